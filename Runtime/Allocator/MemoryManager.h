@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+
+class BaseAllocator;
+class StackAllocator;
+class IphoneNewLabelAllocator;
+template<class T> class TLSAllocator;
+
+// Option bits of AllocateWithOptions / ReallocateWithLabel.
+enum AllocateOptions : uint32_t
+{
+    kAllocateOptionNone = 0,
+    // Give null instead of an out-of-memory report; the overflow message
+    // becomes a warning.
+    kAllocateOptionReturnNullIfOutOfMemory = 1 << 0,
+};
+
+inline constexpr size_t kDefaultMemoryAlignment = 16;
+
+void* AllocateWithLabel(size_t size, MemLabelId label, size_t alignment = kDefaultMemoryAlignment,
+                        const char* file = "", int line = 0);
+void* AllocateWithOptions(size_t size, size_t alignment, MemLabelId label, uint32_t options = 0,
+                          const char* file = "", int line = 0);
+void* ReallocateWithLabel(void* p, size_t size, size_t alignment, MemLabelId label,
+                          uint32_t options = 0, const char* file = "", int line = 0);
+void FreeWithLabel(void* p, MemLabelId label);
+void FreeWithLabelNoThrow(void* p, MemLabelId label) noexcept;
+
+class MemoryManager;
+// The process-wide manager, built in its static region on the first call.
+MemoryManager& GetMemoryManager();
+
+// Early engine start-up on the main thread: builds the allocator set and gives
+// the main thread its 1 MiB scratch stack.
+void InitializeMemory();
+
+class MemoryManager
+{
+public:
+    static constexpr int kMaxAllocators = 16;
+    static constexpr size_t kMainThreadTempBlockSize = 1024 * 1024;
+
+    MemoryManager();
+    ~MemoryManager() = delete;
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    void* Allocate(size_t size, size_t alignment, MemLabelId label, uint32_t options = 0,
+                   const char* file = "", int line = 0);
+    void* Reallocate(void* p, size_t size, size_t alignment, MemLabelId label, uint32_t options = 0,
+                     const char* file = "", int line = 0);
+    void Deallocate(void* p, MemLabelId label);
+
+    BaseAllocator* GetAllocator(MemLabelId label);
+    MemLabelId GetRemappedLabel(MemLabelId label) const;
+
+    void InitializeMemory();
+    void ThreadInitialize(size_t blockSize);
+    void ThreadCleanup();
+    void FrameMaintenance(bool cleanup);
+    void ThreadFrameMaintenance();
+
+    BaseAllocator* FindOwner(const void* p);
+    // The index-th registered allocator, then the run-time allocators.
+    BaseAllocator* GetAllocatorByIndex(int index);
+    int GetAllocatorCount();
+    void OutOfMemoryError(size_t size, size_t alignment, MemLabelId label, int line, const char* file);
+
+    bool IsSetupDone() const { return m_SetupDone; }
+    bool IsRoutingActive() const { return m_RoutingActive; }
+    bool IsSingleAllocatorMode() const { return m_SingleAllocatorMode; }
+    int GetRegisteredAllocatorCount() const { return m_AllocatorCount; }
+    BaseAllocator* GetBootstrapAllocator() const;
+    // Temporary-label blocks served by the bootstrap allocator and not yet freed.
+    int32_t GetBootstrapTempAllocationCount() const { return m_BootstrapTempCount; }
+
+private:
+    struct LabelEntry
+    {
+        BaseAllocator* allocator;
+        int32_t replacementLabel;
+    };
+
+    void SetupAllocators();
+    void SetupDefaultAllocators();
+    void SetupDebugAllocator();
+    void RegisterAllocator(BaseAllocator* allocator);
+    void FreeThroughOwner(void* p);
+    bool CheckOverflow(size_t size, size_t alignment, uint32_t options);
+
+    BaseAllocator* m_Allocators[kMaxAllocators];
+    int32_t m_AllocatorCount;
+    bool m_SetupDone;
+    bool m_RoutingActive;
+    bool m_SingleAllocatorMode;
+    TLSAllocator<StackAllocator>* m_ThreadTempAllocator;
+    IphoneNewLabelAllocator* m_BootstrapAllocator;
+    int32_t m_BootstrapTempCount;
+
+    struct RuntimeAllocatorTable;
+    RuntimeAllocatorTable* m_RuntimeTable;
+
+    LabelEntry m_Labels[kMemLabelCount];
+};
