@@ -1,0 +1,72 @@
+#include "Runtime/Threads/AtomicStack.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+#include <new>
+
+using namespace AtomicWord128;
+
+void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
+{
+    Value seen = Load(&m_Head);
+    for (;;)
+    {
+        last->Link(Pointer(seen));
+        const Value found = CompareAndSwap(&m_Head, seen, Make(first, Tag(seen) + 1));
+        if (found == seen)
+            return;
+        seen = found;
+    }
+}
+
+AtomicNode* AtomicStack::Pop()
+{
+    Value seen = Load(&m_Head);
+    for (;;)
+    {
+        AtomicNode* head = Pointer(seen);
+        if (head == nullptr)
+            return nullptr;
+        // head may already belong to another thread; its link is then stale but
+        // the counter makes the swap below fail.
+        AtomicNode* next = head->Next();
+        const Value found = CompareAndSwap(&m_Head, seen, Make(next, Tag(seen) + 1));
+        if (found == seen)
+            return head;
+        seen = found;
+    }
+}
+
+AtomicNode* AtomicStack::PopAll()
+{
+    Value seen = Load(&m_Head);
+    for (;;)
+    {
+        AtomicNode* head = Pointer(seen);
+        if (head == nullptr)
+            return nullptr;
+        const Value found = CompareAndSwap(&m_Head, seen, Make(nullptr, Tag(seen) + 1));
+        if (found == seen)
+            return head;
+        seen = found;
+    }
+}
+
+bool AtomicStack::IsEmpty()
+{
+    return Pointer(Load(&m_Head)) == nullptr;
+}
+
+AtomicStack* CreateAtomicStack()
+{
+    void* memory = AllocateWithLabel(sizeof(AtomicStack), kMemThread, 64);
+    return memory ? new (memory) AtomicStack() : nullptr;
+}
+
+void DestroyAtomicStack(AtomicStack* stack)
+{
+    if (stack == nullptr)
+        return;
+    stack->~AtomicStack();
+    FreeWithLabel(stack, kMemThread);
+}

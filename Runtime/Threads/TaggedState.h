@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Runtime/Threads/AtomicNode.h"
+
+#include <cstdint>
+
+// A pointer and a 64-bit tag swapped together by one 128-bit compare-and-swap.
+// The tag makes a compare-and-swap fail after the pointer was changed and changed
+// back, which a bare pointer comparison cannot tell (ABA).
+namespace AtomicWord128
+{
+    typedef unsigned __int128 Value;
+
+    inline Value Make(const void* pointer, uint64_t tag)
+    {
+        return (static_cast<Value>(tag) << 64) | static_cast<Value>(reinterpret_cast<uintptr_t>(pointer));
+    }
+    inline AtomicNode* Pointer(Value v) { return reinterpret_cast<AtomicNode*>(static_cast<uintptr_t>(static_cast<uint64_t>(v))); }
+    inline uint64_t Tag(Value v) { return static_cast<uint64_t>(v >> 64); }
+
+    // Full-barrier compare-and-swap; returns the value found, which equals
+    // expected exactly when the swap happened.
+    inline Value CompareAndSwap(Value* word, Value expected, Value desired)
+    {
+        return __sync_val_compare_and_swap(word, expected, desired);
+    }
+
+    // Atomic read: a compare-and-swap that stores back what it found.
+    inline Value Load(Value* word)
+    {
+        return __sync_val_compare_and_swap(word, Value(0), Value(0));
+    }
+}
+
+class TaggedState
+{
+public:
+    TaggedState() : m_Word(0) {}
+
+    void Clear() { Set(nullptr, 0); }
+    uint64_t GetTag() { return AtomicWord128::Tag(AtomicWord128::Load(&m_Word)); }
+    AtomicNode* GetPointer() { return AtomicWord128::Pointer(AtomicWord128::Load(&m_Word)); }
+    void Read(AtomicNode*& pointer, uint64_t& tag);
+    void Set(AtomicNode* pointer, uint64_t tag);
+    // Pushes the list first..last when the tag is still tag; false once the tag differs.
+    bool AddIfTag(AtomicNode* first, AtomicNode* last, uint64_t tag);
+    // Takes the whole list and sets the tag; returns the list taken.
+    AtomicNode* TakeAll(uint64_t newTag);
+    // When the word is {pointer, tag}: stores {null, tag + 1} and returns pointer; else null.
+    AtomicNode* StartIf(AtomicNode* pointer, uint64_t tag);
+
+private:
+    alignas(16) AtomicWord128::Value m_Word;
+};
