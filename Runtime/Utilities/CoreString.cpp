@@ -442,7 +442,7 @@ static core::string ConcatChars(const char* a, size_t aLength, const char* b, si
     return result;
 }
 
-core::string operator+(const char* a, const core::string& b)
+core::string core::operator+(const char* a, const core::string& b)
 {
     return StringConcat(a, b);
 }

@@ -233,20 +233,22 @@ namespace core
     {
         bool operator()(const string& a, const string& b) const { return string::Less(a, b); }
     };
+
+    inline bool operator==(const string& a, const string& b) { return string::Equals(a, b); }
+    inline bool operator==(const string& a, const char* b) { return std::strcmp(a.c_str(), b) == 0 && std::strlen(b) == a.size(); }
+    inline bool operator==(const char* a, const string& b) { return b == a; }
+    inline bool operator!=(const string& a, const string& b) { return !(a == b); }
+    inline bool operator!=(const string& a, const char* b) { return !(a == b); }
+    inline bool operator!=(const char* a, const string& b) { return !(b == a); }
+    inline bool operator<(const string& a, const string& b) { return string::Less(a, b); }
+
+    inline string operator+(const string& a, const string& b) { return string::ConcatString(a, b); }
+    inline string operator+(const string& a, const char* b) { return string::ConcatCString(a, b); }
+    inline string operator+(const string& a, char c) { return string::ConcatChar(a, c); }
+    string operator+(const char* a, const string& b);
 }
 
-inline bool operator==(const core::string& a, const core::string& b) { return core::string::Equals(a, b); }
-inline bool operator==(const core::string& a, const char* b) { return std::strcmp(a.c_str(), b) == 0 && std::strlen(b) == a.size(); }
-inline bool operator==(const char* a, const core::string& b) { return b == a; }
-inline bool operator!=(const core::string& a, const core::string& b) { return !(a == b); }
-inline bool operator!=(const core::string& a, const char* b) { return !(a == b); }
-inline bool operator!=(const char* a, const core::string& b) { return !(b == a); }
-inline bool operator<(const core::string& a, const core::string& b) { return core::string::Less(a, b); }
 
-inline core::string operator+(const core::string& a, const core::string& b) { return core::string::ConcatString(a, b); }
-inline core::string operator+(const core::string& a, const char* b) { return core::string::ConcatCString(a, b); }
-inline core::string operator+(const core::string& a, char c) { return core::string::ConcatChar(a, c); }
-core::string operator+(const char* a, const core::string& b);
 
 // C string + C string and mixed forms: label "String", except that a C string
 // followed by an engine string takes the right operand's label.
