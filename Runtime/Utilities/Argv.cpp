@@ -1,6 +1,9 @@
 #include "Runtime/Utilities/Argv.h"
 
 #include <atomic>
+#include <cstring>
+
+#include "Runtime/Logging/LogSystem.h"
 
 namespace
 {
@@ -183,8 +186,34 @@ bool IsInteractiveRun()
 
 namespace
 {
+    // Requests go through the log's setters, which record them so that the
+    // player settings applied later cannot override them.
     void ApplyStackTraceSwitches()
     {
-        // Filled in once the log's stack-trace setters exist.
+        size_t first = 0;
+        if (GetValueRangeForArgument("stackTraceLogType", &first) != 0)
+        {
+            const char* value = s_Argv[first];
+            if (std::strcmp(value, "None") == 0)
+                SetStackTraceLogTypeAll(kStackTraceNone);
+            else if (std::strcmp(value, "ScriptOnly") == 0)
+                SetStackTraceLogTypeAll(kStackTraceScriptOnly);
+            else if (std::strcmp(value, "Full") == 0)
+                SetStackTraceLogTypeAll(kStackTraceFull);
+        }
+
+        static const struct { const char* name; LogType type; } kTypes[] = {
+            {"Error", kLogTypeError}, {"Assert", kLogTypeAssert}, {"Warning", kLogTypeWarning},
+            {"Log", kLogTypeLog}, {"Exception", kLogTypeException}, {"Debug", kLogTypeDebug},
+        };
+        size_t count = GetValueRangeForArgument("forceFullStacktrace", &first);
+        for (size_t i = 0; i < count; ++i)
+        {
+            for (const auto& t : kTypes)
+            {
+                if (std::strcmp(s_Argv[first + i], t.name) == 0)
+                    SetStackTraceLogType(t.type, kStackTraceFull);
+            }
+        }
     }
 }
