@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/CRC32.h"
 
+#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -93,6 +94,24 @@ namespace
             }
         }
     }
+}
+
+namespace
+{
+    // The writable table is built before the modules of order 0 start.
+    InitCleanupNode s_Crc32TableNode;
+
+    void BuildCrc32WritableTableNode(void*)
+    {
+        BuildCrc32WritableTable();
+    }
+
+    struct Crc32TableRegistrar
+    {
+        Crc32TableRegistrar() { RegisterInitCleanupNode(&s_Crc32TableNode, BuildCrc32WritableTableNode, nullptr, -1, nullptr); }
+        ~Crc32TableRegistrar() { UnregisterInitCleanupNode(&s_Crc32TableNode); }
+    };
+    Crc32TableRegistrar s_Crc32TableRegistrar;
 }
 
 const uint32_t* GetCrc32ConstantTable()
