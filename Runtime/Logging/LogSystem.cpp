@@ -462,6 +462,15 @@ void SetStackTraceLogTypeDefault(LogType type, int value)
     s_EffectiveStackTrace[type].store(requested != kStackTraceNotSet ? requested : value);
 }
 
+void ResetStackTraceLogTypes()
+{
+    for (int type = 0; type < kLogTypeCount; ++type)
+    {
+        s_RequestedStackTrace[type].store(kStackTraceNotSet);
+        s_EffectiveStackTrace[type].store(type == kLogTypeLog ? kStackTraceNone : kStackTraceScriptOnly);
+    }
+}
+
 int GetStackTraceLogType(LogType type)
 {
     return (type >= 0 && type < kLogTypeCount) ? s_EffectiveStackTrace[type].load() : kStackTraceNone;

@@ -144,6 +144,9 @@ void SetStackTraceLogType(LogType type, int value);
 void SetStackTraceLogTypeDefault(LogType type, int value);
 int GetStackTraceLogType(LogType type);
 int GetRequestedStackTraceLogType(LogType type);
+// Back to the start-up tables: nothing requested, effective Error, Assert,
+// Warning, Exception and Debug ScriptOnly, Log None.
+void ResetStackTraceLogTypes();
 
 // Prints a long text line by line, each piece at most maximumLineLength
 // characters (-1 means 1023).

@@ -66,9 +66,11 @@ namespace core
         const char* own = c_str();
         if (chars >= own && chars < own + m_Size)
         {
-            // Part of our own text: move it down in place.
-            if (length > m_Size)
-                length = (size_t)m_Size;
+            // Part of our own text: move it down in place. Only the
+            // characters up to our end exist, so the length stops there.
+            const size_t available = (size_t)(own + m_Size - chars);
+            if (length > available)
+                length = available;
             if (m_Data != nullptr && m_Capacity == 0)
             {
                 // External text is never written through: copy the piece out.

@@ -72,7 +72,7 @@ namespace core
         typedef size_t size_type;
         typedef char* iterator;
         typedef const char* const_iterator;
-        static const size_t npos = (size_t)-1;
+        static constexpr size_t npos = (size_t)-1;
 
         basic_string() { InitEmpty(kMemString); }
         explicit basic_string(MemLabelId label) { InitEmpty(label); }
