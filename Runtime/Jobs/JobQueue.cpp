@@ -1,0 +1,886 @@
+#include "Runtime/Jobs/JobQueue.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Threads/AtomicStack.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/StringFormat.h"
+#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace
+{
+    constexpr uint32_t kQueueReference = 0x80000000u;
+    constexpr uint32_t kJobCountMask = 0x7FFFFFFFu;
+    // Until the boot configuration is available to the engine, workers use the
+    // documented default of "max-num-loops-no-job-before-going-idle".
+    constexpr int kDefaultIdleLoopLimit = 10;
+
+    AtomicStack* s_JobPool = nullptr;
+    AtomicStack* s_GroupPool = nullptr;
+    JobQueue* s_MainQueue = nullptr;
+
+    thread_local Semaphore* t_WaitSemaphore = nullptr;
+
+    void WakeUpMarker(void*) {}
+    void CombinedJob(void*, unsigned) {}
+
+    // Both call forms share the job's function slot; the flags say which one it holds.
+    typedef void GenericFunc();
+    inline JobFunc* AsJobFunc(JobForEachFunc* function)
+    {
+        return reinterpret_cast<JobFunc*>(reinterpret_cast<GenericFunc*>(function));
+    }
+    inline JobForEachFunc* AsForEachFunc(JobFunc* function)
+    {
+        return reinterpret_cast<JobForEachFunc*>(reinterpret_cast<GenericFunc*>(function));
+    }
+
+    inline void Pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
+    void CreatePools()
+    {
+        if (s_JobPool == nullptr)
+            s_JobPool = CreateAtomicStack();
+        if (s_GroupPool == nullptr)
+            s_GroupPool = CreateAtomicStack();
+    }
+
+    JobInfo* AllocateJob()
+    {
+        if (AtomicNode* node = s_JobPool->Pop())
+            return JobInfo::FromNode(node);
+        void* memory = AllocateWithLabel(sizeof(JobInfo), kMemThread, 16);
+        JobInfo* job = new (memory) JobInfo();
+        job->node._next = nullptr;
+        return job;
+    }
+
+    void FreeJob(JobInfo* job)
+    {
+        s_JobPool->Push(&job->node);
+    }
+
+    void RecycleGroup(JobGroup* group)
+    {
+        if (group->dependencies != nullptr)
+        {
+            FreeWithLabel(group->dependencies, kMemTempJobAlloc);
+            group->dependencies = nullptr;
+            group->dependencyCount = 0;
+        }
+        s_GroupPool->Push(group->node);
+    }
+
+    // Only for the recycler that arrives after the completing job took the
+    // continuations: the completion swap may still be in flight.
+    void RecycleGroupWhenComplete(JobGroup* group)
+    {
+        while (group->state.GetTag() & 1)
+            Pause();
+        RecycleGroup(group);
+    }
+
+    Semaphore* GetWaitSemaphore()
+    {
+        if (t_WaitSemaphore == nullptr)
+        {
+            void* memory = AllocateWithLabel(sizeof(Semaphore), kMemThread, 16);
+            t_WaitSemaphore = new (memory) Semaphore();
+        }
+        return t_WaitSemaphore;
+    }
+
+    inline bool TagIs(uint64_t groupTag, uint32_t fenceTag, uint32_t offset)
+    {
+        return static_cast<uint32_t>(groupTag) == fenceTag - offset;
+    }
+}
+
+bool IsRealDependency(const JobFence& fence)
+{
+    return fence.group != nullptr && !fence.group->isNullDependency;
+}
+
+int JobQueue::CalculateWorkerCount(int processorCount)
+{
+    const int count = std::clamp(processorCount - 1, 0, kMaxWorkerCount);
+    return count == 0 ? 1 : count;
+}
+
+int JobQueue::GetWorkerThreadCount()
+{
+    return s_MainQueue != nullptr ? s_MainQueue->m_WorkerCount : 0;
+}
+
+JobQueue::JobQueue(int workerCount, size_t scratchBlockSize, int processor, const char* namePrefix, const char* name)
+    : m_ReadyStack(nullptr)
+    , m_GroupQueue(nullptr)
+    , m_NullDependency(nullptr)
+    , m_NullDependencyTag(0)
+    , m_WorkerCount(workerCount)
+    , m_Workers(nullptr)
+    , m_WakeUp(nullptr)
+    , m_PendingJobs(0)
+    , m_ActiveWorkers(0)
+    , m_QuitMode(kQuitNone)
+    , m_Stopped(false)
+    , m_IdleLimit(kDefaultIdleLoopLimit)
+    , m_NamePrefix(namePrefix, kMemThread)
+    , m_Name(name, kMemThread)
+{
+    CreatePools();
+    m_ReadyStack = CreateAtomicStack();
+    m_GroupQueue = CreateAtomicQueue(kMemThread);
+
+    m_NullDependency = CreateGroup(0, JobFence());
+    m_NullDependency->isNullDependency = true;
+    m_NullDependencyTag = static_cast<uint32_t>(m_NullDependency->state.GetTag()) + 2;
+
+    m_WakeUp = new CappedSemaphore(std::max(workerCount, 1));
+    m_Workers = new Thread[std::max(workerCount, 1)];
+    for (int i = 0; i < workerCount; ++i)
+    {
+        char index[16];
+        SnprintfBounded(index, sizeof(index), "%d", i);
+        m_Workers[i].SetName(FormatPlaceholders("{0}.{1} {2}", m_NamePrefix.c_str(), m_Name.c_str(), index, nullptr));
+        m_Workers[i].SetScratchBlockSize(scratchBlockSize);
+        m_Workers[i].Run(&JobQueue::WorkerLoop, this, 0, processor);
+    }
+}
+
+JobQueue::~JobQueue()
+{
+    Shutdown(kQuitImmediately);
+    // Work scheduled after the stop ran on waiting threads or is run now; the
+    // group queue must be empty before it goes.
+    Drain();
+    delete[] m_Workers;
+    m_Workers = nullptr;
+    delete m_WakeUp;
+    m_WakeUp = nullptr;
+    m_NullDependency->isNullDependency = false;
+    RecycleGroup(m_NullDependency);
+    m_NullDependency = nullptr;
+    DestroyAtomicStack(m_ReadyStack);
+    DestroyAtomicQueue(m_GroupQueue, kMemThread);
+}
+
+JobFence JobQueue::GetNullDependencyFence() const
+{
+    JobFence fence;
+    fence.group = m_NullDependency;
+    fence.tag = m_NullDependencyTag;
+    return fence;
+}
+
+void JobQueue::Signal(int jobCount)
+{
+    const int n = std::min(m_WorkerCount, jobCount);
+    if (n > 0)
+        m_WakeUp->Signal(n);
+}
+
+void JobQueue::PushReady(JobInfo* first, JobInfo* last)
+{
+    first->group->queue->m_ReadyStack->PushAll(&first->node, &last->node);
+}
+
+JobGroup* JobQueue::CreateGroup(int jobCount, const JobFence& dependency)
+{
+    JobGroup* group;
+    AtomicNode* node = s_GroupPool->Pop();
+    if (node != nullptr)
+    {
+        group = static_cast<JobGroup*>(node->data[0]);
+        group->node = node;
+    }
+    else
+    {
+        void* memory = AllocateWithLabel(sizeof(JobGroup), kMemThread, 16);
+        group = new (memory) JobGroup();
+        group->state.Clear();
+        group->dependencies = nullptr;
+        group->dependencyCount = 0;
+        void* nodeMemory = AllocateWithLabel(sizeof(AtomicNode), kMemThread, 16);
+        node = new (nodeMemory) AtomicNode();
+        node->data[0] = group;
+        group->node = node;
+    }
+    node->Link(nullptr);
+    __atomic_store_n(&node->data[0], static_cast<void*>(group), __ATOMIC_RELAXED);
+
+    JobInfo* first = nullptr;
+    JobInfo* last = nullptr;
+    for (int i = 0; i < jobCount; ++i)
+    {
+        JobInfo* job = AllocateJob();
+        job->group = group;
+        job->function = nullptr;
+        job->userData = nullptr;
+        job->flags = 0;
+        job->node.Link(nullptr);
+        if (last != nullptr)
+            last->node.Link(&job->node);
+        else
+            first = job;
+        last = job;
+    }
+
+    group->count.store(static_cast<uint32_t>(jobCount), std::memory_order_relaxed);
+    group->jobCount = jobCount;
+    group->lastJob = last;
+    group->state.Set(first != nullptr ? &first->node : nullptr, group->state.GetTag());
+    group->completionFunction = nullptr;
+    group->completionData = nullptr;
+    group->dependency = dependency;
+    group->scheduleMode = 0;
+    group->isNullDependency = false;
+    group->queue = this;
+    if (group->dependencies != nullptr)
+    {
+        FreeWithLabel(group->dependencies, kMemTempJobAlloc);
+        group->dependencies = nullptr;
+        group->dependencyCount = 0;
+    }
+    return group;
+}
+
+JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode)
+{
+    if (group->jobCount == 0)
+        return JobFence();
+
+    AtomicNode* first;
+    uint64_t tag;
+    group->state.Read(first, tag);
+    const int jobCount = group->jobCount;
+    m_PendingJobs.fetch_add(jobCount, std::memory_order_relaxed);
+    group->scheduleMode = static_cast<uint8_t>(mode);
+
+    if (mode == kJobScheduleImmediate)
+    {
+        // Nobody else can reach the jobs yet, so the group's fields stay ours
+        // until they are pushed or attached.
+        JobInfo* last = group->lastJob;
+        const JobFence dependency = group->dependency;
+        group->state.Set(nullptr, tag + 1);
+        if (IsRealDependency(dependency))
+            AttachJobs(JobInfo::FromNode(first), last, dependency);
+        else
+            PushReady(JobInfo::FromNode(first), last);
+    }
+    else
+    {
+        group->count.fetch_or(kQueueReference, std::memory_order_relaxed);
+        m_GroupQueue->Enqueue(group->node);
+    }
+
+    Signal(jobCount);
+
+    JobFence fence;
+    fence.group = group;
+    fence.tag = static_cast<uint32_t>(tag) + 2;
+    return fence;
+}
+
+void JobQueue::EnqueueGroupChain(AtomicNode* first, AtomicNode* last, int jobCount)
+{
+    m_PendingJobs.fetch_add(jobCount, std::memory_order_relaxed);
+    m_GroupQueue->EnqueueAll(first, last);
+    Signal(jobCount);
+}
+
+void JobQueue::ReleaseQueueReference(JobGroup* group)
+{
+    const uint32_t count = group->count.fetch_add(kQueueReference, std::memory_order_acq_rel) + kQueueReference;
+    if (count == 0)
+        RecycleGroupWhenComplete(group);
+}
+
+bool JobQueue::ProcessOneGroup()
+{
+    AtomicNode* node = m_GroupQueue->Dequeue();
+    if (node == nullptr)
+        return false;
+    JobGroup* group = static_cast<JobGroup*>(__atomic_load_n(&node->data[0], __ATOMIC_RELAXED));
+    group->node = node;
+
+    AtomicNode* first;
+    uint64_t tag;
+    group->state.Read(first, tag);
+    if (first != nullptr && (tag & 1) == 0)
+        StartGroup(group, JobInfo::FromNode(first), tag, kQueueReference | 1);
+    else
+        ReleaseQueueReference(group);
+    return true;
+}
+
+int JobQueue::StartGroup(JobGroup* group, JobInfo* first, uint64_t tag, uint32_t countDelta)
+{
+    if (group->state.StartIf(&first->node, tag) == &first->node)
+    {
+        JobInfo* last = group->lastJob;
+        const JobFence dependency = group->dependency;
+        if (IsRealDependency(dependency))
+        {
+            AttachJobs(first, last, dependency);
+        }
+        else if (first == last)
+        {
+            ExecuteJob(first, tag + 2, countDelta);
+            return 1;
+        }
+        else
+        {
+            PushReady(first->Next(), last);
+            ExecuteJob(first, tag + 2, countDelta);
+            return -1;
+        }
+    }
+    if (countDelta & kQueueReference)
+        ReleaseQueueReference(group);
+    return 0;
+}
+
+void JobQueue::AttachJobs(JobInfo* first, JobInfo* last, JobFence dependency)
+{
+    for (;;)
+    {
+        JobGroup* target = dependency.group;
+        if (target == nullptr || target->isNullDependency)
+        {
+            PushReady(first, last);
+            return;
+        }
+
+        AtomicNode* pointer;
+        uint64_t tag;
+        target->state.Read(pointer, tag);
+        if (TagIs(tag, dependency.tag, 2))
+        {
+            if (pointer != nullptr && target->state.StartIf(pointer, tag) == pointer)
+            {
+                // We started the dependency: hang our jobs on it, then its own
+                // jobs must go on, behind its own dependency.
+                JobInfo* targetLast = target->lastJob;
+                const JobFence next = target->dependency;
+                if (!target->state.AddIfTag(&first->node, &last->node, tag + 1))
+                    PushReady(first, last);
+                first = JobInfo::FromNode(pointer);
+                last = targetLast;
+                dependency = next;
+                continue;
+            }
+            if (!target->state.AddIfTag(&first->node, &last->node, tag + 1))
+                PushReady(first, last);
+            return;
+        }
+        if (TagIs(tag, dependency.tag, 1))
+        {
+            if (!target->state.AddIfTag(&first->node, &last->node, tag))
+                PushReady(first, last);
+            return;
+        }
+        PushReady(first, last);
+        return;
+    }
+}
+
+void JobQueue::ResolveDependency(const JobFence& dependency)
+{
+    JobGroup* group = dependency.group;
+    AtomicNode* pointer;
+    uint64_t tag;
+    group->state.Read(pointer, tag);
+    if (TagIs(tag, dependency.tag, 2))
+    {
+        ErrorString("JobQueue::ResolveDependency should no longer be used. (-2)");
+        if (pointer != nullptr && group->queue->StartGroup(group, JobInfo::FromNode(pointer), tag, 1) > 0)
+            return;
+        group->state.Read(pointer, tag);
+    }
+    while (TagIs(tag, dependency.tag, 1))
+    {
+        ErrorString("JobQueue::ResolveDependency should no longer be used. (-1)");
+        if (AtomicNode* node = m_ReadyStack->Pop())
+        {
+            JobInfo* job = JobInfo::FromNode(node);
+            JobGroup* owner = job->group;
+            const int completed = ExecuteJob(job, owner->state.GetTag() + 1, 1);
+            if (completed && owner == group)
+                return;
+        }
+        else
+        {
+            Pause();
+        }
+        tag = group->state.GetTag();
+    }
+}
+
+int JobQueue::ExecuteJob(JobInfo* job, uint64_t completionTag, uint32_t countDelta)
+{
+    JobGroup* group = job->group;
+    JobQueue* queue = group->queue;
+    queue->m_PendingJobs.fetch_sub(1, std::memory_order_relaxed);
+
+    const uint32_t flags = static_cast<uint32_t>(job->flags);
+    const JobFence dependency = (flags & JobInfo::kDependencyFromArray)
+        ? group->dependencies[flags & JobInfo::kIndexMask]
+        : group->dependency;
+    if (IsRealDependency(dependency) && !IsFenceDone(dependency))
+        ResolveDependency(dependency);
+
+    if (flags & JobInfo::kForEachCall)
+        AsForEachFunc(job->function)(job->userData, flags & JobInfo::kIndexMask);
+    else
+        job->function(job->userData);
+
+    // Read before the count drops: once it does, another thread may complete
+    // and recycle the group.
+    JobFunc* completion = group->completionFunction;
+    void* completionData = group->completionData;
+
+    uint32_t count = group->count.fetch_sub(countDelta, std::memory_order_acq_rel) - countDelta;
+    if (completion != nullptr && (count & kJobCountMask) == 1)
+    {
+        completion(completionData);
+        count = group->count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    }
+
+    int completed = 0;
+    if ((count & kJobCountMask) == 0)
+    {
+        AtomicNode* continuations = group->state.TakeAll(completionTag);
+        if (count == 0)
+            RecycleGroup(group);
+        queue->ScheduleContinuations(continuations);
+        completed = 1;
+    }
+    FreeJob(job);
+    return completed;
+}
+
+void JobQueue::ScheduleContinuations(AtomicNode* list)
+{
+    struct Chain
+    {
+        JobQueue* queue;
+        JobInfo* first;
+        JobInfo* last;
+        int count;
+    };
+    Chain chains[2] = {};
+
+    while (list != nullptr)
+    {
+        AtomicNode* next = list->Next();
+        JobInfo* job = JobInfo::FromNode(list);
+        if (job->function == &WakeUpMarker)
+        {
+            Semaphore* semaphore = static_cast<Semaphore*>(job->userData);
+            FreeJob(job);
+            semaphore->Signal();
+        }
+        else
+        {
+            JobQueue* owner = job->group->queue;
+            int slot = 0;
+            while (slot < 2 && chains[slot].queue != nullptr && chains[slot].queue != owner)
+                ++slot;
+            if (slot == 2)
+            {
+                // More than two queues in one list: hand this one over alone.
+                job->node.Link(nullptr);
+                owner->PushReady(job, job);
+                owner->Signal(1);
+            }
+            else
+            {
+                Chain& chain = chains[slot];
+                chain.queue = owner;
+                job->node.Link(chain.first != nullptr ? &chain.first->node : nullptr);
+                if (chain.last == nullptr)
+                    chain.last = job;
+                chain.first = job;
+                ++chain.count;
+            }
+        }
+        list = next;
+    }
+
+    for (Chain& chain : chains)
+    {
+        if (chain.queue == nullptr)
+            continue;
+        chain.queue->m_ReadyStack->PushAll(&chain.first->node, &chain.last->node);
+        chain.queue->Signal(chain.count);
+    }
+}
+
+bool JobQueue::ExecuteOneReadyJob()
+{
+    AtomicNode* node = m_ReadyStack->Pop();
+    if (node == nullptr)
+        return false;
+    JobInfo* job = JobInfo::FromNode(node);
+    ExecuteJob(job, job->group->state.GetTag() + 1, 1);
+    return true;
+}
+
+bool JobQueue::ExecuteOneJob()
+{
+    return ExecuteOneReadyJob() || ProcessOneGroup();
+}
+
+void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t fenceTag)
+{
+    if (group == nullptr)
+        return;
+
+    AtomicNode* pointer;
+    uint64_t tag;
+    group->state.Read(pointer, tag);
+    if (TagIs(tag, fenceTag, 2))
+    {
+        if (pointer != nullptr && group->queue->StartGroup(group, JobInfo::FromNode(pointer), tag, 1) > 0)
+            return;
+        group->state.Read(pointer, tag);
+    }
+
+    while (TagIs(tag, fenceTag, 1))
+    {
+        if (AtomicNode* node = m_ReadyStack->Pop())
+        {
+            JobInfo* job = JobInfo::FromNode(node);
+            JobGroup* owner = job->group;
+            const int completed = ExecuteJob(job, owner->state.GetTag() + 1, 1);
+            if (completed && owner == group)
+                return;
+        }
+        else if (IsStopped() || group->queue->IsStopped())
+        {
+            // No worker is left to finish the group: its remaining jobs are ours.
+            if (!ExecuteOneJob() && !group->queue->ExecuteOneJob())
+                Pause();
+        }
+        else if (CurrentThread::IsMainThread())
+        {
+            Semaphore* semaphore = GetWaitSemaphore();
+            JobInfo* record = AllocateJob();
+            record->function = &WakeUpMarker;
+            record->userData = semaphore;
+            record->flags = 0;
+            record->group = nullptr;
+            if (group->state.AddIfTag(&record->node, &record->node, tag))
+                semaphore->WaitForSignal();
+            else
+                FreeJob(record);
+        }
+        else
+        {
+            Pause();
+        }
+        group->state.Read(pointer, tag);
+    }
+}
+
+JobFence JobQueue::CombineFences(const JobFence* fences, int count)
+{
+    if (count <= 0)
+        return JobFence();
+
+    JobGroup* group = CreateGroup(count, JobFence());
+    group->dependencies = static_cast<JobFence*>(AllocateWithLabel(sizeof(JobFence) * count, kMemTempJobAlloc, 16));
+    group->dependencyCount = static_cast<uint32_t>(count);
+    std::memcpy(static_cast<void*>(group->dependencies), fences, sizeof(JobFence) * count);
+
+    AtomicNode* firstNode;
+    uint64_t tag;
+    group->state.Read(firstNode, tag);
+    JobInfo* job = JobInfo::FromNode(firstNode);
+    for (int i = 0; i < count; ++i, job = job->Next())
+    {
+        job->function = AsJobFunc(&CombinedJob);
+        job->userData = nullptr;
+        job->flags = static_cast<int32_t>(static_cast<uint32_t>(i) | JobInfo::kForEachCall |
+                                          JobInfo::kInGroupOfDifferentJobs | JobInfo::kDependencyFromArray);
+    }
+
+    m_PendingJobs.fetch_add(count, std::memory_order_relaxed);
+    group->state.Set(nullptr, tag + 1);
+
+    job = JobInfo::FromNode(firstNode);
+    for (int i = 0; i < count; ++i)
+    {
+        // The link is read first: once attached, the job may run and be reused.
+        JobInfo* next = job->Next();
+        job->node.Link(nullptr);
+        AttachJobs(job, job, fences[i]);
+        job = next;
+    }
+    Signal(count);
+
+    JobFence fence;
+    fence.group = group;
+    fence.tag = static_cast<uint32_t>(tag) + 2;
+    return fence;
+}
+
+JobFence JobQueue::ScheduleJob(JobFunc* function, void* userData, const JobFence& dependsOn, int flags)
+{
+    JobFence dependency = dependsOn;
+    if (dependency.IsEmpty() && !(flags & kJobNoDefaultDependency))
+        dependency = GetNullDependencyFence();
+    JobGroup* group = CreateGroup(1, dependency);
+    JobInfo* job = JobInfo::FromNode(group->state.GetPointer());
+    job->function = function;
+    job->userData = userData;
+    job->flags = 0;
+    return ScheduleGroup(group, flags & ~kJobNoDefaultDependency);
+}
+
+JobFence JobQueue::ScheduleJobForEach(JobForEachFunc* function, void* userData, int count,
+                                      const JobFence& dependsOn, JobFunc* completion, int flags)
+{
+    if (count <= 0)
+        return JobFence();
+    JobFence dependency = dependsOn;
+    if (dependency.IsEmpty() && !(flags & kJobNoDefaultDependency))
+        dependency = GetNullDependencyFence();
+    JobGroup* group = CreateGroup(count, dependency);
+    JobInfo* job = JobInfo::FromNode(group->state.GetPointer());
+    for (int i = 0; i < count; ++i, job = job->Next())
+    {
+        job->function = AsJobFunc(function);
+        job->userData = userData;
+        job->flags = static_cast<int32_t>(static_cast<uint32_t>(i) | JobInfo::kForEachCall | JobInfo::kInGroupOfDifferentJobs);
+    }
+    group->completionFunction = completion;
+    group->completionData = userData;
+    if (completion != nullptr)
+        group->count.fetch_add(1, std::memory_order_relaxed);
+    return ScheduleGroup(group, flags & ~kJobNoDefaultDependency);
+}
+
+JobFence JobQueue::ScheduleMultipleJobs(const JobDescription* jobs, int count, const JobFence& dependsOn, int flags)
+{
+    if (count <= 0)
+        return JobFence();
+    JobFence dependency = dependsOn;
+    if (dependency.IsEmpty() && !(flags & kJobNoDefaultDependency))
+        dependency = GetNullDependencyFence();
+    JobGroup* group = CreateGroup(count, dependency);
+    JobInfo* job = JobInfo::FromNode(group->state.GetPointer());
+    for (int i = 0; i < count; ++i, job = job->Next())
+    {
+        job->function = jobs[i].function;
+        job->userData = jobs[i].userData;
+        job->flags = static_cast<int32_t>(JobInfo::kInGroupOfDifferentJobs);
+    }
+    return ScheduleGroup(group, flags & ~kJobNoDefaultDependency);
+}
+
+void* JobQueue::WorkerLoop(void* userData)
+{
+    static_cast<JobQueue*>(userData)->RunWorker();
+    return nullptr;
+}
+
+void JobQueue::RunWorker()
+{
+    m_ActiveWorkers.fetch_add(1, std::memory_order_relaxed);
+    int idleLoops = 0;
+    while (m_QuitMode.load(std::memory_order_acquire) != kQuitImmediately)
+    {
+        if (ExecuteOneJob())
+        {
+            idleLoops = 0;
+            continue;
+        }
+        if (m_QuitMode.load(std::memory_order_acquire) == kQuitWhenIdle)
+            break;
+        if (idleLoops != m_IdleLimit &&
+            m_PendingJobs.load(std::memory_order_relaxed) >= m_ActiveWorkers.load(std::memory_order_relaxed))
+        {
+            CurrentThread::Sleep(0);
+            ++idleLoops;
+            continue;
+        }
+        m_ActiveWorkers.fetch_sub(1, std::memory_order_relaxed);
+        m_WakeUp->Wait();
+        m_ActiveWorkers.fetch_add(1, std::memory_order_relaxed);
+        idleLoops = 0;
+    }
+    m_ActiveWorkers.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void JobQueue::Drain()
+{
+    while (ExecuteOneJob())
+    {
+    }
+}
+
+void JobQueue::Shutdown(int quitMode)
+{
+    if (m_Stopped.load(std::memory_order_acquire))
+        return;
+    m_QuitMode.store(quitMode, std::memory_order_release);
+    m_WakeUp->Signal(m_WorkerCount);
+    for (int i = 0; i < m_WorkerCount; ++i)
+        m_Workers[i].WaitForExit(true);
+    m_Stopped.store(true, std::memory_order_release);
+    // Jobs the workers left behind run here, so that fences waited on later
+    // are complete instead of blocking forever.
+    Drain();
+}
+
+// ---------------------------------------------------------------------------
+// Fence operations and scheduling on the main queue.
+
+void SyncFenceNoClear(const JobFence& fence)
+{
+    if (fence.group == nullptr || s_MainQueue == nullptr)
+        return;
+    s_MainQueue->WaitForJobGroup(fence.group, fence.tag);
+}
+
+bool IsFenceDone(const JobFence& fence)
+{
+    if (fence.group == nullptr)
+        return true;
+    const uint64_t tag = fence.group->state.GetTag();
+    return !TagIs(tag, fence.tag, 2) && !TagIs(tag, fence.tag, 1);
+}
+
+void WaitForFences(const JobFence* fences, int count)
+{
+    if (count <= 0 || s_MainQueue == nullptr)
+        return;
+    JobFence combined = s_MainQueue->CombineFences(fences, count);
+    SyncFence(combined);
+}
+
+void ScheduleJob(JobFence& fence, JobFunc* function, void* userData, int flags)
+{
+    SyncFence(fence);
+    fence = s_MainQueue->ScheduleJob(function, userData, JobFence(), flags);
+}
+
+void ScheduleJobDepends(JobFence& fence, JobFunc* function, void* userData, const JobFence& dependsOn, int flags)
+{
+    SyncFence(fence);
+    fence = s_MainQueue->ScheduleJob(function, userData, dependsOn, flags);
+}
+
+void ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, int count,
+                        JobFunc* completion, int flags)
+{
+    SyncFence(fence);
+    fence = s_MainQueue->ScheduleJobForEach(function, userData, count, JobFence(), completion, flags);
+}
+
+void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc* function, void* userData, int count,
+                               const JobFence& dependsOn, JobFunc* completion, int flags)
+{
+    SyncFence(fence);
+    fence = s_MainQueue->ScheduleJobForEach(function, userData, count, dependsOn, completion, flags);
+}
+
+void ScheduleMultipleJobs(JobFence& fence, const JobDescription* jobs, int count, int flags)
+{
+    SyncFence(fence);
+    fence = s_MainQueue->ScheduleMultipleJobs(jobs, count, JobFence(), flags);
+}
+
+void ScheduleMultipleJobsDepends(JobFence& fence, const JobDescription* jobs, int count,
+                                 const JobFence& dependsOn, int flags)
+{
+    SyncFence(fence);
+    fence = s_MainQueue->ScheduleMultipleJobs(jobs, count, dependsOn, flags);
+}
+
+JobFence ScheduleJobAndGetFence(JobFunc* function, void* userData, int flags)
+{
+    return s_MainQueue->ScheduleJob(function, userData, JobFence(), flags);
+}
+
+bool ExecuteOneJobQueueJob()
+{
+    return s_MainQueue != nullptr && s_MainQueue->ExecuteOneJob();
+}
+
+JobQueue* GetJobQueue()
+{
+    return s_MainQueue;
+}
+
+void CreateJobSystem()
+{
+    if (s_MainQueue != nullptr)
+        return;
+    CreatePools();
+    const int workers = JobQueue::CalculateWorkerCount(GetProcessorCount());
+    s_MainQueue = new JobQueue(workers, JobQueue::kWorkerScratchBlockSize, -1, "Job", "Worker");
+    CreateBackgroundJobQueue();
+    CreateGlobalJobBatchDispatcher();
+}
+
+void ShutdownJobSystem()
+{
+    if (s_MainQueue == nullptr)
+        return;
+    if (JobBatchDispatcher* batch = GetGlobalJobBatchDispatcher())
+        batch->KickJobs();
+    s_MainQueue->Shutdown(JobQueue::kQuitImmediately);
+    if (BackgroundJobQueue* background = GetBackgroundJobQueue())
+        background->GetQueue().Shutdown(JobQueue::kQuitWhenIdle);
+}
+
+void DestroyJobSystem()
+{
+    if (s_MainQueue == nullptr)
+        return;
+    ShutdownJobSystem();
+    DestroyGlobalJobBatchDispatcher();
+    DestroyBackgroundJobQueue();
+    delete s_MainQueue;
+    s_MainQueue = nullptr;
+
+    if (s_GroupPool != nullptr)
+    {
+        while (AtomicNode* node = s_GroupPool->Pop())
+        {
+            JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+            if (group->dependencies != nullptr)
+                FreeWithLabel(group->dependencies, kMemTempJobAlloc);
+            group->~JobGroup();
+            FreeWithLabel(group, kMemThread);
+            FreeWithLabel(node, kMemThread);
+        }
+        DestroyAtomicStack(s_GroupPool);
+        s_GroupPool = nullptr;
+    }
+    if (s_JobPool != nullptr)
+    {
+        while (AtomicNode* node = s_JobPool->Pop())
+            FreeWithLabel(node, kMemThread);
+        DestroyAtomicStack(s_JobPool);
+        s_JobPool = nullptr;
+    }
+}
