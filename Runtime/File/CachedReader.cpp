@@ -1,0 +1,256 @@
+#include "Runtime/File/CachedReader.h"
+
+#include <algorithm>
+
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+    // Where cursors point while no block is locked, so that pointer sums stay valid.
+    uint8_t s_NoBlock[1];
+}
+
+CachedReader::CachedReader()
+    : m_Cursor(s_NoBlock), m_BlockBegin(s_NoBlock), m_BlockEnd(s_NoBlock), m_Cache(nullptr), m_BlockIndex(-1),
+      m_BlockSize(0), m_RangeStart(0), m_RangeEnd(0), m_Error(false)
+{
+    m_ResourceImageSet[0] = m_ResourceImageSet[1] = m_ResourceImageSet[2] = nullptr;
+}
+
+void CachedReader::LockCurrentBlock()
+{
+    if (!m_Cache->LockBlock(m_BlockIndex, m_BlockBegin, m_BlockEnd))
+    {
+        // The block's bytes are not there: never hand out what the buffer held before.
+        m_Error = true;
+        m_BlockEnd = m_BlockBegin;
+    }
+}
+
+void CachedReader::Begin(CacheReaderBase* cache, uint64_t position, uint64_t size)
+{
+    m_Cache = cache;
+    m_BlockSize = cache->BlockSize();
+    m_BlockIndex = (int32_t)(position / m_BlockSize);
+    m_RangeStart = position;
+    m_RangeEnd = position + size;
+    LockCurrentBlock();
+    uint8_t* rangeEnd = m_BlockBegin + (m_RangeEnd - (uint64_t)m_BlockIndex * m_BlockSize);
+    if (rangeEnd < m_BlockEnd)
+        m_BlockEnd = rangeEnd;
+    m_Cursor = m_BlockBegin;
+    SetPosition(position);
+}
+
+void CachedReader::SetPosition(uint64_t position)
+{
+    CheckBounds(position, 0);
+    if (m_Error)
+        return;
+    int32_t block = (int32_t)(position / m_BlockSize);
+    if (block != m_BlockIndex)
+    {
+        m_Cache->UnlockBlock(m_BlockIndex);
+        m_BlockIndex = block;
+        LockCurrentBlock();
+    }
+    m_Cursor = m_BlockBegin + (position - (uint64_t)m_BlockIndex * m_BlockSize);
+}
+
+uint64_t CachedReader::End()
+{
+    uint64_t position = GetPosition();
+    CheckBounds(position, 0);
+    if (m_Cache && m_BlockIndex >= 0)
+        m_Cache->UnlockBlock(m_BlockIndex);
+    m_BlockIndex = -1;
+    m_Cursor = m_BlockBegin = m_BlockEnd = s_NoBlock;
+    return position;
+}
+
+void CachedReader::ReadSlow(void* destination, size_t size)
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    uint64_t position = GetPosition();
+    CheckBounds(position, size);
+    if (m_Error)
+    {
+        std::memset(out, 0, size);
+        return;
+    }
+
+    if (position % m_BlockSize != 0)
+    {
+        size_t head = (size_t)std::min<uint64_t>(m_BlockSize * (position / m_BlockSize + 1) - position, size);
+        // The cursor may stand outside the locked block (after a direct read).
+        if ((int32_t)(position / m_BlockSize) != m_BlockIndex)
+            SetPosition(position);
+        size_t available = m_Cursor < m_BlockEnd ? (size_t)(m_BlockEnd - m_Cursor) : 0;
+        size_t n = std::min(head, available);
+        std::memcpy(out, m_Cursor, n);
+        if (n < head)
+            std::memset(out + n, 0, head - n);
+        m_Cursor += head;
+        position += head;
+        out += head;
+        size -= head;
+    }
+
+    uint64_t limit = std::min<uint64_t>(m_Cache->FileLength(), position + size);
+    uint64_t blocks = limit > position ? (limit - position) / m_BlockSize : 0;
+    if (blocks > 0)
+    {
+        size_t bytes = (size_t)(blocks * m_BlockSize);
+        if (!m_Cache->DirectRead(out, position, bytes))
+        {
+            std::memset(out, 0, bytes);
+            m_Error = true;
+        }
+        m_Cursor += bytes;
+        out += bytes;
+        size -= bytes;
+    }
+
+    while (size > 0)
+    {
+        size_t chunk = (size_t)std::min<uint64_t>(m_BlockSize, size);
+        ReadCrossBlock(out, chunk);
+        out += chunk;
+        size -= chunk;
+    }
+}
+
+void CachedReader::ReadCrossBlock(void* destination, size_t size)
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    uint64_t position = GetPosition();
+    CheckBounds(position, size);
+    if (m_Error)
+    {
+        std::memset(out, 0, size);
+        return;
+    }
+    SetPosition(position);
+    size_t available = m_Cursor < m_BlockEnd ? (size_t)(m_BlockEnd - m_Cursor) : 0;
+    size_t first = std::min(size, available);
+    std::memcpy(out, m_Cursor, first);
+    if (m_Cursor + size <= m_BlockEnd)
+    {
+        m_Cursor += size;
+        return;
+    }
+
+    SetPosition(position + size);
+    size_t rest = size - first;
+    size_t inBlock = m_Error ? 0 : std::min(rest, (size_t)(m_BlockEnd - m_BlockBegin));
+    std::memcpy(out + first, m_BlockBegin, inBlock);
+    if (inBlock < rest)
+        std::memset(out + first + inBlock, 0, rest - inBlock);
+}
+
+void CachedReader::Skip(int64_t count)
+{
+    m_Cursor += count;
+    if (m_Cursor > m_BlockEnd)
+        SetPosition(GetPosition());
+}
+
+void CachedReader::Align()
+{
+    uint32_t offset = ((uint32_t)(m_Cursor - m_BlockBegin) + 3) & ~3u;
+    m_Cursor = m_BlockBegin + offset;
+}
+
+void CachedReader::CheckBounds(uint64_t position, uint64_t size)
+{
+    if (m_Error)
+        return;
+    const bool pastFile = position + size > m_Cache->FileLength();
+    const bool pastRange = position + size > m_RangeEnd;
+    const bool beforeRange = position < m_RangeStart;
+    if (!pastFile && !pastRange && !beforeRange)
+        return;
+    core::string message = core::string("The file '") + m_Cache->PathName() +
+        "' is corrupted! Remove it and launch vezoz again!\n[Position out of bounds!]";
+    if (pastFile)
+        ErrorString(message);
+    if (pastRange)
+        ErrorString(message);
+    if (beforeRange)
+        ErrorString(message);
+    m_Error = true;
+}
+
+CachedWriter::CachedWriter()
+    : m_Cursor(s_NoBlock), m_BlockBegin(s_NoBlock), m_BlockEnd(s_NoBlock), m_BlockIndex(-1), m_Cache(nullptr)
+{
+}
+
+void CachedWriter::Begin(CacheWriterBase* cache)
+{
+    m_Cache = cache;
+    m_BlockIndex = 0;
+    m_Cache->LockBlock(0, m_BlockBegin, m_BlockEnd);
+    m_Cursor = m_BlockBegin;
+}
+
+void CachedWriter::WriteSlow(const void* source, size_t size)
+{
+    const uint8_t* in = static_cast<const uint8_t*>(source);
+    uint64_t position = GetPosition();
+    size_t inside = m_Cursor < m_BlockEnd ? std::min(size, (size_t)(m_BlockEnd - m_Cursor)) : 0;
+    std::memcpy(m_Cursor, in, inside);
+    SetPosition(position + size);
+    std::memcpy(m_BlockBegin, in + inside, size - inside);
+}
+
+void CachedWriter::WriteLarge(const void* source, size_t size)
+{
+    const uint8_t* in = static_cast<const uint8_t*>(source);
+    if (m_Cursor + size < m_BlockEnd)
+    {
+        std::memcpy(m_Cursor, in, size);
+        m_Cursor += size;
+        return;
+    }
+    const size_t blockSize = (size_t)m_Cache->BlockSize();
+    while (size > 0)
+    {
+        size_t piece = std::min(size, blockSize);
+        Write(in, piece);
+        in += piece;
+        size -= piece;
+    }
+}
+
+void CachedWriter::Align()
+{
+    static const uint8_t zero = 0;
+    while (((m_Cursor - m_BlockBegin) & 3) != 0)
+        Write(&zero, 1);
+}
+
+uint64_t CachedWriter::GetPosition() const
+{
+    return (uint64_t)(m_Cursor - m_BlockBegin) + (uint64_t)(int64_t)m_BlockIndex * m_Cache->BlockSize();
+}
+
+void CachedWriter::SetPosition(uint64_t position)
+{
+    const uint64_t blockSize = m_Cache->BlockSize();
+    int32_t block = (int32_t)(position / blockSize);
+    if (block != m_BlockIndex)
+    {
+        m_Cache->UnlockBlock(m_BlockIndex);
+        m_BlockIndex = block;
+        m_Cache->LockBlock(block, m_BlockBegin, m_BlockEnd);
+    }
+    m_Cursor = m_BlockBegin + (position - (uint64_t)block * blockSize);
+}
+
+bool CachedWriter::End()
+{
+    uint64_t position = GetPosition();
+    m_Cache->UnlockBlock(m_BlockIndex);
+    return m_Cache->CompleteWriting(position);
+}
