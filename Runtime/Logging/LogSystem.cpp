@@ -7,9 +7,11 @@
 #include <set>
 #include <vector>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
 
 namespace
 {
@@ -90,7 +92,7 @@ namespace
         }
     };
 
-    typedef std::set<LogOnceKey, LogOnceLess> LogOnceSet;
+    typedef std::set<LogOnceKey, LogOnceLess, stl_allocator<LogOnceKey, kMemUtilityId, 16> > LogOnceSet;
 
     // Any thread may report once-only messages: the set is guarded.
     Mutex& LogOnceMutex()
@@ -99,7 +101,39 @@ namespace
         return *mutex;
     }
 
+    // Guarded by LogOnceMutex; the memory comes from the holder.
     LogOnceSet* s_LogOnceSet = nullptr;
+    LazyStatic s_LogOnceHolder(kMemUtility, 16);
+
+    void* ConstructLogOnceSet(void* memory, MemLabelId)
+    {
+        return new (memory) LogOnceSet();
+    }
+
+    void InitLogOnceSet(void*) { CreateLogMessageOnceSet(); }
+    void CleanupLogOnceSet(void*) { DestroyLogMessageOnceSet(); }
+    void CleanupDepthCounters(void*) { ResetLogDepthCounters(); }
+
+    // The depth counters start again at 0 in the last clean-up step; the
+    // log-once set lives between the init and the clean-up passes.
+    struct LogSystemRegistration
+    {
+        InitCleanupNode depthNode;
+        InitCleanupNode logOnceNode;
+
+        LogSystemRegistration() : depthNode(), logOnceNode()
+        {
+            LazyStatic::SetNames(s_LogOnceHolder, "Log System", "LogMessages");
+            RegisterInitCleanupNode(&depthNode, nullptr, CleanupDepthCounters, kInitOrderThreadLocalKey, nullptr);
+            RegisterInitCleanupNode(&logOnceNode, InitLogOnceSet, CleanupLogOnceSet, kInitOrderDefault, nullptr);
+        }
+        ~LogSystemRegistration()
+        {
+            UnregisterInitCleanupNode(&logOnceNode);
+            UnregisterInitCleanupNode(&depthNode);
+        }
+    };
+    LogSystemRegistration s_Registration;
 
     void WriteConsole(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
     void WriteConsole(int level, const char* format, ...)
@@ -285,18 +319,17 @@ void CreateLogMessageOnceSet()
 {
     ScopedMutexLock lock(LogOnceMutex());
     if (s_LogOnceSet == nullptr)
-        s_LogOnceSet = new LogOnceSet();
+        s_LogOnceSet = static_cast<LogOnceSet*>(LazyStatic::Create(s_LogOnceHolder, sizeof(LogOnceSet), ConstructLogOnceSet));
 }
 
 void DestroyLogMessageOnceSet()
 {
-    LogOnceSet* set;
-    {
-        ScopedMutexLock lock(LogOnceMutex());
-        set = s_LogOnceSet;
-        s_LogOnceSet = nullptr;
-    }
-    delete set;
+    ScopedMutexLock lock(LogOnceMutex());
+    if (s_LogOnceSet == nullptr)
+        return;
+    s_LogOnceSet->~LogOnceSet();
+    s_LogOnceSet = nullptr;
+    LazyStatic::Release(s_LogOnceHolder);
 }
 
 void LogMessageOnce(const core::string& message, uint32_t mode, int32_t instanceID)

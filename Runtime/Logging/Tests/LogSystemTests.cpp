@@ -1,6 +1,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
 
 #include <gtest/gtest.h>
 
@@ -436,4 +437,16 @@ TEST_F(LogSystemTest, Macros)
     EXPECT_EQ(1, g_Console[3].level);
     EXPECT_EQ(0u, g_Console[3].text.find("math is off\n"));
     EXPECT_EQ(0u, g_Console[4].text.find("Condition is false: 2 < 1\n"));
+}
+
+TEST_F(LogSystemTest, InitListCreatesAndCleanupDestroysTheLogOnceSet)
+{
+    RunInitCallbacks();
+    LogMessageOnce(core::string("init list"), 0x4, 0);
+    LogMessageOnce(core::string("init list"), 0x4, 0);
+    EXPECT_EQ(1u, g_Console.size());
+    RunCleanupCallbacks();
+    LogMessageOnce(core::string("init list"), 0x4, 0);
+    LogMessageOnce(core::string("init list"), 0x4, 0);
+    EXPECT_EQ(3u, g_Console.size());
 }

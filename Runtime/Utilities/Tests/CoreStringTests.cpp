@@ -1,4 +1,5 @@
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/StringVector.h"
 
 #include <gtest/gtest.h>
 
@@ -318,4 +319,18 @@ TEST(CoreString, EditingHelpers)
     EXPECT_EQ(core::string("wor"), s);
     s.ResizeFill(6, '!');
     EXPECT_EQ(core::string("wor!!!"), s);
+}
+
+TEST(StringMap, OrdersByUnsignedBytes)
+{
+    StringMap<int> map;
+    map[core::string("\xC3\xA9")] = 3;
+    map[core::string("ab")] = 1;
+    map[core::string("abc")] = 2;
+    map[core::string("")] = 0;
+    int expected = 0;
+    for (const auto& entry : map)
+        EXPECT_EQ(expected++, entry.second) << entry.first.c_str();
+    StringVector values = { core::string("x"), core::string("y") };
+    EXPECT_EQ(core::string("y"), values.back());
 }
