@@ -32,6 +32,12 @@ public:
     }
     // The upper-left 3x3 of a 4x4 matrix.
     explicit Matrix3x3f(const Matrix4x4f& m);
+    explicit Matrix3x3f(const SimdMatrix3x3f& m)
+    {
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                Get(r, c) = m.Get(r, c);
+    }
 
     float& Get(int row, int column) { return m_Data[column * 3 + row]; }
     const float& Get(int row, int column) const { return m_Data[column * 3 + row]; }
