@@ -1,7 +1,13 @@
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 
 #include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <sched.h>
+#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -43,4 +49,66 @@ int32_t GetPhysicalMemoryMB()
         return 0;
     const uint64_t bytes = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
     return static_cast<int32_t>(bytes >> 20);
+}
+
+namespace
+{
+    double WallClockSeconds()
+    {
+        timeval tv;
+        gettimeofday(&tv, nullptr);
+        return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6;
+    }
+
+    // The boot time on the wall clock: now minus the time the kernel has been up.
+    double ReadBootTime(double wallClock)
+    {
+        timespec up;
+        if (clock_gettime(CLOCK_BOOTTIME, &up) != 0)
+            return 0.0;
+        return wallClock - (static_cast<double>(up.tv_sec) + static_cast<double>(up.tv_nsec) * 1e-9);
+    }
+
+    bool ReadIdentifierFile(const char* path, char* out, size_t capacity)
+    {
+        FILE* file = std::fopen(path, "r");
+        if (file == nullptr)
+            return false;
+        size_t length = std::fread(out, 1, capacity - 1, file);
+        std::fclose(file);
+        while (length > 0 && std::isspace(static_cast<unsigned char>(out[length - 1])))
+            --length;
+        out[length] = '\0';
+        return length > 0;
+    }
+}
+
+double GetSecondsSinceBoot()
+{
+    static std::mutex s_Mutex;
+    static double s_BootTime = 0.0;
+    static double s_LastCall = 0.0;
+
+    const double now = WallClockSeconds();
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    if (s_BootTime == 0.0 || now - s_LastCall > 0.033 || now < s_LastCall)
+        s_BootTime = ReadBootTime(now);
+    s_LastCall = now;
+    return now - s_BootTime;
+}
+
+const char* GetDeviceUniqueIdentifier()
+{
+    static char s_Identifier[128];
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] {
+        if (!ReadIdentifierFile("/etc/machine-id", s_Identifier, sizeof(s_Identifier)) &&
+            !ReadIdentifierFile("/var/lib/dbus/machine-id", s_Identifier, sizeof(s_Identifier)))
+        {
+            if (gethostname(s_Identifier, sizeof(s_Identifier) - 1) != 0)
+                s_Identifier[0] = '\0';
+            s_Identifier[sizeof(s_Identifier) - 1] = '\0';
+        }
+    });
+    return s_Identifier;
 }

@@ -6,3 +6,10 @@
 int32_t GetProcessorCount();
 // Physical memory of the machine in megabytes (bytes >> 20); asked on every call.
 int32_t GetPhysicalMemoryMB();
+
+// Seconds since the machine booted: the wall clock minus the boot time, the boot
+// time being read again when more than 33 ms have passed since the previous call.
+double GetSecondsSinceBoot();
+// A stable identifier of this machine as zero-terminated text, valid for the
+// whole process (empty when the system has none).
+const char* GetDeviceUniqueIdentifier();

@@ -41,8 +41,9 @@ void Semaphore::Signal(int count)
 
 void CappedSemaphore::Signal(int32_t n)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    int32_t c = m_Count.load(std::memory_order_relaxed);
+    // Sequentially consistent read-modify-writes stand for the full barriers
+    // around the count (a fence would be invisible to the race detector).
+    int32_t c = m_Count.load(std::memory_order_seq_cst);
     int32_t next;
     do
     {
@@ -50,7 +51,7 @@ void CappedSemaphore::Signal(int32_t n)
         if (next == c)
             return;
     }
-    while (!m_Count.compare_exchange_weak(c, next, std::memory_order_acq_rel, std::memory_order_relaxed));
+    while (!m_Count.compare_exchange_weak(c, next, std::memory_order_seq_cst, std::memory_order_seq_cst));
 
     const int32_t released = std::max(0, -c) - std::max(0, -next);
     if (released > 0)
@@ -59,16 +60,15 @@ void CappedSemaphore::Signal(int32_t n)
 
 void CappedSemaphore::Wait()
 {
-    int32_t c = m_Count.load(std::memory_order_relaxed);
+    int32_t c = m_Count.load(std::memory_order_seq_cst);
     for (;;)
     {
         // The count can go no lower; waiting would never be answered.
         if (c == INT32_MIN + 1)
             return;
-        if (m_Count.compare_exchange_weak(c, c - 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+        if (m_Count.compare_exchange_weak(c, c - 1, std::memory_order_seq_cst, std::memory_order_seq_cst))
             break;
     }
     if (c <= 0)
         m_Semaphore.WaitForSignal();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -48,8 +49,9 @@ namespace
         // Linux keeps 15 characters and refuses longer names outright; keep the
         // first 15 so that the thread is still recognisable.
         char truncated[16];
-        std::strncpy(truncated, name, sizeof(truncated) - 1);
-        truncated[sizeof(truncated) - 1] = '\0';
+        const size_t length = std::min(std::strlen(name), sizeof(truncated) - 1);
+        std::memcpy(truncated, name, length);
+        truncated[length] = '\0';
         setName(pthread_self(), truncated);
     }
 
