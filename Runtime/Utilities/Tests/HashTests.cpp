@@ -365,6 +365,41 @@ TEST(SpookyHashV2, ReproducesThePublishedSelfTestTable)
         EXPECT_EQ(expected[n], SpookyHash::Hash32(buf.data(), n, 0)) << "length " << n;
 }
 
+TEST(SpookyHashV2, MatchesReferenceResultsOnBothSidesOfTheLongFormBoundary)
+{
+    // Results of the published reference implementation over the bytes
+    // i + 128: {length, seeds (0, 0) -> h1, h2, seeds (1, 2) -> h1, h2}.
+    const struct
+    {
+        size_t length;
+        uint64_t h1, h2, s1, s2;
+    } cases[] = {
+        {0, 0x232706fc6bf50919ULL, 0x8b72ee65b4e851c7ULL, 0xeec07ed910bce07aULL, 0xfce8383cffab081dULL},
+        {15, 0x68e09c3383ec01f9ULL, 0x03fc84b7e6beb112ULL, 0x2c05115f57396564ULL, 0x180f4cdfb0236658ULL},
+        {31, 0xf99c41b7027bca7cULL, 0xb7f22776b43a1e77ULL, 0xa37f0f431aa80b93ULL, 0xbac0f1fb3f9d2068ULL},
+        {191, 0x57067b56e13d9e19ULL, 0x2f4af0dc8be304d6ULL, 0xc38baea1355b908aULL, 0x067b455e96a87991ULL},
+        {192, 0x246ed6ee77e012bdULL, 0xd3aeed226839e477ULL, 0xad06b6e303746394ULL, 0x15f711999ac12196ULL},
+        {193, 0x2cc90c582d05114cULL, 0x8d535d63e790b65cULL, 0xb5cd3cccd1e1f5ceULL, 0xa8a821e7844560d6ULL},
+        {288, 0x4371099947880140ULL, 0x34556b92bc6745a9ULL, 0x8bbabe5c70ce9e11ULL, 0x2e4bb820017b074dULL},
+        {300, 0x5442ec1537e2b1daULL, 0x6df5ca2601f64e63ULL, 0x4c6be360ed17e6e2ULL, 0x27022ed74591f06cULL},
+        {511, 0x7195ceb7cc1c8250ULL, 0x2e1729409b8fd713ULL, 0x909bd9ad211a3372ULL, 0x9183fb0e45c50d86ULL},
+        {1024, 0x8ec4ca366be8dc8eULL, 0xe75d35313fff74e0ULL, 0x3184a795640bf18dULL, 0xc7c22e4a6e3dab07ULL},
+    };
+    std::vector<uint8_t> buf = SpookyTestBytes(1024);
+    for (const auto& c : cases)
+    {
+        uint64_t a = 0, b = 0;
+        SpookyHash::Hash128(buf.data(), c.length, &a, &b);
+        EXPECT_EQ(c.h1, a) << "length " << c.length;
+        EXPECT_EQ(c.h2, b) << "length " << c.length;
+        a = 1;
+        b = 2;
+        SpookyHash::Hash128(buf.data(), c.length, &a, &b);
+        EXPECT_EQ(c.s1, a) << "length " << c.length;
+        EXPECT_EQ(c.s2, b) << "length " << c.length;
+    }
+}
+
 TEST(SpookyHashV2, UnalignedInputHashesLikeAlignedInput)
 {
     std::vector<uint8_t> buf = SpookyTestBytes(600);
