@@ -1,8 +1,8 @@
 #include "Runtime/Utilities/EngineVersion.h"
 
 #include <atomic>
-#include <ctime>
 
+#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/StringFormat.h"
 
@@ -54,14 +54,6 @@ namespace
             return ReadNumber(out);
         }
     };
-
-    // Seconds on a clock that counts from boot and keeps counting in suspend.
-    double ReadSecondsSinceBoot()
-    {
-        timespec ts;
-        clock_gettime(CLOCK_BOOTTIME, &ts);
-        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-    }
 
     std::atomic<double> s_StartupTime{0.0};
 }
@@ -127,7 +119,7 @@ const char* GetEngineVersionRevisionString()
 
 double GetTimeSinceStartup()
 {
-    double now = ReadSecondsSinceBoot();
+    double now = GetSecondsSinceBoot();
     double start = s_StartupTime.load(std::memory_order_acquire);
     if (start == 0.0)
     {

@@ -1,10 +1,10 @@
 #include "Runtime/Utilities/Random.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
+#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
@@ -20,28 +20,6 @@ namespace
     uint64_t Hash64(const char* text)
     {
         return ComputeHash64(text, std::strlen(text));
-    }
-
-    // Stand-in for the device identifier of the phone layer: the machine id
-    // when the system has one.
-    const char* DeviceUniqueIdentifier()
-    {
-        static char s_Identifier[64] = {};
-        static std::atomic<bool> s_Read{false};
-        if (!s_Read.load(std::memory_order_acquire))
-        {
-            char buffer[64] = {};
-            if (FILE* f = std::fopen("/etc/machine-id", "r"))
-            {
-                if (std::fgets(buffer, sizeof(buffer), f) == nullptr)
-                    buffer[0] = 0;
-                std::fclose(f);
-            }
-            buffer[std::strcspn(buffer, "\r\n")] = 0;
-            std::memcpy(s_Identifier, buffer, sizeof(buffer));
-            s_Read.store(true, std::memory_order_release);
-        }
-        return s_Identifier;
     }
 
     struct RandomNodeRegistrar
@@ -65,7 +43,7 @@ void RandomSeedDetail::GenerateFallbackSeed(RandomState& out)
         static_cast<int64_t>(Hash64(GetEngineVersionRevisionString())),
         static_cast<int64_t>(counter),
         static_cast<int64_t>(getpid()),
-        static_cast<int64_t>(Hash64(DeviceUniqueIdentifier())),
+        static_cast<int64_t>(Hash64(GetDeviceUniqueIdentifier())),
     };
     uint64_t a = 0, b = 0;
     SpookyHash::Hash128(block, sizeof(block), &a, &b);
