@@ -112,7 +112,7 @@ namespace
 
 bool IsRealDependency(const JobFence& fence)
 {
-    return fence.group != nullptr && !fence.group->isNullDependency;
+    return fence.group != nullptr && !fence.group->IsNullDependency();
 }
 
 int JobQueue::CalculateWorkerCount(int processorCount)
@@ -147,7 +147,7 @@ JobQueue::JobQueue(int workerCount, size_t scratchBlockSize, int processor, cons
     m_GroupQueue = CreateAtomicQueue(kMemThread);
 
     m_NullDependency = CreateGroup(0, JobFence());
-    m_NullDependency->isNullDependency = true;
+    m_NullDependency->isNullDependency.store(true, std::memory_order_relaxed);
     m_NullDependencyTag = static_cast<uint32_t>(m_NullDependency->state.GetTag()) + 2;
 
     m_WakeUp = new CappedSemaphore(std::max(workerCount, 1));
@@ -172,7 +172,7 @@ JobQueue::~JobQueue()
     m_Workers = nullptr;
     delete m_WakeUp;
     m_WakeUp = nullptr;
-    m_NullDependency->isNullDependency = false;
+    m_NullDependency->isNullDependency.store(false, std::memory_order_relaxed);
     RecycleGroup(m_NullDependency);
     m_NullDependency = nullptr;
     DestroyAtomicStack(m_ReadyStack);
@@ -196,7 +196,7 @@ void JobQueue::Signal(int jobCount)
 
 void JobQueue::PushReady(JobInfo* first, JobInfo* last)
 {
-    first->group->queue->m_ReadyStack->PushAll(&first->node, &last->node);
+    first->group->GetQueue()->m_ReadyStack->PushAll(&first->node, &last->node);
 }
 
 JobGroup* JobQueue::CreateGroup(int jobCount, const JobFence& dependency)
@@ -248,8 +248,8 @@ JobGroup* JobQueue::CreateGroup(int jobCount, const JobFence& dependency)
     group->completionData = nullptr;
     group->dependency = dependency;
     group->scheduleMode = 0;
-    group->isNullDependency = false;
-    group->queue = this;
+    group->isNullDependency.store(false, std::memory_order_relaxed);
+    group->queue.store(this, std::memory_order_relaxed);
     if (group->dependencies != nullptr)
     {
         FreeWithLabel(group->dependencies, kMemTempJobAlloc);
@@ -361,7 +361,7 @@ void JobQueue::AttachJobs(JobInfo* first, JobInfo* last, JobFence dependency)
     for (;;)
     {
         JobGroup* target = dependency.group;
-        if (target == nullptr || target->isNullDependency)
+        if (target == nullptr || target->IsNullDependency())
         {
             PushReady(first, last);
             return;
@@ -409,7 +409,7 @@ void JobQueue::ResolveDependency(const JobFence& dependency)
     if (TagIs(tag, dependency.tag, 2))
     {
         ErrorString("JobQueue::ResolveDependency should no longer be used. (-2)");
-        if (pointer != nullptr && group->queue->StartGroup(group, JobInfo::FromNode(pointer), tag, 1) > 0)
+        if (pointer != nullptr && group->GetQueue()->StartGroup(group, JobInfo::FromNode(pointer), tag, 1) > 0)
             return;
         group->state.Read(pointer, tag);
     }
@@ -435,7 +435,7 @@ void JobQueue::ResolveDependency(const JobFence& dependency)
 int JobQueue::ExecuteJob(JobInfo* job, uint64_t completionTag, uint32_t countDelta)
 {
     JobGroup* group = job->group;
-    JobQueue* queue = group->queue;
+    JobQueue* queue = group->GetQueue();
     queue->m_PendingJobs.fetch_sub(1, std::memory_order_relaxed);
 
     const uint32_t flags = static_cast<uint32_t>(job->flags);
@@ -498,7 +498,7 @@ void JobQueue::ScheduleContinuations(AtomicNode* list)
         }
         else
         {
-            JobQueue* owner = job->group->queue;
+            JobQueue* owner = job->group->GetQueue();
             int slot = 0;
             while (slot < 2 && chains[slot].queue != nullptr && chains[slot].queue != owner)
                 ++slot;
@@ -557,7 +557,7 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t fenceTag)
     group->state.Read(pointer, tag);
     if (TagIs(tag, fenceTag, 2))
     {
-        if (pointer != nullptr && group->queue->StartGroup(group, JobInfo::FromNode(pointer), tag, 1) > 0)
+        if (pointer != nullptr && group->GetQueue()->StartGroup(group, JobInfo::FromNode(pointer), tag, 1) > 0)
             return;
         group->state.Read(pointer, tag);
     }
@@ -572,10 +572,10 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t fenceTag)
             if (completed && owner == group)
                 return;
         }
-        else if (IsStopped() || group->queue->IsStopped())
+        else if (IsStopped() || group->GetQueue()->IsStopped())
         {
             // No worker is left to finish the group: its remaining jobs are ours.
-            if (!ExecuteOneJob() && !group->queue->ExecuteOneJob())
+            if (!ExecuteOneJob() && !group->GetQueue()->ExecuteOneJob())
                 Pause();
         }
         else if (CurrentThread::IsMainThread())

@@ -92,8 +92,12 @@ struct alignas(16) JobGroup
     uint32_t dependencyCount;
     JobFence dependency;
     uint8_t scheduleMode;
-    bool isNullDependency;
-    JobQueue* queue; // whose ready stack receives the group's jobs
+    // Read through fences that may outlive the group's use, hence atomic.
+    std::atomic<bool> isNullDependency;
+    std::atomic<JobQueue*> queue; // whose ready stack receives the group's jobs
+
+    bool IsNullDependency() const { return isNullDependency.load(std::memory_order_relaxed); }
+    JobQueue* GetQueue() const { return queue.load(std::memory_order_relaxed); }
 };
 
 class JobQueue
