@@ -18,7 +18,7 @@ void ReadWriteLock::ReadLock()
     {
         next = Writers(old) == 0 ? old + kOneActiveReader : old + kOneWaitingReader;
     }
-    while (!m_State.compare_exchange_weak(old, next, std::memory_order_acquire, std::memory_order_relaxed));
+    while (!m_State.compare_exchange_weak(old, next, std::memory_order_acq_rel, std::memory_order_relaxed));
 
     if (Writers(old) != 0)
         m_ReadSemaphore.WaitForSignal();
@@ -26,14 +26,16 @@ void ReadWriteLock::ReadLock()
 
 void ReadWriteLock::ReadUnlock()
 {
-    const uint64_t old = m_State.fetch_sub(kOneActiveReader, std::memory_order_release);
+    // Acquire as well: the last reader wakes the writer through the semaphore and
+    // must pass on what the readers before it saw, not only its own reads.
+    const uint64_t old = m_State.fetch_sub(kOneActiveReader, std::memory_order_acq_rel);
     if (ActiveReaders(old) == 1 && Writers(old) != 0)
         m_WriteSemaphore.Signal();
 }
 
 void ReadWriteLock::WriteLock()
 {
-    const uint64_t old = m_State.fetch_add(kOneWriter, std::memory_order_acquire);
+    const uint64_t old = m_State.fetch_add(kOneWriter, std::memory_order_acq_rel);
     if (ActiveReaders(old) != 0 || Writers(old) != 0)
         m_WriteSemaphore.WaitForSignal();
 }
@@ -53,7 +55,7 @@ void ReadWriteLock::WriteUnlock()
             next += released * kOneActiveReader;
         }
     }
-    while (!m_State.compare_exchange_weak(old, next, std::memory_order_release, std::memory_order_relaxed));
+    while (!m_State.compare_exchange_weak(old, next, std::memory_order_acq_rel, std::memory_order_relaxed));
 
     if (released != 0)
         m_ReadSemaphore.Signal(static_cast<int>(released));
