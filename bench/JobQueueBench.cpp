@@ -1,0 +1,162 @@
+// Dispatches one million small jobs through the engine's job queue and the same
+// work through oneTBB in the same run, and prints time(job queue) / time(oneTBB)
+// for each pair. Two shapes: one group of a million for-each jobs, and a million
+// separately scheduled one-job groups.
+
+#include "Runtime/Jobs/JobQueue.h"
+
+#include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    constexpr int kJobCount = 1000000;
+
+    // A few dozen nanoseconds of work per job, written where nobody else writes.
+    std::vector<uint64_t> s_Results(kJobCount);
+
+    inline void SmallWork(unsigned index)
+    {
+        uint64_t x = index * 0x9E3779B97F4A7C15ull;
+        for (int i = 0; i < 16; ++i)
+            x = (x ^ (x >> 29)) * 0xBF58476D1CE4E5B9ull;
+        s_Results[index] = x;
+    }
+
+    void ForEachJob(void*, unsigned index) { SmallWork(index); }
+
+    struct Countdown
+    {
+        std::atomic<int> remaining{0};
+    };
+    std::atomic<unsigned> s_NextIndex{0};
+    void SingleJob(void* userData)
+    {
+        SmallWork(s_NextIndex.fetch_add(1, std::memory_order_relaxed) % kJobCount);
+        static_cast<Countdown*>(userData)->remaining.fetch_sub(1, std::memory_order_release);
+    }
+
+    // The same number of threads on both sides: the job queue's workers plus
+    // the thread that waits and helps.
+    int ThreadCount() { return JobQueue::GetWorkerThreadCount() + 1; }
+
+    void BM_JobQueue_ForEach(benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            JobFence fence;
+            ScheduleJobForEach(fence, ForEachJob, nullptr, kJobCount, nullptr, kJobScheduleImmediate);
+            SyncFence(fence);
+        }
+        state.SetItemsProcessed(state.iterations() * kJobCount);
+    }
+
+    void BM_oneTBB_ForEach(benchmark::State& state)
+    {
+        tbb::task_arena arena(ThreadCount());
+        for (auto _ : state)
+        {
+            arena.execute([] {
+                tbb::parallel_for(0, kJobCount, [](int i) { SmallWork(static_cast<unsigned>(i)); },
+                                  tbb::simple_partitioner());
+            });
+        }
+        state.SetItemsProcessed(state.iterations() * kJobCount);
+    }
+
+    void BM_JobQueue_SingleJobs(benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            Countdown countdown;
+            countdown.remaining.store(kJobCount, std::memory_order_relaxed);
+            for (int i = 0; i < kJobCount; ++i)
+                ScheduleJobAndGetFence(SingleJob, &countdown, kJobScheduleImmediate);
+            while (countdown.remaining.load(std::memory_order_acquire) != 0)
+                ExecuteOneJobQueueJob();
+        }
+        state.SetItemsProcessed(state.iterations() * kJobCount);
+    }
+
+    void BM_oneTBB_SingleJobs(benchmark::State& state)
+    {
+        tbb::task_arena arena(ThreadCount());
+        for (auto _ : state)
+        {
+            Countdown countdown;
+            countdown.remaining.store(kJobCount, std::memory_order_relaxed);
+            arena.execute([&countdown] {
+                tbb::task_group group;
+                for (int i = 0; i < kJobCount; ++i)
+                    group.run([&countdown] { SingleJob(&countdown); });
+                group.wait();
+            });
+        }
+        state.SetItemsProcessed(state.iterations() * kJobCount);
+    }
+
+    // Prints the usual table, then the ratio of each job-queue run to its
+    // oneTBB counterpart.
+    class RatioReporter : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns(const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns(runs);
+            for (const Run& run : runs)
+                if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                    m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        void Finalize() override
+        {
+            ConsoleReporter::Finalize();
+            for (const char* shape : {"ForEach", "SingleJobs"})
+            {
+                const auto ours = Find(std::string("BM_JobQueue_") + shape);
+                const auto theirs = Find(std::string("BM_oneTBB_") + shape);
+                if (ours > 0 && theirs > 0)
+                    std::printf("%-10s job queue / oneTBB time ratio: %.3f (%.2f ms vs %.2f ms)\n", shape,
+                                ours / theirs, ours, theirs);
+            }
+        }
+
+    private:
+        double Find(const std::string& prefix) const
+        {
+            for (const auto& [name, time] : m_Times)
+                if (name.rfind(prefix, 0) == 0)
+                    return time;
+            return 0.0;
+        }
+        std::map<std::string, double> m_Times;
+    };
+}
+
+BENCHMARK(BM_JobQueue_ForEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_oneTBB_ForEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_JobQueue_SingleJobs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_oneTBB_SingleJobs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    CreateJobSystem();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    DestroyJobSystem();
+    return 0;
+}
