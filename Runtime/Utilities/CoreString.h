@@ -180,6 +180,12 @@ namespace core
         size_t find_last_of(char c, size_t position = npos) const { return rfind(&c, position, 1); }
         size_t find_last_not_of(const char* set, size_t position = npos) const;
 
+        // Named forms of the searches; positions are npos when absent.
+        size_t Find(const char* needle, size_t position, size_t needleLength) const { return find(needle, position, needleLength); }
+        size_t FindFirstNotOf(const char* set, size_t position = 0) const { return find_first_not_of(set, position); }
+        size_t FindLastNotOf(const char* set, size_t position = npos) const { return find_last_not_of(set, position); }
+        size_t FindLastOf(const char* set, size_t position = npos) const { return find_last_of(set, position); }
+
         int compare(const basic_string& other) const { return CompareString(*this, other, 0); }
         int compare(const char* cstr) const { return Compare(*this, cstr, 0); }
         bool starts_with(StringRef prefix) const { return prefix.length <= m_Size && std::memcmp(c_str(), prefix.data, prefix.length) == 0; }

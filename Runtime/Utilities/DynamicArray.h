@@ -135,7 +135,7 @@ public:
         {
             // The value may live in our own buffer.
             T copy(value);
-            DynamicArrayGrow(*this, sizeof(T), Align);
+            Grow();
             new (data() + m_size) T(std::move(copy));
         }
         else
@@ -147,7 +147,7 @@ public:
         if (capacity() < m_size + 1)
         {
             T moved(std::move(value));
-            DynamicArrayGrow(*this, sizeof(T), Align);
+            Grow();
             new (data() + m_size) T(std::move(moved));
         }
         else
@@ -158,7 +158,7 @@ public:
     T& emplace_back(Args&&... args)
     {
         if (capacity() < m_size + 1)
-            DynamicArrayGrow(*this, sizeof(T), Align);
+            Grow();
         T* slot = new (data() + m_size) T(std::forward<Args>(args)...);
         ++m_size;
         return *slot;
@@ -167,7 +167,7 @@ public:
     T& push_back()
     {
         if (capacity() < m_size + 1)
-            DynamicArrayGrow(*this, sizeof(T), Align);
+            Grow();
         T* slot = new (data() + m_size) T();
         ++m_size;
         return *slot;
@@ -181,14 +181,14 @@ public:
     void reserve(size_t n)
     {
         if (n > capacity())
-            DynamicArrayReserveExact(*this, n, sizeof(T), Align);
+            ResizeBuffer(n, true);
     }
     // Sizes without constructing plain-data elements.
     void resize_uninitialized(size_t n, bool exact = false)
     {
         static_assert(std::is_trivially_destructible_v<T>, "resize_uninitialized needs plain data");
         if (n > capacity())
-            DynamicArrayResizeBuffer(*this, n, exact, sizeof(T), Align);
+            ResizeBuffer(n, exact);
         m_size = n;
     }
     void resize_initialized(size_t n, const T& value = T(), bool exact = false)
@@ -202,7 +202,7 @@ public:
         if (n > capacity())
         {
             T copy(value);
-            DynamicArrayResizeBuffer(*this, n, exact, sizeof(T), Align);
+            ResizeBuffer(n, exact);
             for (size_t i = size(); i < n; ++i)
                 new (data() + i) T(copy);
         }
@@ -216,7 +216,7 @@ public:
     void shrink_to_fit()
     {
         if (owns_data() && capacity() > size())
-            DynamicArrayReserveExact(*this, size(), sizeof(T), Align);
+            ResizeBuffer(size(), true);
     }
 
     void clear()
@@ -274,7 +274,7 @@ public:
             source = copy.begin();
         }
         if (capacity() < m_size + n)
-            DynamicArrayResizeBuffer(*this, m_size + n, false, sizeof(T), Align);
+            ResizeBuffer(m_size + n, false);
         std::memmove(static_cast<void*>(data() + index + n), data() + index, (size() - index) * sizeof(T));
         for (size_t i = 0; i < n; ++i)
             new (data() + index + i) T(source[i]);
@@ -322,6 +322,31 @@ private:
         m_size = 0;
         DynamicArrayFree(*this);
         DynamicArraySwap(*this, other);
+    }
+    void Grow()
+    {
+        if (NeedsElementCopy())
+            CopyOutOfExternal(m_capacity < 2 ? 1 : capacity() * 2);
+        else
+            DynamicArrayGrow(*this, sizeof(T), Align);
+    }
+    void ResizeBuffer(size_t n, bool exact)
+    {
+        if (NeedsElementCopy())
+            CopyOutOfExternal(exact ? n : (n > capacity() * 2 ? n : capacity() * 2));
+        else
+            DynamicArrayResizeBuffer(*this, n, exact, sizeof(T), Align);
+    }
+    // Elements that own memory cannot be byte-copied out of a buffer that
+    // still belongs to someone else: they would share their memory.
+    bool NeedsElementCopy() const { return !std::is_trivially_copyable_v<T> && !owns_data(); }
+    void CopyOutOfExternal(size_t newCapacity)
+    {
+        T* buffer = static_cast<T*>(AllocateWithOptions(newCapacity * sizeof(T), Align, m_label, 0, "", 0));
+        for (size_t i = 0; i < size(); ++i)
+            new (buffer + i) T(data()[i]);
+        m_ptr = buffer;
+        m_capacity = (uint64_t)newCapacity << 1;
     }
     void Init(MemLabelId label)
     {

@@ -45,6 +45,21 @@ TEST(DynamicArray, ExternalBufferIsCopiedOnGrowthAndNeverFreed)
     }
 }
 
+TEST(DynamicArray, ExternalBufferOfOwningElementsIsCopiedByValue)
+{
+    core::string owned[2] = { core::string("a heap string owned by the caller"), core::string("second heap string here") };
+    {
+        dynamic_array<core::string> a(owned, 2, 2);
+        a.push_back(core::string("third"));
+        EXPECT_TRUE(a.owns_data());
+        EXPECT_EQ(4u, a.capacity());
+        EXPECT_NE(owned[0].c_str(), a[0].c_str());
+        EXPECT_EQ(owned[0], a[0]);
+    }
+    EXPECT_EQ(core::string("a heap string owned by the caller"), owned[0]);
+    EXPECT_EQ(core::string("second heap string here"), owned[1]);
+}
+
 TEST(DynamicArray, ResizeBufferExactOrDoubling)
 {
     struct Case { bool exact; size_t request; size_t expected; };
