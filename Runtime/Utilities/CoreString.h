@@ -84,14 +84,27 @@ namespace core
         basic_string(size_t count, char c, MemLabelId label = kMemString) { InitEmpty(label); ResizeFill(count, c); }
         // Refers to static text without copying it.
         basic_string(StaticText text, MemLabelId label = kMemString) { InitEmpty(label); AssignExternal(text); }
-        basic_string(const basic_string& other) { InitEmpty(other.m_Label); AssignString(other); }
+        basic_string(const basic_string& other)
+        {
+            if (other.m_Data == nullptr)
+            {
+                // Inline text copies as it lies.
+                m_Data = nullptr;
+                std::memcpy(m_Inline, other.m_Inline, sizeof(m_Inline));
+                m_Size = other.m_Size;
+                m_Label = other.m_Label;
+                return;
+            }
+            InitEmpty(other.m_Label);
+            AssignString(other);
+        }
         basic_string(const basic_string& other, MemLabelId label) { InitEmpty(label); AssignString(other); }
         basic_string(basic_string&& other) noexcept;
         ~basic_string() { Destroy(); }
 
         basic_string& operator=(const basic_string& other) { AssignString(other); return *this; }
         basic_string& operator=(basic_string&& other) noexcept;
-        basic_string& operator=(const char* cstr) { return Assign(cstr, std::strlen(cstr)); }
+        basic_string& operator=(const char* cstr) { return cstr ? Assign(cstr, std::strlen(cstr)) : Assign("", 0); }
         basic_string& operator=(StaticText text) { AssignExternal(text); return *this; }
         basic_string& operator=(StringRef ref) { return Assign(ref.data, ref.length); }
         basic_string& operator=(char c) { return Assign(&c, 1); }
