@@ -7,14 +7,16 @@
 
 namespace
 {
+    // Written at start-up; the flags are atomics because the frame step
+    // rewrites batch mode while other threads may read it.
     int s_Argc = 0;
     const char* const* s_Argv = nullptr;
 
-    bool s_BatchMode = false;
-    bool s_Headless = false;
-    bool s_NoGraphics = false;
-    bool s_RunningTests = false;
-    bool s_Automated = false;
+    std::atomic<bool> s_BatchMode{false};
+    std::atomic<bool> s_Headless{false};
+    std::atomic<bool> s_NoGraphics{false};
+    std::atomic<bool> s_RunningTests{false};
+    std::atomic<bool> s_Automated{false};
 
     void ApplyStackTraceSwitches();
 
