@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <thread>
+#include <tuple>
+#include <vector>
 
 #include "Runtime/Utilities/Random.h"
 
@@ -30,6 +34,32 @@ TEST(RandomSeed, FallbackSeedsDifferThroughTheCounter)
     RandomSeedDetail::GenerateFallbackSeed(b);
     EXPECT_FALSE(SameState(a, b));
     EXPECT_EQ(counter + 2, RandomSeedDetail::GetSeedCounter());
+}
+
+TEST(RandomSeed, FallbackSeedsFromManyThreadsAreAllDistinct)
+{
+    const int kThreads = 4;
+    const int kPerThread = 200;
+    std::vector<std::vector<RandomState>> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&results, t] {
+            for (int i = 0; i < kPerThread; ++i)
+            {
+                RandomState s;
+                RandomSeedDetail::GenerateFallbackSeed(s);
+                results[t].push_back(s);
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    std::set<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>> seen;
+    for (const auto& list : results)
+        for (const RandomState& s : list)
+            seen.insert(std::make_tuple(s.x, s.y, s.z, s.w));
+    EXPECT_EQ(static_cast<size_t>(kThreads * kPerThread), seen.size());
 }
 
 TEST(RandomSeed, GlobalStateExistsBetweenCreationAndDestruction)
