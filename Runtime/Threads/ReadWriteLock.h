@@ -44,7 +44,7 @@ class ReadWriteSpinLock
 public:
     static constexpr uint64_t kWriterValue = 0xFFFFFFF1u;
 
-    ReadWriteSpinLock() : m_Word(0) {}
+    constexpr ReadWriteSpinLock() : m_Word(0) {}
 
     void ReadLock();
     void ReadUnlock() { m_Word.fetch_sub(1, std::memory_order_release); }

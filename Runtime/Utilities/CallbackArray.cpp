@@ -36,15 +36,26 @@ void CallbackArrayBase::Unregister(GenericFunction function, void* userData)
     ArrayLock lock(m_Mutex);
     for (uint32_t i = 0; i < m_Count; ++i)
     {
-        Entry& entry = m_Entries[i];
+        const Entry& entry = m_Entries[i];
         if (entry.function == function && entry.userData == userData)
         {
-            entry.function = nullptr;
-            m_NeedsCompaction = true;
-            if (m_InvokeDepth == 0)
-                CompactLocked();
+            RemoveLocked(i);
             return;
         }
+    }
+}
+
+void CallbackArrayBase::RemoveLocked(uint32_t index)
+{
+    for (uint32_t i = index + 1; i < m_Count; ++i)
+        m_Entries[i - 1] = m_Entries[i];
+    --m_Count;
+    m_Entries[m_Count] = Entry();
+    // Invocations past the removed entry step back with the entries.
+    for (InvokeCursor* c = m_Cursors; c != nullptr; c = c->link)
+    {
+        if (c->next > index)
+            --c->next;
     }
 }
 
@@ -52,38 +63,25 @@ void CallbackArrayBase::CompactLocked()
 {
     if (!m_NeedsCompaction)
         return;
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < m_Count; ++i)
+    for (uint32_t i = m_Count; i-- > 0;)
     {
-        if (m_Entries[i].function != nullptr)
-            m_Entries[kept++] = m_Entries[i];
+        if (m_Entries[i].function == nullptr)
+            RemoveLocked(i);
     }
-    for (uint32_t i = kept; i < m_Count; ++i)
-        m_Entries[i] = Entry();
-    m_Count = kept;
     m_NeedsCompaction = false;
 }
 
 void CallbackArrayBase::CompactDeferred()
 {
     ArrayLock lock(m_Mutex);
-    if (m_InvokeDepth == 0)
-        CompactLocked();
+    CompactLocked();
 }
 
 void CallbackArrayBase::Clear()
 {
     ArrayLock lock(m_Mutex);
-    if (m_InvokeDepth != 0)
-    {
-        for (uint32_t i = 0; i < m_Count; ++i)
-            m_Entries[i].function = nullptr;
-        m_NeedsCompaction = true;
-        return;
-    }
-    for (uint32_t i = 0; i < m_Count; ++i)
-        m_Entries[i] = Entry();
-    m_Count = 0;
+    while (m_Count > 0)
+        RemoveLocked(m_Count - 1);
     m_NeedsCompaction = false;
 }
 
@@ -99,30 +97,38 @@ bool CallbackArrayBase::IsInvoking() const
     return m_Invoking != nullptr;
 }
 
-void CallbackArrayBase::BeginInvoke()
+void CallbackArrayBase::BeginInvoke(InvokeCursor& cursor)
 {
     ArrayLock lock(m_Mutex);
-    ++m_InvokeDepth;
+    cursor.next = 0;
+    cursor.link = m_Cursors;
+    m_Cursors = &cursor;
     m_Invoking = this;
 }
 
-bool CallbackArrayBase::GetEntryForInvoke(uint32_t index, Entry& entry)
+bool CallbackArrayBase::GetNextForInvoke(InvokeCursor& cursor, Entry& entry)
 {
     ArrayLock lock(m_Mutex);
-    if (index >= m_Count)
+    if (cursor.next >= m_Count)
         return false;
-    entry = m_Entries[index];
+    entry = m_Entries[cursor.next++];
     return true;
 }
 
-void CallbackArrayBase::EndInvoke()
+void CallbackArrayBase::EndInvoke(InvokeCursor& cursor)
 {
     ArrayLock lock(m_Mutex);
-    if (--m_InvokeDepth == 0)
+    for (InvokeCursor** c = &m_Cursors; *c != nullptr; c = &(*c)->link)
     {
-        CompactLocked();
-        m_Invoking = nullptr;
+        if (*c == &cursor)
+        {
+            *c = cursor.link;
+            break;
+        }
     }
+    CompactLocked();
+    if (m_Cursors == nullptr)
+        m_Invoking = nullptr;
 }
 
 void RegisterCallbackInList(CallbackArrayBase& array, CallbackArrayBase::GenericFunction plain,

@@ -9,10 +9,12 @@
 //
 // Any thread may register, unregister and invoke. The entries are guarded by a
 // lock that is never held while a callback runs, so callbacks may log, allocate,
-// register and unregister freely. While any invocation runs, entries are never
-// moved: removals only clear the function and are compacted when the last
-// invocation ends. An entry removed by another thread may still be called once
-// by an invocation that had already read it.
+// register and unregister freely. Every running invocation keeps its position in
+// a cursor that removals adjust, so a removal takes effect at once without
+// making any invocation skip or repeat an entry, and overlapping invocations on
+// many threads never keep removed entries from being freed. An entry removed by
+// another thread may still be called once by an invocation that had already
+// read it.
 class CallbackArrayBase
 {
 public:
@@ -22,9 +24,9 @@ public:
 
     struct Entry
     {
-        GenericFunction function;
-        void* userData;
-        bool hasUserData;
+        GenericFunction function = nullptr;
+        void* userData = nullptr;
+        bool hasUserData = false;
     };
 
     constexpr CallbackArrayBase() : m_Entries(), m_Count(0), m_Invoking(nullptr), m_NeedsCompaction(false) {}
@@ -46,21 +48,29 @@ public:
     bool IsInvoking() const;
 
 protected:
-    // Invocation protocol: Begin, then GetEntryForInvoke for i = 0, 1, ... until
-    // it answers false, then End.
-    void BeginInvoke();
-    bool GetEntryForInvoke(uint32_t index, Entry& entry);
-    void EndInvoke();
+    // Position of one running invocation.
+    struct InvokeCursor
+    {
+        uint32_t next = 0;
+        InvokeCursor* link = nullptr;
+    };
+
+    // Invocation protocol: Begin, then GetNextForInvoke until it answers false,
+    // then End.
+    void BeginInvoke(InvokeCursor& cursor);
+    bool GetNextForInvoke(InvokeCursor& cursor, Entry& entry);
+    void EndInvoke(InvokeCursor& cursor);
 
 private:
     void CompactLocked();
+    void RemoveLocked(uint32_t index);
 
     Entry m_Entries[kMaxCallback];
     uint32_t m_Count;
     // The array itself while an invocation runs, else null.
     const CallbackArrayBase* m_Invoking;
     bool m_NeedsCompaction;
-    uint32_t m_InvokeDepth = 0;
+    InvokeCursor* m_Cursors = nullptr;
     mutable pthread_mutex_t m_Mutex = PTHREAD_MUTEX_INITIALIZER;
 };
 
@@ -96,9 +106,10 @@ public:
     // Calls every entry; entries registered during the pass are called too.
     void Invoke(Args... args)
     {
-        BeginInvoke();
+        InvokeCursor cursor;
+        BeginInvoke(cursor);
         Entry entry;
-        for (uint32_t i = 0; GetEntryForInvoke(i, entry); ++i)
+        while (GetNextForInvoke(cursor, entry))
         {
             if (entry.function == nullptr)
                 continue;
@@ -107,6 +118,6 @@ public:
             else
                 reinterpret_cast<Function>(entry.function)(args...);
         }
-        EndInvoke();
+        EndInvoke(cursor);
     }
 };

@@ -55,7 +55,9 @@ struct LazyStatic
     char objectName[32];
     ReadWriteSpinLock lock;
 
-    LazyStatic(MemLabelId objectLabel, size_t objectAlignment)
+    // constexpr: holders in static storage are ready before any static
+    // initialiser of another unit may use them.
+    constexpr LazyStatic(MemLabelId objectLabel, size_t objectAlignment)
         : object(nullptr), label(objectLabel), alignment(objectAlignment), areaName(), objectName()
     {
     }
