@@ -19,12 +19,17 @@ CachedReader::CachedReader()
 
 void CachedReader::LockCurrentBlock()
 {
+    // The block's bytes are not there: never hand out what the buffer held before.
     if (!m_Cache->LockBlock(m_BlockIndex, m_BlockBegin, m_BlockEnd))
-    {
-        // The block's bytes are not there: never hand out what the buffer held before.
-        m_Error = true;
-        m_BlockEnd = m_BlockBegin;
-    }
+        SetError();
+}
+
+void CachedReader::SetError()
+{
+    m_Error = true;
+    // An empty block sends every later read, inlined ones too, to the slow
+    // path, which gives zeros once the flag is set.
+    m_BlockEnd = m_BlockBegin;
 }
 
 void CachedReader::Begin(CacheReaderBase* cache, uint64_t position, uint64_t size)
@@ -36,7 +41,7 @@ void CachedReader::Begin(CacheReaderBase* cache, uint64_t position, uint64_t siz
     m_RangeEnd = position + size;
     LockCurrentBlock();
     uint8_t* rangeEnd = m_BlockBegin + (m_RangeEnd - (uint64_t)m_BlockIndex * m_BlockSize);
-    if (rangeEnd < m_BlockEnd)
+    if (m_RangeEnd >= (uint64_t)m_BlockIndex * m_BlockSize && rangeEnd < m_BlockEnd)
         m_BlockEnd = rangeEnd;
     m_Cursor = m_BlockBegin;
     SetPosition(position);
@@ -104,7 +109,7 @@ void CachedReader::ReadSlow(void* destination, size_t size)
         if (!m_Cache->DirectRead(out, position, bytes))
         {
             std::memset(out, 0, bytes);
-            m_Error = true;
+            SetError();
         }
         m_Cursor += bytes;
         out += bytes;
@@ -178,7 +183,7 @@ void CachedReader::CheckBounds(uint64_t position, uint64_t size)
         ErrorString(message);
     if (beforeRange)
         ErrorString(message);
-    m_Error = true;
+    SetError();
 }
 
 CachedWriter::CachedWriter()

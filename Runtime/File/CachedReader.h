@@ -47,6 +47,7 @@ public:
 private:
     void ReadSlow(void* destination, size_t size);
     void LockCurrentBlock();
+    void SetError();
 
     uint8_t* m_Cursor;
     uint8_t* m_BlockBegin;
