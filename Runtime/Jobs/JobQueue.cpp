@@ -150,6 +150,9 @@ JobQueue::JobQueue(int workerCount, size_t scratchBlockSize, int processor, cons
     m_NullDependency->isNullDependency.store(true, std::memory_order_relaxed);
     m_NullDependencyTag = static_cast<uint32_t>(m_NullDependency->state.GetTag()) + 2;
 
+    // Without workers nobody but the waiting threads can run the jobs: the
+    // queue starts out as a stopped one, whose waits never sleep.
+    m_Stopped.store(workerCount <= 0, std::memory_order_relaxed);
     m_WakeUp = new CappedSemaphore(std::max(workerCount, 1));
     m_Workers = new Thread[std::max(workerCount, 1)];
     for (int i = 0; i < workerCount; ++i)

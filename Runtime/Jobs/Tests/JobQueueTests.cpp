@@ -336,3 +336,15 @@ TEST_F(JobSystemTest, WorkersAreNamedAfterTheirQueue)
     EXPECT_STREQ("Job.Worker 0", queue.GetWorkerThreads()[0].GetName());
     EXPECT_STREQ("Job.Worker 1", queue.GetWorkerThreads()[1].GetName());
 }
+
+TEST_F(JobSystemTest, QueueWithoutWorkersRunsJobsOnTheWaitingThread)
+{
+    JobQueue queue(0, 64 * 1024, -1, "Test", "Worker");
+    ThreadRecord record;
+    const JobFence fence = queue.ScheduleJobForEach(
+        [](void* d, unsigned) { ThreadRecord::Run(d); }, &record, 4, JobFence(), nullptr, kJobScheduleImmediate);
+    queue.WaitForJobGroup(fence.group, fence.tag);
+    EXPECT_EQ(4, record.runs.load());
+    EXPECT_TRUE(IsFenceDone(fence));
+    EXPECT_TRUE(pthread_equal(CurrentThread::GetID(), record.thread.load()));
+}
