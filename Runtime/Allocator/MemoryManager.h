@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Threads/Mutex.h"
 
 class BaseAllocator;
 class StackAllocator;
@@ -45,6 +46,7 @@ public:
     static constexpr size_t kMainThreadTempBlockSize = 1024 * 1024;
 
     MemoryManager();
+    // Lives for the whole process in its static region.
     ~MemoryManager() = delete;
     MemoryManager(const MemoryManager&) = delete;
     MemoryManager& operator=(const MemoryManager&) = delete;
@@ -101,8 +103,12 @@ private:
     IphoneNewLabelAllocator* m_BootstrapAllocator;
     int32_t m_BootstrapTempCount;
 
-    struct RuntimeAllocatorTable;
-    RuntimeAllocatorTable* m_RuntimeTable;
+    // Run-time allocator table: a slot holds an allocator, or while free the
+    // index of the next free slot (values up to kMemRuntimeLabelSlotCount).
+    Mutex m_RuntimeMutex;
+    uint32_t m_RuntimeAllocatorCount;
+    uintptr_t m_RuntimeFreeHead;
+    uintptr_t m_RuntimeSlots[kMemRuntimeLabelSlotCount];
 
     LabelEntry m_Labels[kMemLabelCount];
 };

@@ -1,0 +1,92 @@
+#include "Runtime/Allocator/BaseAllocator.h"
+
+#include <algorithm>
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+namespace
+{
+std::atomic<int32_t> s_NextAllocatorIdentifier{1};
+constexpr uint64_t kStatisticsWriterValue = 0xFFFFFFF1ull;
+}
+
+BaseAllocator::BaseAllocator(const char* name)
+    : m_Name(name)
+    , m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1, std::memory_order_relaxed))
+    , m_StatisticsLock(0)
+    , m_AllocationCount(0)
+    , m_AllocatedBytes(0)
+    , m_ReservedBytes(0)
+    , m_PeakAllocatedBytes(0)
+    , m_OverheadBytes(0)
+{
+}
+
+BaseAllocator::~BaseAllocator() = default;
+
+void BaseAllocator::operator delete(void* p)
+{
+    FreeWithLabel(p, kMemNewDelete);
+}
+
+bool BaseAllocator::TryDeallocate(void* p)
+{
+    if (!Contains(p))
+        return false;
+    Deallocate(p);
+    return true;
+}
+
+void BaseAllocator::LockStatistics() const
+{
+    // Exclusive form of the reader-writer spin word: the holders only add and
+    // compare, so spinning is cheaper than sleeping.
+    for (;;)
+    {
+        uint64_t expected = 0;
+        if (m_StatisticsLock.compare_exchange_weak(expected, kStatisticsWriterValue, std::memory_order_acquire,
+                                                   std::memory_order_relaxed))
+            return;
+        while (m_StatisticsLock.load(std::memory_order_relaxed) != 0)
+        {
+        }
+    }
+}
+
+void BaseAllocator::UnlockStatistics() const
+{
+    m_StatisticsLock.store(0, std::memory_order_release);
+}
+
+void BaseAllocator::RegisterAllocation(size_t size, size_t overhead)
+{
+    LockStatistics();
+    m_AllocatedBytes += size;
+    m_OverheadBytes += overhead;
+    m_AllocationCount += 1;
+    m_PeakAllocatedBytes = std::max(m_PeakAllocatedBytes, m_AllocatedBytes);
+    UnlockStatistics();
+}
+
+void BaseAllocator::RegisterDeallocation(size_t size, size_t overhead)
+{
+    LockStatistics();
+    m_AllocatedBytes -= size;
+    m_OverheadBytes -= overhead;
+    m_AllocationCount -= 1;
+    UnlockStatistics();
+}
+
+void BaseAllocator::AddReservedBytes(int64_t delta)
+{
+    LockStatistics();
+    m_ReservedBytes += static_cast<size_t>(delta);
+    UnlockStatistics();
+}
+
+void BaseAllocator::AddOverheadBytes(int64_t delta)
+{
+    LockStatistics();
+    m_OverheadBytes += static_cast<size_t>(delta);
+    UnlockStatistics();
+}

@@ -1,0 +1,186 @@
+#include "Runtime/Allocator/StackAllocator.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+namespace
+{
+inline uintptr_t RoundUp(uintptr_t v, size_t alignment) { return (v + alignment - 1) & ~(uintptr_t(alignment) - 1); }
+inline size_t RoundAlignment16(size_t alignment) { return ((alignment - 1) | 15) + 1; }
+}
+
+StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const char* name)
+    : BaseAllocator(name)
+    , m_Block(static_cast<char*>(std::malloc(blockSize)))
+    , m_BlockSize(m_Block ? blockSize : 0)
+    , m_ConfiguredBlockSize(blockSize)
+    , m_FallbackLabel(fallbackLabel)
+    , m_Top(nullptr)
+{
+    AddReservedBytes(static_cast<int64_t>(m_BlockSize));
+}
+
+StackAllocator::~StackAllocator()
+{
+    std::free(m_Block);
+}
+
+BaseAllocator* StackAllocator::GetFallbackAllocator() const
+{
+    return GetMemoryManager().GetAllocator(m_FallbackLabel);
+}
+
+bool StackAllocator::InBlock(const void* p) const
+{
+    const char* c = static_cast<const char*>(p);
+    return m_Block && c >= m_Block && c < m_Block + m_BlockSize;
+}
+
+char* StackAllocator::TopEnd() const
+{
+    return m_Top ? m_Top + HeaderSize(GetHeader(m_Top)) : m_Block;
+}
+
+void StackAllocator::Unaccount(Header* h)
+{
+    RegisterDeallocation(HeaderSize(h), sizeof(Header));
+}
+
+void* StackAllocator::Allocate(size_t size, size_t alignment)
+{
+    if (m_Block)
+    {
+        char* blockEnd = m_Block + m_BlockSize;
+        uintptr_t position = RoundUp(reinterpret_cast<uintptr_t>(TopEnd()), alignment);
+        if (position < reinterpret_cast<uintptr_t>(blockEnd) && size < (uint64_t(1) << 31))
+        {
+            size_t headerRoom = RoundUp(sizeof(Header), alignment);
+            size_t needed = RoundUp(size + headerRoom, alignment);
+            if (reinterpret_cast<uintptr_t>(blockEnd) - position >= needed)
+            {
+                char* u = reinterpret_cast<char*>(position + headerRoom);
+                Header* h = GetHeader(u);
+                h->previousTop = m_Top;
+                h->sizeAndFreed = static_cast<uint32_t>(size << 1);
+                h->unused = 0;
+                m_Top = u;
+                RegisterAllocation(size, sizeof(Header));
+                return u;
+            }
+        }
+    }
+    BaseAllocator* fallback = GetFallbackAllocator();
+    return fallback ? fallback->Allocate(size, RoundAlignment16(alignment)) : nullptr;
+}
+
+bool StackAllocator::TryDeallocate(void* p)
+{
+    if (!p)
+        return true;
+    if (p == m_Top)
+    {
+        Header* h = GetHeader(p);
+        Unaccount(h);
+        h->sizeAndFreed |= 1;
+        m_Top = h->previousTop;
+        while (m_Top && IsFreed(GetHeader(m_Top)))
+            m_Top = GetHeader(m_Top)->previousTop;
+        return true;
+    }
+    if (!InBlock(p))
+    {
+        if (BaseAllocator* fallback = GetFallbackAllocator())
+            fallback->Deallocate(p);
+        return true;
+    }
+    Header* h = GetHeader(p);
+    // Freeing twice would count the block out twice.
+    if (!IsFreed(h))
+    {
+        Unaccount(h);
+        h->sizeAndFreed |= 1;
+    }
+    return true;
+}
+
+void StackAllocator::Deallocate(void* p)
+{
+    TryDeallocate(p);
+}
+
+void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
+{
+    if (!p)
+        return Allocate(size, alignment);
+    if (!InBlock(p))
+    {
+        BaseAllocator* fallback = GetFallbackAllocator();
+        return fallback ? fallback->Reallocate(p, size, RoundAlignment16(alignment)) : nullptr;
+    }
+    Header* h = GetHeader(p);
+    size_t old = HeaderSize(h);
+    uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block + m_BlockSize);
+    uintptr_t freeStart = RoundUp(reinterpret_cast<uintptr_t>(TopEnd()), alignment);
+    size_t room = freeStart < blockEnd ? blockEnd - freeStart : 0;
+    bool aligned = (reinterpret_cast<uintptr_t>(p) & (alignment - 1)) == 0;
+    if ((old >= size || p == m_Top) && aligned && old + room > size && size < (uint64_t(1) << 31))
+    {
+        h->sizeAndFreed = static_cast<uint32_t>(size << 1) | (h->sizeAndFreed & 1);
+        RegisterDeallocation(old, sizeof(Header));
+        RegisterAllocation(size, sizeof(Header));
+        return p;
+    }
+    void* n = Allocate(size, alignment);
+    if (!n)
+        return nullptr;  // the old block stays valid
+    std::memcpy(n, p, old < size ? old : size);
+    Deallocate(p);
+    return n;
+}
+
+bool StackAllocator::Contains(const void* p) const
+{
+    if (p && p == m_Top)
+        return true;
+    if (m_Top && InBlock(p))
+        return true;
+    BaseAllocator* fallback = GetFallbackAllocator();
+    return fallback && fallback->Contains(p);
+}
+
+size_t StackAllocator::GetPtrSize(const void* p) const
+{
+    if (InBlock(p))
+        return HeaderSize(GetHeader(p));
+    BaseAllocator* fallback = GetFallbackAllocator();
+    return fallback ? fallback->GetPtrSize(p) : 0;
+}
+
+void StackAllocator::FrameMaintenance(bool)
+{
+    if (m_Top || m_BlockSize == m_ConfiguredBlockSize)
+        return;
+    char* block = static_cast<char*>(std::malloc(m_ConfiguredBlockSize));
+    if (!block)
+        return;
+    std::free(m_Block);
+    AddReservedBytes(static_cast<int64_t>(m_ConfiguredBlockSize) - static_cast<int64_t>(m_BlockSize));
+    m_Block = block;
+    m_BlockSize = m_ConfiguredBlockSize;
+}
+
+void StackAllocator::ReleaseAll()
+{
+    for (char* p = m_Top; p; p = GetHeader(p)->previousTop)
+    {
+        Header* h = GetHeader(p);
+        if (!IsFreed(h))
+        {
+            Unaccount(h);
+            h->sizeAndFreed |= 1;
+        }
+    }
+    m_Top = nullptr;
+}
