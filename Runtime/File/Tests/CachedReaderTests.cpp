@@ -154,6 +154,10 @@ TEST(CachedReader, AlignAndRangeStart)
     late.SetPosition(10);
     EXPECT_TRUE(late.HasError()) << "before the range start";
     EXPECT_EQ(log.Count(kCorrupted), 1);
+    // The cursor still stands inside a locked block: an inlined read must give zeros too.
+    uint8_t byte = 0xAB;
+    late.Read(byte);
+    EXPECT_EQ(byte, 0);
 }
 
 namespace
