@@ -670,3 +670,17 @@ TEST(AnimationCurve, TransferFieldOrder)
     curve.Transfer(reader);
     EXPECT_EQ(kInf, curve.m_Cache.time);
 }
+
+TEST(AnimationCurve, RepeatedTimeRoundingBelowTheFirstKeyStaysInside)
+{
+    // On keys 0.1 .. 0.4 the repeated time of -1.4000001 rounds to just below
+    // 0.1; the segment search must still pick the first key.
+    AnimationCurve curve = MakeCurve({Key(0.1f, 2, 0, 1), Key(0.4f, 5, 1, 0)}, kInternalWrapModeRepeat, kInternalWrapModeRepeat);
+    const float t = -1.4000001f;
+    EXPECT_NEAR(2.0f, curve.Evaluate(t), 1e-4f);
+    EXPECT_NEAR(2.0f, curve.EvaluateWithoutCache(t), 1e-4f);
+    int lhs = -2, rhs = -2;
+    curve.FindIndexForSampling(AnimationCurve::Cache(), 0.0999998823f, lhs, rhs);
+    EXPECT_EQ(0, lhs);
+    EXPECT_EQ(0, rhs);
+}
