@@ -7,6 +7,9 @@
 // and consumers. The head is a dummy node; Dequeue hands back the old dummy with
 // the dequeued payload copied into it, and the dequeued node becomes the new
 // dummy. The head carries a change counter (see AtomicStack).
+// A consumer copies a node's payload before it knows whether it won that node;
+// the copy is discarded when it lost, so nodes must stay valid memory (users
+// recycle them through pools), and a race detector sees those reads as atomic.
 class alignas(64) AtomicQueue
 {
 public:
