@@ -26,21 +26,29 @@ bool FileAccessor::OpenPath(const char* path, FileOpenMode mode, uint32_t openFl
 
 bool FileAccessor::Read(uint64_t size, void* buffer, uint64_t* bytesRead)
 {
+    if (bytesRead)
+        *bytesRead = 0;
     return m_Entry.ioHandler && m_Entry.ioHandler->Read(m_Entry, size, buffer, bytesRead);
 }
 
 bool FileAccessor::ReadAt(uint64_t offset, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
+    if (bytesRead)
+        *bytesRead = 0;
     return m_Entry.ioHandler && m_Entry.ioHandler->ReadAt(m_Entry, offset, size, buffer, bytesRead);
 }
 
 bool FileAccessor::Write(uint64_t size, const void* data, uint64_t* bytesWritten)
 {
+    if (bytesWritten)
+        *bytesWritten = 0;
     return m_Entry.ioHandler && m_Entry.ioHandler->Write(m_Entry, size, data, bytesWritten);
 }
 
 bool FileAccessor::WriteAt(uint64_t offset, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
+    if (bytesWritten)
+        *bytesWritten = 0;
     return m_Entry.ioHandler && m_Entry.ioHandler->WriteAt(m_Entry, offset, size, data, bytesWritten);
 }
 

@@ -56,6 +56,7 @@ TEST_F(TemporaryFolderTest, UnboundEntriesAndAccessorsAnswerFalse)
     uint64_t n = 3;
     char c;
     EXPECT_FALSE(never.Read(1, &c, &n));
+    EXPECT_EQ(n, 0u);
     EXPECT_EQ(never.Size(), 0u);
     EXPECT_FALSE(never.Open(unbound, kFileOpenRead)) << "an unbound entry has no I/O handler";
 }
