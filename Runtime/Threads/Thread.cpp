@@ -118,8 +118,10 @@ bool PlatformThread::Create(Thread* thread, size_t stackSize, int processor)
     else
         GetSetQosClassFunction()(&attr, QualityOfServiceClass(thread->m_Priority), 0);
 
-    pthread_t handle;
-    const int created = pthread_create(&handle, &attr, &Thread::StartRoutine, thread);
+    // The handle is written by the system before the new thread runs, so a
+    // thread that joins itself from its first instruction is still recognised.
+    m_HasThread = true;
+    const int created = pthread_create(&m_Thread, &attr, &Thread::StartRoutine, thread);
     pthread_attr_destroy(&attr);
     if (created != 0)
     {
@@ -127,8 +129,6 @@ bool PlatformThread::Create(Thread* thread, size_t stackSize, int processor)
         m_Thread = 0;
         return false;
     }
-    m_Thread = handle;
-    m_HasThread = true;
 
     int policy;
     sched_param param;
