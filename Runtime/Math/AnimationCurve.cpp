@@ -335,7 +335,8 @@ T AnimationCurveTpl<T>::Evaluate(float t, Cache* external) const
     const float first = m_Curve.front().time;
     const float last = m_Curve.back().time;
     const float length = last - first;
-    const float repeated = first + ((t - first) - length * std::floor((t - first) / length));
+    // Keys that all share one time have no period to repeat over.
+    const float repeated = length == 0.0f ? first : first + ((t - first) - length * std::floor((t - first) / length));
 
     if (t >= last)
     {
@@ -401,11 +402,13 @@ float AnimationCurveTpl<T>::WrapTime(float t) const
     const float length = last - first;
     const float x = t - first;
     auto pingPong = [&]() {
+        if (length == 0.0f)
+            return first;
         const float doubled = 2.0f * length;
         const float y = x - doubled * std::floor(x / doubled) - length;
         return first + (length - std::fabs(y));
     };
-    auto repeat = [&]() { return first + (x - length * std::floor(x / length)); };
+    auto repeat = [&]() { return length == 0.0f ? first : first + (x - length * std::floor(x / length)); };
 
     if (t < first)
     {

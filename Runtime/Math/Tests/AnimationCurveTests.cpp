@@ -684,3 +684,19 @@ TEST(AnimationCurve, RepeatedTimeRoundingBelowTheFirstKeyStaysInside)
     EXPECT_EQ(0, lhs);
     EXPECT_EQ(0, rhs);
 }
+
+TEST(AnimationCurve, KeysSharingOneTimeWrapToThatTime)
+{
+    // Key arrays given whole may put every key at one time; repeating over a
+    // range of length 0 must not give NaN.
+    for (int mode : {kInternalWrapModeRepeat, kInternalWrapModePingPong, kInternalWrapModeDefault})
+    {
+        AnimationCurve curve = MakeCurve({Key(1, 2, 1, 1), Key(1, 3, 1, 1)}, mode, mode);
+        for (float t : {-2.0f, 1.0f, 4.5f})
+        {
+            const float v = curve.Evaluate(t);
+            // One of the keys' values, as at the shared time itself.
+            EXPECT_TRUE(v == 2.0f || v == 3.0f) << mode << " t=" << t << " v=" << v;
+        }
+    }
+}
