@@ -157,7 +157,7 @@ void HexStringToBytes(const char* hex, size_t count, void* output)
 {
     uint8_t* out = static_cast<uint8_t*>(output);
     for (size_t i = 0; i < count; ++i)
-        out[i] = static_cast<uint8_t>((HexDigitValue(hex[i * 2]) << 4) | (HexDigitValue(hex[i * 2 + 1]) & 0xF));
+        out[i] = static_cast<uint8_t>((HexDigitValue(hex[i * 2]) << 4) + HexDigitValue(hex[i * 2 + 1]));
 }
 
 core::string Hash128ToString(const Hash128& hash)
