@@ -1,6 +1,7 @@
 #include "Runtime/Utilities/CoreString.h"
 
 #include <cctype>
+#include <ostream>
 
 namespace core
 {
@@ -442,6 +443,11 @@ static core::string ConcatChars(const char* a, size_t aLength, const char* b, si
     result.Assign(a, aLength);
     result.Append(b, bLength);
     return result;
+}
+
+std::ostream& core::operator<<(std::ostream& stream, const core::string& s)
+{
+    return stream.write(s.c_str(), (std::streamsize)s.size());
 }
 
 core::string core::operator+(const char* a, const core::string& b)

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/StringRef.h"
@@ -265,7 +267,16 @@ namespace core
     inline string operator+(const string& a, const char* b) { return string::ConcatCString(a, b); }
     inline string operator+(const string& a, char c) { return string::ConcatChar(a, c); }
     string operator+(const char* a, const string& b);
+
+    // Prints the text (test failure messages, diagnostics).
+    std::ostream& operator<<(std::ostream& stream, const string& s);
 }
+
+template<>
+struct std::hash<core::string>
+{
+    size_t operator()(const core::string& s) const noexcept { return std::hash<std::string_view>()(std::string_view(s.c_str(), s.size())); }
+};
 
 
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 
 namespace
 {
@@ -333,4 +334,13 @@ TEST(StringMap, OrdersByUnsignedBytes)
         EXPECT_EQ(expected++, entry.second) << entry.first.c_str();
     StringVector values = { core::string("x"), core::string("y") };
     EXPECT_EQ(core::string("y"), values.back());
+}
+
+TEST(CoreString, PrintsAndHashesByText)
+{
+    std::ostringstream stream;
+    stream << core::string("text\0more", 9);
+    EXPECT_EQ(std::string("text\0more", 9), stream.str());
+    const std::hash<core::string> hash;
+    EXPECT_EQ(hash(core::string("same")), hash(core::string(core::StaticText("same"))));
 }
