@@ -122,7 +122,15 @@ namespace core
         if (this == &other)
             return *this;
         if (other.is_external())
-            return AssignExternal(StaticText::FromStaticStorage(other.m_Data));
+        {
+            // Static text is shared, never copied.
+            if (m_Data != nullptr && m_Capacity != 0)
+                FreeWithLabel(m_Data, m_Label);
+            m_Data = other.m_Data;
+            m_Capacity = 0;
+            m_Size = other.m_Size;
+            return *this;
+        }
         return Assign(other.c_str(), other.size());
     }
 
