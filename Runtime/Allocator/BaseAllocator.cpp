@@ -7,13 +7,12 @@
 namespace
 {
 std::atomic<int32_t> s_NextAllocatorIdentifier{1};
-constexpr uint64_t kStatisticsWriterValue = 0xFFFFFFF1ull;
 }
 
 BaseAllocator::BaseAllocator(const char* name)
     : m_Name(name)
     , m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1, std::memory_order_relaxed))
-    , m_StatisticsLock(0)
+    , m_StatisticsLock()
     , m_AllocationCount(0)
     , m_AllocatedBytes(0)
     , m_ReservedBytes(0)
@@ -39,23 +38,12 @@ bool BaseAllocator::TryDeallocate(void* p)
 
 void BaseAllocator::LockStatistics() const
 {
-    // Exclusive form of the reader-writer spin word: the holders only add and
-    // compare, so spinning is cheaper than sleeping.
-    for (;;)
-    {
-        uint64_t expected = 0;
-        if (m_StatisticsLock.compare_exchange_weak(expected, kStatisticsWriterValue, std::memory_order_acquire,
-                                                   std::memory_order_relaxed))
-            return;
-        while (m_StatisticsLock.load(std::memory_order_relaxed) != 0)
-        {
-        }
-    }
+    m_StatisticsLock.WriteLock();
 }
 
 void BaseAllocator::UnlockStatistics() const
 {
-    m_StatisticsLock.store(0, std::memory_order_release);
+    m_StatisticsLock.WriteUnlock();
 }
 
 void BaseAllocator::RegisterAllocation(size_t size, size_t overhead)

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Threads/ReadWriteLock.h"
+
 // The interface of every allocator. Subclasses keep the statistics through
 // RegisterAllocation / RegisterDeallocation, which take the statistics lock.
 class BaseAllocator
@@ -56,7 +58,8 @@ protected:
 private:
     const char* m_Name;
     int32_t m_AllocatorIdentifier;
-    mutable std::atomic<uint64_t> m_StatisticsLock;
+    // Only taken in its exclusive form.
+    mutable ReadWriteSpinLock m_StatisticsLock;
     int32_t m_AllocationCount;
     size_t m_AllocatedBytes;
     size_t m_ReservedBytes;

@@ -7,15 +7,33 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
 
 namespace
 {
-// Created at process start, before any thread can have a scratch stack.
+// Created at process start, before any thread can have a scratch stack. The
+// final clean-up pass makes a fresh key, so that no thread is left bound to a
+// stack allocator of the run that ended.
 struct ThreadAllocatorKey
 {
     pthread_key_t key;
-    ThreadAllocatorKey() { pthread_key_create(&key, nullptr); }
-    ~ThreadAllocatorKey() { pthread_key_delete(key); }
+    InitCleanupNode node;
+    ThreadAllocatorKey()
+    {
+        pthread_key_create(&key, nullptr);
+        RegisterInitCleanupNode(&node, nullptr, &Recreate, kInitOrderThreadLocalKey, this);
+    }
+    ~ThreadAllocatorKey()
+    {
+        UnregisterInitCleanupNode(&node);
+        pthread_key_delete(key);
+    }
+    static void Recreate(void* userData)
+    {
+        auto* self = static_cast<ThreadAllocatorKey*>(userData);
+        pthread_key_delete(self->key);
+        pthread_key_create(&self->key, nullptr);
+    }
 };
 ThreadAllocatorKey s_ThreadAllocatorKey;
 Mutex s_RegistryMutex;

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/mman.h>
+
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
+#include "Runtime/Allocator/VezozDefaultAllocator.h"
+
+namespace
+{
+TEST(VezozDefaultAllocatorTest, OneByteBlockHeaderTableAndStatistics)
+{
+    VezozDefaultAllocator<> a("test");
+    void* p = a.Allocate(1, 16);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+    uint64_t header;
+    std::memcpy(&header, static_cast<char*>(p) - 8, 8);
+    EXPECT_EQ(header >> 1, 1u);
+    EXPECT_EQ(a.GetPtrSize(p), 1u);
+    EXPECT_TRUE(a.Contains(p));
+    EXPECT_FALSE(a.Contains(static_cast<char*>(p) + 16));
+    EXPECT_EQ(a.GetAllocatedBytes(), 1u);
+    EXPECT_EQ(a.GetReservedBytes(), 24u);
+    EXPECT_EQ(a.GetAllocationCount(), 1);
+    EXPECT_GT(a.GetOverheadBytes(), 23u);  // the charge plus the table nodes
+
+    a.Deallocate(p);
+    EXPECT_FALSE(a.Contains(p));
+    EXPECT_EQ(a.GetAllocatedBytes(), 0u);
+    EXPECT_EQ(a.GetReservedBytes(), 0u);
+    EXPECT_EQ(a.GetOverheadBytes(), 0u);  // the nodes went with the last block
+    EXPECT_EQ(a.GetPeakAllocatedBytes(), 1u);
+}
+
+// Hands out one fixed block that sits 8 bytes past a multiple of 64.
+struct OffsetBlockHeap
+{
+    alignas(64) static inline unsigned char buffer[512];
+    static void* Malloc(size_t) { return buffer + 8; }
+    static void* Realloc(void*, size_t, size_t) { return nullptr; }
+    static void Free(void*, size_t) {}
+};
+
+TEST(VezozDefaultAllocatorTest, PaddingAtAlignment64)
+{
+    std::memset(OffsetBlockHeap::buffer, 0, sizeof(OffsetBlockHeap::buffer));
+    VezozDefaultAllocator<OffsetBlockHeap> a("offset");
+    char* u = static_cast<char*>(a.Allocate(10, 64));
+    char* r = reinterpret_cast<char*>(OffsetBlockHeap::buffer) + 8;
+    ASSERT_EQ(u, r + 48 + 8);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(u) % 64, 0u);
+    uint32_t word;
+    std::memcpy(&word, u - 12, 4);
+    EXPECT_EQ(word, 97u);
+    for (int i = 0; i < 44; ++i)
+        ASSERT_EQ(static_cast<unsigned char>(r[i]), 0xAB) << i;
+    EXPECT_EQ(static_cast<unsigned char>(r[44]), 97u);  // the word itself starts here
+    EXPECT_EQ(VezozDefaultAllocator<OffsetBlockHeap>::GetPadding(u), 48u);
+    EXPECT_EQ(a.GetPtrSize(u), 10u);
+    a.Deallocate(u);
+}
+
+TEST(VezozDefaultAllocatorTest, ReallocateKeepsTheCommonPrefix)
+{
+    struct Case
+    {
+        size_t from, to, alignment;
+    } cases[] = {{100, 50, 16}, {100, 200, 16}, {100, 4000, 64}, {3000, 10, 128}};
+    VezozDefaultAllocator<> a("test");
+    for (const Case& c : cases)
+    {
+        unsigned char* p = static_cast<unsigned char*>(a.Allocate(c.from, c.alignment));
+        for (size_t i = 0; i < c.from; ++i)
+            p[i] = static_cast<unsigned char>(i * 7);
+        unsigned char* q = static_cast<unsigned char*>(a.Reallocate(p, c.to, c.alignment));
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % c.alignment, 0u);
+        EXPECT_EQ(a.GetPtrSize(q), c.to);
+        for (size_t i = 0; i < std::min(c.from, c.to); ++i)
+            ASSERT_EQ(q[i], static_cast<unsigned char>(i * 7)) << c.from << "->" << c.to << " at " << i;
+        EXPECT_TRUE(a.Contains(q));
+        EXPECT_EQ(a.GetAllocatedBytes(), c.to);
+        a.Deallocate(q);
+    }
+    EXPECT_EQ(a.GetAllocationCount(), 0);
+}
+
+TEST(VezozDefaultAllocatorTest, ForeignPointersAreNeitherClaimedNorFreed)
+{
+    VezozDefaultAllocator<> a("a");
+    VezozDefaultAllocator<> b("b");
+    void* p = a.Allocate(64, 16);
+    EXPECT_FALSE(b.Contains(p));
+    b.Deallocate(p);  // not its block: left alone
+    EXPECT_EQ(b.GetAllocationCount(), 0);
+    EXPECT_TRUE(a.Contains(p));
+    EXPECT_EQ(b.Reallocate(p, 128, 16), nullptr);
+    EXPECT_TRUE(a.Contains(p));
+    a.Deallocate(p);
+}
+
+// Blocks at fixed addresses in distinct 4 GiB regions above the heap.
+struct RegionHeap
+{
+    static inline int next = 0;
+    static uintptr_t Address(int k) { return (uintptr_t(0x3000) << 32) + (uintptr_t(k) << 32); }
+    static void* Malloc(size_t) { return reinterpret_cast<void*>(Address(next++)); }
+    static void* Realloc(void*, size_t, size_t) { return nullptr; }
+    static void Free(void*, size_t) {}
+};
+
+TEST(VezozDefaultAllocatorTest, AFifthRegionAboveFourGigabytesIsReported)
+{
+    void* maps[6];
+    for (int k = 0; k < 6; ++k)
+    {
+        maps[k] = mmap(reinterpret_cast<void*>(RegionHeap::Address(k)), 4096, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (maps[k] != reinterpret_cast<void*>(RegionHeap::Address(k)))
+            GTEST_SKIP() << "address range in use";
+    }
+    VezozDefaultAllocator<RegionHeap> a("regions");
+    LogCapture log;
+    void* blocks[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        blocks[k] = a.Allocate(16, 16);
+        ASSERT_NE(blocks[k], nullptr);
+        EXPECT_TRUE(a.Contains(blocks[k]));
+    }
+    EXPECT_EQ(log.Count("Using memoryadresses from more that 16GB of memory"), 0);
+    // Entry 0 is the lowest 4 GiB; the four others are taken.
+    EXPECT_EQ(a.Allocate(16, 16), nullptr);
+    EXPECT_EQ(log.Count("Using memoryadresses from more that 16GB of memory"), 1);
+    EXPECT_EQ(a.GetAllocationCount(), 4);
+
+    // A region whose last block went can be taken by another.
+    a.Deallocate(blocks[0]);
+    void* again = a.Allocate(16, 16);
+    EXPECT_NE(again, nullptr);
+    EXPECT_TRUE(a.Contains(again));
+    for (void* m : maps)
+        munmap(m, 4096);
+}
+}
