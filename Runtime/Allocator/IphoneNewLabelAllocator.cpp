@@ -1,14 +1,19 @@
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 
 namespace
 {
+// The system heap already aligns every block to this, so such requests can
+// take malloc and grow in place with realloc instead of always moving.
+constexpr size_t kSystemAlignment = alignof(std::max_align_t);
+
 void* SystemAllocate(size_t size, size_t alignment)
 {
-    if (alignment > 8)
+    if (alignment > kSystemAlignment)
     {
         void* p = nullptr;
         if (posix_memalign(&p, alignment, size) != 0)
@@ -49,7 +54,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
 {
     if (p && !Contains(p))
         return nullptr;
-    if (size != 0 && alignment > 8)
+    if (size != 0 && alignment > kSystemAlignment)
     {
         void* n = SystemAllocate(size, alignment);
         if (!n)

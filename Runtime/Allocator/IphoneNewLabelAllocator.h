@@ -5,7 +5,8 @@
 #include "Runtime/Threads/Mutex.h"
 
 // The plain system-heap allocator: the memory manager's bootstrap allocator
-// and the allocator of label "NewDelete". It keeps no statistics. It records
+// and the allocator of label "NewDelete". It keeps no statistics. Requests up
+// to the system heap's own alignment take malloc and realloc. It records
 // its own blocks, because the system heap cannot tell whether a pointer it
 // never handed out is one of its blocks: the ownership search asks every
 // allocator about pointers of the others.
