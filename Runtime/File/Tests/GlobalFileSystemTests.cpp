@@ -1,5 +1,8 @@
 #include "Runtime/File/Tests/FileTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 #include "Runtime/File/HandlerChain.h"
 #include "Runtime/File/LocalFileSystemiPhone.h"
 
@@ -164,4 +167,39 @@ TEST_F(TemporaryFolderTest, ChainOpensThroughTheMemberThatCan)
     EXPECT_TRUE(entry.ioHandler->Read(entry, 3, buffer, &n));
     EXPECT_EQ(std::string(buffer, n), "abc");
     EXPECT_TRUE(entry.ioHandler->Close(entry));
+}
+
+TEST(GlobalFileSystem, LookupsRunWhileHandlersAreMounted)
+{
+    GlobalFileSystem fs;
+    PrefixHandler res("res:");
+    std::atomic<bool> stop{false};
+    std::atomic<int> claimed{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+    {
+        readers.emplace_back([&] {
+            while (!stop.load())
+            {
+                FileSystemHandler* h = fs.HandlerFor("res:a");
+                // Either the local handler or the mounted one, never anything else.
+                if (h == &res)
+                    ++claimed;
+                else
+                    EXPECT_EQ(h, (FileSystemHandler*)fs.GetLocalFileSystem());
+            }
+        });
+    }
+    for (int i = 0; i < 2000; ++i)
+    {
+        ASSERT_TRUE(fs.Mount(&res));
+        ASSERT_TRUE(fs.Unmount(&res));
+    }
+    ASSERT_TRUE(fs.Mount(&res));
+    while (claimed.load() == 0)
+        std::this_thread::yield();
+    stop.store(true);
+    for (auto& t : readers)
+        t.join();
+    EXPECT_TRUE(fs.Unmount(&res));
 }
