@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "Runtime/Utilities/BlockBuffer.h"
+#include "Runtime/Utilities/Word.h"
+
 namespace
 {
     // Precision and alignment stop growing here, so that a wild spec cannot
@@ -309,4 +312,16 @@ core::string FormatText(const char* format, const FormatArgumentList& arguments)
     core::string out(kMemTempAlloc);
     FormatTextAppend(out, format, arguments);
     return out;
+}
+
+void AppendIntToString(BlockBuffer& buffer, int32_t value)
+{
+    core::string text = IntToString(value);
+    BlockBuffer::Append(buffer, text.c_str(), text.size());
+}
+
+void AppendUnsignedToString(BlockBuffer& buffer, uint32_t value)
+{
+    core::string text = UnsignedToString(value);
+    BlockBuffer::Append(buffer, text.c_str(), text.size());
 }

@@ -54,6 +54,11 @@ void FormatNamedTextArgument(core::string& out, const char* spec, size_t specLen
 void FormatNamedIntegerArgument(core::string& out, const char* spec, size_t specLength, const void* slot);
 void FormatInteger(core::string& out, int32_t value, const char* spec, size_t specLength);
 
+struct BlockBuffer;
+// The decimal text of a signed or unsigned 32-bit value, appended to a block buffer.
+void AppendIntToString(BlockBuffer& buffer, int32_t value);
+void AppendUnsignedToString(BlockBuffer& buffer, uint32_t value);
+
 namespace FormatTextDetail
 {
     template<class T> struct Traits;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/File/FormatText.h"
+#include "Runtime/Utilities/BlockBuffer.h"
 
 TEST(FormatText, PlaceholdersBracesAndAlignment)
 {
@@ -57,4 +58,13 @@ TEST(FormatText, IntegerSpecs)
         FormatInteger(out, c.value, c.spec, std::strlen(c.spec));
         EXPECT_STREQ(out.c_str(), c.expected) << c.value << " " << c.spec;
     }
+}
+
+TEST(FormatText, NumbersAppendedToBlockBuffers)
+{
+    BlockBuffer buffer(4, kMemTempAlloc);
+    AppendIntToString(buffer, -2147483647 - 1);
+    BlockBuffer::Append(buffer, " ", 1);
+    AppendUnsignedToString(buffer, 4294967295u);
+    EXPECT_STREQ(BlockBuffer::ToString(buffer).c_str(), "-2147483648 4294967295");
 }
