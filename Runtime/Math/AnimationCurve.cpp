@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/Animation/AnimationKeyframeArrays.h"
+
 namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -12,6 +14,19 @@ constexpr float kSlopeTimeEpsilon = 1e-5f;
 constexpr float kMoveKeyCollision = 1e-5f;
 
 template<class T> using Traits = CurveValueTraits<T>;
+
+void AssignKeyArray(dynamic_array<Keyframe>& keys, const Keyframe* first, const Keyframe* end)
+{
+    KeyframeArrayAssign(keys, first, end);
+}
+void AssignKeyArray(dynamic_array<KeyframeVector3>& keys, const KeyframeVector3* first, const KeyframeVector3* end)
+{
+    KeyframeVector3ArrayAssign(keys, first, end);
+}
+void AssignKeyArray(dynamic_array<KeyframeQuaternion>& keys, const KeyframeQuaternion* first, const KeyframeQuaternion* end)
+{
+    KeyframeQuaternionArrayAssign(keys, first, end);
+}
 
 // Components whose segment is stepped: the left key's out-slope or the right
 // key's in-slope is +inf.
@@ -922,8 +937,8 @@ bool ExtractCurveRange(const AnimationCurveTpl<T>& source, AnimationCurveTpl<T>&
     dynamic_array<Key>& keys = destination.m_Curve;
     const size_t room = size_t(std::max(j - i, 0)) + 3;
     if (keys.capacity() < room)
-        DynamicArrayResizeBuffer(keys.raw(), room, true, sizeof(Key), alignof(Key));
-    keys.assign(source.m_Curve.begin() + i, source.m_Curve.begin() + j + 1);
+        KeyframeArrayReserve(keys, room, true);
+    AssignKeyArray(keys, source.m_Curve.begin() + i, source.m_Curve.begin() + j + 1);
     destination.RemoveInvalidKeys();
     destination.InvalidateCache();
 
@@ -973,6 +988,7 @@ void CombineIntoCurve(const AnimationCurve& src, int c, AnimationCurveTpl<T>& ds
 
     if (dst.GetKeyCount() == 0)
     {
+        KeyframeArrayReserve(dst.m_Curve, size_t(srcCount), true);
         dst.m_Curve.resize_uninitialized(srcCount);
         for (int i = 0; i < srcCount; ++i)
         {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationKeyframeArrays.h"
 
 namespace AnimationCurveBindings
 {
@@ -41,7 +42,7 @@ void SetKeys(AnimationCurve& curve, const Keyframe* keys, int count)
 {
     if (keys == nullptr || count < 0)
         count = 0;
-    curve.m_Curve.assign(keys, keys + count);
+    KeyframeArrayAssign(curve.m_Curve, keys, keys + count);
     curve.RemoveInvalidKeys();
     curve.InvalidateCache();
     std::sort(curve.m_Curve.begin(), curve.m_Curve.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
