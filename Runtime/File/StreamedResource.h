@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Runtime/Utilities/CoreString.h"
+
+// Where data kept outside a serialized object lies: a file, an offset and a
+// size (an audio clip's "m_Resource", texture streaming data). Its transfer
+// functions live with the serialization visitors.
+struct StreamedResource
+{
+    core::string m_Source;
+    uint64_t m_Offset = 0;
+    uint64_t m_Size = 0;
+
+    friend bool operator==(const StreamedResource& a, const StreamedResource& b)
+    {
+        return a.m_Source == b.m_Source && a.m_Offset == b.m_Offset && a.m_Size == b.m_Size;
+    }
+    friend bool operator!=(const StreamedResource& a, const StreamedResource& b) { return !(a == b); }
+};
