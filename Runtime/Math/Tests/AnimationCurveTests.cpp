@@ -700,3 +700,43 @@ TEST(AnimationCurve, KeysSharingOneTimeWrapToThatTime)
         }
     }
 }
+
+TEST(AnimationCurve, VectorAndRotationCurvesCacheAndReshapePerComponent)
+{
+    AnimationCurveVector3 vectors;
+    KeyframeVector3 a(0, Vector3f(0, 1, 2)), b(1, Vector3f(2, -1, 2)), c(3, Vector3f(1, 0, 5));
+    a.outSlope = Vector3f(1, 0, -1);
+    b.inSlope = b.outSlope = Vector3f(0, 2, 1);
+    c.inSlope = Vector3f(-1, 0, 0);
+    vectors.m_Curve.push_back(a);
+    vectors.m_Curve.push_back(b);
+    vectors.m_Curve.push_back(c);
+    vectors.m_PostInfinity = kInternalWrapModeRepeat;
+    const AnimationCurveVector3 original = vectors;
+    // Times off the key times: exactly at the last key the cached path
+    // repeats to the first key while the uncached one holds the last.
+    for (float t = -0.45f; t <= 7.0f; t += 0.3f)
+    {
+        const Vector3f cached = vectors.Evaluate(t), uncached = vectors.EvaluateWithoutCache(t);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(uncached[i], cached[i], 1e-4f) << t;
+    }
+    AnimationCurveVector3::Cache hint;
+    EXPECT_EQ(2, vectors.InsertKeyPreservingShape(hint, 2.0f));
+    for (float t = 0.0f; t <= 3.0f; t += 0.1f)
+    {
+        const Vector3f before = original.EvaluateWithoutCache(t), after = vectors.EvaluateWithoutCache(t);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(before[i], after[i], 1e-4f) << t;
+    }
+
+    AnimationCurveQuaternion rotations;
+    KeyframeQuaternion q0(0, Quaternionf(0, 0, 0, 1)), q1(2, Quaternionf(0, 1, 0, 0));
+    rotations.m_Curve.push_back(q0);
+    rotations.m_Curve.push_back(q1);
+    const Quaternionf mid = rotations.EvaluateClamp(1.0f);
+    EXPECT_FLOAT_EQ(0.5f, mid.y);
+    EXPECT_FLOAT_EQ(0.5f, mid.w);  // component-wise, not normalised
+    EXPECT_EQ(Quaternionf(0, 1, 0, 0), rotations.EvaluateClamp(5.0f));
+    EXPECT_EQ(Quaternionf(0, 0, 0, 0), rotations.m_ClampCache.a);
+}
