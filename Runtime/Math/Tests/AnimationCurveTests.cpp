@@ -740,3 +740,50 @@ TEST(AnimationCurve, VectorAndRotationCurvesCacheAndReshapePerComponent)
     EXPECT_EQ(Quaternionf(0, 1, 0, 0), rotations.EvaluateClamp(5.0f));
     EXPECT_EQ(Quaternionf(0, 0, 0, 0), rotations.m_ClampCache.a);
 }
+
+TEST(AnimationCurve, InsertKeyPreservingShapeStepsAndSingleKeys)
+{
+    // A weighted stepped segment: the new key holds the left value with an
+    // infinite slope and zero weights, as do the neighbours' weights.
+    Keyframe a = Key(0, 1, 0, kInf), b = Key(2, 5);
+    a.weightedMode = kOutWeighted;
+    a.outWeight = 0.5f;
+    Keyframe newLhs, newRhs;
+    const Keyframe k = InterpolateWeightedKeyAt(a, b, 1.0f, newLhs, newRhs);
+    EXPECT_EQ(1.0f, k.value);
+    EXPECT_EQ(kInf, k.inSlope);
+    EXPECT_EQ(0.0f, k.inWeight);
+    EXPECT_EQ(0.0f, newLhs.outWeight);
+    EXPECT_EQ(0.0f, newRhs.inWeight);
+    EXPECT_TRUE(newRhs.IsInWeighted());
+
+    // One key: the new key copies its value.
+    AnimationCurve single = MakeCurve({Key(1, 4)});
+    AnimationCurve::Cache hint;
+    EXPECT_EQ(1, single.InsertKeyPreservingShape(hint, 3.0f));
+    EXPECT_EQ(4.0f, single.GetKey(1).value);
+    AnimationCurve empty;
+    EXPECT_EQ(-1, empty.InsertKeyPreservingShape(hint, 3.0f));
+    EXPECT_EQ(0, empty.GetKeyCount());
+}
+
+TEST(AnimationCurve, FindClosestKeyIndexAndSegmentWithHint)
+{
+    const AnimationCurve curve = MakeCurve({Key(0, 0), Key(1, 0), Key(2, 0), Key(3, 0), Key(4, 0), Key(5, 0)});
+    const std::pair<float, int> closest[] = {{-1, 0}, {0.4f, 0}, {0.5f, 0}, {0.6f, 1}, {2.5f, 2}, {4.9f, 5}, {9, 5}};
+    for (const auto& c : closest)
+        EXPECT_EQ(c.second, curve.FindClosestKeyIndex(c.first)) << c.first;
+
+    const struct
+    {
+        int hintIndex;
+        float t;
+        int expected;
+    } cases[] = {{0, 0.5f, 0}, {0, 2.5f, 2}, {1, 3.5f, 3}, {5, 4.5f, 4}, {4, 1.5f, 1}, {0, 9.0f, 4}, {0, -1.0f, 0}, {-1, 2.5f, 2}};
+    for (const auto& c : cases)
+    {
+        AnimationCurve::Cache hint;
+        hint.index = c.hintIndex;
+        EXPECT_EQ(c.expected, curve.FindSegmentWithHint(hint, c.t)) << c.hintIndex << " " << c.t;
+    }
+}
