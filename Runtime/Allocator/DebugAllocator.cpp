@@ -66,6 +66,11 @@ void* DebugAllocator::Allocate(size_t size, size_t alignment)
     std::memcpy(u - sizeof(Header), &header, sizeof(Header));
 
     ScopedMutexLock lock(m_Mutex);
+    if (!m_Blocks.Add(u))
+    {
+        munmap(mapping, total);
+        return nullptr;
+    }
     RegisterAllocation(size, total - size);
     AddReservedBytes(static_cast<int64_t>(total));
     return u;
@@ -73,6 +78,9 @@ void* DebugAllocator::Allocate(size_t size, size_t alignment)
 
 void* DebugAllocator::Reallocate(void* p, size_t size, size_t alignment)
 {
+    // A block of another allocator has no size it could copy.
+    if (p && !Contains(p))
+        return nullptr;
     void* n = Allocate(size, alignment);
     if (!p)
         return n;
@@ -89,9 +97,12 @@ void DebugAllocator::Deallocate(void* p)
     if (!p)
         return;
     Header header;
-    std::memcpy(&header, static_cast<char*>(p) - sizeof(Header), sizeof(Header));
     {
         ScopedMutexLock lock(m_Mutex);
+        // A block it never handed out is left alone.
+        if (!m_Blocks.Remove(p))
+            return;
+        std::memcpy(&header, static_cast<char*>(p) - sizeof(Header), sizeof(Header));
         RegisterDeallocation(header.size, header.slack);
         AddReservedBytes(-static_cast<int64_t>(header.size + header.slack));
     }
@@ -102,6 +113,9 @@ bool DebugAllocator::Contains(const void* p) const
 {
     if (!p)
         return false;
+    ScopedMutexLock lock(m_Mutex);
+    if (!m_Blocks.Contains(p))
+        return false;
     uint32_t magic;
     std::memcpy(&magic, static_cast<const char*>(p) - 4, sizeof(magic));
     return magic == kMagic;
@@ -109,7 +123,7 @@ bool DebugAllocator::Contains(const void* p) const
 
 size_t DebugAllocator::GetPtrSize(const void* p) const
 {
-    if (!p)
+    if (!Contains(p))
         return 0;
     uint64_t size;
     std::memcpy(&size, static_cast<const char*>(p) - sizeof(Header), sizeof(size));

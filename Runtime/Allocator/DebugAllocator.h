@@ -3,10 +3,13 @@
 #include <atomic>
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/PointerRegistry.h"
 #include "Runtime/Threads/Mutex.h"
 
 // Every block in its own mapping that ends just before a guard page, so that
-// a write past the end faults at once and a freed block is unmapped.
+// a write past the end faults at once and a freed block is unmapped. Its
+// blocks are recorded, so that asking about a pointer of another allocator
+// never reads memory in front of that pointer.
 class DebugAllocator : public BaseAllocator
 {
 public:
@@ -42,6 +45,7 @@ private:
     size_t m_PageSize;
     size_t m_Granule;
     int32_t m_GuardMode;
-    Mutex m_Mutex;
+    mutable Mutex m_Mutex;
+    PointerRegistry m_Blocks;
     std::atomic<uint64_t> m_NextAddressHint;
 };

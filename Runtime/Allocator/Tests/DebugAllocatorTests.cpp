@@ -66,6 +66,10 @@ TEST(DebugAllocatorTest, PointersOfOtherAllocatorsAreNotContained)
     EXPECT_FALSE(a.Contains(&local[4]));
     EXPECT_FALSE(a.Contains(nullptr));
     EXPECT_EQ(a.GetPtrSize(nullptr), 0u);
+    // Neither freed nor moved.
+    a.Deallocate(raw);
+    EXPECT_EQ(a.Reallocate(raw, 128, 16), nullptr);
+    EXPECT_EQ(a.GetAllocationCount(), 0);
     std::free(raw);
 }
 

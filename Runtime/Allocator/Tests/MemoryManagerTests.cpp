@@ -17,6 +17,14 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The out-of-memory tests ask the system heap for blocks it cannot give.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
 namespace
 {
 class MemoryManagerTest : public ::testing::Test
