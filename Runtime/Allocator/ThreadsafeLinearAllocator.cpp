@@ -61,7 +61,7 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlock
         Block* b = new (&m_Blocks[i]) Block;
         b->memory.store(nullptr, std::memory_order_relaxed);
         b->size.store(0, std::memory_order_relaxed);
-        b->wasted = 0;
+        b->wasted.store(0, std::memory_order_relaxed);
         b->usedAndLive.store(0, std::memory_order_relaxed);
     }
     ScopedMutexLock lock(m_Mutex);
@@ -98,7 +98,7 @@ bool ThreadsafeLinearAllocator::TakeNewBlock(size_t need)
         if (static_cast<size_t>(b.size.load()) >= need)
         {
             b.usedAndLive.store(0);
-            b.wasted = 0;
+            b.wasted.store(0, std::memory_order_relaxed);
             m_CurrentBlock.store(i);
             return true;
         }
@@ -116,7 +116,7 @@ bool ThreadsafeLinearAllocator::TakeNewBlock(size_t need)
         Block& b = m_Blocks[count];
         b.memory.store(memory);
         b.size.store(static_cast<int32_t>(size));
-        b.wasted = 0;
+        b.wasted.store(0, std::memory_order_relaxed);
         b.usedAndLive.store(0);
         m_BlockCount.store(count + 1);
         m_CurrentBlock.store(count);
@@ -134,7 +134,7 @@ bool ThreadsafeLinearAllocator::TakeNewBlock(size_t need)
         std::free(b.memory.load());
         b.memory.store(memory);
         b.size.store(static_cast<int32_t>(size));
-        b.wasted = 0;
+        b.wasted.store(0, std::memory_order_relaxed);
         b.usedAndLive.store(0);
         m_CurrentBlock.store(smallestIdle);
         AddReservedBytes(static_cast<int64_t>(size) - oldSize);
@@ -181,7 +181,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
                 {
                     // Someone else came in between: the bytes stay taken and count as waste.
                     b.usedAndLive.fetch_sub(kOneLive);
-                    b.wasted += static_cast<int32_t>(need);
+                    b.wasted.fetch_add(static_cast<int32_t>(need), std::memory_order_relaxed);
                 }
                 if (m_CurrentBlock.load() == c && !TakeNewBlock(need))
                 {
@@ -258,7 +258,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
         if (Live(b.usedAndLive.load()) == 0 && m_CurrentBlock.load() == -1)
         {
             b.usedAndLive.store(0);
-            b.wasted = 0;
+            b.wasted.store(0, std::memory_order_relaxed);
             m_CurrentBlock.store(info.blockIndex);
         }
     }
@@ -320,7 +320,7 @@ size_t ThreadsafeLinearAllocator::GetAllocatedBytes() const
     {
         uint64_t v = m_Blocks[i].usedAndLive.load();
         if (Live(v) != 0)
-            sum += static_cast<size_t>(Used(v) - m_Blocks[i].wasted);
+            sum += static_cast<size_t>(Used(v) - m_Blocks[i].wasted.load(std::memory_order_relaxed));
     }
     return sum;
 }

@@ -42,7 +42,7 @@ public:
     int64_t GetOverflowAllocationCount() const { return m_OverflowAllocations.load(); }
     uint32_t GetFrameCounter() const { return m_FrameCounter.load(std::memory_order_relaxed); }
     int GetBlockSizeAt(int index) const { return m_Blocks[index].size.load(std::memory_order_relaxed); }
-    int GetBlockWastedBytes(int index) const { return m_Blocks[index].wasted; }
+    int GetBlockWastedBytes(int index) const { return m_Blocks[index].wasted.load(std::memory_order_relaxed); }
     int GetBlockUsedBytes(int index) const { return Used(m_Blocks[index].usedAndLive.load()); }
     int GetBlockLiveAllocations(int index) const { return Live(m_Blocks[index].usedAndLive.load()); }
 
@@ -64,7 +64,7 @@ private:
     {
         std::atomic<char*> memory;
         std::atomic<int32_t> size;
-        int32_t wasted;
+        std::atomic<int32_t> wasted;
         // Used bytes in the low half, live allocations in the high half, so
         // that one addition of (n + 2^32) does both.
         std::atomic<uint64_t> usedAndLive;
