@@ -101,10 +101,7 @@ Assembly& Registry::CoreLibrary()
     Assembly* core = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-        if (m_Order.empty())
-            core = &AddAssembly("mscorlib.dll");
-        else
-            core = m_Order.front();
+        core = m_Order.empty() ? &AddAssembly("mscorlib.dll") : m_Order.front();
         if (g_CoreReady.load(std::memory_order_acquire) || t_Registering)
             return *core;
         t_Registering = true;

@@ -3,7 +3,8 @@
 //
 // Layout: an object is its 16-byte header (vtable, ClassInfo*) followed by
 // its fields, so the first field lies at offset 16 and a boxed value's data
-// at +16. The reference counts live in a 16-byte prefix in front of the
+// at +16. (A class that also derives from interfaces carries their table
+// pointers after its parent's fields; reflection reports the true offsets.) The reference counts live in a 16-byte prefix in front of the
 // object, outside the header.
 #pragma once
 

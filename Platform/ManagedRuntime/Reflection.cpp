@@ -274,6 +274,9 @@ ClassInfo& Registry::NewDetachedClass()
 Assembly& Registry::AddAssembly(std::string_view fileName)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    // The core library is always the first assembly.
+    if (m_Order.empty() && fileName != "mscorlib.dll")
+        CoreLibrary();
     for (Assembly* a : m_Order)
         if (a->m_Name == fileName)
             return *a;
