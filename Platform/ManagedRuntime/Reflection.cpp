@@ -560,4 +560,9 @@ void ThrowBadArgument(const MethodInfo& m, size_t index, const Object* arg)
                              (want ? want->FullName() : std::string("?")) + ".");
 }
 
+void ThrowMissingArgument(const MethodInfo& m, size_t index)
+{
+    Throw<ArgumentNullException>("argument " + std::to_string(index) + " of " + m.Signature(), "no argument pointer was given");
+}
+
 } // namespace mrt::detail

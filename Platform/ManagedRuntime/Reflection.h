@@ -409,6 +409,7 @@ template <class P> ParameterInfo MakeParameter()
 
 [[noreturn]] void ThrowBadTarget(const MethodInfo& m, const Object* target);
 [[noreturn]] void ThrowBadArgument(const MethodInfo& m, size_t index, const Object* arg);
+[[noreturn]] void ThrowMissingArgument(const MethodInfo& m, size_t index);
 
 // The pointer behind an argument, per parameter type.
 template <class P> struct ArgFrom
@@ -416,6 +417,11 @@ template <class P> struct ArgFrom
     using D = std::remove_cvref_t<P>;
     static decltype(auto) Get(const MethodInfo& m, size_t index, void* p)
     {
+        // Only a reference passed by value may be null; any other argument
+        // pointer names storage.
+        if constexpr (!IsRef<D>::value || (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>))
+            if (!p)
+                ThrowMissingArgument(m, index);
         if constexpr (IsOut<D>::value)
             return D(static_cast<std::remove_reference_t<decltype(*std::declval<D>())>*>(p));
         else if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>)
