@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Platform/ManagedRuntime/Box.h"
 #include "Platform/ManagedRuntime/CoreLibrary.h"
@@ -16,7 +17,9 @@ struct Construction
     void* address = nullptr;
     ClassInfo* klass = nullptr;
 };
-thread_local Construction t_Construction;
+// Objects being made on this thread, innermost last. A constructor's
+// arguments may make objects of their own before its Object part runs.
+thread_local std::vector<Construction> t_Constructions;
 } // namespace
 
 namespace detail {
@@ -35,13 +38,13 @@ void* AllocateObject(size_t size)
 
 void FreeObjectMemory(void* object) { std::free(static_cast<char*>(object) - sizeof(ObjectPrefix)); }
 
-void BeginConstruct(void* address, ClassInfo* klass)
-{
-    t_Construction.address = address;
-    t_Construction.klass = klass;
-}
+void BeginConstruct(void* address, ClassInfo* klass) { t_Constructions.push_back({address, klass}); }
 
-void AbortConstruct() { t_Construction = {}; }
+void AbortConstruct(void* address)
+{
+    if (!t_Constructions.empty() && t_Constructions.back().address == address)
+        t_Constructions.pop_back();
+}
 
 void DestroyObject(Object* object)
 {
@@ -110,13 +113,10 @@ Object::Object()
 {
     // Objects are made by mrt::New, with mrt::Object as their first base;
     // anything else (a stack object, a copy) would have no counts.
-    if (t_Construction.address != static_cast<void*>(this))
-    {
-        t_Construction = {};
+    if (t_Constructions.empty() || t_Constructions.back().address != static_cast<void*>(this))
         Throw<InvalidOperationException>("managed objects are made only by mrt::New");
-    }
-    m_Class = t_Construction.klass;
-    t_Construction = {};
+    m_Class = t_Constructions.back().klass;
+    t_Constructions.pop_back();
 }
 
 Object::~Object() = default;

@@ -59,7 +59,7 @@ static_assert(sizeof(ObjectPrefix) == 16);
 void* AllocateObject(size_t size);
 void FreeObjectMemory(void* object);
 void BeginConstruct(void* address, ClassInfo* klass);
-void AbortConstruct();
+void AbortConstruct(void* address);
 void DestroyObject(Object* object);
 void EnsureCoreLibrary();
 [[noreturn]] void ThrowUnregistered(const std::type_info& type);
@@ -303,7 +303,7 @@ template <class T, class... A> Ref<T> New(A&&... args)
     }
     catch (...)
     {
-        detail::AbortConstruct();
+        detail::AbortConstruct(mem);
         detail::FreeObjectMemory(mem);
         throw;
     }
@@ -325,7 +325,7 @@ template <class T, class... A> Ref<T> NewWithExtra(ClassInfo* klass, size_t extr
     }
     catch (...)
     {
-        AbortConstruct();
+        AbortConstruct(mem);
         FreeObjectMemory(mem);
         throw;
     }
