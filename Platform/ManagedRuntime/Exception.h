@@ -137,7 +137,11 @@ template <class E, class... A> [[noreturn]] void Throw(A&&... args)
 }
 
 // Throws an existing exception object as its own class.
-[[noreturn]] inline void Throw(const Ref<Exception>& e) { e->Raise(); }
+[[noreturn]] inline void Throw(const Ref<Exception>& e)
+{
+    e->Raise();
+    __builtin_unreachable(); // Raise always throws
+}
 
 // Creates an exception by its class with a plain-text message (for callers
 // that know the class only by name). Null when the class is no exception.
