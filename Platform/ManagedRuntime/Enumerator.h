@@ -44,9 +44,10 @@ public:
         promise_type() = default;
         template <class Self, class... Args> promise_type(Self& self, Args&...)
         {
-            using S = std::remove_cv_t<Self>;
+            using S = std::remove_cvref_t<Self>;
             if constexpr (std::is_base_of_v<Object, S>)
             {
+                // (Some compilers hand the object over as a reference type.)
                 owner = Ref<Object>(const_cast<S*>(&self));
                 hasOwner = true;
             }
