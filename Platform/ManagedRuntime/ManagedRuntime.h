@@ -24,6 +24,44 @@
 // Class library ...... Format.h      Format(u"{0,-5:F2}", x), number formats and parsing
 //                      Guid.h, MathLib.h (mrt::Math), Encoding.h, Console.h,
 //                      SynchronizationContext.h (per-frame queue)
+//
+// A managed class, its registration, a throw, a call in and a call out:
+//
+//     class Company : public mrt::Object
+//     {
+//         MRT_CLASS(Company, mrt::Object)                 // name and managed parent
+//         int32_t m_Cash = 0;
+//         mrt::Ref<mrt::String> m_Name;
+//         void AdjustCash(int32_t delta)
+//         {
+//             if (delta == 0)
+//                 mrt::Throw<mrt::ArgumentException>("delta must not be zero", "delta");
+//             m_Cash += delta;
+//         }
+//         static void Bind(mrt::ClassBuilder<Company>& c)
+//         {
+//             c.Field("m_Cash", &Company::m_Cash);
+//             c.Field("m_Name", &Company::m_Name).Private().Attr<SerializeField>();
+//             c.Method("AdjustCash", &Company::AdjustCash, {"delta"});
+//         }
+//     };
+//
+//     void RegisterGameAssembly()                          // called once, in order, at start
+//     {
+//         mrt::Assembly& a = mrt::Registry::Get().AddAssembly("Game.dll");
+//         a.Register<Company>("Game", "Company");          // runs Company::Bind
+//     }
+//
+//     // Engine side: find once, then invoke; nothing escapes mrt::Invoke.
+//     const mrt::MethodInfo* m = mrt::TypeOf<Company>::Get()->FindMethod("AdjustCash", 1);
+//     int32_t delta = 5;
+//     void* args[] = {&delta};
+//     mrt::Ref<mrt::Exception> error;
+//     mrt::Invoke(m, company.Get(), args, &error);
+//
+//     // Managed side reaching native code by name, resolved once:
+//     static mrt::InternalCall<int32_t(int32_t)> s_Next("VezozEngine.Mathf::NextPowerOfTwo(System.Int32)");
+//     return s_Next(value);
 #pragma once
 
 #include "Platform/ManagedRuntime/Array.h"
