@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 
 using namespace mrt;
@@ -50,5 +54,34 @@ TEST(GCHandleTests, NullObjectsAndStaleHandles)
     GCHandle::Free(ha);
     EXPECT_EQ(GCHandle::GetTarget(hb), b) << "freeing a stale handle frees nothing";
     GCHandle::Free(hb);
+    EXPECT_EQ(GCHandle::Count(), before);
+}
+
+TEST(GCHandleTests, HandlesAndCountsAreSafeAcrossThreads)
+{
+    Ref<Object> shared = New<Object>();
+    WeakRef<Object> weakShared = shared;
+    uint32_t before = GCHandle::Count();
+    std::vector<std::thread> threads;
+    std::atomic<int> locked{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i)
+            {
+                Ref<Object> mine = New<Object>();
+                uint32_t strong = GCHandle::NewStrong(mine);
+                uint32_t weak = GCHandle::NewWeak(shared);
+                Ref<Object> copy = shared;
+                if (weakShared.Lock())
+                    locked.fetch_add(1, std::memory_order_relaxed);
+                EXPECT_EQ(GCHandle::GetTarget(strong), mine);
+                GCHandle::Free(weak);
+                GCHandle::Free(strong);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(locked.load(), 8000);
+    EXPECT_EQ(shared->GetReferenceCount(), 1);
     EXPECT_EQ(GCHandle::Count(), before);
 }
