@@ -1,0 +1,71 @@
+// Boxing: a value as a managed object of the value's own class.
+#pragma once
+
+#include <cstring>
+#include <functional>
+
+#include "Platform/ManagedRuntime/Format.h"
+#include "Platform/ManagedRuntime/Object.h"
+#include "Platform/ManagedRuntime/String.h"
+
+namespace mrt {
+
+namespace detail {
+// Names of enum values, "A, B" for flag sets, else the number.
+Ref<String> EnumToString(ClassInfo* klass, int64_t value, std::u16string_view format);
+Ref<String> ClassFullName(const ClassInfo* klass);
+} // namespace detail
+
+template <class T> Ref<Object> BoxValue(const T& v)
+{
+    return detail::NewWithExtra<Box<T>>(TypeOf<T>::Get(), 0, v);
+}
+
+template <class T> Ref<String> Box<T>::ToString() const { return ToString(Ref<String>()); }
+
+template <class T> Ref<String> Box<T>::ToString(const Ref<String>& format) const
+{
+    if constexpr (std::is_arithmetic_v<T>)
+    {
+        if constexpr (std::is_same_v<T, char16_t>)
+            return String::New(std::u16string_view(&value, 1));
+        else
+            return String::New(FormatNumber(value, ViewOf(format)));
+    }
+    else if constexpr (std::is_enum_v<T>)
+        return detail::EnumToString(GetClass(), static_cast<int64_t>(value), ViewOf(format));
+    else
+        return detail::ClassFullName(GetClass());
+}
+
+template <class T> bool Box<T>::Equals(const Object* other) const
+{
+    if (!other || other->GetClass() != GetClass())
+        return false;
+    const T& o = static_cast<const Box<T>*>(other)->value;
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+        return o == value;
+    else
+        return std::memcmp(&o, &value, sizeof(T)) == 0;
+}
+
+template <class T> int32_t Box<T>::GetHashCode() const
+{
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+    {
+        if constexpr (std::is_enum_v<T>)
+            return static_cast<int32_t>(std::hash<std::underlying_type_t<T>>()(static_cast<std::underlying_type_t<T>>(value)));
+        else
+            return static_cast<int32_t>(std::hash<T>()(value));
+    }
+    else
+    {
+        uint32_t h = 2166136261u;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t i = 0; i < sizeof(T); ++i)
+            h = (h ^ p[i]) * 16777619u;
+        return static_cast<int32_t>(h);
+    }
+}
+
+} // namespace mrt

@@ -1,0 +1,147 @@
+#include "Platform/ManagedRuntime/Object.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Platform/ManagedRuntime/Box.h"
+#include "Platform/ManagedRuntime/CoreLibrary.h"
+#include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+
+namespace mrt {
+
+namespace {
+struct Construction
+{
+    void* address = nullptr;
+    ClassInfo* klass = nullptr;
+};
+// Objects being made on this thread, innermost last. A constructor's
+// arguments may make objects of their own before its Object part runs.
+thread_local std::vector<Construction> t_Constructions;
+} // namespace
+
+namespace detail {
+
+void* AllocateObject(size_t size)
+{
+    size_t total = sizeof(ObjectPrefix) + size;
+    void* raw = std::calloc(1, total);
+    if (!raw)
+        throw std::bad_alloc();
+    auto* prefix = static_cast<ObjectPrefix*>(raw);
+    ::new (&prefix->strong) std::atomic<int32_t>(1);
+    ::new (&prefix->weak) std::atomic<int32_t>(1);
+    return static_cast<char*>(raw) + sizeof(ObjectPrefix);
+}
+
+void FreeObjectMemory(void* object) { std::free(static_cast<char*>(object) - sizeof(ObjectPrefix)); }
+
+void BeginConstruct(void* address, ClassInfo* klass) { t_Constructions.push_back({address, klass}); }
+
+void AbortConstruct(void* address)
+{
+    if (!t_Constructions.empty() && t_Constructions.back().address == address)
+        t_Constructions.pop_back();
+}
+
+void DestroyObject(Object* object)
+{
+    object->~Object();
+    ReleaseWeak(object);
+}
+
+bool TryRetain(Object* o) noexcept
+{
+    auto& strong = PrefixOf(o)->strong;
+    int32_t n = strong.load(std::memory_order_relaxed);
+    while (n > 0)
+        if (strong.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
+void RetainWeak(Object* o) noexcept { PrefixOf(o)->weak.fetch_add(1, std::memory_order_relaxed); }
+
+void ReleaseWeak(Object* o) noexcept
+{
+    if (PrefixOf(o)->weak.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        FreeObjectMemory(o);
+}
+
+void EnsureCoreLibrary() { CoreLibrary(); }
+
+void ThrowUnregistered(const std::type_info& type)
+{
+    Throw<InvalidOperationException>(std::string("no managed class is registered for C++ type ") + type.name());
+}
+
+Ref<String> ClassFullName(const ClassInfo* klass)
+{
+    return klass ? String::FromUtf8(klass->FullName()) : String::FromUtf8("System.Object");
+}
+
+Ref<String> EnumToString(ClassInfo* klass, int64_t value, std::u16string_view format)
+{
+    if (format == u"D" || format == u"d")
+        return String::New(FormatInteger(value, 8, u""));
+    if (format == u"X" || format == u"x")
+        return String::New(FormatInteger(value, klass->ValueSize(), u"X8"));
+    for (const auto& [name, v] : klass->EnumValues())
+        if (v == value)
+            return String::FromUtf8(name);
+    if (klass->HasAttribute(TypeOf<FlagsAttribute>::Get()) && value != 0)
+    {
+        std::string out;
+        int64_t rest = value;
+        for (const auto& [name, v] : klass->EnumValues())
+            if (v != 0 && (rest & v) == v)
+            {
+                out += out.empty() ? name : ", " + name;
+                rest &= ~v;
+            }
+        if (rest == 0)
+            return String::FromUtf8(out);
+    }
+    return String::New(FormatInteger(value, 8, u""));
+}
+
+} // namespace detail
+
+Object::Object()
+{
+    // Objects are made by mrt::New, with mrt::Object as their first base;
+    // anything else (a stack object, a copy) would have no counts.
+    if (t_Constructions.empty() || t_Constructions.back().address != static_cast<void*>(this))
+        Throw<InvalidOperationException>("managed objects are made only by mrt::New");
+    m_Class = t_Constructions.back().klass;
+    t_Constructions.pop_back();
+}
+
+Object::~Object() = default;
+
+int32_t Object::GetHashCode() const
+{
+    auto v = reinterpret_cast<uintptr_t>(this);
+    return static_cast<int32_t>((v >> 4) ^ (v >> 36));
+}
+
+Ref<String> Object::ToString() const { return detail::ClassFullName(m_Class); }
+Ref<String> Object::ToString(const Ref<String>&) const { return ToString(); }
+
+void ThrowNullReference() { Throw<NullReferenceException>(); }
+
+void ThrowInvalidCast(const Object* obj, const std::type_info& target)
+{
+    std::string from = obj && obj->GetClass() ? obj->GetClass()->FullName() : std::string("null");
+    Throw<InvalidCastException>("Specified cast is not valid: " + from + " is not " + target.name());
+}
+
+void ThrowUnboxMismatch(const Object* obj, ClassInfo* expected)
+{
+    std::string from = obj->GetClass() ? obj->GetClass()->FullName() : std::string("?");
+    Throw<InvalidCastException>("Specified cast is not valid: " + from + " is not " + expected->FullName());
+}
+
+} // namespace mrt

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+
+using namespace mrt;
+using namespace mrt::literals;
+
+namespace ObjTest {
+class Peer : public Object
+{
+    MRT_CLASS(Peer, Object)
+    void* m_CachedPtr = nullptr;
+    int32_t m_Value = 0;
+    static inline int destroyed = 0;
+    ~Peer() override { ++destroyed; }
+};
+class Holder final : public Object
+{
+    MRT_CLASS(Holder, Object)
+    explicit Holder(Ref<String> name) : m_Name(std::move(name)) {}
+    Ref<String> m_Name;
+};
+class Unregistered final : public Object
+{
+    MRT_CLASS(Unregistered, Object)
+};
+void Register()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Assembly& a = Registry::Get().AddAssembly("ObjTest.dll");
+    a.Register<Peer>("ObjTest", "Peer");
+    a.Register<Holder>("ObjTest", "Holder");
+}
+} // namespace ObjTest
+
+using namespace ObjTest;
+
+class ObjectTests : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Register(); }
+};
+
+TEST_F(ObjectTests, HeaderIsSixteenBytesAndUnboxIsPlusSixteen)
+{
+    Ref<Peer> p = New<Peer>();
+    auto* base = reinterpret_cast<char*>(p.Get());
+    EXPECT_EQ(reinterpret_cast<char*>(&p->m_CachedPtr) - base, 16);
+    EXPECT_EQ(*reinterpret_cast<ClassInfo**>(base + 8), TypeOf<Peer>::Get()) << "the class pointer follows the vtable";
+    Ref<Object> boxed = BoxValue(int32_t(1234));
+    EXPECT_EQ(*static_cast<int32_t*>(UnboxAddress(boxed.Get())), 1234);
+    EXPECT_EQ(boxed->GetClass(), TypeOf<int32_t>::Get());
+    EXPECT_EQ(Unbox<int32_t>(boxed), 1234);
+    EXPECT_THROW(Unbox<float>(boxed), InvalidCastException::Throwable);
+    EXPECT_THROW(Unbox<int32_t>(nullptr), NullReferenceException::Throwable);
+
+    Ref<String> s = Str("hey");
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(reinterpret_cast<char*>(s.Get()) + 16), 3);
+    EXPECT_EQ(*reinterpret_cast<char16_t*>(reinterpret_cast<char*>(s.Get()) + 20), u'h');
+    Ref<Array<int32_t>> a = Array<int32_t>::From({10, 20, 30, 40});
+    auto* ab = reinterpret_cast<char*>(a.Get());
+    EXPECT_EQ(*reinterpret_cast<int64_t*>(ab + 24), 4);
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(ab + 32 + 3 * 4), 40) << "element 3 of 4-byte elements lies at +44";
+    Ref<List<float>> l = List<float>::From({1.f, 2.f});
+    EXPECT_EQ(*reinterpret_cast<ArrayBase**>(reinterpret_cast<char*>(l.Get()) + 16), l->begin() ? reinterpret_cast<ArrayBase*>(reinterpret_cast<char*>(l->begin()) - 32) : nullptr);
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(reinterpret_cast<char*>(l.Get()) + 24), 2);
+}
+
+TEST_F(ObjectTests, ReferenceCountingAndWeakReferences)
+{
+    Peer::destroyed = 0;
+    WeakRef<Peer> weak;
+    {
+        Ref<Peer> a = New<Peer>();
+        EXPECT_EQ(a->GetReferenceCount(), 1);
+        Ref<Object> b = a;
+        EXPECT_EQ(a->GetReferenceCount(), 2);
+        weak = a;
+        EXPECT_EQ(weak.Lock(), a);
+    }
+    EXPECT_EQ(Peer::destroyed, 1);
+    EXPECT_FALSE(weak.IsAlive());
+    EXPECT_EQ(weak.Lock(), nullptr);
+}
+
+TEST_F(ObjectTests, NullDereferenceThrowsNullReferenceException)
+{
+    Ref<Peer> none;
+    EXPECT_THROW(none->m_Value = 1, NullReferenceException::Throwable);
+    try
+    {
+        (void)*none;
+    }
+    catch (const Thrown<SystemException>& t) // caught through a parent class
+    {
+        EXPECT_EQ(ToUtf8(t.Get()->GetMessage()), "Object reference not set to an instance of an object.");
+    }
+}
+
+TEST_F(ObjectTests, ObjectsAreMadeOnlyByNew)
+{
+    EXPECT_THROW({ Peer p; }, InvalidOperationException::Throwable);
+    Ref<Holder> h = New<Holder>(Str("made inside the arguments"));
+    EXPECT_EQ(ToUtf8(h->m_Name), "made inside the arguments");
+    EXPECT_EQ(h->GetClass(), TypeOf<Holder>::Get());
+    EXPECT_THROW(New<Unregistered>(), InvalidOperationException::Throwable);
+}
+
+TEST_F(ObjectTests, CastsAndTypeTests)
+{
+    Ref<Object> o = New<Peer>();
+    EXPECT_TRUE(Is<Peer>(o));
+    EXPECT_FALSE(Is<String>(o));
+    EXPECT_EQ(As<String>(o), nullptr);
+    EXPECT_THROW(Cast<String>(o), InvalidCastException::Throwable);
+    EXPECT_EQ(Cast<String>(Ref<Object>()), nullptr) << "null casts to null";
+}
+
+TEST_F(ObjectTests, ExceptionsMirrorTheClassLibraryHierarchy)
+{
+    struct Case
+    {
+        std::function<void()> raise;
+        const char* klass;
+        const char* message;
+    } cases[] = {
+        {[] { Throw<ArgumentNullException>("value"); }, "System.ArgumentNullException", "Value cannot be null.\nParameter name: value"},
+        {[] { Throw<ArgumentOutOfRangeException>("index"); }, "System.ArgumentOutOfRangeException",
+         "Specified argument was out of the range of valid values.\nParameter name: index"},
+        {[] { Throw<ArgumentException>("plain {0} text %s"); }, "System.ArgumentException", "plain {0} text %s"},
+        {[] { Throw<KeyNotFoundException>(); }, "System.Collections.Generic.KeyNotFoundException",
+         "The given key was not present in the dictionary."},
+        {[] { Throw<MissingMethodException>("X::Y"); }, "System.MissingMethodException", "X::Y"},
+        {[] { Throw<NotImplementedException>(); }, "System.NotImplementedException", "The method or operation is not implemented."},
+    };
+    for (const Case& c : cases)
+    {
+        try
+        {
+            c.raise();
+            ADD_FAILURE() << "nothing thrown";
+        }
+        catch (const Thrown<SystemException>& t)
+        {
+            EXPECT_EQ(t.Get()->GetClass()->FullName(), c.klass);
+            EXPECT_EQ(ToUtf8(t.Get()->GetMessage()), c.message) << "messages are plain text, never formats";
+        }
+    }
+    EXPECT_THROW(Throw<ArgumentNullException>("x"), ArgumentException::Throwable);
+    EXPECT_THROW(Throw<MissingMethodException>("x"), MissingMemberException::Throwable);
+    EXPECT_TRUE(TypeOf<MissingMethodException>::Get()->IsSubclassOf(TypeOf<MemberAccessException>::Get()));
+
+    // An exception object raised again keeps its own class.
+    Ref<Exception> e = New<FormatException>("again");
+    EXPECT_THROW(Throw(e), FormatException::Throwable);
+    Ref<Exception> byName = CreateException(Registry::Get().FindClass("mscorlib.dll", "System", "InvalidOperationException"), Str("named"));
+    ASSERT_TRUE(byName);
+    EXPECT_TRUE(Is<InvalidOperationException>(byName));
+    EXPECT_EQ(ToUtf8(byName->GetMessage()), "named");
+    EXPECT_EQ(CreateException(TypeOf<String>::Get(), Str("no")), nullptr);
+}
+
+TEST_F(ObjectTests, StringsNullIsNotEmpty)
+{
+    Ref<String> none;
+    Ref<String> empty = String::Empty();
+    EXPECT_TRUE(String::IsNullOrEmpty(none));
+    EXPECT_TRUE(String::IsNullOrEmpty(empty));
+    EXPECT_FALSE(none == empty);
+    EXPECT_TRUE(empty == Str(""));
+    EXPECT_EQ(ToUtf8(none + Str("a")), "a") << "null concatenates as empty";
+    EXPECT_TRUE("abc"_s == u"abc"_s) << "strings compare by value";
+    EXPECT_EQ(String::CompareOrdinal(none, empty), -1);
+
+    Ref<String> s = Str("  Hello, Wörld 😀 ");
+    EXPECT_EQ(ToUtf8(s->Trim()), "Hello, Wörld 😀");
+    EXPECT_EQ(s->Trim()->Length(), 15) << "the emoji is two UTF-16 units";
+    EXPECT_EQ(ToUtf8(s->Trim()->ToUpperInvariant()), "HELLO, WÖRLD 😀");
+    EXPECT_EQ(s->IndexOf(u"Wö"), 9);
+    EXPECT_EQ(ToUtf8(s->Replace(u"l", u"L")), "  HeLLo, WörLd 😀 ");
+    EXPECT_EQ(ToUtf8(Str("a,b,,c")->Split(u',')[3]), "c");
+    EXPECT_EQ(ToUtf8(String::Join(u"-", Str("a,b,,c")->Split(u','))), "a-b--c");
+    EXPECT_THROW(Str("abc")->Substring(2, 5), ArgumentOutOfRangeException::Throwable);
+    EXPECT_THROW((*Str("abc"))[3], IndexOutOfRangeException::Throwable);
+    EXPECT_EQ(Str("abc")->GetHashCode(), Str("abc")->GetHashCode());
+}
+
+TEST_F(ObjectTests, Utf8ConversionReplacesBadInput)
+{
+    struct Case
+    {
+        std::string utf8;
+        std::u16string utf16;
+    } cases[] = {
+        {"plain", u"plain"},
+        {"\xC3\xA9", u"\u00E9"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"\xFF", u"\uFFFD"},
+        {"a\xC3", u"a\uFFFD"},                   // cut short
+        {"\xE2\x82", u"\uFFFD"},                 // cut short, one replacement
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // an encoded surrogate
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},           // overlong
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+    EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx") << "a lone surrogate becomes U+FFFD";
+    Ref<Array<uint8_t>> bytes = Encoding::UTF8()->GetBytes(Str("é😀"));
+    EXPECT_EQ(bytes->Length(), 6);
+    EXPECT_EQ(ToUtf8(Encoding::UTF8()->GetString(bytes)), "é😀");
+    EXPECT_EQ(ToUtf8(Encoding::UTF8()->GetString(bytes, 0, 2)), "é");
+    EXPECT_THROW(Encoding::UTF8()->GetString(bytes, 4, 3), ArgumentOutOfRangeException::Throwable);
+    Ref<Array<uint8_t>> wide = Encoding::Unicode()->GetBytes(Str("Aé"));
+    EXPECT_EQ(wide->Length(), 4);
+    EXPECT_EQ((*wide)[2], 0xE9);
+    EXPECT_EQ(ToUtf8(Encoding::Unicode()->GetString(wide)), "Aé");
+}
+
+TEST_F(ObjectTests, CollectionsKeepInsertionOrder)
+{
+    Ref<List<Ref<String>>> names = New<List<Ref<String>>>();
+    for (const char* n : {"b", "a", "c"})
+        names->Add(Str(n));
+    names->Insert(1, Str("z"));
+    EXPECT_TRUE(names->Remove(Str("a"))) << "found by value";
+    std::string joined;
+    for (const Ref<String>& n : *names)
+        joined += ToUtf8(n);
+    EXPECT_EQ(joined, "bzc");
+    EXPECT_THROW((*names)[3], ArgumentOutOfRangeException::Throwable);
+    names->Sort([](const Ref<String>& x, const Ref<String>& y) { return String::CompareOrdinal(x, y) < 0; });
+    EXPECT_EQ(ToUtf8((*names)[0]) + ToUtf8((*names)[2]), "bz");
+
+    Ref<Dictionary<Ref<String>, int32_t>> d = New<Dictionary<Ref<String>, int32_t>>();
+    for (int i = 0; i < 40; ++i)
+        d->Add(Str("k" + std::to_string(39 - i)), i);
+    for (int i = 0; i < 40; i += 2)
+        d->Remove(Str("k" + std::to_string(i)));
+    d->Set(Str("k39"), -1);
+    d->Add(Str("k0"), 100);
+    std::vector<std::string> keys;
+    for (const auto& kv : *d)
+        keys.push_back(ToUtf8(kv.Key));
+    ASSERT_EQ(keys.size(), 21u);
+    EXPECT_EQ(keys.front(), "k39");
+    EXPECT_EQ(keys[1], "k37");
+    EXPECT_EQ(keys.back(), "k0") << "a re-added key goes last";
+    EXPECT_EQ(d->Get(Str("k39")), -1);
+    EXPECT_THROW(d->Get(Str("k2")), KeyNotFoundException::Throwable);
+    EXPECT_THROW(d->Add(Str("k1"), 0), ArgumentException::Throwable);
+    EXPECT_THROW(d->Add(nullptr, 0), ArgumentNullException::Throwable);
+    int32_t v = 5;
+    EXPECT_FALSE(d->TryGetValue(Str("zz"), v));
+    EXPECT_EQ(v, 0);
+
+    // Reference elements are counted: the array keeps them alive.
+    WeakRef<Object> w;
+    Ref<Array<Ref<Object>>> arr = Array<Ref<Object>>::New(2);
+    {
+        Ref<Object> o = New<Object>();
+        w = o;
+        (*arr)[1] = o;
+    }
+    EXPECT_TRUE(w.IsAlive());
+    arr->SetReference(1, nullptr);
+    EXPECT_FALSE(w.IsAlive());
+    Ref<ArrayBase> byClass = ArrayBase::New(TypeOf<String>::Get(), 3);
+    byClass->SetReference(0, Str("x"));
+    EXPECT_THROW(byClass->SetReference(1, New<Object>()), InvalidCastException::Throwable);
+    EXPECT_EQ(ToUtf8(Cast<String>(byClass->GetReference(0))), "x");
+    EXPECT_THROW(Array<int32_t>::New(-1), OverflowException::Throwable);
+}
+
+TEST_F(ObjectTests, GuidTextForms)
+{
+    Guid g = Guid::Parse(Str("0f8fad5b-d9cb-469f-a165-70867728950e"));
+    EXPECT_EQ(g.a, 0x0f8fad5bu);
+    EXPECT_EQ(g.d[7], 0x0e);
+    struct Case
+    {
+        const char16_t* format;
+        const char* text;
+    } cases[] = {
+        {u"D", "0f8fad5b-d9cb-469f-a165-70867728950e"},
+        {u"N", "0f8fad5bd9cb469fa16570867728950e"},
+        {u"B", "{0f8fad5b-d9cb-469f-a165-70867728950e}"},
+        {u"P", "(0f8fad5b-d9cb-469f-a165-70867728950e)"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ToUtf8(g.ToString(c.format)), c.text);
+        EXPECT_EQ(Guid::Parse(Str(c.text)), g) << c.text;
+    }
+    EXPECT_THROW(g.ToString(u"Q"), FormatException::Throwable);
+    for (const char* bad : {"", "0f8fad5b-d9cb-469f-a165-70867728950", "0f8fad5b_d9cb-469f-a165-70867728950e", "{0f8fad5bd9cb469fa16570867728950e}", "zz8fad5bd9cb469fa16570867728950e"})
+    {
+        Guid out;
+        EXPECT_FALSE(Guid::TryParse(Utf8ToUtf16(bad), out)) << bad;
+    }
+    EXPECT_EQ(Guid::FromBytes(g.ToByteArray()), g);
+    Guid n = Guid::NewGuid();
+    EXPECT_NE(n, Guid::NewGuid());
+    EXPECT_EQ(n.c >> 12, 4) << "version 4";
+    EXPECT_TRUE(Guid{}.IsEmpty());
+}
+
+TEST_F(ObjectTests, MathRoundsHalvesToEven)
+{
+    struct Case
+    {
+        double value;
+        int32_t digits;
+        Math::MidpointRounding mode;
+        double expected;
+    } cases[] = {
+        {2.5, 0, Math::MidpointRounding::ToEven, 2},  {3.5, 0, Math::MidpointRounding::ToEven, 4},
+        {-2.5, 0, Math::MidpointRounding::ToEven, -2}, {2.5, 0, Math::MidpointRounding::AwayFromZero, 3},
+        {1.25, 1, Math::MidpointRounding::ToEven, 1.2}, {2.6, 0, Math::MidpointRounding::ToEven, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(Math::Round(c.value, c.digits, c.mode), c.expected) << c.value;
+    EXPECT_THROW(Math::Round(1.0, 16), ArgumentOutOfRangeException::Throwable);
+    EXPECT_THROW(Math::Sign(NAN), ArithmeticException::Throwable);
+    EXPECT_THROW(Math::Abs(INT32_MIN), OverflowException::Throwable);
+    EXPECT_THROW(Math::Clamp(1, 5, 2), ArgumentException::Throwable);
+    EXPECT_EQ(Math::Clamp(9, 0, 5), 5);
+}
+
+TEST_F(ObjectTests, ConsoleGoesThroughTheHook)
+{
+    std::string seen;
+    ConsoleHook old = Console::SetHook([&](std::string_view s) { seen += s; });
+    Console::WriteLine(Str("line"));
+    Console::Write("more");
+    Console::SetHook(std::move(old));
+    EXPECT_EQ(seen, "line\nmore");
+}
