@@ -4,6 +4,7 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -20,8 +21,7 @@ namespace
 {
     constexpr uint32_t kQueueReference = 0x80000000u;
     constexpr uint32_t kJobCountMask = 0x7FFFFFFFu;
-    // Until the boot configuration is available to the engine, workers use the
-    // documented default of "max-num-loops-no-job-before-going-idle".
+    // Default of the boot option "max-num-loops-no-job-before-going-idle".
     constexpr int kDefaultIdleLoopLimit = 10;
 
     AtomicStack* s_JobPool = nullptr;
@@ -138,7 +138,7 @@ JobQueue::JobQueue(int workerCount, size_t scratchBlockSize, int processor, cons
     , m_ActiveWorkers(0)
     , m_QuitMode(kQuitNone)
     , m_Stopped(false)
-    , m_IdleLimit(kDefaultIdleLoopLimit)
+    , m_IdleLimit(BootConfigInt{&GetBootConfigData(), "max-num-loops-no-job-before-going-idle", kDefaultIdleLoopLimit}.Get())
     , m_NamePrefix(namePrefix, kMemThread)
     , m_Name(name, kMemThread)
 {
