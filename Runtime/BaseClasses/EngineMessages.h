@@ -1,0 +1,69 @@
+#pragma once
+
+// The engine's message identifiers, declared in one place so that every
+// module sends and handles the same records.
+
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+
+extern MessageIdentifier kMsgOnAnimatorIK;
+extern MessageIdentifier kMsgOnAnimatorMove;
+extern MessageIdentifier kMsgOnCollisionEnter;
+extern MessageIdentifier kMsgOnCollisionEnter2D;
+extern MessageIdentifier kMsgOnCollisionExit;
+extern MessageIdentifier kMsgOnCollisionExit2D;
+extern MessageIdentifier kMsgOnCollisionStay;
+extern MessageIdentifier kMsgOnCollisionStay2D;
+extern MessageIdentifier kMsgOnDidVelocityChange;
+extern MessageIdentifier kMsgOnTriggerStay;
+extern MessageIdentifier kMsgOnWillRenderObject;
+extern MessageIdentifier kMsgForceRecreateCollider;
+extern MessageIdentifier kMsgOnAnimatorMoveBuiltin;
+extern MessageIdentifier kMsgOnApplicationFocus;
+extern MessageIdentifier kMsgOnApplicationPause;
+extern MessageIdentifier kMsgOnApplicationQuit;
+extern MessageIdentifier kMsgOnBecameInvisible;
+extern MessageIdentifier kMsgOnBecameVisible;
+extern MessageIdentifier kMsgOnBeforeTransformParentChanged;
+extern MessageIdentifier kMsgOnCanvasGroupChanged;
+extern MessageIdentifier kMsgOnCanvasHierarchyChanged;
+extern MessageIdentifier kMsgOnCompositeColliderAdded;
+extern MessageIdentifier kMsgOnCompositeColliderRemoved;
+extern MessageIdentifier kMsgOnControllerColliderHit;
+extern MessageIdentifier kMsgOnDidAddComponent;
+extern MessageIdentifier kMsgOnDidChangeMotionEvents;
+extern MessageIdentifier kMsgOnDidDeleteMotion;
+extern MessageIdentifier kMsgOnDidModifyAnimatorController;
+extern MessageIdentifier kMsgOnDidModifyAvatar;
+extern MessageIdentifier kMsgOnDidModifyMesh;
+extern MessageIdentifier kMsgOnDidModifyMeshBounds;
+extern MessageIdentifier kMsgOnDidModifyMeshDelete;
+extern MessageIdentifier kMsgOnDidModifyMotion;
+extern MessageIdentifier kMsgOnDidModifyOverrideClip;
+extern MessageIdentifier kMsgOnDidRemoveComponent;
+extern MessageIdentifier kMsgOnGridDimensionsChanged;
+extern MessageIdentifier kMsgOnJointBreak;
+extern MessageIdentifier kMsgOnJointBreak2D;
+extern MessageIdentifier kMsgOnLayersChanged;
+extern MessageIdentifier kMsgOnLevelWasLoaded;
+extern MessageIdentifier kMsgOnMeshFilterChanged;
+extern MessageIdentifier kMsgOnParticleCollision;
+extern MessageIdentifier kMsgOnParticleSystemStopped;
+extern MessageIdentifier kMsgOnParticleTrigger;
+extern MessageIdentifier kMsgOnPostRender;
+extern MessageIdentifier kMsgOnPreCull;
+extern MessageIdentifier kMsgOnPreRender;
+extern MessageIdentifier kMsgOnRectTransformDimensionsChange;
+extern MessageIdentifier kMsgOnRectTransformRemoved;
+extern MessageIdentifier kMsgOnSetPolygon2D;
+extern MessageIdentifier kMsgOnSpriteTilingPropertyChange;
+extern MessageIdentifier kMsgOnTerrainChanged;
+extern MessageIdentifier kMsgOnTilemapChanged;
+extern MessageIdentifier kMsgOnTransformChildrenChanged;
+extern MessageIdentifier kMsgOnTransformParentChanged;
+extern MessageIdentifier kMsgOnTriggerEnter;
+extern MessageIdentifier kMsgOnTriggerEnter2D;
+extern MessageIdentifier kMsgOnTriggerExit;
+extern MessageIdentifier kMsgOnTriggerExit2D;
+extern MessageIdentifier kMsgOnTriggerStay2D;
+extern MessageIdentifier kMsgOnTilemapTileChanged;
+extern MessageIdentifier kMsgOnTilemapTilePreChange;

@@ -1,0 +1,15 @@
+#include "Runtime/BaseClasses/GameManager.h"
+
+RUNTIME_TYPE_RECORD(GameManager, &Object::s_TypeRecord, "GameManager", "", 9, 1, 0);
+RUNTIME_TYPE_RECORD(GlobalGameManager, &GameManager::s_TypeRecord, "GlobalGameManager", "", 6, 1, 0);
+RUNTIME_TYPE_RECORD(LevelGameManager, &GameManager::s_TypeRecord, "LevelGameManager", "", 3, 1, 0);
+
+void GameManager::CleanupBeforeDestroy()
+{
+    for (int slot = 0; slot < kManagerSlotCount; ++slot)
+    {
+        if (GetManagerFromSlot(slot) == this)
+            SetManagerInSlot(slot, nullptr);
+    }
+    Super::CleanupBeforeDestroy();
+}

@@ -1,0 +1,231 @@
+#include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
+
+RUNTIME_TYPE_RECORD(TestObject, &EditorExtension::s_TypeRecord, "TestObject", "", 900001, 0, 0);
+RUNTIME_TYPE_RECORD(TestDerivedObject, &TestObject::s_TypeRecord, "TestDerivedObject", "", 900002, 0, 0);
+RUNTIME_TYPE_RECORD(TestOtherObject, &EditorExtension::s_TypeRecord, "TestOtherObject", "", 900003, 0, 0);
+RUNTIME_TYPE_RECORD(TestNamedAsset, &NamedObject::s_TypeRecord, "TestNamedAsset", "", 900004, 0, 0);
+RUNTIME_TYPE_RECORD(TestPreloadData, &NamedObject::s_TypeRecord, "PreloadData", "", 150, 0, 0);
+RUNTIME_TYPE_RECORD(TestPlayerSettings, &GlobalGameManager::s_TypeRecord, "PlayerSettings", "", 129, 0, 0);
+RUNTIME_TYPE_RECORD(TestInputManager, &GlobalGameManager::s_TypeRecord, "InputManager", "", 13, 0, 0);
+RUNTIME_TYPE_RECORD(TestBuildSettings, &GlobalGameManager::s_TypeRecord, "BuildSettings", "", 141, 0, 0);
+RUNTIME_TYPE_RECORD(TestGraphicsSettings, &GlobalGameManager::s_TypeRecord, "GraphicsSettings", "", 30, 0, 0);
+RUNTIME_TYPE_RECORD(TestQualitySettings, &GlobalGameManager::s_TypeRecord, "QualitySettings", "", 47, 0, 0);
+RUNTIME_TYPE_RECORD(TestRuntimeInitializeOnLoadManager, &GlobalGameManager::s_TypeRecord, "RuntimeInitializeOnLoadManager", "", 300, 0, 0);
+RUNTIME_TYPE_RECORD(TestTimeManager, &GlobalGameManager::s_TypeRecord, "TimeManager", "", 5, 0, 0);
+
+TestObject::~TestObject()
+{
+    if (destructed)
+        ++*destructed;
+}
+
+void TestObject::CleanupBeforeDestroy()
+{
+    if (cleanedUp)
+        ++*cleanedUp;
+    Super::CleanupBeforeDestroy();
+}
+
+namespace
+{
+    InstanceID s_FirstRuntimeID = 0;
+
+    void PreloadAssets(Object& preloadData, dynamic_array<int32_t>& ids)
+    {
+        for (int32_t id : static_cast<TestPreloadData&>(preloadData).assets)
+            ids.push_back(id);
+    }
+
+    class BaseClassesEnvironment : public ::testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            RunInitCallbacks();
+            InitializeObjectRegistry();
+            s_FirstRuntimeID = GenerateRuntimeInstanceID();
+            RegisterBaseClassesTypes();
+            RegisterTypeWithModule(TestObject::s_TypeRecord, "Core", ProduceHelper<TestObject>);
+            RegisterTypeWithModule(TestDerivedObject::s_TypeRecord, "Core", ProduceHelper<TestDerivedObject>);
+            RegisterTypeWithModule(TestOtherObject::s_TypeRecord, "Core", ProduceHelper<TestOtherObject>);
+            RegisterTypeWithModule(TestNamedAsset::s_TypeRecord, "Core", ProduceHelper<TestNamedAsset>);
+            RegisterTypeWithModule(TestPreloadData::s_TypeRecord, "Core", ProduceHelper<TestPreloadData>);
+            RegisterTypeWithModule(TestPlayerSettings::s_TypeRecord, "Core", ProduceHelper<TestPlayerSettings>);
+            RegisterTypeWithModule(TestInputManager::s_TypeRecord, "Core", ProduceHelper<TestInputManager>);
+            RegisterTypeWithModule(TestBuildSettings::s_TypeRecord, "Core", ProduceHelper<TestBuildSettings>);
+            RegisterTypeWithModule(TestGraphicsSettings::s_TypeRecord, "Core", ProduceHelper<TestGraphicsSettings>);
+            RegisterTypeWithModule(TestQualitySettings::s_TypeRecord, "Core", ProduceHelper<TestQualitySettings>);
+            RegisterTypeWithModule(TestRuntimeInitializeOnLoadManager::s_TypeRecord, "Core",
+                                   ProduceHelper<TestRuntimeInitializeOnLoadManager>);
+            RegisterTypeWithModule(TestTimeManager::s_TypeRecord, "Core", ProduceHelper<TestTimeManager>);
+            GetTypeRegistry().InitializeAllTypes();
+            FindManagerTypes();
+            SetPreloadDataAssetListFunction(PreloadAssets);
+            GetMessageHandler().Initialize(Object::GetTypeStatic());
+        }
+    };
+
+    ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BaseClassesEnvironment);
+
+    void CaptureLog(void* userData, const LogEntry& entry, LogType, bool)
+    {
+        static_cast<LogCapture*>(userData)->entries.push_back(
+            LogCapture::Entry{entry.message ? entry.message : "", entry.mode, entry.instanceID});
+    }
+}
+
+InstanceID GetFirstRuntimeInstanceIDOfProgram()
+{
+    return s_FirstRuntimeID;
+}
+
+LogCapture::LogCapture()
+{
+    RegisterLogCallback(CaptureLog, this);
+}
+
+LogCapture::~LogCapture()
+{
+    UnregisterLogCallback(CaptureLog, this);
+}
+
+int LogCapture::Count(const std::string& message) const
+{
+    int count = 0;
+    for (const Entry& e : entries)
+        count += e.message == message ? 1 : 0;
+    return count;
+}
+
+bool LogCapture::Contains(const std::string& fragment) const
+{
+    for (const Entry& e : entries)
+        if (e.message.find(fragment) != std::string::npos)
+            return true;
+    return false;
+}
+
+FakePersistentManager::FakePersistentManager() : m_Previous(GetPersistentManagerPtr())
+{
+    SetPersistentManager(this);
+}
+
+FakePersistentManager::~FakePersistentManager()
+{
+    SetPersistentManager(m_Previous);
+    for (int32_t id : m_Loaded)
+        DestroyObjectNoPersistentCheck(FindObjectInRegistry(id));
+}
+
+void FakePersistentManager::AddObject(const std::string& path, int64_t localID, const RuntimeTypeRecord* type, int32_t value)
+{
+    m_Objects[Key{path, localID}] = FileObject{type, value};
+}
+
+int32_t FakePersistentManager::InstanceIDForPathAndLocalID(const core::string& path, int64_t localID)
+{
+    Key key{std::string(path.c_str()), localID};
+    auto it = m_IDs.find(key);
+    if (it != m_IDs.end())
+        return it->second;
+    m_HighestID += 2;
+    m_IDs[key] = m_HighestID;
+    m_Keys[m_HighestID] = key;
+    return m_HighestID;
+}
+
+int32_t FakePersistentManager::FileAndPathIDToInstanceID(int32_t fileID, int64_t pathID)
+{
+    if (pathID == 0)
+        return 0;
+    std::string path;
+    if (fileID == 0)
+        path = currentFile;
+    else if (fileID > 0 && (size_t)fileID <= externals.size())
+        path = externals[fileID - 1];
+    else
+        return 0;
+    return InstanceIDForPathAndLocalID(core::string(path.c_str()), pathID);
+}
+
+LocalSerializedObjectIdentifier FakePersistentManager::InstanceIDToFileAndPathID(int32_t instanceID)
+{
+    LocalSerializedObjectIdentifier result;
+    auto it = m_Keys.find(instanceID);
+    if (instanceID == 0 || it == m_Keys.end())
+        return result;
+    if (it->second.path != currentFile)
+    {
+        size_t i = 0;
+        while (i < externals.size() && externals[i] != it->second.path)
+            ++i;
+        if (i == externals.size())
+            externals.push_back(it->second.path);
+        result.localSerializedFileIndex = (int32_t)i + 1;
+    }
+    result.localIdentifierInFile = it->second.localID;
+    return result;
+}
+
+bool FakePersistentManager::IsObjectLoadable(int32_t instanceID)
+{
+    auto it = m_Keys.find(instanceID);
+    return it != m_Keys.end() && m_Objects.count(it->second) != 0;
+}
+
+Object* FakePersistentManager::LoadObjectForPPtr(int32_t instanceID)
+{
+    ++loadCalls;
+    if (Object* live = FindObjectInRegistry(instanceID))
+        return live;
+    auto key = m_Keys.find(instanceID);
+    if (key == m_Keys.end())
+        return nullptr;
+    auto file = m_Objects.find(key->second);
+    if (file == m_Objects.end() || missingFiles.count(key->second.path))
+        return nullptr;
+    Object* object = ProduceObjectOfType(Object::GetTypeStatic(), file->second.type, instanceID, kMemBaseObject,
+                                         kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    object->SetIsPersistent(true);
+    if (object->Is<TestObject>())
+        static_cast<TestObject*>(object)->value = file->second.value;
+    m_Loaded.push_back(instanceID);
+    return object;
+}
+
+int FakePersistentManager::LoadFileCompletely(const core::string& path)
+{
+    std::string p(path.c_str());
+    if (missingFiles.count(p))
+        return 1;
+    for (auto& entry : m_Objects)
+    {
+        if (entry.first.path == p)
+            LoadObjectForPPtr(InstanceIDForPathAndLocalID(path, entry.first.localID));
+    }
+    return 0;
+}
+
+void FakePersistentManager::LoadObjectList(const int32_t* ids, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        listedLoads.push_back(ids[i]);
+        LoadObjectForPPtr(ids[i]);
+    }
+}
+
+void FakePersistentManager::MakeObjectUnpersistent(int32_t instanceID, int)
+{
+    unpersisted.push_back(instanceID);
+    if (Object* object = FindObjectInRegistry(instanceID))
+        object->SetIsPersistent(false);
+}
