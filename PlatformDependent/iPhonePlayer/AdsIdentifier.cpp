@@ -1,0 +1,11 @@
+#include "PlatformDependent/iPhonePlayer/AdsIdentifier.h"
+
+core::string GetPlatformAdsIdentifier()
+{
+    return core::string(kMemString);
+}
+
+bool IsPlatformAdsTrackingEnabled()
+{
+    return false;
+}
