@@ -126,6 +126,8 @@ struct KeyframeTpl
     {
     }
 
+    static const char* GetTypeString() { return "Keyframe"; }
+
     bool IsInWeighted() const { return (weightedMode & kInWeighted) != 0; }
     bool IsOutWeighted() const { return (weightedMode & kOutWeighted) != 0; }
 
@@ -262,6 +264,8 @@ public:
     int FindClosestKeyIndex(float t) const;
 
     static bool IsEqual(const AnimationCurveTpl& a, const AnimationCurveTpl& b);
+
+    static const char* GetTypeString() { return "AnimationCurve"; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

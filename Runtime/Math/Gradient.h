@@ -49,6 +49,8 @@ public:
     friend bool operator==(const Gradient& x, const Gradient& y);
     friend bool operator!=(const Gradient& x, const Gradient& y) { return !(x == y); }
 
+    static const char* GetTypeString() { return "Gradient"; }
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
