@@ -13,9 +13,13 @@ namespace
 class StackAllocatorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { InitializeMemory(); }
+    void SetUp() override
+    {
+        InitializeMemory();
+        fallback = GetMemoryManager().GetAllocator(kMemDefault);
+    }
     StackAllocator stack{64 * 1024, kMemDefault, "test stack"};
-    BaseAllocator* fallback = GetMemoryManager().GetAllocator(kMemDefault);
+    BaseAllocator* fallback = nullptr;
 };
 
 TEST_F(StackAllocatorTest, OutOfOrderFreesArePoppedWhenTheTopGoes)

@@ -16,8 +16,12 @@ constexpr int kBlock = 16 * 1024;
 class ThreadsafeLinearAllocatorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { InitializeMemory(); }
-    BaseAllocator* overflow = GetMemoryManager().GetAllocator(kMemTempOverflow);
+    void SetUp() override
+    {
+        InitializeMemory();
+        overflow = GetMemoryManager().GetAllocator(kMemTempOverflow);
+    }
+    BaseAllocator* overflow = nullptr;
 };
 
 const char kLifetime[] = "Internal: deleting an allocation that is older than its permitted lifetime of 4 frames";
