@@ -100,6 +100,8 @@ void Gradient::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Mode, "m_Mode");
     transfer.Transfer(m_NumColorKeys, "m_NumColorKeys");
     transfer.Transfer(m_NumAlphaKeys, "m_NumAlphaKeys");
+    // The two one-byte counts leave the stream unaligned for what follows.
+    transfer.Align();
     if (transfer.IsReading())
     {
         // A damaged file must not make evaluation read past the eight keys.

@@ -235,6 +235,7 @@ struct RecordingTransfer
     bool reading = false;
     bool IsReading() const { return reading; }
     void SetVersion(int v) { names.push_back("version " + std::to_string(v)); }
+    void Align() { names.push_back("align"); }
     template<class T>
     void Transfer(T&, const char* name)
     {
@@ -248,7 +249,7 @@ TEST(Gradient, TransferFieldsAndReadRepair)
     Gradient g;
     RecordingTransfer writer;
     g.Transfer(writer);
-    ASSERT_EQ(28u, writer.names.size());
+    ASSERT_EQ(29u, writer.names.size());
     EXPECT_EQ("version 2", writer.names[0]);
     EXPECT_EQ("key0", writer.names[1]);
     EXPECT_EQ("key7", writer.names[8]);
@@ -257,6 +258,7 @@ TEST(Gradient, TransferFieldsAndReadRepair)
     EXPECT_EQ("m_Mode", writer.names[25]);
     EXPECT_EQ("m_NumColorKeys", writer.names[26]);
     EXPECT_EQ("m_NumAlphaKeys", writer.names[27]);
+    EXPECT_EQ("align", writer.names[28]);
 
     // After reading, constant gradients get two keys and damaged counts are
     // held to eight.
