@@ -38,9 +38,9 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data, 0, size));
+    const uint8_t* zero = size != 0 ? static_cast<const uint8_t*>(std::memchr(data, 0, size)) : nullptr;
     const size_t textSize = zero ? (size_t)(zero - data) : size;
-    const std::string text(reinterpret_cast<const char*>(data), textSize);
+    const std::string text = size != 0 ? std::string(reinterpret_cast<const char*>(data), textSize) : std::string();
 
     std::vector<std::string> storage;
     if (zero != nullptr)
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (fd >= 0)
         {
             // The whole input, zero bytes included: the parser stops at the first.
-            const bool written = write(fd, data, size) == (ssize_t)size;
+            const bool written = size == 0 || write(fd, data, size) == (ssize_t)size;
             close(fd);
             BootConfigData fromFile;
             if (written && !fromFile.LoadFile(arguments.data(), (int)arguments.size(), path))
