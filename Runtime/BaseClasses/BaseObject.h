@@ -175,6 +175,23 @@ private:
     ScriptingGCHandle m_MonoReference;
 };
 
+// The five transfer passes of a serializable class, each driving the class's
+// Transfer template. DECLARE goes into the class; IMPLEMENT into a unit that
+// includes the five visitors' headers.
+#define DECLARE_OBJECT_SERIALIZE()                                          \
+    void TransferBinaryWrite(BinaryWriteVisitor& transfer) override;        \
+    void TransferBinaryRead(BinaryReadVisitor& transfer) override;          \
+    void TransferRemapPPtrs(PPtrRemapVisitor& transfer) override;           \
+    void TransferTypeTreeBuild(TypeTreeBuildVisitor& transfer) override;    \
+    void TransferTypeTreeRead(TypeTreeReadVisitor& transfer) override;
+
+#define IMPLEMENT_OBJECT_SERIALIZE(ClassName)                                                    \
+    void ClassName::TransferBinaryWrite(BinaryWriteVisitor& transfer) { Transfer(transfer); }      \
+    void ClassName::TransferBinaryRead(BinaryReadVisitor& transfer) { Transfer(transfer); }        \
+    void ClassName::TransferRemapPPtrs(PPtrRemapVisitor& transfer) { Transfer(transfer); }         \
+    void ClassName::TransferTypeTreeBuild(TypeTreeBuildVisitor& transfer) { Transfer(transfer); }  \
+    void ClassName::TransferTypeTreeRead(TypeTreeReadVisitor& transfer) { Transfer(transfer); }
+
 // Managed code reads a native object's instance id at this offset.
 size_t GetOffsetOfInstanceIDInCPlusPlusObject();
 

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/SharedNameString.h"
 
 class NamedObject : public EditorExtension
 {
@@ -16,16 +17,23 @@ public:
     // An equal text changes nothing and allocates nothing.
     void SetName(const char* name) override;
 
+    const SharedNameString& GetSharedName() const { return m_Name; }
+
     // Serialized form: "m_Name" as a string (int32 length, the bytes,
-    // padding to 4).
+    // padding to 4). A read name is kept under the label "String".
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
-        transfer.Transfer(m_Name, "m_Name", kNameFieldMetaFlags);
+        core::string name(kMemString);
+        if (!transfer.IsReading())
+            name = m_Name.c_str();
+        const bool found = transfer.Transfer(name, "m_Name", kNameFieldMetaFlags);
         transfer.Align();
+        if (transfer.IsReading() && found)
+            m_Name.Assign(name.c_str(), kMemString);
     }
 
 protected:
-    core::string m_Name;
+    SharedNameString m_Name;
 };

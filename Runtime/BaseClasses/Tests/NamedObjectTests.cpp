@@ -16,10 +16,30 @@ TEST(NamedObject, NameStartsEmptyAndSetNameKeepsEqualText)
     const char* stored = asset->GetName();
     asset->SetName("Bricks");
     EXPECT_EQ(asset->GetName(), stored);  // untouched storage
+    EXPECT_STREQ(asset->GetName(), "Bricks");
     asset->SetName("A longer name than the inline text holds");
     EXPECT_STREQ(asset->GetName(), "A longer name than the inline text holds");
     asset->SetName(nullptr);
     EXPECT_STREQ(asset->GetName(), "");
+    DestroySingleObject(asset);
+}
+
+TEST(NamedObject, CommonNamesAreSharedAndOldCopiesAreReleased)
+{
+    TestNamedAsset* asset = CreateObjectOfType<TestNamedAsset>(kMemResource);
+    asset->SetName("AABB");
+    EXPECT_TRUE(asset->GetSharedName().IsCommonString());
+    EXPECT_EQ(asset->GetSharedName().GetReferenceCount(), 0);
+
+    asset->SetName("Rare Mineral Deposit");
+    EXPECT_EQ(asset->GetSharedName().GetBlockLabel(), kMemResource);
+    SharedNameString keep = asset->GetSharedName();
+    EXPECT_EQ(keep.GetReferenceCount(), 2);
+    asset->SetName("Rare Mineral Deposit");
+    EXPECT_EQ(keep.GetReferenceCount(), 2);  // equal text: no change
+    asset->SetName("Quarry");
+    EXPECT_EQ(keep.GetReferenceCount(), 1);
+    EXPECT_STREQ(keep.c_str(), "Rare Mineral Deposit");
     DestroySingleObject(asset);
 }
 
@@ -48,6 +68,7 @@ TEST(NamedObject, NameSerializesAsLengthBytesAndPadding)
         ReadVisitor reader(writer.bytes);
         target.Transfer(reader);
         EXPECT_STREQ(target.GetName(), c.name);
+        EXPECT_EQ(target.GetSharedName().GetBlockLabel(), kMemString);
     }
 }
 

@@ -1,0 +1,75 @@
+#pragma once
+
+// The engine-wide record of event lists. A subsystem registers into the list
+// of an event and the subsystem that owns the event invokes it. Each list is
+// a CallbackArray, so registering, unregistering and invoking are safe from
+// any thread, also while another thread invokes the same list.
+
+#include <cstddef>
+#include <tuple>
+#include <utility>
+
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/CallbackArray.h"
+
+// Positions of lists whose events are fixed here; the subsystems that fire
+// the others name them.
+enum GlobalCallbackPosition
+{
+    kGlobalCallbackDidUnloadScene = 4,
+    kGlobalCallbackUnloadUnusedAssets = 12,
+    kGlobalCallbackInitializedEngineNoGraphics = 17,
+    kGlobalCallbackInitializedGraphicsDevice = 18,
+    kGlobalCallbackInitializingEngineGraphics = 19,
+    kGlobalCallbackInitializedEngineGraphics = 20,
+    kGlobalCallbackBeforeDomainUnload = 26,
+    kGlobalCallbackExitPlayMode = 43,
+    // One list per renderer type: first + the renderer's type number.
+    kGlobalCallbackFirstRendererType = 48,
+    kGlobalCallbackRendererTypeCount = 14,
+    kGlobalCallbackLogMessage = 62,
+    kGlobalCallbackCount = 70,
+};
+
+// The signature of the list at a position.
+template<size_t Position>
+struct GlobalCallbackList
+{
+    typedef CallbackArray<> Type;
+};
+template<>
+struct GlobalCallbackList<kGlobalCallbackLogMessage>
+{
+    // Entry, its type, whether the logging thread is the main thread.
+    typedef CallbackArray<const LogEntry&, LogType, bool> Type;
+};
+
+namespace globalcallbacks_detail
+{
+    template<size_t... Positions>
+    std::tuple<typename GlobalCallbackList<Positions>::Type...> MakeTuple(std::index_sequence<Positions...>);
+}
+
+class GlobalCallbacks
+{
+public:
+    constexpr GlobalCallbacks() = default;
+    GlobalCallbacks(const GlobalCallbacks&) = delete;
+    GlobalCallbacks& operator=(const GlobalCallbacks&) = delete;
+
+    template<size_t Position>
+    typename GlobalCallbackList<Position>::Type& Get()
+    {
+        static_assert(Position < kGlobalCallbackCount, "no such list");
+        return std::get<Position>(m_Lists);
+    }
+
+    // The list at a position seen through its untyped base (counts,
+    // clearing); null past the last position.
+    CallbackArrayBase* GetBase(size_t position);
+
+private:
+    decltype(globalcallbacks_detail::MakeTuple(std::make_index_sequence<kGlobalCallbackCount>())) m_Lists;
+};
+
+GlobalCallbacks& GetGlobalCallbacks();

@@ -1,0 +1,40 @@
+#pragma once
+
+// The managed types of the player-loop systems, in the order the default
+// player loop lists them, and the table the player loop fills from the core
+// scripting classes.
+
+#include <cstdint>
+
+enum
+{
+    kPlayerLoopSystemCount = 112,
+};
+
+// A phase of the default player loop: its systems are [first, first + count).
+struct PlayerLoopPhase
+{
+    const char* name;
+    int32_t first;
+    int32_t count;
+};
+
+inline constexpr PlayerLoopPhase kPlayerLoopPhases[] = {
+    {"Initialization", 0, 5}, {"EarlyUpdate", 5, 32}, {"FixedUpdate", 37, 12}, {"PreUpdate", 49, 9},
+    {"Update", 58, 4}, {"PreLateUpdate", 62, 10}, {"PostLateUpdate", 72, 40},
+};
+
+inline constexpr const char* kPlayerLoopTypesAssembly = "VezozEngine.CoreModule.dll";
+inline constexpr const char* kPlayerLoopTypesNamespace = "VezozEngine.Experimental.PlayerLoop";
+
+// "Phase/System", the nested name of system i's managed type.
+const char* GetPlayerLoopSystemTypeName(int32_t index);
+
+// Looks a class up among the core scripting classes by assembly, namespace
+// and nested name; null when absent.
+typedef void* (*ScriptingClassLookupFunction)(const char* assembly, const char* nameSpace, const char* nestedName);
+
+// Fills entry i with the class of system i. The table keeps its values
+// until the next fill.
+void FillPlayerLoopSystemTypes(ScriptingClassLookupFunction lookup);
+void* GetPlayerLoopSystemType(int32_t index);
