@@ -1,0 +1,119 @@
+#pragma once
+
+// Reads fields back in the order and layout that BinaryWriteVisitor wrote
+// them. Counts and lengths read from the stream are checked against the
+// bytes left before anything is allocated: a count that cannot fit is
+// refused (the container keeps its value) and the stream is marked failed.
+
+#include <cstdint>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/File/CachedReader.h"
+#include "Runtime/serialize/SerializeTraits.h"
+
+class BinaryReadVisitor
+{
+public:
+    explicit BinaryReadVisitor(uint32_t flags = 0, MemLabelId label = kMemDefault)
+        : m_Flags(flags), m_Allocator(nullptr), m_Label(label), m_RangeEnd(0), m_Refused(false) {}
+
+    static constexpr bool IsRemapPPtrTransfer() { return false; }
+    bool IsReading() const { return true; }
+    bool IsWriting() const { return false; }
+    uint32_t GetFlags() const { return m_Flags; }
+    void SetFlags(uint32_t flags) { m_Flags = flags; }
+    MemLabelId GetMemoryLabel() const { return m_Label; }
+
+    void SetVersion(int) {}
+    bool IsCurrentVersion() const { return true; }
+    bool IsVersion(int) const { return false; }
+    bool IsVersionAtMost(int) const { return false; }
+
+    // Reads [position, position + size) of the source.
+    void Begin(CacheReaderBase* source, uint64_t position, uint64_t size)
+    {
+        m_RangeEnd = position + size;
+        m_Cache.Begin(source, position, size);
+    }
+    uint64_t End() { return m_Cache.End(); }
+    CachedReader& GetCachedReader() { return m_Cache; }
+    // A read past the end or a refused count.
+    bool HasError() const { return m_Refused || m_Cache.HasError(); }
+    uint64_t BytesLeft() const;
+
+    void Align() { m_Cache.Align(); }
+    void ReadDirect(void* destination, size_t length) { m_Cache.Read(destination, length); }
+
+    template<class T>
+    bool Transfer(T& value, const char* /*name*/, uint32_t /*metaFlags*/ = 0)
+    {
+        Read(value);
+        return true;
+    }
+    template<class T>
+    void TransferBase(T& value, uint32_t /*metaFlags*/ = 0) { SerializeTraits<T>::Transfer(value, *this); }
+
+    void TransferTypelessDataHeader(int32_t& byteCount, const char* /*name*/ = "", uint32_t /*metaFlags*/ = 0);
+    // Copies the bytes, or skips them when data is null, then aligns.
+    void TransferTypelessData(int32_t byteCount, void* data);
+
+    template<class T>
+    void Read(T& value)
+    {
+        if constexpr (SerializeLeafTraits<T>::kIsLeaf)
+        {
+            if constexpr (std::is_same_v<T, bool>)
+            {
+                uint8_t byte = 0;
+                m_Cache.Read(byte);
+                value = byte != 0;
+            }
+            else
+                m_Cache.Read(value);
+        }
+        else if constexpr (kIsSerializeString<T>)
+        {
+            int32_t length = 0;
+            m_Cache.Read(length);
+            if (!AcceptCount(length, 1))
+                return;
+            value.resize((size_t)length);
+            if (length > 0)
+                m_Cache.Read(&value[0], (size_t)length);
+            Align();
+        }
+        else if constexpr (SerializeContainerTraits<T>::kIsContainer)
+        {
+            typedef typename SerializeContainerTraits<T>::value_type Element;
+            int32_t count = 0;
+            m_Cache.Read(count);
+            if (!AcceptCount(count, MinimumStreamSize<Element>()))
+                return;
+            SerializeContainerTraits<T>::Resize(value, (size_t)count);
+            if constexpr (SerializeLeafTraits<Element>::kIsLeaf && !std::is_same_v<Element, bool>)
+            {
+                if (count > 0)
+                    m_Cache.Read(value.data(), (size_t)count * sizeof(Element));
+            }
+            else
+            {
+                for (auto& element : value)
+                    Read(element);
+            }
+            Align();
+        }
+        else
+            SerializeTraits<T>::Transfer(value, *this);
+    }
+
+private:
+    // A count is accepted when count * elementSize bytes are left.
+    bool AcceptCount(int32_t count, uint64_t elementSize);
+
+    uint32_t m_Flags;
+    void* m_Allocator;
+    MemLabelId m_Label;
+    CachedReader m_Cache;
+    uint64_t m_RangeEnd;
+    bool m_Refused;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+// Writes an object's fields to a block-cached stream in declaration order:
+// values only, each array and string preceded by its 32-bit count, zero
+// padding to 4 bytes where the transfer aligns. Machine byte order.
+
+#include <cstdint>
+
+#include "Runtime/File/CachedReader.h"
+#include "Runtime/serialize/SerializeTraits.h"
+
+class BinaryWriteVisitor
+{
+public:
+    explicit BinaryWriteVisitor(uint32_t flags = 0) : m_Flags(flags), m_Allocator(nullptr) {}
+
+    static constexpr bool IsRemapPPtrTransfer() { return false; }
+    bool IsReading() const { return false; }
+    bool IsWriting() const { return true; }
+    uint32_t GetFlags() const { return m_Flags; }
+    void SetFlags(uint32_t flags) { m_Flags = flags; }
+
+    void SetVersion(int) {}
+    bool IsCurrentVersion() const { return true; }
+    bool IsVersion(int) const { return false; }
+    bool IsVersionAtMost(int) const { return false; }
+
+    void Align() { m_Cache.Align(); }
+    CachedWriter& GetCachedWriter() { return m_Cache; }
+
+    template<class T>
+    bool Transfer(T& value, const char* /*name*/, uint32_t /*metaFlags*/ = 0)
+    {
+        Write(value);
+        return true;
+    }
+    template<class T>
+    void TransferBase(T& value, uint32_t /*metaFlags*/ = 0) { SerializeTraits<T>::Transfer(value, *this); }
+
+    void TransferTypelessDataHeader(int32_t& byteCount, const char* /*name*/ = "", uint32_t /*metaFlags*/ = 0) { m_Cache.Write(byteCount); }
+    void TransferTypelessData(int32_t byteCount, const void* data)
+    {
+        if (byteCount > 0)
+            m_Cache.WriteLarge(data, (size_t)byteCount);
+        Align();
+    }
+
+    template<class T>
+    void Write(T& value)
+    {
+        if constexpr (SerializeLeafTraits<T>::kIsLeaf)
+        {
+            if constexpr (std::is_same_v<T, bool>)
+            {
+                const uint8_t byte = value ? 1 : 0;
+                m_Cache.Write(byte);
+            }
+            else
+                m_Cache.Write(value);
+        }
+        else if constexpr (kIsSerializeString<T>)
+        {
+            const int32_t length = (int32_t)value.size();
+            m_Cache.Write(length);
+            if (length > 0)
+                m_Cache.WriteLarge(value.data(), (size_t)length);
+            Align();
+        }
+        else if constexpr (SerializeContainerTraits<T>::kIsContainer)
+        {
+            typedef typename SerializeContainerTraits<T>::value_type Element;
+            const int32_t count = (int32_t)value.size();
+            m_Cache.Write(count);
+            if constexpr (SerializeLeafTraits<Element>::kIsLeaf && !std::is_same_v<Element, bool>)
+            {
+                if (count > 0)
+                    m_Cache.WriteLarge(value.data(), (size_t)count * sizeof(Element));
+            }
+            else
+            {
+                for (auto& element : value)
+                    Write(element);
+            }
+            Align();
+        }
+        else
+            SerializeTraits<T>::Transfer(value, *this);
+    }
+
+private:
+    uint32_t m_Flags;
+    void* m_Allocator;
+    CachedWriter m_Cache;
+};

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/Tests/SerializeTestTypes.h"
+#include "Runtime/serialize/TypeConversions.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+
+namespace
+{
+// Stores a value as a file would: its tree and its binary bytes.
+template<class T>
+void Store(T& value, const char* className, TypeTree& tree, dynamic_array<uint8_t>& data)
+{
+    BuildTypeTreeForValue(value, className, tree);
+    WriteObjectToVector(value, data);
+}
+
+TEST(TypeTreeRead, AllKindsRecordUnderItsOwnTree)
+{
+    AllKindsRecord record = MakeAllKindsRecord();
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    Store(record, "AllKindsRecord", tree, data);
+    AllKindsRecord back;
+    ASSERT_TRUE(ReadValueWithTypeTree(back, "AllKindsRecord", tree, data));
+    EXPECT_TRUE(back == record);
+}
+
+struct OldLayout
+{
+    core::string title;
+    int16_t legacyCount = 0;
+    int32_t c = 0;
+    bool a = false;
+    int32_t unused = 0;
+    static const char* GetTypeString() { return "Layout"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(title);
+        TRANSFER(legacyCount);
+        transfer.Align();
+        TRANSFER(c);
+        TRANSFER(a);
+        transfer.Align();
+        TRANSFER(unused);
+    }
+};
+
+struct NewLayout
+{
+    int32_t a = 0;
+    int32_t b = 0;
+    float c = 0.0f;
+    int32_t count = 0;
+    core::string title;
+    static const char* GetTypeString() { return "Layout"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(a);
+        TRANSFER(b);
+        TRANSFER(c);
+        TRANSFER(count);
+        TRANSFER(title);
+    }
+};
+
+// Reordered, missing, renamed and converted fields read into the current layout.
+TEST(TypeTreeRead, OldLayoutReadsIntoNewLayout)
+{
+    RegisterAllowedTypeConversions();
+    RegisterFieldRename("Layout", "legacyCount", "count");
+
+    OldLayout old;
+    old.title = "stored";
+    old.legacyCount = -3;
+    old.c = 7;
+    old.a = true;
+    old.unused = 99;
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    Store(old, "Layout", tree, data);
+
+    NewLayout now;
+    now.b = 1234;
+    ASSERT_TRUE(ReadValueWithTypeTree(now, "Layout", tree, data));
+    EXPECT_EQ(now.a, 1) << "bool to int";
+    EXPECT_EQ(now.b, 1234) << "missing keeps its value";
+    EXPECT_EQ(now.c, 7.0f) << "int to float";
+    EXPECT_EQ(now.count, -3) << "found under its old name, SInt16 to int";
+    EXPECT_EQ(now.title, "stored") << "asked for last, stored first";
+}
+
+TEST(TypeTreeRead, MissingVectorComponentKeepsItsValue)
+{
+    Vector2f stored(1.0f, 2.0f);
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    Store(stored, "Vector3f", tree, data);
+    Vector3f v(0.0f, 0.0f, 9.0f);
+    ASSERT_TRUE(ReadValueWithTypeTree(v, "Vector3f", tree, data));
+    EXPECT_EQ(v, Vector3f(1.0f, 2.0f, 9.0f));
+}
+
+TEST(TypeTreeRead, ArraysOfVariableElementsAndConvertedElements)
+{
+    RegisterAllowedTypeConversions();
+    dynamic_array<core::string> words;
+    words.push_back("a");
+    words.push_back("");
+    words.push_back("longer text");
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    Store(words, "Words", tree, data);
+    dynamic_array<core::string> back;
+    ASSERT_TRUE(ReadValueWithTypeTree(back, "Words", tree, data));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[2], "longer text");
+
+    dynamic_array<int32_t> ints;
+    ints.push_back(-1);
+    ints.push_back(5);
+    Store(ints, "Numbers", tree, data);
+    dynamic_array<uint32_t> unsignedBack;
+    ASSERT_TRUE(ReadValueWithTypeTree(unsignedBack, "Numbers", tree, data));
+    ASSERT_EQ(unsignedBack.size(), 2u);
+    EXPECT_EQ(unsignedBack[0], 0xFFFFFFFFu);
+    EXPECT_EQ(unsignedBack[1], 5u);
+}
+
+template<class T>
+struct OneField
+{
+    T v{};
+    static const char* GetTypeString() { return "OneField"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(v);
+        transfer.Align();
+    }
+};
+
+TEST(TypeTreeRead, IntegerConversionTable)
+{
+    RegisterAllowedTypeConversions();
+    struct Case { int64_t stored; const char* from; const char* to; uint64_t expected; };
+    const Case cases[] = {
+        {-1, "SInt8", "unsigned int", 0xFFFFFFFFu},
+        {255, "UInt8", "SInt8", 0xFF},
+        {0x10000, "int", "bool", 1},
+        {0x10000, "int", "UInt16", 0},
+        {-2, "SInt16", "UInt64", 0xFFFFFFFFFFFFFFFEull},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_NE(FindConversion(c.from, c.to), nullptr) << c.from << " " << c.to;
+    }
+    EXPECT_EQ(FindConversion("SInt64", "int"), nullptr);
+    // Through real stored data: SInt8 -1 read as unsigned int.
+    OneField<int8_t> small;
+    small.v = -1;
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    Store(small, "OneField", tree, data);
+    OneField<uint32_t> wide;
+    ASSERT_TRUE(ReadValueWithTypeTree(wide, "OneField", tree, data));
+    EXPECT_EQ(wide.v, 0xFFFFFFFFu);
+}
+
+struct Mixed
+{
+    int32_t number = 0;
+    int16_t shortValue = 0;
+    core::string text;
+    float real = 0.0f;
+    ColorRGBA32 packed;
+    static const char* GetTypeString() { return "Mixed"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(number);
+        TRANSFER(shortValue);
+        transfer.Align();
+        TRANSFER(text);
+        TRANSFER(real);
+        TRANSFER(packed);
+    }
+};
+
+// Big-endian data: every value wider than a byte is swapped; the packed
+// colour keeps its byte order.
+TEST(TypeTreeRead, BigEndianFieldsAreSwapped)
+{
+    Mixed mixed;
+    TypeTree tree;
+    BuildTypeTreeForValue(mixed, "Mixed", tree);
+    const float one = 1.0f;
+    uint32_t oneBits;
+    std::memcpy(&oneBits, &one, 4);
+    std::vector<uint8_t> bytes = {0x01, 0x02, 0x03, 0x04, 0xFF, 0xFE, 0, 0, 0, 0, 0, 3, 'a', 'b', 'c', 0,
+                                  (uint8_t)(oneBits >> 24), (uint8_t)(oneBits >> 16), (uint8_t)(oneBits >> 8), (uint8_t)oneBits,
+                                  0x11, 0x22, 0x33, 0x44};
+    dynamic_array<uint8_t> data;
+    data.assign(bytes.data(), bytes.data() + bytes.size());
+    ASSERT_TRUE(ReadValueWithTypeTree(mixed, "Mixed", tree, data, kStoredByteOrderSwapped));
+    EXPECT_EQ(mixed.number, 0x01020304);
+    EXPECT_EQ(mixed.shortValue, -2);
+    EXPECT_EQ(mixed.text, "abc");
+    EXPECT_EQ(mixed.real, 1.0f);
+    EXPECT_TRUE(mixed.packed == ColorRGBA32(0x11, 0x22, 0x33, 0x44));
+}
+
+TEST(TypeTreeRead, RootNameMismatchStillReads)
+{
+    int32_t v = 5;
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    Store(v, "Value", tree, data);
+    tree.SetName(0, "Other");
+    int32_t back = 0;
+    ASSERT_TRUE(ReadValueWithTypeTree(back, "Value", tree, data));
+    EXPECT_EQ(back, 5);
+}
+
+TEST(TypeTreeRead, DamagedCountsAreRefused)
+{
+    dynamic_array<int32_t> numbers;
+    numbers.push_back(1);
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    Store(numbers, "Numbers", tree, data);
+    const int32_t huge = 0x7FFFFFF0;
+    std::memcpy(data.data(), &huge, 4);
+    dynamic_array<int32_t> back;
+    back.push_back(42);
+    EXPECT_FALSE(ReadValueWithTypeTree(back, "Numbers", tree, data));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0], 42);
+}
+}

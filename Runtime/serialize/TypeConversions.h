@@ -1,0 +1,20 @@
+#pragma once
+
+// Process-wide tables that let old data read into new layouts: conversions
+// between stored and requested primitive types, and the old names under
+// which a field of a type may be stored.
+
+#include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
+
+void RegisterConversion(const char* storedType, const char* requestedType, ConversionFunction function);
+ConversionFunction FindConversion(const char* storedType, const char* requestedType);
+// The numeric conversions between the primitive types; registered once.
+void RegisterAllowedTypeConversions();
+// Empties the conversion table (player shutdown); registering again is a no-op.
+void ClearAllowedTypeConversions();
+
+void RegisterFieldRename(const char* typeName, const char* oldName, const char* newName);
+// Whether storedName is a registered old name of (typeName, fieldName).
+bool IsRenamedField(const char* typeName, const char* fieldName, const char* storedName);
+// The engine's renames of old fields, by class name.
+void RegisterEngineFieldRenames();

@@ -1,0 +1,231 @@
+#pragma once
+
+// Reads data stored under a layout that may differ from the class's own,
+// guided by the stored TypeTree: fields are found by name (or a registered
+// old name), skipped when not asked for, converted when stored with another
+// type and byte-swapped when the stored byte order differs.
+
+#include <cstdint>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/File/CachedReader.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/serialize/MemoryCache.h"
+#include "Runtime/serialize/SerializeTraits.h"
+#include "Runtime/serialize/TypeConversions.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+
+class TypeTreeReadVisitor
+{
+public:
+    TypeTreeReadVisitor();
+
+    static constexpr bool IsRemapPPtrTransfer() { return false; }
+    bool IsReading() const { return true; }
+    bool IsWriting() const { return false; }
+    uint32_t GetFlags() const { return m_Flags; }
+    MemLabelId GetMemoryLabel() const { return m_Label; }
+    bool SwapsBytes() const { return (m_Flags & kStoredByteOrderSwapped) != 0; }
+
+    // Reads the object stored at [start, start + length) of the source.
+    void Begin(CacheReaderBase* source, const TypeTreeIterator& storedRoot, uint64_t start, uint64_t length,
+               uint32_t flags = 0, MemLabelId label = kMemDefault);
+    uint64_t End() { return m_Cache.End(); }
+    CachedReader& GetCachedReader() { return m_Cache; }
+    bool HasError() const { return m_Refused || m_Cache.HasError(); }
+
+    int BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion, int options);
+    void EndTransfer();
+    int BeginArrayTransfer(const char* name, const char* typeName, int32_t& count);
+    void EndArrayTransfer();
+    void OverrideCurrentTypeName(const char* typeName);
+
+    void SetVersion(int version);
+    bool IsCurrentVersion() const;
+    bool IsVersion(int version) const;
+    bool IsVersionAtMost(int version) const;
+    void Align() {}
+
+    void TransferTypelessDataHeader(int32_t& byteCount, const char* name, uint32_t metaFlags = 0);
+    void TransferTypelessData(int32_t byteCount, void* data);
+
+    // The stored node and data position of the current field, for conversions.
+    const TypeTreeIterator& GetCurrentStoredNode() const { return m_Positions.back().node; }
+    uint64_t GetCurrentPosition() const { return m_Positions.back().position; }
+    // Reads size bytes at an absolute position, reversed under the swap flag.
+    void ReadValueAt(uint64_t position, void* destination, size_t size);
+
+    template<class T>
+    bool Transfer(T& value, const char* name, uint32_t /*metaFlags*/ = 0)
+    {
+        ConversionFunction conversion = nullptr;
+        constexpr bool kStructure = !SerializeLeafTraits<T>::kIsLeaf && !kIsSerializeString<T>;
+        const int result = BeginTransfer(name, TypeTreeBuildVisitor::TypeNameOf<T>(), &conversion, kStructure ? kAcceptAnyType : 0);
+        if (result == kNotFound)
+            return false;
+        if (result > 0)
+            ReadCurrent(value);
+        else if (conversion != nullptr)
+            conversion(&value, *this);
+        EndTransfer();
+        return true;
+    }
+    template<class T>
+    void TransferBase(T& value, uint32_t = 0) { SerializeTraits<T>::Transfer(value, *this); }
+
+    // The root "Base" node, whatever its stored type.
+    template<class T>
+    void TransferRoot(T& value, const char* className)
+    {
+        BeginTransfer("Base", className, nullptr, kAcceptAnyType);
+        ReadCurrent(value);
+        EndTransfer();
+    }
+
+private:
+    struct PositionRecord
+    {
+        TypeTreeIterator node;
+        const char* requestedType;
+        uint64_t position;
+        int32_t version;
+        uint64_t nextChildPosition;
+        TypeTreeIterator nextChild;
+    };
+    struct ArrayRecord
+    {
+        int32_t elementCounter;
+        uint64_t cachedPosition;
+        int32_t cachedIndex;
+    };
+
+    void SkipStoredField(const TypeTreeIterator& node, uint64_t& position);
+    bool AcceptStoredCount(int32_t count, uint64_t elementSize);
+    uint64_t DataEnd() const { return m_Start + m_Length; }
+
+    template<class T>
+    void ReadCurrent(T& value)
+    {
+        if constexpr (SerializeLeafTraits<T>::kIsLeaf)
+        {
+            if constexpr (std::is_same_v<T, bool>)
+            {
+                uint8_t byte = 0;
+                ReadValueAt(GetCurrentPosition(), &byte, 1);
+                value = byte != 0;
+            }
+            else
+                ReadValueAt(GetCurrentPosition(), &value, sizeof(T));
+        }
+        else if constexpr (kIsSerializeString<T>)
+        {
+            int32_t count = (int32_t)value.size();
+            if (BeginArrayTransfer("Array", "Array", count) == 0)
+                return;
+            if (AcceptStoredCount(count, 1))
+            {
+                ConversionFunction conversion = nullptr;
+                const int result = BeginTransfer("data", "char", &conversion, 0);
+                if (result > 0)
+                {
+                    value.resize((size_t)count);
+                    if (count > 0)
+                    {
+                        m_Cache.SetPosition(GetCurrentPosition());
+                        m_Cache.Read(&value[0], (size_t)count);
+                    }
+                }
+                if (result != kNotFound)
+                    EndTransfer();
+            }
+            EndArrayTransfer();
+        }
+        else if constexpr (SerializeContainerTraits<T>::kIsContainer)
+        {
+            typedef typename SerializeContainerTraits<T>::value_type Element;
+            int32_t count = (int32_t)value.size();
+            if (BeginArrayTransfer("Array", "Array", count) == 0)
+                return;
+            if (AcceptStoredCount(count, 1))
+                ReadElements<T, Element>(value, count);
+            EndArrayTransfer();
+        }
+        else
+            SerializeTraits<T>::Transfer(value, *this);
+    }
+
+    template<class T, class Element>
+    void ReadElements(T& value, int32_t count)
+    {
+        SerializeContainerTraits<T>::Resize(value, (size_t)count);
+        constexpr bool kStructure = !SerializeLeafTraits<Element>::kIsLeaf && !kIsSerializeString<Element>;
+        const char* typeName = TypeTreeBuildVisitor::TypeNameOf<Element>();
+        ConversionFunction conversion = nullptr;
+        const int first = BeginTransfer("data", typeName, &conversion, kStructure ? kAcceptAnyType : 0);
+        if (first == kNotFound)
+            return;
+        if (first == kFastPathMatchesType)
+        {
+            // Fixed-size elements: a fixed stride, no search.
+            // By index: reading an element may grow the stack.
+            const size_t recordIndex = m_Positions.size() - 1;
+            const uint64_t base = m_Positions[recordIndex].position;
+            const uint64_t stride = (uint64_t)m_Positions[recordIndex].node.GetNode().m_ByteSize;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                PositionRecord& record = m_Positions[recordIndex];
+                record.position = record.nextChildPosition = base + stride * (uint64_t)i;
+                record.nextChild = record.node.FirstChild();
+                ReadCurrent(value[(size_t)i]);
+            }
+            EndTransfer();
+            return;
+        }
+        EndTransfer();
+        m_Arrays.back().elementCounter = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            conversion = nullptr;
+            const int result = BeginTransfer("data", typeName, &conversion, kStructure ? kAcceptAnyType : 0);
+            if (result == kNotFound)
+                break;
+            if (result > 0)
+                ReadCurrent(value[(size_t)i]);
+            else if (conversion != nullptr)
+                conversion(&value[(size_t)i], *this);
+            EndTransfer();
+        }
+    }
+
+    uint32_t m_Flags;
+    void* m_Allocator;
+    MemLabelId m_Label;
+    CachedReader m_Cache;
+    uint64_t m_Start;
+    uint64_t m_Length;
+    TypeTreeIterator m_OldBaseType;
+    dynamic_array<PositionRecord> m_Positions;
+    dynamic_array<ArrayRecord> m_Arrays;
+    bool m_LastFieldRead;
+    bool m_Refused;
+};
+
+// Reads a value stored under the given tree from a byte array; false, with
+// "Error while reading serialized data.", when the data is damaged.
+template<class T>
+bool ReadValueWithTypeTree(T& value, const char* className, const TypeTree& stored, const dynamic_array<uint8_t>& data,
+                           uint32_t flags = 0)
+{
+    MemoryCacheReader source(data);
+    TypeTreeReadVisitor reader;
+    reader.Begin(&source, stored.Root(), 0, data.size(), flags);
+    reader.TransferRoot(value, className);
+    reader.End();
+    if (reader.HasError())
+    {
+        ErrorString("Error while reading serialized data.");
+        return false;
+    }
+    return true;
+}
