@@ -30,6 +30,8 @@ FixedSizePool::~FixedSizePool()
 
 void FixedSizePool::Init(MemLabelId label, uint32_t blockSize, uint32_t pageSize, int32_t alignment)
 {
+    // Pages of an earlier Init go back under the label they were taken with.
+    Destroy();
     m_BlockSize = blockSize < 8 ? 8 : blockSize;
     m_PageSize = (pageSize + 4095u) & ~4095u;
     if (m_PageSize == 0)

@@ -85,10 +85,21 @@ TEST(FixedSizePool, OversizedRequestReportsAnErrorAndGivesNull)
     EXPECT_EQ(pool.GetPageCount(), 0u);
 }
 
-TEST(FixedSizePool, UninitialisedPoolGivesNull)
+TEST(FixedSizePool, UninitialisedOrPagelessPoolGivesNull)
 {
     FixedSizePool pool;
     EXPECT_EQ(pool.Allocate(0), nullptr);
+    // A block larger than its page: no block fits, nothing is written.
+    pool.Init(kMemPoolAlloc, 8192, 4096, 16);
+    EXPECT_EQ(pool.GetBlocksPerPage(), 0u);
+    EXPECT_EQ(pool.AllocateBlock(), nullptr);
+    EXPECT_EQ(pool.GetPageCount(), 0u);
+
+    pool.Init(kMemPoolAlloc, 8, 4096, 16);
+    ASSERT_NE(pool.AllocateBlock(), nullptr);
+    pool.Init(kMemDefault, 16, 4096, 16);
+    EXPECT_EQ(pool.GetPageCount(), 0u) << "a second Init frees the earlier pages";
+    EXPECT_EQ(pool.GetMemoryLabel(), kMemDefault);
 }
 
 TEST(FixedSizePool, RegistryLivesFromTheInitPassToTheCleanupPass)
