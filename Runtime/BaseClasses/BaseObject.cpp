@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Threads/ReadWriteLock.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DenseHashMap.h"
@@ -49,8 +50,6 @@ namespace
 
     std::atomic<int64_t> s_InstanceIDCounter{-10};
     std::atomic<uint32_t> s_DisallowedCallFlags{0};
-
-    IScriptingPeerBridge* s_ScriptingPeerBridge = nullptr;
 
     InitCleanupNode s_RegistryNode;
     struct RegistryNodeRegistrar
@@ -203,39 +202,19 @@ void Object::SetRuntimeTypeIndexFromRecord()
     m_Flags = (m_Flags & ~(kTypeIndexMask << kTypeIndexShift)) | (index << kTypeIndexShift);
 }
 
-void Object::SetCachedScriptingObject(void* managedObject)
+void Object::SetCachedScriptingObject(mrt::Object* managedObject)
 {
-    IScriptingPeerBridge* bridge = s_ScriptingPeerBridge;
     if (managedObject != nullptr)
     {
-        if (bridge == nullptr)
-            return;
-        m_MonoReference.handle = bridge->AcquireStrongHandle(managedObject);
-        m_MonoReference.kind = ScriptingGCHandle::kStrong;
-        m_MonoReference.cachedObject = managedObject;
+        m_MonoReference.AcquireStrong(managedObject);
         return;
     }
-    if (m_MonoReference.handle == -1)
+    if (!m_MonoReference.HasTarget())
         return;
-    if (bridge != nullptr)
-    {
-        void* peer = m_MonoReference.kind == ScriptingGCHandle::kStrong ? m_MonoReference.cachedObject
-                                                                         : bridge->GetHandleTarget(m_MonoReference.handle);
-        if (peer != nullptr)
-            bridge->ClearNativePointer(peer);
-        bridge->FreeHandle(m_MonoReference.handle);
-    }
-    m_MonoReference = ScriptingGCHandle();
-}
-
-void SetScriptingPeerBridge(IScriptingPeerBridge* bridge)
-{
-    s_ScriptingPeerBridge = bridge;
-}
-
-IScriptingPeerBridge* GetScriptingPeerBridge()
-{
-    return s_ScriptingPeerBridge;
+    ScriptingObjectPtr peer = m_MonoReference.Resolve();
+    if (peer)
+        ScriptingObjectSetCachedPtr(peer.Get(), nullptr);
+    m_MonoReference.Release();
 }
 
 size_t GetOffsetOfInstanceIDInCPlusPlusObject()
@@ -318,7 +297,7 @@ void UnregisterObjectInstance(Object* object)
     object->CleanupBeforeDestroy();
     object->m_InstanceID = 0;
 
-    if (GetManagerFromSlotOrNull(kMonoManagerSlot) != nullptr && object->m_MonoReference.handle != -1)
+    if (GetManagerFromSlotOrNull(kMonoManagerSlot) != nullptr && object->m_MonoReference.HasTarget())
         object->SetCachedScriptingObject(nullptr);
 }
 

@@ -18,6 +18,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -29,35 +30,6 @@ class TypeTreeReadVisitor;
 class Object;
 
 typedef int32_t InstanceID;
-
-// Managed peer of a native object.
-struct ScriptingGCHandle
-{
-    enum Kind : int32_t
-    {
-        kNone = 0,
-        kWeak = 1,
-        kStrong = 2,
-    };
-    int64_t handle = -1;
-    int32_t kind = kNone;
-    void* cachedObject = nullptr;
-};
-
-// What the scripting runtime supplies for managed peers; empty until it
-// installs itself.
-class IScriptingPeerBridge
-{
-public:
-    virtual ~IScriptingPeerBridge() {}
-    virtual int64_t AcquireStrongHandle(void* managedObject) = 0;
-    virtual void* GetHandleTarget(int64_t handle) = 0;
-    // Makes the peer see its native object as destroyed.
-    virtual void ClearNativePointer(void* managedObject) = 0;
-    virtual void FreeHandle(int64_t handle) = 0;
-};
-void SetScriptingPeerBridge(IScriptingPeerBridge* bridge);
-IScriptingPeerBridge* GetScriptingPeerBridge();
 
 typedef void (*ObjectEventCallback)(void* userData, Object* object, int eventCode);
 
@@ -119,7 +91,9 @@ public:
     virtual bool HasClassFlag() const { return false; }
     virtual void SetHideFlags(uint32_t flags);
     virtual size_t GetExtraMemorySize() const { return 0; }
-    virtual void SetCachedScriptingObject(void* managedObject);
+    // A managed object: a strong cached handle to it. Null: the peer sees its
+    // native object as destroyed and the handle is freed.
+    virtual void SetCachedScriptingObject(mrt::Object* managedObject);
     virtual bool HasVariableSerializedLayout() const { return false; }
     virtual void TransferBinaryWrite(BinaryWriteVisitor&) {}
     virtual void TransferBinaryRead(BinaryReadVisitor&) {}

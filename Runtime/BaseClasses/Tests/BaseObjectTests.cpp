@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/ManagedRuntime/GCHandle.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
 
 namespace
@@ -286,40 +288,26 @@ TEST(ObjectSearch, ThreadSafeLookupAndAvailability)
     DestroySingleObject(live);
 }
 
-namespace
-{
-    class RecordingBridge : public IScriptingPeerBridge
-    {
-    public:
-        int64_t AcquireStrongHandle(void*) override { return ++lastHandle; }
-        void* GetHandleTarget(int64_t) override { return nullptr; }
-        void ClearNativePointer(void* managed) override { cleared.push_back(managed); }
-        void FreeHandle(int64_t handle) override { freed.push_back(handle); }
-        int64_t lastHandle = 40;
-        std::vector<void*> cleared;
-        std::vector<int64_t> freed;
-    };
-}
-
 TEST(ObjectLifecycle, ManagedPeerIsReleasedOnDestructionWhenTheScriptingManagerExists)
 {
-    RecordingBridge bridge;
-    SetScriptingPeerBridge(&bridge);
     TestTimeManager* scripting = CreateObjectOfType<TestTimeManager>();
     SetManagerInSlot(kMonoManagerSlot, scripting);
 
-    int managedPeer = 0;
+    const uint32_t handlesBefore = mrt::GCHandle::Count();
     TestObject* object = CreateObjectOfType<TestObject>();
-    object->SetCachedScriptingObject(&managedPeer);
-    EXPECT_EQ(object->GetScriptingHandle().kind, ScriptingGCHandle::kStrong);
-    EXPECT_EQ(object->GetScriptingHandle().handle, 41);
+    mrt::Ref<mrt::Box<int64_t> > peer = mrt::New<mrt::Box<int64_t> >(int64_t(0));
+    ScriptingObjectSetCachedPtr(peer.Get(), object);
+    object->SetCachedScriptingObject(peer.Get());
+    EXPECT_EQ(object->GetScriptingHandle().GetWeakness(), GCHANDLE_STRONG_CACHED);
+    EXPECT_TRUE(object->GetScriptingHandle().HasTarget());
+    EXPECT_EQ(mrt::GCHandle::Count(), handlesBefore + 1);
+
     DestroySingleObject(object);
-    EXPECT_EQ(bridge.cleared, std::vector<void*>{&managedPeer});
-    EXPECT_EQ(bridge.freed, std::vector<int64_t>{41});
+    EXPECT_EQ(ScriptingObjectGetCachedPtr(peer.Get()), nullptr);
+    EXPECT_EQ(mrt::GCHandle::Count(), handlesBefore);
 
     DestroySingleObject(scripting);
     EXPECT_FALSE(IsManagerSlotSet(kMonoManagerSlot));
-    SetScriptingPeerBridge(nullptr);
 }
 
 TEST(ObjectSwitches, PlayModeAndDisallowedCallFlags)
