@@ -36,6 +36,12 @@ namespace
 {
     InstanceID s_FirstRuntimeID = 0;
 
+    std::vector<void (*)()>& TestTypeRegistrations()
+    {
+        static std::vector<void (*)()> functions;
+        return functions;
+    }
+
     void PreloadAssets(Object& preloadData, dynamic_array<int32_t>& ids)
     {
         for (int32_t id : static_cast<TestPreloadData&>(preloadData).assets)
@@ -64,6 +70,8 @@ namespace
             RegisterTypeWithModule(TestRuntimeInitializeOnLoadManager::s_TypeRecord, "Core",
                                    ProduceHelper<TestRuntimeInitializeOnLoadManager>);
             RegisterTypeWithModule(TestTimeManager::s_TypeRecord, "Core", ProduceHelper<TestTimeManager>);
+            for (void (*registerTypes)() : TestTypeRegistrations())
+                registerTypes();
             GetTypeRegistry().InitializeAllTypes();
             FindManagerTypes();
             SetPreloadDataAssetListFunction(PreloadAssets);
@@ -78,6 +86,11 @@ namespace
         static_cast<LogCapture*>(userData)->entries.push_back(
             LogCapture::Entry{entry.message ? entry.message : "", entry.mode, entry.instanceID});
     }
+}
+
+TestTypeRegistrar::TestTypeRegistrar(void (*registerTypes)())
+{
+    TestTypeRegistrations().push_back(registerTypes);
 }
 
 InstanceID GetFirstRuntimeInstanceIDOfProgram()

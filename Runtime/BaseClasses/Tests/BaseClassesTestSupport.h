@@ -86,6 +86,14 @@ TEST_MANAGER_CLASS(TestRuntimeInitializeOnLoadManager)
 TEST_MANAGER_CLASS(TestTimeManager)
 #undef TEST_MANAGER_CLASS
 
+// Other test files of this program register their classes through a static
+// registrar; the environment calls every registered function after the base
+// classes and before the type indices are assigned (once per program).
+struct TestTypeRegistrar
+{
+    explicit TestTypeRegistrar(void (*registerTypes)());
+};
+
 // The first run-time id handed out in this program (taken before any test).
 InstanceID GetFirstRuntimeInstanceIDOfProgram();
 

@@ -47,6 +47,7 @@ TEST(GlobalCallbacks, ListsStartEmptyAndAreAddressedByPosition)
 TEST(GlobalCallbacks, RegisteringWhileAnotherThreadInvokesIsSafe)
 {
     auto& list = GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>();
+    s_Fired = 0;
     list.Register(CountFired);
     std::atomic<bool> stop{false};
     std::thread invoker([&] {
@@ -61,12 +62,14 @@ TEST(GlobalCallbacks, RegisteringWhileAnotherThreadInvokesIsSafe)
         for (auto& c : counters)
             list.Unregister(CountWithData, &c);
     }
+    // The invoker has run at least once alongside the registrations.
+    while (s_Fired.load() == 0)
+        std::this_thread::yield();
     stop = true;
     invoker.join();
     list.Unregister(CountFired);
     list.CompactDeferred();
     EXPECT_EQ(list.GetCount(), 0u);
-    EXPECT_GT(s_Fired.load(), 0);
 }
 
 TEST(ModuleInterfaceSlots, EmptyUntilAModuleStoresItsInterface)
