@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "Platform/ManagedRuntime/Exception.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
+
+namespace
+{
+    int32_t GetPositionX(int32_t v) { return v + 100; }
+    int32_t GetPositionY(int32_t v) { return v + 200; }
+    float Twice(float v) { return v * 2; }
+
+    std::map<std::string, std::pair<int, IcallFunction>>& Seen()
+    {
+        static std::map<std::string, std::pair<int, IcallFunction>> seen;
+        return seen;
+    }
+    void RecordingHook(const char* name, IcallFunction fn)
+    {
+        auto& entry = Seen()[name];
+        ++entry.first;
+        entry.second = fn;
+    }
+
+    int s_Order = 0;
+    int s_SetupAt = 0, s_CleanupAt = 0, s_LookupAt = 0, s_ProxyCleanupAt = 0;
+    void TableSetup() { s_SetupAt = ++s_Order; }
+    void TableCleanup() { s_CleanupAt = ++s_Order; }
+    void ProxyLookup() { s_LookupAt = ++s_Order; }
+    void ProxyCleanup() { s_ProxyCleanupAt = ++s_Order; }
+}
+
+TEST(InternalCallRegistryTests, HooksSeeEachRegistrationOnceWithTheRuntimesFunction)
+{
+    AddIcallHook(&RecordingHook);
+    RegisterIcall("VezozEngine.Transform::get_position_Injected", &GetPositionX);
+    RegisterIcall("VezozEngine.ParticleSystem/MainModule::GetMaxParticles", &GetPositionY);
+    RegisterIcall("VezozEngine.Mathf::Twice", &Twice);
+    RegisterAllInternalCalls();
+    RegisterAllInternalCalls(); // once per process
+
+    ASSERT_EQ(Seen().size(), 3u);
+    for (const auto& [name, entry] : Seen())
+    {
+        EXPECT_EQ(entry.first, 1) << name;
+        EXPECT_EQ(entry.second, mrt::FindInternalCall(name)) << name;
+    }
+    CleanupIcallHooks();
+    RegisterIcall("VezozEngine.Mathf::Other", &Twice);
+    EXPECT_EQ(Seen().count("VezozEngine.Mathf::Other"), 0u);
+}
+
+TEST(InternalCallRegistryTests, ManagedNamesResolveByFullNameThenBareName)
+{
+    RegisterIcall("VezozEngine.Transform::get_position_Injected", &GetPositionX);
+    // A full name with its parameter list wins over the bare registration.
+    RegisterIcall("VezozEngine.Transform::get_position_Injected(System.Int32)", &GetPositionY);
+
+    static mrt::InternalCall<int32_t(int32_t)> full("VezozEngine.Transform::get_position_Injected(System.Int32)");
+    static mrt::InternalCall<int32_t(int32_t)> bare("VezozEngine.Transform::get_position_Injected(System.Int64)");
+    EXPECT_FALSE(bare.IsResolved());
+    EXPECT_EQ(full(1), 201);
+    EXPECT_EQ(bare(1), 101);
+    // The wrapper keeps what it found in its slot.
+    EXPECT_TRUE(bare.IsResolved());
+    EXPECT_EQ(bare.Get(), &GetPositionX);
+
+    // Registering again keeps the last function.
+    RegisterIcall("VezozEngine.Transform::get_position_Injected", &GetPositionY);
+    EXPECT_EQ(mrt::FindInternalCall("VezozEngine.Transform::get_position_Injected"), reinterpret_cast<IcallFunction>(&GetPositionY));
+}
+
+TEST(InternalCallRegistryTests, MissingOrMistypedNamesRaiseMissingMethodExceptionNamingThem)
+{
+    RegisterIcall("VezozEngine.Mathf::Twice", &Twice);
+    static mrt::InternalCall<int32_t(int32_t)> missing("VezozEngine.Mathf::Nowhere(System.Int32)");
+    static mrt::InternalCall<int32_t(int32_t)> mistyped("VezozEngine.Mathf::Twice(System.Int32)");
+    for (const mrt::InternalCall<int32_t(int32_t)>* call : {&missing, &mistyped})
+    {
+        try
+        {
+            (*call)(1);
+            ADD_FAILURE() << call->Name();
+        }
+        catch (const mrt::MissingMethodException::Throwable& e)
+        {
+            EXPECT_EQ(mrt::ToUtf8(e.Get()->GetMessage()), call->Name());
+        }
+        EXPECT_FALSE(call->IsResolved());
+    }
+}
+
+TEST(InternalCallRegistryTests, ClassTableCallbacksAreAddedOnceAndProxiesRunInOrder)
+{
+    CallbackArray<>& setup = GetScriptingClassesSetupCallbacks();
+    CallbackArray<>& cleanup = GetScriptingClassesCleanupCallbacks();
+    const uint32_t setupBefore = setup.GetCount(), cleanupBefore = cleanup.GetCount();
+    RegisterScriptingClassesInitCleanup(&TableSetup, &TableCleanup);
+    RegisterScriptingClassesInitCleanup(&TableSetup, &TableCleanup);
+    EXPECT_EQ(setup.GetCount(), setupBefore + 1);
+    EXPECT_EQ(cleanup.GetCount(), cleanupBefore + 1);
+
+    ScriptingClassProxyRegistry registry(kMemScriptingNativeRuntime);
+    RegisterScriptingClassProxy(registry, "::Scripting::VezozEngine::DetailPrototypeProxy", &ProxyLookup, nullptr);
+    RegisterScriptingClassProxy(registry, "::Scripting::VezozEngine::Experimental::PlayerLoop::PostLateUpdateProxy", nullptr,
+                                &ProxyCleanup);
+    RunScriptingClassProxyLookups(registry);
+    RunScriptingClassProxyCleanups(registry);
+    setup.Invoke();
+    cleanup.Invoke();
+    EXPECT_EQ(s_LookupAt, 1);
+    EXPECT_EQ(s_ProxyCleanupAt, 2);
+    EXPECT_EQ(s_SetupAt, 3);
+    EXPECT_EQ(s_CleanupAt, 4);
+    EXPECT_GE(GetScriptingClassProxyRegistry().capacity(), 128u);
+}
