@@ -10,6 +10,13 @@ namespace
 {
 std::vector<uint8_t> Bytes(const dynamic_array<uint8_t>& data) { return std::vector<uint8_t>(data.begin(), data.end()); }
 
+void AppendInt(std::vector<uint8_t>& out, int32_t v)
+{
+    uint8_t b[4];
+    std::memcpy(b, &v, 4);
+    out.insert(out.end(), b, b + 4);
+}
+
 void AppendFloat(std::vector<uint8_t>& out, float f)
 {
     uint8_t b[4];
@@ -40,6 +47,31 @@ TEST(BinaryVisitor, AllKindsRecordHasTheGoldenLayoutAndRoundTrips)
         AppendFloat(expected, f);
     for (uint8_t b : {0x11, 0x22, 0x33, 0x44})
         expected.push_back(b);
+    // Curve: key count, one key of seven 4-byte values, pre, post, rotation order.
+    AppendInt(expected, 1);
+    for (float f : {0.5f, 2.0f, 1.0f, 0.0f})
+        AppendFloat(expected, f);
+    AppendInt(expected, record.curve.GetKey(0).weightedMode);
+    AppendFloat(expected, record.curve.GetKey(0).inWeight);
+    AppendFloat(expected, record.curve.GetKey(0).outWeight);
+    AppendInt(expected, record.curve.m_PreInfinity);
+    AppendInt(expected, 2);
+    AppendInt(expected, record.curve.m_RotationOrder);
+    // Gradient: eight colour keys, eight colour times, eight alpha times, mode, two counts, padding.
+    for (const ColorRGBAf& k : record.gradient.m_Keys)
+        for (float f : {k.r, k.g, k.b, k.a})
+            AppendFloat(expected, f);
+    for (const uint16_t* times : {record.gradient.m_ColorTimes, record.gradient.m_AlphaTimes})
+        for (int i = 0; i < 8; ++i)
+        {
+            expected.push_back((uint8_t)times[i]);
+            expected.push_back((uint8_t)(times[i] >> 8));
+        }
+    AppendInt(expected, 1);
+    expected.push_back(record.gradient.m_NumColorKeys);
+    expected.push_back(record.gradient.m_NumAlphaKeys);
+    expected.push_back(0);
+    expected.push_back(0);
     EXPECT_EQ(Bytes(data), expected);
 
     AllKindsRecord back;

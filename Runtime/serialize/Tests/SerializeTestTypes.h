@@ -4,6 +4,7 @@
 // the visitor tests of this folder.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/serialize/SerializeTraits.h"
@@ -22,6 +23,8 @@ struct AllKindsRecord
     Vector3f position;
     ColorRGBAf tint;
     ColorRGBA32 packed;
+    AnimationCurve curve;
+    Gradient gradient;
 
     static const char* GetTypeString() { return "AllKindsRecord"; }
 
@@ -44,6 +47,8 @@ struct AllKindsRecord
         TRANSFER(position);
         TRANSFER(tint);
         TRANSFER(packed);
+        TRANSFER(curve);
+        TRANSFER(gradient);
     }
 };
 
@@ -64,6 +69,14 @@ inline AllKindsRecord MakeAllKindsRecord()
     r.position = Vector3f(1.0f, 2.0f, 3.0f);
     r.tint = ColorRGBAf(0.5f, 0.25f, 1.0f, 0.0f);
     r.packed = ColorRGBA32(0x11, 0x22, 0x33, 0x44);
+    Keyframe key(0.5f, 2.0f);
+    key.inSlope = 1.0f;
+    r.curve.AddKey(key);
+    r.curve.m_PostInfinity = 2;
+    r.gradient.m_Keys[1] = ColorRGBAf(0.0f, 0.5f, 1.0f, 0.25f);
+    r.gradient.m_ColorTimes[1] = 0x1234;
+    r.gradient.m_AlphaTimes[1] = 0xABCD;
+    r.gradient.m_Mode = 1;
     return r;
 }
 
@@ -78,5 +91,11 @@ inline bool operator==(const AllKindsRecord& a, const AllKindsRecord& b)
         if (a.words[i] != b.words[i])
             return false;
     return a.flag == b.flag && a.count == b.count && a.small == b.small && a.shortValue == b.shortValue && a.big == b.big &&
-           a.name == b.name && a.reference == b.reference && a.position == b.position && a.tint == b.tint && a.packed == b.packed;
+           a.name == b.name && a.reference == b.reference && a.position == b.position && a.tint == b.tint && a.packed == b.packed &&
+           AnimationCurve::IsEqual(a.curve, b.curve) && a.curve.m_PostInfinity == b.curve.m_PostInfinity &&
+           std::memcmp(a.gradient.m_Keys, b.gradient.m_Keys, sizeof(a.gradient.m_Keys)) == 0 &&
+           std::memcmp(a.gradient.m_ColorTimes, b.gradient.m_ColorTimes, sizeof(a.gradient.m_ColorTimes)) == 0 &&
+           std::memcmp(a.gradient.m_AlphaTimes, b.gradient.m_AlphaTimes, sizeof(a.gradient.m_AlphaTimes)) == 0 &&
+           a.gradient.m_Mode == b.gradient.m_Mode && a.gradient.m_NumColorKeys == b.gradient.m_NumColorKeys &&
+           a.gradient.m_NumAlphaKeys == b.gradient.m_NumAlphaKeys;
 }

@@ -88,6 +88,15 @@ TEST(TypeTree, AllKindsRecordNodes)
         {"tint.a", "float", 4, 0x200001, false},
         {"packed", "ColorRGBA", 4, 0, false},
         {"packed.rgba", "unsigned int", 4, 0x1, false},
+        {"curve", "AnimationCurve", -1, 0x8000, false},
+        {"curve.m_Curve", "vector", -1, 0x8000, false},
+        {"curve.m_Curve.Array.data", "Keyframe", 28, 0, false},
+        {"curve.m_Curve.Array.data.weightedMode", "int", 4, 0, false},
+        {"curve.m_RotationOrder", "int", 4, 0, false},
+        {"gradient", "Gradient", 16 * 8 + 2 * 16 + 4 + 2, 0x8000, false},
+        {"gradient.key7", "ColorRGBA", 16, 0x200000, false},
+        {"gradient.atime7", "UInt16", 2, 0, false},
+        {"gradient.m_NumAlphaKeys", "UInt8", 1, 0x4000, false},
     };
     for (const Case& c : cases)
     {
