@@ -1,0 +1,58 @@
+#include "Runtime/BaseClasses/Component.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringFormat.h"
+
+RUNTIME_TYPE_RECORD(Vezoz::Component, &EditorExtension::s_TypeRecord, "Component", "Vezoz", 2, 0, 0);
+
+namespace Vezoz
+{
+void Component::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (m_GameObject == nullptr || m_GameObject->GetComponentIndex(this) >= 0)
+        return;
+    ErrorStringWithInstanceID(
+        FormatString("CheckConsistency: GameObject does not reference component %s. Fixing.", GetTypeRecord()->GetName()),
+        m_GameObject->GetInstanceID());
+    m_GameObject->AppendComponentEntry(MakeComponentPair(this));
+    m_GameObject->SetupAddedComponent(this);
+}
+
+const char* Component::GetName() const
+{
+    return m_GameObject ? m_GameObject->GetName() : GetTypeRecord()->GetName();
+}
+
+void Component::SetName(const char* name)
+{
+    if (m_GameObject)
+        m_GameObject->SetName(name);
+}
+
+void Component::SetEnabled(bool)
+{
+    WarningString(FormatString(
+        "Component of class '%s' does not support SetEnabled calls. Do not call SetEnabled on this class.",
+        GetTypeRecord()->GetName()));
+}
+
+void Component::SendMessageAny(const MessageIdentifier& message, MessageData& data)
+{
+    if (m_GameObject)
+        m_GameObject->SendMessageAny(message, data);
+}
+
+InstanceID Component::GetReportedDependency() const { return m_GameObject ? m_GameObject->GetInstanceID() : 0; }
+
+InstanceID Component::GameObjectIDOf(const GameObject* gameObject)
+{
+    return gameObject ? gameObject->GetInstanceID() : 0;
+}
+
+GameObject* Component::ResolveGameObject(InstanceID id)
+{
+    return static_cast<GameObject*>(PPtrResolveChecked(id, GameObject::GetTypeStatic()));
+}
+}
