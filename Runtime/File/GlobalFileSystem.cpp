@@ -2,9 +2,12 @@
 
 #include <new>
 
+#include "Runtime/File/ArchiveFileSystem.h"
 #include "Runtime/File/FileEntryData.h"
 #include "Runtime/File/HandlerChain.h"
 #include "Runtime/File/LocalFileSystemiPhone.h"
+#include "Runtime/File/MemoryFileSystem.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ReadWriteLock.h"
 
@@ -46,17 +49,23 @@ namespace
 }
 
 GlobalFileSystem::GlobalFileSystem(MemLabelId label)
-    : m_Label(label), m_Root(nullptr), m_Local(nullptr), m_RootChain(nullptr), m_Mounted(label),
+    : m_Label(label), m_Root(nullptr), m_Local(nullptr), m_RootChain(nullptr), m_PlayerData(nullptr),
+      m_Memory(nullptr), m_Mounted(label),
       m_Lock(nullptr), m_Mutex(nullptr)
 {
     m_Lock = NewWithLabel<ReadWriteLock>(label);
     m_Mutex = NewWithLabel<Mutex>(label);
     m_Local = NewWithLabel<LocalFileSystemiPhone>(label);
     m_Root = m_Local;
+    // Mounted first, so that handlers mounted later are asked before it.
+    m_Memory = NewWithLabel<MemoryFileSystem>(label, "mem:/");
+    m_Mounted.push_back(m_Memory);
 }
 
 GlobalFileSystem::~GlobalFileSystem()
 {
+    DeleteWithLabel(m_Memory, m_Label);
+    DeleteWithLabel(m_PlayerData, m_Label);
     DeleteWithLabel(m_Local, m_Label);
     DeleteWithLabel(m_RootChain, m_Label);
     DeleteWithLabel(m_Lock, m_Label);
@@ -169,6 +178,35 @@ bool GlobalFileSystem::InstallRootChain(FileSystemHandler* second)
     chain->Add(second);
     m_RootChain = chain;
     m_Root = chain;
+    return true;
+}
+
+ArchiveFileSystem* GlobalFileSystem::GetPlayerDataArchive()
+{
+    ReadLockScope lock(*m_Lock);
+    return m_PlayerData;
+}
+
+bool GlobalFileSystem::MountPlayerDataArchive(const char* dataFolder, const char* archivePath)
+{
+    FileEntryData entry(archivePath);
+    if (!entry.handler || !entry.handler->Exists(entry))
+        return false;
+    PrintConsole("Loading player data from %s\n", archivePath);
+    ArchiveFileSystem* archives;
+    {
+        WriteLockScope lock(*m_Lock);
+        if (!m_PlayerData)
+            m_PlayerData = NewWithLabel<ArchiveFileSystem>(m_Label, m_Label, dataFolder);
+        archives = m_PlayerData;
+    }
+    // Only the first call builds the chain [local, archive].
+    InstallRootChain(archives);
+    if (!archives->MountArchive(archivePath, nullptr))
+    {
+        PrintConsole("Failed to install Player data archive: %s!\n", archivePath);
+        return false;
+    }
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 class LocalFileSystemiPhone;
 class HandlerChain;
+class ArchiveFileSystem;
+class MemoryFileSystem;
 class ReadWriteLock;
 class Mutex;
 
@@ -44,6 +46,13 @@ public:
     // The player-data mount uses it; the chain lives as long as this object.
     bool InstallRootChain(FileSystemHandler* second);
 
+    // Mounts the player-data archive over the data folder, so that its nodes
+    // answer first and loose files second; false (silently) without one.
+    bool MountPlayerDataArchive(const char* dataFolder, const char* archivePath);
+    ArchiveFileSystem* GetPlayerDataArchive();
+    // Serves every path under "mem:/"; created with this object.
+    MemoryFileSystem* GetMemoryFileSystem() const { return m_Memory; }
+
     LocalFileSystemiPhone* GetLocalFileSystem() const { return m_Local; }
     FileSystemHandler* GetRoot();
     MemLabelId GetMemoryLabel() const { return m_Label; }
@@ -53,6 +62,8 @@ private:
     FileSystemHandler* m_Root;
     LocalFileSystemiPhone* m_Local;
     HandlerChain* m_RootChain;
+    ArchiveFileSystem* m_PlayerData;
+    MemoryFileSystem* m_Memory;
     dynamic_array<FileSystemHandler*> m_Mounted;
     ReadWriteLock* m_Lock;
     Mutex* m_Mutex;

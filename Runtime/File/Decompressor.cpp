@@ -1,0 +1,155 @@
+#include "Runtime/File/Decompressor.h"
+
+#include <lz4.h>
+
+#include <new>
+
+extern "C" {
+#include "lzma/LzmaDec.h"
+}
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringFormat.h"
+
+namespace
+{
+    // The decoder's buffers come from the memory manager under "File".
+    void* LzmaAlloc(void*, size_t size) { return size ? AllocateWithLabel(size, kMemFile, 16) : nullptr; }
+    void LzmaFree(void*, void* address)
+    {
+        if (address)
+            FreeWithLabel(address, kMemFile);
+    }
+    ISzAlloc g_LzmaAlloc = { LzmaAlloc, LzmaFree };
+
+    struct LzmaStreamContext
+    {
+        CLzmaDec decoder;
+        bool propertiesRead;
+    };
+
+    constexpr size_t kLz4MaxSize = 0x7FFFFFFE;
+}
+
+bool Lz4Decompressor::DecompressMemory(const void* source, size_t& sourceSize, void* destination, size_t& destinationSize)
+{
+    if (sourceSize > kLz4MaxSize || destinationSize > kLz4MaxSize)
+        return false;
+    int produced = LZ4_decompress_safe(static_cast<const char*>(source), static_cast<char*>(destination),
+                                       (int)sourceSize, (int)destinationSize);
+    if (produced <= 0)
+        return false;
+    destinationSize = (size_t)produced;
+    return true;
+}
+
+bool LzmaDecompressor::DecompressMemory(const void* source, size_t& sourceSize, void* destination, size_t& destinationSize)
+{
+    if (sourceSize < LZMA_PROPS_SIZE)
+        return false;
+    const Byte* bytes = static_cast<const Byte*>(source);
+    SizeT inSize = sourceSize - LZMA_PROPS_SIZE;
+    SizeT outSize = destinationSize;
+    ELzmaStatus status;
+    SRes res = LzmaDecode(static_cast<Byte*>(destination), &outSize, bytes + LZMA_PROPS_SIZE, &inSize, bytes,
+                          LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status, &g_LzmaAlloc);
+    if (res != SZ_OK)
+        return false;
+    sourceSize = inSize + LZMA_PROPS_SIZE;
+    destinationSize = outSize;
+    return true;
+}
+
+bool LzmaDecompressor::StartStreaming(void** context)
+{
+    LzmaStreamContext* ctx = static_cast<LzmaStreamContext*>(*context);
+    if (!ctx)
+    {
+        ctx = static_cast<LzmaStreamContext*>(AllocateWithLabel(sizeof(LzmaStreamContext), kMemFile, 8));
+        *context = ctx;
+    }
+    else if (ctx->propertiesRead)
+    {
+        LzmaDec_Free(&ctx->decoder, &g_LzmaAlloc);
+    }
+    ctx->propertiesRead = false;
+    LzmaDec_Construct(&ctx->decoder);
+    return true;
+}
+
+void LzmaDecompressor::EndStreaming(void* context)
+{
+    LzmaStreamContext* ctx = static_cast<LzmaStreamContext*>(context);
+    if (!ctx)
+        return;
+    if (ctx->propertiesRead)
+        LzmaDec_Free(&ctx->decoder, &g_LzmaAlloc);
+    FreeWithLabel(ctx, kMemFile);
+}
+
+bool LzmaDecompressor::DecompressStream(void* context, const void* source, size_t& sourceSize, void* destination,
+                                        size_t& destinationSize, bool finish)
+{
+    LzmaStreamContext* ctx = static_cast<LzmaStreamContext*>(context);
+    if (!ctx)
+        return false;
+    const Byte* in = static_cast<const Byte*>(source);
+    size_t consumed = 0;
+    if (!ctx->propertiesRead)
+    {
+        if (sourceSize < LZMA_PROPS_SIZE)
+            return false;
+        if (LzmaDec_Allocate(&ctx->decoder, in, LZMA_PROPS_SIZE, &g_LzmaAlloc) != SZ_OK)
+            return false;
+        LzmaDec_Init(&ctx->decoder);
+        ctx->propertiesRead = true;
+        consumed = LZMA_PROPS_SIZE;
+    }
+    size_t produced = 0;
+    Byte* out = static_cast<Byte*>(destination);
+    while (produced < destinationSize)
+    {
+        SizeT inLeft = sourceSize - consumed;
+        SizeT outLeft = destinationSize - produced;
+        ELzmaStatus status;
+        SRes res = LzmaDec_DecodeToBuf(&ctx->decoder, out + produced, &outLeft, in + consumed, &inLeft,
+                                       finish ? LZMA_FINISH_END : LZMA_FINISH_ANY, &status);
+        if (res != SZ_OK)
+            return false;
+        consumed += inLeft;
+        produced += outLeft;
+        if (status == LZMA_STATUS_FINISHED_WITH_MARK || status == LZMA_STATUS_NEEDS_MORE_INPUT)
+            break;
+        if (inLeft == 0 && outLeft == 0)
+            break;
+    }
+    sourceSize = consumed;
+    destinationSize = produced;
+    return true;
+}
+
+IDecompressor* CreateDecompressor(uint32_t compressionType, MemLabelId label)
+{
+    switch (compressionType)
+    {
+        case kCompressionNone:
+            return nullptr;
+        case kCompressionLzma:
+            return new (AllocateWithLabel(sizeof(LzmaDecompressor), label)) LzmaDecompressor();
+        case kCompressionLz4:
+        case kCompressionLz4HC:
+            return new (AllocateWithLabel(sizeof(Lz4Decompressor), label)) Lz4Decompressor();
+        default:
+            ErrorString(FormatString("Decompressing this format (%d) is not supported on this platform.", (int)compressionType));
+            return nullptr;
+    }
+}
+
+void DeleteDecompressor(IDecompressor* decompressor, MemLabelId label)
+{
+    if (!decompressor)
+        return;
+    decompressor->~IDecompressor();
+    FreeWithLabel(decompressor, label);
+}
