@@ -324,7 +324,7 @@ Object* ProduceObjectOfType(const RuntimeTypeRecord* baseType, const RuntimeType
     else
         Object::AssignNewInstanceID(object);
 
-    if (baseType != nullptr && object->Is(baseType))
+    if (baseType == nullptr || object->Is(baseType))
         return object;
 
     object->Reset();

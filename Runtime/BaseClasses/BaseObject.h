@@ -177,6 +177,10 @@ Object* ProduceHelper(MemLabelId label, ObjectCreationMode)
     return new (memory) T(label);
 }
 
+// The one way to create an object of a registered class. Null when the class
+// has no factory, the factory fails or the object is not a baseType (that
+// object is reset and destroyed). Mode 0 registers under the registry lock, 2
+// without it, 1 leaves an object with a given id unregistered.
 Object* ProduceObjectOfType(const RuntimeTypeRecord* baseType, const RuntimeTypeRecord* concreteType, InstanceID id,
                             MemLabelId label, ObjectCreationMode mode);
 template<class T>
