@@ -271,3 +271,17 @@ core::string UnsupportedEnumFieldMessage(ScriptingFieldPtr field)
     return FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'", type ? type->FullName().c_str() : "",
                         OrEmpty(ScriptingFieldGetName(field)), owner ? owner->Name().c_str() : "");
 }
+
+core::string ScriptingTypeGetName(ScriptingTypePtr type)
+{
+    return type ? core::string(type->FullName()) : core::string();
+}
+
+mrt::Registry* ScriptingDomainGet()
+{
+    return &mrt::Registry::Get();
+}
+
+void ScriptingGCCollect()
+{
+}

@@ -98,4 +98,12 @@ ScriptingClassPtr ScriptingClassFromType(ScriptingTypePtr type);
 // "Unsupported enum type '%s' used for field '%s' in class '%s'".
 core::string UnsupportedEnumFieldMessage(ScriptingFieldPtr field);
 
+// "Namespace.Outer/Inner", "System.Int32[]"; empty for null.
+core::string ScriptingTypeGetName(ScriptingTypePtr type);
+
 ScriptingImagePtr ScriptingGetCorlibImage();
+// The runtime's one domain: its registry of assemblies.
+mrt::Registry* ScriptingDomainGet();
+// Objects die with their last reference, so a full collection has nothing
+// left to free; kept for callers that ask for one.
+void ScriptingGCCollect();

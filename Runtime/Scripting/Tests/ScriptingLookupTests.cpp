@@ -130,6 +130,8 @@ TEST(ScriptingLookupTests, ClassQueries)
     EXPECT_TRUE(ScriptingClassIsGenericList(mrt::TypeOf<mrt::List<int32_t>>::Get()));
     EXPECT_FALSE(ScriptingClassIsGenericList(probe));
     EXPECT_TRUE(ScriptingClassIsGenericDictionary(mrt::TypeOf<mrt::Dictionary<int32_t, int32_t>>::Get()));
+    EXPECT_STREQ(ScriptingTypeGetName(mrt::TypeOf<Inner>::Get()).c_str(), "Game.Outer/Inner");
+    EXPECT_STREQ(ScriptingTypeGetName(floats).c_str(), "System.Single[]");
 }
 
 TEST(ScriptingLookupTests, CommonClassesFillWhatTheCoreLibraryHas)
