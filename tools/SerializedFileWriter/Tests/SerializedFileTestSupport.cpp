@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
@@ -13,6 +15,11 @@
 
 RUNTIME_TYPE_RECORD(SFTestAsset, &EditorExtension::s_TypeRecord, "SFTestAsset", "", kSFTestAssetClassID, 0, 0);
 RUNTIME_TYPE_RECORD(SFTestManager, &EditorExtension::s_TypeRecord, "SFTestManager", "", kSFTestManagerClassID, 0, 0);
+
+RUNTIME_TYPE_RECORD(SFTestScriptEarly, &EditorExtension::s_TypeRecord, "SFTestScriptEarly", "", 31003, 0, 0);
+RUNTIME_TYPE_RECORD(SFTestScriptLate, &EditorExtension::s_TypeRecord, "SFTestScriptLate", "", 31004, 0, 0);
+void SFTestScriptEarly::AwakeAfterLoad(int) { AwakeOrder().push_back(GetInstanceID()); }
+void SFTestScriptLate::AwakeAfterLoad(int) { AwakeOrder().push_back(GetInstanceID()); }
 
 void SFTestAsset::TransferBinaryWrite(BinaryWriteVisitor& transfer) { Transfer(transfer); }
 void SFTestAsset::TransferBinaryRead(BinaryReadVisitor& transfer) { Transfer(transfer); }
@@ -42,11 +49,15 @@ public:
     void SetUp() override
     {
         RunInitCallbacks();
+        CreateGlobalFileSystem();
+        CreateAsyncReadManager();
         if (!IsObjectRegistryInitialized())
             InitializeObjectRegistry();
         RegisterBaseClassesTypes();
         RegisterTypeWithModule(SFTestAsset::s_TypeRecord, "Core", ProduceHelper<SFTestAsset>);
         RegisterTypeWithModule(SFTestManager::s_TypeRecord, "Core", ProduceHelper<SFTestManager>);
+        RegisterTypeWithModule(SFTestScriptEarly::s_TypeRecord, "Core", ProduceHelper<SFTestScriptEarly>);
+        RegisterTypeWithModule(SFTestScriptLate::s_TypeRecord, "Core", ProduceHelper<SFTestScriptLate>);
         GetTypeRegistry().InitializeAllTypes();
     }
 };

@@ -60,6 +60,22 @@ public:
     }
 };
 
+// Script-like classes for the awake order; they store nothing.
+class SFTestScriptEarly : public EditorExtension
+{
+    DECLARE_RUNTIME_TYPE(SFTestScriptEarly, EditorExtension)
+public:
+    explicit SFTestScriptEarly(MemLabelId label) : EditorExtension(label) {}
+    void AwakeAfterLoad(int mode) override;
+};
+class SFTestScriptLate : public EditorExtension
+{
+    DECLARE_RUNTIME_TYPE(SFTestScriptLate, EditorExtension)
+public:
+    explicit SFTestScriptLate(MemLabelId label) : EditorExtension(label) {}
+    void AwakeAfterLoad(int mode) override;
+};
+
 inline constexpr int32_t kSFTestAssetClassID = 31001;
 inline constexpr int32_t kSFTestManagerClassID = 31002;
 // A class id that no registered class has.
