@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Transform/Transform.h"
@@ -54,6 +55,11 @@ T* AddTestComponent(GameObject* go)
 {
     T* c = CreateObjectOfType<T>(kMemBaseObject);
     go->AddComponentInternal(c);
+    // As the component rules do after attaching.
+    MessageData data;
+    data.type = Vezoz::Component::GetTypeStatic();
+    data.value.pointerValue = static_cast<Vezoz::Component*>(c);
+    go->SendMessageAny(kMsgOnDidAddComponent, data);
     return c;
 }
 // Destroys the object, its components and its whole subtree.

@@ -1,0 +1,247 @@
+#include "Runtime/Transform/Tests/TransformTestSupport.h"
+
+#include <algorithm>
+
+namespace
+{
+    class ChangeDispatchTest : public SceneTest
+    {
+    protected:
+        TransformChangeDispatch& D() { return *GetTransformChangeDispatch(); }
+        void TearDown() override
+        {
+            for (TransformChangeSystemHandle& h : handles)
+                D().UnregisterSystem(h);
+            SceneTest::TearDown();
+        }
+        TransformChangeSystemHandle Register(const char* name, uint32_t kinds)
+        {
+            handles.push_back(D().RegisterSystem(name, kinds));
+            return handles.back();
+        }
+        void Interest(GameObject* go, TransformChangeSystemHandle system)
+        {
+            TransformAccess a = TransformOf(go).GetTransformAccess();
+            D().SetSystemInterested(*a.hierarchy, a.index, system, true);
+        }
+        std::vector<Transform*> Collect(TransformChangeSystemHandle system)
+        {
+            dynamic_array<TransformAccess> out(kMemTempAlloc);
+            D().GetAndClearChangedTransforms(system, out);
+            std::vector<Transform*> result;
+            for (const TransformAccess& a : out)
+                result.push_back(a.hierarchy->transforms[a.index]);
+            return result;
+        }
+        std::vector<TransformChangeSystemHandle> handles;
+    };
+}
+
+TEST_F(ChangeDispatchTest, SixtyFourSystemsAtMostAndFreedBitsAreReused)
+{
+    // The transform type already holds one bit.
+    std::vector<TransformChangeSystemHandle> got;
+    for (int i = 0; i < 63; ++i)
+        got.push_back(Register("s", kTransformChangePosition));
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got.front(), 1);
+    EXPECT_EQ(got.back(), 63);
+    LogCapture log;
+    EXPECT_EQ(Register("one too many", kTransformChangePosition), -1);
+    EXPECT_EQ(log.Count("Only up to 64 systems are supported in TransformChangeDispatch"), 1);
+    TransformChangeSystemHandle five = 5;
+    D().UnregisterSystem(five);
+    EXPECT_EQ(five, -1);
+    EXPECT_EQ(D().RegisterSystem("again", kTransformChangePosition), 5);
+    TransformChangeSystemHandle none = -1;
+    D().UnregisterSystem(none);
+}
+
+TEST_F(ChangeDispatchTest, EachChangedTransformIsReportedOncePerSystem)
+{
+    const TransformChangeSystemHandle a = Register("A", kTransformChangePosition);
+    const TransformChangeSystemHandle b = Register("B", kTransformChangePosition | kTransformChangeRotation);
+    GameObject* root = Root("R");
+    GameObject* child = MakeObject("C", root);
+    GameObject* other = Root("O");
+    for (GameObject* go : {root, child, other})
+    {
+        Interest(go, a);
+        Interest(go, b);
+    }
+    DrainChanges();
+
+    TransformOf(root).SetLocalPositionNotify(Vector3f(1, 0, 0));
+    TransformOf(root).SetLocalPositionNotify(Vector3f(2, 0, 0));
+    TransformOf(other).SetLocalRotationNotify(Quaternionf(0, 1, 0, 1));
+    std::vector<Transform*> forA = Collect(a);
+    std::sort(forA.begin(), forA.end());
+    std::vector<Transform*> expected{&TransformOf(root), &TransformOf(child)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(forA, expected); // a rotation is not a position kind for A's own element
+    EXPECT_TRUE(Collect(a).empty());
+    // B still has its changes, including the rotated root's.
+    EXPECT_EQ(Collect(b).size(), 3u);
+    EXPECT_TRUE(Collect(b).empty());
+}
+
+TEST_F(ChangeDispatchTest, PollOnlyChangesNeverQueueAHierarchy)
+{
+    GameObject* go = Root("R");
+    DrainChanges();
+    TransformOf(go).SetHasChanged(false);
+    TransformOf(go).SetLocalPositionNotify(Vector3f(0, 1, 0));
+    EXPECT_EQ(TransformOf(go).GetTransformAccess().hierarchy->changedListIndex, -1);
+    EXPECT_TRUE(TransformOf(go).GetHasChanged());
+}
+
+TEST_F(ChangeDispatchTest, AnyChangedConsumesAndEmptyCollectionsReturnZero)
+{
+    const TransformChangeSystemHandle a = Register("A", kTransformChangeScale);
+    GameObject* go = Root("R");
+    Interest(go, a);
+    DrainChanges();
+    EXPECT_TRUE(Collect(a).empty());
+    TransformOf(go).SetLocalScaleNotify(Vector3f(2, 2, 2));
+    EXPECT_TRUE(D().AnyChanged(1ull << a));
+    EXPECT_FALSE(D().AnyChanged(1ull << a));
+}
+
+TEST_F(ChangeDispatchTest, TypeBoundInterestEndsWithTheComponent)
+{
+    handles.push_back(D().RegisterSystemForType("typed", TestOtherComponent::GetTypeStatic(), kTransformChangePosition));
+    const TransformChangeSystemHandle typed = handles.back();
+    GameObject* go = Root("R");
+    TestOtherComponent* c = AddTestComponent<TestOtherComponent>(go);
+    DrainChanges();
+    TransformOf(go).SetLocalPositionNotify(Vector3f(1, 0, 0));
+    EXPECT_EQ(Collect(typed).size(), 1u);
+
+    go->RemoveComponentAtIndex((size_t)go->GetComponentIndex(c));
+    DestroySingleObject(c);
+    TransformOf(go).SetLocalPositionNotify(Vector3f(2, 0, 0));
+    EXPECT_TRUE(Collect(typed).empty());
+}
+
+TEST_F(ChangeDispatchTest, ManyHierarchiesAreGatheredByJobs)
+{
+    const TransformChangeSystemHandle a = Register("A", kTransformChangePosition);
+    std::vector<GameObject*> all;
+    for (int i = 0; i < 200; ++i)
+    {
+        all.push_back(Root("R"));
+        MakeObject("C", all.back());
+        Interest(all.back(), a);
+    }
+    DrainChanges();
+    for (size_t i = 0; i < all.size(); i += 2)
+        TransformOf(all[i]).SetLocalPositionNotify(Vector3f(1, 0, 0));
+    EXPECT_EQ(Collect(a).size(), 100u);
+    EXPECT_EQ(D().GetQueuedHierarchyCount(), 0u);
+}
+
+namespace
+{
+    struct Call
+    {
+        std::vector<std::string> names;
+    };
+    std::vector<Call> s_Calls;
+    void Record(const TransformAccess* accesses, uint32_t count)
+    {
+        Call call;
+        for (uint32_t i = 0; i < count; ++i)
+            call.names.push_back(accesses[i].hierarchy->transforms[accesses[i].index]->GetName());
+        s_Calls.push_back(call);
+    }
+
+    class HierarchyDispatchTest : public SceneTest
+    {
+    protected:
+        TransformHierarchyChangeDispatch& D() { return *GetTransformHierarchyChangeDispatch(); }
+        void TearDown() override
+        {
+            for (TransformHierarchyChangeSystemHandle& h : handles)
+                D().UnregisterSystem(h);
+            s_Calls.clear();
+            SceneTest::TearDown();
+        }
+        void Interest(GameObject* go, TransformHierarchyChangeSystemHandle system)
+        {
+            TransformAccess a = TransformOf(go).GetTransformAccess();
+            D().SetSystemInterested(*a.hierarchy, a.index, system, true);
+        }
+        std::vector<TransformHierarchyChangeSystemHandle> handles;
+    };
+}
+
+TEST_F(HierarchyDispatchTest, ThirtyOneSystemsAtMost)
+{
+    for (int i = 0; i < 31; ++i)
+    {
+        handles.push_back(D().RegisterSystem("s", kHierarchyChildrenChanged, Record));
+        EXPECT_EQ(handles.back(), i);
+    }
+    LogCapture log;
+    EXPECT_EQ(D().RegisterSystem("one too many", kHierarchyChildrenChanged, Record), -1);
+    EXPECT_EQ(log.Count("TransformHierarchyChangeDispatch only supports up to 31 systems"), 1);
+    D().UnregisterSystem(handles[5]);
+    handles[5] = D().RegisterSystem("again", kHierarchyChildrenChanged, Record);
+    EXPECT_EQ(handles[5], 5);
+}
+
+TEST_F(HierarchyDispatchTest, ReparentingTellsTheOldThenTheNewParentChain)
+{
+    handles.push_back(D().RegisterSystem("children", kHierarchyChildrenChanged, Record));
+    GameObject* r = Root("R");
+    GameObject* a = MakeObject("A", r);
+    GameObject* b = MakeObject("B", r);
+    GameObject* leaf = MakeObject("Leaf", a);
+    for (GameObject* go : {r, a, b})
+        Interest(go, handles[0]);
+    s_Calls.clear();
+    ASSERT_TRUE(TransformOf(leaf).SetParent(&TransformOf(b)));
+    ASSERT_EQ(s_Calls.size(), 2u);
+    EXPECT_EQ(s_Calls[0].names, (std::vector<std::string>{"A", "R"}));
+    EXPECT_EQ(s_Calls[1].names, (std::vector<std::string>{"B", "R"}));
+}
+
+TEST_F(HierarchyDispatchTest, TypeFilteredParentSystemHearsTheMovedSubtree)
+{
+    handles.push_back(D().RegisterSystemForType("typed", TestOtherComponent::GetTypeStatic(), kHierarchyParentChanged,
+                                                Record));
+    GameObject* r = Root("R");
+    GameObject* p = MakeObject("P", r);
+    GameObject* m = MakeObject("M", r);
+    GameObject* mc = MakeObject("MC", m);
+    MakeObject("Plain", m);
+    AddTestComponent<TestOtherComponent>(m);
+    AddTestComponent<TestOtherComponent>(mc);
+    s_Calls.clear();
+    ASSERT_TRUE(TransformOf(m).SetParent(&TransformOf(p)));
+    ASSERT_EQ(s_Calls.size(), 1u);
+    EXPECT_EQ(s_Calls[0].names, (std::vector<std::string>{"M", "MC"}));
+
+    GameObject* other = Root("Other");
+    s_Calls.clear();
+    ASSERT_TRUE(TransformOf(m).SetParent(&TransformOf(other)));
+    ASSERT_EQ(s_Calls.size(), 1u);
+    EXPECT_EQ(s_Calls[0].names, (std::vector<std::string>{"M", "MC"}));
+}
+
+TEST_F(HierarchyDispatchTest, DissolvingALargeHierarchyIsOneCall)
+{
+    handles.push_back(D().RegisterSystem("cleared", kHierarchyCleared, Record));
+    GameObject* r = Root("R");
+    for (int i = 0; i < 199; ++i)
+        MakeObject("N", r);
+    TransformAccess root = TransformOf(r).GetTransformAccess();
+    for (uint32_t i = 0; i < 200; ++i)
+        D().SetSystemInterested(*root.hierarchy, i, handles[0], true);
+    Transform::ReleaseTransformHierarchy(TransformOf(r));
+    ASSERT_EQ(s_Calls.size(), 1u);
+    EXPECT_EQ(s_Calls[0].names.size(), 200u);
+    EXPECT_FALSE(TransformOf(r).HasHierarchy());
+    Transform::RebuildTransformHierarchy(TransformOf(r));
+    EXPECT_EQ(TransformOf(r).GetTransformAccess().hierarchy->deepChildCounts[0], 200u);
+}
