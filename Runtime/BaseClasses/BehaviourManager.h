@@ -1,0 +1,98 @@
+#pragma once
+
+// The per-frame, fixed-step and late update lists of behaviours. Each manager
+// keeps its behaviours in buckets by execution order; behaviours may join and
+// leave at any time, also from inside the pass that is running: a joining
+// behaviour first runs in the next pass, a leaving one is never touched again.
+
+#include <cstdint>
+#include <map>
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/GameObjectListNode.h"
+
+class Behaviour;
+
+// Embedded in a behaviour, one per manager it can join.
+typedef ListNode<Behaviour> BehaviourListNode;
+
+// Walks a live list while the current owner may add or remove any node: the
+// iterator takes the whole chain into a list of its own and hands the nodes
+// back to the live list one by one, before their owner is called.
+struct SafeListIterator
+{
+    BehaviourListNode head;
+    BehaviourListNode* live = nullptr;
+    BehaviourListNode* current = nullptr;
+
+    SafeListIterator() { head.prev = head.next = &head; }
+    ~SafeListIterator();
+    SafeListIterator(const SafeListIterator&) = delete;
+    SafeListIterator& operator=(const SafeListIterator&) = delete;
+
+    static void Begin(SafeListIterator& iterator, BehaviourListNode& liveHead);
+    static BehaviourListNode* Next(SafeListIterator& iterator);
+};
+
+class BaseBehaviourManager
+{
+public:
+    BaseBehaviourManager() = default;
+    virtual ~BaseBehaviourManager();
+    BaseBehaviourManager(const BaseBehaviourManager&) = delete;
+    BaseBehaviourManager& operator=(const BaseBehaviourManager&) = delete;
+
+    // One pass.
+    virtual void Update() = 0;
+
+    // Puts the node at the end of its order's pending list (unlinking it first).
+    void AddBehaviour(BehaviourListNode& node, int32_t executionOrder);
+    // Moves every bucket's pending nodes to the end of its live list.
+    void IntegratePendingLists();
+
+    size_t GetBucketCount() const { return m_Lists.size(); }
+
+protected:
+    struct Bucket
+    {
+        BehaviourListNode* live = nullptr;
+        BehaviourListNode* pending = nullptr;
+    };
+    typedef std::pair<const int32_t, Bucket> BucketEntry;
+    typedef std::map<int32_t, Bucket, std::less<int32_t>, stl_allocator<BucketEntry, kMemNewDeleteId> > BucketMap;
+
+    template<class Call>
+    void CommonUpdate(Call call);
+
+    BucketMap m_Lists;
+};
+
+class BehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+class FixedBehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+class LateBehaviourManager : public BaseBehaviourManager
+{
+public:
+    void Update() override;
+};
+
+// Null before the Behaviour class is initialised and after its clean-up.
+BehaviourManager* GetBehaviourManagerPtr();
+FixedBehaviourManager* GetFixedBehaviourManagerPtr();
+LateBehaviourManager* GetLateBehaviourManagerPtr();
+BehaviourManager& GetBehaviourManager();
+FixedBehaviourManager& GetFixedBehaviourManager();
+LateBehaviourManager& GetLateBehaviourManager();
+
+// Created and destroyed by the Behaviour class's initialisation and clean-up.
+void CreateBehaviourManagers();
+void DestroyBehaviourManagers();
