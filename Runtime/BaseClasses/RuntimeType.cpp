@@ -68,7 +68,7 @@ void TypeRegistry::RegisterType(const TypeRegistration& registration)
 {
     const RuntimeTypeRecord& image = registration.image;
     auto existing = m_IDMap.Find(image.persistentTypeID);
-    if (existing != m_IDMap.end() && existing->second != registration.destination)
+    if (existing != m_IDMap.end())
     {
         // Logged as an error rather than a fatal one: registration goes on
         // and the later class owns the id.
