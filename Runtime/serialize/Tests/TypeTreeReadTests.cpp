@@ -145,31 +145,36 @@ struct OneField
     }
 };
 
+// Stores one field of type From and reads it back as To.
+template<class From, class To>
+To ConvertThroughTree(From stored)
+{
+    OneField<From> source;
+    source.v = stored;
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    Store(source, "OneField", tree, data);
+    OneField<To> target;
+    EXPECT_TRUE(ReadValueWithTypeTree(target, "OneField", tree, data));
+    return target.v;
+}
+
 TEST(TypeTreeRead, IntegerConversionTable)
 {
     RegisterAllowedTypeConversions();
-    struct Case { int64_t stored; const char* from; const char* to; uint64_t expected; };
-    const Case cases[] = {
-        {-1, "SInt8", "unsigned int", 0xFFFFFFFFu},
-        {255, "UInt8", "SInt8", 0xFF},
-        {0x10000, "int", "bool", 1},
-        {0x10000, "int", "UInt16", 0},
-        {-2, "SInt16", "UInt64", 0xFFFFFFFFFFFFFFFEull},
-    };
-    for (const Case& c : cases)
-    {
-        EXPECT_NE(FindConversion(c.from, c.to), nullptr) << c.from << " " << c.to;
-    }
+    EXPECT_EQ((ConvertThroughTree<int8_t, uint32_t>(-1)), 0xFFFFFFFFu);
+    EXPECT_EQ((ConvertThroughTree<uint8_t, int8_t>(255)), -1);
+    EXPECT_EQ((ConvertThroughTree<int32_t, bool>(0x10000)), true);
+    EXPECT_EQ((ConvertThroughTree<int32_t, uint16_t>(0x10000)), 0);
+    EXPECT_EQ((ConvertThroughTree<int16_t, uint64_t>(-2)), 0xFFFFFFFFFFFFFFFEull);
+    EXPECT_EQ((ConvertThroughTree<uint32_t, int64_t>(0xFFFFFFFFu)), 0xFFFFFFFFll);
+    EXPECT_EQ((ConvertThroughTree<bool, int32_t>(true)), 1);
+    EXPECT_EQ((ConvertThroughTree<float, double>(0.5f)), 0.5);
+    EXPECT_EQ((ConvertThroughTree<double, float>(0.25)), 0.25f);
+    EXPECT_EQ((ConvertThroughTree<int32_t, float>(-7)), -7.0f);
+    // No conversion from SInt64: the field keeps its value.
     EXPECT_EQ(FindConversion("SInt64", "int"), nullptr);
-    // Through real stored data: SInt8 -1 read as unsigned int.
-    OneField<int8_t> small;
-    small.v = -1;
-    TypeTree tree;
-    dynamic_array<uint8_t> data;
-    Store(small, "OneField", tree, data);
-    OneField<uint32_t> wide;
-    ASSERT_TRUE(ReadValueWithTypeTree(wide, "OneField", tree, data));
-    EXPECT_EQ(wide.v, 0xFFFFFFFFu);
+    EXPECT_EQ((ConvertThroughTree<int64_t, int32_t>(5)), 0);
 }
 
 struct Mixed
