@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "Runtime/File/FileEntryData.h"
+#include "Runtime/File/FileFunctions.h"
+#include "Runtime/serialize/AwakeFromLoadQueue.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/SerializedFile.h"
+#include "tools/SerializedFileWriter/Tests/SerializedFileTestSupport.h"
+
+namespace
+{
+class PersistentManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vz-sfile-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        CreatePersistentManager();
+        AwakeOrder().clear();
+    }
+    void TearDown() override
+    {
+        // Everything loaded goes before the manager that knows its ids.
+        for (InstanceID id : m_Loaded)
+            if (Object* object = FindObjectInRegistry(id))
+                DestroySingleObject(object);
+        DestroyPersistentManager();
+        FileEntryData entry(m_Folder.c_str());
+        entry.handler->Delete(entry, true);
+    }
+
+    core::string Path(const std::string& name) const { return core::string((m_Folder + "/" + name).c_str()); }
+
+    // Manager 1, asset 2 referring to asset 3, asset 3.
+    core::string WriteScene(const std::string& name, const std::vector<core::string>& externals = {})
+    {
+        SerializedFileWriter writer;
+        SFTestManager* manager = CreateObjectOfType<SFTestManager>();
+        manager->level = 4;
+        SFTestAsset* first = CreateObjectOfType<SFTestAsset>();
+        first->value = 11;
+        first->text = "first";
+        SFTestAsset* second = CreateObjectOfType<SFTestAsset>();
+        second->value = 22;
+        writer.AddObject(1, *manager);
+        // The reference as the file stores it: file id 0, path id 3.
+        writer.AddObject(2, *first);
+        writer.AddObject(3, *second);
+        DestroySingleObject(manager);
+        DestroySingleObject(first);
+        DestroySingleObject(second);
+        for (const core::string& external : externals)
+            writer.AddExternal(external);
+        const core::string path = Path(name);
+        EXPECT_TRUE(writer.WriteToFile(path));
+        return path;
+    }
+
+    InstanceID Track(InstanceID id)
+    {
+        m_Loaded.push_back(id);
+        return id;
+    }
+
+    std::string m_Folder;
+    std::vector<InstanceID> m_Loaded;
+};
+
+TEST_F(PersistentManagerTest, FileIndicesIgnoreLetterCaseAndKeepTheFirstSpelling)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const int32_t index = manager.IndexForPath("Assets/Level.assets", true);
+    EXPECT_EQ(manager.IndexForPath("assets/LEVEL.assets", true), index);
+    EXPECT_STREQ(manager.PathForIndex(index).c_str(), "Assets/Level.assets");
+    EXPECT_EQ(manager.IndexForPath("unknown", false), -1);
+    EXPECT_EQ(manager.IndexForPath("unknown", false), -1);
+    EXPECT_EQ(manager.IndexForPath("next", true), index + 1) << "the failed look-up did not grow the table";
+}
+
+TEST_F(PersistentManagerTest, RemapperHandsOutEvenIdsAndReservedRanges)
+{
+    InstanceIDRemapper remapper;
+    EXPECT_EQ(remapper.InstanceIDForKey({0, 7}), 2);
+    EXPECT_EQ(remapper.InstanceIDForKey({0, 8}), 4);
+    EXPECT_EQ(remapper.InstanceIDForKey({0, 7}), 2);
+    EXPECT_EQ(remapper.InstanceIDForKey({-1, 7}), 0);
+    remapper.SetReservedRange(100, 200, 3);
+    EXPECT_EQ(remapper.InstanceIDForKey({3, 5}), 110);
+    EXPECT_EQ(remapper.KeyForInstanceID(110), (PersistentObjectKey{3, 5}));
+    EXPECT_EQ(remapper.GetMappedCount(), 2u) << "reserved ids have no map entries";
+    EXPECT_EQ(remapper.KeyForInstanceID(99).fileIndex, -1);
+    EXPECT_FALSE(remapper.CanReserveInstanceIDs(2147483647ll));
+}
+
+TEST_F(PersistentManagerTest, ExternalFilesMapToGlobalIndicesAndUnsafePathsAreRefused)
+{
+    PersistentManager& manager = GetPersistentManager();
+    manager.AddTrustedRoot("/data/bundle");
+    const core::string path =
+        WriteScene("scene.assets", {"x", "y", "../outside", "/etc/passwd", "a/../../b", "/data/bundle/shared.assets"});
+    SFLogCapture log;
+    const int32_t index = manager.IndexForPath(path, true);
+    ASSERT_NE(manager.GetSerializedFile(index, 0), nullptr);
+    EXPECT_EQ(manager.GlobalIndexForFileID(index, 0), index);
+    EXPECT_EQ(manager.GlobalIndexForFileID(index, 1), manager.IndexForPath("x", false));
+    EXPECT_EQ(manager.GlobalIndexForFileID(index, 2), manager.IndexForPath("y", false));
+    EXPECT_EQ(manager.GlobalIndexForFileID(index, 3), -1);
+    EXPECT_EQ(manager.GlobalIndexForFileID(index, 4), -1);
+    EXPECT_EQ(manager.GlobalIndexForFileID(index, 5), -1);
+    EXPECT_EQ(manager.GlobalIndexForFileID(index, 6), manager.IndexForPath("/data/bundle/shared.assets", false));
+    EXPECT_EQ(manager.IndexForPath("../outside", false), -1) << "no index for a refused path";
+    EXPECT_TRUE(log.Has("Refusing external file reference '/etc/passwd' of '" + std::string(path.c_str()) + "'."));
+
+    // A stored reference through a refused file id stays null.
+    InstanceID id = -1;
+    manager.LocalIdentifierToInstanceID(index, LocalSerializedObjectIdentifier{3, 5}, id, 0);
+    EXPECT_EQ(id, 0);
+    manager.LocalIdentifierToInstanceID(index, LocalSerializedObjectIdentifier{7, 5}, id, 0);
+    EXPECT_EQ(id, 0) << "file id beyond the external list";
+    manager.LocalIdentifierToInstanceID(index, LocalSerializedObjectIdentifier{1, 0}, id, 0);
+    EXPECT_EQ(id, 0) << "local id 0";
+}
+
+TEST_F(PersistentManagerTest, PathRemapsOpenTheTargetAndIgnoreASecondEntry)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const core::string real = WriteScene("real.assets");
+    const core::string other = WriteScene("other.assets");
+    manager.SetPathRemap("Library/Vezoz Default Resources", real);
+    manager.SetPathRemap("library/vezoz default resources", other);
+    SerializedFile* file = manager.GetSerializedFileForPath("library/vezoz default resources", 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(file->GetPathName().c_str(), real.c_str());
+    EXPECT_EQ(file->GetFileOptions() & kSerializedFileBuiltinResources, kSerializedFileBuiltinResources)
+        << "the built-in check uses the recorded path";
+
+    manager.SetPathRemap("missing", real);
+    manager.SetPathRemap("MISSING", "");
+    EXPECT_EQ(manager.GetSerializedFileForPath("missing", 0), nullptr) << "the remap was removed; no file there";
+}
+
+TEST_F(PersistentManagerTest, DereferencingLoadsReadsAndAwakensTheObject)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const core::string path = WriteScene("deref.assets");
+    const InstanceID assetID = Track(manager.InstanceIDForPathAndLocalID(path, 2));
+    const InstanceID otherID = Track(manager.InstanceIDForPathAndLocalID(path, 3));
+    EXPECT_EQ(FindObjectInRegistry(assetID), nullptr);
+
+    PPtr<SFTestAsset> pointer(assetID);
+    SFTestAsset* asset = pointer.Resolve();
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->value, 11);
+    EXPECT_STREQ(asset->text.c_str(), "first");
+    EXPECT_TRUE(asset->IsPersistent());
+    EXPECT_EQ(FindObjectInRegistry(assetID), asset);
+    EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID>{assetID}));
+    EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
+
+    SFTestAsset* other = PPtr<SFTestAsset>(otherID).Resolve();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->value, 22);
+    EXPECT_EQ(manager.KeyForInstanceID(otherID), (PersistentObjectKey{manager.IndexForPath(path, false), 3}));
+}
+
+TEST_F(PersistentManagerTest, WholeFileLoadAwakensInQueueOrder)
+{
+    PersistentManager& manager = GetPersistentManager();
+    SetAwakeQueueForType(SFTestManager::GetTypeStatic(), 0, 0);
+    const core::string path = WriteScene("whole.assets");
+    EXPECT_EQ(manager.LoadFileCompletely(path), 0);
+    const InstanceID managerID = Track(manager.InstanceIDForPathAndLocalID(path, 1));
+    const InstanceID firstID = Track(manager.InstanceIDForPathAndLocalID(path, 2));
+    const InstanceID secondID = Track(manager.InstanceIDForPathAndLocalID(path, 3));
+    EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID>{managerID, firstID, secondID}));
+    EXPECT_NE(FindObjectInRegistry(secondID), nullptr);
+    SetAwakeQueueForType(SFTestManager::GetTypeStatic(), kAwakeQueueNone, 0);
+
+    EXPECT_EQ(manager.LoadFileCompletely(Path("absent.assets")), 1) << "a file that cannot be opened";
+}
+
+TEST_F(PersistentManagerTest, BatchOfTheLoadingThreadStaysInvisibleUntilIntegrated)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const core::string path = WriteScene("batch.assets");
+    const InstanceID ids[2] = {Track(manager.InstanceIDForPathAndLocalID(path, 3)),
+                               Track(manager.InstanceIDForPathAndLocalID(path, 1))};
+    LoadProgress progress;
+    float fraction = 0.0f;
+    progress.progress = &fraction;
+    progress.totalObjects = 2.0f;
+    std::thread loader([&] { manager.LoadObjectsByInstanceIDs(ids, 2, &progress, true, 0); });
+    loader.join();
+    EXPECT_EQ(fraction, 1.0f);
+    EXPECT_EQ(FindObjectInRegistry(ids[0]), nullptr);
+    EXPECT_EQ(FindObjectInRegistry(ids[1]), nullptr);
+    ASSERT_NE(manager.FindReadyLoadedObject(ids[0]), nullptr);
+    EXPECT_EQ(static_cast<SFTestAsset*>(manager.FindReadyLoadedObject(ids[0]))->value, 22);
+    EXPECT_TRUE(AwakeOrder().empty());
+
+    dynamic_array<InstanceID> order(kMemTempAlloc);
+    manager.CollectLoadedObjectsInAwakeOrder(order, 0);
+    EXPECT_EQ(order.size(), 2u);
+
+    // The main thread integrates one object at a time.
+    ASSERT_TRUE(manager.TryLockLoadedObjects());
+    manager.IntegrateLoadedObject(ids[1]);
+    EXPECT_NE(FindObjectInRegistry(ids[1]), nullptr);
+    // A dereference takes the other one straight out of the table.
+    Object* ready = manager.FindReadyLoadedObject(ids[0]);
+    EXPECT_EQ(PPtr<SFTestAsset>(ids[0]).Resolve(), ready);
+    EXPECT_EQ(FindObjectInRegistry(ids[0]), ready);
+    EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID>{ids[1], ids[0]}));
+}
+
+TEST_F(PersistentManagerTest, DependenciesAreLoadedWithTheFileWhenAsked)
+{
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFileWriter writer;
+    SFTestAsset* first = CreateObjectOfType<SFTestAsset>();
+    SFTestAsset* second = CreateObjectOfType<SFTestAsset>();
+    second->value = 5;
+    writer.AddObject(2, *first);
+    writer.AddObject(3, *second);
+    DestroySingleObject(first);
+    DestroySingleObject(second);
+    // Asset 2's reference points at path id 3 of this file: patch the stored
+    // PPtr (file id 0, path id 3), the last 12 bytes of asset 2.
+    std::vector<uint8_t> bytes = writer.Write();
+    int result = 0;
+    SerializedFile* parsed = OpenFromBytes(bytes, &result);
+    ASSERT_NE(parsed, nullptr);
+    const ObjectTableEntry& entry = *parsed->FindObject(2);
+    bytes[entry.byteStart + entry.byteSize - 8] = 3;
+    parsed->Release();
+    const core::string path = Path("deps.assets");
+    ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
+
+    const int64_t local = 2;
+    InstanceID out = 0;
+    ASSERT_FALSE(manager.LoadObjectsOfFile(path, &local, &out, 1, kLoadDependenciesImmediately, nullptr, 0));
+    Track(out);
+    const InstanceID dependency = Track(manager.InstanceIDForPathAndLocalID(path, 3));
+    ASSERT_NE(manager.FindReadyLoadedObject(dependency), nullptr) << "read with the object that refers to it";
+    EXPECT_EQ(static_cast<SFTestAsset*>(manager.FindReadyLoadedObject(out))->reference.GetInstanceID(), dependency);
+    manager.IntegrateAllLoadedObjects();
+    EXPECT_EQ(static_cast<SFTestAsset*>(FindObjectInRegistry(dependency))->value, 5);
+}
+
+TEST_F(PersistentManagerTest, MissingClassesGiveNullAndTheProduceError)
+{
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFileWriter writer;
+    static const int32_t kData = 1;
+    writer.AddObject(1, writer.AddType(kSFUnknownClassID, nullptr), &kData, 4);
+    const core::string path = Path("stripped.assets");
+    ASSERT_TRUE(writer.WriteToFile(path));
+    const InstanceID id = manager.InstanceIDForPathAndLocalID(path, 1);
+    SFLogCapture log;
+    EXPECT_EQ(PPtr<SFTestAsset>(id).Resolve(), nullptr);
+    EXPECT_EQ(PPtr<SFTestAsset>(id).Resolve(), nullptr);
+    int count = 0;
+    for (const SFLogCapture::Entry& e : log.entries)
+        count += e.message == "Could not produce class with ID 31099.\nThis could be caused by a class being stripped from "
+                              "the build even though it is needed. Try disabling 'Strip Engine Code' in Player Settings.";
+    EXPECT_EQ(count, 2);
+    EXPECT_FALSE(manager.IsObjectAvailable(id));
+}
+
+TEST_F(PersistentManagerTest, HugeLocalIdsRefuseTheFileInsteadOfExhaustingIds)
+{
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFileWriter writer;
+    static const int32_t kData = 1;
+    const int type = writer.AddType(kSFTestManagerClassID, nullptr);
+    writer.AddObject(1, type, &kData, 4);
+    writer.AddObject(0x7FFFFFFF00ll, type, &kData, 4);
+    const core::string path = Path("huge.assets");
+    ASSERT_TRUE(writer.WriteToFile(path));
+    SFLogCapture log;
+    EXPECT_TRUE(manager.LoadObjectsOfFile(path, nullptr, nullptr, -1, kLoadReserveInstanceIDs, nullptr, 0));
+    EXPECT_EQ(log.Errors(), 1);
+    EXPECT_EQ(manager.GetRemapper().GetHighestInstanceID(), 0) << "nothing was reserved";
+}
+
+TEST_F(PersistentManagerTest, UnloadingKeepsFilesWithDestroyedOrLiveObjects)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const core::string destroyedPath = WriteScene("destroyed.assets");
+    const core::string livePath = WriteScene("live.assets");
+    const core::string unusedPath = WriteScene("unused.assets");
+    const InstanceID destroyed = manager.InstanceIDForPathAndLocalID(destroyedPath, 2);
+    const InstanceID live = Track(manager.InstanceIDForPathAndLocalID(livePath, 2));
+    ASSERT_NE(PPtr<SFTestAsset>(destroyed).Resolve(), nullptr);
+    ASSERT_NE(PPtr<SFTestAsset>(live).Resolve(), nullptr);
+    ASSERT_NE(manager.GetSerializedFileForPath(unusedPath, 0), nullptr);
+    DestroySingleObject(FindObjectInRegistry(destroyed));
+    EXPECT_EQ(manager.GetLoadedFileCount(), 3u);
+
+    manager.UnloadUnusedSerializedFiles();
+    EXPECT_EQ(manager.GetLoadedFileCount(), 2u);
+    EXPECT_FALSE(manager.IsObjectAvailable(destroyed)) << "a destroyed object is never loaded again";
+    EXPECT_TRUE(manager.IsObjectAvailable(manager.InstanceIDForPathAndLocalID(unusedPath, 3))) << "reopened on demand";
+
+    manager.UnloadSerializedFile(destroyedPath, 1);
+    EXPECT_EQ(manager.GetSerializedFile(manager.IndexForPath(destroyedPath, false), 0) != nullptr, true);
+}
+} // namespace
