@@ -324,9 +324,14 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
 
 void Transform::GetLocalToWorldMatrix(Matrix4x4f& out) const
 {
-    out.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
-    WITH_ELEMENT()
-    h.GetLocalToWorldMatrix(i, out);
+    TransformAccess a = m_TransformData;
+    if (!a.hierarchy)
+    {
+        out.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+        return;
+    }
+    a.hierarchy->Sync();
+    a.hierarchy->GetLocalToWorldMatrix((int32_t)a.index, out);
 }
 
 Matrix4x4f Transform::GetLocalToWorldMatrix() const
