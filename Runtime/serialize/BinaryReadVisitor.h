@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/File/CachedReader.h"
 #include "Runtime/serialize/SerializeTraits.h"
+#include "Runtime/serialize/StreamingInfo.h"
 
 class BinaryReadVisitor
 {
@@ -50,6 +51,8 @@ public:
         Read(value);
         return true;
     }
+    // Data kept in a resource file beside the serialized file.
+    void TransferResourceImage(const char* name, StreamingInfo& info) { Transfer(info, name); }
     template<class T>
     void TransferBase(T& value, uint32_t /*metaFlags*/ = 0) { SerializeTraits<T>::Transfer(value, *this); }
 

@@ -8,6 +8,7 @@
 
 #include "Runtime/File/CachedReader.h"
 #include "Runtime/serialize/SerializeTraits.h"
+#include "Runtime/serialize/StreamingInfo.h"
 
 class BinaryWriteVisitor
 {
@@ -34,6 +35,8 @@ public:
         Write(value);
         return true;
     }
+    // Data kept in a resource file beside the serialized file.
+    void TransferResourceImage(const char* name, StreamingInfo& info) { Transfer(info, name); }
     template<class T>
     void TransferBase(T& value, uint32_t /*metaFlags*/ = 0) { SerializeTraits<T>::Transfer(value, *this); }
 

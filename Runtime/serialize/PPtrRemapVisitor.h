@@ -9,6 +9,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/serialize/SerializeTraits.h"
+#include "Runtime/serialize/StreamingInfo.h"
 
 class Object;
 
@@ -76,6 +77,8 @@ public:
             PopMetaFlags();
         return true;
     }
+    // Data kept in a resource file beside the serialized file.
+    void TransferResourceImage(const char* name, StreamingInfo& info) { Transfer(info, name); }
     template<class T>
     void TransferBase(T& value, uint32_t = 0) { SerializeTraits<T>::Transfer(value, *this); }
 

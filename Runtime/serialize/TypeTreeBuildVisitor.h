@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/serialize/SerializeTraits.h"
+#include "Runtime/serialize/StreamingInfo.h"
 #include "Runtime/serialize/TypeTree.h"
 
 class TypeTreeBuildVisitor
@@ -46,6 +47,8 @@ public:
         EndTransfer();
         return true;
     }
+    // Data kept in a resource file beside the serialized file.
+    void TransferResourceImage(const char* name, StreamingInfo& info) { Transfer(info, name); }
     template<class T>
     void TransferBase(T& value, uint32_t = 0) { SerializeTraits<T>::Transfer(value, *this); }
 

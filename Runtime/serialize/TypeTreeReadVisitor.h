@@ -12,6 +12,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/serialize/MemoryCache.h"
 #include "Runtime/serialize/SerializeTraits.h"
+#include "Runtime/serialize/StreamingInfo.h"
 #include "Runtime/serialize/TypeConversions.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
@@ -71,6 +72,8 @@ public:
         EndTransfer();
         return true;
     }
+    // Data kept in a resource file beside the serialized file.
+    void TransferResourceImage(const char* name, StreamingInfo& info) { Transfer(info, name); }
     template<class T>
     void TransferBase(T& value, uint32_t = 0) { SerializeTraits<T>::Transfer(value, *this); }
 

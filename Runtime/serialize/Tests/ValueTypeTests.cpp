@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/serialize/BitField.h"
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/StreamingInfo.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+
+namespace
+{
+struct MaskHolder
+{
+    BitField m_Mask;
+    static const char* GetTypeString() { return "MaskHolder"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { TRANSFER(m_Mask); }
+};
+
+TEST(ValueTypes, BitFieldVersionOneWidensEverythingMasks)
+{
+    struct Case { int storedVersion; uint32_t stored; uint32_t expected; };
+    for (Case c : {Case{1, 0x20, 0xFFFF0020u}, Case{1, 0x1F, 0x1F}, Case{2, 0x20, 0x20}})
+    {
+        MaskHolder source;
+        source.m_Mask.m_Bits = c.stored;
+        TypeTree tree;
+        dynamic_array<uint8_t> data;
+        BuildTypeTreeForValue(source, "MaskHolder", tree);
+        WriteObjectToVector(source, data);
+        tree.GetNode(FindTypeTreeNodeByPath(tree.Root(), "m_Mask").GetIndex()).m_Version = (int16_t)c.storedVersion;
+        MaskHolder back;
+        ASSERT_TRUE(ReadValueWithTypeTree(back, "MaskHolder", tree, data));
+        EXPECT_EQ(back.m_Mask.m_Bits, c.expected) << c.storedVersion << " " << c.stored;
+    }
+    MaskHolder holder;
+    TypeTree tree;
+    BuildTypeTreeForValue(holder, "MaskHolder", tree);
+    TypeTreeIterator bits = FindTypeTreeNodeByPath(tree.Root(), "m_Mask.m_Bits");
+    EXPECT_EQ(bits.GetNode().m_MetaFlag, 0x400001u);
+    EXPECT_EQ(FindTypeTreeNodeByPath(tree.Root(), "m_Mask").GetNode().m_Version, 2);
+}
+
+TEST(ValueTypes, StreamingInfoLayoutAndTree)
+{
+    StreamingInfo info;
+    info.offset = 16;
+    info.size = 5;
+    info.path = "archive:/a.resS";
+    dynamic_array<uint8_t> data;
+    WriteObjectToVector(info, data);
+    EXPECT_EQ(data.size(), 4u + 4 + 4 + 16);
+    StreamingInfo back;
+    ASSERT_TRUE(ReadObjectFromVector(back, data));
+    EXPECT_EQ(back.path, info.path);
+    EXPECT_EQ(back.size, 5u);
+
+    TypeTree tree;
+    BuildTypeTreeForValue(info, "StreamingInfo", tree);
+    EXPECT_EQ(FindTypeTreeNodeByPath(tree.Root(), "path").GetNode().m_MetaFlag, 0x8000u);
+    EXPECT_EQ(FindTypeTreeNodeByPath(tree.Root(), "path.Array").GetNode().m_MetaFlag, 0x4001u);
+}
+}
