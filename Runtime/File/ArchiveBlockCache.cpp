@@ -70,6 +70,15 @@ bool ArchiveStorageReader::ReadStored(uint64_t storedPosition, uint64_t size, vo
     return ReadAtFully(m_File, m_DataOffset + storedPosition, size, out) == 0;
 }
 
+bool ArchiveStorageReader::StoredRangeInFile(uint64_t storedPosition, uint64_t size)
+{
+    ScopedMutexLock lock(m_FileMutex);
+    if (!m_File.IsOpen())
+        return false;
+    const uint64_t end = m_DataOffset + storedPosition + size + (m_WebSkip ? 8 : 0);
+    return end >= storedPosition && end <= m_File.Size();
+}
+
 void ArchiveStorageReader::EndRecordStreaming(ArchiveCachedBlock& record)
 {
     if (!record.streamContext)
@@ -106,15 +115,24 @@ int ArchiveStorageReader::DecompressWhole(ArchiveCachedBlock& record)
 {
     const ArchiveStorageBlock& b = m_Blocks[record.block];
     const uint64_t stored = m_StoredStarts[record.block];
+    record.windowStart = 0;
+    record.windowLength = 0;
+    const uint32_t type = TypeOf(b);
+    const bool plain = type == kCompressionNone || b.compressedSize == b.uncompressedSize;
+    // Sizes from a damaged table must not decide how much is allocated: the
+    // stored bytes have to be in the file, and an LZ4 block cannot expand
+    // more than 255 times.
+    if (!StoredRangeInFile(stored, plain ? b.uncompressedSize : b.compressedSize))
+        return -2;
+    if ((type == kCompressionLz4 || type == kCompressionLz4HC) && !plain &&
+        (uint64_t)b.uncompressedSize > (uint64_t)b.compressedSize * 255 + 64)
+        return -1;
     if (record.buffer == nullptr || record.buffer == record.storage.data())
     {
         record.storage.resize_uninitialized(b.uncompressedSize);
         record.buffer = record.storage.data();
     }
-    record.windowStart = 0;
-    record.windowLength = 0;
-    const uint32_t type = TypeOf(b);
-    if (type == kCompressionNone || b.compressedSize == b.uncompressedSize)
+    if (plain)
     {
         if (!ReadStored(stored, b.uncompressedSize, record.buffer))
             return -2;

@@ -162,6 +162,7 @@ private:
     IDecompressor* GetDecompressor(uint32_t type);
 
     bool ReadStored(uint64_t storedPosition, uint64_t size, void* destination);
+    bool StoredRangeInFile(uint64_t storedPosition, uint64_t size);
     bool ReadWholeBlock(uint32_t block, void* destination);
     bool ReadPartialBlock(uint32_t block, uint32_t offset, uint32_t count, uint8_t* destination, uint32_t& copied);
     void ResetRecord(ArchiveCachedBlock& record, uint32_t block);

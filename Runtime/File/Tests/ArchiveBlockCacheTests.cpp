@@ -183,6 +183,37 @@ TEST_F(ArchiveTest, DamagedOrShortBlocksFailInsteadOfReturningFewerBytes)
     EXPECT_FALSE(ok);
 }
 
+TEST_F(ArchiveTest, DamagedBlockSizesAreRefusedBeforeAnythingIsAllocated)
+{
+    const Bytes data = PatternBytes(1000, 20);
+    struct Case { const char* name; uint32_t flags; uint32_t uncompressed; bool cutStored; uint64_t at; };
+    const Case cases[] = {
+        { "lz4 block claiming 4 GiB", ArchiveWriter::kLz4, 0xFFFFFF00u, false, 10 },
+        { "stored block larger than the file", ArchiveWriter::kStored, 0xFFFFFF00u, false, 5000 },
+        { "lzma block whose stored bytes are missing", ArchiveWriter::kLzma, 0xFFFFFF00u, true, 10 },
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<ArchiveWriter::Block> blocks(1);
+        blocks[0].stored = ArchiveWriter::Compress(c.flags, data.data(), data.size());
+        blocks[0].uncompressedSize = c.uncompressed;
+        blocks[0].flags = (uint16_t)c.flags;
+        std::vector<ArchiveWriter::Node> nodes(1);
+        nodes[0].size = c.uncompressed;
+        nodes[0].path = "n";
+        Bytes bytes = ArchiveWriter::BuildVezozFS(blocks, nodes, ArchiveWriter::Options());
+        if (c.cutStored)
+            bytes.resize(bytes.size() - 20);
+        int result = 0;
+        ArchiveStorageReader* reader = OpenReader(bytes, &result, std::string("sizes-") + std::to_string(m_Readers.size()));
+        ASSERT_EQ(result, 0) << c.name;
+        bool ok = true;
+        ReadRange(reader, c.at, 100, &ok);
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_EQ(reader->GetCachedBlockCount(), 0u) << c.name;
+    }
+}
+
 TEST_F(ArchiveTest, FileLocationOfNodesInStoredBlocks)
 {
     const Bytes a = PatternBytes(1500, 18), b = PatternBytes(700, 19);
