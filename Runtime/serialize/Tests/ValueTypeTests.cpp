@@ -59,3 +59,81 @@ TEST(ValueTypes, StreamingInfoLayoutAndTree)
     EXPECT_EQ(FindTypeTreeNodeByPath(tree.Root(), "path.Array").GetNode().m_MetaFlag, 0x4001u);
 }
 }
+
+namespace
+{
+// A curve key of an older layout, without weights.
+struct OldKey
+{
+    float time = 0, value = 0, inSlope = 0, outSlope = 0;
+    static const char* GetTypeString() { return "Keyframe"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(time);
+        TRANSFER(value);
+        TRANSFER(inSlope);
+        TRANSFER(outSlope);
+    }
+};
+
+struct OldCurve
+{
+    dynamic_array<OldKey> m_Curve;
+    int32_t m_PreInfinity = 2, m_PostInfinity = 2;
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Curve);
+        TRANSFER(m_PreInfinity);
+        TRANSFER(m_PostInfinity);
+    }
+};
+
+TEST(ValueTypes, CurveKeysWithoutWeightsReadDefaultWeights)
+{
+    OldCurve old;
+    OldKey key;
+    key.time = 1.0f;
+    key.value = 4.0f;
+    old.m_Curve.push_back(key);
+    old.m_Curve.push_back(key);
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    BuildTypeTreeForValue(old, "AnimationCurve", tree);
+    WriteObjectToVector(old, data);
+    AnimationCurve curve;
+    ASSERT_TRUE(ReadValueWithTypeTree(curve, "AnimationCurve", tree, data));
+    ASSERT_EQ(curve.GetKeyCount(), 2);
+    EXPECT_EQ(curve.GetKey(1).value, 4.0f);
+    EXPECT_EQ(curve.GetKey(1).inWeight, Keyframe().inWeight);
+    EXPECT_EQ(curve.GetKey(1).outWeight, Keyframe().outWeight);
+    EXPECT_EQ(curve.m_PreInfinity, 2);
+
+    old.m_Curve.clear();
+    BuildTypeTreeForValue(old, "AnimationCurve", tree);
+    WriteObjectToVector(old, data);
+    ASSERT_TRUE(ReadValueWithTypeTree(curve, "AnimationCurve", tree, data));
+    EXPECT_EQ(curve.GetKeyCount(), 0);
+}
+
+TEST(ValueTypes, GradientWithOneColourKeyReadsTwo)
+{
+    Gradient stored;
+    stored.m_NumColorKeys = 1;
+    stored.m_Keys[0] = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    BuildTypeTreeForValue(stored, "Gradient", tree);
+    WriteObjectToVector(stored, data);
+    for (bool byTree : {false, true})
+    {
+        Gradient back;
+        ASSERT_TRUE(byTree ? ReadValueWithTypeTree(back, "Gradient", tree, data) : ReadObjectFromVector(back, data));
+        EXPECT_EQ(back.m_NumColorKeys, 2) << byTree;
+        EXPECT_EQ(back.m_Keys[1].g, 0.5f) << byTree;
+        EXPECT_EQ(back.m_ColorTimes[1], 65535) << byTree;
+    }
+}
+}
