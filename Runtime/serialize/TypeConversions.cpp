@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
 namespace
@@ -26,6 +27,12 @@ RenameTable& Renames()
 }
 
 bool g_ConversionsRegistered = false;
+
+// Old field names are known before anything is read.
+struct EngineRenamesAtStart
+{
+    EngineRenamesAtStart() { RegisterEngineFieldRenames(); }
+} s_EngineRenamesAtStart;
 
 // Stored value at the current field, its own width, swapped as stored.
 template<class Stored>
@@ -56,6 +63,18 @@ bool ConvertFloat(void* destination, TypeTreeReadVisitor& visitor)
 {
     const Requested result = (Requested)ReadStored<Stored>(visitor);
     std::memcpy(destination, &result, sizeof(Requested));
+    return true;
+}
+
+// A stored persistent type id to its type record; -1 is none.
+template<class Stored>
+bool ConvertToType(void* destination, TypeTreeReadVisitor& visitor)
+{
+    const Stored stored = ReadStored<Stored>(visitor);
+    const RuntimeTypeRecord* type = nullptr;
+    if (stored != (Stored)-1)
+        type = GetTypeRegistry().GetOrCreateByPersistentTypeID((int32_t)stored);
+    std::memcpy(destination, &type, sizeof(type));
     return true;
 }
 
@@ -102,6 +121,10 @@ void RegisterAllowedTypeConversions()
     RegisterIntegerRow<uint8_t>("UInt8");
     RegisterIntegerRow<int8_t>("SInt8");
     RegisterIntegerRow<uint8_t>("bool");
+    RegisterConversion("SInt16", "Type*", &ConvertToType<int16_t>);
+    RegisterConversion("UInt16", "Type*", &ConvertToType<uint16_t>);
+    RegisterConversion("int", "Type*", &ConvertToType<int32_t>);
+    RegisterConversion("unsigned int", "Type*", &ConvertToType<uint32_t>);
 }
 
 void ClearAllowedTypeConversions()

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/Tests/SerializeTestTypes.h"
 #include "Runtime/serialize/TypeConversions.h"
@@ -246,5 +247,63 @@ TEST(TypeTreeRead, DamagedCountsAreRefused)
     EXPECT_FALSE(ReadValueWithTypeTree(back, "Numbers", tree, data));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0], 42);
+}
+}
+
+namespace
+{
+struct StoredSolver
+{
+    int32_t m_SolverVelocityIterations = 0;
+    uint16_t m_Type = 0;
+    static const char* GetTypeString() { return "PhysicsManager"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_SolverVelocityIterations);
+        TRANSFER(m_Type);
+        transfer.Align();
+    }
+};
+
+struct CurrentSolver
+{
+    int32_t m_DefaultSolverVelocityIterations = 0;
+    const RuntimeTypeRecord* type = reinterpret_cast<const RuntimeTypeRecord*>(1);
+    static const char* GetTypeString() { return "PhysicsManager"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_DefaultSolverVelocityIterations);
+        // A type reference stored as a persistent type id.
+        if constexpr (std::is_same_v<TransferFunction, TypeTreeReadVisitor>)
+        {
+            ConversionFunction conversion = nullptr;
+            if (transfer.BeginTransfer("m_Type", "Type*", &conversion, 0) != kNotFound)
+            {
+                if (conversion != nullptr)
+                    conversion(&type, transfer);
+                transfer.EndTransfer();
+            }
+        }
+    }
+};
+
+// The engine's renames are known from start-up; either old name is found.
+TEST(TypeTreeRead, EngineRenamesAndTypeIDs)
+{
+    RegisterAllowedTypeConversions();
+    StoredSolver stored;
+    stored.m_SolverVelocityIterations = 6;
+    stored.m_Type = 0xFFFF;
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    Store(stored, "PhysicsManager", tree, data);
+    CurrentSolver current;
+    ASSERT_TRUE(ReadValueWithTypeTree(current, "PhysicsManager", tree, data));
+    EXPECT_EQ(current.m_DefaultSolverVelocityIterations, 6);
+    EXPECT_EQ(current.type, nullptr);
+    EXPECT_TRUE(IsRenamedField("PhysicsManager", "m_DefaultSolverVelocityIterations", "m_SolverVelocityIterationCount"));
+    EXPECT_FALSE(IsRenamedField("PhysicsManager", "m_DefaultSolverVelocityIterations", "m_Other"));
 }
 }
