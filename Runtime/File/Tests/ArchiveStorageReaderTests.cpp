@@ -267,3 +267,96 @@ TEST_F(ArchiveTest, LegacyWebDirectoryArrivesWithTheFirstRead)
     for (size_t i = 0; i < entries.size(); ++i)
         EXPECT_TRUE(ReadNode(reader, reader->GetNodes()[i]) == entries[i].data) << i;
 }
+
+namespace
+{
+    // The oldest archive form, built by hand: a header at an offset, the
+    // directory behind it, then block ends and stored offsets in triplets.
+    struct LegacyArchiveBuilder
+    {
+        void U32(uint32_t v) { for (int s = 24; s >= 0; s -= 8) bytes.push_back((uint8_t)(v >> s)); }
+        void U64(uint64_t v) { U32((uint32_t)(v >> 32)); U32((uint32_t)v); }
+        void Str(const char* s) { bytes.insert(bytes.end(), s, s + std::strlen(s) + 1); }
+
+        Bytes Build(uint32_t version, const std::vector<std::pair<Bytes, uint32_t>>& blocks, const std::vector<ArchiveWriter::Node>& nodes)
+        {
+            bytes.clear();
+            Str("VezozArchive");
+            const uint64_t headerOffset = bytes.size() + 8;
+            U64(headerOffset);
+            U32(version);
+            Str("5.x.x");
+            Str("6.4.24f1");
+            bytes.insert(bytes.end(), 16, 0);
+            U32(0);
+            U32(0);
+            const size_t thirdValue = bytes.size();
+            U32(0);
+            const uint32_t directoryOffset = (uint32_t)(bytes.size() - headerOffset);
+            bytes[thirdValue + 3] = (uint8_t)directoryOffset;
+            const size_t dataOffsetField = bytes.size();
+            U32(0);
+            U32((uint32_t)nodes.size());
+            for (const ArchiveWriter::Node& n : nodes)
+            {
+                U64(n.offset);
+                U64(n.size);
+                U32(n.flags);
+                Str(n.path.c_str());
+            }
+            U32((uint32_t)blocks.size());
+            U64(0);
+            uint64_t end = 0;
+            for (const auto& b : blocks)
+            {
+                end += b.second;
+                U64(end);
+            }
+            uint64_t stored = 0;
+            for (size_t k = 0; k <= blocks.size(); ++k)
+            {
+                U64(stored);
+                U32(k < blocks.size() && blocks[k].first.size() != blocks[k].second ? (uint32_t)ArchiveWriter::kLz4 : 0u);
+                U32(0);
+                if (k < blocks.size())
+                    stored += blocks[k].first.size();
+            }
+            const uint32_t dataOffset = (uint32_t)bytes.size();
+            for (int i = 0; i < 4; ++i)
+                bytes[dataOffsetField + i] = (uint8_t)(dataOffset >> (24 - 8 * i));
+            for (const auto& b : blocks)
+                bytes.insert(bytes.end(), b.first.begin(), b.first.end());
+            return bytes;
+        }
+
+        Bytes bytes;
+    };
+}
+
+TEST_F(ArchiveTest, OldestArchiveFormReadsItsDirectoryAndBlockTriplets)
+{
+    const Bytes data = PatternBytes(1500, 21);
+    const std::vector<std::pair<Bytes, uint32_t>> blocks = {
+        { ArchiveWriter::Compress(ArchiveWriter::kLz4, data.data(), 1000), 1000 },
+        { Bytes(data.begin() + 1000, data.end()), 500 },
+    };
+    std::vector<ArchiveWriter::Node> nodes(2);
+    nodes[0] = { 0, 1200, 4, "mainData" };
+    nodes[1] = { 1200, 300, 0, "tail" };
+    LegacyArchiveBuilder builder;
+    int result = 0;
+    ArchiveStorageReader* reader = OpenReader(builder.Build(5, blocks, nodes), &result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(reader->GetHeader().flags, 0x40u);
+    ASSERT_EQ(reader->GetBlocks().size(), 2u);
+    EXPECT_EQ(reader->GetBlocks()[0].flags, 2u);
+    EXPECT_EQ(reader->GetBlocks()[1].compressedSize, 500u);
+    ASSERT_EQ(reader->GetNodes().size(), 2u);
+    EXPECT_TRUE(ReadNode(reader, reader->GetNodes()[0]) == Bytes(data.begin(), data.begin() + 1200));
+    EXPECT_TRUE(ReadNode(reader, reader->GetNodes()[1]) == Bytes(data.begin() + 1200, data.end()));
+
+    LogRecorder log;
+    OpenReader(builder.Build(4, blocks, nodes), &result, "version4");
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(log.Count("Unable to read header from archive file: "), 1);
+}
