@@ -312,3 +312,38 @@ TEST_F(PersistentManagerTest, UnloadingKeepsFilesWithDestroyedOrLiveObjects)
     EXPECT_EQ(manager.GetSerializedFile(manager.IndexForPath(destroyedPath, false), 0) != nullptr, true);
 }
 } // namespace
+
+namespace
+{
+TEST_F(PersistentManagerTest, DereferencingWhileReadingLogsTheRecursionError)
+{
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFileWriter writer;
+    SFTestAsset* first = CreateObjectOfType<SFTestAsset>();
+    SFTestAsset* second = CreateObjectOfType<SFTestAsset>();
+    writer.AddObject(2, *first);
+    writer.AddObject(3, *second);
+    DestroySingleObject(first);
+    DestroySingleObject(second);
+    std::vector<uint8_t> bytes = writer.Write();
+    int result = 0;
+    SerializedFile* parsed = OpenFromBytes(bytes, &result);
+    ASSERT_NE(parsed, nullptr);
+    const ObjectTableEntry& entry = *parsed->FindObject(2);
+    bytes[entry.byteStart + entry.byteSize - 8] = 3;
+    parsed->Release();
+    const core::string path = Path("recursive.assets");
+    ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
+
+    const InstanceID id = Track(manager.InstanceIDForPathAndLocalID(path, 2));
+    Track(manager.InstanceIDForPathAndLocalID(path, 3));
+    SFLogCapture log;
+    SFTestAsset::s_DereferenceWhileReading = true;
+    SFTestAsset* asset = PPtr<SFTestAsset>(id).Resolve();
+    SFTestAsset::s_DereferenceWhileReading = false;
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->dereferenced, nullptr);
+    EXPECT_TRUE(log.Has("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+                        "(Constructors of C# classes may not load objects either. See stacktrace.)"));
+}
+} // namespace

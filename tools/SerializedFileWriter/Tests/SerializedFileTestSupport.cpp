@@ -21,6 +21,8 @@ RUNTIME_TYPE_RECORD(SFTestScriptLate, &EditorExtension::s_TypeRecord, "SFTestScr
 void SFTestScriptEarly::AwakeAfterLoad(int) { AwakeOrder().push_back(GetInstanceID()); }
 void SFTestScriptLate::AwakeAfterLoad(int) { AwakeOrder().push_back(GetInstanceID()); }
 
+bool SFTestAsset::s_DereferenceWhileReading = false;
+
 void SFTestAsset::TransferBinaryWrite(BinaryWriteVisitor& transfer) { Transfer(transfer); }
 void SFTestAsset::TransferBinaryRead(BinaryReadVisitor& transfer) { Transfer(transfer); }
 void SFTestAsset::TransferRemapPPtrs(PPtrRemapVisitor&) {}

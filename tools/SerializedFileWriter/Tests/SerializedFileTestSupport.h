@@ -29,6 +29,10 @@ public:
     std::vector<int32_t> numbers;
     double ratio = 0.0;
     PPtr<SFTestAsset> reference;
+    SFTestAsset* dereferenced = nullptr;
+
+    // Set by a test: reading dereferences the reference (which must fail).
+    static bool s_DereferenceWhileReading;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -40,6 +44,8 @@ public:
         transfer.Transfer(numbers, "m_Numbers");
         transfer.Transfer(ratio, "m_Ratio");
         transfer.Transfer(reference, "m_Reference");
+        if (transfer.IsReading() && s_DereferenceWhileReading)
+            dereferenced = reference.Resolve();
     }
 };
 

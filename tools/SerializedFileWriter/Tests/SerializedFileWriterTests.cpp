@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "tools/SerializedFileWriter/Tests/SerializedFileTestSupport.h"
 
 namespace
@@ -395,6 +396,108 @@ TEST(SerializedFileReader, SizeMismatchNamesTheClass)
     file->ReadObject(1, 0, true, *manager, nullptr, nullptr);
     EXPECT_EQ(manager->level, 1);
     EXPECT_TRUE(log.Has("Mismatched serialization in the builtin class 'SFTestManager'. (Read 4 bytes but expected 12 bytes)"));
+    DestroySingleObject(manager);
+    file->Release();
+}
+} // namespace
+
+namespace
+{
+// The script-holding host of files before version 11: its script reference
+// is read from the object data through the stored tree. References of those
+// files store 32-bit path ids.
+struct OldScriptPPtr
+{
+    int32_t m_FileID = 0;
+    int32_t m_PathID = 0;
+    static const char* GetTypeString() { return "PPtr<MonoScript>"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_FileID);
+        TRANSFER(m_PathID);
+    }
+};
+
+struct ScriptHost
+{
+    int32_t m_Enabled = 1;
+    OldScriptPPtr m_Script;
+    static const char* GetTypeString() { return "MonoBehaviour"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Enabled);
+        TRANSFER(m_Script);
+    }
+};
+
+TEST(SerializedFileReader, OldScriptReferencesComeFromTheObjectData)
+{
+    for (bool big : {false, true})
+    {
+        SCOPED_TRACE(big ? "big" : "little");
+        ScriptHost host;
+        TypeTree tree;
+        BuildTypeTreeForValue(host, "MonoBehaviour", tree);
+        SerializedFileWriterOptions options;
+        options.version = 10;
+        options.bigEndian = big;
+        SerializedFileWriter writer(options);
+        const int type = writer.AddType(114, &tree);
+        // m_Enabled, then the reference: file id 1, path id 500.
+        const int32_t data[3] = {1, 1, 500};
+        writer.AddObject(1, type, data, sizeof(data));
+        writer.AddObject(2, type, data, sizeof(data));
+        int result = -3;
+        SerializedFile* file = OpenFromBytes(writer.Write(), &result);
+        ASSERT_EQ(result, 0);
+        ASSERT_EQ(file->GetScriptReferences().size(), 1u) << "the same reference is listed once";
+        EXPECT_EQ(file->GetScriptReferences()[0].fileIndex, 1);
+        EXPECT_EQ(file->GetScriptReferences()[0].localIdentifier, 500);
+        EXPECT_EQ(file->GetTypes()[file->GetObjects()[0].typeIndex].scriptReferenceIndex, 0);
+        file->Release();
+    }
+
+    // A host type whose tree has no "m_Script" cannot be read.
+    TypeTree bare;
+    SFTestManager* manager = CreateObjectOfType<SFTestManager>();
+    GenerateObjectTypeTree(*manager, bare, 1);
+    DestroySingleObject(manager);
+    SerializedFileWriterOptions options;
+    options.version = 10;
+    SerializedFileWriter writer(options);
+    const int32_t data = 0;
+    writer.AddObject(1, writer.AddType(114, &bare), &data, 4);
+    SFLogCapture log;
+    int result = 0;
+    EXPECT_EQ(OpenFromBytes(writer.Write(), &result), nullptr);
+    EXPECT_TRUE(log.Has("Script extraction failure"));
+}
+
+TEST(SerializedFileReader, SizeMismatchMessagesByKindOfClass)
+{
+    SFLogCapture log;
+    ReportObjectSizeMismatch(nullptr, 12, 8, nullptr);
+    ReportObjectSizeMismatch(GetOrCreateByPersistentTypeID(31077), 12, 8, nullptr);
+    ReportObjectSizeMismatch(SFTestAsset::GetTypeStatic(), 12, 16, nullptr);
+    EXPECT_TRUE(log.Has("Mismatched serialization in an unknown class. (Read 8 bytes but expected 12 bytes)"));
+    EXPECT_TRUE(log.Has("Mismatched serialization in the unknown class with type id '31077'. (Read 8 bytes but expected 12 bytes)"));
+    EXPECT_TRUE(log.Has("Mismatched serialization in the builtin class 'SFTestAsset'. (Read 16 bytes but expected 12 bytes)"));
+}
+
+TEST(SerializedFileReader, BuiltinResourceObjectsAreHidden)
+{
+    SerializedFileWriterOptions options;
+    options.typeTrees = false;
+    options.engineVersion = "other";
+    int result = -3;
+    SerializedFile* file = OpenFromBytes(MakeSampleWriter(options).Write(), &result, kSerializedFileBuiltinResources);
+    ASSERT_EQ(result, 0);
+    SFTestManager* manager = CreateObjectOfType<SFTestManager>();
+    file->ReadObject(1, 0, true, *manager, nullptr, nullptr);
+    EXPECT_EQ(manager->level, 3);
+    EXPECT_EQ(manager->GetHideFlags(), 0x3Fu);
     DestroySingleObject(manager);
     file->Release();
 }
