@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/Tests/BehaviourTestSupport.h"
 
-#include <gtest/gtest.h>
+#include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
 
 RUNTIME_TYPE_RECORD(TestBehaviour, &Behaviour::s_TypeRecord, "TestBehaviour", "", 900101, 0, 0);
 
@@ -82,21 +82,15 @@ void DestroyTestGameObject(GameObject* gameObject)
 
 namespace
 {
-    // Added after the folder's environment (this unit links after its
-    // support unit), so the registry already holds the base classes.
-    class BehaviourEnvironment : public ::testing::Environment
+    void RegisterBehaviourTestTypes()
     {
-    public:
-        void SetUp() override
-        {
+        if (FindByPersistentTypeID(GameObject::s_TypeRecord.persistentTypeID) == nullptr)
             RegisterGameObjectTypes();
-            RegisterBehaviourType();
-            RegisterTypeWithModule(TestBehaviour::s_TypeRecord, "Core", ProduceHelper<TestBehaviour>);
-            GetTypeRegistry().InitializeAllTypes();
-            CreateActiveGameObjectLists();
-            Behaviour::InitializeClass();
-        }
-    };
+        RegisterBehaviourType();
+        RegisterTypeWithModule(TestBehaviour::s_TypeRecord, "Core", ProduceHelper<TestBehaviour>);
+        CreateActiveGameObjectLists();
+        Behaviour::InitializeClass();
+    }
 
-    ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BehaviourEnvironment);
+    const TestTypeRegistrar s_Registrar(RegisterBehaviourTestTypes);
 }

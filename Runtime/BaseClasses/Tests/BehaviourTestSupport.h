@@ -1,8 +1,7 @@
 #pragma once
 
 // A behaviour that records its registrations and calls, for the tests of the
-// behaviour and its managers. The extra classes are registered by a test
-// environment that runs after the folder's own set-up and before any test.
+// behaviour and its managers.
 
 #include <functional>
 #include <string>

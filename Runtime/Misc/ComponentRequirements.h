@@ -1,0 +1,23 @@
+#pragma once
+
+// Which components a component type needs beside it, which it cannot share a
+// game object with, and of which types one game object may hold several.
+// Classes declare these at registration; the queries include what is
+// declared for the type's base classes.
+
+#include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+void RegisterRequiredComponent(const RuntimeTypeRecord* type, const RuntimeTypeRecord* required);
+// Conflicts hold in both directions.
+void RegisterConflictingComponents(const RuntimeTypeRecord* a, const RuntimeTypeRecord* b);
+void RegisterAllowsMultipleComponents(const RuntimeTypeRecord* type);
+// Forgets every declaration (for tests and shut-down).
+void ClearComponentRequirements();
+
+// The types the type requires, its own declarations first, then its bases',
+// each type once.
+void GetRequiredComponentTypes(const RuntimeTypeRecord* type, dynamic_array<const RuntimeTypeRecord*>& out);
+void GetConflictingComponentTypes(const RuntimeTypeRecord* type, dynamic_array<const RuntimeTypeRecord*>& out);
+// The exact type is in the several-per-object set.
+bool AllowsMultipleComponents(const RuntimeTypeRecord* type);

@@ -1,0 +1,712 @@
+#include "Runtime/Misc/GameObjectUtility.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/ComponentRequirements.h"
+#include "Runtime/Misc/DestroyBatch.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/StringFormat.h"
+
+namespace
+{
+    const char* kDestroyMultipleTimes =
+        "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+    const char* kDestroyDuringActivation = "Cannot destroy GameObject while it is being activated or deactivated.";
+
+    void SetError(core::string* error, const core::string& text)
+    {
+        if (error)
+            *error = text;
+    }
+
+    const char* NameOf(const RuntimeTypeRecord* type) { return type->GetName(); }
+
+    bool Exists(InstanceID id, const Object* object) { return FindObjectInRegistry(id) == object; }
+
+    bool DerivesFromAny(const RuntimeTypeRecord* type, const dynamic_array<const RuntimeTypeRecord*>& types,
+                        const RuntimeTypeRecord** which = nullptr)
+    {
+        for (const RuntimeTypeRecord* candidate : types)
+            if (type->IsDerivedFrom(candidate))
+            {
+                if (which)
+                    *which = candidate;
+                return true;
+            }
+        return false;
+    }
+
+    bool HasComponentDerivedFrom(GameObject& gameObject, const RuntimeTypeRecord* type)
+    {
+        return gameObject.QueryComponentByType(type) != nullptr;
+    }
+
+    bool PlannedDerivedFrom(const ComponentAddPlan& planned, const RuntimeTypeRecord* type)
+    {
+        for (const ComponentAddEntry& entry : planned)
+            if (entry.type->IsDerivedFrom(type))
+                return true;
+        return false;
+    }
+
+    GameObject* GameObjectOfTransform(Transform* transform)
+    {
+        return transform ? transform->GetGameObjectPtr() : nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- adding
+
+Vezoz::Component* CreateComponentOfType(const RuntimeTypeRecord* type, core::string* error)
+{
+    Object* object = ProduceObjectOfType(Vezoz::Component::GetTypeStatic(), type, 0, kMemBaseObject,
+                                         kCreateObjectDefault);
+    if (object == nullptr)
+    {
+        SetError(error, FormatString("Failure to create component of type '%s' (0x%08X)", NameOf(type),
+                                     (uint32_t)type->GetPersistentTypeID()));
+        return nullptr;
+    }
+    object->Reset();
+    return static_cast<Vezoz::Component*>(object);
+}
+
+Vezoz::Component* CreateAndAttachComponent(GameObject& gameObject, const RuntimeTypeRecord* type)
+{
+    Vezoz::Component* component = CreateComponentOfType(type, nullptr);
+    if (component == nullptr)
+        return nullptr;
+    gameObject.AddComponentInternal(component);
+    component->Reset();
+    component->ResetFromContext();
+    component->AwakeAfterLoad(4);
+    return component;
+}
+
+Vezoz::Component* FindConflictingComponent(GameObject& gameObject, const RuntimeTypeRecord* type)
+{
+    dynamic_array<const RuntimeTypeRecord*> conflicts(kMemTempAlloc);
+    GetConflictingComponentTypes(type, conflicts);
+    if (conflicts.empty())
+        return nullptr;
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Vezoz::Component* component = gameObject.GetComponentAtIndex(i);
+        if (component && DerivesFromAny(component->GetTypeRecord(), conflicts))
+            return component;
+    }
+    return nullptr;
+}
+
+bool CanAddComponentOfType(GameObject& gameObject, const RuntimeTypeRecord* type)
+{
+    if (type == nullptr)
+        return false;
+    if (HasComponentDerivedFrom(gameObject, type) && !AllowsMultipleComponents(type))
+        return false;
+    return FindConflictingComponent(gameObject, type) == nullptr;
+}
+
+bool CanAutoAddRequiredType(GameObject& gameObject, const RuntimeTypeRecord* type, core::string* error)
+{
+    if (!type->IsAbstract())
+        return true;
+    if (error)
+    {
+        dynamic_array<const RuntimeTypeRecord*> derived(kMemTempAlloc);
+        GetTypeRegistry().FindAllDerivedTypes(type, derived, true);
+        core::string choices(kMemTempAlloc);
+        for (size_t i = 0; i < derived.size(); ++i)
+        {
+            if (i > 0)
+                choices += " or ";
+            choices += FormatString("'%s'", NameOf(derived[i]));
+        }
+        *error = FormatString("Adding component failed. Add required component of type %s to the game object '%s' first.",
+                              choices.c_str(), gameObject.GetName());
+    }
+    return false;
+}
+
+bool PlanAddComponent(GameObject& gameObject, const RuntimeTypeRecord* type, ScriptingClassPtr scriptClass,
+                      ComponentAddPlan& toAdd, ComponentAddPlan& planned, core::string* error)
+{
+    if (gameObject.IsBeingDestroyed())
+    {
+        SetError(error, "Can't add component to object that is being destroyed.");
+        return false;
+    }
+    if (!type->IsDerivedFrom(Vezoz::Component::GetTypeStatic()))
+    {
+        SetError(error, FormatString("Can't add component because '%s' is not derived from Component.", NameOf(type)));
+        return false;
+    }
+    if (Vezoz::Component* existing = FindConflictingComponent(gameObject, type))
+    {
+        SetError(error, FormatString("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+                                     NameOf(type), gameObject.GetName(), NameOf(existing->GetTypeRecord())));
+        return false;
+    }
+    {
+        dynamic_array<const RuntimeTypeRecord*> conflicts(kMemTempAlloc);
+        GetConflictingComponentTypes(type, conflicts);
+        for (const ComponentAddEntry& entry : planned)
+        {
+            const RuntimeTypeRecord* which = nullptr;
+            if (DerivesFromAny(entry.type, conflicts, &which))
+            {
+                SetError(error, FormatString("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                                             NameOf(type), gameObject.GetName(), NameOf(which)));
+                return false;
+            }
+        }
+    }
+    if (!CanAddComponentOfType(gameObject, type))
+    {
+        SetError(error, FormatString("Can't add component '%s' to %s because such a component is already added to the game object!",
+                                     NameOf(type), gameObject.GetName()));
+        return false;
+    }
+    if (type->IsAbstract())
+    {
+        SetError(error, FormatString("Cannot add component of type '%s' because it is abstract. Add component of type that is derived from '%s' instead.",
+                                     NameOf(type), NameOf(type)));
+        return false;
+    }
+    planned.push_back(ComponentAddEntry{type, scriptClass});
+
+    dynamic_array<const RuntimeTypeRecord*> required(kMemTempAlloc);
+    GetRequiredComponentTypes(type, required);
+    for (const RuntimeTypeRecord* requiredType : required)
+    {
+        if (HasComponentDerivedFrom(gameObject, requiredType) || PlannedDerivedFrom(planned, requiredType))
+            continue;
+        if (!CanAutoAddRequiredType(gameObject, requiredType, error) ||
+            !PlanAddComponent(gameObject, requiredType, nullptr, toAdd, planned, error))
+            return false;
+    }
+    toAdd.push_back(ComponentAddEntry{type, scriptClass});
+    return true;
+}
+
+Vezoz::Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeTypeRecord* type, ScriptingClassPtr,
+                                        Object*, core::string* error)
+{
+    if (type == nullptr)
+        return nullptr;
+    if (type == Transform::GetTypeStatic() && gameObject.QueryComponentByExactType(type) != nullptr)
+    {
+        SetError(error, FormatString("Can't add a %s component because one is already added.", NameOf(type)));
+        return nullptr;
+    }
+    Vezoz::Component* component = CreateComponentOfType(type, error);
+    if (component == nullptr)
+        return nullptr;
+    const InstanceID id = component->GetInstanceID();
+
+    if (type->IsDerivedFrom(Transform::GetTypeStatic()))
+    {
+        if (gameObject.QueryTransform() != nullptr)
+        {
+            // Swapping a transform in place needs the game object's transform
+            // replacement, which it does not offer yet.
+            DestroySingleObject(component);
+            return nullptr;
+        }
+        gameObject.AddComponentAtFront(component);
+        component->Reset();
+        component->ResetFromContext();
+    }
+    else
+    {
+        gameObject.AddComponentInternal(component);
+        component->Reset();
+        component->ResetFromContext();
+        if (!Exists(id, component))
+            return nullptr;
+    }
+    MessageData data;
+    data.type = Vezoz::Component::GetTypeStatic();
+    data.value.pointerValue = component;
+    gameObject.SendMessageAny(kMsgOnDidAddComponent, data);
+    if (!Exists(id, component))
+        return nullptr;
+    component->AwakeAfterLoad(4);
+    return Exists(id, component) ? component : nullptr;
+}
+
+Vezoz::Component* AddComponentWithScript(GameObject& gameObject, const RuntimeTypeRecord* type,
+                                         ScriptingClassPtr scriptClass, core::string* error)
+{
+    // Script assets come from the scripting manager; without it there is none.
+    return AddComponentUnchecked(gameObject, type, scriptClass, nullptr, error);
+}
+
+Vezoz::Component* AddComponent(GameObject& gameObject, const RuntimeTypeRecord* type, ScriptingClassPtr scriptClass,
+                               core::string* error)
+{
+    if (type == nullptr)
+        return nullptr;
+    ComponentAddPlan toAdd(kMemTempAlloc);
+    ComponentAddPlan planned(kMemTempAlloc);
+    if (!PlanAddComponent(gameObject, type, scriptClass, toAdd, planned, error))
+        return nullptr;
+    Vezoz::Component* result = nullptr;
+    for (const ComponentAddEntry& entry : toAdd)
+    {
+        core::string entryError(kMemTempAlloc);
+        result = AddComponentWithScript(gameObject, entry.type, entry.scriptClass, error ? &entryError : nullptr);
+        if (error)
+            *error += entryError;
+    }
+    // The requested component is planned last.
+    return result;
+}
+
+Vezoz::Component* AddComponentByName(GameObject& gameObject, const char* className, core::string* error)
+{
+    static const char kPrefix[] = "VezozEngine.";
+    if (std::strncmp(className, kPrefix, sizeof(kPrefix) - 1) == 0)
+        className += sizeof(kPrefix) - 1;
+    const RuntimeTypeRecord* type = GetTypeRegistry().FindTypeByName(className);
+    if (type && type->IsDerivedFrom(Vezoz::Component::GetTypeStatic()))
+        return AddComponent(gameObject, type, nullptr, error);
+    if (type)
+        SetError(error, FormatString("Can't add component because '%s' is not derived from Component.", className));
+    else
+        SetError(error, FormatString("Can't add component because class '%s' doesn't exist!", className));
+    return nullptr;
+}
+
+namespace
+{
+    void AddComponentsByNamesV(GameObject& gameObject, const char* first, va_list names)
+    {
+        for (const char* name = first; name != nullptr; name = va_arg(names, const char*))
+        {
+            core::string error(kMemTempAlloc);
+            if (AddComponentByName(gameObject, name, &error) == nullptr)
+                ErrorStringWithInstanceID(error, gameObject.GetInstanceID());
+        }
+    }
+
+    GameObject* NewGameObject(const char* name, uint32_t hideFlags, bool setHideFlags)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(ProduceObjectOfType(
+            GameObject::GetTypeStatic(), GameObject::GetTypeStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+        gameObject->Reset();
+        gameObject->SetName(name);
+        if (setHideFlags)
+            gameObject->SetHideFlags(hideFlags);
+        gameObject->AwakeAfterLoad(4);
+        return gameObject;
+    }
+}
+
+void AddComponentsByNames(GameObject& gameObject, const char* firstClassName, ...)
+{
+    va_list names;
+    va_start(names, firstClassName);
+    AddComponentsByNamesV(gameObject, firstClassName, names);
+    va_end(names);
+}
+
+GameObject* CreateGameObjectWithComponents(const char* name, ...)
+{
+    GameObject* gameObject = NewGameObject(name, 0, false);
+    gameObject->Activate();
+    va_list names;
+    va_start(names, name);
+    AddComponentsByNamesV(*gameObject, va_arg(names, const char*), names);
+    va_end(names);
+    return gameObject;
+}
+
+GameObject* CreateGameObject(const char* name, bool activate, uint32_t hideFlags, ...)
+{
+    GameObject* gameObject = NewGameObject(name, hideFlags, true);
+    if (activate)
+        gameObject->Activate();
+    va_list names;
+    va_start(names, hideFlags);
+    AddComponentsByNamesV(*gameObject, va_arg(names, const char*), names);
+    va_end(names);
+    return gameObject;
+}
+
+// ---------------------------------------------------------------- removing
+
+bool CanRemoveComponentIgnoring(Vezoz::Component& component, const RuntimeTypeRecord* replacement, core::string* error)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->GetComponentIndex(&component) < 0)
+        return false;
+    const RuntimeTypeRecord* type = component.GetTypeRecord();
+    if (type == Transform::GetTypeStatic())
+    {
+        SetError(error, FormatString("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.",
+                                     gameObject->GetName()));
+        return false;
+    }
+    core::string dependents(kMemTempAlloc);
+    int sameKind = 0;
+    dynamic_array<const RuntimeTypeRecord*> required(kMemTempAlloc);
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Vezoz::Component* other = gameObject->GetComponentAtIndex(i);
+        if (other == nullptr)
+            continue;
+        if (other->GetTypeRecord() == type)
+            ++sameKind;
+        GetRequiredComponentTypes(other->GetTypeRecord(), required);
+        for (const RuntimeTypeRecord* requiredType : required)
+        {
+            if (type->IsDerivedFrom(requiredType) && !(replacement && replacement->IsDerivedFrom(requiredType)))
+            {
+                if (!dependents.empty())
+                    dependents += ", ";
+                dependents += NameOf(other->GetTypeRecord());
+                break;
+            }
+        }
+    }
+    if (!dependents.empty() && sameKind < 2)
+    {
+        SetError(error, FormatString("Can't remove %s because %s depends on it", NameOf(type), dependents.c_str()));
+        return false;
+    }
+    SetError(error, core::string());
+    return true;
+}
+
+bool CanRemoveComponent(Vezoz::Component& component, core::string* error)
+{
+    const RuntimeTypeRecord* replacement =
+        component.Is(Transform::GetTypeStatic()) ? Transform::GetTypeStatic() : nullptr;
+    return CanRemoveComponentIgnoring(component, replacement, error);
+}
+
+// ---------------------------------------------------------------- destroying
+
+bool CanDestroyObject(Object* object, bool force)
+{
+    if (object == nullptr)
+        return true;
+    if (object->Is(Vezoz::Component::GetTypeStatic()))
+    {
+        Vezoz::Component& component = *static_cast<Vezoz::Component*>(object);
+        GameObject* gameObject = component.GetGameObjectPtr();
+        if (gameObject == nullptr)
+            return true;
+        if (GetDisallowedCallFlags() & kDisallowImmediateDestroy)
+        {
+            ErrorStringWithInstanceID("Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.",
+                                      object->GetInstanceID());
+            return false;
+        }
+        if (gameObject->IsBeingDestroyed())
+        {
+            ErrorString(kDestroyMultipleTimes);
+            return false;
+        }
+        if (gameObject->IsActivating())
+        {
+            ErrorStringWithInstanceID("Cannot destroy Component while GameObject is being activated or deactivated.",
+                                      gameObject->GetInstanceID());
+            return false;
+        }
+        if (!force)
+        {
+            core::string error(kMemTempAlloc);
+            if (!CanRemoveComponent(component, &error))
+            {
+                ErrorStringWithInstanceID(error, object->GetInstanceID());
+                return false;
+            }
+        }
+        if (component.Is(Transform::GetTypeStatic()))
+        {
+            const char* className = NameOf(component.GetTypeRecord());
+            ErrorStringWithInstanceID(
+                FormatString("Can't destroy %s component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the %s component is not allowed.",
+                             className, gameObject->GetName(), className),
+                object->GetInstanceID());
+            return false;
+        }
+        return true;
+    }
+    if (object->Is(GameObject::GetTypeStatic()))
+    {
+        GameObject& gameObject = *static_cast<GameObject*>(object);
+        if (GetDisallowedCallFlags() & kDisallowImmediateDestroy)
+        {
+            ErrorStringWithInstanceID("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.",
+                                      object->GetInstanceID());
+            return false;
+        }
+        if (gameObject.IsBeingDestroyed())
+        {
+            ErrorString(kDestroyMultipleTimes);
+            return false;
+        }
+        if (gameObject.IsActivating())
+        {
+            ErrorStringWithInstanceID(kDestroyDuringActivation, object->GetInstanceID());
+            return false;
+        }
+        Transform* transform = gameObject.QueryTransform();
+        GameObject* parent = transform ? GameObjectOfTransform(transform->GetParent()) : nullptr;
+        if (parent && (parent->GetActivationState() == kGameObjectActivatingChildren ||
+                       parent->GetActivationState() == kGameObjectDeactivatingChildren))
+        {
+            ErrorStringWithInstanceID("Cannot destroy GameObject while it's parent is being activated or deactivated.",
+                                      object->GetInstanceID());
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+namespace
+{
+    void DestroyComponentUnchecked(Vezoz::Component* component)
+    {
+        const InstanceID id = component->GetInstanceID();
+        GameObject* gameObject = component->GetGameObjectPtr();
+        if (gameObject == nullptr)
+        {
+            component->WillDestroyComponent();
+            if (Exists(id, component))
+                DestroySingleObject(component);
+            return;
+        }
+        if (gameObject->IsActiveInHierarchy())
+        {
+            component->Deactivate(1);
+            if (!Exists(id, component))
+                return;
+        }
+        component->WillDestroyComponent();
+        if (!Exists(id, component))
+            return;
+        // Re-read: the calls above may have moved the component.
+        gameObject = component->GetGameObjectPtr();
+        const int index = gameObject ? gameObject->GetComponentIndex(component) : -1;
+        if (index < 0)
+        {
+            // Its game object may still reach it; freeing it would leave that
+            // reference dangling.
+            ErrorString("Component Removing internal failure");
+            return;
+        }
+        gameObject->RemoveComponentAtIndex((size_t)index);
+        DestroySingleObject(component);
+    }
+
+    // Marks the subtree as being destroyed; answers the object count.
+    size_t PrepareForDestroy(GameObject& gameObject)
+    {
+        if (gameObject.IsActivating())
+        {
+            ErrorStringWithInstanceID(kDestroyDuringActivation, gameObject.GetInstanceID());
+            return 0;
+        }
+        gameObject.MarkBeingDestroyed();
+        size_t count = gameObject.GetComponentCount() + 1;
+        if (Transform* transform = gameObject.QueryTransform())
+            for (Transform* child : transform->GetChildren())
+                if (GameObject* childObject = GameObjectOfTransform(child))
+                    count += PrepareForDestroy(*childObject);
+        return count;
+    }
+
+    // Children before their parent; components before their game object.
+    void CollectForDestroy(GameObject& gameObject, dynamic_array<Object*>& out)
+    {
+        if (gameObject.IsActivating())
+        {
+            ErrorStringWithInstanceID(kDestroyDuringActivation, gameObject.GetInstanceID());
+            return;
+        }
+        if (Transform* transform = gameObject.QueryTransform())
+            for (Transform* child : transform->GetChildren())
+                if (GameObject* childObject = GameObjectOfTransform(child))
+                    CollectForDestroy(*childObject, out);
+        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+            if (Vezoz::Component* component = gameObject.GetComponentAtIndex(i))
+                out.push_back(component);
+        out.push_back(&gameObject);
+    }
+
+    void DestroyGameObjectUnchecked(GameObject& gameObject)
+    {
+        gameObject.Deactivate(2);
+        const size_t count = PrepareForDestroy(gameObject);
+        Transform* transform = gameObject.QueryTransform();
+        if (transform && transform->GetParent())
+            transform->RemoveFromParentForDestroy();
+        if (count == 0)
+            return;
+        // Collected in full before the first flush: releasing a group changes
+        // the children arrays that the walk reads.
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        objects.reserve(count);
+        CollectForDestroy(gameObject, objects);
+        DestroyBatch batch;
+        batch.Begin(count);
+        for (Object* object : objects)
+            batch.Add(object);
+        batch.Flush();
+    }
+}
+
+void DestroyObjectUnchecked(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->Is(Vezoz::Component::GetTypeStatic()))
+        DestroyComponentUnchecked(static_cast<Vezoz::Component*>(object));
+    else if (object->Is(GameObject::GetTypeStatic()))
+        DestroyGameObjectUnchecked(*static_cast<GameObject*>(object));
+    else
+        DestroySingleObject(object);
+}
+
+bool DestroyObjectHighLevel(Object* object, bool force)
+{
+    if (!CanDestroyObject(object, force))
+        return false;
+    DestroyObjectUnchecked(object);
+    return true;
+}
+
+bool CheckDestroyAllowedByFlags(Object* object)
+{
+    if (object->GetHideFlags() & 64)
+    {
+        ErrorStringWithInstanceID(FormatString("Destroying object \"%s\" is not allowed at this time.", object->GetName()),
+                                  object->GetInstanceID());
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- look-ups
+
+Vezoz::Component* FindAncestorComponent(GameObject& gameObject, const RuntimeTypeRecord* type)
+{
+    for (Transform* t = gameObject.QueryTransform(); t != nullptr; t = t->GetParent())
+        if (GameObject* owner = t->GetGameObjectPtr())
+            if (Vezoz::Component* found = owner->QueryComponentByType(type))
+                return found;
+    return nullptr;
+}
+
+void GetComponentsInChildren(GameObject& gameObject, bool includeInactive, const RuntimeTypeRecord* type,
+                             dynamic_array<Vezoz::Component*>& out)
+{
+    if (includeInactive || gameObject.IsActiveInHierarchy())
+    {
+        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            Vezoz::Component* component = gameObject.GetComponentAtIndex(i);
+            if (component && IsRuntimeTypeIndexDerivedFrom(gameObject.GetComponentTypeIndexAtIndex(i), *type))
+                out.push_back(component);
+        }
+    }
+    if (Transform* transform = gameObject.QueryTransform())
+        for (Transform* child : transform->GetChildren())
+            if (GameObject* childObject = GameObjectOfTransform(child))
+                GetComponentsInChildren(*childObject, includeInactive, type, out);
+}
+
+Vezoz::Component* GetComponentByTypeOrScript(GameObject& gameObject, const RuntimeTypeRecord* type, Object*)
+{
+    return gameObject.QueryComponentByType(type);
+}
+
+void FindActiveGameObjectsWithTag(uint32_t tag, dynamic_array<GameObject*>& out)
+{
+    ActiveGameObjectLists* lists = GetActiveGameObjectLists();
+    if (lists == nullptr || tag == 0)
+        return;
+    for (ListNode<GameObject>* node = lists->tagged.first(); node != nullptr; node = lists->tagged.nextOf(node))
+        if (node->owner->GetTag() == tag)
+            out.push_back(node->owner);
+}
+
+void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data)
+{
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    Object::FindAllObjectIDsOfType(GameObject::GetTypeStatic(), ids, false);
+    for (InstanceID id : ids)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(FindObjectInRegistry(id));
+        if (gameObject && gameObject->IsActiveInHierarchy())
+            gameObject->SendMessageAny(message, data);
+    }
+}
+
+void ResetAndAwake(Object& object)
+{
+    object.Reset();
+    object.ResetFromContext();
+    object.AwakeAfterLoad(0);
+}
+
+core::string GetObjectDescription(Object* object)
+{
+    if (object == nullptr)
+        return "null";
+    const core::string typeText = FormatString("VezozEngine.%s", NameOf(object->GetTypeRecord()));
+    return FormatString("%s (%s)", object->GetName(), typeText.c_str());
+}
+
+core::string GetHierarchyPath(Object* object)
+{
+    GameObject* gameObject = nullptr;
+    if (object && object->Is(GameObject::GetTypeStatic()))
+        gameObject = static_cast<GameObject*>(object);
+    else if (object && object->Is(Vezoz::Component::GetTypeStatic()))
+        gameObject = static_cast<Vezoz::Component*>(object)->GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return core::string();
+    Transform* transform = gameObject->QueryTransform();
+    if (transform == nullptr)
+        return core::string(gameObject->GetName());
+    core::string path;
+    for (Transform* t = transform; t != nullptr; t = t->GetParent())
+    {
+        core::string name(t->GetName());
+        path = path.empty() ? name : name + "/" + path;
+    }
+    return path;
+}
+
+core::string GetHierarchyPathDescription(Object* object)
+{
+    const core::string path = GetHierarchyPath(object);
+    if (path.empty())
+        return path;
+    return FormatString("Scene hierarchy path \"%s\"", path.c_str());
+}
+
+int32_t CheckedTagNameToTag(const core::string& tagName, Object* context)
+{
+    const InstanceID contextID = context ? context->GetInstanceID() : 0;
+    if (tagName.empty())
+    {
+        ErrorStringWithInstanceID("Tag: tag name is null or empty.", contextID);
+        return -1;
+    }
+    TagManager* tags = GetTagManagerPtr();
+    const int32_t tag = tags ? tags->TagFromName(tagName) : -1;
+    if (tag == -1)
+        ErrorStringWithInstanceID(FormatString("Tag: %s is not defined.", tagName.c_str()), contextID);
+    return tag;
+}
