@@ -2,9 +2,15 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 RUNTIME_TYPE_RECORD(Vezoz::Component, &EditorExtension::s_TypeRecord, "Component", "Vezoz", 2, 0, 0);
+
+namespace Vezoz
+{
+IMPLEMENT_OBJECT_SERIALIZE(Component)
+}
 
 namespace Vezoz
 {

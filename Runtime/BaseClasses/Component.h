@@ -17,6 +17,7 @@ class Component : public EditorExtension
 {
     DECLARE_RUNTIME_TYPE(Component, EditorExtension)
 public:
+    DECLARE_OBJECT_SERIALIZE()
     explicit Component(MemLabelId label) : EditorExtension(label), m_GameObject(nullptr) {}
 
     void AwakeAfterLoad(int) override {}

@@ -5,11 +5,14 @@
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 RUNTIME_TYPE_RECORD(GameObject, &EditorExtension::s_TypeRecord, "GameObject", "", 1, 0, 0);
+
+IMPLEMENT_OBJECT_SERIALIZE(GameObject)
 
 namespace
 {

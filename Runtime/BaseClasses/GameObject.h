@@ -59,6 +59,7 @@ class GameObject : public EditorExtension
 {
     DECLARE_RUNTIME_TYPE(GameObject, EditorExtension)
 public:
+    DECLARE_OBJECT_SERIALIZE()
     explicit GameObject(MemLabelId label);
     ~GameObject() override;
 

@@ -6,10 +6,13 @@
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 RUNTIME_TYPE_RECORD(Transform, &Vezoz::Component::s_TypeRecord, "Transform", "", 4, 0, 0);
+
+IMPLEMENT_OBJECT_SERIALIZE(Transform)
 
 namespace
 {

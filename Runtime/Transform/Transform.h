@@ -25,6 +25,7 @@ class Transform : public Vezoz::Component
 {
     DECLARE_RUNTIME_TYPE(Transform, Vezoz::Component)
 public:
+    DECLARE_OBJECT_SERIALIZE()
     enum SetParentOption
     {
         kWorldPositionStays = 1,

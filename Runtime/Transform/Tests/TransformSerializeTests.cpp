@@ -1,0 +1,92 @@
+#include "Runtime/Transform/Tests/TransformTestSupport.h"
+
+#include <cstring>
+
+#include "Runtime/serialize/ObjectSerialize.h"
+
+class TransformSerializeTest : public SceneTest
+{
+};
+
+TEST_F(TransformSerializeTest, TransformRoundTripsValuesAndLinks)
+{
+    GameObject* parent = Root("P");
+    GameObject* child = MakeObject("C", parent);
+    Transform& t = TransformOf(parent);
+    t.SetLocalPositionNotify(Vector3f(1, 2, 3));
+    t.SetLocalRotationNotify(Quaternionf(0, 0, 0.6f, 0.8f));
+    t.SetLocalScaleNotify(Vector3f(2, 3, 4));
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    WriteObjectToBuffer(t, buffer);
+    // 4 + 3 + 3 floats, the component reference, one child, the parent.
+    const float* floats = reinterpret_cast<const float*>(buffer.data() + 12);
+    EXPECT_EQ(floats[2], 0.6f);
+    EXPECT_EQ(floats[4], 1.0f);
+
+    Transform* copy = CreateObjectOfType<Transform>(kMemBaseObject);
+    copy->Reset();
+    ReadObjectFromBuffer(*copy, buffer);
+    EXPECT_EQ(copy->GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(copy->GetLocalScale(), Vector3f(2, 3, 4));
+    EXPECT_EQ(copy->GetLocalRotation(), Quaternionf(0, 0, 0.6f, 0.8f));
+    ASSERT_EQ(copy->GetChildrenCount(), 1u);
+    EXPECT_EQ(copy->GetChild(0), &TransformOf(child));
+    EXPECT_EQ(copy->GetParent(), nullptr);
+    EXPECT_EQ(copy->GetGameObjectPtr(), parent);
+    copy->GetChildrenInternal().clear();
+    copy->SetGameObject(nullptr);
+    DestroySingleObject(copy);
+}
+
+TEST_F(TransformSerializeTest, ObjectLinksAreLeftOutOnRequest)
+{
+    GameObject* go = Root("G");
+    MakeObject("C", go);
+    dynamic_array<uint8_t> withLinks(kMemTempAlloc), without(kMemTempAlloc);
+    WriteObjectToBuffer(TransformOf(go), withLinks);
+    WriteObjectToBuffer(TransformOf(go), without, kIgnoreObjectLinks);
+    EXPECT_EQ(without.size(), 40u);
+    EXPECT_GT(withLinks.size(), without.size());
+}
+
+TEST_F(TransformSerializeTest, AHugeChildCountIsRefusedBeforeAllocating)
+{
+    GameObject* go = Root("G");
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    WriteObjectToBuffer(TransformOf(go), buffer);
+    // The child count follows the component reference (12 bytes) and the 40 value bytes.
+    int32_t huge = 0x7fffffff;
+    ASSERT_GE(buffer.size(), 56u);
+    std::memcpy(buffer.data() + 52, &huge, 4);
+    Transform* copy = CreateObjectOfType<Transform>(kMemBaseObject);
+    copy->Reset();
+    ReadObjectFromBuffer(*copy, buffer);
+    EXPECT_EQ(copy->GetChildrenCount(), 0u);
+    copy->SetGameObject(nullptr);
+    DestroySingleObject(copy);
+}
+
+TEST_F(TransformSerializeTest, GameObjectRoundTripsAndDropsNullComponents)
+{
+    GameObject* go = Root("Saved");
+    go->SetLayer(7);
+    go->SetTag(2);
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    go->AppendComponentEntry(ComponentPair{ComponentPair::kNoTypeIndex, nullptr});
+    go->AppendComponentEntry(ComponentPair{ComponentPair::kNoTypeIndex, nullptr});
+    LogCapture log;
+    WriteObjectToBuffer(*go, buffer);
+    EXPECT_EQ(log.Count("GameObject contains a component type that is not recognized"), 1);
+    EXPECT_EQ(go->GetComponentCount(), 1u);
+
+    GameObject* copy = CreateObjectOfType<GameObject>(kMemBaseObject);
+    ReadObjectFromBuffer(*copy, buffer);
+    EXPECT_STREQ(copy->GetName(), "Saved");
+    EXPECT_EQ(copy->GetLayer(), 7u);
+    EXPECT_EQ(copy->GetTag(), 2);
+    EXPECT_TRUE(copy->IsActive());
+    ASSERT_EQ(copy->GetComponentCount(), 1u);
+    EXPECT_EQ(copy->GetComponentAtIndex(0), go->QueryTransform());
+    copy->GetComponentContainerInternal().clear();
+    DestroySingleObject(copy);
+}
