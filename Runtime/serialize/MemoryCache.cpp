@@ -60,8 +60,11 @@ bool MemoryCacheReader::LockBlock(int32_t blockIndex, uint8_t*& begin, uint8_t*&
     const uint64_t length = FileLength();
     if (blockIndex < 0 || start >= length)
     {
-        begin = nullptr;
-        end = nullptr;
+        // An empty block, not a null one: the reader's cursor arithmetic on a
+        // null pointer would be undefined.
+        static uint8_t s_EmptyBlock[1];
+        begin = s_EmptyBlock;
+        end = s_EmptyBlock;
         return false;
     }
     const uint64_t remaining = length - start;

@@ -43,14 +43,32 @@ TEST(MemoryCache, ReaderBlocksAndTheirEnds)
     EXPECT_TRUE(source.LockBlock(1, begin, end));
     EXPECT_EQ(begin, data.data() + 256);
     EXPECT_EQ(end - begin, 44);
-    EXPECT_FALSE(source.LockBlock(2, begin, end));
-    EXPECT_EQ(begin, nullptr);
-    // Block 2^24 starts at 4 GiB: far beyond the data, not wrapped back onto it.
-    EXPECT_FALSE(source.LockBlock(1 << 24, begin, end));
-    EXPECT_EQ(begin, nullptr);
+    // Blocks beyond the data are empty. Block 2^24 starts at 4 GiB: far
+    // beyond the data, not wrapped back onto it.
+    for (int32_t block : {2, 1 << 24})
+    {
+        EXPECT_FALSE(source.LockBlock(block, begin, end)) << block;
+        EXPECT_NE(begin, nullptr) << block;
+        EXPECT_EQ(begin, end) << block;
+        EXPECT_FALSE(begin >= data.data() && begin < data.data() + data.size()) << block;
+    }
     EXPECT_EQ(source.FileLength(), 300u);
     EXPECT_EQ(source.GetAddressOfMemory(), data.data());
     EXPECT_STREQ(source.PathName().c_str(), "MemoryStream");
+}
+
+TEST(MemoryCache, EmptyArrayReadsNothing)
+{
+    dynamic_array<uint8_t> data;
+    MemoryCacheReader source(data);
+    CachedReader reader;
+    reader.Begin(&source, 0, 0);
+    int32_t v = -1;
+    reader.Read(v);
+    EXPECT_EQ(v, 0);
+    EXPECT_TRUE(reader.HasError());
+    reader.End();
+    EXPECT_EQ(source.GetLockCount(), 0);
 }
 
 TEST(MemoryCache, ReadCrossingTheEndIsZeroAndFlagged)
