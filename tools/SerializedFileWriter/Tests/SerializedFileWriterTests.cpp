@@ -502,3 +502,34 @@ TEST(SerializedFileReader, BuiltinResourceObjectsAreHidden)
     file->Release();
 }
 } // namespace
+
+namespace
+{
+// A source that claims a length the reader must refuse before reading.
+class HugeSource : public CacheReaderBase
+{
+public:
+    bool DirectRead(void*, uint64_t, uint64_t) override { return false; }
+    bool LockBlock(int32_t, uint8_t*& begin, uint8_t*& end) override
+    {
+        begin = end = nullptr;
+        return false;
+    }
+    void UnlockBlock(int32_t) override {}
+    uint64_t BlockSize() const override { return 256; }
+    core::string PathName() const override { return "huge"; }
+    uint64_t FileLength() const override { return 0xFFFFFFFFull; }
+};
+
+TEST(SerializedFileReader, FilesOfFourGigabytesAreTooLarge)
+{
+    SFLogCapture log;
+    SerializedFile* file = CreateSerializedFile(kMemSerialization);
+    void* memory = AllocateWithLabel(sizeof(HugeSource), kMemSerialization, alignof(HugeSource));
+    EXPECT_EQ(file->InitializeReadFromSource(new (memory) HugeSource(), nullptr, 0, 0, -1), 2);
+    file->Release();
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_NE(log.entries[0].message.find("(4294967295 bytes) exceeds maximum. File name: 'huge'."), std::string::npos)
+        << log.entries[0].message;
+}
+} // namespace
