@@ -478,6 +478,8 @@ bool SerializedFile::ParseMetadata(uint32_t version, uint32_t dataOffset, const 
     if (cursor.Failed() || objectCount < 0 || (uint64_t)objectCount * 12 > length)
         return false;
     m_Objects.reserve((size_t)objectCount);
+    // Entries already referred to by an object (files before version 17).
+    dynamic_array<uint8_t> typeUsed(kMemTempAlloc);
     for (int32_t i = 0; i < objectCount; ++i)
     {
         int64_t pathID;
@@ -519,7 +521,7 @@ bool SerializedFile::ParseMetadata(uint32_t version, uint32_t dataOffset, const 
         else
         {
             typeIndex = 0;
-            for (size_t t = m_Types.size(); t-- > 0;)
+            for (size_t t = rawClassIDs.size(); t-- > 0;)
             {
                 if (rawClassIDs[t] == (int32_t)typeField)
                 {
@@ -578,18 +580,12 @@ bool SerializedFile::ParseMetadata(uint32_t version, uint32_t dataOffset, const 
         if (version <= 16)
         {
             // The first object of an entry decides its stripped flag and script.
+            if (typeUsed.size() < m_Types.size())
+                typeUsed.resize_initialized(m_Types.size(), 0);
             StoredTypeRecord& entry = m_Types[typeIndex];
-            bool firstUse = true;
-            for (const ObjectTableEntry& previous : m_Objects)
+            if (!typeUsed[typeIndex])
             {
-                if ((int32_t)previous.typeIndex == typeIndex)
-                {
-                    firstUse = false;
-                    break;
-                }
-            }
-            if (firstUse)
-            {
+                typeUsed[typeIndex] = 1;
                 entry.stripped = stripped;
                 entry.scriptReferenceIndex = scriptIndex;
             }
@@ -599,7 +595,12 @@ bool SerializedFile::ParseMetadata(uint32_t version, uint32_t dataOffset, const 
                 return false;
             }
             if (entry.scriptReferenceIndex != scriptIndex)
+            {
                 typeIndex = FindOrAddStoredType(entry.type, stripped, scriptIndex, typeIndex);
+                if (typeUsed.size() < m_Types.size())
+                    typeUsed.resize_initialized(m_Types.size(), 0);
+                typeUsed[typeIndex] = 1;
+            }
         }
 
         const uint64_t start = (uint64_t)byteStart + dataOffset;
