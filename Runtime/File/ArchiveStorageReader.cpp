@@ -168,17 +168,14 @@ void ArchiveStorageReader::ReleaseFile()
 {
     if (!m_CloseWhenIdle)
         return;
-    bool idle = false;
+    // The blocks go with the file, under its mutex, so that a reader who
+    // acquires the file again cannot meet records being freed.
+    ScopedMutexLock lock(m_FileMutex);
+    if (m_FileUseCount > 0 && --m_FileUseCount == 0)
     {
-        ScopedMutexLock lock(m_FileMutex);
-        if (m_FileUseCount > 0 && --m_FileUseCount == 0)
-        {
-            m_File.Close();
-            idle = true;
-        }
-    }
-    if (idle)
+        m_File.Close();
         FreeCachedBlocks();
+    }
 }
 
 int ArchiveStorageReader::Open(const FileEntryData& entry, uint64_t baseOffset, bool closeWhenIdle, bool reportErrors)
