@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/File/FileFunctions.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
@@ -124,6 +125,53 @@ bool SwapNode(const TypeTreeIterator& node, uint8_t* data, size_t size, size_t& 
         position = (position + 3) & ~(size_t)3;
     return position <= size;
 }
+// Answers the reference mapping of one write from the writer's table and
+// passes everything else to the manager it stands in for; installed only
+// while an object is written.
+class ReferenceMapper : public IPersistentManager
+{
+public:
+    ReferenceMapper(const std::vector<std::pair<int32_t, std::pair<int32_t, int64_t> > >& table, IPersistentManager* next)
+        : m_Table(table), m_Next(next) {}
+
+    LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(int32_t instanceID) override
+    {
+        for (const auto& entry : m_Table)
+            if (entry.first == instanceID)
+                return LocalSerializedObjectIdentifier{entry.second.first, entry.second.second};
+        return LocalSerializedObjectIdentifier();
+    }
+    int32_t FileAndPathIDToInstanceID(int32_t fileID, int64_t pathID) override
+    {
+        return m_Next ? m_Next->FileAndPathIDToInstanceID(fileID, pathID) : 0;
+    }
+    int32_t InstanceIDForPathAndLocalID(const core::string& path, int64_t local) override
+    {
+        return m_Next ? m_Next->InstanceIDForPathAndLocalID(path, local) : 0;
+    }
+    Object* FindLoadingObject(int32_t id) override { return m_Next ? m_Next->FindLoadingObject(id) : nullptr; }
+    bool IsObjectLoadable(int32_t id) override { return m_Next && m_Next->IsObjectLoadable(id); }
+    Object* LoadObjectByInstanceID(int32_t id, int lockFlags) override
+    {
+        return m_Next ? m_Next->LoadObjectByInstanceID(id, lockFlags) : nullptr;
+    }
+    Object* LoadObjectForPPtr(int32_t id) override { return m_Next ? m_Next->LoadObjectForPPtr(id) : nullptr; }
+    int LoadFileCompletely(const core::string& path) override { return m_Next ? m_Next->LoadFileCompletely(path) : 1; }
+    void LoadObjectList(const int32_t* ids, size_t count) override
+    {
+        if (m_Next)
+            m_Next->LoadObjectList(ids, count);
+    }
+    void MakeObjectUnpersistent(int32_t id, int mode) override
+    {
+        if (m_Next)
+            m_Next->MakeObjectUnpersistent(id, mode);
+    }
+
+private:
+    const std::vector<std::pair<int32_t, std::pair<int32_t, int64_t> > >& m_Table;
+    IPersistentManager* m_Next;
+};
 } // namespace
 
 void WriteTypeTreeBlob(const TypeTree& tree, bool bigEndian, std::vector<uint8_t>& out)
@@ -215,10 +263,19 @@ int SerializedFileWriter::AddObject(int64_t pathID, Object& object, uint32_t tra
     MemoryCacheWriter sink(bytes);
     BinaryWriteVisitor writer(transferFlags);
     writer.GetCachedWriter().Begin(&sink);
+    IPersistentManager* previous = GetPersistentManagerPtr();
+    ReferenceMapper mapper(m_References, previous);
+    SetPersistentManager(&mapper);
     object.TransferBinaryWrite(writer);
+    SetPersistentManager(previous);
     writer.GetCachedWriter().End();
     AddObject(pathID, typeIndex, bytes.data(), bytes.size());
     return typeIndex;
+}
+
+void SerializedFileWriter::MapReference(int32_t instanceID, int32_t fileID, int64_t pathID)
+{
+    m_References.push_back({instanceID, {fileID, pathID}});
 }
 
 void SerializedFileWriter::AddScriptReference(int32_t fileIndex, int64_t localIdentifier)

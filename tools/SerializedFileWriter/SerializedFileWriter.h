@@ -44,6 +44,11 @@ public:
     // id and generated tree) is found or added. Returns the type index.
     int AddObject(int64_t pathID, Object& object, uint32_t transferFlags = 1);
 
+    // How references to an object are stored: file id (0 this file, n the
+    // external file n-1) and path id. Objects added afterwards store their
+    // PPtrs this way; unmapped references are stored as null.
+    void MapReference(int32_t instanceID, int32_t fileID, int64_t pathID);
+
     // File index 0 is this file, n the external file n-1.
     void AddScriptReference(int32_t fileIndex, int64_t localIdentifier);
     void AddExternal(const core::string& path, const uint32_t (&guid)[4] = {0, 0, 0, 0}, int32_t type = 0);
@@ -104,6 +109,7 @@ private:
     std::vector<std::pair<int32_t, int64_t> > m_ScriptReferences;
     std::vector<External> m_Externals;
     std::vector<ResourceFile> m_ResourceFiles;
+    std::vector<std::pair<int32_t, std::pair<int32_t, int64_t> > > m_References;
 };
 
 // The stored forms of a type tree, appended in the given byte order.

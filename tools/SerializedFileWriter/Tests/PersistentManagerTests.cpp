@@ -62,6 +62,24 @@ protected:
         return path;
     }
 
+    // Asset 2 refers to asset 3 (file id 0, path id 3).
+    core::string WriteLinkedPair(const std::string& name, int32_t secondValue)
+    {
+        SerializedFileWriter writer;
+        SFTestAsset* first = CreateObjectOfType<SFTestAsset>();
+        SFTestAsset* second = CreateObjectOfType<SFTestAsset>();
+        second->value = secondValue;
+        first->reference = PPtr<SFTestAsset>(second);
+        writer.MapReference(second->GetInstanceID(), 0, 3);
+        writer.AddObject(2, *first);
+        writer.AddObject(3, *second);
+        DestroySingleObject(first);
+        DestroySingleObject(second);
+        const core::string path = Path(name);
+        EXPECT_TRUE(writer.WriteToFile(path));
+        return path;
+    }
+
     InstanceID Track(InstanceID id)
     {
         m_Loaded.push_back(id);
@@ -222,26 +240,7 @@ TEST_F(PersistentManagerTest, BatchOfTheLoadingThreadStaysInvisibleUntilIntegrat
 TEST_F(PersistentManagerTest, DependenciesAreLoadedWithTheFileWhenAsked)
 {
     PersistentManager& manager = GetPersistentManager();
-    SerializedFileWriter writer;
-    SFTestAsset* first = CreateObjectOfType<SFTestAsset>();
-    SFTestAsset* second = CreateObjectOfType<SFTestAsset>();
-    second->value = 5;
-    writer.AddObject(2, *first);
-    writer.AddObject(3, *second);
-    DestroySingleObject(first);
-    DestroySingleObject(second);
-    // Asset 2's reference points at path id 3 of this file: patch the stored
-    // PPtr (file id 0, path id 3), the last 12 bytes of asset 2.
-    std::vector<uint8_t> bytes = writer.Write();
-    int result = 0;
-    SerializedFile* parsed = OpenFromBytes(bytes, &result);
-    ASSERT_NE(parsed, nullptr);
-    const ObjectTableEntry& entry = *parsed->FindObject(2);
-    bytes[entry.byteStart + entry.byteSize - 8] = 3;
-    parsed->Release();
-    const core::string path = Path("deps.assets");
-    ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
-
+    const core::string path = WriteLinkedPair("deps.assets", 5);
     const int64_t local = 2;
     InstanceID out = 0;
     ASSERT_FALSE(manager.LoadObjectsOfFile(path, &local, &out, 1, kLoadDependenciesImmediately, nullptr, 0));
@@ -318,23 +317,7 @@ namespace
 TEST_F(PersistentManagerTest, DereferencingWhileReadingLogsTheRecursionError)
 {
     PersistentManager& manager = GetPersistentManager();
-    SerializedFileWriter writer;
-    SFTestAsset* first = CreateObjectOfType<SFTestAsset>();
-    SFTestAsset* second = CreateObjectOfType<SFTestAsset>();
-    writer.AddObject(2, *first);
-    writer.AddObject(3, *second);
-    DestroySingleObject(first);
-    DestroySingleObject(second);
-    std::vector<uint8_t> bytes = writer.Write();
-    int result = 0;
-    SerializedFile* parsed = OpenFromBytes(bytes, &result);
-    ASSERT_NE(parsed, nullptr);
-    const ObjectTableEntry& entry = *parsed->FindObject(2);
-    bytes[entry.byteStart + entry.byteSize - 8] = 3;
-    parsed->Release();
-    const core::string path = Path("recursive.assets");
-    ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
-
+    const core::string path = WriteLinkedPair("recursive.assets", 0);
     const InstanceID id = Track(manager.InstanceIDForPathAndLocalID(path, 2));
     Track(manager.InstanceIDForPathAndLocalID(path, 3));
     SFLogCapture log;
