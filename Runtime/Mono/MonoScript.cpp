@@ -1,0 +1,326 @@
+#include "Runtime/Mono/MonoScript.h"
+
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/ScriptingLookup.h"
+#include "Runtime/Scripting/ScriptingMethodCache.h"
+#include "Runtime/Utilities/StringFormat.h"
+#include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
+
+RUNTIME_TYPE_RECORD(MonoScript, &TextAsset::s_TypeRecord, "MonoScript", "", 115, 0, 1);
+IMPLEMENT_OBJECT_SERIALIZE(MonoScript)
+
+MonoScript::MonoScript(MemLabelId label)
+    : TextAsset(label), m_ClassName(kMemString), m_Namespace(kMemString), m_AssemblyName(kMemString)
+{
+}
+
+MonoScript::~MonoScript()
+{
+    ReleaseCache();
+}
+
+void MonoScript::CleanupBeforeDestroy()
+{
+    ReleaseCache();
+    TextAsset::CleanupBeforeDestroy();
+}
+
+void MonoScript::ReleaseCache()
+{
+    if (m_ScriptCache != nullptr)
+    {
+        MonoScriptCache* cache = m_ScriptCache;
+        m_ScriptCache = nullptr;
+        ReleaseMonoScriptCache(cache);
+    }
+}
+
+void MonoScript::AwakeAfterLoad(int mode)
+{
+    if ((mode & 0x2) == 0)
+        RebuildFromAwake();
+}
+
+void MonoScript::PostLoadAssetWork()
+{
+    RebuildFromAwake();
+}
+
+void MonoScript::Init(const core::string& script, const core::string& className, const core::string& nameSpace,
+                      const core::string& assemblyName)
+{
+    m_Script = script;
+    m_ClassName = className;
+    m_Namespace = nameSpace;
+    m_AssemblyName = assemblyName;
+    m_PropertiesHash = Hash128();
+}
+
+void MonoScript::RebuildFromAwake()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || !manager->HasLoadedAssemblies())
+        return;
+    ScriptingClassPtr klass = FindScriptingClassInAssembly(m_AssemblyName.c_str(), m_Namespace.c_str(), m_ClassName.c_str());
+    ReleaseCache();
+    MonoScriptCache* cache = GetOrCreateMonoScriptCache(klass, this, m_ExecutionOrder);
+    if (cache == nullptr)
+        return;
+    // A filed cache gains this holder's reference; a new one already has it.
+    if (manager->FindScriptCache(cache->key) == cache)
+        cache->Retain();
+    manager->FileScriptCache(cache);
+    m_ScriptCache = cache;
+}
+
+core::string GetScriptClassNameWithNesting(ScriptingClassPtr klass)
+{
+    core::string name;
+    for (ScriptingClassPtr k = klass; k != nullptr; k = ScriptingClassGetDeclaringType(k))
+    {
+        core::string part = ScriptingClassGetName(k);
+        if (!name.empty())
+            part += "/";
+        name = part + name;
+    }
+    return name;
+}
+
+MonoScript* FindMonoScriptForClass(ScriptingClassPtr klass)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || klass == nullptr)
+        return nullptr;
+    for (const PPtr<MonoScript>& entry : manager->GetScripts())
+    {
+        Object* object = PPtrResolve(entry.GetInstanceID());
+        if (object == nullptr || !object->Is<MonoScript>())
+            continue;
+        MonoScript* script = static_cast<MonoScript*>(object);
+        if (script->GetClass() == klass)
+            return script;
+    }
+    return nullptr;
+}
+
+MonoScript* FindMonoScriptByName(const char* name)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || name == nullptr)
+        return nullptr;
+    const std::string full(name);
+    const size_t dot = full.rfind('.');
+    for (const PPtr<MonoScript>& entry : manager->GetScripts())
+    {
+        Object* object = PPtrResolve(entry.GetInstanceID());
+        if (object == nullptr || !object->Is<MonoScript>())
+            continue;
+        MonoScript* script = static_cast<MonoScript*>(object);
+        if (dot == std::string::npos)
+        {
+            if (full == script->GetScriptClassName().c_str())
+                return script;
+        }
+        else if (full.compare(0, dot, script->GetNameSpace().c_str()) == 0 && script->GetNameSpace().size() == dot &&
+                 full.compare(dot + 1, std::string::npos, script->GetScriptClassName().c_str()) == 0)
+            return script;
+    }
+    return nullptr;
+}
+
+MonoScript* CreateMonoScriptForClass(ScriptingClassPtr klass)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || klass == nullptr)
+        return nullptr;
+    MonoScript* script = CreateObjectOfType<MonoScript>(kMemBaseObject);
+    if (script == nullptr)
+        return nullptr;
+    script->Reset();
+    ScriptingClassPtr outermost = klass;
+    while (ScriptingClassGetDeclaringType(outermost) != nullptr)
+        outermost = ScriptingClassGetDeclaringType(outermost);
+    const char* imageName = ScriptingClassGetImageName(klass);
+    script->Init(core::string(), GetScriptClassNameWithNesting(klass), ScriptingClassGetNamespace(outermost),
+                 imageName ? imageName : "");
+    manager->InsertScriptSorted(script->GetInstanceID());
+    script->AwakeAfterLoad(4);
+    return script;
+}
+
+namespace
+{
+    struct FixedEntry
+    {
+        const char* name;
+        bool coroutineAllowed;
+        bool coroutineDropped;
+    };
+    const FixedEntry kFixedEntries[MonoScriptCache::kFixedMethodCount] = {
+        {"Update", false, false}, {"LateUpdate", false, false}, {"FixedUpdate", false, false}, {"Awake", false, false},
+        {"__internalAwake", false, false}, {"Start", false, true}, {"Main", false, true}, {"OnRenderObject", false, false},
+        {"OnEnable", false, false}, {"OnEnableINTERNAL", false, false}, {"OnDisable", false, false},
+        {"OnDisableINTERNAL", false, false}, {"Start", true, false}, {"Main", true, false}, {"OnRenderImage", false, false},
+        {"OnDrawGizmos", false, false}, {"OnGUI", false, false}, {"OnValidate", false, false}, {"OnDestroy", false, false},
+        {"OnAudioFilterRead", false, false}, {"OnDidApplyAnimationProperties", false, false}, {nullptr, false, false},
+        {nullptr, false, false}, {nullptr, false, false}, {nullptr, false, false}, {nullptr, false, false},
+        {nullptr, false, false}, {nullptr, false, false},
+    };
+
+    ScriptingClassPtr FindCoreModuleClass(const char* name)
+    {
+        mrt::Registry* domain = ScriptingDomainGet();
+        for (const char* assembly : {"VezozEngine.CoreModule.dll", "VezozEngine.dll"})
+            if (mrt::Assembly* image = domain ? domain->FindAssembly(assembly) : nullptr)
+                if (ScriptingClassPtr klass = ScriptingClassFromName(image, "VezozEngine", name))
+                    return klass;
+        return nullptr;
+    }
+
+    bool IsCoroutine(ScriptingMethodPtr method)
+    {
+        ScriptingTypePtr ret = ScriptingMethodGetReturnType(method);
+        return ret != nullptr && ScriptingTypeGetName(ret) == "System.Collections.IEnumerator";
+    }
+
+    ScriptingMethodCache* s_LazyCache = nullptr;
+}
+
+MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, int32_t executionOrder)
+{
+    void* memory = AllocateWithLabel(sizeof(MonoScriptCache), kMemScriptManager, alignof(MonoScriptCache));
+    MonoScriptCache* cache = new (memory) MonoScriptCache(klass);
+    cache->executionOrder = executionOrder;
+    if (klass == nullptr)
+    {
+        cache->scriptType = kScriptTypeClassMissing;
+        return cache;
+    }
+    if (ScriptingClassIsAbstract(klass))
+    {
+        cache->scriptType = kScriptTypeClassIsAbstract;
+        return cache;
+    }
+    if (ScriptingClassIsGeneric(klass) || ScriptingClassIsGenericInstance(klass))
+    {
+        cache->scriptType = kScriptTypeClassIsGeneric;
+        return cache;
+    }
+    ScriptingClassPtr monoBehaviour = FindCoreModuleClass("MonoBehaviour");
+    ScriptingClassPtr scriptableObject = FindCoreModuleClass("ScriptableObject");
+    if (monoBehaviour && ScriptingClassIsSubclassOf(klass, monoBehaviour))
+        cache->scriptType = kScriptTypeMonoBehaviourDerived;
+    else if (scriptableObject && ScriptingClassIsSubclassOf(klass, scriptableObject))
+        cache->scriptType = kScriptTypeScriptableObjectDerived;
+    else
+    {
+        cache->scriptType = kScriptTypeNotInherited;
+        return cache;
+    }
+
+    cache->methods.resize_initialized(MonoScriptCache::kFixedMethodCount, nullptr);
+
+    // Methods of the class, then of each parent up to VezozEngine.Object;
+    // visited from the end so that the most derived declaration wins.
+    ScriptingClassPtr engineObject = FindCoreModuleClass("Object");
+    std::vector<ScriptingMethodPtr> collected;
+    for (ScriptingClassPtr k = klass; k != nullptr; k = ScriptingClassGetParent(k))
+    {
+        std::vector<ScriptingMethodPtr> own;
+        ScriptingClassCollectMethods(k, own);
+        collected.insert(collected.end(), own.begin(), own.end());
+        if (k == engineObject)
+            break;
+    }
+    std::map<std::string, ScriptingMethodPtr> byName;
+    for (size_t i = collected.size(); i-- > 0;)
+        if (!ScriptingMethodIsStatic(collected[i]))
+            byName[ScriptingMethodGetName(collected[i])] = collected[i];
+
+    const char* className = ScriptingClassGetName(klass);
+    const InstanceID contextID = context ? context->GetInstanceID() : 0;
+    for (int j = 0; j < MonoScriptCache::kFixedMethodCount; ++j)
+    {
+        const FixedEntry& entry = kFixedEntries[j];
+        if (entry.name == nullptr)
+            continue;
+        auto it = byName.find(entry.name);
+        if (it == byName.end())
+            continue;
+        ScriptingMethodPtr method = it->second;
+        if (ScriptingMethodGetParameterCount(method) > 0)
+        {
+            if (j != 14 && j != 19)
+            {
+                ErrorStringWithInstanceID(
+                    FormatString("Script error (%s): %s() can not take parameters.", className, entry.name).c_str(), contextID);
+                continue;
+            }
+        }
+        if (IsCoroutine(method) && !entry.coroutineAllowed)
+        {
+            if (!entry.coroutineDropped)
+                ErrorStringWithInstanceID(
+                    FormatString("Script error (%s): %s() can not be a coroutine.", className, entry.name).c_str(), contextID);
+            continue;
+        }
+        cache->methods[j] = method;
+    }
+
+    if (cache->executionOrder == 0)
+        if (ManagedAttributeManager* attributes = GetManagedAttributeManager())
+            cache->executionOrder = attributes->GetDefaultExecutionOrder(klass);
+    return cache;
+}
+
+MonoScriptCache* GetOrCreateMonoScriptCache(ScriptingClassPtr klass, Object* context, int32_t executionOrder)
+{
+    if (MonoManager* manager = GetMonoManagerPtr())
+        if (MonoScriptCache* cache = manager->FindScriptCache(ScriptCacheKeyForClass(klass)))
+        {
+            if (executionOrder != 0)
+                cache->executionOrder = executionOrder;
+            return cache;
+        }
+    return BuildMonoScriptCache(klass, context, executionOrder);
+}
+
+void ReleaseMonoScriptCache(MonoScriptCache* cache)
+{
+    if (cache == nullptr)
+        return;
+    const int32_t left = cache->Release();
+    if (left == 1)
+        if (MonoManager* manager = GetMonoManagerPtr())
+            if (manager->FindScriptCache(cache->key) == cache)
+                manager->ReleaseScriptCache(cache->key);
+}
+
+ScriptingMethodPtr FindMethodWithLazyCache(ScriptingClassPtr klass, const char* name)
+{
+    if (s_LazyCache == nullptr)
+    {
+        void* memory = AllocateWithLabel(sizeof(ScriptingMethodCache), kMemLazyScriptCache, alignof(ScriptingMethodCache));
+        s_LazyCache = new (memory) ScriptingMethodCache();
+    }
+    return s_LazyCache->FindInstanceMethod(klass, name);
+}
+
+void ClearLazyMethodCache()
+{
+    if (s_LazyCache != nullptr)
+        s_LazyCache->Clear();
+}
+
+void RegisterMonoScriptType()
+{
+    RegisterTypeWithModule(MonoScript::s_TypeRecord, "Core", ProduceHelper<MonoScript>);
+}

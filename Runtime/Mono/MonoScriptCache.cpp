@@ -1,0 +1,19 @@
+#include "Runtime/Mono/MonoScriptCache.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+MonoScriptCache::MonoScriptCache(ScriptingClassPtr klass_)
+    : klass(klass_), methods(kMemDynamicArray), key(ScriptCacheKeyForClass(klass_))
+{
+}
+
+int32_t MonoScriptCache::Release()
+{
+    const int32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0)
+    {
+        this->~MonoScriptCache();
+        FreeWithLabel(this, kMemScriptManager);
+    }
+    return left;
+}
