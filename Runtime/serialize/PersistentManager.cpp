@@ -800,28 +800,18 @@ void PersistentManager::LoadPendingObjects(int lockFlags)
             return a.fileIndex != b.fileIndex ? a.fileIndex < b.fileIndex : a.localIdentifier < b.localIdentifier;
         });
         for (const ObjectLoadRequest& request : requests)
-        {
-            if (request.instanceID == 0)
-            {
-                continue;
-            }
-            if (!ReadAndRecordObject((InstanceID)request.instanceID,
-                                     PersistentObjectKey{request.fileIndex, request.localIdentifier}, nullptr, true, held))
-            {
-                // Nothing could be read: the record must not be asked for again.
-                ScopedMutexLock table(m_Lock2);
-                auto found = m_LoadedObjects.find((InstanceID)request.instanceID);
-                if (found != m_LoadedObjects.end())
-                    found->second.requested = true;
-            }
-        }
-        // Ids without a key cannot be read; mark them so the loop ends.
+            if (request.instanceID != 0)
+                ReadAndRecordObject((InstanceID)request.instanceID,
+                                    PersistentObjectKey{request.fileIndex, request.localIdentifier}, nullptr, true, held);
+        // Every record of this round has been tried: one that could not be
+        // read (no key, no file) is not asked for again, so the loop ends.
         ScopedMutexLock table(m_Lock2);
-        for (const ObjectLoadRequest& request : requests)
-            if (request.instanceID == 0)
-                for (auto& entry : m_LoadedObjects)
-                    if (!entry.second.requested && m_Remapper->KeyForInstanceID(entry.first).fileIndex == -1)
-                        entry.second.requested = true;
+        for (InstanceID id : ids)
+        {
+            auto found = m_LoadedObjects.find(id);
+            if (found != m_LoadedObjects.end())
+                found->second.requested = true;
+        }
     }
 }
 
