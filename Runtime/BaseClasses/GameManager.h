@@ -31,6 +31,7 @@ public:
 class GlobalGameManager : public GameManager
 {
     DECLARE_RUNTIME_TYPE(GlobalGameManager, GameManager)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     explicit GlobalGameManager(MemLabelId label) : GameManager(label) {}
 
@@ -47,6 +48,7 @@ public:
 class LevelGameManager : public GameManager
 {
     DECLARE_RUNTIME_TYPE(LevelGameManager, GameManager)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     explicit LevelGameManager(MemLabelId label) : GameManager(label) {}
 

@@ -23,6 +23,8 @@ enum GlobalCallbackPosition
     kGlobalCallbackInitializingEngineGraphics = 19,
     kGlobalCallbackInitializedEngineGraphics = 20,
     kGlobalCallbackBeforeDomainUnload = 26,
+    // 27: cached data about managed types is stale; named by the scripting
+    // layer (kGlobalCallbackManagedTypeDataChanged).
     kGlobalCallbackExitPlayMode = 43,
     // One list per renderer type: first + the renderer's type number.
     kGlobalCallbackFirstRendererType = 48,

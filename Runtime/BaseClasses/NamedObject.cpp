@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
+
 RUNTIME_TYPE_RECORD(NamedObject, &EditorExtension::s_TypeRecord, "NamedObject", "", 130, 1, 0);
+
+IMPLEMENT_OBJECT_SERIALIZE(NamedObject)
 
 NamedObject::NamedObject(MemLabelId label)
     : EditorExtension(label)

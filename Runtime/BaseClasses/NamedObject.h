@@ -10,6 +10,7 @@
 class NamedObject : public EditorExtension
 {
     DECLARE_RUNTIME_TYPE(NamedObject, EditorExtension)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     explicit NamedObject(MemLabelId label);
 

@@ -1,8 +1,11 @@
 #include "Runtime/BaseClasses/TagManager.h"
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
 RUNTIME_TYPE_RECORD(TagManager, &GlobalGameManager::s_TypeRecord, "TagManager", "", 78, 0, 1);
+
+IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 
 TagManager::TagManager(MemLabelId label)
     : GlobalGameManager(label), m_SortingLayers(kMemDynamicArray), m_DefaultSortingLayerIndex(0)

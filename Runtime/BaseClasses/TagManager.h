@@ -32,6 +32,7 @@ struct SortingLayerEntry
 class TagManager : public GlobalGameManager
 {
     DECLARE_RUNTIME_TYPE(TagManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     static constexpr int kLayerCount = 32;
     static constexpr int kFirstUserLayer = 8;
