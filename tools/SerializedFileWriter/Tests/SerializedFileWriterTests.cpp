@@ -533,3 +533,59 @@ TEST(SerializedFileReader, FilesOfFourGigabytesAreTooLarge)
         << log.entries[0].message;
 }
 } // namespace
+
+namespace
+{
+// An earlier layout of SFTestManager with a field in front of m_Level.
+struct OlderManagerLayout
+{
+    int32_t m_Extra = 0;
+    int32_t m_Level = 0;
+    static const char* GetTypeString() { return "SFTestManager"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Extra);
+        TRANSFER(m_Level);
+    }
+};
+
+TEST(SerializedFileReader, ADifferentStoredLayoutIsReadThroughTheStoredTree)
+{
+    OlderManagerLayout older;
+    TypeTree tree;
+    BuildTypeTreeForValue(older, "SFTestManager", tree);
+    SerializedFileWriter writer;
+    const int32_t data[2] = {99, 8};
+    writer.AddObject(1, writer.AddType(kSFTestManagerClassID, &tree), data, sizeof(data));
+    int result = -3;
+    SerializedFile* file = OpenFromBytes(writer.Write(), &result);
+    ASSERT_EQ(result, 0);
+    SFTestManager* manager = CreateObjectOfType<SFTestManager>();
+    bool throughTree = false;
+    const TypeTree* stored = nullptr;
+    SFLogCapture log;
+    file->ReadObject(1, 0, true, *manager, &stored, &throughTree);
+    EXPECT_TRUE(throughTree);
+    EXPECT_EQ(stored, file->GetTypes()[0].typeTree);
+    EXPECT_EQ(file->GetTypes()[0].layoutCheckResult, 1);
+    EXPECT_EQ(manager->level, 8);
+    EXPECT_EQ(log.Errors(), 0);
+
+    // The build's own layout takes the plain binary read.
+    SerializedFileWriter same;
+    SFTestManager* source = CreateObjectOfType<SFTestManager>();
+    source->level = 6;
+    same.AddObject(1, *source);
+    DestroySingleObject(source);
+    SerializedFile* plain = OpenFromBytes(same.Write(), &result);
+    ASSERT_EQ(result, 0);
+    plain->ReadObject(1, 0, true, *manager, nullptr, &throughTree);
+    EXPECT_FALSE(throughTree);
+    EXPECT_EQ(plain->GetTypes()[0].layoutCheckResult, 0);
+    EXPECT_EQ(manager->level, 6);
+    DestroySingleObject(manager);
+    plain->Release();
+    file->Release();
+}
+} // namespace
