@@ -161,6 +161,49 @@ void GameObject::RemoveComponentAtIndex(size_t i)
     UpdateSupportedMessages();
 }
 
+void GameObject::ReplaceTransform(Transform* replacement)
+{
+    if (m_Component.empty() || replacement == nullptr || !IsTransformType(m_Component[0].typeIndex))
+        return;
+    Transform* old = static_cast<Transform*>(m_Component[0].component);
+    if (!old->HasHierarchy())
+        Transform::RebuildTransformHierarchy(*old);
+
+    if (Transform* parent = old->GetParent())
+    {
+        for (Transform*& sibling : parent->GetChildrenInternal())
+            if (sibling == old)
+                sibling = replacement;
+        replacement->SetParentInternal(parent);
+        old->SetParentInternal(nullptr);
+    }
+    else if (old->GetSceneRootNode().IsInList())
+    {
+        RuntimeScene* scene = old->GetSceneStored();
+        RemoveTransformFromSceneRoots(*old);
+        AddTransformToSceneRoots(scene, *replacement);
+    }
+
+    old->GetChildrenInternal().swap(replacement->GetChildrenInternal());
+    for (Transform* child : replacement->GetChildren())
+        child->SetParentInternal(replacement);
+
+    const TransformAccess slot = old->GetTransformAccess();
+    slot.hierarchy->transforms[slot.index] = replacement;
+    replacement->SetTransformAccessInternal(slot);
+    replacement->CopyLocalValuesFromHierarchy();
+
+    m_Component[0] = MakeComponentPair(replacement);
+    old->SetGameObject(nullptr);
+    old->SetTransformAccessInternal(TransformAccess{nullptr, 0});
+
+    SetupAddedComponent(replacement);
+    DestroySingleObject(old);
+    replacement->RecomputeSystemInterests();
+    if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
+        dispatch->DispatchSelf(*slot.hierarchy, (int32_t)slot.index, kHierarchyTransformReplaced);
+}
+
 void GameObject::RemoveNullComponents()
 {
     bool warned = false;

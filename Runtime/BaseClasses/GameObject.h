@@ -86,6 +86,9 @@ public:
     void LinkComponentEntry(Vezoz::Component* component);
     void SetupAddedComponent(Vezoz::Component* component);
     void RemoveComponentAtIndex(size_t i);
+    // Puts a new transform in the place of the one at entry 0 (same parent,
+    // children and storage slot); the old one is destroyed.
+    void ReplaceTransform(Transform* newTransform);
     dynamic_array<ComponentPair>& GetComponentContainerInternal() { return m_Component; }
 
     // Messages.

@@ -216,3 +216,25 @@ TEST_F(GameObjectTest, HideFlagsReachEveryComponentAndKeepTheOtherBits)
     EXPECT_EQ(TransformOf(go).GetHideFlags(), 5u);
     EXPECT_EQ(go->GetRuntimeTypeIndex(), typeIndexBefore);
 }
+
+TEST_F(GameObjectTest, ReplacingTheTransformKeepsParentChildrenAndSlot)
+{
+    GameObject* parent = Root("P");
+    GameObject* go = MakeObject("G", parent);
+    GameObject* child = MakeObject("C", go);
+    TransformOf(go).SetLocalPositionNotify(Vector3f(4, 5, 6));
+    const TransformAccess slot = TransformOf(go).GetTransformAccess();
+
+    TestTransformKind* replacement = CreateObjectOfType<TestTransformKind>(kMemBaseObject);
+    replacement->Reset();
+    go->ReplaceTransform(replacement);
+    EXPECT_EQ(go->GetComponentAtIndex(0), replacement);
+    EXPECT_EQ(go->QueryTransform(), replacement);
+    EXPECT_EQ(replacement->GetParent(), &TransformOf(parent));
+    EXPECT_EQ(TransformOf(parent).GetChild(0), replacement);
+    ASSERT_EQ(replacement->GetChildrenCount(), 1u);
+    EXPECT_EQ(TransformOf(child).GetParent(), replacement);
+    EXPECT_TRUE(replacement->GetTransformAccess() == slot);
+    EXPECT_EQ(slot.hierarchy->transforms[slot.index], replacement);
+    EXPECT_EQ(replacement->GetLocalPosition(), Vector3f(4, 5, 6));
+}

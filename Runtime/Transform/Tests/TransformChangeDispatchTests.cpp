@@ -39,20 +39,29 @@ namespace
 
 TEST_F(ChangeDispatchTest, SixtyFourSystemsAtMostAndFreedBitsAreReused)
 {
-    // The transform type already holds one bit.
-    std::vector<TransformChangeSystemHandle> got;
-    for (int i = 0; i < 63; ++i)
-        got.push_back(Register("s", kTransformChangePosition));
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got.front(), 1);
-    EXPECT_EQ(got.back(), 63);
+    // Engine types already hold some bits; fill the rest.
     LogCapture log;
-    EXPECT_EQ(Register("one too many", kTransformChangePosition), -1);
+    std::vector<TransformChangeSystemHandle> got;
+    for (int i = 0; i < 65; ++i)
+    {
+        const TransformChangeSystemHandle h = Register("s", kTransformChangePosition);
+        if (h == -1)
+            break;
+        got.push_back(h);
+    }
+    ASSERT_FALSE(got.empty());
+    std::vector<TransformChangeSystemHandle> sorted = got;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_LE(sorted.back(), 63);
     EXPECT_EQ(log.Count("Only up to 64 systems are supported in TransformChangeDispatch"), 1);
-    TransformChangeSystemHandle five = 5;
-    D().UnregisterSystem(five);
-    EXPECT_EQ(five, -1);
-    EXPECT_EQ(D().RegisterSystem("again", kTransformChangePosition), 5);
+    EXPECT_EQ(Register("still full", kTransformChangePosition), -1);
+
+    const TransformChangeSystemHandle freed = sorted[sorted.size() / 2];
+    TransformChangeSystemHandle handle = freed;
+    D().UnregisterSystem(handle);
+    EXPECT_EQ(handle, -1);
+    EXPECT_EQ(Register("again", kTransformChangePosition), freed);
     TransformChangeSystemHandle none = -1;
     D().UnregisterSystem(none);
 }
@@ -177,17 +186,26 @@ namespace
 
 TEST_F(HierarchyDispatchTest, ThirtyOneSystemsAtMost)
 {
-    for (int i = 0; i < 31; ++i)
-    {
-        handles.push_back(D().RegisterSystem("s", kHierarchyChildrenChanged, Record));
-        EXPECT_EQ(handles.back(), i);
-    }
+    // Engine types may hold slots already; the free ones are taken in slot order.
     LogCapture log;
-    EXPECT_EQ(D().RegisterSystem("one too many", kHierarchyChildrenChanged, Record), -1);
+    for (int i = 0; i < 32; ++i)
+    {
+        const TransformHierarchyChangeSystemHandle h = D().RegisterSystem("s", kHierarchyChildrenChanged, Record);
+        if (h == -1)
+            break;
+        if (!handles.empty())
+            EXPECT_GT(h, handles.back());
+        handles.push_back(h);
+    }
+    ASSERT_FALSE(handles.empty());
+    EXPECT_EQ(handles.back(), 30);
     EXPECT_EQ(log.Count("TransformHierarchyChangeDispatch only supports up to 31 systems"), 1);
-    D().UnregisterSystem(handles[5]);
-    handles[5] = D().RegisterSystem("again", kHierarchyChildrenChanged, Record);
-    EXPECT_EQ(handles[5], 5);
+    const size_t middle = handles.size() / 2;
+    const TransformHierarchyChangeSystemHandle freed = handles[middle];
+    D().UnregisterSystem(handles[middle]);
+    EXPECT_EQ(handles[middle], -1);
+    handles[middle] = D().RegisterSystem("again", kHierarchyChildrenChanged, Record);
+    EXPECT_EQ(handles[middle], freed);
 }
 
 TEST_F(HierarchyDispatchTest, ReparentingTellsTheOldThenTheNewParentChain)

@@ -31,6 +31,25 @@ void TestComponent::Deactivate(int mode)
 
 namespace
 {
+    struct Registration
+    {
+        void (*registerTypes)();
+        void (*registerMessages)();
+    };
+    std::vector<Registration>& Registrations()
+    {
+        static std::vector<Registration> registrations;
+        return registrations;
+    }
+}
+
+SceneTestTypeRegistrar::SceneTestTypeRegistrar(void (*registerTypes)(), void (*registerMessages)())
+{
+    Registrations().push_back(Registration{registerTypes, registerMessages});
+}
+
+namespace
+{
     void PingHandler(void* receiver, int, MessageData&)
     {
         TestComponent* c = static_cast<TestComponent*>(receiver);
@@ -52,12 +71,18 @@ namespace
             RegisterTypeWithModule(TestComponent::s_TypeRecord, "Core", ProduceHelper<TestComponent>);
             RegisterTypeWithModule(TestOtherComponent::s_TypeRecord, "Core", ProduceHelper<TestOtherComponent>);
             RegisterTypeWithModule(TestTransformKind::s_TypeRecord, "Core", ProduceHelper<TestTransformKind>);
+            for (const Registration& r : Registrations())
+                if (r.registerTypes)
+                    r.registerTypes();
             GetTypeRegistry().InitializeAllTypes();
             GetTypeRegistry().CallStaticInitializers();
             GetMessageHandler().Initialize(Object::GetTypeStatic());
             GetTypeRegistry().CallStaticPostInitializers();
             GetMessageHandler().RegisterMessageCallback(TestComponent::GetTypeStatic(), kMsgTestPing, PingHandler,
                                                         nullptr);
+            for (const Registration& r : Registrations())
+                if (r.registerMessages)
+                    r.registerMessages();
             GetMessageHandler().BuildMessageMatrix();
             CreateJobSystem();
         }

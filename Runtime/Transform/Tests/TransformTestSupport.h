@@ -16,6 +16,15 @@
 
 extern MessageIdentifier kMsgTestPing;
 
+// The program sets the registry up once (type indices are assigned once):
+// other units of this folder add their classes through a static registrar.
+// registerTypes runs before the types are numbered, registerMessages after
+// the message handler is initialised and before the message matrix is built.
+struct SceneTestTypeRegistrar
+{
+    SceneTestTypeRegistrar(void (*registerTypes)(), void (*registerMessages)() = nullptr);
+};
+
 class TestComponent : public Vezoz::Component
 {
     DECLARE_RUNTIME_TYPE(TestComponent, Vezoz::Component)
