@@ -194,7 +194,9 @@ TEST_F(HierarchyDispatchTest, ThirtyOneSystemsAtMost)
         if (h == -1)
             break;
         if (!handles.empty())
+        {
             EXPECT_GT(h, handles.back());
+        }
         handles.push_back(h);
     }
     ASSERT_FALSE(handles.empty());
