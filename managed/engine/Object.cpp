@@ -1,0 +1,214 @@
+#include "managed/engine/Object.h"
+
+#include <cstring>
+
+namespace VezozEngine
+{
+    namespace
+    {
+        using ObjectArray = mrt::Array<mrt::Ref<Object>>;
+
+        // The slots are atomic: threads that resolve a member at once store
+        // the same function without a data race.
+        const mrt::InternalCall<int32_t()> s_GetOffsetOfInstanceID(
+            "VezozEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()");
+        const mrt::InternalCall<mrt::Ref<mrt::String>(mrt::Object*)> s_GetName("VezozEngine.Object::GetName(VezozEngine.Object)");
+        const mrt::InternalCall<void(mrt::Object*, mrt::String*)> s_SetName(
+            "VezozEngine.Object::SetName(VezozEngine.Object,System.String)");
+        const mrt::InternalCall<int32_t(mrt::Object*)> s_GetHideFlags("VezozEngine.Object::get_hideFlags()");
+        const mrt::InternalCall<void(mrt::Object*, int32_t)> s_SetHideFlags("VezozEngine.Object::set_hideFlags(VezozEngine.HideFlags)");
+        const mrt::InternalCall<mrt::Ref<mrt::String>(mrt::Object*)> s_ToString("VezozEngine.Object::ToString(VezozEngine.Object)");
+        const mrt::InternalCall<mrt::Ref<mrt::Object>(mrt::Object*, void*, void*)> s_InstantiateSingle(
+            "VezozEngine.Object::Internal_InstantiateSingle_Injected(VezozEngine.Object,VezozEngine.Vector3&,VezozEngine.Quaternion&)");
+        const mrt::InternalCall<mrt::Ref<mrt::Object>(mrt::Object*)> s_CloneSingle(
+            "VezozEngine.Object::Internal_CloneSingle(VezozEngine.Object)");
+        const mrt::InternalCall<mrt::Ref<mrt::Object>(mrt::Object*, mrt::Object*, bool)> s_CloneSingleWithParent(
+            "VezozEngine.Object::Internal_CloneSingleWithParent(VezozEngine.Object,VezozEngine.Transform,System.Boolean)");
+        const mrt::InternalCall<void(mrt::Object*, float)> s_Destroy("VezozEngine.Object::Destroy(VezozEngine.Object,System.Single)");
+        const mrt::InternalCall<void(mrt::Object*, bool)> s_DestroyImmediate(
+            "VezozEngine.Object::DestroyImmediate(VezozEngine.Object,System.Boolean)");
+        const mrt::InternalCall<void(mrt::Object*)> s_DontDestroyOnLoad("VezozEngine.Object::DontDestroyOnLoad(VezozEngine.Object)");
+        const mrt::InternalCall<mrt::Ref<mrt::ArrayBase>(mrt::Object*)> s_FindObjectsOfType(
+            "VezozEngine.Object::FindObjectsOfType(System.Type)");
+        const mrt::InternalCall<mrt::Ref<mrt::Object>(int32_t)> s_FindObjectFromInstanceID(
+            "VezozEngine.Object::FindObjectFromInstanceID(System.Int32)");
+
+        // One text per check, shared by every Instantiate form.
+        const char* const kNullSourceMessage = "The Object you want to instantiate is null.";
+        const char* const kScriptableObjectMessage =
+            "Cannot instantiate a ScriptableObject with a position and rotation";
+        const char* const kNoCloneMessage = "Instantiate failed because the clone was destroyed during creation. "
+                                            "This can happen if DestroyImmediate is called in MonoBehaviour.Awake.";
+
+        bool IsScriptableObject(const mrt::Object* o)
+        {
+            mrt::ClassInfo* scriptable = mrt::Registry::Get().FindClass("VezozEngine.CoreModule.dll", "VezozEngine", "ScriptableObject");
+            return scriptable != nullptr && scriptable->IsInstance(o);
+        }
+
+        mrt::Ref<Object> AsPeer(const mrt::Ref<mrt::Object>& o)
+        {
+            return o && mrt::TypeOf<Object>::Get()->IsInstance(o.Get()) ? mrt::Ref<Object>(static_cast<Object*>(o.Get())) : nullptr;
+        }
+
+        mrt::Ref<Object> CheckClone(mrt::Ref<mrt::Object> result)
+        {
+            mrt::Ref<Object> clone = AsPeer(result);
+            if (Object::op_Equality(clone, nullptr))
+                mrt::Throw<VezozException>(mrt::Str(kNoCloneMessage));
+            return clone;
+        }
+    }
+
+    int32_t Object::GetInstanceID()
+    {
+        if (m_CachedPtr == nullptr)
+            return 0;
+        if (s_OffsetOfInstanceIdInCPlusPlusObject == -1)
+            s_OffsetOfInstanceIdInCPlusPlusObject = s_GetOffsetOfInstanceID();
+        int32_t id;
+        std::memcpy(&id, static_cast<const char*>(m_CachedPtr) + s_OffsetOfInstanceIdInCPlusPlusObject, sizeof(id));
+        return id;
+    }
+
+    bool Object::CompareObjects(mrt::Ref<Object> a, mrt::Ref<Object> b)
+    {
+        const bool aNull = !a;
+        const bool bNull = !b;
+        if (aNull && bNull)
+            return true;
+        if (bNull)
+            return a->m_CachedPtr == nullptr;
+        if (aNull)
+            return b->m_CachedPtr == nullptr;
+        return a.Get() == b.Get();
+    }
+
+    bool Object::Equals(const mrt::Object* other) const
+    {
+        mrt::Ref<mrt::Object> otherRef(const_cast<mrt::Object*>(other));
+        mrt::Ref<Object> o = AsPeer(otherRef);
+        if (op_Equality(o, nullptr) && other != nullptr && !o)
+            return false;
+        return CompareObjects(mrt::Ref<Object>(const_cast<Object*>(this)), o);
+    }
+
+    bool Object::IsNativeObjectAlive(mrt::Ref<Object> o)
+    {
+        if (!o)
+            mrt::Throw<mrt::NullReferenceException>(mrt::Str("Object reference not set to an instance of an object"));
+        return o->m_CachedPtr != nullptr;
+    }
+
+    mrt::Ref<mrt::String> Object::get_name()
+    {
+        return s_GetName(this);
+    }
+
+    void Object::set_name(mrt::Ref<mrt::String> value)
+    {
+        s_SetName(this, value.Get());
+    }
+
+    HideFlags Object::get_hideFlags()
+    {
+        return static_cast<HideFlags>(s_GetHideFlags(this));
+    }
+
+    void Object::set_hideFlags(HideFlags value)
+    {
+        s_SetHideFlags(this, static_cast<int32_t>(value));
+    }
+
+    mrt::Ref<mrt::String> Object::ToString() const
+    {
+        return s_ToString(const_cast<Object*>(this));
+    }
+
+    mrt::Ref<Object> Object::Instantiate(mrt::Ref<Object> original, Vector3 position, Quaternion rotation)
+    {
+        CheckNullArgument(original, kNullSourceMessage);
+        if (IsScriptableObject(original.Get()))
+            mrt::Throw<mrt::ArgumentException>(mrt::Str(kScriptableObjectMessage));
+        Vector3 p = position;
+        Quaternion r = rotation;
+        return CheckClone(s_InstantiateSingle(original.Get(), &p, &r));
+    }
+
+    mrt::Ref<Object> Object::Instantiate(mrt::Ref<Object> original)
+    {
+        CheckNullArgument(original, kNullSourceMessage);
+        return CheckClone(s_CloneSingle(original.Get()));
+    }
+
+    mrt::Ref<Object> Object::Instantiate(mrt::Ref<Object> original, mrt::Ref<Object> parent, bool instantiateInWorldSpace)
+    {
+        if (op_Equality(parent, nullptr))
+            return Instantiate(original);
+        CheckNullArgument(original, kNullSourceMessage);
+        return CheckClone(s_CloneSingleWithParent(original.Get(), parent.Get(), instantiateInWorldSpace));
+    }
+
+    void Object::Destroy(mrt::Ref<Object> obj, float t)
+    {
+        s_Destroy(obj.Get(), t);
+    }
+
+    void Object::DestroyImmediate(mrt::Ref<Object> obj, bool allowDestroyingAssets)
+    {
+        s_DestroyImmediate(obj.Get(), allowDestroyingAssets);
+    }
+
+    void Object::DontDestroyOnLoad(mrt::Ref<Object> target)
+    {
+        s_DontDestroyOnLoad(target.Get());
+    }
+
+    mrt::Ref<mrt::Array<mrt::Ref<Object>>> Object::FindObjectsOfType(mrt::Ref<mrt::Type> type)
+    {
+        mrt::Ref<mrt::ArrayBase> found = s_FindObjectsOfType(type.Get());
+        return mrt::Ref<ObjectArray>(static_cast<ObjectArray*>(found.Get()));
+    }
+
+    mrt::Ref<Object> Object::FindObjectOfType(mrt::Ref<mrt::Type> type)
+    {
+        mrt::Ref<ObjectArray> objects = FindObjectsOfType(type);
+        if (!objects)
+            mrt::Throw<mrt::NullReferenceException>(mrt::Str("Object reference not set to an instance of an object"));
+        return objects->Length() > 0 ? (*objects)[0] : nullptr;
+    }
+
+    mrt::Ref<Object> Object::FindObjectFromInstanceID(int32_t instanceID)
+    {
+        return AsPeer(s_FindObjectFromInstanceID(instanceID));
+    }
+
+    void Object::CheckNullArgument(mrt::Ref<mrt::Object> arg, const char* message)
+    {
+        if (!arg)
+            mrt::Throw<mrt::ArgumentException>(mrt::Str(message));
+    }
+
+    void Object::Bind(mrt::ClassBuilder<Object>& c)
+    {
+        c.Field("m_CachedPtr", &Object::m_CachedPtr).Private();
+        c.Method("GetInstanceID", &Object::GetInstanceID);
+        c.Method("CompareObjects", &Object::CompareObjects);
+        c.Method("op_Equality", &Object::op_Equality);
+        c.Method("op_Inequality", &Object::op_Inequality);
+        c.Method("op_Implicit", &Object::op_Implicit);
+        c.Method("IsNativeObjectAlive", &Object::IsNativeObjectAlive);
+        c.Method("get_name", &Object::get_name);
+        c.Method("set_name", &Object::set_name);
+        c.Method("Destroy", static_cast<void (*)(mrt::Ref<Object>, float)>(&Object::Destroy));
+        c.Method("Destroy", static_cast<void (*)(mrt::Ref<Object>)>(&Object::Destroy));
+        c.Method("FindObjectOfType", static_cast<mrt::Ref<Object> (*)(mrt::Ref<mrt::Type>)>(&Object::FindObjectOfType));
+        c.Method("FindObjectFromInstanceID", &Object::FindObjectFromInstanceID);
+    }
+
+    void RegisterObjectClasses(mrt::Assembly& coreModule)
+    {
+        coreModule.Register<Object>("VezozEngine", "Object");
+        coreModule.Register<VezozException>("VezozEngine", "VezozException");
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// VezozEngine.Object: the managed peer of every engine object. It carries
+// only the native object's address; everything else is asked of the engine
+// through internal calls resolved by name on first use. A peer whose native
+// object is gone compares equal to null.
+//
+// Internal-call signatures seen by both sides: peers and type objects as
+// mrt::Object*, strings as mrt::String*, structures by address (void*).
+
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+
+namespace VezozEngine
+{
+    enum class HideFlags : int32_t
+    {
+        None = 0,
+    };
+
+    struct Vector3
+    {
+        float x, y, z;
+    };
+    struct Quaternion
+    {
+        float x, y, z, w;
+    };
+
+    class Object : public mrt::Object
+    {
+        MRT_CLASS(Object, mrt::Object)
+    public:
+        // Must stay the first field: the engine binds and clears it.
+        void* m_CachedPtr = nullptr;
+
+        static inline int32_t s_OffsetOfInstanceIdInCPlusPlusObject = -1;
+
+        int32_t GetInstanceID();
+        // GetHashCode stays the runtime's identity hash, not the instance id.
+        bool Equals(const mrt::Object* other) const override;
+        void* GetCachedPtr() const { return m_CachedPtr; }
+
+        static bool CompareObjects(mrt::Ref<Object> a, mrt::Ref<Object> b);
+        static bool op_Equality(mrt::Ref<Object> a, mrt::Ref<Object> b) { return CompareObjects(a, b); }
+        static bool op_Inequality(mrt::Ref<Object> a, mrt::Ref<Object> b) { return !CompareObjects(a, b); }
+        // The truth test.
+        static bool op_Implicit(mrt::Ref<Object> o) { return !CompareObjects(o, nullptr); }
+        static bool IsNativeObjectAlive(mrt::Ref<Object> o);
+
+        mrt::Ref<mrt::String> get_name();
+        void set_name(mrt::Ref<mrt::String> value);
+        HideFlags get_hideFlags();
+        void set_hideFlags(HideFlags value);
+        mrt::Ref<mrt::String> ToString() const override;
+
+        static mrt::Ref<Object> Instantiate(mrt::Ref<Object> original, Vector3 position, Quaternion rotation);
+        static mrt::Ref<Object> Instantiate(mrt::Ref<Object> original);
+        // The parent is the managed Transform peer.
+        static mrt::Ref<Object> Instantiate(mrt::Ref<Object> original, mrt::Ref<Object> parent, bool instantiateInWorldSpace);
+        template<class T>
+        static mrt::Ref<T> Instantiate(mrt::Ref<T> original, mrt::Ref<Object> parent, bool instantiateInWorldSpace)
+        {
+            return mrt::Cast<T>(Instantiate(mrt::Ref<Object>(original), parent, instantiateInWorldSpace));
+        }
+
+        static void Destroy(mrt::Ref<Object> obj, float t);
+        static void Destroy(mrt::Ref<Object> obj) { Destroy(obj, 0.0f); }
+        static void DestroyImmediate(mrt::Ref<Object> obj, bool allowDestroyingAssets);
+        static void DestroyImmediate(mrt::Ref<Object> obj) { DestroyImmediate(obj, false); }
+        static void DontDestroyOnLoad(mrt::Ref<Object> target);
+        static mrt::Ref<mrt::Array<mrt::Ref<Object>>> FindObjectsOfType(mrt::Ref<mrt::Type> type);
+        static mrt::Ref<Object> FindObjectOfType(mrt::Ref<mrt::Type> type);
+        template<class T>
+        static mrt::Ref<T> FindObjectOfType()
+        {
+            return mrt::Cast<T>(FindObjectOfType(mrt::TypeOf<T>::Get()->GetTypeObject()));
+        }
+        static mrt::Ref<Object> FindObjectFromInstanceID(int32_t instanceID);
+        static void CheckNullArgument(mrt::Ref<mrt::Object> arg, const char* message);
+
+        static void Bind(mrt::ClassBuilder<Object>& c);
+    };
+
+    // Raised when an engine operation yields nothing or an argument breaks an
+    // engine rule.
+    class VezozException : public mrt::SystemException
+    {
+        MRT_EXCEPTION_BODY(VezozException, mrt::SystemException)
+    public:
+        VezozException() { SetHResult(static_cast<int32_t>(0x80004003)); }
+        explicit VezozException(mrt::Ref<mrt::String> message) : mrt::SystemException(message)
+        {
+            SetHResult(static_cast<int32_t>(0x80004003));
+        }
+    };
+
+    // Registers the peer classes in the core module assembly.
+    void RegisterObjectClasses(mrt::Assembly& coreModule);
+}
