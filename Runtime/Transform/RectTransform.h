@@ -1,0 +1,113 @@
+#pragma once
+
+// The transform of user-interface elements: a Transform that also lays out a
+// rectangle inside its parent's rectangle. Anchors fix two points in the
+// parent's rectangle, the anchored position places the pivot relative to
+// them and the size delta adds to the span between them. Layout values and
+// the local position are kept in step in both directions.
+
+#include <cstdint>
+
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace UI
+{
+class RectTransform : public Transform
+{
+    DECLARE_RUNTIME_TYPE(RectTransform, Transform)
+public:
+    struct Rect
+    {
+        float x, y, width, height;
+        friend bool operator==(const Rect& a, const Rect& b)
+        {
+            return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+        }
+    };
+
+    explicit RectTransform(MemLabelId label);
+    ~RectTransform() override;
+
+    void AwakeAfterLoad(int mode) override;
+    void Reset() override;
+    void ResetFromContext() override;
+    void Deactivate(int mode) override;
+    void ResetForReplacement() override;
+
+    Rect GetRect();
+    Vector2f GetAnchoredPosition();
+    const Vector2f& GetAnchorMin() const { return m_AnchorMin; }
+    const Vector2f& GetAnchorMax() const { return m_AnchorMax; }
+    const Vector2f& GetSizeDelta() const { return m_SizeDelta; }
+    const Vector2f& GetPivot() const { return m_Pivot; }
+    // Each answers false and changes nothing when the value equals the stored
+    // one within 10 units in the last place.
+    bool SetAnchorMin(const Vector2f& value);
+    bool SetAnchorMax(const Vector2f& value);
+    bool SetAnchoredPosition(const Vector2f& value);
+    bool SetSizeDelta(const Vector2f& value);
+    bool SetPivot(const Vector2f& value);
+    void SetAnchoredPositionWithoutNotification(const Vector2f& value) { m_AnchoredPosition = value; }
+
+    void GetWorldPositionAndSize(Vector3f& position, Vector2f& size);
+    void SetWorldPositionAndSize(const Vector3f& position, const Vector2f& size, bool sendMessage);
+
+    // Turns every pending transform move of a RectTransform into layout values.
+    static void UpdateAllChanged();
+    void SendReapplyDrivenProperties();
+    void SetDrivenBy(Object*) {}
+    void SetDrivenProperties(int32_t) {}
+    Object* GetDrivenBy() const { return nullptr; }
+
+    // Internal steps, public for the layout code that drives them.
+    void UpdateIfTransformChanged(bool sendFlag);
+    void SyncAnchoredPositionFromTransform(bool useSetter);
+    uint32_t UpdateRect();
+    void UpdateRectAndChildren(bool sendMessage, const Rect* newRect);
+    void GetAnchorReferenceCorners(Vector2f& min, Vector2f& max);
+    Vector2f GetLocalPositionFromAnchored();
+    Rect GetRectInParentSpace();
+    bool IsRectDirty() const { return m_RectDirty != 0; }
+
+    DECLARE_OBJECT_SERIALIZE()
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    static void InitializeClass();
+    static void PostInitializeClass();
+    static void CleanupClass();
+
+private:
+    bool SetLayoutValue(Vector2f& field, const Vector2f& value);
+    Rect GetParentRect();
+    static uint64_t GetChangeBit();
+
+    Rect m_Rect;
+    Vector2f m_AnchorMin;
+    Vector2f m_AnchorMax;
+    Vector2f m_AnchoredPosition;
+    Vector2f m_SizeDelta;
+    Vector2f m_Pivot;
+    uint8_t m_PreferAnchors;
+    uint8_t m_RectDirty;
+};
+
+template<class TransferFunction>
+void RectTransform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_AnchorMin, "m_AnchorMin", 0x200000);
+    transfer.Transfer(m_AnchorMax, "m_AnchorMax", 0x200000);
+    transfer.Transfer(m_AnchoredPosition, "m_AnchoredPosition", 0x200000);
+    transfer.Transfer(m_SizeDelta, "m_SizeDelta", 0x200000);
+    transfer.Transfer(m_Pivot, "m_Pivot", 0x200000);
+    if (transfer.IsReading())
+        m_RectDirty = 1;
+}
+}
+
+// True when a and b are at most maxUlps representable floats apart.
+bool CompareApproximatelyUlps(float a, float b, int32_t maxUlps);
+
+void RegisterRectTransformType();

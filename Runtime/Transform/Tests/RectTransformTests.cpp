@@ -1,0 +1,190 @@
+#include "Runtime/Transform/RectTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Tests/TransformTestSupport.h"
+
+namespace
+{
+    std::vector<std::string> s_Messages;
+}
+
+// Records the layout messages its game object receives.
+class RectMessageListener : public Vezoz::Component
+{
+    DECLARE_RUNTIME_TYPE(RectMessageListener, Vezoz::Component)
+public:
+    explicit RectMessageListener(MemLabelId label) : Vezoz::Component(label) {}
+    static void OnDimensions(void* receiver, int, MessageData&)
+    {
+        s_Messages.push_back(std::string("size:") + static_cast<RectMessageListener*>(receiver)->GetName());
+    }
+    static void OnRemoved(void* receiver, int, MessageData&)
+    {
+        s_Messages.push_back(std::string("removed:") + static_cast<RectMessageListener*>(receiver)->GetName());
+    }
+};
+RUNTIME_TYPE_RECORD(RectMessageListener, &Vezoz::Component::s_TypeRecord, "RectMessageListener", "", 930001, 0, 0);
+
+namespace
+{
+    void RegisterRectTransformTestTypes()
+    {
+        RegisterRectTransformType();
+        RegisterTypeWithModule(RectMessageListener::s_TypeRecord, "Core", ProduceHelper<RectMessageListener>);
+    }
+    void RegisterRectTransformTestMessages()
+    {
+        GetMessageHandler().RegisterMessageCallback(RectMessageListener::GetTypeStatic(),
+                                                    kMsgOnRectTransformDimensionsChange,
+                                                    RectMessageListener::OnDimensions, nullptr);
+        GetMessageHandler().RegisterMessageCallback(RectMessageListener::GetTypeStatic(), kMsgOnRectTransformRemoved,
+                                                    RectMessageListener::OnRemoved, nullptr);
+    }
+    const SceneTestTypeRegistrar s_Registrar(RegisterRectTransformTestTypes, RegisterRectTransformTestMessages);
+
+    void ExpectRect(const UI::RectTransform::Rect& r, float x, float y, float w, float h)
+    {
+        EXPECT_FLOAT_EQ(r.x, x);
+        EXPECT_FLOAT_EQ(r.y, y);
+        EXPECT_FLOAT_EQ(r.width, w);
+        EXPECT_FLOAT_EQ(r.height, h);
+    }
+
+    class RectTransformTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            s_Messages.clear();
+            root = Make("Root", nullptr);
+            root->SetSizeDelta(Vector2f(400.0f, 200.0f));
+        }
+        void TearDown() override { DestroyObjectHighLevel(root->GetGameObjectPtr(), false); }
+        UI::RectTransform* Make(const char* name, UI::RectTransform* parent)
+        {
+            GameObject* gameObject = CreateGameObjectWithComponents(name, "RectTransform", "RectMessageListener", nullptr);
+            UI::RectTransform* rect = static_cast<UI::RectTransform*>(gameObject->QueryTransform());
+            if (parent)
+                rect->SetParent(parent, Transform::kLocalPositionStays);
+            return rect;
+        }
+        UI::RectTransform* root = nullptr;
+    };
+}
+
+TEST_F(RectTransformTest, DefaultChildIsCentredInItsParent)
+{
+    ExpectRect(root->GetRect(), -200.0f, -100.0f, 400.0f, 200.0f);
+    UI::RectTransform* child = Make("Child", root);
+    ExpectRect(child->GetRect(), -50.0f, -50.0f, 100.0f, 100.0f);
+    const Vector3f local = child->GetLocalPosition();
+    EXPECT_FLOAT_EQ(local.x, 0.0f);
+    EXPECT_FLOAT_EQ(local.y, 0.0f);
+}
+
+TEST_F(RectTransformTest, StretchedAnchorsAddTheSizeDeltaToTheParentSpan)
+{
+    UI::RectTransform* child = Make("Child", root);
+    child->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    child->SetAnchorMax(Vector2f(1.0f, 1.0f));
+    child->SetSizeDelta(Vector2f(-20.0f, -20.0f));
+    ExpectRect(child->GetRect(), -190.0f, -90.0f, 380.0f, 180.0f);
+
+    // Pivot and anchored position move the rectangle, not its size.
+    child->SetPivot(Vector2f(0.0f, 1.0f));
+    child->SetAnchoredPosition(Vector2f(5.0f, -5.0f));
+    ExpectRect(child->GetRect(), 0.0f, -180.0f, 380.0f, 180.0f);
+    const Vector3f local = child->GetLocalPosition();
+    EXPECT_FLOAT_EQ(local.x, -200.0f + 5.0f);
+    EXPECT_FLOAT_EQ(local.y, 100.0f - 5.0f);
+}
+
+TEST_F(RectTransformTest, SettersIgnoreChangesWithinTenUnitsInTheLastPlace)
+{
+    struct Case
+    {
+        float y;
+        bool changes;
+    } cases[] = {{100.0f, false}, {100.00005f, false}, {100.0001f, true}};
+    for (const Case& c : cases)
+    {
+        UI::RectTransform* child = Make("Child", root);
+        EXPECT_EQ(child->SetSizeDelta(Vector2f(100.0f, c.y)), c.changes) << c.y;
+        EXPECT_EQ(child->GetSizeDelta().y, c.changes ? c.y : 100.0f);
+    }
+    EXPECT_TRUE(CompareApproximatelyUlps(-0.0f, 0.0f, 0));
+    EXPECT_FALSE(CompareApproximatelyUlps(-1e-30f, 1e-30f, 10));
+}
+
+TEST_F(RectTransformTest, MovingTheTransformRewritesTheAnchoredPosition)
+{
+    UI::RectTransform* child = Make("Child", root);
+    child->GetRect();
+    child->SetLocalPositionNotify(Vector3f(10.0f, 20.0f, 0.0f));
+    const Vector2f anchored = child->GetAnchoredPosition();
+    EXPECT_FLOAT_EQ(anchored.x, 10.0f);
+    EXPECT_FLOAT_EQ(anchored.y, 20.0f);
+
+    UI::RectTransform* other = Make("Other", root);
+    other->GetRect();
+    other->SetLocalPositionNotify(Vector3f(-30.0f, 4.0f, 0.0f));
+    UI::RectTransform::UpdateAllChanged();
+    EXPECT_FLOAT_EQ(other->GetAnchoredPosition().x, -30.0f);
+    EXPECT_FLOAT_EQ(other->GetAnchoredPosition().y, 4.0f);
+}
+
+TEST_F(RectTransformTest, ParentResizeLaysOutChildrenFirstAndTellsThemFirst)
+{
+    UI::RectTransform* child = Make("Child", root);
+    child->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    child->SetAnchorMax(Vector2f(1.0f, 1.0f));
+    child->SetSizeDelta(Vector2f(0.0f, 0.0f));
+    UI::RectTransform* grandChild = Make("GrandChild", child);
+    grandChild->SetAnchorMax(Vector2f(1.0f, 0.5f));
+    child->GetRect();
+    grandChild->GetRect();
+    s_Messages.clear();
+
+    root->SetSizeDelta(Vector2f(600.0f, 300.0f));
+    EXPECT_EQ(s_Messages, (std::vector<std::string>{"size:GrandChild", "size:Child", "size:Root"}));
+    ExpectRect(child->GetRect(), -300.0f, -150.0f, 600.0f, 300.0f);
+    EXPECT_FLOAT_EQ(grandChild->GetRect().width, 100.0f + 300.0f);
+
+    s_Messages.clear();
+    root->SetAnchoredPosition(Vector2f(7.0f, 0.0f));  // moves, same size
+    EXPECT_EQ(s_Messages, (std::vector<std::string>{}));
+}
+
+TEST_F(RectTransformTest, RemovalIsBroadcastOverTheSubtree)
+{
+    UI::RectTransform* child = Make("Child", root);
+    Make("GrandChild", child);
+    s_Messages.clear();
+    child->Deactivate(1);
+    EXPECT_EQ(s_Messages, (std::vector<std::string>{"removed:Child", "removed:GrandChild"}));
+    s_Messages.clear();
+    child->Deactivate(0);
+    EXPECT_TRUE(s_Messages.empty());
+}
+
+TEST_F(RectTransformTest, ResetRestoresTheDefaultLayout)
+{
+    UI::RectTransform* child = Make("Child", root);
+    child->SetAnchorMin(Vector2f(0.1f, 0.2f));
+    child->SetPivot(Vector2f(0.0f, 0.0f));
+    child->SetAnchoredPosition(Vector2f(3.0f, 4.0f));
+    child->ResetForReplacement();
+    EXPECT_EQ(child->GetAnchorMin().x, 0.5f);
+    EXPECT_EQ(child->GetPivot().y, 0.5f);
+    EXPECT_EQ(child->GetSizeDelta().x, 100.0f);
+    EXPECT_TRUE(child->IsRectDirty());
+    child->Reset();
+    EXPECT_EQ(child->GetAnchoredPosition().x, 0.0f);
+}
