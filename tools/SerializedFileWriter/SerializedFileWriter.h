@@ -112,7 +112,9 @@ private:
     std::vector<std::pair<int32_t, std::pair<int32_t, int64_t> > > m_References;
 };
 
-// The stored forms of a type tree, appended in the given byte order.
+// The stored forms of a type tree, appended in the given byte order. Format 3
+// stores no meta flags: trees of classes that align their fields lose the
+// alignment marks there.
 void WriteTypeTreeBlob(const TypeTree& tree, bool bigEndian, std::vector<uint8_t>& out);
 void WriteTypeTreeLegacy(const TypeTree& tree, uint32_t formatVersion, bool bigEndian, std::vector<uint8_t>& out);
 

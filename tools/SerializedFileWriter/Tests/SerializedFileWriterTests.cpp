@@ -589,3 +589,32 @@ TEST(SerializedFileReader, ADifferentStoredLayoutIsReadThroughTheStoredTree)
     file->Release();
 }
 } // namespace
+
+namespace
+{
+TEST(SerializedFileWriter, EveryAcceptedVersionRoundTrips)
+{
+    for (uint32_t version = 2; version <= 17; ++version)
+        for (bool big : {false, true})
+        {
+            // Format 3 trees carry no meta flags, so padded data cannot be described.
+            if (version == 3)
+                continue;
+            SCOPED_TRACE("v" + std::to_string(version) + (big ? " big" : " little"));
+            SerializedFileWriterOptions options;
+            options.version = version;
+            options.bigEndian = big;
+            int result = -3;
+            SerializedFile* file = OpenFromBytes(MakeSampleWriter(options).Write(), &result);
+            ASSERT_EQ(result, 0);
+            ASSERT_EQ(file->GetObjects().size(), 3u);
+            EXPECT_STREQ(file->GetExternals()[0].pathName.c_str(), "library/other.assets");
+            SFTestAsset* asset = CreateObjectOfType<SFTestAsset>();
+            file->ReadObject(2, 0, true, *asset, nullptr, nullptr);
+            EXPECT_STREQ(asset->text.c_str(), "hello");
+            EXPECT_EQ(asset->numbers.size(), 3u);
+            DestroySingleObject(asset);
+            file->Release();
+        }
+}
+} // namespace
