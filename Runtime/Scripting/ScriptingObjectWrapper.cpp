@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "Platform/ManagedRuntime/Invoke.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Threads/Mutex.h"
@@ -110,11 +112,16 @@ ScriptingObjectPtr ScriptingObjectNewConnected(ScriptingClassPtr klass, Object* 
 
 ScriptingObjectPtr ScriptingObjectNewConnectedAndConstruct(ScriptingClassPtr klass, Object* object, ScriptingExceptionPtr* exception)
 {
+    ScriptingExceptionPtr local;
+    ScriptingExceptionPtr* slot = exception ? exception : &local;
+    *slot = nullptr;
     ScriptingObjectPtr wrapper = ScriptingObjectNewConnected(klass, object);
-    if (wrapper)
-        RunScriptingConstructor(wrapper.Get());
-    if (exception != nullptr)
-        *exception = nullptr;
+    if (!wrapper)
+        return nullptr;
+    if (mrt::MethodInfo* ctor = wrapper->GetClass()->FindMethod(".ctor", 0, mrt::MethodFilter::NoStatic))
+        mrt::Invoke(ctor, wrapper.Get(), nullptr, 0, slot);
+    if (exception == nullptr && local)
+        LogScriptingException(local, object ? object->GetInstanceID() : 0, nullptr);
     return wrapper;
 }
 
