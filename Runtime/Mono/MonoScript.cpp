@@ -163,16 +163,22 @@ namespace
         const char* name;
         bool coroutineAllowed;
         bool coroutineDropped;
+        MonoScriptMethodValidator validator;
     };
-    const FixedEntry kFixedEntries[MonoScriptCache::kFixedMethodCount] = {
-        {"Update", false, false}, {"LateUpdate", false, false}, {"FixedUpdate", false, false}, {"Awake", false, false},
-        {"__internalAwake", false, false}, {"Start", false, true}, {"Main", false, true}, {"OnRenderObject", false, false},
-        {"OnEnable", false, false}, {"OnEnableINTERNAL", false, false}, {"OnDisable", false, false},
-        {"OnDisableINTERNAL", false, false}, {"Start", true, false}, {"Main", true, false}, {"OnRenderImage", false, false},
-        {"OnDrawGizmos", false, false}, {"OnGUI", false, false}, {"OnValidate", false, false}, {"OnDestroy", false, false},
-        {"OnAudioFilterRead", false, false}, {"OnDidApplyAnimationProperties", false, false}, {nullptr, false, false},
-        {nullptr, false, false}, {nullptr, false, false}, {nullptr, false, false}, {nullptr, false, false},
-        {nullptr, false, false}, {nullptr, false, false},
+
+    ScriptingMethodPtr ValidateOnRenderImage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* context);
+    ScriptingMethodPtr ValidateOnAudioFilterRead(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* context);
+
+    FixedEntry s_FixedEntries[MonoScriptCache::kFixedMethodCount] = {
+        {"Update", false, false, nullptr}, {"LateUpdate", false, false, nullptr}, {"FixedUpdate", false, false, nullptr},
+        {"Awake", false, false, nullptr}, {"__internalAwake", false, false, nullptr}, {"Start", false, true, nullptr},
+        {"Main", false, true, nullptr}, {"OnRenderObject", false, false, nullptr}, {"OnEnable", false, false, nullptr},
+        {"OnEnableINTERNAL", false, false, nullptr}, {"OnDisable", false, false, nullptr},
+        {"OnDisableINTERNAL", false, false, nullptr}, {"Start", true, false, nullptr}, {"Main", true, false, nullptr},
+        {"OnRenderImage", false, false, &ValidateOnRenderImage}, {"OnDrawGizmos", false, false, nullptr},
+        {"OnGUI", false, false, nullptr}, {"OnValidate", false, false, nullptr}, {"OnDestroy", false, false, nullptr},
+        {"OnAudioFilterRead", false, false, &ValidateOnAudioFilterRead},
+        {"OnDidApplyAnimationProperties", false, false, nullptr},
     };
 
     ScriptingClassPtr FindCoreModuleClass(const char* name)
@@ -183,6 +189,22 @@ namespace
                 if (ScriptingClassPtr klass = ScriptingClassFromName(image, "VezozEngine", name))
                     return klass;
         return nullptr;
+    }
+
+    ScriptingMethodPtr ValidateOnRenderImage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* context)
+    {
+        ScriptingClassPtr renderTexture = FindCoreModuleClass("RenderTexture");
+        const ScriptingClassPtr expected[] = {renderTexture, renderTexture};
+        return ValidateMonoScriptMethodParameters(method, klass, context, expected, 2);
+    }
+
+    ScriptingMethodPtr ValidateOnAudioFilterRead(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* context)
+    {
+        ScriptingImagePtr corlib = ScriptingGetCorlibImage();
+        ScriptingClassPtr single = ScriptingClassFromName(corlib, "System", "Single");
+        const ScriptingClassPtr expected[] = {single ? ScriptingArrayClassGet(single, 1) : nullptr,
+                                              ScriptingClassFromName(corlib, "System", "Int32")};
+        return ValidateMonoScriptMethodParameters(method, klass, context, expected, 2);
     }
 
     bool IsCoroutine(ScriptingMethodPtr method)
@@ -249,21 +271,23 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, 
     const InstanceID contextID = context ? context->GetInstanceID() : 0;
     for (int j = 0; j < MonoScriptCache::kFixedMethodCount; ++j)
     {
-        const FixedEntry& entry = kFixedEntries[j];
+        const FixedEntry& entry = s_FixedEntries[j];
         if (entry.name == nullptr)
             continue;
         auto it = byName.find(entry.name);
         if (it == byName.end())
             continue;
         ScriptingMethodPtr method = it->second;
+        if (entry.validator != nullptr)
+        {
+            cache->methods[j] = entry.validator(method, klass, context);
+            continue;
+        }
         if (ScriptingMethodGetParameterCount(method) > 0)
         {
-            if (j != 14 && j != 19)
-            {
-                ErrorStringWithInstanceID(
-                    FormatString("Script error (%s): %s() can not take parameters.", className, entry.name).c_str(), contextID);
-                continue;
-            }
+            ErrorStringWithInstanceID(
+                FormatString("Script error (%s): %s() can not take parameters.", className, entry.name).c_str(), contextID);
+            continue;
         }
         if (IsCoroutine(method) && !entry.coroutineAllowed)
         {
@@ -279,6 +303,54 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, 
         if (ManagedAttributeManager* attributes = GetManagedAttributeManager())
             cache->executionOrder = attributes->GetDefaultExecutionOrder(klass);
     return cache;
+}
+
+void RegisterMonoScriptFixedEntry(int index, MonoScriptMethodValidator validator, const char* name)
+{
+    if (index < 0 || index >= MonoScriptCache::kFixedMethodCount)
+        return;
+    s_FixedEntries[index].name = name;
+    s_FixedEntries[index].validator = validator;
+    s_FixedEntries[index].coroutineAllowed = false;
+    s_FixedEntries[index].coroutineDropped = false;
+}
+
+ScriptingMethodPtr ValidateMonoScriptMethodParameters(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* context,
+                                                      const ScriptingClassPtr* expected, int count)
+{
+    const char* className = ScriptingClassGetName(klass);
+    const char* methodName = ScriptingMethodGetName(method);
+    const InstanceID contextID = context ? context->GetInstanceID() : 0;
+    if (ScriptingMethodGetParameterCount(method) != count)
+    {
+        const core::string head = FormatString("Script error (%s): %s.\n", className, methodName);
+        ErrorStringWithInstanceID(
+            FormatString("%sThe function must have exactly %i parameters.\n%s", head.c_str(), count, "The function will be ignored.").c_str(),
+            contextID);
+        return nullptr;
+    }
+    ScriptingClassPtr systemObject = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "Object");
+    for (int i = 0; i < count; ++i)
+    {
+        ScriptingClassPtr parameter = ScriptingClassFromType(ScriptingMethodGetParameterType(method, i));
+        const bool fits = parameter != nullptr &&
+                          (parameter == systemObject ||
+                           (expected[i] != nullptr && (expected[i] == parameter || ScriptingClassIsSubclassOf(expected[i], parameter))));
+        if (fits)
+            continue;
+        core::string text = FormatString("Script error(%s): %s.\n", className, methodName);
+        text += "The function parameters have to be of type: ";
+        for (int k = 0; k < count; ++k)
+        {
+            if (k > 0)
+                text += " and ";
+            text += expected[k] ? ScriptingTypeGetName(expected[k]).c_str() : "<unknown>";
+        }
+        text += ".\nThe function will be ignored.";
+        ErrorStringWithInstanceID(text.c_str(), contextID);
+        return nullptr;
+    }
+    return method;
 }
 
 MonoScriptCache* GetOrCreateMonoScriptCache(ScriptingClassPtr klass, Object* context, int32_t executionOrder)

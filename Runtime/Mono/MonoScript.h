@@ -81,6 +81,16 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, 
 // Drops a holder's reference; the manager lets go of its own when it is the last.
 void ReleaseMonoScriptCache(MonoScriptCache* cache);
 
+// A fixed entry's check of a found method: the method to keep, or null.
+typedef ScriptingMethodPtr (*MonoScriptMethodValidator)(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* context);
+// Sets the name and check of fixed entry index (0..27), for modules at
+// initialisation; a null name leaves the entry unused.
+void RegisterMonoScriptFixedEntry(int index, MonoScriptMethodValidator validator, const char* name);
+// The shared check of fixed entries: exactly the expected parameter count,
+// each parameter System.Object or a class the expected class derives from.
+ScriptingMethodPtr ValidateMonoScriptMethodParameters(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* context,
+                                                      const ScriptingClassPtr* expected, int count);
+
 // The instance method of that name in the class or its parents, cached by
 // class and name (misses too).
 ScriptingMethodPtr FindMethodWithLazyCache(ScriptingClassPtr klass, const char* name);

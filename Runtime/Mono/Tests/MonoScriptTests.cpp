@@ -99,6 +99,36 @@ TEST_F(MonoScriptTest, CacheClassifiesClassesAndChecksMessageSignatures)
     bad->Release();
 }
 
+namespace
+{
+    int s_StateEnterChecks = 0;
+    ScriptingMethodPtr AcceptStateEnter(ScriptingMethodPtr method, ScriptingClassPtr, Object*)
+    {
+        ++s_StateEnterChecks;
+        return method;
+    }
+}
+
+TEST_F(MonoScriptTest, FixedEntryValidatorsCheckParameterCountsAndTypes)
+{
+    RegisterMonoScriptFixedEntry(21, &AcceptStateEnter, "OnStateEnter");
+    MonoScriptCache* good = BuildMonoScriptCache(mrt::TypeOf<MonoTest::AudioScript>::Get(), nullptr, 0);
+    EXPECT_NE(good->methods[19], nullptr) << "float[] and int";
+    EXPECT_NE(good->methods[21], nullptr) << "a module's entry with its own check";
+    EXPECT_EQ(s_StateEnterChecks, 1);
+    good->Release();
+    RegisterMonoScriptFixedEntry(21, nullptr, nullptr);
+
+    MonoTest::LogCapture log;
+    MonoScriptCache* bad = BuildMonoScriptCache(mrt::TypeOf<MonoTest::BadAudio>::Get(), nullptr, 0);
+    EXPECT_EQ(bad->methods[19], nullptr);
+    EXPECT_EQ(bad->methods[14], nullptr);
+    EXPECT_TRUE(log.Contains("Script error (BadAudio): OnAudioFilterRead.\nThe function must have exactly 2 parameters.\n"
+                             "The function will be ignored."));
+    EXPECT_TRUE(log.Contains("Script error(BadAudio): OnRenderImage.\nThe function parameters have to be of type: "));
+    bad->Release();
+}
+
 TEST_F(MonoScriptTest, FindsScriptsByClassAndByNameAndCreatesOnesForClasses)
 {
     MonoScript* fast = MakeScript("Game", "FastPlayer");

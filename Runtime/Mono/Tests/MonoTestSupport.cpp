@@ -53,6 +53,8 @@ namespace MonoTest
                 game.Register<Player>("", "Player");
                 game.Register<FastPlayer>("Game", "FastPlayer");
                 game.Register<BadScript>("Game", "BadScript");
+                game.Register<AudioScript>("Game", "AudioScript");
+                game.Register<BadAudio>("Game", "BadAudio");
                 game.Register<Settings>("Game", "Settings");
                 game.Register<NotAScript>("Game", "NotAScript");
                 game.Register<Outer>("Game", "Outer");

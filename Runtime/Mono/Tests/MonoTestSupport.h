@@ -119,6 +119,30 @@ namespace MonoTest
             c.Method("Awake", &BadScript::Awake2);
         }
     };
+    class AudioScript final : public MonoBehaviour
+    {
+        MRT_CLASS(AudioScript, MonoBehaviour)
+    public:
+        void OnAudioFilterRead(mrt::Ref<mrt::Array<float>>, int32_t) {}
+        void OnStateEnter(mrt::Ref<mrt::Object>) {}
+        static void Bind(mrt::ClassBuilder<AudioScript>& c)
+        {
+            c.Method("OnAudioFilterRead", &AudioScript::OnAudioFilterRead);
+            c.Method("OnStateEnter", &AudioScript::OnStateEnter);
+        }
+    };
+    class BadAudio final : public MonoBehaviour
+    {
+        MRT_CLASS(BadAudio, MonoBehaviour)
+    public:
+        void OnAudioFilterRead(int32_t) {}
+        void OnRenderImage(int32_t, int32_t) {}
+        static void Bind(mrt::ClassBuilder<BadAudio>& c)
+        {
+            c.Method("OnAudioFilterRead", &BadAudio::OnAudioFilterRead);
+            c.Method("OnRenderImage", &BadAudio::OnRenderImage);
+        }
+    };
     class Settings final : public ScriptableObject
     {
         MRT_CLASS(Settings, ScriptableObject)
