@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 RUNTIME_TYPE_RECORD(DelayedCallManager, &GlobalGameManager::s_TypeRecord, "DelayedCallManager", "", 98, 0, 0);
 
@@ -177,6 +178,23 @@ DelayedCallManager* GetDelayedCallManagerPtr()
 DelayedCallManager& GetDelayedCallManager()
 {
     return *GetDelayedCallManagerPtr();
+}
+
+namespace
+{
+    int DestroyDelayedObject(Object* object, void*)
+    {
+        DestroyObjectHighLevel(object, false);
+        return 0;
+    }
+}
+
+void DestroyObjectDelayed(Object* object, float delay)
+{
+    GetDelayedCallManager().CallDelayed(DestroyDelayedObject, object ? object->GetInstanceID() : 0, nullptr, nullptr,
+                                        DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
+                                            DelayedCallManager::kRunOnClearAll,
+                                        delay, 0.0f);
 }
 
 void RegisterDelayedCallManagerType()

@@ -81,4 +81,8 @@ private:
 DelayedCallManager& GetDelayedCallManager();
 DelayedCallManager* GetDelayedCallManagerPtr();
 
+// Destroys the object (as a high-level destroy, not forced) after the delay;
+// a pending destruction also runs when the manager is cleared.
+void DestroyObjectDelayed(Object* object, float delay);
+
 void RegisterDelayedCallManagerType();

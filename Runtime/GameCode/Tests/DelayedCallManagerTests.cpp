@@ -243,3 +243,22 @@ TEST_F(DelayedCallManagerTest, NaNDueTimeNeverRunsAndHoldsNothingBack)
     EXPECT_EQ(s_Manager->GetCallCount(), 1u);
     s_Manager->ClearAll();
 }
+
+TEST_F(DelayedCallManagerTest, DelayedDestructionRunsAtItsTimeOrWhenCleared)
+{
+    GameCodeTestObject* soon = NewGameCodeTestObject();
+    GameCodeTestObject* atClear = NewGameCodeTestObject();
+    const InstanceID soonID = soon->GetInstanceID();
+    const InstanceID atClearID = atClear->GetInstanceID();
+    DestroyObjectDelayed(soon, 1.0f);
+    DestroyObjectDelayed(atClear, 100.0f);
+    DestroyObjectDelayed(nullptr, 0.5f);
+    Frame(0.9);
+    EXPECT_EQ(FindObjectInRegistry(soonID), soon);
+    Frame(1.0);
+    EXPECT_EQ(FindObjectInRegistry(soonID), nullptr);
+    EXPECT_EQ(s_Manager->GetCallCount(), 1u);
+    EXPECT_EQ(FindObjectInRegistry(atClearID), atClear);
+    s_Manager->ClearAll();
+    EXPECT_EQ(FindObjectInRegistry(atClearID), nullptr);
+}

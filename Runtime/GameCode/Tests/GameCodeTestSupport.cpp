@@ -5,8 +5,16 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
+#include "Runtime/serialize/BinaryReadVisitor.h"
+#include "Runtime/serialize/BinaryWriteVisitor.h"
+#include "Runtime/serialize/PPtrRemapVisitor.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
 
 RUNTIME_TYPE_RECORD(GameCodeTestObject, &EditorExtension::s_TypeRecord, "GameCodeTestObject", "", 910001, 0, 0);
+
+RUNTIME_TYPE_RECORD(GameCodeTestAsset, &NamedObject::s_TypeRecord, "GameCodeTestAsset", "", 910002, 0, 0);
+IMPLEMENT_OBJECT_SERIALIZE(GameCodeTestAsset)
 
 GameCodeTestObject* NewGameCodeTestObject()
 {
@@ -25,6 +33,7 @@ namespace
             RegisterBaseClassesTypes();
             RegisterDelayedCallManagerType();
             RegisterTypeWithModule(GameCodeTestObject::s_TypeRecord, "Core", ProduceHelper<GameCodeTestObject>);
+            RegisterTypeWithModule(GameCodeTestAsset::s_TypeRecord, "Core", ProduceHelper<GameCodeTestAsset>);
             GetTypeRegistry().InitializeAllTypes();
             FindManagerTypes();
         }

@@ -4,6 +4,7 @@
 // with a plain object class to tie calls and references to.
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
 class GameCodeTestObject : public EditorExtension
@@ -11,6 +12,30 @@ class GameCodeTestObject : public EditorExtension
     DECLARE_RUNTIME_TYPE(GameCodeTestObject, EditorExtension)
 public:
     explicit GameCodeTestObject(MemLabelId label) : EditorExtension(label) {}
+};
+
+// An asset with a value and two references, for the copy tests.
+class GameCodeTestAsset : public NamedObject
+{
+    DECLARE_RUNTIME_TYPE(GameCodeTestAsset, NamedObject)
+public:
+    explicit GameCodeTestAsset(MemLabelId label) : NamedObject(label) {}
+    void AwakeAfterLoad(int mode) override { awakeMode = mode; }
+
+    int32_t value = 0;
+    PPtr<Object> self;
+    PPtr<Object> other;
+    int awakeMode = -1;
+
+    DECLARE_OBJECT_SERIALIZE()
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(value, "m_Value");
+        transfer.Transfer(self, "m_Self");
+        transfer.Transfer(other, "m_Other");
+    }
 };
 
 GameCodeTestObject* NewGameCodeTestObject();
