@@ -4,6 +4,7 @@
 
 #include "Platform/ManagedRuntime/Invoke.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
@@ -78,6 +79,20 @@ ScriptingObjectPtr ScriptingWrapperForInstanceID(InstanceID id)
     if (id == 0)
         return nullptr;
     return ScriptingWrapperForObject(PPtr<Object>(id).Resolve());
+}
+
+ScriptingObjectPtr ScriptingWrapperForInstanceIDWithFlags(InstanceID id, uint32_t flags)
+{
+    constexpr uint32_t kThreadedLoadFlag = 0x800000;
+    if ((flags & kThreadedLoadFlag) == 0)
+        return ScriptingWrapperForInstanceID(id);
+    if (id == 0)
+        return nullptr;
+    Object* object = FindObjectInRegistry(id);
+    if (object == nullptr)
+        if (IPersistentManager* persistent = GetPersistentManagerPtr())
+            object = persistent->LoadObjectByInstanceID(id, 0);
+    return ScriptingWrapperForObject(object);
 }
 
 InstanceID GetInstanceIDFromScriptingWrapper(mrt::Object* wrapper)

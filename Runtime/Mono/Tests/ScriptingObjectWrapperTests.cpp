@@ -108,3 +108,18 @@ TEST_F(WrapperTest, RecordWrapperIsKeptWhileHeldAndMadeAgainAfterRelease)
     EXPECT_NE(second.Get(), first.Get());
     handle.Release();
 }
+
+TEST_F(WrapperTest, ThreadedLoadFormFindsLiveObjectsAndGivesNullForZero)
+{
+    WrapperTestAsset* asset = CreateObjectOfType<WrapperTestAsset>();
+    const InstanceID id = asset->GetInstanceID();
+    for (uint32_t flags : {0u, 0x800000u})
+    {
+        ScriptingObjectPtr wrapper = ScriptingWrapperForInstanceIDWithFlags(id, flags);
+        ASSERT_TRUE(wrapper) << flags;
+        EXPECT_EQ(ScriptingObjectGetCachedPtr(wrapper.Get()), asset);
+        EXPECT_FALSE(ScriptingWrapperForInstanceIDWithFlags(0, flags));
+    }
+    DestroySingleObject(asset);
+    EXPECT_FALSE(ScriptingWrapperForInstanceIDWithFlags(id, 0x800000u)) << "gone, and no persistent manager to load it";
+}
