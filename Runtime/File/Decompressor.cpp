@@ -94,7 +94,11 @@ bool LzmaDecompressor::DecompressStream(void* context, const void* source, size_
     LzmaStreamContext* ctx = static_cast<LzmaStreamContext*>(context);
     if (!ctx)
         return false;
-    const Byte* in = static_cast<const Byte*>(source);
+    // The decoder copies from its input even when none is left: never hand it null.
+    static const Byte kNoInput = 0;
+    const Byte* in = source ? static_cast<const Byte*>(source) : &kNoInput;
+    if (!source)
+        sourceSize = 0;
     size_t consumed = 0;
     if (!ctx->propertiesRead)
     {
