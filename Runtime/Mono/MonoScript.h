@@ -96,4 +96,21 @@ ScriptingMethodPtr ValidateMonoScriptMethodParameters(ScriptingMethodPtr method,
 ScriptingMethodPtr FindMethodWithLazyCache(ScriptingClassPtr klass, const char* name);
 void ClearLazyMethodCache();
 
+// Per native type: the awake queue and the order that sorts objects for
+// awakening; {21, 0} until the loader sets them.
+struct TypeExecutionOrder
+{
+    int32_t awakeQueue;
+    int32_t order;
+};
+void CreateTypeExecutionOrderTable();
+void DestroyTypeExecutionOrderTable();
+// False without a table or for an unregistered type.
+bool SetTypeExecutionOrder(const RuntimeTypeRecord* type, int32_t awakeQueue, int32_t order);
+TypeExecutionOrder GetTypeExecutionOrder(const RuntimeTypeRecord* type);
+// The order of the object of that id; 0 when it resolves to nothing.
+int32_t GetExecutionOrderOfObject(InstanceID id);
+// Whether a has the smaller order.
+bool CompareObjectsByExecutionOrder(InstanceID a, InstanceID b);
+
 void RegisterMonoScriptType();

@@ -229,3 +229,21 @@ TEST(TextAsset, BinaryFormIsCountBytesAndPadding)
         DestroySingleObject(copy);
     }
 }
+
+TEST(TypeExecutionOrder, DefaultsUntilSetAndOrdersObjectsByTheirType)
+{
+    CreateTypeExecutionOrderTable();
+    EXPECT_EQ(GetTypeExecutionOrder(TextAsset::GetTypeStatic()).awakeQueue, 21);
+    EXPECT_EQ(GetTypeExecutionOrder(TextAsset::GetTypeStatic()).order, 0);
+    ASSERT_TRUE(SetTypeExecutionOrder(MonoScript::GetTypeStatic(), 3, -100));
+    TextAsset* text = CreateObjectOfType<TextAsset>();
+    MonoScript* script = CreateObjectOfType<MonoScript>();
+    EXPECT_EQ(GetExecutionOrderOfObject(script->GetInstanceID()), -100);
+    EXPECT_TRUE(CompareObjectsByExecutionOrder(script->GetInstanceID(), text->GetInstanceID()));
+    EXPECT_FALSE(CompareObjectsByExecutionOrder(text->GetInstanceID(), script->GetInstanceID()));
+    EXPECT_EQ(GetExecutionOrderOfObject(0), 0);
+    DestroySingleObject(text);
+    DestroySingleObject(script);
+    DestroyTypeExecutionOrderTable();
+    EXPECT_FALSE(SetTypeExecutionOrder(MonoScript::GetTypeStatic(), 3, 1)) << "no table";
+}
