@@ -1,5 +1,7 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 
+#include "Runtime/Scripting/ScriptingBindings.h"
+
 #include <atomic>
 
 #include "Runtime/Utilities/RuntimeInitialize.h"
@@ -80,6 +82,7 @@ void CleanupIcallHooks()
 // The binding units' registration functions, in the order of their managed
 // classes. Each calls RegisterIcall once per binding.
 static void (*const kBindingRegistrations[])() = {
+    &RegisterObjectOffsetBinding,
     nullptr, // end of list
 };
 

@@ -41,7 +41,9 @@ TEST(InternalCallRegistryTests, HooksSeeEachRegistrationOnceWithTheRuntimesFunct
     RegisterAllInternalCalls();
     RegisterAllInternalCalls(); // once per process
 
-    ASSERT_EQ(Seen().size(), 3u);
+    // The three above and the engine's own bindings, each seen once.
+    ASSERT_EQ(Seen().size(), 4u);
+    EXPECT_EQ(Seen().count("VezozEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject"), 1u);
     for (const auto& [name, entry] : Seen())
     {
         EXPECT_EQ(entry.first, 1) << name;
