@@ -115,15 +115,16 @@ namespace
         {
             s_OnWillDestroy = nullptr;
             UnregisterLogCallback(Capture, &errors);
-            for (GameObject* gameObject : owned)
-                if (FindObjectInRegistry(gameObject->GetInstanceID()) == gameObject)
+            // Ids, not pointers: destroying a parent frees its children.
+            for (InstanceID id : owned)
+                if (Object* gameObject = FindObjectInRegistry(id))
                     DestroyObjectUnchecked(gameObject);
         }
         GameObject* NewObject(const char* name, bool withTransform = true)
         {
             GameObject* gameObject =
                 withTransform ? CreateGameObjectWithComponents(name, "Transform", nullptr) : CreateGameObjectWithComponents(name, nullptr);
-            owned.push_back(gameObject);
+            owned.push_back(gameObject->GetInstanceID());
             return gameObject;
         }
         std::vector<std::string> ComponentNames(GameObject& gameObject)
@@ -142,7 +143,7 @@ namespace
         }
 
         std::vector<LoggedError> errors;
-        std::vector<GameObject*> owned;
+        std::vector<InstanceID> owned;
         GameObject* host = nullptr;
     };
 }
