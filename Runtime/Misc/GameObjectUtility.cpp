@@ -212,14 +212,15 @@ Vezoz::Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeTyp
     {
         if (gameObject.QueryTransform() != nullptr)
         {
-            // Swapping a transform in place needs the game object's transform
-            // replacement, which it does not offer yet.
-            DestroySingleObject(component);
-            return nullptr;
+            gameObject.ReplaceTransform(static_cast<Transform*>(component));
+            static_cast<Transform*>(component)->ResetForReplacement();
         }
-        gameObject.AddComponentAtFront(component);
-        component->Reset();
-        component->ResetFromContext();
+        else
+        {
+            gameObject.AddComponentAtFront(component);
+            component->Reset();
+            component->ResetFromContext();
+        }
     }
     else
     {

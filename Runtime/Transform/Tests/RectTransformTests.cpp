@@ -188,3 +188,22 @@ TEST_F(RectTransformTest, ResetRestoresTheDefaultLayout)
     child->Reset();
     EXPECT_EQ(child->GetAnchoredPosition().x, 0.0f);
 }
+
+TEST_F(RectTransformTest, AddingOneReplacesAPlainTransformInPlace)
+{
+    GameObject* parent = CreateGameObjectWithComponents("Parent", "Transform", nullptr);
+    GameObject* child = CreateGameObjectWithComponents("Kid", "Transform", nullptr);
+    child->QueryTransform()->SetParent(parent->QueryTransform(), Transform::kLocalPositionStays);
+    const TransformAccess before = parent->QueryTransform()->GetTransformAccess();
+    core::string error;
+    Vezoz::Component* added = AddComponent(*parent, UI::RectTransform::GetTypeStatic(), nullptr, &error);
+    ASSERT_NE(added, nullptr) << error.c_str();
+    EXPECT_EQ(parent->GetComponentAtIndex(0), added);
+    UI::RectTransform* rect = static_cast<UI::RectTransform*>(added);
+    EXPECT_TRUE(rect->GetTransformAccess() == before);
+    EXPECT_EQ(rect->GetChildrenCount(), 1u);
+    EXPECT_EQ(child->QueryTransform()->GetParent(), rect);
+    EXPECT_EQ(rect->GetSizeDelta().x, 100.0f);
+    EXPECT_EQ(rect->GetAnchorMin().x, 0.5f);
+    DestroyObjectHighLevel(parent, false);
+}
