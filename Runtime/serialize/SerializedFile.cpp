@@ -55,8 +55,12 @@ public:
     // A zero-terminated text inside the block.
     bool ReadText(core::string* out)
     {
-        if (m_Failed)
+        // An empty rest (possibly over a null buffer) holds no terminator.
+        if (m_Failed || m_Cursor == m_End)
+        {
+            m_Failed = true;
             return false;
+        }
         const void* terminator = std::memchr(m_Cursor, 0, (size_t)(m_End - m_Cursor));
         if (!terminator)
         {
