@@ -40,7 +40,7 @@ protected:
     [[noreturn]] static void ThrowIndex(int64_t index, int64_t length);
 
 private:
-    void* m_Bounds = nullptr;
+    [[maybe_unused]] void* m_Bounds = nullptr;
     int64_t m_Length;
 };
 static_assert(sizeof(ArrayBase) == 32);

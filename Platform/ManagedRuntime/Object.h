@@ -174,7 +174,9 @@ public:
     {
     }
     // Interface references widen to Ref<Object>.
-    template <class U, std::enable_if_t<std::is_same_v<T, Object> && !std::is_convertible_v<U*, T*> && std::is_polymorphic_v<U>, int> = 0>
+    // std::conjunction stops before asking about U when T is not Object, so an
+    // incomplete U (a class still being declared) is never inspected.
+    template <class U, std::enable_if_t<std::conjunction_v<std::is_same<T, Object>, std::negation<std::is_convertible<U*, T*>>, std::is_polymorphic<U>>, int> = 0>
     Ref(const Ref<U>& o) noexcept : Ref(detail::ObjectOf(o.Get()))
     {
     }

@@ -662,13 +662,18 @@ template<class T>
 void AnimationCurveTpl<T>::AlignLastKey()
     requires std::is_same_v<T, Quaternionf>
 {
-    const int n = GetKeyCount();
-    if (n < 2)
-        return;
-    Keyframe& last = m_Curve[n - 1];
-    if (Dot(last.value, m_Curve[n - 2].value) < 0.0f)
-        last.value = -last.value;
-    RecalculateSplineSlope(n - 1, 0.0f);
+    // The requires-clause alone keeps the body out of other curves' explicit
+    // instantiation on some compilers; the constexpr branch makes that certain.
+    if constexpr (std::is_same_v<T, Quaternionf>)
+    {
+        const int n = GetKeyCount();
+        if (n < 2)
+            return;
+        Keyframe& last = m_Curve[n - 1];
+        if (Dot(last.value, m_Curve[n - 2].value) < 0.0f)
+            last.value = -last.value;
+        RecalculateSplineSlope(n - 1, 0.0f);
+    }
 }
 
 template<class T>

@@ -22,7 +22,7 @@ public:
 
 private:
     alignas(16) AtomicWord128::Value m_Head;
-    char m_Padding[64 - sizeof(AtomicWord128::Value)];
+    [[maybe_unused]] char m_Padding[64 - sizeof(AtomicWord128::Value)];
 };
 
 static_assert(sizeof(AtomicStack) == 64, "the stack head fills a cache line of its own");

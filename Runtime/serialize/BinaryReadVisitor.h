@@ -114,7 +114,7 @@ private:
     bool AcceptCount(int32_t count, uint64_t elementSize);
 
     uint32_t m_Flags;
-    void* m_Allocator;
+    [[maybe_unused]] void* m_Allocator;
     MemLabelId m_Label;
     CachedReader m_Cache;
     uint64_t m_RangeEnd;

@@ -92,6 +92,6 @@ public:
 
 private:
     uint32_t m_Flags;
-    void* m_Allocator;
+    [[maybe_unused]] void* m_Allocator;
     CachedWriter m_Cache;
 };

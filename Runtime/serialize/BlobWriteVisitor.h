@@ -106,7 +106,7 @@ private:
 
     uint32_t m_Flags;
     dynamic_array<uint8_t>& m_Blob;
-    int32_t m_TargetPlatform;
+    [[maybe_unused]] int32_t m_TargetPlatform;
     bool m_OpenRegion;
     bool m_ReduceCopies;
     bool m_Use64BitOffsets;

@@ -202,7 +202,7 @@ private:
     }
 
     uint32_t m_Flags;
-    void* m_Allocator;
+    [[maybe_unused]] void* m_Allocator;
     MemLabelId m_Label;
     CachedReader m_Cache;
     uint64_t m_Start;
