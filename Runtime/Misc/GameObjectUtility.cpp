@@ -193,8 +193,18 @@ bool PlanAddComponent(GameObject& gameObject, const RuntimeTypeRecord* type, Scr
     return true;
 }
 
-Vezoz::Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeTypeRecord* type, ScriptingClassPtr,
-                                        Object*, core::string* error)
+namespace
+{
+    ScriptComponentSetupFunction s_ScriptComponentSetup = nullptr;
+}
+
+void SetScriptComponentSetup(ScriptComponentSetupFunction function)
+{
+    s_ScriptComponentSetup = function;
+}
+
+Vezoz::Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeTypeRecord* type, ScriptingClassPtr scriptClass,
+                                        Object* scriptAsset, core::string* error)
 {
     if (type == nullptr)
         return nullptr;
@@ -207,6 +217,9 @@ Vezoz::Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeTyp
     if (component == nullptr)
         return nullptr;
     const InstanceID id = component->GetInstanceID();
+    // A script component gets its script before it joins the game object.
+    if ((scriptClass != nullptr || scriptAsset != nullptr) && s_ScriptComponentSetup != nullptr)
+        s_ScriptComponentSetup(*component, scriptClass, scriptAsset);
 
     if (type->IsDerivedFrom(Transform::GetTypeStatic()))
     {

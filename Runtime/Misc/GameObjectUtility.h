@@ -35,6 +35,10 @@ Vezoz::Component* AddComponentWithScript(GameObject& gameObject, const RuntimeTy
                                          ScriptingClassPtr scriptClass, core::string* error);
 Vezoz::Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeTypeRecord* type,
                                         ScriptingClassPtr scriptClass, Object* scriptAsset, core::string* error);
+// Gives a new script component its script (a class or a script asset);
+// installed by the scripting layer.
+typedef void (*ScriptComponentSetupFunction)(Vezoz::Component& component, ScriptingClassPtr scriptClass, Object* scriptAsset);
+void SetScriptComponentSetup(ScriptComponentSetupFunction function);
 Vezoz::Component* CreateComponentOfType(const RuntimeTypeRecord* type, core::string* error);
 // Without any rule: create, attach, reset and awaken.
 Vezoz::Component* CreateAndAttachComponent(GameObject& gameObject, const RuntimeTypeRecord* type);

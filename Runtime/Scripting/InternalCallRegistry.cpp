@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 
 #include "Runtime/Scripting/ScriptingBindings.h"
+#include "Runtime/Mono/CoreScriptingBindings.h"
 
 #include <atomic>
 
@@ -83,6 +84,9 @@ void CleanupIcallHooks()
 // classes. Each calls RegisterIcall once per binding.
 static void (*const kBindingRegistrations[])() = {
     &RegisterObjectOffsetBinding,
+    &RegisterObjectBindings,
+    &RegisterGameObjectBindings,
+    &RegisterMonoBehaviourBindings,
     nullptr, // end of list
 };
 
