@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingCoreOperations.h"
+#include "Runtime/Misc/ComponentRequirements.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -793,6 +794,8 @@ MONOBEHAVIOUR_TRANSFER(TransferTypeTreeRead, TypeTreeReadVisitor, typeTreeRead)
 void MonoBehaviour::InitializeClass()
 {
     SetScriptComponentSetup(&SetupScriptComponent);
+    // One game object carries any number of scripts.
+    RegisterAllowsMultipleComponents(MonoBehaviour::GetTypeStatic());
     GetMessageHandler().SetScriptHandlers(MonoBehaviour::GetTypeStatic(), &MonoBehaviour::NativeMessageHandler,
                                           &MonoBehaviour::NativeMessageCanHandle);
 }
