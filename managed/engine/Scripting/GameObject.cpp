@@ -67,7 +67,7 @@ namespace VezozEngine
 
         mrt::Ref<mrt::Array<mrt::Ref<Component>>> AsComponentArray(const mrt::Ref<mrt::ArrayBase>& array)
         {
-            return mrt::Cast<mrt::Array<mrt::Ref<Component>>>(array);
+            return ArrayAs<Component>(array);
         }
     }
 

@@ -29,6 +29,19 @@ namespace VezozEngine
     class GameObject;
     class Transform;
 
+    // An engine-made array seen as an array of T: null stays null; an array
+    // whose elements are not T (or derived) raises the invalid-cast error.
+    template<class T>
+    mrt::Ref<mrt::Array<mrt::Ref<T>>> ArrayAs(const mrt::Ref<mrt::ArrayBase>& array)
+    {
+        if (!array)
+            return nullptr;
+        mrt::ClassInfo* element = array->GetClass()->ElementClass();
+        if (element == nullptr || !element->IsSubclassOf(mrt::TypeOf<T>::Get()))
+            mrt::ThrowInvalidCast(array.Get(), typeid(mrt::Array<mrt::Ref<T>>));
+        return mrt::Ref<mrt::Array<mrt::Ref<T>>>(static_cast<mrt::Array<mrt::Ref<T>>*>(array.Get()));
+    }
+
     class Component : public Object
     {
         MRT_CLASS(Component, Object)
@@ -150,18 +163,18 @@ namespace VezozEngine
         template<class T>
         mrt::Ref<mrt::Array<mrt::Ref<T>>> GetComponents()
         {
-            return mrt::Cast<mrt::Array<mrt::Ref<T>>>(GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(), true, false, true, false, nullptr));
+            return ArrayAs<T>(GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(), true, false, true, false, nullptr));
         }
         template<class T>
         mrt::Ref<mrt::Array<mrt::Ref<T>>> GetComponentsInChildren(bool includeInactive = false)
         {
-            return mrt::Cast<mrt::Array<mrt::Ref<T>>>(
+            return ArrayAs<T>(
                 GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(), true, true, includeInactive, false, nullptr));
         }
         template<class T>
         mrt::Ref<mrt::Array<mrt::Ref<T>>> GetComponentsInParent(bool includeInactive = false)
         {
-            return mrt::Cast<mrt::Array<mrt::Ref<T>>>(
+            return ArrayAs<T>(
                 GetComponentsInternal(mrt::TypeOf<T>::Get()->GetTypeObject(), true, true, includeInactive, true, nullptr));
         }
         template<class T>
