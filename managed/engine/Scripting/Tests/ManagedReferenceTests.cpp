@@ -1,0 +1,171 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/serialize/ObjectSerialize.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "managed/engine/Scripting/Tests/EngineTestSupport.h"
+
+using ManagedGameObject = VezozEngine::GameObject;
+using ManagedObject = VezozEngine::Object;
+using EngineTest::Calls;
+using EngineTest::TakeCalls;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+    class OldScript final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(OldScript, VezozEngine::MonoBehaviour)
+    public:
+        void Awake() { Calls().push_back("Old.Awake"); }
+        void OnEnable() { Calls().push_back("Old.OnEnable"); }
+        void OnDisable() { Calls().push_back("Old.OnDisable"); }
+        static void Bind(mrt::ClassBuilder<OldScript>& c)
+        {
+            c.Method("Awake", &OldScript::Awake);
+            c.Method("OnEnable", &OldScript::OnEnable);
+            c.Method("OnDisable", &OldScript::OnDisable);
+        }
+    };
+
+    class NewScript final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(NewScript, VezozEngine::MonoBehaviour)
+    public:
+        void Awake() { Calls().push_back("New.Awake"); }
+        void OnEnable() { Calls().push_back("New.OnEnable"); }
+        static void Bind(mrt::ClassBuilder<NewScript>& c)
+        {
+            c.Method("Awake", &NewScript::Awake);
+            c.Method("OnEnable", &NewScript::OnEnable);
+        }
+    };
+
+    class AbstractScript : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(AbstractScript, VezozEngine::MonoBehaviour)
+    };
+
+    struct Registration
+    {
+        Registration()
+        {
+            mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+            game->Register<OldScript>("Game", "OldScript");
+            game->Register<NewScript>("Game", "NewScript");
+            game->Register<AbstractScript>("Game", "AbstractScript").Abstract();
+        }
+    };
+
+    struct FieldTransferCounts
+    {
+        int write = 0;
+        int read = 0;
+        int remap = 0;
+        int build = 0;
+        mrt::Object* lastInstance = nullptr;
+    };
+    FieldTransferCounts s_Counts;
+    template<class V>
+    void Count(::Object&, const ScriptingObjectPtr& instance, MonoScriptCache*, V&, int& counter)
+    {
+        ++counter;
+        s_Counts.lastInstance = instance.Get();
+    }
+    const ManagedFieldTransferFunctions kCountingTransfer = {
+        [](::Object& h, const ScriptingObjectPtr& i, MonoScriptCache* c, BinaryWriteVisitor& t) { Count(h, i, c, t, s_Counts.write); },
+        [](::Object& h, const ScriptingObjectPtr& i, MonoScriptCache* c, BinaryReadVisitor& t) { Count(h, i, c, t, s_Counts.read); },
+        [](::Object& h, const ScriptingObjectPtr& i, MonoScriptCache* c, PPtrRemapVisitor& t) { Count(h, i, c, t, s_Counts.remap); },
+        [](::Object& h, const ScriptingObjectPtr& i, MonoScriptCache* c, TypeTreeBuildVisitor& t) { Count(h, i, c, t, s_Counts.build); },
+        nullptr,
+    };
+
+    MonoScript* ScriptFor(ScriptingClassPtr klass)
+    {
+        MonoScript* script = FindMonoScriptForClass(klass);
+        return script ? script : CreateMonoScriptForClass(klass);
+    }
+
+    class ManagedReferences : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            static Registration s_Registration;
+            EngineFixture::SetUp();
+        }
+        void TearDown() override
+        {
+            SetManagedFieldTransferFunctions(nullptr);
+            EngineFixture::TearDown();
+        }
+    };
+}
+
+TEST_F(ManagedReferences, ChangingTheScriptOfAnEnabledBehaviourLeavesAndReentersItsLists)
+{
+    mrt::Ref<ManagedGameObject> go = NewGameObject("Swap");
+    mrt::Ref<OldScript> old = go->AddComponent<OldScript>();
+    MonoBehaviour* native = static_cast<MonoBehaviour*>(old->GetCachedPtr());
+    EXPECT_EQ(TakeCalls(), (Strings{"Old.Awake", "Old.OnEnable"}));
+    native->SetScript(ScriptFor(mrt::TypeOf<NewScript>::Get()));
+    EXPECT_EQ(TakeCalls(), (Strings{"Old.OnDisable", "New.OnEnable"})) << "the behaviour was awake already";
+    EXPECT_FALSE(ManagedObject::op_Implicit(old)) << "the old instance lost its native object";
+    ASSERT_TRUE(native->GetInstance());
+    EXPECT_EQ(native->GetInstance()->GetClass(), mrt::TypeOf<NewScript>::Get());
+    EXPECT_EQ(go->GetComponent<NewScript>().Get(), native->GetInstance().Get());
+}
+
+TEST_F(ManagedReferences, MissingAndUnusableScriptsLeaveTheBehaviourWithoutAnInstance)
+{
+    mrt::Ref<ManagedGameObject> go = NewGameObject("Broken");
+    mrt::Ref<OldScript> script = go->AddComponent<OldScript>();
+    MonoBehaviour* native = static_cast<MonoBehaviour*>(script->GetCachedPtr());
+
+    MonoScript* missing = CreateObjectOfType<MonoScript>(kMemBaseObject);
+    created.push_back(missing->GetInstanceID());
+    missing->Init(core::string(), "Gone", "Game", "Game.dll");
+    missing->AwakeAfterLoad(0);
+    native->SetScript(missing);
+    EXPECT_FALSE(native->GetInstance());
+    EXPECT_TRUE(Logged("The referenced script (Gone) on this Behaviour is missing!"));
+    native->SetScript(missing);
+    EXPECT_TRUE(Logged("The referenced script on this Behaviour (Game Object 'Broken') is missing!"));
+
+    native->SetScript(ScriptFor(mrt::TypeOf<AbstractScript>::Get()));
+    EXPECT_FALSE(native->GetInstance());
+    EXPECT_TRUE(Logged("The class named 'AbstractScript' is abstract. The script class can't be abstract!"));
+    TakeCalls();
+    Frame();
+    EXPECT_TRUE(TakeCalls().empty()) << "no instance, no messages";
+}
+
+TEST_F(ManagedReferences, OnlyScriptHostsListTheHostInterface)
+{
+    mrt::Ref<ManagedGameObject> go = NewGameObject("Hosts");
+    mrt::Ref<OldScript> script = go->AddComponent<OldScript>();
+    ::Object* native = static_cast<::Object*>(script->GetCachedPtr());
+    IManagedObjectHost* host = IManagedObjectHost::GetManagedObjectHost(native);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host, static_cast<IManagedObjectHost*>(static_cast<MonoBehaviour*>(native)));
+    EXPECT_EQ(IManagedObjectHost::GetManagedObjectHost(static_cast<::Object*>(go->get_transform()->GetCachedPtr())), nullptr);
+    EXPECT_EQ(IManagedObjectHost::GetManagedObjectHost(nullptr), nullptr);
+}
+
+TEST_F(ManagedReferences, TheSerializedFormHandsTheInstanceToTheManagedFieldTransfer)
+{
+    s_Counts = FieldTransferCounts();
+    SetManagedFieldTransferFunctions(&kCountingTransfer);
+    mrt::Ref<ManagedGameObject> go = NewGameObject("Form");
+    mrt::Ref<OldScript> script = go->AddComponent<OldScript>();
+    MonoBehaviour* native = static_cast<MonoBehaviour*>(script->GetCachedPtr());
+    TypeTree tree;
+    GenerateTypeTree(*native, tree);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < tree.NodeCount(); ++i)
+        if (tree.GetNode(i).m_Level == 1)
+            names.push_back(tree.GetString(tree.GetNode(i).m_NameStrOffset));
+    EXPECT_EQ(names, (Strings{"m_GameObject", "m_Enabled", "m_Script", "m_Name"}));
+    EXPECT_EQ(tree.GetString(tree.GetNode(0).m_TypeStrOffset), std::string("MonoBehaviour"));
+    EXPECT_EQ(s_Counts.build, 1);
+    EXPECT_EQ(s_Counts.lastInstance, script.Get());
+}
