@@ -23,6 +23,16 @@
 
 namespace
 {
+    DontDestroyOnLoadFunction s_DontDestroyOnLoad = nullptr;
+}
+
+void SetDontDestroyOnLoadFunction(DontDestroyOnLoadFunction function)
+{
+    s_DontDestroyOnLoad = function;
+}
+
+namespace
+{
     typedef ScriptingObjectPtr ObjectRef;
 
     GameObject* SelfGameObject(mrt::Object* self) { return ScriptingBindingSelf<GameObject>(self); }
@@ -378,6 +388,32 @@ namespace
 
     ObjectRef Object_FindObjectFromInstanceID(int32_t id) { return ScriptingWrapperForInstanceID(id); }
 
+    void Object_DontDestroyOnLoad(mrt::Object* target)
+    {
+        Object* native = ScriptingBindingSelf<Object>(target);
+        GameObject* gameObject = nullptr;
+        if (native->Is<GameObject>())
+            gameObject = static_cast<GameObject*>(native);
+        else if (native->Is<Vezoz::Component>())
+            gameObject = static_cast<Vezoz::Component*>(native)->GetGameObjectPtr();
+        if (gameObject == nullptr)
+            return;
+        Transform* transform = gameObject->QueryTransform();
+        if (transform != nullptr && transform->GetParent() != nullptr)
+        {
+            WarningStringWithInstanceID("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.",
+                                        gameObject->GetInstanceID());
+            return;
+        }
+        if (s_DontDestroyOnLoad != nullptr)
+            s_DontDestroyOnLoad(*gameObject);
+    }
+
+    // Resources -----------------------------------------------------------------
+
+    ScriptingArrayPtr Resources_FindObjectsOfTypeAll(mrt::Object* type) { return FindAllObjectsOfType(type, 2); }
+    void Resources_UnloadAsset(mrt::Object* asset) { UnloadAssetFromScripting(ScriptingBindingArgument<Object>(asset)); }
+
     // TextAsset -----------------------------------------------------------------
 
     ScriptingStringPtr TextAsset_GetText(mrt::Object* self)
@@ -461,6 +497,9 @@ void RegisterObjectBindings()
     RegisterIcall("VezozEngine.Object::GetName", &Object_GetName);
     RegisterIcall("VezozEngine.Object::SetName", &Object_SetName);
     RegisterIcall("VezozEngine.Object::FindObjectFromInstanceID", &Object_FindObjectFromInstanceID);
+    RegisterIcall("VezozEngine.Object::DontDestroyOnLoad", &Object_DontDestroyOnLoad);
+    RegisterIcall("VezozEngine.Resources::FindObjectsOfTypeAll", &Resources_FindObjectsOfTypeAll);
+    RegisterIcall("VezozEngine.Resources::UnloadAsset", &Resources_UnloadAsset);
     RegisterIcall("VezozEngine.TextAsset::get_text", &TextAsset_GetText);
     RegisterIcall("VezozEngine.TextAsset::get_bytes", &TextAsset_GetBytes);
 }

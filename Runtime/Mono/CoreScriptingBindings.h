@@ -6,3 +6,10 @@
 void RegisterObjectBindings();
 void RegisterGameObjectBindings();
 void RegisterMonoBehaviourBindings();
+
+class GameObject;
+
+// Moves a root game object into the scene kept across loads; installed by the
+// scene manager. Without one, DontDestroyOnLoad checks its argument only.
+typedef void (*DontDestroyOnLoadFunction)(GameObject& root);
+void SetDontDestroyOnLoadFunction(DontDestroyOnLoadFunction function);

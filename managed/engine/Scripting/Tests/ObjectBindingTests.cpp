@@ -150,3 +150,28 @@ TEST_F(ObjectBindings, SmallCoreOperations)
     EXPECT_EQ(exception->GetClass()->Name(), "ArgumentException");
     EXPECT_EQ(mrt::ToUtf8(exception->GetMessage()), "Invalid crash type: 4");
 }
+
+#include "Runtime/Mono/CoreScriptingBindings.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+    std::vector<std::string> s_Kept;
+    void Keep(::GameObject& root) { s_Kept.push_back(root.GetName()); }
+}
+
+TEST_F(ObjectBindings, DontDestroyOnLoadMovesRootsOnlyAndWarnsForChildren)
+{
+    s_Kept.clear();
+    SetDontDestroyOnLoadFunction(&Keep);
+    mrt::Ref<ManagedGameObject> root = NewGameObject("Root");
+    mrt::Ref<ManagedGameObject> child = NewGameObject("Child");
+    static_cast<::GameObject*>(child->GetCachedPtr())->QueryTransform()->SetParent(
+        static_cast<::GameObject*>(root->GetCachedPtr())->QueryTransform());
+    ManagedObject::DontDestroyOnLoad(child);
+    EXPECT_TRUE(Logged("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects."));
+    ManagedObject::DontDestroyOnLoad(root->get_transform());
+    EXPECT_EQ(s_Kept, (Strings{"Root"})) << "a component on a root moves its game object";
+    EXPECT_THROW(ManagedObject::DontDestroyOnLoad(nullptr), mrt::NullReferenceException::Throwable);
+    SetDontDestroyOnLoadFunction(nullptr);
+}
