@@ -11,6 +11,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptMessages.h"
+#include "Runtime/Mono/ScriptingResources.h"
 #include "Runtime/Mono/ScriptingCoreOperations.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
@@ -414,6 +415,41 @@ namespace
     ScriptingArrayPtr Resources_FindObjectsOfTypeAll(mrt::Object* type) { return FindAllObjectsOfType(type, 2); }
     void Resources_UnloadAsset(mrt::Object* asset) { UnloadAssetFromScripting(ScriptingBindingArgument<Object>(asset)); }
 
+    ObjectRef Resources_Load(mrt::String* path, mrt::Object* type)
+    {
+        if (type == nullptr)
+            RaiseScriptingException(CreateArgumentNullException("systemTypeInstance"));
+        IcallStringArgument text(path);
+        ScriptingExceptionPtr exception;
+        ObjectRef result = LoadResourceFromScripting(text.ToUTF8OrNull(), type, &exception);
+        ScriptingBindingRaiseIfSet(exception);
+        return result;
+    }
+
+    ScriptingArrayPtr Resources_LoadAll(mrt::String* path, mrt::Object* type)
+    {
+        if (path == nullptr)
+            RaiseScriptingException(CreateArgumentNullException("path"));
+        if (type == nullptr)
+            RaiseScriptingException(CreateArgumentNullException("systemTypeInstance"));
+        ScriptingExceptionPtr exception;
+        ScriptingArrayPtr result;
+        {
+            IcallStringArgument text(path);
+            dynamic_array<InstanceID> ids(kMemTempAlloc);
+            LoadAllResourcesFromScripting(text.ToString().c_str(), type, ids, &exception);
+            if (!exception)
+            {
+                mrt::ClassInfo* objectClass = mrt::Registry::Get().FindClass("VezozEngine.CoreModule.dll", "VezozEngine", "Object");
+                result = ScriptingArrayNew(objectClass, sizeof(void*), (int32_t)ids.size());
+                for (size_t i = 0; result && i < ids.size(); ++i)
+                    ScriptingArraySetReference(result.Get(), (int32_t)i, ScriptingWrapperForInstanceID(ids[i]).Get());
+            }
+        }
+        ScriptingBindingRaiseIfSet(exception);
+        return result;
+    }
+
     // TextAsset -----------------------------------------------------------------
 
     ScriptingStringPtr TextAsset_GetText(mrt::Object* self)
@@ -500,6 +536,8 @@ void RegisterObjectBindings()
     RegisterIcall("VezozEngine.Object::DontDestroyOnLoad", &Object_DontDestroyOnLoad);
     RegisterIcall("VezozEngine.Resources::FindObjectsOfTypeAll", &Resources_FindObjectsOfTypeAll);
     RegisterIcall("VezozEngine.Resources::UnloadAsset", &Resources_UnloadAsset);
+    RegisterIcall("VezozEngine.Resources::Load", &Resources_Load);
+    RegisterIcall("VezozEngine.Resources::LoadAll", &Resources_LoadAll);
     RegisterIcall("VezozEngine.TextAsset::get_text", &TextAsset_GetText);
     RegisterIcall("VezozEngine.TextAsset::get_bytes", &TextAsset_GetBytes);
 }
