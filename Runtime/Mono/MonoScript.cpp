@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingMethodCache.h"
+#include "Runtime/Utilities/CallbackArray.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -218,6 +219,7 @@ namespace
     }
 
     ScriptingMethodCache* s_LazyCache = nullptr;
+    CallbackArray<MonoScriptCache&> s_ScriptCacheCreated;
 
     bool IsManagedObjectKind(const RuntimeTypeRecord* type)
     {
@@ -370,7 +372,18 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, 
     if (cache->executionOrder == 0)
         if (ManagedAttributeManager* attributes = GetManagedAttributeManager())
             cache->executionOrder = attributes->GetDefaultExecutionOrder(klass);
+    s_ScriptCacheCreated.Invoke(*cache);
     return cache;
+}
+
+void RegisterScriptCacheCreatedCallback(ScriptCacheCreatedCallback callback)
+{
+    s_ScriptCacheCreated.Register(callback);
+}
+
+void UnregisterScriptCacheCreatedCallback(ScriptCacheCreatedCallback callback)
+{
+    s_ScriptCacheCreated.Unregister(callback);
 }
 
 void RegisterMonoScriptFixedEntry(int index, MonoScriptMethodValidator validator, const char* name)

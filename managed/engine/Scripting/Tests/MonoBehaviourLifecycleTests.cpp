@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "Runtime/Mono/MonoScript.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
 using namespace VezozEngine;
@@ -85,6 +86,30 @@ namespace
         }
     };
 
+    // Driven by the animation module, not by the update lists.
+    class Machine final : public MonoBehaviour
+    {
+        MRT_CLASS(Machine, MonoBehaviour)
+    public:
+        void Awake() { Calls().push_back("Machine.Awake"); }
+        void OnEnable() { Calls().push_back("Machine.OnEnable"); }
+        void Update() { Calls().push_back("Machine.Update"); }
+        void OnDisable() { Calls().push_back("Machine.OnDisable"); }
+        static void Bind(mrt::ClassBuilder<Machine>& c)
+        {
+            c.Method("Awake", &Machine::Awake);
+            c.Method("OnEnable", &Machine::OnEnable);
+            c.Method("Update", &Machine::Update);
+            c.Method("OnDisable", &Machine::OnDisable);
+        }
+    };
+
+    void MarkStateMachines(MonoScriptCache& cache)
+    {
+        if (cache.klass == mrt::TypeOf<Machine>::Get())
+            cache.isStateMachine = true;
+    }
+
     struct Registration
     {
         Registration()
@@ -95,6 +120,8 @@ namespace
             game->Register<Recorder>("", "Recorder");
             game->Register<CoroutineStart>("Game", "CoroutineStart");
             game->Register<BadSignatures>("Game", "BadSignatures");
+            game->Register<Machine>("Game", "Machine");
+            RegisterScriptCacheCreatedCallback(&MarkStateMachines);
         }
     };
 
@@ -119,7 +146,7 @@ TEST_F(MonoBehaviourLifecycle, MessagesArriveInTheirOrderOverALifetime)
 {
     mrt::Ref<GameObject> go = NewGameObject("A");
     mrt::Ref<Recorder> script = go->AddComponent<Recorder>();
-    ASSERT_TRUE(Object::op_Implicit(script));
+    ASSERT_TRUE(VezozEngine::Object::op_Implicit(script));
     EXPECT_EQ(TakeCalls(), (Strings{"A.Awake", "A.OnEnable"})) << "a component added to an active object wakes at once";
 
     Frame();
@@ -138,9 +165,9 @@ TEST_F(MonoBehaviourLifecycle, MessagesArriveInTheirOrderOverALifetime)
     go->SetActive(true);
     EXPECT_EQ(TakeCalls(), (Strings{"A.OnDisable", "A.OnEnable"}));
 
-    Object::DestroyImmediate(go);
+    VezozEngine::Object::DestroyImmediate(go);
     EXPECT_EQ(TakeCalls(), (Strings{"A.OnDisable", "A.OnDestroy"}));
-    EXPECT_FALSE(Object::op_Implicit(script)) << "the script's peer compares equal to null once destroyed";
+    EXPECT_FALSE(VezozEngine::Object::op_Implicit(script)) << "the script's peer compares equal to null once destroyed";
 }
 
 TEST_F(MonoBehaviourLifecycle, DisablingItselfInAwakeSkipsOnEnableAndStartUntilEnabled)
@@ -204,7 +231,7 @@ TEST_F(MonoBehaviourLifecycle, ABehaviourThatNeverWokeGetsNoDisableOrDestroy)
     go->SetActive(false);
     mrt::Ref<Recorder> script = go->AddComponent<Recorder>();
     EXPECT_TRUE(TakeCalls().empty()) << "an inactive object's scripts sleep";
-    Object::DestroyImmediate(script);
+    VezozEngine::Object::DestroyImmediate(script);
     EXPECT_TRUE(TakeCalls().empty());
 }
 
@@ -214,7 +241,7 @@ TEST_F(MonoBehaviourLifecycle, DestroyingItsGameObjectFromUpdateEndsTheFrameForI
     go->AddComponent<Recorder>();
     Recorder::s_Hook = [](Recorder& self, const std::string& entry) {
         if (entry == "G.Update")
-            Object::DestroyImmediate(self.get_gameObject());
+            VezozEngine::Object::DestroyImmediate(self.get_gameObject());
     };
     TakeCalls();
     Frame();
@@ -261,4 +288,15 @@ TEST_F(MonoBehaviourLifecycle, AddingMonoBehaviourItselfOrAnUnknownTypeIsRefused
     EXPECT_TRUE(Logged("AddComponent asking for \"SetupCoroutine\" which is not a Vezoz engine type."));
     EXPECT_FALSE(go->AddComponent(nullptr));
     EXPECT_TRUE(Logged("AddComponent asking for invalid type"));
+}
+
+TEST_F(MonoBehaviourLifecycle, AStateMachineScriptWakesOnceButGetsNothingFromTheUpdateLists)
+{
+    mrt::Ref<GameObject> go = NewGameObject("M");
+    mrt::Ref<Machine> machine = go->AddComponent<Machine>();
+    EXPECT_EQ(TakeCalls(), (Strings{"Machine.Awake", "Machine.OnEnable"})) << "an enabled scene machine wakes through its load";
+    Frame();
+    machine->set_enabled(false);
+    machine->set_enabled(true);
+    EXPECT_TRUE(TakeCalls().empty());
 }
