@@ -3,7 +3,10 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "Runtime/BaseClasses/CoreModuleRegistration.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -25,6 +28,28 @@ namespace
                     return klass;
         return nullptr;
     }
+}
+
+namespace
+{
+    void (*s_RegisterStaticModules)() = nullptr;
+}
+
+void SetStaticModuleRegistration(void (*registerStaticModules)())
+{
+    s_RegisterStaticModules = registerStaticModules;
+}
+
+void InitializeEngineModulesOnce(ModuleLifecycleCallbacks& state)
+{
+    if (state.modulesInitialized)
+        return;
+    RegisterCoreModule();
+    if (s_RegisterStaticModules != nullptr)
+        s_RegisterStaticModules();
+    RunInitCallbacks();
+    state.initializeOnce.Invoke(&state);
+    state.modulesInitialized = true;
 }
 
 GameObject* CreateGameObjectFromScripting(const char* name)

@@ -10,6 +10,14 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class MonoBehaviour;
+struct ModuleLifecycleCallbacks;
+
+// The engine's one-time module start: the core module ahead of the others,
+// then the statically linked modules, the init list and the record's
+// run-once list; nothing after the first time.
+void InitializeEngineModulesOnce(ModuleLifecycleCallbacks& state);
+// Registers the statically linked modules; installed by the module list.
+void SetStaticModuleRegistration(void (*registerStaticModules)());
 
 // A game object with a Transform; "New Game Object" for a null name.
 GameObject* CreateGameObjectFromScripting(const char* name);
