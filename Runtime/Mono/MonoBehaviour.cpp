@@ -827,6 +827,17 @@ MonoBehaviour* CreateScriptObjectForClass(ScriptingClassPtr klass, const Scripti
     return behaviour;
 }
 
+MonoBehaviour* ProduceScriptHostForScript(MonoScript* script, InstanceID id, MemLabelId label, ObjectCreationMode mode)
+{
+    Object* object = ProduceObjectOfType(MonoBehaviour::GetTypeStatic(), MonoBehaviour::GetTypeStatic(), id, label, mode);
+    if (object == nullptr)
+        return nullptr;
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+    if (script != nullptr)
+        behaviour->SetScript(script);
+    return behaviour;
+}
+
 void RegisterMonoBehaviourType()
 {
     RegisterTypeWithModule(MonoBehaviour::s_TypeRecord, "Core", ProduceHelper<MonoBehaviour>, MonoBehaviour::InitializeClass,

@@ -191,4 +191,9 @@ bool IsScriptComponent(const Object* object);
 // one is given, else to a new instance. Null for a class that is not usable.
 MonoBehaviour* CreateScriptObjectForClass(ScriptingClassPtr klass, const ScriptingObjectPtr& existing);
 
+// For the loader: a script component (registered under the given id, or a new
+// one for 0) whose instance is already made for the script's class, so that
+// the script's fields can be read into it.
+MonoBehaviour* ProduceScriptHostForScript(MonoScript* script, InstanceID id, MemLabelId label, ObjectCreationMode mode);
+
 void RegisterMonoBehaviourType();

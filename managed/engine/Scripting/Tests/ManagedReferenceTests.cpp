@@ -169,3 +169,13 @@ TEST_F(ManagedReferences, TheSerializedFormHandsTheInstanceToTheManagedFieldTran
     EXPECT_EQ(s_Counts.build, 1);
     EXPECT_EQ(s_Counts.lastInstance, script.Get());
 }
+
+TEST_F(ManagedReferences, TheLoaderGetsAHostWithItsInstanceMadeForTheScript)
+{
+    MonoBehaviour* host = ProduceScriptHostForScript(ScriptFor(mrt::TypeOf<OldScript>::Get()), 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(host, nullptr);
+    created.push_back(host->GetInstanceID());
+    ASSERT_TRUE(host->GetInstance());
+    EXPECT_EQ(host->GetInstance()->GetClass(), mrt::TypeOf<OldScript>::Get());
+    EXPECT_TRUE(TakeCalls().empty()) << "nothing wakes before the loader awakens it";
+}
