@@ -238,6 +238,9 @@ Vezoz::Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeTyp
     else
     {
         gameObject.AddComponentInternal(component);
+        // Joining an active object awakens a script, which may destroy it.
+        if (!Exists(id, component))
+            return nullptr;
         component->Reset();
         component->ResetFromContext();
         if (!Exists(id, component))

@@ -56,6 +56,11 @@ namespace
         return ret != nullptr && ScriptingTypeGetName(ret) == "System.Collections.IEnumerator";
     }
 
+    // Liveness through the instance alone: a call that destroyed the behaviour
+    // leaves its instance without a native object, and the behaviour itself
+    // must not be touched any more.
+    bool Alive(const ScriptingObjectPtr& instance) { return instance && ScriptingObjectGetCachedPtr(instance.Get()) != nullptr; }
+
     bool IsPrimitiveCode(int32_t code) { return code >= mrt::TypeCode::Boolean && code <= mrt::TypeCode::R8; }
 
     // Adds the argument for a one-parameter method; false when it does not fit.
@@ -302,14 +307,16 @@ ScriptingObjectPtr MonoBehaviour::CallMethodWithArgument(ScriptingMethodPtr meth
 
 Coroutine* MonoBehaviour::CallMethodAndStart(ScriptingMethodPtr method, const ScriptingObjectPtr& argument)
 {
+    const ScriptingObjectPtr instance = GetInstance();
+    const InstanceID contextID = GetInstanceID();
     ScriptingExceptionPtr exception;
     ScriptingObjectPtr result = CallMethodWithArgument(method, argument, &exception);
     if (exception)
     {
-        LogScriptingException(exception, GetInstanceID(), nullptr);
+        LogScriptingException(exception, contextID, nullptr);
         return nullptr;
     }
-    if (result && ReturnsEnumerator(method))
+    if (result && ReturnsEnumerator(method) && Alive(instance))
         return StartCoroutineFromReturnedValue(*this, method, result);
     return nullptr;
 }
@@ -324,10 +331,13 @@ ScriptingMethodPtr MonoBehaviour::FindMessageMethod(const char* name) const
 
 void MonoBehaviour::CallAwake()
 {
+    const ScriptingObjectPtr instance = GetInstance();
     m_DidAwake = true;
     CallMethodGuarded(kMethodInternalAwake);
+    if (!Alive(instance))
+        return;
     const bool awoke = CallMethodGuarded(kMethodAwake);
-    if (!awoke && IsInstanceAlive())
+    if (!awoke && Alive(instance))
         SetEnabled(false);
 }
 
@@ -335,15 +345,20 @@ void MonoBehaviour::AwakeAfterLoad(int mode)
 {
     if (GameObject* gameObject = GetGameObjectPtr())
         gameObject->UpdateSupportedMessages();
-    if (!GetInstance())
+    const ScriptingObjectPtr instance = GetInstance();
+    if (!instance)
     {
         Behaviour::AwakeAfterLoad(mode);
         return;
     }
     const bool stateMachine = IsStateMachine();
     if ((mode & 0x10) != 0 && IsActive() && !stateMachine && GetMethod(kMethodOnDidApplyAnimationProperties) != nullptr)
+    {
         if (IsActive())
             CallMethod(kMethodOnDidApplyAnimationProperties);
+        if (!Alive(instance))
+            return;
+    }
     if (!stateMachine && GetEnabled() && IsActive())
     {
         Behaviour::AwakeAfterLoad(mode);
@@ -357,15 +372,15 @@ void MonoBehaviour::AwakeAfterLoad(int mode)
     if (a || b || c)
     {
         CallAwake();
-        if (!IsInstanceAlive())
+        if (!Alive(instance))
             return;
     }
     if (b || c)
     {
-        if (IsInstanceAlive())
+        if (Alive(instance))
             CallMethodGuarded(kMethodOnEnableInternal);
         CallMethodGuarded(kMethodOnEnable);
-        if (!IsInstanceAlive())
+        if (!Alive(instance))
             return;
     }
     Behaviour::AwakeAfterLoad(mode);
@@ -388,16 +403,19 @@ void MonoBehaviour::CallStartIfNeeded()
     if (m_DidStart)
         return;
     m_DidStart = true;
+    const ScriptingObjectPtr instance = GetInstance();
     if (ScriptingMethodPtr main = GetMethod(kMethodMain))
         CallMethodAndStart(main, ScriptingObjectPtr());
+    if (!Alive(instance))
+        return;
     if (ScriptingMethodPtr start = GetMethod(kMethodStart))
-        if (GetInstance())
-            CallMethodAndStart(start, ScriptingObjectPtr());
+        CallMethodAndStart(start, ScriptingObjectPtr());
 }
 
 void MonoBehaviour::RegisterWithManagers()
 {
-    if (!GetInstance() || IsStateMachine())
+    const ScriptingObjectPtr instance = GetInstance();
+    if (!instance || IsStateMachine())
         return;
     const int32_t order = GetScriptCache() ? GetScriptCache()->executionOrder : 0;
     if (GetMethod(kMethodStart) != nullptr || GetMethod(kMethodMain) != nullptr)
@@ -427,16 +445,20 @@ void MonoBehaviour::RegisterWithManagers()
     if (!m_DidAwake)
     {
         CallAwake();
-        if (!IsInstanceAlive() || !GetEnabled())
+        if (!Alive(instance) || !GetEnabled())
             return;
     }
     if (GetMethod(kMethodOnEnableInternal) != nullptr && IsActive())
+    {
         CallMethod(kMethodOnEnableInternal);
+        if (!Alive(instance))
+            return;
+    }
     if (GetMethod(kMethodOnEnable) != nullptr)
     {
         if (IsActive())
             CallMethod(kMethodOnEnable);
-        if (!IsInstanceAlive() || !GetEnabled())
+        if (!Alive(instance) || !GetEnabled())
             return;
     }
     RegisterImageEffect();
@@ -450,45 +472,49 @@ void MonoBehaviour::UnregisterFromManagers()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_OnRenderObjectNode.RemoveFromList();
-    if (GetInstance())
+    const ScriptingObjectPtr instance = GetInstance();
+    if (instance)
         UnregisterImageEffect();
-    if (IsStateMachine() || !GetInstance())
+    if (IsStateMachine() || !instance)
         return;
-    if (IsInstanceAlive() && m_DidAwake && GetMethod(kMethodOnDisable) != nullptr)
+    if (Alive(instance) && m_DidAwake && GetMethod(kMethodOnDisable) != nullptr)
         CallMethodGuarded(kMethodOnDisable);
-    if (IsInstanceAlive() && m_DidAwake && GetMethod(kMethodOnDisableInternal) != nullptr)
+    if (Alive(instance) && m_DidAwake && GetMethod(kMethodOnDisableInternal) != nullptr)
         CallMethodGuarded(kMethodOnDisableInternal);
-    if (IsInstanceAlive() && (GetMethod(kMethodStart) != nullptr || GetMethod(kMethodMain) != nullptr))
+    if (Alive(instance) && (GetMethod(kMethodStart) != nullptr || GetMethod(kMethodMain) != nullptr))
         if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
             delayed->CancelCallDelayed(GetInstanceID(), &MonoBehaviour::StartStepCallback, nullptr, nullptr);
-    if (IsInstanceAlive())
+    if (Alive(instance))
         SetAudioFilterBypass(true);
 }
 
 void MonoBehaviour::Update()
 {
-    if (IsStateMachine() || !GetInstance())
+    const ScriptingObjectPtr instance = GetInstance();
+    if (IsStateMachine() || !instance)
         return;
     CallStartIfNeeded();
-    if (IsInstanceAlive() && GetMethod(kMethodUpdate) != nullptr && IsActive())
+    if (Alive(instance) && GetMethod(kMethodUpdate) != nullptr && IsActive())
         CallMethod(kMethodUpdate);
 }
 
 void MonoBehaviour::FixedUpdate()
 {
-    if (IsStateMachine() || !GetInstance())
+    const ScriptingObjectPtr instance = GetInstance();
+    if (IsStateMachine() || !instance)
         return;
     CallStartIfNeeded();
-    if (IsInstanceAlive() && GetMethod(kMethodFixedUpdate) != nullptr && IsActive())
+    if (Alive(instance) && GetMethod(kMethodFixedUpdate) != nullptr && IsActive())
         CallMethod(kMethodFixedUpdate);
 }
 
 void MonoBehaviour::LateUpdate()
 {
-    if (IsStateMachine() || !GetInstance())
+    const ScriptingObjectPtr instance = GetInstance();
+    if (IsStateMachine() || !instance)
         return;
     CallStartIfNeeded();
-    if (IsInstanceAlive() && GetMethod(kMethodLateUpdate) != nullptr && IsActive())
+    if (Alive(instance) && GetMethod(kMethodLateUpdate) != nullptr && IsActive())
         CallMethod(kMethodLateUpdate);
 }
 
@@ -507,35 +533,37 @@ void MonoBehaviour::WillDestroyComponent()
         return;
     }
     m_IsDestroying = true;
-    if (!GetInstance() || !m_DidAwake)
+    const ScriptingObjectPtr instance = GetInstance();
+    if (!instance || !m_DidAwake)
         return;
     if (m_Reference.IsScriptableObjectKind())
     {
         CallMethodGuarded(kMethodOnDisable);
-        if (IsInstanceAlive())
+        if (Alive(instance))
             CallMethodGuarded(kMethodOnDisableInternal);
     }
-    if (IsInstanceAlive() && GetMethod(kMethodOnDestroy) != nullptr)
+    if (Alive(instance) && GetMethod(kMethodOnDestroy) != nullptr)
         CallMethodGuarded(kMethodOnDestroy);
 }
 
 bool MonoBehaviour::DisableScriptObject()
 {
-    if (!GetInstance())
+    const ScriptingObjectPtr instance = GetInstance();
+    if (!instance)
         return true;
     MonoScriptCache* cache = GetScriptCache();
     if (cache == nullptr)
-        return IsInstanceAlive();
+        return Alive(instance);
     const bool stateMachine = IsStateMachine();
     if ((!stateMachine && m_Reference.IsScriptableObjectKind()) ||
         (stateMachine && (cache->isSharedBetweenAnimators || !IsPersistent())))
     {
         if (GetMethod(kMethodOnDisable) != nullptr)
             CallMethodGuarded(kMethodOnDisable);
-        if (IsInstanceAlive() && GetMethod(kMethodOnDisableInternal) != nullptr)
+        if (Alive(instance) && GetMethod(kMethodOnDisableInternal) != nullptr)
             CallMethodGuarded(kMethodOnDisableInternal);
     }
-    return IsInstanceAlive();
+    return Alive(instance);
 }
 
 void MonoBehaviour::ScriptReset()
@@ -584,20 +612,24 @@ void MonoBehaviour::UnregisterImageEffect()
 
 void MonoBehaviour::CallOnRenderObject()
 {
-    if (!GetInstance())
+    const ScriptingObjectPtr instance = GetInstance();
+    if (!instance)
         return;
     CallStartIfNeeded();
+    if (!Alive(instance))
+        return;
     if (GetMethod(kMethodOnRenderObject) != nullptr && IsActive())
         CallMethod(kMethodOnRenderObject);
 }
 
 void MonoBehaviour::CallOnRenderImage(Object* source, Object* destination)
 {
-    if (IsStateMachine() || !GetInstance())
+    const ScriptingObjectPtr instance = GetInstance();
+    if (IsStateMachine() || !instance)
         return;
     CallStartIfNeeded();
     ScriptingMethodPtr method = GetMethod(kMethodOnRenderImage);
-    if (method == nullptr || !IsInstanceAlive())
+    if (method == nullptr || !Alive(instance))
         return;
     ScriptingInvocation invocation(GetInstance(), method);
     invocation.objectInstanceIDContextForException = GetInstanceID();
@@ -610,9 +642,12 @@ void MonoBehaviour::CallOnRenderImage(Object* source, Object* destination)
 int32_t MonoBehaviour::CallOnGUI(int32_t firstArgument, int32_t secondArgument, int32_t displayIndex)
 {
     ScriptingMethodPtr method = GetMethod(kMethodOnGUI);
-    if (!GetInstance() || !m_Reference.HasMethodTable() || method == nullptr)
+    const ScriptingObjectPtr instance = GetInstance();
+    if (!instance || !m_Reference.HasMethodTable() || method == nullptr)
         return 0;
     CallStartIfNeeded();
+    if (!Alive(instance))
+        return 0;
     if (m_GUIState == nullptr)
     {
         m_GUIState = AllocateWithLabel(64, kMemBaseObject, 16);
@@ -741,9 +776,10 @@ void MonoBehaviour::HandleNativeMessage(int messageIndex, MessageData& data)
         else
             invocation.AddObject(ScriptingWrapperForObject(static_cast<Object*>(data.value.pointerValue)));
     }
+    const ScriptingObjectPtr instance = GetInstance();
     ScriptingExceptionPtr exception;
     ScriptingObjectPtr result = invocation.Invoke(&exception);
-    if (!exception && result && ReturnsEnumerator(method))
+    if (!exception && result && ReturnsEnumerator(method) && Alive(instance))
         StartCoroutineFromReturnedValue(*this, method, result);
 }
 

@@ -300,3 +300,17 @@ TEST_F(MonoBehaviourLifecycle, AStateMachineScriptWakesOnceButGetsNothingFromThe
     machine->set_enabled(true);
     EXPECT_TRUE(TakeCalls().empty());
 }
+
+TEST_F(MonoBehaviourLifecycle, ABehaviourThatDestroysItselfInAwakeEndsItsSequenceThere)
+{
+    Recorder::s_Hook = [](Recorder& self, const std::string& entry) {
+        if (entry == "X.Awake")
+            VezozEngine::Object::DestroyImmediate(mrt::RefTo(&self));
+    };
+    mrt::Ref<GameObject> go = NewGameObject("X");
+    mrt::Ref<Recorder> script = go->AddComponent<Recorder>();
+    EXPECT_FALSE(VezozEngine::Object::op_Implicit(script)) << "the add reports no component";
+    EXPECT_EQ(TakeCalls(), (Strings{"X.Awake", "X.OnDisable", "X.OnDestroy"})) << "no OnEnable after the destruction";
+    Frame();
+    EXPECT_TRUE(TakeCalls().empty());
+}
