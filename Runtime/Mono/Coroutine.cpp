@@ -259,7 +259,8 @@ void Coroutine::ProcessCurrent(Coroutine* coroutine)
     invocation.objectInstanceIDContextForException = OwnerID(coroutine);
     ScriptingExceptionPtr exception;
     ScriptingObjectPtr yielded = invocation.Invoke(&exception);
-    if (exception)
+    // The getter may have stopped it (its owner destroyed, say).
+    if (exception || coroutine->behaviour == nullptr)
         return;
     if (!yielded)
     {

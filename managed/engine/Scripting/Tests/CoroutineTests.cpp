@@ -138,6 +138,13 @@ namespace
             co_yield mrt::Ref<mrt::Object>(operation);
             Note(tag);
         }
+        mrt::Enumerator SelfDestruct()
+        {
+            co_yield nullptr;
+            ManagedObject::DestroyImmediate(get_gameObject());
+            co_yield nullptr;
+            Note("after destruction");
+        }
         void LateUpdate() { Note("LateUpdate"); }
 
         static void Bind(mrt::ClassBuilder<Runner>& c)
@@ -359,5 +366,16 @@ TEST_F(Coroutines, HandlesReleasedOnAnotherThreadAreFreedOnTheMainThread)
     EXPECT_EQ(GetPendingCoroutineReleaseCount(), 1u);
     EXPECT_EQ(GetLiveCoroutineRecordCount(), before + 1) << "nothing is freed off the main thread";
     FlushPendingCoroutineReleases();
+    EXPECT_EQ(GetLiveCoroutineRecordCount(), before);
+}
+
+TEST_F(Coroutines, ACoroutineThatDestroysItsOwnerEndsWithoutResuming)
+{
+    const size_t before = GetLiveCoroutineRecordCount();
+    runner->StartCoroutine(runner->SelfDestruct());
+    Frame();
+    Frame();
+    EXPECT_TRUE(TakeCalls().empty()) << "destroyed after Update of the first frame, before its LateUpdate";
+    EXPECT_FALSE(ManagedObject::op_Implicit(go));
     EXPECT_EQ(GetLiveCoroutineRecordCount(), before);
 }
