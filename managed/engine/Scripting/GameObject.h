@@ -29,17 +29,26 @@ namespace VezozEngine
     class GameObject;
     class Transform;
 
-    // An engine-made array seen as an array of T: null stays null; an array
-    // whose elements are not T (or derived) raises the invalid-cast error.
+    // An engine-made array as an array of T: null stays null; an array whose
+    // elements are not T (or derived) raises the invalid-cast error. Arrays
+    // the engine makes by class are copied into a typed one.
     template<class T>
     mrt::Ref<mrt::Array<mrt::Ref<T>>> ArrayAs(const mrt::Ref<mrt::ArrayBase>& array)
     {
         if (!array)
             return nullptr;
+        if (mrt::Ref<mrt::Array<mrt::Ref<T>>> typed = mrt::As<mrt::Array<mrt::Ref<T>>>(array))
+            return typed;
         mrt::ClassInfo* element = array->GetClass()->ElementClass();
         if (element == nullptr || !element->IsSubclassOf(mrt::TypeOf<T>::Get()))
             mrt::ThrowInvalidCast(array.Get(), typeid(mrt::Array<mrt::Ref<T>>));
-        return mrt::Ref<mrt::Array<mrt::Ref<T>>>(static_cast<mrt::Array<mrt::Ref<T>>*>(array.Get()));
+        mrt::Ref<mrt::Array<mrt::Ref<T>>> copy = mrt::Array<mrt::Ref<T>>::New(array->Length());
+        for (int32_t i = 0; i < array->Length(); ++i)
+        {
+            mrt::Object* item = *static_cast<mrt::Object**>(array->ElementAddress(i));
+            (*copy)[i] = mrt::As<T>(mrt::Ref<mrt::Object>(item));
+        }
+        return copy;
     }
 
     class Component : public Object
