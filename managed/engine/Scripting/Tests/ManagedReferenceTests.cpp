@@ -179,3 +179,26 @@ TEST_F(ManagedReferences, TheLoaderGetsAHostWithItsInstanceMadeForTheScript)
     EXPECT_EQ(host->GetInstance()->GetClass(), mrt::TypeOf<OldScript>::Get());
     EXPECT_TRUE(TakeCalls().empty()) << "nothing wakes before the loader awakens it";
 }
+
+TEST_F(ManagedReferences, ADetachedComponentRaisesForItsGameObjectLookups)
+{
+    MonoBehaviour* host = ProduceScriptHostForScript(ScriptFor(mrt::TypeOf<NewScript>::Get()), 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(host, nullptr);
+    created.push_back(host->GetInstanceID());
+    mrt::Ref<NewScript> script = mrt::As<NewScript>(host->GetInstance());
+    ASSERT_TRUE(script);
+    EXPECT_FALSE(script->get_gameObject());
+    EXPECT_THROW(script->GetComponent(mrt::TypeOf<NewScript>::Get()->GetTypeObject()), mrt::NullReferenceException::Throwable);
+    try
+    {
+        script->get_transform();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const VezozEngine::VezozException::Throwable& e)
+    {
+        EXPECT_EQ(mrt::ToUtf8(e.Get()->GetMessage()), "The component is not attached to any game object!");
+    }
+    mrt::Ref<mrt::Object> slot = mrt::Str("stale");
+    EXPECT_THROW(script->GetComponentFastPath(mrt::TypeOf<NewScript>::Get()->GetTypeObject(), &slot), mrt::NullReferenceException::Throwable);
+    EXPECT_FALSE(slot) << "the slot is cleared before the exception";
+}
