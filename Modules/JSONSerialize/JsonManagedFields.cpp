@@ -106,14 +106,16 @@ namespace
         return ScriptingArrayElementPtr(array, 0, elementBytes);
     }
 
-    // A new array of the element class unless the holder's has the length.
-    void FitHolder(JsonManagedArrayHolder& holder, ScriptingClassPtr elementClass, int32_t elementBytes, size_t count)
+    // A new array of the element class unless the holder's has the length;
+    // false when no array could be made (the holder is then empty).
+    bool FitHolder(JsonManagedArrayHolder& holder, ScriptingClassPtr elementClass, int32_t elementBytes, size_t count)
     {
         if (!holder.array || holder.count != (int32_t)count)
         {
             holder.array = ScriptingArrayNew(elementClass, elementBytes, (int32_t)count);
-            holder.count = (int32_t)count;
+            holder.count = holder.array ? (int32_t)count : 0;
         }
+        return (bool)holder.array;
     }
 
     // The ids of one reference object: the file id as the instance id, or
@@ -201,7 +203,8 @@ bool JsonReadManagedArray(JsonReadVisitor& visitor, JsonManagedKind kind, Script
         visitor.Transfer(texts, name, metaFlags);
         if (!visitor.DidRead())
             return false;
-        FitHolder(holder, elementClass, (int32_t)sizeof(void*), texts.size());
+        if (!FitHolder(holder, elementClass, (int32_t)sizeof(void*), texts.size()))
+            return true;
         for (size_t i = 0; i < texts.size(); ++i)
             ScriptingArraySetReference(holder.array.Get(), (int32_t)i, ScriptingStringNew(texts[i].c_str()).Get());
         return true;
@@ -214,8 +217,7 @@ bool JsonReadManagedArray(JsonReadVisitor& visitor, JsonManagedKind kind, Script
         if (!visitor.DidRead())
             return;
         didRead = true;
-        FitHolder(holder, elementClass, (int32_t)sizeof(Native), temporary.size());
-        if (!temporary.empty())
+        if (FitHolder(holder, elementClass, (int32_t)sizeof(Native), temporary.size()) && !temporary.empty())
             std::memcpy(ArrayData(holder.array.Get(), (int32_t)sizeof(Native)), temporary.data(),
                         temporary.size() * sizeof(Native));
     });
@@ -343,7 +345,8 @@ bool JsonReadObjectReferenceArray(JsonReadVisitor& visitor, ScriptingClassPtr el
     });
     if (!found)
         return false;
-    FitHolder(holder, elementClass, (int32_t)sizeof(void*), ids.size());
+    if (!FitHolder(holder, elementClass, (int32_t)sizeof(void*), ids.size()))
+        return true;
     for (size_t i = 0; i < ids.size(); ++i)
     {
         ScriptingObjectPtr element = JsonResolveObjectReference(ids[i], elementClass, visitor.GetFlags());
