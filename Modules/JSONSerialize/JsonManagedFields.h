@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Modules/JSONSerialize/JsonReadVisitor.h"
 #include "Modules/JSONSerialize/JsonWriteVisitor.h"
@@ -125,6 +126,31 @@ bool JsonReadObjectReferenceArray(JsonReadVisitor& visitor, ScriptingClassPtr el
 void JsonWriteObjectReferenceArray(JsonWriteVisitor& visitor, const JsonManagedArrayHolder& holder, const char* name,
                                    uint32_t metaFlags);
 ScriptingObjectPtr JsonResolveObjectReference(InstanceID id, ScriptingClassPtr fieldClass, uint32_t transferFlags);
+
+// Wrapped composites (AnimationCurve, Gradient, RectOffset): read into a
+// default-constructed temporary, so a found member replaces the whole value
+// and members it lacks take the type's defaults; the caller copies the result
+// into the managed wrapper (creating it when the field is null). Arrays start
+// from an empty vector: a member that is null, or of a kind refused with
+// "Unexpected node type.", gives an empty array.
+template<class T>
+bool JsonReadCompositeValue(JsonReadVisitor& visitor, T& out, const char* name, uint32_t metaFlags)
+{
+    T temporary;
+    if (!visitor.Transfer(temporary, name, metaFlags))
+        return false;
+    out = temporary;
+    return true;
+}
+template<class T>
+bool JsonReadCompositeArray(JsonReadVisitor& visitor, std::vector<T>& out, const char* name, uint32_t metaFlags)
+{
+    std::vector<T> temporary;
+    if (!visitor.Transfer(temporary, name, metaFlags))
+        return false;
+    out.swap(temporary);
+    return true;
+}
 
 // Nested classes and structs: the field frame under the class's name
 // ("Generic Mono" without a class); `readFields` runs the nested commands

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Modules/IMGUI/RectOffset.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
@@ -242,6 +243,34 @@ TEST(JsonManagedFieldsTests, NestedObjectsReadUnderTheirClassNameAndArraysResize
     resized = 77;
     JsonReadNestedArray(r.visitor, nullptr, "notArray", 0, [&](size_t n) { resized = n; }, [&](size_t) {});
     EXPECT_EQ(resized, 77u); // logged, and the array stays
+}
+
+TEST(JsonManagedFieldsTests, CompositesAreReplacedWholeByAFoundMember)
+{
+    Reader r("{\"curve\":{\"m_Curve\":[]},\"offset\":{\"m_Top\":3},\"curves\":{},\"none\":null}");
+    AnimationCurve curve;
+    curve.AddKey(Keyframe(0, 1));
+    curve.m_PreInfinity = 0;
+    curve.m_RotationOrder = 1;
+    AnimationCurve kept = curve;
+    EXPECT_FALSE(JsonReadCompositeValue(r.visitor, kept, "absent", 0));
+    EXPECT_EQ(kept.GetKeyCount(), 1);
+    EXPECT_TRUE(JsonReadCompositeValue(r.visitor, curve, "curve", 0));
+    EXPECT_EQ(curve.GetKeyCount(), 0);
+    EXPECT_EQ(curve.m_PreInfinity, 2);
+    EXPECT_EQ(curve.m_PostInfinity, 2);
+    EXPECT_EQ(curve.m_RotationOrder, 4);
+
+    RectOffset offset(1, 2, 0, 4);
+    EXPECT_TRUE(JsonReadCompositeValue(r.visitor, offset, "offset", 0));
+    EXPECT_EQ(offset, RectOffset(0, 0, 3, 0));
+
+    std::vector<AnimationCurve> curves(2);
+    EXPECT_TRUE(JsonReadCompositeArray(r.visitor, curves, "curves", 0)); // logged once
+    EXPECT_TRUE(curves.empty());
+    curves.resize(1);
+    EXPECT_TRUE(JsonReadCompositeArray(r.visitor, curves, "none", 0));
+    EXPECT_TRUE(curves.empty());
 }
 
 TEST(JsonManagedFieldsTests, CallbacksRunByVisitorAndFlag)

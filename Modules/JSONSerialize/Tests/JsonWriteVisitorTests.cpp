@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Modules/IMGUI/RectOffset.h"
 #include "Modules/JSONSerialize/JsonWriteVisitor.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Rect.h"
@@ -106,6 +107,33 @@ TEST(JsonWriteVisitorTests, ValueTypesWriteVersionsFirstAndTheirOwnForms)
               "\"v\":{\"x\":1,\"y\":2,\"z\":3},"
               "\"m\":{\"e00\":0.0,\"e01\":4.0,\"e02\":8.0,\"e03\":12.0,\"e10\":1.0,\"e11\":5.0,\"e12\":9.0,\"e13\":13.0,"
               "\"e20\":2.0,\"e21\":6.0,\"e22\":10.0,\"e23\":14.0,\"e30\":3.0,\"e31\":7.0,\"e32\":11.0,\"e33\":15.0}}");
+}
+
+TEST(JsonWriteVisitorTests, CompositesWriteTheirVersionedForms)
+{
+    JsonWriteVisitor visitor(0);
+    AnimationCurve curve;
+    curve.AddKey(Keyframe(1.0f, 0.5f));
+    Gradient gradient;
+    RectOffset offset(1, 2, 3, 4);
+    visitor.Transfer(curve, "curve");
+    visitor.Transfer(gradient, "gradient");
+    visitor.Transfer(offset, "offset");
+    std::string keys;
+    for (int i = 0; i < 8; ++i)
+        keys += "\"key" + std::to_string(i) + "\":{\"r\":" + (i < 2 ? "1.0" : "0.0") + ",\"g\":" + (i < 2 ? "1.0" : "0.0") +
+                ",\"b\":" + (i < 2 ? "1.0" : "0.0") + ",\"a\":" + (i < 2 ? "1.0" : "0.0") + "},";
+    std::string times;
+    for (const char* kind : {"ctime", "atime"})
+        for (int i = 0; i < 8; ++i)
+            times += "\"" + std::string(kind) + std::to_string(i) + "\":" + (i == 1 ? "65535" : "0") + ",";
+    EXPECT_EQ(Compact(visitor),
+              "{\"curve\":{\"serializedVersion\":\"2\",\"m_Curve\":[{\"serializedVersion\":\"3\",\"time\":1.0,\"value\":0.5,"
+              "\"inSlope\":0.0,\"outSlope\":0.0,\"weightedMode\":0,\"inWeight\":0.3333333432674408,"
+              "\"outWeight\":0.3333333432674408}],\"m_PreInfinity\":2,\"m_PostInfinity\":2,\"m_RotationOrder\":4},"
+              "\"gradient\":{\"serializedVersion\":\"2\"," + keys + times +
+              "\"m_Mode\":0,\"m_NumColorKeys\":2,\"m_NumAlphaKeys\":2},"
+              "\"offset\":{\"m_Left\":1,\"m_Right\":2,\"m_Top\":3,\"m_Bottom\":4}}");
 }
 
 TEST(JsonWriteVisitorTests, PrettyAndCompactTexts)
