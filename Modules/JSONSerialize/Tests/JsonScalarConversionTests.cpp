@@ -2,14 +2,37 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 #include <string>
 
+#include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Modules/JSONSerialize/JsonReadVisitor.h"
 
 namespace
 {
+    // The managed kind read as each native scalar type; native bool has none.
+    bool ManagedKindOf(const std::string& type, JsonManagedKind& kind)
+    {
+        static const std::pair<const char*, JsonManagedKind> kKinds[] = {
+            {"int", kJsonKindInt32}, {"SInt16", kJsonKindInt16}, {"SInt8", kJsonKindSByte},
+            {"unsigned int", kJsonKindUInt32}, {"UInt16", kJsonKindUInt16}, {"UInt8", kJsonKindByte},
+            {"SInt64", kJsonKindInt64}, {"UInt64", kJsonKindUInt64}, {"float", kJsonKindSingle},
+            {"double", kJsonKindDouble},
+        };
+        for (const auto& k : kKinds)
+            if (type == k.first)
+            {
+                kind = k.second;
+                return true;
+            }
+        return false;
+    }
+
     // Reads the member "v" of {"v": json} into a field of the named type that
-    // starts as 77, and prints what the field holds afterwards.
+    // starts as 77, and prints what the field holds afterwards. A managed
+    // field of the kind read as that type must end up with the same bytes.
     std::string ReadAs(const std::string& type, const std::string& json, uint32_t meta)
     {
         const std::string text = "{\"v\":" + json + "}";
@@ -19,6 +42,16 @@ namespace
         auto read = [&](auto& field) {
             visitor.Transfer(field, "v", meta);
             EXPECT_TRUE(visitor.DidRead());
+            JsonManagedKind kind;
+            if constexpr (!std::is_same_v<std::decay_t<decltype(field)>, core::string>)
+            {
+                if (ManagedKindOf(type, kind))
+                {
+                    std::decay_t<decltype(field)> managed = 77;
+                    EXPECT_TRUE(JsonReadManagedField(visitor, kind, &managed, "v", meta));
+                    EXPECT_EQ(std::memcmp(&managed, &field, sizeof(managed)), 0) << type << " managed from " << json;
+                }
+            }
         };
         if (type == "int") { int32_t v = 77; read(v); std::snprintf(out, sizeof(out), "%" PRId32, v); }
         else if (type == "SInt16") { int16_t v = 77; read(v); std::snprintf(out, sizeof(out), "%d", v); }
