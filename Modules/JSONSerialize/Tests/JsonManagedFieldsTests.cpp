@@ -6,7 +6,9 @@
 #include "Modules/IMGUI/RectOffset.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
+#include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace
@@ -285,13 +287,29 @@ TEST(JsonManagedFieldsTests, CallbacksRunByVisitorAndFlag)
 
 TEST(JsonManagedFieldsTests, ModuleLifecycleSubscribesAndUnsubscribesOnce)
 {
-    JsonSerializeModuleInitialize();
-    JsonSerializeModuleInitialize();
+    ModuleLifecycleCallbacks& lifecycle = GetModuleLifecycleCallbacks();
+    const size_t descriptors = lifecycle.moduleDescriptors.size();
+    JsonSerializeModuleRegistration();
+    JsonSerializeModuleRegistration();
+    EXPECT_EQ(lifecycle.moduleDescriptors.size(), descriptors + 1);
+
+    CallbackArrayBase* assembliesLoaded = GetGlobalCallbacks().GetBase(28);
+    const uint32_t subscribed = assembliesLoaded->GetCount();
+    lifecycle.initialize.Invoke();
+    JsonSerializeModuleInitialize(); // runs once
     EXPECT_TRUE(IsJsonSerializeModuleInitialized());
-    RegisterJsonManagedHandlers();
+    EXPECT_EQ(assembliesLoaded->GetCount(), subscribed + 1);
+    EXPECT_NE(mrt::FindInternalCall("VezozEngine.JsonUtility::ToJsonInternal"), nullptr);
+
+    // The assemblies-loaded event looks the row classes up.
+    GetGlobalCallbacks().Get<28>().Invoke();
     EXPECT_EQ(GetJsonManagedRowClass(1), FindCorlibClass("System", "Int32"));
+    EXPECT_EQ(GetJsonManagedRowClass(2), FindCorlibClass("System", "Boolean"));
     EXPECT_EQ(GetJsonManagedRowClass(33), nullptr);
-    JsonSerializeModuleCleanup();
+
+    lifecycle.cleanup.Invoke();
     EXPECT_FALSE(IsJsonSerializeModuleInitialized());
-    JsonSerializeModuleCleanup();
+    EXPECT_EQ(assembliesLoaded->GetCount(), subscribed);
+    JsonSerializeModuleCleanup(); // nothing left to undo
+    EXPECT_EQ(assembliesLoaded->GetCount(), subscribed);
 }
