@@ -6,6 +6,9 @@
 
 #include "Runtime/File/FileEntryData.h"
 #include "Runtime/File/FileFunctions.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/PreloadManager/LoadOperation.h"
+#include "Runtime/serialize/ScriptHostHooks.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/SerializedFile.h"
@@ -179,6 +182,8 @@ TEST_F(PersistentManagerTest, DereferencingLoadsReadsAndAwakensTheObject)
     EXPECT_TRUE(asset->IsPersistent());
     EXPECT_EQ(FindObjectInRegistry(assetID), asset);
     EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID>{assetID}));
+    EXPECT_EQ(asset->postLoadCalls, 1);
+    EXPECT_EQ(asset->postLoadCallsAtAwake, 1) << "the post-load hook runs when the read completes, before awake";
     EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
 
     SFTestAsset* other = PPtr<SFTestAsset>(otherID).Resolve();
@@ -328,5 +333,191 @@ TEST_F(PersistentManagerTest, DereferencingWhileReadingLogsTheRecursionError)
     EXPECT_EQ(asset->dereferenced, nullptr);
     EXPECT_TRUE(log.Has("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
                         "(Constructors of C# classes may not load objects either. See stacktrace.)"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(PersistentManagerTest, LoadOperationReadsOnTheLoadingThreadAndIntegratesOnTheMainThread)
+{
+    PersistentManager& manager = GetPersistentManager();
+    SetAwakeQueueForType(SFTestManager::GetTypeStatic(), 0, 0);
+    const core::string path = WriteScene("async.assets");
+    const InstanceID third = Track(manager.InstanceIDForPathAndLocalID(path, 3));
+    const InstanceID first = Track(manager.InstanceIDForPathAndLocalID(path, 1));
+    const InstanceID second = Track(manager.InstanceIDForPathAndLocalID(path, 2));
+
+    PreloadManager preload;
+    LoadOperation* operation = new LoadOperation(kMemSerialization);
+    for (InstanceID id : {third, first, second})
+        operation->GetObjectIDs().push_back(id);
+    operation->SetIdsInFileOrder(false);
+    preload.AddToQueue(operation);
+    // Zero-length slices start the thread but integrate nothing.
+    while (operation->GetState() == PreloadManagerOperation::kQueued)
+    {
+        EXPECT_FALSE(preload.UpdatePreloadingSingleStep(0, 0));
+        Thread::Sleep(0.001);
+    }
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    for (InstanceID id : {first, second, third})
+    {
+        EXPECT_EQ(FindObjectInRegistry(id), nullptr) << "read but invisible until integrated";
+        EXPECT_NE(manager.FindReadyLoadedObject(id), nullptr);
+    }
+    EXPECT_TRUE(AwakeOrder().empty());
+
+    while (!operation->IsDone())
+        preload.UpdatePreloading();
+    EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID>{first, third, second})) << "managers first, then by id";
+    for (InstanceID id : {first, second, third})
+        EXPECT_NE(FindObjectInRegistry(id), nullptr);
+    EXPECT_EQ(static_cast<SFTestAsset*>(FindObjectInRegistry(third))->value, 22);
+    EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
+    operation->Release();
+    SetAwakeQueueForType(SFTestManager::GetTypeStatic(), kAwakeQueueNone, 0);
+}
+
+TEST_F(PersistentManagerTest, FormerClassIdsLoadAsTheRenumberedClass)
+{
+    const struct
+    {
+        int32_t stored;
+        int32_t current;
+    } kCases[] = {{31050, kSFTestManagerClassID}, {31051, kSFTestManagerClassID}, {kSFFormerAssetClassID, kSFTestAssetClassID},
+                  {kSFTestManagerClassID, kSFTestManagerClassID}, {777, 777}, {-5, -1}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(RemappedClassIDFor(c.stored), c.current) << c.stored;
+
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFileWriter writer;
+    SFTestManager* sample = CreateObjectOfType<SFTestManager>();
+    TypeTree tree(kMemTypeTree);
+    GenerateObjectTypeTree(*sample, tree, 0);
+    DestroySingleObject(sample);
+    static const int32_t kLevel = 9;
+    writer.AddObject(4, writer.AddType(31051, &tree), &kLevel, 4);
+    const core::string path = Path("renumbered.assets");
+    ASSERT_TRUE(writer.WriteToFile(path));
+    SFTestManager* loaded = PPtr<SFTestManager>(Track(manager.InstanceIDForPathAndLocalID(path, 4))).Resolve();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->level, 9);
+}
+
+// A fake of the scripting layer: SFTestScriptLate hosts scripts.
+struct HostCall
+{
+    InstanceID host;
+    InstanceID script;
+    Object* scriptObject;
+};
+std::vector<HostCall> g_HostCalls;
+
+ScriptHostHooks FakeScriptHostHooks()
+{
+    ScriptHostHooks hooks;
+    hooks.typeHostsManagedObject = [](const RuntimeTypeRecord& type) { return &type == SFTestScriptLate::GetTypeStatic(); };
+    hooks.createScriptHostInstance = [](Object& host, InstanceID script, Object* scriptObject, void*) {
+        g_HostCalls.push_back(HostCall{host.GetInstanceID(), script, scriptObject});
+    };
+    return hooks;
+}
+
+TEST_F(PersistentManagerTest, ProducedScriptHostsGetTheirScriptThroughTheHook)
+{
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFileWriter writer;
+    MonoScript* script = CreateObjectOfType<MonoScript>();
+    script->Init("", "Mover", "Game", "Assembly-CSharp.dll");
+    SFTestManager* notAScript = CreateObjectOfType<SFTestManager>();
+    SFTestScriptLate* sample = CreateObjectOfType<SFTestScriptLate>();
+    TypeTree tree(kMemTypeTree);
+    GenerateObjectTypeTree(*sample, tree, 0);
+    writer.AddObject(5, *script);
+    writer.AddObject(6, *notAScript);
+    DestroySingleObject(script);
+    DestroySingleObject(notAScript);
+    DestroySingleObject(sample);
+    writer.AddScriptReference(0, 5);
+    writer.AddScriptReference(0, 6);
+    writer.AddObject(7, writer.AddType(31004, &tree, false, 0), nullptr, 0);
+    writer.AddObject(8, writer.AddType(31004, &tree, false, 1), nullptr, 0);
+    const core::string withHooks = Path("hosts.assets");
+    ASSERT_TRUE(writer.WriteToFile(withHooks));
+    const core::string withoutHooks = Path("plain-hosts.assets");
+    ASSERT_TRUE(writer.WriteToFile(withoutHooks));
+
+    g_HostCalls.clear();
+    SetScriptHostHooks(FakeScriptHostHooks());
+    EXPECT_EQ(manager.LoadFileCompletely(withHooks), 0);
+    SetScriptHostHooks(ScriptHostHooks());
+    InstanceID ids[4];
+    for (int i = 0; i < 4; ++i)
+        ids[i] = Track(manager.InstanceIDForPathAndLocalID(withHooks, 5 + i));
+    ASSERT_EQ(g_HostCalls.size(), 2u);
+    EXPECT_EQ(g_HostCalls[0].host, ids[2]);
+    EXPECT_EQ(g_HostCalls[0].script, ids[0]);
+    EXPECT_NE(g_HostCalls[0].scriptObject, nullptr);
+    EXPECT_EQ(g_HostCalls[0].scriptObject, FindObjectInRegistry(ids[0])) << "the loaded MonoScript";
+    EXPECT_EQ(g_HostCalls[1].host, ids[3]);
+    EXPECT_EQ(g_HostCalls[1].script, ids[1]);
+    EXPECT_EQ(g_HostCalls[1].scriptObject, nullptr) << "an object that is no MonoScript is dropped";
+
+    // Without the scripting layer the hosts load as plain objects.
+    g_HostCalls.clear();
+    EXPECT_EQ(manager.LoadFileCompletely(withoutHooks), 0);
+    EXPECT_TRUE(g_HostCalls.empty());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(FindObjectInRegistry(Track(manager.InstanceIDForPathAndLocalID(withoutHooks, 5 + i))), nullptr);
+}
+
+TEST_F(PersistentManagerTest, ScriptHostsOfTheBuiltinScriptAreRetyped)
+{
+    SerializedFileWriter writer;
+    SFTestScriptLate* sample = CreateObjectOfType<SFTestScriptLate>();
+    TypeTree tree(kMemTypeTree);
+    GenerateObjectTypeTree(*sample, tree, 0);
+    DestroySingleObject(sample);
+    writer.AddExternal("library/vezoz default resources");
+    writer.AddScriptReference(1, 12000);
+    writer.AddObject(3, writer.AddType(31004, &tree, false, 0), nullptr, 0);
+    const std::vector<uint8_t> bytes = writer.Write();
+    for (bool hooks : {false, true})
+    {
+        if (hooks)
+            SetScriptHostHooks(FakeScriptHostHooks());
+        int result = 0;
+        SerializedFile* file = OpenFromBytes(bytes, &result);
+        SetScriptHostHooks(ScriptHostHooks());
+        ASSERT_NE(file, nullptr);
+        const RuntimeTypeRecord* type = file->GetEngineTypeForObject(file->GetObjects()[0]);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->persistentTypeID, hooks ? 218 : 31004) << "only script hosts are retyped";
+        file->Release();
+    }
+}
+
+TEST_F(PersistentManagerTest, ScriptedSizeMismatchNamesTheScriptWhenKnown)
+{
+    SFTestScriptLate* host = CreateObjectOfType<SFTestScriptLate>();
+    const std::string tail = "has a different serialization layout when loading. (Read 8 bytes but expected 12 "
+                             "bytes)\nDid you #ifdef VEZOZ_EDITOR a section of your serialized properties in any of "
+                             "your scripts?";
+    ScriptHostHooks hooks = FakeScriptHostHooks();
+    SetScriptHostHooks(hooks);
+    {
+        SFLogCapture log;
+        ReportObjectSizeMismatch(SFTestScriptLate::GetTypeStatic(), 12, 8, host);
+        EXPECT_TRUE(log.Has("A scripted object (script unknown or not yet loaded) " + tail));
+    }
+    hooks.getHostedScriptClassName = [](const Object&) -> const char* { return "Mover"; };
+    SetScriptHostHooks(hooks);
+    {
+        SFLogCapture log;
+        ReportObjectSizeMismatch(SFTestScriptLate::GetTypeStatic(), 12, 8, host);
+        EXPECT_TRUE(log.Has("A scripted object (probably Mover?) " + tail));
+    }
+    SetScriptHostHooks(ScriptHostHooks());
+    DestroySingleObject(host);
 }
 } // namespace

@@ -22,7 +22,11 @@ public:
     explicit SFTestAsset(MemLabelId label) : EditorExtension(label) {}
     DECLARE_OBJECT_SERIALIZE()
     void AwakeAfterLoad(int mode) override;
+    void PostLoadAssetWork() override { ++postLoadCalls; }
 
+    int postLoadCalls = 0;
+    // The post-load calls seen when the object awoke.
+    int postLoadCallsAtAwake = -1;
     int32_t value = 0;
     int16_t small = 0;
     core::string text;
@@ -84,6 +88,9 @@ public:
 
 inline constexpr int32_t kSFTestAssetClassID = 31001;
 inline constexpr int32_t kSFTestManagerClassID = 31002;
+// Former ids: SFTestManager was 31050 and 31051, SFTestAsset was 31052.
+inline constexpr int32_t kSFFormerManagerClassIDs[] = {2, 31050, 31051};
+inline constexpr int32_t kSFFormerAssetClassID = 31052;
 // A class id that no registered class has.
 inline constexpr int32_t kSFUnknownClassID = 31099;
 
