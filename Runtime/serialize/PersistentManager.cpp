@@ -384,7 +384,8 @@ int32_t PersistentManager::GlobalIndexForFileID(int32_t fileIndex, int32_t fileI
     return found != m_FileIDMaps[fileIndex].fileIDToGlobal.end() ? found->second : -1;
 }
 
-void PersistentManager::ListLoadableObjects(const core::string& path, dynamic_array<int64_t>& outLocalIDs)
+void PersistentManager::ListLoadableObjects(const core::string& path, dynamic_array<int64_t>& outLocalIDs,
+                                            dynamic_array<const RuntimeTypeRecord*>* outTypes)
 {
     ScopedMutexLock lock(m_Lock1);
     const int32_t index = IndexForPath(path, true);
@@ -396,7 +397,11 @@ void PersistentManager::ListLoadableObjects(const core::string& path, dynamic_ar
     {
         const RuntimeTypeRecord* type = file->GetEngineTypeForObject(entry);
         if (type && type->factory && !slot.IsRemoved(entry.pathID))
+        {
             outLocalIDs.push_back(entry.pathID);
+            if (outTypes)
+                outTypes->push_back(type);
+        }
     }
 }
 
@@ -656,6 +661,20 @@ const RuntimeTypeRecord* PersistentManager::GetEngineTypeForInstanceID(InstanceI
     if (!file)
         return nullptr;
     return file->GetEngineTypeForObject(*file->FindObject(key.localIdentifier));
+}
+
+void PersistentManager::GetEngineTypesForInstanceIDs(const InstanceID* ids, size_t count, const RuntimeTypeRecord** outTypes,
+                                                     PersistentObjectKey* outKeys)
+{
+    ScopedMutexLock lock(m_Lock1);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const PersistentObjectKey key = m_Remapper->KeyForInstanceID(ids[i]);
+        SerializedFile* file = GetSerializedFileHoldingObject(key);
+        outTypes[i] = file ? file->GetEngineTypeForObject(*file->FindObject(key.localIdentifier)) : nullptr;
+        if (outKeys)
+            outKeys[i] = key;
+    }
 }
 
 bool PersistentManager::IsObjectAvailable(InstanceID id)

@@ -204,6 +204,9 @@ public:
     Object* FindLoadedObject(InstanceID id, int lockFlags);
     Object* FindReadyLoadedObject(InstanceID id);
     const RuntimeTypeRecord* GetEngineTypeForInstanceID(InstanceID id);
+    // Per id its stored type (null when unknown) and, when asked, its key.
+    void GetEngineTypesForInstanceIDs(const InstanceID* ids, size_t count, const RuntimeTypeRecord** outTypes,
+                                      PersistentObjectKey* outKeys = nullptr);
     bool IsObjectAvailable(InstanceID id);
     size_t GetLoadedObjectCount();
 
@@ -211,7 +214,8 @@ public:
     SerializedFileSlot& GetOrOpenSerializedFileSlot(int32_t index);
     SerializedFile* GetSerializedFile(int32_t index, int lockFlags);
     SerializedFile* GetSerializedFileForPath(const core::string& path, int lockFlags);
-    void ListLoadableObjects(const core::string& path, dynamic_array<int64_t>& outLocalIDs);
+    void ListLoadableObjects(const core::string& path, dynamic_array<int64_t>& outLocalIDs,
+                             dynamic_array<const RuntimeTypeRecord*>* outTypes = nullptr);
     void SetPathRemap(const core::string& from, const core::string& to);
     void UnloadUnusedSerializedFiles();
     void UnloadSerializedFile(const core::string& path, int mode);

@@ -192,8 +192,8 @@ void StoredTypeRecord::CompareWithRuntimeTree(const TypeTree* generated)
 }
 
 SerializedFile::SerializedFile(MemLabelId label)
-    : m_Label(label), m_StartOffset(0), m_AvailableLength(0), m_FormatVersion(0), m_Types(kMemSerialization),
-      m_Objects(kMemSerialization), m_ScriptReferences(kMemSerialization), m_Externals(kMemSerialization),
+    : m_Label(label), m_StartOffset(0), m_AvailableLength(0), m_FormatVersion(0), m_Types(label), m_Objects(label),
+      m_ScriptReferences(label), m_Externals(label),
       m_Endianess(0), m_ReadFlags(0), m_FileOptions(0), m_HasTypeTrees(false), m_TargetPlatform(-2),
       m_Reader(nullptr), m_ResourceImages{nullptr, nullptr, nullptr}, m_ReferenceCount(1)
 {

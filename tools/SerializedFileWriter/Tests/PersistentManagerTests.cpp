@@ -186,6 +186,16 @@ TEST_F(PersistentManagerTest, DereferencingLoadsReadsAndAwakensTheObject)
     EXPECT_EQ(asset->postLoadCallsAtAwake, 1) << "the post-load hook runs when the read completes, before awake";
     EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
 
+    const InstanceID queried[3] = {otherID, 12345, Track(manager.InstanceIDForPathAndLocalID(path, 1))};
+    const RuntimeTypeRecord* types[3];
+    PersistentObjectKey keys[3];
+    manager.GetEngineTypesForInstanceIDs(queried, 3, types, keys);
+    EXPECT_EQ(types[0], SFTestAsset::GetTypeStatic());
+    EXPECT_EQ(types[1], nullptr) << "an id without key";
+    EXPECT_EQ(types[2], SFTestManager::GetTypeStatic());
+    EXPECT_EQ(keys[2], (PersistentObjectKey{manager.IndexForPath(path, false), 1}));
+    EXPECT_EQ(FindObjectInRegistry(otherID), nullptr) << "queries read no objects";
+
     SFTestAsset* other = PPtr<SFTestAsset>(otherID).Resolve();
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->value, 22);
