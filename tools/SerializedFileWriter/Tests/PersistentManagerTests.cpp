@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -317,7 +319,17 @@ TEST_F(PersistentManagerTest, UnloadingKeepsFilesWithDestroyedOrLiveObjects)
     DestroySingleObject(FindObjectInRegistry(destroyed));
     EXPECT_EQ(manager.GetLoadedFileCount(), 3u);
 
+    static std::string s_Console;
+    s_Console.clear();
+    SetLogOutputHook([](int, const char* format, va_list args) {
+        char text[256];
+        std::vsnprintf(text, sizeof(text), format, args);
+        s_Console += text;
+        return false;
+    });
     manager.UnloadUnusedSerializedFiles();
+    SetLogOutputHook(nullptr);
+    EXPECT_EQ(s_Console, "Unloading 1 Unused Serialized files (Serialized files now loaded: 2)\n");
     EXPECT_EQ(manager.GetLoadedFileCount(), 2u);
     EXPECT_FALSE(manager.IsObjectAvailable(destroyed)) << "a destroyed object is never loaded again";
     EXPECT_TRUE(manager.IsObjectAvailable(manager.InstanceIDForPathAndLocalID(unusedPath, 3))) << "reopened on demand";
@@ -529,5 +541,60 @@ TEST_F(PersistentManagerTest, ScriptedSizeMismatchNamesTheScriptWhenKnown)
     }
     SetScriptHostHooks(ScriptHostHooks());
     DestroySingleObject(host);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PersistentManagerTest, ReloadFromDiskRestoresTheStoredDataOrSaysWhyNot)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const core::string path = WriteScene("reload.assets");
+    SFTestAsset* asset = PPtr<SFTestAsset>(Track(manager.InstanceIDForPathAndLocalID(path, 2))).Resolve();
+    ASSERT_NE(asset, nullptr);
+    asset->value = -1;
+    AwakeOrder().clear();
+    EXPECT_TRUE(manager.ReloadFromDisk(*asset));
+    EXPECT_EQ(asset->value, 11);
+    EXPECT_EQ(asset->postLoadCalls, 2);
+    EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID>{asset->GetInstanceID()}));
+
+    SFLogCapture log;
+    SFTestAsset* inMemory = CreateObjectOfType<SFTestAsset>();
+    EXPECT_FALSE(manager.ReloadFromDisk(*inMemory));
+    EXPECT_TRUE(log.Has("Trying to reload asset from disk that is not stored on disk"));
+    DestroySingleObject(inMemory);
+
+    // A key whose file does not hold the object.
+    const InstanceID missing = manager.InstanceIDForPathAndLocalID(path, 99);
+    Object* stray = ProduceObjectOfType(SFTestAsset::GetTypeStatic(), SFTestAsset::GetTypeStatic(), missing,
+                                        kMemBaseObject, kCreateObjectFromNonMainThread);
+    EXPECT_FALSE(manager.ReloadFromDisk(*stray));
+    EXPECT_TRUE(log.Has("Trying to reload asset but can't find object on disk"));
+    DeleteUnregisteredObject(stray);
+}
+
+TEST_F(PersistentManagerTest, WholeFileLoadWithReservedIdsNumbersObjectsByLocalId)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const core::string path = WriteScene("reserved.assets");
+    manager.InstanceIDForPathAndLocalID(Path("other.assets"), 1);
+    const InstanceID highest = manager.GetRemapper().GetHighestInstanceID();
+    InstanceID ids[3] = {0, 0, 0};
+    ASSERT_FALSE(manager.LoadObjectsOfFile(path, nullptr, ids, -1, kLoadReserveInstanceIDs, nullptr, 0));
+    const InstanceID first = highest + 2;
+    EXPECT_EQ(ids[0], first + 2);
+    EXPECT_EQ(ids[1], first + 4);
+    EXPECT_EQ(ids[2], first + 6);
+    EXPECT_EQ(manager.GetRemapper().GetHighestInstanceID(), first + 6) << "2 ids, then 2 per largest local id";
+    EXPECT_EQ(manager.KeyForInstanceID(ids[1]).fileIndex, -1) << "the range is cleared after the load";
+    manager.IntegrateAllLoadedObjects();
+    for (InstanceID id : ids)
+    {
+        Object* object = FindObjectInRegistry(Track(id));
+        ASSERT_NE(object, nullptr);
+        EXPECT_FALSE(object->IsPersistent());
+    }
+    EXPECT_EQ(static_cast<SFTestAsset*>(FindObjectInRegistry(ids[2]))->value, 22);
 }
 } // namespace
