@@ -203,11 +203,10 @@ TEST_F(PreloadManagerTest, AnOperationThatCannotPerformWhileIntegratingHoldsTheT
     Thread::Sleep(0.05);
     EXPECT_EQ(next->GetState(), PreloadManagerOperation::kQueued) << "the thread waits for the integration";
     m_Manager.WaitForAllAsyncOperationsToComplete();
+    // The thread goes on once the main thread's final step has run.
+    EXPECT_EQ(Entries("perform"), (std::vector<std::string>{"perform unload", "perform next"}));
     const std::vector<std::string> log = Log();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(log[0], "perform unload");
-    EXPECT_EQ(log[1], "integrate unload");
-    EXPECT_EQ(log[2], "complete unload");
+    EXPECT_LT(std::find(log.begin(), log.end(), "integrate unload"), std::find(log.begin(), log.end(), "perform next"));
     EXPECT_TRUE(next->IsDone());
 }
 
@@ -253,7 +252,8 @@ TEST_F(PreloadManagerTest, StoppingCancelsWhatNeverRanAndCompletesNothingOfIt)
 
 TEST(ThreadedObjectQueueTest, ItemsCrossBlocksInOrderBetweenTwoThreads)
 {
-    ThreadedObjectQueue<int32_t> queue(kMemTempAlloc);
+    // Blocks are made on one thread and freed on the other: not a temporary label.
+    ThreadedObjectQueue<int32_t> queue(kMemSerialization);
     constexpr int kCount = 1024 + 2048 + 100;
     Thread producer;
     producer.Run(
