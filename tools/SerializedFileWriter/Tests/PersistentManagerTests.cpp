@@ -598,3 +598,24 @@ TEST_F(PersistentManagerTest, WholeFileLoadWithReservedIdsNumbersObjectsByLocalI
     EXPECT_EQ(static_cast<SFTestAsset*>(FindObjectInRegistry(ids[2]))->value, 22);
 }
 } // namespace
+
+namespace
+{
+TEST_F(PersistentManagerTest, DereferencingReadsWhatTheObjectPullsInAndAwakensAllInQueueOrder)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const core::string path = WriteLinkedPair("pulled.assets", 31);
+    const InstanceID id = Track(manager.InstanceIDForPathAndLocalID(path, 2));
+    SFTestAsset::s_ProduceReferenceWhileReading = true;
+    SFTestAsset* asset = PPtr<SFTestAsset>(id).Resolve();
+    SFTestAsset::s_ProduceReferenceWhileReading = false;
+    ASSERT_NE(asset, nullptr);
+    const InstanceID dependency = Track(asset->reference.GetInstanceID());
+    ASSERT_NE(dependency, 0);
+    SFTestAsset* pulled = static_cast<SFTestAsset*>(FindObjectInRegistry(dependency));
+    ASSERT_NE(pulled, nullptr) << "read and integrated with the dereferenced object";
+    EXPECT_EQ(pulled->value, 31);
+    EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID>{id, dependency})) << "one queue, ascending ids";
+    EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
+}
+} // namespace

@@ -24,6 +24,7 @@ void SFTestScriptEarly::AwakeAfterLoad(int) { AwakeOrder().push_back(GetInstance
 void SFTestScriptLate::AwakeAfterLoad(int) { AwakeOrder().push_back(GetInstanceID()); }
 
 bool SFTestAsset::s_DereferenceWhileReading = false;
+bool SFTestAsset::s_ProduceReferenceWhileReading = false;
 
 void SFTestAsset::TransferBinaryWrite(BinaryWriteVisitor& transfer) { Transfer(transfer); }
 void SFTestAsset::TransferBinaryRead(BinaryReadVisitor& transfer) { Transfer(transfer); }

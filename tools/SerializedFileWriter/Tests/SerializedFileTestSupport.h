@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/serialize/SerializedFile.h"
@@ -37,6 +38,9 @@ public:
 
     // Set by a test: reading dereferences the reference (which must fail).
     static bool s_DereferenceWhileReading;
+    // Set by a test: reading asks for the referenced object to be produced,
+    // as managed references of loaded scripts do.
+    static bool s_ProduceReferenceWhileReading;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -50,6 +54,8 @@ public:
         transfer.Transfer(reference, "m_Reference");
         if (transfer.IsReading() && s_DereferenceWhileReading)
             dereferenced = reference.Resolve();
+        if (transfer.IsReading() && s_ProduceReferenceWhileReading && GetPersistentManagerPtr())
+            GetPersistentManagerPtr()->LoadObjectByInstanceID(reference.GetInstanceID(), 0);
     }
 };
 
