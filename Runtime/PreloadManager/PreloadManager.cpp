@@ -1,5 +1,6 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -8,6 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/serialize/PersistentManager.h"
 
 namespace
 {
@@ -278,4 +280,35 @@ void DestroyPreloadManager()
     g_PreloadManager->~PreloadManager();
     FreeWithLabel(g_PreloadManager, kMemManager);
     g_PreloadManager = nullptr;
+}
+
+void SortPreloadAssets(dynamic_array<int32_t>& instanceIDs, bool scriptsOnly)
+{
+    struct Entry
+    {
+        bool script;
+        PersistentObjectKey key;
+        int32_t id;
+    };
+    const size_t count = instanceIDs.size();
+    dynamic_array<const RuntimeTypeRecord*> types(count, nullptr, kMemTempAlloc);
+    dynamic_array<PersistentObjectKey> keys(count, PersistentObjectKey(), kMemTempAlloc);
+    GetPersistentManager().GetEngineTypesForInstanceIDs(instanceIDs.data(), count, types.data(), keys.data());
+    const RuntimeTypeRecord* monoScript = HasTypeRegistry() ? GetTypeRegistry().FindTypeByName("MonoScript") : nullptr;
+    dynamic_array<Entry> entries(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const bool script = monoScript && types[i] && types[i]->IsDerivedFrom(monoScript);
+        if (scriptsOnly && !script)
+            continue;
+        entries.push_back(Entry{script, keys[i], instanceIDs[i]});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.script != b.script)
+            return a.script;
+        return a.key < b.key;
+    });
+    instanceIDs.clear();
+    for (const Entry& entry : entries)
+        instanceIDs.push_back(entry.id);
 }

@@ -135,6 +135,10 @@ PreloadManager* GetPreloadManagerIfExists();
 // Player clean-up: stops the thread and forgets the manager.
 void DestroyPreloadManager();
 
+// Orders preload lists for the asset bundles: scripts first, then by file
+// index and local id; with scriptsOnly every other id is dropped.
+void SortPreloadAssets(dynamic_array<int32_t>& instanceIDs, bool scriptsOnly);
+
 // The high-resolution clock of load timing.
 uint64_t GetPreloadTicks();
 double PreloadTicksToMilliseconds(uint64_t ticks);

@@ -619,3 +619,34 @@ TEST_F(PersistentManagerTest, DereferencingReadsWhatTheObjectPullsInAndAwakensAl
     EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(PersistentManagerTest, PreloadListsPutScriptsFirstThenFileOrder)
+{
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFileWriter writer;
+    MonoScript* script = CreateObjectOfType<MonoScript>();
+    SFTestManager* level = CreateObjectOfType<SFTestManager>();
+    writer.AddObject(1, *level);
+    writer.AddObject(2, *script);
+    writer.AddObject(3, *level);
+    writer.AddObject(4, *script);
+    DestroySingleObject(script);
+    DestroySingleObject(level);
+    const core::string path = Path("preload.assets");
+    ASSERT_TRUE(writer.WriteToFile(path));
+    InstanceID ids[5];
+    for (int local : {3, 4, 1, 2})
+        ids[local] = manager.InstanceIDForPathAndLocalID(path, local);
+
+    dynamic_array<int32_t> list(kMemTempAlloc);
+    for (int local : {3, 4, 1, 2})
+        list.push_back(ids[local]);
+    SortPreloadAssets(list, false);
+    EXPECT_EQ(std::vector<int32_t>(list.begin(), list.end()), (std::vector<int32_t>{ids[2], ids[4], ids[1], ids[3]}));
+    SortPreloadAssets(list, true);
+    EXPECT_EQ(std::vector<int32_t>(list.begin(), list.end()), (std::vector<int32_t>{ids[2], ids[4]}));
+    EXPECT_EQ(manager.GetLoadedObjectCount(), 0u) << "sorting reads no objects";
+}
+} // namespace
