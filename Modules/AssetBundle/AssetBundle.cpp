@@ -1,35 +1,17 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 
+#include <algorithm>
 #include <new>
+
+#include "Modules/AssetBundle/StoredMap.h"
 
 #include "Runtime/File/ArchiveStorageReader.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
-// Stored maps are arrays of "pair" records under a node typed "map".
 namespace
 {
-    template<class First, class Second>
-    struct StoredPair
-    {
-        First first{};
-        Second second{};
-
-        static const char* GetTypeString() { return "pair"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(first, "first");
-            transfer.Transfer(second, "second");
-        }
-    };
-
-    template<class Element>
-    struct StoredMap : std::vector<Element>
-    {
-    };
-
     typedef StoredMap<StoredPair<core::string, AssetInfo> > StoredContainer;
     typedef StoredMap<StoredPair<core::string, PPtr<Object> > > StoredOldContainer;
     typedef StoredMap<StoredPair<core::string, core::string> > StoredSceneHashes;
@@ -44,15 +26,6 @@ namespace
         }
     }
 }
-
-template<class Element>
-struct SerializeContainerTraits<StoredMap<Element> >
-{
-    static constexpr bool kIsContainer = true;
-    typedef Element value_type;
-    static const char* GetTypeString() { return "map"; }
-    static void Resize(StoredMap<Element>& c, size_t n) { c.resize(n); }
-};
 
 RUNTIME_TYPE_RECORD(AssetBundle, &NamedObject::s_TypeRecord, "AssetBundle", "", AssetBundle::kPersistentTypeID, 0, 0);
 
