@@ -479,6 +479,8 @@ AssetBundle* AssetBundleManager::LoadFromFile(const core::string& path)
 
 Object* AssetBundleManager::LoadAsset(AssetBundle& bundle, const core::string& path, const RuntimeTypeRecord* type)
 {
+    // The record stays valid: unloading waits for this.
+    ScopedMutexLock loading(m_LoadMutex);
     LoadedAssetBundle* record;
     dynamic_array<int32_t> ids(kMemTempAlloc);
     InstanceID assetID = 0;
