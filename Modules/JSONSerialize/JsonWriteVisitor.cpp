@@ -1,13 +1,8 @@
-// NaN, Infinity and -Infinity are written unquoted. Set as the writers'
-// default: the pretty writer of this library version drops explicit flags.
-#define RAPIDJSON_WRITE_DEFAULT_FLAGS rapidjson::kWriteNanAndInfFlag
-
 #include "Modules/JSONSerialize/JsonWriteVisitor.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include <rapidjson/prettywriter.h>
 #include <rapidjson/writer.h>
 
 #include "Runtime/Logging/LogSystem.h"
@@ -16,8 +11,83 @@
 namespace
 {
     constexpr size_t kDocumentStackCapacity = 1024;
-    typedef rapidjson::Writer<JsonOutputBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, JsonTempAllocator> CompactWriter;
-    typedef rapidjson::PrettyWriter<JsonOutputBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, JsonTempAllocator> PrettyWriter;
+    // Scalars and names go through the library's writer (number digits,
+    // string escapes; NaN, Infinity and -Infinity unquoted); the structure and
+    // its white space are laid out here, the same for compact and pretty text.
+    typedef rapidjson::Writer<JsonOutputBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, JsonTempAllocator,
+                              rapidjson::kWriteNanAndInfFlag>
+        ScalarWriter;
+
+    class TextLayout
+    {
+    public:
+        TextLayout(JsonOutputBuffer& output, bool pretty) : m_Output(output), m_Pretty(pretty), m_Writer(output) {}
+
+        void Value(const JsonWriteValue& value, int level)
+        {
+            if (value.IsObject())
+            {
+                m_Output.Put('{');
+                bool first = true;
+                for (JsonWriteValue::ConstMemberIterator it = value.MemberBegin(); it != value.MemberEnd(); ++it)
+                {
+                    Separate(first, level + 1);
+                    Scalar(it->name);
+                    m_Output.Put(':');
+                    if (m_Pretty)
+                        m_Output.Put(' ');
+                    Value(it->value, level + 1);
+                }
+                Close(first, level, '}');
+            }
+            else if (value.IsArray())
+            {
+                m_Output.Put('[');
+                bool first = true;
+                for (JsonWriteValue::ConstValueIterator it = value.Begin(); it != value.End(); ++it)
+                {
+                    Separate(first, level + 1);
+                    Value(*it, level + 1);
+                }
+                Close(first, level, ']');
+            }
+            else
+                Scalar(value);
+        }
+
+    private:
+        void Scalar(const JsonWriteValue& value)
+        {
+            // One writer for the whole text, each scalar a complete value of its own.
+            m_Writer.Reset(m_Output);
+            value.Accept(m_Writer);
+        }
+        void Separate(bool& first, int level)
+        {
+            if (!first)
+                m_Output.Put(',');
+            first = false;
+            if (m_Pretty)
+                NewLine(level);
+        }
+        // An empty object or array stays on one line.
+        void Close(bool empty, int level, char bracket)
+        {
+            if (m_Pretty && !empty)
+                NewLine(level);
+            m_Output.Put(bracket);
+        }
+        void NewLine(int level)
+        {
+            m_Output.Put('\n');
+            for (int i = 0; i < level * 4; ++i)
+                m_Output.Put(' ');
+        }
+
+        JsonOutputBuffer& m_Output;
+        bool m_Pretty;
+        ScalarWriter m_Writer;
+    };
 }
 
 JsonWriteVisitor::JsonWriteVisitor(uint32_t flags)
@@ -96,16 +166,6 @@ void JsonWriteVisitor::EndObject()
 void JsonWriteVisitor::OutputToString(core::string& output, int pretty) const
 {
     JsonOutputBuffer buffer;
-    if ((pretty & 1) != 0)
-    {
-        PrettyWriter writer(buffer);
-        writer.SetIndent(' ', 4);
-        m_Document.Accept(writer);
-    }
-    else
-    {
-        CompactWriter writer(buffer);
-        m_Document.Accept(writer);
-    }
+    TextLayout(buffer, (pretty & 1) != 0).Value(m_Document, 0);
     output.assign(buffer.GetString(), buffer.GetSize());
 }

@@ -152,6 +152,20 @@ TEST(JsonWriteVisitorTests, PrettyAndCompactTexts)
     EXPECT_EQ(Compact(arrays), "{\"a\":[1,{}]}");
     EXPECT_EQ(Compact(arrays, 1), "{\n    \"a\": [\n        1,\n        {}\n    ]\n}");
     EXPECT_EQ(Compact(visitor), "{\"a\":{}}");
+
+    JsonWriteVisitor nested(0);
+    float nan = std::numeric_limits<float>::quiet_NaN();
+    core::string quoted("say \"hi\"");
+    nested.BeginObject("o");
+    nested.Transfer(nan, "n");
+    nested.Transfer(quoted, "s");
+    nested.BeginObject("e");
+    nested.EndObject();
+    nested.EndObject();
+    EXPECT_EQ(Compact(nested, 1), "{\n    \"o\": {\n        \"n\": NaN,\n        \"s\": \"say \\\"hi\\\"\",\n"
+                                  "        \"e\": {}\n    }\n}");
+    JsonWriteVisitor empty(0);
+    EXPECT_EQ(Compact(empty, 1), "{}");
 }
 
 TEST(JsonWriteVisitorTests, NodeStackNestsAndAddingToAScalarIsRefused)
