@@ -134,6 +134,19 @@ public:
         return found;
     }
 
+    // An engine reference inside a native value (a style's font or background):
+    // the object {"instanceID": id}. A missing "instanceID" gives the null
+    // reference; an id that names no loaded object of T gives it as well.
+    template<class T>
+    bool TransferInstanceIDReference(PPtr<T>& reference, const char* name, uint32_t metaFlags = 0)
+    {
+        return TransferWithReader(name, PPtr<T>::GetTypeString(), metaFlags, [&] {
+            int32_t id = 0;
+            Transfer(id, "instanceID");
+            reference.SetInstanceID(JsonResolveLoadedInstanceID(id, T::GetTypeStatic()));
+        });
+    }
+
     // Reads the current node into a value of T, as a field of T would be
     // (no member lookup, no frame entry): how container elements are read.
     template<class T>

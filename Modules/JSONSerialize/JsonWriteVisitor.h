@@ -90,6 +90,17 @@ public:
         return true;
     }
 
+    // An engine reference inside a native value (a style's font or background):
+    // the object {"instanceID": id}.
+    template<class T>
+    bool TransferInstanceIDReference(PPtr<T>& reference, const char* name, uint32_t metaFlags = 0)
+    {
+        return TransferWithWriter(name, metaFlags, [&] {
+            int32_t id = reference.GetInstanceID();
+            Transfer(id, "instanceID");
+        });
+    }
+
     // Writes a value into the current node as a field of T would be.
     template<class T>
     void WriteValue(T& value);

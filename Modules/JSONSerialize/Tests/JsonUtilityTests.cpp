@@ -163,6 +163,23 @@ TEST(JsonUtilityNativeTests, EngineObjectsRoundTripThroughTheirTransfer)
     EXPECT_EQ(target->value, 7);
     EXPECT_EQ(target->reference.GetInstanceID(), target->GetInstanceID());
 
+    // The form of references inside native values.
+    JsonWriteVisitor writer(0);
+    writer.TransferInstanceIDReference(source->reference, "m_Font");
+    core::string referenceText;
+    writer.OutputToString(referenceText, 0);
+    EXPECT_EQ(std::string(referenceText.c_str()), "{\"m_Font\":{\"instanceID\":" + std::to_string(target->GetInstanceID()) + "}}");
+    PPtr<TestObject> read(5), missing(5), elsewhere(5);
+    const std::string referenceJson = "{\"a\":{\"instanceID\":" + std::to_string(target->GetInstanceID()) +
+                                      "},\"b\":{},\"c\":{\"instanceID\":99999}}";
+    JsonReadVisitor reader(referenceJson.c_str(), kJsonUtilityTransfer, kMemDefault, false);
+    reader.TransferInstanceIDReference(read, "a");
+    reader.TransferInstanceIDReference(missing, "b");
+    reader.TransferInstanceIDReference(elsewhere, "c");
+    EXPECT_EQ(read.GetInstanceID(), target->GetInstanceID());
+    EXPECT_EQ(missing.GetInstanceID(), 0);
+    EXPECT_EQ(elsewhere.GetInstanceID(), 0);
+
     EXPECT_FALSE(JsonUtility::FromJsonNative(core::string("[]"), *target, error));
     EXPECT_STREQ(error.c_str(), "JSON must represent an object type.");
     DestroySingleObject(source);
