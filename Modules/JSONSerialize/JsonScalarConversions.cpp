@@ -96,11 +96,6 @@ uint32_t JsonSaturateDoubleToUInt32(double value)
     return static_cast<uint32_t>(value);
 }
 
-double JsonNumberAsDouble(const JsonReadValue& value)
-{
-    return value.IsNumber() ? value.GetDouble() : 0.0;
-}
-
 bool JsonDecodeHex64(const JsonReadValue& value, void* eightBytes)
 {
     if (!value.IsString() || value.GetStringLength() != 16)

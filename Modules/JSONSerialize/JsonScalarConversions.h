@@ -17,8 +17,6 @@
 // Truncates toward zero into 32 unsigned bits: NaN and values at or below 0
 // give 0, values of 2^32 and above give 4294967295.
 uint32_t JsonSaturateDoubleToUInt32(double value);
-// Any number as a double (integers exactly or to the nearest double).
-double JsonNumberAsDouble(const JsonReadValue& value);
 
 // Exactly 16 hexadecimal digits, decoded two per byte in the value's memory
 // order; anything else leaves the value and answers false.

@@ -47,7 +47,7 @@ namespace
 TEST(JsonReadVisitorTests, AbsentSkippedAndMisplacedFieldsKeepTheirValues)
 {
     Reader r("{\"a\":5,\"a\":6,\"skip\":9,\"obj\":7}");
-    int32_t a = 0, missing = 3, skip = 4, inner = 8;
+    int32_t a = 0, missing = 3, skip = 4;
     EXPECT_TRUE(r.visitor.Transfer(a, "a"));
     EXPECT_EQ(a, 5); // the first of two same-named members
     EXPECT_FALSE(r.visitor.Transfer(missing, "missing"));
@@ -64,7 +64,6 @@ TEST(JsonReadVisitorTests, AbsentSkippedAndMisplacedFieldsKeepTheirValues)
     Vector3f v(1, 2, 3);
     EXPECT_TRUE(r.visitor.Transfer(v, "obj"));
     EXPECT_EQ(v, Vector3f(1, 2, 3));
-    (void)inner;
     EXPECT_EQ(r.visitor.GetFrameDepth(), 1u);
 }
 
