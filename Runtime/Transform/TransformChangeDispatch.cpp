@@ -338,7 +338,8 @@ void TransformChangeDispatch::GatherChanged(uint64_t systems, BatchFunction func
 
     // One job-data block: ranges, kept counts, per-job arguments and fences.
     const size_t bytes = sizeof(BlockRange) * jobCount + sizeof(int32_t) * jobCount +
-                         sizeof(GatherJobArgument) * jobCount + sizeof(JobFence) * (size_t)(jobCount + count) + 64;
+                         sizeof(GatherJobArgument) * jobCount + sizeof(JobFence) * (size_t)(jobCount + count) +
+                         sizeof(BatchedRangeBuilder::JobRecord) * jobCount + 64;
     char* block = static_cast<char*>(AllocateWithLabel(bytes, kMemTempJobAlloc, 16));
     GatherJobData data;
     data.ranges = reinterpret_cast<BlockRange*>(block);
@@ -385,18 +386,33 @@ void TransformChangeDispatch::GatherChanged(uint64_t systems, BatchFunction func
         m_ChangedSystems &= ~systems;
     }
 
-    // Compact: the kept hierarchies of each range sit at its start.
-    int32_t write = 0;
+    // Compact: the kept hierarchies of each range sit at its start; the gap
+    // after them is filled from the ends of later ranges, so nothing moves
+    // that does not have to. The queue's order carries no meaning.
+    BatchedRangeBuilder::JobRecord* kept = reinterpret_cast<BatchedRangeBuilder::JobRecord*>(dependencies + count);
+    for (int r = 0; r < rangeCount; ++r)
+        kept[r] = BatchedRangeBuilder::JobRecord{data.ranges[r].startIndex, data.keptCounts[r]};
+    int64_t write = 0;
     for (int r = 0; r < rangeCount; ++r)
     {
-        for (int32_t k = 0; k < data.keptCounts[r]; ++k)
+        write = kept[r].firstRangeIndex + kept[r].rangeCount;
+        const int64_t end = data.ranges[r].startIndex + data.ranges[r].rangeSize;
+        bool exhausted = false;
+        while (write < end)
         {
-            TransformHierarchy* h = data.queue[data.ranges[r].startIndex + k];
-            data.queue[write] = h;
-            h->changedListIndex = write;
-            ++write;
+            const int64_t from = TakeLastRange(kept, rangeCount, r);
+            if (from < 0)
+            {
+                exhausted = true;
+                break;
+            }
+            data.queue[write++] = data.queue[from];
         }
+        if (exhausted)
+            break;
     }
+    for (int64_t q = 0; q < write; ++q)
+        data.queue[q]->changedListIndex = (int32_t)q;
     m_ChangedHierarchies.resize_uninitialized((size_t)write);
     FreeWithLabel(block, kMemTempJobAlloc);
 }

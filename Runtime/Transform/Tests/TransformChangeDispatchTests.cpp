@@ -149,6 +149,45 @@ TEST_F(ChangeDispatchTest, ManyHierarchiesAreGatheredByJobs)
     EXPECT_EQ(D().GetQueuedHierarchyCount(), 0u);
 }
 
+// Hierarchies that keep changes of another system stay queued, packed at the
+// front of the queue, each knowing its position.
+TEST_F(ChangeDispatchTest, KeptHierarchiesArePackedAfterACollection)
+{
+    const TransformChangeSystemHandle a = Register("A", kTransformChangePosition);
+    const TransformChangeSystemHandle b = Register("B", kTransformChangePosition);
+    std::vector<GameObject*> all;
+    for (int i = 0; i < 300; ++i)
+    {
+        all.push_back(Root("R"));
+        Interest(all.back(), a);
+        if (i % 3 == 0 || i > 250)
+            Interest(all.back(), b);
+    }
+    DrainChanges();
+    size_t keptExpected = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        TransformOf(all[i]).SetLocalPositionNotify(Vector3f(1, 0, 0));
+        keptExpected += (i % 3 == 0 || i > 250) ? 1 : 0;
+    }
+    EXPECT_EQ(Collect(a).size(), all.size());
+    ASSERT_EQ(D().GetQueuedHierarchyCount(), keptExpected);
+    std::vector<int32_t> positions;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        const int32_t at = TransformOf(all[i]).GetTransformAccess().hierarchy->changedListIndex;
+        if (i % 3 == 0 || i > 250)
+            positions.push_back(at);
+        else
+            EXPECT_EQ(at, -1);
+    }
+    std::sort(positions.begin(), positions.end());
+    for (size_t k = 0; k < positions.size(); ++k)
+        EXPECT_EQ(positions[k], (int32_t)k);
+    EXPECT_EQ(Collect(b).size(), keptExpected);
+    EXPECT_EQ(D().GetQueuedHierarchyCount(), 0u);
+}
+
 namespace
 {
     struct Call
