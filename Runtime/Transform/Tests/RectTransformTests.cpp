@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,27 @@ TEST_F(RectTransformTest, ParentResizeLaysOutChildrenFirstAndTellsThemFirst)
     s_Messages.clear();
     root->SetAnchoredPosition(Vector2f(7.0f, 0.0f));  // moves, same size
     EXPECT_EQ(s_Messages, (std::vector<std::string>{}));
+}
+
+TEST_F(RectTransformTest, ReparentingKeepingTheWorldPoseKeepsTheRectSize)
+{
+    UI::RectTransform* child = Make("Child", root);
+    child->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    child->SetAnchorMax(Vector2f(1.0f, 1.0f));
+    child->SetSizeDelta(Vector2f(-20.0f, -20.0f));
+    child->SetAnchoredPosition(Vector2f(3.0f, 4.0f));
+    UI::RectTransform* other = Make("Other", nullptr);
+    other->SetLocalPositionNotify(Vector3f(50.0f, 0.0f, 0.0f));
+    const Vector3f world = child->GetPosition();
+    s_Messages.clear();
+
+    ASSERT_TRUE(child->SetParent(other, Transform::kWorldPositionStays));
+    ExpectRect(child->GetRect(), -190.0f, -90.0f, 380.0f, 180.0f);
+    EXPECT_FLOAT_EQ(child->GetSizeDelta().x, 380.0f - 100.0f);
+    ExpectNear(child->GetPosition(), world);
+    EXPECT_FLOAT_EQ(child->GetAnchoredPosition().x, 3.0f - 50.0f);
+    EXPECT_NE(std::find(s_Messages.begin(), s_Messages.end(), "size:Child"), s_Messages.end());
+    DestroyObjectHighLevel(other->GetGameObjectPtr(), false);
 }
 
 TEST_F(RectTransformTest, RemovalIsBroadcastOverTheSubtree)
