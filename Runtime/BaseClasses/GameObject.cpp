@@ -448,6 +448,12 @@ void GameObject::CopyStateForClone(const GameObject& source)
     m_IsActiveCached = 255;
 }
 
+void GameObject::ReportDependencies(DependencyCollector& collector) const
+{
+    for (const ComponentPair& pair : m_Component)
+        collector.ReportReferenced(pair.component ? pair.component->GetInstanceID() : 0);
+}
+
 void GameObject::RelinkActiveList()
 {
     m_ActiveListNode.RemoveFromList();
