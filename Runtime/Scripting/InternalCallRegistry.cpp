@@ -1,6 +1,8 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 
 #include "Runtime/Scripting/ScriptingBindings.h"
+#include "Runtime/GameCode/CloneObjectBindings.h"
+#include "Runtime/Transform/TransformBindings.h"
 
 #include <atomic>
 
@@ -83,6 +85,8 @@ void CleanupIcallHooks()
 // classes. Each calls RegisterIcall once per binding.
 static void (*const kBindingRegistrations[])() = {
     &RegisterObjectOffsetBinding,
+    &RegisterCloneObjectBindings,
+    &RegisterTransformBindings,
     nullptr, // end of list
 };
 
