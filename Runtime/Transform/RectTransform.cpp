@@ -5,6 +5,10 @@
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingLookup.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Transform/RectTransformAnimationBinding.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/PPtrRemapVisitor.h"
@@ -306,6 +310,13 @@ void RectTransform::SendReapplyDrivenProperties()
     // there is nobody to reapply them.
     if (GetManagerFromSlotOrNull(kMonoManagerSlot) == nullptr)
         return;
+    ScriptingMethodPtr method = FindScriptingMethod("VezozEngine.CoreModule.dll", "VezozEngine", "RectTransform",
+                                                    "SendReapplyDrivenProperties");
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(ScriptingWrapperForObject(this));
+    invocation.Invoke(nullptr);
 }
 
 void RectTransform::AwakeAfterLoad(int mode)
@@ -370,6 +381,7 @@ void RectTransform::InitializeClass()
         dispatch && s_ParentChangeSystem < 0)
         s_ParentChangeSystem = dispatch->RegisterSystemForType("gRectTransformParentHierarchyChangeSystem",
                                                                RectTransform::GetTypeStatic(), 4, OnParentChanged);
+    CreateRectTransformAnimationBinding();
 }
 
 // Messages are numbered after the class initialisers ran.
@@ -381,6 +393,10 @@ void RectTransform::PostInitializeClass()
 
 void RectTransform::CleanupClass()
 {
+    DestroyRectTransformAnimationBinding();
+    if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch();
+        dispatch && s_ParentChangeSystem >= 0)
+        dispatch->UnregisterSystem(s_ParentChangeSystem);
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch(); dispatch && s_ChangeSystem >= 0)
         dispatch->UnregisterSystem(s_ChangeSystem);
     s_ChangeSystem = -1;

@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Transform/RectTransformAnimationBinding.h"
 
 namespace
 {
@@ -228,4 +230,94 @@ TEST_F(RectTransformTest, AddingOneReplacesAPlainTransformInPlace)
     EXPECT_EQ(rect->GetSizeDelta().x, 100.0f);
     EXPECT_EQ(rect->GetAnchorMin().x, 0.5f);
     DestroyObjectHighLevel(parent, false);
+}
+
+namespace
+{
+    class FakeAnimation : public IAnimation
+    {
+    public:
+        void RegisterAnimationBinding(const RuntimeTypeRecord* type, int kind, IAnimationBinding* binding) override
+        {
+            registeredType = type;
+            registeredKind = kind;
+            registered = binding;
+        }
+        const RuntimeTypeRecord* registeredType = nullptr;
+        int registeredKind = 0;
+        IAnimationBinding* registered = nullptr;
+    };
+
+    class RectTransformAnimationTest : public RectTransformTest
+    {
+    protected:
+        void SetUp() override
+        {
+            RectTransformTest::SetUp();
+            SetIAnimation(&animation);
+            CreateRectTransformAnimationBinding();
+        }
+        void TearDown() override
+        {
+            DestroyRectTransformAnimationBinding();
+            SetIAnimation(nullptr);
+            RectTransformTest::TearDown();
+        }
+        BoundCurve Bind(UI::RectTransform& rect, const char* name)
+        {
+            GenericBinding binding;
+            BoundCurve bound;
+            EXPECT_TRUE(animation.registered->GenerateBinding(name, false, binding)) << name;
+            EXPECT_EQ(animation.registered->BindValue(rect, binding, bound), &kAnimationFloatValue);
+            return bound;
+        }
+        FakeAnimation animation;
+    };
+}
+
+TEST_F(RectTransformAnimationTest, CurvesDriveTheLayoutValuesByName)
+{
+    ASSERT_NE(animation.registered, nullptr);
+    EXPECT_EQ(animation.registeredType, UI::RectTransform::GetTypeStatic());
+    EXPECT_EQ(animation.registeredKind, 28);
+    const IAnimationBinding& binding = *animation.registered;
+    UI::RectTransform* child = Make("Child", root);
+    child->SetAnchoredPosition(Vector2f(3.0f, 4.0f));
+
+    // Each row binds; the third and fourth operations do nothing and give 0.
+    const char* names[] = {"m_LocalPosition.z", "m_AnchoredPosition.x", "m_AnchoredPosition.y", "m_AnchorMin.x",
+                           "m_AnchorMin.y",     "m_AnchorMax.x",        "m_AnchorMax.y",        "m_SizeDelta.x",
+                           "m_SizeDelta.y",     "m_Pivot.x",            "m_Pivot.y"};
+    for (const char* name : names)
+    {
+        const BoundCurve bound = Bind(*child, name);
+        EXPECT_EQ(binding.GetPPtrValue(bound), 0) << name;
+        binding.SetPPtrValue(bound, 5);
+    }
+    GenericBinding unused;
+    EXPECT_FALSE(binding.GenerateBinding("m_Position.x", false, unused));
+    EXPECT_FALSE(binding.GenerateBinding("m_SizeDelta.x", true, unused));
+    EXPECT_TRUE(binding.CurveAttributeToSerializedPath(Bind(*child, "m_Pivot.x")).empty());
+
+    // Animating y keeps the current x.
+    binding.SetFloatValue(Bind(*child, "m_AnchoredPosition.y"), 9.0f);
+    EXPECT_EQ(child->GetAnchoredPosition(), Vector2f(3.0f, 9.0f));
+    EXPECT_EQ(binding.GetFloatValue(Bind(*child, "m_AnchoredPosition.y")), 9.0f);
+    binding.SetFloatValue(Bind(*child, "m_SizeDelta.y"), 60.0f);
+    ExpectRect(child->GetRect(), -50.0f, -30.0f, 100.0f, 60.0f);
+    binding.SetFloatValue(Bind(*child, "m_LocalPosition.z"), 2.5f);
+    EXPECT_EQ(child->GetLocalPosition().z, 2.5f);
+    EXPECT_EQ(binding.GetFloatValue(Bind(*child, "m_LocalPosition.z")), 2.5f);
+
+    // An unchanged value leaves the rect transform untouched.
+    DrainChanges();
+    s_Messages.clear();
+    binding.SetFloatValue(Bind(*child, "m_SizeDelta.x"), 100.0f);
+    EXPECT_EQ(child->GetTransformAccess().hierarchy->changedListIndex, -1);
+    EXPECT_TRUE(s_Messages.empty());
+    EXPECT_EQ(child->GetSizeDelta(), Vector2f(100.0f, 60.0f));
+
+    DestroyRectTransformAnimationBinding();
+    EXPECT_EQ(animation.registered, nullptr);
+    EXPECT_EQ(GetRectTransformAnimationBinding(), nullptr);
 }
