@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 
 #include "Runtime/Scripting/ScriptingBindings.h"
+#include "Runtime/BaseClasses/BehaviourBindings.h"
 #include "Runtime/GameCode/CloneObjectBindings.h"
 #include "Runtime/Transform/TransformBindings.h"
 
@@ -85,6 +86,7 @@ void CleanupIcallHooks()
 // classes. Each calls RegisterIcall once per binding.
 static void (*const kBindingRegistrations[])() = {
     &RegisterObjectOffsetBinding,
+    &RegisterBehaviourBindings,
     &RegisterCloneObjectBindings,
     &RegisterTransformBindings,
     nullptr, // end of list
