@@ -11,6 +11,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Transform/RectTransformAnimationBinding.h"
 
 namespace
@@ -320,4 +321,57 @@ TEST_F(RectTransformAnimationTest, CurvesDriveTheLayoutValuesByName)
     DestroyRectTransformAnimationBinding();
     EXPECT_EQ(animation.registered, nullptr);
     EXPECT_EQ(GetRectTransformAnimationBinding(), nullptr);
+}
+
+namespace
+{
+    RectTransformSpriteInfo s_Sprite;
+    bool s_HasRenderer = false;
+    bool QuerySprite(GameObject&, RectTransformSpriteInfo& info)
+    {
+        info = s_Sprite;
+        return s_HasRenderer;
+    }
+}
+
+TEST_F(RectTransformTest, ResetFromContextSizesToTheSprite)
+{
+    SetRectTransformSpriteQuery(QuerySprite);
+    UI::RectTransform* child = Make("Child", root);
+    struct Case
+    {
+        bool renderer;
+        bool sprite;
+        Vector2f sizeDelta;
+        Vector2f pivot;
+    } cases[] = {
+        {false, false, Vector2f(100.0f, 100.0f), Vector2f(0.5f, 0.5f)},
+        {true, false, Vector2f(1.0f, 1.0f), Vector2f(0.5f, 0.5f)},
+        {true, true, Vector2f(0.64f, 0.32f), Vector2f(0.25f, 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        child->Reset();
+        s_HasRenderer = c.renderer;
+        s_Sprite = RectTransformSpriteInfo();
+        s_Sprite.hasSprite = c.sprite;
+        s_Sprite.widthPixels = 64.0f;
+        s_Sprite.heightPixels = 32.0f;
+        s_Sprite.boundsCenter = Vector2f(0.16f, 0.0f);
+        s_Sprite.boundsExtent = Vector2f(0.32f, 0.16f);
+        child->ResetFromContext();
+        EXPECT_FLOAT_EQ(child->GetSizeDelta().x, c.sizeDelta.x);
+        EXPECT_FLOAT_EQ(child->GetSizeDelta().y, c.sizeDelta.y);
+        EXPECT_FLOAT_EQ(child->GetPivot().x, c.pivot.x);
+        EXPECT_FLOAT_EQ(child->GetPivot().y, c.pivot.y);
+    }
+    SetRectTransformSpriteQuery(nullptr);
+}
+
+TEST_F(RectTransformTest, TheFramesLayoutUpdateIsInstalledInThePlayerLoop)
+{
+    const int32_t index = FindPlayerLoopSystemIndex("PostLateUpdate/UpdateRectTransform");
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(GetPlayerLoopSystemCallback(index), &UI::RectTransform::UpdateAllChanged);
+    EXPECT_FALSE(SetPlayerLoopSystemCallback("PostLateUpdate/NoSuchSystem", nullptr));
 }
