@@ -219,6 +219,7 @@ TEST_F(RectTransformTest, AddingOneReplacesAPlainTransformInPlace)
     GameObject* parent = CreateGameObjectWithComponents("Parent", "Transform", nullptr);
     GameObject* child = CreateGameObjectWithComponents("Kid", "Transform", nullptr);
     child->QueryTransform()->SetParent(parent->QueryTransform(), Transform::kLocalPositionStays);
+    parent->QueryTransform()->SetLocalPositionNotify(Vector3f(5.0f, 6.0f, 7.0f));
     const TransformAccess before = parent->QueryTransform()->GetTransformAccess();
     core::string error;
     Vezoz::Component* added = AddComponent(*parent, UI::RectTransform::GetTypeStatic(), nullptr, &error);
@@ -230,6 +231,9 @@ TEST_F(RectTransformTest, AddingOneReplacesAPlainTransformInPlace)
     EXPECT_EQ(child->QueryTransform()->GetParent(), rect);
     EXPECT_EQ(rect->GetSizeDelta().x, 100.0f);
     EXPECT_EQ(rect->GetAnchorMin().x, 0.5f);
+    // It stays where the transform was: the position becomes the anchored one.
+    EXPECT_EQ(rect->GetLocalPosition(), Vector3f(5.0f, 6.0f, 7.0f));
+    EXPECT_EQ(rect->GetAnchoredPosition(), Vector2f(5.0f, 6.0f));
     DestroyObjectHighLevel(parent, false);
 }
 
