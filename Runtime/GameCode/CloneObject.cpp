@@ -243,7 +243,13 @@ void CloneTransformSubtree(Transform& source, Transform* parent, CloneRemapTable
         scene = parent->GetScene();
     }
     else
+    {
         scene = source.GetScene();
+        // A new root joins the source's scene now, so that awakening does not
+        // count it into a second one.
+        if (scene != nullptr && !root->IsPersistent())
+            AddTransformToSceneRoots(scene, *root);
+    }
     if (scene != nullptr && root->GetGameObjectPtr() != nullptr)
         NotifyGameObjectSceneChanged(*root->GetGameObjectPtr(), scene, nullptr);
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())

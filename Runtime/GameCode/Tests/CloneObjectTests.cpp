@@ -7,6 +7,7 @@
 #include "Runtime/GameCode/Tests/GameCodeTestSupport.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -364,4 +365,24 @@ TEST_F(CloneHierarchyTest, TheScriptHookSeesEveryProducedClone)
     SetCloneScriptHooks(CloneScriptHooks());
     // The game object is produced by the subtree copy, its components as clones.
     EXPECT_EQ(s_Seen, (std::vector<std::string>{"Transform", "GameCodeTestComponent"}));
+}
+
+TEST_F(CloneHierarchyTest, ACloneWithoutParentJoinsItsSourcesScene)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    RuntimeScene* first = scenes.CreateScene("First");
+    GameObject* source = Make("Source");
+    RuntimeScene* second = scenes.CreateScene("Second");
+    ASSERT_EQ(source->QueryTransform()->GetScene(), first);
+    const int before = first->GetGameObjectCount();
+    GameObject* clone = static_cast<GameObject*>(Own(CloneObject(*source)));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->QueryTransform()->GetScene(), first);
+    EXPECT_TRUE(clone->QueryTransform()->GetSceneRootNode().IsInList());
+    EXPECT_EQ(first->GetGameObjectCount(), before + 1);
+    EXPECT_EQ(second->GetGameObjectCount(), 0);
+    TearDown();
+    owned.clear();
+    scenes.DestroyScene(second);
+    scenes.DestroyScene(first);
 }
