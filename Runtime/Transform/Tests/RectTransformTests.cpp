@@ -12,6 +12,9 @@
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "Runtime/Transform/RectTransformAnimationBinding.h"
 
 namespace
@@ -378,4 +381,38 @@ TEST_F(RectTransformTest, TheFramesLayoutUpdateIsInstalledInThePlayerLoop)
     ASSERT_GE(index, 0);
     EXPECT_EQ(GetPlayerLoopSystemCallback(index), &UI::RectTransform::UpdateAllChanged);
     EXPECT_FALSE(SetPlayerLoopSystemCallback("PostLateUpdate/NoSuchSystem", nullptr));
+}
+
+namespace
+{
+    // A rect transform as older files stored its anchored position.
+    struct StoredOldRect
+    {
+        Vector2f m_Position = Vector2f(12.0f, -3.0f);
+        Vector2f m_SizeDelta = Vector2f(40.0f, 30.0f);
+        static const char* GetTypeString() { return "RectTransform"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_Position, "m_Position");
+            transfer.Transfer(m_SizeDelta, "m_SizeDelta");
+        }
+    };
+}
+
+TEST(RectTransformSerializeTest, AStoredPositionIsReadAsTheAnchoredPosition)
+{
+    StoredOldRect stored;
+    TypeTree tree;
+    BuildTypeTreeForValue(stored, "RectTransform", tree);
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(stored, data);
+    UI::RectTransform* rect = CreateObjectOfType<UI::RectTransform>(kMemBaseObject);
+    rect->Reset();
+    ASSERT_TRUE(ReadValueWithTypeTree(*rect, "RectTransform", tree, data, kIgnoreObjectLinks));
+    EXPECT_EQ(rect->GetAnchoredPosition(), Vector2f(12.0f, -3.0f));
+    EXPECT_EQ(rect->GetSizeDelta(), Vector2f(40.0f, 30.0f));
+    EXPECT_EQ(rect->GetPivot(), Vector2f(0.5f, 0.5f));
+    EXPECT_TRUE(rect->IsRectDirty());
+    DestroySingleObject(rect);
 }
