@@ -242,6 +242,30 @@ void TransformChangeDispatch::DequeueHierarchy(TransformHierarchy& h)
     h.changedListIndex = -1;
 }
 
+// The kept hierarchies of each range sit at its start; the gap after them is
+// filled from the ends of later ranges, so nothing moves that does not have
+// to. The queue's order carries no meaning.
+int64_t CompactKeptHierarchies(TransformHierarchy** queue, const BlockRange* ranges, const int32_t* keptCounts,
+                               int rangeCount, BatchedRangeBuilder::JobRecord* scratch)
+{
+    for (int r = 0; r < rangeCount; ++r)
+        scratch[r] = BatchedRangeBuilder::JobRecord{ranges[r].startIndex, keptCounts[r]};
+    int64_t write = 0;
+    for (int r = 0; r < rangeCount; ++r)
+    {
+        write = scratch[r].firstRangeIndex + scratch[r].rangeCount;
+        const int64_t end = ranges[r].startIndex + ranges[r].rangeSize;
+        while (write < end)
+        {
+            const int64_t from = TakeLastRange(scratch, rangeCount, r);
+            if (from < 0)
+                return write;
+            queue[write++] = queue[from];
+        }
+    }
+    return write;
+}
+
 size_t TransformChangeDispatch::CountChangedTransforms(uint64_t systems)
 {
     if ((m_ChangedSystems & systems) == 0 || m_ChangedHierarchies.empty())
@@ -386,31 +410,8 @@ void TransformChangeDispatch::GatherChanged(uint64_t systems, BatchFunction func
         m_ChangedSystems &= ~systems;
     }
 
-    // Compact: the kept hierarchies of each range sit at its start; the gap
-    // after them is filled from the ends of later ranges, so nothing moves
-    // that does not have to. The queue's order carries no meaning.
     BatchedRangeBuilder::JobRecord* kept = reinterpret_cast<BatchedRangeBuilder::JobRecord*>(dependencies + count);
-    for (int r = 0; r < rangeCount; ++r)
-        kept[r] = BatchedRangeBuilder::JobRecord{data.ranges[r].startIndex, data.keptCounts[r]};
-    int64_t write = 0;
-    for (int r = 0; r < rangeCount; ++r)
-    {
-        write = kept[r].firstRangeIndex + kept[r].rangeCount;
-        const int64_t end = data.ranges[r].startIndex + data.ranges[r].rangeSize;
-        bool exhausted = false;
-        while (write < end)
-        {
-            const int64_t from = TakeLastRange(kept, rangeCount, r);
-            if (from < 0)
-            {
-                exhausted = true;
-                break;
-            }
-            data.queue[write++] = data.queue[from];
-        }
-        if (exhausted)
-            break;
-    }
+    const int64_t write = CompactKeptHierarchies(data.queue, data.ranges, data.keptCounts, rangeCount, kept);
     for (int64_t q = 0; q < write; ++q)
         data.queue[q]->changedListIndex = (int32_t)q;
     m_ChangedHierarchies.resize_uninitialized((size_t)write);
