@@ -232,6 +232,10 @@ void CloneTransformSubtree(Transform& source, Transform* parent, CloneRemapTable
         target->parentIndices[e] =
             indexMap.Get()[oldTransform.Get()[e]->GetParent()->GetTransformAccessNoSync().index];
     target->RebindCopiedRange(oldTransform.Get(), indexMap.Get(), first);
+    // Plain transforms get no data pass: their serialized copies come from
+    // their elements, so that nothing ever reads them unset.
+    for (int32_t e = first; e != -1; e = target->next[e])
+        target->transforms[e]->CopyLocalValuesFromHierarchy();
 
     Transform* root = target->transforms[first];
     RuntimeScene* scene;

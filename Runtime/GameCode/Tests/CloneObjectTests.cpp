@@ -180,6 +180,8 @@ TEST_F(CloneHierarchyTest, GameObjectCopyRemapsReferencesInsideAndKeepsOutsideOn
     EXPECT_EQ(barrelClone->QueryTransform()->GetTransformAccess().index, 2u);
     EXPECT_EQ(access.hierarchy->parentIndices[2], 1);
     EXPECT_EQ(root->GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(root->m_LocalPosition, Vector3f(1, 2, 3));
+    EXPECT_EQ(barrelClone->QueryTransform()->m_LocalScale, Vector3f(2, 2, 2));
     EXPECT_EQ(barrelClone->QueryTransform()->GetLocalScale(), Vector3f(2, 2, 2));
     EXPECT_TRUE(barrelClone->QueryTransform()->GetHasChanged());
     EXPECT_TRUE(barrelClone->IsActiveInHierarchy());
