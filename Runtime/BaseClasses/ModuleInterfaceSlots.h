@@ -37,7 +37,17 @@ public:
     virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }
 };
 class ITextRendering { public: virtual ~ITextRendering() {} };
-class IAnimation { public: virtual ~IAnimation() {} };
+class IAnimationBinding;
+struct RuntimeTypeRecord;
+class IAnimation
+{
+public:
+    virtual ~IAnimation() {}
+    // Lets curves of the type's properties bind through the binding under a
+    // binding kind; a null binding withdraws the registration.
+    virtual void RegisterAnimationBinding(const RuntimeTypeRecord* /*type*/, int /*bindingKind*/,
+                                          IAnimationBinding* /*binding*/) {}
+};
 class ICaptureScreenshot { public: virtual ~ICaptureScreenshot() {} };
 class IWind { public: virtual ~IWind() {} };
 class IParticleSystem { public: virtual ~IParticleSystem() {} };
@@ -50,7 +60,8 @@ public:
 };
 class IRaycast { public: virtual ~IRaycast() {} };
 class IAnimationStateNetworkProvider { public: virtual ~IAnimationStateNetworkProvider() {} };
-class IAssetBundle { public: virtual ~IAssetBundle() {} };
+// Runtime/BaseClasses/IAssetBundle.h holds its operations.
+class IAssetBundle;
 class IAudio
 {
 public:

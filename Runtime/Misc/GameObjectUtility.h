@@ -35,16 +35,18 @@ Vezoz::Component* AddComponentWithScript(GameObject& gameObject, const RuntimeTy
                                          ScriptingClassPtr scriptClass, core::string* error);
 Vezoz::Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeTypeRecord* type,
                                         ScriptingClassPtr scriptClass, Object* scriptAsset, core::string* error);
-// Gives a new script component its script (a class or a script asset);
-// installed by the scripting layer.
-typedef void (*ScriptComponentSetupFunction)(Vezoz::Component& component, ScriptingClassPtr scriptClass, Object* scriptAsset);
-void SetScriptComponentSetup(ScriptComponentSetupFunction function);
 Vezoz::Component* CreateComponentOfType(const RuntimeTypeRecord* type, core::string* error);
 // Without any rule: create, attach, reset and awaken.
 Vezoz::Component* CreateAndAttachComponent(GameObject& gameObject, const RuntimeTypeRecord* type);
 bool CanAddComponentOfType(GameObject& gameObject, const RuntimeTypeRecord* type);
 Vezoz::Component* FindConflictingComponent(GameObject& gameObject, const RuntimeTypeRecord* type);
 bool CanAutoAddRequiredType(GameObject& gameObject, const RuntimeTypeRecord* type, core::string* error);
+// Script components (through the hooks of ScriptComponentHooks.h).
+bool CheckScriptCanBeAdded(Object* scriptAsset, core::string* error);
+// True when no component's script class conflicts with the class's
+// once-per-object restriction; otherwise the restricted and existing classes.
+bool FindDisallowMultipleConflict(GameObject& gameObject, ScriptingClassPtr scriptClass, ScriptingClassPtr& restricted,
+                                  ScriptingClassPtr& existing);
 
 // Removing and destroying.
 bool CanRemoveComponent(Vezoz::Component& component, core::string* error);

@@ -1,10 +1,9 @@
-// The native side of VezozEngine.Object, GameObject, Component, Behaviour,
+// The native side of VezozEngine.Object, GameObject, Component,
 // MonoBehaviour, Coroutine, ScriptableObject and TextAsset, registered under
 // their internal-call names.
 
 #include "Runtime/Mono/CoreScriptingBindings.h"
 
-#include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/ComponentSearch.h"
@@ -214,12 +213,6 @@ namespace
             SendMessageToGameObject(*gameObject, name.ToString().c_str(), ObjectRef(value));
     }
 
-    // Behaviour -----------------------------------------------------------------
-
-    bool Behaviour_GetEnabled(mrt::Object* self) { return ScriptingBindingSelf<Behaviour>(self)->GetEnabled(); }
-    void Behaviour_SetEnabled(mrt::Object* self, bool value) { ScriptingBindingSelf<Behaviour>(self)->SetEnabled(value); }
-    bool Behaviour_GetIsActiveAndEnabled(mrt::Object* self) { return ScriptingBindingSelf<Behaviour>(self)->IsActiveAndEnabled(); }
-
     // MonoBehaviour -------------------------------------------------------------
 
     void MonoBehaviour_StopCoroutine(mrt::Object* self, mrt::String* methodName)
@@ -314,53 +307,6 @@ namespace
 
     int32_t Object_GetHideFlags(mrt::Object* self) { return (int32_t)ScriptingBindingSelf<Object>(self)->GetHideFlags(); }
     void Object_SetHideFlags(mrt::Object* self, int32_t flags) { ScriptingBindingSelf<Object>(self)->SetHideFlags((uint32_t)flags); }
-
-    ObjectRef CloneWrapper(Object& original)
-    {
-        Object* clone = CloneObject(original);
-        return clone ? ScriptingWrapperForObject(clone) : ObjectRef();
-    }
-
-    Transform* TransformOf(Object* object)
-    {
-        if (object == nullptr)
-            return nullptr;
-        if (object->Is<Transform>())
-            return static_cast<Transform*>(object);
-        if (object->Is<GameObject>())
-            return static_cast<GameObject*>(object)->QueryTransform();
-        if (object->Is<Vezoz::Component>())
-            if (GameObject* gameObject = static_cast<Vezoz::Component*>(object)->GetGameObjectPtr())
-                return gameObject->QueryTransform();
-        return nullptr;
-    }
-
-    ObjectRef Object_CloneSingle(mrt::Object* data) { return CloneWrapper(*ScriptingBindingSelf<Object>(data)); }
-
-    ObjectRef Object_CloneSingleWithParent(mrt::Object* data, mrt::Object* parent, bool worldPositionStays)
-    {
-        Object* original = ScriptingBindingSelf<Object>(data);
-        Transform* parentTransform = ScriptingBindingSelf<Transform>(parent);
-        Object* clone = CloneObject(*original);
-        if (clone == nullptr)
-            return nullptr;
-        if (parentTransform->IsPersistent())
-            WarningString("Cannot instantiate objects with a parent which is persistent. New object will be created without a parent.");
-        else if (Transform* cloneTransform = TransformOf(clone))
-            cloneTransform->SetParent(parentTransform, worldPositionStays ? Transform::kWorldPositionStays : Transform::kLocalPositionStays);
-        return ScriptingWrapperForObject(clone);
-    }
-
-    ObjectRef Object_InstantiateSingle(mrt::Object* data, void* position, void* rotation)
-    {
-        Object* original = ScriptingBindingSelf<Object>(data);
-        Object* clone = CloneObject(*original);
-        if (clone == nullptr)
-            return nullptr;
-        if (Transform* cloneTransform = TransformOf(clone))
-            cloneTransform->SetPositionAndRotation(*static_cast<const Vector3f*>(position), *static_cast<const Quaternionf*>(rotation));
-        return ScriptingWrapperForObject(clone);
-    }
 
     ScriptingStringPtr Object_ToString(mrt::Object* object)
     {
@@ -491,10 +437,6 @@ void RegisterGameObjectBindings()
     RegisterIcall("VezozEngine.Component::GetComponentFastPath", &Component_GetComponentFastPath);
     RegisterIcall("VezozEngine.Component::GetComponentsForListInternal", &Component_GetComponentsForListInternal);
     RegisterIcall("VezozEngine.Component::SendMessage", &Component_SendMessage);
-
-    RegisterIcall("VezozEngine.Behaviour::get_enabled", &Behaviour_GetEnabled);
-    RegisterIcall("VezozEngine.Behaviour::set_enabled", &Behaviour_SetEnabled);
-    RegisterIcall("VezozEngine.Behaviour::get_isActiveAndEnabled", &Behaviour_GetIsActiveAndEnabled);
 }
 
 void RegisterMonoBehaviourBindings()
@@ -526,9 +468,6 @@ void RegisterObjectBindings()
     RegisterIcall("VezozEngine.Object::FindObjectsOfType", &Object_FindObjectsOfType);
     RegisterIcall("VezozEngine.Object::get_hideFlags", &Object_GetHideFlags);
     RegisterIcall("VezozEngine.Object::set_hideFlags", &Object_SetHideFlags);
-    RegisterIcall("VezozEngine.Object::Internal_CloneSingle", &Object_CloneSingle);
-    RegisterIcall("VezozEngine.Object::Internal_CloneSingleWithParent", &Object_CloneSingleWithParent);
-    RegisterIcall("VezozEngine.Object::Internal_InstantiateSingle_Injected", &Object_InstantiateSingle);
     RegisterIcall("VezozEngine.Object::ToString", &Object_ToString);
     RegisterIcall("VezozEngine.Object::GetName", &Object_GetName);
     RegisterIcall("VezozEngine.Object::SetName", &Object_SetName);

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingCoreOperations.h"
 #include "Runtime/Misc/ComponentRequirements.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ScriptComponentHooks.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
@@ -827,9 +828,66 @@ MONOBEHAVIOUR_TRANSFER(TransferTypeTreeRead, TypeTreeReadVisitor, typeTreeRead)
 
 // Registration ---------------------------------------------------------------------
 
+namespace
+{
+    MonoBehaviour* AsScriptHost(Vezoz::Component& component)
+    {
+        return component.Is<MonoBehaviour>() ? static_cast<MonoBehaviour*>(&component) : nullptr;
+    }
+
+    MonoScript* AsScript(Object& script) { return script.Is<MonoScript>() ? static_cast<MonoScript*>(&script) : nullptr; }
+
+    // What the component rules ask of script components.
+    ScriptComponentHooks MakeScriptComponentHooks()
+    {
+        ScriptComponentHooks hooks;
+        hooks.scriptComponentType = MonoBehaviour::GetTypeStatic();
+        hooks.getComponentClass = [](Vezoz::Component& component) -> ScriptingClassPtr {
+            MonoBehaviour* host = AsScriptHost(component);
+            return host ? host->GetClass() : nullptr;
+        };
+        hooks.getNativeTypeClass = [](const RuntimeTypeRecord* type) { return ScriptingClassForNativeType(type); };
+        hooks.isBeingDestroyed = [](Vezoz::Component& component) {
+            MonoBehaviour* host = AsScriptHost(component);
+            return host != nullptr && host->IsDestroying();
+        };
+        hooks.findScriptForClass = [](ScriptingClassPtr klass) -> Object* { return FindMonoScriptForClass(klass); };
+        hooks.findScriptByClassName = [](const char* name) -> Object* { return FindMonoScriptByName(name); };
+        hooks.getScriptClass = [](Object& script) -> ScriptingClassPtr {
+            MonoScript* s = AsScript(script);
+            return s ? s->GetClass() : nullptr;
+        };
+        hooks.getScriptClassName = [](Object& script) -> const char* {
+            MonoScript* s = AsScript(script);
+            return s ? s->GetScriptClassName().c_str() : "";
+        };
+        hooks.getScriptClassStatus = [](Object& script) -> int32_t {
+            MonoScript* s = AsScript(script);
+            const MonoScriptCache* cache = s ? s->GetScriptCache() : nullptr;
+            if (cache == nullptr)
+                return -1;
+            switch (cache->scriptType)
+            {
+                case kScriptTypeMonoBehaviourDerived: return 0;
+                case kScriptTypeClassMissing:
+                case kScriptTypeClassNotFound: return -3;
+                case kScriptTypeClassIsAbstract: return -4;
+                case kScriptTypeClassIsInterface: return -5;
+                case kScriptTypeClassIsGeneric: return -6;
+                case kScriptTypeNotInitialized: return -1;
+                default: return 1;
+            }
+        };
+        hooks.setScript = [](Vezoz::Component& component, Object* script, ScriptingClassPtr klass) {
+            SetupScriptComponent(component, klass, script);
+        };
+        return hooks;
+    }
+}
+
 void MonoBehaviour::InitializeClass()
 {
-    SetScriptComponentSetup(&SetupScriptComponent);
+    SetScriptComponentHooks(MakeScriptComponentHooks());
     // One game object carries any number of scripts.
     RegisterAllowsMultipleComponents(MonoBehaviour::GetTypeStatic());
     GetMessageHandler().SetScriptHandlers(MonoBehaviour::GetTypeStatic(), &MonoBehaviour::NativeMessageHandler,
@@ -838,7 +896,7 @@ void MonoBehaviour::InitializeClass()
 
 void MonoBehaviour::CleanupClass()
 {
-    SetScriptComponentSetup(nullptr);
+    SetScriptComponentHooks(ScriptComponentHooks());
 }
 
 bool IsScriptComponent(const Object* object)

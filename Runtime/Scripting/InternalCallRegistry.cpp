@@ -1,7 +1,10 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 
 #include "Runtime/Scripting/ScriptingBindings.h"
+#include "Runtime/BaseClasses/BehaviourBindings.h"
+#include "Runtime/GameCode/CloneObjectBindings.h"
 #include "Runtime/Mono/CoreScriptingBindings.h"
+#include "Runtime/Transform/TransformBindings.h"
 
 #include <atomic>
 
@@ -86,7 +89,10 @@ static void (*const kBindingRegistrations[])() = {
     &RegisterObjectOffsetBinding,
     &RegisterObjectBindings,
     &RegisterGameObjectBindings,
+    &RegisterBehaviourBindings,
     &RegisterMonoBehaviourBindings,
+    &RegisterCloneObjectBindings,
+    &RegisterTransformBindings,
     nullptr, // end of list
 };
 

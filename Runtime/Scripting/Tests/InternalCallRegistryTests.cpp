@@ -35,7 +35,7 @@ namespace
 TEST(InternalCallRegistryTests, HooksSeeEachRegistrationOnceWithTheRuntimesFunction)
 {
     AddIcallHook(&RecordingHook);
-    RegisterIcall("VezozEngine.Transform::get_position_Injected", &GetPositionX);
+    RegisterIcall("VezozEngine.RegistryTestShapes::get_position_Injected", &GetPositionX);
     RegisterIcall("VezozEngine.ParticleSystem/MainModule::GetMaxParticles", &GetPositionY);
     RegisterIcall("VezozEngine.Mathf::Twice", &Twice);
     RegisterAllInternalCalls();
@@ -43,7 +43,7 @@ TEST(InternalCallRegistryTests, HooksSeeEachRegistrationOnceWithTheRuntimesFunct
 
     // The three above and the engine's own bindings, each seen once.
     ASSERT_GT(Seen().size(), 4u);
-    for (const char* name : {"VezozEngine.Transform::get_position_Injected", "VezozEngine.Mathf::Twice",
+    for (const char* name : {"VezozEngine.RegistryTestShapes::get_position_Injected", "VezozEngine.Mathf::Twice",
                              "VezozEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject", "VezozEngine.GameObject::GetComponent",
                              "VezozEngine.MonoBehaviour::StartCoroutineManaged"})
         EXPECT_EQ(Seen().count(name), 1u) << name;
@@ -59,12 +59,12 @@ TEST(InternalCallRegistryTests, HooksSeeEachRegistrationOnceWithTheRuntimesFunct
 
 TEST(InternalCallRegistryTests, ManagedNamesResolveByFullNameThenBareName)
 {
-    RegisterIcall("VezozEngine.Transform::get_position_Injected", &GetPositionX);
+    RegisterIcall("VezozEngine.RegistryTestShapes::get_position_Injected", &GetPositionX);
     // A full name with its parameter list wins over the bare registration.
-    RegisterIcall("VezozEngine.Transform::get_position_Injected(System.Int32)", &GetPositionY);
+    RegisterIcall("VezozEngine.RegistryTestShapes::get_position_Injected(System.Int32)", &GetPositionY);
 
-    static mrt::InternalCall<int32_t(int32_t)> full("VezozEngine.Transform::get_position_Injected(System.Int32)");
-    static mrt::InternalCall<int32_t(int32_t)> bare("VezozEngine.Transform::get_position_Injected(System.Int64)");
+    static mrt::InternalCall<int32_t(int32_t)> full("VezozEngine.RegistryTestShapes::get_position_Injected(System.Int32)");
+    static mrt::InternalCall<int32_t(int32_t)> bare("VezozEngine.RegistryTestShapes::get_position_Injected(System.Int64)");
     EXPECT_FALSE(bare.IsResolved());
     EXPECT_EQ(full(1), 201);
     EXPECT_EQ(bare(1), 101);
@@ -73,8 +73,8 @@ TEST(InternalCallRegistryTests, ManagedNamesResolveByFullNameThenBareName)
     EXPECT_EQ(bare.Get(), &GetPositionX);
 
     // Registering again keeps the last function.
-    RegisterIcall("VezozEngine.Transform::get_position_Injected", &GetPositionY);
-    EXPECT_EQ(mrt::FindInternalCall("VezozEngine.Transform::get_position_Injected"), reinterpret_cast<IcallFunction>(&GetPositionY));
+    RegisterIcall("VezozEngine.RegistryTestShapes::get_position_Injected", &GetPositionY);
+    EXPECT_EQ(mrt::FindInternalCall("VezozEngine.RegistryTestShapes::get_position_Injected"), reinterpret_cast<IcallFunction>(&GetPositionY));
 }
 
 TEST(InternalCallRegistryTests, MissingOrMistypedNamesRaiseMissingMethodExceptionNamingThem)
