@@ -65,14 +65,15 @@ namespace
     }
 
     // The invoke callback: the user data is the behaviour's copy of the name.
+    // Answers 1 so that a one-shot call's name copy is freed after it ran.
     int InvokeCallback(Object* object, void* userData)
     {
         if (object == nullptr || !object->Is<MonoBehaviour>() || userData == nullptr)
-            return 0;
+            return 1;
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
         if (behaviour->IsInstanceAlive())
             behaviour->InvokeMethodByName(static_cast<const char*>(userData));
-        return 0;
+        return 1;
     }
 
     void FreeName(void* userData)
