@@ -379,3 +379,11 @@ TEST_F(Coroutines, ACoroutineThatDestroysItsOwnerEndsWithoutResuming)
     EXPECT_FALSE(ManagedObject::op_Implicit(go));
     EXPECT_EQ(GetLiveCoroutineRecordCount(), before);
 }
+
+TEST_F(Coroutines, StartingByNameHandsItsValueToTheMethod)
+{
+    EXPECT_TRUE(runner->StartCoroutine(mrt::Str("Seconds"), mrt::BoxValue(1)));
+    Frame(0.5f);
+    Frame(0.5f);
+    EXPECT_EQ(TakeCalls(), (Strings{"seconds:begin", "LateUpdate", "seconds:end", "LateUpdate"})) << "an Int32 is converted for the Single parameter";
+}
