@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Platform/ManagedRuntime/CoreLibrary.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 
 namespace
@@ -15,7 +16,7 @@ namespace
         mrt::Assembly* a = mrt::Registry::Get().FindAssembly(assembly);
         return a ? a->FindClass(ns, name) : nullptr;
     }
-    ScriptingClassPtr System(const char* name) { return Find("mscorlib.dll", "System", name); }
+    ScriptingClassPtr System(const char* name) { return mrt::CoreLibrary().FindClass("System", name); }
     ScriptingClassPtr Engine(const char* name) { return Find("VezozEngine.CoreModule.dll", "VezozEngine", name); }
 
     void Fill(CoreScriptingClasses& c)
@@ -35,7 +36,7 @@ namespace
         c.uInt64 = System("UInt64");
         c.floatDouble = System("Double");
         c.multicastDelegate = System("MulticastDelegate");
-        c.fixedBufferAttribute = Find("mscorlib.dll", "System.Runtime.CompilerServices", "FixedBufferAttribute");
+        c.fixedBufferAttribute = mrt::CoreLibrary().FindClass("System.Runtime.CompilerServices", "FixedBufferAttribute");
 
         c.engineObject = Engine("Object");
         c.monoBehaviour = Engine("MonoBehaviour");

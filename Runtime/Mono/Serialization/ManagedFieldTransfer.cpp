@@ -21,6 +21,21 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
 
+ScriptingClassPtr ManagedFieldClass(ScriptingFieldPtr field)
+{
+    if (field == nullptr)
+        return nullptr;
+    // A field of a type that was never registered has no class.
+    try
+    {
+        return field->GetType();
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Handler tables
 
@@ -285,7 +300,7 @@ namespace
         if (typeCode == mrt::TypeCode::SzArray)
             return fieldClass ? fieldClass->ElementClass() : nullptr;
         ScriptingFieldPtr items = ScriptingClassGetListItemsField(fieldClass);
-        ScriptingClassPtr itemsClass = items ? items->GetType() : nullptr;
+        ScriptingClassPtr itemsClass = items ? ManagedFieldClass(items) : nullptr;
         return itemsClass ? itemsClass->ElementClass() : nullptr;
     }
 
@@ -293,7 +308,7 @@ namespace
     {
         data.field = field;
         data.fieldName = field->Name().c_str();
-        data.fieldClass = field->GetType();
+        data.fieldClass = ManagedFieldClass(field);
         data.fieldTypeCode = field->TypeCode();
         data.fieldOffset = field->Offset();
         data.className = data.fieldClass ? data.fieldClass->Name().c_str() : "";
@@ -458,7 +473,7 @@ namespace
             ScriptingFieldHasAttribute(info.field, core.fixedBufferAttribute))
         {
             ScriptingFieldPtr elementField = info.fieldClass->FindField("FixedElementField");
-            ScriptingClassPtr element = elementField ? elementField->GetType() : nullptr;
+            ScriptingClassPtr element = elementField ? ManagedFieldClass(elementField) : nullptr;
             for (const ManagedTypeHandlers& record : table.records)
             {
                 if (record.klass != element || element == nullptr)
@@ -546,8 +561,8 @@ namespace
         {
             ManagedFieldInfo info{};
             info.field = field;
-            info.fieldClass = field->GetType();
-            info.typeCode = field->TypeCode();
+            info.fieldClass = ManagedFieldClass(field);
+            info.typeCode = info.fieldClass ? field->TypeCode() : 0;
             info.attributes = field->Flags();
             info.name = field->Name().c_str();
             info.key = builder.key;
@@ -748,7 +763,7 @@ ManagedObjectPart GetOrCreateFieldObject(ScriptingFieldPtr field, const ManagedO
         return result;
     ScriptingObjectPtr& slot = ManagedFieldReference(part, field->Offset());
     ScriptingObjectPtr object = slot;
-    ScriptingClassPtr klass = field->GetType();
+    ScriptingClassPtr klass = ManagedFieldClass(field);
     if (object == nullptr)
     {
         object = ScriptingObjectNew(klass);
@@ -793,7 +808,7 @@ ManagedListAccessor::ManagedListAccessor(const ManagedObjectPart& part, Scriptin
 {
     if (field == nullptr)
         return;
-    ScriptingClassPtr fieldClass = field->GetType();
+    ScriptingClassPtr fieldClass = ManagedFieldClass(field);
     if (field->TypeCode() == mrt::TypeCode::SzArray)
     {
         m_ArrayField = field;
@@ -806,7 +821,7 @@ ManagedListAccessor::ManagedListAccessor(const ManagedObjectPart& part, Scriptin
     m_ArrayOwner = GetOrCreateFieldObject(field, part, false);
     m_ListField = field;
     m_ListOwner = part;
-    ScriptingClassPtr itemsClass = m_ArrayField ? m_ArrayField->GetType() : nullptr;
+    ScriptingClassPtr itemsClass = m_ArrayField ? ManagedFieldClass(m_ArrayField) : nullptr;
     m_ElementClass = itemsClass ? itemsClass->ElementClass() : nullptr;
 }
 

@@ -310,6 +310,9 @@ private:
 // Invokes the command's callback on the part (object, or struct in place).
 void InvokeSerializationCallback(const ManagedFieldCommandData& command, const ManagedObjectPart& part);
 
+// The class of a field's declared type; null when the type is not registered.
+ScriptingClassPtr ManagedFieldClass(ScriptingFieldPtr field);
+
 // The value size of a class: primitives and structs their data, 8 for references.
 int32_t ManagedValueSize(ScriptingClassPtr klass);
 
