@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
+#include "Runtime/serialize/TypeConversions.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/PPtrRemapVisitor.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
@@ -52,6 +53,7 @@ namespace MFTest
                 RegisterTextAssetType();
                 RegisterMonoScriptType();
                 RegisterMonoManagerTypes();
+                RegisterAllowedTypeConversions();
                 RegisterTypeWithModule(::MFTexture::s_TypeRecord, "Core", ProduceHelper<::MFTexture>);
                 RegisterTypeWithModule(::MFMaterial::s_TypeRecord, "Core", ProduceHelper<::MFMaterial>);
                 RegisterTypeWithModule(::MFScriptHost::s_TypeRecord, "Core", ProduceHelper<::MFScriptHost>);
