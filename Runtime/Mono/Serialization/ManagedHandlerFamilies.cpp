@@ -114,6 +114,9 @@ namespace
         {
             V& v = ManagedVisitor<V>(ctx);
             void* address = FieldAddress(c, ctx);
+            // A managed struct smaller than the engine value is never written past.
+            if (ManagedValueSize(c.fieldClass) < (int32_t)sizeof(Native))
+                address = nullptr;
             Native local{};
             if (address)
                 std::memcpy(&local, address, sizeof(Native));

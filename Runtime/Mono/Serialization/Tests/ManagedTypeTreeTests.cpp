@@ -228,3 +228,45 @@ TEST_F(TypeTreeTest, OnAfterDeserializeRunsAfterTheFieldsUnlessTurnedOff)
     ASSERT_TRUE(ReadWithTree(target.Get(), tree, data, kDontRunSerializationCallbacks));
     EXPECT_TRUE(Item::s_Calls.empty());
 }
+
+TEST_F(TypeTreeTest, StoredNodesUnderOtherNamesOrTypes)
+{
+    mrt::Ref<Everything> source = mrt::New<Everything>();
+    source->flag = true;
+    source->padding = mrt::New<MFTest::RectOffset>();
+    *source->padding->m_Ptr = ::RectOffset(1, 2, 3, 4);
+    source->ratios = mrt::List<float>::From({1, 2});
+    source->numbers = mrt::Array<int32_t>::New(0);
+    TypeTree tree;
+    BuildTree(source.Get(), tree);
+    const dynamic_array<uint8_t> data = WriteFields(source.Get());
+    // The stored tree calls the flag "bool" and lacks the offset's "m_Top".
+    tree.SetType(FindTypeTreeNodeByPath(tree.Root(), "flag").GetIndex(), "bool");
+    tree.SetName(FindTypeTreeNodeByPath(tree.Root(), "padding.m_Top").GetIndex(), "m_Gone");
+
+    mrt::Ref<Everything> target = mrt::New<Everything>();
+    target->padding = mrt::New<MFTest::RectOffset>();
+    *target->padding->m_Ptr = ::RectOffset(9, 9, 9, 9);
+    mrt::Object* wrapper = target->padding.Get();
+    target->ratios = mrt::List<float>::From({7, 8});
+    mrt::ArrayBase* items = nullptr;
+    {
+        // The list's item array, to see that it is kept.
+        ManagedObjectPart part;
+        part.base = target.Get();
+        part.klass = target->GetClass();
+        items = ManagedListAccessor(part, target->GetClass()->FindField("ratios")).GetArray().array.Get();
+    }
+    ASSERT_TRUE(ReadWithTree(target.Get(), tree, data));
+    EXPECT_TRUE(target->flag) << "through the (bool, UInt8) conversion";
+    EXPECT_EQ(target->padding.Get(), wrapper);
+    EXPECT_EQ(*target->padding->m_Ptr, ::RectOffset(1, 2, 0, 4)) << "a member the data lacks takes the native default";
+    EXPECT_EQ((*target->ratios)[1], 2);
+    ManagedObjectPart part;
+    part.base = target.Get();
+    part.klass = target->GetClass();
+    EXPECT_EQ(ManagedListAccessor(part, target->GetClass()->FindField("ratios")).GetArray().array.Get(), items)
+        << "same count: the item array is kept";
+    ASSERT_TRUE(target->numbers) << "present with 0 elements: an empty array";
+    EXPECT_EQ(target->numbers->Length(), 0);
+}
