@@ -106,6 +106,8 @@ public:
     void RunActivationPass(int mode);
     void RefreshActivation();
     bool IsActiveCached() const { return m_IsActiveCached != 255; }
+    // Loading resets it: the loaded hierarchy decides it afresh.
+    void InvalidateActiveCache() { m_IsActiveCached = 255; }
     uint32_t GetActivationState() const { return m_ActivationState; }
     bool IsBeingDestroyed() const { return (m_ActivationState & kGameObjectBeingDestroyed) != 0; }
     bool IsActivating() const { return (m_ActivationState & 0xF) != 0; }

@@ -16,7 +16,8 @@ class IParticleSystem { public: virtual ~IParticleSystem() {} };
 class IPhysics2D { public: virtual ~IPhysics2D() {} };
 class IRaycast { public: virtual ~IRaycast() {} };
 class IAnimationStateNetworkProvider { public: virtual ~IAnimationStateNetworkProvider() {} };
-class IAssetBundle { public: virtual ~IAssetBundle() {} };
+// Runtime/BaseClasses/IAssetBundle.h holds its operations.
+class IAssetBundle;
 class IAudio { public: virtual ~IAudio() {} };
 class IVRDevice { public: virtual ~IVRDevice() {} };
 class IOptionalCullingModule { public: virtual ~IOptionalCullingModule() {} };

@@ -42,6 +42,31 @@ RuntimeTypeAttributeKind* GetRuntimeTypeAttributeKindList()
     return s_AttributeKinds;
 }
 
+namespace
+{
+    // Only their addresses are used, as kind keys.
+    const char s_FormerClassIDsKind = 0;
+    const char s_FormerClassIDKind = 0;
+}
+
+uint64_t FormerClassIDsAttributeKind()
+{
+    return reinterpret_cast<uint64_t>(&s_FormerClassIDsKind);
+}
+
+uint64_t FormerClassIDAttributeKind()
+{
+    return reinterpret_cast<uint64_t>(&s_FormerClassIDKind);
+}
+
+const void* FindRuntimeTypeAttributeValue(const RuntimeTypeRecord& type, uint64_t kindKey)
+{
+    for (uint64_t i = 0; i < type.attributeCount; ++i)
+        if (type.attributes[i].kindKey == kindKey)
+            return type.attributes[i].value;
+    return nullptr;
+}
+
 bool TypeRegistry::NameKey::operator==(const NameKey& other) const
 {
     return std::strcmp(name, other.name) == 0;

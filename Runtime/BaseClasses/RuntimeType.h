@@ -110,6 +110,14 @@ struct RuntimeTypeAttributeKind
 
 RuntimeTypeAttributeKind* GetRuntimeTypeAttributeKindList();
 
+// Attribute kinds naming the persistent ids a class had before it was
+// renumbered, so that files written then load as the class. Values: former
+// ids, an int32 count followed by that many ids; former id, one int32.
+uint64_t FormerClassIDsAttributeKind();
+uint64_t FormerClassIDAttributeKind();
+// The value of the type's own attribute of that kind, null when it has none.
+const void* FindRuntimeTypeAttributeValue(const RuntimeTypeRecord& type, uint64_t kindKey);
+
 class TypeRegistry
 {
 public:

@@ -124,8 +124,9 @@ size_t ArchiveFileSystem::PathHash::operator()(const core::string& path) const
     return XXH32(path.c_str(), path.size(), 0x8f37154b);
 }
 
-ArchiveFileSystem::ArchiveFileSystem(MemLabelId label, const char* rootPath)
-    : m_Label(label), m_RootPath(rootPath ? rootPath : "", label), m_Readers(label)
+ArchiveFileSystem::ArchiveFileSystem(MemLabelId label, const char* rootPath, bool claimArchiveFolders)
+    : m_Label(label), m_RootPath(rootPath ? rootPath : "", label), m_ClaimArchiveFolders(claimArchiveFolders),
+      m_Readers(label)
 {
     if (!m_RootPath.empty() && m_RootPath.back() == '/')
         m_RootPath.pop_back();
@@ -169,6 +170,40 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountP
     return true;
 }
 
+bool ArchiveFileSystem::UnmountArchive(const char* archivePath)
+{
+    ScopedMutexLock lock(m_Mutex);
+    auto found = m_Archives.find(core::string(archivePath ? archivePath : "", kMemFile));
+    if (found == m_Archives.end())
+        return false;
+    ArchiveStorageReader* reader = found->second;
+    m_Archives.erase(found);
+    for (auto it = m_Nodes.begin(); it != m_Nodes.end();)
+    {
+        if (it->second.reader == reader)
+            it = m_Nodes.erase(it);
+        else
+            ++it;
+    }
+    for (size_t i = 0; i < m_Readers.size(); ++i)
+    {
+        if (m_Readers[i] == reader)
+        {
+            m_Readers.erase(m_Readers.begin() + i);
+            break;
+        }
+    }
+    reader->Release();
+    return true;
+}
+
+ArchiveStorageReader* ArchiveFileSystem::FindArchive(const char* archivePath) const
+{
+    ScopedMutexLock lock(m_Mutex);
+    auto found = m_Archives.find(core::string(archivePath ? archivePath : "", kMemFile));
+    return found == m_Archives.end() ? nullptr : found->second;
+}
+
 core::string ArchiveFileSystem::ResolveKey(const char* path) const
 {
     const char* rest = nullptr;
@@ -176,7 +211,7 @@ core::string ArchiveFileSystem::ResolveKey(const char* path) const
     {
         rest = path + m_RootPath.size();
     }
-    else
+    else if (m_ClaimArchiveFolders)
     {
         for (ArchiveStorageReader* reader : m_Readers)
         {
@@ -267,6 +302,7 @@ uint64_t ArchiveFileSystem::Size(FileEntryData& entry)
 {
     if (ArchiveReadFile* f = OpenFileOf(entry))
         return f->Size();
+    ScopedMutexLock lock(m_Mutex);
     const NodeRef* ref = FindNode(ResolveKey(entry.path));
     return ref ? ref->node->size : 0;
 }
@@ -275,6 +311,8 @@ bool ArchiveFileSystem::CanHandle(const char* path)
 {
     if (PathStartsWithFolder(path, m_RootPath))
         return true;
+    if (!m_ClaimArchiveFolders)
+        return false;
     for (ArchiveStorageReader* reader : m_Readers)
     {
         const core::string& directory = reader->GetArchiveDirectory();
@@ -318,11 +356,9 @@ bool ArchiveFileSystem::Exists(FileEntryData& entry)
 
 bool ArchiveFileSystem::GetFileLocation(FileEntryData& entry, core::string& path, uint64_t& offset, uint64_t& size)
 {
-    const NodeRef* ref;
-    {
-        ScopedMutexLock lock(m_Mutex);
-        ref = FindNode(ResolveKey(entry.path));
-    }
+    // Held through the query: an unmount may release the reader.
+    ScopedMutexLock lock(m_Mutex);
+    const NodeRef* ref = FindNode(ResolveKey(entry.path));
     return ref && ref->reader->GetFileLocation(*ref->node, path, offset, size);
 }
 

@@ -36,12 +36,21 @@ private:
 class ArchiveFileSystem : public FileSystemHandler
 {
 public:
-    ArchiveFileSystem(MemLabelId label, const char* rootPath);
+    // claimArchiveFolders: paths in a mounted archive's own folder are served
+    // too (the player data). The asset bundles' "archive:" system serves
+    // its root only, so loose files beside a bundle stay the local system's.
+    ArchiveFileSystem(MemLabelId label, const char* rootPath, bool claimArchiveFolders = true);
     ~ArchiveFileSystem() override;
 
     // Opens the archive and registers its nodes under prefix + node path; a
     // later archive's node replaces an earlier one of the same key.
     bool MountArchive(const char* archivePath, const char* mountPrefix);
+    // Removes the archive's nodes and drops the mount's reader reference;
+    // files opened before stay readable until closed. False when the path
+    // is not mounted.
+    bool UnmountArchive(const char* archivePath);
+    // The mounted reader of the archive path (borrowed), or null.
+    ArchiveStorageReader* FindArchive(const char* archivePath) const;
 
     // The node key of a path: the root folder (or a mounted archive's own
     // folder) and one "/" cut from its start. Prefixes count only up to a
@@ -112,6 +121,7 @@ private:
 
     MemLabelId m_Label;
     core::string m_RootPath;
+    bool m_ClaimArchiveFolders;
     dynamic_array<ArchiveStorageReader*> m_Readers;
     ArchiveMap m_Archives;
     mutable Mutex m_Mutex;

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cstring>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/serialize/ScriptHostHooks.h"
 
 namespace
 {
@@ -20,7 +23,10 @@ OrderEntry g_OrderTable[kMaxTypes];
 
 // The game-object queue: messages are refused while game objects awake.
 constexpr int kGameObjectQueue = 1;
+constexpr int kTransformQueue = 2;
 constexpr int kScriptQueue = 20;
+// The awake mode of objects integrated after a load.
+constexpr int kThreadedAwakeFromLoad = 3;
 constexpr uint32_t kInAwakeCallFlags = 4;
 
 const RuntimeTypeRecord* TypeNamed(const char* name, const char* nameSpace = "")
@@ -33,9 +39,9 @@ const RuntimeTypeRecord* TypeNamed(const char* name, const char* nameSpace = "")
     return type;
 }
 
-bool DerivesFrom(const RuntimeTypeRecord* type, const char* baseName)
+bool DerivesFrom(const RuntimeTypeRecord* type, const char* baseName, const char* nameSpace = "")
 {
-    const RuntimeTypeRecord* base = TypeNamed(baseName);
+    const RuntimeTypeRecord* base = TypeNamed(baseName, nameSpace);
     return base && type->IsDerivedFrom(base);
 }
 
@@ -84,11 +90,11 @@ int AwakeQueueIndexForType(const RuntimeTypeRecord* type)
     }
     if (DerivesFrom(type, "Transform"))
         return 2;
-    if (DerivesFrom(type, "MonoBehaviour"))
+    if (TypeHostsManagedObject(type))
         return kScriptQueue;
     if (DerivesFrom(type, "Collider2D") || DerivesFrom(type, "Collider"))
         return 13;
-    if (DerivesFrom(type, "Component"))
+    if (DerivesFrom(type, "Component", "Vezoz"))
         return 16;
     if (DerivesFrom(type, "GameManager"))
         return 0;
@@ -99,6 +105,9 @@ int AwakeQueueIndexForType(const RuntimeTypeRecord* type)
 
 int32_t GetAwakeExecutionOrder(const Object& object)
 {
+    int32_t scriptOrder = 0;
+    if (GetScriptHostHooks().getScriptExecutionOrder && GetScriptHostHooks().getScriptExecutionOrder(object, scriptOrder))
+        return scriptOrder;
     const RuntimeTypeRecord* type = object.GetTypeRecord();
     if (!type || type->runtimeTypeIndex >= kMaxTypes)
         return 0;
@@ -152,6 +161,13 @@ void LoadedObjectAwakeQueue::AwakeQueueSorted(int queueIndex, int mode)
     uint32_t previousFlags = 0;
     if (queueIndex == kGameObjectQueue)
         previousFlags = SetDisallowedCallFlags(kInAwakeCallFlags);
+    if (mode == kThreadedAwakeFromLoad)
+    {
+        // Activity is worked out again for the loaded hierarchy.
+        for (const AwakeQueueItem& item : queue)
+            if (item.type && item.type->IsDerivedFrom(GameObject::GetTypeStatic()))
+                static_cast<GameObject*>(item.object)->InvalidateActiveCache();
+    }
     for (const AwakeQueueItem& item : queue)
         AwakeItem(item, mode);
     if (queueIndex == kGameObjectQueue)
@@ -180,6 +196,22 @@ void LoadedObjectAwakeQueue::AwakeAllInPlace(int mode)
     for (const dynamic_array<AwakeQueueItem>& queue : m_Queues)
         for (const AwakeQueueItem& item : queue)
             AwakeItem(item, mode);
+}
+
+void LoadedObjectAwakeQueue::BuildMissingTransformHierarchies()
+{
+    const RuntimeTypeRecord* transformType = Transform::GetTypeStatic();
+    if (transformType->runtimeTypeIndex == RuntimeTypeRecord::kUndefinedRuntimeTypeIndex)
+        return;
+    for (const AwakeQueueItem& item : m_Queues[kTransformQueue])
+    {
+        if (!item.type || !item.type->IsDerivedFrom(transformType))
+            continue;
+        Transform* transform = static_cast<Transform*>(item.object);
+        // Building one root's hierarchy covers every transform below it.
+        if (!transform->HasHierarchy())
+            Transform::RebuildTransformHierarchy(*transform);
+    }
 }
 
 void LoadedObjectAwakeQueue::Free()

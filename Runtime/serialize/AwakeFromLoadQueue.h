@@ -37,6 +37,8 @@ public:
     void AwakeQueueSorted(int queue, int mode);
     void AwakeAllSorted(int mode);
     void AwakeAllInPlace(int mode);
+    // Every queued transform without storage gets its root's hierarchy.
+    void BuildMissingTransformHierarchies();
     void Free();
 
     const dynamic_array<AwakeQueueItem>& GetQueue(int queue) const { return m_Queues[queue]; }
@@ -53,7 +55,6 @@ int AwakeQueueIndexForType(const RuntimeTypeRecord* type);
 void PresetAwakeQueues();
 // Per type: the queue (kAwakeQueueNone clears it) and the execution order.
 void SetAwakeQueueForType(const RuntimeTypeRecord* type, int queue, int32_t executionOrder);
-// The execution order of an object: its type's order. Objects hosting
-// managed scripts take their script's order once the scripting layer
-// provides it.
+// The execution order of an object: the order of the script it hosts (the
+// scripting layer's hook), else its type's order.
 int32_t GetAwakeExecutionOrder(const Object& object);

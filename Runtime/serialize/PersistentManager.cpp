@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
+#include "Runtime/serialize/ScriptHostHooks.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/TypeConversions.h"
 
@@ -174,7 +175,8 @@ bool SerializedFileSlot::IsRemoved(int64_t pathID) const
 // PersistentManager: construction and locks
 
 PersistentManager::PersistentManager(MemLabelId label)
-    : m_Remapper(nullptr), m_FileBeingRead(-1), m_ActiveFileIndex(-1), m_LoadDependenciesImmediately(false),
+    : m_Remapper(nullptr), m_FileBeingRead(-1), m_ActiveFileIndex(-1), m_LoadedObjects(label),
+      m_LoadDependenciesImmediately(false),
       m_StopLoading(false), m_Label(label), m_ObjectCreatedCallback(nullptr), m_ObjectCreatedUserData(nullptr)
 {
     void* memory = AllocateWithLabel(sizeof(InstanceIDRemapper), kMemSerialization, alignof(InstanceIDRemapper));
@@ -382,7 +384,8 @@ int32_t PersistentManager::GlobalIndexForFileID(int32_t fileIndex, int32_t fileI
     return found != m_FileIDMaps[fileIndex].fileIDToGlobal.end() ? found->second : -1;
 }
 
-void PersistentManager::ListLoadableObjects(const core::string& path, dynamic_array<int64_t>& outLocalIDs)
+void PersistentManager::ListLoadableObjects(const core::string& path, dynamic_array<int64_t>& outLocalIDs,
+                                            dynamic_array<const RuntimeTypeRecord*>* outTypes)
 {
     ScopedMutexLock lock(m_Lock1);
     const int32_t index = IndexForPath(path, true);
@@ -394,7 +397,11 @@ void PersistentManager::ListLoadableObjects(const core::string& path, dynamic_ar
     {
         const RuntimeTypeRecord* type = file->GetEngineTypeForObject(entry);
         if (type && type->factory && !slot.IsRemoved(entry.pathID))
+        {
             outLocalIDs.push_back(entry.pathID);
+            if (outTypes)
+                outTypes->push_back(type);
+        }
     }
 }
 
@@ -656,6 +663,20 @@ const RuntimeTypeRecord* PersistentManager::GetEngineTypeForInstanceID(InstanceI
     return file->GetEngineTypeForObject(*file->FindObject(key.localIdentifier));
 }
 
+void PersistentManager::GetEngineTypesForInstanceIDs(const InstanceID* ids, size_t count, const RuntimeTypeRecord** outTypes,
+                                                     PersistentObjectKey* outKeys)
+{
+    ScopedMutexLock lock(m_Lock1);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const PersistentObjectKey key = m_Remapper->KeyForInstanceID(ids[i]);
+        SerializedFile* file = GetSerializedFileHoldingObject(key);
+        outTypes[i] = file ? file->GetEngineTypeForObject(*file->FindObject(key.localIdentifier)) : nullptr;
+        if (outKeys)
+            outKeys[i] = key;
+    }
+}
+
 bool PersistentManager::IsObjectAvailable(InstanceID id)
 {
     const RuntimeTypeRecord* type = GetEngineTypeForInstanceID(id);
@@ -687,12 +708,31 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, const PersistentO
             ErrorString("Could not produce class with NULL type.");
         return nullptr;
     }
-    if (m_ObjectCreatedCallback)
+    void* wrapper = m_ObjectCreatedCallback ? m_ObjectCreatedCallback(m_ObjectCreatedUserData, id, type, object) : nullptr;
+    const StoredTypeRecord& stored = file.GetTypes()[entry->typeIndex];
+    const dynamic_array<ScriptReferenceEntry>& scripts = file.GetScriptReferences();
+    ScriptReferenceEntry script{-1, 0};
+    if (stored.scriptReferenceIndex >= 0 && (size_t)stored.scriptReferenceIndex < scripts.size())
+        script = scripts[stored.scriptReferenceIndex];
+    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    const bool scriptHost = script.localIdentifier != 0 && TypeHostsManagedObject(type);
+    if (!scriptHost || !hooks.createScriptHostInstance)
     {
-        void* wrapper = m_ObjectCreatedCallback(m_ObjectCreatedUserData, id, type, object);
-        if (wrapper)
+        // Without the scripting layer's hook a script host loads as a plain object.
+        if (wrapper && (script.localIdentifier == 0 || scriptHost))
             object->SetCachedScriptingObject(static_cast<mrt::Object*>(wrapper));
+        return object;
     }
+    InstanceID scriptID = 0;
+    LocalIdentifierToInstanceID(key.fileIndex, LocalSerializedObjectIdentifier{script.fileIndex, script.localIdentifier},
+                                scriptID, kPersistentManagerLock);
+    Object* scriptObject = FindLoadedObject(scriptID, kPersistentManagerLock);
+    if (!scriptObject)
+        scriptObject = FindObjectInRegistry(scriptID);
+    const RuntimeTypeRecord* monoScript = HasTypeRegistry() ? GetTypeRegistry().FindTypeByName("MonoScript") : nullptr;
+    if (scriptObject && !(monoScript && scriptObject->GetTypeRecord()->IsDerivedFrom(monoScript)))
+        scriptObject = nullptr;
+    hooks.createScriptHostInstance(*object, scriptID, scriptObject, wrapper);
     return object;
 }
 
@@ -717,7 +757,7 @@ Object* PersistentManager::FindOrProduceLoadedObject(SerializedFile& file, const
     record.instanceID = id;
     record.object = object;
     record.requested = requested;
-    m_LoadedObjects.emplace(id, record);
+    m_LoadedObjects.insert(id, record);
     return object;
 }
 
@@ -764,7 +804,9 @@ Object* PersistentManager::ReadAndRecordObject(InstanceID id, const PersistentOb
     file->ReadObject(key.localIdentifier, 1, persistent, *object, &tree, &throughTree);
     m_FileBeingRead = previous;
 
+    // MarkObjectRead.
     ScopedMutexLock table(m_Lock2);
+    object->PostLoadAssetWork();
     auto found = m_LoadedObjects.find(id);
     if (found != m_LoadedObjects.end())
     {
@@ -781,7 +823,7 @@ void PersistentManager::LoadPendingObjects(int lockFlags)
     const int held = lockFlags | kPersistentManagerLock;
     while (!m_StopLoading)
     {
-        std::vector<InstanceID> ids;
+        dynamic_array<InstanceID> ids(kMemTempAlloc);
         {
             ScopedMutexLock table(m_Lock2);
             for (const auto& entry : m_LoadedObjects)
@@ -790,7 +832,7 @@ void PersistentManager::LoadPendingObjects(int lockFlags)
         }
         if (ids.empty())
             return;
-        std::vector<ObjectLoadRequest> requests;
+        dynamic_array<ObjectLoadRequest> requests(kMemTempAlloc);
         for (InstanceID id : ids)
         {
             const PersistentObjectKey key = m_Remapper->KeyForInstanceID(id);
@@ -858,9 +900,15 @@ void PersistentManager::CollectLoadedObjectsInAwakeOrder(dynamic_array<InstanceI
     LoadedObjectAwakeQueue queue(kMemTempAlloc);
     {
         PersistentManagerLockScope lock(*this, kLoadedObjectTableLock, lockFlags);
+        // Table order is hash order: ids ascend within a queue instead.
+        dynamic_array<Object*> objects(kMemTempAlloc);
         for (auto& entry : m_LoadedObjects)
             if (entry.second.object)
-                queue.Add(*entry.second.object);
+                objects.push_back(entry.second.object);
+        std::sort(objects.begin(), objects.end(),
+                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        for (Object* object : objects)
+            queue.Add(*object);
     }
     for (int q = 0; q < kAwakeQueueCount; ++q)
         for (const AwakeQueueItem& item : queue.GetQueue(q))
@@ -945,7 +993,7 @@ void PersistentManager::LoadObjectsByInstanceIDs(const InstanceID* ids, size_t c
 {
     PersistentManagerLockScope lock(*this, kPersistentManagerLock, lockFlags);
     const int held = lockFlags | kPersistentManagerLock;
-    std::vector<ObjectLoadRequest> requests;
+    dynamic_array<ObjectLoadRequest> requests(kMemTempAlloc);
     for (size_t i = 0; i < count; ++i)
     {
         InstanceID id = ids[i];
@@ -1002,7 +1050,7 @@ bool PersistentManager::LoadObjectsOfFile(const core::string& path, const int64_
     if (!file)
         return true;
 
-    std::vector<int64_t> ids;
+    dynamic_array<int64_t> ids(kMemTempAlloc);
     if (count == -1)
     {
         const SerializedFileSlot& slot = m_Slots[index];
@@ -1016,10 +1064,10 @@ bool PersistentManager::LoadObjectsOfFile(const core::string& path, const int64_
             progress->totalObjects += (float)ids.size();
     }
     else
-        ids.assign(localIDs, localIDs + count);
+        ids.assign(localIDs, localIDs + std::max(count, 0));
 
     const bool reserve = (options & kLoadReserveInstanceIDs) != 0;
-    std::vector<InstanceID> instanceIDs(ids.size(), 0);
+    dynamic_array<InstanceID> instanceIDs(ids.size(), 0, kMemTempAlloc);
     if (reserve)
     {
         int64_t largest = 0;
@@ -1109,6 +1157,7 @@ bool PersistentManager::ReloadFromDisk(Object& object)
     }
     m_FileBeingRead = key.fileIndex;
     file->ReadObject(key.localIdentifier, 1, true, object, nullptr, nullptr);
+    object.PostLoadAssetWork();
     m_FileBeingRead = -1;
     object.AwakeAfterLoad(3);
     LoadAndIntegratePending(kPersistentManagerLock);
@@ -1170,6 +1219,8 @@ void CreatePersistentManager()
     void* memory = AllocateWithLabel(sizeof(PathNamePersistentManager), kMemManager, alignof(PathNamePersistentManager));
     g_PersistentManager = new (memory) PathNamePersistentManager(kMemManager);
     SetPersistentManager(g_PersistentManager);
+    // The types are registered by now; files may name their former ids.
+    BuildClassIDRemapTable();
     if (!g_TypeTreeConversionsRegistered)
     {
         g_TypeTreeConversionsRegistered = true;
@@ -1185,6 +1236,7 @@ void DestroyPersistentManager()
     if (!g_PersistentManager)
         return;
     SetPersistentManager(nullptr);
+    ClearClassIDRemapTable();
     g_PersistentManager->~PersistentManager();
     FreeWithLabel(g_PersistentManager, kMemManager);
     g_PersistentManager = nullptr;

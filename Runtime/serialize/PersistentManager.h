@@ -22,6 +22,7 @@
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DenseHashMap.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class SerializedFile;
@@ -125,7 +126,8 @@ struct LoadProgress
     float scale = 1.0f;
     float totalObjects = 0.0f;
     float objectsDone = 0.0f;
-    std::vector<std::pair<LoadProgressCallback, void*> > callbacks;
+    std::vector<std::pair<LoadProgressCallback, void*>, stl_allocator<std::pair<LoadProgressCallback, void*>, kMemSerializationId> >
+        callbacks;
 
     void Advance();
     void Report(Object* object) const;
@@ -202,6 +204,9 @@ public:
     Object* FindLoadedObject(InstanceID id, int lockFlags);
     Object* FindReadyLoadedObject(InstanceID id);
     const RuntimeTypeRecord* GetEngineTypeForInstanceID(InstanceID id);
+    // Per id its stored type (null when unknown) and, when asked, its key.
+    void GetEngineTypesForInstanceIDs(const InstanceID* ids, size_t count, const RuntimeTypeRecord** outTypes,
+                                      PersistentObjectKey* outKeys = nullptr);
     bool IsObjectAvailable(InstanceID id);
     size_t GetLoadedObjectCount();
 
@@ -209,7 +214,8 @@ public:
     SerializedFileSlot& GetOrOpenSerializedFileSlot(int32_t index);
     SerializedFile* GetSerializedFile(int32_t index, int lockFlags);
     SerializedFile* GetSerializedFileForPath(const core::string& path, int lockFlags);
-    void ListLoadableObjects(const core::string& path, dynamic_array<int64_t>& outLocalIDs);
+    void ListLoadableObjects(const core::string& path, dynamic_array<int64_t>& outLocalIDs,
+                             dynamic_array<const RuntimeTypeRecord*>* outTypes = nullptr);
     void SetPathRemap(const core::string& from, const core::string& to);
     void UnloadUnusedSerializedFiles();
     void UnloadSerializedFile(const core::string& path, int mode);
@@ -235,10 +241,14 @@ protected:
     Mutex& ManagerLock() { return m_Lock1; }
 
 private:
+    // The file table and its maps live under the manager's label (the
+    // process-wide manager is made under Manager).
+    typedef std::map<int32_t, int32_t, std::less<int32_t>, stl_allocator<std::pair<const int32_t, int32_t>, kMemManagerId> >
+        FileIDMap;
     struct FileIDMaps
     {
-        std::map<int32_t, int32_t> globalToFileID;
-        std::map<int32_t, int32_t> fileIDToGlobal;
+        FileIDMap globalToFileID;
+        FileIDMap fileIDToGlobal;
     };
     struct PathRemap
     {
@@ -261,14 +271,12 @@ private:
     friend class PersistentManagerLockScope;
 
     // Deques: slots are handed out by reference while new ones are appended.
-    std::deque<SerializedFileSlot> m_Slots;
-    std::deque<FileIDMaps> m_FileIDMaps;
+    std::deque<SerializedFileSlot, stl_allocator<SerializedFileSlot, kMemManagerId> > m_Slots;
+    std::deque<FileIDMaps, stl_allocator<FileIDMaps, kMemManagerId> > m_FileIDMaps;
     InstanceIDRemapper* m_Remapper;
     int32_t m_FileBeingRead;
     int32_t m_ActiveFileIndex;
-    typedef std::pair<const InstanceID, LoadedObjectRecord> LoadedEntry;
-    std::map<InstanceID, LoadedObjectRecord, std::less<InstanceID>, stl_allocator<LoadedEntry, kMemSerializationId> >
-        m_LoadedObjects;
+    IntKeyHashMap<LoadedObjectRecord> m_LoadedObjects;
     Mutex m_Lock1;
     Mutex m_Lock2;
     Mutex m_Lock3;
@@ -277,9 +285,9 @@ private:
     MemLabelId m_Label;
     ObjectCreatedCallback m_ObjectCreatedCallback;
     void* m_ObjectCreatedUserData;
-    std::vector<PathRemap> m_PathRemaps;
-    std::set<core::string, core::StringLess> m_RetainedPaths;
-    std::vector<core::string> m_TrustedRoots;
+    std::vector<PathRemap, stl_allocator<PathRemap, kMemSerializationId> > m_PathRemaps;
+    std::set<core::string, core::StringLess, stl_allocator<core::string, kMemSerializationId> > m_RetainedPaths;
+    std::vector<core::string, stl_allocator<core::string, kMemSerializationId> > m_TrustedRoots;
 };
 
 class PathNamePersistentManager : public PersistentManager
@@ -295,8 +303,9 @@ public:
 
 private:
     mutable Mutex m_PathLock;
-    std::map<core::string, int32_t, core::StringLess> m_PathToIndex;
-    std::vector<core::string> m_Paths;
+    std::map<core::string, int32_t, core::StringLess, stl_allocator<std::pair<const core::string, int32_t>, kMemManagerId> >
+        m_PathToIndex;
+    std::vector<core::string, stl_allocator<core::string, kMemManagerId> > m_Paths;
 };
 
 // The process-wide manager: created at engine start without graphics,

@@ -18,6 +18,7 @@
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "Runtime/serialize/SerializedFileTypeTrees.h"
+#include "Runtime/serialize/ScriptHostHooks.h"
 
 namespace
 {
@@ -191,8 +192,8 @@ void StoredTypeRecord::CompareWithRuntimeTree(const TypeTree* generated)
 }
 
 SerializedFile::SerializedFile(MemLabelId label)
-    : m_Label(label), m_StartOffset(0), m_AvailableLength(0), m_FormatVersion(0), m_Types(kMemSerialization),
-      m_Objects(kMemSerialization), m_ScriptReferences(kMemSerialization), m_Externals(kMemSerialization),
+    : m_Label(label), m_StartOffset(0), m_AvailableLength(0), m_FormatVersion(0), m_Types(label), m_Objects(label),
+      m_ScriptReferences(label), m_Externals(label),
       m_Endianess(0), m_ReadFlags(0), m_FileOptions(0), m_HasTypeTrees(false), m_TargetPlatform(-2),
       m_Reader(nullptr), m_ResourceImages{nullptr, nullptr, nullptr}, m_ReferenceCount(1)
 {
@@ -711,9 +712,9 @@ void SerializedFile::RemapStoredClassIDs()
     {
         const StoredTypeRecord& entry = m_Types[object.typeIndex];
         int32_t newClassID = -1;
-        if (!entry.type)
+        if (!entry.type || TypeHostsManagedObject(entry.type))
         {
-            if (entry.scriptReferenceIndex >= 0)
+            if (entry.scriptReferenceIndex >= 0 && (size_t)entry.scriptReferenceIndex < m_ScriptReferences.size())
             {
                 const ScriptReferenceEntry& reference = m_ScriptReferences[entry.scriptReferenceIndex];
                 if (reference.fileIndex >= 1 && (size_t)reference.fileIndex <= m_Externals.size())
@@ -817,7 +818,20 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool persistent, Objec
 void ReportObjectSizeMismatch(const RuntimeTypeRecord* type, uint32_t expectedSize, uint64_t readSize, Object* object)
 {
     const int32_t instanceID = object ? object->GetInstanceID() : 0;
-    if (!type)
+    if (type && TypeHostsManagedObject(type))
+    {
+        core::string script("script unknown or not yet loaded");
+        const char* (*className)(const Object&) = GetScriptHostHooks().getHostedScriptClassName;
+        if (const char* name = (object && className) ? className(*object) : nullptr)
+            script = FormatString("probably %s?", name);
+        ErrorStringWithInstanceID(FormatString("A scripted object (%s) has a different serialization layout when "
+                                               "loading. (Read %d bytes but expected %d bytes)\nDid you #ifdef "
+                                               "VEZOZ_EDITOR a section of your serialized properties in any of your "
+                                               "scripts?",
+                                               script.c_str(), (int)readSize, (int)expectedSize),
+                                  instanceID);
+    }
+    else if (!type)
         ErrorStringWithInstanceID(FormatString("Mismatched serialization in an unknown class. (Read %d bytes but "
                                                "expected %d bytes)",
                                                (int)readSize, (int)expectedSize),
@@ -837,12 +851,30 @@ void ReportObjectSizeMismatch(const RuntimeTypeRecord* type, uint32_t expectedSi
 void BuildClassIDRemapTable()
 {
     ClearClassIDRemapTable();
-    g_ClassIDRemap = new IntKeyHashMap<int32_t>();
+    void* memory = AllocateWithLabel(sizeof(IntKeyHashMap<int32_t>), kMemSerialization, alignof(IntKeyHashMap<int32_t>));
+    g_ClassIDRemap = new (memory) IntKeyHashMap<int32_t>(kMemSerialization);
+    if (!HasTypeRegistry())
+        return;
+    const TypeRegistry& registry = GetTypeRegistry();
+    for (uint32_t i = 0; i < registry.GetRuntimeTypeCount(); ++i)
+    {
+        const RuntimeTypeRecord* type = registry.GetTypeByRuntimeIndex(i);
+        if (!type)
+            continue;
+        if (const int32_t* ids = static_cast<const int32_t*>(FindRuntimeTypeAttributeValue(*type, FormerClassIDsAttributeKind())))
+            for (int32_t n = 0; n < ids[0]; ++n)
+                (*g_ClassIDRemap)[ids[1 + n]] = type->persistentTypeID;
+        if (const int32_t* id = static_cast<const int32_t*>(FindRuntimeTypeAttributeValue(*type, FormerClassIDAttributeKind())))
+            (*g_ClassIDRemap)[*id] = type->persistentTypeID;
+    }
 }
 
 void ClearClassIDRemapTable()
 {
-    delete g_ClassIDRemap;
+    if (!g_ClassIDRemap)
+        return;
+    g_ClassIDRemap->~IntKeyHashMap<int32_t>();
+    FreeWithLabel(g_ClassIDRemap, kMemSerialization);
     g_ClassIDRemap = nullptr;
 }
 

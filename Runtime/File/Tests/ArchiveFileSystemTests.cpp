@@ -140,6 +140,40 @@ TEST_F(ArchiveFileSystemTest, EnumerationListsTopLevelNodesAndFiltersIgnoredName
     EXPECT_EQ(List(fs, "level", false, 0), std::vector<std::string>({ "<false>" }));
 }
 
+TEST_F(ArchiveFileSystemTest, UnmountDropsTheNodesButOpenFilesStayReadable)
+{
+    const std::string archive = WriteArchive("bundle.vezoz3d", ArchiveWriter::WriteVezozFS(DataEntries()));
+    WriteText("loose.txt", "loose");
+    // Serving its root only: the archive's own folder stays the local system's.
+    ArchiveFileSystem fs(kMemFile, "archive:", false);
+    ASSERT_TRUE(fs.MountArchive(archive.c_str(), "CAB-1/"));
+    EXPECT_TRUE(fs.CanHandle("archive:/CAB-1/level0"));
+    EXPECT_FALSE(fs.CanHandle(Path("loose.txt").c_str()));
+    EXPECT_FALSE(fs.CanHandle("archive:x"));
+    EXPECT_EQ(fs.FindArchive(archive.c_str()), fs.FindArchive(archive.c_str()));
+    ASSERT_NE(fs.FindArchive(archive.c_str()), nullptr);
+    EXPECT_EQ(ReadAll(fs, "archive:/CAB-1/level0"), "level zero");
+    EXPECT_EQ(ReadAll(fs, Path("level0")), "<no file>");
+
+    FileEntryData open = Entry(fs, "archive:/CAB-1/globalgamemanagers");
+    ASSERT_TRUE(fs.Open(open, kFileOpenRead, 0));
+    EXPECT_TRUE(fs.UnmountArchive(archive.c_str()));
+    EXPECT_FALSE(fs.UnmountArchive(archive.c_str()));
+    EXPECT_EQ(fs.FindArchive(archive.c_str()), nullptr);
+    EXPECT_EQ(fs.GetArchiveCount(), 0u);
+    EXPECT_EQ(ReadAll(fs, "archive:/CAB-1/level0"), "<no file>");
+    EXPECT_EQ(fs.Size(open), 17u);
+    std::string text(17, 0);
+    uint64_t n = 0;
+    EXPECT_TRUE(fs.Read(open, text.size(), text.data(), &n));
+    EXPECT_EQ(text, "archived managers");
+    EXPECT_TRUE(fs.Close(open));
+
+    // Mountable again once gone.
+    EXPECT_TRUE(fs.MountArchive(archive.c_str(), "CAB-1/"));
+    EXPECT_EQ(ReadAll(fs, "archive:/CAB-1/level0"), "level zero");
+}
+
 TEST_F(ArchiveFileSystemTest, FailedMountLeavesNothingBehind)
 {
     LogRecorder log;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
+#include "Runtime/serialize/ScriptHostHooks.h"
 #include "tools/SerializedFileWriter/Tests/SerializedFileTestSupport.h"
 
 namespace
@@ -90,5 +92,58 @@ TEST_F(AwakeQueueTest, QueueOfATypeFollowsItsBases)
         EXPECT_EQ(AwakeQueueIndexForType(GameManager::GetTypeStatic()), 0);
     }
     EXPECT_EQ(AwakeQueueIndexForType(SFTestScriptEarly::GetTypeStatic()), 20) << "preset";
+    EXPECT_EQ(AwakeQueueIndexForType(Transform::GetTypeStatic()), 2);
+    EXPECT_EQ(AwakeQueueIndexForType(Vezoz::Component::GetTypeStatic()), 16);
+
+    ScriptHostHooks hooks;
+    hooks.typeHostsManagedObject = [](const RuntimeTypeRecord& type) { return &type == SFTestAsset::GetTypeStatic(); };
+    SetScriptHostHooks(hooks);
+    EXPECT_EQ(AwakeQueueIndexForType(SFTestAsset::GetTypeStatic()), 20) << "a script host";
+    SetScriptHostHooks(ScriptHostHooks());
+}
+
+TEST_F(AwakeQueueTest, InPlaceTakesTheHostedScriptsOrder)
+{
+    ScriptHostHooks hooks;
+    // -4002 hosts a script of order -5, -4004 one of order 5; -4006 hosts none.
+    hooks.getScriptExecutionOrder = [](const Object& host, int32_t& order) {
+        if (host.GetInstanceID() == -4006)
+            return false;
+        order = host.GetInstanceID() == -4002 ? -5 : 5;
+        return true;
+    };
+    SetScriptHostHooks(hooks);
+    LoadedObjectAwakeQueue queue(kMemTempAlloc);
+    for (InstanceID id : {-4002, -4004, -4006})
+        queue.Add(*Produce<SFTestScriptLate>(id));
+    queue.RegisterAllInObjectRegistry();
+    queue.AwakeAllInPlace(3);
+    SetScriptHostHooks(ScriptHostHooks());
+    EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID>{-4002, -4006, -4004})) << "-5, then the type's 0, then 5";
+}
+
+TEST_F(AwakeQueueTest, TransformsWithoutStorageGetTheirRootsHierarchy)
+{
+    Transform* root = Produce<Transform>(-5002);
+    Transform* child = Produce<Transform>(-5004);
+    Transform* loose = Produce<Transform>(-5006);
+    child->SetParentInternal(root);
+    root->GetChildrenInternal().push_back(child);
+    LoadedObjectAwakeQueue queue(kMemTempAlloc);
+    // The child first: building its root's hierarchy also places the root.
+    for (Transform* transform : {child, root, loose})
+        queue.Add(*transform);
+    ASSERT_EQ(queue.GetQueue(2).size(), 3u);
+    queue.BuildMissingTransformHierarchies();
+    ASSERT_TRUE(root->HasHierarchy());
+    EXPECT_EQ(child->GetTransformAccessNoSync().hierarchy, root->GetTransformAccessNoSync().hierarchy);
+    EXPECT_EQ(root->GetTransformAccessNoSync().index, 0u);
+    ASSERT_TRUE(loose->HasHierarchy());
+    EXPECT_NE(loose->GetTransformAccessNoSync().hierarchy, root->GetTransformAccessNoSync().hierarchy);
+    // Unlinked again so that each is destroyed on its own.
+    Transform::ReleaseTransformHierarchy(*root);
+    Transform::ReleaseTransformHierarchy(*loose);
+    root->GetChildrenInternal().clear();
+    child->SetParentInternal(nullptr);
 }
 } // namespace

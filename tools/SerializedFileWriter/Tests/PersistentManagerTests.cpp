@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "Runtime/File/FileEntryData.h"
 #include "Runtime/File/FileFunctions.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/PreloadManager/LoadOperation.h"
+#include "Runtime/serialize/ScriptHostHooks.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/SerializedFile.h"
@@ -179,7 +184,19 @@ TEST_F(PersistentManagerTest, DereferencingLoadsReadsAndAwakensTheObject)
     EXPECT_TRUE(asset->IsPersistent());
     EXPECT_EQ(FindObjectInRegistry(assetID), asset);
     EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID>{assetID}));
+    EXPECT_EQ(asset->postLoadCalls, 1);
+    EXPECT_EQ(asset->postLoadCallsAtAwake, 1) << "the post-load hook runs when the read completes, before awake";
     EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
+
+    const InstanceID queried[3] = {otherID, 12345, Track(manager.InstanceIDForPathAndLocalID(path, 1))};
+    const RuntimeTypeRecord* types[3];
+    PersistentObjectKey keys[3];
+    manager.GetEngineTypesForInstanceIDs(queried, 3, types, keys);
+    EXPECT_EQ(types[0], SFTestAsset::GetTypeStatic());
+    EXPECT_EQ(types[1], nullptr) << "an id without key";
+    EXPECT_EQ(types[2], SFTestManager::GetTypeStatic());
+    EXPECT_EQ(keys[2], (PersistentObjectKey{manager.IndexForPath(path, false), 1}));
+    EXPECT_EQ(FindObjectInRegistry(otherID), nullptr) << "queries read no objects";
 
     SFTestAsset* other = PPtr<SFTestAsset>(otherID).Resolve();
     ASSERT_NE(other, nullptr);
@@ -302,7 +319,17 @@ TEST_F(PersistentManagerTest, UnloadingKeepsFilesWithDestroyedOrLiveObjects)
     DestroySingleObject(FindObjectInRegistry(destroyed));
     EXPECT_EQ(manager.GetLoadedFileCount(), 3u);
 
+    static std::string s_Console;
+    s_Console.clear();
+    SetLogOutputHook([](int, const char* format, va_list args) {
+        char text[256];
+        std::vsnprintf(text, sizeof(text), format, args);
+        s_Console += text;
+        return false;
+    });
     manager.UnloadUnusedSerializedFiles();
+    SetLogOutputHook(nullptr);
+    EXPECT_EQ(s_Console, "Unloading 1 Unused Serialized files (Serialized files now loaded: 2)\n");
     EXPECT_EQ(manager.GetLoadedFileCount(), 2u);
     EXPECT_FALSE(manager.IsObjectAvailable(destroyed)) << "a destroyed object is never loaded again";
     EXPECT_TRUE(manager.IsObjectAvailable(manager.InstanceIDForPathAndLocalID(unusedPath, 3))) << "reopened on demand";
@@ -328,5 +355,298 @@ TEST_F(PersistentManagerTest, DereferencingWhileReadingLogsTheRecursionError)
     EXPECT_EQ(asset->dereferenced, nullptr);
     EXPECT_TRUE(log.Has("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
                         "(Constructors of C# classes may not load objects either. See stacktrace.)"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(PersistentManagerTest, LoadOperationReadsOnTheLoadingThreadAndIntegratesOnTheMainThread)
+{
+    PersistentManager& manager = GetPersistentManager();
+    SetAwakeQueueForType(SFTestManager::GetTypeStatic(), 0, 0);
+    const core::string path = WriteScene("async.assets");
+    const InstanceID third = Track(manager.InstanceIDForPathAndLocalID(path, 3));
+    const InstanceID first = Track(manager.InstanceIDForPathAndLocalID(path, 1));
+    const InstanceID second = Track(manager.InstanceIDForPathAndLocalID(path, 2));
+
+    PreloadManager preload;
+    LoadOperation* operation = new LoadOperation(kMemSerialization);
+    for (InstanceID id : {third, first, second})
+        operation->GetObjectIDs().push_back(id);
+    operation->SetIdsInFileOrder(false);
+    preload.AddToQueue(operation);
+    // Zero-length slices start the thread but integrate nothing.
+    while (operation->GetState() == PreloadManagerOperation::kQueued)
+    {
+        EXPECT_FALSE(preload.UpdatePreloadingSingleStep(0, 0));
+        Thread::Sleep(0.001);
+    }
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    for (InstanceID id : {first, second, third})
+    {
+        EXPECT_EQ(FindObjectInRegistry(id), nullptr) << "read but invisible until integrated";
+        EXPECT_NE(manager.FindReadyLoadedObject(id), nullptr);
+    }
+    EXPECT_TRUE(AwakeOrder().empty());
+
+    while (!operation->IsDone())
+        preload.UpdatePreloading();
+    EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID>{first, third, second})) << "managers first, then by id";
+    for (InstanceID id : {first, second, third})
+        EXPECT_NE(FindObjectInRegistry(id), nullptr);
+    EXPECT_EQ(static_cast<SFTestAsset*>(FindObjectInRegistry(third))->value, 22);
+    EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
+    operation->Release();
+    SetAwakeQueueForType(SFTestManager::GetTypeStatic(), kAwakeQueueNone, 0);
+}
+
+TEST_F(PersistentManagerTest, FormerClassIdsLoadAsTheRenumberedClass)
+{
+    const struct
+    {
+        int32_t stored;
+        int32_t current;
+    } kCases[] = {{31050, kSFTestManagerClassID}, {31051, kSFTestManagerClassID}, {kSFFormerAssetClassID, kSFTestAssetClassID},
+                  {kSFTestManagerClassID, kSFTestManagerClassID}, {777, 777}, {-5, -1}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(RemappedClassIDFor(c.stored), c.current) << c.stored;
+
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFileWriter writer;
+    SFTestManager* sample = CreateObjectOfType<SFTestManager>();
+    TypeTree tree(kMemTypeTree);
+    GenerateObjectTypeTree(*sample, tree, 0);
+    DestroySingleObject(sample);
+    static const int32_t kLevel = 9;
+    writer.AddObject(4, writer.AddType(31051, &tree), &kLevel, 4);
+    const core::string path = Path("renumbered.assets");
+    ASSERT_TRUE(writer.WriteToFile(path));
+    SFTestManager* loaded = PPtr<SFTestManager>(Track(manager.InstanceIDForPathAndLocalID(path, 4))).Resolve();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->level, 9);
+}
+
+// A fake of the scripting layer: SFTestScriptLate hosts scripts.
+struct HostCall
+{
+    InstanceID host;
+    InstanceID script;
+    Object* scriptObject;
+};
+std::vector<HostCall> g_HostCalls;
+
+ScriptHostHooks FakeScriptHostHooks()
+{
+    ScriptHostHooks hooks;
+    hooks.typeHostsManagedObject = [](const RuntimeTypeRecord& type) { return &type == SFTestScriptLate::GetTypeStatic(); };
+    hooks.createScriptHostInstance = [](Object& host, InstanceID script, Object* scriptObject, void*) {
+        g_HostCalls.push_back(HostCall{host.GetInstanceID(), script, scriptObject});
+    };
+    return hooks;
+}
+
+TEST_F(PersistentManagerTest, ProducedScriptHostsGetTheirScriptThroughTheHook)
+{
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFileWriter writer;
+    MonoScript* script = CreateObjectOfType<MonoScript>();
+    script->Init("", "Mover", "Game", "Assembly-CSharp.dll");
+    SFTestManager* notAScript = CreateObjectOfType<SFTestManager>();
+    SFTestScriptLate* sample = CreateObjectOfType<SFTestScriptLate>();
+    TypeTree tree(kMemTypeTree);
+    GenerateObjectTypeTree(*sample, tree, 0);
+    writer.AddObject(5, *script);
+    writer.AddObject(6, *notAScript);
+    DestroySingleObject(script);
+    DestroySingleObject(notAScript);
+    DestroySingleObject(sample);
+    writer.AddScriptReference(0, 5);
+    writer.AddScriptReference(0, 6);
+    writer.AddObject(7, writer.AddType(31004, &tree, false, 0), nullptr, 0);
+    writer.AddObject(8, writer.AddType(31004, &tree, false, 1), nullptr, 0);
+    const core::string withHooks = Path("hosts.assets");
+    ASSERT_TRUE(writer.WriteToFile(withHooks));
+    const core::string withoutHooks = Path("plain-hosts.assets");
+    ASSERT_TRUE(writer.WriteToFile(withoutHooks));
+
+    g_HostCalls.clear();
+    SetScriptHostHooks(FakeScriptHostHooks());
+    EXPECT_EQ(manager.LoadFileCompletely(withHooks), 0);
+    SetScriptHostHooks(ScriptHostHooks());
+    InstanceID ids[4];
+    for (int i = 0; i < 4; ++i)
+        ids[i] = Track(manager.InstanceIDForPathAndLocalID(withHooks, 5 + i));
+    ASSERT_EQ(g_HostCalls.size(), 2u);
+    EXPECT_EQ(g_HostCalls[0].host, ids[2]);
+    EXPECT_EQ(g_HostCalls[0].script, ids[0]);
+    EXPECT_NE(g_HostCalls[0].scriptObject, nullptr);
+    EXPECT_EQ(g_HostCalls[0].scriptObject, FindObjectInRegistry(ids[0])) << "the loaded MonoScript";
+    EXPECT_EQ(g_HostCalls[1].host, ids[3]);
+    EXPECT_EQ(g_HostCalls[1].script, ids[1]);
+    EXPECT_EQ(g_HostCalls[1].scriptObject, nullptr) << "an object that is no MonoScript is dropped";
+
+    // Without the scripting layer the hosts load as plain objects.
+    g_HostCalls.clear();
+    EXPECT_EQ(manager.LoadFileCompletely(withoutHooks), 0);
+    EXPECT_TRUE(g_HostCalls.empty());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(FindObjectInRegistry(Track(manager.InstanceIDForPathAndLocalID(withoutHooks, 5 + i))), nullptr);
+}
+
+TEST_F(PersistentManagerTest, ScriptHostsOfTheBuiltinScriptAreRetyped)
+{
+    SerializedFileWriter writer;
+    SFTestScriptLate* sample = CreateObjectOfType<SFTestScriptLate>();
+    TypeTree tree(kMemTypeTree);
+    GenerateObjectTypeTree(*sample, tree, 0);
+    DestroySingleObject(sample);
+    writer.AddExternal("library/vezoz default resources");
+    writer.AddScriptReference(1, 12000);
+    writer.AddObject(3, writer.AddType(31004, &tree, false, 0), nullptr, 0);
+    const std::vector<uint8_t> bytes = writer.Write();
+    for (bool hooks : {false, true})
+    {
+        if (hooks)
+            SetScriptHostHooks(FakeScriptHostHooks());
+        int result = 0;
+        SerializedFile* file = OpenFromBytes(bytes, &result);
+        SetScriptHostHooks(ScriptHostHooks());
+        ASSERT_NE(file, nullptr);
+        const RuntimeTypeRecord* type = file->GetEngineTypeForObject(file->GetObjects()[0]);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->persistentTypeID, hooks ? 218 : 31004) << "only script hosts are retyped";
+        file->Release();
+    }
+}
+
+TEST_F(PersistentManagerTest, ScriptedSizeMismatchNamesTheScriptWhenKnown)
+{
+    SFTestScriptLate* host = CreateObjectOfType<SFTestScriptLate>();
+    const std::string tail = "has a different serialization layout when loading. (Read 8 bytes but expected 12 "
+                             "bytes)\nDid you #ifdef VEZOZ_EDITOR a section of your serialized properties in any of "
+                             "your scripts?";
+    ScriptHostHooks hooks = FakeScriptHostHooks();
+    SetScriptHostHooks(hooks);
+    {
+        SFLogCapture log;
+        ReportObjectSizeMismatch(SFTestScriptLate::GetTypeStatic(), 12, 8, host);
+        EXPECT_TRUE(log.Has("A scripted object (script unknown or not yet loaded) " + tail));
+    }
+    hooks.getHostedScriptClassName = [](const Object&) -> const char* { return "Mover"; };
+    SetScriptHostHooks(hooks);
+    {
+        SFLogCapture log;
+        ReportObjectSizeMismatch(SFTestScriptLate::GetTypeStatic(), 12, 8, host);
+        EXPECT_TRUE(log.Has("A scripted object (probably Mover?) " + tail));
+    }
+    SetScriptHostHooks(ScriptHostHooks());
+    DestroySingleObject(host);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PersistentManagerTest, ReloadFromDiskRestoresTheStoredDataOrSaysWhyNot)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const core::string path = WriteScene("reload.assets");
+    SFTestAsset* asset = PPtr<SFTestAsset>(Track(manager.InstanceIDForPathAndLocalID(path, 2))).Resolve();
+    ASSERT_NE(asset, nullptr);
+    asset->value = -1;
+    AwakeOrder().clear();
+    EXPECT_TRUE(manager.ReloadFromDisk(*asset));
+    EXPECT_EQ(asset->value, 11);
+    EXPECT_EQ(asset->postLoadCalls, 2);
+    EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID>{asset->GetInstanceID()}));
+
+    SFLogCapture log;
+    SFTestAsset* inMemory = CreateObjectOfType<SFTestAsset>();
+    EXPECT_FALSE(manager.ReloadFromDisk(*inMemory));
+    EXPECT_TRUE(log.Has("Trying to reload asset from disk that is not stored on disk"));
+    DestroySingleObject(inMemory);
+
+    // A key whose file does not hold the object.
+    const InstanceID missing = manager.InstanceIDForPathAndLocalID(path, 99);
+    Object* stray = ProduceObjectOfType(SFTestAsset::GetTypeStatic(), SFTestAsset::GetTypeStatic(), missing,
+                                        kMemBaseObject, kCreateObjectFromNonMainThread);
+    EXPECT_FALSE(manager.ReloadFromDisk(*stray));
+    EXPECT_TRUE(log.Has("Trying to reload asset but can't find object on disk"));
+    DeleteUnregisteredObject(stray);
+}
+
+TEST_F(PersistentManagerTest, WholeFileLoadWithReservedIdsNumbersObjectsByLocalId)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const core::string path = WriteScene("reserved.assets");
+    manager.InstanceIDForPathAndLocalID(Path("other.assets"), 1);
+    const InstanceID highest = manager.GetRemapper().GetHighestInstanceID();
+    InstanceID ids[3] = {0, 0, 0};
+    ASSERT_FALSE(manager.LoadObjectsOfFile(path, nullptr, ids, -1, kLoadReserveInstanceIDs, nullptr, 0));
+    const InstanceID first = highest + 2;
+    EXPECT_EQ(ids[0], first + 2);
+    EXPECT_EQ(ids[1], first + 4);
+    EXPECT_EQ(ids[2], first + 6);
+    EXPECT_EQ(manager.GetRemapper().GetHighestInstanceID(), first + 6) << "2 ids, then 2 per largest local id";
+    EXPECT_EQ(manager.KeyForInstanceID(ids[1]).fileIndex, -1) << "the range is cleared after the load";
+    manager.IntegrateAllLoadedObjects();
+    for (InstanceID id : ids)
+    {
+        Object* object = FindObjectInRegistry(Track(id));
+        ASSERT_NE(object, nullptr);
+        EXPECT_FALSE(object->IsPersistent());
+    }
+    EXPECT_EQ(static_cast<SFTestAsset*>(FindObjectInRegistry(ids[2]))->value, 22);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PersistentManagerTest, DereferencingReadsWhatTheObjectPullsInAndAwakensAllInQueueOrder)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const core::string path = WriteLinkedPair("pulled.assets", 31);
+    const InstanceID id = Track(manager.InstanceIDForPathAndLocalID(path, 2));
+    SFTestAsset::s_ProduceReferenceWhileReading = true;
+    SFTestAsset* asset = PPtr<SFTestAsset>(id).Resolve();
+    SFTestAsset::s_ProduceReferenceWhileReading = false;
+    ASSERT_NE(asset, nullptr);
+    const InstanceID dependency = Track(asset->reference.GetInstanceID());
+    ASSERT_NE(dependency, 0);
+    SFTestAsset* pulled = static_cast<SFTestAsset*>(FindObjectInRegistry(dependency));
+    ASSERT_NE(pulled, nullptr) << "read and integrated with the dereferenced object";
+    EXPECT_EQ(pulled->value, 31);
+    EXPECT_EQ(AwakeOrder(), (std::vector<InstanceID>{id, dependency})) << "one queue, ascending ids";
+    EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PersistentManagerTest, PreloadListsPutScriptsFirstThenFileOrder)
+{
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFileWriter writer;
+    MonoScript* script = CreateObjectOfType<MonoScript>();
+    SFTestManager* level = CreateObjectOfType<SFTestManager>();
+    writer.AddObject(1, *level);
+    writer.AddObject(2, *script);
+    writer.AddObject(3, *level);
+    writer.AddObject(4, *script);
+    DestroySingleObject(script);
+    DestroySingleObject(level);
+    const core::string path = Path("preload.assets");
+    ASSERT_TRUE(writer.WriteToFile(path));
+    InstanceID ids[5];
+    for (int local : {3, 4, 1, 2})
+        ids[local] = manager.InstanceIDForPathAndLocalID(path, local);
+
+    dynamic_array<int32_t> list(kMemTempAlloc);
+    for (int local : {3, 4, 1, 2})
+        list.push_back(ids[local]);
+    SortPreloadAssets(list, false);
+    EXPECT_EQ(std::vector<int32_t>(list.begin(), list.end()), (std::vector<int32_t>{ids[2], ids[4], ids[1], ids[3]}));
+    SortPreloadAssets(list, true);
+    EXPECT_EQ(std::vector<int32_t>(list.begin(), list.end()), (std::vector<int32_t>{ids[2], ids[4]}));
+    EXPECT_EQ(manager.GetLoadedObjectCount(), 0u) << "sorting reads no objects";
 }
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/GlobalFileSystem.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
@@ -22,13 +24,18 @@ void SFTestScriptEarly::AwakeAfterLoad(int) { AwakeOrder().push_back(GetInstance
 void SFTestScriptLate::AwakeAfterLoad(int) { AwakeOrder().push_back(GetInstanceID()); }
 
 bool SFTestAsset::s_DereferenceWhileReading = false;
+bool SFTestAsset::s_ProduceReferenceWhileReading = false;
 
 void SFTestAsset::TransferBinaryWrite(BinaryWriteVisitor& transfer) { Transfer(transfer); }
 void SFTestAsset::TransferBinaryRead(BinaryReadVisitor& transfer) { Transfer(transfer); }
 void SFTestAsset::TransferRemapPPtrs(PPtrRemapVisitor&) {}
 void SFTestAsset::TransferTypeTreeBuild(TypeTreeBuildVisitor& transfer) { Transfer(transfer); }
 void SFTestAsset::TransferTypeTreeRead(TypeTreeReadVisitor& transfer) { Transfer(transfer); }
-void SFTestAsset::AwakeAfterLoad(int) { AwakeOrder().push_back(GetInstanceID()); }
+void SFTestAsset::AwakeAfterLoad(int)
+{
+    postLoadCallsAtAwake = postLoadCalls;
+    AwakeOrder().push_back(GetInstanceID());
+}
 
 void SFTestManager::TransferBinaryWrite(BinaryWriteVisitor& transfer) { Transfer(transfer); }
 void SFTestManager::TransferBinaryRead(BinaryReadVisitor& transfer) { Transfer(transfer); }
@@ -56,11 +63,20 @@ public:
         if (!IsObjectRegistryInitialized())
             InitializeObjectRegistry();
         RegisterBaseClassesTypes();
-        RegisterTypeWithModule(SFTestAsset::s_TypeRecord, "Core", ProduceHelper<SFTestAsset>);
-        RegisterTypeWithModule(SFTestManager::s_TypeRecord, "Core", ProduceHelper<SFTestManager>);
+        RegisterGameObjectTypes();
+        RegisterTransformTypes();
+        RegisterMonoScriptType();
+        static const RuntimeTypeAttribute kAssetAttributes[] = {{FormerClassIDAttributeKind(), &kSFFormerAssetClassID}};
+        static const RuntimeTypeAttribute kManagerAttributes[] = {
+            {FormerClassIDsAttributeKind(), kSFFormerManagerClassIDs}};
+        RegisterTypeWithModule(SFTestAsset::s_TypeRecord, "Core", ProduceHelper<SFTestAsset>, nullptr, nullptr, nullptr,
+                               kAssetAttributes, 1);
+        RegisterTypeWithModule(SFTestManager::s_TypeRecord, "Core", ProduceHelper<SFTestManager>, nullptr, nullptr,
+                               nullptr, kManagerAttributes, 1);
         RegisterTypeWithModule(SFTestScriptEarly::s_TypeRecord, "Core", ProduceHelper<SFTestScriptEarly>);
         RegisterTypeWithModule(SFTestScriptLate::s_TypeRecord, "Core", ProduceHelper<SFTestScriptLate>);
         GetTypeRegistry().InitializeAllTypes();
+        GetTypeRegistry().CallStaticInitializers();
     }
 };
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new SerializedFileEnvironment);

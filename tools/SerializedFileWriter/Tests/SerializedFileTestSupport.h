@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/serialize/SerializedFile.h"
@@ -22,7 +23,11 @@ public:
     explicit SFTestAsset(MemLabelId label) : EditorExtension(label) {}
     DECLARE_OBJECT_SERIALIZE()
     void AwakeAfterLoad(int mode) override;
+    void PostLoadAssetWork() override { ++postLoadCalls; }
 
+    int postLoadCalls = 0;
+    // The post-load calls seen when the object awoke.
+    int postLoadCallsAtAwake = -1;
     int32_t value = 0;
     int16_t small = 0;
     core::string text;
@@ -33,6 +38,9 @@ public:
 
     // Set by a test: reading dereferences the reference (which must fail).
     static bool s_DereferenceWhileReading;
+    // Set by a test: reading asks for the referenced object to be produced,
+    // as managed references of loaded scripts do.
+    static bool s_ProduceReferenceWhileReading;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -46,6 +54,8 @@ public:
         transfer.Transfer(reference, "m_Reference");
         if (transfer.IsReading() && s_DereferenceWhileReading)
             dereferenced = reference.Resolve();
+        if (transfer.IsReading() && s_ProduceReferenceWhileReading && GetPersistentManagerPtr())
+            GetPersistentManagerPtr()->LoadObjectByInstanceID(reference.GetInstanceID(), 0);
     }
 };
 
@@ -84,6 +94,9 @@ public:
 
 inline constexpr int32_t kSFTestAssetClassID = 31001;
 inline constexpr int32_t kSFTestManagerClassID = 31002;
+// Former ids: SFTestManager was 31050 and 31051, SFTestAsset was 31052.
+inline constexpr int32_t kSFFormerManagerClassIDs[] = {2, 31050, 31051};
+inline constexpr int32_t kSFFormerAssetClassID = 31052;
 // A class id that no registered class has.
 inline constexpr int32_t kSFUnknownClassID = 31099;
 

@@ -1,0 +1,144 @@
+#pragma once
+
+// The loading thread "VezozPreload" and the two queues every asynchronous
+// load passes through: operations wait in the queue until the thread performs
+// them (reading objects from serialized files), then in the integration queue
+// until the main thread has integrated them in bounded time slices and
+// finished them.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+// An asynchronous load step. The thread calls Perform; the main thread calls
+// IntegrateTimeSliced until it answers true, then IntegrateMainThread.
+class PreloadManagerOperation
+{
+public:
+    enum State : int
+    {
+        kQueued = 0,
+        kPerformed = 1,
+        kDone = 2,
+    };
+
+    PreloadManagerOperation();
+    virtual ~PreloadManagerOperation();
+
+    PreloadManagerOperation(const PreloadManagerOperation&) = delete;
+    PreloadManagerOperation& operator=(const PreloadManagerOperation&) = delete;
+
+    // Counted references: the creator's, the manager's, a managed wrapper's.
+    void Retain() { m_ReferenceCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+
+    bool IsDone() const { return GetState() == kDone; }
+    float GetProgress() const { return m_Progress.load(std::memory_order_acquire); }
+    int GetPriority() const { return m_Priority.load(std::memory_order_relaxed); }
+    void SetPriority(int priority) { m_Priority.store(priority, std::memory_order_relaxed); }
+    State GetState() const { return (State)m_State.load(std::memory_order_acquire); }
+
+    // Whether a finished operation may complete now (a scene load can hold
+    // its activation back).
+    virtual bool GetAllowSceneActivation() const { return true; }
+    // Called once the operation is done, on the main thread.
+    virtual void InvokeCompletion() {}
+    // Called at shut-down for an operation that never ran.
+    virtual void CancelCoroutineCallback() {}
+
+    virtual void ReportLoadTimes(double /*performMs*/, double /*integrateMainThreadMs*/, double /*timeSlicedMs*/,
+                                 double /*totalMs*/)
+    {
+    }
+    virtual void Perform() = 0;
+    virtual bool IntegrateTimeSliced(int timeSliceMs) = 0;
+    virtual void IntegrateMainThread() = 0;
+    virtual bool MustCompleteNextFrame() { return false; }
+    virtual bool CanPerformWhileIntegrating() { return true; }
+    virtual core::string GetDebugName() { return core::string(); }
+
+protected:
+    void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_release); }
+
+private:
+    friend class PreloadManager;
+
+    std::atomic<int> m_ReferenceCount;
+    std::atomic<int> m_State;
+    uint64_t m_StartTicks;
+    uint64_t m_TimeSlicedTicks;
+    uint64_t m_PerformTicks;
+    std::atomic<int> m_Priority;
+    std::atomic<float> m_Progress;
+};
+
+// Flags of UpdatePreloadingSingleStep.
+enum PreloadStepFlags : int
+{
+    // Shutting down: do not start the thread, finish what is there.
+    kPreloadStepStopping = 1,
+    // Waiting for everything: finish operations at once.
+    kPreloadStepWaitForAll = 2,
+};
+
+class PreloadManager
+{
+public:
+    PreloadManager();
+    ~PreloadManager();
+
+    PreloadManager(const PreloadManager&) = delete;
+    PreloadManager& operator=(const PreloadManager&) = delete;
+
+    // Takes a reference to the operation and wakes the thread.
+    void AddToQueue(PreloadManagerOperation* operation);
+    // Once per frame on the main thread, within the priority's time slice.
+    void UpdatePreloading();
+    // One integration step; true when an operation was finished.
+    bool UpdatePreloadingSingleStep(int flags, int timeSliceMs);
+    // Blocks the main thread until both queues are empty.
+    void WaitForAllAsyncOperationsToComplete();
+    bool IsLoadingOrQueued();
+
+    // Also the background loading priority (0 lowest .. 4 high).
+    void SetThreadPriority(int priority);
+    int GetThreadPriority() const { return m_Thread.GetPriority(); }
+    bool IsThreadRunning() const { return m_Thread.IsRunning(); }
+    // Main-thread time per update at a priority.
+    static int TimeSliceForPriority(int priority);
+
+    // Shut-down: finishes what was taken, cancels what never ran.
+    void Stop();
+
+private:
+    static void* ThreadEntry(void* manager);
+    void ThreadLoop();
+    void PerformOneOperation();
+    void StartThreadIfNeeded();
+
+    Thread m_Thread;
+    dynamic_array<PreloadManagerOperation*> m_Queue;
+    dynamic_array<PreloadManagerOperation*> m_IntegrationQueue;
+    Mutex m_QueueMutex;
+    Semaphore m_WorkSemaphore;
+    Semaphore m_IntegrationDoneSemaphore;
+};
+
+// Created on first use (on the main thread).
+PreloadManager& GetPreloadManager();
+PreloadManager* GetPreloadManagerIfExists();
+// Player clean-up: stops the thread and forgets the manager.
+void DestroyPreloadManager();
+
+// Orders preload lists for the asset bundles: scripts first, then by file
+// index and local id; with scriptsOnly every other id is dropped.
+void SortPreloadAssets(dynamic_array<int32_t>& instanceIDs, bool scriptsOnly);
+
+// The high-resolution clock of load timing.
+uint64_t GetPreloadTicks();
+double PreloadTicksToMilliseconds(uint64_t ticks);
