@@ -527,9 +527,9 @@ namespace
         if (method == nullptr || interfaceClass == nullptr || table.serializationCallbackHandler == nullptr ||
             !ScriptingClassIsSubclassOf(klass, interfaceClass))
             return;
-        // Virtual methods resolve on objects only.
-        ScriptingObjectPtr probe = ScriptingObjectNew(klass);
-        ScriptingMethodPtr resolved = probe ? ScriptingObjectGetVirtualMethod(probe.Get(), method) : nullptr;
+        // This runtime resolves overrides on the class itself: no probe
+        // instance, so no script constructor runs while lists are built.
+        ScriptingMethodPtr resolved = klass->FindOverride(method);
         if (resolved == nullptr)
             return;
         ManagedFieldCommand command{};

@@ -531,6 +531,34 @@ namespace
             RunNestedCommands(block, &v, nested);
     }
 
+    // Least stream bytes one run of a block reads under the binary read:
+    // what bounds a stored count of nested elements before their array is made.
+    uint64_t MinimumBlockBytes(const ManagedFieldCommand* first, const ManagedFieldCommand* end)
+    {
+        uint64_t total = 0;
+        for (const ManagedFieldCommand* c = first; c < end; ++c)
+        {
+            const ManagedFieldCommandData& d = c->data;
+            if (d.callbackMethod != nullptr || c->handler == &NestedSingle<BinaryReadVisitor>)
+                continue;   // a nested class reads nothing itself; its fields follow
+            if (d.elementHandler != nullptr)
+            {
+                total += 4;  // a count; its elements may be none
+                c += std::max(d.subCommandCount, 0);
+            }
+            else if ((d.metaFlags & kFieldMetaFixedBuffer) || d.transferTypeCode == mrt::TypeCode::String)
+                total += 4;
+            else if (d.fieldClass != nullptr && d.fieldClass->IsReferenceType())
+                total += 12;  // a reference or a composite value
+            else
+            {
+                const int32_t size = ManagedValueSize(d.fieldClass);
+                total += size >= 4 ? (uint64_t)size : 1;
+            }
+        }
+        return total;
+    }
+
     template<class V>
     void NestedArray(const ManagedFieldCommandData& c, ManagedTransferContext& ctx)
     {
@@ -567,7 +595,8 @@ namespace
             v.GetCachedReader().Read(count);
             // Elements without stored fields still count one byte, so a
             // damaged count cannot make a huge array.
-            if (!v.AcceptElementCount(count, 1))
+            const uint64_t elementBytes = std::max<uint64_t>(1, MinimumBlockBytes(block.first, block.end));
+            if (!v.AcceptElementCount(count, elementBytes))
                 return;
             ResizeManagedArrayHolder(holder, element, count);
             for (int32_t i = 0; i < count && !v.HasError(); ++i)
