@@ -19,6 +19,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
 
 ScriptingClassPtr ManagedFieldClass(ScriptingFieldPtr field)
@@ -244,6 +245,17 @@ void DestroyManagedHandlerTables()
     s_Registry->~dynamic_array<ManagedHandlerTable*>();
     FreeWithLabel(s_Registry, kMemSerialization);
     s_Registry = nullptr;
+}
+
+namespace
+{
+    // The tables go with the rest of the process's module state at shut-down.
+    InitCleanupNode s_RegistryNode;
+    void CleanupManagedHandlerTables(void*) { DestroyManagedHandlerTables(); }
+    struct RegisterRegistryNode
+    {
+        RegisterRegistryNode() { RegisterInitCleanupNode(&s_RegistryNode, nullptr, CleanupManagedHandlerTables, kInitOrderDefault, nullptr); }
+    } s_RegisterRegistryNode;
 }
 
 // ---------------------------------------------------------------------------

@@ -94,6 +94,7 @@ namespace MFTest
                 game.Register<CycleScript>("", "CycleScript");
                 game.Register<PrivateScript>("Game", "PrivateScript");
                 game.Register<CallbackOnly>("Game", "CallbackOnly");
+                game.Register<AbstractScript>("Game", "AbstractScript");
                 game.Register<Linked>("Game", "Linked");
                 game.Register<Older>("Game", "Older");
                 ResetCoreScriptingClasses();

@@ -351,6 +351,13 @@ namespace MFTest
         }
     };
 
+    class AbstractScript : public MonoBehaviour
+    {
+        MRT_CLASS(AbstractScript, MonoBehaviour)
+    public:
+        virtual void Run() = 0;
+    };
+
     // Callbacks and no fields.
     class CallbackOnly final : public MonoBehaviour, public ISerializationCallbackReceiver
     {

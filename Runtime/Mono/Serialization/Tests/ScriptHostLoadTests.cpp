@@ -172,3 +172,24 @@ TEST_F(ScriptHostTest, UnsupportedOrMissingClassesLeaveTheHostWithoutInstance)
     EXPECT_TRUE(host->m_Ref.m_Instance) << "a null class only reports the missing script";
     EXPECT_EQ(log.Count("Instance couldn't be created because type was null."), 0);
 }
+
+TEST_F(ScriptHostTest, AnAbstractScriptClassIsRefusedWithItsMessages)
+{
+    MonoScript* script = CreateMonoScriptForClass(mrt::TypeOf<AbstractScript>::Get());
+    ASSERT_NE(script, nullptr);
+    objects.push_back(script);
+    MFScriptHost* host = MakeObject<MFScriptHost>();
+    LogCapture log;
+    host->m_Ref.SetClass(*host, mrt::TypeOf<AbstractScript>::Get(), nullptr);
+    EXPECT_EQ(log.Count("Can not create instance of abstract class 'AbstractScript'."), 1);
+    EXPECT_EQ(log.Count("The script of this host is not supported"), 1);
+    EXPECT_EQ(host->m_Ref.GetScriptType(), kScriptTypeClassIsAbstract);
+    EXPECT_FALSE(host->m_Ref.m_Instance);
+
+    // By script: only the warning.
+    LogCapture byScript;
+    host->m_Ref.SetScript(*host, script->GetInstanceID(), nullptr);
+    EXPECT_EQ(byScript.Count("Can not create instance"), 0);
+    EXPECT_EQ(byScript.Count("The script of this host is not supported"), 1);
+    EXPECT_FALSE(host->m_Ref.m_Instance);
+}
