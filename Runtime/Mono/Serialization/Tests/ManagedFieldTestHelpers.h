@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 #include "Runtime/Mono/Serialization/Tests/ManagedFieldTestSupport.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
@@ -118,6 +119,61 @@ namespace MFTest
             if (std::string(c.Name()) == name)
                 return c;
         return TypeTreeIterator();
+    }
+
+    // An instance with a value in every serialized field.
+    inline mrt::Ref<Everything> Filled(Object* texture)
+    {
+        mrt::Ref<Everything> e = mrt::New<Everything>();
+        e->baseValue = -3;
+        e->flag = true;
+        e->number = 42;
+        e->wide = 1ll << 40;
+        e->octet = 200;
+        e->letter = u'Z';
+        e->precise = 2.5;
+        e->ratio = 0.25f;
+        e->mode = Mode::On;
+        e->title = mrt::String::FromUtf8("héllo");
+        e->position = {1, 2, 3};
+        e->tint = {0.5f, 0.25f, 1, 1};
+        for (int i = 0; i < 16; ++i)
+            e->matrix.m[i] = (float)i;
+        e->packed = {1, 2, 3, 4};
+        e->layers = {0x80000001u};
+        e->property = {99};
+        e->cell = {-1, 7};
+        e->numbers = mrt::Array<int32_t>::New(3);
+        (*e->numbers)[0] = 10;
+        (*e->numbers)[2] = 30;
+        e->ratios = mrt::List<float>::From({1.5f, 2.5f});
+        e->bytes = mrt::Array<uint8_t>::New(5);
+        e->words = mrt::Array<mrt::Ref<mrt::String>>::New(2);
+        (*e->words)[0] = mrt::String::FromUtf8("ab");
+        e->stats = {4, 1.5f};
+        e->statsArray = mrt::Array<Stats>::New(2);
+        (*e->statsArray)[1] = {8, 2.5f};
+        e->buffers.ints[3] = 77;
+        e->buffers.shorts[1] = -5;
+        e->item = mrt::New<Item>();
+        e->item->count = 6;
+        e->item->label = mrt::String::FromUtf8("bag");
+        e->items = mrt::New<mrt::List<mrt::Ref<Item>>>();
+        e->items->Add(mrt::New<Item>());
+        e->texture = mrt::As<Texture>(ScriptingWrapperForObject(texture));
+        e->textures = mrt::New<mrt::List<mrt::Ref<Texture>>>();
+        e->textures->Add(e->texture);
+        e->textures->Add(nullptr);
+        e->curve = mrt::New<MFTest::AnimationCurve>();
+        ::AnimationCurve::Keyframe key;
+        key.time = 1;
+        key.value = 3;
+        e->curve->m_Ptr->AddKey(key);
+        e->padding = mrt::New<MFTest::RectOffset>();
+        *e->padding->m_Ptr = ::RectOffset(1, 2, 3, 4);
+        e->secret = 13;
+        e->hidden = 5;
+        return e;
     }
 
     template<class T>

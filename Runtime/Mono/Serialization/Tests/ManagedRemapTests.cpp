@@ -108,3 +108,24 @@ TEST_F(RemapTest, CallbacksFrameTheRemapOnlyWhenReferencesAreRewritten)
     Remap(l.Get(), functor, false, kDontRunSerializationCallbacks);
     EXPECT_EQ(std::count(Item::s_Calls.begin(), Item::s_Calls.end(), "before:0"), 0);
 }
+
+TEST_F(RemapTest, EveryReferenceOfAFullInstanceIsVisitedAndRewritten)
+{
+    MFTexture* a = MakeObject<MFTexture>();
+    MFTexture* b = MakeObject<MFTexture>();
+    mrt::Ref<Everything> e = Filled(a);
+    e->item->icon = e->texture;
+    RecordingFunctor functor;
+    functor.map[a->GetInstanceID()] = b->GetInstanceID();
+    Remap(e.Get(), functor, true);
+    // item.icon, items[0].icon, texture, textures[0], textures[1], self.
+    size_t seenA = 0;
+    for (const auto& s : functor.seen)
+        seenA += s.first == a->GetInstanceID();
+    EXPECT_EQ(seenA, 3u);
+    EXPECT_EQ(functor.seen.size(), 6u);
+    EXPECT_EQ(GetInstanceIDFromScriptingWrapper(e->texture.Get()), b->GetInstanceID());
+    EXPECT_EQ(GetInstanceIDFromScriptingWrapper(e->item->icon.Get()), b->GetInstanceID());
+    EXPECT_EQ(GetInstanceIDFromScriptingWrapper((*e->textures)[0].Get()), b->GetInstanceID());
+    EXPECT_EQ(e->number, 42) << "plain data is not visited";
+}

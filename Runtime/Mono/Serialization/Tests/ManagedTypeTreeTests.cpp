@@ -270,3 +270,32 @@ TEST_F(TypeTreeTest, StoredNodesUnderOtherNamesOrTypes)
     ASSERT_TRUE(target->numbers) << "present with 0 elements: an empty array";
     EXPECT_EQ(target->numbers->Length(), 0);
 }
+
+TEST_F(TypeTreeTest, EveryFieldKindReadsBackThroughItsOwnTree)
+{
+    MFTexture* texture = MakeObject<MFTexture>();
+    mrt::Ref<Everything> source = Filled(texture);
+    TypeTree tree;
+    BuildTree(source.Get(), tree);
+    const dynamic_array<uint8_t> data = WriteFields(source.Get());
+    mrt::Ref<Everything> target = mrt::New<Everything>();
+    ASSERT_TRUE(ReadWithTree(target.Get(), tree, data));
+    EXPECT_EQ(target->baseValue, -3);
+    EXPECT_EQ(target->wide, 1ll << 40);
+    EXPECT_EQ(target->letter, u'Z');
+    EXPECT_EQ(target->mode, Mode::On);
+    EXPECT_EQ(target->title->ToUtf8(), "héllo");
+    EXPECT_EQ(std::memcmp(&target->matrix, &source->matrix, sizeof(Matrix4x4)), 0);
+    EXPECT_EQ(target->packed.a, 4);
+    EXPECT_EQ(target->layers.mask, 0x80000001u);
+    EXPECT_EQ(target->property.id, 99);
+    EXPECT_EQ((*target->ratios)[1], 2.5f);
+    EXPECT_EQ((*target->words)[0]->ToUtf8(), "ab");
+    EXPECT_EQ((*target->statsArray)[1].speed, 2.5f);
+    EXPECT_EQ(target->buffers.ints[3], 77);
+    EXPECT_EQ(target->item->label->ToUtf8(), "bag");
+    EXPECT_EQ((*target->textures)[0].Get(), source->texture.Get());
+    EXPECT_EQ(target->curve->m_Ptr->GetKey(0).value, 3);
+    EXPECT_EQ(*target->padding->m_Ptr, ::RectOffset(1, 2, 3, 4));
+    EXPECT_EQ(target->secret, 13);
+}
