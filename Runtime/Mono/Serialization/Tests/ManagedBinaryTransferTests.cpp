@@ -103,7 +103,7 @@ TEST_F(BinaryTransferTest, StreamFormOfScalarsStringsAndArrays)
     // wide follows number with no gap.
     EXPECT_EQ(Read<int64_t>(data, 12), 0);
 
-    // The same fields read back in the same places: locate them by reading each piece.
+    // Everything written reads back where it was written.
     mrt::Ref<Everything> back = mrt::New<Everything>();
     ASSERT_TRUE(ReadFields(back.Get(), data));
     EXPECT_EQ(back->ratios->Count(), 3) << "the count, not the capacity";
