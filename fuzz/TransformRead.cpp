@@ -12,9 +12,46 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/ObjectSerialize.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
 
 namespace
 {
+    // A game object as files up to version 4 stored it: its stored tree
+    // guides the read of the bytes.
+    struct OldGameObject
+    {
+        dynamic_array<ComponentPairOldLayout> m_Component;
+        uint32_t m_Layer = 0;
+        core::string m_Name;
+        uint16_t m_Tag = 0;
+        bool m_IsActive = false;
+        static const char* GetTypeString() { return "GameObject"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(4);
+            transfer.Transfer(m_Component, "m_Component", 65);
+            transfer.Transfer(m_Layer, "m_Layer");
+            transfer.Transfer(m_Name, "m_Name");
+            transfer.Transfer(m_Tag, "m_Tag");
+            transfer.Transfer(m_IsActive, "m_IsActive");
+        }
+    };
+
+    const TypeTree& OldLayoutTree()
+    {
+        static TypeTree tree;
+        static bool built = false;
+        if (!built)
+        {
+            OldGameObject stored;
+            BuildTypeTreeForValue(stored, "GameObject", tree);
+            built = true;
+        }
+        return tree;
+    }
+
     void Initialize()
     {
         static bool done = false;
@@ -44,7 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     buffer.resize_uninitialized(size - 1);
     if (size > 1)
         std::memcpy(buffer.data(), data + 1, size - 1);
-    if (data[0] & 1)
+    if (data[0] & 4)
+    {
+        GameObject* go = CreateObjectOfType<GameObject>(kMemBaseObject);
+        ReadValueWithTypeTree(*go, "GameObject", OldLayoutTree(), buffer);
+        go->GetComponentContainerInternal().clear();
+        DestroySingleObject(go);
+    }
+    else if (data[0] & 1)
     {
         GameObject* go = CreateObjectOfType<GameObject>(kMemBaseObject);
         ReadObjectFromBuffer(*go, buffer, (data[0] & 2) ? (uint32_t)kIgnoreObjectLinks : 0u);

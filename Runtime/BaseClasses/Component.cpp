@@ -52,6 +52,11 @@ void Component::SendMessageAny(const MessageIdentifier& message, MessageData& da
 
 InstanceID Component::GetReportedDependency() const { return m_GameObject ? m_GameObject->GetInstanceID() : 0; }
 
+void Component::ReportDependencies(DependencyCollector& collector) const
+{
+    collector.ReportReferenced(GetReportedDependency());
+}
+
 InstanceID Component::GameObjectIDOf(const GameObject* gameObject)
 {
     return gameObject ? gameObject->GetInstanceID() : 0;

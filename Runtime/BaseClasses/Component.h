@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/DependencyCollector.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
@@ -39,6 +40,8 @@ public:
     void SetGameObject(GameObject* gameObject) { m_GameObject = gameObject; }
 
     void SendMessageAny(const MessageIdentifier& message, MessageData& data);
+    // Reports the owning game object (nothing when unattached).
+    void ReportDependencies(DependencyCollector& collector) const;
     // The owning game object's id, 0 when unattached.
     InstanceID GetReportedDependency() const;
 

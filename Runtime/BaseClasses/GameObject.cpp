@@ -7,6 +7,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 #include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringFormat.h"
 
@@ -192,6 +193,12 @@ void GameObject::ReplaceTransform(Transform* replacement)
     slot.hierarchy->transforms[slot.index] = replacement;
     replacement->SetTransformAccessInternal(slot);
     replacement->CopyLocalValuesFromHierarchy();
+    // A rect transform starts where the transform was.
+    if (replacement->Is<UI::RectTransform>())
+    {
+        const Vector3f local = replacement->GetLocalPosition();
+        static_cast<UI::RectTransform*>(replacement)->SetAnchoredPositionWithoutNotification(Vector2f(local.x, local.y));
+    }
 
     m_Component[0] = MakeComponentPair(replacement);
     old->SetGameObject(nullptr);
@@ -448,6 +455,12 @@ void GameObject::CopyStateForClone(const GameObject& source)
     m_IsActiveCached = 255;
 }
 
+void GameObject::ReportDependencies(DependencyCollector& collector) const
+{
+    for (const ComponentPair& pair : m_Component)
+        collector.ReportReferenced(pair.component ? pair.component->GetInstanceID() : 0);
+}
+
 void GameObject::RelinkActiveList()
 {
     m_ActiveListNode.RemoveFromList();
@@ -517,6 +530,11 @@ namespace
             target.SetLocalPosition(source.GetLocalPosition());
             target.SetLocalRotation(source.GetLocalRotation());
             target.SetLocalScale(source.GetLocalScale());
+            if (target.Is<UI::RectTransform>())
+            {
+                const Vector3f local = source.GetLocalPosition();
+                static_cast<UI::RectTransform&>(target).SetAnchoredPositionWithoutNotification(Vector2f(local.x, local.y));
+            }
         }
         Transform::ReleaseTransformHierarchy(source);
         Transform::RebuildTransformHierarchy(target);

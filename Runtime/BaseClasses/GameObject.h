@@ -4,6 +4,7 @@
 // Transform), a layer, a tag and an active flag.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObjectListNode.h"
@@ -37,6 +38,24 @@ struct ComponentPairReference
         transfer.Transfer(component, "component");
     }
 };
+
+// The entry of the component list as stored up to version 4: the class id
+// (ignored when read) and the component.
+struct ComponentPairOldLayout
+{
+    int32_t first = 0;
+    PPtr<Vezoz::Component> second;
+
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
+
+class TypeTreeReadVisitor;
 
 enum GameObjectActivationState : uint32_t
 {
@@ -120,6 +139,8 @@ public:
     void SetTag(uint16_t tag);
     int GetSceneHandle() const;
     void CopyStateForClone(const GameObject& source);
+    // Reports every component.
+    void ReportDependencies(DependencyCollector& collector) const;
     void RelinkActiveList();
     ListNode<GameObject>& GetActiveListNode() { return m_ActiveListNode; }
 
@@ -165,7 +186,20 @@ void GameObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(6);
-    if (!(transfer.GetFlags() & kIgnoreObjectLinks))
+    bool oldLayout = false;
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeReadVisitor>)
+        oldLayout = transfer.IsVersionAtMost(4);
+    if (oldLayout)
+    {
+        // Older files pair each component with its class id; every component
+        // that resolves is appended, whatever the transfer options.
+        dynamic_array<ComponentPairOldLayout> references(kMemTempAlloc);
+        if (transfer.Transfer(references, "m_Component", 65))
+            for (const ComponentPairOldLayout& reference : references)
+                if (Vezoz::Component* component = ResolveComponent(reference.second.GetInstanceID()))
+                    m_Component.push_back(MakeComponentPair(component));
+    }
+    else if (!(transfer.GetFlags() & kIgnoreObjectLinks))
     {
         dynamic_array<ComponentPairReference> references(kMemTempAlloc);
         if (!transfer.IsReading())
@@ -189,6 +223,6 @@ void GameObject::Transfer(TransferFunction& transfer)
         m_Name.Assign(name.c_str(), GetMemoryLabel());
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
-    if (!TransferFunction::IsRemapPPtrTransfer())
+    if (!TransferFunction::IsRemapPPtrTransfer() && !oldLayout)
         RemoveNullComponents();
 }

@@ -9,7 +9,17 @@
 class IIMGUI { public: virtual ~IIMGUI() {} };
 class IPhysics { public: virtual ~IPhysics() {} };
 class ITextRendering { public: virtual ~ITextRendering() {} };
-class IAnimation { public: virtual ~IAnimation() {} };
+class IAnimationBinding;
+struct RuntimeTypeRecord;
+class IAnimation
+{
+public:
+    virtual ~IAnimation() {}
+    // Lets curves of the type's properties bind through the binding under a
+    // binding kind; a null binding withdraws the registration.
+    virtual void RegisterAnimationBinding(const RuntimeTypeRecord* /*type*/, int /*bindingKind*/,
+                                          IAnimationBinding* /*binding*/) {}
+};
 class ICaptureScreenshot { public: virtual ~ICaptureScreenshot() {} };
 class IWind { public: virtual ~IWind() {} };
 class IParticleSystem { public: virtual ~IParticleSystem() {} };

@@ -1,5 +1,8 @@
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 
+#include <atomic>
+#include <cstring>
+
 namespace
 {
     const char* const kSystemTypeNames[kPlayerLoopSystemCount] = {
@@ -135,4 +138,34 @@ void FillPlayerLoopSystemTypes(ScriptingClassLookupFunction lookup)
 void* GetPlayerLoopSystemType(int32_t index)
 {
     return index >= 0 && index < kPlayerLoopSystemCount ? s_SystemTypes[index] : nullptr;
+}
+
+namespace
+{
+    std::atomic<PlayerLoopSystemCallback> s_SystemCallbacks[kPlayerLoopSystemCount];
+}
+
+int32_t FindPlayerLoopSystemIndex(const char* nestedName)
+{
+    if (nestedName == nullptr)
+        return -1;
+    for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
+        if (std::strcmp(kSystemTypeNames[i], nestedName) == 0)
+            return i;
+    return -1;
+}
+
+bool SetPlayerLoopSystemCallback(const char* nestedName, PlayerLoopSystemCallback callback)
+{
+    const int32_t index = FindPlayerLoopSystemIndex(nestedName);
+    if (index < 0)
+        return false;
+    s_SystemCallbacks[index].store(callback, std::memory_order_release);
+    return true;
+}
+
+PlayerLoopSystemCallback GetPlayerLoopSystemCallback(int32_t index)
+{
+    return index >= 0 && index < kPlayerLoopSystemCount ? s_SystemCallbacks[index].load(std::memory_order_acquire)
+                                                        : nullptr;
 }

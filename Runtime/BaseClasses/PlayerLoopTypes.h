@@ -38,3 +38,13 @@ typedef void* (*ScriptingClassLookupFunction)(const char* assembly, const char* 
 // until the next fill.
 void FillPlayerLoopSystemTypes(ScriptingClassLookupFunction lookup);
 void* GetPlayerLoopSystemType(int32_t index);
+
+// The engine's own work of a player-loop system: a subsystem installs it at
+// its class initialisation and the player loop calls it when it runs the
+// system. Null when none is installed.
+typedef void (*PlayerLoopSystemCallback)();
+// The index of the system "Phase/System", or -1.
+int32_t FindPlayerLoopSystemIndex(const char* nestedName);
+// False (and nothing installed) for a name that is no system.
+bool SetPlayerLoopSystemCallback(const char* nestedName, PlayerLoopSystemCallback callback);
+PlayerLoopSystemCallback GetPlayerLoopSystemCallback(int32_t index);

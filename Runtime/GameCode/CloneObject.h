@@ -55,10 +55,41 @@ private:
     dynamic_array<uint8_t*> m_Blocks;
 };
 
+class Transform;
+struct Quaternionf;
+struct Vector3f;
+
 // The clone (named with "(Clone)" appended) awakened, or null. Game objects
 // and components are copied with their whole transform subtree.
 Object* CloneObject(Object& source);
+// As CloneObject, under the parent (its last child), keeping the source's
+// world pose when asked. A persistent parent is refused with an error and
+// the clone made without one.
+Object* CloneObjectWithParent(Object& source, Transform& parent, bool keepWorld);
+// A clone placed at the world position and rotation, awakened.
+Object* InstantiateWithPositionAndRotation(Object& source, const Vector3f& position, const Quaternionf& rotation);
+// The clone placed and named, not yet awakened.
+Object* InstantiateObject(Object& source, Transform* parent, const Vector3f& position, const Quaternionf& rotation,
+                          CloneRemapTable& table);
 // The clone of the source with its stored name, not awakened.
-Object* CloneObjectData(Object& source, CloneRemapTable& table);
+Object* CloneObjectData(Object& source, Transform* parent, CloneRemapTable& table);
 Object* ProduceClone(Object& source);
+// Copies the source transform's subtree with new game objects and
+// components (under the parent, or as a new tree) and records every
+// (source, clone) id pair; the clones hold default data.
+void CloneTransformSubtree(Transform& source, Transform* parent, CloneRemapTable& table);
+// Awakens every clone of the table with mode 4; the clone becomes null when
+// awakening destroyed it, or its game object's current transform.
 void AwakeClonedObjects(Object*& clone, const CloneRemapTable& table);
+// Gives the clone's transform the source transform's world pose.
+void CopyWorldPose(Object& source, Object& clone);
+
+// Filled by the scripting side so that a clone of a script-carrying object
+// gets its source's script (by script asset, else by managed class) before
+// the data is read into it; without it a clone has no script fields.
+struct CloneScriptHooks
+{
+    // Called for every produced clone; acts on the types that host a script.
+    void (*assignScript)(Object& source, Object& clone) = nullptr;
+};
+void SetCloneScriptHooks(const CloneScriptHooks& hooks);

@@ -2,12 +2,15 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <strings.h>
 
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ComponentRequirements.h"
 #include "Runtime/Misc/DestroyBatch.h"
+#include "Runtime/Misc/ScriptComponentHooks.h"
+#include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringFormat.h"
 
@@ -57,6 +60,117 @@ namespace
     {
         return transform ? transform->GetGameObjectPtr() : nullptr;
     }
+
+    ScriptComponentHooks s_ScriptHooks;
+
+    bool ClassIsOrDerives(ScriptingClassPtr klass, ScriptingClassPtr base)
+    {
+        return klass != nullptr && base != nullptr && (klass == base || ScriptingClassIsSubclassOf(klass, base));
+    }
+
+    // The managed class of a component: its script's for script components,
+    // its native type's otherwise.
+    ScriptingClassPtr ManagedClassOf(Vezoz::Component& component)
+    {
+        if (IsScriptComponentType(component.GetTypeRecord()))
+            return s_ScriptHooks.getComponentClass ? s_ScriptHooks.getComponentClass(component) : nullptr;
+        return s_ScriptHooks.getNativeTypeClass ? s_ScriptHooks.getNativeTypeClass(component.GetTypeRecord()) : nullptr;
+    }
+
+    ScriptingClassPtr ManagedClassOf(const ComponentAddEntry& entry)
+    {
+        if (entry.scriptClass)
+            return entry.scriptClass;
+        return s_ScriptHooks.getNativeTypeClass ? s_ScriptHooks.getNativeTypeClass(entry.type) : nullptr;
+    }
+
+    Object* FindScriptForClass(ScriptingClassPtr klass)
+    {
+        return klass && s_ScriptHooks.findScriptForClass ? s_ScriptHooks.findScriptForClass(klass) : nullptr;
+    }
+
+    bool NamespaceIsEngine(const char* ns)
+    {
+        static const char kEngine[] = "VezozEngine";
+        const size_t n = sizeof(kEngine) - 1;
+        if (ns == nullptr || strncasecmp(ns, kEngine, n) != 0)
+            return false;
+        return ns[n] == '\0' || std::strncmp(ns + n, ".", 1) == 0;
+    }
+
+    // A script component's name in messages: its class name and " (Script)".
+    core::string ComponentDisplayName(Vezoz::Component& component)
+    {
+        if (IsScriptComponentType(component.GetTypeRecord()))
+            if (ScriptingClassPtr klass = ManagedClassOf(component))
+                return FormatString("%s (Script)", ScriptingClassGetName(klass));
+        return core::string(NameOf(component.GetTypeRecord()));
+    }
+}
+
+void SetScriptComponentHooks(const ScriptComponentHooks& hooks) { s_ScriptHooks = hooks; }
+const ScriptComponentHooks& GetScriptComponentHooks() { return s_ScriptHooks; }
+
+bool IsScriptComponentType(const RuntimeTypeRecord* type)
+{
+    return type != nullptr && s_ScriptHooks.scriptComponentType != nullptr &&
+           type->IsDerivedFrom(s_ScriptHooks.scriptComponentType);
+}
+
+bool CheckScriptCanBeAdded(Object* script, core::string* error)
+{
+    if (script == nullptr)
+    {
+        SetError(error, "Can't add script behaviour because the script couldn't be found.");
+        return false;
+    }
+    const int32_t status = s_ScriptHooks.getScriptClassStatus ? s_ScriptHooks.getScriptClassStatus(*script) : 0;
+    const char* name = script->GetName();
+    switch (status)
+    {
+        case 0: return true;
+        case -1:
+            SetError(error, FormatString("Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.", name));
+            return false;
+        case -3:
+            SetError(error, FormatString("Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!", name));
+            return false;
+        case -4:
+            SetError(error, FormatString("Can't add script behaviour %s. The script class can't be abstract!", name));
+            return false;
+        case -5:
+            SetError(error, FormatString("Can't add script behaviour %s. The script can't be an interface!", name));
+            return false;
+        case -6:
+            SetError(error, FormatString("Can't add script behaviour %s. Generic MonoBehaviours are not supported!", name));
+            return false;
+        default:
+            SetError(error, FormatString("Can't add script behaviour %s. The script needs to derive from MonoBehaviour!", name));
+            return false;
+    }
+}
+
+bool FindDisallowMultipleConflict(GameObject& gameObject, ScriptingClassPtr klass, ScriptingClassPtr& restricted,
+                                  ScriptingClassPtr& existing)
+{
+    restricted = klass && s_ScriptHooks.findDisallowMultipleBaseClass ? s_ScriptHooks.findDisallowMultipleBaseClass(klass)
+                                                                      : nullptr;
+    existing = nullptr;
+    if (restricted == nullptr)
+        return true;
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Vezoz::Component* component = gameObject.GetComponentAtIndex(i);
+        if (component == nullptr || !IsScriptComponentType(component->GetTypeRecord()))
+            continue;
+        ScriptingClassPtr other = ManagedClassOf(*component);
+        if (ClassIsOrDerives(other, restricted))
+        {
+            existing = other;
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- adding
@@ -132,6 +246,64 @@ bool CanAutoAddRequiredType(GameObject& gameObject, const RuntimeTypeRecord* typ
     return false;
 }
 
+namespace
+{
+    bool PlanScriptRequirements(GameObject& gameObject, ScriptingClassPtr scriptClass, ComponentAddPlan& toAdd,
+                                ComponentAddPlan& planned, core::string* error)
+    {
+        Object* script = FindScriptForClass(scriptClass);
+        if (script != nullptr && !CheckScriptCanBeAdded(script, error))
+            return false;
+        ScriptingClassPtr restricted = nullptr;
+        ScriptingClassPtr existing = nullptr;
+        if (!FindDisallowMultipleConflict(gameObject, scriptClass, restricted, existing))
+        {
+            const char* name = script && s_ScriptHooks.getScriptClassName ? s_ScriptHooks.getScriptClassName(*script)
+                                                                          : ScriptingClassGetName(scriptClass);
+            if (existing == restricted)
+                SetError(error, FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!",
+                                             name, gameObject.GetName(), ScriptingClassGetName(existing)));
+            else
+                SetError(error, FormatString("Can't add '%s' to %s because a '%s' is already added to the game object!\nA GameObject can only contain one '%s' component.",
+                                             name, gameObject.GetName(), ScriptingClassGetName(existing),
+                                             ScriptingClassGetName(restricted)));
+            return false;
+        }
+        if (scriptClass == nullptr || s_ScriptHooks.getRequiredComponentClasses == nullptr)
+            return true;
+        dynamic_array<ScriptingClassPtr> requiredClasses(kMemTempAlloc);
+        s_ScriptHooks.getRequiredComponentClasses(scriptClass, requiredClasses);
+        for (ScriptingClassPtr required : requiredClasses)
+        {
+            bool present = false;
+            for (const ComponentAddEntry& entry : planned)
+                present = present || ClassIsOrDerives(ManagedClassOf(entry), required);
+            for (size_t i = 0; i < gameObject.GetComponentCount() && !present; ++i)
+                if (Vezoz::Component* component = gameObject.GetComponentAtIndex(i))
+                    present = ClassIsOrDerives(ManagedClassOf(*component), required);
+            if (present)
+                continue;
+            if (NamespaceIsEngine(ScriptingClassGetNamespace(required)))
+            {
+                const RuntimeTypeRecord* native = GetTypeRegistry().FindTypeByName(ScriptingClassGetName(required));
+                if (native != nullptr && native->IsDerivedFrom(Vezoz::Component::GetTypeStatic()))
+                {
+                    if (!CanAutoAddRequiredType(gameObject, native, error) ||
+                        !PlanAddComponent(gameObject, native, nullptr, toAdd, planned, error))
+                        return false;
+                    continue;
+                }
+            }
+            // A script: without its script asset the requirement is skipped.
+            if (FindScriptForClass(required) == nullptr)
+                continue;
+            if (!PlanAddComponent(gameObject, s_ScriptHooks.scriptComponentType, required, toAdd, planned, error))
+                return false;
+        }
+        return true;
+    }
+}
+
 bool PlanAddComponent(GameObject& gameObject, const RuntimeTypeRecord* type, ScriptingClassPtr scriptClass,
                       ComponentAddPlan& toAdd, ComponentAddPlan& planned, core::string* error)
 {
@@ -189,12 +361,14 @@ bool PlanAddComponent(GameObject& gameObject, const RuntimeTypeRecord* type, Scr
             !PlanAddComponent(gameObject, requiredType, nullptr, toAdd, planned, error))
             return false;
     }
+    if (IsScriptComponentType(type) && !PlanScriptRequirements(gameObject, scriptClass, toAdd, planned, error))
+        return false;
     toAdd.push_back(ComponentAddEntry{type, scriptClass});
     return true;
 }
 
-Vezoz::Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeTypeRecord* type, ScriptingClassPtr,
-                                        Object*, core::string* error)
+Vezoz::Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeTypeRecord* type,
+                                        ScriptingClassPtr scriptClass, Object* scriptAsset, core::string* error)
 {
     if (type == nullptr)
         return nullptr;
@@ -225,6 +399,13 @@ Vezoz::Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeTyp
     else
     {
         gameObject.AddComponentInternal(component);
+        // The script first, so that its reset sees its fields.
+        if (IsScriptComponentType(type) && s_ScriptHooks.setScript != nullptr)
+        {
+            s_ScriptHooks.setScript(*component, scriptAsset, scriptClass);
+            if (!Exists(id, component))
+                return nullptr;
+        }
         component->Reset();
         component->ResetFromContext();
         if (!Exists(id, component))
@@ -243,8 +424,7 @@ Vezoz::Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeTyp
 Vezoz::Component* AddComponentWithScript(GameObject& gameObject, const RuntimeTypeRecord* type,
                                          ScriptingClassPtr scriptClass, core::string* error)
 {
-    // Script assets come from the scripting manager; without it there is none.
-    return AddComponentUnchecked(gameObject, type, scriptClass, nullptr, error);
+    return AddComponentUnchecked(gameObject, type, scriptClass, FindScriptForClass(scriptClass), error);
 }
 
 Vezoz::Component* AddComponent(GameObject& gameObject, const RuntimeTypeRecord* type, ScriptingClassPtr scriptClass,
@@ -276,6 +456,10 @@ Vezoz::Component* AddComponentByName(GameObject& gameObject, const char* classNa
     const RuntimeTypeRecord* type = GetTypeRegistry().FindTypeByName(className);
     if (type && type->IsDerivedFrom(Vezoz::Component::GetTypeStatic()))
         return AddComponent(gameObject, type, nullptr, error);
+    if (s_ScriptHooks.scriptComponentType && s_ScriptHooks.findScriptByClassName)
+        if (Object* script = s_ScriptHooks.findScriptByClassName(className))
+            return AddComponent(gameObject, s_ScriptHooks.scriptComponentType,
+                                s_ScriptHooks.getScriptClass ? s_ScriptHooks.getScriptClass(*script) : nullptr, error);
     if (type)
         SetError(error, FormatString("Can't add component because '%s' is not derived from Component.", className));
     else
@@ -353,6 +537,8 @@ bool CanRemoveComponentIgnoring(Vezoz::Component& component, const RuntimeTypeRe
                                      gameObject->GetName()));
         return false;
     }
+    const bool isScript = IsScriptComponentType(type);
+    const ScriptingClassPtr scriptClass = isScript ? ManagedClassOf(component) : nullptr;
     core::string dependents(kMemTempAlloc);
     int sameKind = 0;
     dynamic_array<const RuntimeTypeRecord*> required(kMemTempAlloc);
@@ -361,7 +547,8 @@ bool CanRemoveComponentIgnoring(Vezoz::Component& component, const RuntimeTypeRe
         Vezoz::Component* other = gameObject->GetComponentAtIndex(i);
         if (other == nullptr)
             continue;
-        if (other->GetTypeRecord() == type)
+        if (isScript ? (IsScriptComponentType(other->GetTypeRecord()) && ManagedClassOf(*other) == scriptClass)
+                     : other->GetTypeRecord() == type)
             ++sameKind;
         GetRequiredComponentTypes(other->GetTypeRecord(), required);
         for (const RuntimeTypeRecord* requiredType : required)
@@ -377,7 +564,8 @@ bool CanRemoveComponentIgnoring(Vezoz::Component& component, const RuntimeTypeRe
     }
     if (!dependents.empty() && sameKind < 2)
     {
-        SetError(error, FormatString("Can't remove %s because %s depends on it", NameOf(type), dependents.c_str()));
+        SetError(error, FormatString("Can't remove %s because %s depends on it", ComponentDisplayName(component).c_str(),
+                                     dependents.c_str()));
         return false;
     }
     SetError(error, core::string());
@@ -400,6 +588,12 @@ bool CanDestroyObject(Object* object, bool force)
     if (object->Is(Vezoz::Component::GetTypeStatic()))
     {
         Vezoz::Component& component = *static_cast<Vezoz::Component*>(object);
+        if (IsScriptComponentType(component.GetTypeRecord()) && s_ScriptHooks.isBeingDestroyed &&
+            s_ScriptHooks.isBeingDestroyed(component))
+        {
+            ErrorString(kDestroyMultipleTimes);
+            return false;
+        }
         GameObject* gameObject = component.GetGameObjectPtr();
         if (gameObject == nullptr)
             return true;
@@ -626,9 +820,22 @@ void GetComponentsInChildren(GameObject& gameObject, bool includeInactive, const
                 GetComponentsInChildren(*childObject, includeInactive, type, out);
 }
 
-Vezoz::Component* GetComponentByTypeOrScript(GameObject& gameObject, const RuntimeTypeRecord* type, Object*)
+Vezoz::Component* GetComponentByTypeOrScript(GameObject& gameObject, const RuntimeTypeRecord* type, Object* scriptAsset)
 {
-    return gameObject.QueryComponentByType(type);
+    if (type == nullptr || type != s_ScriptHooks.scriptComponentType)
+        return type ? gameObject.QueryComponentByType(type) : nullptr;
+    ScriptingClassPtr klass =
+        scriptAsset && s_ScriptHooks.getScriptClass ? s_ScriptHooks.getScriptClass(*scriptAsset) : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Vezoz::Component* component = gameObject.GetComponentAtIndex(i);
+        if (component && IsScriptComponentType(component->GetTypeRecord()) &&
+            ClassIsOrDerives(ManagedClassOf(*component), klass))
+            return component;
+    }
+    return nullptr;
 }
 
 void FindActiveGameObjectsWithTag(uint32_t tag, dynamic_array<GameObject*>& out)
@@ -664,7 +871,10 @@ core::string GetObjectDescription(Object* object)
 {
     if (object == nullptr)
         return "null";
-    const core::string typeText = FormatString("VezozEngine.%s", NameOf(object->GetTypeRecord()));
+    core::string typeText = FormatString("VezozEngine.%s", NameOf(object->GetTypeRecord()));
+    if (object->Is(Vezoz::Component::GetTypeStatic()) && IsScriptComponentType(object->GetTypeRecord()))
+        if (ScriptingClassPtr klass = ManagedClassOf(*static_cast<Vezoz::Component*>(object)))
+            typeText = ScriptingClassGetName(klass);
     return FormatString("%s (%s)", object->GetName(), typeText.c_str());
 }
 

@@ -41,6 +41,12 @@ Vezoz::Component* CreateAndAttachComponent(GameObject& gameObject, const Runtime
 bool CanAddComponentOfType(GameObject& gameObject, const RuntimeTypeRecord* type);
 Vezoz::Component* FindConflictingComponent(GameObject& gameObject, const RuntimeTypeRecord* type);
 bool CanAutoAddRequiredType(GameObject& gameObject, const RuntimeTypeRecord* type, core::string* error);
+// Script components (through the hooks of ScriptComponentHooks.h).
+bool CheckScriptCanBeAdded(Object* scriptAsset, core::string* error);
+// True when no component's script class conflicts with the class's
+// once-per-object restriction; otherwise the restricted and existing classes.
+bool FindDisallowMultipleConflict(GameObject& gameObject, ScriptingClassPtr scriptClass, ScriptingClassPtr& restricted,
+                                  ScriptingClassPtr& existing);
 
 // Removing and destroying.
 bool CanRemoveComponent(Vezoz::Component& component, core::string* error);

@@ -1,6 +1,9 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 
 #include "Runtime/Scripting/ScriptingBindings.h"
+#include "Runtime/BaseClasses/BehaviourBindings.h"
+#include "Runtime/GameCode/CloneObjectBindings.h"
+#include "Runtime/Transform/TransformBindings.h"
 
 #include <atomic>
 
@@ -83,6 +86,9 @@ void CleanupIcallHooks()
 // classes. Each calls RegisterIcall once per binding.
 static void (*const kBindingRegistrations[])() = {
     &RegisterObjectOffsetBinding,
+    &RegisterBehaviourBindings,
+    &RegisterCloneObjectBindings,
+    &RegisterTransformBindings,
     nullptr, // end of list
 };
 

@@ -5,6 +5,11 @@
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/PlayerLoopTypes.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingLookup.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Transform/RectTransformAnimationBinding.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/PPtrRemapVisitor.h"
@@ -21,6 +26,7 @@ namespace
     int s_LayoutDepth = 0;
     TransformChangeSystemHandle s_ChangeSystem = -1;
     TransformHierarchyChangeSystemHandle s_ParentChangeSystem = -1;
+    RectTransformSpriteQuery s_SpriteQuery = nullptr;
 
     struct LayoutScope
     {
@@ -59,6 +65,11 @@ namespace
     {
         UI::RectTransform::UpdateAllChanged();
     }
+}
+
+void SetRectTransformSpriteQuery(RectTransformSpriteQuery query)
+{
+    s_SpriteQuery = query;
 }
 
 bool CompareApproximatelyUlps(float a, float b, int32_t maxUlps)
@@ -306,6 +317,13 @@ void RectTransform::SendReapplyDrivenProperties()
     // there is nobody to reapply them.
     if (GetManagerFromSlotOrNull(kMonoManagerSlot) == nullptr)
         return;
+    ScriptingMethodPtr method = FindScriptingMethod("VezozEngine.CoreModule.dll", "VezozEngine", "RectTransform",
+                                                    "SendReapplyDrivenProperties");
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(ScriptingWrapperForObject(this));
+    invocation.Invoke(nullptr);
 }
 
 void RectTransform::AwakeAfterLoad(int mode)
@@ -334,8 +352,20 @@ void RectTransform::Reset()
 
 void RectTransform::ResetFromContext()
 {
-    // Sizing to a sprite needs the sprite renderer of the game object; no
-    // other context changes the defaults.
+    RectTransformSpriteInfo sprite;
+    if (s_SpriteQuery == nullptr || GetGameObjectPtr() == nullptr || !s_SpriteQuery(*GetGameObjectPtr(), sprite))
+        return;
+    if (!sprite.hasSprite)
+    {
+        SetSizeDelta(Vector2f(1.0f, 1.0f));
+        return;
+    }
+    const float w = sprite.widthPixels / sprite.pixelsPerUnit;
+    const float h = sprite.heightPixels / sprite.pixelsPerUnit;
+    SetSizeDelta(Vector2f(w, h));
+    if (w != 0.0f && h != 0.0f)
+        SetPivot(Vector2f((sprite.boundsExtent.x - sprite.boundsCenter.x) / w,
+                          (sprite.boundsExtent.y - sprite.boundsCenter.y) / h));
 }
 
 void RectTransform::ResetForReplacement()
@@ -370,6 +400,8 @@ void RectTransform::InitializeClass()
         dispatch && s_ParentChangeSystem < 0)
         s_ParentChangeSystem = dispatch->RegisterSystemForType("gRectTransformParentHierarchyChangeSystem",
                                                                RectTransform::GetTypeStatic(), 4, OnParentChanged);
+    CreateRectTransformAnimationBinding();
+    SetPlayerLoopSystemCallback("PostLateUpdate/UpdateRectTransform", &RectTransform::UpdateAllChanged);
 }
 
 // Messages are numbered after the class initialisers ran.
@@ -381,6 +413,11 @@ void RectTransform::PostInitializeClass()
 
 void RectTransform::CleanupClass()
 {
+    DestroyRectTransformAnimationBinding();
+    SetPlayerLoopSystemCallback("PostLateUpdate/UpdateRectTransform", nullptr);
+    if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch();
+        dispatch && s_ParentChangeSystem >= 0)
+        dispatch->UnregisterSystem(s_ParentChangeSystem);
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch(); dispatch && s_ChangeSystem >= 0)
         dispatch->UnregisterSystem(s_ChangeSystem);
     s_ChangeSystem = -1;

@@ -107,6 +107,21 @@ void RectTransform::Transfer(TransferFunction& transfer)
 }
 }
 
+// What sizing a rect transform to its sprite needs of the 2D side, which
+// installs the query; without it no game object has a sprite renderer.
+struct RectTransformSpriteInfo
+{
+    bool hasSprite = false;
+    float widthPixels = 0.0f;
+    float heightPixels = 0.0f;
+    float pixelsPerUnit = 100.0f;
+    Vector2f boundsCenter;
+    Vector2f boundsExtent;
+};
+// False when the game object has no sprite renderer; else fills info.
+typedef bool (*RectTransformSpriteQuery)(GameObject& gameObject, RectTransformSpriteInfo& info);
+void SetRectTransformSpriteQuery(RectTransformSpriteQuery query);
+
 // True when a and b are at most maxUlps representable floats apart.
 bool CompareApproximatelyUlps(float a, float b, int32_t maxUlps);
 

@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 #include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 RUNTIME_TYPE_RECORD(Transform, &Vezoz::Component::s_TypeRecord, "Transform", "", 4, 0, 0);
@@ -731,10 +732,17 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     Vector3f worldPosition;
     Quaternionf worldRotation;
     Matrix3x3f worldScale;
+    // A rect transform also keeps its world placement and rect size.
+    UI::RectTransform* rect =
+        GetTypeRecord() == UI::RectTransform::GetTypeStatic() ? static_cast<UI::RectTransform*>(this) : nullptr;
+    Vector3f rectPosition;
+    Vector2f rectSize;
     if (option == kWorldPositionStays)
     {
         GetPositionAndRotation(worldPosition, worldRotation);
         worldScale = GetWorldScaleMatrix();
+        if (rect)
+            rect->GetWorldPositionAndSize(rectPosition, rectSize);
     }
 
     RuntimeScene* oldScene = GetScene();
@@ -769,6 +777,8 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     if (option == kWorldPositionStays)
     {
         hierarchy->SetWorldPositionRotationAndScale(index, worldPosition, worldRotation, worldScale);
+        if (rect)
+            rect->SetWorldPositionAndSize(rectPosition, rectSize, true);
         QueueHierarchyChange();
     }
 

@@ -242,6 +242,30 @@ void TransformChangeDispatch::DequeueHierarchy(TransformHierarchy& h)
     h.changedListIndex = -1;
 }
 
+// The kept hierarchies of each range sit at its start; the gap after them is
+// filled from the ends of later ranges, so nothing moves that does not have
+// to. The queue's order carries no meaning.
+int64_t CompactKeptHierarchies(TransformHierarchy** queue, const BlockRange* ranges, const int32_t* keptCounts,
+                               int rangeCount, BatchedRangeBuilder::JobRecord* scratch)
+{
+    for (int r = 0; r < rangeCount; ++r)
+        scratch[r] = BatchedRangeBuilder::JobRecord{ranges[r].startIndex, keptCounts[r]};
+    int64_t write = 0;
+    for (int r = 0; r < rangeCount; ++r)
+    {
+        write = scratch[r].firstRangeIndex + scratch[r].rangeCount;
+        const int64_t end = ranges[r].startIndex + ranges[r].rangeSize;
+        while (write < end)
+        {
+            const int64_t from = TakeLastRange(scratch, rangeCount, r);
+            if (from < 0)
+                return write;
+            queue[write++] = queue[from];
+        }
+    }
+    return write;
+}
+
 size_t TransformChangeDispatch::CountChangedTransforms(uint64_t systems)
 {
     if ((m_ChangedSystems & systems) == 0 || m_ChangedHierarchies.empty())
@@ -338,7 +362,8 @@ void TransformChangeDispatch::GatherChanged(uint64_t systems, BatchFunction func
 
     // One job-data block: ranges, kept counts, per-job arguments and fences.
     const size_t bytes = sizeof(BlockRange) * jobCount + sizeof(int32_t) * jobCount +
-                         sizeof(GatherJobArgument) * jobCount + sizeof(JobFence) * (size_t)(jobCount + count) + 64;
+                         sizeof(GatherJobArgument) * jobCount + sizeof(JobFence) * (size_t)(jobCount + count) +
+                         sizeof(BatchedRangeBuilder::JobRecord) * jobCount + 64;
     char* block = static_cast<char*>(AllocateWithLabel(bytes, kMemTempJobAlloc, 16));
     GatherJobData data;
     data.ranges = reinterpret_cast<BlockRange*>(block);
@@ -385,18 +410,10 @@ void TransformChangeDispatch::GatherChanged(uint64_t systems, BatchFunction func
         m_ChangedSystems &= ~systems;
     }
 
-    // Compact: the kept hierarchies of each range sit at its start.
-    int32_t write = 0;
-    for (int r = 0; r < rangeCount; ++r)
-    {
-        for (int32_t k = 0; k < data.keptCounts[r]; ++k)
-        {
-            TransformHierarchy* h = data.queue[data.ranges[r].startIndex + k];
-            data.queue[write] = h;
-            h->changedListIndex = write;
-            ++write;
-        }
-    }
+    BatchedRangeBuilder::JobRecord* kept = reinterpret_cast<BatchedRangeBuilder::JobRecord*>(dependencies + count);
+    const int64_t write = CompactKeptHierarchies(data.queue, data.ranges, data.keptCounts, rangeCount, kept);
+    for (int64_t q = 0; q < write; ++q)
+        data.queue[q]->changedListIndex = (int32_t)q;
     m_ChangedHierarchies.resize_uninitialized((size_t)write);
     FreeWithLabel(block, kMemTempJobAlloc);
 }

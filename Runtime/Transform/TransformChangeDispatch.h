@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DenseHashMap.h"
@@ -84,6 +85,11 @@ private:
     IntKeyHashMap<uint64_t> m_TypeMasks;
     uint64_t m_PollOnlySystems;
 };
+
+// After a collection: packs the hierarchies each range kept (at the start of
+// its range) into the front of the queue; returns how many there are.
+int64_t CompactKeptHierarchies(TransformHierarchy** queue, const BlockRange* ranges, const int32_t* keptCounts,
+                               int rangeCount, BatchedRangeBuilder::JobRecord* scratch);
 
 // The process's dispatch (created by its init/clean-up node); null before.
 TransformChangeDispatch* GetTransformChangeDispatch();

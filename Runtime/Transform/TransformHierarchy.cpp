@@ -285,6 +285,20 @@ void TransformHierarchy::RebindSubtree(int32_t index)
     }
 }
 
+void TransformHierarchy::RebindCopiedRange(Transform* const* sourceTransforms, const int32_t* indexMap, int32_t first)
+{
+    for (int32_t e = first; e != -1; e = next[e])
+    {
+        Transform* t = transforms[e];
+        t->m_TransformData = TransformAccess{this, (uint32_t)e};
+        t->m_Father = parentIndices[e] >= 0 ? transforms[parentIndices[e]] : nullptr;
+        const dynamic_array<Transform*>& sourceChildren = sourceTransforms[e]->m_Children;
+        t->m_Children.resize_uninitialized(sourceChildren.size());
+        for (size_t c = 0; c < sourceChildren.size(); ++c)
+            t->m_Children[c] = transforms[indexMap[sourceChildren[c]->m_TransformData.index]];
+    }
+}
+
 void TransformHierarchy::ReleaseExternalSlots(int32_t index)
 {
     // Nothing in the engine claims external slots; they are only reset.

@@ -105,6 +105,12 @@ struct TransformHierarchy
     // Sets each transform's (hierarchy, index) and parentIndices from the
     // transforms' parents, over the subtree of index.
     void RebindSubtree(int32_t index);
+    // For a run copied by instantiation (chain from first, ending with -1)
+    // whose transforms were replaced by their clones: binds each clone to its
+    // element, sets its parent from parentIndices and rebuilds its children
+    // from its source's children (sourceTransforms[e] is the source of
+    // element e, indexMap maps a source element to its copy).
+    void RebindCopiedRange(Transform* const* sourceTransforms, const int32_t* indexMap, int32_t first);
     void ReleaseExternalSlots(int32_t index);
 
     // Values and types.

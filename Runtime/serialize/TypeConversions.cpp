@@ -146,6 +146,15 @@ bool IsRenamedField(const char* typeName, const char* fieldName, const char* sto
     return it != table.end() && it->second.count(storedName) != 0;
 }
 
+const std::set<std::string>* FindFieldRenames(const char* typeName, const char* fieldName)
+{
+    const RenameTable& table = Renames();
+    if (table.empty())
+        return nullptr;
+    RenameTable::const_iterator it = table.find(std::make_pair(std::string(typeName), std::string(fieldName)));
+    return it != table.end() ? &it->second : nullptr;
+}
+
 void RegisterEngineFieldRenames()
 {
     static const char* const kRenames[][3] = {

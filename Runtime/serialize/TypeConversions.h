@@ -4,6 +4,9 @@
 // between stored and requested primitive types, and the old names under
 // which a field of a type may be stored.
 
+#include <set>
+#include <string>
+
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
 
 void RegisterConversion(const char* storedType, const char* requestedType, ConversionFunction function);
@@ -16,5 +19,8 @@ void ClearAllowedTypeConversions();
 void RegisterFieldRename(const char* typeName, const char* oldName, const char* newName);
 // Whether storedName is a registered old name of (typeName, fieldName).
 bool IsRenamedField(const char* typeName, const char* fieldName, const char* storedName);
+// The old names registered for (typeName, fieldName), in the set's order, or
+// null when there are none. The table is filled at start-up and only read later.
+const std::set<std::string>* FindFieldRenames(const char* typeName, const char* fieldName);
 // The engine's renames of old fields, by class name.
 void RegisterEngineFieldRenames();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/BehaviourBindings.h"
 #include "Runtime/BaseClasses/Tests/BehaviourTestSupport.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
@@ -142,4 +145,36 @@ TEST_F(BehaviourTest, BinaryFormIsOneEnabledBytePaddedToFour)
         EXPECT_EQ(copy->GetEnabled(), enabled);
         DestroySingleObject(copy);
     }
+}
+
+namespace
+{
+    // Stands in for a managed engine object: its first field is the native
+    // object's address.
+    class BehaviourPeer final : public mrt::Object
+    {
+        MRT_CLASS(BehaviourPeer, mrt::Object)
+    public:
+        void* m_CachedPtr = nullptr;
+    };
+}
+
+TEST_F(BehaviourTest, TheManagedEnabledStateGoesThroughTheSlots)
+{
+    static const bool s_Registered = [] {
+        mrt::Registry::Get().AddAssembly("BehaviourBindingsTest.dll").Register<BehaviourPeer>("Tests", "BehaviourPeer");
+        return true;
+    }();
+    (void)s_Registered;
+    GameObject* gameObject = NewTestGameObject("G", true);
+    objects.push_back(gameObject);
+    TestBehaviour* behaviour = AddTestBehaviour(*gameObject, "B");
+    mrt::Ref<BehaviourPeer> peer = mrt::New<BehaviourPeer>();
+    ScriptingObjectSetCachedPtr(peer.Get(), behaviour);
+    EXPECT_TRUE(BehaviourBindings::get_enabled(peer.Get()));
+    EXPECT_TRUE(BehaviourBindings::get_isActiveAndEnabled(peer.Get()));
+    BehaviourBindings::set_enabled(peer.Get(), false);
+    EXPECT_FALSE(behaviour->GetEnabled());
+    EXPECT_FALSE(BehaviourBindings::get_isActiveAndEnabled(peer.Get()));
+    EXPECT_EQ(CountsOf(*behaviour), (Counts{1, 1}));
 }

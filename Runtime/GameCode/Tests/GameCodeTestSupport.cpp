@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
@@ -16,6 +22,23 @@ RUNTIME_TYPE_RECORD(GameCodeTestObject, &EditorExtension::s_TypeRecord, "GameCod
 RUNTIME_TYPE_RECORD(GameCodeTestAsset, &NamedObject::s_TypeRecord, "GameCodeTestAsset", "", 910002, 0, 0);
 IMPLEMENT_OBJECT_SERIALIZE(GameCodeTestAsset)
 
+RUNTIME_TYPE_RECORD(GameCodeTestComponent, &Vezoz::Component::s_TypeRecord, "GameCodeTestComponent", "", 910003, 0, 0);
+IMPLEMENT_OBJECT_SERIALIZE(GameCodeTestComponent)
+
+std::vector<std::string>& GameCodeTestEvents()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+void GameCodeTestComponent::AwakeAfterLoad(int mode)
+{
+    awakeMode = mode;
+    GameCodeTestEvents().push_back("awake " + std::string(GetName()) + " " + std::to_string(mode));
+    if (destroyOnAwake && GetGameObjectPtr() != nullptr)
+        DestroyObjectHighLevel(GetGameObjectPtr(), false);
+}
+
 GameCodeTestObject* NewGameCodeTestObject()
 {
     return CreateObjectOfType<GameCodeTestObject>();
@@ -23,6 +46,11 @@ GameCodeTestObject* NewGameCodeTestObject()
 
 namespace
 {
+    void OnChildrenChanged(void* receiver, int, MessageData&)
+    {
+        GameCodeTestEvents().push_back("children " + std::string(static_cast<GameCodeTestComponent*>(receiver)->GetName()));
+    }
+
     class GameCodeEnvironment : public ::testing::Environment
     {
     public:
@@ -32,9 +60,19 @@ namespace
             InitializeObjectRegistry();
             RegisterBaseClassesTypes();
             RegisterDelayedCallManagerType();
+            RegisterGameObjectTypes();
+            RegisterTransformTypes();
+            RegisterRectTransformType();
             RegisterTypeWithModule(GameCodeTestObject::s_TypeRecord, "Core", ProduceHelper<GameCodeTestObject>);
             RegisterTypeWithModule(GameCodeTestAsset::s_TypeRecord, "Core", ProduceHelper<GameCodeTestAsset>);
+            RegisterTypeWithModule(GameCodeTestComponent::s_TypeRecord, "Core", ProduceHelper<GameCodeTestComponent>);
             GetTypeRegistry().InitializeAllTypes();
+            GetTypeRegistry().CallStaticInitializers();
+            GetMessageHandler().Initialize(Object::GetTypeStatic());
+            GetTypeRegistry().CallStaticPostInitializers();
+            GetMessageHandler().RegisterMessageCallback(GameCodeTestComponent::GetTypeStatic(),
+                                                        kMsgOnTransformChildrenChanged, OnChildrenChanged, nullptr);
+            GetMessageHandler().BuildMessageMatrix();
             FindManagerTypes();
         }
     };

@@ -3,7 +3,11 @@
 // The object registry and type registry set up once for this folder's tests,
 // with a plain object class to tie calls and references to.
 
+#include <string>
+#include <vector>
+
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
@@ -38,4 +42,32 @@ public:
     }
 };
 
+// A component with a value and a reference, for the hierarchy copies; it
+// records how it was awakened and can destroy its game object when awoken.
+class GameCodeTestComponent : public Vezoz::Component
+{
+    DECLARE_RUNTIME_TYPE(GameCodeTestComponent, Vezoz::Component)
+public:
+    explicit GameCodeTestComponent(MemLabelId label) : Vezoz::Component(label) {}
+    void AwakeAfterLoad(int mode) override;
+
+    int32_t value = 0;
+    PPtr<Object> target;
+    bool destroyOnAwake = false;
+    int awakeMode = -1;
+
+    DECLARE_OBJECT_SERIALIZE()
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(value, "m_Value");
+        transfer.Transfer(target, "m_Target");
+        transfer.Transfer(destroyOnAwake, "m_DestroyOnAwake");
+    }
+};
+
 GameCodeTestObject* NewGameCodeTestObject();
+// What the test components were told, in order ("awake Name 4",
+// "children Name").
+std::vector<std::string>& GameCodeTestEvents();

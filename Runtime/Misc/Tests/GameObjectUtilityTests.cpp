@@ -11,6 +11,9 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ComponentRequirements.h"
 #include "Runtime/Misc/DestroyBatch.h"
+#include "Runtime/Misc/ScriptComponentHooks.h"
+#include "Runtime/Scripting/ScriptingLookup.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 
@@ -45,6 +48,8 @@ UTILITY_TEST_COMPONENT(UtilNeedsMulti, Vezoz::Component, 0, 920009)
 UTILITY_TEST_COMPONENT(UtilX, Vezoz::Component, 0, 920010)
 UTILITY_TEST_COMPONENT(UtilY, Vezoz::Component, 0, 920011)
 UTILITY_TEST_COMPONENT(UtilNeedsXY, Vezoz::Component, 0, 920012)
+UTILITY_TEST_COMPONENT(UtilScript, Vezoz::Component, 0, 920013)
+UTILITY_TEST_COMPONENT(UtilNeedsScript, Vezoz::Component, 0, 920014)
 
 namespace
 {
@@ -76,6 +81,8 @@ namespace
             Register<UtilX>();
             Register<UtilY>();
             Register<UtilNeedsXY>();
+            Register<UtilScript>();
+            Register<UtilNeedsScript>();
             GetTypeRegistry().InitializeAllTypes();
             GetTypeRegistry().CallStaticInitializers();
             GetMessageHandler().Initialize(Object::GetTypeStatic());
@@ -88,6 +95,8 @@ namespace
             RegisterRequiredComponent(UtilNeedsXY::GetTypeStatic(), UtilY::GetTypeStatic());
             RegisterConflictingComponents(UtilX::GetTypeStatic(), UtilY::GetTypeStatic());
             RegisterAllowsMultipleComponents(UtilMulti::GetTypeStatic());
+            RegisterAllowsMultipleComponents(UtilScript::GetTypeStatic());
+            RegisterRequiredComponent(UtilNeedsScript::GetTypeStatic(), UtilScript::GetTypeStatic());
         }
     };
     ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new GameObjectUtilityEnvironment);
@@ -353,4 +362,223 @@ TEST_F(GameObjectUtilityTest, PathsDescriptionsAndTags)
     EXPECT_EQ(errors[0].instanceID, leaf->GetInstanceID());
     EXPECT_EQ(errors[1].message, "Tag: Nope is not defined.");
     EXPECT_EQ(errors[1].instanceID, 0);
+}
+
+// A stand-in for the scripting side: managed classes, script assets (plain
+// game objects named after their scripts) and script components of the
+// UtilScript type.
+namespace ScriptHooksTest
+{
+    class Health : public mrt::Object
+    {
+        MRT_CLASS(Health, mrt::Object)
+    };
+    class Mover : public mrt::Object
+    {
+        MRT_CLASS(Mover, mrt::Object)
+    };
+    class Singleton : public mrt::Object
+    {
+        MRT_CLASS(Singleton, mrt::Object)
+    };
+    class SubSingleton : public Singleton
+    {
+        MRT_CLASS(SubSingleton, Singleton)
+    };
+    class NativeA : public mrt::Object
+    {
+        MRT_CLASS(NativeA, mrt::Object)
+    };
+}
+
+namespace
+{
+    using namespace ScriptHooksTest;
+
+    struct FakeScripting
+    {
+        std::map<InstanceID, ScriptingClassPtr> componentClasses;
+        std::map<InstanceID, ScriptingClassPtr> assetClasses;
+        std::map<InstanceID, int32_t> assetStatus;
+        std::vector<std::string> assigned;
+        InstanceID beingDestroyed = 0;
+    };
+    FakeScripting* s_Fake = nullptr;
+
+    ScriptingClassPtr ClassOf(const char* name)
+    {
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            mrt::Assembly& game = mrt::Registry::Get().AddAssembly("ScriptHooksTest.dll");
+            game.Register<Health>("Game", "Health");
+            game.Register<Mover>("Game", "Mover");
+            game.Register<Singleton>("Game", "Singleton");
+            game.Register<SubSingleton>("Game", "SubSingleton");
+            game.Register<NativeA>("VezozEngine", "UtilA");
+        }
+        const std::string n(name);
+        if (n == "Health") return mrt::TypeOf<Health>::Get();
+        if (n == "Mover") return mrt::TypeOf<Mover>::Get();
+        if (n == "Singleton") return mrt::TypeOf<Singleton>::Get();
+        if (n == "SubSingleton") return mrt::TypeOf<SubSingleton>::Get();
+        if (n == "UtilA") return mrt::TypeOf<NativeA>::Get();
+        return nullptr;
+    }
+
+    class ScriptHooksTestFixture : public GameObjectUtilityTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameObjectUtilityTest::SetUp();
+            s_Fake = &fake;
+            ScriptComponentHooks hooks;
+            hooks.scriptComponentType = UtilScript::GetTypeStatic();
+            hooks.getComponentClass = [](Vezoz::Component& c) -> ScriptingClassPtr {
+                auto it = s_Fake->componentClasses.find(c.GetInstanceID());
+                return it == s_Fake->componentClasses.end() ? nullptr : it->second;
+            };
+            hooks.getNativeTypeClass = [](const RuntimeTypeRecord* type) -> ScriptingClassPtr {
+                return type == UtilA::GetTypeStatic() ? ClassOf("UtilA") : nullptr;
+            };
+            hooks.isBeingDestroyed = [](Vezoz::Component& c) { return c.GetInstanceID() == s_Fake->beingDestroyed; };
+            hooks.findScriptForClass = [](ScriptingClassPtr klass) -> Object* {
+                for (auto& [id, k] : s_Fake->assetClasses)
+                    if (k == klass)
+                        return FindObjectInRegistry(id);
+                return nullptr;
+            };
+            hooks.findScriptByClassName = [](const char* name) -> Object* {
+                for (auto& [id, k] : s_Fake->assetClasses)
+                    if (k->Name() == name)
+                        return FindObjectInRegistry(id);
+                return nullptr;
+            };
+            hooks.getScriptClass = [](Object& script) -> ScriptingClassPtr { return s_Fake->assetClasses[script.GetInstanceID()]; };
+            hooks.getScriptClassName = [](Object& script) -> const char* {
+                return s_Fake->assetClasses[script.GetInstanceID()]->Name().c_str();
+            };
+            hooks.getScriptClassStatus = [](Object& script) { return s_Fake->assetStatus[script.GetInstanceID()]; };
+            hooks.findDisallowMultipleBaseClass = [](ScriptingClassPtr klass) -> ScriptingClassPtr {
+                return ScriptingClassIsSubclassOf(klass, ClassOf("Singleton")) || klass == ClassOf("Singleton")
+                           ? ClassOf("Singleton")
+                           : nullptr;
+            };
+            hooks.getRequiredComponentClasses = [](ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& out) {
+                if (klass == ClassOf("Mover"))
+                {
+                    out.push_back(ClassOf("Health"));
+                    out.push_back(ClassOf("UtilA"));
+                }
+            };
+            hooks.setScript = [](Vezoz::Component& c, Object* script, ScriptingClassPtr klass) {
+                s_Fake->componentClasses[c.GetInstanceID()] = klass;
+                s_Fake->assigned.push_back(std::string(klass ? klass->Name() : "?") + (script ? " by asset" : " by class"));
+            };
+            SetScriptComponentHooks(hooks);
+            for (const char* name : {"Health", "Mover", "Singleton", "SubSingleton"})
+            {
+                GameObject* asset = NewObject((std::string(name) + "Script").c_str(), false);
+                fake.assetClasses[asset->GetInstanceID()] = ClassOf(name);
+                fake.assetStatus[asset->GetInstanceID()] = 0;
+                assets[name] = asset;
+            }
+        }
+        void TearDown() override
+        {
+            GameObjectUtilityTest::TearDown();
+            SetScriptComponentHooks(ScriptComponentHooks());
+            s_Fake = nullptr;
+        }
+        Vezoz::Component* AddScript(GameObject& go, const char* className, core::string* error)
+        {
+            return AddComponent(go, UtilScript::GetTypeStatic(), ClassOf(className), error);
+        }
+        FakeScripting fake;
+        std::map<std::string, GameObject*> assets;
+    };
+}
+
+TEST_F(ScriptHooksTestFixture, ScriptRequirementsAreAddedFirstAndBoundToTheirScripts)
+{
+    core::string error;
+    Vezoz::Component* mover = AddScript(*host, "Mover", &error);
+    ASSERT_NE(mover, nullptr) << error.c_str();
+    EXPECT_EQ(error, "");
+    // Health (a script) and UtilA (an engine class named by the script) first.
+    EXPECT_EQ(ComponentNames(*host), (std::vector<std::string>{"Transform", "UtilScript", "UtilA", "UtilScript"}));
+    EXPECT_EQ(fake.assigned, (std::vector<std::string>{"Health by asset", "Mover by asset"}));
+    EXPECT_EQ(fake.componentClasses[mover->GetInstanceID()], ClassOf("Mover"));
+    EXPECT_EQ(GetComponentByTypeOrScript(*host, UtilScript::GetTypeStatic(), assets["Health"]),
+              host->GetComponentAtIndex(1));
+    EXPECT_EQ(GetComponentByTypeOrScript(*host, UtilScript::GetTypeStatic(), nullptr), nullptr);
+    EXPECT_EQ(GetObjectDescription(mover), "Host (Mover)");
+
+    // A second Mover finds its requirements present.
+    fake.assigned.clear();
+    ASSERT_NE(AddScript(*host, "Mover", &error), nullptr);
+    EXPECT_EQ(fake.assigned, (std::vector<std::string>{"Mover by asset"}));
+
+    // By name: the native type first, else a script of that class.
+    GameObject* other = NewObject("Other");
+    EXPECT_NE(AddComponentByName(*other, "Health", &error), nullptr);
+    EXPECT_EQ(fake.componentClasses[other->GetComponentAtIndex(1)->GetInstanceID()], ClassOf("Health"));
+}
+
+TEST_F(ScriptHooksTestFixture, ScriptRefusalsWriteTheirTexts)
+{
+    ASSERT_NE(AddScript(*host, "SubSingleton", nullptr), nullptr);
+    core::string error;
+    EXPECT_EQ(AddScript(*host, "SubSingleton", &error), nullptr);
+    EXPECT_EQ(error, "Can't add 'SubSingleton' to Host because a 'SubSingleton' is already added to the game object!"
+                     "\nA GameObject can only contain one 'Singleton' component.");
+    GameObject* other = NewObject("Other");
+    ASSERT_NE(AddScript(*other, "Singleton", nullptr), nullptr);
+    EXPECT_EQ(AddScript(*other, "SubSingleton", &error), nullptr);
+    EXPECT_EQ(error, "Can't add 'SubSingleton' to Other because a 'Singleton' is already added to the game object!");
+
+    struct Case
+    {
+        int32_t status;
+        const char* message;
+    } cases[] = {
+        {-1, "Script HealthScript has not finished compilation yet. Please wait until compilation of the script has finished and try again."},
+        {-3, "Can't add script behaviour HealthScript. The scripts file name does not match the name of the class defined in the script!"},
+        {-4, "Can't add script behaviour HealthScript. The script class can't be abstract!"},
+        {-5, "Can't add script behaviour HealthScript. The script can't be an interface!"},
+        {-6, "Can't add script behaviour HealthScript. Generic MonoBehaviours are not supported!"},
+        {-2, "Can't add script behaviour HealthScript. The script needs to derive from MonoBehaviour!"},
+    };
+    const size_t before = host->GetComponentCount();
+    for (const Case& c : cases)
+    {
+        fake.assetStatus[assets["Health"]->GetInstanceID()] = c.status;
+        EXPECT_EQ(AddScript(*host, "Health", &error), nullptr);
+        EXPECT_EQ(error, c.message);
+    }
+    EXPECT_EQ(host->GetComponentCount(), before);
+    EXPECT_FALSE(CheckScriptCanBeAdded(nullptr, &error));
+    EXPECT_EQ(error, "Can't add script behaviour because the script couldn't be found.");
+}
+
+TEST_F(ScriptHooksTestFixture, RemovingAndDestroyingScriptComponents)
+{
+    Vezoz::Component* health = AddScript(*host, "Health", nullptr);
+    ASSERT_NE(AddComponent(*host, UtilNeedsScript::GetTypeStatic(), nullptr, nullptr), nullptr);
+    core::string error;
+    EXPECT_FALSE(CanRemoveComponent(*health, &error));
+    EXPECT_EQ(error, "Can't remove Health (Script) because UtilNeedsScript depends on it");
+    // Another script of another class does not count; one of the same class does.
+    ASSERT_NE(AddScript(*host, "Mover", nullptr), nullptr);
+    EXPECT_FALSE(CanRemoveComponent(*health, nullptr));
+    ASSERT_NE(AddScript(*host, "Health", nullptr), nullptr);
+    EXPECT_TRUE(CanRemoveComponent(*health, &error));
+
+    fake.beingDestroyed = health->GetInstanceID();
+    EXPECT_FALSE(DestroyObjectHighLevel(health, true));
+    EXPECT_EQ(Messages().back(),
+              "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.");
+    fake.beingDestroyed = 0;
 }

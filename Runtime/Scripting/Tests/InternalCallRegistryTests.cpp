@@ -35,14 +35,15 @@ namespace
 TEST(InternalCallRegistryTests, HooksSeeEachRegistrationOnceWithTheRuntimesFunction)
 {
     AddIcallHook(&RecordingHook);
-    RegisterIcall("VezozEngine.Transform::get_position_Injected", &GetPositionX);
+    RegisterIcall("VezozEngine.RegistryTestShapes::get_position_Injected", &GetPositionX);
     RegisterIcall("VezozEngine.ParticleSystem/MainModule::GetMaxParticles", &GetPositionY);
     RegisterIcall("VezozEngine.Mathf::Twice", &Twice);
     RegisterAllInternalCalls();
     RegisterAllInternalCalls(); // once per process
 
     // The three above and the engine's own bindings, each seen once.
-    ASSERT_EQ(Seen().size(), 4u);
+    ASSERT_GE(Seen().size(), 4u);
+    EXPECT_EQ(Seen().count("VezozEngine.RegistryTestShapes::get_position_Injected"), 1u);
     EXPECT_EQ(Seen().count("VezozEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject"), 1u);
     for (const auto& [name, entry] : Seen())
     {
@@ -56,12 +57,12 @@ TEST(InternalCallRegistryTests, HooksSeeEachRegistrationOnceWithTheRuntimesFunct
 
 TEST(InternalCallRegistryTests, ManagedNamesResolveByFullNameThenBareName)
 {
-    RegisterIcall("VezozEngine.Transform::get_position_Injected", &GetPositionX);
+    RegisterIcall("VezozEngine.RegistryTestShapes::get_position_Injected", &GetPositionX);
     // A full name with its parameter list wins over the bare registration.
-    RegisterIcall("VezozEngine.Transform::get_position_Injected(System.Int32)", &GetPositionY);
+    RegisterIcall("VezozEngine.RegistryTestShapes::get_position_Injected(System.Int32)", &GetPositionY);
 
-    static mrt::InternalCall<int32_t(int32_t)> full("VezozEngine.Transform::get_position_Injected(System.Int32)");
-    static mrt::InternalCall<int32_t(int32_t)> bare("VezozEngine.Transform::get_position_Injected(System.Int64)");
+    static mrt::InternalCall<int32_t(int32_t)> full("VezozEngine.RegistryTestShapes::get_position_Injected(System.Int32)");
+    static mrt::InternalCall<int32_t(int32_t)> bare("VezozEngine.RegistryTestShapes::get_position_Injected(System.Int64)");
     EXPECT_FALSE(bare.IsResolved());
     EXPECT_EQ(full(1), 201);
     EXPECT_EQ(bare(1), 101);
@@ -70,8 +71,8 @@ TEST(InternalCallRegistryTests, ManagedNamesResolveByFullNameThenBareName)
     EXPECT_EQ(bare.Get(), &GetPositionX);
 
     // Registering again keeps the last function.
-    RegisterIcall("VezozEngine.Transform::get_position_Injected", &GetPositionY);
-    EXPECT_EQ(mrt::FindInternalCall("VezozEngine.Transform::get_position_Injected"), reinterpret_cast<IcallFunction>(&GetPositionY));
+    RegisterIcall("VezozEngine.RegistryTestShapes::get_position_Injected", &GetPositionY);
+    EXPECT_EQ(mrt::FindInternalCall("VezozEngine.RegistryTestShapes::get_position_Injected"), reinterpret_cast<IcallFunction>(&GetPositionY));
 }
 
 TEST(InternalCallRegistryTests, MissingOrMistypedNamesRaiseMissingMethodExceptionNamingThem)

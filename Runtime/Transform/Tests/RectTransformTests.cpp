@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,12 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/PlayerLoopTypes.h"
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "Runtime/Transform/RectTransformAnimationBinding.h"
 
 namespace
 {
@@ -162,6 +169,27 @@ TEST_F(RectTransformTest, ParentResizeLaysOutChildrenFirstAndTellsThemFirst)
     EXPECT_EQ(s_Messages, (std::vector<std::string>{}));
 }
 
+TEST_F(RectTransformTest, ReparentingKeepingTheWorldPoseKeepsTheRectSize)
+{
+    UI::RectTransform* child = Make("Child", root);
+    child->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    child->SetAnchorMax(Vector2f(1.0f, 1.0f));
+    child->SetSizeDelta(Vector2f(-20.0f, -20.0f));
+    child->SetAnchoredPosition(Vector2f(3.0f, 4.0f));
+    UI::RectTransform* other = Make("Other", nullptr);
+    other->SetLocalPositionNotify(Vector3f(50.0f, 0.0f, 0.0f));
+    const Vector3f world = child->GetPosition();
+    s_Messages.clear();
+
+    ASSERT_TRUE(child->SetParent(other, Transform::kWorldPositionStays));
+    ExpectRect(child->GetRect(), -190.0f, -90.0f, 380.0f, 180.0f);
+    EXPECT_FLOAT_EQ(child->GetSizeDelta().x, 380.0f - 100.0f);
+    ExpectNear(child->GetPosition(), world);
+    EXPECT_FLOAT_EQ(child->GetAnchoredPosition().x, 3.0f - 50.0f);
+    EXPECT_NE(std::find(s_Messages.begin(), s_Messages.end(), "size:Child"), s_Messages.end());
+    DestroyObjectHighLevel(other->GetGameObjectPtr(), false);
+}
+
 TEST_F(RectTransformTest, RemovalIsBroadcastOverTheSubtree)
 {
     UI::RectTransform* child = Make("Child", root);
@@ -194,6 +222,7 @@ TEST_F(RectTransformTest, AddingOneReplacesAPlainTransformInPlace)
     GameObject* parent = CreateGameObjectWithComponents("Parent", "Transform", nullptr);
     GameObject* child = CreateGameObjectWithComponents("Kid", "Transform", nullptr);
     child->QueryTransform()->SetParent(parent->QueryTransform(), Transform::kLocalPositionStays);
+    parent->QueryTransform()->SetLocalPositionNotify(Vector3f(5.0f, 6.0f, 7.0f));
     const TransformAccess before = parent->QueryTransform()->GetTransformAccess();
     core::string error;
     Vezoz::Component* added = AddComponent(*parent, UI::RectTransform::GetTypeStatic(), nullptr, &error);
@@ -205,5 +234,185 @@ TEST_F(RectTransformTest, AddingOneReplacesAPlainTransformInPlace)
     EXPECT_EQ(child->QueryTransform()->GetParent(), rect);
     EXPECT_EQ(rect->GetSizeDelta().x, 100.0f);
     EXPECT_EQ(rect->GetAnchorMin().x, 0.5f);
+    // It stays where the transform was: the position becomes the anchored one.
+    EXPECT_EQ(rect->GetLocalPosition(), Vector3f(5.0f, 6.0f, 7.0f));
+    EXPECT_EQ(rect->GetAnchoredPosition(), Vector2f(5.0f, 6.0f));
     DestroyObjectHighLevel(parent, false);
+}
+
+namespace
+{
+    class FakeAnimation : public IAnimation
+    {
+    public:
+        void RegisterAnimationBinding(const RuntimeTypeRecord* type, int kind, IAnimationBinding* binding) override
+        {
+            registeredType = type;
+            registeredKind = kind;
+            registered = binding;
+        }
+        const RuntimeTypeRecord* registeredType = nullptr;
+        int registeredKind = 0;
+        IAnimationBinding* registered = nullptr;
+    };
+
+    class RectTransformAnimationTest : public RectTransformTest
+    {
+    protected:
+        void SetUp() override
+        {
+            RectTransformTest::SetUp();
+            SetIAnimation(&animation);
+            CreateRectTransformAnimationBinding();
+        }
+        void TearDown() override
+        {
+            DestroyRectTransformAnimationBinding();
+            SetIAnimation(nullptr);
+            RectTransformTest::TearDown();
+        }
+        BoundCurve Bind(UI::RectTransform& rect, const char* name)
+        {
+            GenericBinding binding;
+            BoundCurve bound;
+            EXPECT_TRUE(animation.registered->GenerateBinding(name, false, binding)) << name;
+            EXPECT_EQ(animation.registered->BindValue(rect, binding, bound), &kAnimationFloatValue);
+            return bound;
+        }
+        FakeAnimation animation;
+    };
+}
+
+TEST_F(RectTransformAnimationTest, CurvesDriveTheLayoutValuesByName)
+{
+    ASSERT_NE(animation.registered, nullptr);
+    EXPECT_EQ(animation.registeredType, UI::RectTransform::GetTypeStatic());
+    EXPECT_EQ(animation.registeredKind, 28);
+    const IAnimationBinding& binding = *animation.registered;
+    UI::RectTransform* child = Make("Child", root);
+    child->SetAnchoredPosition(Vector2f(3.0f, 4.0f));
+
+    // Each row binds; the third and fourth operations do nothing and give 0.
+    const char* names[] = {"m_LocalPosition.z", "m_AnchoredPosition.x", "m_AnchoredPosition.y", "m_AnchorMin.x",
+                           "m_AnchorMin.y",     "m_AnchorMax.x",        "m_AnchorMax.y",        "m_SizeDelta.x",
+                           "m_SizeDelta.y",     "m_Pivot.x",            "m_Pivot.y"};
+    for (const char* name : names)
+    {
+        const BoundCurve bound = Bind(*child, name);
+        EXPECT_EQ(binding.GetPPtrValue(bound), 0) << name;
+        binding.SetPPtrValue(bound, 5);
+    }
+    GenericBinding unused;
+    EXPECT_FALSE(binding.GenerateBinding("m_Position.x", false, unused));
+    EXPECT_FALSE(binding.GenerateBinding("m_SizeDelta.x", true, unused));
+    EXPECT_TRUE(binding.CurveAttributeToSerializedPath(Bind(*child, "m_Pivot.x")).empty());
+
+    // Animating y keeps the current x.
+    binding.SetFloatValue(Bind(*child, "m_AnchoredPosition.y"), 9.0f);
+    EXPECT_EQ(child->GetAnchoredPosition(), Vector2f(3.0f, 9.0f));
+    EXPECT_EQ(binding.GetFloatValue(Bind(*child, "m_AnchoredPosition.y")), 9.0f);
+    binding.SetFloatValue(Bind(*child, "m_SizeDelta.y"), 60.0f);
+    ExpectRect(child->GetRect(), -50.0f, -30.0f, 100.0f, 60.0f);
+    binding.SetFloatValue(Bind(*child, "m_LocalPosition.z"), 2.5f);
+    EXPECT_EQ(child->GetLocalPosition().z, 2.5f);
+    EXPECT_EQ(binding.GetFloatValue(Bind(*child, "m_LocalPosition.z")), 2.5f);
+
+    // An unchanged value leaves the rect transform untouched.
+    DrainChanges();
+    s_Messages.clear();
+    binding.SetFloatValue(Bind(*child, "m_SizeDelta.x"), 100.0f);
+    EXPECT_EQ(child->GetTransformAccess().hierarchy->changedListIndex, -1);
+    EXPECT_TRUE(s_Messages.empty());
+    EXPECT_EQ(child->GetSizeDelta(), Vector2f(100.0f, 60.0f));
+
+    DestroyRectTransformAnimationBinding();
+    EXPECT_EQ(animation.registered, nullptr);
+    EXPECT_EQ(GetRectTransformAnimationBinding(), nullptr);
+}
+
+namespace
+{
+    RectTransformSpriteInfo s_Sprite;
+    bool s_HasRenderer = false;
+    bool QuerySprite(GameObject&, RectTransformSpriteInfo& info)
+    {
+        info = s_Sprite;
+        return s_HasRenderer;
+    }
+}
+
+TEST_F(RectTransformTest, ResetFromContextSizesToTheSprite)
+{
+    SetRectTransformSpriteQuery(QuerySprite);
+    UI::RectTransform* child = Make("Child", root);
+    struct Case
+    {
+        bool renderer;
+        bool sprite;
+        Vector2f sizeDelta;
+        Vector2f pivot;
+    } cases[] = {
+        {false, false, Vector2f(100.0f, 100.0f), Vector2f(0.5f, 0.5f)},
+        {true, false, Vector2f(1.0f, 1.0f), Vector2f(0.5f, 0.5f)},
+        {true, true, Vector2f(0.64f, 0.32f), Vector2f(0.25f, 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        child->Reset();
+        s_HasRenderer = c.renderer;
+        s_Sprite = RectTransformSpriteInfo();
+        s_Sprite.hasSprite = c.sprite;
+        s_Sprite.widthPixels = 64.0f;
+        s_Sprite.heightPixels = 32.0f;
+        s_Sprite.boundsCenter = Vector2f(0.16f, 0.0f);
+        s_Sprite.boundsExtent = Vector2f(0.32f, 0.16f);
+        child->ResetFromContext();
+        EXPECT_FLOAT_EQ(child->GetSizeDelta().x, c.sizeDelta.x);
+        EXPECT_FLOAT_EQ(child->GetSizeDelta().y, c.sizeDelta.y);
+        EXPECT_FLOAT_EQ(child->GetPivot().x, c.pivot.x);
+        EXPECT_FLOAT_EQ(child->GetPivot().y, c.pivot.y);
+    }
+    SetRectTransformSpriteQuery(nullptr);
+}
+
+TEST_F(RectTransformTest, TheFramesLayoutUpdateIsInstalledInThePlayerLoop)
+{
+    const int32_t index = FindPlayerLoopSystemIndex("PostLateUpdate/UpdateRectTransform");
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(GetPlayerLoopSystemCallback(index), &UI::RectTransform::UpdateAllChanged);
+    EXPECT_FALSE(SetPlayerLoopSystemCallback("PostLateUpdate/NoSuchSystem", nullptr));
+}
+
+namespace
+{
+    // A rect transform as older files stored its anchored position.
+    struct StoredOldRect
+    {
+        Vector2f m_Position = Vector2f(12.0f, -3.0f);
+        Vector2f m_SizeDelta = Vector2f(40.0f, 30.0f);
+        static const char* GetTypeString() { return "RectTransform"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_Position, "m_Position");
+            transfer.Transfer(m_SizeDelta, "m_SizeDelta");
+        }
+    };
+}
+
+TEST(RectTransformSerializeTest, AStoredPositionIsReadAsTheAnchoredPosition)
+{
+    StoredOldRect stored;
+    TypeTree tree;
+    BuildTypeTreeForValue(stored, "RectTransform", tree);
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(stored, data);
+    UI::RectTransform* rect = CreateObjectOfType<UI::RectTransform>(kMemBaseObject);
+    rect->Reset();
+    ASSERT_TRUE(ReadValueWithTypeTree(*rect, "RectTransform", tree, data, kIgnoreObjectLinks));
+    EXPECT_EQ(rect->GetAnchoredPosition(), Vector2f(12.0f, -3.0f));
+    EXPECT_EQ(rect->GetSizeDelta(), Vector2f(40.0f, 30.0f));
+    EXPECT_EQ(rect->GetPivot(), Vector2f(0.5f, 0.5f));
+    EXPECT_TRUE(rect->IsRectDirty());
+    DestroySingleObject(rect);
 }

@@ -149,6 +149,80 @@ TEST_F(ChangeDispatchTest, ManyHierarchiesAreGatheredByJobs)
     EXPECT_EQ(D().GetQueuedHierarchyCount(), 0u);
 }
 
+// Ranges of 3 slots; each keeps its first k entries. Afterwards the kept
+// entries, and only those, fill the front of the queue.
+TEST(ChangeQueueCompactionTest, KeptEntriesOfEveryRangeEndAtTheFront)
+{
+    const std::vector<std::vector<int32_t> > cases = {
+        {3, 3, 3}, {0, 0, 0}, {1, 3, 0}, {0, 1, 2}, {2, 0, 3}, {0, 0, 3}, {3, 0, 1}, {1, 1, 1, 1}, {0, 2},
+    };
+    for (const std::vector<int32_t>& kept : cases)
+    {
+        const int rangeCount = (int)kept.size();
+        std::vector<TransformHierarchy> storage((size_t)rangeCount * 3);
+        std::vector<TransformHierarchy*> queue;
+        std::vector<TransformHierarchy*> expected;
+        std::vector<BlockRange> ranges;
+        for (int r = 0; r < rangeCount; ++r)
+        {
+            ranges.push_back(BlockRange{r * 3, 3, rangeCount});
+            for (int i = 0; i < 3; ++i)
+            {
+                queue.push_back(&storage[(size_t)(r * 3 + i)]);
+                if (i < kept[(size_t)r])
+                    expected.push_back(queue.back());
+            }
+        }
+        std::vector<BatchedRangeBuilder::JobRecord> scratch((size_t)rangeCount);
+        const int64_t length =
+            CompactKeptHierarchies(queue.data(), ranges.data(), kept.data(), rangeCount, scratch.data());
+        ASSERT_EQ(length, (int64_t)expected.size());
+        std::vector<TransformHierarchy*> front(queue.begin(), queue.begin() + length);
+        std::sort(front.begin(), front.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(front, expected);
+    }
+}
+
+// Hierarchies that keep changes of another system stay queued, packed at the
+// front of the queue, each knowing its position.
+TEST_F(ChangeDispatchTest, KeptHierarchiesArePackedAfterACollection)
+{
+    const TransformChangeSystemHandle a = Register("A", kTransformChangePosition);
+    const TransformChangeSystemHandle b = Register("B", kTransformChangePosition);
+    std::vector<GameObject*> all;
+    for (int i = 0; i < 300; ++i)
+    {
+        all.push_back(Root("R"));
+        Interest(all.back(), a);
+        if (i % 3 == 0 || i > 250)
+            Interest(all.back(), b);
+    }
+    DrainChanges();
+    size_t keptExpected = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        TransformOf(all[i]).SetLocalPositionNotify(Vector3f(1, 0, 0));
+        keptExpected += (i % 3 == 0 || i > 250) ? 1 : 0;
+    }
+    EXPECT_EQ(Collect(a).size(), all.size());
+    ASSERT_EQ(D().GetQueuedHierarchyCount(), keptExpected);
+    std::vector<int32_t> positions;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        const int32_t at = TransformOf(all[i]).GetTransformAccess().hierarchy->changedListIndex;
+        if (i % 3 == 0 || i > 250)
+            positions.push_back(at);
+        else
+            EXPECT_EQ(at, -1);
+    }
+    std::sort(positions.begin(), positions.end());
+    for (size_t k = 0; k < positions.size(); ++k)
+        EXPECT_EQ(positions[k], (int32_t)k);
+    EXPECT_EQ(Collect(b).size(), keptExpected);
+    EXPECT_EQ(D().GetQueuedHierarchyCount(), 0u);
+}
+
 namespace
 {
     struct Call

@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "Runtime/serialize/ObjectSerialize.h"
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "Runtime/BaseClasses/DependencyCollector.h"
 
 class TransformSerializeTest : public SceneTest
 {
@@ -87,6 +91,78 @@ TEST_F(TransformSerializeTest, GameObjectRoundTripsAndDropsNullComponents)
     EXPECT_TRUE(copy->IsActive());
     ASSERT_EQ(copy->GetComponentCount(), 1u);
     EXPECT_EQ(copy->GetComponentAtIndex(0), go->QueryTransform());
+    copy->GetComponentContainerInternal().clear();
+    DestroySingleObject(copy);
+}
+
+namespace
+{
+    // A game object as files of version 4 stored it.
+    struct OldGameObject
+    {
+        dynamic_array<ComponentPairOldLayout> m_Component;
+        uint32_t m_Layer = 0;
+        core::string m_Name;
+        uint16_t m_Tag = 0;
+        bool m_IsActive = false;
+        static const char* GetTypeString() { return "GameObject"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(4);
+            transfer.Transfer(m_Component, "m_Component", 65);
+            transfer.Transfer(m_Layer, "m_Layer");
+            transfer.Transfer(m_Name, "m_Name");
+            transfer.Transfer(m_Tag, "m_Tag");
+            transfer.Transfer(m_IsActive, "m_IsActive");
+        }
+    };
+
+    struct RecordingCollector : DependencyCollector
+    {
+        std::vector<InstanceID> ids;
+        void OnReferenced(InstanceID id) override { ids.push_back(id); }
+    };
+}
+
+TEST_F(TransformSerializeTest, OldLayoutPairsAreReadWhateverTheOptions)
+{
+    GameObject* go = Root("Old");
+    TestComponent* c = AddTestComponent<TestComponent>(go);
+    OldGameObject stored;
+    stored.m_Component.push_back(ComponentPairOldLayout{4, PPtr<Vezoz::Component>(go->QueryTransform()->GetInstanceID())});
+    stored.m_Component.push_back(ComponentPairOldLayout{114, PPtr<Vezoz::Component>(0)});
+    stored.m_Component.push_back(ComponentPairOldLayout{114, PPtr<Vezoz::Component>(c->GetInstanceID())});
+    stored.m_Layer = 5;
+    stored.m_Name = "Loaded";
+    stored.m_IsActive = true;
+    TypeTree tree;
+    BuildTypeTreeForValue(stored, "GameObject", tree);
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(stored, data);
+
+    GameObject* copy = CreateObjectOfType<GameObject>(kMemBaseObject);
+    LogCapture log;
+    ASSERT_TRUE(ReadValueWithTypeTree(*copy, "GameObject", tree, data, kIgnoreObjectLinks));
+    EXPECT_EQ(log.Count("GameObject contains a component type that is not recognized"), 0);
+    ASSERT_EQ(copy->GetComponentCount(), 2u);
+    EXPECT_EQ(copy->GetComponentAtIndex(0), go->QueryTransform());
+    EXPECT_EQ(copy->GetComponentAtIndex(1), c);
+    EXPECT_EQ(copy->GetComponentTypeIndexAtIndex(1), TestComponent::GetTypeStatic()->GetRuntimeTypeIndex());
+    EXPECT_STREQ(copy->GetName(), "Loaded");
+    EXPECT_EQ(copy->GetLayer(), 5u);
+
+    RecordingCollector collector;
+    copy->ReportDependencies(collector);
+    EXPECT_EQ(collector.ids, (std::vector<InstanceID>{go->QueryTransform()->GetInstanceID(), c->GetInstanceID()}));
+    collector.ids.clear();
+    c->ReportDependencies(collector);
+    EXPECT_EQ(collector.ids, (std::vector<InstanceID>{go->GetInstanceID()}));
+    TestComponent* loose = CreateObjectOfType<TestComponent>(kMemBaseObject);
+    collector.ids.clear();
+    loose->ReportDependencies(collector);
+    EXPECT_TRUE(collector.ids.empty());
+    DestroySingleObject(loose);
     copy->GetComponentContainerInternal().clear();
     DestroySingleObject(copy);
 }

@@ -78,6 +78,21 @@ TEST_F(CallbackArrayTests, UnregisterMatchesFunctionAndUserDataAndCompactsAtOnce
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"b 1", "plain 1"}));
 }
 
+TEST_F(CallbackArrayTests, UnregisterRemovesOnlyTheFirstOfTwinEntries)
+{
+    char a[] = "a";
+    array.Register(&WithData, a);
+    array.Register(&WithData, a);
+    array.Unregister(&WithData, a);
+    EXPECT_EQ(array.GetCount(), 1u);
+    array.Invoke(1);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"a 1"}));
+    array.Unregister(&WithData, a);
+    EXPECT_EQ(array.GetCount(), 0u);
+    array.Unregister(&WithData, a); // empty: nothing to do
+    EXPECT_EQ(array.GetCount(), 0u);
+}
+
 TEST_F(CallbackArrayTests, SelfRemovalDuringInvocationIsDeferredAndKeepsOrder)
 {
     char a[] = "a", b[] = "b";
