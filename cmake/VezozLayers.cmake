@@ -74,8 +74,9 @@ function(vz_layer name)
       if(NOT IS_DIRECTORY "${CMAKE_SOURCE_DIR}/${dir}")
         continue()
       endif()
+      # Areas one or two folders down (Runtime/Mono, Runtime/Mono/Serialization).
       file(GLOB_RECURSE test_srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*/Tests/*.cpp"
-        "${CMAKE_SOURCE_DIR}/${dir}/Tests/*.cpp")
+        "${CMAKE_SOURCE_DIR}/${dir}/*/*/Tests/*.cpp" "${CMAKE_SOURCE_DIR}/${dir}/Tests/*.cpp")
       set(test_dirs "")
       foreach(t IN LISTS test_srcs)
         string(REGEX REPLACE "/Tests/.*$" "" area "${t}")

@@ -48,7 +48,9 @@ static_assert(sizeof(ArrayBase) == 32);
 namespace detail {
 ClassInfo* ArrayClassOf(ClassInfo* element);
 void CheckArrayLength(int64_t length);
+template <class T> Ref<ArrayBase> MakeTypedArray(int64_t length);
 } // namespace detail
+void detail_SetArrayMaker(ClassInfo* arrayClass, Ref<ArrayBase> (*maker)(int64_t));
 
 // Typed view of an array; adds nothing to the layout.
 template <class T> class Array final : public ArrayBase
@@ -95,11 +97,17 @@ template <class T> struct TypeOf<Array<T>>
         if (!c)
         {
             c = detail::ArrayClassOf(TypeOf<T>::Get());
+            detail_SetArrayMaker(c, &detail::MakeTypedArray<T>);
             ClassSlot<Array<T>>::info.store(c, std::memory_order_release);
         }
         return c;
     }
     static ClassInfo* Find() { return Get(); }
 };
+
+template <class T> Ref<ArrayBase> detail::MakeTypedArray(int64_t length)
+{
+    return Ref<ArrayBase>(Array<T>::New(static_cast<int32_t>(length)));
+}
 
 } // namespace mrt

@@ -485,8 +485,16 @@ Ref<ArrayBase> ArrayBase::New(ClassInfo* elementClass, int64_t length)
         Throw<ArgumentNullException>("elementClass");
     detail::CheckArrayLength(length);
     ClassInfo* arrayClass = Registry::Get().ArrayClass(elementClass, 1);
+    if (auto maker = arrayClass->m_ArrayMaker.load(std::memory_order_acquire))
+        return maker(length);
     size_t size = static_cast<size_t>(elementClass->ValueSize());
     return detail::NewWithExtra<ArrayBase>(arrayClass, size * static_cast<size_t>(length), length);
+}
+
+void detail_SetArrayMaker(ClassInfo* arrayClass, Ref<ArrayBase> (*maker)(int64_t))
+{
+    if (arrayClass)
+        arrayClass->m_ArrayMaker.store(maker, std::memory_order_release);
 }
 
 ClassInfo* ArrayBase::ElementClass() const noexcept { return GetClass()->ElementClass(); }

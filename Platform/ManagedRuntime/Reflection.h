@@ -34,6 +34,7 @@
 namespace mrt {
 
 class Assembly;
+class ArrayBase;
 class ClassInfo;
 class FieldInfo;
 class MethodInfo;
@@ -301,6 +302,11 @@ private:
     void* (*m_ObjectToRef)(Object*) = nullptr;
     const std::type_info* m_CppType = nullptr;
     mutable std::atomic<Type*> m_TypeObject{nullptr};
+    // For array classes: makes arrays of the C++ type that views them, so
+    // arrays made by class are the same objects as arrays made in C++.
+    std::atomic<Ref<ArrayBase> (*)(int64_t)> m_ArrayMaker{nullptr};
+    friend void detail_SetArrayMaker(ClassInfo* arrayClass, Ref<ArrayBase> (*maker)(int64_t));
+    friend class ArrayBase;
 };
 
 class Assembly

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 
 #include <algorithm>
 
@@ -206,6 +207,7 @@ void MonoManager::AwakeAfterLoad(int /*mode*/)
 
     BuildNativeTypeClassTables(*this);
     SetManagedStackTraceHook(ScriptingManagedStackTraceHook);
+    CreateManagedHandlerTables();
     GetGlobalCallbacks().Get<kGlobalCallbackDidLoadManagedAssemblies>().Invoke();
 }
 

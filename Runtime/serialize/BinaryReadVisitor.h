@@ -43,6 +43,9 @@ public:
     uint64_t BytesLeft() const;
 
     void Align() { m_Cache.Align(); }
+    // For transfers outside this class (managed fields): a stored count is
+    // taken only when count * elementSize bytes are left; else the stream fails.
+    bool AcceptElementCount(int32_t count, uint64_t elementSize) { return AcceptCount(count, elementSize); }
     void ReadDirect(void* destination, size_t length) { m_Cache.Read(destination, length); }
 
     template<class T>

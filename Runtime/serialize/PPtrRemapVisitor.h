@@ -36,6 +36,7 @@ public:
     uint32_t GetFlags() const { return m_Flags; }
     void SetFunctor(GenerateIDFunctor* functor) { m_Functor = functor; }
     GenerateIDFunctor* GetFunctor() const { return m_Functor; }
+    bool IsWriteBack() const { return m_WriteBack; }
 
     void SetVersion(int) {}
     bool IsCurrentVersion() const { return true; }

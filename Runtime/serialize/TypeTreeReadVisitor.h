@@ -56,6 +56,9 @@ public:
     uint64_t GetCurrentPosition() const { return m_Positions.back().position; }
     // Reads size bytes at an absolute position, reversed under the swap flag.
     void ReadValueAt(uint64_t position, void* destination, size_t size);
+    // For transfers outside this class (managed fields): a stored count is
+    // taken only when count * elementSize bytes are left of the object.
+    bool AcceptElementCount(int32_t count, uint64_t elementSize) { return AcceptStoredCount(count, elementSize); }
 
     template<class T>
     bool Transfer(T& value, const char* name, uint32_t /*metaFlags*/ = 0)

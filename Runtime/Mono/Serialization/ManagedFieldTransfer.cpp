@@ -1,0 +1,971 @@
+#include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringFormat.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Serialization/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingExceptionReport.h"
+#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
+#include "Runtime/Scripting/ScriptingLookup.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
+
+ScriptingClassPtr ManagedFieldClass(ScriptingFieldPtr field)
+{
+    if (field == nullptr)
+        return nullptr;
+    // A field of a type that was never registered has no class.
+    try
+    {
+        return field->GetType();
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Handler tables
+
+ManagedHandlerTable::ManagedHandlerTable()
+    : records(kMemSerialization), serializationCallbackHandler(nullptr), arrayFieldAdapter(nullptr),
+      nestedClassHandlers{}, engineObjectHandlers{}
+{
+}
+
+namespace
+{
+    bool HasFixedBuffer(int index)
+    {
+        switch (index)
+        {
+            case kManagedRecordInt32: case kManagedRecordBoolean: case kManagedRecordSingle: case kManagedRecordByte:
+            case kManagedRecordInt16: case kManagedRecordInt64: case kManagedRecordChar: case kManagedRecordSByte:
+            case kManagedRecordUInt16: case kManagedRecordUInt32: case kManagedRecordUInt64: case kManagedRecordDouble:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    ScriptingClassPtr RecordClass(const CoreScriptingClasses& c, int index)
+    {
+        const ScriptingClassPtr classes[kManagedRecordCount] = {
+            c.int32, c.boolean, c.single, c.string, c.vector3, c.vector3Int, c.vector2, c.vector2Int,
+            c.quaternion, c.color, c.bounds, c.boundsInt, c.byte, c.int16, c.int64, c.charType,
+            c.vector4, c.rect, c.rectInt, c.matrix4x4, c.color32, c.layerMask, c.propertyName, c.animationCurve,
+            c.gradient, c.rectOffset, c.sByte, c.uInt16, c.uInt32, c.uInt64, c.floatDouble, c.guiStyle};
+        return classes[index];
+    }
+}
+
+void FillManagedHandlerTable(ManagedHandlerTable& table, const ManagedHandlerFamily& family)
+{
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    table.records.clear_dealloc();
+    for (int i = 0; i < kManagedRecordCount; ++i)
+    {
+        ScriptingClassPtr klass = RecordClass(core, i);
+        if (klass == nullptr)
+            continue;
+        int source = i;
+        if (i == kManagedRecordByte)
+            source = kManagedRecordBoolean;
+        else if (i == kManagedRecordUInt16)
+            source = kManagedRecordChar;
+        const ManagedHandlerFamily::Record& r = family.records[source];
+        // The style record exists only where its family can move styles.
+        if (i == kManagedRecordGUIStyle && r.single == nullptr && r.array == nullptr)
+            continue;
+        ManagedTypeHandlers record{};
+        record.klass = klass;
+        record.transferSingle = r.single;
+        record.transferArray = r.array;
+        record.transferFixedBuffer = HasFixedBuffer(i) ? r.fixedBuffer : nullptr;
+        record.metaFlags = i == kManagedRecordBoolean ? (uint32_t)kFieldMetaTruthValue : i == kManagedRecordChar ? (uint32_t)kFieldMetaCharField : 0u;
+        record.holdsObjectReferences = i == kManagedRecordGUIStyle ? 1 : 0;
+        table.records.push_back(record);
+    }
+    table.serializationCallbackHandler = family.serializationCallback;
+    table.arrayFieldAdapter = family.arrayFieldAdapter;
+    table.nestedClassHandlers = ManagedTypeHandlers{nullptr, family.nestedSingle, family.nestedArray, nullptr, 0, 0};
+    table.engineObjectHandlers = ManagedTypeHandlers{core.engineObject, family.engineObjectSingle, family.engineObjectArray, nullptr, 0, 1};
+}
+
+namespace
+{
+    constexpr int kMaxVisitorKind = 15;
+
+    std::mutex s_RegistryMutex;
+    dynamic_array<ManagedHandlerTable*>* s_Registry = nullptr;
+
+    struct ExtraTable
+    {
+        uint8_t kind;
+        ManagedHandlerRegistration registration;
+    };
+    std::vector<ExtraTable> s_ExtraTables;
+
+    void FreeTable(ManagedHandlerTable* table)
+    {
+        if (table == nullptr)
+            return;
+        table->~ManagedHandlerTable();
+        FreeWithLabel(table, kMemSerialization);
+    }
+
+    ManagedHandlerTable* NewTable()
+    {
+        void* memory = AllocateWithLabel(sizeof(ManagedHandlerTable), kMemSerialization, alignof(ManagedHandlerTable));
+        return new (memory) ManagedHandlerTable();
+    }
+
+    bool IsBuiltInKind(uint8_t kind)
+    {
+        return kind == kManagedVisitorBinaryRead || kind == kManagedVisitorBinaryWrite || kind == kManagedVisitorTypeTreeRead ||
+               kind == kManagedVisitorTypeTreeBuild || kind == kManagedVisitorRemap;
+    }
+}
+
+bool ManagedHandlerTableRegistry::Set(uint8_t kind, ManagedHandlerTable* table)
+{
+    if (kind == 0 || kind > kMaxVisitorKind)
+    {
+        ErrorString(FormatString("Managed handler table for visitor kind %d refused: kinds run from 1 to %d", (int)kind, kMaxVisitorKind));
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(s_RegistryMutex);
+    if (s_Registry == nullptr)
+    {
+        void* memory = AllocateWithLabel(sizeof(dynamic_array<ManagedHandlerTable*>), kMemSerialization, alignof(dynamic_array<ManagedHandlerTable*>));
+        s_Registry = new (memory) dynamic_array<ManagedHandlerTable*>(kMemSerialization);
+    }
+    if (kind >= s_Registry->size())
+        s_Registry->resize_initialized(kind + 1u, nullptr);
+    ManagedHandlerTable* old = (*s_Registry)[kind];
+    (*s_Registry)[kind] = table;
+    if (old != table)
+        FreeTable(old);
+    return true;
+}
+
+ManagedHandlerTable* ManagedHandlerTableRegistry::Get(ManagedTransferKey key)
+{
+    std::lock_guard<std::mutex> lock(s_RegistryMutex);
+    const uint8_t kind = ManagedKeyKind(key);
+    if (s_Registry == nullptr || kind >= s_Registry->size())
+        return nullptr;
+    return (*s_Registry)[kind];
+}
+
+bool RegisterExtraManagedHandlerTable(uint8_t kind, ManagedHandlerRegistration registration)
+{
+    if (kind == 0 || kind > kMaxVisitorKind || IsBuiltInKind(kind) || registration == nullptr)
+    {
+        ErrorString(FormatString("Managed handler registration for visitor kind %d refused", (int)kind));
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(s_RegistryMutex);
+    for (const ExtraTable& e : s_ExtraTables)
+        if (e.kind == kind)
+        {
+            ErrorString(FormatString("Managed handler registration for visitor kind %d refused: the kind is taken", (int)kind));
+            return false;
+        }
+    s_ExtraTables.push_back(ExtraTable{kind, registration});
+    return true;
+}
+
+bool UnregisterExtraManagedHandlerTable(uint8_t kind)
+{
+    std::lock_guard<std::mutex> lock(s_RegistryMutex);
+    for (auto it = s_ExtraTables.begin(); it != s_ExtraTables.end(); ++it)
+        if (it->kind == kind)
+        {
+            s_ExtraTables.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void CreateManagedHandlerTables()
+{
+    // The classes may have been registered since the last look-up.
+    ResetCoreScriptingClasses();
+    struct Entry
+    {
+        uint8_t kind;
+        ManagedHandlerRegistration registration;
+    };
+    const Entry builtIn[] = {
+        {kManagedVisitorBinaryRead, &RegisterBinaryReadManagedHandlers},
+        {kManagedVisitorBinaryWrite, &RegisterBinaryWriteManagedHandlers},
+        {kManagedVisitorTypeTreeBuild, &RegisterTypeTreeBuildManagedHandlers},
+        {kManagedVisitorRemap, &RegisterRemapManagedHandlers},
+        {kManagedVisitorTypeTreeRead, &RegisterTypeTreeReadManagedHandlers},
+    };
+    std::vector<Entry> all(std::begin(builtIn), std::end(builtIn));
+    {
+        std::lock_guard<std::mutex> lock(s_RegistryMutex);
+        for (const ExtraTable& e : s_ExtraTables)
+            all.push_back(Entry{e.kind, e.registration});
+    }
+    for (const Entry& e : all)
+    {
+        ManagedHandlerTable* table = NewTable();
+        e.registration(*table);
+        if (!ManagedHandlerTableRegistry::Set(e.kind, table))
+            FreeTable(table);
+    }
+}
+
+void DestroyManagedHandlerTables()
+{
+    std::lock_guard<std::mutex> lock(s_RegistryMutex);
+    if (s_Registry == nullptr)
+        return;
+    for (ManagedHandlerTable*& table : *s_Registry)
+    {
+        FreeTable(table);
+        table = nullptr;
+    }
+    s_Registry->~dynamic_array<ManagedHandlerTable*>();
+    FreeWithLabel(s_Registry, kMemSerialization);
+    s_Registry = nullptr;
+}
+
+namespace
+{
+    // The tables go with the rest of the process's module state at shut-down.
+    InitCleanupNode s_RegistryNode;
+    void CleanupManagedHandlerTables(void*) { DestroyManagedHandlerTables(); }
+    struct RegisterRegistryNode
+    {
+        RegisterRegistryNode() { RegisterInitCleanupNode(&s_RegistryNode, nullptr, CleanupManagedHandlerTables, kInitOrderDefault, nullptr); }
+    } s_RegisterRegistryNode;
+}
+
+// ---------------------------------------------------------------------------
+// Building command lists
+
+namespace
+{
+    constexpr int32_t kMaxSerializationDepth = 8;
+
+    struct ManagedFieldInfo
+    {
+        ScriptingFieldPtr field;
+        ScriptingClassPtr fieldClass;
+        int32_t typeCode;
+        uint32_t attributes;
+        const char* name;
+        ManagedTransferKey key;
+        int32_t metaFlags;
+        int32_t depth;
+        const ManagedFieldInfo* enclosing;
+    };
+
+    struct ManagedCommandBuilder
+    {
+        ScriptingClassPtr klass;
+        ScriptingClassPtr mostDerived;
+        const CoreScriptingClasses* core;
+        int32_t depth;
+        ManagedTransferKey key;
+        ManagedHandlerTable* table;
+    };
+
+    void BuildClassCommands(const ManagedCommandBuilder& builder, ManagedFieldCommandList& list, bool isBaseClass,
+                            const ManagedFieldInfo* enclosing);
+
+    bool IsGenericList(ScriptingClassPtr klass) { return ScriptingClassIsGenericList(klass); }
+    bool IsGenericDictionary(ScriptingClassPtr klass) { return ScriptingClassIsGenericDictionary(klass); }
+
+    bool IsSerializableNestedClass(ScriptingClassPtr klass)
+    {
+        if (klass == nullptr || (ScriptingClassGetFlags(klass) & mrt::TypeAttributes::Serializable) == 0)
+            return false;
+        if (ScriptingClassIsAbstract(klass) || ScriptingClassIsInterface(klass))
+            return false;
+        ScriptingImagePtr image = ScriptingClassGetImage(klass);
+        if (image == nullptr || image == ScriptingGetCorlibImage())
+            return false;
+        ScriptingLoadedAssemblies* loaded = GetScriptingLoadedAssemblies();
+        return loaded != nullptr && loaded->GetAssemblyIndex(image) >= 0;
+    }
+
+    ScriptingClassPtr ElementClassOf(ScriptingClassPtr fieldClass, int32_t typeCode)
+    {
+        if (typeCode == mrt::TypeCode::SzArray)
+            return fieldClass ? fieldClass->ElementClass() : nullptr;
+        ScriptingFieldPtr items = ScriptingClassGetListItemsField(fieldClass);
+        ScriptingClassPtr itemsClass = items ? ManagedFieldClass(items) : nullptr;
+        return itemsClass ? itemsClass->ElementClass() : nullptr;
+    }
+
+    void FillCommandHeader(ManagedFieldCommandData& data, ScriptingFieldPtr field)
+    {
+        data.field = field;
+        data.fieldName = field->Name().c_str();
+        data.fieldClass = ManagedFieldClass(field);
+        data.fieldTypeCode = field->TypeCode();
+        data.fieldOffset = field->Offset();
+        data.className = data.fieldClass ? data.fieldClass->Name().c_str() : "";
+        data.isValueType = data.fieldClass && data.fieldClass->IsValueType() ? 1 : 0;
+    }
+
+    const ManagedTypeHandlers* FindManagedTypeHandlers(const ManagedHandlerTable& table, ScriptingClassPtr klass,
+                                                       ScriptingFieldPtr field, const CoreScriptingClasses& core)
+    {
+        if (klass == nullptr)
+            return nullptr;
+        if (klass->IsEnum())
+        {
+            ScriptingClassPtr underlying = klass->UnderlyingType();
+            if (underlying == nullptr)
+                return nullptr;
+            const int32_t code = underlying->TypeCode();
+            if (code == mrt::TypeCode::I8 || code == mrt::TypeCode::U8)
+            {
+                ErrorString(FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'", klass->FullName().c_str(),
+                                         field ? field->Name().c_str() : "",
+                                         field && field->DeclaringType() ? field->DeclaringType()->Name().c_str() : ""));
+                return nullptr;
+            }
+            klass = underlying;
+        }
+        for (const ManagedTypeHandlers& record : table.records)
+            if (record.klass == klass)
+                return &record;
+        if (klass->TypeCode() == mrt::TypeCode::Class && core.engineObject != nullptr &&
+            ScriptingClassHasParent(klass, core.engineObject))
+            return &table.engineObjectHandlers;
+        return nullptr;
+    }
+
+    std::string FieldFullName(ScriptingFieldPtr field)
+    {
+        ScriptingClassPtr owner = field->DeclaringType();
+        const std::string ns = owner ? owner->Namespace() : std::string();
+        const std::string cls = owner ? owner->Name() : std::string();
+        if (!ns.empty())
+            return ns + "::" + cls + "." + field->Name();
+        return cls + "." + field->Name();
+    }
+
+    void ReportDepthLimit(const ManagedFieldInfo& info, ManagedFieldCommandList& list)
+    {
+        if (list.depthWarningReported)
+            return;
+        list.depthWarningReported = 1;
+        std::string hierarchy;
+        int number = kMaxSerializationDepth;
+        for (const ManagedFieldInfo* f = &info; f != nullptr; f = f->enclosing)
+            hierarchy += FormatString("%i: %s\n", number--, FieldFullName(f->field).c_str()).c_str();
+        const core::string message = FormatString(
+            "Serialization depth limit %i exceeded at '%s'. There may be an object composition cycle in one or more of your "
+            "serialized classes.\n\nSerialization hierarchy:\n%s",
+            kMaxSerializationDepth - 1, FieldFullName(info.field).c_str(), hierarchy.c_str());
+        int32_t context = 0;
+        if (CurrentThread::IsMainThread())
+            if (MonoScript* script = FindMonoScriptForClass(info.field->DeclaringType()))
+                context = script->GetInstanceID();
+        WarningStringWithInstanceID(message, context);
+    }
+
+    bool IsFieldSerialized(ManagedFieldCommandList& list, ScriptingClassPtr walked, ManagedFieldInfo& info,
+                           const CoreScriptingClasses& core)
+    {
+        info.metaFlags = 0;
+        if (info.attributes & (mrt::FieldAttributes::Static | mrt::FieldAttributes::InitOnly | mrt::FieldAttributes::NotSerialized))
+            return false;
+        if (info.fieldClass == nullptr || IsGenericDictionary(info.fieldClass))
+            return false;
+        if (info.typeCode == mrt::TypeCode::Class)
+        {
+            if (core.multicastDelegate && ScriptingClassHasParent(info.fieldClass, core.multicastDelegate))
+                return false;
+            if (info.fieldClass == info.field->DeclaringType() &&
+                !(core.engineObject && ScriptingClassHasParent(info.fieldClass, core.engineObject)))
+                return false;
+        }
+        if (info.depth >= kMaxSerializationDepth &&
+            (info.typeCode == mrt::TypeCode::Class || info.typeCode == mrt::TypeCode::SzArray || IsGenericList(info.fieldClass)))
+        {
+            ReportDepthLimit(info, list);
+            return false;
+        }
+        if (std::strchr(info.name, '.') != nullptr)
+            return false;
+        if ((info.attributes & mrt::FieldAttributes::AccessMask) == mrt::FieldAttributes::Public)
+            return true;
+        if (core.serializePrivateVariables && ScriptingClassHasAttribute(walked, core.serializePrivateVariables))
+            return true;
+        return core.serializeField && ScriptingFieldHasAttribute(info.field, core.serializeField);
+    }
+
+    void AppendList(ManagedFieldCommandList& list, const ManagedFieldCommandList& temporary)
+    {
+        for (const ManagedFieldCommand& c : temporary.commands)
+            list.commands.push_back(c);
+        list.depthWarningReported |= temporary.depthWarningReported;
+    }
+
+    void BuildNested(const ManagedCommandBuilder& builder, ScriptingClassPtr klass, int32_t depth, const ManagedFieldInfo& info,
+                     ManagedFieldCommandList& list, ManagedFieldCommand command)
+    {
+        ManagedFieldCommandList temporary;
+        temporary.depthWarningReported = list.depthWarningReported;
+        ManagedCommandBuilder nested{klass, klass, builder.core, depth, builder.key, builder.table};
+        BuildClassCommands(nested, temporary, false, &info);
+        if (!(ManagedKeyReferencesOnly(builder.key) && temporary.commands.empty()))
+        {
+            command.data.subCommandCount = (int32_t)temporary.commands.size();
+            list.commands.push_back(command);
+            AppendList(list, temporary);
+        }
+        else
+            list.depthWarningReported |= temporary.depthWarningReported;
+    }
+
+    void EmitFieldCommands(const ManagedCommandBuilder& builder, const ManagedFieldInfo& info, ManagedFieldCommandList& list)
+    {
+        const ManagedHandlerTable& table = *builder.table;
+        const CoreScriptingClasses& core = *builder.core;
+        const bool referencesOnly = ManagedKeyReferencesOnly(builder.key);
+
+        // A. Arrays and lists.
+        if ((info.typeCode == mrt::TypeCode::SzArray && info.fieldClass->Rank() <= 1) || IsGenericList(info.fieldClass))
+        {
+            ScriptingClassPtr element = ElementClassOf(info.fieldClass, info.typeCode);
+            if (element == nullptr || table.arrayFieldAdapter == nullptr)
+                return;
+            ManagedFieldCommand command{};
+            command.handler = table.arrayFieldAdapter;
+            FillCommandHeader(command.data, info.field);
+            command.data.transferClass = element;
+            command.data.transferTypeCode = element->TypeCode();
+            if (const ManagedTypeHandlers* record = FindManagedTypeHandlers(table, element, info.field, core))
+            {
+                command.data.metaFlags |= (int32_t)record->metaFlags;
+                if (record->transferArray != nullptr)
+                {
+                    if (referencesOnly && record->holdsObjectReferences == 0)
+                        return;
+                    command.data.elementHandler = record->transferArray;
+                    list.commands.push_back(command);
+                }
+                return;
+            }
+            const int32_t code = element->TypeCode();
+            if ((code != mrt::TypeCode::ValueType && code != mrt::TypeCode::Class) || !IsSerializableNestedClass(element) ||
+                table.nestedClassHandlers.transferArray == nullptr)
+                return;
+            command.data.elementHandler = table.nestedClassHandlers.transferArray;
+            command.data.elementClassName = element->Name().c_str();
+            BuildNested(builder, element, info.depth + 1, info, list, command);
+            return;
+        }
+
+        // B. Fixed-size buffers inside nested structs.
+        if (info.typeCode == mrt::TypeCode::ValueType && info.enclosing != nullptr && core.fixedBufferAttribute != nullptr &&
+            ScriptingFieldHasAttribute(info.field, core.fixedBufferAttribute))
+        {
+            ScriptingFieldPtr elementField = info.fieldClass->FindField("FixedElementField");
+            ScriptingClassPtr element = elementField ? ManagedFieldClass(elementField) : nullptr;
+            for (const ManagedTypeHandlers& record : table.records)
+            {
+                if (record.klass != element || element == nullptr)
+                    continue;
+                if (record.transferFixedBuffer == nullptr || referencesOnly)
+                    return;
+                ManagedFieldCommand command{};
+                command.handler = record.transferFixedBuffer;
+                FillCommandHeader(command.data, info.field);
+                command.data.transferClass = command.data.fieldClass;
+                command.data.transferTypeCode = command.data.fieldTypeCode;
+                command.data.metaFlags = (int32_t)(record.metaFlags | kFieldMetaFixedBuffer);
+                list.commands.push_back(command);
+                return;
+            }
+            return;
+        }
+
+        // C. Everything else.
+        ManagedFieldCommand command{};
+        FillCommandHeader(command.data, info.field);
+        command.data.transferClass = command.data.fieldClass;
+        command.data.transferTypeCode = command.data.fieldTypeCode;
+        if (const ManagedTypeHandlers* record = FindManagedTypeHandlers(table, info.fieldClass, info.field, core))
+        {
+            command.data.metaFlags |= (int32_t)record->metaFlags;
+            if (record->transferSingle != nullptr)
+            {
+                if (referencesOnly && record->holdsObjectReferences == 0)
+                    return;
+                command.handler = record->transferSingle;
+                list.commands.push_back(command);
+            }
+            return;
+        }
+        const bool exposedReference = info.typeCode == mrt::TypeCode::GenericInst && core.exposedReference != nullptr &&
+                                      info.fieldClass->GenericDefinition() != nullptr &&
+                                      info.fieldClass->GenericDefinition()->Name() == core.exposedReference->Name();
+        if (info.typeCode != mrt::TypeCode::ValueType && info.typeCode != mrt::TypeCode::Class && !exposedReference)
+            return;
+        if (!IsSerializableNestedClass(info.fieldClass) || table.nestedClassHandlers.transferSingle == nullptr)
+            return;
+        command.handler = table.nestedClassHandlers.transferSingle;
+        BuildNested(builder, info.fieldClass, info.depth + 1, info, list, command);
+    }
+
+    void AddSerializationCallbackCommand(ScriptingMethodPtr method, ScriptingClassPtr interfaceClass, ScriptingClassPtr klass,
+                                         ManagedFieldCommandList& list, const ManagedHandlerTable& table, bool afterDeserialize,
+                                         bool beforeSerialize)
+    {
+        if (method == nullptr || interfaceClass == nullptr || table.serializationCallbackHandler == nullptr ||
+            !ScriptingClassIsSubclassOf(klass, interfaceClass))
+            return;
+        // This runtime resolves overrides on the class itself: no probe
+        // instance, so no script constructor runs while lists are built.
+        ScriptingMethodPtr resolved = klass->FindOverride(method);
+        if (resolved == nullptr)
+            return;
+        ManagedFieldCommand command{};
+        command.handler = table.serializationCallbackHandler;
+        command.data.callbackMethod = resolved;
+        command.data.afterDeserialize = afterDeserialize ? 1 : 0;
+        command.data.beforeSerialize = beforeSerialize ? 1 : 0;
+        list.commands.push_back(command);
+    }
+
+    void BuildClassCommands(const ManagedCommandBuilder& builder, ManagedFieldCommandList& list, bool isBaseClass,
+                            const ManagedFieldInfo* enclosing)
+    {
+        const CoreScriptingClasses& core = *builder.core;
+        if (!isBaseClass)
+            AddSerializationCallbackCommand(core.onBeforeSerialize, core.iSerializationCallbackReceiver, builder.klass, list,
+                                            *builder.table, false, true);
+
+        ScriptingClassPtr parent = ScriptingClassGetParent(builder.klass);
+        if (parent != nullptr && parent != core.monoBehaviour && parent != core.scriptableObject && parent != core.engineObject &&
+            !IsGenericDictionary(parent))
+        {
+            ManagedCommandBuilder base = builder;
+            base.klass = parent;
+            BuildClassCommands(base, list, true, nullptr);
+        }
+
+        for (ScriptingFieldPtr field : builder.klass->Fields())
+        {
+            ManagedFieldInfo info{};
+            info.field = field;
+            info.fieldClass = ManagedFieldClass(field);
+            info.typeCode = info.fieldClass ? field->TypeCode() : 0;
+            info.attributes = field->Flags();
+            info.name = field->Name().c_str();
+            info.key = builder.key;
+            info.depth = builder.depth;
+            info.enclosing = enclosing;
+            if (IsFieldSerialized(list, builder.klass, info, core))
+                EmitFieldCommands(builder, info, list);
+        }
+
+        if (!isBaseClass)
+            AddSerializationCallbackCommand(core.onAfterDeserialize, core.iSerializationCallbackReceiver, builder.klass, list,
+                                            *builder.table, true, false);
+    }
+}
+
+void BuildManagedFieldCommandList(ScriptingClassPtr klass, ManagedTransferKey key, ManagedFieldCommandList& list)
+{
+    if (klass == nullptr)
+        return;
+    ManagedHandlerTable* table = ManagedHandlerTableRegistry::Get(key);
+    if (table == nullptr)
+    {
+        ErrorString(FormatString("No managed field handlers are registered for visitor kind %d: the fields of '%s' are not transferred",
+                                 (int)ManagedKeyKind(key), klass->Name().c_str()));
+        return;
+    }
+    ManagedCommandBuilder builder{klass, klass, &GetCoreScriptingClasses(), 0, key, table};
+    BuildClassCommands(builder, list, false, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Command caches
+
+namespace
+{
+    std::mutex s_BuildersMutex;
+    std::vector<ManagedCommandListBuilder>* s_Builders = nullptr;
+}
+
+bool RegisterManagedCommandListBuilder(ManagedCommandListBuilder builder)
+{
+    std::lock_guard<std::mutex> lock(s_BuildersMutex);
+    if (s_Builders == nullptr)
+        s_Builders = new std::vector<ManagedCommandListBuilder>();
+    if (std::find(s_Builders->begin(), s_Builders->end(), builder) != s_Builders->end())
+        return false;
+    s_Builders->push_back(builder);
+    return true;
+}
+
+bool UnregisterManagedCommandListBuilder(ManagedCommandListBuilder builder)
+{
+    std::lock_guard<std::mutex> lock(s_BuildersMutex);
+    if (s_Builders == nullptr)
+        return false;
+    auto it = std::find(s_Builders->begin(), s_Builders->end(), builder);
+    if (it == s_Builders->end())
+        return false;
+    s_Builders->erase(it);
+    return true;
+}
+
+bool ManagedFieldCommandCache::AddList(ManagedHandlerTable* table, ManagedTransferKey key, ScriptingClassPtr klass,
+                                       ManagedFieldCommandCache* cache, uint8_t* depthWarningFlag)
+{
+    if (cache == nullptr || cache->usedSlots >= kSlotCount)
+    {
+        ErrorString(FormatString("Managed field command cache full: no list for visitor kind %d", (int)ManagedKeyKind(key)));
+        return false;
+    }
+    ManagedFieldCommandList temporary;
+    temporary.depthWarningReported = depthWarningFlag ? *depthWarningFlag : 0;
+    if (table == nullptr)
+        ErrorString(FormatString("No managed field handlers are registered for visitor kind %d: the fields of '%s' are not transferred",
+                                 (int)ManagedKeyKind(key), klass ? klass->Name().c_str() : ""));
+    else if (klass != nullptr)
+    {
+        ManagedCommandBuilder builder{klass, klass, &GetCoreScriptingClasses(), 0, key, table};
+        BuildClassCommands(builder, temporary, false, nullptr);
+    }
+    Slot& slot = cache->slots[cache->usedSlots++];
+    slot.key = key;
+    slot.list.commands.assign(temporary.commands.begin(), temporary.commands.end());
+    slot.list.depthWarningReported = temporary.depthWarningReported;
+    if (depthWarningFlag)
+        *depthWarningFlag = *depthWarningFlag ? 1 : temporary.depthWarningReported;
+    return true;
+}
+
+ManagedFieldCommandCache* ManagedFieldCommandCache::Create(ScriptingClassPtr klass, uint8_t* depthWarningFlag)
+{
+    void* memory = AllocateWithLabel(sizeof(ManagedFieldCommandCache), kMemMono, 8);
+    ManagedFieldCommandCache* cache = new (memory) ManagedFieldCommandCache();
+    const ManagedTransferKey keys[] = {kManagedKeyBinaryRead, kManagedKeyBinaryWrite, kManagedKeyTypeTreeBuild, kManagedKeyRemap,
+                                       kManagedKeyTypeTreeRead};
+    for (ManagedTransferKey key : keys)
+        AddList(ManagedHandlerTableRegistry::Get(key), key, klass, cache, depthWarningFlag);
+    std::vector<ManagedCommandListBuilder> builders;
+    {
+        std::lock_guard<std::mutex> lock(s_BuildersMutex);
+        if (s_Builders != nullptr)
+            builders = *s_Builders;
+    }
+    for (ManagedCommandListBuilder b : builders)
+        b(klass, cache, depthWarningFlag);
+    return cache;
+}
+
+void ManagedFieldCommandCache::Destroy(ManagedFieldCommandCache* cache)
+{
+    if (cache == nullptr)
+        return;
+    cache->~ManagedFieldCommandCache();
+    FreeWithLabel(cache, kMemMono);
+}
+
+const ManagedFieldCommandList* ManagedFieldCommandCache::Find(ManagedTransferKey key) const
+{
+    for (int32_t i = 0; i < usedSlots; ++i)
+        if (slots[i].key == key)
+            return &slots[i].list;
+    return nullptr;
+}
+
+const ManagedFieldCommandList* GetManagedFieldCommandList(MonoScriptCache* scriptCache, ManagedTransferKey key, uint8_t* depthWarningFlag)
+{
+    if (scriptCache == nullptr)
+        return nullptr;
+    void* installed = scriptCache->transferCommands.load(std::memory_order_acquire);
+    while (installed == nullptr)
+    {
+        ManagedFieldCommandCache* built = ManagedFieldCommandCache::Create(scriptCache->klass, depthWarningFlag);
+        void* expected = nullptr;
+        if (scriptCache->transferCommands.compare_exchange_strong(expected, built, std::memory_order_seq_cst))
+            installed = built;
+        else
+        {
+            ManagedFieldCommandCache::Destroy(built);
+            installed = expected;
+        }
+    }
+    return static_cast<ManagedFieldCommandCache*>(installed)->Find(key);
+}
+
+// ---------------------------------------------------------------------------
+// The interpreter and the shared run-time operations
+
+namespace
+{
+    void RunLoop(ManagedCommandCursor& cursor, ManagedTransferContext& context)
+    {
+        while (cursor.next < cursor.end)
+        {
+            const ManagedFieldCommand* command = cursor.next;
+            cursor.next = command + 1;
+            cursor.remaining = (int32_t)(cursor.end - cursor.next);
+            command->handler(command->data, context);
+        }
+    }
+}
+
+void RunManagedFieldCommands(const ManagedFieldCommandList& list, void* visitor, const ManagedObjectPart& part)
+{
+    const ManagedFieldCommand* first = list.commands.data();
+    const int32_t count = (int32_t)list.commands.size();
+    ManagedCommandCursor cursor{first, first, first + count, count, count};
+    ManagedTransferContext context;
+    context.object = part;
+    context.cursor = &cursor;
+    context.visitor = visitor;
+    RunLoop(cursor, context);
+}
+
+void RunNestedCommands(ManagedCommandCursor& cursor, void* visitor, const ManagedObjectPart& part)
+{
+    ManagedTransferContext context;
+    context.object = part;
+    context.cursor = &cursor;
+    context.visitor = visitor;
+    RunLoop(cursor, context);
+}
+
+ManagedCommandCursor TakeSubCommandBlock(const ManagedFieldCommandData& command, ManagedTransferContext& context)
+{
+    ManagedCommandCursor& running = *context.cursor;
+    const int32_t available = (int32_t)(running.end - running.next);
+    const int32_t count = std::min(std::max(command.subCommandCount, 0), available);
+    ManagedCommandCursor block{running.next, running.next, running.next + count, count, count};
+    running.next += count;
+    running.remaining = (int32_t)(running.end - running.next);
+    return block;
+}
+
+ManagedObjectPart GetOrCreateFieldObject(ScriptingFieldPtr field, const ManagedObjectPart& part, bool store)
+{
+    ManagedObjectPart result;
+    if (part.base == nullptr || field == nullptr)
+        return result;
+    ScriptingObjectPtr& slot = ManagedFieldReference(part, field->Offset());
+    ScriptingObjectPtr object = slot;
+    ScriptingClassPtr klass = ManagedFieldClass(field);
+    if (object == nullptr)
+    {
+        object = ScriptingObjectNew(klass);
+        RunScriptingConstructor(object.Get());
+        if (store)
+            slot = object;
+    }
+    result.base = object.Get();
+    result.klass = klass;
+    result.keepAlive = object;
+    return result;
+}
+
+ManagedObjectPart GetOrCreateNestedValue(const ManagedFieldCommandData& command, const ManagedTransferContext& context)
+{
+    const ManagedObjectPart& part = context.object;
+    ManagedObjectPart result;
+    if (part.base != nullptr)
+    {
+        if (command.isValueType)
+        {
+            result.isObject = false;
+            result.base = part.base;
+            result.klass = command.fieldClass;
+            result.embeddedOffset = command.fieldOffset + (part.isObject ? 0 : part.embeddedOffset - 16);
+            result.keepAlive = part.keepAlive;
+            return result;
+        }
+        return GetOrCreateFieldObject(command.field, part, true);
+    }
+    result.klass = command.fieldClass;
+    if (command.isValueType)
+    {
+        result.keepAlive = ScriptingObjectNew(command.fieldClass);
+        result.base = result.keepAlive.Get();
+    }
+    return result;
+}
+
+ManagedListAccessor::ManagedListAccessor(const ManagedObjectPart& part, ScriptingFieldPtr field)
+    : m_ArrayField(nullptr), m_ElementClass(nullptr), m_IsList(false), m_ListField(nullptr)
+{
+    if (field == nullptr)
+        return;
+    ScriptingClassPtr fieldClass = ManagedFieldClass(field);
+    if (field->TypeCode() == mrt::TypeCode::SzArray)
+    {
+        m_ArrayField = field;
+        m_ArrayOwner = part;
+        m_ElementClass = fieldClass ? fieldClass->ElementClass() : nullptr;
+        return;
+    }
+    m_IsList = true;
+    m_ArrayField = ScriptingClassGetListItemsField(fieldClass);
+    m_ArrayOwner = GetOrCreateFieldObject(field, part, false);
+    m_ListField = field;
+    m_ListOwner = part;
+    ScriptingClassPtr itemsClass = m_ArrayField ? ManagedFieldClass(m_ArrayField) : nullptr;
+    m_ElementClass = itemsClass ? itemsClass->ElementClass() : nullptr;
+}
+
+ManagedArrayHolder ManagedListAccessor::GetArray() const
+{
+    ManagedArrayHolder holder;
+    if (m_ArrayOwner.base == nullptr || m_ArrayField == nullptr)
+        return holder;
+    ScriptingObjectPtr& slot = ManagedFieldReference(m_ArrayOwner, m_ArrayField->Offset());
+    if (slot == nullptr)
+        return holder;
+    holder.array = ScriptingArrayPtr(static_cast<mrt::ArrayBase*>(slot.Get()));
+    if (m_IsList)
+        std::memcpy(&holder.count, static_cast<char*>(m_ArrayOwner.base) + 24, sizeof(int32_t));
+    else
+        holder.count = holder.array->Length();
+    // A count beyond the items would be read past the array.
+    holder.count = std::min(std::max(holder.count, 0), holder.array->Length());
+    return holder;
+}
+
+void ManagedListAccessor::SetArray(const ManagedArrayHolder& holder) const
+{
+    if (m_ArrayOwner.base == nullptr || m_ArrayField == nullptr)
+        return;
+    ManagedFieldReference(m_ArrayOwner, m_ArrayField->Offset()) = ScriptingObjectPtr(holder.array);
+    if (!m_IsList)
+        return;
+    const int32_t count = holder.count < 0 ? 0 : holder.count;
+    std::memcpy(static_cast<char*>(m_ArrayOwner.base) + 24, &count, sizeof(int32_t));
+    if (m_ListOwner.base != nullptr && m_ListField != nullptr)
+        ManagedFieldReference(m_ListOwner, m_ListField->Offset()) = m_ArrayOwner.keepAlive;
+}
+
+int32_t ManagedValueSize(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return 0;
+    return klass->IsValueType() ? klass->ValueSize() : (int32_t)sizeof(void*);
+}
+
+void ResizeManagedArrayHolder(ManagedArrayHolder& holder, ScriptingClassPtr elementClass, int32_t count)
+{
+    if (holder.count == count && holder.array != nullptr)
+        return;
+    holder.array = ScriptingArrayNew(elementClass, ManagedValueSize(elementClass), count < 0 ? 0 : count);
+    holder.count = holder.array ? count : -1;
+}
+
+ManagedObjectPart NestedArrayIterator::SelectElement(int32_t index)
+{
+    m_Index = index;
+    m_Block.next = m_Block.first;
+    m_Block.remaining = m_Block.total;
+    ManagedObjectPart part;
+    part.klass = m_ElementClass;
+    mrt::ArrayBase* array = m_Holder.array.Get();
+    if (array == nullptr || index < 0 || index >= array->Length())
+        return part;
+    if (m_ElementClass->IsValueType())
+    {
+        part.isObject = false;
+        part.base = array;
+        part.embeddedOffset = (int32_t)mrt::ArrayBase::kDataOffset + index * ManagedValueSize(m_ElementClass);
+        part.keepAlive = ScriptingObjectPtr(m_Holder.array);
+        return part;
+    }
+    ScriptingObjectPtr element = array->GetReference(index);
+    if (element == nullptr)
+    {
+        element = ScriptingObjectNew(m_ElementClass);
+        RunScriptingConstructor(element.Get());
+        array->SetReference(index, element);
+    }
+    part.base = element.Get();
+    part.keepAlive = element;
+    return part;
+}
+
+void InvokeSerializationCallback(const ManagedFieldCommandData& command, const ManagedObjectPart& part)
+{
+    if (command.callbackMethod == nullptr || part.base == nullptr)
+        return;
+    // A struct is called in place: its data less the 16-byte header.
+    void* target = part.isObject ? part.base : static_cast<char*>(part.base) + part.embeddedOffset - 16;
+    ScriptingExceptionPtr exception;
+    command.callbackMethod->Invoke(target, nullptr, &exception);
+    if (exception)
+        LogScriptingException(exception, 0, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+void TransferManagedFieldsWithKey(ManagedTransferKey key, void* visitor, mrt::Object* instance, ScriptingClassPtr klass,
+                                  MonoScriptCache* cache)
+{
+    if (instance == nullptr || klass == nullptr)
+        return;
+    uint8_t depthWarning = 0;
+    ManagedObjectPart part;
+    part.base = instance;
+    part.klass = klass;
+    part.keepAlive = ScriptingObjectPtr(instance);
+    const ManagedFieldCommandList* list = GetManagedFieldCommandList(cache, key, &depthWarning);
+    if (list != nullptr)
+    {
+        RunManagedFieldCommands(*list, visitor, part);
+        return;
+    }
+    ManagedFieldCommandList temporary;
+    BuildManagedFieldCommandList(klass, key, temporary);
+    RunManagedFieldCommands(temporary, visitor, part);
+}
+
+void TransferManagedFields(BinaryWriteVisitor& visitor, mrt::Object* instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+{
+    TransferManagedFieldsWithKey(kManagedKeyBinaryWrite, &visitor, instance, klass, cache);
+}
+void TransferManagedFields(BinaryReadVisitor& visitor, mrt::Object* instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+{
+    TransferManagedFieldsWithKey(kManagedKeyBinaryRead, &visitor, instance, klass, cache);
+}
+void TransferManagedFields(PPtrRemapVisitor& visitor, mrt::Object* instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+{
+    TransferManagedFieldsWithKey(kManagedKeyRemap, &visitor, instance, klass, cache);
+}
+void TransferManagedFields(TypeTreeBuildVisitor& visitor, mrt::Object* instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+{
+    TransferManagedFieldsWithKey(kManagedKeyTypeTreeBuild, &visitor, instance, klass, cache);
+}
+void TransferManagedFields(TypeTreeReadVisitor& visitor, mrt::Object* instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+{
+    TransferManagedFieldsWithKey(kManagedKeyTypeTreeRead, &visitor, instance, klass, cache);
+}
