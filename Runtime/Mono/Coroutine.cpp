@@ -511,7 +511,7 @@ ScriptingObjectPtr StartCoroutineManaged(MonoBehaviour& behaviour, const char* m
                                   behaviour.GetInstanceID());
         return nullptr;
     }
-    ScriptingMethodPtr method = behaviour.GetManagedReference().FindMethod(name);
+    ScriptingMethodPtr method = behaviour.GetManagedReference().FindMethod(behaviour, name);
     if (method == nullptr || !behaviour.GetInstance())
     {
         ErrorStringWithInstanceID(FormatString("Coroutine '%s' couldn't be started!", name), behaviour.GetInstanceID());

@@ -1,7 +1,5 @@
 #include "Runtime/Mono/ManagedMonoBehaviourRef.h"
 
-#include <atomic>
-
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -9,16 +7,12 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Platform/ManagedRuntime/Invoke.h"
-#include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 namespace
 {
-    std::atomic<const ManagedFieldTransferFunctions*> s_FieldTransfer{nullptr};
-
     MonoScript* ResolveScript(InstanceID id)
     {
         Object* object = id != 0 ? PPtrResolve(id) : nullptr;
@@ -26,17 +20,7 @@ namespace
     }
 }
 
-void SetManagedFieldTransferFunctions(const ManagedFieldTransferFunctions* functions)
-{
-    s_FieldTransfer.store(functions, std::memory_order_release);
-}
-
-const ManagedFieldTransferFunctions* GetManagedFieldTransferFunctions()
-{
-    return s_FieldTransfer.load(std::memory_order_acquire);
-}
-
-SerializableManagedRef::~SerializableManagedRef()
+ManagedMonoBehaviourRef::~ManagedMonoBehaviourRef()
 {
     if (m_ScriptCache != nullptr)
     {
@@ -46,7 +30,7 @@ SerializableManagedRef::~SerializableManagedRef()
     }
 }
 
-ScriptingObjectPtr SerializableManagedRef::GetInstanceOf(const Object& host)
+ScriptingObjectPtr ManagedMonoBehaviourRef::GetInstanceOf(const Object& host)
 {
     const ScriptingGCHandle& handle = host.GetScriptingHandle();
     if (handle.GetWeakness() == GCHANDLE_STRONG_CACHED)
@@ -54,54 +38,45 @@ ScriptingObjectPtr SerializableManagedRef::GetInstanceOf(const Object& host)
     return handle.HasTarget() ? handle.Resolve() : ScriptingObjectPtr();
 }
 
-bool SerializableManagedRef::IsInstanceAlive(const Object& host)
+bool ManagedMonoBehaviourRef::IsInstanceAlive(const Object& host)
 {
     ScriptingObjectPtr instance = GetInstanceOf(host);
     return instance && ScriptingObjectGetCachedPtr(instance.Get()) != nullptr;
 }
 
-void SerializableManagedRef::SetInstance(Object& host, const ScriptingObjectPtr& instance)
+void ManagedMonoBehaviourRef::SetInstance(Object& host, const ScriptingObjectPtr& instance)
 {
     if (instance)
         ScriptingObjectSetCachedPtr(instance.Get(), &host);
     host.SetCachedScriptingObject(instance.Get());
 }
 
-core::string SerializableManagedRef::GetNameForMessages(const Object&) const
-{
-    return GetScriptClassName();
-}
-
-void SerializableManagedRef::Release(Object& host)
-{
-    if (HasInstance(host))
-        SetInstance(host, ScriptingObjectPtr());
-    SetCache(nullptr);
-}
-
-MonoScript* SerializableManagedRef::GetScript() const
+MonoScript* ManagedMonoBehaviourRef::GetScriptObject() const
 {
     return ResolveScript(m_Script);
 }
 
-core::string SerializableManagedRef::GetScriptClassName() const
+core::string ManagedMonoBehaviourRef::GetPlainScriptClassName() const
 {
-    if (MonoScript* script = GetScript())
+    if (MonoScript* script = GetScriptObject())
         return script->GetScriptClassName();
     if (ScriptingClassPtr klass = GetClass())
         return ScriptingClassGetName(klass);
     return core::string();
 }
 
-ScriptingMethodPtr SerializableManagedRef::FindMethod(const char* name) const
+core::string ManagedMonoBehaviourRef::GetDescriptiveName(Object& host) const
 {
-    ScriptingClassPtr klass = GetClass();
-    if (klass == nullptr || name == nullptr)
-        return nullptr;
-    return ScriptingFindMethodWithFlags(klass, name, kScriptingMethodNoStatic);
+    const char* name = host.GetName();
+    return name != nullptr ? core::string(name) : core::string("(null)");
 }
 
-core::string SerializableManagedRef::GetScriptTypeMessage() const
+bool ManagedMonoBehaviourRef::PrepareHostDestruction(Object& host)
+{
+    return host.Is<MonoBehaviour>() ? static_cast<MonoBehaviour&>(host).DisableScriptObject() : true;
+}
+
+core::string ManagedMonoBehaviourRef::GetScriptErrorMessage() const
 {
     const int32_t code = GetScriptType();
     if (code >= 0)
@@ -123,112 +98,19 @@ core::string SerializableManagedRef::GetScriptTypeMessage() const
     return FormatString(format, name.c_str());
 }
 
-bool SerializableManagedRef::CanCreateInstance(MonoScriptCache* cache, ScriptingClassPtr klass) const
+void ManagedMonoBehaviourRef::RebuildInstance(Object& host, ScriptingClassPtr klass, const ScriptingObjectPtr& instance)
 {
-    const int32_t code = cache ? cache->scriptType : kScriptTypeNotInitialized;
-    if (code == kScriptTypeClassIsAbstract)
-    {
-        ErrorString(FormatString("Can not create instance of abstract class '%s'.", klass ? ScriptingClassGetName(klass) : ""));
-        return false;
-    }
-    if (code == kScriptTypeNotInherited || code >= 0)
-        return true;
-    ErrorString(FormatString("Incompatible class %s : can't be instantiated.", klass ? ScriptingClassGetName(klass) : ""));
-    return false;
-}
-
-void SerializableManagedRef::SetCache(MonoScriptCache* cache)
-{
-    if (cache == m_ScriptCache)
-        return;
-    MonoScriptCache* old = m_ScriptCache;
-    m_ScriptCache = cache;
-    if (cache != nullptr)
-    {
-        MonoManager* manager = GetMonoManagerPtr();
-        // A filed cache gains this holder's reference; a new one came with it.
-        if (manager != nullptr && manager->FindScriptCache(cache->key) == cache)
-            cache->Retain();
-        if (manager != nullptr)
-            manager->FileScriptCache(cache);
-    }
-    if (old != nullptr)
-        ReleaseMonoScriptCache(old);
-}
-
-void SerializableManagedRef::RebuildInstance(Object& host, ScriptingClassPtr klass, const ScriptingObjectPtr& existing)
-{
-    Release(host);
-    MonoScript* script = GetScript();
-    MonoScriptCache* cache = GetOrCreateMonoScriptCache(klass, &host, script ? script->GetExecutionOrder() : 0);
-    // A new cache came with one reference, this holder's; a filed one gains it here.
-    SetCache(cache);
-    if (cache == nullptr)
-        return;
-    if (!AcceptsScriptType(cache->scriptType))
-    {
-        WarningStringWithInstanceID(GetScriptTypeMessage(), host.GetInstanceID());
-        return;
-    }
-    if (!CanCreateInstance(cache, klass))
-        return;
-    if (existing)
-    {
-        SetInstance(host, existing);
-        return;
-    }
-    ScriptingObjectPtr instance = CreateScriptingInstance(klass);
-    if (!instance)
-        return;
-    SetInstance(host, instance);
-    if (mrt::MethodInfo* ctor = klass->FindMethod(".ctor", 0, mrt::MethodFilter::NoStatic))
-    {
-        ScriptingExceptionPtr exception;
-        mrt::Invoke(ctor, instance.Get(), nullptr, 0, &exception);
-        if (exception)
-            LogScriptingException(exception, host.GetInstanceID(), nullptr);
-    }
-}
-
-void SerializableManagedRef::SetScript(Object& host, InstanceID scriptID, const ScriptingObjectPtr& existing)
-{
-    if (scriptID == m_Script && m_ScriptCache != nullptr && !existing)
-    {
-        ReportScriptMissing(host);
-        return;
-    }
-    if (!IsScriptAcceptable(host, scriptID))
-        scriptID = 0;
-    m_Script = scriptID;
-    MonoScript* script = GetScript();
-    RebuildInstance(host, script ? script->GetClass() : (existing ? existing->GetClass() : nullptr), existing);
-}
-
-// ManagedMonoBehaviourRef ------------------------------------------------------------
-
-core::string ManagedMonoBehaviourRef::GetNameForMessages(const Object& host) const
-{
-    const char* name = host.GetName();
-    return name != nullptr ? core::string(name) : core::string("(null)");
-}
-
-bool ManagedMonoBehaviourRef::DisableScriptObject(Object& host)
-{
-    return host.Is<MonoBehaviour>() ? static_cast<MonoBehaviour&>(host).DisableScriptObject() : true;
-}
-
-void ManagedMonoBehaviourRef::RebuildInstance(Object& host, ScriptingClassPtr klass, const ScriptingObjectPtr& existing)
-{
+    // The behaviour leaves its lists around the rebuild, so the old instance
+    // hears OnDisable and the new one OnEnable.
     MonoBehaviour* behaviour = host.Is<MonoBehaviour>() ? static_cast<MonoBehaviour*>(&host) : nullptr;
-    const bool added = behaviour != nullptr && behaviour->IsActiveAndEnabled();
-    if (added)
+    if (behaviour != nullptr && behaviour->IsActiveAndEnabled())
         behaviour->UnregisterFromManagers();
-    SerializableManagedRef::RebuildInstance(host, klass, existing);
+    ObjectStoredSerializableManagedRef::RebuildInstance(host, klass, instance);
     if (behaviour != nullptr && behaviour->IsActiveAndEnabled())
         behaviour->RegisterWithManagers();
 }
 
-void ManagedMonoBehaviourRef::ReportScriptMissing(Object& host)
+void ManagedMonoBehaviourRef::ReportMissingScript(Object& host)
 {
     if (GetClass() != nullptr)
         return;
@@ -241,7 +123,7 @@ void ManagedMonoBehaviourRef::ReportScriptMissing(Object& host)
                                 host.GetInstanceID());
 }
 
-bool ManagedMonoBehaviourRef::IsScriptAcceptable(Object& host, InstanceID scriptID) const
+bool ManagedMonoBehaviourRef::CanSetScript(Object& host, InstanceID scriptID)
 {
     MonoScript* script = ResolveScript(scriptID);
     if (script == nullptr)
@@ -258,24 +140,29 @@ bool ManagedMonoBehaviourRef::IsScriptAcceptable(Object& host, InstanceID script
     return !scriptable;
 }
 
-bool ManagedMonoBehaviourRef::CanCreateInstance(MonoScriptCache* cache, ScriptingClassPtr klass) const
+bool ManagedMonoBehaviourRef::CanInstantiate(MonoScript* script, ScriptingClassPtr klass)
 {
-    const int32_t code = cache ? cache->scriptType : kScriptTypeNotInitialized;
+    const int32_t code = script && script->GetScriptCache() ? script->GetScriptCache()->scriptType : kScriptTypeNotInitialized;
+    const char* name = klass ? ScriptingClassGetName(klass) : "";
     if (code == kScriptTypeClassIsAbstract)
     {
-        ErrorString(FormatString("Can not create instance of abstract class '%s'.", klass ? ScriptingClassGetName(klass) : ""));
+        ErrorString(FormatString("Can not create instance of abstract class '%s'.", name));
         return false;
     }
     if (code == 0 || code == 1 || code == 2)
         return true;
-    ErrorString(FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
-                             klass ? ScriptingClassGetName(klass) : ""));
+    ErrorString(FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name));
     return false;
 }
 
-void ManagedMonoBehaviourRef::SetCache(MonoScriptCache* cache)
+bool ManagedMonoBehaviourRef::IsScriptTypeSupported(Object&, int32_t scriptType)
 {
-    SerializableManagedRef::SetCache(cache);
+    return scriptType == 0 || scriptType == 1 || scriptType == 2;
+}
+
+void ManagedMonoBehaviourRef::SetScriptCache(MonoScriptCache* cache)
+{
+    ObjectStoredSerializableManagedRef::SetScriptCache(cache);
     m_Methods = m_ScriptCache != nullptr && !m_ScriptCache->methods.empty() ? m_ScriptCache->methods.data() : nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingCoreOperations.h"
@@ -207,7 +208,7 @@ void MonoBehaviour::CleanupBeforeDestroy()
 
 void MonoBehaviour::ReleaseManagedInstance()
 {
-    m_Reference.Release(*this);
+    m_Reference.ReleaseInstance(*this);
 }
 
 // Calls -------------------------------------------------------------------------------
@@ -802,29 +803,13 @@ template<class TransferFunction>
 void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    PPtr<MonoScript> script(m_Reference.GetScriptID());
-    transfer.Transfer(script, "m_Script");
-    if (transfer.IsReading() || (TransferFunction::IsRemapPPtrTransfer() && script.GetInstanceID() != m_Reference.GetScriptID()))
-        SetScriptByID(script.GetInstanceID());
+    m_Reference.Transfer(*this, transfer, true);
     transfer.Transfer(m_Name, "m_Name", 0x80001);
     transfer.Align();
+    m_Reference.Transfer(*this, transfer, false);
 }
 
-#define MONOBEHAVIOUR_TRANSFER(Method, Visitor, Slot)                                             \
-    void MonoBehaviour::Method(Visitor& transfer)                                                  \
-    {                                                                                              \
-        Transfer(transfer);                                                                        \
-        const ManagedFieldTransferFunctions* fields = GetManagedFieldTransferFunctions();          \
-        ScriptingObjectPtr instance = GetInstance();                                               \
-        if (fields != nullptr && fields->Slot != nullptr && instance)                              \
-            fields->Slot(*this, instance, GetScriptCache(), transfer);                             \
-    }
-
-MONOBEHAVIOUR_TRANSFER(TransferBinaryWrite, BinaryWriteVisitor, binaryWrite)
-MONOBEHAVIOUR_TRANSFER(TransferBinaryRead, BinaryReadVisitor, binaryRead)
-MONOBEHAVIOUR_TRANSFER(TransferRemapPPtrs, PPtrRemapVisitor, remapPPtrs)
-MONOBEHAVIOUR_TRANSFER(TransferTypeTreeBuild, TypeTreeBuildVisitor, typeTreeBuild)
-MONOBEHAVIOUR_TRANSFER(TransferTypeTreeRead, TypeTreeReadVisitor, typeTreeRead)
+IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
 
 // Registration ---------------------------------------------------------------------
 
@@ -888,6 +873,7 @@ namespace
 void MonoBehaviour::InitializeClass()
 {
     SetScriptComponentHooks(MakeScriptComponentHooks());
+    CreateMonoBehaviourAnimationBinding();
     // One game object carries any number of scripts.
     RegisterAllowsMultipleComponents(MonoBehaviour::GetTypeStatic());
     GetMessageHandler().SetScriptHandlers(MonoBehaviour::GetTypeStatic(), &MonoBehaviour::NativeMessageHandler,
@@ -897,6 +883,7 @@ void MonoBehaviour::InitializeClass()
 void MonoBehaviour::CleanupClass()
 {
     SetScriptComponentHooks(ScriptComponentHooks());
+    DestroyMonoBehaviourAnimationBinding();
 }
 
 bool IsScriptComponent(const Object* object)
@@ -917,7 +904,7 @@ MonoBehaviour* CreateScriptObjectForClass(ScriptingClassPtr klass, const Scripti
     if (script != nullptr)
         behaviour->SetScript(script, existing);
     else
-        behaviour->GetManagedReference().SetScript(*behaviour, 0, existing ? existing : CreateScriptingInstance(klass));
+        behaviour->GetManagedReference().SetClass(*behaviour, klass, existing);
     return behaviour;
 }
 

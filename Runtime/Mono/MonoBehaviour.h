@@ -90,12 +90,13 @@ public:
     // Sets the script and builds a new instance of its class (or binds the
     // given managed object), leaving and re-entering the update lists around it.
     void SetScript(MonoScript* script, const ScriptingObjectPtr& existing = ScriptingObjectPtr());
-    MonoScript* GetScript() const { return m_Reference.GetScript(); }
+    MonoScript* GetScript() const { return m_Reference.GetScriptObject(); }
     ScriptingClassPtr GetClass() const { return m_Reference.GetClass(); }
-    MonoScriptCache* GetScriptCache() const { return m_Reference.GetCache(); }
-    ScriptingObjectPtr GetInstance() const { return SerializableManagedRef::GetInstanceOf(*this); }
-    bool IsInstanceAlive() const { return SerializableManagedRef::IsInstanceAlive(*this); }
-    core::string GetScriptClassName() const { return m_Reference.GetScriptClassName(); }
+    MonoScriptCache* GetScriptCache() const { return m_Reference.GetScriptCache(); }
+    ScriptingObjectPtr GetInstance() const { return ManagedMonoBehaviourRef::GetInstanceOf(*this); }
+    bool IsInstanceAlive() const { return ManagedMonoBehaviourRef::IsInstanceAlive(*this); }
+    // The script asset's class name when loaded, else the managed class's (no namespace).
+    core::string GetScriptClassName() const { return m_Reference.GetPlainScriptClassName(); }
     ScriptingMethodPtr GetMethod(int index) const { return m_Reference.GetMethod(index); }
 
     // Calls.

@@ -76,6 +76,13 @@ void MonoScript::RebuildFromAwake()
         return;
     ScriptingClassPtr klass = FindScriptingClassInAssembly(m_AssemblyName.c_str(), m_Namespace.c_str(), m_ClassName.c_str());
     ReleaseCache();
+    // The manager files caches by class: a missing class's cache stays this
+    // script's own, so no other holder can share (and over-release) it.
+    if (klass == nullptr)
+    {
+        m_ScriptCache = BuildMonoScriptCache(nullptr, this, m_ExecutionOrder);
+        return;
+    }
     MonoScriptCache* cache = GetOrCreateMonoScriptCache(klass, this, m_ExecutionOrder);
     if (cache == nullptr)
         return;
@@ -523,7 +530,7 @@ int32_t GetExecutionOrderOfObject(InstanceID id)
     // Script hosts sort by their class's order.
     if (IManagedObjectHost* host = IManagedObjectHost::GetManagedObjectHost(object))
     {
-        const MonoScriptCache* cache = host->GetManagedReference().GetCache();
+        const MonoScriptCache* cache = host->GetManagedReference().GetScriptCache();
         return cache ? cache->executionOrder : 0;
     }
     return GetTypeExecutionOrder(object->GetTypeRecord()).order;

@@ -56,29 +56,6 @@ namespace
         }
     };
 
-    struct FieldTransferCounts
-    {
-        int write = 0;
-        int read = 0;
-        int remap = 0;
-        int build = 0;
-        mrt::Object* lastInstance = nullptr;
-    };
-    FieldTransferCounts s_Counts;
-    template<class V>
-    void Count(::Object&, const ScriptingObjectPtr& instance, MonoScriptCache*, V&, int& counter)
-    {
-        ++counter;
-        s_Counts.lastInstance = instance.Get();
-    }
-    const ManagedFieldTransferFunctions kCountingTransfer = {
-        [](::Object& h, const ScriptingObjectPtr& i, MonoScriptCache* c, BinaryWriteVisitor& t) { Count(h, i, c, t, s_Counts.write); },
-        [](::Object& h, const ScriptingObjectPtr& i, MonoScriptCache* c, BinaryReadVisitor& t) { Count(h, i, c, t, s_Counts.read); },
-        [](::Object& h, const ScriptingObjectPtr& i, MonoScriptCache* c, PPtrRemapVisitor& t) { Count(h, i, c, t, s_Counts.remap); },
-        [](::Object& h, const ScriptingObjectPtr& i, MonoScriptCache* c, TypeTreeBuildVisitor& t) { Count(h, i, c, t, s_Counts.build); },
-        nullptr,
-    };
-
     MonoScript* ScriptFor(ScriptingClassPtr klass)
     {
         MonoScript* script = FindMonoScriptForClass(klass);
@@ -92,11 +69,6 @@ namespace
         {
             static Registration s_Registration;
             EngineFixture::SetUp();
-        }
-        void TearDown() override
-        {
-            SetManagedFieldTransferFunctions(nullptr);
-            EngineFixture::TearDown();
         }
     };
 }
@@ -127,13 +99,13 @@ TEST_F(ManagedReferences, MissingAndUnusableScriptsLeaveTheBehaviourWithoutAnIns
     missing->AwakeAfterLoad(0);
     native->SetScript(missing);
     EXPECT_FALSE(native->GetInstance());
-    EXPECT_TRUE(Logged("The referenced script (Gone) on this Behaviour is missing!"));
+    EXPECT_TRUE(Logged("The referenced script (Game.Gone) on this Behaviour is missing!"));
     native->SetScript(missing);
     EXPECT_TRUE(Logged("The referenced script on this Behaviour (Game Object 'Broken') is missing!"));
 
     native->SetScript(ScriptFor(mrt::TypeOf<AbstractScript>::Get()));
     EXPECT_FALSE(native->GetInstance());
-    EXPECT_TRUE(Logged("The class named 'AbstractScript' is abstract. The script class can't be abstract!"));
+    EXPECT_TRUE(Logged("The class named 'Game.AbstractScript' is abstract. The script class can't be abstract!"));
     TakeCalls();
     Frame();
     EXPECT_TRUE(TakeCalls().empty()) << "no instance, no messages";
@@ -151,10 +123,8 @@ TEST_F(ManagedReferences, OnlyScriptHostsListTheHostInterface)
     EXPECT_EQ(IManagedObjectHost::GetManagedObjectHost(nullptr), nullptr);
 }
 
-TEST_F(ManagedReferences, TheSerializedFormHandsTheInstanceToTheManagedFieldTransfer)
+TEST_F(ManagedReferences, TheSerializedFormPutsTheScriptAndNameAfterTheBehaviourFields)
 {
-    s_Counts = FieldTransferCounts();
-    SetManagedFieldTransferFunctions(&kCountingTransfer);
     mrt::Ref<ManagedGameObject> go = NewGameObject("Form");
     mrt::Ref<OldScript> script = go->AddComponent<OldScript>();
     MonoBehaviour* native = static_cast<MonoBehaviour*>(script->GetCachedPtr());
@@ -166,8 +136,6 @@ TEST_F(ManagedReferences, TheSerializedFormHandsTheInstanceToTheManagedFieldTran
             names.push_back(tree.GetString(tree.GetNode(i).m_NameStrOffset));
     EXPECT_EQ(names, (Strings{"m_GameObject", "m_Enabled", "m_Script", "m_Name"}));
     EXPECT_EQ(tree.GetString(tree.GetNode(0).m_TypeStrOffset), std::string("MonoBehaviour"));
-    EXPECT_EQ(s_Counts.build, 1);
-    EXPECT_EQ(s_Counts.lastInstance, script.Get());
 }
 
 TEST_F(ManagedReferences, TheLoaderGetsAHostWithItsInstanceMadeForTheScript)

@@ -161,3 +161,52 @@ TEST_F(ModuleHooks, ImageEffectsJoinTheCameraWithTheirPlacementAndLeaveOnDisable
     painter->set_enabled(false);
     EXPECT_EQ(FakeCamera::removed, 1);
 }
+
+#include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
+
+namespace
+{
+    struct FakeAnimation final : public IAnimation
+    {
+        void RegisterAnimationBinding(const RuntimeTypeRecord* type, int kind, IAnimationBinding* binding) override
+        {
+            registeredType = type;
+            registeredKind = kind;
+            registered = binding;
+        }
+        const RuntimeTypeRecord* registeredType = nullptr;
+        int registeredKind = 0;
+        IAnimationBinding* registered = nullptr;
+    };
+}
+
+TEST_F(ModuleHooks, AnimationCurvesDriveTheEnabledFlagThroughItsBinding)
+{
+    FakeAnimation animation;
+    SetIAnimation(&animation);
+    CreateMonoBehaviourAnimationBinding();
+    ASSERT_NE(animation.registered, nullptr);
+    EXPECT_EQ(animation.registeredType, MonoBehaviour::GetTypeStatic());
+    EXPECT_EQ(animation.registeredKind, 24);
+    IAnimationBinding& binding = *animation.registered;
+
+    GenericBinding generic;
+    EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true, generic)) << "not as an object-reference curve";
+    EXPECT_FALSE(binding.GenerateBinding("m_Name", false, generic));
+    ASSERT_TRUE(binding.GenerateBinding("m_Enabled", false, generic));
+
+    mrt::Ref<ManagedGameObject> go = NewGameObject("Animated");
+    mrt::Ref<Painter> painter = go->AddComponent<Painter>();
+    BoundCurve bound;
+    EXPECT_EQ(binding.BindValue(*static_cast<::Object*>(painter->GetCachedPtr()), generic, bound), &kAnimationBoolValue);
+    EXPECT_EQ(binding.GetFloatValue(bound), 1.0f);
+    binding.SetFloatValue(bound, 0.0005f);
+    EXPECT_FALSE(painter->get_enabled()) << "values within 0.001 of zero disable";
+    binding.SetFloatValue(bound, -0.5f);
+    EXPECT_TRUE(painter->get_enabled());
+    EXPECT_TRUE(binding.CurveAttributeToSerializedPath(bound).empty());
+
+    DestroyMonoBehaviourAnimationBinding();
+    EXPECT_EQ(animation.registered, nullptr) << "the registration is withdrawn";
+    SetIAnimation(nullptr);
+}
