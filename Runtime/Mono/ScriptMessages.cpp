@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IAssetBundle.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -203,7 +205,8 @@ void UnloadAssetFromScripting(Object* object)
     }
     const bool scriptableHost = object->Is<MonoBehaviour>() &&
                                 static_cast<MonoBehaviour*>(object)->GetManagedReference().IsScriptableObjectKind();
-    const bool bundle = object->GetTypeRecord() != nullptr && std::strcmp(object->GetTypeRecord()->GetName(), "AssetBundle") == 0;
+    IAssetBundle* bundles = GetIAssetBundle();
+    const bool bundle = bundles != nullptr && bundles->IsAssetBundleType(object->GetTypeRecord());
     if (object->Is<GameObject>() || bundle || (object->Is<Vezoz::Component>() && !scriptableHost))
     {
         ErrorStringWithInstanceID(
