@@ -1,4 +1,5 @@
 #include "managed/engine/Object.h"
+#include "managed/engine/Scripting/GameObject.h"
 
 #include <cstring>
 
@@ -166,8 +167,10 @@ namespace VezozEngine
 
     mrt::Ref<mrt::Array<mrt::Ref<Object>>> Object::FindObjectsOfType(mrt::Ref<mrt::Type> type)
     {
-        mrt::Ref<mrt::ArrayBase> found = s_FindObjectsOfType(type.Get());
-        return mrt::Ref<ObjectArray>(static_cast<ObjectArray*>(found.Get()));
+        // The engine makes the array by the requested class (Camera[], ...),
+        // which is no C++ array of Object: view it through a checked cast or
+        // copy it, never reinterpret it.
+        return ArrayAs<Object>(s_FindObjectsOfType(type.Get()));
     }
 
     mrt::Ref<Object> Object::FindObjectOfType(mrt::Ref<mrt::Type> type)
