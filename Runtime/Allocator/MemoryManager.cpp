@@ -144,7 +144,7 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, u
     if (!m_RoutingActive)
     {
         if (label.IsTempLabel())
-            ++m_BootstrapTempCount;
+            m_BootstrapTempCount.fetch_add(1, std::memory_order_relaxed);
         return m_BootstrapAllocator->Allocate(size, alignment);
     }
 
@@ -179,7 +179,7 @@ void MemoryManager::Deallocate(void* p, MemLabelId label)
     if (!m_RoutingActive)
     {
         if (label.IsTempLabel())
-            --m_BootstrapTempCount;
+            m_BootstrapTempCount.fetch_sub(1, std::memory_order_relaxed);
         FreeThroughOwner(p);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -78,7 +79,7 @@ public:
     int GetRegisteredAllocatorCount() const { return m_AllocatorCount; }
     BaseAllocator* GetBootstrapAllocator() const;
     // Temporary-label blocks served by the bootstrap allocator and not yet freed.
-    int32_t GetBootstrapTempAllocationCount() const { return m_BootstrapTempCount; }
+    int32_t GetBootstrapTempAllocationCount() const { return m_BootstrapTempCount.load(std::memory_order_relaxed); }
 
 private:
     struct LabelEntry
@@ -101,7 +102,9 @@ private:
     bool m_SingleAllocatorMode;
     TLSAllocator<StackAllocator>* m_ThreadTempAllocator;
     IphoneNewLabelAllocator* m_BootstrapAllocator;
-    int32_t m_BootstrapTempCount;
+    // Atomic: before set-up and after shut-down any thread may take and
+    // give back temporary blocks through the bootstrap allocator.
+    std::atomic<int32_t> m_BootstrapTempCount;
 
     // Run-time allocator table: a slot holds an allocator, or while free the
     // index of the next free slot (values up to kMemRuntimeLabelSlotCount).

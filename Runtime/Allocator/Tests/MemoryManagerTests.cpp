@@ -424,6 +424,18 @@ void RunLifecycle()
     FreeWithLabel(temp, kMemTempAlloc);
     CHILD_CHECK(mm.GetBootstrapTempAllocationCount() == temps);
     {
+        // Worker threads use the bootstrap allocator too; no count is lost.
+        std::thread workers[4];
+        for (std::thread& w : workers)
+            w = std::thread([] {
+                for (int i = 0; i < 20000; ++i)
+                    FreeWithLabel(AllocateWithLabel(16, kMemTempAlloc), kMemTempAlloc);
+            });
+        for (std::thread& w : workers)
+            w.join();
+        CHILD_CHECK(mm.GetBootstrapTempAllocationCount() == temps);
+    }
+    {
         LogCapture log;
         CHILD_CHECK(AllocateWithLabel(size_t(1) << 60, kMemDefault) == nullptr);
         CHILD_CHECK(log.Entries().empty());
