@@ -152,6 +152,10 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountP
     }
     const core::string prefix(mountPrefix ? mountPrefix : "", kMemFile);
     reader->SetMountPrefix(prefix);
+    // The archive file stays closed until a read needs it. Closed before the
+    // table lock: a read takes the file's lock first and then, opening the
+    // file through the handler chain, this table's.
+    reader->ReleaseFile();
 
     ScopedMutexLock lock(m_Mutex);
     core::string path(archivePath, kMemFile);
@@ -165,8 +169,6 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountP
     m_Readers.push_back(reader);
     for (const ArchiveNode& node : reader->GetNodes())
         m_Nodes[prefix + node.path] = NodeRef{ reader, &node };
-    // The archive file stays closed until a read needs it.
-    reader->ReleaseFile();
     return true;
 }
 
@@ -240,11 +242,23 @@ bool ArchiveFileSystem::Open(FileEntryData& entry, FileOpenMode mode, uint32_t)
 {
     if (mode != kFileOpenRead)
         return false;
-    ScopedMutexLock lock(m_Mutex);
-    const NodeRef* ref = FindNode(ResolveKey(entry.path));
-    if (!ref)
-        return false;
-    ArchiveReadFile* file = NewFileObject<ArchiveReadFile>(kMemFile, ref->reader, ref->node);
+    ArchiveStorageReader* reader = nullptr;
+    const ArchiveNode* node = nullptr;
+    {
+        ScopedMutexLock lock(m_Mutex);
+        const NodeRef* ref = FindNode(ResolveKey(entry.path));
+        if (!ref)
+            return false;
+        reader = ref->reader;
+        node = ref->node;
+        // Keeps the reader and its nodes alive past an unmount on another thread.
+        reader->AddRef();
+    }
+    // Not under the table lock: opening the archive file takes the reader's
+    // file lock, and a reader holding that lock may come back through the
+    // handler chain to this table.
+    ArchiveReadFile* file = NewFileObject<ArchiveReadFile>(kMemFile, reader, node);
+    reader->Release();
     entry.handler = this;
     entry.ioHandler = this;
     entry.handle = file;

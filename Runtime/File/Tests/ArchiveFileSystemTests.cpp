@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <thread>
 
 #include "Runtime/File/ArchiveFileSystem.h"
 #include "Runtime/File/HandlerChain.h"
@@ -223,6 +224,31 @@ TEST_F(ArchiveFileSystemTest, PlayerDataArchiveWinsOverLooseFiles)
     EXPECT_EQ(ReadAll(*root, Path("globalgamemanagers")), "archived managers");
     EXPECT_EQ(ReadAll(*root, Path("loose-only.txt")), "only loose");
     EXPECT_EQ(ReadAll(*root, Path("level0")), "level zero");
+}
+
+TEST_F(ArchiveFileSystemTest, TwoThreadsReadingTheMountedPlayerDataNeitherDeadlockNorFail)
+{
+    // Each first read reopens the idle archive through the chain, which asks
+    // the archive table again while the reader's file lock is held.
+    // The process's own file system: the reader opens its archive through it.
+    WriteArchive("data.vezoz3d", ArchiveWriter::WriteVezozFS(DataEntries()));
+    ASSERT_TRUE(GetFileSystem()->MountPlayerDataArchive(m_Folder.c_str(), Path("data.vezoz3d").c_str()));
+    FileSystemHandler* root = GetFileSystem()->HandlerFor(Path("level0").c_str());
+    int failures[2] = {0, 0};
+    auto reader = [&](int index, const char* name, const char* expected) {
+        for (int i = 0; i < 300; ++i)
+            if (ReadAll(*root, Path(name)) != expected)
+                ++failures[index];
+    };
+    std::thread first(reader, 0, "level0", "level zero");
+    std::thread second(reader, 1, "globalgamemanagers", "archived managers");
+    first.join();
+    second.join();
+    EXPECT_EQ(failures[0], 0);
+    EXPECT_EQ(failures[1], 0);
+    // The mount lives as long as the file system; later tests get a fresh one.
+    DestroyGlobalFileSystem();
+    CreateGlobalFileSystem();
 }
 
 TEST_F(ArchiveFileSystemTest, UnreadablePlayerDataArchiveIsReported)
