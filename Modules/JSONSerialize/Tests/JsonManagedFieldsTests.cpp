@@ -250,7 +250,7 @@ TEST(JsonManagedFieldsTests, NestedObjectsReadUnderTheirClassNameAndArraysResize
 
 TEST(JsonManagedFieldsTests, CompositesAreReplacedWholeByAFoundMember)
 {
-    Reader r("{\"curve\":{\"m_Curve\":[]},\"offset\":{\"m_Top\":3},\"curves\":{},\"none\":null}");
+    Reader r("{\"curve\":{\"m_Curve\":[]},\"offset\":{\"m_Top\":3},\"curves\":{},\"none\":null,\"gradients\":[{}]}");
     AnimationCurve curve;
     curve.AddKey(Keyframe(0, 1));
     curve.m_PreInfinity = 0;
@@ -275,6 +275,11 @@ TEST(JsonManagedFieldsTests, CompositesAreReplacedWholeByAFoundMember)
     curves.resize_initialized(1);
     EXPECT_TRUE(JsonReadCompositeArray(r.visitor, curves, "none", 0));
     EXPECT_TRUE(curves.empty());
+    // New elements are default values, not zeros.
+    dynamic_array<Gradient> gradients(kMemTempAlloc);
+    EXPECT_TRUE(JsonReadCompositeArray(r.visitor, gradients, "gradients", 0));
+    ASSERT_EQ(gradients.size(), 1u);
+    EXPECT_TRUE(gradients[0] == Gradient());
 }
 
 TEST(JsonManagedFieldsTests, CallbacksRunByVisitorAndFlag)

@@ -9,6 +9,7 @@
 
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Modules/JSONSerialize/JsonUtility.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Serialization/Tests/ManagedFieldTestHelpers.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
@@ -283,4 +284,27 @@ TEST_F(JsonManagedTransferTest, ReadingChangesOnlyWhatTheTextHolds)
     EXPECT_EQ(Read(e.Get(), "{\"number\":5"), "JSON parse error: Missing a comma or '}' after an object member.");
     EXPECT_EQ(Read(e.Get(), "[{\"number\":5}]"), "JSON must represent an object type.");
     EXPECT_EQ(ToJson(e.Get()), before);
+}
+
+TEST_F(JsonManagedTransferTest, ScriptCachesHoldTheJsonListsAfterTheFiveOthers)
+{
+    mrt::Ref<Linked> linked = mrt::New<Linked>();
+    linked->count = 4;
+    MonoScriptCache* cache = GetOrCreateMonoScriptCache(linked->GetClass(), nullptr, 0);
+    JsonWriteVisitor writer(kJsonUtilityTransfer);
+    JsonWriteManagedObject(writer, linked.Get(), linked->GetClass(), cache);
+    core::string text;
+    writer.OutputToString(text, 0);
+    EXPECT_EQ(std::string(text.c_str()), ToJson(linked.Get()));
+
+    const ManagedFieldCommandCache* commands = static_cast<ManagedFieldCommandCache*>(cache->transferCommands.load());
+    ASSERT_NE(commands, nullptr);
+    ASSERT_EQ(commands->usedSlots, 7);
+    EXPECT_EQ(commands->slots[5].key, kManagedKeyJsonRead);
+    EXPECT_EQ(commands->slots[6].key, kManagedKeyJsonWrite);
+
+    JsonReadVisitor reader("{\"count\":9}", kJsonUtilityTransfer, kMemDefault, false);
+    JsonReadManagedObject(reader, linked.Get(), linked->GetClass(), cache);
+    EXPECT_EQ(linked->count, 9);
+    ReleaseMonoScriptCache(cache);
 }
