@@ -163,6 +163,7 @@ TEST_F(JsonManagedTransferTest, EveryFieldKindWritesItsExactText)
                                        "            \"m_FileID\": 0,\n            \"m_PathID\": 0\n        }\n    },\n"
                                        "    \"texture\": {\n        \"m_FileID\": 0,\n        \"m_PathID\": 0\n    },\n"
                                        "    \"textures\": [],\n    \"items\": []\n}");
+    EXPECT_EQ(ToJson(mrt::New<CallbackOnly>().Get()), "{}");
     EXPECT_EQ(ToJson(mrt::New<CycleB>().Get()).substr(0, 25), "{\"a\":{\"b\":{\"a\":{\"b\":{\"a\":");
 }
 
