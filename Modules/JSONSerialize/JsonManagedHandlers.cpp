@@ -3,7 +3,8 @@
 // operations and hands it to the per-kind JSON functions; the records come
 // from the row table, one handler set per row kind.
 
-#include <cstring>
+#include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "Modules/IMGUI/RectOffset.h"
