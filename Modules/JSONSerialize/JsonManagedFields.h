@@ -54,7 +54,9 @@ enum JsonManagedKind : int32_t
     kJsonKindGUIStyle,
 };
 
-// One record of the JSON handler tables, in registration order.
+// One record of the JSON handler tables, in registration order. The class
+// of a row is the shared record's (FillManagedHandlerTable); its names here
+// say which it is.
 struct JsonManagedTypeRow
 {
     int32_t row;                  // 1 to 32
