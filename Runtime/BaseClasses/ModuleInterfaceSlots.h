@@ -5,9 +5,37 @@
 // fetch the slot and do without the module while it is empty. The slots only
 // borrow the objects.
 
+#include <cstdint>
+
+#include "Runtime/BaseClasses/GameObjectListNode.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class MonoBehaviour;
+
 // Each module adds its operations to its interface.
-class IIMGUI { public: virtual ~IIMGUI() {} };
-class IPhysics { public: virtual ~IPhysics() {} };
+class IIMGUI
+{
+public:
+    virtual ~IIMGUI() {}
+    // Runs a script behaviour's OnGUI for one display; the module's result.
+    virtual int32_t DoBehaviourGUI(int32_t displayIndex, void* guiState, int32_t firstArgument, int32_t secondArgument,
+                                   ScriptingMethodPtr method, int32_t instanceID)
+    {
+        (void)displayIndex, (void)guiState, (void)firstArgument, (void)secondArgument, (void)method, (void)instanceID;
+        return 0;
+    }
+    // Links a script behaviour's OnGUI node into the GUI list.
+    virtual void LinkBehaviourGUINode(ListNode<MonoBehaviour>& node) { (void)node; }
+    // One bit per display a script class's OnGUI draws on (1: display 0).
+    virtual uint32_t GetTargetDisplayMask(ScriptingClassPtr klass) { (void)klass; return 1; }
+};
+class IPhysics
+{
+public:
+    virtual ~IPhysics() {}
+    // The managed Collision for a native collision.
+    virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }
+};
 class ITextRendering { public: virtual ~ITextRendering() {} };
 class IAnimationBinding;
 struct RuntimeTypeRecord;
@@ -23,12 +51,28 @@ public:
 class ICaptureScreenshot { public: virtual ~ICaptureScreenshot() {} };
 class IWind { public: virtual ~IWind() {} };
 class IParticleSystem { public: virtual ~IParticleSystem() {} };
-class IPhysics2D { public: virtual ~IPhysics2D() {} };
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() {}
+    // The managed Collision2D for a native 2D collision.
+    virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }
+};
 class IRaycast { public: virtual ~IRaycast() {} };
 class IAnimationStateNetworkProvider { public: virtual ~IAnimationStateNetworkProvider() {} };
 // Runtime/BaseClasses/IAssetBundle.h holds its operations.
 class IAssetBundle;
-class IAudio { public: virtual ~IAudio() {} };
+class IAudio
+{
+public:
+    virtual ~IAudio() {}
+    // A script behaviour's OnAudioFilterRead filter: a handle (0 for none) and its unit.
+    virtual uint64_t CreateScriptFilter(MonoBehaviour& behaviour) { (void)behaviour; return 0; }
+    virtual void* GetFilterUnit(uint64_t handle) { (void)handle; return nullptr; }
+    virtual void* PeekFilterUnit(uint64_t handle) { (void)handle; return nullptr; }
+    virtual void ReleaseScriptFilter(uint64_t handle) { (void)handle; }
+    virtual void SetFilterBypass(void* unit, bool bypass) { (void)unit, (void)bypass; }
+};
 class IVRDevice { public: virtual ~IVRDevice() {} };
 class IOptionalCullingModule { public: virtual ~IOptionalCullingModule() {} };
 class IOptionalShadowCullingModule { public: virtual ~IOptionalShadowCullingModule() {} };

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoScript.h"
 
+#include <cstring>
 #include <map>
 #include <new>
 #include <string>
@@ -7,10 +8,14 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/ManagedMonoBehaviourRef.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingMethodCache.h"
+#include "Runtime/Utilities/CallbackArray.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -71,6 +76,13 @@ void MonoScript::RebuildFromAwake()
         return;
     ScriptingClassPtr klass = FindScriptingClassInAssembly(m_AssemblyName.c_str(), m_Namespace.c_str(), m_ClassName.c_str());
     ReleaseCache();
+    // The manager files caches by class: a missing class's cache stays this
+    // script's own, so no other holder can share (and over-release) it.
+    if (klass == nullptr)
+    {
+        m_ScriptCache = BuildMonoScriptCache(nullptr, this, m_ExecutionOrder);
+        return;
+    }
     MonoScriptCache* cache = GetOrCreateMonoScriptCache(klass, this, m_ExecutionOrder);
     if (cache == nullptr)
         return;
@@ -214,6 +226,58 @@ namespace
     }
 
     ScriptingMethodCache* s_LazyCache = nullptr;
+    CallbackArray<MonoScriptCache&> s_ScriptCacheCreated;
+
+    bool IsManagedObjectKind(const RuntimeTypeRecord* type)
+    {
+        return type == &kMessageParameterMonoObject || type == &kMessageParameterTagManagedObject;
+    }
+
+    // The method of a native message, or null with the reason reported.
+    ScriptingMethodPtr ValidateNativeMessageMethod(ScriptingMethodPtr method, const MessageIdentifier& message, const char* className,
+                                                   InstanceID contextID)
+    {
+        const char* name = message.messageName;
+        if (std::strcmp(name, "OnLevelWasLoaded") == 0)
+            WarningStringWithInstanceID(
+                FormatString("%s was found on %s\n%s", name, className,
+                             "This message has been deprecated and will be removed in a later version of Vezoz.\nAdd a delegate to "
+                             "SceneManager.sceneLoaded instead to get notifications after scene loading has completed"),
+                contextID);
+        auto reject = [&](const core::string& reason) {
+            ErrorStringWithInstanceID(core::string("Script error: ") + name + "\n" + reason + "The message will be ignored.", contextID);
+            return ScriptingMethodPtr();
+        };
+        const int32_t count = ScriptingMethodGetParameterCount(method);
+        const RuntimeTypeRecord* type = message.parameterType == &kMessageParameterVoid ? nullptr : message.parameterType;
+        if (count > 1)
+            return reject("The message must have 0 or 1 parameters.\n");
+        if (count == 0)
+            return method;
+        if (type == nullptr)
+            return reject("The message may not have any parameters.\n");
+
+        const char* typeName = message.scriptParameterClassName ? message.scriptParameterClassName : type->className;
+        ScriptingClassPtr parameter = ScriptingClassFromType(ScriptingMethodGetParameterType(method, 0));
+        if (parameter != nullptr && parameter == FindScriptingClass("VezozEngine.dll", "VezozEngine", typeName))
+            return method;
+        if (parameter != nullptr && parameter == ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "Object"))
+            return method;
+        if (ScriptingMethodParameterIsByRef(method, 0))
+            return reject(core::string(ScriptingMethodParameterIsOut(method, 0) ? "out" : "ref") + " keyword is not allowed in " +
+                          typeName + " parameter.\n");
+        bool fits = false;
+        if (type->IsDerivedFrom(Object::GetTypeStatic()))
+        {
+            const RuntimeTypeRecord* native = NativeTypeForScriptingClass(parameter);
+            fits = native != nullptr && type->IsDerivedFrom(native);
+        }
+        else
+            fits = NativeTypeForScriptingClassExact(parameter) == type;
+        if (fits || IsManagedObjectKind(type))
+            return method;
+        return reject(core::string("This message parameter has to be of type: ") + typeName + "\n");
+    }
 }
 
 MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, int32_t executionOrder)
@@ -248,7 +312,8 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, 
         return cache;
     }
 
-    cache->methods.resize_initialized(MonoScriptCache::kFixedMethodCount, nullptr);
+    const MessageIdentifierList& messages = GetMessageIdentifierList();
+    cache->methods.resize_initialized(MonoScriptCache::kFixedMethodCount + messages.size(), nullptr);
 
     // Methods of the class, then of each parent up to VezozEngine.Object;
     // visited from the end so that the most derived declaration wins.
@@ -299,10 +364,33 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, 
         cache->methods[j] = method;
     }
 
+    for (const MessageIdentifier* message : messages)
+    {
+        if (message == nullptr || (message->options & MessageIdentifier::kSendToScripts) == 0 || message->messageID < 0)
+            continue;
+        auto it = byName.find(message->messageName);
+        if (it == byName.end())
+            continue;
+        const size_t slot = MonoScriptCache::kFixedMethodCount + (size_t)message->messageID;
+        if (slot < cache->methods.size())
+            cache->methods[slot] = ValidateNativeMessageMethod(it->second, *message, className, contextID);
+    }
+
     if (cache->executionOrder == 0)
         if (ManagedAttributeManager* attributes = GetManagedAttributeManager())
             cache->executionOrder = attributes->GetDefaultExecutionOrder(klass);
+    s_ScriptCacheCreated.Invoke(*cache);
     return cache;
+}
+
+void RegisterScriptCacheCreatedCallback(ScriptCacheCreatedCallback callback)
+{
+    s_ScriptCacheCreated.Register(callback);
+}
+
+void UnregisterScriptCacheCreatedCallback(ScriptCacheCreatedCallback callback)
+{
+    s_ScriptCacheCreated.Unregister(callback);
 }
 
 void RegisterMonoScriptFixedEntry(int index, MonoScriptMethodValidator validator, const char* name)
@@ -437,7 +525,15 @@ TypeExecutionOrder GetTypeExecutionOrder(const RuntimeTypeRecord* type)
 int32_t GetExecutionOrderOfObject(InstanceID id)
 {
     Object* object = id != 0 ? PPtrResolve(id) : nullptr;
-    return object ? GetTypeExecutionOrder(object->GetTypeRecord()).order : 0;
+    if (object == nullptr)
+        return 0;
+    // Script hosts sort by their class's order.
+    if (IManagedObjectHost* host = IManagedObjectHost::GetManagedObjectHost(object))
+    {
+        const MonoScriptCache* cache = host->GetManagedReference().GetScriptCache();
+        return cache ? cache->executionOrder : 0;
+    }
+    return GetTypeExecutionOrder(object->GetTypeRecord()).order;
 }
 
 bool CompareObjectsByExecutionOrder(InstanceID a, InstanceID b)

@@ -113,4 +113,10 @@ int32_t GetExecutionOrderOfObject(InstanceID id);
 // Whether a has the smaller order.
 bool CompareObjectsByExecutionOrder(InstanceID a, InstanceID b);
 
+// Hooks that see every newly built cache of a usable class (the animation
+// module marks state-machine classes here).
+typedef void (*ScriptCacheCreatedCallback)(MonoScriptCache& cache);
+void RegisterScriptCacheCreatedCallback(ScriptCacheCreatedCallback callback);
+void UnregisterScriptCacheCreatedCallback(ScriptCacheCreatedCallback callback);
+
 void RegisterMonoScriptType();

@@ -3,6 +3,7 @@
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/BaseClasses/BehaviourBindings.h"
 #include "Runtime/GameCode/CloneObjectBindings.h"
+#include "Runtime/Mono/CoreScriptingBindings.h"
 #include "Runtime/Transform/TransformBindings.h"
 
 #include <atomic>
@@ -86,7 +87,10 @@ void CleanupIcallHooks()
 // classes. Each calls RegisterIcall once per binding.
 static void (*const kBindingRegistrations[])() = {
     &RegisterObjectOffsetBinding,
+    &RegisterObjectBindings,
+    &RegisterGameObjectBindings,
     &RegisterBehaviourBindings,
+    &RegisterMonoBehaviourBindings,
     &RegisterCloneObjectBindings,
     &RegisterTransformBindings,
     nullptr, // end of list

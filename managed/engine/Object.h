@@ -59,6 +59,22 @@ namespace VezozEngine
         static mrt::Ref<Object> Instantiate(mrt::Ref<Object> original);
         // The parent is the managed Transform peer.
         static mrt::Ref<Object> Instantiate(mrt::Ref<Object> original, mrt::Ref<Object> parent, bool instantiateInWorldSpace);
+        // The typed forms: the clone cast back to the original's class.
+        template<class T>
+        static mrt::Ref<T> Instantiate(mrt::Ref<T> original)
+        {
+            return mrt::Cast<T>(Instantiate(mrt::Ref<Object>(original)));
+        }
+        template<class T>
+        static mrt::Ref<T> Instantiate(mrt::Ref<T> original, Vector3 position, Quaternion rotation)
+        {
+            return mrt::Cast<T>(Instantiate(mrt::Ref<Object>(original), position, rotation));
+        }
+        template<class T>
+        static mrt::Ref<T> Instantiate(mrt::Ref<T> original, mrt::Ref<Object> parent)
+        {
+            return mrt::Cast<T>(Instantiate(mrt::Ref<Object>(original), parent, false));
+        }
         template<class T>
         static mrt::Ref<T> Instantiate(mrt::Ref<T> original, mrt::Ref<Object> parent, bool instantiateInWorldSpace)
         {

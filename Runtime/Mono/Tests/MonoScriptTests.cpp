@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Tests/MonoTestSupport.h"
@@ -77,7 +78,7 @@ TEST_F(MonoScriptTest, CacheClassifiesClassesAndChecksMessageSignatures)
     }
 
     MonoScriptCache* player = BuildMonoScriptCache(mrt::TypeOf<MonoTest::Player>::Get(), nullptr, 0);
-    ASSERT_EQ(player->methods.size(), 28u);
+    ASSERT_EQ(player->methods.size(), MonoScriptCache::kFixedMethodCount + GetMessageIdentifierList().size()) << "the fixed entries, then one per engine message";
     EXPECT_NE(player->methods[0], nullptr);
     EXPECT_EQ(player->methods[5], nullptr) << "a coroutine Start is dropped from the plain entry";
     EXPECT_NE(player->methods[12], nullptr) << "and kept in the coroutine entry";

@@ -42,9 +42,11 @@ TEST(InternalCallRegistryTests, HooksSeeEachRegistrationOnceWithTheRuntimesFunct
     RegisterAllInternalCalls(); // once per process
 
     // The three above and the engine's own bindings, each seen once.
-    ASSERT_GE(Seen().size(), 4u);
-    EXPECT_EQ(Seen().count("VezozEngine.RegistryTestShapes::get_position_Injected"), 1u);
-    EXPECT_EQ(Seen().count("VezozEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject"), 1u);
+    ASSERT_GT(Seen().size(), 4u);
+    for (const char* name : {"VezozEngine.RegistryTestShapes::get_position_Injected", "VezozEngine.Mathf::Twice",
+                             "VezozEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject", "VezozEngine.GameObject::GetComponent",
+                             "VezozEngine.MonoBehaviour::StartCoroutineManaged"})
+        EXPECT_EQ(Seen().count(name), 1u) << name;
     for (const auto& [name, entry] : Seen())
     {
         EXPECT_EQ(entry.first, 1) << name;

@@ -1,0 +1,47 @@
+#pragma once
+
+// Scratch memory for the managed calls of one pass: each scope takes a 16 KiB
+// stack allocator from a pool shared by all threads, records what it hands
+// out, and gives everything back when it ends. Scopes nest per thread; the
+// innermost one is current.
+
+#include <cstddef>
+
+#include "Runtime/Utilities/DynamicArray.h"
+
+class StackAllocator;
+
+class ManagedTempMemScope
+{
+public:
+    static constexpr size_t kBlockSize = 0x4000;
+
+    // The flag asks for the release of a scope whose clean-up was deferred;
+    // this engine defers none, so it changes nothing.
+    explicit ManagedTempMemScope(bool releaseDeferred = false);
+    ~ManagedTempMemScope();
+    ManagedTempMemScope(const ManagedTempMemScope&) = delete;
+    ManagedTempMemScope& operator=(const ManagedTempMemScope&) = delete;
+
+    // Memory that lives until the scope ends.
+    void* Allocate(size_t size, size_t alignment = 16);
+    StackAllocator& GetAllocator() { return *m_Allocator; }
+    ManagedTempMemScope* GetPrevious() const { return m_Previous; }
+
+    // The thread's innermost scope, or null.
+    static ManagedTempMemScope* GetCurrent();
+
+    // One pooled allocator.
+    struct Block;
+
+private:
+
+    dynamic_array<void*> m_Allocations;
+    StackAllocator* m_Allocator;
+    Block* m_Block;
+    ManagedTempMemScope* m_Previous;
+};
+
+// Frees the pooled blocks (engine shut-down); scopes must have ended.
+void CleanupManagedTempMemPool();
+size_t GetManagedTempMemPoolBlockCount();

@@ -1,0 +1,41 @@
+#pragma once
+
+// Resources.Load and LoadAll over the player's resource index: entries of a
+// path (or under a folder) whose objects, or whose game objects' components,
+// are of the requested managed type.
+
+#include <cstddef>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+struct ScriptingResourceEntry
+{
+    core::string path;
+    InstanceID instanceID;
+};
+
+// What the loading code's resource manager offers; filled by it.
+class IScriptingResourceIndex
+{
+public:
+    virtual ~IScriptingResourceIndex() = default;
+    // In index order.
+    virtual size_t GetEntryCount() const = 0;
+    virtual ScriptingResourceEntry GetEntry(size_t index) const = 0;
+    virtual void LoadDependencies(InstanceID id) { (void)id; }
+};
+void SetScriptingResourceIndex(IScriptingResourceIndex* index);
+
+// Every "\" becomes "/".
+core::string NormalizeResourcePath(const char* path);
+// Whether an entry path lies in the requested folder (or is the entry itself):
+// one trailing "/" ignored on each side, ASCII case ignored, a "/" of the
+// entry matching any character, and the match ending at a path boundary.
+bool ResourcePathMatchesFolder(const core::string& entryPath, const core::string& requested);
+
+ScriptingObjectPtr LoadResourceFromScripting(const char* path, mrt::Object* systemType, ScriptingExceptionPtr* exception);
+void LoadAllResourcesFromScripting(const char* path, mrt::Object* systemType, dynamic_array<InstanceID>& ids,
+                                   ScriptingExceptionPtr* exception);

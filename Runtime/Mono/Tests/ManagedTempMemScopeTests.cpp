@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Mono/ManagedTempMemScope.h"
+
+TEST(ManagedTempMemScope, NestedScopesRestoreEachOtherInReverseOrderAndReuseTheirBlocks)
+{
+    EXPECT_EQ(ManagedTempMemScope::GetCurrent(), nullptr);
+    {
+        ManagedTempMemScope outer;
+        EXPECT_EQ(ManagedTempMemScope::GetCurrent(), &outer);
+        void* a = outer.Allocate(100);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(outer.GetAllocator().Contains(a));
+        {
+            ManagedTempMemScope inner;
+            EXPECT_EQ(ManagedTempMemScope::GetCurrent(), &inner);
+            EXPECT_EQ(inner.GetPrevious(), &outer);
+            EXPECT_NE(&inner.GetAllocator(), &outer.GetAllocator()) << "each scope has an allocator of its own";
+            EXPECT_NE(inner.Allocate(4000), nullptr);
+        }
+        EXPECT_EQ(ManagedTempMemScope::GetCurrent(), &outer);
+    }
+    EXPECT_EQ(ManagedTempMemScope::GetCurrent(), nullptr);
+    const size_t blocks = GetManagedTempMemPoolBlockCount();
+    {
+        ManagedTempMemScope again;
+        EXPECT_TRUE(again.GetAllocator().IsEmpty()) << "a block comes back emptied";
+        ManagedTempMemScope second;
+    }
+    EXPECT_EQ(GetManagedTempMemPoolBlockCount(), blocks) << "pooled blocks are reused";
+}
+
+TEST(ManagedTempMemScope, EachThreadHasItsOwnCurrentScope)
+{
+    ManagedTempMemScope mine;
+    ManagedTempMemScope* seen = &mine;
+    std::thread([&] {
+        seen = ManagedTempMemScope::GetCurrent();
+        ManagedTempMemScope theirs;
+        theirs.Allocate(64);
+    }).join();
+    EXPECT_EQ(seen, nullptr);
+    EXPECT_EQ(ManagedTempMemScope::GetCurrent(), &mine);
+}

@@ -1,0 +1,105 @@
+// The per-frame cost of script components: an update pass over behaviours
+// whose class has Update, and the same pass when their class has none (they
+// never join the list, so the pass has nothing to do).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
+
+namespace {
+
+class Ticker final : public VezozEngine::MonoBehaviour
+{
+    MRT_CLASS(Ticker, VezozEngine::MonoBehaviour)
+    int32_t ticks = 0;
+    void Update() { ++ticks; }
+    static void Bind(mrt::ClassBuilder<Ticker>& c) { c.Method("Update", &Ticker::Update); }
+};
+
+class Idle final : public VezozEngine::MonoBehaviour
+{
+    MRT_CLASS(Idle, VezozEngine::MonoBehaviour)
+};
+
+void Setup()
+{
+    static bool done = [] {
+        RunInitCallbacks();
+        InitializeObjectRegistry();
+        RegisterBaseClassesTypes();
+        RegisterGameObjectTypes();
+        RegisterTransformTypes();
+        RegisterBehaviourType();
+        RegisterTextAssetType();
+        RegisterMonoScriptType();
+        RegisterMonoManagerTypes();
+        RegisterMonoBehaviourType();
+        RegisterDelayedCallManagerType();
+        GetTypeRegistry().InitializeAllTypes();
+        GetTypeRegistry().CallStaticInitializers();
+        GetMessageHandler().Initialize(Object::GetTypeStatic());
+        GetTypeRegistry().CallStaticPostInitializers();
+        GetMessageHandler().BuildMessageMatrix();
+        CreateActiveGameObjectLists();
+        CreateJobSystem();
+        mrt::Registry& registry = mrt::Registry::Get();
+        registry.AddAssembly("VezozEngine.dll");
+        VezozEngine::RegisterCoreModuleClasses(registry.AddAssembly("VezozEngine.CoreModule.dll"));
+        mrt::Assembly& game = registry.AddAssembly("Game.dll");
+        game.Register<Ticker>("Bench", "Ticker");
+        game.Register<Idle>("Bench", "Idle");
+        RegisterAllInternalCalls();
+        MonoManager* manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
+        SetManagerInSlot(kMonoManagerSlot, manager);
+        manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll"};
+        manager->AwakeAfterLoad(0);
+        SetManagerInSlot(kDelayedCallManagerSlot, CreateObjectOfType<DelayedCallManager>());
+        return true;
+    }();
+    (void)done;
+}
+
+template<class Script>
+void UpdatePass(benchmark::State& state)
+{
+    Setup();
+    std::vector<InstanceID> objects;
+    for (int64_t i = 0; i < state.range(0); ++i)
+    {
+        mrt::Ref<VezozEngine::GameObject> go = VezozEngine::GameObject::New(mrt::Str("Bench"));
+        go->AddComponent<Script>();
+        objects.push_back(go->GetInstanceID());
+    }
+    // The first pass runs the start steps.
+    GetBehaviourManager().Update();
+    for (auto _ : state)
+        GetBehaviourManager().Update();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    for (InstanceID id : objects)
+        if (Object* object = FindObjectInRegistry(id))
+            DestroyObjectHighLevel(object, true);
+}
+
+void WithUpdate(benchmark::State& state) { UpdatePass<Ticker>(state); }
+void WithoutUpdate(benchmark::State& state) { UpdatePass<Idle>(state); }
+
+}
+
+BENCHMARK(WithUpdate)->Arg(1000);
+BENCHMARK(WithoutUpdate)->Arg(1000);
+BENCHMARK_MAIN();

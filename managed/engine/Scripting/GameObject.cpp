@@ -1,0 +1,277 @@
+#include "managed/engine/Scripting/GameObject.h"
+
+namespace VezozEngine
+{
+    namespace
+    {
+        using ObjectRef = mrt::Ref<mrt::Object>;
+        template<class F>
+        using Icall = const mrt::InternalCall<F>;
+
+        // Component.
+        Icall<ObjectRef(mrt::Object*)> s_ComponentTransform("VezozEngine.Component::get_transform()");
+        Icall<ObjectRef(mrt::Object*)> s_ComponentGameObject("VezozEngine.Component::get_gameObject()");
+        Icall<void(mrt::Object*, mrt::Object*, ObjectRef*)> s_ComponentFastPath(
+            "VezozEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");
+        Icall<void(mrt::Object*, mrt::Object*, mrt::Object*)> s_ComponentsForList(
+            "VezozEngine.Component::GetComponentsForListInternal(System.Type,System.Object)");
+        Icall<void(mrt::Object*, mrt::String*, mrt::Object*, int32_t)> s_ComponentSendMessage(
+            "VezozEngine.Component::SendMessage(System.String,System.Object,VezozEngine.SendMessageOptions)");
+
+        // Behaviour.
+        Icall<bool(mrt::Object*)> s_GetEnabled("VezozEngine.Behaviour::get_enabled()");
+        Icall<void(mrt::Object*, bool)> s_SetEnabled("VezozEngine.Behaviour::set_enabled(System.Boolean)");
+        Icall<bool(mrt::Object*)> s_IsActiveAndEnabled("VezozEngine.Behaviour::get_isActiveAndEnabled()");
+
+        // GameObject.
+        Icall<ObjectRef(mrt::Object*, mrt::Object*)> s_GetComponent("VezozEngine.GameObject::GetComponent(System.Type)");
+        Icall<void(mrt::Object*, mrt::Object*, ObjectRef*)> s_GameObjectFastPath(
+            "VezozEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)");
+        Icall<ObjectRef(mrt::Object*, mrt::String*)> s_GetComponentByName("VezozEngine.GameObject::GetComponentByName(System.String)");
+        Icall<ObjectRef(mrt::Object*, mrt::Object*, bool)> s_GetComponentInChildren(
+            "VezozEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)");
+        Icall<ObjectRef(mrt::Object*, mrt::Object*)> s_GetComponentInParent("VezozEngine.GameObject::GetComponentInParent(System.Type)");
+        Icall<mrt::Ref<mrt::ArrayBase>(mrt::Object*, mrt::Object*, bool, bool, bool, bool, mrt::Object*)> s_GetComponentsInternal(
+            "VezozEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,System.Boolean,System.Object)");
+        Icall<ObjectRef(mrt::Object*, mrt::Object*)> s_AddComponent("VezozEngine.GameObject::Internal_AddComponentWithType(System.Type)");
+        Icall<ObjectRef(mrt::Object*)> s_GameObjectTransform("VezozEngine.GameObject::get_transform()");
+        Icall<int32_t(mrt::Object*)> s_GetLayer("VezozEngine.GameObject::get_layer()");
+        Icall<void(mrt::Object*, int32_t)> s_SetLayer("VezozEngine.GameObject::set_layer(System.Int32)");
+        Icall<void(mrt::Object*, bool)> s_SetActive("VezozEngine.GameObject::SetActive(System.Boolean)");
+        Icall<bool(mrt::Object*)> s_ActiveSelf("VezozEngine.GameObject::get_activeSelf()");
+        Icall<bool(mrt::Object*)> s_ActiveInHierarchy("VezozEngine.GameObject::get_activeInHierarchy()");
+        Icall<bool(mrt::Object*, mrt::String*)> s_CompareTag("VezozEngine.GameObject::CompareTag(System.String)");
+        Icall<void(mrt::Object*, mrt::String*, mrt::Object*, int32_t)> s_SendMessage(
+            "VezozEngine.GameObject::SendMessage(System.String,System.Object,VezozEngine.SendMessageOptions)");
+        Icall<void(mrt::Object*, mrt::String*, mrt::Object*, int32_t)> s_BroadcastMessage(
+            "VezozEngine.GameObject::BroadcastMessage(System.String,System.Object,VezozEngine.SendMessageOptions)");
+        Icall<void(mrt::Object*, mrt::String*)> s_CreateGameObject(
+            "VezozEngine.GameObject::Internal_CreateGameObject(VezozEngine.GameObject,System.String)");
+        Icall<ObjectRef(mrt::String*)> s_Find("VezozEngine.GameObject::Find(System.String)");
+        Icall<void(mrt::Object*, void*)> s_GetScene(
+            "VezozEngine.GameObject::get_scene_Injected(VezozEngine.SceneManagement.Scene&)");
+
+        template<class T>
+        mrt::Ref<T> Peer(const ObjectRef& o)
+        {
+            return mrt::Cast<T>(o);
+        }
+
+        mrt::Ref<GameObject> RequireGameObject(Component* component)
+        {
+            mrt::Ref<GameObject> gameObject = component->get_gameObject();
+            if (!gameObject)
+                mrt::Throw<mrt::NullReferenceException>(mrt::Str("Object reference not set to an instance of an object"));
+            return gameObject;
+        }
+
+        mrt::Ref<mrt::Array<mrt::Ref<Component>>> AsComponentArray(const mrt::Ref<mrt::ArrayBase>& array)
+        {
+            return ArrayAs<Component>(array);
+        }
+    }
+
+    // Component ----------------------------------------------------------------
+
+    mrt::Ref<Transform> Component::get_transform() { return Peer<Transform>(s_ComponentTransform(this)); }
+    mrt::Ref<GameObject> Component::get_gameObject() { return Peer<GameObject>(s_ComponentGameObject(this)); }
+
+    mrt::Ref<Component> Component::GetComponent(mrt::Ref<mrt::Type> type)
+    {
+        return RequireGameObject(this)->GetComponent(type);
+    }
+
+    void Component::GetComponentFastPath(mrt::Ref<mrt::Type> type, mrt::Ref<mrt::Object>* result)
+    {
+        s_ComponentFastPath(this, type.Get(), result);
+    }
+
+    mrt::Ref<Component> Component::GetComponentInChildren(mrt::Ref<mrt::Type> type, bool includeInactive)
+    {
+        return RequireGameObject(this)->GetComponentInChildren(type, includeInactive);
+    }
+
+    mrt::Ref<Component> Component::GetComponentInParent(mrt::Ref<mrt::Type> type)
+    {
+        return RequireGameObject(this)->GetComponentInParent(type);
+    }
+
+    void Component::GetComponentsForListInternal(mrt::Ref<mrt::Type> type, mrt::Ref<mrt::Object> list)
+    {
+        s_ComponentsForList(this, type.Get(), list.Get());
+    }
+
+    void Component::GetComponents(mrt::Ref<mrt::Type> type, mrt::Ref<mrt::List<mrt::Ref<Component>>> results)
+    {
+        GetComponentsForListInternal(type, results);
+    }
+
+    bool Component::CompareTag(mrt::Ref<mrt::String> tag)
+    {
+        return RequireGameObject(this)->CompareTag(tag);
+    }
+
+    void Component::SendMessage(mrt::Ref<mrt::String> methodName, mrt::Ref<mrt::Object> value, SendMessageOptions options)
+    {
+        s_ComponentSendMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
+    }
+
+    void Component::SendMessage(mrt::Ref<mrt::String> methodName, SendMessageOptions options)
+    {
+        SendMessage(methodName, nullptr, options);
+    }
+
+    void Component::Bind(mrt::ClassBuilder<Component>& c)
+    {
+        c.Method("get_transform", &Component::get_transform);
+        c.Method("get_gameObject", &Component::get_gameObject);
+        c.Method("GetComponent", static_cast<mrt::Ref<Component> (Component::*)(mrt::Ref<mrt::Type>)>(&Component::GetComponent));
+        c.Method("CompareTag", &Component::CompareTag);
+    }
+
+    // Behaviour ----------------------------------------------------------------
+
+    bool Behaviour::get_enabled() { return s_GetEnabled(this); }
+    void Behaviour::set_enabled(bool value) { s_SetEnabled(this, value); }
+    bool Behaviour::get_isActiveAndEnabled() { return s_IsActiveAndEnabled(this); }
+
+    void Behaviour::Bind(mrt::ClassBuilder<Behaviour>& c)
+    {
+        c.Method("get_enabled", &Behaviour::get_enabled);
+        c.Method("set_enabled", &Behaviour::set_enabled);
+        c.Method("get_isActiveAndEnabled", &Behaviour::get_isActiveAndEnabled);
+    }
+
+    // GameObject ---------------------------------------------------------------
+
+    mrt::Ref<GameObject> GameObject::New(mrt::Ref<mrt::String> name)
+    {
+        mrt::Ref<GameObject> peer = mrt::New<GameObject>();
+        s_CreateGameObject(peer.Get(), name.Get());
+        return peer;
+    }
+
+    mrt::Ref<GameObject> GameObject::New(mrt::Ref<mrt::String> name, mrt::Ref<mrt::Array<mrt::Ref<mrt::Type>>> components)
+    {
+        mrt::Ref<GameObject> peer = New(name);
+        if (!components)
+            mrt::Throw<mrt::NullReferenceException>(mrt::Str("Object reference not set to an instance of an object"));
+        for (int32_t i = 0; i < components->Length(); ++i)
+            peer->AddComponent((*components)[i]);
+        return peer;
+    }
+
+    mrt::Ref<Component> GameObject::AddComponent(mrt::Ref<mrt::Type> componentType)
+    {
+        return Peer<Component>(s_AddComponent(this, componentType.Get()));
+    }
+
+    mrt::Ref<Component> GameObject::GetComponent(mrt::Ref<mrt::Type> type)
+    {
+        return Peer<Component>(s_GetComponent(this, type.Get()));
+    }
+
+    mrt::Ref<Component> GameObject::GetComponent(mrt::Ref<mrt::String> type)
+    {
+        return Peer<Component>(s_GetComponentByName(this, type.Get()));
+    }
+
+    void GameObject::GetComponentFastPath(mrt::Ref<mrt::Type> type, mrt::Ref<mrt::Object>* result)
+    {
+        s_GameObjectFastPath(this, type.Get(), result);
+    }
+
+    mrt::Ref<Component> GameObject::GetComponentInChildren(mrt::Ref<mrt::Type> type, bool includeInactive)
+    {
+        return Peer<Component>(s_GetComponentInChildren(this, type.Get(), includeInactive));
+    }
+
+    mrt::Ref<Component> GameObject::GetComponentInParent(mrt::Ref<mrt::Type> type)
+    {
+        return Peer<Component>(s_GetComponentInParent(this, type.Get()));
+    }
+
+    mrt::Ref<mrt::ArrayBase> GameObject::GetComponentsInternal(mrt::Ref<mrt::Type> type, bool useSearchTypeAsArrayReturnType,
+                                                               bool recursive, bool includeInactive, bool reverse,
+                                                               mrt::Ref<mrt::Object> resultList)
+    {
+        return s_GetComponentsInternal(this, type.Get(), useSearchTypeAsArrayReturnType, recursive, includeInactive, reverse,
+                                       resultList.Get());
+    }
+
+    mrt::Ref<mrt::Array<mrt::Ref<Component>>> GameObject::GetComponents(mrt::Ref<mrt::Type> type)
+    {
+        return AsComponentArray(GetComponentsInternal(type, false, false, true, false, nullptr));
+    }
+
+    mrt::Ref<mrt::Array<mrt::Ref<Component>>> GameObject::GetComponentsInChildren(mrt::Ref<mrt::Type> type, bool includeInactive)
+    {
+        return AsComponentArray(GetComponentsInternal(type, false, true, includeInactive, false, nullptr));
+    }
+
+    bool GameObject::CompareTag(mrt::Ref<mrt::String> tag) { return s_CompareTag(this, tag.Get()); }
+
+    void GameObject::SendMessage(mrt::Ref<mrt::String> methodName, mrt::Ref<mrt::Object> value, SendMessageOptions options)
+    {
+        s_SendMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
+    }
+    void GameObject::SendMessage(mrt::Ref<mrt::String> methodName, SendMessageOptions options)
+    {
+        SendMessage(methodName, nullptr, options);
+    }
+    void GameObject::SendMessage(mrt::Ref<mrt::String> methodName, mrt::Ref<mrt::Object> value)
+    {
+        SendMessage(methodName, value, SendMessageOptions::RequireReceiver);
+    }
+    void GameObject::SendMessage(mrt::Ref<mrt::String> methodName)
+    {
+        SendMessage(methodName, nullptr, SendMessageOptions::RequireReceiver);
+    }
+
+    void GameObject::BroadcastMessage(mrt::Ref<mrt::String> methodName, mrt::Ref<mrt::Object> value, SendMessageOptions options)
+    {
+        s_BroadcastMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
+    }
+    void GameObject::BroadcastMessage(mrt::Ref<mrt::String> methodName, SendMessageOptions options)
+    {
+        BroadcastMessage(methodName, nullptr, options);
+    }
+
+    mrt::Ref<Transform> GameObject::get_transform() { return Peer<Transform>(s_GameObjectTransform(this)); }
+    int32_t GameObject::get_layer() { return s_GetLayer(this); }
+    void GameObject::set_layer(int32_t value) { s_SetLayer(this, value); }
+    void GameObject::SetActive(bool value) { s_SetActive(this, value); }
+    bool GameObject::get_activeSelf() { return s_ActiveSelf(this); }
+    bool GameObject::get_activeInHierarchy() { return s_ActiveInHierarchy(this); }
+
+    SceneManagement::Scene GameObject::get_scene()
+    {
+        SceneManagement::Scene scene;
+        s_GetScene(this, &scene);
+        return scene;
+    }
+
+    mrt::Ref<GameObject> GameObject::Find(mrt::Ref<mrt::String> name) { return Peer<GameObject>(s_Find(name.Get())); }
+
+    void GameObject::Bind(mrt::ClassBuilder<GameObject>& c)
+    {
+        c.Method("AddComponent", static_cast<mrt::Ref<Component> (GameObject::*)(mrt::Ref<mrt::Type>)>(&GameObject::AddComponent));
+        c.Method("GetComponent", static_cast<mrt::Ref<Component> (GameObject::*)(mrt::Ref<mrt::Type>)>(&GameObject::GetComponent));
+        c.Method("get_transform", &GameObject::get_transform);
+        c.Method("get_layer", &GameObject::get_layer);
+        c.Method("set_layer", &GameObject::set_layer);
+        c.Method("SetActive", &GameObject::SetActive);
+        c.Method("get_activeSelf", &GameObject::get_activeSelf);
+        c.Method("get_activeInHierarchy", &GameObject::get_activeInHierarchy);
+        c.Method("CompareTag", &GameObject::CompareTag);
+        c.Method("Find", &GameObject::Find);
+    }
+
+    void RegisterGameObjectClasses(mrt::Assembly& coreModule)
+    {
+        coreModule.Register<Component>("VezozEngine", "Component");
+        coreModule.Register<Transform>("VezozEngine", "Transform");
+        coreModule.Register<Behaviour>("VezozEngine", "Behaviour");
+        coreModule.Register<GameObject>("VezozEngine", "GameObject");
+    }
+}

@@ -1,0 +1,248 @@
+#include "managed/engine/Scripting/MonoBehaviour.h"
+
+#include <cmath>
+
+namespace VezozEngine
+{
+    namespace
+    {
+        using ObjectRef = mrt::Ref<mrt::Object>;
+        template<class F>
+        using Icall = const mrt::InternalCall<F>;
+
+        Icall<bool(mrt::Object*)> s_IsInvokingAll("VezozEngine.MonoBehaviour::Internal_IsInvokingAll(VezozEngine.MonoBehaviour)");
+        Icall<void(mrt::Object*)> s_CancelInvokeAll("VezozEngine.MonoBehaviour::Internal_CancelInvokeAll(VezozEngine.MonoBehaviour)");
+        Icall<void(mrt::Object*, mrt::String*, float, float)> s_InvokeDelayed(
+            "VezozEngine.MonoBehaviour::InvokeDelayed(VezozEngine.MonoBehaviour,System.String,System.Single,System.Single)");
+        Icall<void(mrt::Object*, mrt::String*)> s_CancelInvoke(
+            "VezozEngine.MonoBehaviour::CancelInvoke(VezozEngine.MonoBehaviour,System.String)");
+        Icall<bool(mrt::Object*, mrt::String*)> s_IsInvoking("VezozEngine.MonoBehaviour::IsInvoking(VezozEngine.MonoBehaviour,System.String)");
+        Icall<ObjectRef(mrt::Object*, mrt::String*, mrt::Object*)> s_StartByName(
+            "VezozEngine.MonoBehaviour::StartCoroutineManaged(System.String,System.Object)");
+        Icall<ObjectRef(mrt::Object*, mrt::Object*)> s_StartRoutine(
+            "VezozEngine.MonoBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)");
+        Icall<void(mrt::Object*, mrt::Object*)> s_StopFromEnumerator(
+            "VezozEngine.MonoBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)");
+        Icall<void(mrt::Object*, mrt::Object*)> s_StopCoroutine("VezozEngine.MonoBehaviour::StopCoroutineManaged(VezozEngine.Coroutine)");
+        Icall<void(mrt::Object*, mrt::String*)> s_StopByName("VezozEngine.MonoBehaviour::StopCoroutine(System.String)");
+        Icall<void(mrt::Object*)> s_StopAll("VezozEngine.MonoBehaviour::StopAllCoroutines()");
+        Icall<bool(mrt::Object*)> s_GetUseGUILayout("VezozEngine.MonoBehaviour::get_useGUILayout()");
+        Icall<void(mrt::Object*, bool)> s_SetUseGUILayout("VezozEngine.MonoBehaviour::set_useGUILayout(System.Boolean)");
+        Icall<bool(mrt::Object*)> s_IsObjectMonoBehaviour("VezozEngine.MonoBehaviour::IsObjectMonoBehaviour(VezozEngine.Object)");
+        Icall<mrt::Ref<mrt::String>(mrt::Object*)> s_GetScriptClassName("VezozEngine.MonoBehaviour::GetScriptClassName()");
+        Icall<void(void*)> s_ReleaseCoroutine("VezozEngine.Coroutine::ReleaseCoroutine(System.IntPtr)");
+        Icall<void(mrt::Object*)> s_CreateScriptableObject(
+            "VezozEngine.ScriptableObject::CreateScriptableObject(VezozEngine.ScriptableObject)");
+        Icall<ObjectRef(mrt::Object*)> s_CreateScriptableObjectFromType(
+            "VezozEngine.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type)");
+
+        // The messages shared by the members that raise them.
+        const char* const kRepeatRateMessage = "Invoke repeat rate has to be larger than 0.00001F";
+        const char* const kMethodNameMessage = "The method name of a coroutine can not be null or empty";
+        const char* const kNotScriptMessage = "Coroutines can only be started or stopped on a MonoBehaviour that the engine knows as a script";
+        const char* const kNullRoutineMessage = "The routine of a coroutine can not be null";
+
+        void RequireRoutine(const mrt::Object* routine)
+        {
+            if (routine == nullptr)
+                mrt::Throw<mrt::NullReferenceException>(mrt::Str(kNullRoutineMessage));
+        }
+    }
+
+    Coroutine::~Coroutine()
+    {
+        // The engine releases its record on the main thread, whichever thread
+        // let the handle go.
+        if (m_Ptr != nullptr)
+            s_ReleaseCoroutine(m_Ptr);
+    }
+
+    void Coroutine::Bind(mrt::ClassBuilder<Coroutine>& c)
+    {
+        c.Field("m_Ptr", &Coroutine::m_Ptr).Private();
+    }
+
+    void WaitForSeconds::Bind(mrt::ClassBuilder<WaitForSeconds>& c)
+    {
+        c.Field("m_Seconds", &WaitForSeconds::m_Seconds);
+    }
+
+    void SetupCoroutine::InvokeMoveNext(mrt::Ref<mrt::Object> enumerator, void* returnValueAddress)
+    {
+        mrt::IEnumerator* e = enumerator ? dynamic_cast<mrt::IEnumerator*>(enumerator.Get()) : nullptr;
+        if (e == nullptr)
+            mrt::Throw<mrt::ArgumentException>(mrt::Str("Not an enumerator"));
+        *static_cast<bool*>(returnValueAddress) = e->MoveNext();
+    }
+
+    mrt::Ref<mrt::Object> SetupCoroutine::InvokeMember(mrt::Ref<mrt::Object> behaviour, mrt::Ref<mrt::String> name,
+                                                       mrt::Ref<mrt::Object> variable)
+    {
+        if (!behaviour || !name)
+            mrt::Throw<mrt::NullReferenceException>(mrt::Str("Object reference not set to an instance of an object"));
+        const std::string methodName = name->ToUtf8();
+        mrt::MethodInfo* method = behaviour->GetClass()->FindMethod(methodName, variable ? 1 : 0);
+        if (method == nullptr)
+            mrt::Throw<mrt::MissingMethodException>(mrt::Str(methodName.c_str()));
+        void* args[1] = {nullptr};
+        mrt::Ref<mrt::Object> converted = variable;
+        if (variable)
+        {
+            mrt::ClassInfo* parameter = method->Parameter(0).GetType();
+            if (parameter->IsValueType() && variable->GetClass() != parameter)
+                mrt::Throw<mrt::ArgumentException>(mrt::Str("The argument can not be converted to the parameter type"));
+            if (!parameter->IsValueType() && !parameter->IsInstance(variable.Get()))
+                mrt::Throw<mrt::ArgumentException>(mrt::Str("The argument can not be converted to the parameter type"));
+            args[0] = parameter->IsValueType() ? mrt::UnboxAddress(converted.Get()) : static_cast<void*>(converted.Get());
+        }
+        mrt::Ref<mrt::Exception> error;
+        mrt::Ref<mrt::Object> result = mrt::Invoke(method, behaviour.Get(), args, variable ? 1 : 0, &error);
+        if (error)
+            mrt::Throw(error);
+        return result;
+    }
+
+    void SetupCoroutine::Bind(mrt::ClassBuilder<SetupCoroutine>& c)
+    {
+        c.Method("InvokeMoveNext", &SetupCoroutine::InvokeMoveNext);
+        c.Method("InvokeMember", &SetupCoroutine::InvokeMember);
+    }
+
+    bool MonoBehaviour::IsInvoking() { return s_IsInvokingAll(this); }
+    void MonoBehaviour::CancelInvoke() { s_CancelInvokeAll(this); }
+
+    void MonoBehaviour::Invoke(mrt::Ref<mrt::String> methodName, float time)
+    {
+        s_InvokeDelayed(this, methodName.Get(), time, 0.0f);
+    }
+
+    void MonoBehaviour::InvokeRepeating(mrt::Ref<mrt::String> methodName, float time, float repeatRate)
+    {
+        // NaN fails both tests.
+        if (!(repeatRate > 0.00001f || repeatRate == 0.0f))
+            mrt::Throw<VezozException>(mrt::Str(kRepeatRateMessage));
+        s_InvokeDelayed(this, methodName.Get(), time, repeatRate);
+    }
+
+    void MonoBehaviour::CancelInvoke(mrt::Ref<mrt::String> methodName) { s_CancelInvoke(this, methodName.Get()); }
+    bool MonoBehaviour::IsInvoking(mrt::Ref<mrt::String> methodName) { return s_IsInvoking(this, methodName.Get()); }
+
+    bool MonoBehaviour::IsObjectMonoBehaviour(Object* object) { return s_IsObjectMonoBehaviour(object); }
+    mrt::Ref<mrt::String> MonoBehaviour::GetScriptClassName() { return s_GetScriptClassName(this); }
+
+    mrt::Ref<Coroutine> MonoBehaviour::StartCoroutine(mrt::Ref<mrt::String> methodName)
+    {
+        return StartCoroutine(methodName, nullptr);
+    }
+
+    mrt::Ref<Coroutine> MonoBehaviour::StartCoroutine(mrt::Ref<mrt::String> methodName, mrt::Ref<mrt::Object> value)
+    {
+        if (!methodName || methodName->Length() == 0)
+            mrt::Throw<mrt::NullReferenceException>(mrt::Str(kMethodNameMessage));
+        if (!IsObjectMonoBehaviour(this))
+            mrt::Throw<mrt::ArgumentException>(mrt::Str(kNotScriptMessage));
+        return mrt::Cast<Coroutine>(s_StartByName(this, methodName.Get(), value.Get()));
+    }
+
+    mrt::Ref<Coroutine> MonoBehaviour::StartCoroutine(mrt::Ref<mrt::IEnumerator> routine)
+    {
+        mrt::Object* object = routine ? mrt::detail::ObjectOf(routine.Get()) : nullptr;
+        RequireRoutine(object);
+        if (!IsObjectMonoBehaviour(this))
+            mrt::Throw<mrt::ArgumentException>(mrt::Str(kNotScriptMessage));
+        return mrt::Cast<Coroutine>(s_StartRoutine(this, object));
+    }
+
+    void MonoBehaviour::StopCoroutine(mrt::Ref<mrt::IEnumerator> routine)
+    {
+        mrt::Object* object = routine ? mrt::detail::ObjectOf(routine.Get()) : nullptr;
+        RequireRoutine(object);
+        if (!IsObjectMonoBehaviour(this))
+            mrt::Throw<mrt::ArgumentException>(mrt::Str(kNotScriptMessage));
+        s_StopFromEnumerator(this, object);
+    }
+
+    void MonoBehaviour::StopCoroutine(mrt::Ref<Coroutine> routine)
+    {
+        RequireRoutine(routine.Get());
+        if (!IsObjectMonoBehaviour(this))
+            mrt::Throw<mrt::ArgumentException>(mrt::Str(kNotScriptMessage));
+        s_StopCoroutine(this, routine.Get());
+    }
+
+    void MonoBehaviour::StopCoroutine(mrt::Ref<mrt::String> methodName) { s_StopByName(this, methodName.Get()); }
+    void MonoBehaviour::StopAllCoroutines() { s_StopAll(this); }
+    bool MonoBehaviour::get_useGUILayout() { return s_GetUseGUILayout(this); }
+    void MonoBehaviour::set_useGUILayout(bool value) { s_SetUseGUILayout(this, value); }
+
+    void MonoBehaviour::Bind(mrt::ClassBuilder<MonoBehaviour>& c)
+    {
+        c.Method("IsInvoking", static_cast<bool (MonoBehaviour::*)()>(&MonoBehaviour::IsInvoking));
+        c.Method("CancelInvoke", static_cast<void (MonoBehaviour::*)()>(&MonoBehaviour::CancelInvoke));
+        c.Method("Invoke", &MonoBehaviour::Invoke);
+        c.Method("InvokeRepeating", &MonoBehaviour::InvokeRepeating);
+        c.Method("StopAllCoroutines", &MonoBehaviour::StopAllCoroutines);
+        c.Method("get_useGUILayout", &MonoBehaviour::get_useGUILayout);
+        c.Method("set_useGUILayout", &MonoBehaviour::set_useGUILayout);
+    }
+
+    void ScriptableObject::Construct(mrt::Ref<ScriptableObject> self)
+    {
+        s_CreateScriptableObject(self.Get());
+    }
+
+    mrt::Ref<ScriptableObject> ScriptableObject::CreateInstance(mrt::Ref<mrt::Type> type)
+    {
+        return mrt::Cast<ScriptableObject>(s_CreateScriptableObjectFromType(type.Get()));
+    }
+
+    void ScriptableObject::Bind(mrt::ClassBuilder<ScriptableObject>& c)
+    {
+        c.Method("CreateInstance", static_cast<mrt::Ref<ScriptableObject> (*)(mrt::Ref<mrt::Type>)>(&ScriptableObject::CreateInstance));
+    }
+
+    void StackTraceUtility::ExtractStringFromExceptionInternal(mrt::Ref<mrt::Object> exception, mrt::Out<mrt::Ref<mrt::String>> message,
+                                                               mrt::Out<mrt::Ref<mrt::String>> stackTrace)
+    {
+        mrt::Ref<mrt::Exception> e = mrt::As<mrt::Exception>(exception);
+        if (!e)
+            mrt::Throw<mrt::ArgumentException>(mrt::Str("ExtractStringFromExceptionInternal called with null exception"));
+        std::string text = e->GetClass()->Name();
+        mrt::Ref<mrt::String> own = e->GetMessage();
+        if (own && own->Length() > 0)
+            text += ": " + own->ToUtf8();
+        message = mrt::Str(text.c_str());
+        stackTrace = e->GetStackTrace() ? e->GetStackTrace() : mrt::Str("");
+    }
+
+    mrt::Ref<mrt::String> StackTraceUtility::ExtractStackTrace()
+    {
+        return mrt::Str("");
+    }
+
+    void StackTraceUtility::Bind(mrt::ClassBuilder<StackTraceUtility>& c)
+    {
+        c.Method("ExtractStringFromExceptionInternal", &StackTraceUtility::ExtractStringFromExceptionInternal);
+        c.Method("ExtractStackTrace", &StackTraceUtility::ExtractStackTrace);
+    }
+
+    void RegisterMonoBehaviourClasses(mrt::Assembly& coreModule)
+    {
+        coreModule.Register<StackTraceUtility>("VezozEngine", "StackTraceUtility");
+        coreModule.Register<YieldInstruction>("VezozEngine", "YieldInstruction");
+        coreModule.Register<Coroutine>("VezozEngine", "Coroutine");
+        coreModule.Register<WaitForSeconds>("VezozEngine", "WaitForSeconds");
+        coreModule.Register<WaitForFixedUpdate>("VezozEngine", "WaitForFixedUpdate");
+        coreModule.Register<WaitForEndOfFrame>("VezozEngine", "WaitForEndOfFrame");
+        coreModule.Register<SetupCoroutine>("VezozEngine", "SetupCoroutine");
+        coreModule.Register<MonoBehaviour>("VezozEngine", "MonoBehaviour");
+        coreModule.Register<ScriptableObject>("VezozEngine", "ScriptableObject");
+    }
+
+    void RegisterCoreModuleClasses(mrt::Assembly& coreModule)
+    {
+        RegisterObjectClasses(coreModule);
+        RegisterGameObjectClasses(coreModule);
+        RegisterMonoBehaviourClasses(coreModule);
+    }
+}

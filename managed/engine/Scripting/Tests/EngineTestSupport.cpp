@@ -1,0 +1,167 @@
+#include "managed/engine/Scripting/Tests/EngineTestSupport.h"
+
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
+
+namespace EngineTest
+{
+    namespace
+    {
+        MonoManager* s_MonoManager = nullptr;
+        DelayedCallManager* s_Delayed = nullptr;
+
+        class EngineEnvironment : public ::testing::Environment
+        {
+        public:
+            void SetUp() override
+            {
+                RunInitCallbacks();
+                InitializeObjectRegistry();
+                RegisterBaseClassesTypes();
+                RegisterGameObjectTypes();
+                RegisterTransformTypes();
+                RegisterBehaviourType();
+                RegisterTextAssetType();
+                RegisterMonoScriptType();
+                RegisterMonoManagerTypes();
+                RegisterMonoBehaviourType();
+                RegisterDelayedCallManagerType();
+                GetTypeRegistry().InitializeAllTypes();
+                GetTypeRegistry().CallStaticInitializers();
+                GetMessageHandler().Initialize(Object::GetTypeStatic());
+                GetTypeRegistry().CallStaticPostInitializers();
+                GetMessageHandler().BuildMessageMatrix();
+                CreateActiveGameObjectLists();
+                CreateJobSystem();
+
+                mrt::Registry& registry = mrt::Registry::Get();
+                registry.AddAssembly("VezozEngine.dll");
+                VezozEngine::RegisterCoreModuleClasses(registry.AddAssembly("VezozEngine.CoreModule.dll"));
+                registry.AddAssembly("Game.dll");
+                RegisterAllInternalCalls();
+            }
+            void TearDown() override
+            {
+                ShutdownJobSystem();
+                DestroyJobSystem();
+            }
+        };
+        ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+        void Capture(void* user, const LogEntry& entry, LogType, bool)
+        {
+            static_cast<EngineFixture*>(user)->log.push_back(LoggedMessage{entry.message ? entry.message : "", entry.instanceID});
+        }
+    }
+
+    std::vector<std::string>& Calls()
+    {
+        static std::vector<std::string> s_Calls;
+        return s_Calls;
+    }
+
+    std::vector<std::string> TakeCalls()
+    {
+        std::vector<std::string> out;
+        out.swap(Calls());
+        return out;
+    }
+
+    void EngineFixture::SetUp()
+    {
+        Calls().clear();
+        RegisterLogCallback(&Capture, this);
+        GetTimeManager() = TimeManager();
+        if (s_MonoManager == nullptr)
+        {
+            s_MonoManager = CreateObjectOfType<MonoManager>(kMemBaseObject);
+            SetManagerInSlot(kMonoManagerSlot, s_MonoManager);
+            s_MonoManager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll"};
+            s_MonoManager->AwakeAfterLoad(0);
+        }
+        s_Delayed = CreateObjectOfType<DelayedCallManager>();
+        SetManagerInSlot(kDelayedCallManagerSlot, s_Delayed);
+    }
+
+    void EngineFixture::TearDown()
+    {
+        for (int32_t id : created)
+            if (Object* object = FindObjectInRegistry(id))
+                DestroyObjectHighLevel(object, true);
+        FlushPendingCoroutineReleases();
+        s_Delayed->CleanupBeforeDestroy();
+        SetManagerInSlot(kDelayedCallManagerSlot, nullptr);
+        DestroySingleObject(s_Delayed);
+        s_Delayed = nullptr;
+        UnregisterLogCallback(&Capture, this);
+    }
+
+    void EngineFixture::Frame(float dt)
+    {
+        TimeManager& time = GetTimeManager();
+        time.SetInFixedPhase(false);
+        time.SetFrameCount(time.GetFrameCount() + 1);
+        time.SetFrameTime(time.GetFrameTime() + dt);
+        s_Delayed->Update(DelayedCallManager::kRunStartupFrame);
+        GetBehaviourManager().Update();
+        s_Delayed->Update(DelayedCallManager::kRunDynamicFrameRate);
+        GetLateBehaviourManager().Update();
+        s_Delayed->Update(DelayedCallManager::kEndOfFrame);
+        FlushPendingCoroutineReleases();
+    }
+
+    void EngineFixture::FixedStep(float dt)
+    {
+        TimeManager& time = GetTimeManager();
+        time.SetInFixedPhase(true);
+        time.SetFixedTime(time.GetFixedTime() + dt);
+        GetFixedBehaviourManager().Update();
+        s_Delayed->Update(DelayedCallManager::kRunFixedFrameRate);
+        time.SetInFixedPhase(false);
+    }
+
+    mrt::Ref<VezozEngine::GameObject> EngineFixture::NewGameObject(const char* name)
+    {
+        mrt::Ref<VezozEngine::GameObject> gameObject = VezozEngine::GameObject::New(mrt::Str(name));
+        created.push_back(gameObject->GetInstanceID());
+        return gameObject;
+    }
+
+    std::vector<std::string> EngineFixture::TakeLog()
+    {
+        std::vector<std::string> out;
+        for (const LoggedMessage& m : log)
+            out.push_back(m.text);
+        log.clear();
+        return out;
+    }
+
+    bool EngineFixture::Logged(const std::string& fragment) const
+    {
+        for (const LoggedMessage& m : log)
+            if (m.text.find(fragment) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    void EngineFixture::DestroyNow(const mrt::Ref<VezozEngine::Object>& object)
+    {
+        VezozEngine::Object::DestroyImmediate(object);
+    }
+}
