@@ -6,6 +6,8 @@
 void RegisterObjectBindings();
 void RegisterGameObjectBindings();
 void RegisterMonoBehaviourBindings();
+// AsyncOperation, SceneManager, Scene, Application and CullingGroup.
+void RegisterServiceBindings();
 
 class GameObject;
 

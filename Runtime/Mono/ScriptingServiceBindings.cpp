@@ -1,0 +1,26 @@
+// The native side of the managed handle classes and queries that reach the
+// loading, scene and culling services: AsyncOperation, SceneManager, Scene,
+// Application and CullingGroup.
+
+#include "Runtime/Mono/CoreScriptingBindings.h"
+#include "Runtime/PreloadManager/AsyncOperation.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
+
+namespace
+{
+    // AsyncOperation -------------------------------------------------------------
+
+    void AsyncOperation_InternalDestroy(void* address)
+    {
+        ReleaseAsyncOperationFromManaged(static_cast<AsyncOperation*>(address));
+    }
+
+    bool AsyncOperation_GetIsDone(mrt::Object* self) { return ScriptingBindingHandleSelf<AsyncOperation>(self)->IsDone(); }
+}
+
+void RegisterServiceBindings()
+{
+    RegisterIcall("VezozEngine.AsyncOperation::InternalDestroy", &AsyncOperation_InternalDestroy);
+    RegisterIcall("VezozEngine.AsyncOperation::get_isDone", &AsyncOperation_GetIsDone);
+}
