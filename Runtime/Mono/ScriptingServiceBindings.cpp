@@ -3,6 +3,7 @@
 // Application and CullingGroup.
 
 #include "Runtime/Mono/CoreScriptingBindings.h"
+#include "Runtime/Mono/ScriptingCoreOperations.h"
 #include "Runtime/PreloadManager/AsyncOperation.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
@@ -17,10 +18,19 @@ namespace
     }
 
     bool AsyncOperation_GetIsDone(mrt::Object* self) { return ScriptingBindingHandleSelf<AsyncOperation>(self)->IsDone(); }
+
+    // Application ----------------------------------------------------------------
+
+    bool Application_CanStreamedLevelBeLoaded(mrt::String* name)
+    {
+        IcallStringArgument text(name);
+        return CanStreamedLevelBeLoaded(text.ToString());
+    }
 }
 
 void RegisterServiceBindings()
 {
     RegisterIcall("VezozEngine.AsyncOperation::InternalDestroy", &AsyncOperation_InternalDestroy);
     RegisterIcall("VezozEngine.AsyncOperation::get_isDone", &AsyncOperation_GetIsDone);
+    RegisterIcall("VezozEngine.Application::CanStreamedLevelBeLoaded", &Application_CanStreamedLevelBeLoaded);
 }
