@@ -2,6 +2,7 @@
 // loading, scene and culling services: AsyncOperation, SceneManager, Scene,
 // Application and CullingGroup.
 
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Mono/CoreScriptingBindings.h"
 #include "Runtime/Mono/ScriptingCoreOperations.h"
 #include "Runtime/PreloadManager/AsyncOperation.h"
@@ -26,6 +27,17 @@ namespace
         IcallStringArgument text(name);
         return CanStreamedLevelBeLoaded(text.ToString());
     }
+
+    // CullingGroup ---------------------------------------------------------------
+
+    // The managed side clears its handle after Dispose and calls the
+    // finaliser only while the handle is set.
+    CullingGroup* CullingGroupOf(mrt::Object* self)
+    {
+        return self ? static_cast<CullingGroup*>(ScriptingObjectGetCachedPtr(self)) : nullptr;
+    }
+    void CullingGroup_DisposeInternal(mrt::Object* self) { CullingGroup_Bindings::Dispose(CullingGroupOf(self)); }
+    void CullingGroup_FinalizerFailure(mrt::Object* self) { CullingGroup_Bindings::FinalizerFailure(CullingGroupOf(self)); }
 }
 
 void RegisterServiceBindings()
@@ -33,4 +45,6 @@ void RegisterServiceBindings()
     RegisterIcall("VezozEngine.AsyncOperation::InternalDestroy", &AsyncOperation_InternalDestroy);
     RegisterIcall("VezozEngine.AsyncOperation::get_isDone", &AsyncOperation_GetIsDone);
     RegisterIcall("VezozEngine.Application::CanStreamedLevelBeLoaded", &Application_CanStreamedLevelBeLoaded);
+    RegisterIcall("VezozEngine.CullingGroup::DisposeInternal", &CullingGroup_DisposeInternal);
+    RegisterIcall("VezozEngine.CullingGroup::FinalizerFailure", &CullingGroup_FinalizerFailure);
 }
