@@ -6,7 +6,7 @@
 void RegisterObjectBindings();
 void RegisterGameObjectBindings();
 void RegisterMonoBehaviourBindings();
-// AsyncOperation, SceneManager, Scene, Application and CullingGroup.
+// AsyncOperation, Application, DebugLogHandler and CullingGroup.
 void RegisterServiceBindings();
 
 class GameObject;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "managed/engine/Debug.h"
+
 namespace VezozEngine
 {
     namespace
@@ -174,6 +176,8 @@ namespace VezozEngine
     void MonoBehaviour::StopAllCoroutines() { s_StopAll(this); }
     bool MonoBehaviour::get_useGUILayout() { return s_GetUseGUILayout(this); }
     void MonoBehaviour::set_useGUILayout(bool value) { s_SetUseGUILayout(this, value); }
+
+    void MonoBehaviour::print(mrt::Ref<mrt::Object> message) { Debug::Log(std::move(message)); }
 
     void MonoBehaviour::Bind(mrt::ClassBuilder<MonoBehaviour>& c)
     {

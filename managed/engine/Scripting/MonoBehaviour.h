@@ -92,6 +92,9 @@ namespace VezozEngine
         bool get_useGUILayout();
         void set_useGUILayout(bool value);
 
+        // A plain log message (Debug.Log).
+        static void print(mrt::Ref<mrt::Object> message);
+
         static void Bind(mrt::ClassBuilder<MonoBehaviour>& c);
 
     private:
