@@ -17,6 +17,7 @@
 #include "Runtime/Misc/ComponentRequirements.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ScriptComponentHooks.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
@@ -867,6 +868,16 @@ namespace
         };
         hooks.setScript = [](Vezoz::Component& component, Object* script, ScriptingClassPtr klass) {
             SetupScriptComponent(component, klass, script);
+        };
+        // The class attributes, as the core module's helper reads them.
+        hooks.findDisallowMultipleBaseClass = [](ScriptingClassPtr klass) -> ScriptingClassPtr {
+            ManagedAttributeManager* attributes = GetManagedAttributeManager();
+            return attributes != nullptr && klass != nullptr ? attributes->GetParentTypeDisallowingMultipleInclusion(klass)
+                                                             : nullptr;
+        };
+        hooks.getRequiredComponentClasses = [](ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& out) {
+            if (ManagedAttributeManager* attributes = GetManagedAttributeManager(); attributes != nullptr && klass != nullptr)
+                attributes->GetRequiredComponents(klass, out);
         };
         return hooks;
     }

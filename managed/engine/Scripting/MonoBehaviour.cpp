@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "managed/engine/Scripting/AttributeHelperEngine.h"
+
 namespace VezozEngine
 {
     namespace
@@ -244,5 +246,6 @@ namespace VezozEngine
         RegisterObjectClasses(coreModule);
         RegisterGameObjectClasses(coreModule);
         RegisterMonoBehaviourClasses(coreModule);
+        RegisterAttributeClasses(coreModule);
     }
 }
