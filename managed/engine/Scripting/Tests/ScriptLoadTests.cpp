@@ -181,6 +181,9 @@ TEST_F(ScriptLoad, ABehaviourReadFromAFileGetsItsInstanceFieldsAndMessages)
         const core::string scriptsPath = c.scriptsApart ? Path("scripts" + tag + ".assets") : scenePath;
 
         mrt::Ref<VE::GameObject> go = NewGameObject("Hero");
+        mrt::Ref<VE::GameObject> hand = NewGameObject("Hand");
+        Transform* handTransform = static_cast<Transform*>(static_cast<GameObject*>(hand->GetCachedPtr())->GetComponentAtIndex(0));
+        handTransform->SetParent(static_cast<Transform*>(static_cast<GameObject*>(go->GetCachedPtr())->GetComponentAtIndex(0)));
         mrt::Ref<Walker> walker = go->AddComponent<Walker>();
         mrt::Ref<Watcher> watcher = go->AddComponent<Watcher>();
         TakeCalls();
@@ -221,6 +224,8 @@ TEST_F(ScriptLoad, ABehaviourReadFromAFileGetsItsInstanceFieldsAndMessages)
         scene.MapReference(native->GetComponentAtIndex(0)->GetInstanceID(), 0, 11);
         scene.MapReference(walker->GetInstanceID(), 0, 12);
         scene.MapReference(watcher->GetInstanceID(), 0, 13);
+        scene.MapReference(hand->GetInstanceID(), 0, 14);
+        scene.MapReference(handTransform->GetInstanceID(), 0, 15);
         scriptFile.AddObject(1, *walkerScript);
         scriptFile.AddObject(2, *watcherScript);
         scene.AddScriptReference(scriptFileIndex, 1);
@@ -229,6 +234,8 @@ TEST_F(ScriptLoad, ABehaviourReadFromAFileGetsItsInstanceFieldsAndMessages)
         scene.AddObject(11, *native->GetComponentAtIndex(0));
         scene.AddObject(12, *static_cast<Object*>(walker->GetCachedPtr()), 1, 0);
         scene.AddObject(13, *static_cast<Object*>(watcher->GetCachedPtr()), 1, 1);
+        scene.AddObject(14, *static_cast<Object*>(hand->GetCachedPtr()));
+        scene.AddObject(15, *handTransform);
         ASSERT_TRUE(scene.WriteToFile(scenePath));
         if (c.scriptsApart)
         {
@@ -248,13 +255,13 @@ TEST_F(ScriptLoad, ABehaviourReadFromAFileGetsItsInstanceFieldsAndMessages)
         }
         // Read as a scene is: ids from a range reserved for the file, not persistent.
         const std::vector<int64_t> localIDs =
-            c.scriptsApart ? std::vector<int64_t>{10, 11, 12, 13} : std::vector<int64_t>{1, 2, 10, 11, 12, 13};
+            c.scriptsApart ? std::vector<int64_t>{10, 11, 12, 13, 14, 15} : std::vector<int64_t>{1, 2, 10, 11, 12, 13, 14, 15};
         std::vector<InstanceID> ids(localIDs.size(), 0);
         ASSERT_FALSE(manager.LoadObjectsOfFile(scenePath, localIDs.data(), ids.data(), (int)localIDs.size(),
                                                kLoadReserveInstanceIDs | kLoadDependenciesImmediately, nullptr, 0));
         manager.IntegrateAllLoadedObjects();
         m_Loaded.insert(m_Loaded.begin(), ids.begin(), ids.end());
-        const InstanceID hostID = ids[ids.size() - 2];
+        const InstanceID hostID = ids[ids.size() - 4];
         const InstanceID scriptID = c.scriptsApart ? manager.InstanceIDForPathAndLocalID(scriptsPath, 1) : ids[0];
 
         // Game object first, then the scripts by instance id; each wakes and enables.
@@ -280,6 +287,13 @@ TEST_F(ScriptLoad, ABehaviourReadFromAFileGetsItsInstanceFieldsAndMessages)
         ASSERT_TRUE(read->target);
         EXPECT_EQ(read->target->GetCachedPtr(), host->GetGameObjectPtr());
         EXPECT_TRUE(host->IsActiveAndEnabled());
+        // The hierarchy comes back with its links.
+        Transform* root = host->GetGameObjectPtr()->QueryTransform();
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->GetChildrenCount(), 1u);
+        EXPECT_EQ(root->GetChild(0)->GetInstanceID(), ids.back());
+        EXPECT_EQ(root->GetChild(0)->GetParent(), root);
+        EXPECT_STREQ(root->GetChild(0)->GetGameObjectPtr()->GetName(), "Hand");
 
         for (InstanceID id : m_Loaded)
             if (Object* object = FindObjectInRegistry(id))
