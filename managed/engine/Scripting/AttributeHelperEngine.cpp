@@ -85,16 +85,32 @@ namespace VezozEngine
         return result;
     }
 
+    void DefaultExecutionOrder::Bind(mrt::ClassBuilder<DefaultExecutionOrder>& c)
+    {
+        c.Field("m_Order", &DefaultExecutionOrder::m_Order);
+        c.Method("get_order", &DefaultExecutionOrder::get_order);
+    }
+
+    int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(mrt::Ref<mrt::Type> type)
+    {
+        for (const mrt::ClassInfo* c = type ? type->GetClassInfo() : nullptr; c != nullptr; c = c->Parent())
+            if (mrt::Ref<DefaultExecutionOrder> attribute = c->GetAttribute<DefaultExecutionOrder>())
+                return attribute->get_order();
+        return 0;
+    }
+
     void AttributeHelperEngine::Bind(mrt::ClassBuilder<AttributeHelperEngine>& c)
     {
         c.Method("GetParentTypeDisallowingMultipleInclusion", &AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion);
         c.Method("GetRequiredComponents", &AttributeHelperEngine::GetRequiredComponents);
+        c.Method("GetDefaultExecutionOrderFor", &AttributeHelperEngine::GetDefaultExecutionOrderFor);
     }
 
     void RegisterAttributeClasses(mrt::Assembly& coreModule)
     {
         coreModule.Register<DisallowMultipleComponent>("VezozEngine", "DisallowMultipleComponent");
         coreModule.Register<RequiredComponentsAttribute>("VezozEngine", "RequiredComponentsAttribute");
+        coreModule.Register<DefaultExecutionOrder>("VezozEngine", "DefaultExecutionOrder");
         coreModule.Register<AttributeHelperEngine>("VezozEngine", "AttributeHelperEngine");
     }
 }

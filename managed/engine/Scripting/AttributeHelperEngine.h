@@ -30,6 +30,19 @@ namespace VezozEngine
         static void Bind(mrt::ClassBuilder<RequiredComponentsAttribute>& c);
     };
 
+    // The order a script class runs at when its script asset gives none.
+    class DefaultExecutionOrder final : public mrt::Attribute
+    {
+        MRT_CLASS(DefaultExecutionOrder, mrt::Attribute)
+    public:
+        explicit DefaultExecutionOrder(int32_t order = 0) : m_Order(order) {}
+        int32_t get_order() const { return m_Order; }
+        static void Bind(mrt::ClassBuilder<DefaultExecutionOrder>& c);
+
+    private:
+        int32_t m_Order;
+    };
+
     // What the engine asks of a script class by reflection. The walks visit
     // the class and its bases and stop before MonoBehaviour.
     class AttributeHelperEngine final : public mrt::Object
@@ -43,6 +56,8 @@ namespace VezozEngine
         // subclass's only attribute as they are, else the non-null types of
         // every attribute, derived classes first; null when there are none.
         static mrt::Ref<mrt::Array<mrt::Ref<mrt::Type>>> GetRequiredComponents(mrt::Ref<mrt::Type> type);
+        // The order of the first DefaultExecutionOrder of the class or a base; 0 without.
+        static int32_t GetDefaultExecutionOrderFor(mrt::Ref<mrt::Type> type);
         static void Bind(mrt::ClassBuilder<AttributeHelperEngine>& c);
     };
 

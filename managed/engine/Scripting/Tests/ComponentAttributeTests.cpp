@@ -53,7 +53,11 @@ namespace
     {
         MRT_CLASS(Singleton, VE::MonoBehaviour)
     public:
-        static void Bind(mrt::ClassBuilder<Singleton>& c) { c.Attr<VE::DisallowMultipleComponent>(); }
+        static void Bind(mrt::ClassBuilder<Singleton>& c)
+        {
+            c.Attr<VE::DisallowMultipleComponent>();
+            c.Attr<VE::DefaultExecutionOrder>(-100);
+        }
     };
     class SubSingleton final : public Singleton
     {
@@ -144,6 +148,16 @@ TEST_F(ComponentAttributes, TheHelperAnswersFromTheClassAttributes)
     EXPECT_EQ(Disallowing<Singleton>(), mrt::TypeOf<Singleton>::Get());
     EXPECT_EQ(Disallowing<SubSingleton>(), mrt::TypeOf<Singleton>::Get()) << "the marked class nearest MonoBehaviour";
     EXPECT_EQ(Disallowing<Health>(), nullptr);
+
+    auto order = [](const mrt::ClassInfo* klass) {
+        return VE::AttributeHelperEngine::GetDefaultExecutionOrderFor(klass->GetTypeObject());
+    };
+    EXPECT_EQ(order(mrt::TypeOf<Singleton>::Get()), -100);
+    EXPECT_EQ(order(mrt::TypeOf<SubSingleton>::Get()), -100) << "inherited";
+    EXPECT_EQ(order(health), 0);
+    // The engine asks it through its attribute manager (script caches take it as their default order).
+    ASSERT_NE(GetManagedAttributeManager(), nullptr);
+    EXPECT_EQ(GetManagedAttributeManager()->GetDefaultExecutionOrder(const_cast<mrt::ClassInfo*>(mrt::TypeOf<SubSingleton>::Get())), -100);
 }
 
 TEST_F(ComponentAttributes, ScriptComponentsFollowTheirAttributesWhenAdded)
