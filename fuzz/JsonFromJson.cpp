@@ -1,17 +1,20 @@
-// Feeds arbitrary text to JsonUtility's reads: the managed entry (no managed
-// field transfer installed, so only parsing and the error path run) and the
-// native entry into a record holding every field kind the JSON read visitor
-// converts.
+// Feeds arbitrary text to JsonUtility's reads: the managed entry, which
+// creates a script object and fills every kind of managed field through the
+// JSON handler tables (then overwrites one that already holds containers), and
+// the native entry into a record holding every field kind the JSON read
+// visitor converts. What was read is written back out.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Modules/JSONSerialize/JsonUtility.h"
 #include "Runtime/Geometry/BoundsInt.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2Int.h"
 #include "Runtime/Utilities/PropertyName.h"
 #include "Runtime/serialize/BitField.h"
+#include "fuzz/ManagedFuzzScript.h"
 
 namespace
 {
@@ -88,9 +91,27 @@ struct FuzzJsonRecord
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool s_Ready = [] {
+        FuzzManaged::Initialize();
+        RegisterJsonManagedHandlers();
+        return true;
+    }();
+    (void)s_Ready;
     const core::string text(reinterpret_cast<const char*>(data), size, kMemTempAlloc);
+    ScriptingClassPtr scriptClass = mrt::TypeOf<FuzzManaged::Script>::Get();
     ScriptingExceptionPtr exception;
-    JsonUtility::FromJson(text, nullptr, nullptr, &exception);
+    ScriptingObjectPtr created = JsonUtility::FromJson(text, nullptr, scriptClass, &exception);
+    if (created)
+        JsonUtility::ToJsonString(created.Get(), 0);
+
+    // Existing containers, so that reuse and replacement both happen.
+    mrt::Ref<FuzzManaged::Script> script = mrt::New<FuzzManaged::Script>();
+    script->numbers = mrt::Array<int32_t>::New(2);
+    script->ratios = mrt::List<float>::From({1, 2});
+    script->pairArray = mrt::Array<FuzzManaged::Pair>::New(1);
+    exception = nullptr;
+    if (JsonUtility::FromJson(text, script.Get(), nullptr, &exception))
+        JsonUtility::ToJsonString(script.Get(), 1);
 
     FuzzJsonRecord record;
     core::string error;

@@ -12,6 +12,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2Int.h"
 #include "Runtime/Math/Vector3Int.h"
+#include "Runtime/Mono/Serialization/ManagedMarshal.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -21,44 +22,6 @@
 
 namespace
 {
-    const JsonManagedTypeRow kRows[] = {
-        {1, "System", "Int32", kJsonKindInt32, "int", 4, true, 0},
-        {2, "System", "Boolean", kJsonKindByte, "UInt8", 1, true, kFieldMetaTruthValue},
-        {3, "System", "Single", kJsonKindSingle, "float", 4, true, 0},
-        {4, "System", "String", kJsonKindString, "string", 8, false, 0},
-        {5, "VezozEngine", "Vector3", kJsonKindVector3, "Vector3f", 12, false, 0},
-        {6, "VezozEngine", "Vector3Int", kJsonKindVector3Int, "int3_storage", 12, false, 0},
-        {7, "VezozEngine", "Vector2", kJsonKindVector2, "Vector2f", 8, false, 0},
-        {8, "VezozEngine", "Vector2Int", kJsonKindVector2Int, "int2_storage", 8, false, 0},
-        {9, "VezozEngine", "Quaternion", kJsonKindQuaternion, "Quaternionf", 16, false, 0},
-        {10, "VezozEngine", "Color", kJsonKindColor, "ColorRGBA", 16, false, 0},
-        {11, "VezozEngine", "Bounds", kJsonKindBounds, "AABB", 24, false, 0},
-        {12, "VezozEngine", "BoundsInt", kJsonKindBoundsInt, "BoundsInt", 24, false, 0},
-        {13, "System", "Byte", kJsonKindByte, "UInt8", 1, true, 0},
-        {14, "System", "Int16", kJsonKindInt16, "SInt16", 2, true, 0},
-        {15, "System", "Int64", kJsonKindInt64, "SInt64", 8, true, 0},
-        {16, "System", "Char", kJsonKindUInt16, "UInt16", 2, true, kFieldMetaCharField},
-        {17, "VezozEngine", "Vector4", kJsonKindVector4, "Vector4f", 16, false, 0},
-        {18, "VezozEngine", "Rect", kJsonKindRect, "Rectf", 16, false, 0},
-        {19, "VezozEngine", "RectInt", kJsonKindRectInt, "RectInt", 16, false, 0},
-        {20, "VezozEngine", "Matrix4x4", kJsonKindMatrix4x4, "Matrix4x4f", 64, false, 0},
-        {21, "VezozEngine", "Color32", kJsonKindColor32, "ColorRGBA", 4, false, 0},
-        {22, "VezozEngine", "LayerMask", kJsonKindLayerMask, "BitField", 4, false, 0},
-        {23, "VezozEngine", "PropertyName", kJsonKindPropertyName, "string", 4, false, 0},
-        {24, "VezozEngine", "AnimationCurve", kJsonKindAnimationCurve, "AnimationCurve", 8, false, 0},
-        {25, "VezozEngine", "Gradient", kJsonKindGradient, "Gradient", 8, false, 0},
-        {26, "VezozEngine", "RectOffset", kJsonKindRectOffset, "RectOffset", 8, false, 0},
-        {27, "System", "SByte", kJsonKindSByte, "SInt8", 1, true, 0},
-        {28, "System", "UInt16", kJsonKindUInt16, "UInt16", 2, true, 0},
-        {29, "System", "UInt32", kJsonKindUInt32, "unsigned int", 4, true, 0},
-        {30, "System", "UInt64", kJsonKindUInt64, "UInt64", 8, true, 0},
-        {31, "System", "Double", kJsonKindDouble, "double", 8, true, 0},
-        {32, "VezozEngine", "GUIStyle", kJsonKindGUIStyle, "GUIStyle", 8, false, 0},
-    };
-    constexpr size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
-
-    std::atomic<ScriptingClassPtr> s_RowClasses[kRowCount + 1];
-
     // Calls f with a null pointer of the kind's native type; false for kinds
     // that are not plain values.
     template<class F>
@@ -107,15 +70,12 @@ namespace
     }
 
     // A new array of the element class unless the holder's has the length;
-    // false when no array could be made (the holder is then empty).
-    bool FitHolder(JsonManagedArrayHolder& holder, ScriptingClassPtr elementClass, int32_t elementBytes, size_t count)
+    // false when no array could be made or its elements are not `elementBytes`
+    // wide (a managed struct that does not match the native value).
+    bool FitHolder(ManagedArrayHolder& holder, ScriptingClassPtr elementClass, int32_t elementBytes, size_t count)
     {
-        if (!holder.array || holder.count != (int32_t)count)
-        {
-            holder.array = ScriptingArrayNew(elementClass, elementBytes, (int32_t)count);
-            holder.count = holder.array ? (int32_t)count : 0;
-        }
-        return (bool)holder.array;
+        ResizeManagedArrayHolder(holder, elementClass, (int32_t)count);
+        return holder.array && holder.array->ElementSize() == elementBytes;
     }
 
     // The ids of one reference object: the file id as the instance id, or
@@ -145,9 +105,6 @@ namespace
         visitor.Transfer(pathID, "m_PathID", kPPtrFieldMetaFlags);
     }
 
-    JsonManagedFieldsWriter s_Writer = nullptr;
-    JsonManagedFieldsReader s_Reader = nullptr;
-
     // The module's descriptor: two zero words.
     const void* const s_ModuleDescriptor[2] = {nullptr, nullptr};
     // The registered-phase callback of the module has nothing to do.
@@ -157,21 +114,16 @@ namespace
 
 const JsonManagedTypeRow* GetJsonManagedTypeRows(size_t& count)
 {
-    count = kRowCount;
-    return kRows;
+    count = kJsonManagedTypeRowCount;
+    return kJsonManagedTypeRows;
 }
 
 const JsonManagedTypeRow* FindJsonManagedTypeRow(JsonManagedKind kind)
 {
-    for (const JsonManagedTypeRow& row : kRows)
+    for (const JsonManagedTypeRow& row : kJsonManagedTypeRows)
         if (row.kind == kind)
             return &row;
     return nullptr;
-}
-
-bool IsJsonPlainKind(JsonManagedKind kind)
-{
-    return VisitPlainKind(kind, [](auto*) {});
 }
 
 bool JsonReadManagedField(JsonReadVisitor& visitor, JsonManagedKind kind, void* address, const char* name,
@@ -195,7 +147,7 @@ void JsonWriteManagedField(JsonWriteVisitor& visitor, JsonManagedKind kind, void
 }
 
 bool JsonReadManagedArray(JsonReadVisitor& visitor, JsonManagedKind kind, ScriptingClassPtr elementClass,
-                          JsonManagedArrayHolder& holder, const char* name, uint32_t metaFlags)
+                          ManagedArrayHolder& holder, const char* name, uint32_t metaFlags)
 {
     if (kind == kJsonKindString)
     {
@@ -206,7 +158,8 @@ bool JsonReadManagedArray(JsonReadVisitor& visitor, JsonManagedKind kind, Script
         if (!FitHolder(holder, elementClass, (int32_t)sizeof(void*), texts.size()))
             return true;
         for (size_t i = 0; i < texts.size(); ++i)
-            ScriptingArraySetReference(holder.array.Get(), (int32_t)i, ScriptingStringNew(texts[i].c_str()).Get());
+            ScriptingArraySetReference(holder.array.Get(), (int32_t)i,
+                                       ScriptingStringNewWithLength(texts[i].data(), texts[i].size()).Get());
         return true;
     }
     bool didRead = false;
@@ -224,10 +177,10 @@ bool JsonReadManagedArray(JsonReadVisitor& visitor, JsonManagedKind kind, Script
     return didRead;
 }
 
-void JsonWriteManagedArray(JsonWriteVisitor& visitor, JsonManagedKind kind, const JsonManagedArrayHolder& holder,
+void JsonWriteManagedArray(JsonWriteVisitor& visitor, JsonManagedKind kind, const ManagedArrayHolder& holder,
                            const char* name, uint32_t metaFlags)
 {
-    const size_t count = holder.array ? (size_t)holder.count : 0;
+    const size_t count = holder.array && holder.count > 0 ? (size_t)holder.count : 0;
     if (kind == kJsonKindString)
     {
         std::vector<core::string> texts(count);
@@ -242,8 +195,10 @@ void JsonWriteManagedArray(JsonWriteVisitor& visitor, JsonManagedKind kind, cons
     }
     VisitPlainKind(kind, [&](auto* tag) {
         typedef std::remove_pointer_t<decltype(tag)> Native;
-        JsonArrayView<Native> view{
-            count != 0 ? static_cast<Native*>(ArrayData(holder.array.Get(), (int32_t)sizeof(Native))) : nullptr, count};
+        // Elements of another width than the native value are not read.
+        const bool fits = count != 0 && holder.array->ElementSize() == (int32_t)sizeof(Native);
+        JsonArrayView<Native> view{fits ? static_cast<Native*>(ArrayData(holder.array.Get(), (int32_t)sizeof(Native))) : nullptr,
+                                   fits ? count : 0};
         visitor.Transfer(view, name, metaFlags);
     });
 }
@@ -273,12 +228,13 @@ void JsonWriteManagedFixedBuffer(JsonWriteVisitor& visitor, JsonManagedKind kind
     });
 }
 
-bool JsonReadManagedString(JsonReadVisitor& visitor, ScriptingStringPtr& field, const char* name, uint32_t metaFlags)
+bool JsonReadManagedString(JsonReadVisitor& visitor, ScriptingObjectPtr& field, const char* name, uint32_t metaFlags)
 {
     core::string text(kMemString);
     if (!visitor.Transfer(text, name, metaFlags))
         return false;
-    field = ScriptingStringNew(text.c_str());
+    // "\u0000" inside the text is kept.
+    field = ScriptingObjectPtr(ScriptingStringNewWithLength(text.data(), text.size()));
     return true;
 }
 
@@ -288,20 +244,16 @@ void JsonWriteManagedString(JsonWriteVisitor& visitor, mrt::String* value, const
     visitor.Transfer(text, name, metaFlags);
 }
 
-ScriptingObjectPtr JsonResolveObjectReference(InstanceID id, ScriptingClassPtr fieldClass, uint32_t transferFlags)
+ScriptingObjectPtr JsonResolveObjectReference(int32_t id, ScriptingClassPtr fieldClass, uint32_t transferFlags,
+                                              const char* fieldName)
 {
     if (id == 0)
         return nullptr;
+    // A bare id comes from the text itself: it may name only a loaded object.
     // Ids mapped from (file id, path id) came through the persistent manager.
-    if ((transferFlags & kJsonReferencesAsFileAndPathID) != 0)
-        return ScriptingWrapperForInstanceIDWithFlags(id, transferFlags);
-    Object* object = FindObjectInRegistry(id);
-    if (object == nullptr)
+    if ((transferFlags & kJsonReferencesAsFileAndPathID) == 0 && FindObjectInRegistry(id) == nullptr)
         return nullptr;
-    ScriptingObjectPtr wrapper = ScriptingWrapperForObject(object);
-    if (!wrapper || (fieldClass != nullptr && !fieldClass->IsInstance(wrapper.Get())))
-        return nullptr;
-    return wrapper;
+    return ManagedObjectForInstanceID(id, fieldClass, transferFlags, fieldName);
 }
 
 bool JsonReadObjectReference(JsonReadVisitor& visitor, ScriptingClassPtr fieldClass, ScriptingObjectPtr& field,
@@ -310,7 +262,7 @@ bool JsonReadObjectReference(JsonReadVisitor& visitor, ScriptingClassPtr fieldCl
     InstanceID id = 0;
     if (!visitor.TransferWithReader(name, "PPtr<$>", metaFlags, [&] { id = ReadReferenceID(visitor); }))
         return false;
-    field = JsonResolveObjectReference(id, fieldClass, visitor.GetFlags());
+    field = JsonResolveObjectReference(id, fieldClass, visitor.GetFlags(), name);
     return true;
 }
 
@@ -321,9 +273,9 @@ void JsonWriteObjectReference(JsonWriteVisitor& visitor, mrt::Object* value, con
 }
 
 bool JsonReadObjectReferenceArray(JsonReadVisitor& visitor, ScriptingClassPtr elementClass,
-                                  JsonManagedArrayHolder& holder, const char* name, uint32_t metaFlags)
+                                  ManagedArrayHolder& holder, const char* name, uint32_t metaFlags)
 {
-    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    dynamic_array<ManagedObjectReferenceRecord> records(kMemTempAlloc);
     const bool found = visitor.TransferWithReader(name, "vector", metaFlags, [&] {
         const JsonReadValue* node = visitor.GetCurrentNode();
         if (node->IsNull())
@@ -333,32 +285,26 @@ bool JsonReadObjectReferenceArray(JsonReadVisitor& visitor, ScriptingClassPtr el
             JsonReadVisitor::ReportUnexpectedNodeType();
             return;
         }
-        ids.resize_initialized(node->Size(), 0);
+        records.resize_initialized(node->Size());
         for (rapidjson::SizeType i = 0; i < node->Size(); ++i)
         {
             visitor.SetCurrentNode(&(*node)[i]);
             visitor.SetCurrentTypeName("PPtr<$>");
-            ids[i] = ReadReferenceID(visitor);
+            records[i].instanceID = ReadReferenceID(visitor);
         }
         visitor.SetCurrentNode(node);
         visitor.SetCurrentTypeName("vector");
     });
     if (!found)
         return false;
-    if (!FitHolder(holder, elementClass, (int32_t)sizeof(void*), ids.size()))
-        return true;
-    for (size_t i = 0; i < ids.size(); ++i)
-    {
-        ScriptingObjectPtr element = JsonResolveObjectReference(ids[i], elementClass, visitor.GetFlags());
-        ScriptingArraySetReference(holder.array.Get(), (int32_t)i, element.Get());
-    }
+    ObjectReferenceMarshal::ArrayToManaged(records, holder, elementClass, visitor.GetFlags(), name, &JsonResolveObjectReference);
     return true;
 }
 
-void JsonWriteObjectReferenceArray(JsonWriteVisitor& visitor, const JsonManagedArrayHolder& holder, const char* name,
+void JsonWriteObjectReferenceArray(JsonWriteVisitor& visitor, const ManagedArrayHolder& holder, const char* name,
                                    uint32_t metaFlags)
 {
-    const int32_t count = holder.array ? holder.count : 0;
+    const int32_t count = holder.array && holder.count > 0 ? holder.count : 0;
     visitor.TransferWithWriter(name, metaFlags, [&] {
         visitor.GetCurrentNode()->SetArray();
         for (int32_t i = 0; i < count; ++i)
@@ -386,46 +332,40 @@ bool JsonWriteRunsCallback(uint32_t transferFlags, bool beforeSerializeMarker, b
     return !(beforeSerializeMarker && (transferFlags & kDontRunSerializationCallbacks) != 0);
 }
 
-void SetJsonManagedFieldTransfer(JsonManagedFieldsWriter writer, JsonManagedFieldsReader reader)
-{
-    s_Writer = writer;
-    s_Reader = reader;
-}
-
 void JsonWriteManagedObject(JsonWriteVisitor& visitor, mrt::Object* object, ScriptingClassPtr klass,
                             MonoScriptCache* cache)
 {
-    if (s_Writer != nullptr && object != nullptr)
-        s_Writer(visitor, object, klass, cache);
+    TransferManagedFieldsWithKey(kManagedKeyJsonWrite, &visitor, object, klass, cache);
 }
 
 void JsonReadManagedObject(JsonReadVisitor& visitor, mrt::Object* object, ScriptingClassPtr klass,
                            MonoScriptCache* cache)
 {
-    if (s_Reader != nullptr && object != nullptr)
-        s_Reader(visitor, object, klass, cache);
+    TransferManagedFieldsWithKey(kManagedKeyJsonRead, &visitor, object, klass, cache);
 }
 
-ScriptingClassPtr GetJsonManagedRowClass(int32_t row)
+void CreateJsonReadHandlerTable()
 {
-    if (row < 1 || row > (int32_t)kRowCount)
-        return nullptr;
-    return s_RowClasses[row].load(std::memory_order_acquire);
+    CreateManagedHandlerTable(kManagedVisitorJsonRead, &RegisterJsonReadManagedHandlers);
+}
+
+void CreateJsonWriteHandlerTable()
+{
+    CreateManagedHandlerTable(kManagedVisitorJsonWrite, &RegisterJsonWriteManagedHandlers);
 }
 
 void RegisterJsonManagedHandlers()
 {
-    for (const JsonManagedTypeRow& row : kRows)
-    {
-        ScriptingClassPtr klass = nullptr;
-        if (std::strcmp(row.namespaceName, "System") == 0)
-            klass = FindCorlibClass(row.namespaceName, row.className);
-        else if (row.kind == kJsonKindGUIStyle)
-            klass = FindScriptingClassInAssembly("VezozEngine.IMGUIModule.dll", row.namespaceName, row.className);
-        else
-            klass = FindScriptingClassInAssembly("VezozEngine.CoreModule.dll", row.namespaceName, row.className);
-        s_RowClasses[row.row].store(klass, std::memory_order_release);
-    }
+    CreateJsonReadHandlerTable();
+    CreateJsonWriteHandlerTable();
+}
+
+void AddJsonCommandLists(ScriptingClassPtr klass, ManagedFieldCommandCache* cache, uint8_t* depthWarningFlag)
+{
+    ManagedFieldCommandCache::AddList(ManagedHandlerTableRegistry::Get(kManagedKeyJsonRead), kManagedKeyJsonRead, klass, cache,
+                                      depthWarningFlag);
+    ManagedFieldCommandCache::AddList(ManagedHandlerTableRegistry::Get(kManagedKeyJsonWrite), kManagedKeyJsonWrite, klass, cache,
+                                      depthWarningFlag);
 }
 
 void JsonSerializeModuleRegistration()
@@ -446,6 +386,7 @@ void JsonSerializeModuleInitialize()
     if (s_ModuleInitialized.exchange(true))
         return;
     GetGlobalCallbacks().Get<kAssembliesLoadedList>().Register(&RegisterJsonManagedHandlers);
+    RegisterManagedCommandListBuilder(&AddJsonCommandLists);
     RegisterJsonUtilityBindings();
 }
 
@@ -454,6 +395,7 @@ void JsonSerializeModuleCleanup()
     if (!s_ModuleInitialized.exchange(false))
         return;
     GetGlobalCallbacks().Get<kAssembliesLoadedList>().Unregister(&RegisterJsonManagedHandlers);
+    UnregisterManagedCommandListBuilder(&AddJsonCommandLists);
 }
 
 bool IsJsonSerializeModuleInitialized()

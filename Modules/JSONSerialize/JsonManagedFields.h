@@ -6,9 +6,9 @@
 // transferred as, element sizes, the record's meta flags) that the JSON
 // handler tables of visitor kinds 8 (write) and 9 (read) are built from.
 //
-// The managed-field transfer (command lists, cursor, contexts, the field walk)
-// calls these with a field's address, name and meta flags; nothing here walks
-// a class's fields.
+// The handlers of the two JSON tables (JsonManagedHandlers.cpp) call these
+// with a field's address, name and meta flags; the managed-field transfer
+// (command lists, cursor, contexts) walks the class's fields.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +16,8 @@
 
 #include "Modules/JSONSerialize/JsonReadVisitor.h"
 #include "Modules/JSONSerialize/JsonWriteVisitor.h"
+#include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
-
-struct MonoScriptCache;
 
 // The native form each managed field kind is transferred as.
 enum JsonManagedKind : int32_t
@@ -55,7 +54,9 @@ enum JsonManagedKind : int32_t
     kJsonKindGUIStyle,
 };
 
-// One record of the JSON handler tables, in registration order.
+// One record of the JSON handler tables, in registration order. The class
+// of a row is the shared record's (FillManagedHandlerTable); its names here
+// say which it is.
 struct JsonManagedTypeRow
 {
     int32_t row;                  // 1 to 32
@@ -68,12 +69,54 @@ struct JsonManagedTypeRow
     uint32_t recordMetaFlags;     // ORed into every field's meta flags
 };
 
+// Row r serves the handler record r - 1 (ManagedRecordIndex).
+inline constexpr JsonManagedTypeRow kJsonManagedTypeRows[] = {
+    {1, "System", "Int32", kJsonKindInt32, "int", 4, true, 0},
+    {2, "System", "Boolean", kJsonKindByte, "UInt8", 1, true, kFieldMetaTruthValue},
+    {3, "System", "Single", kJsonKindSingle, "float", 4, true, 0},
+    {4, "System", "String", kJsonKindString, "string", 8, false, 0},
+    {5, "VezozEngine", "Vector3", kJsonKindVector3, "Vector3f", 12, false, 0},
+    {6, "VezozEngine", "Vector3Int", kJsonKindVector3Int, "int3_storage", 12, false, 0},
+    {7, "VezozEngine", "Vector2", kJsonKindVector2, "Vector2f", 8, false, 0},
+    {8, "VezozEngine", "Vector2Int", kJsonKindVector2Int, "int2_storage", 8, false, 0},
+    {9, "VezozEngine", "Quaternion", kJsonKindQuaternion, "Quaternionf", 16, false, 0},
+    {10, "VezozEngine", "Color", kJsonKindColor, "ColorRGBA", 16, false, 0},
+    {11, "VezozEngine", "Bounds", kJsonKindBounds, "AABB", 24, false, 0},
+    {12, "VezozEngine", "BoundsInt", kJsonKindBoundsInt, "BoundsInt", 24, false, 0},
+    {13, "System", "Byte", kJsonKindByte, "UInt8", 1, true, 0},
+    {14, "System", "Int16", kJsonKindInt16, "SInt16", 2, true, 0},
+    {15, "System", "Int64", kJsonKindInt64, "SInt64", 8, true, 0},
+    {16, "System", "Char", kJsonKindUInt16, "UInt16", 2, true, kFieldMetaCharField},
+    {17, "VezozEngine", "Vector4", kJsonKindVector4, "Vector4f", 16, false, 0},
+    {18, "VezozEngine", "Rect", kJsonKindRect, "Rectf", 16, false, 0},
+    {19, "VezozEngine", "RectInt", kJsonKindRectInt, "RectInt", 16, false, 0},
+    {20, "VezozEngine", "Matrix4x4", kJsonKindMatrix4x4, "Matrix4x4f", 64, false, 0},
+    {21, "VezozEngine", "Color32", kJsonKindColor32, "ColorRGBA", 4, false, 0},
+    {22, "VezozEngine", "LayerMask", kJsonKindLayerMask, "BitField", 4, false, 0},
+    {23, "VezozEngine", "PropertyName", kJsonKindPropertyName, "string", 4, false, 0},
+    {24, "VezozEngine", "AnimationCurve", kJsonKindAnimationCurve, "AnimationCurve", 8, false, 0},
+    {25, "VezozEngine", "Gradient", kJsonKindGradient, "Gradient", 8, false, 0},
+    {26, "VezozEngine", "RectOffset", kJsonKindRectOffset, "RectOffset", 8, false, 0},
+    {27, "System", "SByte", kJsonKindSByte, "SInt8", 1, true, 0},
+    {28, "System", "UInt16", kJsonKindUInt16, "UInt16", 2, true, 0},
+    {29, "System", "UInt32", kJsonKindUInt32, "unsigned int", 4, true, 0},
+    {30, "System", "UInt64", kJsonKindUInt64, "UInt64", 8, true, 0},
+    {31, "System", "Double", kJsonKindDouble, "double", 8, true, 0},
+    {32, "VezozEngine", "GUIStyle", kJsonKindGUIStyle, "GUIStyle", 8, false, 0},
+};
+inline constexpr size_t kJsonManagedTypeRowCount = sizeof(kJsonManagedTypeRows) / sizeof(kJsonManagedTypeRows[0]);
+static_assert(kJsonManagedTypeRowCount == kManagedRecordCount);
+
 const JsonManagedTypeRow* GetJsonManagedTypeRows(size_t& count);
 const JsonManagedTypeRow* FindJsonManagedTypeRow(JsonManagedKind kind);
 
 // Kinds whose single field and array are plain native values of the managed
 // struct's layout (everything but strings, the wrapped composites and styles).
-bool IsJsonPlainKind(JsonManagedKind kind);
+constexpr bool IsJsonPlainKind(JsonManagedKind kind)
+{
+    return kind != kJsonKindString && kind != kJsonKindAnimationCurve && kind != kJsonKindGradient &&
+           kind != kJsonKindRectOffset && kind != kJsonKindGUIStyle;
+}
 
 // Plain kinds. The field at `address` holds the kind's native value; `metaFlags`
 // are the field's own flags ORed with the record's. An absent member leaves
@@ -83,22 +126,14 @@ bool JsonReadManagedField(JsonReadVisitor& visitor, JsonManagedKind kind, void* 
 void JsonWriteManagedField(JsonWriteVisitor& visitor, JsonManagedKind kind, void* address, const char* name,
                            uint32_t metaFlags);
 
-// The array held by a field (or a list's item array) and its element count,
-// as the array-field adapter hands it over and takes it back.
-struct JsonManagedArrayHolder
-{
-    ScriptingArrayPtr array;
-    int32_t count;
-};
-
 // Plain kinds and strings. The member is read into a fresh native temporary;
 // when present (null and refused kinds included, which give an empty array)
 // the holder's array is kept if its length matches, else replaced by a new
 // array of the element class, and the elements are copied in.
 bool JsonReadManagedArray(JsonReadVisitor& visitor, JsonManagedKind kind, ScriptingClassPtr elementClass,
-                          JsonManagedArrayHolder& holder, const char* name, uint32_t metaFlags);
+                          ManagedArrayHolder& holder, const char* name, uint32_t metaFlags);
 // The first `count` elements of the holder's array (a null array gives []).
-void JsonWriteManagedArray(JsonWriteVisitor& visitor, JsonManagedKind kind, const JsonManagedArrayHolder& holder,
+void JsonWriteManagedArray(JsonWriteVisitor& visitor, JsonManagedKind kind, const ManagedArrayHolder& holder,
                            const char* name, uint32_t metaFlags);
 
 // Fixed buffers of `bufferBytes` bytes (the generated struct's size): reading
@@ -111,21 +146,23 @@ void JsonWriteManagedFixedBuffer(JsonWriteVisitor& visitor, JsonManagedKind kind
 
 // String fields: only a present member stores (a new managed string of its
 // text); null strings are written as empty text.
-bool JsonReadManagedString(JsonReadVisitor& visitor, ScriptingStringPtr& field, const char* name, uint32_t metaFlags);
+bool JsonReadManagedString(JsonReadVisitor& visitor, ScriptingObjectPtr& field, const char* name, uint32_t metaFlags);
 void JsonWriteManagedString(JsonWriteVisitor& visitor, mrt::String* value, const char* name, uint32_t metaFlags);
 
 // Engine-object references: {"m_FileID", "m_PathID"}; without transfer flag
 // 0x1 the file id carries the instance id. A reference read from text
 // resolves only to a loaded object whose managed wrapper is of the field's
-// class; anything else stores null.
+// class (mapped pairs may load, and are class-checked too); anything else
+// stores null.
 bool JsonReadObjectReference(JsonReadVisitor& visitor, ScriptingClassPtr fieldClass, ScriptingObjectPtr& field,
                              const char* name, uint32_t metaFlags);
 void JsonWriteObjectReference(JsonWriteVisitor& visitor, mrt::Object* value, const char* name, uint32_t metaFlags);
 bool JsonReadObjectReferenceArray(JsonReadVisitor& visitor, ScriptingClassPtr elementClass,
-                                  JsonManagedArrayHolder& holder, const char* name, uint32_t metaFlags);
-void JsonWriteObjectReferenceArray(JsonWriteVisitor& visitor, const JsonManagedArrayHolder& holder, const char* name,
+                                  ManagedArrayHolder& holder, const char* name, uint32_t metaFlags);
+void JsonWriteObjectReferenceArray(JsonWriteVisitor& visitor, const ManagedArrayHolder& holder, const char* name,
                                    uint32_t metaFlags);
-ScriptingObjectPtr JsonResolveObjectReference(InstanceID id, ScriptingClassPtr fieldClass, uint32_t transferFlags);
+ScriptingObjectPtr JsonResolveObjectReference(int32_t id, ScriptingClassPtr fieldClass, uint32_t transferFlags,
+                                              const char* fieldName);
 
 // Wrapped composites (AnimationCurve, Gradient, RectOffset): read into a
 // default-constructed temporary, so a found member replaces the whole value
@@ -143,9 +180,9 @@ bool JsonReadCompositeValue(JsonReadVisitor& visitor, T& out, const char* name, 
     return true;
 }
 template<class T>
-bool JsonReadCompositeArray(JsonReadVisitor& visitor, std::vector<T>& out, const char* name, uint32_t metaFlags)
+bool JsonReadCompositeArray(JsonReadVisitor& visitor, dynamic_array<T>& out, const char* name, uint32_t metaFlags)
 {
-    std::vector<T> temporary;
+    dynamic_array<T> temporary(kMemTempAlloc);
     if (!visitor.Transfer(temporary, name, metaFlags))
         return false;
     out.swap(temporary);
@@ -173,27 +210,26 @@ bool JsonReadRunsCallback(uint32_t transferFlags, bool beforeSerializeMarker);
 bool JsonWriteRunsCallback(uint32_t transferFlags, bool beforeSerializeMarker, bool afterDeserializeMarker);
 
 // The entries of visitor kinds 8 and 9: an object's serialized fields into
-// the visitor's current node and back. They run the managed-field transfer
-// installed with SetJsonManagedFieldTransfer; without one nothing is
-// transferred.
-typedef void (*JsonManagedFieldsWriter)(JsonWriteVisitor& visitor, mrt::Object* object, ScriptingClassPtr klass,
-                                        MonoScriptCache* cache);
-typedef void (*JsonManagedFieldsReader)(JsonReadVisitor& visitor, mrt::Object* object, ScriptingClassPtr klass,
-                                        MonoScriptCache* cache);
-void SetJsonManagedFieldTransfer(JsonManagedFieldsWriter writer, JsonManagedFieldsReader reader);
+// the visitor's current node and back, through the class's command list of
+// key 0x0008 or 0x0009 (the script cache's, or one built for the call).
 void JsonWriteManagedObject(JsonWriteVisitor& visitor, mrt::Object* object, ScriptingClassPtr klass,
                             MonoScriptCache* cache);
 void JsonReadManagedObject(JsonReadVisitor& visitor, mrt::Object* object, ScriptingClassPtr klass,
                            MonoScriptCache* cache);
 
-// The managed class of each row, looked up when the managed assemblies have
-// loaded (RegisterJsonManagedHandlers); null until then or when missing.
-ScriptingClassPtr GetJsonManagedRowClass(int32_t row);
+// The JSON handler tables: filled from the rows, created for kinds 9 and 8
+// once the managed assemblies have loaded (RegisterJsonManagedHandlers).
+void RegisterJsonReadManagedHandlers(ManagedHandlerTable& table);
+void RegisterJsonWriteManagedHandlers(ManagedHandlerTable& table);
+void CreateJsonReadHandlerTable();
+void CreateJsonWriteHandlerTable();
 void RegisterJsonManagedHandlers();
+// The builder every new command cache runs: the lists of keys 9, then 8.
+void AddJsonCommandLists(ScriptingClassPtr klass, ManagedFieldCommandCache* cache, uint8_t* depthWarningFlag);
 
 // The JSON module's lifecycle: the initialisation subscribes the handler
-// registration to the assemblies-loaded list and registers the bindings; the
-// clean-up undoes it.
+// registration to the assemblies-loaded list, adds the command-list builder
+// and registers the bindings; the clean-up undoes the first two.
 void JsonSerializeModuleRegistration();
 void JsonSerializeModuleInitialize();
 void JsonSerializeModuleCleanup();

@@ -238,8 +238,9 @@ void JsonReadVisitor::ReadContainer(Container& container)
     const size_t count = node->Size();
     SerializeContainerTraits<Container>::Resize(container, count);
     // New plain elements start zero in every field (a default-constructed
-    // quaternion or matrix would not); keys keep their own defaults.
-    if constexpr (std::is_trivially_copyable_v<Element> && !std::is_same_v<Element, Keyframe>)
+    // quaternion or matrix would not); keys and gradients keep their own defaults.
+    if constexpr (std::is_trivially_copyable_v<Element> && !std::is_same_v<Element, Keyframe> &&
+                  !std::is_same_v<Element, Gradient>)
     {
         if (count > oldSize)
             std::memset(static_cast<void*>(container.data() + oldSize), 0, (count - oldSize) * sizeof(Element));

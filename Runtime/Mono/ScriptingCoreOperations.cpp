@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Scripting/StaticModules.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 namespace
@@ -32,7 +33,7 @@ namespace
 
 namespace
 {
-    void (*s_RegisterStaticModules)() = nullptr;
+    void (*s_RegisterStaticModules)() = &RegisterStaticModules;
 }
 
 void SetStaticModuleRegistration(void (*registerStaticModules)())

@@ -16,7 +16,8 @@ struct ModuleLifecycleCallbacks;
 // then the statically linked modules, the init list and the record's
 // run-once list; nothing after the first time.
 void InitializeEngineModulesOnce(ModuleLifecycleCallbacks& state);
-// Registers the statically linked modules; installed by the module list.
+// Replaces the registration of the statically linked modules (tests);
+// RegisterStaticModules by default.
 void SetStaticModuleRegistration(void (*registerStaticModules)());
 
 // A game object with a Transform; "New Game Object" for a null name.

@@ -40,7 +40,7 @@ namespace
     }
 
     template<class T>
-    T* Elements(const JsonManagedArrayHolder& holder)
+    T* Elements(const ManagedArrayHolder& holder)
     {
         return static_cast<T*>(ScriptingArrayElementPtr(holder.array.Get(), 0, (int32_t)sizeof(T)));
     }
@@ -120,7 +120,7 @@ TEST(JsonManagedFieldsTests, ArraysReuseOrReplaceTheManagedArray)
 {
     ScriptingClassPtr int32Class = Corlib("Int32");
     ASSERT_NE(int32Class, nullptr);
-    JsonManagedArrayHolder holder{ScriptingArrayNew(int32Class, 4, 2), 2};
+    ManagedArrayHolder holder{ScriptingArrayNew(int32Class, 4, 2), 2};
     mrt::ArrayBase* original = holder.array.Get();
     Reader r("{\"same\":[5,6],\"empty\":[],\"null\":null,\"bad\":{},\"three\":[1,2,3]}");
     EXPECT_FALSE(JsonReadManagedArray(r.visitor, kJsonKindInt32, int32Class, holder, "absent", 0));
@@ -134,7 +134,7 @@ TEST(JsonManagedFieldsTests, ArraysReuseOrReplaceTheManagedArray)
     const char* const emptying[] = {"empty", "null", "bad"};
     for (const char* name : emptying)
     {
-        JsonManagedArrayHolder h{ScriptingArrayNew(int32Class, 4, 2), 2};
+        ManagedArrayHolder h{ScriptingArrayNew(int32Class, 4, 2), 2};
         EXPECT_TRUE(JsonReadManagedArray(r.visitor, kJsonKindInt32, int32Class, h, name, 0)) << name;
         ASSERT_TRUE(h.array) << name;
         EXPECT_EQ(h.count, 0) << name;
@@ -150,9 +150,9 @@ TEST(JsonManagedFieldsTests, ArraysReuseOrReplaceTheManagedArray)
     holder.count = 2;
     JsonWriteVisitor writer(0);
     JsonWriteManagedArray(writer, kJsonKindInt32, holder, "list", 0);
-    JsonManagedArrayHolder none{nullptr, 0};
+    ManagedArrayHolder none{nullptr, 0};
     JsonWriteManagedArray(writer, kJsonKindInt32, none, "none", 0);
-    JsonManagedArrayHolder flags{ScriptingArrayNew(Corlib("Boolean"), 1, 2), 2};
+    ManagedArrayHolder flags{ScriptingArrayNew(Corlib("Boolean"), 1, 2), 2};
     Elements<uint8_t>(flags)[0] = 1;
     JsonWriteManagedArray(writer, kJsonKindByte, flags, "flags", RecordFlags(kJsonKindByte));
     EXPECT_EQ(Written(writer), "{\"list\":[1,2],\"none\":[],\"flags\":[true,false]}");
@@ -180,18 +180,19 @@ TEST(JsonManagedFieldsTests, FixedBuffersCopyWhatFitsInPlace)
 TEST(JsonManagedFieldsTests, StringsStoreOnlyPresentMembers)
 {
     Reader r("{\"n\":7,\"z\":null,\"o\":{},\"list\":[\"a\",1.5,null]}");
-    ScriptingStringPtr absent, number, nothing, object;
+    ScriptingObjectPtr absent, number, nothing, object;
     EXPECT_FALSE(JsonReadManagedString(r.visitor, absent, "absent", 0));
     EXPECT_FALSE(absent);
     JsonReadManagedString(r.visitor, number, "n", 0);
     JsonReadManagedString(r.visitor, nothing, "z", 0);
     JsonReadManagedString(r.visitor, object, "o", 0);
-    EXPECT_EQ(mrt::ToUtf8(number), "7");
+    auto text = [](const ScriptingObjectPtr& s) { return static_cast<mrt::String*>(s.Get())->ToUtf8(); };
+    EXPECT_EQ(text(number), "7");
     ASSERT_TRUE(nothing);
-    EXPECT_EQ(mrt::ToUtf8(nothing), "");
-    EXPECT_EQ(mrt::ToUtf8(object), "");
+    EXPECT_EQ(text(nothing), "");
+    EXPECT_EQ(text(object), "");
 
-    JsonManagedArrayHolder holder{nullptr, 0};
+    ManagedArrayHolder holder{nullptr, 0};
     EXPECT_TRUE(JsonReadManagedArray(r.visitor, kJsonKindString, Corlib("String"), holder, "list", 0));
     ASSERT_EQ(holder.count, 3);
 
@@ -214,7 +215,7 @@ TEST(JsonManagedFieldsTests, ReferencesFromTextNeverReachUnloadedObjects)
     EXPECT_TRUE(JsonReadObjectReference(mapped.visitor, nullptr, field, "ref", kPPtrFieldMetaFlags));
     EXPECT_FALSE(field); // path id 0 is the null reference
 
-    JsonManagedArrayHolder holder{nullptr, 0};
+    ManagedArrayHolder holder{nullptr, 0};
     EXPECT_TRUE(JsonReadObjectReferenceArray(r.visitor, Corlib("Object"), holder, "list", 0));
     EXPECT_EQ(holder.count, 2);
 
@@ -249,7 +250,7 @@ TEST(JsonManagedFieldsTests, NestedObjectsReadUnderTheirClassNameAndArraysResize
 
 TEST(JsonManagedFieldsTests, CompositesAreReplacedWholeByAFoundMember)
 {
-    Reader r("{\"curve\":{\"m_Curve\":[]},\"offset\":{\"m_Top\":3},\"curves\":{},\"none\":null}");
+    Reader r("{\"curve\":{\"m_Curve\":[]},\"offset\":{\"m_Top\":3},\"curves\":{},\"none\":null,\"gradients\":[{}]}");
     AnimationCurve curve;
     curve.AddKey(Keyframe(0, 1));
     curve.m_PreInfinity = 0;
@@ -267,12 +268,18 @@ TEST(JsonManagedFieldsTests, CompositesAreReplacedWholeByAFoundMember)
     EXPECT_TRUE(JsonReadCompositeValue(r.visitor, offset, "offset", 0));
     EXPECT_EQ(offset, RectOffset(0, 0, 3, 0));
 
-    std::vector<AnimationCurve> curves(2);
+    dynamic_array<AnimationCurve> curves(kMemTempAlloc);
+    curves.resize_initialized(2);
     EXPECT_TRUE(JsonReadCompositeArray(r.visitor, curves, "curves", 0)); // logged once
     EXPECT_TRUE(curves.empty());
-    curves.resize(1);
+    curves.resize_initialized(1);
     EXPECT_TRUE(JsonReadCompositeArray(r.visitor, curves, "none", 0));
     EXPECT_TRUE(curves.empty());
+    // New elements are default values, not zeros.
+    dynamic_array<Gradient> gradients(kMemTempAlloc);
+    EXPECT_TRUE(JsonReadCompositeArray(r.visitor, gradients, "gradients", 0));
+    ASSERT_EQ(gradients.size(), 1u);
+    EXPECT_TRUE(gradients[0] == Gradient());
 }
 
 TEST(JsonManagedFieldsTests, CallbacksRunByVisitorAndFlag)
@@ -301,15 +308,22 @@ TEST(JsonManagedFieldsTests, ModuleLifecycleSubscribesAndUnsubscribesOnce)
     EXPECT_EQ(assembliesLoaded->GetCount(), subscribed + 1);
     EXPECT_NE(mrt::FindInternalCall("VezozEngine.JsonUtility::ToJsonInternal"), nullptr);
 
-    // The assemblies-loaded event looks the row classes up.
+    EXPECT_FALSE(RegisterManagedCommandListBuilder(&AddJsonCommandLists)) << "already added";
+
+    // The assemblies-loaded event creates the tables of both JSON kinds.
+    ManagedHandlerTableRegistry::Set(kManagedVisitorJsonRead, nullptr);
+    ManagedHandlerTableRegistry::Set(kManagedVisitorJsonWrite, nullptr);
     GetGlobalCallbacks().Get<28>().Invoke();
-    EXPECT_EQ(GetJsonManagedRowClass(1), FindCorlibClass("System", "Int32"));
-    EXPECT_EQ(GetJsonManagedRowClass(2), FindCorlibClass("System", "Boolean"));
-    EXPECT_EQ(GetJsonManagedRowClass(33), nullptr);
+    ASSERT_NE(ManagedHandlerTableRegistry::Get(kManagedKeyJsonRead), nullptr);
+    ASSERT_NE(ManagedHandlerTableRegistry::Get(kManagedKeyJsonWrite), nullptr);
+    const ManagedTypeHandlers& boolean = ManagedHandlerTableRegistry::Get(kManagedKeyJsonRead)->records[1];
+    EXPECT_EQ(boolean.klass, FindCorlibClass("System", "Boolean"));
+    EXPECT_EQ(boolean.metaFlags, kFieldMetaTruthValue);
 
     lifecycle.cleanup.Invoke();
     EXPECT_FALSE(IsJsonSerializeModuleInitialized());
     EXPECT_EQ(assembliesLoaded->GetCount(), subscribed);
+    EXPECT_FALSE(UnregisterManagedCommandListBuilder(&AddJsonCommandLists)) << "removed by the clean-up";
     JsonSerializeModuleCleanup(); // nothing left to undo
     EXPECT_EQ(assembliesLoaded->GetCount(), subscribed);
 }

@@ -6,6 +6,7 @@
 #include "Modules/JSONSerialize/JsonUtility.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
+#include "Runtime/Mono/Serialization/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 
 namespace
@@ -15,22 +16,8 @@ namespace
         MRT_CLASS(JsonProbe, mrt::Object)
     public:
         int32_t x = 0;
-        uint32_t seenFlags = 0;
+        static void Bind(mrt::ClassBuilder<JsonProbe>& c) { c.Field("x", &JsonProbe::x); }
     };
-
-    // Stands in for the managed-field transfer: one int field "x".
-    void WriteProbe(JsonWriteVisitor& visitor, mrt::Object* object, ScriptingClassPtr, MonoScriptCache*)
-    {
-        JsonProbe* probe = static_cast<JsonProbe*>(object);
-        probe->seenFlags = visitor.GetFlags();
-        visitor.Transfer(probe->x, "x");
-    }
-    void ReadProbe(JsonReadVisitor& visitor, mrt::Object* object, ScriptingClassPtr, MonoScriptCache*)
-    {
-        JsonProbe* probe = static_cast<JsonProbe*>(object);
-        probe->seenFlags = visitor.GetFlags();
-        visitor.Transfer(probe->x, "x");
-    }
 
     class JsonUtilityTests : public ::testing::Test
     {
@@ -39,9 +26,9 @@ namespace
         {
             mrt::Registry::Get().AddAssembly("JsonUtilityTests.dll").Register<JsonProbe>("Game", "JsonProbe");
             RegisterJsonUtilityBindings();
+            ResetCoreScriptingClasses();
+            RegisterJsonManagedHandlers();
         }
-        void SetUp() override { SetJsonManagedFieldTransfer(&WriteProbe, &ReadProbe); }
-        void TearDown() override { SetJsonManagedFieldTransfer(nullptr, nullptr); }
 
         static std::string MessageOf(const ScriptingExceptionPtr& e)
         {
@@ -56,7 +43,6 @@ TEST_F(JsonUtilityTests, ManagedObjectsGiveExactCompactAndPrettyTexts)
     probe->x = 5;
     EXPECT_STREQ(JsonUtility::ToJsonString(probe.Get(), 0).c_str(), "{\"x\":5}");
     EXPECT_STREQ(JsonUtility::ToJsonString(probe.Get(), 1).c_str(), "{\n    \"x\": 5\n}");
-    EXPECT_EQ(probe->seenFlags & kJsonUtilityTransfer, kJsonUtilityTransfer);
     core::string untouched("kept");
     JsonUtility::ToJson(nullptr, untouched, 0, 0);
     EXPECT_STREQ(untouched.c_str(), "kept");
@@ -71,7 +57,11 @@ TEST_F(JsonUtilityTests, ReadsOverwriteOrCreateAndCarryTheJsonUtilityFlag)
     EXPECT_FALSE(exception);
     EXPECT_EQ(same.Get(), probe.Get());
     EXPECT_EQ(probe->x, 12);
-    EXPECT_EQ(probe->seenFlags & kJsonUtilityTransfer, kJsonUtilityTransfer);
+    core::string copy(text.c_str(), text.size(), kMemTempAlloc), error;
+    JsonReadVisitor* visitor = ParseJsonDocument(copy, error, 0);
+    ASSERT_NE(visitor, nullptr);
+    EXPECT_EQ(visitor->GetFlags() & kJsonUtilityTransfer, kJsonUtilityTransfer);
+    DestroyJsonReadVisitor(visitor);
     EXPECT_STREQ(text.c_str(), "{\"x\":12,\"other\":1}"); // parsed on a copy
 
     ScriptingObjectPtr created = JsonUtility::FromJson(core::string("{\"x\":3}"), nullptr, mrt::TypeOf<JsonProbe>::Get(), &exception);

@@ -112,13 +112,6 @@ namespace
     std::mutex s_RegistryMutex;
     dynamic_array<ManagedHandlerTable*>* s_Registry = nullptr;
 
-    struct ExtraTable
-    {
-        uint8_t kind;
-        ManagedHandlerRegistration registration;
-    };
-    std::vector<ExtraTable> s_ExtraTables;
-
     void FreeTable(ManagedHandlerTable* table)
     {
         if (table == nullptr)
@@ -131,12 +124,6 @@ namespace
     {
         void* memory = AllocateWithLabel(sizeof(ManagedHandlerTable), kMemSerialization, alignof(ManagedHandlerTable));
         return new (memory) ManagedHandlerTable();
-    }
-
-    bool IsBuiltInKind(uint8_t kind)
-    {
-        return kind == kManagedVisitorBinaryRead || kind == kManagedVisitorBinaryWrite || kind == kManagedVisitorTypeTreeRead ||
-               kind == kManagedVisitorTypeTreeBuild || kind == kManagedVisitorRemap;
     }
 }
 
@@ -171,33 +158,13 @@ ManagedHandlerTable* ManagedHandlerTableRegistry::Get(ManagedTransferKey key)
     return (*s_Registry)[kind];
 }
 
-bool RegisterExtraManagedHandlerTable(uint8_t kind, ManagedHandlerRegistration registration)
+bool CreateManagedHandlerTable(uint8_t kind, ManagedHandlerRegistration registration)
 {
-    if (kind == 0 || kind > kMaxVisitorKind || IsBuiltInKind(kind) || registration == nullptr)
-    {
-        ErrorString(FormatString("Managed handler registration for visitor kind %d refused", (int)kind));
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(s_RegistryMutex);
-    for (const ExtraTable& e : s_ExtraTables)
-        if (e.kind == kind)
-        {
-            ErrorString(FormatString("Managed handler registration for visitor kind %d refused: the kind is taken", (int)kind));
-            return false;
-        }
-    s_ExtraTables.push_back(ExtraTable{kind, registration});
-    return true;
-}
-
-bool UnregisterExtraManagedHandlerTable(uint8_t kind)
-{
-    std::lock_guard<std::mutex> lock(s_RegistryMutex);
-    for (auto it = s_ExtraTables.begin(); it != s_ExtraTables.end(); ++it)
-        if (it->kind == kind)
-        {
-            s_ExtraTables.erase(it);
-            return true;
-        }
+    ManagedHandlerTable* table = NewTable();
+    registration(*table);
+    if (ManagedHandlerTableRegistry::Set(kind, table))
+        return true;
+    FreeTable(table);
     return false;
 }
 
@@ -205,31 +172,11 @@ void CreateManagedHandlerTables()
 {
     // The classes may have been registered since the last look-up.
     ResetCoreScriptingClasses();
-    struct Entry
-    {
-        uint8_t kind;
-        ManagedHandlerRegistration registration;
-    };
-    const Entry builtIn[] = {
-        {kManagedVisitorBinaryRead, &RegisterBinaryReadManagedHandlers},
-        {kManagedVisitorBinaryWrite, &RegisterBinaryWriteManagedHandlers},
-        {kManagedVisitorTypeTreeBuild, &RegisterTypeTreeBuildManagedHandlers},
-        {kManagedVisitorRemap, &RegisterRemapManagedHandlers},
-        {kManagedVisitorTypeTreeRead, &RegisterTypeTreeReadManagedHandlers},
-    };
-    std::vector<Entry> all(std::begin(builtIn), std::end(builtIn));
-    {
-        std::lock_guard<std::mutex> lock(s_RegistryMutex);
-        for (const ExtraTable& e : s_ExtraTables)
-            all.push_back(Entry{e.kind, e.registration});
-    }
-    for (const Entry& e : all)
-    {
-        ManagedHandlerTable* table = NewTable();
-        e.registration(*table);
-        if (!ManagedHandlerTableRegistry::Set(e.kind, table))
-            FreeTable(table);
-    }
+    CreateManagedHandlerTable(kManagedVisitorBinaryRead, &RegisterBinaryReadManagedHandlers);
+    CreateManagedHandlerTable(kManagedVisitorBinaryWrite, &RegisterBinaryWriteManagedHandlers);
+    CreateManagedHandlerTable(kManagedVisitorTypeTreeBuild, &RegisterTypeTreeBuildManagedHandlers);
+    CreateManagedHandlerTable(kManagedVisitorRemap, &RegisterRemapManagedHandlers);
+    CreateManagedHandlerTable(kManagedVisitorTypeTreeRead, &RegisterTypeTreeReadManagedHandlers);
 }
 
 void DestroyManagedHandlerTables()
@@ -881,6 +828,25 @@ void ResizeManagedArrayHolder(ManagedArrayHolder& holder, ScriptingClassPtr elem
         return;
     holder.array = ScriptingArrayNew(elementClass, ManagedValueSize(elementClass), count < 0 ? 0 : count);
     holder.count = holder.array ? count : -1;
+}
+
+void RunManagedArrayField(const ManagedFieldCommandData& command, ManagedTransferContext& context, bool emptyWhenMissing,
+                          bool writeBack)
+{
+    ManagedListAccessor accessor(context.object, command.field);
+    ManagedArrayHolder holder;
+    if (context.object.base != nullptr)
+        holder = accessor.GetArray();
+    if (emptyWhenMissing && holder.array == nullptr)
+    {
+        holder.array = ScriptingArrayNew(command.transferClass, ManagedValueSize(command.transferClass), 0);
+        holder.count = 0;
+    }
+    ManagedTransferContext extended = context;
+    extended.holder = &holder;
+    command.elementHandler(command, extended);
+    if (writeBack && holder.count != -1)
+        accessor.SetArray(holder);
 }
 
 ManagedObjectPart NestedArrayIterator::SelectElement(int32_t index)

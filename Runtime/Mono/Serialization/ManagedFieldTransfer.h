@@ -15,8 +15,8 @@
 // of its script; without a cache a temporary list is built for the call.
 //
 // Another visitor (JSON) plugs in by filling a ManagedHandlerFamily, turning
-// it into a table with FillManagedHandlerTable, registering that table under
-// its kind (RegisterExtraManagedHandlerTable, before the tables are created)
+// it into a table with FillManagedHandlerTable, creating that table under its
+// kind (CreateManagedHandlerTable, once CreateManagedHandlerTables has run)
 // and adding the lists of its key to new caches
 // (RegisterManagedCommandListBuilder + ManagedFieldCommandCache::AddList).
 
@@ -164,13 +164,12 @@ namespace ManagedHandlerTableRegistry
 }
 
 typedef void (*ManagedHandlerRegistration)(ManagedHandlerTable& table);
-// A table that CreateManagedHandlerTables makes after its own five. False
-// (logged) for a bad kind, one of the built-in kinds, or a kind already taken.
-bool RegisterExtraManagedHandlerTable(uint8_t kind, ManagedHandlerRegistration registration);
-bool UnregisterExtraManagedHandlerTable(uint8_t kind);
+// A new zero-filled table filled by the registration and stored for the
+// kind (replacing one made before); false (logged) for a bad kind.
+bool CreateManagedHandlerTable(uint8_t kind, ManagedHandlerRegistration registration);
 
-// Kinds 1, 3, 6, 7, 5, then the extra ones; called once the managed
-// assemblies have loaded. Tables made before are replaced.
+// Kinds 1, 3, 6, 7, 5; called once the managed assemblies have loaded.
+// Tables made before are replaced.
 void CreateManagedHandlerTables();
 void DestroyManagedHandlerTables();
 
@@ -289,6 +288,13 @@ private:
 
 // A new array of n elements unless the holder already counts n.
 void ResizeManagedArrayHolder(ManagedArrayHolder& holder, ScriptingClassPtr elementClass, int32_t count);
+
+// The array-field adapter of every family: the field's array (or list items)
+// in a holder for the command's element handler. `emptyWhenMissing` hands a
+// null array over as a new empty one without storing it; `writeBack` stores
+// the holder into the field afterwards unless no array was ever fetched.
+void RunManagedArrayField(const ManagedFieldCommandData& command, ManagedTransferContext& context, bool emptyWhenMissing,
+                          bool writeBack);
 
 class NestedArrayIterator
 {

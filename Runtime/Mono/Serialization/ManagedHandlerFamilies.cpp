@@ -643,32 +643,11 @@ namespace
     template<class V>
     void ArrayFieldAdapter(const ManagedFieldCommandData& c, ManagedTransferContext& ctx)
     {
-        ManagedListAccessor accessor(ctx.object, c.field);
-        ManagedArrayHolder holder;
-        if (ctx.object.base != nullptr)
-            holder = accessor.GetArray();
-        if constexpr (kWrite<V> || kRemap<V>)
-        {
-            // A missing array transfers as empty; the field is not changed here.
-            if (holder.array == nullptr)
-            {
-                holder.array = ScriptingArrayNew(c.transferClass, ManagedValueSize(c.transferClass), 0);
-                holder.count = 0;
-            }
-        }
-        ManagedTransferContext extended = ctx;
-        extended.holder = &holder;
-        c.elementHandler(c, extended);
-        if constexpr (kReading<V>)
-        {
-            if (holder.count != -1)
-                accessor.SetArray(holder);
-        }
-        else if constexpr (kRemap<V>)
-        {
-            if (ManagedVisitor<V>(ctx).IsWriteBack() && holder.count != -1)
-                accessor.SetArray(holder);
-        }
+        // Writers and the remap see a missing array as empty and leave the field.
+        bool writeBack = kReading<V>;
+        if constexpr (kRemap<V>)
+            writeBack = ManagedVisitor<V>(ctx).IsWriteBack();
+        RunManagedArrayField(c, ctx, kWrite<V> || kRemap<V>, writeBack);
     }
 
     template<class V>

@@ -34,7 +34,8 @@ void ObjectReferenceMarshal::ArrayFromManaged(dynamic_array<ManagedObjectReferen
 }
 
 void ObjectReferenceMarshal::ArrayToManaged(const dynamic_array<ManagedObjectReferenceRecord>& records, ManagedArrayHolder& holder,
-                                            ScriptingClassPtr elementClass, uint32_t transferFlags, const char* fieldName)
+                                            ScriptingClassPtr elementClass, uint32_t transferFlags, const char* fieldName,
+                                            ManagedReferenceResolver resolve)
 {
     const int32_t count = (int32_t)records.size();
     if (holder.array == nullptr || holder.count != count)
@@ -45,5 +46,5 @@ void ObjectReferenceMarshal::ArrayToManaged(const dynamic_array<ManagedObjectRef
     if (holder.array == nullptr)
         return;
     for (int32_t i = 0; i < count; ++i)
-        holder.array->SetReference(i, ManagedObjectForInstanceID(records[(size_t)i].instanceID, elementClass, transferFlags, fieldName));
+        holder.array->SetReference(i, resolve(records[(size_t)i].instanceID, elementClass, transferFlags, fieldName));
 }

@@ -94,9 +94,14 @@ struct ManagedObjectReferenceRecord
 ScriptingObjectPtr ManagedObjectForInstanceID(int32_t instanceID, ScriptingClassPtr klass, uint32_t transferFlags,
                                               const char* fieldName);
 
+// How an element's instance id becomes its wrapper (ManagedObjectForInstanceID's form).
+typedef ScriptingObjectPtr (*ManagedReferenceResolver)(int32_t instanceID, ScriptingClassPtr klass, uint32_t transferFlags,
+                                                       const char* fieldName);
+
 struct ObjectReferenceMarshal
 {
     static void ArrayFromManaged(dynamic_array<ManagedObjectReferenceRecord>& out, const ManagedArrayHolder& holder);
     static void ArrayToManaged(const dynamic_array<ManagedObjectReferenceRecord>& records, ManagedArrayHolder& holder,
-                               ScriptingClassPtr elementClass, uint32_t transferFlags, const char* fieldName);
+                               ScriptingClassPtr elementClass, uint32_t transferFlags, const char* fieldName,
+                               ManagedReferenceResolver resolve = &ManagedObjectForInstanceID);
 };

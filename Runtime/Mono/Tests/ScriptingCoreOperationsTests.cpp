@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/CoreModuleRegistration.h"
 #include "Runtime/Mono/ScriptingCoreOperations.h"
+#include "Runtime/Scripting/StaticModules.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
 namespace
@@ -33,5 +34,5 @@ TEST(ScriptingCoreOperations, EngineModulesStartOnceWithTheCoreModuleFirst)
     InitializeEngineModulesOnce(state);
     EXPECT_EQ(s_StaticRegistrations, 1) << "a second call does nothing";
     EXPECT_EQ(s_OnceCalls, 1);
-    SetStaticModuleRegistration(nullptr);
+    SetStaticModuleRegistration(&RegisterStaticModules);
 }

@@ -186,13 +186,12 @@ namespace
 TEST_F(CommandListTest, ExtraKindsAndBuildersRegisterOnceAndAddTheirLists)
 {
     LogCapture log;
-    EXPECT_FALSE(RegisterExtraManagedHandlerTable(kManagedVisitorBinaryRead, &JsonLikeHandlers)) << "a built-in kind";
-    EXPECT_FALSE(RegisterExtraManagedHandlerTable(16, &JsonLikeHandlers));
-    ASSERT_TRUE(RegisterExtraManagedHandlerTable(kManagedVisitorJsonRead, &JsonLikeHandlers));
-    EXPECT_FALSE(RegisterExtraManagedHandlerTable(kManagedVisitorJsonRead, &JsonLikeHandlers)) << "taken";
+    EXPECT_FALSE(CreateManagedHandlerTable(16, &JsonLikeHandlers));
+    EXPECT_FALSE(CreateManagedHandlerTable(0, &JsonLikeHandlers));
+    EXPECT_EQ(log.Count("kinds run from 1 to 15"), 2);
+    ASSERT_TRUE(CreateManagedHandlerTable(kManagedVisitorJsonRead, &JsonLikeHandlers));
     ASSERT_TRUE(RegisterManagedCommandListBuilder(&ExtraBuilder));
     EXPECT_FALSE(RegisterManagedCommandListBuilder(&ExtraBuilder)) << "added once";
-    CreateManagedHandlerTables();
     EXPECT_NE(ManagedHandlerTableRegistry::Get(kManagedKeyJsonRead), nullptr);
 
     MonoScriptCache* cache = GetOrCreateMonoScriptCache(mrt::TypeOf<PrivateScript>::Get(), nullptr, 0);
@@ -205,7 +204,6 @@ TEST_F(CommandListTest, ExtraKindsAndBuildersRegisterOnceAndAddTheirLists)
 
     EXPECT_TRUE(UnregisterManagedCommandListBuilder(&ExtraBuilder));
     EXPECT_FALSE(UnregisterManagedCommandListBuilder(&ExtraBuilder));
-    EXPECT_TRUE(UnregisterExtraManagedHandlerTable(kManagedVisitorJsonRead));
     ManagedHandlerTableRegistry::Set(kManagedVisitorJsonRead, nullptr);
     EXPECT_FALSE(ManagedHandlerTableRegistry::Set(0, nullptr));
 }
