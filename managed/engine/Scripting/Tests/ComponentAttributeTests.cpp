@@ -69,13 +69,13 @@ namespace
         Registration()
         {
             mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
-            game->Register<Health>("Game", "Health");
-            game->Register<Armor>("Game", "Armor");
-            game->Register<Mover>("Game", "Mover");
-            game->Register<FastMover>("Game", "FastMover");
-            game->Register<Tank>("Game", "Tank");
-            game->Register<Singleton>("Game", "Singleton");
-            game->Register<SubSingleton>("Game", "SubSingleton");
+            game->Register<Health>("AttributeTest", "Health");
+            game->Register<Armor>("AttributeTest", "Armor");
+            game->Register<Mover>("AttributeTest", "Mover");
+            game->Register<FastMover>("AttributeTest", "FastMover");
+            game->Register<Tank>("AttributeTest", "Tank");
+            game->Register<Singleton>("AttributeTest", "Singleton");
+            game->Register<SubSingleton>("AttributeTest", "SubSingleton");
         }
     };
 
