@@ -38,7 +38,8 @@ TEST_F(TemporaryFolderTest, CopiesAreBoundButNeverOpen)
     EXPECT_EQ(assigned.ioHandler, entry.ioHandler);
 
     void* handle = entry.handle;
-    entry = entry;
+    FileEntryData& alias = entry; // through a reference, so compilers do not flag the self-assignment
+    entry = alias;
     EXPECT_EQ(entry.handle, handle) << "self-assignment changes nothing";
     EXPECT_TRUE(entry.handler->Close(entry));
 }

@@ -277,7 +277,6 @@ TEST_F(LogSystemTest, ReportsNestedDeeperThanOneLevelAreDropped)
 
 namespace
 {
-    std::atomic<int> g_CallbackCount{0};
     void CountWithUserData(void* userData, const LogEntry&, LogType type, bool isMainThread)
     {
         EXPECT_EQ(kLogTypeWarning, type);
