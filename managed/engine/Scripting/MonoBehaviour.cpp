@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "managed/engine/Debug.h"
+#include "managed/engine/Scripting/AttributeHelperEngine.h"
 
 namespace VezozEngine
 {
@@ -248,5 +249,6 @@ namespace VezozEngine
         RegisterObjectClasses(coreModule);
         RegisterGameObjectClasses(coreModule);
         RegisterMonoBehaviourClasses(coreModule);
+        RegisterAttributeClasses(coreModule);
     }
 }
