@@ -62,8 +62,8 @@ InstanceID Component::GameObjectIDOf(const GameObject* gameObject)
     return gameObject ? gameObject->GetInstanceID() : 0;
 }
 
-GameObject* Component::ResolveGameObject(InstanceID id)
+GameObject* Component::ResolveGameObject(InstanceID id, uint32_t transferFlags)
 {
-    return static_cast<GameObject*>(PPtrResolveChecked(id, GameObject::GetTypeStatic()));
+    return static_cast<GameObject*>(ResolveReadReference(id, GameObject::GetTypeStatic(), transferFlags));
 }
 }

@@ -54,14 +54,14 @@ public:
         PPtr<GameObject> reference(GameObjectIDOf(m_GameObject));
         transfer.Transfer(reference, "m_GameObject", 65);
         if (transfer.IsReading() || TransferFunction::IsRemapPPtrTransfer())
-            m_GameObject = ResolveGameObject(reference.GetInstanceID());
+            m_GameObject = ResolveGameObject(reference.GetInstanceID(), transfer.IsReading() ? transfer.GetFlags() : 0);
     }
 
 protected:
     static InstanceID ObjectIDOf(const Object* object) { return object ? object->GetInstanceID() : 0; }
     static InstanceID GameObjectIDOf(const GameObject* gameObject);
     // Null unless the id names a GameObject.
-    static GameObject* ResolveGameObject(InstanceID id);
+    static GameObject* ResolveGameObject(InstanceID id, uint32_t transferFlags = 0);
 
     GameObject* m_GameObject;
 };

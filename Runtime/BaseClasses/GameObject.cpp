@@ -90,9 +90,9 @@ void GameObject::SetHideFlags(uint32_t flags)
             m_Component[i].component->SetHideFlags(flags);
 }
 
-Vezoz::Component* GameObject::ResolveComponent(InstanceID id)
+Vezoz::Component* GameObject::ResolveComponent(InstanceID id, uint32_t transferFlags)
 {
-    return static_cast<Vezoz::Component*>(PPtrResolveChecked(id, Vezoz::Component::GetTypeStatic()));
+    return static_cast<Vezoz::Component*>(ResolveReadReference(id, Vezoz::Component::GetTypeStatic(), transferFlags));
 }
 
 // Component list ---------------------------------------------------------------------

@@ -152,7 +152,7 @@ private:
     void RemoveNullComponents();
     static InstanceID ObjectIDOfComponent(const Object* object) { return object ? object->GetInstanceID() : 0; }
     // Null unless the id names a component.
-    static Vezoz::Component* ResolveComponent(InstanceID id);
+    static Vezoz::Component* ResolveComponent(InstanceID id, uint32_t transferFlags = 0);
 
     dynamic_array<ComponentPair> m_Component;
     uint32_t m_Layer;
@@ -196,7 +196,7 @@ void GameObject::Transfer(TransferFunction& transfer)
         dynamic_array<ComponentPairOldLayout> references(kMemTempAlloc);
         if (transfer.Transfer(references, "m_Component", 65))
             for (const ComponentPairOldLayout& reference : references)
-                if (Vezoz::Component* component = ResolveComponent(reference.second.GetInstanceID()))
+                if (Vezoz::Component* component = ResolveComponent(reference.second.GetInstanceID(), transfer.GetFlags()))
                     m_Component.push_back(MakeComponentPair(component));
     }
     else if (!(transfer.GetFlags() & kIgnoreObjectLinks))
@@ -213,7 +213,7 @@ void GameObject::Transfer(TransferFunction& transfer)
         {
             m_Component.resize_uninitialized(references.size());
             for (size_t i = 0; i < references.size(); ++i)
-                m_Component[i] = MakeComponentPair(ResolveComponent(references[i].component.GetInstanceID()));
+                m_Component[i] = MakeComponentPair(ResolveComponent(references[i].component.GetInstanceID(), transfer.IsReading() ? transfer.GetFlags() : 0));
         }
     }
     transfer.Transfer(m_Layer, "m_Layer");

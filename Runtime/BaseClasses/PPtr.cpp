@@ -38,6 +38,16 @@ Object* PPtrResolveChecked(InstanceID id, const RuntimeTypeRecord* type)
     return object;
 }
 
+Object* ResolveReadReference(InstanceID id, const RuntimeTypeRecord* type, uint32_t transferFlags)
+{
+    if (id == 0)
+        return nullptr;
+    Object* object = LoadObjectOrResolve(id, (transferFlags & kReadingForLoad) != 0);
+    if (object == nullptr || type == nullptr || !object->Is(type))
+        return nullptr;
+    return object;
+}
+
 LocalSerializedObjectIdentifier MapInstanceIDToFileAndPathID(InstanceID id)
 {
     IPersistentManager* manager = GetPersistentManagerPtr();

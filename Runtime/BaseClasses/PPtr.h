@@ -19,6 +19,9 @@ Object* LoadObjectOrResolve(InstanceID id, bool load);
 Object* PPtrResolve(InstanceID id);
 // The dereference that also checks the class: null unless the object is a T.
 Object* PPtrResolveChecked(InstanceID id, const RuntimeTypeRecord* type);
+// The checked dereference of a reference just read: under kReadingForLoad the
+// target is produced for the running load (LoadObjectOrResolve with load).
+Object* ResolveReadReference(InstanceID id, const RuntimeTypeRecord* type, uint32_t transferFlags);
 
 LocalSerializedObjectIdentifier MapInstanceIDToFileAndPathID(InstanceID id);
 InstanceID MapFileAndPathIDToInstanceID(int32_t fileID, int64_t pathID);

@@ -10,6 +10,10 @@ enum TransferInstructionFlags : uint32_t
     kReadWriteFromSerializedFile = 1u << 0,
     kSwapEndianess = 1u << 1,
     kIgnoreObjectLinks = 1u << 14,
+    // The file reader's object reads: the objects they refer to are produced
+    // through the persistent manager (read later in the same load) instead
+    // of dereferenced, which a read may not do.
+    kReadingForLoad = 1u << 23,
 };
 
 // Meta flags of the type-tree nodes of object references and of names.

@@ -5,6 +5,8 @@
 #include <strings.h>
 
 #include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/IAssetBundle.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ComponentRequirements.h"
@@ -663,6 +665,13 @@ bool CanDestroyObject(Object* object, bool force)
             return false;
         }
         return true;
+    }
+    // A bundle is unloaded through its own API, which also releases its files.
+    if (IAssetBundle* bundles = GetIAssetBundle(); bundles != nullptr && bundles->IsAssetBundleType(object->GetTypeRecord()))
+    {
+        ErrorStringWithInstanceID("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an AssetBundle.",
+                                  object->GetInstanceID());
+        return false;
     }
     return true;
 }

@@ -6,6 +6,8 @@
 void RegisterObjectBindings();
 void RegisterGameObjectBindings();
 void RegisterMonoBehaviourBindings();
+// AsyncOperation, Application, DebugLogHandler and CullingGroup.
+void RegisterServiceBindings();
 
 class GameObject;
 

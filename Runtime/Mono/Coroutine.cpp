@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/PreloadManager/AsyncOperation.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -21,7 +22,12 @@ namespace
     constexpr int32_t kNextFrameMode = DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame;
 
     std::atomic<size_t> s_LiveRecords{0};
-    AsyncOperationFromManaged s_AsyncOperationFromManaged = nullptr;
+    // A managed AsyncOperation's first field is the address of its native operation.
+    IAsyncOperationForCoroutines* NativeAsyncOperation(mrt::Object* managed)
+    {
+        return static_cast<AsyncOperation*>(ScriptingObjectGetCachedPtr(managed));
+    }
+    AsyncOperationFromManaged s_AsyncOperationFromManaged = &NativeAsyncOperation;
 
     // Finalisers run wherever the last managed reference went; the records
     // they release belong to the main thread.

@@ -34,8 +34,8 @@ public:
 protected:
     virtual ~IAsyncOperationForCoroutines() = default;
 };
-// The native operation of a managed AsyncOperation, or null (installed by
-// the loading code; absent, every operation counts as having no native part).
+// The native operation of a managed AsyncOperation, or null. By default the
+// AsyncOperation its first field points at; tests put stand-ins in its place.
 typedef IAsyncOperationForCoroutines* (*AsyncOperationFromManaged)(mrt::Object* managedOperation);
 void SetAsyncOperationFromManaged(AsyncOperationFromManaged function);
 

@@ -168,13 +168,24 @@ void ManagedMonoBehaviourRef::SetScriptCache(MonoScriptCache* cache)
 
 // IManagedObjectHost -----------------------------------------------------------------
 
+namespace
+{
+    ManagedObjectHostAccessor FindHostAccessor(const RuntimeTypeRecord* type)
+    {
+        for (; type != nullptr; type = type->base)
+            for (uint64_t i = 0; i < type->attributeCount; ++i)
+                if (type->attributes[i].kindKey == kManagedObjectHostInterfaceKey)
+                    return reinterpret_cast<ManagedObjectHostAccessor>(const_cast<void*>(type->attributes[i].value));
+        return nullptr;
+    }
+}
+
 IManagedObjectHost* IManagedObjectHost::GetManagedObjectHost(Object* object)
 {
     if (object == nullptr)
         return nullptr;
-    for (const RuntimeTypeRecord* type = object->GetTypeRecord(); type != nullptr; type = type->base)
-        for (uint64_t i = 0; i < type->attributeCount; ++i)
-            if (type->attributes[i].kindKey == kManagedObjectHostInterfaceKey)
-                return reinterpret_cast<ManagedObjectHostAccessor>(const_cast<void*>(type->attributes[i].value))(object);
-    return nullptr;
+    ManagedObjectHostAccessor accessor = FindHostAccessor(object->GetTypeRecord());
+    return accessor != nullptr ? accessor(object) : nullptr;
 }
+
+bool IManagedObjectHost::TypeHostsManagedObject(const RuntimeTypeRecord& type) { return FindHostAccessor(&type) != nullptr; }

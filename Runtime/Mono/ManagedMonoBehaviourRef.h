@@ -42,6 +42,9 @@ public:
     void SetScriptCache(MonoScriptCache* cache) override;
 
     MonoScript* GetScriptObject() const;
+    // Loading names the script before the host is read: the id is taken as
+    // stored, without the checks and rebuild of setting a script.
+    void SetLoadedScript(InstanceID script) { m_Script = script; }
     // The loaded script's class name, else the class's, without namespace;
     // empty without either.
     core::string GetPlainScriptClassName() const;
@@ -76,6 +79,8 @@ public:
 
     // The host part of the object, or null when its type lists no host.
     static IManagedObjectHost* GetManagedObjectHost(Object* object);
+    // Whether the type (or a base) lists the host accessor.
+    static bool TypeHostsManagedObject(const RuntimeTypeRecord& type);
 };
 
 // The key under which a type record lists the host accessor.

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/ComponentRequirements.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ScriptComponentHooks.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
@@ -26,6 +27,8 @@
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/PPtrRemapVisitor.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/ScriptHostHooks.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
@@ -866,6 +869,69 @@ namespace
         hooks.setScript = [](Vezoz::Component& component, Object* script, ScriptingClassPtr klass) {
             SetupScriptComponent(component, klass, script);
         };
+        // The class attributes, as the core module's helper reads them.
+        hooks.findDisallowMultipleBaseClass = [](ScriptingClassPtr klass) -> ScriptingClassPtr {
+            ManagedAttributeManager* attributes = GetManagedAttributeManager();
+            return attributes != nullptr && klass != nullptr ? attributes->GetParentTypeDisallowingMultipleInclusion(klass)
+                                                             : nullptr;
+        };
+        hooks.getRequiredComponentClasses = [](ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& out) {
+            if (ManagedAttributeManager* attributes = GetManagedAttributeManager(); attributes != nullptr && klass != nullptr)
+                attributes->GetRequiredComponents(klass, out);
+        };
+        return hooks;
+    }
+}
+
+namespace
+{
+    ManagedMonoBehaviourRef* ReferenceOf(const Object& object)
+    {
+        IManagedObjectHost* host = IManagedObjectHost::GetManagedObjectHost(const_cast<Object*>(&object));
+        return host != nullptr ? &host->GetManagedReference() : nullptr;
+    }
+
+    // What loading asks of script hosts.
+    ScriptHostHooks MakeScriptHostHooks()
+    {
+        ScriptHostHooks hooks;
+        hooks.typeHostsManagedObject = [](const RuntimeTypeRecord& type) {
+            return IManagedObjectHost::TypeHostsManagedObject(type);
+        };
+        hooks.createScriptHostInstance = [](Object& host, InstanceID scriptID, Object* script, void* wrapper) {
+            ManagedMonoBehaviourRef* reference = ReferenceOf(host);
+            if (reference == nullptr)
+                return;
+            MonoScript* monoScript = script != nullptr ? AsScript(*script) : nullptr;
+            ScriptingClassPtr klass = monoScript != nullptr ? monoScript->GetClass() : nullptr;
+            // A wrapper made for the host is bound only when it is of the script's class.
+            ScriptingObjectPtr existing;
+            mrt::Object* made = static_cast<mrt::Object*>(wrapper);
+            if (made != nullptr && klass != nullptr && ScriptingObjectGetClass(made) == klass)
+                existing = ScriptingObjectPtr(made);
+            reference->SetLoadedScript(scriptID);
+            reference->CreateInstance(host, klass, existing, monoScript);
+        };
+        hooks.getScriptExecutionOrder = [](const Object& host, int32_t& outOrder) {
+            ManagedMonoBehaviourRef* reference = ReferenceOf(host);
+            if (reference == nullptr)
+                return false;
+            outOrder = reference->GetExecutionOrder();
+            return true;
+        };
+        hooks.getHostedScriptClassName = [](const Object& host) -> const char* {
+            ManagedMonoBehaviourRef* reference = ReferenceOf(host);
+            const InstanceID id = reference != nullptr ? reference->GetScript() : 0;
+            if (id == 0)
+                return nullptr;
+            // Only a script already in memory: the report comes from inside a read.
+            Object* script = FindObjectInRegistry(id);
+            if (script == nullptr)
+                if (PersistentManager* manager = GetPersistentManagerIfExists())
+                    script = manager->FindReadyLoadedObject(id);
+            MonoScript* monoScript = script != nullptr ? AsScript(*script) : nullptr;
+            return monoScript != nullptr ? monoScript->GetScriptClassName().c_str() : nullptr;
+        };
         return hooks;
     }
 }
@@ -873,6 +939,7 @@ namespace
 void MonoBehaviour::InitializeClass()
 {
     SetScriptComponentHooks(MakeScriptComponentHooks());
+    SetScriptHostHooks(MakeScriptHostHooks());
     CreateMonoBehaviourAnimationBinding();
     // One game object carries any number of scripts.
     RegisterAllowsMultipleComponents(MonoBehaviour::GetTypeStatic());
@@ -883,6 +950,7 @@ void MonoBehaviour::InitializeClass()
 void MonoBehaviour::CleanupClass()
 {
     SetScriptComponentHooks(ScriptComponentHooks());
+    SetScriptHostHooks(ScriptHostHooks());
     DestroyMonoBehaviourAnimationBinding();
 }
 

@@ -507,6 +507,8 @@ void DestroyTypeExecutionOrderTable()
     s_ExecutionOrderCount = 0;
 }
 
+bool HasTypeExecutionOrderTable() { return s_ExecutionOrders != nullptr; }
+
 bool SetTypeExecutionOrder(const RuntimeTypeRecord* type, int32_t awakeQueue, int32_t order)
 {
     if (type == nullptr || type->runtimeTypeIndex >= s_ExecutionOrderCount)

@@ -105,6 +105,7 @@ struct TypeExecutionOrder
 };
 void CreateTypeExecutionOrderTable();
 void DestroyTypeExecutionOrderTable();
+bool HasTypeExecutionOrderTable();
 // False without a table or for an unregistered type.
 bool SetTypeExecutionOrder(const RuntimeTypeRecord* type, int32_t awakeQueue, int32_t order);
 TypeExecutionOrder GetTypeExecutionOrder(const RuntimeTypeRecord* type);

@@ -4,6 +4,10 @@
 #include <cstdlib>
 
 #include "Runtime/BaseClasses/CoreModuleRegistration.h"
+#include "Runtime/BaseClasses/IAssetBundle.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
@@ -149,6 +153,23 @@ ScriptingObjectPtr CreateScriptableObjectWithType(mrt::Object* systemType)
 const char* GetVezozVersion()
 {
     return "6.4.24f1";
+}
+
+bool CanLoadSceneFromAssetBundle(const core::string& sceneName)
+{
+    IAssetBundle* bundles = GetIAssetBundle();
+    PersistentManager* persistent = GetPersistentManagerIfExists();
+    if (bundles == nullptr || persistent == nullptr)
+        return false;
+    core::string scenePath, sceneFile, sharedAssetsFile;
+    if (!bundles->GetStreamedSceneFiles(sceneName, scenePath, sceneFile, sharedAssetsFile))
+        return false;
+    return persistent->IndexForPath(sceneFile, false) != -1 && persistent->IndexForPath(sharedAssetsFile, false) != -1;
+}
+
+bool CanStreamedLevelBeLoaded(const core::string& sceneName)
+{
+    return GetBuildSettings().FindScene(sceneName) != -1 || CanLoadSceneFromAssetBundle(sceneName);
 }
 
 // The runtime's handler for a call of a pure virtual function.

@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/CoreString.h"
 
 class MonoBehaviour;
 struct ModuleLifecycleCallbacks;
@@ -32,6 +33,10 @@ void CreateScriptableObject(const ScriptingObjectPtr& self);
 ScriptingObjectPtr CreateScriptableObjectWithType(mrt::Object* systemType);
 
 const char* GetVezozVersion();
+// A scene a loaded asset bundle holds whose two files the persistent manager knows.
+bool CanLoadSceneFromAssetBundle(const core::string& sceneName);
+// Listed in the build settings (by name or path), else held by a loaded bundle.
+bool CanStreamedLevelBeLoaded(const core::string& sceneName);
 // Categories 0 to 3 end the process; others hand back an ArgumentException.
 void ForceCrash(int32_t category, ScriptingExceptionPtr* exception);
 

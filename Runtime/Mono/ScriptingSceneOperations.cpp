@@ -16,30 +16,6 @@ namespace
         RuntimeSceneManager* manager = GetSceneManagerPtr();
         return manager != nullptr && handle != 0 ? manager->GetSceneByHandle(handle) : nullptr;
     }
-
-    char Lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
-
-    bool EqualFolded(const char* a, size_t aLength, const char* b, size_t bLength)
-    {
-        if (aLength != bLength)
-            return false;
-        for (size_t i = 0; i < aLength; ++i)
-            if (Lower(a[i]) != Lower(b[i]))
-                return false;
-        return true;
-    }
-}
-
-bool SceneNameMatches(const char* sceneName, const char* name)
-{
-    if (sceneName == nullptr || name == nullptr)
-        return false;
-    const size_t nameLength = std::strlen(name);
-    if (std::strchr(name, '/') != nullptr)
-        return EqualFolded(sceneName, std::strlen(sceneName), name, nameLength);
-    const char* slash = std::strrchr(sceneName, '/');
-    const char* last = slash ? slash + 1 : sceneName;
-    return EqualFolded(last, std::strlen(last), name, nameLength);
 }
 
 bool SceneIsValid(int32_t handle)
@@ -51,6 +27,12 @@ const char* SceneGetName(int32_t handle)
 {
     RuntimeScene* scene = SceneOf(handle);
     return scene ? scene->GetName() : nullptr;
+}
+
+bool SceneIsLoaded(int32_t handle)
+{
+    RuntimeScene* scene = SceneOf(handle);
+    return scene != nullptr && scene->IsLoaded();
 }
 
 int32_t SceneGetRootCount(int32_t handle)
@@ -97,19 +79,29 @@ bool SceneManagerSetActiveScene(int32_t handle, ScriptingExceptionPtr* exception
             *exception = CreateManagedExceptionWithMessage("System", "ArgumentException", "SceneManager.SetActiveScene failed; invalid scene");
         return false;
     }
+    if (scene == GetSceneManager().GetDontDestroyOnLoadScene())
+    {
+        if (exception != nullptr)
+            *exception = CreateManagedExceptionWithMessage(
+                "System", "ArgumentException", "SceneManager.SetActiveScene failed; the internal DontDestroyOnLoad scene cannot be set active.");
+        return false;
+    }
+    if (!scene->IsLoaded())
+    {
+        if (exception != nullptr)
+            *exception = CreateManagedException("System", "ArgumentException",
+                                                "SceneManager.SetActiveScene failed; scene '%s' is not loaded and therefore cannot be set active",
+                                                scene->GetName());
+        return false;
+    }
     return GetSceneManager().SetActiveScene(scene);
 }
 
 int32_t SceneManagerGetSceneByName(const char* name)
 {
     RuntimeSceneManager* manager = GetSceneManagerPtr();
-    if (manager == nullptr || name == nullptr)
-        return 0;
-    for (size_t i = 0; i < manager->GetSceneCount(); ++i)
-        if (RuntimeScene* scene = manager->GetSceneAt(i))
-            if (SceneNameMatches(scene->GetName(), name))
-                return scene->GetHandle();
-    return 0;
+    RuntimeScene* scene = manager != nullptr ? manager->FindSceneByName(name) : nullptr;
+    return scene ? scene->GetHandle() : 0;
 }
 
 int32_t SceneManagerGetSceneAt(int32_t index, ScriptingExceptionPtr* exception)

@@ -33,7 +33,7 @@ struct ReadContext
 } // namespace
 
 LoadOperation::LoadOperation(MemLabelId label)
-    : m_ObjectIds(label), m_IdsInFileOrder(true), m_IntegrateIds(nullptr), m_DebugName(label)
+    : PreloadManagerOperation(label), m_ObjectIds(label), m_IdsInFileOrder(true), m_IntegrateIds(nullptr), m_DebugName(label)
 {
     void* memory = AllocateWithLabel(sizeof(ThreadedObjectQueue<InstanceID>), kMemSerialization,
                                      alignof(ThreadedObjectQueue<InstanceID>));

@@ -36,19 +36,13 @@ double PreloadTicksToMilliseconds(uint64_t ticks) { return (double)ticks / 1.0e6
 // ---------------------------------------------------------------------------
 // PreloadManagerOperation
 
-PreloadManagerOperation::PreloadManagerOperation()
-    : m_ReferenceCount(1), m_State(kQueued), m_StartTicks(0), m_TimeSlicedTicks(0), m_PerformTicks(0), m_Priority(0),
+PreloadManagerOperation::PreloadManagerOperation(MemLabelId label)
+    : AsyncOperation(label), m_State(kQueued), m_StartTicks(0), m_TimeSlicedTicks(0), m_PerformTicks(0), m_Priority(0),
       m_Progress(0.0f)
 {
 }
 
 PreloadManagerOperation::~PreloadManagerOperation() {}
-
-void PreloadManagerOperation::Release()
-{
-    if (m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete this;
-}
 
 // ---------------------------------------------------------------------------
 // PreloadManager

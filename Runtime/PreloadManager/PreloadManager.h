@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/PreloadManager/AsyncOperation.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -17,7 +18,9 @@
 
 // An asynchronous load step. The thread calls Perform; the main thread calls
 // IntegrateTimeSliced until it answers true, then IntegrateMainThread.
-class PreloadManagerOperation
+// Made with NewAsyncOperation; counted references: the creator's, the
+// manager's, a managed wrapper's, a waiting coroutine's.
+class PreloadManagerOperation : public AsyncOperation
 {
 public:
     enum State : int
@@ -27,17 +30,10 @@ public:
         kDone = 2,
     };
 
-    PreloadManagerOperation();
-    virtual ~PreloadManagerOperation();
+    explicit PreloadManagerOperation(MemLabelId label);
+    ~PreloadManagerOperation() override;
 
-    PreloadManagerOperation(const PreloadManagerOperation&) = delete;
-    PreloadManagerOperation& operator=(const PreloadManagerOperation&) = delete;
-
-    // Counted references: the creator's, the manager's, a managed wrapper's.
-    void Retain() { m_ReferenceCount.fetch_add(1, std::memory_order_relaxed); }
-    void Release();
-
-    bool IsDone() const { return GetState() == kDone; }
+    bool IsDone() const override { return GetState() == kDone; }
     float GetProgress() const { return m_Progress.load(std::memory_order_acquire); }
     int GetPriority() const { return m_Priority.load(std::memory_order_relaxed); }
     void SetPriority(int priority) { m_Priority.store(priority, std::memory_order_relaxed); }
@@ -46,10 +42,11 @@ public:
     // Whether a finished operation may complete now (a scene load can hold
     // its activation back).
     virtual bool GetAllowSceneActivation() const { return true; }
-    // Called once the operation is done, on the main thread.
-    virtual void InvokeCompletion() {}
+    // Called once the operation is done, on the main thread: resumes the
+    // coroutine waiting for it.
+    virtual void InvokeCompletion() { InvokeCoroutine(); }
     // Called at shut-down for an operation that never ran.
-    virtual void CancelCoroutineCallback() {}
+    virtual void CancelCoroutineCallback() { CancelCoroutine(); }
 
     virtual void ReportLoadTimes(double /*performMs*/, double /*integrateMainThreadMs*/, double /*timeSlicedMs*/,
                                  double /*totalMs*/)
@@ -68,7 +65,6 @@ protected:
 private:
     friend class PreloadManager;
 
-    std::atomic<int> m_ReferenceCount;
     std::atomic<int> m_State;
     uint64_t m_StartTicks;
     uint64_t m_TimeSlicedTicks;

@@ -1,9 +1,11 @@
 #include "Runtime/SceneManager/SceneManager.h"
 
+#include <cstring>
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/CoreScriptingBindings.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 
@@ -15,6 +17,12 @@ namespace
     void InitSceneManager(void*) { CreateSceneManager(); }
     void CleanupSceneManager(void*) { DestroySceneManager(); }
 
+    void KeepRootAcrossLoads(GameObject& root)
+    {
+        if (s_SceneManager)
+            s_SceneManager->DontDestroyOnLoad(root);
+    }
+
     struct RegisterNode
     {
         RegisterNode() { RegisterInitCleanupNode(&s_Node, InitSceneManager, CleanupSceneManager, 0, nullptr); }
@@ -22,16 +30,57 @@ namespace
 }
 
 RuntimeScene::RuntimeScene(int handle, const char* name)
-    : m_Handle(handle), m_Name(name ? name : "", kMemDefault), m_GameObjectCount(0)
+    : m_Handle(handle), m_Name(name ? name : "", kMemDefault), m_LoadingState(kLoaded), m_GameObjectCount(0)
 {
 }
 
-RuntimeSceneManager::RuntimeSceneManager() : m_Scenes(kMemDefault), m_Active(nullptr), m_NextHandle(1), m_Listener(nullptr) {}
+namespace
+{
+    void UnlinkRoots(RuntimeScene* scene)
+    {
+        while (ListNode<Transform>* node = scene->GetRoots().first())
+            RemoveTransformFromSceneRoots(*node->owner);
+    }
+
+    char Lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+
+    bool EqualFolded(const char* a, size_t aLength, const char* b, size_t bLength)
+    {
+        if (aLength != bLength)
+            return false;
+        for (size_t i = 0; i < aLength; ++i)
+            if (Lower(a[i]) != Lower(b[i]))
+                return false;
+        return true;
+    }
+}
+
+bool SceneNameMatches(const char* sceneName, const char* name)
+{
+    if (sceneName == nullptr || name == nullptr)
+        return false;
+    const size_t nameLength = std::strlen(name);
+    if (std::strchr(name, '/') != nullptr)
+        return EqualFolded(sceneName, std::strlen(sceneName), name, nameLength);
+    const char* slash = std::strrchr(sceneName, '/');
+    const char* last = slash ? slash + 1 : sceneName;
+    return EqualFolded(last, std::strlen(last), name, nameLength);
+}
+
+RuntimeSceneManager::RuntimeSceneManager()
+    : m_Scenes(kMemDefault), m_DontDestroyOnLoad(nullptr), m_Active(nullptr), m_NextHandle(1), m_Listener(nullptr)
+{
+    void* memory = AllocateWithLabel(sizeof(RuntimeScene), kMemSceneManager, alignof(RuntimeScene));
+    m_DontDestroyOnLoad = new (memory) RuntimeScene(m_NextHandle++, "DontDestroyOnLoad");
+}
 
 RuntimeSceneManager::~RuntimeSceneManager()
 {
     while (!m_Scenes.empty())
         DestroyScene(m_Scenes.back());
+    UnlinkRoots(m_DontDestroyOnLoad);
+    m_DontDestroyOnLoad->~RuntimeScene();
+    FreeWithLabel(m_DontDestroyOnLoad, kMemSceneManager);
 }
 
 RuntimeScene* RuntimeSceneManager::CreateScene(const char* name)
@@ -49,8 +98,7 @@ void RuntimeSceneManager::DestroyScene(RuntimeScene* scene)
         if (m_Scenes[i] != scene)
             continue;
         m_Scenes.erase(m_Scenes.begin() + i);
-        while (ListNode<Transform>* node = scene->GetRoots().first())
-            RemoveTransformFromSceneRoots(*node->owner);
+        UnlinkRoots(scene);
         if (m_Active == scene)
             m_Active = nullptr;
         scene->~RuntimeScene();
@@ -64,7 +112,28 @@ RuntimeScene* RuntimeSceneManager::GetSceneByHandle(int handle) const
     for (RuntimeScene* scene : m_Scenes)
         if (scene->GetHandle() == handle)
             return scene;
+    return m_DontDestroyOnLoad->GetHandle() == handle ? m_DontDestroyOnLoad : nullptr;
+}
+
+RuntimeScene* RuntimeSceneManager::FindSceneByName(const char* name) const
+{
+    for (RuntimeScene* scene : m_Scenes)
+        if (SceneNameMatches(scene->GetName(), name))
+            return scene;
     return nullptr;
+}
+
+void RuntimeSceneManager::DontDestroyOnLoad(GameObject& root)
+{
+    Transform* transform = root.QueryComponent<Transform>();
+    if (transform == nullptr || transform->GetParent() != nullptr)
+        return;
+    RuntimeScene* old = transform->GetScene();
+    if (old == m_DontDestroyOnLoad)
+        return;
+    RemoveTransformFromSceneRoots(*transform);
+    AddTransformToSceneRoots(m_DontDestroyOnLoad, *transform);
+    NotifyGameObjectSceneChanged(root, m_DontDestroyOnLoad, old);
 }
 
 RuntimeScene* RuntimeSceneManager::GetActiveScene() const { return m_Active ? m_Active : GetLastScene(); }
@@ -91,12 +160,14 @@ void CreateSceneManager()
         return;
     void* memory = AllocateWithLabel(sizeof(RuntimeSceneManager), kMemDefault, alignof(RuntimeSceneManager));
     s_SceneManager = new (memory) RuntimeSceneManager();
+    SetDontDestroyOnLoadFunction(&KeepRootAcrossLoads);
 }
 
 void DestroySceneManager()
 {
     if (!s_SceneManager)
         return;
+    SetDontDestroyOnLoadFunction(nullptr);
     s_SceneManager->~RuntimeSceneManager();
     FreeWithLabel(s_SceneManager, kMemDefault);
     s_SceneManager = nullptr;

@@ -16,10 +16,20 @@ class GameObject;
 class RuntimeScene
 {
 public:
+    enum LoadingState : int
+    {
+        kNotLoaded = 0,
+        kLoading = 1,
+        kLoaded = 2,
+    };
+
     RuntimeScene(int handle, const char* name);
 
     int GetHandle() const { return m_Handle; }
     const char* GetName() const { return m_Name.c_str(); }
+    LoadingState GetLoadingState() const { return m_LoadingState; }
+    void SetLoadingState(LoadingState state) { m_LoadingState = state; }
+    bool IsLoaded() const { return m_LoadingState == kLoaded; }
     List<Transform>& GetRoots() { return m_Roots; }
     size_t GetRootCount() const { return m_Roots.size(); }
     // Game objects whose scene bookkeeping names this scene.
@@ -29,6 +39,7 @@ public:
 private:
     int m_Handle;
     core::string m_Name;
+    LoadingState m_LoadingState;
     List<Transform> m_Roots;
     int m_GameObjectCount;
 };
@@ -48,7 +59,15 @@ public:
     size_t GetSceneCount() const { return m_Scenes.size(); }
     RuntimeScene* GetSceneAt(size_t i) const { return m_Scenes[i]; }
     RuntimeScene* GetLastScene() const { return m_Scenes.empty() ? nullptr : m_Scenes.back(); }
+    // Also finds the scene kept across loads.
     RuntimeScene* GetSceneByHandle(int handle) const;
+    // The internal scene that roots marked DontDestroyOnLoad move to; never
+    // in the scene list, so neither counted nor found by name.
+    RuntimeScene* GetDontDestroyOnLoadScene() const { return m_DontDestroyOnLoad; }
+    // The first listed scene whose name matches (SceneNameMatches), or null.
+    RuntimeScene* FindSceneByName(const char* name) const;
+    // Moves a root game object to the scene kept across loads.
+    void DontDestroyOnLoad(GameObject& root);
     // The scene set active, else the last scene, else null.
     RuntimeScene* GetActiveScene() const;
     bool SetActiveScene(RuntimeScene* scene);
@@ -57,6 +76,7 @@ public:
 
 private:
     dynamic_array<RuntimeScene*> m_Scenes;
+    RuntimeScene* m_DontDestroyOnLoad;
     RuntimeScene* m_Active;
     int m_NextHandle;
     SceneChangeListener m_Listener;
@@ -67,6 +87,11 @@ RuntimeSceneManager* GetSceneManagerPtr();
 RuntimeSceneManager& GetSceneManager();
 void CreateSceneManager();
 void DestroySceneManager();
+
+// A name without "/" is compared with the text after the scene name's last
+// "/"; one with "/" with the whole text. Equal byte lengths, ASCII letters
+// folded to lower case, nothing else folded.
+bool SceneNameMatches(const char* sceneName, const char* name);
 
 void AddTransformToSceneRoots(RuntimeScene* scene, Transform& transform);
 void RemoveTransformFromSceneRoots(Transform& transform);

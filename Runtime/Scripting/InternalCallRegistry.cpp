@@ -93,6 +93,7 @@ static void (*const kBindingRegistrations[])() = {
     &RegisterMonoBehaviourBindings,
     &RegisterCloneObjectBindings,
     &RegisterTransformBindings,
+    &RegisterServiceBindings,
     nullptr, // end of list
 };
 

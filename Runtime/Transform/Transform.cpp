@@ -135,9 +135,9 @@ void Transform::Reset()
     m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
 }
 
-Transform* Transform::ResolveTransform(InstanceID id)
+Transform* Transform::ResolveTransform(InstanceID id, uint32_t transferFlags)
 {
-    return static_cast<Transform*>(PPtrResolveChecked(id, Transform::GetTypeStatic()));
+    return static_cast<Transform*>(ResolveReadReference(id, Transform::GetTypeStatic(), transferFlags));
 }
 
 // Storage ----------------------------------------------------------------------

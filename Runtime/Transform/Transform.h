@@ -154,7 +154,7 @@ private:
     friend struct TransformHierarchy;
     void MoveSubtreeInStorage(Transform* oldParent, Transform* newParent, uint32_t& interest);
     void MoveRunAfter(int32_t after);
-    static Transform* ResolveTransform(InstanceID id);
+    static Transform* ResolveTransform(InstanceID id, uint32_t transferFlags = 0);
 
     TransformAccess m_TransformData;
     dynamic_array<Transform*> m_Children;
@@ -194,10 +194,10 @@ void Transform::Transfer(TransferFunction& transfer)
         {
             m_Children.resize_uninitialized(children.size());
             for (size_t i = 0; i < children.size(); ++i)
-                m_Children[i] = ResolveTransform(children[i].GetInstanceID());
+                m_Children[i] = ResolveTransform(children[i].GetInstanceID(), transfer.IsReading() ? transfer.GetFlags() : 0);
         }
         if ((transfer.IsReading() && foundFather) || TransferFunction::IsRemapPPtrTransfer())
-            m_Father = ResolveTransform(father.GetInstanceID());
+            m_Father = ResolveTransform(father.GetInstanceID(), transfer.IsReading() ? transfer.GetFlags() : 0);
     }
     if (transfer.IsReading() && m_TransformData.hierarchy)
         CopyLocalValuesToHierarchy();

@@ -1,25 +1,17 @@
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/ScriptHostHooks.h"
 
 namespace
 {
-constexpr uint32_t kMaxTypes = TypeRegistry::kMaxRuntimeTypes;
-
-struct OrderEntry
-{
-    std::atomic<int32_t> queue{kAwakeQueueNone};
-    std::atomic<int32_t> executionOrder{0};
-};
-OrderEntry g_OrderTable[kMaxTypes];
 
 // The game-object queue: messages are refused while game objects awake.
 constexpr int kGameObjectQueue = 1;
@@ -56,10 +48,11 @@ void AwakeItem(const AwakeQueueItem& item, int mode)
 
 void SetAwakeQueueForType(const RuntimeTypeRecord* type, int queue, int32_t executionOrder)
 {
-    if (!type || type->runtimeTypeIndex >= kMaxTypes)
-        return;
-    g_OrderTable[type->runtimeTypeIndex].queue.store(queue, std::memory_order_relaxed);
-    g_OrderTable[type->runtimeTypeIndex].executionOrder.store(executionOrder, std::memory_order_relaxed);
+    // The scripting layer's per-type table holds the queues too; a loader
+    // that fills it before start-up made it creates it.
+    if (!HasTypeExecutionOrderTable())
+        CreateTypeExecutionOrderTable();
+    SetTypeExecutionOrder(type, queue, executionOrder);
 }
 
 void PresetAwakeQueues()
@@ -82,12 +75,9 @@ int AwakeQueueIndexForType(const RuntimeTypeRecord* type)
 {
     if (!type)
         return 7;
-    if (type->runtimeTypeIndex < kMaxTypes)
-    {
-        const int preset = g_OrderTable[type->runtimeTypeIndex].queue.load(std::memory_order_relaxed);
-        if (preset != kAwakeQueueNone)
-            return preset;
-    }
+    const int preset = GetTypeExecutionOrder(type).awakeQueue;
+    if (preset >= 0 && preset < kAwakeQueueNone)
+        return preset;
     if (DerivesFrom(type, "Transform"))
         return 2;
     if (TypeHostsManagedObject(type))
@@ -108,10 +98,7 @@ int32_t GetAwakeExecutionOrder(const Object& object)
     int32_t scriptOrder = 0;
     if (GetScriptHostHooks().getScriptExecutionOrder && GetScriptHostHooks().getScriptExecutionOrder(object, scriptOrder))
         return scriptOrder;
-    const RuntimeTypeRecord* type = object.GetTypeRecord();
-    if (!type || type->runtimeTypeIndex >= kMaxTypes)
-        return 0;
-    return g_OrderTable[type->runtimeTypeIndex].executionOrder.load(std::memory_order_relaxed);
+    return GetTypeExecutionOrder(object.GetTypeRecord()).order;
 }
 
 LoadedObjectAwakeQueue::LoadedObjectAwakeQueue(MemLabelId label)

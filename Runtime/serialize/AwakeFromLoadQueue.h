@@ -53,7 +53,8 @@ int AwakeQueueIndexForType(const RuntimeTypeRecord* type);
 // Presets queue numbers (and execution order 0) of the engine types that
 // need a fixed place; types this build lacks are ignored.
 void PresetAwakeQueues();
-// Per type: the queue (kAwakeQueueNone clears it) and the execution order.
+// Per type: the queue (kAwakeQueueNone clears it) and the execution order,
+// kept in the scripting layer's per-type execution-order table.
 void SetAwakeQueueForType(const RuntimeTypeRecord* type, int queue, int32_t executionOrder);
 // The execution order of an object: the order of the script it hosts (the
 // scripting layer's hook), else its type's order.

@@ -246,7 +246,7 @@ void SerializedFileWriter::AddObject(int64_t pathID, int typeIndex, const void* 
     m_Objects.push_back(std::move(record));
 }
 
-int SerializedFileWriter::AddObject(int64_t pathID, Object& object, uint32_t transferFlags)
+int SerializedFileWriter::AddObject(int64_t pathID, Object& object, uint32_t transferFlags, int16_t scriptIndex)
 {
     const RuntimeTypeRecord* record = object.GetTypeRecord();
     const int32_t classID = record ? record->persistentTypeID : -1;
@@ -254,10 +254,10 @@ int SerializedFileWriter::AddObject(int64_t pathID, Object& object, uint32_t tra
     GenerateObjectTypeTree(object, tree, transferFlags);
     int typeIndex = -1;
     for (size_t i = 0; i < m_Types.size(); ++i)
-        if (m_Types[i].classID == classID && m_Types[i].scriptIndex == -1 && !m_Types[i].stripped)
+        if (m_Types[i].classID == classID && m_Types[i].scriptIndex == scriptIndex && !m_Types[i].stripped)
             typeIndex = (int)i;
     if (typeIndex < 0)
-        typeIndex = AddType(classID, &tree);
+        typeIndex = AddType(classID, &tree, false, scriptIndex);
 
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     MemoryCacheWriter sink(bytes);

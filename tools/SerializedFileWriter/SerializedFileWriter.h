@@ -41,8 +41,10 @@ public:
     void AddObject(int64_t pathID, int typeIndex, const void* data, size_t size, int16_t scriptIndex = -2,
                    int stripped = -1);
     // Writes the object with the binary write visitor; its type entry (class
-    // id and generated tree) is found or added. Returns the type index.
-    int AddObject(int64_t pathID, Object& object, uint32_t transferFlags = 1);
+    // id and generated tree) is found or added. Returns the type index. A
+    // script host passes the index of its script reference: hosts of
+    // different scripts have type entries (and trees) of their own.
+    int AddObject(int64_t pathID, Object& object, uint32_t transferFlags = 1, int16_t scriptIndex = -1);
 
     // How references to an object are stored: file id (0 this file, n the
     // external file n-1) and path id. Objects added afterwards store their

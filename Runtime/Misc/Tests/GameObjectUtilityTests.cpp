@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/IAssetBundle.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ComponentRequirements.h"
 #include "Runtime/Misc/DestroyBatch.h"
@@ -51,6 +54,14 @@ UTILITY_TEST_COMPONENT(UtilNeedsXY, Vezoz::Component, 0, 920012)
 UTILITY_TEST_COMPONENT(UtilScript, Vezoz::Component, 0, 920013)
 UTILITY_TEST_COMPONENT(UtilNeedsScript, Vezoz::Component, 0, 920014)
 
+class UtilBundle : public NamedObject
+{
+    DECLARE_RUNTIME_TYPE(UtilBundle, NamedObject)
+public:
+    explicit UtilBundle(MemLabelId label) : NamedObject(label) {}
+};
+RUNTIME_TYPE_RECORD(UtilBundle, &NamedObject::s_TypeRecord, "UtilBundle", "", 920015, 0, 0);
+
 namespace
 {
     template<class T>
@@ -83,6 +94,7 @@ namespace
             Register<UtilNeedsXY>();
             Register<UtilScript>();
             Register<UtilNeedsScript>();
+            Register<UtilBundle>();
             GetTypeRegistry().InitializeAllTypes();
             GetTypeRegistry().CallStaticInitializers();
             GetMessageHandler().Initialize(Object::GetTypeStatic());
@@ -302,6 +314,45 @@ TEST_F(GameObjectUtilityTest, LargeHierarchyGoesInBatchesChildrenFirst)
     for (const auto& [id, pos] : position)
         EXPECT_EQ(FindObjectInRegistry(id), nullptr);
     EXPECT_TRUE(errors.empty());
+}
+
+namespace
+{
+    // The asset-bundle module as the object rules see it: one bundle type.
+    class FakeBundles final : public IAssetBundle
+    {
+    public:
+        const char* GetArchivePathPrefix() override { return "archive:/"; }
+        bool GetStreamedSceneFiles(const core::string&, core::string&, core::string&, core::string&) override { return false; }
+        void CollectDependencies(const StringVector&, dynamic_array<int32_t>&, int) override {}
+        void CollectLoadedBundleObjects(dynamic_array<int32_t>&) override {}
+        bool IsAssetBundleType(const RuntimeTypeRecord* type) override { return type == UtilBundle::GetTypeStatic(); }
+        bool CollectPreloadDataForPath(Object*, const core::string&, dynamic_array<int32_t>&) override { return false; }
+    };
+}
+
+TEST_F(GameObjectUtilityTest, AnAssetBundleIsNeverDestroyedDirectly)
+{
+    UtilBundle* bundle = CreateObjectOfType<UtilBundle>();
+    const InstanceID id = bundle->GetInstanceID();
+    // Without the module nothing is a bundle.
+    EXPECT_TRUE(CanDestroyObject(bundle, false));
+    FakeBundles bundles;
+    SetIAssetBundle(&bundles);
+    for (bool force : {false, true})
+    {
+        errors.clear();
+        EXPECT_FALSE(DestroyObjectHighLevel(bundle, force));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].message,
+                  "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an AssetBundle.");
+        EXPECT_EQ(errors[0].instanceID, id);
+        EXPECT_EQ(FindObjectInRegistry(id), bundle);
+    }
+    UtilA* other = CreateObjectOfType<UtilA>();
+    EXPECT_TRUE(DestroyObjectHighLevel(other, false)) << "other objects are still destroyed";
+    SetIAssetBundle(nullptr);
+    DestroySingleObject(bundle);
 }
 
 TEST_F(GameObjectUtilityTest, DestroyingAgainWhileBeingDestroyedIsRefused)

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Mono/Tests/MonoTestSupport.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -247,4 +248,25 @@ TEST(TypeExecutionOrder, DefaultsUntilSetAndOrdersObjectsByTheirType)
     DestroySingleObject(script);
     DestroyTypeExecutionOrderTable();
     EXPECT_FALSE(SetTypeExecutionOrder(MonoScript::GetTypeStatic(), 3, 1)) << "no table";
+}
+
+TEST(TypeExecutionOrder, IsTheTableTheLoaderSortsBy)
+{
+    CreateTypeExecutionOrderTable();
+    // What the loader sets, the scripting side reads, and the other way round.
+    SetAwakeQueueForType(TextAsset::GetTypeStatic(), 4, 25);
+    EXPECT_EQ(GetTypeExecutionOrder(TextAsset::GetTypeStatic()).awakeQueue, 4);
+    EXPECT_EQ(GetTypeExecutionOrder(TextAsset::GetTypeStatic()).order, 25);
+    ASSERT_TRUE(SetTypeExecutionOrder(MonoScript::GetTypeStatic(), 9, -5));
+    EXPECT_EQ(AwakeQueueIndexForType(MonoScript::GetTypeStatic()), 9);
+    MonoScript* script = CreateObjectOfType<MonoScript>();
+    EXPECT_EQ(GetAwakeExecutionOrder(*script), -5);
+    DestroySingleObject(script);
+    DestroyTypeExecutionOrderTable();
+
+    // A loader that presets queues before start-up made the table makes it.
+    SetAwakeQueueForType(TextAsset::GetTypeStatic(), 6, 0);
+    EXPECT_TRUE(HasTypeExecutionOrderTable());
+    EXPECT_EQ(AwakeQueueIndexForType(TextAsset::GetTypeStatic()), 6);
+    DestroyTypeExecutionOrderTable();
 }

@@ -18,8 +18,8 @@ namespace
 class FakeOperation : public PreloadManagerOperation
 {
 public:
-    FakeOperation(const char* name, std::vector<std::string>* log, std::mutex* logLock)
-        : m_Name(name), m_Log(log), m_LogLock(logLock)
+    FakeOperation(MemLabelId label, const char* name, std::vector<std::string>* log, std::mutex* logLock)
+        : PreloadManagerOperation(label), m_Name(name), m_Log(log), m_LogLock(logLock)
     {
     }
 
@@ -73,7 +73,7 @@ class PreloadManagerTest : public ::testing::Test
 protected:
     FakeOperation* Make(const char* name)
     {
-        FakeOperation* operation = new FakeOperation(name, &m_Log, &m_LogLock);
+        FakeOperation* operation = NewAsyncOperation<FakeOperation>(kMemTest, name, &m_Log, &m_LogLock);
         m_Operations.push_back(operation);
         return operation;
     }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "managed/engine/Debug.h"
+#include "managed/engine/Scripting/AttributeHelperEngine.h"
+
 namespace VezozEngine
 {
     namespace
@@ -175,6 +178,8 @@ namespace VezozEngine
     bool MonoBehaviour::get_useGUILayout() { return s_GetUseGUILayout(this); }
     void MonoBehaviour::set_useGUILayout(bool value) { s_SetUseGUILayout(this, value); }
 
+    void MonoBehaviour::print(mrt::Ref<mrt::Object> message) { Debug::Log(std::move(message)); }
+
     void MonoBehaviour::Bind(mrt::ClassBuilder<MonoBehaviour>& c)
     {
         c.Method("IsInvoking", static_cast<bool (MonoBehaviour::*)()>(&MonoBehaviour::IsInvoking));
@@ -244,5 +249,6 @@ namespace VezozEngine
         RegisterObjectClasses(coreModule);
         RegisterGameObjectClasses(coreModule);
         RegisterMonoBehaviourClasses(coreModule);
+        RegisterAttributeClasses(coreModule);
     }
 }

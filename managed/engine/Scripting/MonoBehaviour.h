@@ -92,6 +92,9 @@ namespace VezozEngine
         bool get_useGUILayout();
         void set_useGUILayout(bool value);
 
+        // A plain log message (Debug.Log).
+        static void print(mrt::Ref<mrt::Object> message);
+
         static void Bind(mrt::ClassBuilder<MonoBehaviour>& c);
 
     private:
@@ -130,6 +133,7 @@ namespace VezozEngine
 
     // Registers the classes above (after the GameObject classes).
     void RegisterMonoBehaviourClasses(mrt::Assembly& coreModule);
-    // Object, the game-object classes and the script classes, in order.
+    // Object, the game-object classes, the script classes and the class
+    // attributes with their helper, in order.
     void RegisterCoreModuleClasses(mrt::Assembly& coreModule);
 }

@@ -370,7 +370,7 @@ TEST_F(PersistentManagerTest, LoadOperationReadsOnTheLoadingThreadAndIntegratesO
     const InstanceID second = Track(manager.InstanceIDForPathAndLocalID(path, 2));
 
     PreloadManager preload;
-    LoadOperation* operation = new LoadOperation(kMemSerialization);
+    LoadOperation* operation = NewAsyncOperation<LoadOperation>(kMemSerialization);
     for (InstanceID id : {third, first, second})
         operation->GetObjectIDs().push_back(id);
     operation->SetIdsInFileOrder(false);

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/PreloadManager/AsyncOperation.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
 using VezozEngine::GameObject;
@@ -58,17 +59,17 @@ namespace
     };
 
     // The managed operation: its first field points at the native one.
-    class AsyncOperation final : public YieldInstruction
+    class ManagedAsyncOperation final : public YieldInstruction
     {
-        MRT_CLASS(AsyncOperation, YieldInstruction)
+        MRT_CLASS(ManagedAsyncOperation, YieldInstruction)
     public:
-        FakeOperation* m_Ptr = nullptr;
-        static void Bind(mrt::ClassBuilder<AsyncOperation>& c) { c.Field("m_Ptr", &AsyncOperation::m_Ptr); }
+        IAsyncOperationForCoroutines* m_Ptr = nullptr;
+        static void Bind(mrt::ClassBuilder<ManagedAsyncOperation>& c) { c.Field("m_Ptr", &ManagedAsyncOperation::m_Ptr); }
     };
 
     IAsyncOperationForCoroutines* NativeOperation(mrt::Object* managed)
     {
-        return static_cast<AsyncOperation*>(managed)->m_Ptr;
+        return static_cast<ManagedAsyncOperation*>(managed)->m_Ptr;
     }
 
     class Runner final : public VezozEngine::MonoBehaviour
@@ -133,7 +134,7 @@ namespace
             co_yield mrt::Ref<mrt::Object>(other);
             Note(tag);
         }
-        mrt::Enumerator WaitOperation(mrt::Ref<AsyncOperation> operation, const char* tag)
+        mrt::Enumerator WaitOperation(mrt::Ref<ManagedAsyncOperation> operation, const char* tag)
         {
             co_yield mrt::Ref<mrt::Object>(operation);
             Note(tag);
@@ -159,7 +160,7 @@ namespace
     {
         Registration()
         {
-            mrt::Registry::Get().FindAssembly("VezozEngine.CoreModule.dll")->Register<AsyncOperation>("VezozEngine", "AsyncOperation");
+            mrt::Registry::Get().FindAssembly("VezozEngine.CoreModule.dll")->Register<ManagedAsyncOperation>("VezozEngine", "AsyncOperation");
             mrt::Registry::Get().FindAssembly("Game.dll")->Register<Runner>("Game", "Runner");
             SetAsyncOperationFromManaged(&NativeOperation);
         }
@@ -343,7 +344,7 @@ TEST_F(Coroutines, OnlyOneCoroutineMayWaitForAnother)
 TEST_F(Coroutines, AsynchronousOperationsResumeOnCompletionAndOnlyOneMayYieldThem)
 {
     FakeOperation native;
-    mrt::Ref<AsyncOperation> operation = mrt::New<AsyncOperation>();
+    mrt::Ref<ManagedAsyncOperation> operation = mrt::New<ManagedAsyncOperation>();
     operation->m_Ptr = &native;
     runner->StartCoroutine(runner->WaitOperation(operation, "first"));
     runner->StartCoroutine(runner->WaitOperation(operation, "second"));
@@ -354,6 +355,30 @@ TEST_F(Coroutines, AsynchronousOperationsResumeOnCompletionAndOnlyOneMayYieldThe
     native.Complete();
     EXPECT_EQ(TakeCalls(), (Strings{"first"}));
     EXPECT_EQ(native.refs, 1) << "and gives it back when it ends";
+}
+
+TEST_F(Coroutines, AnEngineOperationResumesItsOwnerFoundByInstanceIdAndIsFreedByTheLastRelease)
+{
+    struct EngineOperation final : ::AsyncOperation
+    {
+        EngineOperation(MemLabelId label, bool* destroyed) : ::AsyncOperation(label), destroyed(destroyed) {}
+        ~EngineOperation() override { *destroyed = true; }
+        bool IsDone() const override { return done; }
+        bool done = false;
+        bool* destroyed;
+    };
+    bool destroyed = false;
+    EngineOperation* native = NewAsyncOperation<EngineOperation>(kMemTest, &destroyed);
+    mrt::Ref<ManagedAsyncOperation> operation = mrt::New<ManagedAsyncOperation>();
+    operation->m_Ptr = native;
+    runner->StartCoroutine(runner->WaitOperation(operation, "done"));
+    EXPECT_EQ(native->GetReferenceCount(), 2);
+    native->done = true;
+    native->InvokeCoroutine();
+    EXPECT_EQ(TakeCalls(), (Strings{"done"}));
+    EXPECT_EQ(native->GetReferenceCount(), 1) << "the finished coroutine gave its reference back";
+    ReleaseAsyncOperationFromManaged(native);
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(Coroutines, HandlesReleasedOnAnotherThreadAreFreedOnTheMainThread)

@@ -70,14 +70,72 @@ TEST_F(SceneOperations, LookupsByHandleNameAndIndex)
     EXPECT_FALSE(exception);
 }
 
-TEST_F(SceneOperations, SettingTheActiveSceneRefusesAnInvalidHandle)
+TEST_F(SceneOperations, SettingTheActiveSceneRefusesInvalidKeptAndUnloadedScenes)
 {
+    const int32_t kept = GetSceneManager().GetDontDestroyOnLoadScene()->GetHandle();
+    second->SetLoadingState(RuntimeScene::kLoading);
+    const int32_t before = SceneManagerGetActiveScene();
+    struct Case
+    {
+        int32_t handle;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, "SceneManager.SetActiveScene failed; invalid scene"},
+        {kept, "SceneManager.SetActiveScene failed; the internal DontDestroyOnLoad scene cannot be set active."},
+        {second->GetHandle(), "SceneManager.SetActiveScene failed; scene 'Assets/town' is not loaded and therefore cannot be set active"},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingExceptionPtr exception;
+        EXPECT_FALSE(SceneManagerSetActiveScene(c.handle, &exception));
+        ASSERT_TRUE(exception) << c.message;
+        EXPECT_EQ(exception->GetClass()->Name(), "ArgumentException");
+        EXPECT_EQ(mrt::ToUtf8(exception->GetMessage()), c.message);
+        EXPECT_EQ(SceneManagerGetActiveScene(), before) << "a refusal changes nothing";
+    }
     ScriptingExceptionPtr exception;
-    EXPECT_FALSE(SceneManagerSetActiveScene(0, &exception));
-    ASSERT_TRUE(exception);
-    EXPECT_EQ(mrt::ToUtf8(exception->GetMessage()), "SceneManager.SetActiveScene failed; invalid scene");
     EXPECT_TRUE(SceneManagerSetActiveScene(first->GetHandle(), &exception));
+    EXPECT_FALSE(exception);
     EXPECT_EQ(SceneManagerGetActiveScene(), first->GetHandle());
+}
+
+TEST_F(SceneOperations, LoadedMeansTheLoadedState)
+{
+    EXPECT_TRUE(SceneIsLoaded(first->GetHandle()));
+    EXPECT_FALSE(SceneIsLoaded(0));
+    for (RuntimeScene::LoadingState state : {RuntimeScene::kNotLoaded, RuntimeScene::kLoading})
+    {
+        first->SetLoadingState(state);
+        EXPECT_FALSE(SceneIsLoaded(first->GetHandle())) << state;
+        EXPECT_TRUE(SceneIsValid(first->GetHandle()));
+    }
+}
+
+TEST_F(SceneOperations, TheSceneKeptAcrossLoadsIsValidButNeitherListedNorFoundByName)
+{
+    RuntimeScene* kept = GetSceneManager().GetDontDestroyOnLoadScene();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(SceneIsValid(kept->GetHandle()));
+    for (size_t i = 0; i < GetSceneManager().GetSceneCount(); ++i)
+        EXPECT_NE(GetSceneManager().GetSceneAt(i), kept);
+    EXPECT_EQ(SceneManagerGetSceneByName(kept->GetName()), 0);
+    EXPECT_EQ(SceneManagerGetSceneByName("dontdestroyonload"), 0);
+}
+
+TEST_F(SceneOperations, DontDestroyOnLoadMovesARootToTheKeptScene)
+{
+    mrt::Ref<ManagedGameObject> root = NewGameObject("Keeper");
+    ::GameObject* native = static_cast<::GameObject*>(root->GetCachedPtr());
+    Transform* t = native->QueryTransform();
+    RemoveTransformFromSceneRoots(*t);
+    AddTransformToSceneRoots(first, *t);
+    RuntimeScene* kept = GetSceneManager().GetDontDestroyOnLoadScene();
+    GetSceneManager().DontDestroyOnLoad(*native);
+    EXPECT_EQ(t->GetScene(), kept);
+    EXPECT_EQ(SceneGetRootCount(first->GetHandle()), 0);
+    EXPECT_EQ(SceneGetRootCount(kept->GetHandle()), 1);
+    RemoveTransformFromSceneRoots(*t);
 }
 
 TEST_F(SceneOperations, RootGameObjectsFillTheCallersList)
