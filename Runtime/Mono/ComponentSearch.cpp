@@ -111,16 +111,6 @@ namespace
         return false;
     }
 
-    ScriptingClassPtr CoreComponentClass()
-    {
-        mrt::Registry* domain = ScriptingDomainGet();
-        for (const char* assembly : {"VezozEngine.CoreModule.dll", "VezozEngine.dll"})
-            if (mrt::Assembly* image = domain ? domain->FindAssembly(assembly) : nullptr)
-                if (ScriptingClassPtr klass = ScriptingClassFromName(image, "VezozEngine", "Component"))
-                    return klass;
-        return nullptr;
-    }
-
     ScriptingArrayPtr NewWrapperArray(ScriptingClassPtr elementClass, const dynamic_array<Object*>& objects)
     {
         ScriptingArrayPtr array = ScriptingArrayNew(elementClass, sizeof(void*), (int32_t)objects.size());
@@ -177,7 +167,7 @@ ScriptingObjectPtr SearchComponents(const ComponentSearchRequest& request, Scrip
     if (request.single)
         return found.empty() ? ScriptingObjectPtr() : ScriptingWrapperForObject(found[0]);
 
-    ScriptingClassPtr elementClass = request.typedArray ? klass : CoreComponentClass();
+    ScriptingClassPtr elementClass = request.typedArray ? klass : FindCoreModuleClass("Component");
     dynamic_array<Object*> objects(kMemTempAlloc);
     for (Vezoz::Component* c : found)
         objects.push_back(c);

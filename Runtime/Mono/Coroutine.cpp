@@ -34,19 +34,9 @@ namespace
     Mutex s_PendingMutex;
     std::vector<Coroutine*>* s_Pending = nullptr;
 
-    ScriptingClassPtr CoreClass(const char* name)
-    {
-        mrt::Registry* domain = ScriptingDomainGet();
-        for (const char* assembly : {"VezozEngine.CoreModule.dll", "VezozEngine.dll"})
-            if (mrt::Assembly* image = domain ? domain->FindAssembly(assembly) : nullptr)
-                if (ScriptingClassPtr klass = ScriptingClassFromName(image, "VezozEngine", name))
-                    return klass;
-        return nullptr;
-    }
-
     bool IsOfClass(const ScriptingObjectPtr& object, const char* className)
     {
-        ScriptingClassPtr klass = CoreClass(className);
+        ScriptingClassPtr klass = FindCoreModuleClass(className);
         return klass != nullptr && ScriptingClassIsSubclassOf(object->GetClass(), klass);
     }
 
@@ -205,7 +195,7 @@ Coroutine* CreateCoroutine(MonoBehaviour& behaviour, const ScriptingObjectPtr& e
 bool Coroutine::Run(Coroutine* coroutine, bool* hadException)
 {
     ++coroutine->refCount;
-    ScriptingClassPtr setup = CoreClass("SetupCoroutine");
+    ScriptingClassPtr setup = FindCoreModuleClass("SetupCoroutine");
     ScriptingMethodPtr invokeMoveNext = setup ? ScriptingFindMethodByName(setup, "InvokeMoveNext", 2) : nullptr;
     bool result = false;
     ScriptingExceptionPtr exception;
@@ -491,7 +481,7 @@ ScriptingObjectPtr WrapCoroutine(Coroutine* coroutine)
 {
     if (coroutine == nullptr)
         return nullptr;
-    ScriptingClassPtr klass = CoreClass("Coroutine");
+    ScriptingClassPtr klass = FindCoreModuleClass("Coroutine");
     ScriptingObjectPtr managed = klass ? ScriptingObjectNew(klass) : ScriptingObjectPtr();
     if (!managed)
         return nullptr;

@@ -45,16 +45,6 @@ namespace
 
     const MonoBehaviourRenderHooks* s_RenderHooks = nullptr;
 
-    ScriptingClassPtr CoreClass(const char* name)
-    {
-        mrt::Registry* domain = ScriptingDomainGet();
-        for (const char* assembly : {"VezozEngine.CoreModule.dll", "VezozEngine.dll"})
-            if (mrt::Assembly* image = domain ? domain->FindAssembly(assembly) : nullptr)
-                if (ScriptingClassPtr klass = ScriptingClassFromName(image, "VezozEngine", name))
-                    return klass;
-        return nullptr;
-    }
-
     bool ReturnsEnumerator(ScriptingMethodPtr method)
     {
         ScriptingTypePtr ret = method ? ScriptingMethodGetReturnType(method) : nullptr;
@@ -297,7 +287,7 @@ ScriptingObjectPtr MonoBehaviour::CallMethodWithArgument(ScriptingMethodPtr meth
         return invocation.Invoke(slot);
 
     // Conversions the engine does not make itself go through reflection.
-    ScriptingClassPtr setup = CoreClass("SetupCoroutine");
+    ScriptingClassPtr setup = FindCoreModuleClass("SetupCoroutine");
     ScriptingMethodPtr invokeMember = setup ? ScriptingFindMethodByName(setup, "InvokeMember", 3) : nullptr;
     if (invokeMember == nullptr)
         return nullptr;
@@ -596,11 +586,11 @@ void MonoBehaviour::RegisterImageEffect()
     Object* camera = s_RenderHooks->findCamera(*gameObject);
     if (camera == nullptr || s_RenderHooks->addImageFilter == nullptr)
         return;
-    const bool toLDR = ScriptingMethodHasAttribute(method, CoreClass("ImageEffectTransformsToLDR"));
+    const bool toLDR = ScriptingMethodHasAttribute(method, FindCoreModuleClass("ImageEffectTransformsToLDR"));
     int placement = 1;
-    if (ScriptingMethodHasAttribute(method, CoreClass("ImageEffectOpaque")))
+    if (ScriptingMethodHasAttribute(method, FindCoreModuleClass("ImageEffectOpaque")))
         placement = 0;
-    else if (ScriptingMethodHasAttribute(method, CoreClass("ImageEffectAfterScale")))
+    else if (ScriptingMethodHasAttribute(method, FindCoreModuleClass("ImageEffectAfterScale")))
         placement = 2;
     s_RenderHooks->addImageFilter(*camera, *this, toLDR, placement);
 }

@@ -193,16 +193,6 @@ namespace
         {"OnDidApplyAnimationProperties", false, false, nullptr},
     };
 
-    ScriptingClassPtr FindCoreModuleClass(const char* name)
-    {
-        mrt::Registry* domain = ScriptingDomainGet();
-        for (const char* assembly : {"VezozEngine.CoreModule.dll", "VezozEngine.dll"})
-            if (mrt::Assembly* image = domain ? domain->FindAssembly(assembly) : nullptr)
-                if (ScriptingClassPtr klass = ScriptingClassFromName(image, "VezozEngine", name))
-                    return klass;
-        return nullptr;
-    }
-
     ScriptingMethodPtr ValidateOnRenderImage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* context)
     {
         ScriptingClassPtr renderTexture = FindCoreModuleClass("RenderTexture");

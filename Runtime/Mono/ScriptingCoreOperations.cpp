@@ -24,19 +24,6 @@
 
 namespace
 {
-    ScriptingClassPtr CoreClass(const char* name)
-    {
-        mrt::Registry* domain = ScriptingDomainGet();
-        for (const char* assembly : {"VezozEngine.CoreModule.dll", "VezozEngine.dll"})
-            if (mrt::Assembly* image = domain ? domain->FindAssembly(assembly) : nullptr)
-                if (ScriptingClassPtr klass = ScriptingClassFromName(image, "VezozEngine", name))
-                    return klass;
-        return nullptr;
-    }
-}
-
-namespace
-{
     void (*s_RegisterStaticModules)() = &RegisterStaticModules;
 }
 
@@ -70,7 +57,7 @@ ScriptingObjectPtr AddComponentWithType(GameObject& gameObject, mrt::Object* sys
         WarningStringWithInstanceID("AddComponent asking for invalid type", gameObject.GetInstanceID());
         return nullptr;
     }
-    ScriptingClassPtr monoBehaviour = CoreClass("MonoBehaviour");
+    ScriptingClassPtr monoBehaviour = FindCoreModuleClass("MonoBehaviour");
     if (klass == monoBehaviour)
     {
         ErrorStringWithInstanceID("AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and add it instead.",
