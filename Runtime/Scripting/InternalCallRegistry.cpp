@@ -1,14 +1,13 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 
-#include "Runtime/Scripting/ScriptingBindings.h"
-#include "Runtime/BaseClasses/BehaviourBindings.h"
-#include "Runtime/GameCode/CloneObjectBindings.h"
-#include "Runtime/Mono/CoreScriptingBindings.h"
-#include "Runtime/Transform/TransformBindings.h"
-
 #include <atomic>
 
 #include "Runtime/Utilities/RuntimeInitialize.h"
+
+// The bindings of every list of the core module; each is defined by the unit
+// of the engine area it belongs to.
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/CoreModule.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
 
 namespace
 {
@@ -83,28 +82,14 @@ void CleanupIcallHooks()
     s_Hooks = nullptr;
 }
 
-// The binding units' registration functions, in the order of their managed
-// classes. Each calls RegisterIcall once per binding.
-static void (*const kBindingRegistrations[])() = {
-    &RegisterObjectOffsetBinding,
-    &RegisterObjectBindings,
-    &RegisterGameObjectBindings,
-    &RegisterBehaviourBindings,
-    &RegisterMonoBehaviourBindings,
-    &RegisterCloneObjectBindings,
-    &RegisterTransformBindings,
-    &RegisterServiceBindings,
-    nullptr, // end of list
-};
-
 void RegisterAllInternalCalls()
 {
     static std::atomic<bool> s_Done{false};
     if (s_Done.exchange(true))
         return;
-    for (auto registration : kBindingRegistrations)
-        if (registration != nullptr)
-            registration();
+    // One RegisterIcall per entry of the core module's lists, class by class.
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/CoreModule.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 }
 
 ScriptingClassProxyRegistry& GetScriptingClassProxyRegistry()
