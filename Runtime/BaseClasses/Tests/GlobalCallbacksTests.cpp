@@ -5,11 +5,15 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Application/EngineStartup.h"
 #include "Runtime/BaseClasses/CoreModuleRegistration.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
+
+// Tests that look at the lists and slots of a bare process stop the running
+// engine first (its modules and managers fill them).
 
 namespace
 {
@@ -26,6 +30,7 @@ namespace
 
 TEST(GlobalCallbacks, ListsStartEmptyAndAreAddressedByPosition)
 {
+    StopEngine();
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     for (size_t i = 0; i < kGlobalCallbackCount; ++i)
     {
@@ -74,6 +79,7 @@ TEST(GlobalCallbacks, RegisteringWhileAnotherThreadInvokesIsSafe)
 
 TEST(ModuleInterfaceSlots, EmptyUntilAModuleStoresItsInterface)
 {
+    StopEngine();
     EXPECT_EQ(GetIMGUIModule(), nullptr);
     EXPECT_EQ(GetIPhysics(), nullptr);
     EXPECT_EQ(GetTextRenderingModule(), nullptr);
@@ -142,6 +148,7 @@ TEST(PlayerLoopTypes, TableFollowsThePhaseOrder)
 
 TEST(CoreModule, LifecycleListsSetAndClearTheFlag)
 {
+    StopEngine();
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t descriptors = lists.moduleDescriptors.size();
     RegisterCoreModule();
