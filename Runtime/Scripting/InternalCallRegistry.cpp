@@ -43,7 +43,7 @@ namespace
     {
         ProxyRegistryNodeRegistration()
         {
-            RegisterInitCleanupNode(&s_ProxyRegistryNode, &CreateProxyRegistry, &DestroyProxyRegistry, -1, nullptr);
+            RegisterInitCleanupNode(&s_ProxyRegistryNode, &CreateProxyRegistry, &DestroyProxyRegistry, kInitOrderSharedTable, nullptr);
         }
     } s_ProxyRegistryNodeRegistration;
 
