@@ -50,7 +50,7 @@ public:
 };
 } // namespace
 
-RUNTIME_TYPE_RECORD(BenchAsset, &EditorExtension::s_TypeRecord, "BenchAsset", "", kBenchClassID, 0, 0);
+RUNTIME_TYPE_RECORD(BenchAsset, &EditorExtension::s_TypeRecord, "BenchAsset", "", kBenchClassID, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 void BenchAsset::TransferBinaryWrite(BinaryWriteVisitor& transfer) { Transfer(transfer); }
 void BenchAsset::TransferBinaryRead(BinaryReadVisitor& transfer) { Transfer(transfer); }
 void BenchAsset::TransferRemapPPtrs(PPtrRemapVisitor&) {}

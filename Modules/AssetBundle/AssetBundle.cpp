@@ -27,7 +27,7 @@ namespace
     }
 }
 
-RUNTIME_TYPE_RECORD(AssetBundle, &NamedObject::s_TypeRecord, "AssetBundle", "", AssetBundle::kPersistentTypeID, 0, 0);
+RUNTIME_TYPE_RECORD(AssetBundle, &NamedObject::s_TypeRecord, "AssetBundle", "", AssetBundle::kPersistentTypeID, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 AssetBundle::AssetBundle(MemLabelId label)
     : NamedObject(label), m_RuntimeCompatibility(0), m_PreloadTable(label), m_IsStreamedSceneAssetBundle(false),

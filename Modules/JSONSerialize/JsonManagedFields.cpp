@@ -378,16 +378,11 @@ void JsonSerializeModuleRegistration()
     RegisterModuleLifecycle(s_ModuleDescriptor, &JsonSerializeModuleRegistered, &JsonSerializeModuleInitialize, &JsonSerializeModuleCleanup);
 }
 
-namespace
-{
-    constexpr size_t kAssembliesLoadedList = 28;
-}
-
 void JsonSerializeModuleInitialize()
 {
     if (s_ModuleInitialized.exchange(true))
         return;
-    GetGlobalCallbacks().Get<kAssembliesLoadedList>().Register(&RegisterJsonManagedHandlers);
+    GetGlobalCallbacks().Get<kGlobalCallbackDidLoadManagedAssemblies>().Register(&RegisterJsonManagedHandlers);
     RegisterManagedCommandListBuilder(&AddJsonCommandLists);
     RegisterJsonUtilityBindings();
 }
@@ -396,7 +391,7 @@ void JsonSerializeModuleCleanup()
 {
     if (!s_ModuleInitialized.exchange(false))
         return;
-    GetGlobalCallbacks().Get<kAssembliesLoadedList>().Unregister(&RegisterJsonManagedHandlers);
+    GetGlobalCallbacks().Get<kGlobalCallbackDidLoadManagedAssemblies>().Unregister(&RegisterJsonManagedHandlers);
     UnregisterManagedCommandListBuilder(&AddJsonCommandLists);
 }
 

@@ -6,7 +6,7 @@
 // native values and engine classes with a Transfer function go through their
 // own transfer (ToJsonNative / FromJsonNative).
 //
-// Every pass carries transfer flag 0x4000, reading and writing alike.
+// Every pass carries kJsonUtilityTransfer, reading and writing alike.
 
 #include <cstdint>
 #include <new>

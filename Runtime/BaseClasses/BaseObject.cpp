@@ -19,7 +19,7 @@ RuntimeTypeRecord Object::s_TypeRecord = {
     nullptr, nullptr, "Object", "", "undefined", 0, (int32_t)sizeof(Object),
     RuntimeTypeRecord::kUndefinedRuntimeTypeIndex, 0, 1, 0, 0, 0, nullptr, 0};
 
-RUNTIME_TYPE_RECORD(EditorExtension, &Object::s_TypeRecord, "EditorExtension", "", 18, 1, 0);
+RUNTIME_TYPE_RECORD(EditorExtension, &Object::s_TypeRecord, "EditorExtension", "", 18, kRuntimeTypeAbstract, kRuntimeTypeNotSealed);
 
 namespace
 {
@@ -58,7 +58,7 @@ namespace
         {
             RegisterInitCleanupNode(
                 &s_RegistryNode, [](void*) { InitializeObjectRegistry(); }, [](void*) { CleanupObjectRegistry(); },
-                -100, nullptr);
+                kInitOrderObjectRegistry, nullptr);
         }
     } s_RegistryNodeRegistrar;
 

@@ -8,7 +8,7 @@
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
-RUNTIME_TYPE_RECORD(Behaviour, &Vezoz::Component::s_TypeRecord, "Behaviour", "", 8, 1, 0);
+RUNTIME_TYPE_RECORD(Behaviour, &Vezoz::Component::s_TypeRecord, "Behaviour", "", 8, kRuntimeTypeAbstract, kRuntimeTypeNotSealed);
 
 IMPLEMENT_OBJECT_SERIALIZE(Behaviour)
 

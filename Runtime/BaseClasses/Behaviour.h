@@ -38,7 +38,7 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
-        transfer.Transfer(m_Enabled, "m_Enabled", 0x101);
+        transfer.Transfer(m_Enabled, "m_Enabled", kFieldMetaTruthValue | kFieldMetaRecorded);
         transfer.Align();
     }
 

@@ -5,7 +5,7 @@
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 #include "Runtime/Utilities/StringFormat.h"
 
-RUNTIME_TYPE_RECORD(Vezoz::Component, &EditorExtension::s_TypeRecord, "Component", "Vezoz", 2, 0, 0);
+RUNTIME_TYPE_RECORD(Vezoz::Component, &EditorExtension::s_TypeRecord, "Component", "Vezoz", 2, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 namespace Vezoz
 {

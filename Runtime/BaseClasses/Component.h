@@ -52,7 +52,7 @@ public:
         if (transfer.GetFlags() & kIgnoreObjectLinks)
             return;
         PPtr<GameObject> reference(GameObjectIDOf(m_GameObject));
-        transfer.Transfer(reference, "m_GameObject", 65);
+        transfer.Transfer(reference, "m_GameObject", kOwnedReferenceMetaFlags);
         if (transfer.IsReading() || TransferFunction::IsRemapPPtrTransfer())
             m_GameObject = ResolveGameObject(reference.GetInstanceID(), transfer.IsReading() ? transfer.GetFlags() : 0);
     }

@@ -11,7 +11,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringFormat.h"
 
-RUNTIME_TYPE_RECORD(GameObject, &EditorExtension::s_TypeRecord, "GameObject", "", 1, 0, 0);
+RUNTIME_TYPE_RECORD(GameObject, &EditorExtension::s_TypeRecord, "GameObject", "", 1, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 IMPLEMENT_OBJECT_SERIALIZE(GameObject)
 

@@ -194,7 +194,7 @@ void GameObject::Transfer(TransferFunction& transfer)
         // Older files pair each component with its class id; every component
         // that resolves is appended, whatever the transfer options.
         dynamic_array<ComponentPairOldLayout> references(kMemTempAlloc);
-        if (transfer.Transfer(references, "m_Component", 65))
+        if (transfer.Transfer(references, "m_Component", kOwnedReferenceMetaFlags))
             for (const ComponentPairOldLayout& reference : references)
                 if (Vezoz::Component* component = ResolveComponent(reference.second.GetInstanceID(), transfer.GetFlags()))
                     m_Component.push_back(MakeComponentPair(component));
@@ -208,7 +208,7 @@ void GameObject::Transfer(TransferFunction& transfer)
             for (const ComponentPair& pair : m_Component)
                 references.push_back(ComponentPairReference{PPtr<Vezoz::Component>(ObjectIDOfComponent(pair.component))});
         }
-        const bool found = transfer.Transfer(references, "m_Component", 65);
+        const bool found = transfer.Transfer(references, "m_Component", kOwnedReferenceMetaFlags);
         if ((transfer.IsReading() && found) || TransferFunction::IsRemapPPtrTransfer())
         {
             m_Component.resize_uninitialized(references.size());

@@ -23,8 +23,10 @@ enum GlobalCallbackPosition
     kGlobalCallbackInitializingEngineGraphics = 19,
     kGlobalCallbackInitializedEngineGraphics = 20,
     kGlobalCallbackBeforeDomainUnload = 26,
-    // 27: cached data about managed types is stale; named by the scripting
-    // layer (kGlobalCallbackManagedTypeDataChanged).
+    // Cached data about managed types is stale.
+    kGlobalCallbackManagedTypeDataChanged = 27,
+    // The managed assemblies have loaded (fired by the script manager).
+    kGlobalCallbackDidLoadManagedAssemblies = 28,
     kGlobalCallbackExitPlayMode = 43,
     // One list per renderer type: first + the renderer's type number.
     kGlobalCallbackFirstRendererType = 48,

@@ -34,7 +34,7 @@ namespace
     InitCleanupNode s_MessageListNode;
     struct MessageListNodeRegistrar
     {
-        MessageListNodeRegistrar() { RegisterInitCleanupNode(&s_MessageListNode, CreateMessageList, DestroyMessageList, -1, nullptr); }
+        MessageListNodeRegistrar() { RegisterInitCleanupNode(&s_MessageListNode, CreateMessageList, DestroyMessageList, kInitOrderSharedTable, nullptr); }
     } s_MessageListNodeRegistrar;
 
     void AddIdentifierToList(void* userData)
@@ -103,7 +103,7 @@ MessageIdentifier::MessageIdentifier(const char* name, int32_t options_, const R
     , parameterClassName(nullptr)
 {
     if (listed)
-        RegisterInitCleanupNode(&initNode, AddIdentifierToList, nullptr, 0, this);
+        RegisterInitCleanupNode(&initNode, AddIdentifierToList, nullptr, kInitOrderDefault, this);
 }
 
 MessageIdentifier::MessageIdentifier(const char* name, int32_t options_, MessageParameterClass parameterClass,

@@ -4,7 +4,7 @@
 
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
-RUNTIME_TYPE_RECORD(NamedObject, &EditorExtension::s_TypeRecord, "NamedObject", "", 130, 1, 0);
+RUNTIME_TYPE_RECORD(NamedObject, &EditorExtension::s_TypeRecord, "NamedObject", "", 130, kRuntimeTypeAbstract, kRuntimeTypeNotSealed);
 
 IMPLEMENT_OBJECT_SERIALIZE(NamedObject)
 

@@ -204,6 +204,18 @@ public:                                                                         
     const RuntimeTypeRecord* GetTypeRecord() const override { return &s_TypeRecord; }   \
     static const char* GetClassStringStatic() { return #ClassName; }
 
+// The abstract and sealed arguments of RUNTIME_TYPE_RECORD.
+enum RuntimeTypeAbstractness : uint8_t
+{
+    kRuntimeTypeConcrete = 0,
+    kRuntimeTypeAbstract = 1,
+};
+enum RuntimeTypeSealing : uint8_t
+{
+    kRuntimeTypeNotSealed = 0,
+    kRuntimeTypeSealed = 1,
+};
+
 // The record of a class in its source unit.
 #define RUNTIME_TYPE_RECORD(QualifiedClass, BaseRecordPointer, NameText, NamespaceText, PersistentID, Abstract, Sealed) \
     RuntimeTypeRecord QualifiedClass::s_TypeRecord = {                                                                  \

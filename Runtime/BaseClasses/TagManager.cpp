@@ -3,7 +3,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
-RUNTIME_TYPE_RECORD(TagManager, &GlobalGameManager::s_TypeRecord, "TagManager", "", 78, 0, 1);
+RUNTIME_TYPE_RECORD(TagManager, &GlobalGameManager::s_TypeRecord, "TagManager", "", 78, kRuntimeTypeConcrete, kRuntimeTypeSealed);
 
 IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 

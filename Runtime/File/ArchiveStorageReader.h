@@ -14,7 +14,7 @@
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/CoreString.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 class MemoryFile;
 

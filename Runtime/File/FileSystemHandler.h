@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Runtime/Utilities/CoreString.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 class FileEntryData;
 

@@ -9,7 +9,7 @@
 
 #include "Runtime/File/IFile.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 class MemoryFileData
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
-RUNTIME_TYPE_RECORD(DelayedCallManager, &GlobalGameManager::s_TypeRecord, "DelayedCallManager", "", 98, 0, 0);
+RUNTIME_TYPE_RECORD(DelayedCallManager, &GlobalGameManager::s_TypeRecord, "DelayedCallManager", "", 98, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 DelayedCallManager::DelayedCallManager(MemLabelId label)
     : GlobalGameManager(label), m_Calls(), m_NextToVisit(m_Calls.end()), m_PassCounter(0)

@@ -15,7 +15,7 @@
 #include "Runtime/Math/EulerConversion.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 // Bits of a key's weightedMode.
 enum WeightedMode

@@ -126,24 +126,24 @@ bool CheckScriptCanBeAdded(Object* script, core::string* error)
         SetError(error, "Can't add script behaviour because the script couldn't be found.");
         return false;
     }
-    const int32_t status = s_ScriptHooks.getScriptClassStatus ? s_ScriptHooks.getScriptClassStatus(*script) : 0;
+    const int32_t status = s_ScriptHooks.getScriptClassStatus ? s_ScriptHooks.getScriptClassStatus(*script) : kScriptClassUsable;
     const char* name = script->GetName();
     switch (status)
     {
-        case 0: return true;
-        case -1:
+        case kScriptClassUsable: return true;
+        case kScriptClassNotCompiled:
             SetError(error, FormatString("Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.", name));
             return false;
-        case -3:
+        case kScriptClassNameMismatch:
             SetError(error, FormatString("Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!", name));
             return false;
-        case -4:
+        case kScriptClassIsAbstract:
             SetError(error, FormatString("Can't add script behaviour %s. The script class can't be abstract!", name));
             return false;
-        case -5:
+        case kScriptClassIsInterface:
             SetError(error, FormatString("Can't add script behaviour %s. The script can't be an interface!", name));
             return false;
-        case -6:
+        case kScriptClassIsGeneric:
             SetError(error, FormatString("Can't add script behaviour %s. Generic MonoBehaviours are not supported!", name));
             return false;
         default:

@@ -11,6 +11,19 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+// The class status of a script asset, as the component rules read it.
+enum ScriptClassStatus : int32_t
+{
+    kScriptClassUsable = 0,
+    kScriptClassNotCompiled = -1,
+    kScriptClassNameMismatch = -3,
+    kScriptClassIsAbstract = -4,
+    kScriptClassIsInterface = -5,
+    kScriptClassIsGeneric = -6,
+    // Any other value: the class is not a script behaviour.
+    kScriptClassNotBehaviour = 1,
+};
+
 struct ScriptComponentHooks
 {
     // The native type that carries scripts (every type derived from it does);
@@ -28,8 +41,7 @@ struct ScriptComponentHooks
     Object* (*findScriptForClass)(ScriptingClassPtr klass) = nullptr;
     Object* (*findScriptByClassName)(const char* className) = nullptr;
     // The class, the stored class name and the class status of a script
-    // asset (0 usable, -1 not compiled, -3 name mismatch, -4 abstract,
-    // -5 interface, -6 generic, other: not a script behaviour).
+    // asset (a ScriptClassStatus).
     ScriptingClassPtr (*getScriptClass)(Object& script) = nullptr;
     const char* (*getScriptClassName)(Object& script) = nullptr;
     int32_t (*getScriptClassStatus)(Object& script) = nullptr;

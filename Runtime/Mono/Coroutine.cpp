@@ -471,8 +471,7 @@ size_t GetPendingCoroutineReleaseCount()
 
 Coroutine* StartCoroutineFromReturnedValue(MonoBehaviour& behaviour, ScriptingMethodPtr method, const ScriptingObjectPtr& returned)
 {
-    ScriptingTypePtr ret = method ? ScriptingMethodGetReturnType(method) : nullptr;
-    if (!returned || ret == nullptr || ScriptingTypeGetName(ret) != "System.Collections.IEnumerator")
+    if (!returned || !ScriptingMethodReturnsEnumerator(method))
         return nullptr;
     return CreateCoroutine(behaviour, returned, method, nullptr);
 }

@@ -149,7 +149,8 @@ bool ManagedMonoBehaviourRef::CanInstantiate(MonoScript* script, ScriptingClassP
         ErrorString(FormatString("Can not create instance of abstract class '%s'.", name));
         return false;
     }
-    if (code == 0 || code == 1 || code == 2)
+    if (code == kScriptTypeMonoBehaviourDerived || code == kScriptTypeScriptableObjectDerived ||
+        code == kScriptTypeEditorScriptableObjectDerived)
         return true;
     ErrorString(FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name));
     return false;
@@ -157,7 +158,8 @@ bool ManagedMonoBehaviourRef::CanInstantiate(MonoScript* script, ScriptingClassP
 
 bool ManagedMonoBehaviourRef::IsScriptTypeSupported(Object&, int32_t scriptType)
 {
-    return scriptType == 0 || scriptType == 1 || scriptType == 2;
+    return scriptType == kScriptTypeMonoBehaviourDerived || scriptType == kScriptTypeScriptableObjectDerived ||
+           scriptType == kScriptTypeEditorScriptableObjectDerived;
 }
 
 void ManagedMonoBehaviourRef::SetScriptCache(MonoScriptCache* cache)

@@ -45,12 +45,6 @@ namespace
 
     const MonoBehaviourRenderHooks* s_RenderHooks = nullptr;
 
-    bool ReturnsEnumerator(ScriptingMethodPtr method)
-    {
-        ScriptingTypePtr ret = method ? ScriptingMethodGetReturnType(method) : nullptr;
-        return ret != nullptr && ScriptingTypeGetName(ret) == "System.Collections.IEnumerator";
-    }
-
     // Liveness through the instance alone: a call that destroyed the behaviour
     // leaves its instance without a native object, and the behaviour itself
     // must not be touched any more.
@@ -127,7 +121,7 @@ namespace
     }
 }
 
-RUNTIME_TYPE_RECORD(MonoBehaviour, &Behaviour::s_TypeRecord, "MonoBehaviour", "", 114, 0, 0);
+RUNTIME_TYPE_RECORD(MonoBehaviour, &Behaviour::s_TypeRecord, "MonoBehaviour", "", 114, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 void SetMonoBehaviourRenderHooks(const MonoBehaviourRenderHooks* hooks)
 {
@@ -311,7 +305,7 @@ Coroutine* MonoBehaviour::CallMethodAndStart(ScriptingMethodPtr method, const Sc
         LogScriptingException(exception, contextID, nullptr);
         return nullptr;
     }
-    if (result && ReturnsEnumerator(method) && Alive(instance))
+    if (result && ScriptingMethodReturnsEnumerator(method) && Alive(instance))
         return StartCoroutineFromReturnedValue(*this, method, result);
     return nullptr;
 }
@@ -774,7 +768,7 @@ void MonoBehaviour::HandleNativeMessage(int messageIndex, MessageData& data)
     const ScriptingObjectPtr instance = GetInstance();
     ScriptingExceptionPtr exception;
     ScriptingObjectPtr result = invocation.Invoke(&exception);
-    if (!exception && result && ReturnsEnumerator(method) && Alive(instance))
+    if (!exception && result && ScriptingMethodReturnsEnumerator(method) && Alive(instance))
         StartCoroutineFromReturnedValue(*this, method, result);
 }
 
@@ -797,7 +791,7 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     m_Reference.Transfer(*this, transfer, true);
-    transfer.Transfer(m_Name, "m_Name", 0x80001);
+    transfer.Transfer(m_Name, "m_Name", kNameFieldMetaFlags);
     transfer.Align();
     m_Reference.Transfer(*this, transfer, false);
 }
@@ -843,17 +837,17 @@ namespace
             MonoScript* s = AsScript(script);
             const MonoScriptCache* cache = s ? s->GetScriptCache() : nullptr;
             if (cache == nullptr)
-                return -1;
+                return kScriptClassNotCompiled;
             switch (cache->scriptType)
             {
-                case kScriptTypeMonoBehaviourDerived: return 0;
+                case kScriptTypeMonoBehaviourDerived: return kScriptClassUsable;
                 case kScriptTypeClassMissing:
-                case kScriptTypeClassNotFound: return -3;
-                case kScriptTypeClassIsAbstract: return -4;
-                case kScriptTypeClassIsInterface: return -5;
-                case kScriptTypeClassIsGeneric: return -6;
-                case kScriptTypeNotInitialized: return -1;
-                default: return 1;
+                case kScriptTypeClassNotFound: return kScriptClassNameMismatch;
+                case kScriptTypeClassIsAbstract: return kScriptClassIsAbstract;
+                case kScriptTypeClassIsInterface: return kScriptClassIsInterface;
+                case kScriptTypeClassIsGeneric: return kScriptClassIsGeneric;
+                case kScriptTypeNotInitialized: return kScriptClassNotCompiled;
+                default: return kScriptClassNotBehaviour;
             }
         };
         hooks.setScript = [](Vezoz::Component& component, Object* script, ScriptingClassPtr klass) {

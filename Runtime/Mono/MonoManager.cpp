@@ -16,12 +16,13 @@
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
-RUNTIME_TYPE_RECORD(ScriptingManager, &GlobalGameManager::s_TypeRecord, "ScriptingManager", "", 0x7FFF0105, 1, 0);
-RUNTIME_TYPE_RECORD(MonoManager, &ScriptingManager::s_TypeRecord, "MonoManager", "", 116, 0, 1);
+RUNTIME_TYPE_RECORD(ScriptingManager, &GlobalGameManager::s_TypeRecord, "ScriptingManager", "", 0x7FFF0105, kRuntimeTypeAbstract, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(MonoManager, &ScriptingManager::s_TypeRecord, "MonoManager", "", 116, kRuntimeTypeConcrete, kRuntimeTypeSealed);
 IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
 ScriptingManager::ScriptingManager(MemLabelId label) : GlobalGameManager(label), m_CommonClasses(), m_AssemblyTypes(kMemDynamicArray)
@@ -114,8 +115,26 @@ bool ScriptingManager::HasLoadedAssemblies() const
     return false;
 }
 
+namespace
+{
+    void ReapplyDrivenPropertiesInManagedCode(UI::RectTransform& rect)
+    {
+        ScriptingMethodPtr method = FindScriptingMethod("VezozEngine.CoreModule.dll", "VezozEngine", "RectTransform",
+                                                        "SendReapplyDrivenProperties");
+        if (method == nullptr)
+            return;
+        ScriptingInvocation invocation(method);
+        invocation.AddObject(ScriptingWrapperForObject(&rect));
+        invocation.Invoke(nullptr);
+    }
+}
+
 MonoManager::MonoManager(MemLabelId label) : ScriptingManager(label), m_LoadedAssemblies(kMemScriptManager)
 {
+    // Left installed when the manager goes: the rect transform asks only
+    // while a scripting manager is in its slot, and temporary managers (a
+    // file's copy being read) come and go beside the one in the slot.
+    SetReapplyDrivenPropertiesHook(&ReapplyDrivenPropertiesInManagedCode);
 }
 
 MonoManager::~MonoManager()
@@ -131,10 +150,6 @@ MonoManager::~MonoManager()
 
 namespace
 {
-    // The list run once the managed assemblies have loaded; it has no name
-    // in the callback positions yet.
-    constexpr size_t kGlobalCallbackDidLoadManagedAssemblies = 28;
-
     // The runtime's assemblies are registered by file name; a listed name
     // may carry a directory.
     ScriptingImagePtr OpenAssembly(const core::string& name)

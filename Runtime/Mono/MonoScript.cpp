@@ -19,7 +19,7 @@
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
-RUNTIME_TYPE_RECORD(MonoScript, &TextAsset::s_TypeRecord, "MonoScript", "", 115, 0, 1);
+RUNTIME_TYPE_RECORD(MonoScript, &TextAsset::s_TypeRecord, "MonoScript", "", 115, kRuntimeTypeConcrete, kRuntimeTypeSealed);
 IMPLEMENT_OBJECT_SERIALIZE(MonoScript)
 
 MonoScript::MonoScript(MemLabelId label)
@@ -209,12 +209,6 @@ namespace
         return ValidateMonoScriptMethodParameters(method, klass, context, expected, 2);
     }
 
-    bool IsCoroutine(ScriptingMethodPtr method)
-    {
-        ScriptingTypePtr ret = ScriptingMethodGetReturnType(method);
-        return ret != nullptr && ScriptingTypeGetName(ret) == "System.Collections.IEnumerator";
-    }
-
     ScriptingMethodCache* s_LazyCache = nullptr;
     CallbackArray<MonoScriptCache&> s_ScriptCacheCreated;
 
@@ -344,7 +338,7 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, 
                 FormatString("Script error (%s): %s() can not take parameters.", className, entry.name).c_str(), contextID);
             continue;
         }
-        if (IsCoroutine(method) && !entry.coroutineAllowed)
+        if (ScriptingMethodReturnsEnumerator(method) && !entry.coroutineAllowed)
         {
             if (!entry.coroutineDropped)
                 ErrorStringWithInstanceID(

@@ -25,7 +25,7 @@ namespace
 
     struct RegisterNode
     {
-        RegisterNode() { RegisterInitCleanupNode(&s_Node, InitSceneManager, CleanupSceneManager, 0, nullptr); }
+        RegisterNode() { RegisterInitCleanupNode(&s_Node, InitSceneManager, CleanupSceneManager, kInitOrderDefault, nullptr); }
     } s_RegisterNode;
 }
 

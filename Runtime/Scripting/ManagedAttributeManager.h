@@ -11,9 +11,6 @@
 #include "Runtime/Utilities/DenseHashMap.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
-// The global callback list whose firing means cached managed-type data is stale.
-constexpr size_t kGlobalCallbackManagedTypeDataChanged = 27;
-
 class ManagedAttributeManager
 {
 public:

@@ -172,6 +172,11 @@ bool ScriptingMethodParameterIsOut(ScriptingMethodPtr method, int32_t index)
     return p && p->isByRef && p->isOut;
 }
 ScriptingTypePtr ScriptingMethodGetReturnType(ScriptingMethodPtr method) { return method ? method->ReturnType() : nullptr; }
+bool ScriptingMethodReturnsEnumerator(ScriptingMethodPtr method)
+{
+    ScriptingTypePtr ret = ScriptingMethodGetReturnType(method);
+    return ret != nullptr && ScriptingTypeGetName(ret) == "System.Collections.IEnumerator";
+}
 ScriptingClassPtr ScriptingMethodGetClass(ScriptingMethodPtr method) { return method ? method->DeclaringType() : nullptr; }
 bool ScriptingMethodIsStatic(ScriptingMethodPtr method) { return method && method->IsStatic(); }
 bool ScriptingMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attributeClass)

@@ -50,6 +50,9 @@ ScriptingTypePtr ScriptingMethodGetParameterType(ScriptingMethodPtr method, int3
 bool ScriptingMethodParameterIsByRef(ScriptingMethodPtr method, int32_t index);
 bool ScriptingMethodParameterIsOut(ScriptingMethodPtr method, int32_t index);
 ScriptingTypePtr ScriptingMethodGetReturnType(ScriptingMethodPtr method);
+// Whether the method is declared to return System.Collections.IEnumerator
+// (a coroutine); false for null.
+bool ScriptingMethodReturnsEnumerator(ScriptingMethodPtr method);
 ScriptingClassPtr ScriptingMethodGetClass(ScriptingMethodPtr method);
 bool ScriptingMethodIsStatic(ScriptingMethodPtr method);
 bool ScriptingMethodHasAttribute(ScriptingMethodPtr method, ScriptingClassPtr attributeClass);

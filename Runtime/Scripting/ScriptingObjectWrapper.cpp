@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
@@ -34,13 +35,6 @@ namespace
         if (ScriptingClassPtr klass = FindInImage("VezozEngine.dll", "VezozEngine", "Object"))
             return klass;
         return FindInImage("VezozEngine.CoreModule.dll", "VezozEngine", "Object");
-    }
-
-    ScriptingClassPtr CoreModuleClass(const char* name)
-    {
-        if (ScriptingClassPtr klass = FindInImage("VezozEngine.CoreModule.dll", "VezozEngine", name))
-            return klass;
-        return FindInImage("VezozEngine.dll", "VezozEngine", name);
     }
 
     const RuntimeTypeRecord* FindNativeType(const char* name)
@@ -83,8 +77,7 @@ ScriptingObjectPtr ScriptingWrapperForInstanceID(InstanceID id)
 
 ScriptingObjectPtr ScriptingWrapperForInstanceIDWithFlags(InstanceID id, uint32_t flags)
 {
-    constexpr uint32_t kThreadedLoadFlag = 0x800000;
-    if ((flags & kThreadedLoadFlag) == 0)
+    if ((flags & kReadingForLoad) == 0)
         return ScriptingWrapperForInstanceID(id);
     if (id == 0)
         return nullptr;
@@ -250,8 +243,8 @@ const RuntimeTypeRecord* NativeTypeForScriptingClass(ScriptingClassPtr klass)
     ScriptingClassPtr engineObject = EngineObjectClass();
     if (engineObject == nullptr)
         return nullptr;
-    ScriptingClassPtr monoBehaviour = CoreModuleClass("MonoBehaviour");
-    ScriptingClassPtr scriptableObject = CoreModuleClass("ScriptableObject");
+    ScriptingClassPtr monoBehaviour = FindCoreModuleClass("MonoBehaviour");
+    ScriptingClassPtr scriptableObject = FindCoreModuleClass("ScriptableObject");
     auto derives = [](ScriptingClassPtr k, ScriptingClassPtr parent) {
         return parent != nullptr && (k == parent || ScriptingClassIsSubclassOf(k, parent));
     };

@@ -20,7 +20,7 @@ struct RuntimeTypeRecord;
 ScriptingObjectPtr ScriptingWrapperForObject(Object* object);
 // Null for 0; otherwise the object of that id (loaded when needed) and its wrapper.
 ScriptingObjectPtr ScriptingWrapperForInstanceID(InstanceID id);
-// The managed-field transfer's form: without flag 0x800000 as above; with it
+// The managed-field transfer's form: without kReadingForLoad as above; with it
 // (loading threads), 0 gives null, a live object is found under the registry
 // lock and an absent one is loaded through the persistent manager.
 ScriptingObjectPtr ScriptingWrapperForInstanceIDWithFlags(InstanceID id, uint32_t flags);

@@ -7,7 +7,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
-RUNTIME_TYPE_RECORD(TextAsset, &NamedObject::s_TypeRecord, "TextAsset", "", 49, 0, 0);
+RUNTIME_TYPE_RECORD(TextAsset, &NamedObject::s_TypeRecord, "TextAsset", "", 49, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 IMPLEMENT_OBJECT_SERIALIZE(TextAsset)
 
 TextAsset::TextAsset(MemLabelId label) : NamedObject(label), m_Script(kMemString)

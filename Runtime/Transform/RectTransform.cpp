@@ -1,14 +1,12 @@
 #include "Runtime/Transform/RectTransform.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingLookup.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Transform/RectTransformAnimationBinding.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
@@ -17,7 +15,7 @@
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
-RUNTIME_TYPE_RECORD(UI::RectTransform, &Transform::s_TypeRecord, "RectTransform", "UI", 224, 0, 1);
+RUNTIME_TYPE_RECORD(UI::RectTransform, &Transform::s_TypeRecord, "RectTransform", "UI", 224, kRuntimeTypeConcrete, kRuntimeTypeSealed);
 
 namespace
 {
@@ -78,6 +76,11 @@ bool CompareApproximatelyUlps(float a, float b, int32_t maxUlps)
         return true;
     const int64_t difference = (int64_t)OrderedBits(a) - (int64_t)OrderedBits(b);
     return (difference < 0 ? -difference : difference) <= maxUlps;
+}
+
+namespace
+{
+    std::atomic<ReapplyDrivenPropertiesHook> s_ReapplyDrivenPropertiesHook{nullptr};
 }
 
 namespace UI
@@ -317,13 +320,8 @@ void RectTransform::SendReapplyDrivenProperties()
     // there is nobody to reapply them.
     if (GetManagerFromSlotOrNull(kMonoManagerSlot) == nullptr)
         return;
-    ScriptingMethodPtr method = FindScriptingMethod("VezozEngine.CoreModule.dll", "VezozEngine", "RectTransform",
-                                                    "SendReapplyDrivenProperties");
-    if (method == nullptr)
-        return;
-    ScriptingInvocation invocation(method);
-    invocation.AddObject(ScriptingWrapperForObject(this));
-    invocation.Invoke(nullptr);
+    if (ReapplyDrivenPropertiesHook hook = s_ReapplyDrivenPropertiesHook.load(std::memory_order_acquire))
+        hook(*this);
 }
 
 void RectTransform::AwakeAfterLoad(int mode)
@@ -423,6 +421,11 @@ void RectTransform::CleanupClass()
     s_ChangeSystem = -1;
     s_ParentChangeSystem = -1;
 }
+}
+
+void SetReapplyDrivenPropertiesHook(ReapplyDrivenPropertiesHook hook)
+{
+    s_ReapplyDrivenPropertiesHook.store(hook, std::memory_order_release);
 }
 
 void RegisterRectTransformType()

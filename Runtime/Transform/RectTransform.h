@@ -97,11 +97,11 @@ template<class TransferFunction>
 void RectTransform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_AnchorMin, "m_AnchorMin", 0x200000);
-    transfer.Transfer(m_AnchorMax, "m_AnchorMax", 0x200000);
-    transfer.Transfer(m_AnchoredPosition, "m_AnchoredPosition", 0x200000);
-    transfer.Transfer(m_SizeDelta, "m_SizeDelta", 0x200000);
-    transfer.Transfer(m_Pivot, "m_Pivot", 0x200000);
+    transfer.Transfer(m_AnchorMin, "m_AnchorMin", kFieldMetaFlowStyle);
+    transfer.Transfer(m_AnchorMax, "m_AnchorMax", kFieldMetaFlowStyle);
+    transfer.Transfer(m_AnchoredPosition, "m_AnchoredPosition", kFieldMetaFlowStyle);
+    transfer.Transfer(m_SizeDelta, "m_SizeDelta", kFieldMetaFlowStyle);
+    transfer.Transfer(m_Pivot, "m_Pivot", kFieldMetaFlowStyle);
     if (transfer.IsReading())
         m_RectDirty = 1;
 }
@@ -126,3 +126,9 @@ void SetRectTransformSpriteQuery(RectTransformSpriteQuery query);
 bool CompareApproximatelyUlps(float a, float b, int32_t maxUlps);
 
 void RegisterRectTransformType();
+
+// Reapplies a rect transform's driven properties. They live in managed code:
+// the scripting manager installs the hook; without one, or while no scripting
+// manager is in its slot, nobody reapplies them.
+typedef void (*ReapplyDrivenPropertiesHook)(UI::RectTransform& rect);
+void SetReapplyDrivenPropertiesHook(ReapplyDrivenPropertiesHook hook);

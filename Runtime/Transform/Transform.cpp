@@ -11,7 +11,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Utilities/StringFormat.h"
 
-RUNTIME_TYPE_RECORD(Transform, &Vezoz::Component::s_TypeRecord, "Transform", "", 4, 0, 0);
+RUNTIME_TYPE_RECORD(Transform, &Vezoz::Component::s_TypeRecord, "Transform", "", 4, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 IMPLEMENT_OBJECT_SERIALIZE(Transform)
 

@@ -186,10 +186,10 @@ void Transform::Transfer(TransferFunction& transfer)
             for (Transform* child : m_Children)
                 children.push_back(PPtr<Transform>(ObjectIDOf(child)));
         }
-        const bool foundChildren = transfer.Transfer(children, "m_Children", 65);
+        const bool foundChildren = transfer.Transfer(children, "m_Children", kOwnedReferenceMetaFlags);
         transfer.Align();
         PPtr<Transform> father(ObjectIDOf(m_Father));
-        const bool foundFather = transfer.Transfer(father, "m_Father", 1);
+        const bool foundFather = transfer.Transfer(father, "m_Father", kFieldMetaRecorded);
         if ((transfer.IsReading() && foundChildren) || TransferFunction::IsRemapPPtrTransfer())
         {
             m_Children.resize_uninitialized(children.size());

@@ -89,7 +89,7 @@ namespace
 
     struct RegisterNode
     {
-        RegisterNode() { RegisterInitCleanupNode(&s_Node, InitSystems, CleanupSystems, 0, nullptr); }
+        RegisterNode() { RegisterInitCleanupNode(&s_Node, InitSystems, CleanupSystems, kInitOrderDefault, nullptr); }
     } s_RegisterNode;
 }
 

@@ -21,7 +21,7 @@ namespace
 
     struct RegisterNode
     {
-        RegisterNode() { RegisterInitCleanupNode(&s_DispatchNode, InitDispatch, CleanupDispatch, -2, nullptr); }
+        RegisterNode() { RegisterInitCleanupNode(&s_DispatchNode, InitDispatch, CleanupDispatch, kInitOrderChangeDispatch, nullptr); }
     } s_RegisterNode;
 
     inline int LowestZeroBit(uint64_t used)

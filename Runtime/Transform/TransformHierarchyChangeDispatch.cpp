@@ -18,7 +18,7 @@ namespace
 
     struct RegisterNode
     {
-        RegisterNode() { RegisterInitCleanupNode(&s_DispatchNode, InitDispatch, CleanupDispatch, -2, nullptr); }
+        RegisterNode() { RegisterInitCleanupNode(&s_DispatchNode, InitDispatch, CleanupDispatch, kInitOrderChangeDispatch, nullptr); }
     } s_RegisterNode;
 
     // Scratch list of dispatch entries: on the stack below 125 entries.

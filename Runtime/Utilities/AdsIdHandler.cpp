@@ -146,8 +146,8 @@ namespace
         {
             LazyStatic::SetNames(s_AdsIdHandlerHolder, nullptr, nullptr);
             LazyStatic::SetNames(s_ApplicationInfoHolder, nullptr, nullptr);
-            RegisterInitCleanupNode(&s_AdsIdHandlerNode, &CreateHeld<AdsIdHandler>, &DestroyHeld<AdsIdHandler>, 0, &s_AdsIdHandlerHolder);
-            RegisterInitCleanupNode(&s_ApplicationInfoNode, &CreateHeld<ApplicationInfo>, &DestroyHeld<ApplicationInfo>, 0, &s_ApplicationInfoHolder);
+            RegisterInitCleanupNode(&s_AdsIdHandlerNode, &CreateHeld<AdsIdHandler>, &DestroyHeld<AdsIdHandler>, kInitOrderDefault, &s_AdsIdHandlerHolder);
+            RegisterInitCleanupNode(&s_ApplicationInfoNode, &CreateHeld<ApplicationInfo>, &DestroyHeld<ApplicationInfo>, kInitOrderDefault, &s_ApplicationInfoHolder);
         }
         ~HolderRegistration()
         {

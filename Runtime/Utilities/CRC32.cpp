@@ -108,7 +108,7 @@ namespace
 
     struct Crc32TableRegistrar
     {
-        Crc32TableRegistrar() { RegisterInitCleanupNode(&s_Crc32TableNode, BuildCrc32WritableTableNode, nullptr, -1, nullptr); }
+        Crc32TableRegistrar() { RegisterInitCleanupNode(&s_Crc32TableNode, BuildCrc32WritableTableNode, nullptr, kInitOrderSharedTable, nullptr); }
         ~Crc32TableRegistrar() { UnregisterInitCleanupNode(&s_Crc32TableNode); }
     };
     Crc32TableRegistrar s_Crc32TableRegistrar;

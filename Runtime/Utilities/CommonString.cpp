@@ -82,7 +82,7 @@ namespace
     {
         CommonStringIndexRegistration()
         {
-            RegisterInitCleanupNode(&s_CommonStringIndexNode, InitCommonStringIndex, CleanupCommonStringIndex, -1, nullptr);
+            RegisterInitCleanupNode(&s_CommonStringIndexNode, InitCommonStringIndex, CleanupCommonStringIndex, kInitOrderSharedTable, nullptr);
         }
         ~CommonStringIndexRegistration() { UnregisterInitCleanupNode(&s_CommonStringIndexNode); }
     } s_CommonStringIndexRegistration;

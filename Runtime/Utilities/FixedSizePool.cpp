@@ -137,7 +137,7 @@ namespace
     {
         PoolRegistryRegistration()
         {
-            RegisterInitCleanupNode(&s_PoolsNode, CreatePoolRegistry, DestroyPoolRegistry, 0, nullptr);
+            RegisterInitCleanupNode(&s_PoolsNode, CreatePoolRegistry, DestroyPoolRegistry, kInitOrderDefault, nullptr);
         }
         ~PoolRegistryRegistration() { UnregisterInitCleanupNode(&s_PoolsNode); }
     } s_PoolRegistryRegistration;

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
-
 struct PropertyName
 {
     int32_t id = 0;
@@ -30,7 +28,7 @@ struct PropertyName
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TRANSFER(id);
+        transfer.Transfer(id, "id");
         transfer.Align();
     }
 };

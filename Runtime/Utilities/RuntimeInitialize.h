@@ -27,7 +27,14 @@ struct InitCleanupNode
 // Orders in use.
 enum
 {
+    // Thread-local keys, before anything that may allocate per thread.
     kInitOrderThreadLocalKey = -1000000,
+    // The object registry, before any node that creates or finds objects.
+    kInitOrderObjectRegistry = -100,
+    // Dispatchers that systems of default order register with.
+    kInitOrderChangeDispatch = -2,
+    // Process-wide tables that nodes of default order fill or read.
+    kInitOrderSharedTable = -1,
     kInitOrderDefault = 0,
 };
 

@@ -153,7 +153,7 @@ int32_t FindScriptPPtrInTypeTree(const TypeTree& tree)
         if (node.m_ByteSize < 0)
             return -1;
         offset += node.m_ByteSize;
-        if (node.m_MetaFlag & 0x4000)
+        if (node.m_MetaFlag & kFieldMetaAlignBytes)
             offset = (offset + 3) & ~3;
     }
     return -1;
@@ -290,7 +290,7 @@ int SerializedFile::InitializeReadCommon(ResourceImage* const* resourceImages, u
             m_ResourceImages[1] = resourceImages[1];
         }
         m_FileOptions = fileOptions;
-        m_ReadFlags = fileOptions | 0x100;
+        m_ReadFlags = fileOptions | kSerializedFileReadFlag;
         result = ReadHeader();
     }
     if (result != kSerializedFileLoadSuccess)
@@ -762,9 +762,10 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool persistent, Objec
         return;
     StoredTypeRecord& type = m_Types[entry->typeIndex];
 
-    uint32_t flags = m_ReadFlags | (IsBigEndian() ? 0x201u : 0x1u);
+    uint32_t flags = m_ReadFlags | (IsBigEndian() ? kReadWriteFromSerializedFile | kStoredByteOrderSwapped
+                                                   : (uint32_t)kReadWriteFromSerializedFile);
     if (mode == 1)
-        flags |= 0x800000u;
+        flags |= kReadingForLoad;
     object.SetIsPersistent(persistent);
 
     // The layout check runs once per entry; the result is cached in it.
@@ -772,7 +773,7 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool persistent, Objec
     {
         TypeTree generated(kMemTempAlloc);
         const RuntimeTypeRecord* record = object.GetTypeRecord();
-        TypeTreeBuildVisitor builder(generated, m_ReadFlags | 0x2000u, &object, record ? (uint32_t)record->size : 0);
+        TypeTreeBuildVisitor builder(generated, m_ReadFlags | kBuildingTreeForComparison, &object, record ? (uint32_t)record->size : 0);
         builder.BeginTransfer("Base", record ? record->className : "Object", &object, 0);
         object.TransferTypeTreeBuild(builder);
         builder.EndTransfer();

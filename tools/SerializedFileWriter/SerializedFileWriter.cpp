@@ -121,7 +121,7 @@ bool SwapNode(const TypeTreeIterator& node, uint8_t* data, size_t size, size_t& 
             if (!SwapNode(child, data, size, position))
                 return false;
     }
-    if (n.m_MetaFlag & 0x4000)
+    if (n.m_MetaFlag & kFieldMetaAlignBytes)
         position = (position + 3) & ~(size_t)3;
     return position <= size;
 }

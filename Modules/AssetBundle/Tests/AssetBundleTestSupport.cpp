@@ -9,7 +9,7 @@
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 #include "testing/EngineTestEnvironment.h"
 
-RUNTIME_TYPE_RECORD(BundleTestAsset, &NamedObject::s_TypeRecord, "BundleTestAsset", "", kBundleTestAssetClassID, 0, 0);
+RUNTIME_TYPE_RECORD(BundleTestAsset, &NamedObject::s_TypeRecord, "BundleTestAsset", "", kBundleTestAssetClassID, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 IMPLEMENT_OBJECT_SERIALIZE(BundleTestAsset)
 
 void ReadBundleThroughTree(AssetBundle& bundle, const TypeTree& tree, const dynamic_array<uint8_t>& data)

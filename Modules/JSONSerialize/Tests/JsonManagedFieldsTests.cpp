@@ -304,7 +304,7 @@ TEST(JsonManagedFieldsTests, ModuleLifecycleSubscribesAndUnsubscribesOnce)
     EXPECT_EQ(lifecycle.moduleDescriptors.size(), descriptors);
     JsonSerializeModuleCleanup();
 
-    CallbackArrayBase* assembliesLoaded = GetGlobalCallbacks().GetBase(28);
+    CallbackArrayBase* assembliesLoaded = GetGlobalCallbacks().GetBase(kGlobalCallbackDidLoadManagedAssemblies);
     const uint32_t subscribed = assembliesLoaded->GetCount();
     lifecycle.initialize.Invoke();
     JsonSerializeModuleInitialize(); // runs once
@@ -317,7 +317,7 @@ TEST(JsonManagedFieldsTests, ModuleLifecycleSubscribesAndUnsubscribesOnce)
     // The assemblies-loaded event creates the tables of both JSON kinds.
     ManagedHandlerTableRegistry::Set(kManagedVisitorJsonRead, nullptr);
     ManagedHandlerTableRegistry::Set(kManagedVisitorJsonWrite, nullptr);
-    GetGlobalCallbacks().Get<28>().Invoke();
+    GetGlobalCallbacks().Get<kGlobalCallbackDidLoadManagedAssemblies>().Invoke();
     ASSERT_NE(ManagedHandlerTableRegistry::Get(kManagedKeyJsonRead), nullptr);
     ASSERT_NE(ManagedHandlerTableRegistry::Get(kManagedKeyJsonWrite), nullptr);
     const ManagedTypeHandlers& boolean = ManagedHandlerTableRegistry::Get(kManagedKeyJsonRead)->records[1];

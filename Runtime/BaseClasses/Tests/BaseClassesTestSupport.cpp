@@ -5,18 +5,18 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "testing/EngineTestEnvironment.h"
 
-RUNTIME_TYPE_RECORD(TestObject, &EditorExtension::s_TypeRecord, "TestObject", "", 900001, 0, 0);
-RUNTIME_TYPE_RECORD(TestDerivedObject, &TestObject::s_TypeRecord, "TestDerivedObject", "", 900002, 0, 0);
-RUNTIME_TYPE_RECORD(TestOtherObject, &EditorExtension::s_TypeRecord, "TestOtherObject", "", 900003, 0, 0);
-RUNTIME_TYPE_RECORD(TestNamedAsset, &NamedObject::s_TypeRecord, "TestNamedAsset", "", 900004, 0, 0);
-RUNTIME_TYPE_RECORD(TestPreloadData, &NamedObject::s_TypeRecord, "PreloadData", "", 150, 0, 0);
-RUNTIME_TYPE_RECORD(TestPlayerSettings, &GlobalGameManager::s_TypeRecord, "PlayerSettings", "", 129, 0, 0);
-RUNTIME_TYPE_RECORD(TestInputManager, &GlobalGameManager::s_TypeRecord, "InputManager", "", 13, 0, 0);
-RUNTIME_TYPE_RECORD(TestBuildSettings, &GlobalGameManager::s_TypeRecord, "BuildSettings", "", 141, 0, 0);
-RUNTIME_TYPE_RECORD(TestGraphicsSettings, &GlobalGameManager::s_TypeRecord, "GraphicsSettings", "", 30, 0, 0);
-RUNTIME_TYPE_RECORD(TestQualitySettings, &GlobalGameManager::s_TypeRecord, "QualitySettings", "", 47, 0, 0);
-RUNTIME_TYPE_RECORD(TestRuntimeInitializeOnLoadManager, &GlobalGameManager::s_TypeRecord, "RuntimeInitializeOnLoadManager", "", 300, 0, 0);
-RUNTIME_TYPE_RECORD(TestTimeManager, &GlobalGameManager::s_TypeRecord, "TimeManager", "", 5, 0, 0);
+RUNTIME_TYPE_RECORD(TestObject, &EditorExtension::s_TypeRecord, "TestObject", "", 900001, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(TestDerivedObject, &TestObject::s_TypeRecord, "TestDerivedObject", "", 900002, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(TestOtherObject, &EditorExtension::s_TypeRecord, "TestOtherObject", "", 900003, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(TestNamedAsset, &NamedObject::s_TypeRecord, "TestNamedAsset", "", 900004, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(TestPreloadData, &NamedObject::s_TypeRecord, "PreloadData", "", 150, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(TestPlayerSettings, &GlobalGameManager::s_TypeRecord, "PlayerSettings", "", 129, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(TestInputManager, &GlobalGameManager::s_TypeRecord, "InputManager", "", 13, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(TestBuildSettings, &GlobalGameManager::s_TypeRecord, "BuildSettings", "", 141, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(TestGraphicsSettings, &GlobalGameManager::s_TypeRecord, "GraphicsSettings", "", 30, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(TestQualitySettings, &GlobalGameManager::s_TypeRecord, "QualitySettings", "", 47, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(TestRuntimeInitializeOnLoadManager, &GlobalGameManager::s_TypeRecord, "RuntimeInitializeOnLoadManager", "", 300, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(TestTimeManager, &GlobalGameManager::s_TypeRecord, "TimeManager", "", 5, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 TestObject::~TestObject()
 {

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
 
-RUNTIME_TYPE_RECORD(TestBehaviour, &Behaviour::s_TypeRecord, "TestBehaviour", "", 900101, 0, 0);
+RUNTIME_TYPE_RECORD(TestBehaviour, &Behaviour::s_TypeRecord, "TestBehaviour", "", 900101, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 TestBehaviour::TestBehaviour(MemLabelId label) : Behaviour(label), updateNode(this), fixedNode(this), lateNode(this) {}
 

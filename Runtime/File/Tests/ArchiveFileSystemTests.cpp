@@ -22,7 +22,7 @@ namespace
             { "globalgamemanagers", Text("archived managers"), ArchiveWriter::kNodeSerializedFile },
             { "level0", Text("level zero"), ArchiveWriter::kNodeSerializedFile },
             { "Resources", Bytes(), ArchiveWriter::kNodeDirectory },
-            { "Resources/unity default resources", Text("defaults"), 0 },
+            { "Resources/vezoz default resources", Text("defaults"), 0 },
             { ".hidden", Text("h"), 0 },
             { "CVS", Text("c"), 0 },
             { "backup~", Text("b"), 0 },
@@ -137,7 +137,7 @@ TEST_F(ArchiveFileSystemTest, EnumerationListsTopLevelNodesAndFiltersIgnoredName
                                          root + "globalgamemanagers", root + "level0" }));
     EXPECT_EQ(List(fs, m_Folder, false, kEnumerateSkipIgnoredNames),
               std::vector<std::string>({ root + "Resources/", root + "globalgamemanagers", root + "level0" }));
-    EXPECT_EQ(List(fs, "Resources", true, 0), std::vector<std::string>({ "Resources/unity default resources" }));
+    EXPECT_EQ(List(fs, "Resources", true, 0), std::vector<std::string>({ "Resources/vezoz default resources" }));
     EXPECT_EQ(List(fs, "level", false, 0), std::vector<std::string>({ "<false>" }));
 }
 

@@ -17,12 +17,12 @@
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
-RUNTIME_TYPE_RECORD(GameCodeTestObject, &EditorExtension::s_TypeRecord, "GameCodeTestObject", "", 910001, 0, 0);
+RUNTIME_TYPE_RECORD(GameCodeTestObject, &EditorExtension::s_TypeRecord, "GameCodeTestObject", "", 910001, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
-RUNTIME_TYPE_RECORD(GameCodeTestAsset, &NamedObject::s_TypeRecord, "GameCodeTestAsset", "", 910002, 0, 0);
+RUNTIME_TYPE_RECORD(GameCodeTestAsset, &NamedObject::s_TypeRecord, "GameCodeTestAsset", "", 910002, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 IMPLEMENT_OBJECT_SERIALIZE(GameCodeTestAsset)
 
-RUNTIME_TYPE_RECORD(GameCodeTestComponent, &Vezoz::Component::s_TypeRecord, "GameCodeTestComponent", "", 910003, 0, 0);
+RUNTIME_TYPE_RECORD(GameCodeTestComponent, &Vezoz::Component::s_TypeRecord, "GameCodeTestComponent", "", 910003, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 IMPLEMENT_OBJECT_SERIALIZE(GameCodeTestComponent)
 
 std::vector<std::string>& GameCodeTestEvents()

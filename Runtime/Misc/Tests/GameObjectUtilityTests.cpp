@@ -37,22 +37,22 @@ namespace
                 s_OnWillDestroy(*this);                                                         \
         }                                                                                       \
     };                                                                                          \
-    RUNTIME_TYPE_RECORD(ClassName, &BaseName::s_TypeRecord, #ClassName, "", ID, Abstract, 0);
+    RUNTIME_TYPE_RECORD(ClassName, &BaseName::s_TypeRecord, #ClassName, "", ID, Abstract, kRuntimeTypeNotSealed);
 
-UTILITY_TEST_COMPONENT(UtilA, Vezoz::Component, 0, 920001)
-UTILITY_TEST_COMPONENT(UtilB, Vezoz::Component, 0, 920002)
-UTILITY_TEST_COMPONENT(UtilC, Vezoz::Component, 0, 920003)
-UTILITY_TEST_COMPONENT(UtilAbstract, Vezoz::Component, 1, 920004)
-UTILITY_TEST_COMPONENT(UtilConcrete1, UtilAbstract, 0, 920005)
-UTILITY_TEST_COMPONENT(UtilConcrete2, UtilAbstract, 0, 920006)
-UTILITY_TEST_COMPONENT(UtilNeedsAbstract, Vezoz::Component, 0, 920007)
-UTILITY_TEST_COMPONENT(UtilMulti, Vezoz::Component, 0, 920008)
-UTILITY_TEST_COMPONENT(UtilNeedsMulti, Vezoz::Component, 0, 920009)
-UTILITY_TEST_COMPONENT(UtilX, Vezoz::Component, 0, 920010)
-UTILITY_TEST_COMPONENT(UtilY, Vezoz::Component, 0, 920011)
-UTILITY_TEST_COMPONENT(UtilNeedsXY, Vezoz::Component, 0, 920012)
-UTILITY_TEST_COMPONENT(UtilScript, Vezoz::Component, 0, 920013)
-UTILITY_TEST_COMPONENT(UtilNeedsScript, Vezoz::Component, 0, 920014)
+UTILITY_TEST_COMPONENT(UtilA, Vezoz::Component, kRuntimeTypeConcrete, 920001)
+UTILITY_TEST_COMPONENT(UtilB, Vezoz::Component, kRuntimeTypeConcrete, 920002)
+UTILITY_TEST_COMPONENT(UtilC, Vezoz::Component, kRuntimeTypeConcrete, 920003)
+UTILITY_TEST_COMPONENT(UtilAbstract, Vezoz::Component, kRuntimeTypeAbstract, 920004)
+UTILITY_TEST_COMPONENT(UtilConcrete1, UtilAbstract, kRuntimeTypeConcrete, 920005)
+UTILITY_TEST_COMPONENT(UtilConcrete2, UtilAbstract, kRuntimeTypeConcrete, 920006)
+UTILITY_TEST_COMPONENT(UtilNeedsAbstract, Vezoz::Component, kRuntimeTypeConcrete, 920007)
+UTILITY_TEST_COMPONENT(UtilMulti, Vezoz::Component, kRuntimeTypeConcrete, 920008)
+UTILITY_TEST_COMPONENT(UtilNeedsMulti, Vezoz::Component, kRuntimeTypeConcrete, 920009)
+UTILITY_TEST_COMPONENT(UtilX, Vezoz::Component, kRuntimeTypeConcrete, 920010)
+UTILITY_TEST_COMPONENT(UtilY, Vezoz::Component, kRuntimeTypeConcrete, 920011)
+UTILITY_TEST_COMPONENT(UtilNeedsXY, Vezoz::Component, kRuntimeTypeConcrete, 920012)
+UTILITY_TEST_COMPONENT(UtilScript, Vezoz::Component, kRuntimeTypeConcrete, 920013)
+UTILITY_TEST_COMPONENT(UtilNeedsScript, Vezoz::Component, kRuntimeTypeConcrete, 920014)
 
 class UtilBundle : public NamedObject
 {
@@ -60,7 +60,7 @@ class UtilBundle : public NamedObject
 public:
     explicit UtilBundle(MemLabelId label) : NamedObject(label) {}
 };
-RUNTIME_TYPE_RECORD(UtilBundle, &NamedObject::s_TypeRecord, "UtilBundle", "", 920015, 0, 0);
+RUNTIME_TYPE_RECORD(UtilBundle, &NamedObject::s_TypeRecord, "UtilBundle", "", 920015, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 namespace
 {

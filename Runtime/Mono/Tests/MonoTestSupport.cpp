@@ -9,9 +9,9 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "testing/EngineTestEnvironment.h"
 
-RUNTIME_TYPE_RECORD(WrapperTestAsset, &NamedObject::s_TypeRecord, "WrapperTestAsset", "", 0x7FFF1001, 0, 0);
-RUNTIME_TYPE_RECORD(WrapperTestDerivedAsset, &WrapperTestAsset::s_TypeRecord, "WrapperTestDerivedAsset", "", 0x7FFF1002, 0, 0);
-RUNTIME_TYPE_RECORD(WrapperTestScriptHost, &EditorExtension::s_TypeRecord, "WrapperTestScriptHost", "", 0x7FFF1003, 0, 0);
+RUNTIME_TYPE_RECORD(WrapperTestAsset, &NamedObject::s_TypeRecord, "WrapperTestAsset", "", 0x7FFF1001, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(WrapperTestDerivedAsset, &WrapperTestAsset::s_TypeRecord, "WrapperTestDerivedAsset", "", 0x7FFF1002, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(WrapperTestScriptHost, &EditorExtension::s_TypeRecord, "WrapperTestScriptHost", "", 0x7FFF1003, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 namespace MonoTest
 {

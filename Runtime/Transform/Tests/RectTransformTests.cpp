@@ -37,7 +37,7 @@ public:
         s_Messages.push_back(std::string("removed:") + static_cast<RectMessageListener*>(receiver)->GetName());
     }
 };
-RUNTIME_TYPE_RECORD(RectMessageListener, &Vezoz::Component::s_TypeRecord, "RectMessageListener", "", 930001, 0, 0);
+RUNTIME_TYPE_RECORD(RectMessageListener, &Vezoz::Component::s_TypeRecord, "RectMessageListener", "", 930001, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "testing/EngineTestEnvironment.h"
 
-RUNTIME_TYPE_RECORD(TestComponent, &Vezoz::Component::s_TypeRecord, "TestComponent", "", 910001, 0, 0);
-RUNTIME_TYPE_RECORD(TestOtherComponent, &Vezoz::Component::s_TypeRecord, "TestOtherComponent", "", 910002, 0, 0);
-RUNTIME_TYPE_RECORD(TestTransformKind, &Transform::s_TypeRecord, "TestTransformKind", "", 910003, 0, 0);
+RUNTIME_TYPE_RECORD(TestComponent, &Vezoz::Component::s_TypeRecord, "TestComponent", "", 910001, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(TestOtherComponent, &Vezoz::Component::s_TypeRecord, "TestOtherComponent", "", 910002, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(TestTransformKind, &Transform::s_TypeRecord, "TestTransformKind", "", 910003, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 MessageIdentifier kMsgTestPing("OnTestPing", 0, nullptr);
 

@@ -53,8 +53,8 @@ public:
     }
 };
 
-RUNTIME_TYPE_RECORD(SerializeTestNode, &EditorExtension::s_TypeRecord, "SerializeTestNode", "", 900101, 0, 0);
-RUNTIME_TYPE_RECORD(SerializeOtherNode, &EditorExtension::s_TypeRecord, "SerializeOtherNode", "", 900102, 0, 0);
+RUNTIME_TYPE_RECORD(SerializeTestNode, &EditorExtension::s_TypeRecord, "SerializeTestNode", "", 900101, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(SerializeOtherNode, &EditorExtension::s_TypeRecord, "SerializeOtherNode", "", 900102, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 IMPLEMENT_OBJECT_SERIALIZE(SerializeTestNode)
 IMPLEMENT_OBJECT_SERIALIZE(SerializeOtherNode)
 

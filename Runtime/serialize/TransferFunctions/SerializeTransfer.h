@@ -44,38 +44,6 @@
 #define TRANSFER(x) transfer.Transfer(x, #x)
 #define TRANSFER_WITH_FLAGS(x, metaFlags) transfer.Transfer(x, #x, metaFlags)
 
-// Transfer flags of a pass beyond those of TransferFlags.h.
-inline constexpr uint32_t kSkipFieldsMarkedForJson = 1u << 1;            // 0x2
-inline constexpr uint32_t kNumberIgnoredFieldsNegative = 1u << 5;        // 0x20
-inline constexpr uint32_t kDontRunSerializationCallbacks = 1u << 7;      // 0x80
-inline constexpr uint32_t kSerializedFileReadFlag = 1u << 8;             // 0x100
-inline constexpr uint32_t kStoredByteOrderSwapped = 1u << 9;             // 0x200
-inline constexpr uint32_t kBuildingTreeForComparison = 1u << 13;         // 0x2000
-inline constexpr uint32_t kLoadObjectsThroughManager = 1u << 23;         // 0x800000
-inline constexpr uint32_t kBuiltinResourceFile = 1u << 24;               // 0x1000000
-inline constexpr uint32_t kShaderPreloadOnly = 1u << 25;                 // 0x2000000
-
-// Meta flags of one declared field.
-enum FieldMetaFlags : uint32_t
-{
-    kFieldMetaNone = 0,
-    kFieldMetaRecorded = 0x1,
-    kFieldMetaRecordedSize = 0x10,
-    kFieldMetaOwnsReference = 0x40,
-    kFieldMetaTruthValue = 0x100,
-    kFieldMetaIgnoredIndex = 0x1000,
-    kFieldMetaAlignBytes = 0x4000,
-    kFieldMetaAnyChildAligned = 0x8000,
-    kFieldMetaJsonOptional = 0x80000,
-    kFieldMetaFlowStyle = 0x200000,
-    kFieldMetaBitField = 0x400000,
-    kFieldMetaNotBindable = 0x800000,
-    kFieldMetaHexInteger = 0x1000000,
-    kFieldMetaCharField = 0x2000000,
-    kFieldMetaScriptText = 0x4000000,
-    kFieldMetaFixedBuffer = 0x8000000,
-};
-
 // Result of the type-tree read visitor's BeginTransfer.
 enum TypeTreeReadResult : int
 {

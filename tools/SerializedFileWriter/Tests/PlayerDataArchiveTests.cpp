@@ -7,7 +7,7 @@
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "tools/ArchiveWriter/ArchiveWriter.h"
-#include "tools/SerializedFileWriter/Tests/SerializedFileTestSupport.h"
+#include "Runtime/serialize/Tests/SerializedFileTestSupport.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
-#include "tools/SerializedFileWriter/Tests/SerializedFileTestSupport.h"
+#include "Runtime/serialize/Tests/SerializedFileTestSupport.h"
 
 namespace
 {

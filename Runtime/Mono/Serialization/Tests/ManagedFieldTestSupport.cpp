@@ -19,10 +19,10 @@
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
-RUNTIME_TYPE_RECORD(MFTexture, &NamedObject::s_TypeRecord, "MFTexture", "", 0x7FFF2001, 0, 0);
-RUNTIME_TYPE_RECORD(MFScriptHost, &EditorExtension::s_TypeRecord, "MFScriptHost", "", 0x7FFF2003, 0, 0);
+RUNTIME_TYPE_RECORD(MFTexture, &NamedObject::s_TypeRecord, "MFTexture", "", 0x7FFF2001, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(MFScriptHost, &EditorExtension::s_TypeRecord, "MFScriptHost", "", 0x7FFF2003, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 IMPLEMENT_OBJECT_SERIALIZE(MFScriptHost)
-RUNTIME_TYPE_RECORD(MFMaterial, &NamedObject::s_TypeRecord, "MFMaterial", "", 0x7FFF2002, 0, 0);
+RUNTIME_TYPE_RECORD(MFMaterial, &NamedObject::s_TypeRecord, "MFMaterial", "", 0x7FFF2002, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 namespace MFTest
 {

@@ -1,4 +1,4 @@
-#include "tools/SerializedFileWriter/Tests/SerializedFileTestSupport.h"
+#include "Runtime/serialize/Tests/SerializedFileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "testing/EngineTestEnvironment.h"
 
-RUNTIME_TYPE_RECORD(SFTestAsset, &EditorExtension::s_TypeRecord, "SFTestAsset", "", kSFTestAssetClassID, 0, 0);
-RUNTIME_TYPE_RECORD(SFTestManager, &EditorExtension::s_TypeRecord, "SFTestManager", "", kSFTestManagerClassID, 0, 0);
+RUNTIME_TYPE_RECORD(SFTestAsset, &EditorExtension::s_TypeRecord, "SFTestAsset", "", kSFTestAssetClassID, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(SFTestManager, &EditorExtension::s_TypeRecord, "SFTestManager", "", kSFTestManagerClassID, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
-RUNTIME_TYPE_RECORD(SFTestScriptEarly, &EditorExtension::s_TypeRecord, "SFTestScriptEarly", "", 31003, 0, 0);
-RUNTIME_TYPE_RECORD(SFTestScriptLate, &EditorExtension::s_TypeRecord, "SFTestScriptLate", "", 31004, 0, 0);
+RUNTIME_TYPE_RECORD(SFTestScriptEarly, &EditorExtension::s_TypeRecord, "SFTestScriptEarly", "", 31003, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(SFTestScriptLate, &EditorExtension::s_TypeRecord, "SFTestScriptLate", "", 31004, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 void SFTestScriptEarly::AwakeAfterLoad(int) { AwakeOrder().push_back(GetInstanceID()); }
 void SFTestScriptLate::AwakeAfterLoad(int) { AwakeOrder().push_back(GetInstanceID()); }
 

@@ -14,7 +14,7 @@
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/SerializedFile.h"
-#include "tools/SerializedFileWriter/Tests/SerializedFileTestSupport.h"
+#include "Runtime/serialize/Tests/SerializedFileTestSupport.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
 #include "Runtime/serialize/ScriptHostHooks.h"
-#include "tools/SerializedFileWriter/Tests/SerializedFileTestSupport.h"
+#include "Runtime/serialize/Tests/SerializedFileTestSupport.h"
 
 namespace
 {

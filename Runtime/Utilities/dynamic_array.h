@@ -1,4 +1,0 @@
-#pragma once
-
-// Spelling used by some call sites.
-#include "Runtime/Utilities/DynamicArray.h"
