@@ -81,6 +81,13 @@ function(vz_include_verdict from to out)
   elseif(b_RANK GREATER a_RANK)
     set(verdict "${a_NAME} is below ${b_NAME}")
   endif()
+  # A managed class's internal-call list is the one declaration both sides of
+  # the boundary read: the engine generates its bindings' declarations and
+  # registrations from it. It holds declarations only, so the engine may read
+  # it although it sits in a managed layer.
+  if(verdict AND a_RANK EQUAL 1 AND to MATCHES "^managed/[^/]+/InternalCalls/[^/]+\\.inc$")
+    set(verdict "")
+  endif()
   if(verdict)
     foreach(e IN LISTS VZ_LAYER_EXCEPTIONS)
       string(REPLACE "|" ";" parts "${e}")
@@ -117,6 +124,9 @@ function(vz_self_test)
     "managed/common-framework/Signal.cpp|game/model/Club.h|1"
     "tools/ArchiveWriter/ArchiveWriter.cpp|Runtime/File/Archive.h|0"
     "tools/ArchiveWriter/ArchiveWriter.cpp|game/model/Club.h|0"
+    "Modules/IMGUI/GUI.cpp|managed/engine/InternalCalls/GUI.icalls.inc|0"
+    "Modules/IMGUI/GUI.cpp|managed/engine/IMGUI/GUI.h|1"
+    "Platform/ManagedRuntime/Object.cpp|managed/engine/InternalCalls/GUI.icalls.inc|1"
   )
   set(failed 0)
   foreach(c IN LISTS cases)
@@ -154,13 +164,14 @@ list(FILTER sources EXCLUDE REGEX "(^|/)Tests/")
 set(refused 0)
 set(used_exceptions "")
 foreach(src IN LISTS sources)
-  file(STRINGS "${VZ_SOURCE_DIR}/${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  # Internal-call lists are included through the name in MRT_ICALL_LIST.
+  file(STRINGS "${VZ_SOURCE_DIR}/${src}" lines REGEX "^[ \t]*#[ \t]*(include|define[ \t]+MRT_ICALL_LIST)[ \t]*\"")
   get_filename_component(src_dir "${src}" DIRECTORY)
   foreach(line IN LISTS lines)
-    if(NOT line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+    if(NOT line MATCHES "#[ \t]*(include|define[ \t]+MRT_ICALL_LIST)[ \t]*\"([^\"]+)\"")
       continue()
     endif()
-    set(inc "${CMAKE_MATCH_1}")
+    set(inc "${CMAKE_MATCH_2}")
     # Includes are written from the tree's root; a name beside the file is
     # resolved against its folder.
     if(EXISTS "${VZ_SOURCE_DIR}/${src_dir}/${inc}" AND NOT EXISTS "${VZ_SOURCE_DIR}/${inc}")

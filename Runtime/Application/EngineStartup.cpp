@@ -24,6 +24,7 @@
 #include "Runtime/Mono/ScriptingCoreOperations.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/ManagedValueTypeSizes.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -144,6 +145,13 @@ namespace
                 registerClasses();
     }
 
+    // Bindings pass these values by address: a size that differs between the
+    // two sides is reported once, at start, rather than as corrupted memory.
+    void CheckValueTypeSizes()
+    {
+        CheckManagedValueTypeSizes();
+    }
+
     struct StartupStep
     {
         const char* name;
@@ -177,6 +185,7 @@ namespace
         {"CallStaticPostInitializers", &CallStaticPostInitializers, &Nothing},
         {"BuildMessageMatrix", &BuildMessageMatrix, &Nothing},
         {"RegisterManagedAssemblies", &RegisterManagedAssemblies, &Nothing},
+        {"CheckManagedValueTypeSizes", &CheckValueTypeSizes, &Nothing},
         {"RegisterAllInternalCalls", &RegisterAllInternalCalls, &Nothing},
         // The player loop's fill arrives with the player loop.
     };
