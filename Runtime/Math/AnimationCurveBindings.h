@@ -37,3 +37,9 @@ void SetPostInfinity(AnimationCurve& curve, int wrapMode);
 int GetPreInfinity(const AnimationCurve& curve);
 int GetPostInfinity(const AnimationCurve& curve);
 }
+
+// Registers the internal calls of VezozEngine.AnimationCurve. The receiver of
+// the instance calls is the managed curve, whose first field holds the
+// native curve; a curve already released raises ArgumentNullException for
+// "_vezoz_self". Keys cross as arrays of the 28-byte managed Keyframe.
+void RegisterAnimationCurveBindings();

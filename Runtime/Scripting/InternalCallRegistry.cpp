@@ -5,6 +5,11 @@
 #include "Runtime/GameCode/CloneObjectBindings.h"
 #include "Runtime/Mono/CoreScriptingBindings.h"
 #include "Runtime/Transform/TransformBindings.h"
+#include "Runtime/BaseClasses/TagManagerBindings.h"
+#include "Runtime/Director/PlayableHandleBindings.h"
+#include "Runtime/Math/AnimationCurveBindings.h"
+#include "Runtime/Math/MathBindings.h"
+#include "Runtime/Utilities/UtilityBindings.h"
 
 #include <atomic>
 
@@ -94,6 +99,11 @@ static void (*const kBindingRegistrations[])() = {
     &RegisterCloneObjectBindings,
     &RegisterTransformBindings,
     &RegisterServiceBindings,
+    &RegisterAnimationCurveBindings,
+    &RegisterMathBindings,
+    &RegisterUtilityBindings,
+    &RegisterTagManagerBindings,
+    &RegisterPlayableHandleBindings,
     nullptr, // end of list
 };
 
