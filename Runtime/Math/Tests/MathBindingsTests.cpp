@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Platform/ManagedRuntime/InternalCall.h"
 
 namespace
 {
@@ -153,4 +155,67 @@ TEST(MathBindings, GradientHandlesCompareByIdentityThenContent)
     a->m_Ptr = nullptr;
     MathBindings::Gradient_Cleanup(a.Get());
     EXPECT_EQ(ParamNameOf<mrt::ArgumentNullException>([] { MathBindings::Gradient_Cleanup(nullptr); }), "_vezoz_self");
+}
+
+namespace
+{
+    template<class F>
+    F Icall(const char* name)
+    {
+        return mrt::ResolveInternalCall<F>(name);
+    }
+
+    std::string IndexMessageOf(const std::function<void()>& f)
+    {
+        try
+        {
+            f();
+        }
+        catch (const mrt::IndexOutOfRangeException::Throwable& e)
+        {
+            return e.Get()->GetMessage()->ToUtf8();
+        }
+        return "<no exception>";
+    }
+}
+
+TEST(AnimationCurveIcalls, RegisteredUnderTheirNamesWithTheWrapModeTranslation)
+{
+    RegisterAnimationCurveBindings();
+    const Keyframe keys[] = {Keyframe(0, 0), Keyframe(1, 10)};
+    mrt::Ref<Handle> curve = mrt::New<Handle>();
+    curve->m_Ptr = AnimationCurveBindings::Internal_Create(keys, 2);
+    auto* native = static_cast<AnimationCurve*>(curve->m_Ptr);
+
+    auto setPre = Icall<void (*)(mrt::Object*, int32_t)>("VezozEngine.AnimationCurve::set_preWrapMode(VezozEngine.WrapMode)");
+    auto setPost = Icall<void (*)(mrt::Object*, int32_t)>("VezozEngine.AnimationCurve::set_postWrapMode(VezozEngine.WrapMode)");
+    const int32_t expected[] = {3, 2, 1, 2, 0};
+    for (int32_t mode = 0; mode < 5; ++mode)
+    {
+        setPre(curve.Get(), mode);
+        setPost(curve.Get(), mode);
+        EXPECT_EQ(native->m_PreInfinity, expected[mode]) << mode;
+        EXPECT_EQ(native->m_PostInfinity, expected[mode]) << mode;
+    }
+    setPre(curve.Get(), -1);
+    EXPECT_EQ(native->m_PreInfinity, 2);
+
+    auto length = Icall<int32_t (*)(mrt::Object*)>("VezozEngine.AnimationCurve::get_length()");
+    EXPECT_EQ(length(curve.Get()), 2);
+    auto evaluate = Icall<float (*)(mrt::Object*, float)>("VezozEngine.AnimationCurve::Evaluate(System.Single)");
+    EXPECT_EQ(evaluate(curve.Get(), 1.0f), 10.0f);
+
+    auto getKey = Icall<void (*)(mrt::Object*, int32_t, void*)>("VezozEngine.AnimationCurve::GetKey_Injected(System.Int32,VezozEngine.Keyframe&)");
+    Keyframe out(5, 5);
+    getKey(curve.Get(), 1, &out);
+    EXPECT_EQ(out.value, 10.0f);
+    EXPECT_EQ(IndexMessageOf([&] { getKey(curve.Get(), 2, &out); }), "GetKey");
+    EXPECT_EQ(out.time, 0.0f);
+    EXPECT_FLOAT_EQ(out.inWeight, 1.0f / 3.0f);
+    auto moveKey = Icall<int32_t (*)(mrt::Object*, int32_t, void*)>("VezozEngine.AnimationCurve::MoveKey_Injected(System.Int32,VezozEngine.Keyframe&)");
+    EXPECT_EQ(IndexMessageOf([&] { moveKey(curve.Get(), -1, &out); }), "MoveKey");
+
+    AnimationCurveBindings::Internal_Destroy(native);
+    curve->m_Ptr = nullptr;
+    EXPECT_EQ(ParamNameOf<mrt::ArgumentNullException>([&] { length(curve.Get()); }), "_vezoz_self");
 }
