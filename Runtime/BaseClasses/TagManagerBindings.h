@@ -1,20 +1,10 @@
 #pragma once
 
 // Internal calls of VezozEngine.LayerMask and VezozEngine.SortingLayer: name
-// lookups in the tag manager.
+// lookups in the tag manager, declared by their list. An unknown layer name
+// gives -1; the empty or an unknown sorting-layer name gives id 0.
 
-#include <cstdint>
-
-#include "Runtime/Scripting/ScriptingTypes.h"
-
-namespace TagManagerBindings
-{
-    // -1 when no layer has the name.
-    int32_t NameToLayer(mrt::String* layerName);
-    // 0 for the empty name or one that no sorting layer has.
-    int32_t NameToID(mrt::String* name);
-    int32_t GetLayerValueFromID(int32_t id);
-    bool IsValid(int32_t id);
-}
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/LayerMask.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
 
 void RegisterTagManagerBindings();

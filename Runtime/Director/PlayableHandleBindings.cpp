@@ -22,51 +22,44 @@ namespace
     }
 }
 
-namespace PlayableHandleBindings
+bool PlayableHandleBindings::IsValid_Injected(void* handle) { return IsValidHandle(ReadHandle(handle)); }
+
+ScriptingObjectPtr PlayableHandleBindings::GetPlayableType_Injected(void* handle)
 {
-    bool IsValid_Injected(void* handle) { return IsValidHandle(ReadHandle(handle)); }
+    const PlayableHandleData h = ReadHandle(handle);
+    if (h.m_Handle == nullptr)
+        RaiseScriptingException(CreateManagedExceptionWithMessage("System", "InvalidOperationException", "The Playable is null."));
+    if (!IsValidHandle(h))
+        RaiseScriptingException(CreateManagedExceptionWithMessage(
+            "System", "InvalidOperationException", "The Playable is invalid. It has either been Disposed or was never created."));
+    // The playable's own type query comes with the playable graph.
+    return ScriptingObjectPtr();
+}
 
-    ScriptingObjectPtr GetPlayableType_Injected(void* handle)
-    {
-        const PlayableHandleData h = ReadHandle(handle);
-        if (h.m_Handle == nullptr)
-            RaiseScriptingException(CreateManagedExceptionWithMessage("System", "InvalidOperationException", "The Playable is null."));
-        if (!IsValidHandle(h))
-            RaiseScriptingException(CreateManagedExceptionWithMessage(
-                "System", "InvalidOperationException", "The Playable is invalid. It has either been Disposed or was never created."));
-        // The playable's own type query comes with the playable graph.
-        return ScriptingObjectPtr();
-    }
+void GizmosBindings::DrawLine_Injected(void*, void*) {}
 
-    void Gizmos_DrawLine_Injected(void*, void*) {}
+void GizmosBindings::set_color_Injected(void* color)
+{
+    ColorRGBAf c;
+    std::memcpy(&c, color, sizeof(c));
+    [[maybe_unused]] const ColorRGBA32 discarded = ToColorRGBA32(c);
+}
 
-    void Gizmos_set_color_Injected(void* color)
-    {
-        ColorRGBAf c;
-        std::memcpy(&c, color, sizeof(c));
-        [[maybe_unused]] const ColorRGBA32 discarded = ToColorRGBA32(c);
-    }
-
-    ScriptingObjectPtr ExtractArrayFromList(mrt::Object* list)
-    {
-        if (list == nullptr)
-            return ScriptingObjectPtr();
-        const mrt::FieldInfo* items = list->GetClass()->FindField("_items");
-        if (items == nullptr)
-            RaiseScriptingException(CreateArgumentException("the argument is not a list"));
-        // A reference field holds the object's address.
-        mrt::Object* array;
-        std::memcpy(&array, reinterpret_cast<const char*>(list) + items->Offset(), sizeof(array));
-        return ScriptingObjectPtr(array);
-    }
+ScriptingArrayPtr NoAllocHelpersBindings::ExtractArrayFromList(mrt::Object* list)
+{
+    if (list == nullptr)
+        return ScriptingArrayPtr();
+    const mrt::FieldInfo* items = list->GetClass()->FindField("_items");
+    if (items == nullptr)
+        RaiseScriptingException(CreateArgumentException("the argument is not a list"));
+    // A reference field holds the object's address.
+    mrt::Object* array;
+    std::memcpy(&array, reinterpret_cast<const char*>(list) + items->Offset(), sizeof(array));
+    return ScriptingArrayPtr(static_cast<mrt::ArrayBase*>(array));
 }
 
 void RegisterPlayableHandleBindings()
 {
-    using namespace PlayableHandleBindings;
-    RegisterIcall("VezozEngine.Playables.PlayableHandle::IsValid_Injected", &IsValid_Injected);
-    RegisterIcall("VezozEngine.Playables.PlayableHandle::GetPlayableType_Injected", &GetPlayableType_Injected);
-    RegisterIcall("VezozEngine.Gizmos::DrawLine_Injected", &Gizmos_DrawLine_Injected);
-    RegisterIcall("VezozEngine.Gizmos::set_color_Injected", &Gizmos_set_color_Injected);
-    RegisterIcall("VezozEngine.NoAllocHelpers::ExtractArrayFromList", &ExtractArrayFromList);
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/PlayableHandle.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 }

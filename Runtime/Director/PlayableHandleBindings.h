@@ -21,18 +21,13 @@ struct PlayableHandleData
     uint32_t m_Version;
 };
 
-namespace PlayableHandleBindings
-{
-    // The node exists and its version equals the handle's with bit 0 cleared.
-    bool IsValid_Injected(void* handle);
-    // A null handle raises "The Playable is null.", an invalid one "The
-    // Playable is invalid. It has either been Disposed or was never created.".
-    ScriptingObjectPtr GetPlayableType_Injected(void* handle);
-
-    void Gizmos_DrawLine_Injected(void* from, void* to);
-    void Gizmos_set_color_Injected(void* color);
-    // The list's backing array (its "_items" field), or null for a null list.
-    ScriptingObjectPtr ExtractArrayFromList(mrt::Object* list);
-}
+// PlayableHandleBindings::IsValid_Injected: the node exists and its version
+// equals the handle's with bit 0 cleared. GetPlayableType_Injected: a null
+// handle raises "The Playable is null.", an invalid one "The Playable is
+// invalid. It has either been Disposed or was never created.".
+// NoAllocHelpersBindings::ExtractArrayFromList: the list's backing array
+// (its "_items" field), or null for a null list.
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/PlayableHandle.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
 
 void RegisterPlayableHandleBindings();

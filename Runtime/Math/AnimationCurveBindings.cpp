@@ -7,7 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationKeyframeArrays.h"
 
-namespace AnimationCurveBindings
+namespace AnimationCurveOperations
 {
 AnimationCurve* Internal_Create(const Keyframe* keys, int count)
 {
@@ -104,6 +104,9 @@ int GetPostInfinity(const AnimationCurve& curve)
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/AnimationCurve.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
+
 namespace
 {
     static_assert(sizeof(Keyframe) == 28, "keys cross to managed code in place");
@@ -118,80 +121,71 @@ namespace
             RaiseScriptingException(CreateArgumentException("keys are not Keyframe values"));
         return count > 0 ? static_cast<const Keyframe*>(keys->Data()) : nullptr;
     }
-
-    void* Curve_Internal_Create(mrt::ArrayBase* keys)
-    {
-        int count;
-        const Keyframe* data = BorrowKeys(keys, count);
-        return AnimationCurveBindings::Internal_Create(data, count);
-    }
-
-    void Curve_Internal_Destroy(void* curve) { AnimationCurveBindings::Internal_Destroy(static_cast<AnimationCurve*>(curve)); }
-
-    bool Curve_Internal_Equals(void* a, void* b)
-    {
-        return AnimationCurveBindings::Internal_Equals(static_cast<const AnimationCurve*>(a), static_cast<const AnimationCurve*>(b));
-    }
-
-    float Curve_Evaluate(mrt::Object* self, float time) { return Self(self).Evaluate(time); }
-
-    int32_t Curve_MoveKey_Injected(mrt::Object* self, int32_t index, void* key)
-    {
-        ScriptingBindingException exception;
-        const int result = AnimationCurveBindings::MoveKey(Self(self), index, *static_cast<const Keyframe*>(key), &exception);
-        if (exception.IsSet())
-            RaiseScriptingException(CreateManagedExceptionWithMessage("System", "IndexOutOfRangeException", exception.message));
-        return result;
-    }
-
-    int32_t Curve_get_length(mrt::Object* self) { return AnimationCurveBindings::GetKeyCount(Self(self)); }
-
-    void Curve_SetKeys(mrt::Object* self, mrt::ArrayBase* keys)
-    {
-        AnimationCurve& curve = Self(self);
-        int count;
-        const Keyframe* data = BorrowKeys(keys, count);
-        AnimationCurveBindings::SetKeys(curve, data, count);
-    }
-
-    void Curve_GetKey_Injected(mrt::Object* self, int32_t index, void* key)
-    {
-        ScriptingBindingException exception;
-        const Keyframe result = AnimationCurveBindings::GetKey(Self(self), index, &exception);
-        std::memcpy(key, &result, sizeof(Keyframe));
-        if (exception.IsSet())
-            RaiseScriptingException(CreateManagedExceptionWithMessage("System", "IndexOutOfRangeException", exception.message));
-    }
-
-    ScriptingArrayPtr Curve_GetKeys(mrt::Object* self)
-    {
-        const KeyframeArrayView keys = AnimationCurveBindings::GetKeys(Self(self));
-        ScriptingClassPtr keyframeClass = mrt::Registry::Get().FindClass("VezozEngine.CoreModule.dll", "VezozEngine", "Keyframe");
-        if (keyframeClass == nullptr)
-            RaiseScriptingException(CreateManagedExceptionWithMessage("System", "MissingMemberException", "VezozEngine.Keyframe"));
-        ScriptingArrayPtr array = ScriptingArrayNew(keyframeClass, sizeof(Keyframe), static_cast<int32_t>(keys.size));
-        if (keys.size > 0)
-            std::memcpy(array->Data(), keys.data, keys.size * sizeof(Keyframe));
-        return array;
-    }
-
-    // The curve translates the managed wrap mode (0, 1, 2, 3, 4 to 3, 2, 1,
-    // 2, 0; anything else 2) and resets its evaluation cache.
-    void Curve_set_preWrapMode(mrt::Object* self, int32_t mode) { AnimationCurveBindings::SetPreInfinity(Self(self), mode); }
-    void Curve_set_postWrapMode(mrt::Object* self, int32_t mode) { AnimationCurveBindings::SetPostInfinity(Self(self), mode); }
 }
+
+void* AnimationCurveBindings::Internal_Create(mrt::ArrayBase* keys)
+{
+    int count;
+    const Keyframe* data = BorrowKeys(keys, count);
+    return AnimationCurveOperations::Internal_Create(data, count);
+}
+
+void AnimationCurveBindings::Internal_Destroy(void* curve) { AnimationCurveOperations::Internal_Destroy(static_cast<AnimationCurve*>(curve)); }
+
+bool AnimationCurveBindings::Internal_Equals(void* a, void* b)
+{
+    return AnimationCurveOperations::Internal_Equals(static_cast<const AnimationCurve*>(a), static_cast<const AnimationCurve*>(b));
+}
+
+float AnimationCurveBindings::Evaluate(mrt::Object* self, float time) { return Self(self).Evaluate(time); }
+
+int32_t AnimationCurveBindings::MoveKey_Injected(mrt::Object* self, int32_t index, void* key)
+{
+    ScriptingBindingException exception;
+    const int result = AnimationCurveOperations::MoveKey(Self(self), index, *static_cast<const Keyframe*>(key), &exception);
+    if (exception.IsSet())
+        RaiseScriptingException(CreateManagedExceptionWithMessage("System", "IndexOutOfRangeException", exception.message));
+    return result;
+}
+
+int32_t AnimationCurveBindings::get_length(mrt::Object* self) { return AnimationCurveOperations::GetKeyCount(Self(self)); }
+
+void AnimationCurveBindings::SetKeys(mrt::Object* self, mrt::ArrayBase* keys)
+{
+    AnimationCurve& curve = Self(self);
+    int count;
+    const Keyframe* data = BorrowKeys(keys, count);
+    AnimationCurveOperations::SetKeys(curve, data, count);
+}
+
+void AnimationCurveBindings::GetKey_Injected(mrt::Object* self, int32_t index, void* key)
+{
+    ScriptingBindingException exception;
+    const Keyframe result = AnimationCurveOperations::GetKey(Self(self), index, &exception);
+    std::memcpy(key, &result, sizeof(Keyframe));
+    if (exception.IsSet())
+        RaiseScriptingException(CreateManagedExceptionWithMessage("System", "IndexOutOfRangeException", exception.message));
+}
+
+ScriptingArrayPtr AnimationCurveBindings::GetKeys(mrt::Object* self)
+{
+    const KeyframeArrayView keys = AnimationCurveOperations::GetKeys(Self(self));
+    ScriptingClassPtr keyframeClass = mrt::Registry::Get().FindClass("VezozEngine.CoreModule.dll", "VezozEngine", "Keyframe");
+    if (keyframeClass == nullptr)
+        RaiseScriptingException(CreateManagedExceptionWithMessage("System", "MissingMemberException", "VezozEngine.Keyframe"));
+    ScriptingArrayPtr array = ScriptingArrayNew(keyframeClass, sizeof(Keyframe), static_cast<int32_t>(keys.size));
+    if (keys.size > 0)
+        std::memcpy(array->Data(), keys.data, keys.size * sizeof(Keyframe));
+    return array;
+}
+
+// The curve translates the managed wrap mode (0, 1, 2, 3, 4 to 3, 2, 1,
+// 2, 0; anything else 2) and resets its evaluation cache.
+void AnimationCurveBindings::set_preWrapMode(mrt::Object* self, int32_t mode) { AnimationCurveOperations::SetPreInfinity(Self(self), mode); }
+void AnimationCurveBindings::set_postWrapMode(mrt::Object* self, int32_t mode) { AnimationCurveOperations::SetPostInfinity(Self(self), mode); }
 
 void RegisterAnimationCurveBindings()
 {
-    RegisterIcall("VezozEngine.AnimationCurve::Internal_Create", &Curve_Internal_Create);
-    RegisterIcall("VezozEngine.AnimationCurve::Internal_Destroy", &Curve_Internal_Destroy);
-    RegisterIcall("VezozEngine.AnimationCurve::Internal_Equals", &Curve_Internal_Equals);
-    RegisterIcall("VezozEngine.AnimationCurve::Evaluate", &Curve_Evaluate);
-    RegisterIcall("VezozEngine.AnimationCurve::MoveKey_Injected", &Curve_MoveKey_Injected);
-    RegisterIcall("VezozEngine.AnimationCurve::get_length", &Curve_get_length);
-    RegisterIcall("VezozEngine.AnimationCurve::SetKeys", &Curve_SetKeys);
-    RegisterIcall("VezozEngine.AnimationCurve::GetKey_Injected", &Curve_GetKey_Injected);
-    RegisterIcall("VezozEngine.AnimationCurve::GetKeys", &Curve_GetKeys);
-    RegisterIcall("VezozEngine.AnimationCurve::set_preWrapMode", &Curve_set_preWrapMode);
-    RegisterIcall("VezozEngine.AnimationCurve::set_postWrapMode", &Curve_set_postWrapMode);
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/AnimationCurve.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 }

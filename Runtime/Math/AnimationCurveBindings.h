@@ -15,7 +15,8 @@ struct KeyframeArrayView
     size_t size;
 };
 
-namespace AnimationCurveBindings
+// The curve operations the internal calls forward to.
+namespace AnimationCurveOperations
 {
 // A new curve under "NewDelete" with Clamp wrap modes and rotation order 4,
 // holding the given keys as SetKeys stores them.
@@ -43,3 +44,6 @@ int GetPostInfinity(const AnimationCurve& curve);
 // native curve; a curve already released raises ArgumentNullException for
 // "_vezoz_self". Keys cross as arrays of the 28-byte managed Keyframe.
 void RegisterAnimationCurveBindings();
+
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/AnimationCurve.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"

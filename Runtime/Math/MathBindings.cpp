@@ -34,114 +34,114 @@ namespace
     RectOffsetRecord& OffsetSelf(mrt::Object* self) { return *ScriptingBindingHandleSelf<RectOffsetRecord>(self); }
 }
 
-namespace MathBindings
+int32_t MathfBindings::NextPowerOfTwo(int32_t value)
 {
-    int32_t NextPowerOfTwo(int32_t value)
-    {
-        uint32_t v = static_cast<uint32_t>(value) - 1u;
-        v |= v >> 16;
-        v |= v >> 8;
-        v |= v >> 4;
-        v |= v >> 2;
-        v |= v >> 1;
-        return static_cast<int32_t>(v + 1u);
-    }
+    uint32_t v = static_cast<uint32_t>(value) - 1u;
+    v |= v >> 16;
+    v |= v >> 8;
+    v |= v >> 4;
+    v |= v >> 2;
+    v |= v >> 1;
+    return static_cast<int32_t>(v + 1u);
+}
 
-    void Inverse_Injected(void* rotation, void* result)
-    {
-        const Quaternionf q = Read<Quaternionf>(rotation);
-        Write(result, Quaternionf(-q.x, -q.y, -q.z, q.w));
-    }
+void QuaternionBindings::Inverse_Injected(void* rotation, void* result)
+{
+    const Quaternionf q = Read<Quaternionf>(rotation);
+    Write(result, Quaternionf(-q.x, -q.y, -q.z, q.w));
+}
 
-    void Internal_ToEulerRad_Injected(void* rotation, void* euler)
-    {
-        Quaternionf q = Read<Quaternionf>(rotation);
-        const float length = Magnitude(q);
-        q = length < 1e-5f ? Quaternionf::identity() : q / length;
-        Write(euler, QuaternionToEuler(q, kOrderZXY));
-    }
+void QuaternionBindings::Internal_ToEulerRad_Injected(void* rotation, void* euler)
+{
+    Quaternionf q = Read<Quaternionf>(rotation);
+    const float length = Magnitude(q);
+    q = length < 1e-5f ? Quaternionf::identity() : q / length;
+    Write(euler, QuaternionToEuler(q, kOrderZXY));
+}
 
-    void Internal_FromEulerRad_Injected(void* euler, void* rotation)
-    {
-        Write(rotation, EulerToQuaternion(Read<Vector3f>(euler), kOrderZXY));
-    }
+void QuaternionBindings::Internal_FromEulerRad_Injected(void* euler, void* rotation)
+{
+    Write(rotation, EulerToQuaternion(Read<Vector3f>(euler), kOrderZXY));
+}
 
-    void FromToRotation_Injected(void* from, void* to, void* rotation)
-    {
-        Write(rotation, FromToRotation(Read<Vector3f>(from), Read<Vector3f>(to)));
-    }
+void QuaternionBindings::FromToRotation_Injected(void* from, void* to, void* rotation)
+{
+    Write(rotation, FromToRotation(Read<Vector3f>(from), Read<Vector3f>(to)));
+}
 
-    void LookRotation_Injected(void* forward, void* upwards, void* rotation)
+void QuaternionBindings::LookRotation_Injected(void* forward, void* upwards, void* rotation)
+{
+    const Vector3f f = Read<Vector3f>(forward);
+    Quaternionf q = Quaternionf::identity();
+    if (!LookRotationToQuaternion(f, Read<Vector3f>(upwards), &q))
     {
-        const Vector3f f = Read<Vector3f>(forward);
-        Quaternionf q = Quaternionf::identity();
-        if (!LookRotationToQuaternion(f, Read<Vector3f>(upwards), &q))
+        const float length = Magnitude(f);
+        if (length > 1e-5f)
+            q = FromToRotationUnit(Vector3f(0.0f, 0.0f, 1.0f), f / length);
+        else
         {
-            const float length = Magnitude(f);
-            if (length > 1e-5f)
-                q = FromToRotationUnit(Vector3f(0.0f, 0.0f, 1.0f), f / length);
-            else
-            {
-                LogString("Look rotation viewing vector is zero");
-                q = Quaternionf::identity();
-            }
+            LogString("Look rotation viewing vector is zero");
+            q = Quaternionf::identity();
         }
-        Write(rotation, q);
     }
+    Write(rotation, q);
+}
 
-    void TRS_Injected(void* position, void* rotation, void* scale, void* matrix)
-    {
-        Matrix4x4f m;
-        m.SetTRS(Read<Vector3f>(position), Read<Quaternionf>(rotation), Read<Vector3f>(scale));
-        Write(matrix, m);
-    }
+void Matrix4x4Bindings::TRS_Injected(void* position, void* rotation, void* scale, void* matrix)
+{
+    Matrix4x4f m;
+    m.SetTRS(Read<Vector3f>(position), Read<Quaternionf>(rotation), Read<Vector3f>(scale));
+    Write(matrix, m);
+}
 
-    void* RectOffset_InternalCreate()
-    {
-        void* memory = AllocateWithLabel(sizeof(RectOffsetRecord), kMemDefault, alignof(RectOffsetRecord));
-        if (memory == nullptr)
-            return nullptr;
-        return new (memory) RectOffsetRecord{0, 0, 0, 0};
-    }
+void* RectOffsetBindings::InternalCreate()
+{
+    void* memory = AllocateWithLabel(sizeof(RectOffsetRecord), kMemDefault, alignof(RectOffsetRecord));
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) RectOffsetRecord{0, 0, 0, 0};
+}
 
-    void RectOffset_InternalDestroy(void* record)
-    {
-        if (record != nullptr)
-            FreeWithLabel(record, kMemDefault);
-    }
+void RectOffsetBindings::InternalDestroy(void* record)
+{
+    if (record != nullptr)
+        FreeWithLabel(record, kMemDefault);
+}
 
-    int32_t RectOffset_get_left(mrt::Object* self) { return OffsetSelf(self).left; }
-    int32_t RectOffset_get_right(mrt::Object* self) { return OffsetSelf(self).right; }
-    int32_t RectOffset_get_top(mrt::Object* self) { return OffsetSelf(self).top; }
-    int32_t RectOffset_get_bottom(mrt::Object* self) { return OffsetSelf(self).bottom; }
-    int32_t RectOffset_get_horizontal(mrt::Object* self)
-    {
-        const RectOffsetRecord& r = OffsetSelf(self);
-        return r.left + r.right;
-    }
-    int32_t RectOffset_get_vertical(mrt::Object* self)
-    {
-        const RectOffsetRecord& r = OffsetSelf(self);
-        return r.top + r.bottom;
-    }
+int32_t RectOffsetBindings::get_left(mrt::Object* self) { return OffsetSelf(self).left; }
+int32_t RectOffsetBindings::get_right(mrt::Object* self) { return OffsetSelf(self).right; }
+int32_t RectOffsetBindings::get_top(mrt::Object* self) { return OffsetSelf(self).top; }
+int32_t RectOffsetBindings::get_bottom(mrt::Object* self) { return OffsetSelf(self).bottom; }
+int32_t RectOffsetBindings::get_horizontal(mrt::Object* self)
+{
+    const RectOffsetRecord& r = OffsetSelf(self);
+    return r.left + r.right;
+}
+int32_t RectOffsetBindings::get_vertical(mrt::Object* self)
+{
+    const RectOffsetRecord& r = OffsetSelf(self);
+    return r.top + r.bottom;
+}
 
-    void RectOffset_Remove_Injected(mrt::Object* self, void* rect, void* result)
-    {
-        const RectOffsetRecord& o = OffsetSelf(self);
-        const Rectf r = Read<Rectf>(rect);
-        const float x = r.x + static_cast<float>(o.left);
-        const float y = r.y + static_cast<float>(o.top);
-        Write(result, Rectf(x, y, (r.x + r.width - static_cast<float>(o.right)) - x, (r.y + r.height - static_cast<float>(o.bottom)) - y));
-    }
+void RectOffsetBindings::Remove_Injected(mrt::Object* self, void* rect, void* result)
+{
+    const RectOffsetRecord& o = OffsetSelf(self);
+    const Rectf r = Read<Rectf>(rect);
+    const float x = r.x + static_cast<float>(o.left);
+    const float y = r.y + static_cast<float>(o.top);
+    Write(result, Rectf(x, y, (r.x + r.width - static_cast<float>(o.right)) - x, (r.y + r.height - static_cast<float>(o.bottom)) - y));
+}
 
-    void* Gradient_Init()
-    {
-        void* memory = AllocateWithLabel(sizeof(Gradient), kMemNewDelete, alignof(Gradient) > 16 ? alignof(Gradient) : 16);
-        if (memory == nullptr)
-            return nullptr;
-        return new (memory) Gradient();
-    }
+void* GradientBindings::Init()
+{
+    void* memory = AllocateWithLabel(sizeof(Gradient), kMemNewDelete, alignof(Gradient) > 16 ? alignof(Gradient) : 16);
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) Gradient();
+}
 
+namespace
+{
     // The receiver must be a managed gradient; its native gradient may be gone.
     Gradient* GradientOf(mrt::Object* self)
     {
@@ -149,50 +149,38 @@ namespace MathBindings
             RaiseScriptingException(CreateArgumentNullException("_vezoz_self"));
         return static_cast<Gradient*>(ScriptingObjectGetCachedPtr(self));
     }
+}
 
-    void Gradient_Cleanup(mrt::Object* self)
-    {
-        Gradient* gradient = GradientOf(self);
-        if (gradient == nullptr)
-            return;
-        gradient->~Gradient();
-        FreeWithLabel(gradient, kMemNewDelete);
-    }
+void GradientBindings::Cleanup(mrt::Object* self)
+{
+    Gradient* gradient = GradientOf(self);
+    if (gradient == nullptr)
+        return;
+    gradient->~Gradient();
+    FreeWithLabel(gradient, kMemNewDelete);
+}
 
-    bool Gradient_Internal_Equals(mrt::Object* self, void* other)
-    {
-        const Gradient* a = GradientOf(self);
-        const Gradient* b = static_cast<const Gradient*>(other);
-        if (a == b)
-            return true;
-        if (a == nullptr || b == nullptr)
-            return false;
-        return *a == *b;
-    }
+bool GradientBindings::Internal_Equals(mrt::Object* self, void* other)
+{
+    const Gradient* a = GradientOf(self);
+    const Gradient* b = static_cast<const Gradient*>(other);
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr)
+        return false;
+    return *a == *b;
 }
 
 void RegisterMathBindings()
 {
-    using namespace MathBindings;
-    RegisterIcall("VezozEngine.Mathf::NextPowerOfTwo", &NextPowerOfTwo);
-    RegisterIcall("VezozEngine.Matrix4x4::TRS_Injected", &TRS_Injected);
-    RegisterIcall("VezozEngine.Quaternion::FromToRotation_Injected", &FromToRotation_Injected);
-    RegisterIcall("VezozEngine.Quaternion::Inverse_Injected", &Inverse_Injected);
-    RegisterIcall("VezozEngine.Quaternion::Internal_FromEulerRad_Injected", &Internal_FromEulerRad_Injected);
-    RegisterIcall("VezozEngine.Quaternion::Internal_ToEulerRad_Injected", &Internal_ToEulerRad_Injected);
-    RegisterIcall("VezozEngine.Quaternion::LookRotation_Injected", &LookRotation_Injected);
-
-    RegisterIcall("VezozEngine.RectOffset::InternalCreate", &RectOffset_InternalCreate);
-    RegisterIcall("VezozEngine.RectOffset::InternalDestroy", &RectOffset_InternalDestroy);
-    RegisterIcall("VezozEngine.RectOffset::get_left", &RectOffset_get_left);
-    RegisterIcall("VezozEngine.RectOffset::get_right", &RectOffset_get_right);
-    RegisterIcall("VezozEngine.RectOffset::get_top", &RectOffset_get_top);
-    RegisterIcall("VezozEngine.RectOffset::get_bottom", &RectOffset_get_bottom);
-    RegisterIcall("VezozEngine.RectOffset::get_horizontal", &RectOffset_get_horizontal);
-    RegisterIcall("VezozEngine.RectOffset::get_vertical", &RectOffset_get_vertical);
-    RegisterIcall("VezozEngine.RectOffset::Remove_Injected", &RectOffset_Remove_Injected);
-
-    RegisterIcall("VezozEngine.Gradient::Init", &Gradient_Init);
-    RegisterIcall("VezozEngine.Gradient::Cleanup", &Gradient_Cleanup);
-    RegisterIcall("VezozEngine.Gradient::Internal_Equals", &Gradient_Internal_Equals);
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Mathf.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Quaternion.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Matrix4x4.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/RectOffset.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Gradient.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 }

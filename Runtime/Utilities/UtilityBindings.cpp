@@ -19,9 +19,9 @@ namespace
     }
 }
 
-namespace UtilityBindings
+namespace ScriptingRandom
 {
-    uint32_t RandomStep(RandomState& s)
+    uint32_t Step(RandomState& s)
     {
         uint32_t t = s.x ^ (s.x << 11);
         t ^= t >> 8;
@@ -32,54 +32,56 @@ namespace UtilityBindings
         return s.w;
     }
 
-    float RandomFloat(RandomState& state)
+    float Value(RandomState& state)
     {
-        return static_cast<float>(RandomStep(state) & 0x7FFFFFu) * std::bit_cast<float>(0x34000001u);
+        return static_cast<float>(Step(state) & 0x7FFFFFu) * std::bit_cast<float>(0x34000001u);
     }
 
-    float RandomRange(RandomState& state, float min, float max)
+    float Range(RandomState& state, float min, float max)
     {
-        const float f = RandomFloat(state);
+        const float f = Value(state);
         return f * min + (1.0f - f) * max;
     }
 
-    int32_t RandomRangeInt(RandomState& state, int32_t min, int32_t max)
+    int32_t RangeInt(RandomState& state, int32_t min, int32_t max)
     {
         const uint32_t umin = static_cast<uint32_t>(min);
         const uint32_t umax = static_cast<uint32_t>(max);
         if (min < max)
-            return static_cast<int32_t>(umin + RandomStep(state) % (umax - umin));
+            return static_cast<int32_t>(umin + Step(state) % (umax - umin));
         if (max < min)
-            return static_cast<int32_t>(umin - RandomStep(state) % (umin - umax));
+            return static_cast<int32_t>(umin - Step(state) % (umin - umax));
         return min;
     }
 
-    float Random_get_value() { return RandomFloat(GlobalRandom()); }
-    float Random_Range(float min, float max) { return RandomRange(GlobalRandom(), min, max); }
-    int32_t Random_RandomRangeInt(int32_t min, int32_t max)
-    {
-        if (min == max)
-            return min;
-        return RandomRangeInt(GlobalRandom(), min, max);
-    }
+}
 
-    int32_t PropertyNameFromString_Injected(mrt::String* name, void* propertyName)
+float RandomBindings::get_value() { return ScriptingRandom::Value(GlobalRandom()); }
+float RandomBindings::Range(float min, float max) { return ScriptingRandom::Range(GlobalRandom(), min, max); }
+
+int32_t RandomBindings::RandomRangeInt(int32_t min, int32_t max)
+{
+    if (min == max)
+        return min;
+    return ScriptingRandom::RangeInt(GlobalRandom(), min, max);
+}
+
+int32_t PropertyNameUtilsBindings::PropertyNameFromString_Injected(mrt::String* name, void* propertyName)
+{
+    int32_t id = 0;
+    if (name != nullptr)
     {
-        int32_t id = 0;
-        if (name != nullptr)
-        {
-            const std::u16string_view units = name->View();
-            id = static_cast<int32_t>(Crc32OfUTF16(reinterpret_cast<const uint16_t*>(units.data()), units.size()));
-        }
-        std::memcpy(propertyName, &id, sizeof(id));
-        return id;
+        const std::u16string_view units = name->View();
+        id = static_cast<int32_t>(Crc32OfUTF16(reinterpret_cast<const uint16_t*>(units.data()), units.size()));
     }
+    std::memcpy(propertyName, &id, sizeof(id));
+    return id;
 }
 
 void RegisterUtilityBindings()
 {
-    RegisterIcall("VezozEngine.Random::get_value", &UtilityBindings::Random_get_value);
-    RegisterIcall("VezozEngine.Random::Range", &UtilityBindings::Random_Range);
-    RegisterIcall("VezozEngine.Random::RandomRangeInt", &UtilityBindings::Random_RandomRangeInt);
-    RegisterIcall("VezozEngine.PropertyNameUtils::PropertyNameFromString_Injected", &UtilityBindings::PropertyNameFromString_Injected);
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Random.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/PropertyNameUtils.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 }

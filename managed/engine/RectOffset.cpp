@@ -2,23 +2,12 @@
 
 #include "managed/engine/SharedInternals/VezozString.h"
 
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/RectOffset.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
+
 namespace VezozEngine
 {
-    namespace
-    {
-        const mrt::InternalCall<void*()> s_InternalCreate("VezozEngine.RectOffset::InternalCreate()");
-        const mrt::InternalCall<void(void*)> s_InternalDestroy("VezozEngine.RectOffset::InternalDestroy(System.IntPtr)");
-        const mrt::InternalCall<int32_t(mrt::Object*)> s_GetLeft("VezozEngine.RectOffset::get_left()");
-        const mrt::InternalCall<int32_t(mrt::Object*)> s_GetRight("VezozEngine.RectOffset::get_right()");
-        const mrt::InternalCall<int32_t(mrt::Object*)> s_GetTop("VezozEngine.RectOffset::get_top()");
-        const mrt::InternalCall<int32_t(mrt::Object*)> s_GetBottom("VezozEngine.RectOffset::get_bottom()");
-        const mrt::InternalCall<int32_t(mrt::Object*)> s_GetHorizontal("VezozEngine.RectOffset::get_horizontal()");
-        const mrt::InternalCall<int32_t(mrt::Object*)> s_GetVertical("VezozEngine.RectOffset::get_vertical()");
-        const mrt::InternalCall<void(mrt::Object*, void*, void*)> s_Remove(
-            "VezozEngine.RectOffset::Remove_Injected(VezozEngine.Rect&,VezozEngine.Rect&)");
-    }
-
-    RectOffset::RectOffset() : m_Ptr(s_InternalCreate()) {}
+    RectOffset::RectOffset() : m_Ptr(icall::RectOffset::InternalCreate()) {}
 
     RectOffset::~RectOffset()
     {
@@ -39,22 +28,22 @@ namespace VezozEngine
     {
         if (m_Ptr != nullptr)
         {
-            s_InternalDestroy(m_Ptr);
+            icall::RectOffset::InternalDestroy(m_Ptr);
             m_Ptr = nullptr;
         }
     }
 
-    int32_t RectOffset::get_left() { return s_GetLeft(this); }
-    int32_t RectOffset::get_right() { return s_GetRight(this); }
-    int32_t RectOffset::get_top() { return s_GetTop(this); }
-    int32_t RectOffset::get_bottom() { return s_GetBottom(this); }
-    int32_t RectOffset::get_horizontal() { return s_GetHorizontal(this); }
-    int32_t RectOffset::get_vertical() { return s_GetVertical(this); }
+    int32_t RectOffset::get_left() { return icall::RectOffset::get_left(this); }
+    int32_t RectOffset::get_right() { return icall::RectOffset::get_right(this); }
+    int32_t RectOffset::get_top() { return icall::RectOffset::get_top(this); }
+    int32_t RectOffset::get_bottom() { return icall::RectOffset::get_bottom(this); }
+    int32_t RectOffset::get_horizontal() { return icall::RectOffset::get_horizontal(this); }
+    int32_t RectOffset::get_vertical() { return icall::RectOffset::get_vertical(this); }
 
     Rect RectOffset::Remove(Rect rect)
     {
         Rect result = Rect::get_zero();
-        s_Remove(this, &rect, &result);
+        icall::RectOffset::Remove_Injected(this, &rect, &result);
         return result;
     }
 

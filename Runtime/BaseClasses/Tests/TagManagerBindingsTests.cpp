@@ -27,26 +27,26 @@ namespace
 TEST_F(TagManagerBindingsTest, LayerNamesResolveAndUnknownNamesGiveMinusOne)
 {
     tags->RegisterLayer(9, core::string("Ground"));
-    EXPECT_EQ(TagManagerBindings::NameToLayer(mrt::Str(u"Ground").Get()), 9);
-    EXPECT_EQ(TagManagerBindings::NameToLayer(mrt::Str(u"Nowhere").Get()), -1);
-    EXPECT_EQ(TagManagerBindings::NameToLayer(nullptr), -1);
+    EXPECT_EQ(LayerMaskBindings::NameToLayer(mrt::Str(u"Ground").Get()), 9);
+    EXPECT_EQ(LayerMaskBindings::NameToLayer(mrt::Str(u"Nowhere").Get()), -1);
+    EXPECT_EQ(LayerMaskBindings::NameToLayer(nullptr), -1);
 }
 
 TEST_F(TagManagerBindingsTest, SortingLayerLookups)
 {
-    EXPECT_EQ(TagManagerBindings::NameToID(mrt::Str(u"").Get()), 0);
-    EXPECT_EQ(TagManagerBindings::NameToID(mrt::Str(u"Nothing").Get()), 0);
-    EXPECT_TRUE(TagManagerBindings::IsValid(0));
-    EXPECT_FALSE(TagManagerBindings::IsValid(12345));
-    EXPECT_EQ(TagManagerBindings::GetLayerValueFromID(0), 0);
-    EXPECT_EQ(TagManagerBindings::GetLayerValueFromID(12345), 0);
+    EXPECT_EQ(SortingLayerBindings::NameToID(mrt::Str(u"").Get()), 0);
+    EXPECT_EQ(SortingLayerBindings::NameToID(mrt::Str(u"Nothing").Get()), 0);
+    EXPECT_TRUE(SortingLayerBindings::IsValid(0));
+    EXPECT_FALSE(SortingLayerBindings::IsValid(12345));
+    EXPECT_EQ(SortingLayerBindings::GetLayerValueFromID(0), 0);
+    EXPECT_EQ(SortingLayerBindings::GetLayerValueFromID(12345), 0);
 }
 
 TEST(TagManagerBindingsWithoutManagers, AnswerAsForUnknownNames)
 {
     SetManagerInSlot(kTagManagerSlot, nullptr);
-    EXPECT_EQ(TagManagerBindings::NameToLayer(mrt::Str(u"Default").Get()), -1);
-    EXPECT_EQ(TagManagerBindings::NameToID(mrt::Str(u"Default").Get()), 0);
-    EXPECT_TRUE(TagManagerBindings::IsValid(0));
-    EXPECT_FALSE(TagManagerBindings::IsValid(7));
+    EXPECT_EQ(LayerMaskBindings::NameToLayer(mrt::Str(u"Default").Get()), -1);
+    EXPECT_EQ(SortingLayerBindings::NameToID(mrt::Str(u"Default").Get()), 0);
+    EXPECT_TRUE(SortingLayerBindings::IsValid(0));
+    EXPECT_FALSE(SortingLayerBindings::IsValid(7));
 }

@@ -43,11 +43,11 @@ TEST(PlayableHandleBindings, TypeQueryReportsNullAndInvalidHandles)
 
 TEST(PlayableHandleBindings, ExtractArrayFromListHandsOutTheBackingArray)
 {
-    EXPECT_FALSE(PlayableHandleBindings::ExtractArrayFromList(nullptr));
+    EXPECT_FALSE(NoAllocHelpersBindings::ExtractArrayFromList(nullptr));
     mrt::Ref<mrt::List<int32_t>> list = mrt::List<int32_t>::From({1, 2, 3});
-    ScriptingObjectPtr array = PlayableHandleBindings::ExtractArrayFromList(list.Get());
+    ScriptingArrayPtr array = NoAllocHelpersBindings::ExtractArrayFromList(list.Get());
     ASSERT_TRUE(array);
-    auto* ints = static_cast<mrt::ArrayBase*>(array.Get());
+    mrt::ArrayBase* ints = array.Get();
     EXPECT_GE(ints->Length(), 3);
     EXPECT_EQ(static_cast<int32_t*>(ints->Data())[2], 3);
 }

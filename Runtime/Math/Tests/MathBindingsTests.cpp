@@ -65,14 +65,14 @@ TEST(MathBindings, NextPowerOfTwoWrapsAtTheEnds)
         uint32_t in, out;
     } cases[] = {{0, 0}, {1, 1}, {2, 2}, {5, 8}, {1024, 1024}, {1025, 2048}, {0x80000000u, 0x80000000u}, {0x80000001u, 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(static_cast<uint32_t>(MathBindings::NextPowerOfTwo(static_cast<int32_t>(c.in))), c.out) << c.in;
+        EXPECT_EQ(static_cast<uint32_t>(MathfBindings::NextPowerOfTwo(static_cast<int32_t>(c.in))), c.out) << c.in;
 }
 
 TEST(MathBindings, InverseIsTheConjugateEvenOfANonUnitQuaternion)
 {
     const Quaternionf q(1, 2, 3, 4);
     Quaternionf out;
-    MathBindings::Inverse_Injected(const_cast<Quaternionf*>(&q), &out);
+    QuaternionBindings::Inverse_Injected(const_cast<Quaternionf*>(&q), &out);
     EXPECT_EQ(out, Quaternionf(-1, -2, -3, 4));
 }
 
@@ -81,14 +81,14 @@ TEST(MathBindings, LookRotationOfAZeroForwardLogsAndGivesTheIdentity)
     Messages log;
     Vector3f forward(0, 0, 0), up(0, 1, 0);
     Quaternionf out(1, 1, 1, 1);
-    MathBindings::LookRotation_Injected(&forward, &up, &out);
+    QuaternionBindings::LookRotation_Injected(&forward, &up, &out);
     EXPECT_EQ(out, Quaternionf::identity());
     ASSERT_EQ(log.texts.size(), 1u);
     EXPECT_EQ(log.texts[0], "Look rotation viewing vector is zero");
 
     // Forward along up: no basis, but a forward exists: +z turned onto it.
     Vector3f along(0, 3, 0);
-    MathBindings::LookRotation_Injected(&along, &up, &out);
+    QuaternionBindings::LookRotation_Injected(&along, &up, &out);
     const Vector3f turned = RotateVectorByQuat(out, Vector3f(0, 0, 1));
     EXPECT_NEAR(turned.y, 1.0f, 1e-5f);
     EXPECT_EQ(log.texts.size(), 1u);
@@ -98,20 +98,20 @@ TEST(MathBindings, EulerRoundTripAndNormalisationBeforeConversion)
 {
     Vector3f euler(0.3f, -0.2f, 1.1f);
     Quaternionf q;
-    MathBindings::Internal_FromEulerRad_Injected(&euler, &q);
+    QuaternionBindings::Internal_FromEulerRad_Injected(&euler, &q);
     Quaternionf doubled = q * 2.0f;
     Vector3f back;
-    MathBindings::Internal_ToEulerRad_Injected(&doubled, &back);
+    QuaternionBindings::Internal_ToEulerRad_Injected(&doubled, &back);
     EXPECT_NEAR(back.x, euler.x, 1e-5f);
     EXPECT_NEAR(back.y, euler.y, 1e-5f);
     EXPECT_NEAR(back.z, euler.z, 1e-5f);
     Quaternionf tiny(0, 0, 0, 1e-6f);
-    MathBindings::Internal_ToEulerRad_Injected(&tiny, &back);
+    QuaternionBindings::Internal_ToEulerRad_Injected(&tiny, &back);
     EXPECT_EQ(back, Vector3f(0, 0, 0));
 
     Vector3f position(1, 2, 3), scale(2, 2, 2);
     Matrix4x4f m;
-    MathBindings::TRS_Injected(&position, &q, &scale, &m);
+    Matrix4x4Bindings::TRS_Injected(&position, &q, &scale, &m);
     Matrix4x4f expected;
     expected.SetTRS(position, q, scale);
     EXPECT_EQ(m, expected);
@@ -120,41 +120,41 @@ TEST(MathBindings, EulerRoundTripAndNormalisationBeforeConversion)
 TEST(MathBindings, RectOffsetStartsZeroRemovesItsSidesAndRefusesAReleasedRecord)
 {
     mrt::Ref<Handle> offset = mrt::New<Handle>();
-    offset->m_Ptr = MathBindings::RectOffset_InternalCreate();
-    EXPECT_EQ(MathBindings::RectOffset_get_left(offset.Get()), 0);
-    EXPECT_EQ(MathBindings::RectOffset_get_vertical(offset.Get()), 0);
+    offset->m_Ptr = RectOffsetBindings::InternalCreate();
+    EXPECT_EQ(RectOffsetBindings::get_left(offset.Get()), 0);
+    EXPECT_EQ(RectOffsetBindings::get_vertical(offset.Get()), 0);
     Rectf r(10, 20, 100, 50), out;
-    MathBindings::RectOffset_Remove_Injected(offset.Get(), &r, &out);
+    RectOffsetBindings::Remove_Injected(offset.Get(), &r, &out);
     EXPECT_EQ(out, r);
 
     *static_cast<RectOffsetRecord*>(offset->m_Ptr) = RectOffsetRecord{1, 2, 3, 4};
-    MathBindings::RectOffset_Remove_Injected(offset.Get(), &r, &out);
+    RectOffsetBindings::Remove_Injected(offset.Get(), &r, &out);
     EXPECT_EQ(out, Rectf(11, 23, 97, 43));
-    EXPECT_EQ(MathBindings::RectOffset_get_horizontal(offset.Get()), 3);
-    EXPECT_EQ(MathBindings::RectOffset_get_vertical(offset.Get()), 7);
+    EXPECT_EQ(RectOffsetBindings::get_horizontal(offset.Get()), 3);
+    EXPECT_EQ(RectOffsetBindings::get_vertical(offset.Get()), 7);
 
-    MathBindings::RectOffset_InternalDestroy(offset->m_Ptr);
+    RectOffsetBindings::InternalDestroy(offset->m_Ptr);
     offset->m_Ptr = nullptr;
-    EXPECT_EQ(ParamNameOf<mrt::ArgumentNullException>([&] { MathBindings::RectOffset_get_top(offset.Get()); }), "_vezoz_self");
-    EXPECT_EQ(ParamNameOf<mrt::ArgumentNullException>([&] { MathBindings::RectOffset_get_top(nullptr); }), "_vezoz_self");
-    MathBindings::RectOffset_InternalDestroy(nullptr);
+    EXPECT_EQ(ParamNameOf<mrt::ArgumentNullException>([&] { RectOffsetBindings::get_top(offset.Get()); }), "_vezoz_self");
+    EXPECT_EQ(ParamNameOf<mrt::ArgumentNullException>([&] { RectOffsetBindings::get_top(nullptr); }), "_vezoz_self");
+    RectOffsetBindings::InternalDestroy(nullptr);
 }
 
 TEST(MathBindings, GradientHandlesCompareByIdentityThenContent)
 {
     mrt::Ref<Handle> a = mrt::New<Handle>();
-    a->m_Ptr = MathBindings::Gradient_Init();
-    void* b = MathBindings::Gradient_Init();
-    EXPECT_TRUE(MathBindings::Gradient_Internal_Equals(a.Get(), a->m_Ptr));
-    EXPECT_TRUE(MathBindings::Gradient_Internal_Equals(a.Get(), b));
-    EXPECT_FALSE(MathBindings::Gradient_Internal_Equals(a.Get(), nullptr));
+    a->m_Ptr = GradientBindings::Init();
+    void* b = GradientBindings::Init();
+    EXPECT_TRUE(GradientBindings::Internal_Equals(a.Get(), a->m_Ptr));
+    EXPECT_TRUE(GradientBindings::Internal_Equals(a.Get(), b));
+    EXPECT_FALSE(GradientBindings::Internal_Equals(a.Get(), nullptr));
     mrt::Ref<Handle> holder = mrt::New<Handle>();
     holder->m_Ptr = b;
-    MathBindings::Gradient_Cleanup(holder.Get());
-    MathBindings::Gradient_Cleanup(a.Get());
+    GradientBindings::Cleanup(holder.Get());
+    GradientBindings::Cleanup(a.Get());
     a->m_Ptr = nullptr;
-    MathBindings::Gradient_Cleanup(a.Get());
-    EXPECT_EQ(ParamNameOf<mrt::ArgumentNullException>([] { MathBindings::Gradient_Cleanup(nullptr); }), "_vezoz_self");
+    GradientBindings::Cleanup(a.Get());
+    EXPECT_EQ(ParamNameOf<mrt::ArgumentNullException>([] { GradientBindings::Cleanup(nullptr); }), "_vezoz_self");
 }
 
 namespace
@@ -184,7 +184,7 @@ TEST(AnimationCurveIcalls, RegisteredUnderTheirNamesWithTheWrapModeTranslation)
     RegisterAnimationCurveBindings();
     const Keyframe keys[] = {Keyframe(0, 0), Keyframe(1, 10)};
     mrt::Ref<Handle> curve = mrt::New<Handle>();
-    curve->m_Ptr = AnimationCurveBindings::Internal_Create(keys, 2);
+    curve->m_Ptr = AnimationCurveOperations::Internal_Create(keys, 2);
     auto* native = static_cast<AnimationCurve*>(curve->m_Ptr);
 
     auto setPre = Icall<void (*)(mrt::Object*, int32_t)>("VezozEngine.AnimationCurve::set_preWrapMode(VezozEngine.WrapMode)");
@@ -215,7 +215,7 @@ TEST(AnimationCurveIcalls, RegisteredUnderTheirNamesWithTheWrapModeTranslation)
     auto moveKey = Icall<int32_t (*)(mrt::Object*, int32_t, void*)>("VezozEngine.AnimationCurve::MoveKey_Injected(System.Int32,VezozEngine.Keyframe&)");
     EXPECT_EQ(IndexMessageOf([&] { moveKey(curve.Get(), -1, &out); }), "MoveKey");
 
-    AnimationCurveBindings::Internal_Destroy(native);
+    AnimationCurveOperations::Internal_Destroy(native);
     curve->m_Ptr = nullptr;
     EXPECT_EQ(ParamNameOf<mrt::ArgumentNullException>([&] { length(curve.Get()); }), "_vezoz_self");
 }

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Mathf.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
+
 namespace VezozEngine
 {
     namespace
     {
-        const mrt::InternalCall<int32_t(int32_t)> s_NextPowerOfTwo("VezozEngine.Mathf::NextPowerOfTwo(System.Int32)");
-
         float ChooseEpsilon()
         {
             return VezozEngineInternal::FloatLimits::IsFlushToZeroEnabled ? VezozEngineInternal::FloatLimits::FLT_MIN_NORMAL
@@ -51,7 +52,7 @@ namespace VezozEngine
 
     int32_t Mathf::NextPowerOfTwo(int32_t value)
     {
-        return s_NextPowerOfTwo(value);
+        return icall::Mathf::NextPowerOfTwo(value);
     }
 
     float Mathf::Sin(float f) { return static_cast<float>(std::sin(static_cast<double>(f))); }

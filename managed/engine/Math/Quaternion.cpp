@@ -6,23 +6,15 @@
 #include "managed/engine/Math/BoxedValue.h"
 #include "managed/engine/SharedInternals/VezozString.h"
 
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Quaternion.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Matrix4x4.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
+
 namespace VezozEngine
 {
     namespace
     {
-        const mrt::InternalCall<void(void*, void*, void*)> s_FromToRotation(
-            "VezozEngine.Quaternion::FromToRotation_Injected(VezozEngine.Vector3&,VezozEngine.Vector3&,VezozEngine.Quaternion&)");
-        const mrt::InternalCall<void(void*, void*)> s_Inverse(
-            "VezozEngine.Quaternion::Inverse_Injected(VezozEngine.Quaternion&,VezozEngine.Quaternion&)");
-        const mrt::InternalCall<void(void*, void*)> s_FromEulerRad(
-            "VezozEngine.Quaternion::Internal_FromEulerRad_Injected(VezozEngine.Vector3&,VezozEngine.Quaternion&)");
-        const mrt::InternalCall<void(void*, void*)> s_ToEulerRad(
-            "VezozEngine.Quaternion::Internal_ToEulerRad_Injected(VezozEngine.Quaternion&,VezozEngine.Vector3&)");
-        const mrt::InternalCall<void(void*, void*, void*)> s_LookRotation(
-            "VezozEngine.Quaternion::LookRotation_Injected(VezozEngine.Vector3&,VezozEngine.Vector3&,VezozEngine.Quaternion&)");
-        const mrt::InternalCall<void(void*, void*, void*, void*)> s_TRS(
-            "VezozEngine.Matrix4x4::TRS_Injected(VezozEngine.Vector3&,VezozEngine.Quaternion&,VezozEngine.Vector3&,VezozEngine.Matrix4x4&)");
-
         // 0.0001 radian in degrees either side of 0..360.
         constexpr float kNegativeFlip = -0.005729578f;
         constexpr float kPositiveFlip = 359.99426f;
@@ -40,35 +32,35 @@ namespace VezozEngine
     Quaternion Quaternion::FromToRotation(Vector3 fromDirection, Vector3 toDirection)
     {
         Quaternion result{0.0f, 0.0f, 0.0f, 0.0f};
-        s_FromToRotation(&fromDirection, &toDirection, &result);
+        icall::Quaternion::FromToRotation_Injected(&fromDirection, &toDirection, &result);
         return result;
     }
 
     Quaternion Quaternion::Inverse(Quaternion rotation)
     {
         Quaternion result{0.0f, 0.0f, 0.0f, 0.0f};
-        s_Inverse(&rotation, &result);
+        icall::Quaternion::Inverse_Injected(&rotation, &result);
         return result;
     }
 
     Quaternion Quaternion::Internal_FromEulerRad(Vector3 euler)
     {
         Quaternion result{0.0f, 0.0f, 0.0f, 0.0f};
-        s_FromEulerRad(&euler, &result);
+        icall::Quaternion::Internal_FromEulerRad_Injected(&euler, &result);
         return result;
     }
 
     Vector3 Quaternion::Internal_ToEulerRad(Quaternion rotation)
     {
         Vector3 result{0.0f, 0.0f, 0.0f};
-        s_ToEulerRad(&rotation, &result);
+        icall::Quaternion::Internal_ToEulerRad_Injected(&rotation, &result);
         return result;
     }
 
     Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 upwards)
     {
         Quaternion result{0.0f, 0.0f, 0.0f, 0.0f};
-        s_LookRotation(&forward, &upwards, &result);
+        icall::Quaternion::LookRotation_Injected(&forward, &upwards, &result);
         return result;
     }
 
@@ -139,7 +131,7 @@ namespace VezozEngine
     Matrix4x4 Matrix4x4::TRS(Vector3 position, Quaternion rotation, Vector3 scale)
     {
         Matrix4x4 result = get_zero();
-        s_TRS(&position, &rotation, &scale, &result);
+        icall::Matrix4x4::TRS_Injected(&position, &rotation, &scale, &result);
         return result;
     }
 
