@@ -1,6 +1,7 @@
 // Boxing: a value as a managed object of the value's own class.
 #pragma once
 
+#include <concepts>
 #include <cstring>
 #include <functional>
 
@@ -21,11 +22,15 @@ template <class T> Ref<Object> BoxValue(const T& v)
     return detail::NewWithExtra<Box<T>>(TypeOf<T>::Get(), 0, v);
 }
 
+// A value type with its own ToString, Equals (object) or GetHashCode answers
+// through them when boxed, as the runtime's virtual calls on a box do.
 template <class T> Ref<String> Box<T>::ToString() const { return ToString(Ref<String>()); }
 
 template <class T> Ref<String> Box<T>::ToString(const Ref<String>& format) const
 {
-    if constexpr (std::is_arithmetic_v<T>)
+    if constexpr (requires(const T& v) { { v.ToString() } -> std::convertible_to<Ref<String>>; })
+        return value.ToString();
+    else if constexpr (std::is_arithmetic_v<T>)
     {
         if constexpr (std::is_same_v<T, char16_t>)
             return String::New(std::u16string_view(&value, 1));
@@ -40,6 +45,8 @@ template <class T> Ref<String> Box<T>::ToString(const Ref<String>& format) const
 
 template <class T> bool Box<T>::Equals(const Object* other) const
 {
+    if constexpr (requires(const T& v, const Ref<Object>& o) { { v.Equals(o) } -> std::same_as<bool>; })
+        return value.Equals(Ref<Object>(const_cast<Object*>(other)));
     if (!other || other->GetClass() != GetClass())
         return false;
     const T& o = static_cast<const Box<T>*>(other)->value;
@@ -51,7 +58,9 @@ template <class T> bool Box<T>::Equals(const Object* other) const
 
 template <class T> int32_t Box<T>::GetHashCode() const
 {
-    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+    if constexpr (requires(const T& v) { { v.GetHashCode() } -> std::same_as<int32_t>; })
+        return value.GetHashCode();
+    else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
     {
         if constexpr (std::is_enum_v<T>)
             return static_cast<int32_t>(std::hash<std::underlying_type_t<T>>()(static_cast<std::underlying_type_t<T>>(value)));

@@ -15,7 +15,8 @@ struct KeyframeArrayView
     size_t size;
 };
 
-namespace AnimationCurveBindings
+// The curve operations the internal calls forward to.
+namespace AnimationCurveOperations
 {
 // A new curve under "NewDelete" with Clamp wrap modes and rotation order 4,
 // holding the given keys as SetKeys stores them.
@@ -37,3 +38,7 @@ void SetPostInfinity(AnimationCurve& curve, int wrapMode);
 int GetPreInfinity(const AnimationCurve& curve);
 int GetPostInfinity(const AnimationCurve& curve);
 }
+
+
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/AnimationCurve.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"

@@ -11,21 +11,13 @@
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "managed/engine/Math/Quaternion.h"
 
 namespace VezozEngine
 {
     enum class HideFlags : int32_t
     {
         None = 0,
-    };
-
-    struct Vector3
-    {
-        float x, y, z;
-    };
-    struct Quaternion
-    {
-        float x, y, z, w;
     };
 
     class Object : public mrt::Object

@@ -4,6 +4,13 @@
 
 #include "managed/engine/Debug.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
+#include "managed/engine/EngineTypes.h"
+#include "managed/engine/Math/Bounds.h"
+#include "managed/engine/Math/Color.h"
+#include "managed/engine/Math/Keyframe.h"
+#include "managed/engine/Math/Rect.h"
+#include "managed/engine/RectOffset.h"
+#include "managed/engine/SharedInternals/BindingAttributes.h"
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Coroutine.icalls.inc"
 #include "Platform/ManagedRuntime/InternalCallSlots.h"
@@ -225,6 +232,16 @@ namespace VezozEngine
 
     void RegisterCoreModuleClasses(mrt::Assembly& coreModule)
     {
+        RegisterSharedInternalsClasses(coreModule);
+        RegisterVectorClasses(coreModule);
+        RegisterQuaternionClasses(coreModule);
+        RegisterRectClasses(coreModule);
+        RegisterColorClasses(coreModule);
+        RegisterBoundsClasses(coreModule);
+        coreModule.Register<Keyframe>("VezozEngine", "Keyframe");
+        coreModule.Register<Mathf>("VezozEngine", "Mathf");
+        RegisterEngineTypeClasses(coreModule);
+        RegisterRectOffsetClasses(coreModule);
         RegisterObjectClasses(coreModule);
         RegisterGameObjectClasses(coreModule);
         RegisterMonoBehaviourClasses(coreModule);

@@ -1,0 +1,32 @@
+#pragma once
+
+// Internal calls of VezozEngine.Playables.PlayableHandle, and of the small
+// player-side classes with nothing behind them: Gizmos (drawing is an editor
+// matter) and NoAllocHelpers.
+
+#include <cstdint>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+// What a playable graph node starts with: the version that handles compare.
+struct PlayableNodeVersion
+{
+    uint32_t version;
+};
+
+// A playable handle as it crosses: the node's address and a version.
+struct PlayableHandleData
+{
+    PlayableNodeVersion* m_Handle;
+    uint32_t m_Version;
+};
+
+// PlayableHandleBindings::IsValid_Injected: the node exists and its version
+// equals the handle's with bit 0 cleared. GetPlayableType_Injected: a null
+// handle raises "The Playable is null.", an invalid one "The Playable is
+// invalid. It has either been Disposed or was never created.".
+// NoAllocHelpersBindings::ExtractArrayFromList: the list's backing array
+// (its "_items" field), or null for a null list.
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/PlayableHandle.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
+
