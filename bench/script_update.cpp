@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -50,6 +51,7 @@ void Setup()
         RegisterMonoManagerTypes();
         RegisterMonoBehaviourType();
         RegisterDelayedCallManagerType();
+        RegisterTimeManagerType();
         GetTypeRegistry().InitializeAllTypes();
         GetTypeRegistry().CallStaticInitializers();
         GetMessageHandler().Initialize(Object::GetTypeStatic());
@@ -69,6 +71,7 @@ void Setup()
         manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll"};
         manager->AwakeAfterLoad(0);
         SetManagerInSlot(kDelayedCallManagerSlot, CreateObjectOfType<DelayedCallManager>());
+        CreateTimeManager();
         return true;
     }();
     (void)done;

@@ -10,6 +10,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
@@ -60,6 +61,7 @@ namespace
             InitializeObjectRegistry();
             RegisterBaseClassesTypes();
             RegisterDelayedCallManagerType();
+            RegisterTimeManagerType();
             RegisterGameObjectTypes();
             RegisterTransformTypes();
             RegisterRectTransformType();
@@ -74,6 +76,7 @@ namespace
                                                         kMsgOnTransformChildrenChanged, OnChildrenChanged, nullptr);
             GetMessageHandler().BuildMessageMatrix();
             FindManagerTypes();
+            CreateTimeManager();
         }
     };
 

@@ -42,6 +42,7 @@ namespace EngineTest
                 RegisterMonoManagerTypes();
                 RegisterMonoBehaviourType();
                 RegisterDelayedCallManagerType();
+                RegisterTimeManagerType();
                 GetTypeRegistry().InitializeAllTypes();
                 GetTypeRegistry().CallStaticInitializers();
                 GetMessageHandler().Initialize(Object::GetTypeStatic());
@@ -87,7 +88,9 @@ namespace EngineTest
     {
         Calls().clear();
         RegisterLogCallback(&Capture, this);
-        GetTimeManager() = TimeManager();
+        if (GetTimeManagerPtr() == nullptr)
+            CreateTimeManager();
+        GetTimeManager().ResetTime();
         if (s_MonoManager == nullptr)
         {
             s_MonoManager = CreateObjectOfType<MonoManager>(kMemBaseObject);
