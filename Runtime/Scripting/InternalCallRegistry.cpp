@@ -3,6 +3,8 @@
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/BaseClasses/BehaviourBindings.h"
 #include "Runtime/GameCode/CloneObjectBindings.h"
+#include "Runtime/Graphics/ScreenBindings.h"
+#include "Runtime/Input/InputBindings.h"
 #include "Runtime/Mono/CoreScriptingBindings.h"
 #include "Runtime/Transform/TransformBindings.h"
 
@@ -94,6 +96,9 @@ static void (*const kBindingRegistrations[])() = {
     &RegisterCloneObjectBindings,
     &RegisterTransformBindings,
     &RegisterServiceBindings,
+    &RegisterTimeBindings,
+    &RegisterInputBindings,
+    &RegisterScreenBindings,
     nullptr, // end of list
 };
 
