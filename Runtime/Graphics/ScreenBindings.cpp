@@ -3,38 +3,29 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 
-namespace ScreenBindings
+int32_t ScreenBindings::get_width() { return GetScreenManagerPtr() ? GetScreenManagerPtr()->GetWidth() : 0; }
+int32_t ScreenBindings::get_height() { return GetScreenManagerPtr() ? GetScreenManagerPtr()->GetHeight() : 0; }
+float ScreenBindings::get_dpi() { return GetScreenManagerPtr() ? GetScreenManagerPtr()->GetDPI() : 0.0f; }
+int32_t ScreenBindings::GetScreenOrientation() { return GetScreenManagerPtr() ? GetScreenManagerPtr()->GetScreenOrientation() : 0; }
+
+void CursorBindings::set_visible(bool value)
 {
-    int32_t get_width() { return GetScreenManagerPtr() ? GetScreenManagerPtr()->GetWidth() : 0; }
-    int32_t get_height() { return GetScreenManagerPtr() ? GetScreenManagerPtr()->GetHeight() : 0; }
-    float get_dpi() { return GetScreenManagerPtr() ? GetScreenManagerPtr()->GetDPI() : 0.0f; }
-    int32_t GetScreenOrientation() { return GetScreenManagerPtr() ? GetScreenManagerPtr()->GetScreenOrientation() : 0; }
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetShowCursor(value);
 }
 
-namespace CursorBindings
+int32_t CursorBindings::get_lockState() { return GetScreenManagerPtr() ? GetScreenManagerPtr()->GetCursorLockMode() : 0; }
+
+void CursorBindings::set_lockState(int32_t value)
 {
-    void set_visible(bool value)
-    {
-        if (ScreenManager* screen = GetScreenManagerPtr())
-            screen->SetShowCursor(value);
-    }
-
-    int32_t get_lockState() { return GetScreenManagerPtr() ? GetScreenManagerPtr()->GetCursorLockMode() : 0; }
-
-    void set_lockState(int32_t value)
-    {
-        if (ScreenManager* screen = GetScreenManagerPtr())
-            screen->SetCursorLockMode(value);
-    }
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetCursorLockMode(value);
 }
 
 void RegisterScreenBindings()
 {
-    RegisterIcall("VezozEngine.Screen::get_width", &ScreenBindings::get_width);
-    RegisterIcall("VezozEngine.Screen::get_height", &ScreenBindings::get_height);
-    RegisterIcall("VezozEngine.Screen::get_dpi", &ScreenBindings::get_dpi);
-    RegisterIcall("VezozEngine.Screen::GetScreenOrientation", &ScreenBindings::GetScreenOrientation);
-    RegisterIcall("VezozEngine.Cursor::set_visible", &CursorBindings::set_visible);
-    RegisterIcall("VezozEngine.Cursor::get_lockState", &CursorBindings::get_lockState);
-    RegisterIcall("VezozEngine.Cursor::set_lockState", &CursorBindings::set_lockState);
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Screen.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Cursor.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 }

@@ -1,23 +1,12 @@
 #pragma once
 
-// The native side of VezozEngine.Screen and VezozEngine.Cursor: each forwards
-// to the screen manager (zeros and no effect before it exists).
+// The native side of VezozEngine.Screen and VezozEngine.Cursor, declared by
+// their internal-call lists: each forwards to the screen manager (zeros and
+// no effect before it exists).
 
-#include <cstdint>
-
-namespace ScreenBindings
-{
-    int32_t get_width();
-    int32_t get_height();
-    float get_dpi();
-    int32_t GetScreenOrientation();
-}
-
-namespace CursorBindings
-{
-    void set_visible(bool value);
-    int32_t get_lockState();
-    void set_lockState(int32_t value);
-}
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Screen.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Cursor.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
 
 void RegisterScreenBindings();
