@@ -68,6 +68,10 @@ void TimeManager::CheckConsistency()
         m_MaximumTimestep = fixedStep;
     if (!(m_MaximumParticleTimestep >= fixedStep))
         m_MaximumParticleTimestep = fixedStep;
+    // A stored NaN scale would make every clock NaN and the fixed phase
+    // never end; it reads as the default.
+    if (m_TimeScale != m_TimeScale)
+        m_TimeScale = 1.0f;
 }
 
 void TimeManager::Reset()

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Platform/AppShell/Clock.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Input/Tests/InputTestSupport.h"
@@ -157,6 +159,7 @@ TEST_F(TimeManagerTest, StoredSettingsAreReadInOrderAndBroughtIntoRange)
         {{0.02f, 0.01f, 1.0f, 0.01f}, 0.02f, 0.02f, 0.02f},
         {{std::nanf(""), 0.3f, 1.0f, 0.03f}, 0.0001f, 0.3f, 0.03f},
         {{0.01f, 0.2f, 2.5f, 0.04f}, 0.01f, 0.2f, 0.04f},
+        {{0.01f, 0.2f, std::nanf(""), 0.04f}, 0.01f, 0.2f, 0.04f},
     };
     for (const Case& c : cases)
     {
@@ -169,9 +172,15 @@ TEST_F(TimeManagerTest, StoredSettingsAreReadInOrderAndBroughtIntoRange)
         EXPECT_EQ(time->GetFixedDeltaTime(), c.fixed) << c.stored.fixedTimestep;
         EXPECT_EQ(time->GetMaximumTimestep(), c.maximum);
         EXPECT_EQ(time->GetMaximumParticleTimestep(), c.particle);
-        EXPECT_EQ(time->GetTimeScale(), c.stored.timeScale);
+        EXPECT_EQ(time->GetTimeScale(), std::isnan(c.stored.timeScale) ? 1.0f : c.stored.timeScale);
         EXPECT_EQ(time->GetFixedTimeHolder().m_InvDeltaTime, 1.0f / c.fixed);
     }
+    ReadObjectFromBuffer(*time, [] {
+        StoredTimeSettings last{0.01f, 0.2f, 2.5f, 0.04f};
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToVector(last, bytes);
+        return bytes;
+    }());
     // What the manager writes reads back as the same four floats.
     dynamic_array<uint8_t> written(kMemTempAlloc);
     WriteObjectToBuffer(*time, written);
