@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -26,15 +24,7 @@ namespace
     InputManager& Setup()
     {
         static InputManager* s_Input = [] {
-            RunInitCallbacks();
-            InitializeObjectRegistry();
-            RegisterBaseClassesTypes();
-            RegisterTimeManagerType();
-            RegisterInputManagerType();
-            GetTypeRegistry().InitializeAllTypes();
-            GetTypeRegistry().CallStaticInitializers();
-            GetMessageHandler().Initialize(Object::GetTypeStatic());
-            GetTypeRegistry().CallStaticPostInitializers();
+            StartProgramEngine();
             CreateTimeManager();
             InputManager* input = CreateInputManager();
             // Some keys held so the axes have values to compare.

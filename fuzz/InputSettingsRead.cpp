@@ -8,14 +8,12 @@
 #include <cstring>
 
 #include "Platform/AppShell/Clock.h"
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -26,16 +24,7 @@ namespace
             return;
         done = true;
         appshell::UseSteppedClock();
-        RunInitCallbacks();
-        InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        RegisterTimeManagerType();
-        RegisterInputManagerType();
-        GetTypeRegistry().InitializeAllTypes();
-        GetTypeRegistry().CallStaticInitializers();
-        GetMessageHandler().Initialize(Object::GetTypeStatic());
-        GetTypeRegistry().CallStaticPostInitializers();
-        GetMessageHandler().BuildMessageMatrix();
+        StartProgramEngine();
     }
 }
 

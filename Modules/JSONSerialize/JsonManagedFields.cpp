@@ -370,9 +370,11 @@ void AddJsonCommandLists(ScriptingClassPtr klass, ManagedFieldCommandCache* cach
 
 void JsonSerializeModuleRegistration()
 {
-    static std::atomic<bool> s_Registered{false};
-    if (s_Registered.exchange(true))
-        return;
+    // Once per module record: a restarted engine has a fresh record and
+    // needs the module again.
+    for (const void* descriptor : GetModuleLifecycleCallbacks().moduleDescriptors)
+        if (descriptor == s_ModuleDescriptor)
+            return;
     RegisterModuleLifecycle(s_ModuleDescriptor, &JsonSerializeModuleRegistered, &JsonSerializeModuleInitialize, &JsonSerializeModuleCleanup);
 }
 

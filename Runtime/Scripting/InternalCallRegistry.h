@@ -44,8 +44,9 @@ struct ScriptingClassProxy
 };
 typedef dynamic_array<ScriptingClassProxy> ScriptingClassProxyRegistry;
 
-// Created on first use with room for 128 records; freed by the clean-up pass.
+// Created on first use with room for 128 records; freed by the engine's stop.
 ScriptingClassProxyRegistry& GetScriptingClassProxyRegistry();
+void DestroyScriptingClassProxyRegistry();
 void RegisterScriptingClassProxy(ScriptingClassProxyRegistry& registry, const char* proxyName,
                                  ScriptingClassProxyFunction lookup, ScriptingClassProxyFunction cleanup);
 // In registration order, skipping null functions.

@@ -39,12 +39,6 @@ namespace
     class ManagedCallsTest : public ::testing::Test
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            RegisterTimeBindings();
-            RegisterInputBindings();
-            RegisterScreenBindings();
-        }
         void SetUp() override
         {
             time = CreateTimeManager();
@@ -160,7 +154,9 @@ TEST_F(ManagedCallsTest, NameQueriesMousePositionTouchesAndTextState)
 
 TEST_F(ManagedCallsTest, ScreenAndCursorCallsForwardToTheScreenManager)
 {
-    EXPECT_EQ(Call<int32_t (*)()>("VezozEngine.Screen::get_width")(), 0) << "no screen manager yet";
+    ReleaseScreenManager();
+    EXPECT_EQ(Call<int32_t (*)()>("VezozEngine.Screen::get_width")(), 0) << "no screen manager";
+    EXPECT_EQ(Call<int32_t (*)()>("VezozEngine.Cursor::get_lockState")(), 0);
     CreateScreenManager();
     GetScreenManager().SetCursorLockMode(2);
     EXPECT_EQ(Call<int32_t (*)()>("VezozEngine.Cursor::get_lockState")(), 2);
@@ -170,5 +166,4 @@ TEST_F(ManagedCallsTest, ScreenAndCursorCallsForwardToTheScreenManager)
     EXPECT_EQ(Call<float (*)()>("VezozEngine.Screen::get_dpi")(), GetScreenManager().GetDPI());
     EXPECT_EQ(Call<int32_t (*)()>("VezozEngine.Screen::GetScreenOrientation")(), GetScreenManager().GetScreenOrientation());
     EXPECT_EQ(Call<int32_t (*)()>("VezozEngine.Screen::get_height")(), GetScreenManager().GetHeight());
-    ReleaseScreenManager();
 }

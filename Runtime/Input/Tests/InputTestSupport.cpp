@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppShell/Clock.h"
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "testing/EngineTestEnvironment.h"
 
 
 InputLogCapture::InputLogCapture()
@@ -27,25 +23,9 @@ void InputLogCapture::Capture(void* userData, const LogEntry& entry, LogType, bo
 
 namespace
 {
-    class InputEnvironment : public ::testing::Environment
-    {
-    public:
-        void SetUp() override
-        {
-            // Every clock of these tests moves only when a test steps it.
-            appshell::UseSteppedClock();
-            RunInitCallbacks();
-            InitializeObjectRegistry();
-            RegisterBaseClassesTypes();
-            RegisterTimeManagerType();
-            RegisterInputManagerType();
-            GetTypeRegistry().InitializeAllTypes();
-            GetTypeRegistry().CallStaticInitializers();
-            GetMessageHandler().Initialize(Object::GetTypeStatic());
-            GetTypeRegistry().CallStaticPostInitializers();
-            GetMessageHandler().BuildMessageMatrix();
-        }
-    };
+    void NoAdditions(EngineStartOptions&) {}
+    // Every clock of these tests moves only when a test steps it.
+    void UseSteppedClock() { appshell::UseSteppedClock(); }
 
-    ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new InputEnvironment);
+    const EngineTestSetup s_Setup(&NoAdditions, &UseSteppedClock);
 }
