@@ -1,7 +1,6 @@
 #include "Runtime/Graphics/ScreenBindings.h"
 
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
 
 int32_t ScreenBindings::get_width() { return GetScreenManagerPtr() ? GetScreenManagerPtr()->GetWidth() : 0; }
 int32_t ScreenBindings::get_height() { return GetScreenManagerPtr() ? GetScreenManagerPtr()->GetHeight() : 0; }
@@ -20,12 +19,4 @@ void CursorBindings::set_lockState(int32_t value)
 {
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->SetCursorLockMode(value);
-}
-
-void RegisterScreenBindings()
-{
-#define MRT_ICALL_LIST "managed/engine/InternalCalls/Screen.icalls.inc"
-#include "Runtime/Scripting/InternalCallRegistration.h"
-#define MRT_ICALL_LIST "managed/engine/InternalCalls/Cursor.icalls.inc"
-#include "Runtime/Scripting/InternalCallRegistration.h"
 }

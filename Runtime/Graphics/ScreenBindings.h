@@ -8,5 +8,3 @@
 #include "Runtime/Scripting/InternalCallBindings.h"
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Cursor.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
-
-void RegisterScreenBindings();

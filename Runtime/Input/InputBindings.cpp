@@ -7,7 +7,6 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
@@ -167,19 +166,3 @@ void ApplicationBindings::Quit(int32_t exitCode)
 
 int32_t ApplicationBindings::get_internetReachability() { return IosPlayerGetInternetReachability(); }
 int32_t ApplicationBindings::get_systemLanguage() { return IosPlayerGetSystemLanguage(); }
-
-void RegisterTimeBindings()
-{
-#define MRT_ICALL_LIST "managed/engine/InternalCalls/Time.icalls.inc"
-#include "Runtime/Scripting/InternalCallRegistration.h"
-}
-
-void RegisterInputBindings()
-{
-#define MRT_ICALL_LIST "managed/engine/InternalCalls/Input.icalls.inc"
-#include "Runtime/Scripting/InternalCallRegistration.h"
-#define MRT_ICALL_LIST "managed/engine/InternalCalls/GUIUtility.icalls.inc"
-#include "Runtime/Scripting/InternalCallRegistration.h"
-#define MRT_ICALL_LIST "managed/engine/InternalCalls/Application.icalls.inc"
-#include "Runtime/Scripting/InternalCallRegistration.h"
-}

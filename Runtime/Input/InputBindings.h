@@ -17,6 +17,3 @@
 #include "Runtime/Scripting/InternalCallBindings.h"
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Application.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
-
-void RegisterTimeBindings();
-void RegisterInputBindings();

@@ -1,22 +1,20 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 
-#include "Runtime/Scripting/ScriptingBindings.h"
-#include "Runtime/BaseClasses/BehaviourBindings.h"
-#include "Runtime/GameCode/CloneObjectBindings.h"
-#include "Runtime/Graphics/ScreenBindings.h"
-#include "Runtime/Input/InputBindings.h"
-#include "Runtime/Mono/CoreScriptingBindings.h"
-#include "Runtime/Transform/TransformBindings.h"
-
 #include <atomic>
 
 #include "Runtime/Utilities/RuntimeInitialize.h"
+
+// The bindings of every list of the core module; each is defined by the unit
+// of the engine area it belongs to.
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/CoreModule.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
 
 namespace
 {
     dynamic_array<IcallHook>* s_Hooks = nullptr;
 
     ScriptingClassProxyRegistry* s_ProxyRegistry = nullptr;
+    InitCleanupNode s_ProxyRegistryNode;
 
     CallbackArray<> s_SetupCallbacks;
     CallbackArray<> s_CleanupCallbacks;
@@ -28,6 +26,25 @@ namespace
     void (*s_CleanupFunctions[kMaxClassTableCallbacks])() = {};
     uint32_t s_SetupCount = 0;
     uint32_t s_CleanupCount = 0;
+
+    void CreateProxyRegistry(void*)
+    {
+        GetScriptingClassProxyRegistry();
+    }
+
+    void DestroyProxyRegistry(void*)
+    {
+        delete s_ProxyRegistry;
+        s_ProxyRegistry = nullptr;
+    }
+
+    struct ProxyRegistryNodeRegistration
+    {
+        ProxyRegistryNodeRegistration()
+        {
+            RegisterInitCleanupNode(&s_ProxyRegistryNode, &CreateProxyRegistry, &DestroyProxyRegistry, -1, nullptr);
+        }
+    } s_ProxyRegistryNodeRegistration;
 
     bool AddOnce(CallbackArray<>& list, void (*functions[])(), uint32_t& count, void (*function)())
     {
@@ -65,31 +82,14 @@ void CleanupIcallHooks()
     s_Hooks = nullptr;
 }
 
-// The binding units' registration functions, in the order of their managed
-// classes. Each calls RegisterIcall once per binding.
-static void (*const kBindingRegistrations[])() = {
-    &RegisterObjectOffsetBinding,
-    &RegisterObjectBindings,
-    &RegisterGameObjectBindings,
-    &RegisterBehaviourBindings,
-    &RegisterMonoBehaviourBindings,
-    &RegisterCloneObjectBindings,
-    &RegisterTransformBindings,
-    &RegisterServiceBindings,
-    &RegisterTimeBindings,
-    &RegisterInputBindings,
-    &RegisterScreenBindings,
-    nullptr, // end of list
-};
-
 void RegisterAllInternalCalls()
 {
     static std::atomic<bool> s_Done{false};
     if (s_Done.exchange(true))
         return;
-    for (auto registration : kBindingRegistrations)
-        if (registration != nullptr)
-            registration();
+    // One RegisterIcall per entry of the core module's lists, class by class.
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/CoreModule.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 }
 
 ScriptingClassProxyRegistry& GetScriptingClassProxyRegistry()
@@ -100,12 +100,6 @@ ScriptingClassProxyRegistry& GetScriptingClassProxyRegistry()
         s_ProxyRegistry->reserve(128);
     }
     return *s_ProxyRegistry;
-}
-
-void DestroyScriptingClassProxyRegistry()
-{
-    delete s_ProxyRegistry;
-    s_ProxyRegistry = nullptr;
 }
 
 void RegisterScriptingClassProxy(ScriptingClassProxyRegistry& registry, const char* proxyName,

@@ -31,8 +31,9 @@ void AddIcallHook(IcallHook hook);
 // Frees the hook list (the runtime clean-up).
 void CleanupIcallHooks();
 
-// Runs the registration function of every binding, once per process, before
-// the runtime starts.
+// Registers every internal call of the core module's lists
+// (managed/engine/InternalCalls/CoreModule.inc), once per process, before the
+// runtime starts.
 void RegisterAllInternalCalls();
 
 typedef void (*ScriptingClassProxyFunction)();
