@@ -1,13 +1,13 @@
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 
+#include "Platform/AppShell/Clock.h"
+
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <sched.h>
-#include <sys/time.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -53,22 +53,6 @@ int32_t GetPhysicalMemoryMB()
 
 namespace
 {
-    double WallClockSeconds()
-    {
-        timeval tv;
-        gettimeofday(&tv, nullptr);
-        return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6;
-    }
-
-    // The boot time on the wall clock: now minus the time the kernel has been up.
-    double ReadBootTime(double wallClock)
-    {
-        timespec up;
-        if (clock_gettime(CLOCK_BOOTTIME, &up) != 0)
-            return 0.0;
-        return wallClock - (static_cast<double>(up.tv_sec) + static_cast<double>(up.tv_nsec) * 1e-9);
-    }
-
     bool ReadIdentifierFile(const char* path, char* out, size_t capacity)
     {
         FILE* file = std::fopen(path, "r");
@@ -85,16 +69,9 @@ namespace
 
 double GetSecondsSinceBoot()
 {
-    static std::mutex s_Mutex;
-    static double s_BootTime = 0.0;
-    static double s_LastCall = 0.0;
-
-    const double now = WallClockSeconds();
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    if (s_BootTime == 0.0 || now - s_LastCall > 0.033 || now < s_LastCall)
-        s_BootTime = ReadBootTime(now);
-    s_LastCall = now;
-    return now - s_BootTime;
+    // The process clock: the kernel's time since boot, or the stepped clock of
+    // tests and the headless driver. It never jumps when the wall clock is set.
+    return appshell::GetClockSeconds();
 }
 
 const char* GetDeviceUniqueIdentifier()

@@ -7,8 +7,8 @@ int32_t GetProcessorCount();
 // Physical memory of the machine in megabytes (bytes >> 20); asked on every call.
 int32_t GetPhysicalMemoryMB();
 
-// Seconds since the machine booted: the wall clock minus the boot time, the boot
-// time being read again when more than 33 ms have passed since the previous call.
+// Seconds since the machine booted, from the process clock (the stepped clock
+// when tests or the headless driver have switched to it).
 double GetSecondsSinceBoot();
 // A stable identifier of this machine as zero-terminated text, valid for the
 // whole process (empty when the system has none).

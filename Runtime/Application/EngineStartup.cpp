@@ -16,6 +16,9 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -46,6 +49,8 @@ void RegisterAllClasses()
     RegisterMonoManagerTypes();
     RegisterMonoBehaviourType();
     RegisterDelayedCallManagerType();
+    RegisterTimeManagerType();
+    RegisterInputManagerType();
     RegisterAssetBundleType("AssetBundle");
 }
 
@@ -180,7 +185,7 @@ namespace
         {"FindManagerTypes", &FindManagerTypes, &Nothing},
         // The temporary render textures' manager arrives with the graphics layer.
         {"InitializeEngineModulesOnce", &InitializeModules, &CleanupModules},
-        // The screen manager arrives with the platform shell.
+        {"CreateScreenManager", &CreateScreenManager, &ReleaseScreenManager},
         {"CallStaticInitializers", &CallStaticInitializers, &CallStaticCleanups},
         {"CallStaticPostInitializers", &CallStaticPostInitializers, &Nothing},
         {"BuildMessageMatrix", &BuildMessageMatrix, &Nothing},

@@ -16,6 +16,8 @@
 // the others name them.
 enum GlobalCallbackPosition
 {
+    // Invoked by the time manager at the end of every time reset.
+    kGlobalCallbackTimeReset = 1,
     kGlobalCallbackDidUnloadScene = 4,
     kGlobalCallbackUnloadUnusedAssets = 12,
     kGlobalCallbackInitializedEngineNoGraphics = 17,

@@ -158,7 +158,7 @@ TEST(EngineStartup, StepsFollowTheEngineInitialisationOrder)
     const char* const order[] = {"RecordMainThread",          "RunInitCallbacks",         "CreateJobSystem",
                                  "RegisterAllClasses",        "InitializeAllTypes",       "CreateTypeExecutionOrderTable",
                                  "CreateManagedAttributeManager", "CreateAsyncReadManager", "InitializeMessageHandler",
-                                 "FindManagerTypes",          "InitializeEngineModulesOnce", "CallStaticInitializers",
+                                 "FindManagerTypes",          "InitializeEngineModulesOnce", "CreateScreenManager", "CallStaticInitializers",
                                  "BuildMessageMatrix",        "RegisterAllInternalCalls"};
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];

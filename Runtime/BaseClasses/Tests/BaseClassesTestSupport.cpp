@@ -11,12 +11,10 @@ RUNTIME_TYPE_RECORD(TestOtherObject, &EditorExtension::s_TypeRecord, "TestOtherO
 RUNTIME_TYPE_RECORD(TestNamedAsset, &NamedObject::s_TypeRecord, "TestNamedAsset", "", 900004, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestPreloadData, &NamedObject::s_TypeRecord, "PreloadData", "", 150, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestPlayerSettings, &GlobalGameManager::s_TypeRecord, "PlayerSettings", "", 129, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
-RUNTIME_TYPE_RECORD(TestInputManager, &GlobalGameManager::s_TypeRecord, "InputManager", "", 13, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestBuildSettings, &GlobalGameManager::s_TypeRecord, "BuildSettings", "", 141, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestGraphicsSettings, &GlobalGameManager::s_TypeRecord, "GraphicsSettings", "", 30, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestQualitySettings, &GlobalGameManager::s_TypeRecord, "QualitySettings", "", 47, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestRuntimeInitializeOnLoadManager, &GlobalGameManager::s_TypeRecord, "RuntimeInitializeOnLoadManager", "", 300, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
-RUNTIME_TYPE_RECORD(TestTimeManager, &GlobalGameManager::s_TypeRecord, "TimeManager", "", 5, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 TestObject::~TestObject()
 {
@@ -57,13 +55,11 @@ namespace
         RegisterTypeWithModule(TestNamedAsset::s_TypeRecord, "Core", ProduceHelper<TestNamedAsset>);
         RegisterTypeWithModule(TestPreloadData::s_TypeRecord, "Core", ProduceHelper<TestPreloadData>);
         RegisterTypeWithModule(TestPlayerSettings::s_TypeRecord, "Core", ProduceHelper<TestPlayerSettings>);
-        RegisterTypeWithModule(TestInputManager::s_TypeRecord, "Core", ProduceHelper<TestInputManager>);
         RegisterTypeWithModule(TestBuildSettings::s_TypeRecord, "Core", ProduceHelper<TestBuildSettings>);
         RegisterTypeWithModule(TestGraphicsSettings::s_TypeRecord, "Core", ProduceHelper<TestGraphicsSettings>);
         RegisterTypeWithModule(TestQualitySettings::s_TypeRecord, "Core", ProduceHelper<TestQualitySettings>);
         RegisterTypeWithModule(TestRuntimeInitializeOnLoadManager::s_TypeRecord, "Core",
                                ProduceHelper<TestRuntimeInitializeOnLoadManager>);
-        RegisterTypeWithModule(TestTimeManager::s_TypeRecord, "Core", ProduceHelper<TestTimeManager>);
         for (void (*registerTypes)() : TestTypeRegistrations())
             registerTypes();
     }

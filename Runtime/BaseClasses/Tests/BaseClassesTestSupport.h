@@ -13,6 +13,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
 
 class TestObject : public EditorExtension
@@ -69,7 +71,8 @@ public:
     std::vector<int32_t> assets;
 };
 
-// Managers named like the engine's, for the manager table.
+// Managers named like the engine's, for the manager table (the input and
+// time managers are the engine's own).
 #define TEST_MANAGER_CLASS(ClassName)                                   \
     class ClassName : public GlobalGameManager                          \
     {                                                                   \
@@ -78,12 +81,10 @@ public:
         explicit ClassName(MemLabelId label) : GlobalGameManager(label) {} \
     };
 TEST_MANAGER_CLASS(TestPlayerSettings)
-TEST_MANAGER_CLASS(TestInputManager)
 TEST_MANAGER_CLASS(TestBuildSettings)
 TEST_MANAGER_CLASS(TestGraphicsSettings)
 TEST_MANAGER_CLASS(TestQualitySettings)
 TEST_MANAGER_CLASS(TestRuntimeInitializeOnLoadManager)
-TEST_MANAGER_CLASS(TestTimeManager)
 #undef TEST_MANAGER_CLASS
 
 // Other test files of this program register their classes through a static

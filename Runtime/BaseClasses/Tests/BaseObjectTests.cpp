@@ -290,7 +290,7 @@ TEST(ObjectSearch, ThreadSafeLookupAndAvailability)
 
 TEST(ObjectLifecycle, ManagedPeerIsReleasedOnDestructionWhenTheScriptingManagerExists)
 {
-    TestTimeManager* scripting = CreateObjectOfType<TestTimeManager>();
+    TimeManager* scripting = CreateObjectOfType<TimeManager>();
     SetManagerInSlot(kMonoManagerSlot, scripting);
 
     const uint32_t handlesBefore = mrt::GCHandle::Count();

@@ -27,13 +27,13 @@ namespace
         void FillFiles(bool withTagManager)
         {
             files.AddObject(kManagers, kPlayerSettingsSlot + 1, TestPlayerSettings::GetTypeStatic());
-            files.AddObject(kManagers, kInputManagerSlot + 1, TestInputManager::GetTypeStatic());
+            files.AddObject(kManagers, kInputManagerSlot + 1, InputManager::GetTypeStatic());
             files.AddObject(kManagers, kBuildSettingsSlot + 1, TestBuildSettings::GetTypeStatic());
             files.AddObject(kManagers, kGraphicsSettingsSlot + 1, TestGraphicsSettings::GetTypeStatic());
             files.AddObject(kManagers, kQualitySettingsSlot + 1, TestQualitySettings::GetTypeStatic());
             files.AddObject(kManagers, kRuntimeInitializeOnLoadManagerSlot + 1,
                             TestRuntimeInitializeOnLoadManager::GetTypeStatic());
-            files.AddObject(kManagers, kTimeManagerSlot + 1, TestTimeManager::GetTypeStatic());
+            files.AddObject(kManagers, kTimeManagerSlot + 1, TimeManager::GetTypeStatic());
             if (withTagManager)
                 files.AddObject(kManagers, kTagManagerSlot + 1, TagManager::GetTypeStatic());
             files.AddObject(kAssets, 1, TestPreloadData::GetTypeStatic());
@@ -76,7 +76,7 @@ TEST_F(ManagerLoading, ManagersComeFromLocalIdSlotPlusOne)
     EXPECT_EQ(GetManagerFromSlot(kPlayerSettingsSlot), playerSettings);
     EXPECT_TRUE(GetManagerFromSlot(kTagManagerSlot)->Is<TagManager>());
     EXPECT_EQ(GetTagManagerPtr(), GetManagerFromSlot(kTagManagerSlot));
-    EXPECT_TRUE(GetManagerFromSlot(kTimeManagerSlot)->Is<TestTimeManager>());
+    EXPECT_TRUE(GetManagerFromSlot(kTimeManagerSlot)->Is<TimeManager>());
     EXPECT_STREQ(GetManagerFromSlot(kTimeManagerSlot)->GetName(), "TimeManager");
     EXPECT_EQ(files.listedLoads, std::vector<int32_t>{files.InstanceIDForPathAndLocalID(kAssets, 3)});
     EXPECT_NE(FindObjectInRegistry(files.InstanceIDForPathAndLocalID(kAssets, 2)), nullptr);
@@ -104,9 +104,9 @@ TEST_F(ManagerLoading, MissingManagersAndPreloadDataReportTheirTexts)
         FakePersistentManager broken;
         broken.AddObject(kManagers, kPlayerSettingsSlot + 1, TestPlayerSettings::GetTypeStatic());
         if (c.slotToBreak != kInputManagerSlot)
-            broken.AddObject(kManagers, kInputManagerSlot + 1, TestInputManager::GetTypeStatic());
+            broken.AddObject(kManagers, kInputManagerSlot + 1, InputManager::GetTypeStatic());
         else if (c.wrongClass)
-            broken.AddObject(kManagers, kInputManagerSlot + 1, TestTimeManager::GetTypeStatic());
+            broken.AddObject(kManagers, kInputManagerSlot + 1, TimeManager::GetTypeStatic());
         EXPECT_EQ(LoadInitialGlobalManagers(kManagers), core::string(c.expected)) << c.name;
         EXPECT_TRUE(IsManagerSlotSet(kPlayerSettingsSlot)) << c.name;  // filled slots stay filled
         ClearSlots();
@@ -131,7 +131,7 @@ TEST_F(ManagerLoading, MaskAndUnregisteredClassesSkipSlots)
 {
     FillFiles(true);
     // A file object in slot 3 whose class (AudioManager) this program lacks.
-    files.AddObject(kManagers, kAudioManagerSlot + 1, TestTimeManager::GetTypeStatic());
+    files.AddObject(kManagers, kAudioManagerSlot + 1, TimeManager::GetTypeStatic());
     const uint32_t mask = 0xFFFFFFFFu & ~(1u << kTagManagerSlot);
     EXPECT_EQ(LoadGlobalManagersAndPreloadData(kManagers, kAssets, mask), core::string(""));
     EXPECT_FALSE(IsManagerSlotSet(kTagManagerSlot));
@@ -141,7 +141,7 @@ TEST_F(ManagerLoading, MaskAndUnregisteredClassesSkipSlots)
 
 TEST_F(ManagerLoading, DestroyingAManagerClearsEverySlotThatHeldIt)
 {
-    TestTimeManager* manager = CreateObjectOfType<TestTimeManager>();
+    TimeManager* manager = CreateObjectOfType<TimeManager>();
     SetManagerInSlot(kTimeManagerSlot, manager);
     SetManagerInSlot(kDelayedCallManagerSlot, manager);
     EXPECT_EQ(GetGameManagerAt(kTimeManagerSlot), manager);
@@ -152,7 +152,7 @@ TEST_F(ManagerLoading, DestroyingAManagerClearsEverySlotThatHeldIt)
 
 TEST(GameManagerBases, NameIsTheClassNameOfTheOwnType)
 {
-    TestTimeManager manager(kMemBaseObject);
+    TimeManager manager(kMemBaseObject);
     EXPECT_STREQ(manager.GetName(), "TimeManager");
     EXPECT_TRUE(manager.IsGameManager());
     TestObject plain(kMemBaseObject);

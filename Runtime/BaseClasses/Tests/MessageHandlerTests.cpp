@@ -86,7 +86,7 @@ TEST(MessageHandlerTable, InheritanceScriptsAndParameterChecks)
     const uint32_t derived = TestDerivedObject::GetTypeStatic()->runtimeTypeIndex;
     const uint32_t testObject = TestObject::GetTypeStatic()->runtimeTypeIndex;
     const uint32_t other = TestOtherObject::GetTypeStatic()->runtimeTypeIndex;
-    const uint32_t manager = TestTimeManager::GetTypeStatic()->runtimeTypeIndex;
+    const uint32_t manager = TimeManager::GetTypeStatic()->runtimeTypeIndex;
     const struct { const char* name; uint32_t type; const MessageIdentifier& message; bool handled; } cases[] = {
         {"own handler", testObject, kMsgOnLevelWasLoaded, true},
         {"inherited from the grandparent", derived, kMsgOnBecameVisible, true},

@@ -44,8 +44,10 @@ namespace
         void SetUp() override
         {
             s_Log.clear();
+            if (GetTimeManagerPtr() == nullptr)
+                CreateTimeManager();
             time = &GetTimeManager();
-            *time = TimeManager();
+            time->ResetTime();
             s_Manager = CreateObjectOfType<DelayedCallManager>();
             SetManagerInSlot(kDelayedCallManagerSlot, s_Manager);
             object = NewGameCodeTestObject();

@@ -10,6 +10,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "testing/EngineTestEnvironment.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
@@ -69,5 +70,8 @@ namespace
         options.registerNativeTypes.push_back(&RegisterGameCodeTestTypes);
         options.registerMessageCallbacks.push_back(&RegisterGameCodeTestMessages);
     }
-    const EngineTestSetup s_Setup(&FillOptions);
+    // Delayed calls read the clocks: the time manager is in its slot for every test.
+    void CreateGameCodeManagers() { CreateTimeManager(); }
+
+    const EngineTestSetup s_Setup(&FillOptions, &CreateGameCodeManagers);
 }

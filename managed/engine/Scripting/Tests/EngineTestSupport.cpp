@@ -58,7 +58,9 @@ namespace EngineTest
     {
         Calls().clear();
         RegisterLogCallback(&Capture, this);
-        GetTimeManager() = TimeManager();
+        if (GetTimeManagerPtr() == nullptr)
+            CreateTimeManager();
+        GetTimeManager().ResetTime();
         if (s_MonoManager == nullptr)
         {
             s_MonoManager = CreateObjectOfType<MonoManager>(kMemBaseObject);

@@ -1,0 +1,71 @@
+#include "Platform/AppShell/Clock.h"
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <time.h>
+
+namespace appshell
+{
+    namespace
+    {
+        std::mutex s_Mutex;
+        std::atomic<bool> s_Stepped{false};
+        // Stepped reading, and the amount added to the boot-time clock after a
+        // stepped stretch that ran ahead of it.
+        double s_SteppedSeconds = 0.0;
+        double s_SystemOffset = 0.0;
+
+        double ReadBootTimeClock()
+        {
+            timespec now;
+            if (clock_gettime(CLOCK_BOOTTIME, &now) != 0 && clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+                return 0.0;
+            return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+        }
+    }
+
+    double GetClockSeconds()
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        if (s_Stepped.load(std::memory_order_relaxed))
+            return s_SteppedSeconds;
+        return ReadBootTimeClock() + s_SystemOffset;
+    }
+
+    void UseSteppedClock()
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        if (s_Stepped.load(std::memory_order_relaxed))
+            return;
+        s_SteppedSeconds = ReadBootTimeClock() + s_SystemOffset;
+        s_Stepped.store(true, std::memory_order_relaxed);
+    }
+
+    bool StepClock(double seconds)
+    {
+        if (!(seconds >= 0.0) || std::isinf(seconds))
+            return false;
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        if (!s_Stepped.load(std::memory_order_relaxed))
+            return false;
+        s_SteppedSeconds += seconds;
+        return true;
+    }
+
+    void UseSystemClock()
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        if (!s_Stepped.load(std::memory_order_relaxed))
+            return;
+        const double system = ReadBootTimeClock() + s_SystemOffset;
+        if (s_SteppedSeconds > system)
+            s_SystemOffset += s_SteppedSeconds - system;
+        s_Stepped.store(false, std::memory_order_relaxed);
+    }
+
+    bool IsClockStepped()
+    {
+        return s_Stepped.load(std::memory_order_relaxed);
+    }
+}

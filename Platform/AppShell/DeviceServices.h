@@ -1,0 +1,85 @@
+#pragma once
+
+// What the application framework tells the engine about the device and the
+// application on Linux: standard folders (XDG, one folder per application
+// id), system name and version (uname), device name (host name), memory
+// (sysinfo), the preferred language (LANG), network reachability, the
+// backup-exclusion mark of files, the idle timer and the life-cycle
+// notifications. Results are computed on every call; callers cache.
+
+#include <cstdint>
+#include <string>
+
+namespace appshell
+{
+    // The application id names the application's folders and keys its
+    // vendor identifier. Set once at start, before other threads ask. An id
+    // that is empty, ".", ".." or holds a '/' is refused (false) and the old
+    // one kept: it would name a folder outside the application's own.
+    bool SetApplicationId(const char* id);
+    const std::string& GetApplicationId();
+
+    // The folder of the running executable (the application bundle).
+    std::string GetBundleFolder();
+    // "$XDG_DATA_HOME/<id>/Documents", "$XDG_DATA_HOME/<id>/Library" and
+    // "$XDG_CACHE_HOME/<id>", with the XDG defaults under $HOME when a
+    // variable is unset or not absolute. Created when missing; empty when
+    // there is no home folder.
+    std::string GetDocumentsFolder();
+    std::string GetLibraryFolder();
+    std::string GetCachesFolder();
+
+    std::string GetSystemName();     // uname: "Linux"
+    std::string GetSystemVersion();  // uname: the kernel release
+    std::string GetMachineName();    // uname: "x86_64", "aarch64"
+    std::string GetHostName();
+    // Processors this process may run on (its affinity mask), at least 1.
+    int32_t GetProcessorCount();
+    uint64_t GetPhysicalMemoryBytes();
+
+    // The preferred language as a language tag from LANG ("en_US.UTF-8" gives
+    // "en-US"); empty when LANG is unset, empty, "C" or "POSIX".
+    std::string GetPreferredLanguage();
+    std::string LanguageTagFromLocale(const char* locale);
+
+    // An identifier of this machine for this application: a keyed hash of
+    // the machine id with the application id, as UUID text. The machine id
+    // itself is never handed out.
+    std::string GetVendorIdentifier();
+    std::string VendorIdentifierFor(const std::string& machineId, const std::string& applicationId);
+
+    // 2 when a network interface other than loopback is up with an address,
+    // else 0 (there is no carrier network to report as 1).
+    int32_t GetInternetReachability();
+
+    // The backup-exclusion mark is a user extended attribute of this name.
+    extern const char* const kExcludeFromBackupAttribute;
+    // Sets (one byte 1) or removes the mark. Removing a mark that is not there
+    // and a file system without user attributes both count as success; a
+    // missing file or another failure of the system call is false.
+    bool SetExcludeFromBackup(const char* path, bool exclude);
+    bool IsExcludedFromBackup(const char* path);
+
+    // The application's idle timer (the screen's sleep after inactivity).
+    bool IsIdleTimerDisabled();
+    void SetIdleTimerDisabled(bool disabled);
+
+    // Frames per second the display can show; the headless display shows 60.
+    int32_t GetDisplayMaxFramesPerSecond();
+
+    enum class LifeCycleEvent
+    {
+        kDidFinishLaunching,
+        kDidBecomeActive,
+        kWillResignActive,
+        kDidEnterBackground,
+        kWillEnterForeground,
+        kWillTerminate,
+        kCount
+    };
+    typedef void (*LifeCycleObserver)(void* userData);
+    // Observers run on the thread that posts, in the order they were added.
+    void AddLifeCycleObserver(LifeCycleEvent event, LifeCycleObserver observer, void* userData);
+    void RemoveLifeCycleObservers(void* userData);
+    void PostLifeCycleEvent(LifeCycleEvent event);
+}
