@@ -105,10 +105,8 @@ namespace
         visitor.Transfer(pathID, "m_PathID", kPPtrFieldMetaFlags);
     }
 
-    // The module's descriptor: two zero words.
-    const void* const s_ModuleDescriptor[2] = {nullptr, nullptr};
-    // The registered-phase callback of the module has nothing to do.
-    void JsonSerializeModuleRegistered() {}
+    // No component of this module requires another.
+    ModuleComponentRequirements s_Requirements = {nullptr, 0};
     std::atomic<bool> s_ModuleInitialized{false};
 }
 
@@ -373,7 +371,19 @@ void JsonSerializeModuleRegistration()
     static std::atomic<bool> s_Registered{false};
     if (s_Registered.exchange(true))
         return;
-    RegisterModuleLifecycle(s_ModuleDescriptor, &JsonSerializeModuleRegistered, &JsonSerializeModuleInitialize, &JsonSerializeModuleCleanup);
+    RegisterModuleLifecycle(JSONSerializeModule::GetModuleComponentRequirements(), &JSONSerializeModule::ModuleLifecycleNoOp,
+                            &JsonSerializeModuleInitialize, &JsonSerializeModuleCleanup);
+}
+
+const ModuleComponentRequirements* JSONSerializeModule::GetModuleComponentRequirements()
+{
+    s_Requirements.requirements = nullptr;
+    s_Requirements.count = 0;
+    return &s_Requirements;
+}
+
+void JSONSerializeModule::ModuleLifecycleNoOp()
+{
 }
 
 namespace

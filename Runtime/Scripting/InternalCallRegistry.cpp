@@ -6,7 +6,10 @@
 #include "Runtime/Mono/CoreScriptingBindings.h"
 #include "Runtime/Transform/TransformBindings.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 #include "Runtime/Utilities/RuntimeInitialize.h"
 
@@ -62,8 +65,68 @@ namespace
     }
 }
 
+namespace
+{
+    struct PendingIcall
+    {
+        const char* name;
+        IcallFunction function;
+        const std::type_info* type;
+    };
+    // Set while the registration pass collects its table.
+    std::vector<PendingIcall>* s_Pending = nullptr;
+
+    size_t ClassPartLength(const char* name)
+    {
+        const char* separator = std::strstr(name, "::");
+        return separator ? static_cast<size_t>(separator - name) : std::strlen(name);
+    }
+    char Lower(char c)
+    {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+}
+
+bool InternalCallClassLess(const char* a, const char* b)
+{
+    const size_t na = ClassPartLength(a), nb = ClassPartLength(b);
+    for (size_t i = 0; i < na && i < nb; ++i)
+    {
+        const char ca = Lower(a[i]), cb = Lower(b[i]);
+        if (ca != cb)
+            return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
+    }
+    return na < nb;
+}
+
+void RegisterInternalCallsInClassOrder(void (*const registrations[])(), size_t count)
+{
+    std::vector<PendingIcall> table;
+    s_Pending = &table;
+    for (size_t i = 0; i < count; ++i)
+        if (registrations[i] != nullptr)
+            registrations[i]();
+    s_Pending = nullptr;
+    std::stable_sort(table.begin(), table.end(),
+                     [](const PendingIcall& a, const PendingIcall& b) { return InternalCallClassLess(a.name, b.name); });
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        // A name given twice is registered once, with its last function.
+        bool later = false;
+        for (size_t j = i + 1; j < table.size() && !InternalCallClassLess(table[i].name, table[j].name) && !later; ++j)
+            later = std::strcmp(table[i].name, table[j].name) == 0;
+        if (!later)
+            RegisterIcallRaw(table[i].name, table[i].function, *table[i].type);
+    }
+}
+
 void RegisterIcallRaw(const char* name, IcallFunction function, const std::type_info& type)
 {
+    if (s_Pending != nullptr)
+    {
+        s_Pending->push_back(PendingIcall{name, function, &type});
+        return;
+    }
     if (s_Hooks != nullptr)
         for (IcallHook hook : *s_Hooks)
             hook(name, function);
@@ -83,8 +146,9 @@ void CleanupIcallHooks()
     s_Hooks = nullptr;
 }
 
-// The binding units' registration functions, in the order of their managed
-// classes. Each calls RegisterIcall once per binding.
+// The binding units' registration functions. Each calls RegisterIcall once
+// per binding; the pass registers what they give in the order of the managed
+// classes' names.
 static void (*const kBindingRegistrations[])() = {
     &RegisterObjectOffsetBinding,
     &RegisterObjectBindings,
@@ -102,9 +166,7 @@ void RegisterAllInternalCalls()
     static std::atomic<bool> s_Done{false};
     if (s_Done.exchange(true))
         return;
-    for (auto registration : kBindingRegistrations)
-        if (registration != nullptr)
-            registration();
+    RegisterInternalCallsInClassOrder(kBindingRegistrations, sizeof kBindingRegistrations / sizeof kBindingRegistrations[0]);
 }
 
 ScriptingClassProxyRegistry& GetScriptingClassProxyRegistry()
@@ -120,7 +182,7 @@ ScriptingClassProxyRegistry& GetScriptingClassProxyRegistry()
 void RegisterScriptingClassProxy(ScriptingClassProxyRegistry& registry, const char* proxyName,
                                  ScriptingClassProxyFunction lookup, ScriptingClassProxyFunction cleanup)
 {
-    registry.push_back(ScriptingClassProxy{proxyName, lookup, cleanup});
+    registry.push_back(ScriptingClassProxyRegistration{proxyName, lookup, cleanup});
 }
 
 void RunScriptingClassProxyLookups(ScriptingClassProxyRegistry& registry)
@@ -135,6 +197,16 @@ void RunScriptingClassProxyCleanups(ScriptingClassProxyRegistry& registry)
     for (size_t i = 0; i < registry.size(); ++i)
         if (registry[i].cleanup != nullptr)
             registry[i].cleanup();
+}
+
+void InitializeScriptingClassProxies()
+{
+    RunScriptingClassProxyLookups(GetScriptingClassProxyRegistry());
+}
+
+void CleanupScriptingClassProxies()
+{
+    RunScriptingClassProxyCleanups(GetScriptingClassProxyRegistry());
 }
 
 void RegisterScriptingClassesInitCleanup(void (*setup)(), void (*cleanup)())
