@@ -18,6 +18,7 @@
 //                      MethodCache.h lookups cached by class and full name
 // Calling in ......... Invoke.h      mrt::Invoke: engine to managed, nothing escapes
 // Calling out ........ InternalCall.h RegisterInternalCall, InternalCall<Sig> wrappers
+//                      InternalCallList.h, InternalCallSlots.h: a class's calls declared once
 // Handles ............ GCHandle.h    strong and weak handles, 32-bit
 // Delegates .......... Delegate.h    Delegate<R(A...)>, Action<A...>, Event<Sig>
 // Enumerators ........ Enumerator.h  IEnumerator, the Enumerator coroutine adapter
@@ -59,9 +60,9 @@
 //     mrt::Ref<mrt::Exception> error;
 //     mrt::Invoke(m, company.Get(), args, &error);
 //
-//     // Managed side reaching native code by name, resolved once:
-//     static mrt::InternalCall<int32_t(int32_t)> s_Next("VezozEngine.Mathf::NextPowerOfTwo(System.Int32)");
-//     return s_Next(value);
+//     // Managed side reaching native code by name, resolved once, through the
+//     // slot that the class's internal-call list declares (InternalCallList.h):
+//     return icall::Mathf::NextPowerOfTwo(value);
 #pragma once
 
 #include "Platform/ManagedRuntime/Array.h"

@@ -4,17 +4,24 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 
-namespace BehaviourBindings
+// Through the component's slots, so that subclasses answer for themselves.
+bool BehaviourBindings::get_enabled(mrt::Object* self)
 {
-    // Through the component's slots, so that subclasses answer for themselves.
-    bool get_enabled(mrt::Object* self) { return ScriptingBindingSelf<Behaviour>(self)->GetEnabled(); }
-    void set_enabled(mrt::Object* self, bool value) { ScriptingBindingSelf<Behaviour>(self)->SetEnabled(value ? true : false); }
-    bool get_isActiveAndEnabled(mrt::Object* self) { return ScriptingBindingSelf<Behaviour>(self)->IsActiveAndEnabled(); }
+    return ScriptingBindingSelf<Behaviour>(self)->GetEnabled();
+}
+
+void BehaviourBindings::set_enabled(mrt::Object* self, bool value)
+{
+    ScriptingBindingSelf<Behaviour>(self)->SetEnabled(value ? true : false);
+}
+
+bool BehaviourBindings::get_isActiveAndEnabled(mrt::Object* self)
+{
+    return ScriptingBindingSelf<Behaviour>(self)->IsActiveAndEnabled();
 }
 
 void RegisterBehaviourBindings()
 {
-    RegisterIcall("VezozEngine.Behaviour::get_enabled", &BehaviourBindings::get_enabled);
-    RegisterIcall("VezozEngine.Behaviour::set_enabled", &BehaviourBindings::set_enabled);
-    RegisterIcall("VezozEngine.Behaviour::get_isActiveAndEnabled", &BehaviourBindings::get_isActiveAndEnabled);
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Behaviour.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 }

@@ -1,14 +1,9 @@
 #pragma once
 
-// The native side of VezozEngine.Behaviour's enabled state.
+// The native side of VezozEngine.Behaviour's enabled state, declared by the
+// managed class's internal-call list.
 
-#include "Runtime/Scripting/ScriptingTypes.h"
-
-namespace BehaviourBindings
-{
-    bool get_enabled(mrt::Object* self);
-    void set_enabled(mrt::Object* self, bool value);
-    bool get_isActiveAndEnabled(mrt::Object* self);
-}
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Behaviour.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
 
 void RegisterBehaviourBindings();

@@ -2,6 +2,9 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 
+#define MRT_ICALL_LIST "Platform/ManagedRuntime/Tests/ListProbe.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
+
 using namespace mrt;
 
 namespace {
@@ -71,4 +74,22 @@ TEST(InternalCallTests, WrapperCachesTheFunctionOnFirstUse)
     RegisterInternalCall("Test.Cached::Get", &Thrice);
     EXPECT_EQ(call(3), 6);
     EXPECT_EQ(ResolveInternalCall<int32_t (*)(int32_t)>("Test.Cached::Get")(3), 9);
+}
+
+namespace {
+Ref<String> ListedName(Object*) { return String::FromUtf8("listed"); }
+} // namespace
+
+TEST(InternalCallTests, ListSlotsCarryTheRegisteredNameAndTheManagedParameters)
+{
+    EXPECT_STREQ(icall::Outer_Inner::Twice.Name(), "Test.Lists.Outer/Inner::Twice(System.Int32)");
+    EXPECT_STREQ(icall::Outer_Inner::get_name.Name(), "Test.Lists.Outer/Inner::get_name()");
+    EXPECT_STREQ(MRT_ICALL_NAME(Outer_Inner, Twice), "Test.Lists.Outer/Inner::Twice");
+
+    // A native side registers each entry under its bare name; the slots find
+    // them through the part before "(".
+    RegisterInternalCall(MRT_ICALL_NAME(Outer_Inner, Twice), &Twice);
+    RegisterInternalCall(MRT_ICALL_NAME(Outer_Inner, get_name), &ListedName);
+    EXPECT_EQ(icall::Outer_Inner::Twice(21), 42);
+    EXPECT_EQ(ToUtf8(icall::Outer_Inner::get_name(nullptr)), "listed");
 }

@@ -1,5 +1,8 @@
 #include "managed/engine/Scripting/GameObject.h"
 
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Behaviour.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
+
 namespace VezozEngine
 {
     namespace
@@ -17,11 +20,6 @@ namespace VezozEngine
             "VezozEngine.Component::GetComponentsForListInternal(System.Type,System.Object)");
         Icall<void(mrt::Object*, mrt::String*, mrt::Object*, int32_t)> s_ComponentSendMessage(
             "VezozEngine.Component::SendMessage(System.String,System.Object,VezozEngine.SendMessageOptions)");
-
-        // Behaviour.
-        Icall<bool(mrt::Object*)> s_GetEnabled("VezozEngine.Behaviour::get_enabled()");
-        Icall<void(mrt::Object*, bool)> s_SetEnabled("VezozEngine.Behaviour::set_enabled(System.Boolean)");
-        Icall<bool(mrt::Object*)> s_IsActiveAndEnabled("VezozEngine.Behaviour::get_isActiveAndEnabled()");
 
         // GameObject.
         Icall<ObjectRef(mrt::Object*, mrt::Object*)> s_GetComponent("VezozEngine.GameObject::GetComponent(System.Type)");
@@ -131,9 +129,9 @@ namespace VezozEngine
 
     // Behaviour ----------------------------------------------------------------
 
-    bool Behaviour::get_enabled() { return s_GetEnabled(this); }
-    void Behaviour::set_enabled(bool value) { s_SetEnabled(this, value); }
-    bool Behaviour::get_isActiveAndEnabled() { return s_IsActiveAndEnabled(this); }
+    bool Behaviour::get_enabled() { return icall::Behaviour::get_enabled(this); }
+    void Behaviour::set_enabled(bool value) { icall::Behaviour::set_enabled(this, value); }
+    bool Behaviour::get_isActiveAndEnabled() { return icall::Behaviour::get_isActiveAndEnabled(this); }
 
     void Behaviour::Bind(mrt::ClassBuilder<Behaviour>& c)
     {
