@@ -160,6 +160,7 @@ TEST_F(CoreScriptingClassesTest, GetterRefillsAfterReleaseAndRegistersItsFunctio
 
 TEST_F(CoreScriptingClassesTest, InvokersHandExceptionsToTheSlotOrLogThem)
 {
+    GetCoreScriptingClasses(); // its fill reports the entries this module lacks
     FakeApplication::s_Throw = true;
     {
         LogCapture log;

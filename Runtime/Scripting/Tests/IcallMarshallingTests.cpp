@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Platform/ManagedRuntime/Invoke.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Scripting/IcallMarshalling.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
@@ -10,11 +11,6 @@ using namespace ScriptingTest;
 
 namespace
 {
-    struct NativeThing
-    {
-        int value = 7;
-    };
-
     std::string MessageOf(const ScriptingExceptionPtr& e)
     {
         return e ? mrt::ToUtf8(e->GetMessage()) : std::string("<none>");
@@ -41,31 +37,33 @@ TEST(IcallMarshallingTests, UnwrapSelfRaisesForNullAndDestroyedReceivers)
 {
     mrt::Ref<Probe> probe = mrt::New<Probe>();
     ScriptingObjectPtr self = probe;
-    for (const ScriptingObjectPtr* reference : {static_cast<const ScriptingObjectPtr*>(nullptr), &self})
+    const ScriptingObjectPtr* references[] = {nullptr, &self};
+    for (const ScriptingObjectPtr* reference : references)
     {
-        ScriptingExceptionPtr e = Raised([&] { UnwrapSelfOrRaise<NativeThing>(reference); });
+        ScriptingExceptionPtr e = Raised([&] { UnwrapSelfOrRaise<Object>(reference); });
         ASSERT_TRUE(e);
         EXPECT_EQ(e->GetClass()->Name(), "NullReferenceException");
         EXPECT_EQ(MessageOf(e), "");
     }
-    NativeThing native;
-    probe->m_CachedPtr = &native;
-    EXPECT_EQ(UnwrapSelfOrRaise<NativeThing>(&self), &native);
+    // Only the address is handed on; nothing behind it is read.
+    alignas(16) static char native[64];
+    probe->m_CachedPtr = native;
+    EXPECT_EQ(static_cast<void*>(UnwrapSelfOrRaise<Object>(&self)), native);
 }
 
 TEST(IcallMarshallingTests, NewStructArraysCopyTheElementsOrRaiseWithoutTheirClass)
 {
     const Vec values[2] = {{1, 2, 3}, {4, 5, 6}};
-    ScriptingArrayPtr array = MarshalNewStructArray("Game.dll", "Game", "Vec", values, 2, sizeof(Vec));
+    ScriptingArrayPtr array = MarshalNewStructArray("Managed/Game.dll", "Game", "Vec", values, 2, sizeof(Vec));
     ASSERT_TRUE(array);
     ASSERT_EQ(ScriptingArrayLength(array.Get()), 2);
     EXPECT_EQ(static_cast<const Vec*>(ScriptingArrayElementPtr(array.Get(), 1, sizeof(Vec)))->z, 6);
 
-    ScriptingArrayPtr empty = MarshalNewStructArray("Game.dll", "Game", "Vec", nullptr, 5, sizeof(Vec));
+    ScriptingArrayPtr empty = MarshalNewStructArray("Managed/Game.dll", "Game", "Vec", nullptr, 5, sizeof(Vec));
     ASSERT_TRUE(empty);
     EXPECT_EQ(ScriptingArrayLength(empty.Get()), 0);
 
-    ScriptingExceptionPtr e = Raised([&] { MarshalNewStructArray("Game.dll", "Game", "Missing", values, 2, sizeof(Vec)); });
+    ScriptingExceptionPtr e = Raised([&] { MarshalNewStructArray("Managed/Game.dll", "Game", "Missing", values, 2, sizeof(Vec)); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->GetClass()->Name(), "ArgumentException");
     EXPECT_EQ(MessageOf(e), "Cannot unmarshal. No scripting class type for element!");
@@ -75,7 +73,7 @@ TEST(IcallMarshallingTests, ArraysFilledInPlaceAliasTheManagedElementsAndCopyBac
 {
     mrt::Ref<mrt::Array<Vec>> managed = Vectors(3);
     {
-        IcallArrayMarshaller marshaller(managed.Get(), "Game.dll", "Game", "Vec", sizeof(Vec));
+        IcallArrayMarshaller marshaller(managed.Get(), "Managed/Game.dll", "Game", "Vec", sizeof(Vec));
         dynamic_array<uint8_t>& native = marshaller.GetNativeArray();
         EXPECT_FALSE(native.owns_data());
         EXPECT_EQ(native.data(), ScriptingArrayElementPtr(managed.Get(), 0, sizeof(Vec)));
@@ -86,7 +84,7 @@ TEST(IcallMarshallingTests, ArraysFilledInPlaceAliasTheManagedElementsAndCopyBac
     EXPECT_EQ((*managed)[2].x, 42);
 
     {
-        IcallArrayMarshaller marshaller(managed.Get(), "Game.dll", "Game", "Vec", sizeof(Vec));
+        IcallArrayMarshaller marshaller(managed.Get(), "Managed/Game.dll", "Game", "Vec", sizeof(Vec));
         dynamic_array<uint8_t>& native = marshaller.GetNativeArray();
         // Native code that needs its own storage moves the elements out.
         dynamic_array<uint8_t> copy(kMemTempAlloc);
@@ -97,12 +95,12 @@ TEST(IcallMarshallingTests, ArraysFilledInPlaceAliasTheManagedElementsAndCopyBac
     }
     EXPECT_EQ((*managed)[0].y, -1);
 
-    IcallArrayMarshaller none(nullptr, "Game.dll", "Game", "Vec", sizeof(Vec));
+    IcallArrayMarshaller none(nullptr, "Managed/Game.dll", "Game", "Vec", sizeof(Vec));
     EXPECT_TRUE(none.GetNativeArray().empty());
     none.Finish();
 
     ScriptingExceptionPtr e = Raised([&] {
-        IcallArrayMarshaller missing(managed.Get(), "Game.dll", "Game", "Missing", sizeof(Vec));
+        IcallArrayMarshaller missing(managed.Get(), "Managed/Game.dll", "Game", "Missing", sizeof(Vec));
         missing.GetNativeArray();
         missing.Finish();
     });

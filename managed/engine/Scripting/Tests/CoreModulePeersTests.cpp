@@ -25,10 +25,14 @@ TEST_F(CoreModulePeers, EveryReportedEntryOfTheCoreTableIsFound)
     using namespace core_scripting_classes_detail;
 #define VZ_CORE_CLASS(kind, ns, name, member) \
     if (kind == Reported)                     \
-        EXPECT_NE(c.member, nullptr) << ns "." name;
+    {                                         \
+        EXPECT_NE(c.member, nullptr) << ns "." name; \
+    }
 #define VZ_CORE_METHOD(kind, ns, name, method, member) \
     if (kind == Reported)                              \
-        EXPECT_NE(c.member, nullptr) << ns "." name "." method;
+    {                                                  \
+        EXPECT_NE(c.member, nullptr) << ns "." name "." method; \
+    }
 #include "Runtime/Scripting/CoreScriptingClasses.inc"
 #undef VZ_CORE_CLASS
 #undef VZ_CORE_METHOD
