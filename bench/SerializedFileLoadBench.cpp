@@ -14,13 +14,13 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/GlobalFileSystem.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -66,19 +66,17 @@ struct Files
     core::string otherLayout;
 };
 
+void RegisterBenchTypes()
+{
+    RegisterTypeWithModule(BenchAsset::s_TypeRecord, "Core", ProduceHelper<BenchAsset>);
+}
+
 const Files& BenchFiles()
 {
     static Files files;
     if (!files.folder.empty())
         return files;
-    RunInitCallbacks();
-    CreateGlobalFileSystem();
-    CreateAsyncReadManager();
-    if (!IsObjectRegistryInitialized())
-        InitializeObjectRegistry();
-    RegisterBaseClassesTypes();
-    RegisterTypeWithModule(BenchAsset::s_TypeRecord, "Core", ProduceHelper<BenchAsset>);
-    GetTypeRegistry().InitializeAllTypes();
+    StartProgramEngine(&RegisterBenchTypes);
 
     char pattern[] = "/tmp/vz-sfload-XXXXXX";
     files.folder = mkdtemp(pattern);

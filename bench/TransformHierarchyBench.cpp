@@ -9,9 +9,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -25,16 +24,7 @@ namespace
         if (done)
             return;
         done = true;
-        RunInitCallbacks();
-        InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        RegisterGameObjectTypes();
-        RegisterTransformTypes();
-        GetTypeRegistry().InitializeAllTypes();
-        GetTypeRegistry().CallStaticInitializers();
-        GetMessageHandler().Initialize(Object::GetTypeStatic());
-        GetTypeRegistry().CallStaticPostInitializers();
-        GetMessageHandler().BuildMessageMatrix();
+        StartProgramEngine();
     }
 
     Vector3f Offset(int i) { return Vector3f((float)(i % 7) * 0.5f, (float)(i % 5) * 0.25f, 1.0f); }

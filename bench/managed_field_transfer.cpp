@@ -9,10 +9,10 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 #include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
+#include "testing/ProgramEngine.h"
 
 namespace BenchManaged
 {
@@ -75,10 +75,7 @@ namespace BenchManaged
         if (done)
             return;
         done = true;
-        RunInitCallbacks();
-        InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        GetTypeRegistry().InitializeAllTypes();
+        StartProgramEngine();
         mrt::Registry& r = mrt::Registry::Get();
         mrt::Assembly& core = r.AddAssembly("VezozEngine.CoreModule.dll");
         core.Register<EngineObject>("VezozEngine", "Object");

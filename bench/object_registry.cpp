@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -19,9 +20,7 @@ namespace
         if (done)
             return;
         done = true;
-        InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        GetTypeRegistry().InitializeAllTypes();
+        StartProgramEngine();
     }
 
     void BM_PPtrResolve(benchmark::State& state)

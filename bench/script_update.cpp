@@ -8,9 +8,7 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -18,8 +16,8 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
+#include "testing/ProgramEngine.h"
 
 namespace {
 
@@ -36,34 +34,21 @@ class Idle final : public VezozEngine::MonoBehaviour
     MRT_CLASS(Idle, VezozEngine::MonoBehaviour)
 };
 
+void RegisterBenchClasses(mrt::Assembly& game)
+{
+    game.Register<Ticker>("Bench", "Ticker");
+    game.Register<Idle>("Bench", "Idle");
+}
+
 void Setup()
 {
     static bool done = [] {
-        RunInitCallbacks();
-        InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        RegisterGameObjectTypes();
-        RegisterTransformTypes();
-        RegisterBehaviourType();
-        RegisterTextAssetType();
-        RegisterMonoScriptType();
-        RegisterMonoManagerTypes();
-        RegisterMonoBehaviourType();
-        RegisterDelayedCallManagerType();
-        GetTypeRegistry().InitializeAllTypes();
-        GetTypeRegistry().CallStaticInitializers();
-        GetMessageHandler().Initialize(Object::GetTypeStatic());
-        GetTypeRegistry().CallStaticPostInitializers();
-        GetMessageHandler().BuildMessageMatrix();
-        CreateActiveGameObjectLists();
-        CreateJobSystem();
-        mrt::Registry& registry = mrt::Registry::Get();
-        registry.AddAssembly("VezozEngine.dll");
-        VezozEngine::RegisterCoreModuleClasses(registry.AddAssembly("VezozEngine.CoreModule.dll"));
-        mrt::Assembly& game = registry.AddAssembly("Game.dll");
-        game.Register<Ticker>("Bench", "Ticker");
-        game.Register<Idle>("Bench", "Idle");
-        RegisterAllInternalCalls();
+        EngineStartOptions options;
+        options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
+        options.managedAssemblies.push_back(
+            EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+        options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", &RegisterBenchClasses});
+        StartProgramEngine(options);
         MonoManager* manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
         SetManagerInSlot(kMonoManagerSlot, manager);
         manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll"};

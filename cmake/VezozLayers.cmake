@@ -8,6 +8,7 @@
 #    target exists, with VZ_TARGET naming it (extra packages, definitions).
 #  - Every Tests/ folder becomes one GoogleTest executable registered with
 #    CTest; test names are prefixed with the area path ("Runtime/Math.").
+#  - Test programs of the engine and above get testing/EngineTestEnvironment.
 #  - bench/<name>.cpp is one Google Benchmark program (bench/<name>.cmake may
 #    add libraries); fuzz/<name>.cpp is one libFuzzer target.
 
@@ -68,6 +69,13 @@ function(vz_layer name)
     endif()
   endforeach()
 
+  # The shared GoogleTest environment that starts the engine for the test
+  # programs of the engine and the layers above it.
+  if(VZ_TESTS AND name STREQUAL "vz_engine" AND NOT TARGET vz_test_environment)
+    add_library(vz_test_environment OBJECT "${CMAKE_SOURCE_DIR}/testing/EngineTestEnvironment.cpp")
+    target_link_libraries(vz_test_environment PUBLIC ${name} GTest::gtest)
+  endif()
+
   # One test executable per Tests/ folder.
   if(VZ_TESTS)
     foreach(dir IN LISTS L_DIRS)
@@ -91,6 +99,9 @@ function(vz_layer name)
         file(GLOB_RECURSE area_tests CONFIGURE_DEPENDS "${area}/Tests/*.cpp")
         add_executable(${exe} ${area_tests})
         target_link_libraries(${exe} PRIVATE ${name} GTest::gtest GTest::gmock GTest::gtest_main)
+        if(TARGET vz_test_environment)
+          target_link_libraries(${exe} PRIVATE vz_test_environment)
+        endif()
         target_compile_definitions(${exe} PRIVATE
           VZ_TEST_DATA_DIR="${area}/Tests/data" VZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
         if(EXISTS "${area}/Tests/Tests.cmake")

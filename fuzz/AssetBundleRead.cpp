@@ -16,7 +16,7 @@
 #include "Runtime/serialize/PPtrRemapVisitor.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -53,11 +53,7 @@ namespace
         if (done)
             return;
         done = true;
-        RunInitCallbacks();
-        InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        RegisterAssetBundleType("AssetBundle");
-        GetTypeRegistry().InitializeAllTypes();
+        StartProgramEngine();
         AssetBundle* bundle = CreateObjectOfType<AssetBundle>();
         s_CurrentTree = new TypeTree();
         GenerateTypeTree(*bundle, *s_CurrentTree);

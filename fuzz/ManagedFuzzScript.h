@@ -11,8 +11,8 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 #include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/TypeConversions.h"
+#include "testing/ProgramEngine.h"
 
 namespace FuzzManaged
 {
@@ -108,11 +108,7 @@ namespace FuzzManaged
         if (done)
             return;
         done = true;
-        RunInitCallbacks();
-        InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        GetTypeRegistry().InitializeAllTypes();
-        RegisterAllowedTypeConversions();
+        StartProgramEngine();
         mrt::Registry& r = mrt::Registry::Get();
         mrt::Assembly& core = r.AddAssembly("VezozEngine.CoreModule.dll");
         core.Register<EngineObject>("VezozEngine", "Object");

@@ -13,8 +13,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/ObjectSerialize.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -24,17 +24,7 @@ namespace
         if (done)
             return;
         done = true;
-        RunInitCallbacks();
-        InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        RegisterGameObjectTypes();
-        RegisterTransformTypes();
-        RegisterBehaviourType();
-        RegisterTextAssetType();
-        RegisterMonoScriptType();
-        RegisterMonoBehaviourType();
-        GetTypeRegistry().InitializeAllTypes();
-        GetTypeRegistry().CallStaticInitializers();
+        StartProgramEngine();
     }
 }
 

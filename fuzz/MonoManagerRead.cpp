@@ -10,8 +10,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/ObjectSerialize.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -21,13 +21,7 @@ namespace
         if (done)
             return;
         done = true;
-        RunInitCallbacks();
-        InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        RegisterTextAssetType();
-        RegisterMonoScriptType();
-        RegisterMonoManagerTypes();
-        GetTypeRegistry().InitializeAllTypes();
+        StartProgramEngine();
     }
 }
 

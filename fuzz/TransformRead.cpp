@@ -8,12 +8,11 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -58,16 +57,7 @@ namespace
         if (done)
             return;
         done = true;
-        RunInitCallbacks();
-        InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        RegisterGameObjectTypes();
-        RegisterTransformTypes();
-        GetTypeRegistry().InitializeAllTypes();
-        GetTypeRegistry().CallStaticInitializers();
-        GetMessageHandler().Initialize(Object::GetTypeStatic());
-        GetTypeRegistry().CallStaticPostInitializers();
-        GetMessageHandler().BuildMessageMatrix();
+        StartProgramEngine();
     }
 }
 

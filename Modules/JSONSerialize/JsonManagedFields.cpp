@@ -368,11 +368,14 @@ void AddJsonCommandLists(ScriptingClassPtr klass, ManagedFieldCommandCache* cach
 
 void JsonSerializeModuleRegistration()
 {
-    static std::atomic<bool> s_Registered{false};
-    if (s_Registered.exchange(true))
-        return;
-    RegisterModuleLifecycle(JSONSerializeModule::GetModuleComponentRequirements(), &JSONSerializeModule::ModuleLifecycleNoOp,
-                            &JsonSerializeModuleInitialize, &JsonSerializeModuleCleanup);
+    // Once per module record: a restarted engine has a fresh record and
+    // needs the module again.
+    const ModuleComponentRequirements* requirements = JSONSerializeModule::GetModuleComponentRequirements();
+    for (const void* descriptor : GetModuleLifecycleCallbacks().moduleDescriptors)
+        if (descriptor == requirements)
+            return;
+    RegisterModuleLifecycle(requirements, &JSONSerializeModule::ModuleLifecycleNoOp, &JsonSerializeModuleInitialize,
+                            &JsonSerializeModuleCleanup);
 }
 
 const ModuleComponentRequirements* JSONSerializeModule::GetModuleComponentRequirements()

@@ -78,11 +78,16 @@ namespace
     {
         return BootConfigHasKey("headless");
     }
+}
 
-    struct HeadlessQueryInstaller
-    {
-        HeadlessQueryInstaller() { SetBootConfigHeadlessQuery(&QueryHeadless); }
-    } s_HeadlessQueryInstaller;
+void InstallBootConfigHeadlessQuery()
+{
+    SetBootConfigHeadlessQuery(&QueryHeadless);
+}
+
+void RemoveBootConfigHeadlessQuery()
+{
+    SetBootConfigHeadlessQuery(nullptr);
 }
 
 void BootConfigData::SetMallocFunction(MallocFunction function)

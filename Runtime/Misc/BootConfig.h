@@ -110,3 +110,8 @@ typedef BootConfigParameter<bool, ParseBootConfigBool> BootConfigBool;
 typedef BootConfigParameter<uint32_t, ParseBootConfigUnsigned> BootConfigUnsigned;
 typedef BootConfigParameter<int32_t, ParseBootConfigInt> BootConfigInt;
 typedef BootConfigParameter<const char*, ParseBootConfigString> BootConfigString;
+
+// Lets the command-line reader ask the process-wide boot options for the
+// "headless" key; installed by the engine's start-up, removed by its stop.
+void InstallBootConfigHeadlessQuery();
+void RemoveBootConfigHeadlessQuery();

@@ -19,12 +19,11 @@
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
-#include "Runtime/Scripting/StaticModules.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 namespace
 {
-    void (*s_RegisterStaticModules)() = &RegisterStaticModules;
+    void (*s_RegisterStaticModules)() = nullptr;
 }
 
 void SetStaticModuleRegistration(void (*registerStaticModules)())

@@ -17,8 +17,8 @@ struct ModuleLifecycleCallbacks;
 // then the statically linked modules, the init list and the record's
 // run-once list; nothing after the first time.
 void InitializeEngineModulesOnce(ModuleLifecycleCallbacks& state);
-// Replaces the registration of the statically linked modules (tests);
-// RegisterStaticModules by default.
+// Sets the registration of the statically linked modules; the engine's
+// start-up installs its module list here, tests their own.
 void SetStaticModuleRegistration(void (*registerStaticModules)());
 
 // A game object with a Transform; "New Game Object" for a null name.

@@ -18,7 +18,6 @@ namespace
     dynamic_array<IcallHook>* s_Hooks = nullptr;
 
     ScriptingClassProxyRegistry* s_ProxyRegistry = nullptr;
-    InitCleanupNode s_ProxyRegistryNode;
 
     CallbackArray<> s_SetupCallbacks;
     CallbackArray<> s_CleanupCallbacks;
@@ -30,25 +29,6 @@ namespace
     void (*s_CleanupFunctions[kMaxClassTableCallbacks])() = {};
     uint32_t s_SetupCount = 0;
     uint32_t s_CleanupCount = 0;
-
-    void CreateProxyRegistry(void*)
-    {
-        GetScriptingClassProxyRegistry();
-    }
-
-    void DestroyProxyRegistry(void*)
-    {
-        delete s_ProxyRegistry;
-        s_ProxyRegistry = nullptr;
-    }
-
-    struct ProxyRegistryNodeRegistration
-    {
-        ProxyRegistryNodeRegistration()
-        {
-            RegisterInitCleanupNode(&s_ProxyRegistryNode, &CreateProxyRegistry, &DestroyProxyRegistry, -1, nullptr);
-        }
-    } s_ProxyRegistryNodeRegistration;
 
     bool AddOnce(CallbackArray<>& list, void (*functions[])(), uint32_t& count, void (*function)())
     {
@@ -177,6 +157,12 @@ ScriptingClassProxyRegistry& GetScriptingClassProxyRegistry()
         s_ProxyRegistry->reserve(128);
     }
     return *s_ProxyRegistry;
+}
+
+void DestroyScriptingClassProxyRegistry()
+{
+    delete s_ProxyRegistry;
+    s_ProxyRegistry = nullptr;
 }
 
 void RegisterScriptingClassProxy(ScriptingClassProxyRegistry& registry, const char* proxyName,

@@ -52,8 +52,9 @@ struct ScriptingClassProxyRegistration
 };
 typedef dynamic_array<ScriptingClassProxyRegistration> ScriptingClassProxyRegistry;
 
-// Created on first use with room for 128 records; freed by the clean-up pass.
+// Created on first use with room for 128 records; freed by the engine's stop.
 ScriptingClassProxyRegistry& GetScriptingClassProxyRegistry();
+void DestroyScriptingClassProxyRegistry();
 void RegisterScriptingClassProxy(ScriptingClassProxyRegistry& registry, const char* proxyName,
                                  ScriptingClassProxyFunction lookup, ScriptingClassProxyFunction cleanup);
 // In registration order, skipping null functions.

@@ -292,7 +292,10 @@ TEST_F(BundleManagerTest, StreamedSceneFiles)
 
 TEST_F(BundleManagerTest, ModuleInstallsAndRemovesTheInterface)
 {
+    // The running engine installed the interface; its modules' clean-up
+    // takes it away first, so that the module's own start is seen here.
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
+    lists.cleanup.Invoke();
     const size_t descriptors = lists.moduleDescriptors.size();
     RegisterAssetBundleModule();
     EXPECT_EQ(lists.moduleDescriptors.size(), descriptors + 1);

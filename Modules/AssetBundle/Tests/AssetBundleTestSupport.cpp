@@ -7,7 +7,7 @@
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/serialize/MemoryCache.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "testing/EngineTestEnvironment.h"
 
 RUNTIME_TYPE_RECORD(BundleTestAsset, &NamedObject::s_TypeRecord, "BundleTestAsset", "", kBundleTestAssetClassID, 0, 0);
 IMPLEMENT_OBJECT_SERIALIZE(BundleTestAsset)
@@ -25,23 +25,13 @@ void ReadBundleThroughTree(AssetBundle& bundle, const TypeTree& tree, const dyna
 
 namespace
 {
-class AssetBundleEnvironment : public ::testing::Environment
+void RegisterAssetBundleTestTypes()
 {
-public:
-    void SetUp() override
-    {
-        RunInitCallbacks();
-        CreateGlobalFileSystem();
-        CreateAsyncReadManager();
-        if (!IsObjectRegistryInitialized())
-            InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        RegisterAssetBundleType("AssetBundle");
-        RegisterTypeWithModule(BundleTestAsset::s_TypeRecord, "Core", ProduceHelper<BundleTestAsset>);
-        GetTypeRegistry().InitializeAllTypes();
-    }
-};
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new AssetBundleEnvironment);
+    RegisterTypeWithModule(BundleTestAsset::s_TypeRecord, "Core", ProduceHelper<BundleTestAsset>);
+}
+
+void FillOptions(EngineStartOptions& options) { options.registerNativeTypes.push_back(&RegisterAssetBundleTestTypes); }
+const EngineTestSetup s_Setup(&FillOptions);
 
 void Capture(void* userData, const LogEntry& entry, LogType, bool)
 {

@@ -294,11 +294,15 @@ TEST(JsonManagedFieldsTests, CallbacksRunByVisitorAndFlag)
 
 TEST(JsonManagedFieldsTests, ModuleLifecycleSubscribesAndUnsubscribesOnce)
 {
+    // The running engine listed and initialised the module; registering
+    // again lists nothing more, and its own clean-up lets the start be seen.
     ModuleLifecycleCallbacks& lifecycle = GetModuleLifecycleCallbacks();
+    ASSERT_TRUE(IsJsonSerializeModuleInitialized());
     const size_t descriptors = lifecycle.moduleDescriptors.size();
     JsonSerializeModuleRegistration();
     JsonSerializeModuleRegistration();
-    EXPECT_EQ(lifecycle.moduleDescriptors.size(), descriptors + 1);
+    EXPECT_EQ(lifecycle.moduleDescriptors.size(), descriptors);
+    JsonSerializeModuleCleanup();
 
     CallbackArrayBase* assembliesLoaded = GetGlobalCallbacks().GetBase(28);
     const uint32_t subscribed = assembliesLoaded->GetCount();

@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "testing/EngineTestEnvironment.h"
 
 RUNTIME_TYPE_RECORD(TestObject, &EditorExtension::s_TypeRecord, "TestObject", "", 900001, 0, 0);
 RUNTIME_TYPE_RECORD(TestDerivedObject, &TestObject::s_TypeRecord, "TestDerivedObject", "", 900002, 0, 0);
@@ -48,38 +47,30 @@ namespace
             ids.push_back(id);
     }
 
-    class BaseClassesEnvironment : public ::testing::Environment
+    void RegisterBaseClassesTestTypes()
     {
-    public:
-        void SetUp() override
-        {
-            RunInitCallbacks();
-            InitializeObjectRegistry();
-            s_FirstRuntimeID = GenerateRuntimeInstanceID();
-            RegisterBaseClassesTypes();
-            RegisterTypeWithModule(TestObject::s_TypeRecord, "Core", ProduceHelper<TestObject>);
-            RegisterTypeWithModule(TestDerivedObject::s_TypeRecord, "Core", ProduceHelper<TestDerivedObject>);
-            RegisterTypeWithModule(TestOtherObject::s_TypeRecord, "Core", ProduceHelper<TestOtherObject>);
-            RegisterTypeWithModule(TestNamedAsset::s_TypeRecord, "Core", ProduceHelper<TestNamedAsset>);
-            RegisterTypeWithModule(TestPreloadData::s_TypeRecord, "Core", ProduceHelper<TestPreloadData>);
-            RegisterTypeWithModule(TestPlayerSettings::s_TypeRecord, "Core", ProduceHelper<TestPlayerSettings>);
-            RegisterTypeWithModule(TestInputManager::s_TypeRecord, "Core", ProduceHelper<TestInputManager>);
-            RegisterTypeWithModule(TestBuildSettings::s_TypeRecord, "Core", ProduceHelper<TestBuildSettings>);
-            RegisterTypeWithModule(TestGraphicsSettings::s_TypeRecord, "Core", ProduceHelper<TestGraphicsSettings>);
-            RegisterTypeWithModule(TestQualitySettings::s_TypeRecord, "Core", ProduceHelper<TestQualitySettings>);
-            RegisterTypeWithModule(TestRuntimeInitializeOnLoadManager::s_TypeRecord, "Core",
-                                   ProduceHelper<TestRuntimeInitializeOnLoadManager>);
-            RegisterTypeWithModule(TestTimeManager::s_TypeRecord, "Core", ProduceHelper<TestTimeManager>);
-            for (void (*registerTypes)() : TestTypeRegistrations())
-                registerTypes();
-            GetTypeRegistry().InitializeAllTypes();
-            FindManagerTypes();
-            SetPreloadDataAssetListFunction(PreloadAssets);
-            GetMessageHandler().Initialize(Object::GetTypeStatic());
-        }
-    };
+        // Before any object of the program exists: the tests read it back.
+        s_FirstRuntimeID = GenerateRuntimeInstanceID();
+        RegisterTypeWithModule(TestObject::s_TypeRecord, "Core", ProduceHelper<TestObject>);
+        RegisterTypeWithModule(TestDerivedObject::s_TypeRecord, "Core", ProduceHelper<TestDerivedObject>);
+        RegisterTypeWithModule(TestOtherObject::s_TypeRecord, "Core", ProduceHelper<TestOtherObject>);
+        RegisterTypeWithModule(TestNamedAsset::s_TypeRecord, "Core", ProduceHelper<TestNamedAsset>);
+        RegisterTypeWithModule(TestPreloadData::s_TypeRecord, "Core", ProduceHelper<TestPreloadData>);
+        RegisterTypeWithModule(TestPlayerSettings::s_TypeRecord, "Core", ProduceHelper<TestPlayerSettings>);
+        RegisterTypeWithModule(TestInputManager::s_TypeRecord, "Core", ProduceHelper<TestInputManager>);
+        RegisterTypeWithModule(TestBuildSettings::s_TypeRecord, "Core", ProduceHelper<TestBuildSettings>);
+        RegisterTypeWithModule(TestGraphicsSettings::s_TypeRecord, "Core", ProduceHelper<TestGraphicsSettings>);
+        RegisterTypeWithModule(TestQualitySettings::s_TypeRecord, "Core", ProduceHelper<TestQualitySettings>);
+        RegisterTypeWithModule(TestRuntimeInitializeOnLoadManager::s_TypeRecord, "Core",
+                               ProduceHelper<TestRuntimeInitializeOnLoadManager>);
+        RegisterTypeWithModule(TestTimeManager::s_TypeRecord, "Core", ProduceHelper<TestTimeManager>);
+        for (void (*registerTypes)() : TestTypeRegistrations())
+            registerTypes();
+    }
 
-    ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BaseClassesEnvironment);
+    void FillOptions(EngineStartOptions& options) { options.registerNativeTypes.push_back(&RegisterBaseClassesTestTypes); }
+    void InstallPreloadAssetList() { SetPreloadDataAssetListFunction(PreloadAssets); }
+    const EngineTestSetup s_Setup(&FillOptions, &InstallPreloadAssetList);
 
     void CaptureLog(void* userData, const LogEntry& entry, LogType, bool)
     {

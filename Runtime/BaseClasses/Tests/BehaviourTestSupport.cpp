@@ -84,12 +84,7 @@ namespace
 {
     void RegisterBehaviourTestTypes()
     {
-        if (FindByPersistentTypeID(GameObject::s_TypeRecord.persistentTypeID) == nullptr)
-            RegisterGameObjectTypes();
-        RegisterBehaviourType();
         RegisterTypeWithModule(TestBehaviour::s_TypeRecord, "Core", ProduceHelper<TestBehaviour>);
-        CreateActiveGameObjectLists();
-        Behaviour::InitializeClass();
     }
 
     const TestTypeRegistrar s_Registrar(RegisterBehaviourTestTypes);

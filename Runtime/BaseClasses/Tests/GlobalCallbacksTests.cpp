@@ -13,6 +13,13 @@
 
 namespace
 {
+    // The running engine's modules fill lists and slots; their clean-up
+    // leaves the state a bare process has, which these tests start from.
+    void TakeEngineModulesDown() { GetModuleLifecycleCallbacks().cleanup.Invoke(); }
+}
+
+namespace
+{
     std::atomic<int> s_Fired{0};
     void CountFired() { s_Fired.fetch_add(1); }
     void CountWithData(void* userData) { static_cast<std::atomic<int>*>(userData)->fetch_add(1); }
@@ -26,6 +33,7 @@ namespace
 
 TEST(GlobalCallbacks, ListsStartEmptyAndAreAddressedByPosition)
 {
+    TakeEngineModulesDown();
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     for (size_t i = 0; i < kGlobalCallbackCount; ++i)
     {
@@ -74,6 +82,7 @@ TEST(GlobalCallbacks, RegisteringWhileAnotherThreadInvokesIsSafe)
 
 TEST(ModuleInterfaceSlots, EmptyUntilAModuleStoresItsInterface)
 {
+    TakeEngineModulesDown();
     EXPECT_EQ(GetIMGUIModule(), nullptr);
     EXPECT_EQ(GetIPhysics(), nullptr);
     EXPECT_EQ(GetTextRenderingModule(), nullptr);
@@ -142,6 +151,7 @@ TEST(PlayerLoopTypes, TableFollowsThePhaseOrder)
 
 TEST(CoreModule, LifecycleListsSetAndClearTheFlag)
 {
+    TakeEngineModulesDown();
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t descriptors = lists.moduleDescriptors.size();
     RegisterCoreModule();

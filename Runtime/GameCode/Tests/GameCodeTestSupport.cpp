@@ -10,7 +10,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "testing/EngineTestEnvironment.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/PPtrRemapVisitor.h"
@@ -51,31 +51,23 @@ namespace
         GameCodeTestEvents().push_back("children " + std::string(static_cast<GameCodeTestComponent*>(receiver)->GetName()));
     }
 
-    class GameCodeEnvironment : public ::testing::Environment
+    void RegisterGameCodeTestTypes()
     {
-    public:
-        void SetUp() override
-        {
-            RunInitCallbacks();
-            InitializeObjectRegistry();
-            RegisterBaseClassesTypes();
-            RegisterDelayedCallManagerType();
-            RegisterGameObjectTypes();
-            RegisterTransformTypes();
-            RegisterRectTransformType();
-            RegisterTypeWithModule(GameCodeTestObject::s_TypeRecord, "Core", ProduceHelper<GameCodeTestObject>);
-            RegisterTypeWithModule(GameCodeTestAsset::s_TypeRecord, "Core", ProduceHelper<GameCodeTestAsset>);
-            RegisterTypeWithModule(GameCodeTestComponent::s_TypeRecord, "Core", ProduceHelper<GameCodeTestComponent>);
-            GetTypeRegistry().InitializeAllTypes();
-            GetTypeRegistry().CallStaticInitializers();
-            GetMessageHandler().Initialize(Object::GetTypeStatic());
-            GetTypeRegistry().CallStaticPostInitializers();
-            GetMessageHandler().RegisterMessageCallback(GameCodeTestComponent::GetTypeStatic(),
-                                                        kMsgOnTransformChildrenChanged, OnChildrenChanged, nullptr);
-            GetMessageHandler().BuildMessageMatrix();
-            FindManagerTypes();
-        }
-    };
+        RegisterTypeWithModule(GameCodeTestObject::s_TypeRecord, "Core", ProduceHelper<GameCodeTestObject>);
+        RegisterTypeWithModule(GameCodeTestAsset::s_TypeRecord, "Core", ProduceHelper<GameCodeTestAsset>);
+        RegisterTypeWithModule(GameCodeTestComponent::s_TypeRecord, "Core", ProduceHelper<GameCodeTestComponent>);
+    }
 
-    ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new GameCodeEnvironment);
+    void RegisterGameCodeTestMessages()
+    {
+        GetMessageHandler().RegisterMessageCallback(GameCodeTestComponent::GetTypeStatic(), kMsgOnTransformChildrenChanged,
+                                                    OnChildrenChanged, nullptr);
+    }
+
+    void FillOptions(EngineStartOptions& options)
+    {
+        options.registerNativeTypes.push_back(&RegisterGameCodeTestTypes);
+        options.registerMessageCallbacks.push_back(&RegisterGameCodeTestMessages);
+    }
+    const EngineTestSetup s_Setup(&FillOptions);
 }

@@ -18,7 +18,7 @@
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "testing/EngineTestEnvironment.h"
 
 namespace
 {
@@ -70,48 +70,41 @@ namespace
         RegisterTypeWithModule(T::s_TypeRecord, "Core", T::s_TypeRecord.isAbstract ? nullptr : ProduceHelper<T>);
     }
 
-    class GameObjectUtilityEnvironment : public ::testing::Environment
+    void RegisterGameObjectUtilityTestTypes()
     {
-    public:
-        void SetUp() override
-        {
-            RunInitCallbacks();
-            InitializeObjectRegistry();
-            RegisterBaseClassesTypes();
-            RegisterGameObjectTypes();
-            RegisterTransformTypes();
-            Register<UtilA>();
-            Register<UtilB>();
-            Register<UtilC>();
-            Register<UtilAbstract>();
-            Register<UtilConcrete1>();
-            Register<UtilConcrete2>();
-            Register<UtilNeedsAbstract>();
-            Register<UtilMulti>();
-            Register<UtilNeedsMulti>();
-            Register<UtilX>();
-            Register<UtilY>();
-            Register<UtilNeedsXY>();
-            Register<UtilScript>();
-            Register<UtilNeedsScript>();
-            Register<UtilBundle>();
-            GetTypeRegistry().InitializeAllTypes();
-            GetTypeRegistry().CallStaticInitializers();
-            GetMessageHandler().Initialize(Object::GetTypeStatic());
+        Register<UtilA>();
+        Register<UtilB>();
+        Register<UtilC>();
+        Register<UtilAbstract>();
+        Register<UtilConcrete1>();
+        Register<UtilConcrete2>();
+        Register<UtilNeedsAbstract>();
+        Register<UtilMulti>();
+        Register<UtilNeedsMulti>();
+        Register<UtilX>();
+        Register<UtilY>();
+        Register<UtilNeedsXY>();
+        Register<UtilScript>();
+        Register<UtilNeedsScript>();
+        Register<UtilBundle>();
+    }
 
-            RegisterRequiredComponent(UtilC::GetTypeStatic(), UtilB::GetTypeStatic());
-            RegisterRequiredComponent(UtilB::GetTypeStatic(), UtilA::GetTypeStatic());
-            RegisterRequiredComponent(UtilNeedsAbstract::GetTypeStatic(), UtilAbstract::GetTypeStatic());
-            RegisterRequiredComponent(UtilNeedsMulti::GetTypeStatic(), UtilMulti::GetTypeStatic());
-            RegisterRequiredComponent(UtilNeedsXY::GetTypeStatic(), UtilX::GetTypeStatic());
-            RegisterRequiredComponent(UtilNeedsXY::GetTypeStatic(), UtilY::GetTypeStatic());
-            RegisterConflictingComponents(UtilX::GetTypeStatic(), UtilY::GetTypeStatic());
-            RegisterAllowsMultipleComponents(UtilMulti::GetTypeStatic());
-            RegisterAllowsMultipleComponents(UtilScript::GetTypeStatic());
-            RegisterRequiredComponent(UtilNeedsScript::GetTypeStatic(), UtilScript::GetTypeStatic());
-        }
-    };
-    ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new GameObjectUtilityEnvironment);
+    void RegisterComponentRequirements()
+    {
+        RegisterRequiredComponent(UtilC::GetTypeStatic(), UtilB::GetTypeStatic());
+        RegisterRequiredComponent(UtilB::GetTypeStatic(), UtilA::GetTypeStatic());
+        RegisterRequiredComponent(UtilNeedsAbstract::GetTypeStatic(), UtilAbstract::GetTypeStatic());
+        RegisterRequiredComponent(UtilNeedsMulti::GetTypeStatic(), UtilMulti::GetTypeStatic());
+        RegisterRequiredComponent(UtilNeedsXY::GetTypeStatic(), UtilX::GetTypeStatic());
+        RegisterRequiredComponent(UtilNeedsXY::GetTypeStatic(), UtilY::GetTypeStatic());
+        RegisterConflictingComponents(UtilX::GetTypeStatic(), UtilY::GetTypeStatic());
+        RegisterAllowsMultipleComponents(UtilMulti::GetTypeStatic());
+        RegisterAllowsMultipleComponents(UtilScript::GetTypeStatic());
+        RegisterRequiredComponent(UtilNeedsScript::GetTypeStatic(), UtilScript::GetTypeStatic());
+    }
+
+    void FillOptions(EngineStartOptions& options) { options.registerNativeTypes.push_back(&RegisterGameObjectUtilityTestTypes); }
+    const EngineTestSetup s_Setup(&FillOptions, &RegisterComponentRequirements);
 
     struct LoggedError
     {

@@ -6,7 +6,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/Mono/ScriptingCoreOperations.h"
-#include "Runtime/Scripting/StaticModules.h"
+#include "Runtime/Application/EngineStartup.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
 namespace

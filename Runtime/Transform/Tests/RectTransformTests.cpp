@@ -43,7 +43,6 @@ namespace
 {
     void RegisterRectTransformTestTypes()
     {
-        RegisterRectTransformType();
         RegisterTypeWithModule(RectMessageListener::s_TypeRecord, "Core", ProduceHelper<RectMessageListener>);
     }
     void RegisterRectTransformTestMessages()

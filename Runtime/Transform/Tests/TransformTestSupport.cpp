@@ -4,8 +4,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "testing/EngineTestEnvironment.h"
 
 RUNTIME_TYPE_RECORD(TestComponent, &Vezoz::Component::s_TypeRecord, "TestComponent", "", 910001, 0, 0);
 RUNTIME_TYPE_RECORD(TestOtherComponent, &Vezoz::Component::s_TypeRecord, "TestOtherComponent", "", 910002, 0, 0);
@@ -58,42 +57,30 @@ namespace
             DestroyTree(c->GetGameObjectPtr());
     }
 
-    class SceneEnvironment : public ::testing::Environment
+    void RegisterSceneTestTypes()
     {
-    public:
-        void SetUp() override
-        {
-            RunInitCallbacks();
-            InitializeObjectRegistry();
-            RegisterBaseClassesTypes();
-            RegisterGameObjectTypes();
-            RegisterTransformTypes();
-            RegisterTypeWithModule(TestComponent::s_TypeRecord, "Core", ProduceHelper<TestComponent>);
-            RegisterTypeWithModule(TestOtherComponent::s_TypeRecord, "Core", ProduceHelper<TestOtherComponent>);
-            RegisterTypeWithModule(TestTransformKind::s_TypeRecord, "Core", ProduceHelper<TestTransformKind>);
-            for (const Registration& r : Registrations())
-                if (r.registerTypes)
-                    r.registerTypes();
-            GetTypeRegistry().InitializeAllTypes();
-            GetTypeRegistry().CallStaticInitializers();
-            GetMessageHandler().Initialize(Object::GetTypeStatic());
-            GetTypeRegistry().CallStaticPostInitializers();
-            GetMessageHandler().RegisterMessageCallback(TestComponent::GetTypeStatic(), kMsgTestPing, PingHandler,
-                                                        nullptr);
-            for (const Registration& r : Registrations())
-                if (r.registerMessages)
-                    r.registerMessages();
-            GetMessageHandler().BuildMessageMatrix();
-            CreateJobSystem();
-        }
-        void TearDown() override
-        {
-            ShutdownJobSystem();
-            DestroyJobSystem();
-        }
-    };
+        RegisterTypeWithModule(TestComponent::s_TypeRecord, "Core", ProduceHelper<TestComponent>);
+        RegisterTypeWithModule(TestOtherComponent::s_TypeRecord, "Core", ProduceHelper<TestOtherComponent>);
+        RegisterTypeWithModule(TestTransformKind::s_TypeRecord, "Core", ProduceHelper<TestTransformKind>);
+        for (const Registration& r : Registrations())
+            if (r.registerTypes)
+                r.registerTypes();
+    }
 
-    ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new SceneEnvironment);
+    void RegisterSceneTestMessages()
+    {
+        GetMessageHandler().RegisterMessageCallback(TestComponent::GetTypeStatic(), kMsgTestPing, PingHandler, nullptr);
+        for (const Registration& r : Registrations())
+            if (r.registerMessages)
+                r.registerMessages();
+    }
+
+    void FillOptions(EngineStartOptions& options)
+    {
+        options.registerNativeTypes.push_back(&RegisterSceneTestTypes);
+        options.registerMessageCallbacks.push_back(&RegisterSceneTestMessages);
+    }
+    const EngineTestSetup s_Setup(&FillOptions);
 
     void CaptureLog(void* userData, const LogEntry& entry, LogType, bool)
     {

@@ -13,7 +13,7 @@
 #include "Runtime/serialize/MemoryCache.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "testing/EngineTestEnvironment.h"
 
 RUNTIME_TYPE_RECORD(SFTestAsset, &EditorExtension::s_TypeRecord, "SFTestAsset", "", kSFTestAssetClassID, 0, 0);
 RUNTIME_TYPE_RECORD(SFTestManager, &EditorExtension::s_TypeRecord, "SFTestManager", "", kSFTestManagerClassID, 0, 0);
@@ -52,34 +52,20 @@ std::vector<InstanceID>& AwakeOrder()
 
 namespace
 {
-class SerializedFileEnvironment : public ::testing::Environment
+void RegisterSerializedFileTestTypes()
 {
-public:
-    void SetUp() override
-    {
-        RunInitCallbacks();
-        CreateGlobalFileSystem();
-        CreateAsyncReadManager();
-        if (!IsObjectRegistryInitialized())
-            InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        RegisterGameObjectTypes();
-        RegisterTransformTypes();
-        RegisterMonoScriptType();
-        static const RuntimeTypeAttribute kAssetAttributes[] = {{FormerClassIDAttributeKind(), &kSFFormerAssetClassID}};
-        static const RuntimeTypeAttribute kManagerAttributes[] = {
-            {FormerClassIDsAttributeKind(), kSFFormerManagerClassIDs}};
-        RegisterTypeWithModule(SFTestAsset::s_TypeRecord, "Core", ProduceHelper<SFTestAsset>, nullptr, nullptr, nullptr,
-                               kAssetAttributes, 1);
-        RegisterTypeWithModule(SFTestManager::s_TypeRecord, "Core", ProduceHelper<SFTestManager>, nullptr, nullptr,
-                               nullptr, kManagerAttributes, 1);
-        RegisterTypeWithModule(SFTestScriptEarly::s_TypeRecord, "Core", ProduceHelper<SFTestScriptEarly>);
-        RegisterTypeWithModule(SFTestScriptLate::s_TypeRecord, "Core", ProduceHelper<SFTestScriptLate>);
-        GetTypeRegistry().InitializeAllTypes();
-        GetTypeRegistry().CallStaticInitializers();
-    }
-};
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new SerializedFileEnvironment);
+    static const RuntimeTypeAttribute kAssetAttributes[] = {{FormerClassIDAttributeKind(), &kSFFormerAssetClassID}};
+    static const RuntimeTypeAttribute kManagerAttributes[] = {{FormerClassIDsAttributeKind(), kSFFormerManagerClassIDs}};
+    RegisterTypeWithModule(SFTestAsset::s_TypeRecord, "Core", ProduceHelper<SFTestAsset>, nullptr, nullptr, nullptr,
+                           kAssetAttributes, 1);
+    RegisterTypeWithModule(SFTestManager::s_TypeRecord, "Core", ProduceHelper<SFTestManager>, nullptr, nullptr, nullptr,
+                           kManagerAttributes, 1);
+    RegisterTypeWithModule(SFTestScriptEarly::s_TypeRecord, "Core", ProduceHelper<SFTestScriptEarly>);
+    RegisterTypeWithModule(SFTestScriptLate::s_TypeRecord, "Core", ProduceHelper<SFTestScriptLate>);
+}
+
+void FillOptions(EngineStartOptions& options) { options.registerNativeTypes.push_back(&RegisterSerializedFileTestTypes); }
+const EngineTestSetup s_Setup(&FillOptions);
 
 void Capture(void* userData, const LogEntry& entry, LogType, bool)
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Mono/Serialization/ManagedTransferClasses.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "testing/EngineTestEnvironment.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/TypeConversions.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
@@ -39,69 +39,62 @@ namespace MFTest
             static_cast<LogCapture*>(user)->entries.push_back(CapturedLog{e.message ? e.message : "", e.mode, e.instanceID});
         }
 
-        class Environment : public ::testing::Environment
+        void RegisterManagedFieldTestTypes()
         {
-        public:
-            void SetUp() override
-            {
-                RunInitCallbacks();
-                CreateGlobalFileSystem();
-                CreateAsyncReadManager();
-                if (!IsObjectRegistryInitialized())
-                    InitializeObjectRegistry();
-                RegisterBaseClassesTypes();
-                RegisterTextAssetType();
-                RegisterMonoScriptType();
-                RegisterMonoManagerTypes();
-                RegisterAllowedTypeConversions();
-                RegisterTypeWithModule(::MFTexture::s_TypeRecord, "Core", ProduceHelper<::MFTexture>);
-                RegisterTypeWithModule(::MFMaterial::s_TypeRecord, "Core", ProduceHelper<::MFMaterial>);
-                RegisterTypeWithModule(::MFScriptHost::s_TypeRecord, "Core", ProduceHelper<::MFScriptHost>);
-                GetTypeRegistry().InitializeAllTypes();
+            RegisterTypeWithModule(::MFTexture::s_TypeRecord, "Core", ProduceHelper<::MFTexture>);
+            RegisterTypeWithModule(::MFMaterial::s_TypeRecord, "Core", ProduceHelper<::MFMaterial>);
+            RegisterTypeWithModule(::MFScriptHost::s_TypeRecord, "Core", ProduceHelper<::MFScriptHost>);
+        }
 
-                mrt::Registry& r = mrt::Registry::Get();
-                mrt::Assembly& core = r.AddAssembly("VezozEngine.CoreModule.dll");
-                core.Register<EngineObject>("VezozEngine", "Object");
-                core.Register<MonoBehaviour>("VezozEngine", "MonoBehaviour");
-                core.Register<ScriptableObject>("VezozEngine", "ScriptableObject");
-                core.Register<Texture>("VezozEngine", "MFTexture");
-                core.Register<Material>("VezozEngine", "MFMaterial");
-                core.Register<SerializeField>("VezozEngine", "SerializeField");
-                core.Register<SerializePrivateVariables>("VezozEngine", "SerializePrivateVariables");
-                core.Register<ISerializationCallbackReceiver>("VezozEngine", "ISerializationCallbackReceiver");
-                core.Register<Vector3>("VezozEngine", "Vector3");
-                core.Register<Vector2Int>("VezozEngine", "Vector2Int");
-                core.Register<Color>("VezozEngine", "Color");
-                core.Register<Matrix4x4>("VezozEngine", "Matrix4x4");
-                core.Register<Color32>("VezozEngine", "Color32");
-                core.Register<LayerMask>("VezozEngine", "LayerMask");
-                core.Register<PropertyName>("VezozEngine", "PropertyName");
-                core.Register<AnimationCurve>("VezozEngine", "AnimationCurve");
-                core.Register<Gradient>("VezozEngine", "Gradient");
-                core.Register<RectOffset>("VezozEngine", "RectOffset");
+        void RegisterManagedFieldTestClasses()
+        {
+            mrt::Registry& r = mrt::Registry::Get();
+            mrt::Assembly& core = r.AddAssembly("VezozEngine.CoreModule.dll");
+            core.Register<EngineObject>("VezozEngine", "Object");
+            core.Register<MonoBehaviour>("VezozEngine", "MonoBehaviour");
+            core.Register<ScriptableObject>("VezozEngine", "ScriptableObject");
+            core.Register<Texture>("VezozEngine", "MFTexture");
+            core.Register<Material>("VezozEngine", "MFMaterial");
+            core.Register<SerializeField>("VezozEngine", "SerializeField");
+            core.Register<SerializePrivateVariables>("VezozEngine", "SerializePrivateVariables");
+            core.Register<ISerializationCallbackReceiver>("VezozEngine", "ISerializationCallbackReceiver");
+            core.Register<Vector3>("VezozEngine", "Vector3");
+            core.Register<Vector2Int>("VezozEngine", "Vector2Int");
+            core.Register<Color>("VezozEngine", "Color");
+            core.Register<Matrix4x4>("VezozEngine", "Matrix4x4");
+            core.Register<Color32>("VezozEngine", "Color32");
+            core.Register<LayerMask>("VezozEngine", "LayerMask");
+            core.Register<PropertyName>("VezozEngine", "PropertyName");
+            core.Register<AnimationCurve>("VezozEngine", "AnimationCurve");
+            core.Register<Gradient>("VezozEngine", "Gradient");
+            core.Register<RectOffset>("VezozEngine", "RectOffset");
 
-                mrt::Assembly& game = r.AddAssembly("Game.dll");
-                game.Register<Mode>("Game", "Mode");
-                game.Register<Huge>("Game", "Huge");
-                game.Register<Stats>("Game", "Stats");
-                game.Register<Buffers>("Game", "Buffers");
-                game.Register<Item>("Game", "Item");
-                game.Register<Plain>("Game", "Plain");
-                game.Register<BaseScript>("Game", "BaseScript");
-                game.Register<Everything>("Game", "Everything");
-                game.Register<CycleA>("Game", "CycleA");
-                game.Register<CycleB>("Game", "CycleB");
-                game.Register<CycleScript>("", "CycleScript");
-                game.Register<PrivateScript>("Game", "PrivateScript");
-                game.Register<CallbackOnly>("Game", "CallbackOnly");
-                game.Register<AbstractScript>("Game", "AbstractScript");
-                game.Register<Linked>("Game", "Linked");
-                game.Register<Older>("Game", "Older");
-                ResetManagedTransferClasses();
-            }
-        };
+            mrt::Assembly& game = r.AddAssembly("Game.dll");
+            game.Register<Mode>("Game", "Mode");
+            game.Register<Huge>("Game", "Huge");
+            game.Register<Stats>("Game", "Stats");
+            game.Register<Buffers>("Game", "Buffers");
+            game.Register<Item>("Game", "Item");
+            game.Register<Plain>("Game", "Plain");
+            game.Register<BaseScript>("Game", "BaseScript");
+            game.Register<Everything>("Game", "Everything");
+            game.Register<CycleA>("Game", "CycleA");
+            game.Register<CycleB>("Game", "CycleB");
+            game.Register<CycleScript>("", "CycleScript");
+            game.Register<PrivateScript>("Game", "PrivateScript");
+            game.Register<CallbackOnly>("Game", "CallbackOnly");
+            game.Register<AbstractScript>("Game", "AbstractScript");
+            game.Register<Linked>("Game", "Linked");
+            game.Register<Older>("Game", "Older");
+            ResetManagedTransferClasses();
+        }
 
-        ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
+        void FillOptions(EngineStartOptions& options)
+        {
+            options.registerNativeTypes.push_back(&RegisterManagedFieldTestTypes);
+            options.registerManagedClasses.push_back(&RegisterManagedFieldTestClasses);
+        }
+        const EngineTestSetup s_Setup(&FillOptions);
     }
 
     LogCapture::LogCapture() { RegisterLogCallback(&CaptureLog, this); }

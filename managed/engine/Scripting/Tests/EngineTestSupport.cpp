@@ -17,7 +17,7 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
+#include "testing/EngineTestEnvironment.h"
 
 namespace EngineTest
 {
@@ -26,43 +26,14 @@ namespace EngineTest
         MonoManager* s_MonoManager = nullptr;
         DelayedCallManager* s_Delayed = nullptr;
 
-        class EngineEnvironment : public ::testing::Environment
+        void FillOptions(EngineStartOptions& options)
         {
-        public:
-            void SetUp() override
-            {
-                RunInitCallbacks();
-                InitializeObjectRegistry();
-                RegisterBaseClassesTypes();
-                RegisterGameObjectTypes();
-                RegisterTransformTypes();
-                RegisterBehaviourType();
-                RegisterTextAssetType();
-                RegisterMonoScriptType();
-                RegisterMonoManagerTypes();
-                RegisterMonoBehaviourType();
-                RegisterDelayedCallManagerType();
-                GetTypeRegistry().InitializeAllTypes();
-                GetTypeRegistry().CallStaticInitializers();
-                GetMessageHandler().Initialize(Object::GetTypeStatic());
-                GetTypeRegistry().CallStaticPostInitializers();
-                GetMessageHandler().BuildMessageMatrix();
-                CreateActiveGameObjectLists();
-                CreateJobSystem();
-
-                mrt::Registry& registry = mrt::Registry::Get();
-                registry.AddAssembly("VezozEngine.dll");
-                VezozEngine::RegisterCoreModuleClasses(registry.AddAssembly("VezozEngine.CoreModule.dll"));
-                registry.AddAssembly("Game.dll");
-                RegisterAllInternalCalls();
-            }
-            void TearDown() override
-            {
-                ShutdownJobSystem();
-                DestroyJobSystem();
-            }
-        };
-        ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
+            options.managedAssemblies.push_back(
+                EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+            options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", nullptr});
+        }
+        const EngineTestSetup s_Setup(&FillOptions);
 
         void Capture(void* user, const LogEntry& entry, LogType, bool)
         {

@@ -2,7 +2,7 @@
 
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
-#include "Runtime/Scripting/StaticModules.h"
+#include "Runtime/Application/EngineStartup.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
 // The static module list is what makes module interfaces reachable in the

@@ -1,0 +1,54 @@
+#pragma once
+
+// The engine's one start-up: an ordered table of steps, each with its mirror
+// on the way down. The player, every test program, benchmark and fuzz target
+// bring the engine up with StartEngine and down with StopEngine; nothing else
+// registers engine types, creates the job system or installs the hooks that
+// areas lend each other.
+
+#include <vector>
+
+namespace mrt
+{
+class Assembly;
+}
+
+// A managed assembly the managed layers bring: its file name and the function
+// that registers its classes (null for an assembly without classes of ours).
+// The engine never names the managed layers; their callers pass these in.
+struct EngineManagedAssembly
+{
+    const char* fileName;
+    void (*registerClasses)(mrt::Assembly& assembly);
+};
+
+struct EngineStartOptions
+{
+    // Registered after the engine's own classes, before the types are
+    // initialised (fixture types of a test program).
+    std::vector<void (*)()> registerNativeTypes;
+    // Message callbacks of types that have no static initialiser of their own,
+    // registered just before the message matrix is built.
+    std::vector<void (*)()> registerMessageCallbacks;
+    // In order; registered once per process, since the reflection registry
+    // lives as long as the process does.
+    std::vector<EngineManagedAssembly> managedAssemblies;
+    // Further managed classes (fixtures), after the assemblies; once per process.
+    std::vector<void (*)()> registerManagedClasses;
+};
+
+// Runs every step in order. False, with nothing done, when the engine is
+// already started.
+bool StartEngine(const EngineStartOptions& options);
+// Runs every mirror in reverse, so that the engine can be started again in
+// the same process. Does nothing when the engine is not started.
+void StopEngine();
+bool IsEngineStarted();
+
+// The name of each step, in start order (steps without a body are absent).
+std::vector<const char*> GetEngineStartupStepNames();
+
+// The engine's own classes, each with its module name.
+void RegisterAllClasses();
+// The statically linked modules, in the module table's order.
+void RegisterStaticModules();

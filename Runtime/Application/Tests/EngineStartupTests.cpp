@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/JSONSerialize/JsonManagedFields.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Runtime/Application/EngineStartup.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/CoreModuleRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/File/GlobalFileSystem.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/ScriptingClassProxy.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/RuntimeInitializeModules.h"
+
+class StartupProbeAsset : public NamedObject
+{
+    DECLARE_RUNTIME_TYPE(StartupProbeAsset, NamedObject)
+public:
+    explicit StartupProbeAsset(MemLabelId label) : NamedObject(label) {}
+};
+RUNTIME_TYPE_RECORD(StartupProbeAsset, &NamedObject::s_TypeRecord, "StartupProbeAsset", "", 0x7FFF3001, 0, 0);
+
+namespace
+{
+    int s_NativeRegistrations = 0;
+    int s_MessageRegistrations = 0;
+    int s_AssemblyRegistrations = 0;
+    int s_ClassRegistrations = 0;
+
+    void RegisterProbeType()
+    {
+        ++s_NativeRegistrations;
+        RegisterTypeWithModule(StartupProbeAsset::s_TypeRecord, "Core", ProduceHelper<StartupProbeAsset>);
+    }
+    void RegisterProbeMessages() { ++s_MessageRegistrations; }
+    void RegisterProbeAssembly(mrt::Assembly&) { ++s_AssemblyRegistrations; }
+    void RegisterProbeClasses() { ++s_ClassRegistrations; }
+
+    EngineStartOptions ProbeOptions()
+    {
+        EngineStartOptions options;
+        options.registerNativeTypes.push_back(&RegisterProbeType);
+        options.registerMessageCallbacks.push_back(&RegisterProbeMessages);
+        options.managedAssemblies.push_back(EngineManagedAssembly{"StartupProbe.dll", &RegisterProbeAssembly});
+        options.registerManagedClasses.push_back(&RegisterProbeClasses);
+        return options;
+    }
+
+    void ExpectRunning()
+    {
+        EXPECT_TRUE(IsEngineStarted());
+        EXPECT_NE(GetJobQueue(), nullptr);
+        EXPECT_NE(GetFileSystem(), nullptr);
+        EXPECT_NE(GetAsyncReadManager(), nullptr);
+        EXPECT_NE(GetManagedAttributeManager(), nullptr);
+        EXPECT_TRUE(HasTypeExecutionOrderTable());
+        EXPECT_TRUE(IsAssetBundleInterfaceInstalled()) << "the modules' initialise list ran";
+        EXPECT_TRUE(IsJsonSerializeModuleInitialized());
+        EXPECT_TRUE(IsCoreModuleInitialized());
+        EXPECT_NE(GetActiveGameObjectLists(), nullptr) << "the classes' static initialisers ran";
+        ASSERT_TRUE(HasTypeRegistry());
+        for (const char* name : {"GameObject", "Transform", "MonoBehaviour", "AssetBundle", "StartupProbeAsset"})
+        {
+            const RuntimeTypeRecord* type = GetTypeRegistry().FindTypeByName(name);
+            ASSERT_NE(type, nullptr) << name;
+            EXPECT_NE(type->runtimeTypeIndex, RuntimeTypeRecord::kUndefinedRuntimeTypeIndex) << name;
+        }
+        EXPECT_TRUE(StartupProbeAsset::GetTypeStatic()->IsDerivedFrom(NamedObject::GetTypeStatic()));
+        EXPECT_NE(mrt::Registry::Get().FindAssembly("StartupProbe.dll"), nullptr);
+        EXPECT_EQ(GetScriptingClassProxyRegistry().size(), size_t(kScriptingClassProxyCount)) << "one entry per managed-class proxy";
+
+        // A fixture object lives and dies in the running engine.
+        StartupProbeAsset* probe = CreateObjectOfType<StartupProbeAsset>();
+        ASSERT_NE(probe, nullptr);
+        const InstanceID id = probe->GetInstanceID();
+        EXPECT_EQ(FindObjectInRegistry(id), probe);
+        DestroySingleObject(probe);
+        EXPECT_EQ(FindObjectInRegistry(id), nullptr);
+    }
+
+    void ExpectStopped()
+    {
+        EXPECT_FALSE(IsEngineStarted());
+        EXPECT_EQ(GetJobQueue(), nullptr);
+        EXPECT_EQ(GetFileSystem(), nullptr);
+        EXPECT_EQ(GetAsyncReadManager(), nullptr);
+        EXPECT_EQ(GetManagedAttributeManager(), nullptr);
+        EXPECT_FALSE(HasTypeExecutionOrderTable());
+        EXPECT_FALSE(IsAssetBundleInterfaceInstalled()) << "the modules' clean-up list ran";
+        EXPECT_FALSE(IsJsonSerializeModuleInitialized());
+        EXPECT_FALSE(IsCoreModuleInitialized());
+        EXPECT_EQ(GetActiveGameObjectLists(), nullptr);
+        EXPECT_FALSE(HasTypeRegistry()) << "the static clean-up pass took the registries down";
+    }
+}
+
+TEST(EngineStartup, StartsStopsAndStartsAgainInOneProcess)
+{
+    const EngineStartOptions options = ProbeOptions();
+    ExpectStopped();
+    size_t firstModuleCount = 0;
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(StartEngine(options));
+        const size_t modules = GetModuleLifecycleCallbacks().moduleDescriptors.size();
+        if (round == 1)
+            firstModuleCount = modules;
+        EXPECT_EQ(modules, firstModuleCount) << "every module is listed again after a restart";
+        EXPECT_GE(modules, 3u) << "the core module and the static modules";
+        EXPECT_FALSE(StartEngine(options)) << "a second start does nothing";
+        EXPECT_EQ(s_NativeRegistrations, round) << "fixture types come with every start";
+        EXPECT_EQ(s_MessageRegistrations, round);
+        ExpectRunning();
+        StopEngine();
+        ExpectStopped();
+        StopEngine();
+        ExpectStopped();
+    }
+    EXPECT_EQ(s_AssemblyRegistrations, 1) << "managed classes are registered once per process";
+    EXPECT_EQ(s_ClassRegistrations, 1);
+}
+
+TEST(EngineStartup, HooksLentBetweenAreasLiveAsLongAsTheEngine)
+{
+    // The command-line reader asks the boot options for "headless" through
+    // a hook that the start installs and the stop removes.
+    BootConfigData& data = GetBootConfigData();
+    data.Clear();
+    ASSERT_TRUE(data.ParseText(nullptr, 0, "headless=1"));
+    ASSERT_FALSE(IsHeadless()) << "no hook before the start";
+    const EngineStartOptions options;
+    ASSERT_TRUE(StartEngine(options));
+    EXPECT_TRUE(IsHeadless());
+    StopEngine();
+    EXPECT_FALSE(IsHeadless());
+    data.Clear();
+}
+
+TEST(EngineStartup, StepsFollowTheEngineInitialisationOrder)
+{
+    const std::vector<const char*> names = GetEngineStartupStepNames();
+    auto at = [&](const char* name) {
+        auto it = std::find_if(names.begin(), names.end(), [&](const char* n) { return std::strcmp(n, name) == 0; });
+        EXPECT_NE(it, names.end()) << name;
+        return it - names.begin();
+    };
+    const char* const order[] = {"RecordMainThread",          "RunInitCallbacks",         "CreateJobSystem",
+                                 "RegisterAllClasses",        "InitializeAllTypes",       "CreateTypeExecutionOrderTable",
+                                 "CreateManagedAttributeManager", "CreateAsyncReadManager", "InitializeMessageHandler",
+                                 "FindManagerTypes",          "InitializeEngineModulesOnce", "CallStaticInitializers",
+                                 "BuildMessageMatrix",        "RegisterAllInternalCalls"};
+    for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
+        EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+}
