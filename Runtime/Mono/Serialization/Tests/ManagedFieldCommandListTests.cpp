@@ -129,7 +129,8 @@ TEST_F(CommandListTest, OneCacheCreationWarnsOnceOverAllKindsAndKeepsEveryList)
     EXPECT_EQ(log.Count("Serialization depth limit"), 1);
     for (ManagedTransferKey key : {kManagedKeyBinaryRead, kManagedKeyTypeTreeBuild, kManagedKeyTypeTreeRead})
         EXPECT_NE(GetManagedFieldCommandList(cache, key, &warned), nullptr);
-    EXPECT_EQ(GetManagedFieldCommandList(cache, kManagedKeyJsonRead, &warned), nullptr) << "no JSON builder registered";
+    // The JSON module, started with the engine, adds its own list.
+    EXPECT_NE(GetManagedFieldCommandList(cache, kManagedKeyJsonRead, &warned), nullptr);
     EXPECT_EQ(GetManagedFieldCommandList(nullptr, kManagedKeyBinaryRead, &warned), nullptr);
     ReleaseMonoScriptCache(cache);
 }
@@ -161,14 +162,16 @@ TEST_F(CommandListTest, AKindWithoutATableGivesNoCommandsAndSaysSo)
 {
     LogCapture log;
     ManagedFieldCommandList list;
-    BuildManagedFieldCommandList(mrt::TypeOf<Everything>::Get(), kManagedKeyJsonWrite, list);
+    // No visitor of kind 2 exists, so no table was ever filled for it.
+    constexpr ManagedTransferKey kKeyWithoutTable = 0x0002;
+    BuildManagedFieldCommandList(mrt::TypeOf<Everything>::Get(), kKeyWithoutTable, list);
     EXPECT_TRUE(list.commands.empty());
-    EXPECT_EQ(log.Count("No managed field handlers are registered for visitor kind 8"), 1);
+    EXPECT_EQ(log.Count("No managed field handlers are registered for visitor kind 2"), 1);
 
     // A run without a table touches nothing.
     mrt::Ref<Everything> e = mrt::New<Everything>();
     e->number = 5;
-    TransferManagedFieldsWithKey(kManagedKeyJsonWrite, nullptr, e.Get(), e->GetClass(), nullptr);
+    TransferManagedFieldsWithKey(kKeyWithoutTable, nullptr, e.Get(), e->GetClass(), nullptr);
     EXPECT_EQ(e->number, 5);
 }
 
