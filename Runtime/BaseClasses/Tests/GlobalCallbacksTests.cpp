@@ -7,18 +7,15 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Application/EngineStartup.h"
 #include "Runtime/BaseClasses/CoreModuleRegistration.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
-namespace
-{
-    // The running engine's modules fill lists and slots; their clean-up
-    // leaves the state a bare process has, which these tests start from.
-    void TakeEngineModulesDown() { GetModuleLifecycleCallbacks().cleanup.Invoke(); }
-}
+// Tests that look at the lists and slots of a bare process stop the running
+// engine first (its modules and managers fill them).
 
 namespace
 {
@@ -35,7 +32,7 @@ namespace
 
 TEST(GlobalCallbacks, ListsStartEmptyAndAreAddressedByPosition)
 {
-    TakeEngineModulesDown();
+    StopEngine();
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     for (size_t i = 0; i < kGlobalCallbackCount; ++i)
     {
@@ -87,7 +84,7 @@ TEST(GlobalCallbacks, RegisteringWhileAnotherThreadInvokesIsSafe)
 
 TEST(ModuleInterfaceSlots, EmptyUntilAModuleStoresItsInterface)
 {
-    TakeEngineModulesDown();
+    StopEngine();
     EXPECT_EQ(GetIMGUIModule(), nullptr);
     EXPECT_EQ(GetIPhysics(), nullptr);
     EXPECT_EQ(GetTextRenderingModule(), nullptr);
@@ -156,7 +153,7 @@ TEST(PlayerLoopTypes, TableFollowsThePhaseOrder)
 
 TEST(CoreModule, LifecycleListsSetAndClearTheFlag)
 {
-    TakeEngineModulesDown();
+    StopEngine();
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t descriptors = lists.moduleDescriptors.size();
     RegisterCoreModule();

@@ -4,12 +4,25 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Serialization/ManagedTransferClasses.h"
 #include "Runtime/Mono/Serialization/Tests/ManagedFieldTestHelpers.h"
+#include "Runtime/Utilities/RuntimeInitializeModules.h"
 
 using namespace MFTest;
 
 namespace
 {
-    using CommandListTest = ManagedFieldTest;
+    // The running engine's modules add visitor kinds of their own (JSON);
+    // these tests see the kinds of the engine alone.
+    class CommandListTest : public ManagedFieldTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GetModuleLifecycleCallbacks().cleanup.Invoke();
+            ManagedHandlerTableRegistry::Set(kManagedVisitorJsonRead, nullptr);
+            ManagedHandlerTableRegistry::Set(kManagedVisitorJsonWrite, nullptr);
+            ManagedFieldTest::SetUp();
+        }
+    };
 
     std::vector<std::string> Names(ScriptingClassPtr klass, ManagedTransferKey key)
     {
