@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Scripting/ManagedAttributeManager.h"
-
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -37,10 +35,7 @@ TEST(GlobalCallbacks, ListsStartEmptyAndAreAddressedByPosition)
     for (size_t i = 0; i < kGlobalCallbackCount; ++i)
     {
         ASSERT_NE(callbacks.GetBase(i), nullptr);
-        // The managed attribute manager listens for stale type data for as
-        // long as the started engine keeps it.
-        const uint32_t engineHeld = i == kGlobalCallbackManagedTypeDataChanged && GetManagedAttributeManager() != nullptr ? 1u : 0u;
-        EXPECT_EQ(callbacks.GetBase(i)->GetCount(), engineHeld) << i;
+        EXPECT_EQ(callbacks.GetBase(i)->GetCount(), 0u) << i;
     }
     EXPECT_EQ(callbacks.GetBase(kGlobalCallbackCount), nullptr);
     EXPECT_EQ(callbacks.GetBase(17), &callbacks.Get<kGlobalCallbackInitializedEngineNoGraphics>());

@@ -2,7 +2,7 @@
 #include <thread>
 
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/Serialization/ManagedTransferClasses.h"
+#include "Runtime/Mono/Serialization/CoreScriptingClasses.h"
 #include "Runtime/Mono/Serialization/Tests/ManagedFieldTestHelpers.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
@@ -142,8 +142,7 @@ TEST_F(CommandListTest, OneCacheCreationWarnsOnceOverAllKindsAndKeepsEveryList)
     EXPECT_EQ(log.Count("Serialization depth limit"), 1);
     for (ManagedTransferKey key : {kManagedKeyBinaryRead, kManagedKeyTypeTreeBuild, kManagedKeyTypeTreeRead})
         EXPECT_NE(GetManagedFieldCommandList(cache, key, &warned), nullptr);
-    // The JSON module, started with the engine, adds its own list.
-    EXPECT_NE(GetManagedFieldCommandList(cache, kManagedKeyJsonRead, &warned), nullptr);
+    EXPECT_EQ(GetManagedFieldCommandList(cache, kManagedKeyJsonRead, &warned), nullptr) << "no JSON builder registered";
     EXPECT_EQ(GetManagedFieldCommandList(nullptr, kManagedKeyBinaryRead, &warned), nullptr);
     ReleaseMonoScriptCache(cache);
 }
@@ -175,16 +174,14 @@ TEST_F(CommandListTest, AKindWithoutATableGivesNoCommandsAndSaysSo)
 {
     LogCapture log;
     ManagedFieldCommandList list;
-    // No visitor of kind 2 exists, so no table was ever filled for it.
-    constexpr ManagedTransferKey kKeyWithoutTable = 0x0002;
-    BuildManagedFieldCommandList(mrt::TypeOf<Everything>::Get(), kKeyWithoutTable, list);
+    BuildManagedFieldCommandList(mrt::TypeOf<Everything>::Get(), kManagedKeyJsonWrite, list);
     EXPECT_TRUE(list.commands.empty());
-    EXPECT_EQ(log.Count("No managed field handlers are registered for visitor kind 2"), 1);
+    EXPECT_EQ(log.Count("No managed field handlers are registered for visitor kind 8"), 1);
 
     // A run without a table touches nothing.
     mrt::Ref<Everything> e = mrt::New<Everything>();
     e->number = 5;
-    TransferManagedFieldsWithKey(kKeyWithoutTable, nullptr, e.Get(), e->GetClass(), nullptr);
+    TransferManagedFieldsWithKey(kManagedKeyJsonWrite, nullptr, e.Get(), e->GetClass(), nullptr);
     EXPECT_EQ(e->number, 5);
 }
 
