@@ -6,6 +6,9 @@
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/JsonUtility.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
+
 JsonReadVisitor* ParseJsonDocument(core::string& textCopy, core::string& error, int flags)
 {
     void* memory = AllocateWithLabel(sizeof(JsonReadVisitor), kMemTempAlloc, alignof(JsonReadVisitor), __FILE__, __LINE__);
@@ -105,38 +108,35 @@ namespace JsonUtility
     }
 }
 
-namespace
+ScriptingStringPtr JsonUtilityBindings::ToJsonInternal(mrt::Object* object, bool prettyPrint)
 {
-    ScriptingStringPtr JsonUtility_ToJsonInternal(mrt::Object* object, bool prettyPrint)
+    if (object == nullptr)
+        RaiseScriptingException(CreateArgumentNullException("obj"));
+    ScriptingStringPtr result;
     {
-        if (object == nullptr)
-            RaiseScriptingException(CreateArgumentNullException("obj"));
-        ScriptingStringPtr result;
-        {
-            core::string text = JsonUtility::ToJsonString(object, prettyPrint ? 1 : 0);
-            result = ScriptingStringNew(text.c_str());
-        }
-        return result;
+        core::string text = JsonUtility::ToJsonString(object, prettyPrint ? 1 : 0);
+        result = ScriptingStringNew(text.c_str());
     }
+    return result;
+}
 
-    ScriptingObjectPtr JsonUtility_FromJsonInternal(mrt::String* json, mrt::Object* objectToOverwrite, mrt::Object* type)
+ScriptingObjectPtr JsonUtilityBindings::FromJsonInternal(mrt::String* json, mrt::Object* objectToOverwrite, mrt::Object* type)
+{
+    ScriptingExceptionPtr exception;
+    ScriptingObjectPtr result;
     {
-        ScriptingExceptionPtr exception;
-        ScriptingObjectPtr result;
-        {
-            core::string text = ScriptingStringToUTF8(json);
-            ScriptingClassPtr klass = ScriptingClassFromSystemType(type);
-            result = JsonUtility::FromJson(text, objectToOverwrite, klass, &exception);
-        }
-        // Raised only once the native temporaries are gone.
-        if (exception)
-            RaiseScriptingException(exception);
-        return result;
+        core::string text = ScriptingStringToUTF8(json);
+        ScriptingClassPtr klass = ScriptingClassFromSystemType(type);
+        result = JsonUtility::FromJson(text, objectToOverwrite, klass, &exception);
     }
+    // Raised only once the native temporaries are gone.
+    if (exception)
+        RaiseScriptingException(exception);
+    return result;
 }
 
 void RegisterJsonUtilityBindings()
 {
-    RegisterIcall("VezozEngine.JsonUtility::ToJsonInternal", &JsonUtility_ToJsonInternal);
-    RegisterIcall("VezozEngine.JsonUtility::FromJsonInternal", &JsonUtility_FromJsonInternal);
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/JsonUtility.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 }

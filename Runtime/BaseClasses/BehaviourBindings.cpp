@@ -1,7 +1,6 @@
 #include "Runtime/BaseClasses/BehaviourBindings.h"
 
 #include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 
 // Through the component's slots, so that subclasses answer for themselves.
@@ -18,10 +17,4 @@ void BehaviourBindings::set_enabled(mrt::Object* self, bool value)
 bool BehaviourBindings::get_isActiveAndEnabled(mrt::Object* self)
 {
     return ScriptingBindingSelf<Behaviour>(self)->IsActiveAndEnabled();
-}
-
-void RegisterBehaviourBindings()
-{
-#define MRT_ICALL_LIST "managed/engine/InternalCalls/Behaviour.icalls.inc"
-#include "Runtime/Scripting/InternalCallRegistration.h"
 }

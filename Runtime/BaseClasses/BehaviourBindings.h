@@ -5,5 +5,3 @@
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Behaviour.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
-
-void RegisterBehaviourBindings();

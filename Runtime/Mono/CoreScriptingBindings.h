@@ -1,12 +1,10 @@
 #pragma once
 
-// Registration of the core scripting bindings of objects, game objects,
-// components and script behaviours (run by RegisterAllInternalCalls).
+// The core scripting bindings are declared by the managed classes' lists
+// (managed/engine/InternalCalls) and registered by RegisterAllInternalCalls.
 
-void RegisterObjectBindings();
-void RegisterGameObjectBindings();
-void RegisterMonoBehaviourBindings();
-// AsyncOperation, Application, DebugLogHandler and CullingGroup.
+// Registers the lists of AsyncOperation, Application, DebugLogHandler and
+// CullingGroup alone.
 void RegisterServiceBindings();
 
 class GameObject;

@@ -1,17 +1,16 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 
-#include "Runtime/Scripting/ScriptingBindings.h"
-#include "Runtime/BaseClasses/BehaviourBindings.h"
-#include "Runtime/GameCode/CloneObjectBindings.h"
-#include "Runtime/Mono/CoreScriptingBindings.h"
-#include "Runtime/Transform/TransformBindings.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "Runtime/Utilities/RuntimeInitialize.h"
+
+// The bindings of every list of the core module; each is defined by the unit
+// of the engine area it belongs to.
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/CoreModule.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
 
 namespace
 {
@@ -126,27 +125,25 @@ void CleanupIcallHooks()
     s_Hooks = nullptr;
 }
 
-// The binding units' registration functions. Each calls RegisterIcall once
-// per binding; the pass registers what they give in the order of the managed
-// classes' names.
-static void (*const kBindingRegistrations[])() = {
-    &RegisterObjectOffsetBinding,
-    &RegisterObjectBindings,
-    &RegisterGameObjectBindings,
-    &RegisterBehaviourBindings,
-    &RegisterMonoBehaviourBindings,
-    &RegisterCloneObjectBindings,
-    &RegisterTransformBindings,
-    &RegisterServiceBindings,
-    nullptr, // end of list
-};
+namespace
+{
+    // One RegisterIcall per entry of the core module's lists, class by class.
+    void RegisterCoreModuleLists()
+    {
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/CoreModule.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+    }
+}
 
 void RegisterAllInternalCalls()
 {
     static std::atomic<bool> s_Done{false};
     if (s_Done.exchange(true))
         return;
-    RegisterInternalCallsInClassOrder(kBindingRegistrations, sizeof kBindingRegistrations / sizeof kBindingRegistrations[0]);
+    // The pass registers what the lists give in the order of the managed
+    // classes' names.
+    void (*const units[])() = {&RegisterCoreModuleLists};
+    RegisterInternalCallsInClassOrder(units, 1);
 }
 
 ScriptingClassProxyRegistry& GetScriptingClassProxyRegistry()

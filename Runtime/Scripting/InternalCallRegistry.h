@@ -32,8 +32,9 @@ void AddIcallHook(IcallHook hook);
 // Frees the hook list (the runtime clean-up).
 void CleanupIcallHooks();
 
-// Runs the registration function of every binding, once per process, before
-// the runtime starts, through RegisterInternalCallsInClassOrder.
+// Registers every internal call of the core module's lists
+// (managed/engine/InternalCalls/CoreModule.inc), once per process, before the
+// runtime starts, through RegisterInternalCallsInClassOrder.
 void RegisterAllInternalCalls();
 // Collects what the functions register, then registers it ordered by the
 // managed class's full name without regard to case (all calls of one class

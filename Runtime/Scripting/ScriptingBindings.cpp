@@ -1,19 +1,17 @@
 #include "Runtime/Scripting/ScriptingBindings.h"
 
-#include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Object.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
 
 ScriptingObjectPtr ScriptingBindingObjectResult(Object* object)
 {
     return object ? ScriptingWrapperForObject(object) : ScriptingObjectPtr();
 }
 
-int32_t ObjectBindings_GetOffsetOfInstanceIDInCPlusPlusObject()
+// The instance-id offset query behind VezozEngine.Object's GetInstanceID.
+int32_t ObjectBindings::GetOffsetOfInstanceIDInCPlusPlusObject()
 {
-    return static_cast<int32_t>(GetOffsetOfInstanceIDInCPlusPlusObject());
-}
-
-void RegisterObjectOffsetBinding()
-{
-    RegisterIcall("VezozEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject", &ObjectBindings_GetOffsetOfInstanceIDInCPlusPlusObject);
+    return static_cast<int32_t>(::GetOffsetOfInstanceIDInCPlusPlusObject());
 }

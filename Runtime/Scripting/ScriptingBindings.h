@@ -110,8 +110,3 @@ inline void ScriptingBindingRaiseIfSet(const ScriptingExceptionPtr& exception)
     if (exception)
         RaiseScriptingException(exception);
 }
-
-// The instance-id offset query behind VezozEngine.Object's GetInstanceID.
-int32_t ObjectBindings_GetOffsetOfInstanceIDInCPlusPlusObject();
-// Registers the core-module bindings of this unit.
-void RegisterObjectOffsetBinding();

@@ -1,5 +1,8 @@
 #include "managed/engine/Debug.h"
 
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/DebugLogHandler.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
+
 namespace VezozEngine
 {
     namespace
@@ -8,8 +11,6 @@ namespace VezozEngine
         {
             kLogTypeLog = 3,
         };
-        const mrt::InternalCall<void(int32_t, mrt::String*, mrt::Object*)> s_InternalLog(
-            "VezozEngine.DebugLogHandler::Internal_Log(VezozEngine.LogType,System.String,VezozEngine.Object)");
     }
 
     mrt::Ref<mrt::String> Debug::GetString(const mrt::Ref<mrt::Object>& message)
@@ -20,6 +21,6 @@ namespace VezozEngine
     void Debug::Log(mrt::Ref<mrt::Object> message)
     {
         mrt::Ref<mrt::String> text = GetString(message);
-        s_InternalLog(kLogTypeLog, text.Get(), nullptr);
+        icall::DebugLogHandler::Internal_Log(kLogTypeLog, text.Get(), nullptr);
     }
 }

@@ -3,36 +3,14 @@
 
 #include <cstring>
 
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Object.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
+
 namespace VezozEngine
 {
     namespace
     {
         using ObjectArray = mrt::Array<mrt::Ref<Object>>;
-
-        // The slots are atomic: threads that resolve a member at once store
-        // the same function without a data race.
-        const mrt::InternalCall<int32_t()> s_GetOffsetOfInstanceID(
-            "VezozEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()");
-        const mrt::InternalCall<mrt::Ref<mrt::String>(mrt::Object*)> s_GetName("VezozEngine.Object::GetName(VezozEngine.Object)");
-        const mrt::InternalCall<void(mrt::Object*, mrt::String*)> s_SetName(
-            "VezozEngine.Object::SetName(VezozEngine.Object,System.String)");
-        const mrt::InternalCall<int32_t(mrt::Object*)> s_GetHideFlags("VezozEngine.Object::get_hideFlags()");
-        const mrt::InternalCall<void(mrt::Object*, int32_t)> s_SetHideFlags("VezozEngine.Object::set_hideFlags(VezozEngine.HideFlags)");
-        const mrt::InternalCall<mrt::Ref<mrt::String>(mrt::Object*)> s_ToString("VezozEngine.Object::ToString(VezozEngine.Object)");
-        const mrt::InternalCall<mrt::Ref<mrt::Object>(mrt::Object*, void*, void*)> s_InstantiateSingle(
-            "VezozEngine.Object::Internal_InstantiateSingle_Injected(VezozEngine.Object,VezozEngine.Vector3&,VezozEngine.Quaternion&)");
-        const mrt::InternalCall<mrt::Ref<mrt::Object>(mrt::Object*)> s_CloneSingle(
-            "VezozEngine.Object::Internal_CloneSingle(VezozEngine.Object)");
-        const mrt::InternalCall<mrt::Ref<mrt::Object>(mrt::Object*, mrt::Object*, bool)> s_CloneSingleWithParent(
-            "VezozEngine.Object::Internal_CloneSingleWithParent(VezozEngine.Object,VezozEngine.Transform,System.Boolean)");
-        const mrt::InternalCall<void(mrt::Object*, float)> s_Destroy("VezozEngine.Object::Destroy(VezozEngine.Object,System.Single)");
-        const mrt::InternalCall<void(mrt::Object*, bool)> s_DestroyImmediate(
-            "VezozEngine.Object::DestroyImmediate(VezozEngine.Object,System.Boolean)");
-        const mrt::InternalCall<void(mrt::Object*)> s_DontDestroyOnLoad("VezozEngine.Object::DontDestroyOnLoad(VezozEngine.Object)");
-        const mrt::InternalCall<mrt::Ref<mrt::ArrayBase>(mrt::Object*)> s_FindObjectsOfType(
-            "VezozEngine.Object::FindObjectsOfType(System.Type)");
-        const mrt::InternalCall<mrt::Ref<mrt::Object>(int32_t)> s_FindObjectFromInstanceID(
-            "VezozEngine.Object::FindObjectFromInstanceID(System.Int32)");
 
         // One text per check, shared by every Instantiate form.
         const char* const kNullSourceMessage = "The Object you want to instantiate is null.";
@@ -66,7 +44,7 @@ namespace VezozEngine
         if (m_CachedPtr == nullptr)
             return 0;
         if (s_OffsetOfInstanceIdInCPlusPlusObject == -1)
-            s_OffsetOfInstanceIdInCPlusPlusObject = s_GetOffsetOfInstanceID();
+            s_OffsetOfInstanceIdInCPlusPlusObject = icall::Object::GetOffsetOfInstanceIDInCPlusPlusObject();
         int32_t id;
         std::memcpy(&id, static_cast<const char*>(m_CachedPtr) + s_OffsetOfInstanceIdInCPlusPlusObject, sizeof(id));
         return id;
@@ -103,27 +81,27 @@ namespace VezozEngine
 
     mrt::Ref<mrt::String> Object::get_name()
     {
-        return s_GetName(this);
+        return icall::Object::GetName(this);
     }
 
     void Object::set_name(mrt::Ref<mrt::String> value)
     {
-        s_SetName(this, value.Get());
+        icall::Object::SetName(this, value.Get());
     }
 
     HideFlags Object::get_hideFlags()
     {
-        return static_cast<HideFlags>(s_GetHideFlags(this));
+        return static_cast<HideFlags>(icall::Object::get_hideFlags(this));
     }
 
     void Object::set_hideFlags(HideFlags value)
     {
-        s_SetHideFlags(this, static_cast<int32_t>(value));
+        icall::Object::set_hideFlags(this, static_cast<int32_t>(value));
     }
 
     mrt::Ref<mrt::String> Object::ToString() const
     {
-        return s_ToString(const_cast<Object*>(this));
+        return icall::Object::ToString(const_cast<Object*>(this));
     }
 
     mrt::Ref<Object> Object::Instantiate(mrt::Ref<Object> original, Vector3 position, Quaternion rotation)
@@ -133,13 +111,13 @@ namespace VezozEngine
             mrt::Throw<mrt::ArgumentException>(mrt::Str(kScriptableObjectMessage));
         Vector3 p = position;
         Quaternion r = rotation;
-        return CheckClone(s_InstantiateSingle(original.Get(), &p, &r));
+        return CheckClone(icall::Object::Internal_InstantiateSingle_Injected(original.Get(), &p, &r));
     }
 
     mrt::Ref<Object> Object::Instantiate(mrt::Ref<Object> original)
     {
         CheckNullArgument(original, kNullSourceMessage);
-        return CheckClone(s_CloneSingle(original.Get()));
+        return CheckClone(icall::Object::Internal_CloneSingle(original.Get()));
     }
 
     mrt::Ref<Object> Object::Instantiate(mrt::Ref<Object> original, mrt::Ref<Object> parent, bool instantiateInWorldSpace)
@@ -147,22 +125,22 @@ namespace VezozEngine
         if (op_Equality(parent, nullptr))
             return Instantiate(original);
         CheckNullArgument(original, kNullSourceMessage);
-        return CheckClone(s_CloneSingleWithParent(original.Get(), parent.Get(), instantiateInWorldSpace));
+        return CheckClone(icall::Object::Internal_CloneSingleWithParent(original.Get(), parent.Get(), instantiateInWorldSpace));
     }
 
     void Object::Destroy(mrt::Ref<Object> obj, float t)
     {
-        s_Destroy(obj.Get(), t);
+        icall::Object::Destroy(obj.Get(), t);
     }
 
     void Object::DestroyImmediate(mrt::Ref<Object> obj, bool allowDestroyingAssets)
     {
-        s_DestroyImmediate(obj.Get(), allowDestroyingAssets);
+        icall::Object::DestroyImmediate(obj.Get(), allowDestroyingAssets);
     }
 
     void Object::DontDestroyOnLoad(mrt::Ref<Object> target)
     {
-        s_DontDestroyOnLoad(target.Get());
+        icall::Object::DontDestroyOnLoad(target.Get());
     }
 
     mrt::Ref<mrt::Array<mrt::Ref<Object>>> Object::FindObjectsOfType(mrt::Ref<mrt::Type> type)
@@ -170,7 +148,7 @@ namespace VezozEngine
         // The engine makes the array by the requested class (Camera[], ...),
         // which is no C++ array of Object: view it through a checked cast or
         // copy it, never reinterpret it.
-        return ArrayAs<Object>(s_FindObjectsOfType(type.Get()));
+        return ArrayAs<Object>(icall::Object::FindObjectsOfType(type.Get()));
     }
 
     mrt::Ref<Object> Object::FindObjectOfType(mrt::Ref<mrt::Type> type)
@@ -183,7 +161,7 @@ namespace VezozEngine
 
     mrt::Ref<Object> Object::FindObjectFromInstanceID(int32_t instanceID)
     {
-        return AsPeer(s_FindObjectFromInstanceID(instanceID));
+        return AsPeer(icall::Object::FindObjectFromInstanceID(instanceID));
     }
 
     void Object::CheckNullArgument(mrt::Ref<mrt::Object> arg, const char* message)
@@ -213,5 +191,9 @@ namespace VezozEngine
     {
         coreModule.Register<Object>("VezozEngine", "Object");
         coreModule.Register<VezozException>("VezozEngine", "VezozException");
+        // Value types the engine reads by address; registered so that their
+        // sizes can be compared with the engine's at start.
+        coreModule.Register<Vector3>("VezozEngine", "Vector3");
+        coreModule.Register<Quaternion>("VezozEngine", "Quaternion");
     }
 }

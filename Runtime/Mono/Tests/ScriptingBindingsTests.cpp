@@ -7,6 +7,9 @@
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Object.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
+
 namespace
 {
     // A binding in the shape the core module's bindings take.
@@ -138,7 +141,7 @@ TEST_F(BindingTest, StringArgumentsConvertOnceAndKeepNullApartFromEmpty)
 TEST_F(BindingTest, OffsetQueryLocatesTheInstanceIDOfEveryObject)
 {
     WrapperTestAsset* asset = CreateObjectOfType<WrapperTestAsset>();
-    const int32_t offset = ObjectBindings_GetOffsetOfInstanceIDInCPlusPlusObject();
+    const int32_t offset = ObjectBindings::GetOffsetOfInstanceIDInCPlusPlusObject();
     int32_t id = 0;
     std::memcpy(&id, reinterpret_cast<const char*>(static_cast<Object*>(asset)) + offset, sizeof(id));
     EXPECT_EQ(id, asset->GetInstanceID());

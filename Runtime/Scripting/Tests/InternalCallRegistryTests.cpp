@@ -2,11 +2,16 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/InternalCallList.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 namespace
 {
@@ -57,6 +62,29 @@ TEST(InternalCallRegistryTests, HooksSeeEachRegistrationOnceWithTheRuntimesFunct
     CleanupIcallHooks();
     RegisterIcall("VezozEngine.Mathf::Other", &Twice);
     EXPECT_EQ(Seen().count("VezozEngine.Mathf::Other"), 0u);
+}
+
+TEST(InternalCallRegistryTests, EveryEntryOfTheCoreModuleListsIsRegisteredOnceWithItsListedType)
+{
+    struct Listed
+    {
+        const char* name;
+        const std::type_info* type;
+    };
+    const Listed listed[] = {
+#define MRT_ICALL(Class, Member, Parameters, ...) {MRT_ICALL_NAME(Class, Member), &typeid(std::add_pointer_t<__VA_ARGS__>)},
+#include "managed/engine/InternalCalls/CoreModule.inc"
+#undef MRT_ICALL
+    };
+    RegisterAllInternalCalls();
+    std::set<std::string> names;
+    for (const Listed& entry : listed)
+    {
+        EXPECT_TRUE(names.insert(entry.name).second) << "listed twice: " << entry.name;
+        const std::type_info* type = nullptr;
+        EXPECT_NE(mrt::FindInternalCall(entry.name, &type), nullptr) << entry.name;
+        EXPECT_TRUE(type != nullptr && *type == *entry.type) << entry.name;
+    }
 }
 
 TEST(InternalCallRegistryTests, ManagedNamesResolveByFullNameThenBareName)

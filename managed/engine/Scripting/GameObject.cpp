@@ -2,52 +2,16 @@
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Behaviour.icalls.inc"
 #include "Platform/ManagedRuntime/InternalCallSlots.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Component.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/GameObject.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
 
 namespace VezozEngine
 {
     namespace
     {
         using ObjectRef = mrt::Ref<mrt::Object>;
-        template<class F>
-        using Icall = const mrt::InternalCall<F>;
-
-        // Component.
-        Icall<ObjectRef(mrt::Object*)> s_ComponentTransform("VezozEngine.Component::get_transform()");
-        Icall<ObjectRef(mrt::Object*)> s_ComponentGameObject("VezozEngine.Component::get_gameObject()");
-        Icall<void(mrt::Object*, mrt::Object*, ObjectRef*)> s_ComponentFastPath(
-            "VezozEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");
-        Icall<void(mrt::Object*, mrt::Object*, mrt::Object*)> s_ComponentsForList(
-            "VezozEngine.Component::GetComponentsForListInternal(System.Type,System.Object)");
-        Icall<void(mrt::Object*, mrt::String*, mrt::Object*, int32_t)> s_ComponentSendMessage(
-            "VezozEngine.Component::SendMessage(System.String,System.Object,VezozEngine.SendMessageOptions)");
-
-        // GameObject.
-        Icall<ObjectRef(mrt::Object*, mrt::Object*)> s_GetComponent("VezozEngine.GameObject::GetComponent(System.Type)");
-        Icall<void(mrt::Object*, mrt::Object*, ObjectRef*)> s_GameObjectFastPath(
-            "VezozEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)");
-        Icall<ObjectRef(mrt::Object*, mrt::String*)> s_GetComponentByName("VezozEngine.GameObject::GetComponentByName(System.String)");
-        Icall<ObjectRef(mrt::Object*, mrt::Object*, bool)> s_GetComponentInChildren(
-            "VezozEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)");
-        Icall<ObjectRef(mrt::Object*, mrt::Object*)> s_GetComponentInParent("VezozEngine.GameObject::GetComponentInParent(System.Type)");
-        Icall<mrt::Ref<mrt::ArrayBase>(mrt::Object*, mrt::Object*, bool, bool, bool, bool, mrt::Object*)> s_GetComponentsInternal(
-            "VezozEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,System.Boolean,System.Object)");
-        Icall<ObjectRef(mrt::Object*, mrt::Object*)> s_AddComponent("VezozEngine.GameObject::Internal_AddComponentWithType(System.Type)");
-        Icall<ObjectRef(mrt::Object*)> s_GameObjectTransform("VezozEngine.GameObject::get_transform()");
-        Icall<int32_t(mrt::Object*)> s_GetLayer("VezozEngine.GameObject::get_layer()");
-        Icall<void(mrt::Object*, int32_t)> s_SetLayer("VezozEngine.GameObject::set_layer(System.Int32)");
-        Icall<void(mrt::Object*, bool)> s_SetActive("VezozEngine.GameObject::SetActive(System.Boolean)");
-        Icall<bool(mrt::Object*)> s_ActiveSelf("VezozEngine.GameObject::get_activeSelf()");
-        Icall<bool(mrt::Object*)> s_ActiveInHierarchy("VezozEngine.GameObject::get_activeInHierarchy()");
-        Icall<bool(mrt::Object*, mrt::String*)> s_CompareTag("VezozEngine.GameObject::CompareTag(System.String)");
-        Icall<void(mrt::Object*, mrt::String*, mrt::Object*, int32_t)> s_SendMessage(
-            "VezozEngine.GameObject::SendMessage(System.String,System.Object,VezozEngine.SendMessageOptions)");
-        Icall<void(mrt::Object*, mrt::String*, mrt::Object*, int32_t)> s_BroadcastMessage(
-            "VezozEngine.GameObject::BroadcastMessage(System.String,System.Object,VezozEngine.SendMessageOptions)");
-        Icall<void(mrt::Object*, mrt::String*)> s_CreateGameObject(
-            "VezozEngine.GameObject::Internal_CreateGameObject(VezozEngine.GameObject,System.String)");
-        Icall<ObjectRef(mrt::String*)> s_Find("VezozEngine.GameObject::Find(System.String)");
-        Icall<void(mrt::Object*, void*)> s_GetScene(
-            "VezozEngine.GameObject::get_scene_Injected(VezozEngine.SceneManagement.Scene&)");
 
         template<class T>
         mrt::Ref<T> Peer(const ObjectRef& o)
@@ -71,8 +35,8 @@ namespace VezozEngine
 
     // Component ----------------------------------------------------------------
 
-    mrt::Ref<Transform> Component::get_transform() { return Peer<Transform>(s_ComponentTransform(this)); }
-    mrt::Ref<GameObject> Component::get_gameObject() { return Peer<GameObject>(s_ComponentGameObject(this)); }
+    mrt::Ref<Transform> Component::get_transform() { return Peer<Transform>(icall::Component::get_transform(this)); }
+    mrt::Ref<GameObject> Component::get_gameObject() { return Peer<GameObject>(icall::Component::get_gameObject(this)); }
 
     mrt::Ref<Component> Component::GetComponent(mrt::Ref<mrt::Type> type)
     {
@@ -81,7 +45,7 @@ namespace VezozEngine
 
     void Component::GetComponentFastPath(mrt::Ref<mrt::Type> type, mrt::Ref<mrt::Object>* result)
     {
-        s_ComponentFastPath(this, type.Get(), result);
+        icall::Component::GetComponentFastPath(this, type.Get(), result);
     }
 
     mrt::Ref<Component> Component::GetComponentInChildren(mrt::Ref<mrt::Type> type, bool includeInactive)
@@ -96,7 +60,7 @@ namespace VezozEngine
 
     void Component::GetComponentsForListInternal(mrt::Ref<mrt::Type> type, mrt::Ref<mrt::Object> list)
     {
-        s_ComponentsForList(this, type.Get(), list.Get());
+        icall::Component::GetComponentsForListInternal(this, type.Get(), list.Get());
     }
 
     void Component::GetComponents(mrt::Ref<mrt::Type> type, mrt::Ref<mrt::List<mrt::Ref<Component>>> results)
@@ -111,7 +75,7 @@ namespace VezozEngine
 
     void Component::SendMessage(mrt::Ref<mrt::String> methodName, mrt::Ref<mrt::Object> value, SendMessageOptions options)
     {
-        s_ComponentSendMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
+        icall::Component::SendMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
     }
 
     void Component::SendMessage(mrt::Ref<mrt::String> methodName, SendMessageOptions options)
@@ -145,7 +109,7 @@ namespace VezozEngine
     mrt::Ref<GameObject> GameObject::New(mrt::Ref<mrt::String> name)
     {
         mrt::Ref<GameObject> peer = mrt::New<GameObject>();
-        s_CreateGameObject(peer.Get(), name.Get());
+        icall::GameObject::Internal_CreateGameObject(peer.Get(), name.Get());
         return peer;
     }
 
@@ -161,39 +125,39 @@ namespace VezozEngine
 
     mrt::Ref<Component> GameObject::AddComponent(mrt::Ref<mrt::Type> componentType)
     {
-        return Peer<Component>(s_AddComponent(this, componentType.Get()));
+        return Peer<Component>(icall::GameObject::Internal_AddComponentWithType(this, componentType.Get()));
     }
 
     mrt::Ref<Component> GameObject::GetComponent(mrt::Ref<mrt::Type> type)
     {
-        return Peer<Component>(s_GetComponent(this, type.Get()));
+        return Peer<Component>(icall::GameObject::GetComponent(this, type.Get()));
     }
 
     mrt::Ref<Component> GameObject::GetComponent(mrt::Ref<mrt::String> type)
     {
-        return Peer<Component>(s_GetComponentByName(this, type.Get()));
+        return Peer<Component>(icall::GameObject::GetComponentByName(this, type.Get()));
     }
 
     void GameObject::GetComponentFastPath(mrt::Ref<mrt::Type> type, mrt::Ref<mrt::Object>* result)
     {
-        s_GameObjectFastPath(this, type.Get(), result);
+        icall::GameObject::GetComponentFastPath(this, type.Get(), result);
     }
 
     mrt::Ref<Component> GameObject::GetComponentInChildren(mrt::Ref<mrt::Type> type, bool includeInactive)
     {
-        return Peer<Component>(s_GetComponentInChildren(this, type.Get(), includeInactive));
+        return Peer<Component>(icall::GameObject::GetComponentInChildren(this, type.Get(), includeInactive));
     }
 
     mrt::Ref<Component> GameObject::GetComponentInParent(mrt::Ref<mrt::Type> type)
     {
-        return Peer<Component>(s_GetComponentInParent(this, type.Get()));
+        return Peer<Component>(icall::GameObject::GetComponentInParent(this, type.Get()));
     }
 
     mrt::Ref<mrt::ArrayBase> GameObject::GetComponentsInternal(mrt::Ref<mrt::Type> type, bool useSearchTypeAsArrayReturnType,
                                                                bool recursive, bool includeInactive, bool reverse,
                                                                mrt::Ref<mrt::Object> resultList)
     {
-        return s_GetComponentsInternal(this, type.Get(), useSearchTypeAsArrayReturnType, recursive, includeInactive, reverse,
+        return icall::GameObject::GetComponentsInternal(this, type.Get(), useSearchTypeAsArrayReturnType, recursive, includeInactive, reverse,
                                        resultList.Get());
     }
 
@@ -207,11 +171,11 @@ namespace VezozEngine
         return AsComponentArray(GetComponentsInternal(type, false, true, includeInactive, false, nullptr));
     }
 
-    bool GameObject::CompareTag(mrt::Ref<mrt::String> tag) { return s_CompareTag(this, tag.Get()); }
+    bool GameObject::CompareTag(mrt::Ref<mrt::String> tag) { return icall::GameObject::CompareTag(this, tag.Get()); }
 
     void GameObject::SendMessage(mrt::Ref<mrt::String> methodName, mrt::Ref<mrt::Object> value, SendMessageOptions options)
     {
-        s_SendMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
+        icall::GameObject::SendMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
     }
     void GameObject::SendMessage(mrt::Ref<mrt::String> methodName, SendMessageOptions options)
     {
@@ -228,28 +192,28 @@ namespace VezozEngine
 
     void GameObject::BroadcastMessage(mrt::Ref<mrt::String> methodName, mrt::Ref<mrt::Object> value, SendMessageOptions options)
     {
-        s_BroadcastMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
+        icall::GameObject::BroadcastMessage(this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
     }
     void GameObject::BroadcastMessage(mrt::Ref<mrt::String> methodName, SendMessageOptions options)
     {
         BroadcastMessage(methodName, nullptr, options);
     }
 
-    mrt::Ref<Transform> GameObject::get_transform() { return Peer<Transform>(s_GameObjectTransform(this)); }
-    int32_t GameObject::get_layer() { return s_GetLayer(this); }
-    void GameObject::set_layer(int32_t value) { s_SetLayer(this, value); }
-    void GameObject::SetActive(bool value) { s_SetActive(this, value); }
-    bool GameObject::get_activeSelf() { return s_ActiveSelf(this); }
-    bool GameObject::get_activeInHierarchy() { return s_ActiveInHierarchy(this); }
+    mrt::Ref<Transform> GameObject::get_transform() { return Peer<Transform>(icall::GameObject::get_transform(this)); }
+    int32_t GameObject::get_layer() { return icall::GameObject::get_layer(this); }
+    void GameObject::set_layer(int32_t value) { icall::GameObject::set_layer(this, value); }
+    void GameObject::SetActive(bool value) { icall::GameObject::SetActive(this, value); }
+    bool GameObject::get_activeSelf() { return icall::GameObject::get_activeSelf(this); }
+    bool GameObject::get_activeInHierarchy() { return icall::GameObject::get_activeInHierarchy(this); }
 
     SceneManagement::Scene GameObject::get_scene()
     {
         SceneManagement::Scene scene;
-        s_GetScene(this, &scene);
+        icall::GameObject::get_scene_Injected(this, &scene);
         return scene;
     }
 
-    mrt::Ref<GameObject> GameObject::Find(mrt::Ref<mrt::String> name) { return Peer<GameObject>(s_Find(name.Get())); }
+    mrt::Ref<GameObject> GameObject::Find(mrt::Ref<mrt::String> name) { return Peer<GameObject>(icall::GameObject::Find(name.Get())); }
 
     void GameObject::Bind(mrt::ClassBuilder<GameObject>& c)
     {

@@ -7,39 +7,18 @@
 #include "managed/engine/Debug.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Coroutine.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/MonoBehaviour.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/ScriptableObject.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
+
 namespace VezozEngine
 {
     namespace
     {
         using ObjectRef = mrt::Ref<mrt::Object>;
-        template<class F>
-        using Icall = const mrt::InternalCall<F>;
-
-        Icall<bool(mrt::Object*)> s_IsInvokingAll("VezozEngine.MonoBehaviour::Internal_IsInvokingAll(VezozEngine.MonoBehaviour)");
-        Icall<void(mrt::Object*)> s_CancelInvokeAll("VezozEngine.MonoBehaviour::Internal_CancelInvokeAll(VezozEngine.MonoBehaviour)");
-        Icall<void(mrt::Object*, mrt::String*, float, float)> s_InvokeDelayed(
-            "VezozEngine.MonoBehaviour::InvokeDelayed(VezozEngine.MonoBehaviour,System.String,System.Single,System.Single)");
-        Icall<void(mrt::Object*, mrt::String*)> s_CancelInvoke(
-            "VezozEngine.MonoBehaviour::CancelInvoke(VezozEngine.MonoBehaviour,System.String)");
-        Icall<bool(mrt::Object*, mrt::String*)> s_IsInvoking("VezozEngine.MonoBehaviour::IsInvoking(VezozEngine.MonoBehaviour,System.String)");
-        Icall<ObjectRef(mrt::Object*, mrt::String*, mrt::Object*)> s_StartByName(
-            "VezozEngine.MonoBehaviour::StartCoroutineManaged(System.String,System.Object)");
-        Icall<ObjectRef(mrt::Object*, mrt::Object*)> s_StartRoutine(
-            "VezozEngine.MonoBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)");
-        Icall<void(mrt::Object*, mrt::Object*)> s_StopFromEnumerator(
-            "VezozEngine.MonoBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)");
-        Icall<void(mrt::Object*, mrt::Object*)> s_StopCoroutine("VezozEngine.MonoBehaviour::StopCoroutineManaged(VezozEngine.Coroutine)");
-        Icall<void(mrt::Object*, mrt::String*)> s_StopByName("VezozEngine.MonoBehaviour::StopCoroutine(System.String)");
-        Icall<void(mrt::Object*)> s_StopAll("VezozEngine.MonoBehaviour::StopAllCoroutines()");
-        Icall<bool(mrt::Object*)> s_GetUseGUILayout("VezozEngine.MonoBehaviour::get_useGUILayout()");
-        Icall<void(mrt::Object*, bool)> s_SetUseGUILayout("VezozEngine.MonoBehaviour::set_useGUILayout(System.Boolean)");
-        Icall<bool(mrt::Object*)> s_IsObjectMonoBehaviour("VezozEngine.MonoBehaviour::IsObjectMonoBehaviour(VezozEngine.Object)");
-        Icall<mrt::Ref<mrt::String>(mrt::Object*)> s_GetScriptClassName("VezozEngine.MonoBehaviour::GetScriptClassName()");
-        Icall<void(void*)> s_ReleaseCoroutine("VezozEngine.Coroutine::ReleaseCoroutine(System.IntPtr)");
-        Icall<void(mrt::Object*)> s_CreateScriptableObject(
-            "VezozEngine.ScriptableObject::CreateScriptableObject(VezozEngine.ScriptableObject)");
-        Icall<ObjectRef(mrt::Object*)> s_CreateScriptableObjectFromType(
-            "VezozEngine.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type)");
 
         // The messages shared by the members that raise them.
         const char* const kRepeatRateMessage = "Invoke repeat rate has to be larger than 0.00001F";
@@ -59,7 +38,7 @@ namespace VezozEngine
         // The engine releases its record on the main thread, whichever thread
         // let the handle go.
         if (m_Ptr != nullptr)
-            s_ReleaseCoroutine(m_Ptr);
+            icall::Coroutine::ReleaseCoroutine(m_Ptr);
     }
 
     void Coroutine::Bind(mrt::ClassBuilder<Coroutine>& c)
@@ -113,12 +92,12 @@ namespace VezozEngine
         c.Method("InvokeMember", &SetupCoroutine::InvokeMember);
     }
 
-    bool MonoBehaviour::IsInvoking() { return s_IsInvokingAll(this); }
-    void MonoBehaviour::CancelInvoke() { s_CancelInvokeAll(this); }
+    bool MonoBehaviour::IsInvoking() { return icall::MonoBehaviour::Internal_IsInvokingAll(this); }
+    void MonoBehaviour::CancelInvoke() { icall::MonoBehaviour::Internal_CancelInvokeAll(this); }
 
     void MonoBehaviour::Invoke(mrt::Ref<mrt::String> methodName, float time)
     {
-        s_InvokeDelayed(this, methodName.Get(), time, 0.0f);
+        icall::MonoBehaviour::InvokeDelayed(this, methodName.Get(), time, 0.0f);
     }
 
     void MonoBehaviour::InvokeRepeating(mrt::Ref<mrt::String> methodName, float time, float repeatRate)
@@ -126,14 +105,14 @@ namespace VezozEngine
         // NaN fails both tests.
         if (!(repeatRate > 0.00001f || repeatRate == 0.0f))
             mrt::Throw<VezozException>(mrt::Str(kRepeatRateMessage));
-        s_InvokeDelayed(this, methodName.Get(), time, repeatRate);
+        icall::MonoBehaviour::InvokeDelayed(this, methodName.Get(), time, repeatRate);
     }
 
-    void MonoBehaviour::CancelInvoke(mrt::Ref<mrt::String> methodName) { s_CancelInvoke(this, methodName.Get()); }
-    bool MonoBehaviour::IsInvoking(mrt::Ref<mrt::String> methodName) { return s_IsInvoking(this, methodName.Get()); }
+    void MonoBehaviour::CancelInvoke(mrt::Ref<mrt::String> methodName) { icall::MonoBehaviour::CancelInvoke(this, methodName.Get()); }
+    bool MonoBehaviour::IsInvoking(mrt::Ref<mrt::String> methodName) { return icall::MonoBehaviour::IsInvoking(this, methodName.Get()); }
 
-    bool MonoBehaviour::IsObjectMonoBehaviour(Object* object) { return s_IsObjectMonoBehaviour(object); }
-    mrt::Ref<mrt::String> MonoBehaviour::GetScriptClassName() { return s_GetScriptClassName(this); }
+    bool MonoBehaviour::IsObjectMonoBehaviour(Object* object) { return icall::MonoBehaviour::IsObjectMonoBehaviour(object); }
+    mrt::Ref<mrt::String> MonoBehaviour::GetScriptClassName() { return icall::MonoBehaviour::GetScriptClassName(this); }
 
     mrt::Ref<Coroutine> MonoBehaviour::StartCoroutine(mrt::Ref<mrt::String> methodName)
     {
@@ -146,7 +125,7 @@ namespace VezozEngine
             mrt::Throw<mrt::NullReferenceException>(mrt::Str(kMethodNameMessage));
         if (!IsObjectMonoBehaviour(this))
             mrt::Throw<mrt::ArgumentException>(mrt::Str(kNotScriptMessage));
-        return mrt::Cast<Coroutine>(s_StartByName(this, methodName.Get(), value.Get()));
+        return mrt::Cast<Coroutine>(icall::MonoBehaviour::StartCoroutineManaged(this, methodName.Get(), value.Get()));
     }
 
     mrt::Ref<Coroutine> MonoBehaviour::StartCoroutine(mrt::Ref<mrt::IEnumerator> routine)
@@ -155,7 +134,7 @@ namespace VezozEngine
         RequireRoutine(object);
         if (!IsObjectMonoBehaviour(this))
             mrt::Throw<mrt::ArgumentException>(mrt::Str(kNotScriptMessage));
-        return mrt::Cast<Coroutine>(s_StartRoutine(this, object));
+        return mrt::Cast<Coroutine>(icall::MonoBehaviour::StartCoroutineManaged2(this, object));
     }
 
     void MonoBehaviour::StopCoroutine(mrt::Ref<mrt::IEnumerator> routine)
@@ -164,7 +143,7 @@ namespace VezozEngine
         RequireRoutine(object);
         if (!IsObjectMonoBehaviour(this))
             mrt::Throw<mrt::ArgumentException>(mrt::Str(kNotScriptMessage));
-        s_StopFromEnumerator(this, object);
+        icall::MonoBehaviour::StopCoroutineFromEnumeratorManaged(this, object);
     }
 
     void MonoBehaviour::StopCoroutine(mrt::Ref<Coroutine> routine)
@@ -172,13 +151,13 @@ namespace VezozEngine
         RequireRoutine(routine.Get());
         if (!IsObjectMonoBehaviour(this))
             mrt::Throw<mrt::ArgumentException>(mrt::Str(kNotScriptMessage));
-        s_StopCoroutine(this, routine.Get());
+        icall::MonoBehaviour::StopCoroutineManaged(this, routine.Get());
     }
 
-    void MonoBehaviour::StopCoroutine(mrt::Ref<mrt::String> methodName) { s_StopByName(this, methodName.Get()); }
-    void MonoBehaviour::StopAllCoroutines() { s_StopAll(this); }
-    bool MonoBehaviour::get_useGUILayout() { return s_GetUseGUILayout(this); }
-    void MonoBehaviour::set_useGUILayout(bool value) { s_SetUseGUILayout(this, value); }
+    void MonoBehaviour::StopCoroutine(mrt::Ref<mrt::String> methodName) { icall::MonoBehaviour::StopCoroutine(this, methodName.Get()); }
+    void MonoBehaviour::StopAllCoroutines() { icall::MonoBehaviour::StopAllCoroutines(this); }
+    bool MonoBehaviour::get_useGUILayout() { return icall::MonoBehaviour::get_useGUILayout(this); }
+    void MonoBehaviour::set_useGUILayout(bool value) { icall::MonoBehaviour::set_useGUILayout(this, value); }
 
     void MonoBehaviour::print(mrt::Ref<mrt::Object> message) { Debug::Log(std::move(message)); }
 
@@ -195,12 +174,12 @@ namespace VezozEngine
 
     void ScriptableObject::Construct(mrt::Ref<ScriptableObject> self)
     {
-        s_CreateScriptableObject(self.Get());
+        icall::ScriptableObject::CreateScriptableObject(self.Get());
     }
 
     mrt::Ref<ScriptableObject> ScriptableObject::CreateInstance(mrt::Ref<mrt::Type> type)
     {
-        return mrt::Cast<ScriptableObject>(s_CreateScriptableObjectFromType(type.Get()));
+        return mrt::Cast<ScriptableObject>(icall::ScriptableObject::CreateScriptableObjectInstanceFromType(type.Get()));
     }
 
     void ScriptableObject::Bind(mrt::ClassBuilder<ScriptableObject>& c)

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "managed/engine/Object.h"
+#include "Runtime/Scripting/ManagedValueTypeSizes.h"
 
 using VezozEngine::Object;
 
@@ -164,4 +165,11 @@ TEST(ManagedObject, MissingInternalCallRaisesWithItsFullNameOnEveryCall)
 TEST(ManagedObject, FindObjectOfTypeWithNothingFoundIsNull)
 {
     EXPECT_FALSE(Object::FindObjectOfType(mrt::TypeOf<Object>::Get()->GetTypeObject()));
+}
+
+TEST(ManagedObject, ValueTypesPassedByAddressHaveTheEnginesSizes)
+{
+    int compared = 0;
+    EXPECT_EQ(CheckManagedValueTypeSizes(&compared), 0);
+    EXPECT_EQ(compared, 2) << "Vector3 and Quaternion";
 }
