@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/Mono/Serialization/CoreScriptingClasses.h"
+#include "Runtime/Mono/Serialization/ManagedTransferClasses.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"

@@ -642,8 +642,8 @@ namespace
     AssetBundleInterfaceImpl s_Interface;
     // Installed by this module (not by someone else's SetIAssetBundle).
     bool s_Installed = false;
-    // The module's native-type pairs: none.
-    const void* const s_EmptyTypePairs[2] = {nullptr, nullptr};
+    // No component of this module requires another.
+    ModuleComponentRequirements s_Requirements = {nullptr, 0};
 
     void InitializeModule()
     {
@@ -652,7 +652,6 @@ namespace
         SetIAssetBundle(&s_Interface);
         s_Installed = true;
     }
-    void RegisteredModule() {}
     void CleanupModule()
     {
         if (!s_Installed)
@@ -663,9 +662,21 @@ namespace
     }
 }
 
+const ModuleComponentRequirements* AssetBundleModule::GetModuleComponentRequirements()
+{
+    s_Requirements.requirements = nullptr;
+    s_Requirements.count = 0;
+    return &s_Requirements;
+}
+
+void AssetBundleModule::ModuleLifecycleNoOp()
+{
+}
+
 void RegisterAssetBundleModule()
 {
-    RegisterModuleLifecycle(s_EmptyTypePairs, RegisteredModule, InitializeModule, CleanupModule);
+    RegisterModuleLifecycle(AssetBundleModule::GetModuleComponentRequirements(), &AssetBundleModule::ModuleLifecycleNoOp, InitializeModule,
+                            CleanupModule);
 }
 
 bool IsAssetBundleInterfaceInstalled() { return s_Installed && GetIAssetBundle() == &s_Interface; }

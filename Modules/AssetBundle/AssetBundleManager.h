@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/BaseClasses/ModuleComponentRequirements.h"
+
 // The module's registry of loaded asset bundles and the engine-core
 // interface answered from it. Readers (scene loading on the loading thread,
 // the unused-asset collector, dependency collection) hold the reader side of
@@ -132,6 +134,12 @@ public:
 // The static module registration: an empty native-type pair list and the
 // three lifecycle callbacks (install the interface, nothing, remove it).
 void RegisterAssetBundleModule();
+namespace AssetBundleModule
+{
+    // The module's requirement record: an empty list, {null, 0}.
+    const ModuleComponentRequirements* GetModuleComponentRequirements();
+    void ModuleLifecycleNoOp();
+}
 bool IsAssetBundleInterfaceInstalled();
 
 // Orders instance ids as their objects lie in their files (file, then

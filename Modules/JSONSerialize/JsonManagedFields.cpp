@@ -105,10 +105,8 @@ namespace
         visitor.Transfer(pathID, "m_PathID", kPPtrFieldMetaFlags);
     }
 
-    // The module's descriptor: two zero words.
-    const void* const s_ModuleDescriptor[2] = {nullptr, nullptr};
-    // The registered-phase callback of the module has nothing to do.
-    void JsonSerializeModuleRegistered() {}
+    // No component of this module requires another.
+    ModuleComponentRequirements s_Requirements = {nullptr, 0};
     std::atomic<bool> s_ModuleInitialized{false};
 }
 
@@ -372,10 +370,23 @@ void JsonSerializeModuleRegistration()
 {
     // Once per module record: a restarted engine has a fresh record and
     // needs the module again.
+    const ModuleComponentRequirements* requirements = JSONSerializeModule::GetModuleComponentRequirements();
     for (const void* descriptor : GetModuleLifecycleCallbacks().moduleDescriptors)
-        if (descriptor == s_ModuleDescriptor)
+        if (descriptor == requirements)
             return;
-    RegisterModuleLifecycle(s_ModuleDescriptor, &JsonSerializeModuleRegistered, &JsonSerializeModuleInitialize, &JsonSerializeModuleCleanup);
+    RegisterModuleLifecycle(requirements, &JSONSerializeModule::ModuleLifecycleNoOp, &JsonSerializeModuleInitialize,
+                            &JsonSerializeModuleCleanup);
+}
+
+const ModuleComponentRequirements* JSONSerializeModule::GetModuleComponentRequirements()
+{
+    s_Requirements.requirements = nullptr;
+    s_Requirements.count = 0;
+    return &s_Requirements;
+}
+
+void JSONSerializeModule::ModuleLifecycleNoOp()
+{
 }
 
 void JsonSerializeModuleInitialize()

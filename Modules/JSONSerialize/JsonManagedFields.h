@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/BaseClasses/ModuleComponentRequirements.h"
+
 // The JSON side of the managed-field transfer: for every managed field kind,
 // how one field, one array or list, and one fixed buffer are read from and
 // written to JSON, and the table of kinds (class, the native type it is
@@ -231,6 +233,12 @@ void AddJsonCommandLists(ScriptingClassPtr klass, ManagedFieldCommandCache* cach
 // registration to the assemblies-loaded list, adds the command-list builder
 // and registers the bindings; the clean-up undoes the first two.
 void JsonSerializeModuleRegistration();
+namespace JSONSerializeModule
+{
+    // The module's requirement record: an empty list, {null, 0}.
+    const ModuleComponentRequirements* GetModuleComponentRequirements();
+    void ModuleLifecycleNoOp();
+}
 void JsonSerializeModuleInitialize();
 void JsonSerializeModuleCleanup();
 bool IsJsonSerializeModuleInitialized();

@@ -26,6 +26,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingCoreOperations.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingClassProxy.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ManagedValueTypeSizes.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -170,6 +171,8 @@ namespace
         {"RecordMainThread", &RecordMainThread, &Nothing},
         {"RunInitCallbacks", &RunInitCallbacks, &RunCleanupCallbacks},
         {"CreateScriptingClassProxyRegistry", &CreateScriptingClassProxyRegistry, &DestroyScriptingClassProxyRegistry},
+        // Every managed-class proxy, once per registry; resolved when scripting starts.
+        {"RegisterScriptingClassProxies", &RegisterAllScriptingClassProxies, &Nothing},
         {"CreateGlobalFileSystem", &CreateGlobalFileSystem, &DestroyGlobalFileSystem},
         {"InstallEngineHooks", &InstallEngineHooks, &RemoveEngineHooks},
         {"RegisterAllowedTypeConversions", &RegisterAllowedTypeConversions, &Nothing},

@@ -6,10 +6,9 @@
 
 namespace
 {
-    ModuleTypePair s_Descriptor[kModuleDescriptorEntries];
+    ModuleComponentRequirements s_Requirements = {nullptr, 0};
     std::atomic<int> s_Initialized{0};
 
-    void Registered() {}
     void Initialize()
     {
         int expected = 0;
@@ -24,7 +23,7 @@ namespace
 
 void RegisterCoreModule()
 {
-    RegisterModuleLifecycle(s_Descriptor, Registered, Initialize, Cleanup);
+    RegisterModuleLifecycle(CoreModule::GetModuleComponentRequirements(), &CoreModule::ModuleLifecycleNoOp, Initialize, Cleanup);
 }
 
 bool IsCoreModuleInitialized()
@@ -32,7 +31,18 @@ bool IsCoreModuleInitialized()
     return s_Initialized.load() == 1;
 }
 
-const ModuleTypePair* GetCoreModuleDescriptor()
+const ModuleComponentRequirements* CoreModule::GetModuleComponentRequirements()
 {
-    return s_Descriptor;
+    s_Requirements.requirements = nullptr;
+    s_Requirements.count = 0;
+    return &s_Requirements;
+}
+
+void CoreModule::ModuleLifecycleNoOp()
+{
+}
+
+const ModuleComponentRequirements* GetCoreModuleDescriptor()
+{
+    return &s_Requirements;
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/PreloadManager/AsyncOperation.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -34,9 +35,8 @@ namespace
     Mutex s_PendingMutex;
     std::vector<Coroutine*>* s_Pending = nullptr;
 
-    bool IsOfClass(const ScriptingObjectPtr& object, const char* className)
+    bool IsOfClass(const ScriptingObjectPtr& object, ScriptingClassPtr klass)
     {
-        ScriptingClassPtr klass = FindCoreModuleClass(className);
         return klass != nullptr && ScriptingClassIsSubclassOf(object->GetClass(), klass);
     }
 
@@ -195,8 +195,7 @@ Coroutine* CreateCoroutine(MonoBehaviour& behaviour, const ScriptingObjectPtr& e
 bool Coroutine::Run(Coroutine* coroutine, bool* hadException)
 {
     ++coroutine->refCount;
-    ScriptingClassPtr setup = FindCoreModuleClass("SetupCoroutine");
-    ScriptingMethodPtr invokeMoveNext = setup ? ScriptingFindMethodByName(setup, "InvokeMoveNext", 2) : nullptr;
+    ScriptingMethodPtr invokeMoveNext = GetCoreScriptingClasses().setupCoroutine_InvokeMoveNext;
     bool result = false;
     ScriptingExceptionPtr exception;
     if (invokeMoveNext != nullptr)
@@ -263,7 +262,7 @@ void Coroutine::ProcessCurrent(Coroutine* coroutine)
         ScheduleWait(coroutine, kNextFrameMode, 0.0f);
         return;
     }
-    if (IsOfClass(yielded, "WaitForSeconds"))
+    if (IsOfClass(yielded, GetCoreScriptingClasses().waitForSeconds))
     {
         float seconds = 0.0f;
         std::memcpy(&seconds, reinterpret_cast<const char*>(yielded.Get()) + 16, sizeof seconds);
@@ -273,12 +272,12 @@ void Coroutine::ProcessCurrent(Coroutine* coroutine)
         ScheduleWait(coroutine, kNextFrameMode, seconds);
         return;
     }
-    if (IsOfClass(yielded, "WaitForFixedUpdate"))
+    if (IsOfClass(yielded, GetCoreScriptingClasses().waitForFixedUpdate))
     {
         ScheduleWait(coroutine, DelayedCallManager::kRunFixedFrameRate, 0.0f);
         return;
     }
-    if (IsOfClass(yielded, "WaitForEndOfFrame"))
+    if (IsOfClass(yielded, GetCoreScriptingClasses().waitForEndOfFrame))
     {
         ScheduleWait(coroutine, DelayedCallManager::kEndOfFrame, -1.0f);
         return;
@@ -300,7 +299,7 @@ void Coroutine::ProcessCurrent(Coroutine* coroutine)
         ++coroutine->refCount;
         return;
     }
-    if (IsOfClass(yielded, "Coroutine"))
+    if (IsOfClass(yielded, GetCoreScriptingClasses().coroutine))
     {
         Coroutine* other = GetCoroutineFromManaged(yielded.Get());
         if (other == nullptr)
@@ -324,7 +323,7 @@ void Coroutine::ProcessCurrent(Coroutine* coroutine)
                        kLogModeLog, OwnerID(coroutine));
         return;
     }
-    if (IsOfClass(yielded, "AsyncOperation") && s_AsyncOperationFromManaged != nullptr)
+    if (IsOfClass(yielded, GetCoreScriptingClasses().asyncOperation) && s_AsyncOperationFromManaged != nullptr)
     {
         IAsyncOperationForCoroutines* operation = s_AsyncOperationFromManaged(yielded.Get());
         if (operation != nullptr && !operation->IsDone())
@@ -480,7 +479,7 @@ ScriptingObjectPtr WrapCoroutine(Coroutine* coroutine)
 {
     if (coroutine == nullptr)
         return nullptr;
-    ScriptingClassPtr klass = FindCoreModuleClass("Coroutine");
+    ScriptingClassPtr klass = GetCoreScriptingClasses().coroutine;
     ScriptingObjectPtr managed = klass ? ScriptingObjectNew(klass) : ScriptingObjectPtr();
     if (!managed)
         return nullptr;

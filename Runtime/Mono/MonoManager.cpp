@@ -1,4 +1,7 @@
 #include "Runtime/Mono/MonoManager.h"
+
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/CoreScriptingInvokers.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 
 #include <algorithm>
@@ -203,18 +206,18 @@ void MonoManager::LoadAssemblies()
 void MonoManager::AwakeAfterLoad(int /*mode*/)
 {
     LoadAssemblies();
-    InvokeStaticLogged(FindScriptingClassInAssembly("VezozEngine.CoreModule.dll", "VezozEngine", "VezozSynchronizationContext"),
-                       "InitializeSynchronizationContext");
+    // Its table entry fills the core class table, which the pass below fills again.
+    VezozSynchronizationContextProxy::InitializeSynchronizationContext();
     InvokeStaticLogged(FindScriptingClass("VezozEngine.dll", "VezozEngine", "UnhandledExceptionHandler"), "RegisterUECatcher");
 
     SetupCommonScriptingClasses(m_CommonClasses);
 
-    ScriptingClassPtr stackTrace = FindScriptingClassInAssembly("VezozEngine.CoreModule.dll", "VezozEngine", "StackTraceUtility");
-    if (ScriptingMethodPtr setProjectFolder = stackTrace ? ScriptingFindMethodByName(stackTrace, "SetProjectFolder", 1) : nullptr)
+    if (ScriptingMethodPtr setProjectFolder = GetCoreScriptingClasses().stackTraceUtility_SetProjectFolder)
     {
         GlobalFileSystem* fileSystem = GetFileSystem();
         core::string folder = fileSystem ? fileSystem->GetCurrentDirectory() : GetCurrentDirectory();
-        folder += "/";
+        if (!folder.empty())
+            folder += "/";
         ScriptingInvocation invocation(setProjectFolder);
         invocation.AddString(folder.c_str());
         invocation.Invoke(nullptr);

@@ -10,6 +10,7 @@
 // registration serves every overload. Registering a name again keeps the
 // last function.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/InternalCall.h"
@@ -33,17 +34,24 @@ void CleanupIcallHooks();
 
 // Registers every internal call of the core module's lists
 // (managed/engine/InternalCalls/CoreModule.inc), once per process, before the
-// runtime starts.
+// runtime starts, through RegisterInternalCallsInClassOrder.
 void RegisterAllInternalCalls();
+// Collects what the functions register, then registers it ordered by the
+// managed class's full name without regard to case (all calls of one class
+// together), each name once.
+void RegisterInternalCallsInClassOrder(void (*const registrations[])(), size_t count);
+// The order of that pass: the class parts (before "::") compared without case.
+bool InternalCallClassLess(const char* a, const char* b);
 
 typedef void (*ScriptingClassProxyFunction)();
-struct ScriptingClassProxy
+// One registry entry: a proxy's registration name with its resolve and clear.
+struct ScriptingClassProxyRegistration
 {
     const char* name;
     ScriptingClassProxyFunction lookup;
     ScriptingClassProxyFunction cleanup;
 };
-typedef dynamic_array<ScriptingClassProxy> ScriptingClassProxyRegistry;
+typedef dynamic_array<ScriptingClassProxyRegistration> ScriptingClassProxyRegistry;
 
 // Created on first use with room for 128 records; freed by the engine's stop.
 ScriptingClassProxyRegistry& GetScriptingClassProxyRegistry();
@@ -53,6 +61,9 @@ void RegisterScriptingClassProxy(ScriptingClassProxyRegistry& registry, const ch
 // In registration order, skipping null functions.
 void RunScriptingClassProxyLookups(ScriptingClassProxyRegistry& registry);
 void RunScriptingClassProxyCleanups(ScriptingClassProxyRegistry& registry);
+// The same over the process registry, at scripting start and shutdown.
+void InitializeScriptingClassProxies();
+void CleanupScriptingClassProxies();
 
 // Adds each function to its list unless it is already there without user data.
 void RegisterScriptingClassesInitCleanup(void (*setup)(), void (*cleanup)());

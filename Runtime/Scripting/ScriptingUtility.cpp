@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/UTFConversion.h"
 
 void* ScriptingObjectGetCachedPtr(mrt::Object* object)
 {
@@ -111,45 +112,6 @@ int32_t ScriptingStringGetLength(mrt::String* string)
     return string ? string->Length() : 0;
 }
 
-// UTF-16 to UTF-8 into a buffer of 4 bytes per unit; an unpaired surrogate
-// becomes U+FFFD. Returns the byte count.
-static size_t ConvertUTF16ToUTF8(const char16_t* units, size_t count, char* out)
-{
-    size_t n = 0;
-    for (size_t i = 0; i < count; ++i)
-    {
-        uint32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
-        {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        }
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80)
-            out[n++] = static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            out[n++] = static_cast<char>(0xC0 | (c >> 6));
-            out[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out[n++] = static_cast<char>(0xE0 | (c >> 12));
-            out[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out[n++] = static_cast<char>(0xF0 | (c >> 18));
-            out[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return n;
-}
-
 core::string ScriptingStringToUTF8(mrt::String* string)
 {
     if (string == nullptr)
@@ -158,7 +120,9 @@ core::string ScriptingStringToUTF8(mrt::String* string)
     constexpr size_t kStackUnits = 499;
     char stackBuffer[kStackUnits * 4];
     char* buffer = count <= kStackUnits ? stackBuffer : static_cast<char*>(AllocateWithLabel(count * 4, kMemTempAlloc));
-    size_t bytes = ConvertUTF16ToUTF8(string->Chars(), count, buffer);
+    size_t bytes = 0;
+    // Lenient: unpaired surrogates are encoded alone, so this never fails.
+    ConvertUTF16ToUTF8(reinterpret_cast<const UTF16*>(string->Chars()), count, buffer, &bytes);
     core::string result(buffer, bytes, kMemString);
     if (buffer != stackBuffer)
         FreeWithLabel(buffer, kMemTempAlloc);

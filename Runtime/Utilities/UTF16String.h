@@ -18,7 +18,8 @@ struct UTF16String
     MemLabelId label;
 
     explicit UTF16String(MemLabelId memLabel = kMemUTF16String);
-    // Converts a zero-terminated UTF-8 text; invalid UTF-8 leaves it empty.
+    // Converts a zero-terminated UTF-8 text (ConvertUTF8ToUTF16); invalid
+    // UTF-8 leaves it empty.
     UTF16String(const char* utf8, MemLabelId memLabel);
     UTF16String(const UTF16String& other, MemLabelId memLabel);
     UTF16String(const UTF16String& other);
@@ -34,7 +35,3 @@ private:
     void FreeOwned();
     void AssignUTF8(const char* utf8, size_t length);
 };
-
-// UTF-8 to UTF-16; `out` has room for at least `length` units. False and a
-// count of 0 for an illegal sequence.
-bool DecodeUTF8ToUTF16(const char* utf8, size_t length, UTF16* out, size_t* count);

@@ -19,7 +19,9 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/ScriptingClassProxy.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
@@ -78,6 +80,7 @@ namespace
         }
         EXPECT_TRUE(StartupProbeAsset::GetTypeStatic()->IsDerivedFrom(NamedObject::GetTypeStatic()));
         EXPECT_NE(mrt::Registry::Get().FindAssembly("StartupProbe.dll"), nullptr);
+        EXPECT_EQ(GetScriptingClassProxyRegistry().size(), size_t(kScriptingClassProxyCount)) << "one entry per managed-class proxy";
 
         // A fixture object lives and dies in the running engine.
         StartupProbeAsset* probe = CreateObjectOfType<StartupProbeAsset>();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/JSONSerialize/JsonManagedFields.h"
+#include "Runtime/BaseClasses/CoreModuleRegistration.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Application/EngineStartup.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
@@ -20,4 +24,29 @@ TEST(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycleLi
     EXPECT_TRUE(IsAssetBundleInterfaceInstalled());
     lists.cleanup.Invoke();
     EXPECT_EQ(GetIAssetBundle(), nullptr);
+}
+
+// Each module hands its static requirement record to the lifecycle record;
+// these modules' components need nothing, so each reads {null, 0}, and asking
+// again hands back the same record unchanged.
+TEST(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecord)
+{
+    RegisterCoreModule();
+    RegisterStaticModules();
+    const ModuleComponentRequirements* const records[] = {
+        CoreModule::GetModuleComponentRequirements(),
+        AssetBundleModule::GetModuleComponentRequirements(),
+        JSONSerializeModule::GetModuleComponentRequirements(),
+    };
+    const dynamic_array<const void*>& listed = GetModuleLifecycleCallbacks().moduleDescriptors;
+    for (const ModuleComponentRequirements* record : records)
+    {
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->requirements, nullptr);
+        EXPECT_EQ(record->count, 0u);
+        EXPECT_NE(std::find(listed.begin(), listed.end(), static_cast<const void*>(record)), listed.end());
+    }
+    EXPECT_EQ(CoreModule::GetModuleComponentRequirements(), records[0]);
+    EXPECT_EQ(records[0]->count, 0u);
+    EXPECT_EQ(GetCoreModuleDescriptor(), records[0]);
 }

@@ -12,7 +12,7 @@
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/Serialization/CoreScriptingClasses.h"
+#include "Runtime/Mono/Serialization/ManagedTransferClasses.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
@@ -61,7 +61,7 @@ namespace
         }
     }
 
-    ScriptingClassPtr RecordClass(const CoreScriptingClasses& c, int index)
+    ScriptingClassPtr RecordClass(const ManagedTransferClasses& c, int index)
     {
         const ScriptingClassPtr classes[kManagedRecordCount] = {
             c.int32, c.boolean, c.single, c.string, c.vector3, c.vector3Int, c.vector2, c.vector2Int,
@@ -74,7 +74,7 @@ namespace
 
 void FillManagedHandlerTable(ManagedHandlerTable& table, const ManagedHandlerFamily& family)
 {
-    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    const ManagedTransferClasses& core = GetManagedTransferClasses();
     table.records.clear_dealloc();
     for (int i = 0; i < kManagedRecordCount; ++i)
     {
@@ -171,7 +171,7 @@ bool CreateManagedHandlerTable(uint8_t kind, ManagedHandlerRegistration registra
 void CreateManagedHandlerTables()
 {
     // The classes may have been registered since the last look-up.
-    ResetCoreScriptingClasses();
+    ResetManagedTransferClasses();
     CreateManagedHandlerTable(kManagedVisitorBinaryRead, &RegisterBinaryReadManagedHandlers);
     CreateManagedHandlerTable(kManagedVisitorBinaryWrite, &RegisterBinaryWriteManagedHandlers);
     CreateManagedHandlerTable(kManagedVisitorTypeTreeBuild, &RegisterTypeTreeBuildManagedHandlers);
@@ -229,7 +229,7 @@ namespace
     {
         ScriptingClassPtr klass;
         ScriptingClassPtr mostDerived;
-        const CoreScriptingClasses* core;
+        const ManagedTransferClasses* core;
         int32_t depth;
         ManagedTransferKey key;
         ManagedHandlerTable* table;
@@ -275,7 +275,7 @@ namespace
     }
 
     const ManagedTypeHandlers* FindManagedTypeHandlers(const ManagedHandlerTable& table, ScriptingClassPtr klass,
-                                                       ScriptingFieldPtr field, const CoreScriptingClasses& core)
+                                                       ScriptingFieldPtr field, const ManagedTransferClasses& core)
     {
         if (klass == nullptr)
             return nullptr;
@@ -334,7 +334,7 @@ namespace
     }
 
     bool IsFieldSerialized(ManagedFieldCommandList& list, ScriptingClassPtr walked, ManagedFieldInfo& info,
-                           const CoreScriptingClasses& core)
+                           const ManagedTransferClasses& core)
     {
         info.metaFlags = 0;
         if (info.attributes & (mrt::FieldAttributes::Static | mrt::FieldAttributes::InitOnly | mrt::FieldAttributes::NotSerialized))
@@ -391,7 +391,7 @@ namespace
     void EmitFieldCommands(const ManagedCommandBuilder& builder, const ManagedFieldInfo& info, ManagedFieldCommandList& list)
     {
         const ManagedHandlerTable& table = *builder.table;
-        const CoreScriptingClasses& core = *builder.core;
+        const ManagedTransferClasses& core = *builder.core;
         const bool referencesOnly = ManagedKeyReferencesOnly(builder.key);
 
         // A. Arrays and lists.
@@ -502,7 +502,7 @@ namespace
     void BuildClassCommands(const ManagedCommandBuilder& builder, ManagedFieldCommandList& list, bool isBaseClass,
                             const ManagedFieldInfo* enclosing)
     {
-        const CoreScriptingClasses& core = *builder.core;
+        const ManagedTransferClasses& core = *builder.core;
         if (!isBaseClass)
             AddSerializationCallbackCommand(core.onBeforeSerialize, core.iSerializationCallbackReceiver, builder.klass, list,
                                             *builder.table, false, true);
@@ -548,7 +548,7 @@ void BuildManagedFieldCommandList(ScriptingClassPtr klass, ManagedTransferKey ke
                                  (int)ManagedKeyKind(key), klass->Name().c_str()));
         return;
     }
-    ManagedCommandBuilder builder{klass, klass, &GetCoreScriptingClasses(), 0, key, table};
+    ManagedCommandBuilder builder{klass, klass, &GetManagedTransferClasses(), 0, key, table};
     BuildClassCommands(builder, list, false, nullptr);
 }
 
@@ -599,7 +599,7 @@ bool ManagedFieldCommandCache::AddList(ManagedHandlerTable* table, ManagedTransf
                                  (int)ManagedKeyKind(key), klass ? klass->Name().c_str() : ""));
     else if (klass != nullptr)
     {
-        ManagedCommandBuilder builder{klass, klass, &GetCoreScriptingClasses(), 0, key, table};
+        ManagedCommandBuilder builder{klass, klass, &GetManagedTransferClasses(), 0, key, table};
         BuildClassCommands(builder, temporary, false, nullptr);
     }
     Slot& slot = cache->slots[cache->usedSlots++];

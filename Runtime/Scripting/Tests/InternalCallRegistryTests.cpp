@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/InternalCallList.h"
@@ -148,4 +150,55 @@ TEST(InternalCallRegistryTests, ClassTableCallbacksAreAddedOnceAndProxiesRunInOr
     EXPECT_EQ(s_SetupAt, 3);
     EXPECT_EQ(s_CleanupAt, 4);
     EXPECT_GE(GetScriptingClassProxyRegistry().capacity(), 128u);
+}
+
+namespace
+{
+    std::vector<std::string>& Order()
+    {
+        static std::vector<std::string> order;
+        return order;
+    }
+    void OrderHook(const char* name, IcallFunction)
+    {
+        if (std::strncmp(name, "OrderTest.", 10) == 0)
+            Order().push_back(name);
+    }
+    int32_t First(int32_t v) { return v + 1; }
+    int32_t Second(int32_t v) { return v + 2; }
+    void RegisterGuiUnit()
+    {
+        RegisterIcall("OrderTest.VezozEngine.GUI::DoLabel", &First);
+        RegisterIcall("OrderTest.VezozEngine.JsonUtility::FromJson", &First);
+        RegisterIcall("OrderTest.VezozEngine.GUI::DoButton", &First);
+    }
+    void RegisterMixedUnit()
+    {
+        RegisterIcall("OrderTest.VezozEngine.iOS.Device::get_generation", &First);
+        RegisterIcall("OrderTest.VezozEngine.Gradient::Init", &First);
+        RegisterIcall("OrderTest.VezozEngine.JsonUtility::FromJson", &Second);
+    }
+}
+
+TEST(InternalCallRegistryTests, ThePassRegistersByClassNameWithoutCaseEachNameOnce)
+{
+    EXPECT_TRUE(InternalCallClassLess("VezozEngine.Gradient::Init", "VezozEngine.GUI::DoLabel"));
+    EXPECT_TRUE(InternalCallClassLess("VezozEngine.iOS.Device::x", "VezozEngine.JsonUtility::y"));
+    EXPECT_TRUE(InternalCallClassLess("VezozEngine.ParticleSystem::Play", "VezozEngine.ParticleSystem/MainModule::Get"));
+    EXPECT_FALSE(InternalCallClassLess("VezozEngine.GUI::B", "VezozEngine.GUI::A"));
+
+    AddIcallHook(&OrderHook);
+    void (*const units[])() = {&RegisterGuiUnit, nullptr, &RegisterMixedUnit};
+    RegisterInternalCallsInClassOrder(units, 3);
+    EXPECT_EQ(Order(), (std::vector<std::string>{
+                           "OrderTest.VezozEngine.Gradient::Init",
+                           "OrderTest.VezozEngine.GUI::DoLabel",
+                           "OrderTest.VezozEngine.GUI::DoButton",
+                           "OrderTest.VezozEngine.iOS.Device::get_generation",
+                           "OrderTest.VezozEngine.JsonUtility::FromJson",
+                       }));
+    // The name given twice keeps its last function.
+    mrt::InternalCall<int32_t(int32_t)> fromJson("OrderTest.VezozEngine.JsonUtility::FromJson");
+    EXPECT_EQ(fromJson(1), 3);
+    CleanupIcallHooks();
 }

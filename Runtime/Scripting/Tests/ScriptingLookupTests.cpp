@@ -144,9 +144,16 @@ TEST(ScriptingLookupTests, CommonClassesFillWhatTheCoreLibraryHas)
     EXPECT_EQ(classes.floatSingleArray, ScriptingArrayClassGet(mrt::TypeOf<float>::Get(), 1));
     EXPECT_NE(classes.iEnumeratorMoveNext, nullptr);
     EXPECT_NE(classes.iDisposableDispose, nullptr);
-    // Each missing entry is reported on its own and stays null; filling goes on.
+    // Each missing entry is reported on its own and stays null; filling goes
+    // on. (The pass also refills the module class tables, which report their
+    // own missing entries.)
     for (const CapturedLog& e : log.entries)
-        EXPECT_EQ(e.message.rfind("Unable to find corlib", 0), 0u) << e.message;
+    {
+        if (e.message.find("[VezozEngine.CoreModule.dll]") == std::string::npos)
+        {
+            EXPECT_EQ(e.message.rfind("Unable to find corlib", 0), 0u) << e.message;
+        }
+    }
     CleanupCommonScriptingClasses(classes);
     EXPECT_EQ(classes.string, nullptr);
 }

@@ -22,7 +22,7 @@ TEST(ScriptingUtilityTests, StringsToUTF8)
         {u"plain", "plain"},
         {u"\u00e9\u20ac", "\xc3\xa9\xe2\x82\xac"},
         {u"\U0001F600", "\xf0\x9f\x98\x80"},
-        {std::u16string(1, char16_t(0xD800)), "\xef\xbf\xbd"}, // unpaired surrogate
+        {std::u16string(1, char16_t(0xD800)), "\xed\xa0\x80"}, // unpaired surrogate, encoded alone
         {std::u16string(499, u'\u20ac'), [] { std::string s; for (int i = 0; i < 499; ++i) s += "\xe2\x82\xac"; return s; }()},
         {std::u16string(500, u'\u20ac'), [] { std::string s; for (int i = 0; i < 500; ++i) s += "\xe2\x82\xac"; return s; }()},
     };

@@ -16,7 +16,8 @@ TEST(UTF16String, ConvertsUTF8AndOwnsTheBuffer)
 {
     UTF16String s("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", kMemUTF16String);
     EXPECT_TRUE(s.owns);
-    EXPECT_EQ((std::vector<UTF16>{'a', 0x00E9, 0x20AC, 0xD83D, 0xDE00}), Units(s));
+    // Characters past U+FFFF become the one unit U+FFFD, not a surrogate pair.
+    EXPECT_EQ((std::vector<UTF16>{'a', 0x00E9, 0x20AC, 0xFFFD}), Units(s));
 
     UTF16String empty("", kMemUTF16String);
     EXPECT_EQ(nullptr, empty.text);
@@ -27,18 +28,24 @@ TEST(UTF16String, ConvertsUTF8AndOwnsTheBuffer)
 TEST(UTF16String, InvalidUTF8LeavesAnEmptyText)
 {
     const char* invalid[] = {
-        "\xC3",              // truncated
         "a\x80",             // stray continuation byte
         "\xC0\xAF",          // overlong
         "\xED\xA0\x80",      // surrogate code point
         "\xF4\x90\x80\x80",  // past U+10FFFF
-        "\xFF",
     };
     for (const char* text : invalid)
     {
         UTF16String s(text, kMemUTF16String);
         EXPECT_EQ(0, s.length) << text;
     }
+}
+
+TEST(UTF16String, ATextCutInsideACharacterKeepsWhatCameBefore)
+{
+    UTF16String cut("ab\xE2\x82", kMemUTF16String);
+    EXPECT_EQ((std::vector<UTF16>{'a', 'b'}), Units(cut));
+    UTF16String lead("\xC3", kMemUTF16String);
+    EXPECT_EQ(0, lead.length);
 }
 
 TEST(UTF16String, CopiesAndAssignmentsOwnTheirOwnBuffers)

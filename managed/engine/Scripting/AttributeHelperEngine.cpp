@@ -104,6 +104,7 @@ namespace VezozEngine
         c.Method("GetParentTypeDisallowingMultipleInclusion", &AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion);
         c.Method("GetRequiredComponents", &AttributeHelperEngine::GetRequiredComponents);
         c.Method("GetDefaultExecutionOrderFor", &AttributeHelperEngine::GetDefaultExecutionOrderFor);
+        c.Method("CheckIsEditorScript", &AttributeHelperEngine::CheckIsEditorScript);
     }
 
     void RegisterAttributeClasses(mrt::Assembly& coreModule)

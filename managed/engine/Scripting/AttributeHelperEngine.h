@@ -58,6 +58,8 @@ namespace VezozEngine
         static mrt::Ref<mrt::Array<mrt::Ref<mrt::Type>>> GetRequiredComponents(mrt::Ref<mrt::Type> type);
         // The order of the first DefaultExecutionOrder of the class or a base; 0 without.
         static int32_t GetDefaultExecutionOrderFor(mrt::Ref<mrt::Type> type);
+        // The player holds no editor scripts.
+        static void CheckIsEditorScript(mrt::Ref<mrt::Type> type) { (void)type; }
         static void Bind(mrt::ClassBuilder<AttributeHelperEngine>& c);
     };
 

@@ -1,5 +1,7 @@
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
+#include "managed/engine/Scripting/CoreModulePeers.h"
+
 #include <cmath>
 
 #include "managed/engine/Debug.h"
@@ -215,6 +217,7 @@ namespace VezozEngine
     {
         c.Method("ExtractStringFromExceptionInternal", &StackTraceUtility::ExtractStringFromExceptionInternal);
         c.Method("ExtractStackTrace", &StackTraceUtility::ExtractStackTrace);
+        c.Method("SetProjectFolder", &StackTraceUtility::SetProjectFolder);
     }
 
     void RegisterMonoBehaviourClasses(mrt::Assembly& coreModule)
@@ -246,5 +249,6 @@ namespace VezozEngine
         RegisterGameObjectClasses(coreModule);
         RegisterMonoBehaviourClasses(coreModule);
         RegisterAttributeClasses(coreModule);
+        RegisterCoreModulePeerClasses(coreModule);
     }
 }

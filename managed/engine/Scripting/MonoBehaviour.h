@@ -128,6 +128,8 @@ namespace VezozEngine
                                                        mrt::Out<mrt::Ref<mrt::String>> stackTrace);
         // The calling thread's managed trace; this runtime records none.
         static mrt::Ref<mrt::String> ExtractStackTrace();
+        // Stack traces carry no source paths yet, so the folder is not kept.
+        static void SetProjectFolder(mrt::Ref<mrt::String> folder) { (void)folder; }
         static void Bind(mrt::ClassBuilder<StackTraceUtility>& c);
     };
 

@@ -2,7 +2,7 @@
 #include <thread>
 
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/Serialization/CoreScriptingClasses.h"
+#include "Runtime/Mono/Serialization/ManagedTransferClasses.h"
 #include "Runtime/Mono/Serialization/Tests/ManagedFieldTestHelpers.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 

@@ -8,7 +8,7 @@
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/Serialization/CoreScriptingClasses.h"
+#include "Runtime/Mono/Serialization/ManagedTransferClasses.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "testing/EngineTestEnvironment.h"
@@ -86,7 +86,7 @@ namespace MFTest
             game.Register<AbstractScript>("Game", "AbstractScript");
             game.Register<Linked>("Game", "Linked");
             game.Register<Older>("Game", "Older");
-            ResetCoreScriptingClasses();
+            ResetManagedTransferClasses();
         }
 
         void FillOptions(EngineStartOptions& options)

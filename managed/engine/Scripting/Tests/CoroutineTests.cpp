@@ -3,6 +3,7 @@
 
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/PreloadManager/AsyncOperation.h"
+#include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
 using VezozEngine::GameObject;
@@ -59,17 +60,12 @@ namespace
     };
 
     // The managed operation: its first field points at the native one.
-    class ManagedAsyncOperation final : public YieldInstruction
-    {
-        MRT_CLASS(ManagedAsyncOperation, YieldInstruction)
-    public:
-        IAsyncOperationForCoroutines* m_Ptr = nullptr;
-        static void Bind(mrt::ClassBuilder<ManagedAsyncOperation>& c) { c.Field("m_Ptr", &ManagedAsyncOperation::m_Ptr); }
-    };
+    // The core module's AsyncOperation keeps the native operation in its first field.
+    using ManagedAsyncOperation = VezozEngine::AsyncOperation;
 
     IAsyncOperationForCoroutines* NativeOperation(mrt::Object* managed)
     {
-        return static_cast<ManagedAsyncOperation*>(managed)->m_Ptr;
+        return static_cast<IAsyncOperationForCoroutines*>(static_cast<ManagedAsyncOperation*>(managed)->m_Ptr);
     }
 
     class Runner final : public VezozEngine::MonoBehaviour
@@ -160,7 +156,6 @@ namespace
     {
         Registration()
         {
-            mrt::Registry::Get().FindAssembly("VezozEngine.CoreModule.dll")->Register<ManagedAsyncOperation>("VezozEngine", "AsyncOperation");
             mrt::Registry::Get().FindAssembly("Game.dll")->Register<Runner>("Game", "Runner");
             SetAsyncOperationFromManaged(&NativeOperation);
         }
@@ -345,7 +340,7 @@ TEST_F(Coroutines, AsynchronousOperationsResumeOnCompletionAndOnlyOneMayYieldThe
 {
     FakeOperation native;
     mrt::Ref<ManagedAsyncOperation> operation = mrt::New<ManagedAsyncOperation>();
-    operation->m_Ptr = &native;
+    operation->m_Ptr = static_cast<IAsyncOperationForCoroutines*>(&native);
     runner->StartCoroutine(runner->WaitOperation(operation, "first"));
     runner->StartCoroutine(runner->WaitOperation(operation, "second"));
     EXPECT_TRUE(Logged("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be yielded once."));
@@ -370,7 +365,7 @@ TEST_F(Coroutines, AnEngineOperationResumesItsOwnerFoundByInstanceIdAndIsFreedBy
     bool destroyed = false;
     EngineOperation* native = NewAsyncOperation<EngineOperation>(kMemTest, &destroyed);
     mrt::Ref<ManagedAsyncOperation> operation = mrt::New<ManagedAsyncOperation>();
-    operation->m_Ptr = native;
+    operation->m_Ptr = static_cast<IAsyncOperationForCoroutines*>(native);
     runner->StartCoroutine(runner->WaitOperation(operation, "done"));
     EXPECT_EQ(native->GetReferenceCount(), 2);
     native->done = true;

@@ -7,7 +7,7 @@
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 
-struct CoreScriptingClasses
+struct ManagedTransferClasses
 {
     // "System" (core library).
     ScriptingClassPtr int32, boolean, single, string, byte, int16, int64, charType, sByte, uInt16, uInt32, uInt64, floatDouble;
@@ -26,6 +26,6 @@ struct CoreScriptingClasses
 };
 
 // Filled on first use.
-const CoreScriptingClasses& GetCoreScriptingClasses();
+const ManagedTransferClasses& GetManagedTransferClasses();
 // Looks everything up again (after assemblies were registered or replaced).
-void ResetCoreScriptingClasses();
+void ResetManagedTransferClasses();

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/Serialization/CoreScriptingClasses.h"
+#include "Runtime/Mono/Serialization/ManagedTransferClasses.h"
 
 #include <mutex>
 
@@ -7,7 +7,7 @@
 
 namespace
 {
-    CoreScriptingClasses s_Classes;
+    ManagedTransferClasses s_Classes;
     bool s_Filled = false;
     std::mutex s_Mutex;
 
@@ -19,9 +19,9 @@ namespace
     ScriptingClassPtr System(const char* name) { return mrt::CoreLibrary().FindClass("System", name); }
     ScriptingClassPtr Engine(const char* name) { return Find("VezozEngine.CoreModule.dll", "VezozEngine", name); }
 
-    void Fill(CoreScriptingClasses& c)
+    void Fill(ManagedTransferClasses& c)
     {
-        c = CoreScriptingClasses{};
+        c = ManagedTransferClasses{};
         c.int32 = System("Int32");
         c.boolean = System("Boolean");
         c.single = System("Single");
@@ -72,7 +72,7 @@ namespace
     }
 }
 
-const CoreScriptingClasses& GetCoreScriptingClasses()
+const ManagedTransferClasses& GetManagedTransferClasses()
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     if (!s_Filled)
@@ -83,7 +83,7 @@ const CoreScriptingClasses& GetCoreScriptingClasses()
     return s_Classes;
 }
 
-void ResetCoreScriptingClasses()
+void ResetManagedTransferClasses()
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_Filled = false;

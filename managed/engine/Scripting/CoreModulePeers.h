@@ -1,0 +1,625 @@
+#pragma once
+
+// Managed peers of core-module classes whose own members arrive later: each
+// exists so that the engine's core class table finds it, and its engine
+// callbacks do nothing yet. Their owners add the members.
+
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "managed/engine/Object.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
+namespace Vezoz::Collections
+{
+    class DeallocateOnJobCompletionAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(DeallocateOnJobCompletionAttribute, mrt::Attribute)
+    };
+    class NativeDisableParallelForRestrictionAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeDisableParallelForRestrictionAttribute, mrt::Attribute)
+    };
+    class NativeFixedLengthAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeFixedLengthAttribute, mrt::Attribute)
+    };
+    class NativeMatchesParallelForLengthAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeMatchesParallelForLengthAttribute, mrt::Attribute)
+    };
+    class ReadOnlyAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(ReadOnlyAttribute, mrt::Attribute)
+    };
+    class WriteOnlyAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(WriteOnlyAttribute, mrt::Attribute)
+    };
+}
+namespace Vezoz::Collections::LowLevel::Unsafe
+{
+    class NativeContainerAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeContainerAttribute, mrt::Attribute)
+    };
+    class NativeContainerIsAtomicWriteOnlyAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeContainerIsAtomicWriteOnlyAttribute, mrt::Attribute)
+    };
+    class NativeContainerIsReadOnlyAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeContainerIsReadOnlyAttribute, mrt::Attribute)
+    };
+    class NativeContainerNeedsThreadIndexAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeContainerNeedsThreadIndexAttribute, mrt::Attribute)
+    };
+    class NativeContainerSupportsDeallocateOnJobCompletionAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeContainerSupportsDeallocateOnJobCompletionAttribute, mrt::Attribute)
+    };
+    class NativeContainerSupportsDeferredConvertListToArray final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeContainerSupportsDeferredConvertListToArray, mrt::Attribute)
+    };
+    class NativeContainerSupportsMinMaxWriteRestrictionAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeContainerSupportsMinMaxWriteRestrictionAttribute, mrt::Attribute)
+    };
+    class NativeDisableContainerSafetyRestrictionAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeDisableContainerSafetyRestrictionAttribute, mrt::Attribute)
+    };
+    class NativeDisableUnsafePtrRestrictionAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeDisableUnsafePtrRestrictionAttribute, mrt::Attribute)
+    };
+    class NativeSetClassTypeToNullOnScheduleAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeSetClassTypeToNullOnScheduleAttribute, mrt::Attribute)
+    };
+    class NativeSetThreadIndexAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(NativeSetThreadIndexAttribute, mrt::Attribute)
+    };
+}
+namespace VezozEngine::Experimental::PlayerLoop
+{
+    struct EarlyUpdate
+    {
+        struct AnalyticsCoreStatsUpdate {};
+        struct ClearIntermediateRenderers {};
+        struct ClearLines {};
+        struct DeliverIosPlatformEvents {};
+        struct DirectorSampleTime {};
+        struct DispatchEventQueueEvents {};
+        struct ExecuteMainThreadJobs {};
+        struct GpuTimestamp {};
+        struct PerformanceAnalyticsUpdate {};
+        struct PhysicsResetInterpolatedTransformPosition {};
+        struct PlayerCleanupCachedData {};
+        struct PollHtcsPlayerConnection {};
+        struct PollPlayerConnection {};
+        struct PresentBeforeUpdate {};
+        struct ProcessMouseInWindow {};
+        struct ProcessRemoteInput {};
+        struct ProfilerStartFrame {};
+        struct RendererNotifyInvisible {};
+        struct ResetFrameStatsAfterPresent {};
+        struct ScriptRunDelayedStartupFrame {};
+        struct SpriteAtlasManagerUpdate {};
+        struct TangoUpdate {};
+        struct VezozWebRequestUpdate {};
+        struct UpdateAllVezozWebStreams {};
+        struct UpdateAsyncReadbackManager {};
+        struct UpdateCanvasRectTransform {};
+        struct UpdateInputManager {};
+        struct UpdateKinect {};
+        struct UpdateMainGameViewRect {};
+        struct UpdatePreloading {};
+        struct UpdateStreamingManager {};
+        struct UpdateTextureStreamingManager {};
+        struct XRUpdate {};
+    };
+    struct FixedUpdate
+    {
+        struct AudioFixedUpdate {};
+        struct ClearLines {};
+        struct DirectorFixedSampleTime {};
+        struct DirectorFixedUpdate {};
+        struct DirectorFixedUpdatePostPhysics {};
+        struct LegacyFixedAnimationUpdate {};
+        struct NewInputFixedUpdate {};
+        struct Physics2DFixedUpdate {};
+        struct PhysicsFixedUpdate {};
+        struct ScriptRunBehaviourFixedUpdate {};
+        struct ScriptRunDelayedFixedFrameRate {};
+        struct XRFixedUpdate {};
+    };
+    struct Initialization
+    {
+        struct AsyncUploadTimeSlicedUpdate {};
+        struct PlayerUpdateTime {};
+        struct SynchronizeInputs {};
+        struct SynchronizeState {};
+        struct XREarlyUpdate {};
+    };
+    struct PostLateUpdate
+    {
+        struct BatchModeUpdate {};
+        struct ClearImmediateRenderers {};
+        struct DirectorLateUpdate {};
+        struct DirectorRenderImage {};
+        struct EndGraphicsJobsAfterScriptLateUpdate {};
+        struct EnlightenRuntimeUpdate {};
+        struct ExecuteGameCenterCallbacks {};
+        struct FinishFrameRendering {};
+        struct GUIClearEvents {};
+        struct InputEndFrame {};
+        struct MemoryFrameMaintenance {};
+        struct ParticleSystemEndUpdateAll {};
+        struct PhysicsSkinnedClothBeginUpdate {};
+        struct PhysicsSkinnedClothFinishUpdate {};
+        struct PlayerEmitCanvasGeometry {};
+        struct PlayerSendFrameComplete {};
+        struct PlayerSendFramePostPresent {};
+        struct PlayerSendFrameStarted {};
+        struct PlayerUpdateCanvases {};
+        struct PresentAfterDraw {};
+        struct ProcessWebSendMessages {};
+        struct ProfilerEndFrame {};
+        struct ProfilerSynchronizeStats {};
+        struct ResetInputAxis {};
+        struct ScriptRunDelayedDynamicFrameRate {};
+        struct ShaderHandleErrors {};
+        struct SortingGroupsUpdate {};
+        struct ThreadedLoadingDebug {};
+        struct TriggerEndOfFrameCallbacks {};
+        struct UpdateAllRenderers {};
+        struct UpdateAllSkinnedMeshes {};
+        struct UpdateAudio {};
+        struct UpdateCanvasRectTransform {};
+        struct UpdateCaptureScreenshot {};
+        struct UpdateCustomRenderTextures {};
+        struct UpdateRectTransform {};
+        struct UpdateResolution {};
+        struct UpdateSubstance {};
+        struct UpdateVideo {};
+        struct UpdateVideoTextures {};
+        struct VFXUpdate {};
+        struct XRPostPresent {};
+    };
+    struct PreLateUpdate
+    {
+        struct AIUpdatePostScript {};
+        struct ConstraintManagerUpdate {};
+        struct DirectorDeferredEvaluate {};
+        struct DirectorUpdateAnimationBegin {};
+        struct DirectorUpdateAnimationEnd {};
+        struct EndGraphicsJobsAfterScriptUpdate {};
+        struct LegacyAnimationUpdate {};
+        struct ParticleSystemBeginUpdateAll {};
+        struct ScriptRunBehaviourLateUpdate {};
+        struct RUroUpdate {};
+        struct UpdateMasterServerInterface {};
+        struct UpdateNetworkManager {};
+    };
+    struct PreUpdate
+    {
+        struct AIUpdate {};
+        struct CheckTexFieldInput {};
+        struct IMGUISendQueuedEvents {};
+        struct NewInputUpdate {};
+        struct Physics2DUpdate {};
+        struct PhysicsUpdate {};
+        struct SendMouseEvents {};
+        struct UpdateVideo {};
+        struct WindUpdate {};
+    };
+    struct Update
+    {
+        struct DirectorUpdate {};
+        struct ScriptRunBehaviourUpdate {};
+        struct ScriptRunDelayedDynamicFrameRate {};
+        struct ScriptRunDelayedTasks {};
+    };
+}
+
+namespace VezozEngine::Experimental::LowLevel
+{
+    struct PlayerLoopSystemInternal {};
+}
+
+namespace VezozEngine::Experimental::Playables
+{
+    struct CameraPlayable {};
+    struct MaterialEffectPlayable {};
+    struct TextureMixerPlayable {};
+    struct TexturePlayableOutput {};
+}
+
+namespace VezozEngine::Experimental::U2D
+{
+    struct SpriteBone {};
+}
+
+namespace VezozEngine::Experimental::Rendering
+{
+    class BuiltinRuntimeReflectionSystem final : public mrt::Object
+    {
+        MRT_CLASS(BuiltinRuntimeReflectionSystem, mrt::Object)
+    public:
+        static mrt::Ref<mrt::Object> Internal_BuiltinRuntimeReflectionSystem_New();
+        static void Bind(mrt::ClassBuilder<BuiltinRuntimeReflectionSystem>& c);
+    };
+    class RenderPipelineManager final : public mrt::Object
+    {
+        MRT_CLASS(RenderPipelineManager, mrt::Object)
+    public:
+        static void CleanupRenderPipeline() {}
+        static void DoRenderLoop_Internal(mrt::Ref<mrt::Object>, mrt::Ref<mrt::Object>, void*) {}
+        static void Bind(mrt::ClassBuilder<RenderPipelineManager>& c);
+    };
+    class ScriptableRuntimeReflectionSystemSettings final : public mrt::Object
+    {
+        MRT_CLASS(ScriptableRuntimeReflectionSystemSettings, mrt::Object)
+    public:
+        static void set_Internal_ScriptableRuntimeReflectionSystemSettings_system(mrt::Ref<mrt::Object>) {}
+        static mrt::Ref<mrt::Object> get_Internal_ScriptableRuntimeReflectionSystemSettings_instance() { return nullptr; }
+        static void Bind(mrt::ClassBuilder<ScriptableRuntimeReflectionSystemSettings>& c);
+    };
+    class ScriptableRuntimeReflectionSystemWrapper final : public mrt::Object
+    {
+        MRT_CLASS(ScriptableRuntimeReflectionSystemWrapper, mrt::Object)
+    public:
+        void Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(void*) {}
+        static void Bind(mrt::ClassBuilder<ScriptableRuntimeReflectionSystemWrapper>& c);
+    };
+    class SupportedRenderingFeatures final : public mrt::Object
+    {
+        MRT_CLASS(SupportedRenderingFeatures, mrt::Object)
+    public:
+        static void FallbackMixedLightingModeByRef(void*) {}
+        static void IsLightmapBakeTypeSupportedByRef(int32_t, void*) {}
+        static void IsLightmapsModeSupportedByRef(int32_t, void*) {}
+        static void IsMixedLightingModeSupportedByRef(int32_t, void*) {}
+        static void Bind(mrt::ClassBuilder<SupportedRenderingFeatures>& c);
+    };
+}
+
+namespace VezozEngine::iOS
+{
+    class LocalNotification final : public mrt::Object
+    {
+        MRT_CLASS(LocalNotification, mrt::Object)
+    };
+    class RemoteNotification final : public mrt::Object
+    {
+        MRT_CLASS(RemoteNotification, mrt::Object)
+    };
+}
+
+namespace VezozEngine::Networking::PlayerConnection
+{
+    class PlayerConnection final : public mrt::Object
+    {
+        MRT_CLASS(PlayerConnection, mrt::Object)
+    public:
+        static void ConnectedCallbackInternal(int32_t) {}
+        static void DisconnectedCallback(int32_t) {}
+        static void MessageCallbackInternal(void*, uint64_t, uint64_t, mrt::Ref<mrt::String>) {}
+        static void Bind(mrt::ClassBuilder<PlayerConnection>& c);
+    };
+}
+
+namespace VezozEngine::Playables
+{
+    struct INotificationReceiver
+    {
+        virtual ~INotificationReceiver() = default;
+    };
+    struct IPlayableBehaviour
+    {
+        virtual ~IPlayableBehaviour() = default;
+        virtual void OnGraphStart(int32_t playable) = 0;
+        virtual void OnGraphStop(int32_t playable) = 0;
+        virtual void OnPlayableCreate(int32_t playable) = 0;
+        virtual void OnPlayableDestroy(int32_t playable) = 0;
+        virtual void OnBehaviourPlay(int32_t playable, int32_t info) = 0;
+        virtual void OnBehaviourPause(int32_t playable, int32_t info) = 0;
+        virtual void PrepareFrame(int32_t playable, int32_t info) = 0;
+        virtual void ProcessFrame(int32_t playable, int32_t info, mrt::Ref<mrt::Object> playerData) = 0;
+        static void Bind(mrt::ClassBuilder<IPlayableBehaviour>& c);
+    };
+    struct Playable {};
+    struct PlayableOutput {};
+    struct ScriptPlayableOutput {};
+    class PlayableAsset : public ScriptableObject
+    {
+        MRT_CLASS(PlayableAsset, ScriptableObject)
+    public:
+        static void Internal_CreatePlayable(mrt::Ref<PlayableAsset>, void*, void*, void*) {}
+        static void Internal_GetPlayableAssetDuration(mrt::Ref<PlayableAsset>, void*) {}
+        static void Bind(mrt::ClassBuilder<PlayableAsset>& c);
+    };
+    class PlayableBehaviour : public mrt::Object
+    {
+        MRT_CLASS(PlayableBehaviour, mrt::Object)
+    };
+}
+
+namespace VezozEngine::Profiling::Memory::Experimental
+{
+    class MemoryProfiler final : public mrt::Object
+    {
+        MRT_CLASS(MemoryProfiler, mrt::Object)
+    public:
+        static void PrepareMetadata() {}
+        static void FinalizeSnapshot(mrt::Ref<mrt::String>, bool) {}
+        static void Bind(mrt::ClassBuilder<MemoryProfiler>& c);
+    };
+}
+
+namespace VezozEngine::SceneManagement
+{
+    // Scenes reach these callbacks as their 32-bit handle.
+    class SceneManager final : public mrt::Object
+    {
+        MRT_CLASS(SceneManager, mrt::Object)
+    public:
+        static void Internal_SceneLoaded(int32_t scene, int32_t mode) { (void)scene; (void)mode; }
+        static void Internal_SceneUnloaded(int32_t scene) { (void)scene; }
+        static void Internal_ActiveSceneChanged(int32_t previous, int32_t active) { (void)previous; (void)active; }
+        static void Bind(mrt::ClassBuilder<SceneManager>& c);
+    };
+}
+
+namespace VezozEngine::Serialization
+{
+    class FormerlySerializedAsAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(FormerlySerializedAsAttribute, mrt::Attribute)
+    };
+}
+
+namespace VezozEngine::U2D
+{
+    class SpriteAtlasManager final : public mrt::Object
+    {
+        MRT_CLASS(SpriteAtlasManager, mrt::Object)
+    public:
+        // No atlas is requested by anyone yet: the tag stays unanswered.
+        static bool RequestAtlas(mrt::Ref<mrt::String> tag) { (void)tag; return false; }
+        static void PostRegisteredAtlas(mrt::Ref<mrt::Object> atlas) { (void)atlas; }
+        static void Bind(mrt::ClassBuilder<SpriteAtlasManager>& c);
+    };
+}
+
+namespace VezozEngine
+{
+    class AssemblyIsEditorAssembly final : public mrt::Attribute
+    {
+        MRT_CLASS(AssemblyIsEditorAssembly, mrt::Attribute)
+    };
+    class ContextMenu final : public mrt::Attribute
+    {
+        MRT_CLASS(ContextMenu, mrt::Attribute)
+    };
+    class ExtensionOfNativeClassAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(ExtensionOfNativeClassAttribute, mrt::Attribute)
+    };
+    class PreferBinarySerialization final : public mrt::Attribute
+    {
+        MRT_CLASS(PreferBinarySerialization, mrt::Attribute)
+    };
+    class SerializeField final : public mrt::Attribute
+    {
+        MRT_CLASS(SerializeField, mrt::Attribute)
+    };
+    class SerializePrivateVariables final : public mrt::Attribute
+    {
+        MRT_CLASS(SerializePrivateVariables, mrt::Attribute)
+    };
+
+    // Handle classes: the native record's address is the first field.
+    class AnimationCurve final : public mrt::Object
+    {
+        MRT_CLASS(AnimationCurve, mrt::Object)
+    public:
+        void* m_Ptr = nullptr;
+    };
+    class Gradient final : public mrt::Object
+    {
+        MRT_CLASS(Gradient, mrt::Object)
+    public:
+        void* m_Ptr = nullptr;
+    };
+
+    struct Keyframe
+    {
+        float time, value, inTangent, outTangent;
+        int32_t weightedMode;
+        float inWeight, outWeight;
+    };
+    struct Resolution
+    {
+        int32_t width, height, refreshRate;
+    };
+
+    class Application final : public mrt::Object
+    {
+        MRT_CLASS(Application, mrt::Object)
+    public:
+        // Nothing objects to a quit yet.
+        static bool Internal_ApplicationWantsToQuit() { return true; }
+        static void Internal_ApplicationQuit() {}
+        static void CallLogCallback(mrt::Ref<mrt::String>, mrt::Ref<mrt::String>, int32_t, bool) {}
+        static void CallLowMemory() {}
+        static void InvokeFocusChanged(bool focus) { (void)focus; }
+        static void InvokeOnBeforeRender() {}
+        static void Bind(mrt::ClassBuilder<Application>& c);
+    };
+
+    class AsyncOperation : public YieldInstruction
+    {
+        MRT_CLASS(AsyncOperation, YieldInstruction)
+    public:
+        void* m_Ptr = nullptr;
+        void InvokeCompletionEvent() {}
+        static void Bind(mrt::ClassBuilder<AsyncOperation>& c);
+    };
+    class ResourceRequest final : public AsyncOperation
+    {
+        MRT_CLASS(ResourceRequest, AsyncOperation)
+    };
+
+    class BootConfigData final : public mrt::Object
+    {
+        MRT_CLASS(BootConfigData, mrt::Object)
+    public:
+        static mrt::Ref<BootConfigData> WrapBootConfigData(void*) { return nullptr; }
+        static void Bind(mrt::ClassBuilder<BootConfigData>& c);
+    };
+    class ClassLibraryInitializer final : public mrt::Object
+    {
+        MRT_CLASS(ClassLibraryInitializer, mrt::Object)
+    public:
+        static void Init() {}
+        static void Bind(mrt::ClassBuilder<ClassLibraryInitializer>& c);
+    };
+    class ComputeShader final : public Object
+    {
+        MRT_CLASS(ComputeShader, Object)
+    public:
+        int32_t FindKernel(mrt::Ref<mrt::String>) { return -1; }
+        static void Bind(mrt::ClassBuilder<ComputeShader>& c);
+    };
+    class CullingGroup final : public mrt::Object
+    {
+        MRT_CLASS(CullingGroup, mrt::Object)
+    public:
+        void* m_Ptr = nullptr;
+        static void SendEvents(mrt::Ref<CullingGroup>, void*, int32_t) {}
+        static void Bind(mrt::ClassBuilder<CullingGroup>& c);
+    };
+    class Display final : public mrt::Object
+    {
+        MRT_CLASS(Display, mrt::Object)
+    public:
+        // One pointer-sized native handle per display.
+        static void RecreateDisplayList(mrt::Ref<mrt::Object> displays) { (void)displays; }
+        static void FireDisplaysUpdated() {}
+        static void Bind(mrt::ClassBuilder<Display>& c);
+    };
+    class Camera final : public Behaviour
+    {
+        MRT_CLASS(Camera, Behaviour)
+    public:
+        static void FireOnPreCull(mrt::Ref<Camera>) {}
+        static void FireOnPreRender(mrt::Ref<Camera>) {}
+        static void FireOnPostRender(mrt::Ref<Camera>) {}
+        static void Bind(mrt::ClassBuilder<Camera>& c);
+    };
+    class FailedToLoadScriptObject final : public Object
+    {
+        MRT_CLASS(FailedToLoadScriptObject, Object)
+    };
+
+    struct ISerializationCallbackReceiver
+    {
+        virtual ~ISerializationCallbackReceiver() = default;
+        virtual void OnBeforeSerialize() = 0;
+        virtual void OnAfterDeserialize() = 0;
+        static void Bind(mrt::ClassBuilder<ISerializationCallbackReceiver>& c);
+    };
+
+    class LowerResBlitTexture final : public Object
+    {
+        MRT_CLASS(LowerResBlitTexture, Object)
+    public:
+        void LowerResBlitTextureDontStripMe() {}
+        static void Bind(mrt::ClassBuilder<LowerResBlitTexture>& c);
+    };
+    class ManagedStreamHelpers final : public mrt::Object
+    {
+        MRT_CLASS(ManagedStreamHelpers, mrt::Object)
+    public:
+        static void ManagedStreamLength(mrt::Ref<mrt::Object>, void*) {}
+        static void ManagedStreamRead(mrt::Ref<mrt::Array<uint8_t>>, int32_t, int32_t, mrt::Ref<mrt::Object>, void*) {}
+        static void ManagedStreamSeek(int64_t, int32_t, mrt::Ref<mrt::Object>, void*) {}
+        static void Bind(mrt::ClassBuilder<ManagedStreamHelpers>& c);
+    };
+    class Mesh final : public Object
+    {
+        MRT_CLASS(Mesh, Object)
+    };
+    class MeshFilter final : public Component
+    {
+        MRT_CLASS(MeshFilter, Component)
+    public:
+        void DontStripMeshFilter() {}
+        static void Bind(mrt::ClassBuilder<MeshFilter>& c);
+    };
+    class Renderer : public Component
+    {
+        MRT_CLASS(Renderer, Component)
+    };
+    class MeshRenderer final : public Renderer
+    {
+        MRT_CLASS(MeshRenderer, Renderer)
+    public:
+        void DontStripMeshRenderer() {}
+        static void Bind(mrt::ClassBuilder<MeshRenderer>& c);
+    };
+    class PreloadData final : public Object
+    {
+        MRT_CLASS(PreloadData, Object)
+    public:
+        void PreloadDataDontStripMe() {}
+        static void Bind(mrt::ClassBuilder<PreloadData>& c);
+    };
+    class RectTransform final : public Transform
+    {
+        MRT_CLASS(RectTransform, Transform)
+    public:
+        static void SendReapplyDrivenProperties(mrt::Ref<RectTransform>) {}
+        static void Bind(mrt::ClassBuilder<RectTransform>& c);
+    };
+    class ReflectionProbe final : public Behaviour
+    {
+        MRT_CLASS(ReflectionProbe, Behaviour)
+    public:
+        static void CallReflectionProbeEvent(mrt::Ref<ReflectionProbe>, int32_t) {}
+        static void CallSetDefaultReflection(mrt::Ref<Object>) {}
+        static void Bind(mrt::ClassBuilder<ReflectionProbe>& c);
+    };
+    class SendMouseEvents final : public mrt::Object
+    {
+        MRT_CLASS(SendMouseEvents, mrt::Object)
+    public:
+        static void DoSendMouseEvents(int32_t skipRTCameras) { (void)skipRTCameras; }
+        static void SetMouseMoved() {}
+        static void Bind(mrt::ClassBuilder<SendMouseEvents>& c);
+    };
+    class UnhandledExceptionHandler final : public mrt::Object
+    {
+        MRT_CLASS(UnhandledExceptionHandler, mrt::Object)
+    public:
+        static void RegisterUECatcher() {}
+        static void Bind(mrt::ClassBuilder<UnhandledExceptionHandler>& c);
+    };
+    class VezozSynchronizationContext final : public mrt::Object
+    {
+        MRT_CLASS(VezozSynchronizationContext, mrt::Object)
+    public:
+        static void InitializeSynchronizationContext() {}
+        static void ExecuteTasks() {}
+        static void ExecutePendingTasks(int64_t millisecondsTimeout) { (void)millisecondsTimeout; }
+        static void Bind(mrt::ClassBuilder<VezozSynchronizationContext>& c);
+    };
+
+    // Registers the peers above in the core module (after the script classes).
+    void RegisterCoreModulePeerClasses(mrt::Assembly& coreModule);
+}
