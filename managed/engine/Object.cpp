@@ -191,9 +191,5 @@ namespace VezozEngine
     {
         coreModule.Register<Object>("VezozEngine", "Object");
         coreModule.Register<VezozException>("VezozEngine", "VezozException");
-        // Value types the engine reads by address; registered so that their
-        // sizes can be compared with the engine's at start.
-        coreModule.Register<Vector3>("VezozEngine", "Vector3");
-        coreModule.Register<Quaternion>("VezozEngine", "Quaternion");
     }
 }

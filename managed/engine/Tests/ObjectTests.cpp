@@ -2,6 +2,11 @@
 
 #include <atomic>
 
+#include "managed/engine/Math/Bounds.h"
+#include "managed/engine/Math/Color.h"
+#include "managed/engine/Math/Quaternion.h"
+#include "managed/engine/Math/Rect.h"
+#include "managed/engine/Math/Vector.h"
 #include "managed/engine/Object.h"
 #include "Runtime/Scripting/ManagedValueTypeSizes.h"
 
@@ -37,6 +42,11 @@ namespace
         void SetUp() override
         {
             mrt::Assembly& core = mrt::Registry::Get().AddAssembly("VezozEngine.CoreModule.dll");
+            VezozEngine::RegisterVectorClasses(core);
+            VezozEngine::RegisterQuaternionClasses(core);
+            VezozEngine::RegisterRectClasses(core);
+            VezozEngine::RegisterColorClasses(core);
+            VezozEngine::RegisterBoundsClasses(core);
             VezozEngine::RegisterObjectClasses(core);
             core.Register<ScriptableObject>("VezozEngine", "ScriptableObject");
             mrt::RegisterInternalCall("VezozEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject", &OffsetQuery);
@@ -171,5 +181,5 @@ TEST(ManagedObject, ValueTypesPassedByAddressHaveTheEnginesSizes)
 {
     int compared = 0;
     EXPECT_EQ(CheckManagedValueTypeSizes(&compared), 0);
-    EXPECT_EQ(compared, 2) << "Vector3 and Quaternion";
+    EXPECT_EQ(compared, 9) << "the vectors, quaternion, matrix, colours, rect and bounds registered above";
 }
