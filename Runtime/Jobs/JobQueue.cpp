@@ -35,18 +35,20 @@ namespace
 
     thread_local Semaphore* t_WaitSemaphore = nullptr;
 
-    // Job records of the calling thread: records it freed (kept with their
-    // tail, so that they go back to the pool in one exchange) and the rest of
-    // a list it took from the pool in one exchange for a large group.
-    struct JobRecordCache
+    // Free records of the calling thread, one cache for jobs and one for
+    // groups: records it freed (kept with their tail, so that they go back to
+    // the pool in one exchange) and the rest of a list it took from the pool
+    // in one exchange.
+    struct NodeCache
     {
         AtomicNode* loose;
         AtomicNode* looseTail;
         int looseCount;
         AtomicNode* bulk;
-        bool registered;
     };
-    thread_local JobRecordCache t_RecordCache __attribute__((tls_model("initial-exec"))) = {};
+    thread_local NodeCache t_JobCache __attribute__((tls_model("initial-exec"))) = {};
+    thread_local NodeCache t_GroupCache __attribute__((tls_model("initial-exec"))) = {};
+    thread_local bool t_CacheRegistered __attribute__((tls_model("initial-exec"))) = false;
 
     // Ready jobs a worker took from its queue's stack together; the worker
     // runs them before it looks at the stack again, and so do its nested waits.
@@ -60,11 +62,11 @@ namespace
     thread_local ReadyBatch t_ReadyBatch __attribute__((tls_model("initial-exec"))) = {};
     thread_local bool t_IsWorker __attribute__((tls_model("initial-exec"))) = false;
 
-    void FlushRecordCache();
+    void FlushRecordCaches();
     // Gives a thread's records back when it ends.
     struct RecordCacheOwner
     {
-        ~RecordCacheOwner() { FlushRecordCache(); }
+        ~RecordCacheOwner() { FlushRecordCaches(); }
     };
 
     void WakeUpMarker(void*) {}
@@ -96,43 +98,13 @@ namespace
             s_GroupPool = CreateAtomicStack();
     }
 
-    void RegisterRecordCache(JobRecordCache& cache)
+    void RegisterRecordCaches()
     {
-        if (cache.registered)
+        if (t_CacheRegistered)
             return;
-        cache.registered = true;
+        t_CacheRegistered = true;
         static thread_local RecordCacheOwner owner;
         (void)owner;
-    }
-
-    void FlushRecordCache()
-    {
-        JobRecordCache& cache = t_RecordCache;
-        AtomicNode* lists[2] = {cache.loose, cache.bulk};
-        cache.loose = cache.looseTail = cache.bulk = nullptr;
-        cache.looseCount = 0;
-        for (AtomicNode* list : lists)
-        {
-            if (list == nullptr)
-                continue;
-            if (s_JobPool != nullptr)
-            {
-                AtomicNode* last = list;
-                while (AtomicNode* next = last->Next())
-                    last = next;
-                s_JobPool->PushAll(list, last);
-            }
-            else
-            {
-                // The job system is gone: nobody will take them any more.
-                while (list != nullptr)
-                {
-                    AtomicNode* next = list->Next();
-                    FreeWithLabel(list, kMemThread);
-                    list = next;
-                }
-            }
-        }
     }
 
     inline AtomicNode* TakeFirst(AtomicNode*& list)
@@ -142,27 +114,95 @@ namespace
         return node;
     }
 
-    // bulk: the caller needs many records, so an empty cache takes the pool's
-    // whole list at once instead of one record per exchange.
-    JobInfo* AllocateJob(bool bulk = false)
+    // bulk: the caller needs many records (or schedules for others), so an
+    // empty cache takes the pool's whole list at once instead of one record
+    // per exchange. Null when the pool is empty too.
+    AtomicNode* TakeNode(NodeCache& cache, AtomicStack* pool, bool bulk)
     {
-        JobRecordCache& cache = t_RecordCache;
         if (cache.loose != nullptr)
         {
             AtomicNode* node = TakeFirst(cache.loose);
             if (--cache.looseCount == 0)
                 cache.looseTail = nullptr;
-            return JobInfo::FromNode(node);
+            return node;
         }
         if (cache.bulk == nullptr && bulk)
         {
-            cache.bulk = s_JobPool->PopAll();
+            cache.bulk = pool->PopAll();
             if (cache.bulk != nullptr)
-                RegisterRecordCache(cache);
+                RegisterRecordCaches();
         }
         if (cache.bulk != nullptr)
-            return JobInfo::FromNode(TakeFirst(cache.bulk));
-        if (AtomicNode* node = s_JobPool->Pop())
+            return TakeFirst(cache.bulk);
+        return pool->Pop();
+    }
+
+    void PutNode(NodeCache& cache, AtomicStack* pool, AtomicNode* node)
+    {
+        RegisterRecordCaches();
+        node->Link(cache.loose);
+        if (cache.loose == nullptr)
+            cache.looseTail = node;
+        cache.loose = node;
+        if (++cache.looseCount >= kRecordCacheLimit)
+        {
+            pool->PushAll(cache.loose, cache.looseTail);
+            cache.loose = cache.looseTail = nullptr;
+            cache.looseCount = 0;
+        }
+    }
+
+    void FreeJobMemory(AtomicNode* node)
+    {
+        FreeWithLabel(node, kMemThread);
+    }
+
+    void FreeGroupMemory(AtomicNode* node)
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+        if (group->dependencies != nullptr)
+            FreeWithLabel(group->dependencies, kMemTempJobAlloc);
+        group->~JobGroup();
+        FreeWithLabel(group, kMemThread);
+        FreeWithLabel(node, kMemThread);
+    }
+
+    void FlushNodeCache(NodeCache& cache, AtomicStack* pool, void (*release)(AtomicNode*))
+    {
+        AtomicNode* lists[2] = {cache.loose, cache.bulk};
+        cache.loose = cache.looseTail = cache.bulk = nullptr;
+        cache.looseCount = 0;
+        for (AtomicNode* list : lists)
+        {
+            if (list == nullptr)
+                continue;
+            if (pool != nullptr)
+            {
+                AtomicNode* last = list;
+                while (AtomicNode* next = last->Next())
+                    last = next;
+                pool->PushAll(list, last);
+                continue;
+            }
+            // The job system is gone: nobody will take them any more.
+            while (list != nullptr)
+            {
+                AtomicNode* next = list->Next();
+                release(list);
+                list = next;
+            }
+        }
+    }
+
+    void FlushRecordCaches()
+    {
+        FlushNodeCache(t_JobCache, s_JobPool, &FreeJobMemory);
+        FlushNodeCache(t_GroupCache, s_GroupPool, &FreeGroupMemory);
+    }
+
+    JobInfo* AllocateJob(bool bulk = false)
+    {
+        if (AtomicNode* node = TakeNode(t_JobCache, s_JobPool, bulk || !t_IsWorker))
             return JobInfo::FromNode(node);
         void* memory = AllocateWithLabel(sizeof(JobInfo), kMemThread, 16);
         JobInfo* job = new (memory) JobInfo();
@@ -172,18 +212,7 @@ namespace
 
     void FreeJob(JobInfo* job)
     {
-        JobRecordCache& cache = t_RecordCache;
-        RegisterRecordCache(cache);
-        job->node.Link(cache.loose);
-        if (cache.loose == nullptr)
-            cache.looseTail = &job->node;
-        cache.loose = &job->node;
-        if (++cache.looseCount >= kRecordCacheLimit)
-        {
-            s_JobPool->PushAll(cache.loose, cache.looseTail);
-            cache.loose = cache.looseTail = nullptr;
-            cache.looseCount = 0;
-        }
+        PutNode(t_JobCache, s_JobPool, &job->node);
     }
 
     void RecycleGroup(JobGroup* group)
@@ -194,7 +223,7 @@ namespace
             group->dependencies = nullptr;
             group->dependencyCount = 0;
         }
-        s_GroupPool->Push(group->node);
+        PutNode(t_GroupCache, s_GroupPool, group->node);
     }
 
     // Only for the recycler that arrives after the completing job took the
@@ -329,7 +358,7 @@ void JobQueue::PushReady(JobInfo* first, JobInfo* last)
 JobGroup* JobQueue::CreateGroup(int jobCount, const JobFence& dependency)
 {
     JobGroup* group;
-    AtomicNode* node = s_GroupPool->Pop();
+    AtomicNode* node = TakeNode(t_GroupCache, s_GroupPool, !t_IsWorker);
     if (node != nullptr)
     {
         group = static_cast<JobGroup*>(node->data[0]);
@@ -952,7 +981,7 @@ void JobQueue::RunWorker()
         m_ReadyStack->Push(&job->node);
     }
     batch.begin = batch.end = 0;
-    FlushRecordCache();
+    FlushRecordCaches();
 }
 
 void JobQueue::Drain()
@@ -1091,6 +1120,7 @@ void DestroyJobSystem()
     delete s_MainQueue;
     s_MainQueue = nullptr;
 
+    FlushRecordCaches();
     if (s_GroupPool != nullptr)
     {
         while (AtomicNode* node = s_GroupPool->Pop())
@@ -1105,7 +1135,6 @@ void DestroyJobSystem()
         DestroyAtomicStack(s_GroupPool);
         s_GroupPool = nullptr;
     }
-    FlushRecordCache();
     if (s_JobPool != nullptr)
     {
         while (AtomicNode* node = s_JobPool->Pop())
