@@ -339,8 +339,9 @@ void JobQueue::Signal(int jobCount)
         return;
     // Workers that are awake find the work themselves; a worker on its way to
     // sleep looks at the queues once more after it stopped counting as active.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (m_ActiveWorkers.load(std::memory_order_relaxed) >= m_WorkerCount)
+    // A read-modify-write rather than a fence: ordered against the worker's
+    // decrement on the same counter, and understood by the thread sanitizer.
+    if (m_ActiveWorkers.fetch_add(0, std::memory_order_seq_cst) >= m_WorkerCount)
         return;
     m_WakeUp->Signal(n);
 }
@@ -965,7 +966,6 @@ void JobQueue::RunWorker()
         m_ActiveWorkers.fetch_sub(1, std::memory_order_seq_cst);
         // Schedulers skip the wake-up while every worker counts as active, so
         // work that arrived just now is looked for once more before sleeping.
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (!HasQueuedWork())
             m_WakeUp->Wait();
         m_ActiveWorkers.fetch_add(1, std::memory_order_relaxed);
