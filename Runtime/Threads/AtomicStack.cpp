@@ -8,7 +8,7 @@ using namespace AtomicWord128;
 
 void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 {
-    Value seen = Peek(&m_Head);
+    Value seen = Guess(&m_Head);
     for (;;)
     {
         last->Link(Pointer(seen));
@@ -21,7 +21,7 @@ void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 
 AtomicNode* AtomicStack::Pop()
 {
-    Value seen = Peek(&m_Head);
+    Value seen = Guess(&m_Head);
     for (;;)
     {
         AtomicNode* head = Pointer(seen);
@@ -39,7 +39,7 @@ AtomicNode* AtomicStack::Pop()
 
 AtomicNode* AtomicStack::PopAll()
 {
-    Value seen = Peek(&m_Head);
+    Value seen = Guess(&m_Head);
     for (;;)
     {
         AtomicNode* head = Pointer(seen);
@@ -54,13 +54,13 @@ AtomicNode* AtomicStack::PopAll()
 
 bool AtomicStack::IsEmpty()
 {
-    return LoadLow(&m_Head) == 0;
+    return ReadLow(&m_Head) == 0;
 }
 
 int AtomicStack::PopSeveral(AtomicNode** nodes, int count)
 {
     int taken = 0;
-    Value seen = Peek(&m_Head);
+    Value seen = Guess(&m_Head);
     while (taken < count)
     {
         AtomicNode* head = Pointer(seen);

@@ -45,6 +45,18 @@ namespace AtomicWord128
         const uint64_t low = LoadLow(word);
         return (static_cast<Value>(LoadHigh(word)) << 64) | static_cast<Value>(low);
     }
+
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer orders accesses by address and size: a half read
+    // does not see the 128-bit swaps, so it reads the whole word as they do.
+    inline uint64_t ReadHigh(Value* word) { return Tag(Load(word)); }
+    inline uint64_t ReadLow(Value* word) { return static_cast<uint64_t>(Load(word)); }
+    inline Value Guess(Value* word) { return Load(word); }
+#else
+    inline uint64_t ReadHigh(Value* word) { return LoadHigh(word); }
+    inline uint64_t ReadLow(Value* word) { return LoadLow(word); }
+    inline Value Guess(Value* word) { return Peek(word); }
+#endif
 }
 
 class TaggedState
@@ -54,7 +66,7 @@ public:
 
     void Clear() { Set(nullptr, 0); }
     // The tag alone is one atomic 64-bit read: no write to the group's line.
-    uint64_t GetTag() { return AtomicWord128::LoadHigh(&m_Word); }
+    uint64_t GetTag() { return AtomicWord128::ReadHigh(&m_Word); }
     AtomicNode* GetPointer() { return AtomicWord128::Pointer(AtomicWord128::Load(&m_Word)); }
     void Read(AtomicNode*& pointer, uint64_t& tag);
     void Set(AtomicNode* pointer, uint64_t tag);

@@ -148,11 +148,28 @@ TEST(VezozDefaultAllocatorTest, AFifthRegionAboveFourGigabytesIsReported)
 }
 }
 
+// One arena handed out front to back by any thread and never reused, so
+// that every block lies in one region of the table whatever heap the process
+// runs on (sanitizer heaps spread threads over many regions).
+struct SharedArenaHeap
+{
+    static constexpr size_t kSize = 16 << 20;
+    alignas(64) static inline unsigned char arena[kSize];
+    static inline std::atomic<size_t> used{0};
+    static void* Malloc(size_t n)
+    {
+        const size_t at = used.fetch_add((n + 15) & ~size_t(15));
+        return at + n <= kSize ? arena + at : nullptr;
+    }
+    static void* Realloc(void*, size_t, size_t) { return nullptr; }
+    static void Free(void*, size_t) {}
+};
+
 // Threads allocate, free each other's blocks and exit while holding some:
 // the table stays exact and the counts kept per thread add up once they end.
 TEST(VezozDefaultAllocatorTest, ThreadsShareTheTableAndTheirCountsAddUp)
 {
-    VezozDefaultAllocator<> a("threads");
+    VezozDefaultAllocator<SharedArenaHeap> a("threads");
     constexpr int kThreads = 4;
     constexpr int kBlocks = 2000;
     std::vector<void*> kept[kThreads];
@@ -207,7 +224,7 @@ TEST(VezozDefaultAllocatorTest, ThreadsShareTheTableAndTheirCountsAddUp)
         for (void* p : list)
             bytes += a.GetPtrSize(p);
     EXPECT_EQ(a.GetAllocatedBytes(), bytes);
-    EXPECT_EQ(a.GetReservedBytes(), bytes + kThreads * kBlocks / 4 * VezozDefaultAllocator<>::kBlockOverhead);
+    EXPECT_EQ(a.GetReservedBytes(), bytes + kThreads * kBlocks / 4 * VezozDefaultAllocator<SharedArenaHeap>::kBlockOverhead);
     EXPECT_GE(a.GetPeakAllocatedBytes(), bytes);
     for (auto& list : kept)
         for (void* p : list)
