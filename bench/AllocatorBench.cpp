@@ -1,13 +1,16 @@
-// Label-routed allocation of small blocks against the plain system heap, in
-// one run, with the ratio of their times printed at the end.
+// Label-routed allocation of small blocks against the plain system heap and
+// mimalloc, in one run, on one and on four threads, with the ratios of their
+// times and the four-thread speed-ups printed at the end.
 #include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "bench/BenchRatio.h"
 
 namespace
 {
@@ -15,9 +18,27 @@ constexpr int kBatch = 64;
 
 // Allocates a batch of small blocks of mixed sizes, then frees them, so that
 // both sides see the same pattern of live blocks.
+// Threads the benchmark library starts are not engine threads: they get
+// their scratch stack here, as an engine thread does when it starts.
+struct BenchThreadMemory
+{
+    explicit BenchThreadMemory(const benchmark::State& state) : engineThread(state.thread_index() != 0)
+    {
+        if (engineThread)
+            GetMemoryManager().ThreadInitialize(256 * 1024);
+    }
+    ~BenchThreadMemory()
+    {
+        if (engineThread)
+            GetMemoryManager().ThreadCleanup();
+    }
+    bool engineThread;
+};
+
 template<class Alloc, class Free>
 void RunBatches(benchmark::State& state, Alloc alloc, Free release)
 {
+    BenchThreadMemory memory(state);
     void* blocks[kBatch];
     for (auto _ : state)
     {
@@ -33,6 +54,37 @@ void RunBatches(benchmark::State& state, Alloc alloc, Free release)
 void BM_Malloc(benchmark::State& state)
 {
     RunBatches(state, [](size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+}
+
+struct Mimalloc
+{
+    void* (*allocate)(size_t) = nullptr;
+    void (*release)(void*) = nullptr;
+    Mimalloc()
+    {
+        // Local binding: the program's malloc stays the system heap's.
+        if (void* library = dlopen(VZ_MIMALLOC_LIBRARY, RTLD_NOW | RTLD_LOCAL))
+        {
+            allocate = reinterpret_cast<void* (*)(size_t)>(dlsym(library, "mi_malloc"));
+            release = reinterpret_cast<void (*)(void*)>(dlsym(library, "mi_free"));
+        }
+    }
+};
+const Mimalloc& GetMimalloc()
+{
+    static Mimalloc m;
+    return m;
+}
+
+void BM_Mimalloc(benchmark::State& state)
+{
+    const Mimalloc& mi = GetMimalloc();
+    if (!mi.allocate || !mi.release)
+    {
+        state.SkipWithError("mimalloc could not be loaded");
+        return;
+    }
+    RunBatches(state, [&mi](size_t n) { return mi.allocate(n); }, [&mi](void* p) { mi.release(p); });
 }
 
 void BM_LabelDefault(benchmark::State& state)
@@ -62,25 +114,12 @@ void BM_GlobalNew(benchmark::State& state)
         state, [](size_t n) { return ::operator new(n); }, [](void* p) { ::operator delete(p); });
 }
 
-BENCHMARK(BM_Malloc);
-BENCHMARK(BM_LabelDefault);
-BENCHMARK(BM_LabelTempAlloc);
-BENCHMARK(BM_LabelTempJobAlloc);
-BENCHMARK(BM_GlobalNew);
-
-// Keeps the time per iteration of every run for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+BENCHMARK(BM_Malloc)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_Mimalloc)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_LabelDefault)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_LabelTempAlloc)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_LabelTempJobAlloc)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_GlobalNew)->Threads(1)->Threads(4)->UseRealTime();
 }
 
 int main(int argc, char** argv)
@@ -89,13 +128,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto it = reporter.times.find("BM_Malloc");
-    if (it != reporter.times.end() && it->second > 0)
+    for (const char* threads : {"/threads:1", "/threads:4"})
     {
-        for (const auto& [name, time] : reporter.times)
-            if (name != "BM_Malloc")
-                std::printf("%s / BM_Malloc time ratio: %.2f\n", name.c_str(), time / it->second);
+        for (const char* name : {"BM_LabelDefault", "BM_LabelTempAlloc", "BM_LabelTempJobAlloc", "BM_GlobalNew",
+                                 "BM_Mimalloc"})
+            reporter.PrintRatio(std::string(name) + threads, std::string("BM_Malloc") + threads);
+        for (const char* name : {"BM_LabelTempAlloc", "BM_LabelDefault"})
+            reporter.PrintRatio(std::string(name) + threads, std::string("BM_Mimalloc") + threads);
     }
+    for (const char* name : {"BM_Malloc", "BM_Mimalloc", "BM_LabelDefault", "BM_LabelTempAlloc", "BM_LabelTempJobAlloc",
+                             "BM_GlobalNew"})
+        reporter.PrintSpeedUp(std::string(name) + "/threads:1", std::string(name) + "/threads:4");
     benchmark::Shutdown();
     return 0;
 }

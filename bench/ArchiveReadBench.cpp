@@ -4,6 +4,8 @@
 // of the two after the runs.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchRatio.h"
+
 #include <lz4.h>
 
 #include <cstdio>
@@ -67,19 +69,6 @@ namespace
         return fixture;
     }
 
-    std::map<std::string, double> g_Times;
-
-    class RatioReporter : public benchmark::ConsoleReporter
-    {
-    public:
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            for (const Run& run : runs)
-                if (run.run_type == Run::RT_Iteration)
-                    g_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            ConsoleReporter::ReportRuns(runs);
-        }
-    };
 }
 
 static void BM_ArchiveFileSystemRead(benchmark::State& state)
@@ -129,16 +118,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double archive = 0, raw = 0;
-    for (const auto& item : g_Times)
-    {
-        if (item.first.rfind("BM_ArchiveFileSystemRead", 0) == 0)
-            archive = item.second;
-        if (item.first.rfind("BM_RawLz4Decode", 0) == 0)
-            raw = item.second;
-    }
-    if (archive > 0 && raw > 0)
-        std::printf("archive file system read / raw LZ4 decode: %.2f\n", archive / raw);
+    const std::string arg = "/" + std::to_string(kBlockSize);
+    reporter.PrintRatio("BM_ArchiveFileSystemRead" + arg, "BM_RawLz4Decode" + arg);
     benchmark::Shutdown();
     return 0;
 }

@@ -4,6 +4,7 @@
 // separately scheduled one-job groups.
 
 #include "Runtime/Jobs/JobQueue.h"
+#include "bench/BenchRatio.h"
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
@@ -106,41 +107,6 @@ namespace
         state.SetItemsProcessed(state.iterations() * kJobCount);
     }
 
-    // Prints the usual table, then the ratio of each job-queue run to its
-    // oneTBB counterpart.
-    class RatioReporter : public benchmark::ConsoleReporter
-    {
-    public:
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& run : runs)
-                if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                    m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        void Finalize() override
-        {
-            ConsoleReporter::Finalize();
-            for (const char* shape : {"ForEach", "SingleJobs"})
-            {
-                const auto ours = Find(std::string("BM_JobQueue_") + shape);
-                const auto theirs = Find(std::string("BM_oneTBB_") + shape);
-                if (ours > 0 && theirs > 0)
-                    std::printf("%-10s job queue / oneTBB time ratio: %.3f (%.2f ms vs %.2f ms)\n", shape,
-                                ours / theirs, ours, theirs);
-            }
-        }
-
-    private:
-        double Find(const std::string& prefix) const
-        {
-            for (const auto& [name, time] : m_Times)
-                if (name.rfind(prefix, 0) == 0)
-                    return time;
-            return 0.0;
-        }
-        std::map<std::string, double> m_Times;
-    };
 }
 
 BENCHMARK(BM_JobQueue_ForEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -156,6 +122,9 @@ int main(int argc, char** argv)
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("threads: %d (workers + the waiting thread)\n", ThreadCount());
+    reporter.PrintRatio("BM_JobQueue_ForEach", "BM_oneTBB_ForEach");
+    reporter.PrintRatio("BM_JobQueue_SingleJobs", "BM_oneTBB_SingleJobs");
     benchmark::Shutdown();
     DestroyJobSystem();
     return 0;

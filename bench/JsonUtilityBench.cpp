@@ -1,7 +1,8 @@
 // Serialises and parses one object holding 10,000 elements through
 // JsonUtility (the JSON write and read visitors) and, in the same run,
-// through rapidjson used by hand (a DOM built and read field by field);
-// prints the time ratios.
+// through rapidjson used by hand: a DOM built and read field by field, and
+// for writing rapidjson's SAX writer into one reused buffer, the fastest form
+// a user would write by hand. Prints the time ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 
 #include "Modules/JSONSerialize/JsonUtility.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "bench/BenchRatio.h"
 
 namespace
 {
@@ -138,6 +140,48 @@ void BM_RawRapidjsonWrite(benchmark::State& state)
     }
 }
 
+// The same text written event by event, the buffer kept between runs.
+void SaxWrite(const BenchHolder& holder, rapidjson::StringBuffer& buffer)
+{
+    buffer.Clear();
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("elements");
+    writer.StartArray();
+    for (const BenchElement& e : holder.elements)
+    {
+        writer.StartObject();
+        writer.Key("id");
+        writer.Int(e.id);
+        writer.Key("weight");
+        writer.Double((double)e.weight);
+        writer.Key("position");
+        writer.StartObject();
+        writer.Key("x");
+        writer.Double((double)e.position.x);
+        writer.Key("y");
+        writer.Double((double)e.position.y);
+        writer.Key("z");
+        writer.Double((double)e.position.z);
+        writer.EndObject();
+        writer.Key("name");
+        writer.String(e.name.c_str(), (rapidjson::SizeType)e.name.size());
+        writer.EndObject();
+    }
+    writer.EndArray();
+    writer.EndObject();
+}
+
+void BM_RapidjsonSaxWrite(benchmark::State& state)
+{
+    rapidjson::StringBuffer buffer;
+    for (auto _ : state)
+    {
+        SaxWrite(Source(), buffer);
+        benchmark::DoNotOptimize(buffer.GetString());
+    }
+}
+
 void BM_JsonUtilityFromJson(benchmark::State& state)
 {
     const core::string& text = SourceText();
@@ -163,29 +207,10 @@ void BM_RawRapidjsonRead(benchmark::State& state)
 
 BENCHMARK(BM_JsonUtilityToJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRapidjsonWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidjsonSaxWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonUtilityFromJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRapidjsonRead)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-void PrintRatio(const RatioReporter& reporter, const char* ours, const char* raw)
-{
-    auto a = reporter.times.find(ours);
-    auto b = reporter.times.find(raw);
-    if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-        std::printf("%s / %s time ratio: %.2f (%d elements)\n", ours, raw, a->second / b->second, kElementCount);
-}
 }
 
 int main(int argc, char** argv)
@@ -194,8 +219,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio(reporter, "BM_JsonUtilityToJson", "BM_RawRapidjsonWrite");
-    PrintRatio(reporter, "BM_JsonUtilityFromJson", "BM_RawRapidjsonRead");
+    const std::string note = "(" + std::to_string(kElementCount) + " elements)";
+    reporter.PrintRatio("BM_JsonUtilityToJson", "BM_RapidjsonSaxWrite", note.c_str());
+    reporter.PrintRatio("BM_JsonUtilityToJson", "BM_RawRapidjsonWrite", note.c_str());
+    reporter.PrintRatio("BM_JsonUtilityFromJson", "BM_RawRapidjsonRead", note.c_str());
     benchmark::Shutdown();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "bench/BenchRatio.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "testing/ProgramEngine.h"
 
@@ -134,8 +135,6 @@ void LoadAll(benchmark::State& state, const core::string& path)
     state.counters["objects"] = benchmark::Counter((double)loaded, benchmark::Counter::kIsRate);
 }
 
-double g_SameSeconds = 0.0;
-double g_OtherSeconds = 0.0;
 
 void BM_LoadFileSameLayout(benchmark::State& state)
 {
@@ -148,22 +147,6 @@ void BM_LoadFileStoredTreeLayout(benchmark::State& state)
 BENCHMARK(BM_LoadFileSameLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFileStoredTreeLayout)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            const std::string name = run.benchmark_name();
-            if (name.find("SameLayout") != std::string::npos)
-                g_SameSeconds = run.GetAdjustedRealTime();
-            else if (name.find("StoredTreeLayout") != std::string::npos)
-                g_OtherSeconds = run.GetAdjustedRealTime();
-        }
-    }
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -171,8 +154,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_SameSeconds > 0.0)
-        std::printf("stored-tree reads take %.2fx the time of same-layout reads\n", g_OtherSeconds / g_SameSeconds);
+    reporter.PrintRatio("BM_LoadFileStoredTreeLayout", "BM_LoadFileSameLayout");
     benchmark::Shutdown();
     const Files& files = BenchFiles();
     std::remove(files.sameLayout.c_str());

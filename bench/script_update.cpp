@@ -1,10 +1,12 @@
 // The per-frame cost of script components: an update pass over behaviours
 // whose class has Update, and the same pass when their class has none (they
-// never join the list, so the pass has nothing to do).
+// never join the list, so the pass has nothing to do), against the same number
+// of bare managed invokes of the method (the reference); prints the ratio.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -17,6 +19,7 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
+#include "bench/BenchRatio.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "testing/ProgramEngine.h"
 
@@ -82,6 +85,22 @@ void UpdatePass(benchmark::State& state)
             DestroyObjectHighLevel(object, true);
 }
 
+// The reference: the runtime's invoke of Update on as many live instances,
+// with nothing of the engine around it.
+void BareInvoke(benchmark::State& state)
+{
+    Setup();
+    std::vector<mrt::Ref<Ticker>> scripts;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        scripts.push_back(mrt::New<Ticker>());
+    const mrt::MethodInfo* update = mrt::TypeOf<Ticker>::Get()->FindMethod("Update", 0);
+    mrt::Ref<mrt::Exception> exception;
+    for (auto _ : state)
+        for (const mrt::Ref<Ticker>& script : scripts)
+            mrt::Invoke(update, script.Get(), nullptr, 0, &exception);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void WithUpdate(benchmark::State& state) { UpdatePass<Ticker>(state); }
 void WithoutUpdate(benchmark::State& state) { UpdatePass<Idle>(state); }
 
@@ -89,4 +108,16 @@ void WithoutUpdate(benchmark::State& state) { UpdatePass<Idle>(state); }
 
 BENCHMARK(WithUpdate)->Arg(1000);
 BENCHMARK(WithoutUpdate)->Arg(1000);
-BENCHMARK_MAIN();
+BENCHMARK(BareInvoke)->Arg(1000);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("WithUpdate/1000", "BareInvoke/1000", "(per script Update call)");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,12 +1,16 @@
 // Engine string, dynamic array and hash map: the costs the engine leans on
 // (short strings without allocation, geometric append, doubling arrays, one
-// AND per hash-map probe).
+// AND per hash-map probe), with std::string beside the string cases as the
+// reference; prints the ratios.
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DenseHashMap.h"
 #include "Runtime/Utilities/DynamicArray.h"
+#include "bench/BenchRatio.h"
 
 static void BM_ShortStringCopy(benchmark::State& state)
 {
@@ -55,6 +59,42 @@ static void BM_AppendChars(benchmark::State& state)
 }
 BENCHMARK(BM_AppendChars)->Arg(64)->Arg(4096);
 
+static void BM_StdShortStringCopy(benchmark::State& state)
+{
+    std::string source("short name");
+    for (auto _ : state)
+    {
+        std::string copy(source);
+        benchmark::DoNotOptimize(copy.c_str());
+    }
+}
+BENCHMARK(BM_StdShortStringCopy);
+
+static void BM_StdLongStringCopy(benchmark::State& state)
+{
+    std::string source("a text that is far too long to be kept inline");
+    for (auto _ : state)
+    {
+        std::string copy(source);
+        benchmark::DoNotOptimize(copy.c_str());
+    }
+}
+BENCHMARK(BM_StdLongStringCopy);
+
+static void BM_StdAppendChars(benchmark::State& state)
+{
+    const int64_t count = state.range(0);
+    for (auto _ : state)
+    {
+        std::string s;
+        for (int64_t i = 0; i < count; ++i)
+            s += 'x';
+        benchmark::DoNotOptimize(s.c_str());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_StdAppendChars)->Arg(64)->Arg(4096);
+
 static void BM_ArrayPushBack(benchmark::State& state)
 {
     const int64_t count = state.range(0);
@@ -98,4 +138,17 @@ static void BM_IntKeyHashMapInsert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_IntKeyHashMapInsert)->Arg(1000)->Arg(100000);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("BM_ShortStringCopy", "BM_StdShortStringCopy");
+    reporter.PrintRatio("BM_LongStringCopy", "BM_StdLongStringCopy");
+    reporter.PrintRatio("BM_AppendChars/64", "BM_StdAppendChars/64");
+    reporter.PrintRatio("BM_AppendChars/4096", "BM_StdAppendChars/4096");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -44,6 +44,10 @@ function(vz_layer name)
       add_library(${name} SHARED ${srcs})
       # A layer must resolve everything from itself and the layers below it.
       target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+      # The layers are loaded with the program, never opened later, so their
+      # thread-local variables can sit in the static TLS block and be reached
+      # without a call into the dynamic linker.
+      target_compile_options(${name} PRIVATE -ftls-model=initial-exec)
     else()
       add_library(${name} STATIC ${srcs})
     endif()

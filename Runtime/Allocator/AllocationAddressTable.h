@@ -1,16 +1,25 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "Runtime/Allocator/AllocatorSpinLock.h"
 
 // A bit per 16-byte address of the blocks an allocator handed out, in a
 // four-level table per 4 GiB region of the address space. Nodes come zeroed
 // from the system heap and go back when their last block is unmarked.
-// Not locked: the owning allocator holds its mutex around every call.
+//
+// Safe for any number of threads. Each 32 MiB range of a region (one
+// first-level slot) has its own spin lock, so threads whose heaps sit in
+// different ranges never meet; a first-level node's count and the region
+// entries change under a second, structural lock taken after a range lock.
+// Giving a region's entry to another region takes every range lock.
 class AllocationAddressTable
 {
 public:
     static constexpr int kRegionCount = 5;
+    static constexpr int kStripeCount = 64;
 
     AllocationAddressTable();
     ~AllocationAddressTable();
@@ -33,11 +42,25 @@ private:
     struct Level1;
     struct Region
     {
-        uint32_t key;
-        Level1* root;
+        std::atomic<uint32_t> key;
+        // Once made, a region's first level stays until the table goes; while
+        // it is empty it counts as released (live false) and the entry is free.
+        std::atomic<Level1*> root;
+        bool live;
     };
+    using SpinLock = AllocatorSpinLock;
 
+    // The entry of the address's region, giving it a free one when it has
+    // none; null (after the message) when all are taken.
     Region* FindRegion(uintptr_t address);
+    Region* MatchRegion(uint32_t key);
+    Region* ClaimRegion(uint32_t key);
+    SpinLock& StripeOf(uint32_t key, uint32_t slot) { return m_Stripes[(key * 7u + slot) % kStripeCount]; }
+    // With the range lock of (key, slot) held: the region entry, unless it was
+    // given to another region meanwhile.
+    Region* LockRange(uintptr_t address, uint32_t slot);
 
     Region m_Regions[kRegionCount];
+    SpinLock m_Structure;
+    SpinLock m_Stripes[kStripeCount];
 };

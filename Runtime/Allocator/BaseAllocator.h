@@ -4,14 +4,44 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Threads/ReadWriteLock.h"
+class BaseAllocator;
+
+// Per-thread statistics of the allocators that count that way: each thread
+// adds into its own record, and a reader sums the records. A heap shared by
+// all threads then never writes a shared cache line for its bookkeeping.
+struct AllocatorStatisticsShard
+{
+    // Allocated bytes not yet moved into the allocator's own total.
+    std::atomic<int64_t> allocated;
+    std::atomic<int64_t> overhead;
+    std::atomic<int64_t> reserved;
+    std::atomic<int64_t> count;
+};
+
+inline constexpr int kAllocatorStatisticsSlots = 64;
+
+struct AllocatorThreadStatistics
+{
+    AllocatorStatisticsShard shards[kAllocatorStatisticsSlots];
+    AllocatorThreadStatistics* next;
+};
+
+extern thread_local AllocatorThreadStatistics* t_AllocatorThreadStatistics __attribute__((tls_model("initial-exec")));
 
 // The interface of every allocator. Subclasses keep the statistics through
-// RegisterAllocation / RegisterDeallocation, which take the statistics lock.
+// RegisterAllocation / RegisterDeallocation; none of them takes a lock.
 class BaseAllocator
 {
 public:
-    explicit BaseAllocator(const char* name);
+    // How the statistics are counted; what they mean is the same for all.
+    enum StatisticsMode
+    {
+        kStatisticsAtomic,      // shared atomic counters
+        kStatisticsOwnerThread, // only the owning thread writes them
+        kStatisticsPerThread,   // per-thread records, summed when read
+    };
+
+    explicit BaseAllocator(const char* name, StatisticsMode mode = kStatisticsAtomic);
     virtual ~BaseAllocator();
 
     virtual void* Allocate(size_t size, size_t alignment) = 0;
@@ -24,11 +54,11 @@ public:
     virtual bool IsActive() const { return true; }
     virtual bool CheckIntegrity() { return true; }
 
-    virtual size_t GetAllocatedBytes() const { return m_AllocatedBytes; }
-    virtual size_t GetReservedBytes() const { return m_ReservedBytes; }
-    virtual size_t GetPeakAllocatedBytes() const { return m_PeakAllocatedBytes; }
-    virtual size_t GetOverheadBytes() const { return m_OverheadBytes; }
-    virtual int GetAllocationCount() const { return m_AllocationCount; }
+    virtual size_t GetAllocatedBytes() const;
+    virtual size_t GetReservedBytes() const;
+    virtual size_t GetPeakAllocatedBytes() const;
+    virtual size_t GetOverheadBytes() const;
+    virtual int GetAllocationCount() const;
 
     virtual void BeginLogging() {}
     virtual void EndLogging() {}
@@ -47,22 +77,79 @@ public:
     static void operator delete(void* p);
 
 protected:
-    void RegisterAllocation(size_t size, size_t overhead);
-    void RegisterDeallocation(size_t size, size_t overhead);
-    void AddReservedBytes(int64_t delta);
-    void AddOverheadBytes(int64_t delta);
+    void RegisterAllocation(size_t size, size_t overhead) { UpdateStatistics(int64_t(size), int64_t(overhead), 0, 1); }
+    void RegisterDeallocation(size_t size, size_t overhead)
+    {
+        UpdateStatistics(-int64_t(size), -int64_t(overhead), 0, -1);
+    }
+    void AddReservedBytes(int64_t delta) { UpdateStatistics(0, 0, delta, 0); }
+    void AddOverheadBytes(int64_t delta) { UpdateStatistics(0, delta, 0, 0); }
 
-    void LockStatistics() const;
-    void UnlockStatistics() const;
+    // One update of every counter; the peak follows the allocated bytes.
+    void UpdateStatistics(int64_t allocated, int64_t overhead, int64_t reserved, int count)
+    {
+        if (m_StatisticsSlot >= 0)
+        {
+            if (AllocatorThreadStatistics* t = t_AllocatorThreadStatistics)
+            {
+                UpdateShard(t->shards[m_StatisticsSlot], allocated, overhead, reserved, count);
+                return;
+            }
+        }
+        UpdateStatisticsSlow(allocated, overhead, reserved, count);
+    }
 
 private:
+    friend struct AllocatorStatisticsRegistry;
+
+    // Net drift of one thread's allocated bytes before it is moved into the
+    // shared total; the peak seen while others have drift in flight may be
+    // short by this much per thread. A single thread's peak is exact.
+    static constexpr int64_t kDriftLimit = 256 * 1024;
+
+    static void Add(std::atomic<int64_t>& field, int64_t delta)
+    {
+        field.store(field.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+    }
+
+    void UpdateShard(AllocatorStatisticsShard& shard, int64_t allocated, int64_t overhead, int64_t reserved,
+                     int count)
+    {
+        Add(shard.overhead, overhead);
+        Add(shard.reserved, reserved);
+        Add(shard.count, count);
+        if (allocated == 0)
+            return;
+        int64_t drift = shard.allocated.load(std::memory_order_relaxed) + allocated;
+        if (drift > kDriftLimit || drift < -kDriftLimit)
+        {
+            m_AllocatedBytes.fetch_add(drift, std::memory_order_relaxed);
+            drift = 0;
+        }
+        shard.allocated.store(drift, std::memory_order_relaxed);
+        if (allocated > 0)
+            RaisePeak(m_AllocatedBytes.load(std::memory_order_relaxed) + drift);
+    }
+
+    void RaisePeak(int64_t value)
+    {
+        int64_t peak = m_PeakAllocatedBytes.load(std::memory_order_relaxed);
+        while (value > peak && !m_PeakAllocatedBytes.compare_exchange_weak(peak, value, std::memory_order_relaxed))
+        {
+        }
+    }
+
+    void UpdateStatisticsSlow(int64_t allocated, int64_t overhead, int64_t reserved, int count);
+    int64_t SumShards(std::atomic<int64_t> AllocatorStatisticsShard::*field) const;
+
     const char* m_Name;
     int32_t m_AllocatorIdentifier;
-    // Only taken in its exclusive form.
-    mutable ReadWriteSpinLock m_StatisticsLock;
-    int32_t m_AllocationCount;
-    size_t m_AllocatedBytes;
-    size_t m_ReservedBytes;
-    size_t m_PeakAllocatedBytes;
-    size_t m_OverheadBytes;
+    StatisticsMode m_StatisticsMode;
+    // Slot of the per-thread records, -1 when counted in the fields below only.
+    int32_t m_StatisticsSlot;
+    std::atomic<int64_t> m_AllocationCount;
+    std::atomic<int64_t> m_AllocatedBytes;
+    std::atomic<int64_t> m_ReservedBytes;
+    std::atomic<int64_t> m_PeakAllocatedBytes;
+    std::atomic<int64_t> m_OverheadBytes;
 };

@@ -35,8 +35,9 @@ void* IphoneNewLabelAllocator::Record(void* p)
 {
     if (!p)
         return nullptr;
-    ScopedMutexLock lock(m_Mutex);
-    if (!m_Blocks.Add(p))
+    Part& part = m_Parts[PartOf(p)];
+    AllocatorSpinLockGuard lock(part.lock);
+    if (!part.blocks.Add(p))
     {
         // Unrecorded blocks could never be freed safely.
         std::free(p);
@@ -74,8 +75,9 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
     }
     if (p)
     {
-        ScopedMutexLock lock(m_Mutex);
-        m_Blocks.Remove(p);
+        Part& part = m_Parts[PartOf(p)];
+        AllocatorSpinLockGuard lock(part.lock);
+        part.blocks.Remove(p);
     }
     void* n = std::realloc(p, size);
     if (!n)
@@ -96,9 +98,12 @@ void IphoneNewLabelAllocator::Deallocate(void* p)
 
 bool IphoneNewLabelAllocator::TryDeallocate(void* p)
 {
+    if (!p)
+        return false;
     {
-        ScopedMutexLock lock(m_Mutex);
-        if (!p || !m_Blocks.Remove(p))
+        Part& part = m_Parts[PartOf(p)];
+        AllocatorSpinLockGuard lock(part.lock);
+        if (!part.blocks.Remove(p))
             return false;
     }
     std::free(p);
@@ -109,8 +114,9 @@ bool IphoneNewLabelAllocator::Contains(const void* p) const
 {
     if (!p)
         return false;
-    ScopedMutexLock lock(m_Mutex);
-    return m_Blocks.Contains(p);
+    Part& part = m_Parts[PartOf(p)];
+    AllocatorSpinLockGuard lock(part.lock);
+    return part.blocks.Contains(p);
 }
 
 size_t IphoneNewLabelAllocator::GetPtrSize(const void* p) const

@@ -2,7 +2,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerRegistry.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Allocator/AllocatorSpinLock.h"
 
 // The plain system-heap allocator: the memory manager's bootstrap allocator
 // and the allocator of label "NewDelete". It keeps no statistics. Requests up
@@ -28,6 +28,18 @@ public:
 private:
     void* Record(void* p);
 
-    mutable Mutex m_Mutex;
-    PointerRegistry m_Blocks;
+    // The record is split by address into parts with a lock each, so that
+    // threads allocating at once rarely wait for one another.
+    static constexpr int kPartCount = 16;
+    struct Part
+    {
+        AllocatorSpinLock lock;
+        PointerRegistry blocks;
+    };
+    static size_t PartOf(const void* p)
+    {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> 60);
+    }
+
+    mutable Part m_Parts[kPartCount];
 };

@@ -12,7 +12,8 @@ inline size_t RoundAlignment16(size_t alignment) { return ((alignment - 1) | 15)
 }
 
 StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const char* name)
-    : BaseAllocator(name)
+    // Only its own thread allocates from it.
+    : BaseAllocator(name, kStatisticsOwnerThread)
     , m_Block(static_cast<char*>(std::malloc(blockSize)))
     , m_BlockSize(m_Block ? blockSize : 0)
     , m_ConfiguredBlockSize(blockSize)

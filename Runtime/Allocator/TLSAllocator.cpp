@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/TLSAllocator.h"
 
+#include <atomic>
 #include <new>
 #include <pthread.h>
 
@@ -33,9 +34,28 @@ struct ThreadAllocatorKey
         auto* self = static_cast<ThreadAllocatorKey*>(userData);
         pthread_key_delete(self->key);
         pthread_key_create(&self->key, nullptr);
+        self->generation.fetch_add(1, std::memory_order_relaxed);
     }
+    // The key's value is mirrored in a thread-local word of the executable's
+    // static TLS block, valid while its generation matches: the hot path
+    // then costs one thread-pointer-relative load instead of a library call.
+    std::atomic<uint32_t> generation{1};
 };
+
+struct ThreadAllocatorMirror
+{
+    void* allocator;
+    uint32_t generation;
+};
+thread_local ThreadAllocatorMirror t_Mirror __attribute__((tls_model("initial-exec"))) = {nullptr, 0};
 ThreadAllocatorKey s_ThreadAllocatorKey;
+
+void BindThreadAllocator(void* allocator)
+{
+    pthread_setspecific(s_ThreadAllocatorKey.key, allocator);
+    t_Mirror.allocator = allocator;
+    t_Mirror.generation = s_ThreadAllocatorKey.generation.load(std::memory_order_relaxed);
+}
 Mutex s_RegistryMutex;
 int s_InstanceCount = 0;
 }
@@ -62,7 +82,7 @@ TLSAllocator<Allocator>::~TLSAllocator()
             if (!slot)
                 continue;
             if (pthread_getspecific(s_ThreadAllocatorKey.key) == slot)
-                pthread_setspecific(s_ThreadAllocatorKey.key, nullptr);
+                BindThreadAllocator(nullptr);
             slot->~Allocator();
             FreeWithLabel(slot, kMemManager);
             slot = nullptr;
@@ -80,6 +100,9 @@ int TLSAllocator<Allocator>::GetInstanceCount()
 template<class Allocator>
 Allocator* TLSAllocator<Allocator>::GetCurrentAllocator() const
 {
+    const ThreadAllocatorMirror& mirror = t_Mirror;
+    if (mirror.generation == s_ThreadAllocatorKey.generation.load(std::memory_order_relaxed))
+        return static_cast<Allocator*>(mirror.allocator);
     return static_cast<Allocator*>(pthread_getspecific(s_ThreadAllocatorKey.key));
 }
 
@@ -176,7 +199,7 @@ template<class Allocator>
 void TLSAllocator<Allocator>::ThreadInitialize(BaseAllocator* threadAllocator)
 {
     Allocator* a = static_cast<Allocator*>(threadAllocator);
-    pthread_setspecific(s_ThreadAllocatorKey.key, a);
+    BindThreadAllocator(a);
     ScopedMutexLock lock(s_RegistryMutex);
     for (Allocator*& slot : m_Registry)
     {
@@ -195,7 +218,7 @@ void TLSAllocator<Allocator>::ThreadCleanup()
     Allocator* a = GetCurrentAllocator();
     if (!a)
         return;
-    pthread_setspecific(s_ThreadAllocatorKey.key, nullptr);
+    BindThreadAllocator(nullptr);
     {
         ScopedMutexLock lock(s_RegistryMutex);
         for (Allocator*& slot : m_Registry)

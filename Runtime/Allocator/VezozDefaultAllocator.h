@@ -5,7 +5,6 @@
 #include "Runtime/Allocator/AllocationAddressTable.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
-#include "Runtime/Threads/Mutex.h"
 
 // The general heap allocator. Each block carries an 8-byte header (size and a
 // padded flag) right before the user pointer, and every user pointer is marked
@@ -18,7 +17,7 @@ public:
     // alignment 16.
     static constexpr size_t kBlockOverhead = 23;
 
-    explicit VezozDefaultAllocator(const char* name) : BaseAllocator(name) {}
+    explicit VezozDefaultAllocator(const char* name) : BaseAllocator(name, kStatisticsPerThread) {}
 
     void* Allocate(size_t size, size_t alignment) override
     {
@@ -26,7 +25,6 @@ public:
         if (!r)
             return nullptr;
         char* u = WriteHeader(r, size, alignment);
-        ScopedMutexLock lock(m_Mutex);
         if (!MarkAndAccount(u, size))
         {
             LLAlloc::Free(r, size + alignment + 7);
@@ -40,13 +38,15 @@ public:
         if (!p)
             return Allocate(size, alignment);
         char* u = static_cast<char*>(p);
-        ScopedMutexLock lock(m_Mutex);
-        if (!m_Table.Contains(u))
-            return nullptr;  // not one of its blocks
+        // Unmarking is the ownership test: a block it never handed out stays.
+        int64_t nodeBytes = 0;
+        if (!m_Table.Unmark(u, nodeBytes))
+            return nullptr;
         size_t oldSize = GetPtrSize(u);
+        UpdateStatistics(-static_cast<int64_t>(oldSize), nodeBytes - static_cast<int64_t>(kBlockOverhead),
+                         -static_cast<int64_t>(oldSize + kBlockOverhead), -1);
         size_t oldPadding = GetPadding(u);
         char* r = u - 8 - oldPadding;
-        UnmarkAndUnaccount(u, oldSize);
         char* n = static_cast<char*>(LLAlloc::Realloc(r, size + alignment + 7, oldSize + alignment + 7));
         if (!n)
         {
@@ -68,28 +68,31 @@ public:
 
     void Deallocate(void* p) override
     {
+        // A block it never handed out is left alone rather than freed.
+        TryDeallocate(p);
+    }
+
+    // One table look-up both tests ownership and releases the mark.
+    bool TryDeallocate(void* p) override
+    {
         if (!p)
-            return;
+            return false;
         char* u = static_cast<char*>(p);
-        size_t size;
-        char* r;
-        {
-            ScopedMutexLock lock(m_Mutex);
-            // A block it never handed out is left alone rather than freed.
-            if (!m_Table.Contains(u))
-                return;
-            size = GetPtrSize(u);
-            r = u - 8 - GetPadding(u);
-            UnmarkAndUnaccount(u, size);
-        }
+        int64_t nodeBytes = 0;
+        if (!m_Table.Unmark(u, nodeBytes))
+            return false;
+        const size_t size = GetPtrSize(u);
+        char* r = u - 8 - GetPadding(u);
+        UpdateStatistics(-static_cast<int64_t>(size), nodeBytes - static_cast<int64_t>(kBlockOverhead),
+                         -static_cast<int64_t>(size + kBlockOverhead), -1);
         LLAlloc::Free(r, size);
+        return true;
     }
 
     bool Contains(const void* p) const override
     {
         if (!p)
             return false;
-        ScopedMutexLock lock(m_Mutex);
         return m_Table.Contains(p);
     }
 
@@ -137,31 +140,19 @@ private:
         return r + padding + 8;
     }
 
-    // Both under m_Mutex.
     bool MarkAndAccount(const void* u, size_t size)
     {
         int64_t nodeBytes = 0;
         bool marked = m_Table.Mark(u, nodeBytes);
-        AddOverheadBytes(nodeBytes);
         if (!marked)
+        {
+            AddOverheadBytes(nodeBytes);
             return false;
-        RegisterAllocation(size, kBlockOverhead);
-        AddReservedBytes(static_cast<int64_t>(size + kBlockOverhead));
+        }
+        UpdateStatistics(static_cast<int64_t>(size), nodeBytes + static_cast<int64_t>(kBlockOverhead),
+                         static_cast<int64_t>(size + kBlockOverhead), 1);
         return true;
     }
 
-    bool UnmarkAndUnaccount(const void* u, size_t size)
-    {
-        int64_t nodeBytes = 0;
-        bool wasMarked = m_Table.Unmark(u, nodeBytes);
-        AddOverheadBytes(nodeBytes);
-        if (!wasMarked)
-            return false;
-        RegisterDeallocation(size, kBlockOverhead);
-        AddReservedBytes(-static_cast<int64_t>(size + kBlockOverhead));
-        return true;
-    }
-
-    mutable Mutex m_Mutex;
     mutable AllocationAddressTable m_Table;
 };

@@ -160,12 +160,6 @@ void CachedReader::Skip(int64_t count)
         SetPosition(GetPosition());
 }
 
-void CachedReader::Align()
-{
-    uint32_t offset = ((uint32_t)(m_Cursor - m_BlockBegin) + 3) & ~3u;
-    m_Cursor = m_BlockBegin + offset;
-}
-
 void CachedReader::CheckBounds(uint64_t position, uint64_t size)
 {
     if (m_Error)

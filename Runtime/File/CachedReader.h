@@ -33,7 +33,12 @@ public:
     // A read of at most one block that may span one block boundary.
     void ReadCrossBlock(void* destination, size_t size);
     void Skip(int64_t count);
-    void Align();
+    // To the next multiple of 4 from the block start (blocks are 4-aligned).
+    void Align()
+    {
+        const uint32_t offset = ((uint32_t)(m_Cursor - m_BlockBegin) + 3) & ~3u;
+        m_Cursor = m_BlockBegin + offset;
+    }
     void CheckBounds(uint64_t position, uint64_t size);
 
     // Set by the first out-of-bounds access or failed block read; reads then give zeros.

@@ -12,14 +12,14 @@ namespace
     BackgroundJobQueue* s_BackgroundQueue = nullptr;
 }
 
-BackgroundJobQueue::BackgroundJobQueue()
+BackgroundJobQueue::BackgroundJobQueue(int idleLimit)
     : m_Queue(nullptr)
     , m_MainThreadCalls(nullptr)
     , m_NodePool(nullptr)
     , m_Label(kMemThread)
 {
     void* memory = AllocateWithLabel(sizeof(JobQueue), kMemJobScheduler, 16);
-    m_Queue = new (memory) JobQueue(kWorkerCount, kWorkerScratchBlockSize, -1, "Background Job", "Worker");
+    m_Queue = new (memory) JobQueue(kWorkerCount, kWorkerScratchBlockSize, -1, "Background Job", "Worker", idleLimit);
     for (int i = 0; i < kWorkerCount; ++i)
         m_Queue->GetWorkerThreads()[i].SetPriority(Thread::kLowestPriority);
     m_MainThreadCalls = CreateAtomicQueue(m_Label);
@@ -80,12 +80,12 @@ BackgroundJobQueue* GetBackgroundJobQueue()
     return s_BackgroundQueue;
 }
 
-void CreateBackgroundJobQueue()
+void CreateBackgroundJobQueue(int idleLimit)
 {
     if (s_BackgroundQueue != nullptr)
         return;
     void* memory = AllocateWithLabel(sizeof(BackgroundJobQueue), kMemThread, 16);
-    s_BackgroundQueue = new (memory) BackgroundJobQueue();
+    s_BackgroundQueue = new (memory) BackgroundJobQueue(idleLimit);
 }
 
 void DestroyBackgroundJobQueue()

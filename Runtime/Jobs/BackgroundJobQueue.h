@@ -11,7 +11,7 @@ public:
     static constexpr int kWorkerCount = 16;
     static constexpr size_t kWorkerScratchBlockSize = 32 * 1024;
 
-    BackgroundJobQueue();
+    explicit BackgroundJobQueue(int idleLimit = JobQueue::kDefaultIdleLoopLimit);
     // Stops the workers once they find no more work, drops queued calls unrun.
     ~BackgroundJobQueue();
 
@@ -43,5 +43,5 @@ private:
 };
 
 BackgroundJobQueue* GetBackgroundJobQueue();
-void CreateBackgroundJobQueue();
+void CreateBackgroundJobQueue(int idleLimit = JobQueue::kDefaultIdleLoopLimit);
 void DestroyBackgroundJobQueue();

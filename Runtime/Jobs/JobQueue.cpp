@@ -21,14 +21,53 @@ namespace
 {
     constexpr uint32_t kQueueReference = 0x80000000u;
     constexpr uint32_t kJobCountMask = 0x7FFFFFFFu;
-    // Default of the boot option "max-num-loops-no-job-before-going-idle".
-    constexpr int kDefaultIdleLoopLimit = 10;
+    // Freed job records a thread keeps before it gives them back to the pool
+    // in one exchange.
+    constexpr int kRecordCacheLimit = 128;
+    // Groups of at least this many jobs take the whole pool in one exchange.
+    constexpr int kBulkRecordRequest = 64;
+    // Most ready jobs a worker takes at once.
+    constexpr int kReadyBatchSize = 16;
 
     AtomicStack* s_JobPool = nullptr;
     AtomicStack* s_GroupPool = nullptr;
     JobQueue* s_MainQueue = nullptr;
 
     thread_local Semaphore* t_WaitSemaphore = nullptr;
+
+    // Free records of the calling thread, one cache for jobs and one for
+    // groups: records it freed (kept with their tail, so that they go back to
+    // the pool in one exchange) and the rest of a list it took from the pool
+    // in one exchange.
+    struct NodeCache
+    {
+        AtomicNode* loose;
+        AtomicNode* looseTail;
+        int looseCount;
+        AtomicNode* bulk;
+    };
+    thread_local NodeCache t_JobCache __attribute__((tls_model("initial-exec"))) = {};
+    thread_local NodeCache t_GroupCache __attribute__((tls_model("initial-exec"))) = {};
+    thread_local bool t_CacheRegistered __attribute__((tls_model("initial-exec"))) = false;
+
+    // Ready jobs a worker took from its queue's stack together; the worker
+    // runs them before it looks at the stack again, and so do its nested waits.
+    struct ReadyBatch
+    {
+        JobQueue* queue;
+        int begin;
+        int end;
+        JobInfo* jobs[kReadyBatchSize];
+    };
+    thread_local ReadyBatch t_ReadyBatch __attribute__((tls_model("initial-exec"))) = {};
+    thread_local bool t_IsWorker __attribute__((tls_model("initial-exec"))) = false;
+
+    void FlushRecordCaches();
+    // Gives a thread's records back when it ends.
+    struct RecordCacheOwner
+    {
+        ~RecordCacheOwner() { FlushRecordCaches(); }
+    };
 
     void WakeUpMarker(void*) {}
     void CombinedJob(void*, unsigned) {}
@@ -59,9 +98,111 @@ namespace
             s_GroupPool = CreateAtomicStack();
     }
 
-    JobInfo* AllocateJob()
+    void RegisterRecordCaches()
     {
-        if (AtomicNode* node = s_JobPool->Pop())
+        if (t_CacheRegistered)
+            return;
+        t_CacheRegistered = true;
+        static thread_local RecordCacheOwner owner;
+        (void)owner;
+    }
+
+    inline AtomicNode* TakeFirst(AtomicNode*& list)
+    {
+        AtomicNode* node = list;
+        list = node->Next();
+        return node;
+    }
+
+    // bulk: the caller needs many records (or schedules for others), so an
+    // empty cache takes the pool's whole list at once instead of one record
+    // per exchange. Null when the pool is empty too.
+    AtomicNode* TakeNode(NodeCache& cache, AtomicStack* pool, bool bulk)
+    {
+        if (cache.loose != nullptr)
+        {
+            AtomicNode* node = TakeFirst(cache.loose);
+            if (--cache.looseCount == 0)
+                cache.looseTail = nullptr;
+            return node;
+        }
+        if (cache.bulk == nullptr && bulk)
+        {
+            cache.bulk = pool->PopAll();
+            if (cache.bulk != nullptr)
+                RegisterRecordCaches();
+        }
+        if (cache.bulk != nullptr)
+            return TakeFirst(cache.bulk);
+        return pool->Pop();
+    }
+
+    void PutNode(NodeCache& cache, AtomicStack* pool, AtomicNode* node)
+    {
+        RegisterRecordCaches();
+        node->Link(cache.loose);
+        if (cache.loose == nullptr)
+            cache.looseTail = node;
+        cache.loose = node;
+        if (++cache.looseCount >= kRecordCacheLimit)
+        {
+            pool->PushAll(cache.loose, cache.looseTail);
+            cache.loose = cache.looseTail = nullptr;
+            cache.looseCount = 0;
+        }
+    }
+
+    void FreeJobMemory(AtomicNode* node)
+    {
+        FreeWithLabel(node, kMemThread);
+    }
+
+    void FreeGroupMemory(AtomicNode* node)
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+        if (group->dependencies != nullptr)
+            FreeWithLabel(group->dependencies, kMemTempJobAlloc);
+        group->~JobGroup();
+        FreeWithLabel(group, kMemThread);
+        FreeWithLabel(node, kMemThread);
+    }
+
+    void FlushNodeCache(NodeCache& cache, AtomicStack* pool, void (*release)(AtomicNode*))
+    {
+        AtomicNode* lists[2] = {cache.loose, cache.bulk};
+        cache.loose = cache.looseTail = cache.bulk = nullptr;
+        cache.looseCount = 0;
+        for (AtomicNode* list : lists)
+        {
+            if (list == nullptr)
+                continue;
+            if (pool != nullptr)
+            {
+                AtomicNode* last = list;
+                while (AtomicNode* next = last->Next())
+                    last = next;
+                pool->PushAll(list, last);
+                continue;
+            }
+            // The job system is gone: nobody will take them any more.
+            while (list != nullptr)
+            {
+                AtomicNode* next = list->Next();
+                release(list);
+                list = next;
+            }
+        }
+    }
+
+    void FlushRecordCaches()
+    {
+        FlushNodeCache(t_JobCache, s_JobPool, &FreeJobMemory);
+        FlushNodeCache(t_GroupCache, s_GroupPool, &FreeGroupMemory);
+    }
+
+    JobInfo* AllocateJob(bool bulk = false)
+    {
+        if (AtomicNode* node = TakeNode(t_JobCache, s_JobPool, bulk || !t_IsWorker))
             return JobInfo::FromNode(node);
         void* memory = AllocateWithLabel(sizeof(JobInfo), kMemThread, 16);
         JobInfo* job = new (memory) JobInfo();
@@ -71,7 +212,7 @@ namespace
 
     void FreeJob(JobInfo* job)
     {
-        s_JobPool->Push(&job->node);
+        PutNode(t_JobCache, s_JobPool, &job->node);
     }
 
     void RecycleGroup(JobGroup* group)
@@ -82,7 +223,7 @@ namespace
             group->dependencies = nullptr;
             group->dependencyCount = 0;
         }
-        s_GroupPool->Push(group->node);
+        PutNode(t_GroupCache, s_GroupPool, group->node);
     }
 
     // Only for the recycler that arrives after the completing job took the
@@ -126,7 +267,8 @@ int JobQueue::GetWorkerThreadCount()
     return s_MainQueue != nullptr ? s_MainQueue->m_WorkerCount : 0;
 }
 
-JobQueue::JobQueue(int workerCount, size_t scratchBlockSize, int processor, const char* namePrefix, const char* name)
+JobQueue::JobQueue(int workerCount, size_t scratchBlockSize, int processor, const char* namePrefix, const char* name,
+                   int idleLimit)
     : m_ReadyStack(nullptr)
     , m_GroupQueue(nullptr)
     , m_NullDependency(nullptr)
@@ -138,7 +280,7 @@ JobQueue::JobQueue(int workerCount, size_t scratchBlockSize, int processor, cons
     , m_ActiveWorkers(0)
     , m_QuitMode(kQuitNone)
     , m_Stopped(false)
-    , m_IdleLimit(BootConfigInt{&GetBootConfigData(), "max-num-loops-no-job-before-going-idle", kDefaultIdleLoopLimit}.Get())
+    , m_IdleLimit(idleLimit)
     , m_NamePrefix(namePrefix, kMemThread)
     , m_Name(name, kMemThread)
 {
@@ -193,8 +335,20 @@ JobFence JobQueue::GetNullDependencyFence() const
 void JobQueue::Signal(int jobCount)
 {
     const int n = std::min(m_WorkerCount, jobCount);
-    if (n > 0)
-        m_WakeUp->Signal(n);
+    if (n <= 0)
+        return;
+    // Workers that are awake find the work themselves; a worker on its way to
+    // sleep looks at the queues once more after it stopped counting as active.
+    // A read-modify-write rather than a fence: ordered against the worker's
+    // decrement on the same counter, and understood by the thread sanitizer.
+    if (m_ActiveWorkers.fetch_add(0, std::memory_order_seq_cst) >= m_WorkerCount)
+        return;
+    m_WakeUp->Signal(n);
+}
+
+bool JobQueue::HasQueuedWork()
+{
+    return !m_ReadyStack->IsEmpty() || !m_GroupQueue->IsEmpty();
 }
 
 void JobQueue::PushReady(JobInfo* first, JobInfo* last)
@@ -205,7 +359,7 @@ void JobQueue::PushReady(JobInfo* first, JobInfo* last)
 JobGroup* JobQueue::CreateGroup(int jobCount, const JobFence& dependency)
 {
     JobGroup* group;
-    AtomicNode* node = s_GroupPool->Pop();
+    AtomicNode* node = TakeNode(t_GroupCache, s_GroupPool, !t_IsWorker);
     if (node != nullptr)
     {
         group = static_cast<JobGroup*>(node->data[0]);
@@ -228,9 +382,10 @@ JobGroup* JobQueue::CreateGroup(int jobCount, const JobFence& dependency)
 
     JobInfo* first = nullptr;
     JobInfo* last = nullptr;
+    const bool bulk = jobCount >= kBulkRecordRequest;
     for (int i = 0; i < jobCount; ++i)
     {
-        JobInfo* job = AllocateJob();
+        JobInfo* job = AllocateJob(bulk);
         job->group = group;
         job->function = nullptr;
         job->userData = nullptr;
@@ -419,9 +574,8 @@ void JobQueue::ResolveDependency(const JobFence& dependency)
     while (TagIs(tag, dependency.tag, 1))
     {
         ErrorString("JobQueue::ResolveDependency should no longer be used. (-1)");
-        if (AtomicNode* node = m_ReadyStack->Pop())
+        if (JobInfo* job = PopReadyJob())
         {
-            JobInfo* job = JobInfo::FromNode(node);
             JobGroup* owner = job->group;
             const int completed = ExecuteJob(job, owner->state.GetTag() + 1, 1);
             if (completed && owner == group)
@@ -535,14 +689,97 @@ void JobQueue::ScheduleContinuations(AtomicNode* list)
     }
 }
 
+JobInfo* JobQueue::PopReadyJob()
+{
+    ReadyBatch& batch = t_ReadyBatch;
+    if (batch.begin < batch.end && batch.queue == this)
+        return batch.jobs[batch.begin++];
+    // Only workers take several: they always come back for the rest, where
+    // another thread might leave jobs stranded in its batch.
+    int want = 1;
+    if (t_IsWorker && batch.begin >= batch.end)
+        want = std::clamp(m_PendingJobs.load(std::memory_order_relaxed) / (2 * (m_WorkerCount + 1)), 1,
+                          kReadyBatchSize);
+    if (want == 1)
+        return JobInfo::FromNode(m_ReadyStack->Pop());
+    AtomicNode* nodes[kReadyBatchSize];
+    const int taken = m_ReadyStack->PopSeveral(nodes, want);
+    if (taken == 0)
+        return nullptr;
+    batch.queue = this;
+    batch.begin = 0;
+    batch.end = taken - 1;
+    for (int i = 1; i < taken; ++i)
+        batch.jobs[i - 1] = JobInfo::FromNode(nodes[i]);
+    return JobInfo::FromNode(nodes[0]);
+}
+
 bool JobQueue::ExecuteOneReadyJob()
 {
-    AtomicNode* node = m_ReadyStack->Pop();
-    if (node == nullptr)
+    JobInfo* job = PopReadyJob();
+    if (job == nullptr)
         return false;
-    JobInfo* job = JobInfo::FromNode(node);
-    ExecuteJob(job, job->group->state.GetTag() + 1, 1);
+    // Jobs of one group that follow it in the batch run with it, counted once.
+    JobInfo* run[kReadyBatchSize + 1];
+    int count = 0;
+    run[count++] = job;
+    ReadyBatch& batch = t_ReadyBatch;
+    if (!(job->flags & JobInfo::kDependencyFromArray) && batch.queue == this)
+    {
+        while (batch.begin < batch.end && batch.jobs[batch.begin]->group == job->group &&
+               !(batch.jobs[batch.begin]->flags & JobInfo::kDependencyFromArray))
+            run[count++] = batch.jobs[batch.begin++];
+    }
+    const uint64_t completionTag = job->group->state.GetTag() + 1;
+    if (count == 1)
+        ExecuteJob(job, completionTag, 1);
+    else
+        ExecuteJobRun(run, count, completionTag);
     return true;
+}
+
+int JobQueue::ExecuteJobRun(JobInfo** jobs, int count, uint64_t completionTag)
+{
+    JobGroup* group = jobs[0]->group;
+    JobQueue* queue = group->GetQueue();
+    queue->m_PendingJobs.fetch_sub(count, std::memory_order_relaxed);
+
+    const JobFence dependency = group->dependency;
+    if (IsRealDependency(dependency) && !IsFenceDone(dependency))
+        ResolveDependency(dependency);
+
+    for (int i = 0; i < count; ++i)
+    {
+        JobInfo* job = jobs[i];
+        const uint32_t flags = static_cast<uint32_t>(job->flags);
+        if (flags & JobInfo::kForEachCall)
+            AsForEachFunc(job->function)(job->userData, flags & JobInfo::kIndexMask);
+        else
+            job->function(job->userData);
+    }
+
+    JobFunc* completion = group->completionFunction;
+    void* completionData = group->completionData;
+    const uint32_t delta = static_cast<uint32_t>(count);
+    uint32_t remaining = group->count.fetch_sub(delta, std::memory_order_acq_rel) - delta;
+    if (completion != nullptr && (remaining & kJobCountMask) == 1)
+    {
+        completion(completionData);
+        remaining = group->count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    }
+
+    int completed = 0;
+    if ((remaining & kJobCountMask) == 0)
+    {
+        AtomicNode* continuations = group->state.TakeAll(completionTag);
+        if (remaining == 0)
+            RecycleGroup(group);
+        queue->ScheduleContinuations(continuations);
+        completed = 1;
+    }
+    for (int i = 0; i < count; ++i)
+        FreeJob(jobs[i]);
+    return completed;
 }
 
 bool JobQueue::ExecuteOneJob()
@@ -567,9 +804,8 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t fenceTag)
 
     while (TagIs(tag, fenceTag, 1))
     {
-        if (AtomicNode* node = m_ReadyStack->Pop())
+        if (JobInfo* job = PopReadyJob())
         {
-            JobInfo* job = JobInfo::FromNode(node);
             JobGroup* owner = job->group;
             const int completed = ExecuteJob(job, owner->state.GetTag() + 1, 1);
             if (completed && owner == group)
@@ -598,7 +834,9 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t fenceTag)
         {
             Pause();
         }
-        group->state.Read(pointer, tag);
+        // Only the tag steers the loop; reading it alone leaves the group's
+        // line to the workers that finish its jobs.
+        tag = group->state.GetTag();
     }
 }
 
@@ -706,6 +944,7 @@ void* JobQueue::WorkerLoop(void* userData)
 
 void JobQueue::RunWorker()
 {
+    t_IsWorker = true;
     m_ActiveWorkers.fetch_add(1, std::memory_order_relaxed);
     int idleLoops = 0;
     while (m_QuitMode.load(std::memory_order_acquire) != kQuitImmediately)
@@ -724,12 +963,25 @@ void JobQueue::RunWorker()
             ++idleLoops;
             continue;
         }
-        m_ActiveWorkers.fetch_sub(1, std::memory_order_relaxed);
-        m_WakeUp->Wait();
+        m_ActiveWorkers.fetch_sub(1, std::memory_order_seq_cst);
+        // Schedulers skip the wake-up while every worker counts as active, so
+        // work that arrived just now is looked for once more before sleeping.
+        if (!HasQueuedWork())
+            m_WakeUp->Wait();
         m_ActiveWorkers.fetch_add(1, std::memory_order_relaxed);
         idleLoops = 0;
     }
     m_ActiveWorkers.fetch_sub(1, std::memory_order_relaxed);
+    // Jobs this worker took but did not run go back for the others.
+    ReadyBatch& batch = t_ReadyBatch;
+    while (batch.begin < batch.end)
+    {
+        JobInfo* job = batch.jobs[--batch.end];
+        job->node.Link(nullptr);
+        m_ReadyStack->Push(&job->node);
+    }
+    batch.begin = batch.end = 0;
+    FlushRecordCaches();
 }
 
 void JobQueue::Drain()
@@ -839,8 +1091,11 @@ void CreateJobSystem()
         return;
     CreatePools();
     const int workers = JobQueue::CalculateWorkerCount(GetProcessorCount());
-    s_MainQueue = new JobQueue(workers, JobQueue::kWorkerScratchBlockSize, -1, "Job", "Worker");
-    CreateBackgroundJobQueue();
+    const int idleLimit =
+        BootConfigInt{&GetBootConfigData(), "max-num-loops-no-job-before-going-idle", JobQueue::kDefaultIdleLoopLimit}
+            .Get();
+    s_MainQueue = new JobQueue(workers, JobQueue::kWorkerScratchBlockSize, -1, "Job", "Worker", idleLimit);
+    CreateBackgroundJobQueue(idleLimit);
     CreateGlobalJobBatchDispatcher();
 }
 
@@ -865,6 +1120,7 @@ void DestroyJobSystem()
     delete s_MainQueue;
     s_MainQueue = nullptr;
 
+    FlushRecordCaches();
     if (s_GroupPool != nullptr)
     {
         while (AtomicNode* node = s_GroupPool->Pop())

@@ -108,7 +108,13 @@ public:
     static constexpr size_t kWorkerScratchBlockSize = 256 * 1024;
     static constexpr int kMaxWorkerCount = 128;
 
-    JobQueue(int workerCount, size_t scratchBlockSize, int processor, const char* namePrefix, const char* name);
+    // Default of the boot option "max-num-loops-no-job-before-going-idle".
+    static constexpr int kDefaultIdleLoopLimit = 10;
+
+    // idleLimit: rounds an idle worker yields before it sleeps (the boot
+    // option above, which CreateJobSystem reads).
+    JobQueue(int workerCount, size_t scratchBlockSize, int processor, const char* namePrefix, const char* name,
+             int idleLimit = kDefaultIdleLoopLimit);
     ~JobQueue();
 
     JobQueue(const JobQueue&) = delete;
@@ -150,12 +156,18 @@ public:
     int GetQuitMode() const { return m_QuitMode.load(std::memory_order_acquire); }
 
     int GetPendingJobCount() const { return m_PendingJobs.load(std::memory_order_relaxed); }
+    int GetIdleLimit() const { return m_IdleLimit; }
 
 private:
     static void* WorkerLoop(void* userData);
     void RunWorker();
 
     bool ExecuteOneReadyJob();
+    JobInfo* PopReadyJob();
+    // Runs count ready jobs of one group that share the group's dependency,
+    // with one update of the counters for all of them.
+    int ExecuteJobRun(JobInfo** jobs, int count, uint64_t completionTag);
+    bool HasQueuedWork();
     bool ProcessOneGroup();
     int StartGroup(JobGroup* group, JobInfo* first, uint64_t tag, uint32_t countDelta);
     int ExecuteJob(JobInfo* job, uint64_t completionTag, uint32_t countDelta);

@@ -28,7 +28,13 @@ inline void ReportLogMessage(const char* message, uint32_t mode, int32_t line, i
 
 #define ErrorIf(condition) do { if (condition) ErrorString("Error: " #condition); } while (0)
 
+#if defined(VZ_ASSERTIONS_OFF)
+// The Release build: the condition is still compiled, never evaluated.
+#define AssertMsg(condition, message) \
+    do { (void)sizeof(!(condition)); (void)sizeof(message); } while (0)
+#else
 #define AssertMsg(condition, message) \
     do { if (!(condition)) VZ_LOG_MESSAGE(message, kLogModeAssert, 0); } while (0)
+#endif
 #define Assert(condition) AssertMsg(condition, "Condition is false: " #condition)
 #define AssertFormatMsg(condition, message) AssertMsg(condition, message)

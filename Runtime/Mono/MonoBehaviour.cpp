@@ -205,10 +205,14 @@ void MonoBehaviour::CallMethod(int index)
     ScriptingMethodPtr method = GetMethod(index);
     if (method == nullptr)
         return;
-    ScriptingInvocation invocation(GetInstance(), method);
-    invocation.objectInstanceIDContextForException = GetInstanceID();
+    // The per-frame messages take no arguments: the call goes straight to the
+    // runtime, without an invocation record. The one counted reference keeps
+    // the instance alive should the method destroy its own object.
+    const ScriptingObjectPtr instance = GetInstance();
     ScriptingExceptionPtr exception;
-    invocation.Invoke(&exception);
+    mrt::Invoke(method, instance.Get(), nullptr, 0, &exception);
+    if (exception)
+        LogScriptingException(exception, GetInstanceID(), nullptr);
 }
 
 bool MonoBehaviour::CallMethodGuarded(int index)

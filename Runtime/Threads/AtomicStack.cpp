@@ -8,7 +8,7 @@ using namespace AtomicWord128;
 
 void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 {
-    Value seen = Load(&m_Head);
+    Value seen = Guess(&m_Head);
     for (;;)
     {
         last->Link(Pointer(seen));
@@ -21,7 +21,7 @@ void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 
 AtomicNode* AtomicStack::Pop()
 {
-    Value seen = Load(&m_Head);
+    Value seen = Guess(&m_Head);
     for (;;)
     {
         AtomicNode* head = Pointer(seen);
@@ -39,7 +39,7 @@ AtomicNode* AtomicStack::Pop()
 
 AtomicNode* AtomicStack::PopAll()
 {
-    Value seen = Load(&m_Head);
+    Value seen = Guess(&m_Head);
     for (;;)
     {
         AtomicNode* head = Pointer(seen);
@@ -54,7 +54,31 @@ AtomicNode* AtomicStack::PopAll()
 
 bool AtomicStack::IsEmpty()
 {
-    return Pointer(Load(&m_Head)) == nullptr;
+    return ReadLow(&m_Head) == 0;
+}
+
+int AtomicStack::PopSeveral(AtomicNode** nodes, int count)
+{
+    int taken = 0;
+    Value seen = Guess(&m_Head);
+    while (taken < count)
+    {
+        AtomicNode* head = Pointer(seen);
+        if (head == nullptr)
+            break;
+        AtomicNode* next = head->Next();
+        const Value desired = Make(next, Tag(seen) + 1);
+        const Value found = CompareAndSwap(&m_Head, seen, desired);
+        if (found == seen)
+        {
+            nodes[taken++] = head;
+            // What was just stored is the next expectation: no read between pops.
+            seen = desired;
+        }
+        else
+            seen = found;
+    }
+    return taken;
 }
 
 AtomicStack* CreateAtomicStack()

@@ -18,6 +18,9 @@ public:
     AtomicNode* Pop();
     // Takes the whole list (null when empty, without writing).
     AtomicNode* PopAll();
+    // Pops up to count nodes, one swap each with no read in between;
+    // returns how many were taken.
+    int PopSeveral(AtomicNode** nodes, int count);
     bool IsEmpty();
 
 private:

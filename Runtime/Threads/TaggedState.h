@@ -30,6 +30,33 @@ namespace AtomicWord128
     {
         return __sync_val_compare_and_swap(word, Value(0), Value(0));
     }
+
+    // The two halves read one after the other, each atomically, without a
+    // write: exact for a caller that needs only one half, and otherwise a
+    // first guess for a compare-and-swap, which fails and reports the true
+    // value when the halves do not belong together.
+    inline uint64_t LoadLow(const Value* word) { return __atomic_load_n(reinterpret_cast<const uint64_t*>(word), __ATOMIC_ACQUIRE); }
+    inline uint64_t LoadHigh(const Value* word)
+    {
+        return __atomic_load_n(reinterpret_cast<const uint64_t*>(word) + 1, __ATOMIC_ACQUIRE);
+    }
+    inline Value Peek(const Value* word)
+    {
+        const uint64_t low = LoadLow(word);
+        return (static_cast<Value>(LoadHigh(word)) << 64) | static_cast<Value>(low);
+    }
+
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer orders accesses by address and size: a half read
+    // does not see the 128-bit swaps, so it reads the whole word as they do.
+    inline uint64_t ReadHigh(Value* word) { return Tag(Load(word)); }
+    inline uint64_t ReadLow(Value* word) { return static_cast<uint64_t>(Load(word)); }
+    inline Value Guess(Value* word) { return Load(word); }
+#else
+    inline uint64_t ReadHigh(Value* word) { return LoadHigh(word); }
+    inline uint64_t ReadLow(Value* word) { return LoadLow(word); }
+    inline Value Guess(Value* word) { return Peek(word); }
+#endif
 }
 
 class TaggedState
@@ -38,7 +65,8 @@ public:
     TaggedState() : m_Word(0) {}
 
     void Clear() { Set(nullptr, 0); }
-    uint64_t GetTag() { return AtomicWord128::Tag(AtomicWord128::Load(&m_Word)); }
+    // The tag alone is one atomic 64-bit read: no write to the group's line.
+    uint64_t GetTag() { return AtomicWord128::ReadHigh(&m_Word); }
     AtomicNode* GetPointer() { return AtomicWord128::Pointer(AtomicWord128::Load(&m_Word)); }
     void Read(AtomicNode*& pointer, uint64_t& tag);
     void Set(AtomicNode* pointer, uint64_t tag);

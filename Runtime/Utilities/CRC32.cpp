@@ -3,6 +3,8 @@
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <zlib.h>
+
 namespace
 {
     const uint32_t kCrc32Table[256] = {
@@ -138,9 +140,30 @@ void BuildCrc32WritableTable()
     }
 }
 
+namespace
+{
+    // zlib's crc32 takes and gives the complemented form of the running value
+    // and works on many bytes per step; short inputs stay on the table.
+    constexpr size_t kShortInput = 16;
+
+    inline uint32_t UpdateLong(uint32_t value, const uint8_t* p, size_t length)
+    {
+        while (length > 0)
+        {
+            const uInt chunk = length > 0x40000000u ? 0x40000000u : static_cast<uInt>(length);
+            value = ~static_cast<uint32_t>(crc32(~value & 0xFFFFFFFFu, p, chunk));
+            p += chunk;
+            length -= chunk;
+        }
+        return value;
+    }
+}
+
 uint32_t Crc32UpdateBytes(uint32_t value, const void* data, size_t length)
 {
     const uint8_t* p = static_cast<const uint8_t*>(data);
+    if (length >= kShortInput)
+        return UpdateLong(value, p, length);
     for (size_t i = 0; i < length; ++i)
         value = kCrc32Table[(value ^ p[i]) & 0xFFu] ^ (value >> 8);
     return value;
@@ -150,7 +173,13 @@ void Crc32Update(uint32_t* value, const uint8_t* first, const uint8_t* end)
 {
     if (first == nullptr || end <= first)
         return;
+    const size_t length = static_cast<size_t>(end - first);
     uint32_t v = *value;
+    if (length >= kShortInput)
+    {
+        *value = UpdateLong(v, first, length);
+        return;
+    }
     for (const uint8_t* p = first; p != end; ++p)
         v = s_Crc32WritableTable[(v ^ *p) & 0xFFu] ^ (v >> 8);
     *value = v;

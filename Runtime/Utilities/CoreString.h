@@ -138,8 +138,27 @@ namespace core
         basic_string& operator+=(const basic_string& s) { return Append(s.c_str(), s.size()); }
         basic_string& operator+=(const char* cstr) { return Append(cstr, std::strlen(cstr)); }
         basic_string& operator+=(StringRef ref) { return Append(ref.data, ref.length); }
-        basic_string& operator+=(char c) { return Append(&c, 1); }
-        void push_back(char c) { Append(&c, 1); }
+        basic_string& operator+=(char c)
+        {
+            push_back(c);
+            return *this;
+        }
+        // Inline while there is room: the common case of text built a
+        // character at a time costs a store and a compare.
+        void push_back(char c)
+        {
+            const size_t n = (size_t)m_Size;
+            char* chars = m_Data == nullptr ? (n < (size_t)kInlineCapacity ? m_Inline : nullptr)
+                                            : (m_Capacity != 0 && n < m_Capacity ? m_Data : nullptr);
+            if (chars == nullptr)
+            {
+                Append(&c, 1);
+                return;
+            }
+            chars[n] = c;
+            chars[n + 1] = 0;
+            m_Size = n + 1;
+        }
         void pop_back() { if (m_Size != 0) Resize(m_Size - 1, false); }
 
         const char* c_str() const { return m_Data ? m_Data : m_Inline; }

@@ -8,14 +8,11 @@ uint64_t BinaryReadVisitor::BytesLeft() const
     CacheReaderBase* source = m_Cache.GetCacheBase();
     if (source == nullptr)
         return 0;
-    uint64_t end = m_RangeEnd;
-    if (source->FileLength() < end)
-        end = source->FileLength();
     const uint64_t position = m_Cache.GetPosition();
-    return position < end ? end - position : 0;
+    return position < m_End ? m_End - position : 0;
 }
 
-bool BinaryReadVisitor::AcceptCount(int32_t count, uint64_t elementSize)
+bool BinaryReadVisitor::RefuseCount(int32_t count, uint64_t elementSize)
 {
     if (m_Cache.HasError() || m_Refused)
         return false;

@@ -16,7 +16,7 @@ class BinaryReadVisitor
 {
 public:
     explicit BinaryReadVisitor(uint32_t flags = 0, MemLabelId label = kMemDefault)
-        : m_Flags(flags), m_Allocator(nullptr), m_Label(label), m_RangeEnd(0), m_Refused(false) {}
+        : m_Flags(flags), m_Allocator(nullptr), m_Label(label), m_RangeEnd(0), m_End(0), m_Refused(false) {}
 
     static constexpr bool IsRemapPPtrTransfer() { return false; }
     bool IsReading() const { return true; }
@@ -34,6 +34,9 @@ public:
     void Begin(CacheReaderBase* source, uint64_t position, uint64_t size)
     {
         m_RangeEnd = position + size;
+        // The source's length is asked once per read, not once per container.
+        const uint64_t length = source != nullptr ? source->FileLength() : 0;
+        m_End = length < m_RangeEnd ? length : m_RangeEnd;
         m_Cache.Begin(source, position, size);
     }
     uint64_t End() { return m_Cache.End(); }
@@ -114,12 +117,25 @@ public:
 
 private:
     // A count is accepted when count * elementSize bytes are left.
-    bool AcceptCount(int32_t count, uint64_t elementSize);
+    bool AcceptCount(int32_t count, uint64_t elementSize)
+    {
+        if (!m_Refused && !m_Cache.HasError() && count >= 0)
+        {
+            const uint64_t position = m_Cache.GetPosition();
+            if (position <= m_End && (uint64_t)count * elementSize <= m_End - position)
+                return true;
+        }
+        return RefuseCount(count, elementSize);
+    }
+    // The slow side: a count that does not fit marks the stream failed.
+    bool RefuseCount(int32_t count, uint64_t elementSize);
 
     uint32_t m_Flags;
     [[maybe_unused]] void* m_Allocator;
     MemLabelId m_Label;
     CachedReader m_Cache;
     uint64_t m_RangeEnd;
+    // min(range end, source length), taken at Begin.
+    uint64_t m_End;
     bool m_Refused;
 };

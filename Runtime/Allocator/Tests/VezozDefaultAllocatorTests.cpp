@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <sys/mman.h>
+#include <thread>
+#include <vector>
+#include <atomic>
 
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 #include "Runtime/Allocator/VezozDefaultAllocator.h"
@@ -143,4 +146,118 @@ TEST(VezozDefaultAllocatorTest, AFifthRegionAboveFourGigabytesIsReported)
     for (void* m : maps)
         munmap(m, 4096);
 }
+}
+
+// One arena handed out front to back by any thread and never reused, so
+// that every block lies in one region of the table whatever heap the process
+// runs on (sanitizer heaps spread threads over many regions).
+struct SharedArenaHeap
+{
+    static constexpr size_t kSize = 16 << 20;
+    alignas(64) static inline unsigned char arena[kSize];
+    static inline std::atomic<size_t> used{0};
+    static void* Malloc(size_t n)
+    {
+        const size_t at = used.fetch_add((n + 15) & ~size_t(15));
+        return at + n <= kSize ? arena + at : nullptr;
+    }
+    static void* Realloc(void*, size_t, size_t) { return nullptr; }
+    static void Free(void*, size_t) {}
+};
+
+// Threads allocate, free each other's blocks and exit while holding some:
+// the table stays exact and the counts kept per thread add up once they end.
+TEST(VezozDefaultAllocatorTest, ThreadsShareTheTableAndTheirCountsAddUp)
+{
+    VezozDefaultAllocator<SharedArenaHeap> a("threads");
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 2000;
+    std::vector<void*> kept[kThreads];
+    std::vector<void*> handedOver[kThreads];
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            std::vector<void*> mine;
+            for (int i = 0; i < kBlocks; ++i)
+            {
+                void* p = a.Allocate(16 + (i % 7) * 40, 16);
+                if (!p || !a.Contains(p))
+                    wrong.fetch_add(1);
+                mine.push_back(p);
+            }
+            // Half are freed here, a quarter by the next thread, a quarter outlive the thread.
+            for (int i = 0; i < kBlocks; ++i)
+            {
+                if (i % 2 == 0)
+                {
+                    if (!a.TryDeallocate(mine[i]) || a.Contains(mine[i]))
+                        wrong.fetch_add(1);
+                }
+                else if (i % 4 == 1)
+                    handedOver[t].push_back(mine[i]);
+                else
+                    kept[t].push_back(mine[i]);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(a.GetAllocationCount(), kThreads * kBlocks / 2);
+
+    threads.clear();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (void* p : handedOver[(t + 1) % kThreads])
+                if (!a.TryDeallocate(p))
+                    wrong.fetch_add(1);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(a.GetAllocationCount(), kThreads * kBlocks / 4);
+
+    size_t bytes = 0;
+    for (auto& list : kept)
+        for (void* p : list)
+            bytes += a.GetPtrSize(p);
+    EXPECT_EQ(a.GetAllocatedBytes(), bytes);
+    EXPECT_EQ(a.GetReservedBytes(), bytes + kThreads * kBlocks / 4 * VezozDefaultAllocator<SharedArenaHeap>::kBlockOverhead);
+    EXPECT_GE(a.GetPeakAllocatedBytes(), bytes);
+    for (auto& list : kept)
+        for (void* p : list)
+            EXPECT_TRUE(a.TryDeallocate(p));
+    EXPECT_EQ(a.GetAllocationCount(), 0);
+    EXPECT_EQ(a.GetAllocatedBytes(), 0u);
+    EXPECT_EQ(a.GetOverheadBytes(), 0u);
+    // A second free of the same block is refused, not counted twice.
+    void* p = a.Allocate(32, 16);
+    EXPECT_TRUE(a.TryDeallocate(p));
+    EXPECT_FALSE(a.TryDeallocate(p));
+    EXPECT_EQ(a.GetAllocationCount(), 0);
+}
+
+// The peak follows the highest total even when it is reached in steps far
+// larger than what a thread keeps to itself before publishing.
+TEST(VezozDefaultAllocatorTest, PeakOfOneThreadIsExact)
+{
+    VezozDefaultAllocator<> a("peak");
+    std::vector<void*> blocks;
+    size_t total = 0;
+    for (size_t size : {100u, 300000u, 5u, 700000u})
+    {
+        blocks.push_back(a.Allocate(size, 16));
+        total += size;
+    }
+    a.Deallocate(blocks[3]);
+    a.Deallocate(blocks[1]);
+    EXPECT_EQ(a.GetAllocatedBytes(), 105u);
+    EXPECT_EQ(a.GetPeakAllocatedBytes(), total);
+    blocks.push_back(a.Allocate(50, 16));
+    EXPECT_EQ(a.GetPeakAllocatedBytes(), total);
+    for (void* b : {blocks[0], blocks[2], blocks[4]})
+        a.Deallocate(b);
+    EXPECT_EQ(a.GetAllocatedBytes(), 0u);
 }

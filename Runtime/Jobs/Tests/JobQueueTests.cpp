@@ -1,6 +1,8 @@
 #include "Runtime/Jobs/Tests/JobTestSupport.h"
 
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Threads/Thread.h"
 
 #include <cstring>
@@ -347,4 +349,55 @@ TEST_F(JobSystemTest, QueueWithoutWorkersRunsJobsOnTheWaitingThread)
     EXPECT_EQ(4, record.runs.load());
     EXPECT_TRUE(IsFenceDone(fence));
     EXPECT_TRUE(pthread_equal(CurrentThread::GetID(), record.thread.load()));
+}
+
+namespace
+{
+    // A job that waits, from a worker, on a large group scheduled before it:
+    // the group's jobs may sit in that worker's batch of taken jobs and must
+    // still be run by the nested wait.
+    struct NestedWait
+    {
+        static constexpr int kCount = 4000;
+        std::atomic<int> items{0};
+        std::atomic<bool> sawAll{false};
+        JobFence inner;
+
+        static void Item(void* userData, unsigned) { static_cast<NestedWait*>(userData)->items.fetch_add(1); }
+        static void Outer(void* userData)
+        {
+            NestedWait* self = static_cast<NestedWait*>(userData);
+            SyncFenceNoClear(self->inner);
+            self->sawAll.store(self->items.load() == kCount);
+        }
+    };
+}
+
+TEST_F(JobSystemTest, AJobWaitingOnAnEarlierGroupFromAWorkerCompletesIt)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        NestedWait data;
+        ScheduleJobForEach(data.inner, &NestedWait::Item, &data, NestedWait::kCount, nullptr, kJobScheduleImmediate);
+        JobFence outer;
+        ScheduleJob(outer, &NestedWait::Outer, &data, kJobScheduleImmediate);
+        // Only workers run the outer job: this thread does not help.
+        ASSERT_TRUE(WaitUntil([&] { return IsFenceDone(outer); })) << "round " << round;
+        EXPECT_TRUE(data.sawAll.load());
+        SyncFence(outer);
+        SyncFence(data.inner);
+    }
+}
+
+TEST_F(JobSystemTest, QueuesTakeTheIdleLimitOfTheBootOption)
+{
+    EXPECT_EQ(JobQueue::kDefaultIdleLoopLimit, GetJobQueue()->GetIdleLimit());
+    DestroyJobSystem();
+    BootConfigData& data = GetBootConfigData();
+    data.Clear();
+    ASSERT_TRUE(data.ParseText(nullptr, 0, "max-num-loops-no-job-before-going-idle=3"));
+    CreateJobSystem();
+    data.Clear();
+    EXPECT_EQ(3, GetJobQueue()->GetIdleLimit());
+    EXPECT_EQ(3, GetBackgroundJobQueue()->GetQueue().GetIdleLimit());
 }

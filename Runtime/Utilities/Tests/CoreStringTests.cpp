@@ -39,6 +39,35 @@ TEST(CoreString, StorageStatesFollowLength)
     EXPECT_STREQ("static text", external.c_str());
 }
 
+// Characters appended one at a time through every storage state: inline up
+// to 15, the move to the heap, growth at full capacity, and shared static
+// text, which must be copied before its first change.
+TEST(CoreString, AppendingCharactersCrossesEveryStorageState)
+{
+    core::string built(kMemUtility);
+    std::string expected;
+    for (int i = 0; i < 100; ++i)
+    {
+        const char c = static_cast<char>('a' + i % 26);
+        if (i % 2)
+            built += c;
+        else
+            built.push_back(c);
+        expected += c;
+        ASSERT_EQ(expected.size(), built.size());
+        ASSERT_STREQ(expected.c_str(), built.c_str()) << i;
+        ASSERT_EQ(i + 1 <= 15, built.is_inline()) << i;
+    }
+    EXPECT_EQ(kMemUtility, built.get_memory_label());
+
+    static const char kShared[] = "shared";
+    core::string external{core::StaticText::FromStaticStorage(kShared)};
+    external += '!';
+    EXPECT_STREQ("shared!", external.c_str());
+    EXPECT_STREQ("shared", kShared);
+    EXPECT_FALSE(external.is_external());
+}
+
 TEST(CoreString, ReserveMovesBetweenInlineAndHeapAndKeepsText)
 {
     core::string s("short");

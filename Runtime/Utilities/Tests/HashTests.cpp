@@ -280,6 +280,35 @@ TEST(Crc32, CheckValueOfDigitsOneToNine)
     EXPECT_EQ(0xCBF43926u, Crc32End(v));
 }
 
+// Long inputs take the many-bytes-per-step path: every length around its
+// threshold, at every misalignment, in one pass or split, gives the value of
+// the byte-at-a-time table.
+TEST(Crc32, LongAndShortInputsAgreeWithTheByteTable)
+{
+    BuildCrc32WritableTable();
+    std::vector<uint8_t> buffer(70000 + 8);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = static_cast<uint8_t>(i * 167 + (i >> 9));
+    const uint32_t* table = GetCrc32ConstantTable();
+    for (size_t length : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(64),
+                          size_t(1000), size_t(65536), size_t(70000)})
+    {
+        for (size_t offset = 0; offset < 4; ++offset)
+        {
+            const uint8_t* p = buffer.data() + offset;
+            uint32_t expected = 0x5A5A1234u;
+            for (size_t i = 0; i < length; ++i)
+                expected = table[(expected ^ p[i]) & 0xFFu] ^ (expected >> 8);
+            EXPECT_EQ(expected, Crc32UpdateBytes(0x5A5A1234u, p, length)) << length << " at " << offset;
+            uint32_t v = 0x5A5A1234u;
+            const size_t half = length / 3;
+            Crc32Update(&v, p, p + half);
+            Crc32Update(&v, p + half, p + length);
+            EXPECT_EQ(expected, v) << length << " at " << offset << " in two parts";
+        }
+    }
+}
+
 TEST(Crc32, WritableTableIsBuiltToTheSameValuesAsTheConstantOne)
 {
     BuildCrc32WritableTable();

@@ -437,12 +437,6 @@ namespace VezozEngine
         void* m_Ptr = nullptr;
     };
 
-    struct Keyframe
-    {
-        float time, value, inTangent, outTangent;
-        int32_t weightedMode;
-        float inWeight, outWeight;
-    };
     struct Resolution
     {
         int32_t width, height, refreshRate;
