@@ -585,11 +585,24 @@ int32_t Transform::GetLastDescendantIndex() const
     return (int32_t)t->m_TransformData.index;
 }
 
+namespace
+{
+    // A child entry that names this transform as its father. The objects of a
+    // damaged file awake before every one of them has been checked, so the
+    // hierarchy is built over these links only: no missing children, none
+    // listed under two parents.
+    bool IsLinkedChild(const Transform& parent, const Transform* child)
+    {
+        return child != nullptr && child->GetParent() == &parent;
+    }
+}
+
 uint32_t Transform::CountSubtree(const Transform& transform)
 {
     uint32_t n = 1;
     for (const Transform* child : transform.m_Children)
-        n += CountSubtree(*child);
+        if (IsLinkedChild(transform, child))
+            n += CountSubtree(*child);
     return n;
 }
 
@@ -944,7 +957,8 @@ namespace
         G.combinedChanged |= G.changedSystems[i];
         G.combinedInterested |= G.interestedSystems[i];
         for (Transform* child : t.GetChildren())
-            PlaceDepthFirst(G, *child, i, nextIndex, rootOld);
+            if (IsLinkedChild(t, child))
+                PlaceDepthFirst(G, *child, i, nextIndex, rootOld);
         G.deepChildCounts[i] = (uint32_t)(nextIndex - i);
     }
 }
