@@ -186,3 +186,31 @@ TEST_F(ArchiveTest, BlocksThatCompressionDoesNotShrinkAreStored)
             EXPECT_STREQ(reader->GetNodes()[0].path.c_str(), path.c_str());
         }
 }
+
+TEST_F(ArchiveTest, StreamedLzmaBlocksShorterThanTheirPropertyBytesReadBack)
+{
+    // Blocks of 1 to 4 bytes, streamed LZMA as other writers may store them
+    // (ours stores them plain): the first step reads the whole stream start.
+    for (size_t tail = 1; tail <= 4; ++tail)
+    {
+        const Bytes data = Make(kText, 1000 + tail);
+        std::vector<ArchiveWriter::Block> blocks(2);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const size_t at = i == 0 ? 0 : 1000, n = i == 0 ? 1000 : tail;
+            blocks[i].stored = ArchiveWriter::Compress(ArchiveWriter::kLzma, data.data() + at, n);
+            blocks[i].uncompressedSize = (uint32_t)n;
+            blocks[i].flags = (uint16_t)((uint32_t)ArchiveWriter::kLzma | ArchiveWriter::kBlockStreamed);
+        }
+        ASSERT_GT(blocks[1].stored.size(), 5u);
+        std::vector<ArchiveWriter::Node> nodes(1);
+        nodes[0].size = data.size();
+        nodes[0].path = "n";
+        ArchiveStorageReader* reader = OpenReader(ArchiveWriter::BuildVezozFS(blocks, nodes, ArchiveWriter::Options()),
+                                                  nullptr, "tail" + std::to_string(tail));
+        bool ok = false;
+        EXPECT_TRUE(ReadRange(reader, 0, data.size(), ok) == data && ok) << tail << ": whole";
+        const Bytes last = ReadRange(reader, 1000, tail, ok);
+        EXPECT_TRUE(ok && last == Bytes(data.end() - (std::ptrdiff_t)tail, data.end())) << tail << ": the block alone";
+    }
+}
