@@ -93,7 +93,7 @@ done
 printf '%-24s %10s %8s %8s %8s  %s\n' target execs exec/s cov ft result
 for name in "${targets[@]}"; do
   log="$build/logs/$name.log"
-  done_line="$(grep -E '^#[0-9]+ +DONE' "$log" | tail -1 || true)"
+  done_line="$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true)"
   execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   speed="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"
   cov="$(echo "$done_line" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')"

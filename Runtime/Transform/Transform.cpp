@@ -1,5 +1,7 @@
 #include "Runtime/Transform/Transform.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -965,8 +967,11 @@ namespace
 
 void Transform::RebuildTransformHierarchy(Transform& transform)
 {
+    // Up only through fathers that list the child, so that the transform
+    // itself is always placed.
     Transform* root = &transform;
-    while (root->m_Father)
+    while (root->m_Father && std::find(root->m_Father->m_Children.begin(), root->m_Father->m_Children.end(), root) !=
+                                 root->m_Father->m_Children.end())
         root = root->m_Father;
     const uint32_t n = CountSubtree(*root);
     TransformHierarchy* G = TransformHierarchy::Create(n, root->GetMemoryLabel());
