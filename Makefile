@@ -1,11 +1,15 @@
 # make run   - install missing packages, build, run the player
 # make test  - install missing packages, build, run every test
+# make fuzz  - build the fuzz targets with clang, the engine instrumented, and
+#              run each for FUZZ_SECONDS (default 60); see fuzz/run-fuzzers.sh
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps configure build run test fuzz clean
 
 all: build
 
@@ -29,6 +33,9 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run-fuzzers.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

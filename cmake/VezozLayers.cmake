@@ -43,7 +43,11 @@ function(vz_layer name)
     if(VZ_SHARED)
       add_library(${name} SHARED ${srcs})
       # A layer must resolve everything from itself and the layers below it.
-      target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+      # The fuzz build's libraries call into the sanitizer and fuzzer
+      # runtimes, which only the executables carry.
+      if(NOT VZ_FUZZ)
+        target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+      endif()
       # The layers are loaded with the program, never opened later, so their
       # thread-local variables can sit in the static TLS block and be reached
       # without a call into the dynamic linker.

@@ -1,5 +1,8 @@
 #include "Modules/JSONSerialize/JsonReadVisitor.h"
 
+#include <charconv>
+#include <limits>
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/serialize/TypeConversions.h"
@@ -7,10 +10,178 @@
 namespace
 {
     // The iterative parser keeps its state on a heap stack, so no nesting
-    // depth of outside text can exhaust the call stack.
+    // depth of outside text can exhaust the call stack. Numbers arrive as
+    // their text and are converted here (JsonNumberFromText): the library's
+    // own full-precision conversion misreads a zero mantissa with a large
+    // exponent ("0e232") and reaches undefined behaviour doing it.
     constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag |
-                                     rapidjson::kParseFullPrecisionFlag;
+                                     rapidjson::kParseNumbersAsStringsFlag;
     constexpr size_t kParseStackCapacity = 1024;
+
+    // Forwards the parser's events to the document, numbers converted.
+    class NumberConvertingHandler
+    {
+    public:
+        explicit NumberConvertingHandler(JsonReadDocument& document) : m_Document(document) {}
+
+        bool Null() { return m_Document.Null(); }
+        bool Bool(bool b) { return m_Document.Bool(b); }
+        bool Int(int i) { return m_Document.Int(i); }
+        bool Uint(unsigned i) { return m_Document.Uint(i); }
+        bool Int64(int64_t i) { return m_Document.Int64(i); }
+        bool Uint64(uint64_t i) { return m_Document.Uint64(i); }
+        bool Double(double d) { return m_Document.Double(d); }
+        bool String(const char* str, rapidjson::SizeType length, bool copy) { return m_Document.String(str, length, copy); }
+        bool StartObject() { return m_Document.StartObject(); }
+        bool Key(const char* str, rapidjson::SizeType length, bool copy) { return m_Document.Key(str, length, copy); }
+        bool EndObject(rapidjson::SizeType count) { return m_Document.EndObject(count); }
+        bool StartArray() { return m_Document.StartArray(); }
+        bool EndArray(rapidjson::SizeType count) { return m_Document.EndArray(count); }
+
+        bool RawNumber(const char* str, rapidjson::SizeType length, bool)
+        {
+            const JsonNumber n = JsonNumberFromText(str, length);
+            switch (n.kind)
+            {
+                case JsonNumber::kInt: return m_Document.Int((int)n.i64);
+                case JsonNumber::kUint: return m_Document.Uint((unsigned)n.u64);
+                case JsonNumber::kInt64: return m_Document.Int64(n.i64);
+                case JsonNumber::kUint64: return m_Document.Uint64(n.u64);
+                default: return m_Document.Double(n.d);
+            }
+        }
+
+    private:
+        JsonReadDocument& m_Document;
+    };
+
+    template<unsigned Flags, class Stream>
+    struct DocumentParse
+    {
+        Stream& stream;
+        rapidjson::ParseResult& result;
+        bool operator()(JsonReadDocument& document)
+        {
+            rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonTempAllocator> reader(nullptr);
+            NumberConvertingHandler handler(document);
+            result = reader.template Parse<Flags>(stream, handler);
+            return !result.IsError();
+        }
+    };
+
+    // Whether a number written as digits, fraction and exponent has a
+    // magnitude below 1 (only asked of numbers out of the double range,
+    // which lie hundreds of decades from 1).
+    bool MagnitudeBelowOne(const char* text, const char* end)
+    {
+        int64_t decade = 0;
+        bool seenDigit = false, afterPoint = false;
+        const char* p = text;
+        for (; p != end && *p != 'e' && *p != 'E'; ++p)
+        {
+            if (*p == '.')
+                afterPoint = true;
+            else if (*p >= '1' && *p <= '9')
+            {
+                if (!seenDigit && afterPoint)
+                    break;
+                seenDigit = true;
+                if (!afterPoint)
+                    ++decade;
+            }
+            else if (*p == '0')
+            {
+                if (seenDigit && !afterPoint)
+                    ++decade;
+                else if (afterPoint && !seenDigit)
+                    --decade;
+            }
+        }
+        while (p != end && *p != 'e' && *p != 'E')
+            ++p;
+        int64_t exponent = 0;
+        if (p != end)
+        {
+            ++p;
+            bool negative = false;
+            if (p != end && (*p == '+' || *p == '-'))
+                negative = *p++ == '-';
+            for (; p != end && *p >= '0' && *p <= '9' && exponent < 100000; ++p)
+                exponent = exponent * 10 + (*p - '0');
+            if (negative)
+                exponent = -exponent;
+        }
+        return decade + exponent <= 0;
+    }
+}
+
+JsonNumber JsonNumberFromText(const char* text, size_t length)
+{
+    JsonNumber n;
+    const char* end = text + length;
+    const bool minus = length > 0 && text[0] == '-';
+    const char* digits = minus ? text + 1 : text;
+    if (digits != end && (*digits == 'N' || *digits == 'I'))
+    {
+        n.kind = JsonNumber::kDouble;
+        n.d = *digits == 'N' ? std::numeric_limits<double>::quiet_NaN()
+                             : (minus ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
+        return n;
+    }
+    bool integer = true;
+    for (const char* p = digits; p != end; ++p)
+        if (*p < '0' || *p > '9')
+            integer = false;
+    if (integer)
+    {
+        // The kinds the parser itself gives integers: 32 bits where they
+        // fit, else 64, else a double.
+        uint64_t magnitude = 0;
+        const std::from_chars_result r = std::from_chars(digits, end, magnitude);
+        if (r.ec == std::errc() && r.ptr == end)
+        {
+            if (!minus && magnitude <= 0xFFFFFFFFull)
+            {
+                n.kind = JsonNumber::kUint;
+                n.u64 = magnitude;
+                return n;
+            }
+            if (!minus)
+            {
+                n.kind = JsonNumber::kUint64;
+                n.u64 = magnitude;
+                return n;
+            }
+            if (magnitude <= 0x80000000ull)
+            {
+                n.kind = JsonNumber::kInt;
+                n.i64 = -(int64_t)magnitude;
+                return n;
+            }
+            if (magnitude <= 0x8000000000000000ull)
+            {
+                n.kind = JsonNumber::kInt64;
+                n.i64 = (int64_t)(0 - magnitude);
+                return n;
+            }
+        }
+    }
+    n.kind = JsonNumber::kDouble;
+    double value = 0.0;
+    const std::from_chars_result r = std::from_chars(text, end, value, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range)
+    {
+        // Rounded to zero or beyond the largest double.
+        value = MagnitudeBelowOne(digits, end) ? 0.0 : std::numeric_limits<double>::infinity();
+        if (minus)
+            value = -value;
+    }
+    else if (r.ec != std::errc())
+    {
+        value = 0.0;
+    }
+    n.d = value;
+    return n;
 }
 
 InstanceID JsonResolveLoadedInstanceID(InstanceID id, const RuntimeTypeRecord* type)
@@ -38,9 +209,17 @@ JsonReadVisitor::JsonReadVisitor(const char* text, uint32_t flags, MemLabelId la
     m_Frames.push_back(Frame{-1, 0});
     m_ElementCounters.push_back(0);
     if (inSitu)
-        m_Document.ParseInsitu<kParseFlags>(const_cast<char*>(text != nullptr ? text : ""));
+    {
+        rapidjson::InsituStringStream stream(const_cast<char*>(text != nullptr ? text : ""));
+        DocumentParse<kParseFlags | rapidjson::kParseInsituFlag, rapidjson::InsituStringStream> parse{stream, m_ParseResult};
+        m_Document.Populate(parse);
+    }
     else
-        m_Document.Parse<kParseFlags>(text != nullptr ? text : "");
+    {
+        rapidjson::StringStream stream(text != nullptr ? text : "");
+        DocumentParse<kParseFlags, rapidjson::StringStream> parse{stream, m_ParseResult};
+        m_Document.Populate(parse);
+    }
     m_CurrentNode = &m_Document;
 }
 

@@ -23,6 +23,18 @@
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/serialize/SerializeTraits.h"
 
+// A number of JSON text in the representation the parser gives it:
+// integers as the narrowest of int, unsigned, int64, uint64 that holds them
+// (else a double), everything else the correctly rounded double.
+struct JsonNumber
+{
+    enum Kind { kInt, kUint, kInt64, kUint64, kDouble } kind = kDouble;
+    int64_t i64 = 0;
+    uint64_t u64 = 0;
+    double d = 0.0;
+};
+JsonNumber JsonNumberFromText(const char* text, size_t length);
+
 // Transfer flag: reads come from JsonUtility (always added by it).
 inline constexpr uint32_t kJsonUtilityTransfer = 0x4000;
 // Transfer flag: references are stored as (file id, path id).
@@ -78,7 +90,7 @@ public:
     MemLabelId GetMemoryLabel() const { return m_Label; }
 
     // 0 for success, else the parser's error code.
-    int GetParseError() const { return (int)m_Document.GetParseError(); }
+    int GetParseError() const { return (int)m_ParseResult.Code(); }
     const JsonReadValue& GetRoot() const { return m_Document; }
 
     // The declared version is kept only; the version found in the document
@@ -192,6 +204,7 @@ private:
     dynamic_array<Frame> m_Frames;
     dynamic_array<uint32_t> m_ElementCounters;
     JsonReadDocument m_Document;
+    rapidjson::ParseResult m_ParseResult;
 };
 
 template<class T>

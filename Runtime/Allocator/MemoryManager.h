@@ -110,7 +110,8 @@ private:
     // index of the next free slot (values up to kMemRuntimeLabelSlotCount).
     Mutex m_RuntimeMutex;
     uint32_t m_RuntimeAllocatorCount;
-    uintptr_t m_RuntimeFreeHead;
+    // Kept for the slot chain of run-time labels, which nothing creates yet.
+    [[maybe_unused]] uintptr_t m_RuntimeFreeHead;
     uintptr_t m_RuntimeSlots[kMemRuntimeLabelSlotCount];
 
     LabelEntry m_Labels[kMemLabelCount];

@@ -7,6 +7,8 @@
 #include "Runtime/File/ArchiveMemory.h"
 #include "Runtime/File/ArchiveStorageReader.h"
 #include "Runtime/File/MemoryFile.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringFormat.h"
 
 namespace
 {
@@ -72,11 +74,33 @@ bool ArchiveStorageReader::ReadStored(uint64_t storedPosition, uint64_t size, vo
 
 bool ArchiveStorageReader::StoredRangeInFile(uint64_t storedPosition, uint64_t size)
 {
+    return StoredBytesInFile(storedPosition, size) == size;
+}
+
+uint64_t ArchiveStorageReader::StoredBytesInFile(uint64_t storedPosition, uint64_t size)
+{
     ScopedMutexLock lock(m_FileMutex);
     if (!m_File.IsOpen())
-        return false;
-    const uint64_t end = m_DataOffset + storedPosition + size + (m_WebSkip ? 8 : 0);
-    return end >= storedPosition && end <= m_File.Size();
+        return 0;
+    const uint64_t start = m_DataOffset + storedPosition + (m_WebSkip && storedPosition >= 5 ? 8 : 0);
+    const uint64_t fileSize = m_File.Size();
+    if (start < storedPosition || start >= fileSize)
+        return 0;
+    uint64_t available = fileSize - start;
+    // The skipped length field lies inside a range that starts below it.
+    if (m_WebSkip && storedPosition < 5 && storedPosition + size > 5)
+        available = available > 8 ? available - 8 : 0;
+    return std::min(size, available);
+}
+
+bool ArchiveStorageReader::BlockExpansionPlausible(uint32_t block, uint64_t storedBytes)
+{
+    const ArchiveStorageBlock& b = m_Blocks[block];
+    if ((uint64_t)b.uncompressedSize <= MaxDecompressedSize(TypeOf(b), storedBytes))
+        return true;
+    ErrorString(FormatString("The archive file %s is damaged: block %u cannot decode to %u bytes from %llu stored bytes.",
+                             m_FileEntry.GetPath(), block, b.uncompressedSize, (unsigned long long)storedBytes));
+    return false;
 }
 
 void ArchiveStorageReader::EndRecordStreaming(ArchiveCachedBlock& record)
@@ -102,6 +126,8 @@ void ArchiveStorageReader::ResetRecord(ArchiveCachedBlock& record, uint32_t bloc
     {
         if (IDecompressor* d = GetDecompressor(type))
             d->StartStreaming(&record.streamContext);
+        if (type == kCompressionLzma)
+            LzmaDecompressor::SetStreamOutputSize(record.streamContext, b.uncompressedSize);
         record.streamType = type;
         m_Decompressions.fetch_add(1, std::memory_order_relaxed);
     }
@@ -120,12 +146,11 @@ int ArchiveStorageReader::DecompressWhole(ArchiveCachedBlock& record)
     const uint32_t type = TypeOf(b);
     const bool plain = type == kCompressionNone || b.compressedSize == b.uncompressedSize;
     // Sizes from a damaged table must not decide how much is allocated: the
-    // stored bytes have to be in the file, and an LZ4 block cannot expand
-    // more than 255 times.
+    // stored bytes have to be in the file, and no compression expands
+    // beyond its bound.
     if (!StoredRangeInFile(stored, plain ? b.uncompressedSize : b.compressedSize))
         return -2;
-    if ((type == kCompressionLz4 || type == kCompressionLz4HC) && !plain &&
-        (uint64_t)b.uncompressedSize > (uint64_t)b.compressedSize * 255 + 64)
+    if (!plain && !BlockExpansionPlausible(record.block, b.compressedSize))
         return -1;
     if (record.buffer == nullptr || record.buffer == record.storage.data())
     {
@@ -169,13 +194,22 @@ int ArchiveStorageReader::StreamStep(ArchiveCachedBlock& record, uint32_t stepSi
     IDecompressor* d = GetDecompressor(TypeOf(b));
     if (!d)
         return -1;
+    // Before the first bytes of a stream: what it claims to produce must be
+    // within reach of the stored bytes the file holds, since the decoder's
+    // window is sized by it.
+    if (record.storedRead == 0 && record.windowStart == 0 &&
+        !BlockExpansionPlausible(record.block, StoredBytesInFile(stored, b.compressedSize)))
+        return -1;
     uint32_t produced = 0;
     int result = 0;
     while (produced < want)
     {
         if (record.inputPosition >= record.input.size() && record.storedRead < b.compressedSize)
         {
-            uint32_t n = std::min<uint32_t>(stepSize, b.compressedSize - record.storedRead);
+            // The first read holds at least the stream's property bytes,
+            // which the decoder needs in one piece, however small the step.
+            const uint32_t chunk = record.storedRead == 0 ? std::max<uint32_t>(stepSize, kStreamPropertyBytes) : stepSize;
+            uint32_t n = std::min<uint32_t>(chunk, b.compressedSize - record.storedRead);
             record.input.resize_uninitialized(n);
             if (!ReadStored(stored + record.storedRead, n, record.input.data()))
             {

@@ -538,6 +538,19 @@ int ArchiveStorageReader::Initialize(uint64_t baseOffset)
                 return -1;
             const size_t compressedSize = m_Header.compressedBlocksInfoSize;
             const size_t uncompressedSize = m_Header.uncompressedBlocksInfoSize;
+            // Both sizes are checked before either buffer exists: the stored
+            // bytes must be in the file, and the table must be one that they
+            // can decode to.
+            if (uncompressedSize > kMaxBlocksInfoSize || uncompressedSize > MaxDecompressedSize(type, compressedSize))
+            {
+                DeleteDecompressor(decompressor, kMemTempAlloc);
+                return -1;
+            }
+            if (compressedSize > Remaining(file))
+            {
+                DeleteDecompressor(decompressor, kMemTempAlloc);
+                return 1;
+            }
             // Small tables stay on the stack; the uncompressed buffer goes to
             // the memory file below, which frees it when it adopted it.
             uint8_t compressedStack[kStackBufferLimit];

@@ -137,6 +137,11 @@ public:
     // in use waits for one to be released.
     static constexpr size_t kMaxCachedBlocks = 16;
     static constexpr uint32_t kStreamStepSize = 0x10000;
+    // The LZMA property bytes that open every stream.
+    static constexpr uint32_t kStreamPropertyBytes = 5;
+    // Block infos of real archives are far smaller; a header claiming more
+    // is damaged and is refused before anything is allocated for it.
+    static constexpr uint32_t kMaxBlocksInfoSize = 16u << 20;
 
     // Counts of block decompressions started (whole blocks and streams) and
     // of cached records, for the cache's tests and benchmarks.
@@ -163,6 +168,11 @@ private:
 
     bool ReadStored(uint64_t storedPosition, uint64_t size, void* destination);
     bool StoredRangeInFile(uint64_t storedPosition, uint64_t size);
+    // How many of the stored bytes [position, position + size) the file holds.
+    uint64_t StoredBytesInFile(uint64_t storedPosition, uint64_t size);
+    // False, with an error, when the block's uncompressed size is more than
+    // its compression can make of that many stored bytes.
+    bool BlockExpansionPlausible(uint32_t block, uint64_t storedBytes);
     bool ReadWholeBlock(uint32_t block, void* destination);
     bool ReadPartialBlock(uint32_t block, uint32_t offset, uint32_t count, uint8_t* destination, uint32_t& copied);
     void ResetRecord(ArchiveCachedBlock& record, uint32_t block);

@@ -2,6 +2,8 @@
 
 #include <lz4.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 extern "C" {
@@ -27,7 +29,13 @@ namespace
     {
         CLzmaDec decoder;
         bool propertiesRead;
+        uint64_t outputSize;
     };
+
+    // Decoders round dictionaries below this up to it.
+    constexpr uint32_t kLzmaMinDictionary = 1u << 12;
+    constexpr uint64_t kLzmaMaxExpansion = 8192;
+    constexpr uint64_t kLz4MaxExpansion = 255;
 
     constexpr size_t kLz4MaxSize = 0x7FFFFFFE;
 }
@@ -74,8 +82,27 @@ bool LzmaDecompressor::StartStreaming(void** context)
         LzmaDec_Free(&ctx->decoder, &g_LzmaAlloc);
     }
     ctx->propertiesRead = false;
+    ctx->outputSize = 0;
     LzmaDec_Construct(&ctx->decoder);
     return true;
+}
+
+void LzmaDecompressor::SetStreamOutputSize(void* context, uint64_t totalOutput)
+{
+    if (LzmaStreamContext* ctx = static_cast<LzmaStreamContext*>(context))
+        ctx->outputSize = totalOutput;
+}
+
+uint64_t MaxDecompressedSize(uint32_t compressionType, uint64_t compressedSize)
+{
+    switch (compressionType)
+    {
+        case kCompressionNone: return compressedSize;
+        case kCompressionLzma: return compressedSize * kLzmaMaxExpansion;
+        case kCompressionLz4:
+        case kCompressionLz4HC: return compressedSize * kLz4MaxExpansion + 64;
+        default: return 0;
+    }
 }
 
 void LzmaDecompressor::EndStreaming(void* context)
@@ -104,7 +131,19 @@ bool LzmaDecompressor::DecompressStream(void* context, const void* source, size_
     {
         if (sourceSize < LZMA_PROPS_SIZE)
             return false;
-        if (LzmaDec_Allocate(&ctx->decoder, in, LZMA_PROPS_SIZE, &g_LzmaAlloc) != SZ_OK)
+        // The dictionary size only limits how far back the stream may refer;
+        // one larger than all the stream produces is never needed.
+        Byte properties[LZMA_PROPS_SIZE];
+        std::memcpy(properties, in, LZMA_PROPS_SIZE);
+        const uint32_t dictionary = (uint32_t)properties[1] | ((uint32_t)properties[2] << 8) |
+                                    ((uint32_t)properties[3] << 16) | ((uint32_t)properties[4] << 24);
+        if (ctx->outputSize != 0 && dictionary > ctx->outputSize && dictionary > kLzmaMinDictionary)
+        {
+            const uint32_t capped = (uint32_t)std::max<uint64_t>(ctx->outputSize, kLzmaMinDictionary);
+            for (int i = 0; i < 4; ++i)
+                properties[1 + i] = (Byte)(capped >> (8 * i));
+        }
+        if (LzmaDec_Allocate(&ctx->decoder, properties, LZMA_PROPS_SIZE, &g_LzmaAlloc) != SZ_OK)
             return false;
         LzmaDec_Init(&ctx->decoder);
         ctx->propertiesRead = true;

@@ -55,7 +55,19 @@ public:
     void EndStreaming(void* context) override;
     bool DecompressStream(void* context, const void* source, size_t& sourceSize, void* destination,
                           size_t& destinationSize, bool finish) override;
+
+    // The most a stream will produce in all (0: unknown). The window the
+    // decoder allocates is then no larger than that, whatever dictionary
+    // size the property bytes ask for: a stream never refers further back
+    // than its own start. Set after StartStreaming, before the first step.
+    static void SetStreamOutputSize(void* context, uint64_t totalOutput);
 };
+
+// The most bytes a block of the given compression can decode to from
+// compressedSize stored bytes: LZ4 expands at most 255 times, LZMA (whose
+// cheapest encoding is a repeated 273-byte match of 14 near-certain range
+// coder decisions) a little over 7,000 times. Stored data is its own size.
+uint64_t MaxDecompressedSize(uint32_t compressionType, uint64_t compressedSize);
 
 // Null for type 0 (silently) and for unsupported types (with an error).
 // The caller deletes the object with DeleteDecompressor and the same label.

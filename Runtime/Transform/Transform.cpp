@@ -1,5 +1,7 @@
 #include "Runtime/Transform/Transform.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -585,11 +587,24 @@ int32_t Transform::GetLastDescendantIndex() const
     return (int32_t)t->m_TransformData.index;
 }
 
+namespace
+{
+    // A child entry that names this transform as its father. The objects of a
+    // damaged file awake before every one of them has been checked, so the
+    // hierarchy is built over these links only: no missing children, none
+    // listed under two parents.
+    bool IsLinkedChild(const Transform& parent, const Transform* child)
+    {
+        return child != nullptr && child->GetParent() == &parent;
+    }
+}
+
 uint32_t Transform::CountSubtree(const Transform& transform)
 {
     uint32_t n = 1;
     for (const Transform* child : transform.m_Children)
-        n += CountSubtree(*child);
+        if (IsLinkedChild(transform, child))
+            n += CountSubtree(*child);
     return n;
 }
 
@@ -944,15 +959,19 @@ namespace
         G.combinedChanged |= G.changedSystems[i];
         G.combinedInterested |= G.interestedSystems[i];
         for (Transform* child : t.GetChildren())
-            PlaceDepthFirst(G, *child, i, nextIndex, rootOld);
+            if (IsLinkedChild(t, child))
+                PlaceDepthFirst(G, *child, i, nextIndex, rootOld);
         G.deepChildCounts[i] = (uint32_t)(nextIndex - i);
     }
 }
 
 void Transform::RebuildTransformHierarchy(Transform& transform)
 {
+    // Up only through fathers that list the child, so that the transform
+    // itself is always placed.
     Transform* root = &transform;
-    while (root->m_Father)
+    while (root->m_Father && std::find(root->m_Father->m_Children.begin(), root->m_Father->m_Children.end(), root) !=
+                                 root->m_Father->m_Children.end())
         root = root->m_Father;
     const uint32_t n = CountSubtree(*root);
     TransformHierarchy* G = TransformHierarchy::Create(n, root->GetMemoryLabel());

@@ -109,7 +109,16 @@ void LayOut(const std::vector<Entry>& entries, const Options& options, std::vect
         Block b;
         b.uncompressedSize = (uint32_t)n;
         b.stored = Compress(options.blockCompression, space.data() + at, n);
-        b.flags = (uint16_t)(options.blockCompression | (options.streamedBlocks ? (uint32_t)kBlockStreamed : 0u));
+        uint32_t compression = options.blockCompression;
+        // The reader takes a block as long as its data for stored bytes, so a
+        // block that compression does not shrink is stored as it is.
+        if (compression != kStored && b.stored.size() >= n)
+        {
+            b.stored.assign(space.begin() + (std::ptrdiff_t)at, space.begin() + (std::ptrdiff_t)(at + n));
+            compression = kStored;
+        }
+        // Only LZMA decodes in steps; other blocks are read whole.
+        b.flags = (uint16_t)(compression | (options.streamedBlocks && compression == kLzma ? (uint32_t)kBlockStreamed : 0u));
         blocks.push_back(b);
     }
 }
@@ -135,10 +144,21 @@ Bytes BuildVezozFS(const std::vector<Block>& blocks, const std::vector<Node>& no
             PutString(info, nodes[i].path, !(options.unterminatedLastPath && i + 1 == nodes.size()));
         }
     }
-    const Bytes storedInfo = options.blocksInfoCompression == kStored ? info
-                                                                      : Compress(options.blocksInfoCompression, info.data(), info.size());
+    // A block info that compression does not shrink is stored: the reader
+    // refuses one whose compressed size is the larger.
+    uint32_t infoCompression = options.blocksInfoCompression;
+    Bytes storedInfo = info;
+    if (infoCompression != kStored)
+    {
+        storedInfo = Compress(infoCompression, info.data(), info.size());
+        if (storedInfo.size() >= info.size())
+        {
+            storedInfo = info;
+            infoCompression = kStored;
+        }
+    }
 
-    uint32_t flags = (options.blocksInfoCompression & 0x3F) | options.extraFlags;
+    uint32_t flags = (infoCompression & 0x3F) | options.extraFlags;
     if (options.directoryInBlocksInfo)
         flags |= kFlagDirectoryInBlocksInfo;
     if (options.blocksInfoAtEnd)

@@ -64,6 +64,7 @@ namespace ArchiveWriter
         // data in one block.
         uint32_t blockCompression = kLz4;
         uint32_t blockSize = 128 * 1024;
+        // Marks LZMA blocks streamed (the only kind that decodes in steps).
         bool streamedBlocks = false;
         // Compression of the block info (the low bits of the archive flags).
         uint32_t blocksInfoCompression = kStored;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -252,4 +256,109 @@ TEST(JsonReadVisitorTests, DeepNestingParsesWithoutRecursion)
     std::string closed = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
     JsonReadVisitor deep(closed.c_str(), 0, kMemDefault, false);
     EXPECT_EQ(deep.GetParseError(), 0);
+}
+
+namespace
+{
+    uint64_t Bits(double d)
+    {
+        uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    }
+
+    // The member "v" of {"v": text} read as a double, parsed from a copy
+    // and in place.
+    void ExpectReadsAs(const std::string& text, double expected)
+    {
+        const std::string json = "{\"v\":" + text + "}";
+        for (bool inSitu : { false, true })
+        {
+            std::vector<char> buffer(json.begin(), json.end());
+            buffer.push_back(0);
+            JsonReadVisitor visitor(buffer.data(), 0, kMemDefault, inSitu);
+            ASSERT_EQ(visitor.GetParseError(), 0) << text;
+            double value = 12345.0;
+            EXPECT_TRUE(visitor.Transfer(value, "v")) << text;
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(value)) << text;
+            else
+                EXPECT_EQ(Bits(value), Bits(expected)) << text << (inSitu ? " in situ" : "") << ": read " << value;
+        }
+    }
+}
+
+TEST(JsonReadVisitorTests, NumberTextsReadAsTheCorrectlyRoundedDouble)
+{
+    struct Case { const char* text; double expected; };
+    const Case cases[] = {
+        // A zero mantissa is zero whatever its exponent, signed where written.
+        { "0e232", 0.0 }, { "-0e300", -0.0 }, { "0.000e308", 0.0 }, { "0E-400", 0.0 }, { "-0.0", -0.0 },
+        { "0.0e0", 0.0 }, { "-0e-5", -0.0 },
+        // The ends of the double range.
+        { "1.7976931348623157e308", 0x1.fffffffffffffp+1023 }, { "-1.7976931348623157e308", -0x1.fffffffffffffp+1023 },
+        { "1.7976931348623158e308", 0x1.fffffffffffffp+1023 }, { "1.8e308", HUGE_VAL }, { "-1.8e308", -HUGE_VAL },
+        { "2.2250738585072014e-308", 0x1p-1022 },
+        // Subnormals, and the halfway point below the smallest of them.
+        { "2.2250738585072011e-308", 0x0.fffffffffffffp-1022 }, { "4.9406564584124654e-324", 0x1p-1074 },
+        { "5e-324", 0x1p-1074 }, { "-5e-324", -0x1p-1074 }, { "2.4703282292062328e-324", 0x1p-1074 },
+        { "2.4703282292062327e-324", 0.0 }, { "1e-400", 0.0 }, { "-1e-400", -0.0 },
+        { "1.23e-310", 0x0.016a46e128bbfp-1022 },
+        // Seventeen digits and more, halfway cases.
+        { "0.30000000000000004", 0x1.3333333333334p-2 }, { "1.0000000000000002", 0x1.0000000000001p+0 },
+        { "9007199254740993.0", 0x1p+53 }, { "9007199254740995.0", 0x1.0000000000002p+53 },
+        { "0.1000000000000000055511151231257827021181583404541015625", 0.1 },
+        { "2.225073858507201136057409796709131975934819546351645648e-308", 0x0.fffffffffffffp-1022 },
+        { "1e23", 1e23 }, { "8.589973e9", 8589973000.0 }, { "123456789012345678901234567890", 1.2345678901234568e29 },
+        { "18446744073709551616", 0x1p+64 }, { "-9223372036854775809", -0x1p+63 },
+        { "1E+2", 100.0 }, { "-12.5e-1", -1.25 },
+        { "NaN", std::numeric_limits<double>::quiet_NaN() }, { "-Infinity", -HUGE_VAL }, { "Infinity", HUGE_VAL },
+    };
+    for (const Case& c : cases)
+        ExpectReadsAs(c.text, c.expected);
+
+    // Every double printed with 17 significant digits reads back to itself.
+    uint64_t state = 0x2545F4914F6CDD1Dull;
+    for (int i = 0; i < 2000; ++i)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double d;
+        std::memcpy(&d, &state, sizeof d);
+        if (!std::isfinite(d))
+            continue;
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", d);
+        ExpectReadsAs(text, d);
+    }
+}
+
+TEST(JsonReadVisitorTests, IntegerTextsKeepTheNarrowestRepresentation)
+{
+    Reader r("{\"a\":4294967295,\"b\":4294967296,\"c\":-2147483648,\"d\":-2147483649,\"e\":18446744073709551615,"
+             "\"f\":-9223372036854775808,\"g\":-0,\"h\":18446744073709551616,\"i\":7}");
+    const JsonReadValue& root = r.visitor.GetRoot();
+    EXPECT_TRUE(root["a"].IsUint() && !root["a"].IsInt());
+    EXPECT_TRUE(root["b"].IsUint64() && root["b"].IsInt64() && !root["b"].IsUint());
+    EXPECT_TRUE(root["c"].IsInt());
+    EXPECT_EQ(root["c"].GetInt(), INT32_MIN);
+    EXPECT_TRUE(root["d"].IsInt64() && !root["d"].IsInt());
+    EXPECT_EQ(root["d"].GetInt64(), -2147483649ll);
+    EXPECT_TRUE(root["e"].IsUint64() && !root["e"].IsInt64());
+    EXPECT_EQ(root["e"].GetUint64(), UINT64_MAX);
+    EXPECT_EQ(root["f"].GetInt64(), INT64_MIN);
+    EXPECT_TRUE(root["g"].IsInt() && !root["g"].IsDouble()) << "-0 is the integer 0";
+    EXPECT_TRUE(root["h"].IsDouble());
+    EXPECT_TRUE(root["i"].IsInt() && root["i"].IsUint());
+    int64_t big = 0;
+    EXPECT_TRUE(r.visitor.Transfer(big, "d"));
+    EXPECT_EQ(big, -2147483649ll);
+
+    // Malformed numbers stay parse errors, as do exponents beyond the range.
+    for (const char* bad : { "{\"v\":1e}", "{\"v\":-}", "{\"v\":01}", "{\"v\":1.}", "{\"v\":1e400}", "{\"v\":.5}" })
+    {
+        JsonReadVisitor visitor(bad, 0, kMemDefault, false);
+        EXPECT_NE(visitor.GetParseError(), 0) << bad;
+    }
 }

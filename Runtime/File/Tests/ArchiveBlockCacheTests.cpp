@@ -191,11 +191,15 @@ TEST_F(ArchiveTest, DamagedBlockSizesAreRefusedBeforeAnythingIsAllocated)
         { "lz4 block claiming 4 GiB", ArchiveWriter::kLz4, 0xFFFFFF00u, false, 10 },
         { "stored block larger than the file", ArchiveWriter::kStored, 0xFFFFFF00u, false, 5000 },
         { "lzma block whose stored bytes are missing", ArchiveWriter::kLzma, 0xFFFFFF00u, true, 10 },
+        { "lzma block claiming 4 GiB", ArchiveWriter::kLzma, 0xFFFFFF00u, false, 10 },
+        { "streamed lzma block claiming 4 GiB", (uint32_t)ArchiveWriter::kLzma | ArchiveWriter::kBlockStreamed, 0xFFFFFF00u, false, 10 },
+        { "streamed lzma block claiming 16 MiB, read whole", (uint32_t)ArchiveWriter::kLzma | ArchiveWriter::kBlockStreamed,
+          16u << 20, false, 0 },
     };
     for (const Case& c : cases)
     {
         std::vector<ArchiveWriter::Block> blocks(1);
-        blocks[0].stored = ArchiveWriter::Compress(c.flags, data.data(), data.size());
+        blocks[0].stored = ArchiveWriter::Compress(c.flags & 0x3F, data.data(), data.size());
         blocks[0].uncompressedSize = c.uncompressed;
         blocks[0].flags = (uint16_t)c.flags;
         std::vector<ArchiveWriter::Node> nodes(1);
@@ -207,10 +211,49 @@ TEST_F(ArchiveTest, DamagedBlockSizesAreRefusedBeforeAnythingIsAllocated)
         int result = 0;
         ArchiveStorageReader* reader = OpenReader(bytes, &result, std::string("sizes-") + std::to_string(m_Readers.size()));
         ASSERT_EQ(result, 0) << c.name;
+        LogRecorder log;
         bool ok = true;
-        ReadRange(reader, c.at, 100, &ok);
+        if (c.at == 0)
+        {
+            Bytes whole(c.uncompressed);
+            uint64_t read = 0;
+            ok = reader->Read(0, c.uncompressed, whole.data(), &read);
+        }
+        else
+        {
+            ReadRange(reader, c.at, 100, &ok);
+        }
         EXPECT_FALSE(ok) << c.name;
         EXPECT_EQ(reader->GetCachedBlockCount(), 0u) << c.name;
+        if (!c.cutStored && c.flags != ArchiveWriter::kStored)
+        {
+            EXPECT_EQ(log.Count("is damaged: block 0 cannot decode to " + std::to_string(c.uncompressed) + " bytes"), 1)
+                << c.name;
+        }
+    }
+}
+
+TEST_F(ArchiveTest, StreamedLzmaWindowIsBoundedByTheBlockNotByTheDictionarySize)
+{
+    // A stream whose property bytes ask for a 4 GiB dictionary decodes with
+    // a window of the block's size and gives the same bytes.
+    const Bytes data = PatternBytes(200000, 21);
+    for (bool streamed : { true, false })
+    {
+        Bytes bytes = ArchiveWriter::WriteVezozFS({ { "n", data, 0 } }, Blocks(ArchiveWriter::kLzma, 0, streamed));
+        int result = 0;
+        ArchiveStorageReader* reader = OpenReader(bytes, &result, std::string("dict-") + (streamed ? "s" : "w"));
+        ASSERT_EQ(result, 0);
+        const uint64_t properties = reader->GetDataOffset();
+        ASSERT_EQ(bytes[properties], 0x5D) << "lc 3, lp 0, pb 2";
+        reader->Release();
+        m_Readers.pop_back();
+        for (int i = 1; i <= 4; ++i)
+            bytes[properties + i] = 0xFF;
+        reader = OpenReader(bytes, &result, std::string("dict4g-") + (streamed ? "s" : "w"));
+        ASSERT_EQ(result, 0);
+        EXPECT_TRUE(ReadRange(reader, 0, data.size()) == data) << streamed;
+        EXPECT_TRUE(ReadRange(reader, 150000, 100) == Slice(data, 150000, 100)) << streamed;
     }
 }
 

@@ -143,6 +143,29 @@ TEST_F(ArchiveTest, DamagedHeadersFailWithTheirResultAndMessage)
         PutU32(b, kBlockCountField + 4 + 10 * blockCount, 0x7FFFFFFFu);  // the node count behind the blocks
         cases.push_back({ "huge node count", b, 1, false });
     }
+    {
+        // Sizes far beyond any table, and beyond the file: refused before
+        // anything is allocated for them.
+        Bytes b = goodLz4;
+        PutU32(b, kCompressedInfoField, 0xF0000000u);
+        PutU32(b, kUncompressedInfoField, 0xF0000000u);
+        cases.push_back({ "block-info sizes of 3.75 GiB", b, -1, true });
+    }
+    {
+        Bytes b = goodLz4;
+        PutU32(b, kCompressedInfoField, 100000);
+        PutU32(b, kUncompressedInfoField, 100000);
+        cases.push_back({ "compressed block info longer than the file", b, 1, false });
+    }
+    {
+        ArchiveWriter::Options lzmaInfo;
+        lzmaInfo.blocksInfoCompression = ArchiveWriter::kLzma;
+        Bytes b = ArchiveWriter::WriteVezozFS(SampleEntries(), lzmaInfo);
+        ASSERT_EQ(b[kFlagsField + 3], 0x41);
+        const uint32_t compressed = (uint32_t)((b[kCompressedInfoField + 2] << 8) | b[kCompressedInfoField + 3]);
+        PutU32(b, kUncompressedInfoField, compressed * 8192 + 1);
+        cases.push_back({ "lzma block info larger than its bytes can decode to", b, -1, true });
+    }
     cases.push_back({ "truncated in the engine strings", Bytes(good.begin(), good.begin() + 15), 1, false });
     cases.push_back({ "truncated in the block table", Bytes(good.begin(), good.begin() + kBlockCountField + 12), 1, false });
     cases.push_back({ "empty file", Bytes(), -1, true });
