@@ -11,55 +11,24 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/File/AsyncReadManager.h"
-#include "Runtime/File/FileAccessor.h"
-#include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "fuzz/FuzzInputFile.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
     bool Quiet(int, const char*, va_list) { return false; }
-
-    void Initialize()
-    {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        RunInitCallbacks();
-        CreateGlobalFileSystem();
-        CreateAsyncReadManager();
-        InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        RegisterGameObjectTypes();
-        RegisterTransformTypes();
-        RegisterAssetBundleType("AssetBundle");
-        GetTypeRegistry().InitializeAllTypes();
-        GetTypeRegistry().CallStaticInitializers();
-        GetMessageHandler().Initialize(Object::GetTypeStatic());
-        GetTypeRegistry().CallStaticPostInitializers();
-        GetMessageHandler().BuildMessageMatrix();
-    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Initialize();
+    StartProgramEngine();
     SetLogOutputHook(&Quiet);
-    const char* path = "mem:/fuzz/input.bundle";
-    {
-        FileAccessor writer;
-        if (!writer.OpenPath(path, kFileOpenWrite))
-            return 0;
-        uint64_t written = 0;
-        writer.Write(size, data, &written);
-        writer.Close();
-    }
+    const FuzzInputFile input("mem:/fuzz/input.bundle", data, size);
+    if (!input.Written())
+        return 0;
+    const char* path = input.Path();
 
     CreatePersistentManager();
     AssetBundleManager& bundles = GetAssetBundleManager();
@@ -76,8 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DestroyAssetBundleManager();
     DestroyPersistentManager();
 
-    FileEntryData stale(path);
-    stale.Delete(false);
     SetLogOutputHook(nullptr);
     return 0;
 }

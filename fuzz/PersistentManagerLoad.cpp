@@ -10,55 +10,25 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/File/AsyncReadManager.h"
-#include "Runtime/File/FileAccessor.h"
-#include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/SerializedFile.h"
+#include "fuzz/FuzzInputFile.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
     bool Quiet(int, const char*, va_list) { return false; }
-
-    void Initialize()
-    {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        RunInitCallbacks();
-        CreateGlobalFileSystem();
-        CreateAsyncReadManager();
-        InitializeObjectRegistry();
-        RegisterBaseClassesTypes();
-        RegisterGameObjectTypes();
-        RegisterTransformTypes();
-        GetTypeRegistry().InitializeAllTypes();
-        GetTypeRegistry().CallStaticInitializers();
-        GetMessageHandler().Initialize(Object::GetTypeStatic());
-        GetTypeRegistry().CallStaticPostInitializers();
-        GetMessageHandler().BuildMessageMatrix();
-    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Initialize();
+    StartProgramEngine();
     SetLogOutputHook(&Quiet);
-    const char* path = "mem:/fuzz/level0";
-    {
-        FileAccessor writer;
-        if (!writer.OpenPath(path, kFileOpenWrite))
-            return 0;
-        uint64_t written = 0;
-        writer.Write(size, data, &written);
-        writer.Close();
-    }
+    const FuzzInputFile input("mem:/fuzz/level0", data, size);
+    if (!input.Written())
+        return 0;
+    const char* path = input.Path();
 
     CreatePersistentManager();
     PersistentManager& manager = GetPersistentManager();
@@ -75,8 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             DestroySingleObject(object);
     DestroyPersistentManager();
 
-    FileEntryData stale(path);
-    stale.Delete(false);
     SetLogOutputHook(nullptr);
     return 0;
 }
