@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <vector>
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -547,9 +548,19 @@ void AssetBundleManager::Unload(AssetBundle* bundle, bool unloadAllLoadedObjects
         // Destroyed without leaving the file's table: loading the bundle
         // again reads them again.
         ScopedMutexLock objects(record->objectsMutex);
-        for (int32_t id : record->objects)
-            if (Object* object = FindObjectInRegistry(id))
-                DestroyObjectNoPersistentCheck(object);
+        std::vector<int32_t> ids(record->objects.begin(), record->objects.end());
+        // Also whatever else was read from the bundle's files (an object a
+        // reference loaded, or one a damaged preload list left out): kept
+        // alive, it would point at the objects destroyed here.
+        if (PersistentManager* persistent = GetPersistentManagerIfExists())
+            for (const core::string& file : record->serializedFiles)
+                if (SerializedFile* serialized = persistent->GetSerializedFileForPath(file, 0))
+                    for (const ObjectTableEntry& entry : serialized->GetObjects())
+                        ids.push_back(persistent->InstanceIDForPathAndLocalID(file, entry.pathID));
+        for (int32_t id : ids)
+            if (id != bundle->GetInstanceID())
+                if (Object* object = FindObjectInRegistry(id))
+                    DestroyObjectNoPersistentCheck(object);
         record->objects.clear();
     }
     DestroyObjectNoPersistentCheck(bundle);

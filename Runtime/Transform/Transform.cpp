@@ -965,6 +965,75 @@ namespace
     }
 }
 
+namespace
+{
+    // The father a loaded transform may climb to: only one that lists it.
+    Transform* ListingFather(const Transform& transform)
+    {
+        Transform* father = transform.GetParent();
+        if (father == nullptr)
+            return nullptr;
+        const dynamic_array<Transform*>& siblings = father->GetChildren();
+        return std::find(siblings.begin(), siblings.end(), &transform) != siblings.end() ? father : nullptr;
+    }
+
+    void SettleChildren(Transform& parent)
+    {
+        dynamic_array<Transform*>& children = parent.GetChildrenInternal();
+        size_t kept = 0;
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            Transform* child = children[i];
+            if (child == nullptr || child == &parent || child->GetParent() != &parent ||
+                std::find(children.begin(), children.begin() + kept, child) != children.begin() + kept)
+                continue;
+            children[kept++] = child;
+        }
+        children.resize_uninitialized(kept);
+        // Every kept child names this parent, so the walk down is a tree.
+        for (Transform* child : children)
+            SettleChildren(*child);
+    }
+}
+
+void Transform::SettleLoadedLinks(Transform& transform)
+{
+    // A cycle of listing fathers is found with two walkers, so that a long
+    // chain costs no memory.
+    Transform* slow = &transform;
+    Transform* fast = &transform;
+    bool cycle = false;
+    while (!cycle && (fast = ListingFather(*fast)) != nullptr && (fast = ListingFather(*fast)) != nullptr)
+    {
+        slow = ListingFather(*slow);
+        cycle = slow == fast;
+    }
+    Transform* root = &transform;
+    if (cycle)
+    {
+        // The first transform of the cycle on the way up; the transform whose
+        // father it is closes the cycle and becomes the root.
+        Transform* entry = &transform;
+        while (entry != slow)
+        {
+            entry = ListingFather(*entry);
+            slow = ListingFather(*slow);
+        }
+        root = entry;
+        while (ListingFather(*root) != entry)
+            root = ListingFather(*root);
+    }
+    else
+    {
+        while (Transform* father = ListingFather(*root))
+            root = father;
+    }
+    // A father that does not list the root, or that closes a cycle, is no
+    // father: a stale one would dangle once it is destroyed.
+    root->m_Father = nullptr;
+    SettleChildren(*root);
+}
+
 void Transform::RebuildTransformHierarchy(Transform& transform)
 {
     // Up only through fathers that list the child, so that the transform
@@ -1103,7 +1172,10 @@ void Transform::AwakeAfterLoad(int mode)
 {
     Super::AwakeAfterLoad(mode);
     if (!m_TransformData.hierarchy)
+    {
+        SettleLoadedLinks(*this);
         RebuildTransformHierarchy(*this);
+    }
     TransformHierarchy* h = m_TransformData.hierarchy;
     h->Sync();
     if (mode == 0)

@@ -125,6 +125,11 @@ public:
 
     // Whole-tree storage operations.
     static void RebuildTransformHierarchy(Transform& transform);
+    // Makes the stored links of a tree read from a file agree before its
+    // hierarchy is built: a father that does not list the transform is
+    // dropped, as is the father link that closes a cycle, and child entries
+    // that are null, the parent itself, repeats or name another father go.
+    static void SettleLoadedLinks(Transform& transform);
     static void ReleaseTransformHierarchy(Transform& transform);
     static void EnsureHierarchyCapacity(Transform& transform, uint32_t incoming);
     static void SetHierarchyCapacity(Transform& transform, uint32_t capacity);

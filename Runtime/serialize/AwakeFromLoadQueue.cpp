@@ -197,7 +197,10 @@ void LoadedObjectAwakeQueue::BuildMissingTransformHierarchies()
         Transform* transform = static_cast<Transform*>(item.object);
         // Building one root's hierarchy covers every transform below it.
         if (!transform->HasHierarchy())
+        {
+            Transform::SettleLoadedLinks(*transform);
             Transform::RebuildTransformHierarchy(*transform);
+        }
     }
 }
 

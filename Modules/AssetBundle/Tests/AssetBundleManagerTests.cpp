@@ -152,6 +152,35 @@ TEST_F(BundleManagerTest, LoadsABundleReadsItsObjectsAndUnloadsThem)
     EXPECT_EQ(FindObjectInRegistry(assetID), asset);
 }
 
+TEST_F(BundleManagerTest, UnloadingWithTheObjectsAlsoDestroysThoseReadThroughReferences)
+{
+    // beta is left out of alpha's preload list: it is read only when the
+    // reference is followed.
+    BundleTestAsset* alpha = NewAsset("alpha", 11);
+    BundleTestAsset* beta = NewAsset("beta", 22);
+    alpha->reference = PPtr<Object>(beta);
+    AssetBundleWriter writer("linked");
+    writer.AddAsset("assets/alpha.asset", *alpha, {});
+    writer.AddObject(*beta);
+    ASSERT_TRUE(writer.WriteFile(Path("linked.bundle")));
+    DropWritten();
+
+    AssetBundleManager& manager = GetAssetBundleManager();
+    AssetBundle* bundle = manager.LoadFromFile(core::string(Path("linked.bundle").c_str()));
+    ASSERT_NE(bundle, nullptr);
+    Object* asset = manager.LoadAsset(*bundle, core::string("assets/alpha.asset"));
+    ASSERT_NE(asset, nullptr);
+    const InstanceID alphaID = Track(asset->GetInstanceID());
+    const InstanceID betaID = Track(static_cast<BundleTestAsset*>(asset)->reference.GetInstanceID());
+    ASSERT_NE(static_cast<BundleTestAsset*>(asset)->reference.Resolve(), nullptr);
+    ASSERT_NE(FindObjectInRegistry(betaID), nullptr);
+
+    manager.Unload(bundle, true);
+    EXPECT_EQ(FindObjectInRegistry(alphaID), nullptr);
+    EXPECT_EQ(FindObjectInRegistry(betaID), nullptr);
+    EXPECT_EQ(GetPersistentManager().GetLoadedFileCount(), 0u);
+}
+
 TEST_F(BundleManagerTest, DamagedOrRepeatedBundlesAreRefused)
 {
     AssetBundleManager& manager = GetAssetBundleManager();
