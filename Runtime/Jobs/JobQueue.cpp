@@ -607,8 +607,16 @@ int JobQueue::ExecuteJob(JobInfo* job, uint64_t completionTag, uint32_t countDel
     else
         job->function(job->userData);
 
+    const int completed = FinishGroupJobs(group, completionTag, countDelta);
+    FreeJob(job);
+    return completed;
+}
+
+int JobQueue::FinishGroupJobs(JobGroup* group, uint64_t completionTag, uint32_t countDelta)
+{
     // Read before the count drops: once it does, another thread may complete
     // and recycle the group.
+    JobQueue* queue = group->GetQueue();
     JobFunc* completion = group->completionFunction;
     void* completionData = group->completionData;
 
@@ -619,17 +627,13 @@ int JobQueue::ExecuteJob(JobInfo* job, uint64_t completionTag, uint32_t countDel
         count = group->count.fetch_sub(1, std::memory_order_acq_rel) - 1;
     }
 
-    int completed = 0;
-    if ((count & kJobCountMask) == 0)
-    {
-        AtomicNode* continuations = group->state.TakeAll(completionTag);
-        if (count == 0)
-            RecycleGroup(group);
-        queue->ScheduleContinuations(continuations);
-        completed = 1;
-    }
-    FreeJob(job);
-    return completed;
+    if ((count & kJobCountMask) != 0)
+        return 0;
+    AtomicNode* continuations = group->state.TakeAll(completionTag);
+    if (count == 0)
+        RecycleGroup(group);
+    queue->ScheduleContinuations(continuations);
+    return 1;
 }
 
 void JobQueue::ScheduleContinuations(AtomicNode* list)
@@ -758,25 +762,7 @@ int JobQueue::ExecuteJobRun(JobInfo** jobs, int count, uint64_t completionTag)
             job->function(job->userData);
     }
 
-    JobFunc* completion = group->completionFunction;
-    void* completionData = group->completionData;
-    const uint32_t delta = static_cast<uint32_t>(count);
-    uint32_t remaining = group->count.fetch_sub(delta, std::memory_order_acq_rel) - delta;
-    if (completion != nullptr && (remaining & kJobCountMask) == 1)
-    {
-        completion(completionData);
-        remaining = group->count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    }
-
-    int completed = 0;
-    if ((remaining & kJobCountMask) == 0)
-    {
-        AtomicNode* continuations = group->state.TakeAll(completionTag);
-        if (remaining == 0)
-            RecycleGroup(group);
-        queue->ScheduleContinuations(continuations);
-        completed = 1;
-    }
+    const int completed = FinishGroupJobs(group, completionTag, static_cast<uint32_t>(count));
     for (int i = 0; i < count; ++i)
         FreeJob(jobs[i]);
     return completed;

@@ -167,6 +167,10 @@ private:
     // Runs count ready jobs of one group that share the group's dependency,
     // with one update of the counters for all of them.
     int ExecuteJobRun(JobInfo** jobs, int count, uint64_t completionTag);
+    // Takes countDelta finished jobs off their group's count, runs the
+    // completion function before the last one and, when the group is done,
+    // recycles it and schedules its continuations. 1 when it completed it.
+    static int FinishGroupJobs(JobGroup* group, uint64_t completionTag, uint32_t countDelta);
     bool HasQueuedWork();
     bool ProcessOneGroup();
     int StartGroup(JobGroup* group, JobInfo* first, uint64_t tag, uint32_t countDelta);
