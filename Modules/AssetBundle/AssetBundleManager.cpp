@@ -13,6 +13,7 @@
 #include "Runtime/File/FileFunctions.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
@@ -557,6 +558,7 @@ void AssetBundleManager::Unload(AssetBundle* bundle, bool unloadAllLoadedObjects
                 if (SerializedFile* serialized = persistent->GetSerializedFileForPath(file, 0))
                     for (const ObjectTableEntry& entry : serialized->GetObjects())
                         ids.push_back(persistent->InstanceIDForPathAndLocalID(file, entry.pathID));
+        DetachGameObjectsForUnload(ids.data(), ids.size());
         for (int32_t id : ids)
             if (id != bundle->GetInstanceID())
                 if (Object* object = FindObjectInRegistry(id))

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <strings.h>
+#include <unordered_set>
 
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/IAssetBundle.h"
@@ -787,6 +788,43 @@ bool DestroyObjectHighLevel(Object* object, bool force)
         return false;
     DestroyObjectUnchecked(object);
     return true;
+}
+
+void DetachGameObjectsForUnload(const InstanceID* ids, size_t count)
+{
+    std::unordered_set<Object*> leaving;
+    for (size_t i = 0; i < count; ++i)
+        if (Object* object = FindObjectInRegistry(ids[i]))
+            leaving.insert(object);
+    for (Object* object : leaving)
+    {
+        if (object->Is<GameObject>())
+        {
+            GameObject* gameObject = static_cast<GameObject*>(object);
+            for (const ComponentPair& pair : gameObject->GetComponentContainerInternal())
+                if (pair.component != nullptr)
+                    pair.component->SetGameObject(nullptr);
+            gameObject->GetComponentContainerInternal().clear();
+            continue;
+        }
+        if (!object->Is<Vezoz::Component>())
+            continue;
+        Vezoz::Component* component = static_cast<Vezoz::Component*>(object);
+        if (component->GetGameObjectPtr() == nullptr)
+            continue;
+        // A game object that stays must not list a component that goes.
+        GameObject* owner = component->GetGameObjectPtr();
+        if (leaving.count(owner) == 0)
+        {
+            const int index = owner->GetComponentIndex(component);
+            if (index >= 0)
+            {
+                dynamic_array<ComponentPair>& list = owner->GetComponentContainerInternal();
+                list.erase(list.begin() + index);
+            }
+        }
+        component->SetGameObject(nullptr);
+    }
 }
 
 bool CheckDestroyAllowedByFlags(Object* object)

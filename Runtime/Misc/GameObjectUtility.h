@@ -55,6 +55,11 @@ bool CanRemoveComponentIgnoring(Vezoz::Component& component, const RuntimeTypeRe
 bool CanDestroyObject(Object* object, bool force);
 bool DestroyObjectHighLevel(Object* object, bool force);
 void DestroyObjectUnchecked(Object* object);
+// Objects unloaded together (from a file or a bundle) go through the low-level
+// destroy one by one, which neither detaches a game object's components nor
+// takes a component off its game object's list. Cutting those links first
+// means no destroy reaches an object destroyed before it, whatever the order.
+void DetachGameObjectsForUnload(const InstanceID* ids, size_t count);
 bool CheckDestroyAllowedByFlags(Object* object);
 
 // Look-ups and text.

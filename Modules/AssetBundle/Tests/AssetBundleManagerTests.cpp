@@ -9,10 +9,13 @@
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/AssetBundle/LoadOperationHooks.h"
 #include "Modules/AssetBundle/Tests/AssetBundleTestSupport.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/File/ArchiveFileSystem.h"
 #include "Runtime/File/FileEntryData.h"
 #include "Runtime/File/FileFunctions.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "tools/AssetBundleWriter/AssetBundleWriter.h"
@@ -179,6 +182,56 @@ TEST_F(BundleManagerTest, UnloadingWithTheObjectsAlsoDestroysThoseReadThroughRef
     EXPECT_EQ(FindObjectInRegistry(alphaID), nullptr);
     EXPECT_EQ(FindObjectInRegistry(betaID), nullptr);
     EXPECT_EQ(GetPersistentManager().GetLoadedFileCount(), 0u);
+}
+
+TEST_F(BundleManagerTest, UnloadingWithTheObjectsTearsDownNestedGameObjectsInAnyFileOrder)
+{
+    // A prefab of a root and one child: the objects are destroyed in the
+    // bundle file's order, so every order of the four objects in the file is
+    // tried (a parent's game object going before the child's transform, a
+    // component before its game object, and so on).
+    std::vector<int> order = {0, 1, 2, 3};
+    int round = 0;
+    AssetBundleManager& manager = GetAssetBundleManager();
+    do
+    {
+        GameObject* root = CreateGameObject("root", true, 0, "Transform", nullptr);
+        GameObject* child = CreateGameObject("child", true, 0, "Transform", nullptr);
+        ASSERT_NE(root, nullptr);
+        ASSERT_NE(child, nullptr);
+        ASSERT_TRUE(child->QueryComponent<Transform>()->SetParent(root->QueryComponent<Transform>()));
+        Object* objects[4] = {root, root->QueryComponent<Transform>(), child, child->QueryComponent<Transform>()};
+
+        const std::string name = "prefab" + std::to_string(round);
+        AssetBundleWriter writer(name);
+        for (int index : order)
+            writer.AddObject(*objects[index]);
+        std::vector<int32_t> preload;
+        for (int index = 1; index < 4; ++index)
+            preload.push_back(objects[index]->GetInstanceID());
+        writer.AddAsset("assets/root.prefab", *root, preload);
+        const std::string path = Path(name + ".bundle");
+        ASSERT_TRUE(writer.WriteFile(path));
+        DestroyObjectHighLevel(root, true);
+
+        AssetBundle* bundle = manager.LoadFromFile(core::string(path.c_str()));
+        ASSERT_NE(bundle, nullptr) << round;
+        Object* loaded = manager.LoadAsset(*bundle, core::string("assets/root.prefab"));
+        ASSERT_NE(loaded, nullptr) << round;
+        ASSERT_TRUE(loaded->Is<GameObject>());
+        Transform* rootTransform = static_cast<GameObject*>(loaded)->QueryComponent<Transform>();
+        ASSERT_NE(rootTransform, nullptr);
+        ASSERT_EQ(rootTransform->GetChildrenCount(), 1u) << round;
+        std::vector<InstanceID> ids = {loaded->GetInstanceID(), rootTransform->GetInstanceID(),
+                                       rootTransform->GetChild(0)->GetInstanceID(),
+                                       rootTransform->GetChild(0)->GetGameObjectPtr()->GetInstanceID()};
+
+        manager.Unload(bundle, true);
+        for (InstanceID id : ids)
+            EXPECT_EQ(FindObjectInRegistry(id), nullptr) << round;
+        EXPECT_EQ(GetPersistentManager().GetLoadedFileCount(), 0u);
+        ++round;
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST_F(BundleManagerTest, DamagedOrRepeatedBundlesAreRefused)
