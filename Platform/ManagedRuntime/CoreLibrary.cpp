@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Encoding.h"
 #include "Platform/ManagedRuntime/Enumerator.h"
+#include "Platform/ManagedRuntime/Stack.h"
 #include "Platform/ManagedRuntime/SynchronizationContext.h"
 
 namespace mrt {
@@ -83,6 +84,15 @@ void RegisterCore(Assembly& a)
         e.Method("Reset", &IEnumerator::Reset);
     }
     a.Register<CoroutineIterator>("System.Runtime.CompilerServices", "CoroutineIterator").Implements<IEnumerator>();
+    {
+        ClassBuilder<Stack> stack = a.Register<Stack>("System.Collections", "Stack");
+        stack.Method("get_Count", &Stack::Count);
+        stack.Method("Push", &Stack::Push);
+        stack.Method("Pop", &Stack::Pop);
+        stack.Method("Peek", &Stack::Peek);
+        stack.Method("Clear", &Stack::Clear);
+        stack.Method("Contains", &Stack::Contains);
+    }
     a.AddClass("System.Collections.Generic", "List`1", ClassKind::Class);
     a.AddClass("System.Collections.Generic", "Dictionary`2", ClassKind::Class);
     ClassEditor::MakeGenericDefinition(*a.FindClass("System.Collections.Generic", "List`1"));

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Exception.h"
@@ -13,10 +14,22 @@
 
 namespace mrt {
 
+class MethodInfo;
+
 // System.MulticastDelegate: the class of every delegate.
 class MulticastDelegate : public Object
 {
     MRT_CLASS(MulticastDelegate, Object)
+public:
+    // The last entry of the invocation list, for reflection over delegates
+    // (DelegateBinding.h): its target and its method's stored bytes and kind.
+    struct EntryView
+    {
+        Object* target = nullptr;
+        const unsigned char* method = nullptr;
+        const std::type_info* kind = nullptr;
+    };
+    virtual EntryView LastEntry() const { return {}; }
 };
 
 template <class Sig> class Delegate;
@@ -92,6 +105,15 @@ public:
 
     const std::vector<Entry>& InvocationList() const noexcept { return m_List; }
     Ref<Object> Target() const { return m_List.back().target; }
+    EntryView LastEntry() const override
+    {
+        const Entry& e = m_List.back();
+        return {e.target.Get(), e.method.data(), e.kind};
+    }
+
+    // A method found through reflection, bound to a target (null for a static
+    // method); defined in DelegateBinding.h.
+    static Ref<Delegate> FromMethod(const MethodInfo* method, const Ref<Object>& target);
 
     // a then b; null when both are null.
     static Ref<Delegate> Combine(const Ref<Delegate>& a, const Ref<Delegate>& b)

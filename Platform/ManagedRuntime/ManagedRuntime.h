@@ -10,6 +10,7 @@
 // Collections ........ Array.h       Array<T> (32-byte header, data at +32)
 //                      List.h        List<T> (items at +16, count at +24)
 //                      Dictionary.h  Dictionary<K,V> (insertion order)
+//                      Stack.h       Stack (non-generic, of object references)
 // Exceptions ......... Exception.h   the class library's exceptions, Thrown<E> to catch,
 //                                    Throw<E>("plain text"), MRT_EXCEPTION(Name, Base)
 // Reflection ......... Reflection.h  Registry, Assembly, ClassInfo, FieldInfo, MethodInfo,
@@ -21,6 +22,7 @@
 //                      InternalCallList.h, InternalCallSlots.h: a class's calls declared once
 // Handles ............ GCHandle.h    strong and weak handles, 32-bit
 // Delegates .......... Delegate.h    Delegate<R(A...)>, Action<A...>, Event<Sig>
+//                      DelegateBinding.h CreateDelegate<D>(method, target), GetMethodInfo
 // Enumerators ........ Enumerator.h  IEnumerator, the Enumerator coroutine adapter
 // Class library ...... Format.h      Format(u"{0,-5:F2}", x), number formats and parsing
 //                      Guid.h, MathLib.h (mrt::Math), Encoding.h, Console.h,
@@ -70,6 +72,7 @@
 #include "Platform/ManagedRuntime/Console.h"
 #include "Platform/ManagedRuntime/CoreLibrary.h"
 #include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/DelegateBinding.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/Encoding.h"
 #include "Platform/ManagedRuntime/Enumerator.h"
@@ -84,5 +87,6 @@
 #include "Platform/ManagedRuntime/MethodCache.h"
 #include "Platform/ManagedRuntime/Object.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/Stack.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "Platform/ManagedRuntime/SynchronizationContext.h"

@@ -52,5 +52,7 @@ namespace VezozEngine
         coreModule.Register<EngineApiVersionAttribute>("VezozEngine", "EngineApiVersionAttribute");
         coreModule.Register<TypeInferenceRules>("VezozEngineInternal", "TypeInferenceRules");
         coreModule.Register<TypeInferenceAttribute>("VezozEngineInternal", "TypeInferenceAttribute");
+        coreModule.Register<PlainStack>("VezozEngine", "PlainStack");
+        coreModule.Register<DelegateExtensions>("VezozEngine", "DelegateExtensions").Abstract().Sealed();
     }
 }

@@ -103,5 +103,37 @@ namespace VezozEngine
         mrt::Ref<mrt::String> m_Rule;
     };
 
+    // The class library's non-generic stack under an engine name.
+    class PlainStack final : public mrt::Stack
+    {
+        MRT_CLASS(PlainStack, mrt::Stack)
+    public:
+        PlainStack() = default;
+    };
+
+    // Binds reflected methods into delegates, as the event system's listeners
+    // are bound; the delegate type is the template argument.
+    class DelegateExtensions final : public mrt::Object
+    {
+        MRT_CLASS(DelegateExtensions, mrt::Object)
+    public:
+        // Raise ArgumentNullException for a null method and ArgumentException
+        // when the method and target do not fit the delegate type.
+        template <class D>
+        static mrt::Ref<D> CreateDelegate(const mrt::MethodInfo* method, const mrt::Ref<mrt::Object>& target)
+        {
+            return mrt::CreateDelegate<D>(method, target);
+        }
+        template <class D> static mrt::Ref<D> CreateDelegate(const mrt::MethodInfo* method)
+        {
+            return mrt::CreateDelegate<D>(method, nullptr);
+        }
+        // Null raises NullReferenceException.
+        static const mrt::MethodInfo* GetMethodInfo(const mrt::Ref<mrt::MulticastDelegate>& d)
+        {
+            return mrt::GetMethodInfo(d);
+        }
+    };
+
     void RegisterEngineTypeClasses(mrt::Assembly& coreModule);
 }

@@ -37,6 +37,28 @@ class Blinker final : public Object
     static void Bind(ClassBuilder<Blinker>& c) { c.Method("Blink", &Blinker::Blink); }
 };
 
+class Scorer : public Object
+{
+    MRT_CLASS(Scorer, Object)
+public:
+    int32_t total = 0;
+    void Add(int32_t v) { total += v; }
+    int32_t Get() const { return total; }
+    Ref<String> Named(Ref<String> s) { return s; }
+    void Fail() { Throw<InvalidOperationException>("refused"); }
+    void Bump(int32_t& v) { ++v; }
+    static int32_t Twice(int32_t v) { return 2 * v; }
+    static void Bind(ClassBuilder<Scorer>& c)
+    {
+        c.Method("Add", &Scorer::Add);
+        c.Method("Get", &Scorer::Get);
+        c.Method("Named", &Scorer::Named);
+        c.Method("Fail", &Scorer::Fail);
+        c.Method("Bump", &Scorer::Bump);
+        c.Method("Twice", &Scorer::Twice);
+    }
+};
+
 void Register()
 {
     static bool done = false;
@@ -46,6 +68,7 @@ void Register()
     Assembly& a = Registry::Get().AddAssembly("DelTest.dll");
     a.Register<Counter>("DelTest", "Counter");
     a.Register<Blinker>("DelTest", "Blinker");
+    a.Register<Scorer>("DelTest", "Scorer");
 }
 } // namespace DelTest
 
@@ -189,4 +212,83 @@ TEST_F(DelegateTests, SynchronizationContextRunsOncePerFrame)
     ctx->Send(push, BoxValue(int32_t(7)));
     EXPECT_EQ(order.back(), 7) << "Send on the owning thread runs at once";
     SynchronizationContext::SetCurrent(nullptr);
+}
+
+TEST_F(DelegateTests, DelegatesFromReflectedMethods)
+{
+    ClassInfo* scorerClass = TypeOf<Scorer>::Get();
+    Ref<Scorer> s = New<Scorer>();
+    const MethodInfo* add = scorerClass->FindMethod("Add", 1);
+    Ref<Handler> bound = CreateDelegate<Handler>(add, s);
+    bound->Invoke(3);
+    bound->Invoke(4);
+    EXPECT_EQ(s->total, 7);
+    EXPECT_TRUE(bound->Equals(CreateDelegate<Handler>(add, s).Get())) << "same method, same target";
+    EXPECT_FALSE(bound->Equals(CreateDelegate<Handler>(add, New<Scorer>()).Get()));
+    EXPECT_EQ(GetMethodInfo(bound), add);
+
+    EXPECT_EQ((CreateDelegate<Delegate<int32_t(int32_t)>>(scorerClass->FindMethod("Twice", 1))->Invoke(21)), 42);
+    EXPECT_EQ(CreateDelegate<Delegate<int32_t()>>(scorerClass->FindMethod("Get", 0), s)->Invoke(), 7);
+    const MethodInfo* named = scorerClass->FindMethod("Named", 1);
+    EXPECT_EQ(ToUtf8(CreateDelegate<Delegate<Ref<String>(Ref<String>)>>(named, s)->Invoke(Str("x"))), "x");
+    // A reference result may be taken as its base class.
+    EXPECT_TRUE((CreateDelegate<Delegate<Ref<Object>(Ref<String>)>>(named, s)->Invoke(Str("y"))));
+    // The method's exception reaches the caller.
+    EXPECT_THROW(CreateDelegate<Action<>>(scorerClass->FindMethod("Fail", 0), s)->Invoke(),
+                 InvalidOperationException::Throwable);
+
+    EXPECT_THROW(CreateDelegate<Handler>(nullptr, s), ArgumentNullException::Throwable);
+    struct Case
+    {
+        const char* what;
+        void (*bind)(ClassInfo*, const Ref<Scorer>&);
+    } refused[] = {
+        {"instance method without target", [](ClassInfo* c, const Ref<Scorer>&) { CreateDelegate<Handler>(c->FindMethod("Add", 1)); }},
+        {"target of another class",
+         [](ClassInfo* c, const Ref<Scorer>&) { CreateDelegate<Handler>(c->FindMethod("Add", 1), Str("text")); }},
+        {"static method with target",
+         [](ClassInfo* c, const Ref<Scorer>& s) { CreateDelegate<Delegate<int32_t(int32_t)>>(c->FindMethod("Twice", 1), s); }},
+        {"parameter count", [](ClassInfo* c, const Ref<Scorer>& s) { CreateDelegate<Action<>>(c->FindMethod("Add", 1), s); }},
+        {"value of another type",
+         [](ClassInfo* c, const Ref<Scorer>& s) { CreateDelegate<Action<int64_t>>(c->FindMethod("Add", 1), s); }},
+        {"return type", [](ClassInfo* c, const Ref<Scorer>& s) { CreateDelegate<Handler>(c->FindMethod("Twice", 1), s); }},
+        {"base class where the method wants a string",
+         [](ClassInfo* c, const Ref<Scorer>& s) { CreateDelegate<Delegate<Ref<String>(Ref<Object>)>>(c->FindMethod("Named", 1), s); }},
+        {"by-reference parameter",
+         [](ClassInfo* c, const Ref<Scorer>& s) { CreateDelegate<Handler>(c->FindMethod("Bump", 1), s); }},
+    };
+    for (const Case& c : refused)
+        EXPECT_THROW(c.bind(scorerClass, s), ArgumentException::Throwable) << c.what;
+}
+
+TEST_F(DelegateTests, MethodOfADelegate)
+{
+    Ref<Scorer> s = New<Scorer>();
+    EXPECT_EQ(GetMethodInfo(Handler::Create(s, &Scorer::Add)), TypeOf<Scorer>::Get()->FindMethod("Add", 1))
+        << "a member function finds its registration";
+    EXPECT_EQ(GetMethodInfo(Delegate<int32_t()>::Create(s, &Scorer::Get)), TypeOf<Scorer>::Get()->FindMethod("Get", 0));
+    EXPECT_EQ(GetMethodInfo(Handler::FromCallable([](int32_t) {})), nullptr);
+    EXPECT_THROW(GetMethodInfo(nullptr), NullReferenceException::Throwable);
+}
+
+TEST(StackTests, LastInFirstOut)
+{
+    Ref<Stack> stack = New<Stack>();
+    EXPECT_THROW(stack->Pop(), InvalidOperationException::Throwable);
+    EXPECT_THROW(stack->Peek(), InvalidOperationException::Throwable);
+    stack->Push(BoxValue(int32_t(1)));
+    stack->Push(nullptr);
+    stack->Push(BoxValue(int32_t(3)));
+    EXPECT_EQ(stack->Count(), 3);
+    EXPECT_TRUE(stack->Contains(BoxValue(int32_t(1)))) << "compared by Equals";
+    EXPECT_TRUE(stack->Contains(nullptr));
+    EXPECT_FALSE(stack->Contains(BoxValue(int32_t(2))));
+    EXPECT_EQ(Unbox<int32_t>(stack->Peek()), 3);
+    EXPECT_EQ(Unbox<int32_t>(stack->Pop()), 3);
+    EXPECT_EQ(stack->Pop(), nullptr);
+    EXPECT_EQ(Unbox<int32_t>(stack->Pop()), 1);
+    EXPECT_EQ(stack->Count(), 0);
+    ClassInfo* klass = CoreLibrary().FindClass("System.Collections", "Stack");
+    ASSERT_NE(klass, nullptr);
+    EXPECT_FALSE(klass->IsSealed());
 }

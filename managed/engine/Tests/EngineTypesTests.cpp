@@ -95,3 +95,38 @@ namespace
     };
     ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineTypesEnvironment);
 }
+
+namespace
+{
+    class Listener final : public mrt::Object
+    {
+        MRT_CLASS(Listener, mrt::Object)
+    public:
+        int32_t calls = 0;
+        void OnEvent(int32_t value) { calls += value; }
+        static void Bind(mrt::ClassBuilder<Listener>& c) { c.Method("OnEvent", &Listener::OnEvent); }
+    };
+}
+
+TEST(EngineTypes, DelegateExtensionsBindListenersAndFindTheirMethod)
+{
+    static const bool registered = [] {
+        mrt::Registry::Get().AddAssembly("EngineTypesTests.dll").Register<Listener>("EngineTypesTests", "Listener");
+        return true;
+    }();
+    ASSERT_TRUE(registered);
+    const mrt::MethodInfo* method = mrt::TypeOf<Listener>::Get()->FindMethod("OnEvent", 1);
+    const mrt::Ref<Listener> listener = mrt::New<Listener>();
+    const mrt::Ref<mrt::Action<int32_t>> callback = DelegateExtensions::CreateDelegate<mrt::Action<int32_t>>(method, listener);
+    callback->Invoke(5);
+    EXPECT_EQ(listener->calls, 5);
+    EXPECT_EQ(DelegateExtensions::GetMethodInfo(callback), method);
+    EXPECT_THROW(DelegateExtensions::CreateDelegate<mrt::Action<int32_t>>(method), mrt::ArgumentException::Throwable)
+        << "an instance method needs its target";
+    EXPECT_THROW(DelegateExtensions::GetMethodInfo(nullptr), mrt::NullReferenceException::Throwable);
+
+    const mrt::Ref<PlainStack> stack = mrt::New<PlainStack>();
+    stack->Push(listener);
+    EXPECT_EQ(stack->Pop(), listener);
+    EXPECT_TRUE(mrt::TypeOf<PlainStack>::Get()->IsSubclassOf(mrt::TypeOf<mrt::Stack>::Get()));
+}
