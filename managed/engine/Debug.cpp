@@ -9,6 +9,8 @@ namespace VezozEngine
     {
         enum : int32_t
         {
+            kLogTypeError = 0,
+            kLogTypeWarning = 2,
             kLogTypeLog = 3,
         };
     }
@@ -22,5 +24,17 @@ namespace VezozEngine
     {
         mrt::Ref<mrt::String> text = GetString(message);
         icall::DebugLogHandler::Internal_Log(kLogTypeLog, text.Get(), nullptr);
+    }
+
+    void Debug::LogWarning(mrt::Ref<mrt::Object> message, mrt::Ref<Object> context)
+    {
+        mrt::Ref<mrt::String> text = GetString(message);
+        icall::DebugLogHandler::Internal_Log(kLogTypeWarning, text.Get(), context.Get());
+    }
+
+    void Debug::LogError(mrt::Ref<mrt::Object> message)
+    {
+        mrt::Ref<mrt::String> text = GetString(message);
+        icall::DebugLogHandler::Internal_Log(kLogTypeError, text.Get(), nullptr);
     }
 }

@@ -153,10 +153,6 @@ namespace VezozEngine
     void MeshFilter::Bind(mrt::ClassBuilder<MeshFilter>& c) { c.Method("DontStripMeshFilter", &MeshFilter::DontStripMeshFilter); }
     void MeshRenderer::Bind(mrt::ClassBuilder<MeshRenderer>& c) { c.Method("DontStripMeshRenderer", &MeshRenderer::DontStripMeshRenderer); }
     void PreloadData::Bind(mrt::ClassBuilder<PreloadData>& c) { c.Method("PreloadDataDontStripMe", &PreloadData::PreloadDataDontStripMe); }
-    void RectTransform::Bind(mrt::ClassBuilder<RectTransform>& c)
-    {
-        c.Method("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);
-    }
     void ReflectionProbe::Bind(mrt::ClassBuilder<ReflectionProbe>& c)
     {
         c.Method("CallReflectionProbeEvent", &ReflectionProbe::CallReflectionProbeEvent);
@@ -377,7 +373,6 @@ namespace VezozEngine
         coreModule.Register<Renderer>("VezozEngine", "Renderer");
         coreModule.Register<MeshRenderer>("VezozEngine", "MeshRenderer");
         coreModule.Register<PreloadData>("VezozEngine", "PreloadData");
-        coreModule.Register<RectTransform>("VezozEngine", "RectTransform");
         coreModule.Register<ReflectionProbe>("VezozEngine", "ReflectionProbe");
         coreModule.Register<SendMouseEvents>("VezozEngine", "SendMouseEvents");
         coreModule.Register<UnhandledExceptionHandler>("VezozEngine", "UnhandledExceptionHandler");

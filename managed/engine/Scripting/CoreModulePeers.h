@@ -574,13 +574,6 @@ namespace VezozEngine
         void PreloadDataDontStripMe() {}
         static void Bind(mrt::ClassBuilder<PreloadData>& c);
     };
-    class RectTransform final : public Transform
-    {
-        MRT_CLASS(RectTransform, Transform)
-    public:
-        static void SendReapplyDrivenProperties(mrt::Ref<RectTransform>) {}
-        static void Bind(mrt::ClassBuilder<RectTransform>& c);
-    };
     class ReflectionProbe final : public Behaviour
     {
         MRT_CLASS(ReflectionProbe, Behaviour)

@@ -1,5 +1,7 @@
 #include "managed/engine/Scripting/GameObject.h"
 
+#include "managed/engine/Scripting/RectTransform.h"
+
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Behaviour.icalls.inc"
 #include "Platform/ManagedRuntime/InternalCallSlots.h"
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Component.icalls.inc"
@@ -233,6 +235,8 @@ namespace VezozEngine
     {
         coreModule.Register<Component>("VezozEngine", "Component");
         coreModule.Register<Transform>("VezozEngine", "Transform");
+        coreModule.Register<Transform::Enumerator>("VezozEngine", "Transform/Enumerator").Implements<mrt::IEnumerator>();
+        coreModule.Register<RectTransform>("VezozEngine", "RectTransform");
         coreModule.Register<Behaviour>("VezozEngine", "Behaviour");
         coreModule.Register<GameObject>("VezozEngine", "GameObject");
     }

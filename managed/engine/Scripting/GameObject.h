@@ -95,9 +95,105 @@ namespace VezozEngine
         static void Bind(mrt::ClassBuilder<Component>& c);
     };
 
+    // The frame of reference of Translate and Rotate.
+    enum class Space : int32_t
+    {
+        World = 0,
+        Self = 1,
+    };
+
+    // The engine's transform: every member but the few computed from rotation
+    // arithmetic is one internal call; values cross by address.
     class Transform : public Component
     {
         MRT_CLASS(Transform, Component)
+    public:
+        Vector3 get_position();
+        void set_position(Vector3 value);
+        Vector3 get_localPosition();
+        void set_localPosition(Vector3 value);
+        Quaternion get_rotation();
+        void set_rotation(Quaternion value);
+        Quaternion get_localRotation();
+        void set_localRotation(Quaternion value);
+        Vector3 get_localScale();
+        void set_localScale(Vector3 value);
+        Vector3 get_lossyScale();
+        Matrix4x4 get_worldToLocalMatrix();
+        Matrix4x4 get_localToWorldMatrix();
+        Vector3 get_eulerAngles();
+        void set_eulerAngles(Vector3 value);
+        Vector3 get_localEulerAngles();
+        void set_localEulerAngles(Vector3 value);
+        Vector3 get_right();
+        void set_right(Vector3 value);
+        Vector3 get_up();
+        void set_up(Vector3 value);
+        Vector3 get_forward();
+        void set_forward(Vector3 value);
+
+        mrt::Ref<Transform> get_parent();
+        // On a rect transform this warns first (its layout wants SetParent).
+        void set_parent(mrt::Ref<Transform> value);
+        mrt::Ref<Transform> get_parentInternal();
+        void set_parentInternal(mrt::Ref<Transform> value);
+        mrt::Ref<Transform> GetParent();
+        void SetParent(mrt::Ref<Transform> parent);
+        void SetParent(mrt::Ref<Transform> parent, bool worldPositionStays);
+        mrt::Ref<Transform> get_root();
+        mrt::Ref<Transform> GetRoot();
+        int32_t get_childCount();
+        // Outside 0..childCount-1: VezozException "Transform child out of bounds".
+        mrt::Ref<Transform> GetChild(int32_t index);
+        void DetachChildren();
+        void SetAsFirstSibling();
+        void SetAsLastSibling();
+        void SetSiblingIndex(int32_t index);
+        int32_t GetSiblingIndex();
+        // A path of names separated by "/" below this transform.
+        mrt::Ref<Transform> Find(mrt::Ref<mrt::String> n);
+        static mrt::Ref<Transform> FindRelativeTransformWithPath(mrt::Ref<Transform> transform, mrt::Ref<mrt::String> path,
+                                                                 bool isActiveOnly);
+        // A null or destroyed parent raises ArgumentNullException "parent".
+        bool IsChildOf(mrt::Ref<Transform> parent);
+        bool get_hasChanged();
+        void set_hasChanged(bool value);
+
+        Vector3 TransformDirection(Vector3 direction);
+        Vector3 InverseTransformVector(Vector3 vector);
+        Vector3 TransformPoint(Vector3 position);
+        Vector3 InverseTransformPoint(Vector3 position);
+        void Translate(Vector3 translation, Space relativeTo);
+        void Translate(Vector3 translation) { Translate(translation, Space::Self); }
+        void Rotate(Vector3 eulers, Space relativeTo);
+        void Rotate(Vector3 eulers) { Rotate(eulers, Space::Self); }
+        // A target that is null or destroyed is ignored.
+        void LookAt(mrt::Ref<Transform> target, Vector3 worldUp);
+        void LookAt(mrt::Ref<Transform> target) { LookAt(target, Vector3::get_up()); }
+        void LookAt(Vector3 worldPosition, Vector3 worldUp);
+        void LookAt(Vector3 worldPosition) { LookAt(worldPosition, Vector3::get_up()); }
+
+        // Walks the children in order; Current before the first MoveNext is
+        // out of bounds, as GetChild(-1) is.
+        class Enumerator final : public mrt::Object, public mrt::IEnumerator
+        {
+            MRT_CLASS(Enumerator, mrt::Object)
+        public:
+            explicit Enumerator(mrt::Ref<Transform> outer) : m_Outer(std::move(outer)) {}
+            mrt::Ref<mrt::Object> get_Current() override;
+            bool MoveNext() override;
+            void Reset() override { m_CurrentIndex = -1; }
+
+        private:
+            mrt::Ref<Transform> m_Outer;
+            int32_t m_CurrentIndex = -1;
+        };
+        mrt::Ref<Enumerator> GetEnumerator();
+
+        static void Bind(mrt::ClassBuilder<Transform>& c);
+
+    private:
+        void Internal_LookAt(Vector3 worldPosition, Vector3 worldUp);
     };
 
     class Behaviour : public Component
