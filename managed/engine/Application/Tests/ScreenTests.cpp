@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
 using VezozEngine::Screen;
@@ -22,6 +24,20 @@ TEST(ManagedScreen, EveryReadAsksTheScreenManagerAfresh)
     EXPECT_EQ(Screen::get_width(), screen.GetWidth());
     EXPECT_EQ(Screen::get_height(), screen.GetHeight());
     EXPECT_EQ(Screen::get_dpi(), screen.GetDPI());
+}
+
+TEST(ManagedScreen, AReadAfterARotationSeesTheNewShape)
+{
+    const IosScreenState saved = GetIosScreenState();
+    IosPlayerSetScreenSize(750, 1334, 1);
+    const int32_t before = Screen::get_width();
+    IosPlayerSetScreenSize(1334, 750, 3);
+    const int32_t after = Screen::get_width();
+    EXPECT_EQ(before, 750);
+    EXPECT_EQ(after, 1334);
+    EXPECT_EQ(Screen::get_height(), 750);
+    EXPECT_EQ(Screen::get_orientation(), 3);
+    GetIosScreenState() = saved;
 }
 
 TEST(ManagedScreen, AResolutionPrintsItsThreeNumbersInOrder)

@@ -151,8 +151,17 @@ TEST_F(ManagedKeyboard, HideInputLimitAndTextReachTheShell)
     EXPECT_TRUE(opened->get_active());
 }
 
+namespace
+{
+    // A test binding for the running platform, registered under the full
+    // name so that it answers ahead of the engine's own.
+    int32_t s_Platform = 8;
+    int32_t TestPlatform() { return s_Platform; }
+}
+
 TEST(ManagedKeyboardPlatforms, OnlyPlatformsWithAnOnScreenKeyboardSupportIt)
 {
+    mrt::RegisterInternalCall("VezozEngine.Application::get_platform()", &TestPlatform);
     struct Case
     {
         int32_t platform;
@@ -160,5 +169,9 @@ TEST(ManagedKeyboardPlatforms, OnlyPlatformsWithAnOnScreenKeyboardSupportIt)
     };
     const Case cases[] = {{8, true}, {11, true}, {31, true}, {32, true}, {18, false}, {19, false}, {20, false}, {0, false}, {7, false}};
     for (const Case& c : cases)
+    {
+        s_Platform = c.platform;
+        EXPECT_EQ(TouchScreenKeyboard::get_isSupported(), c.supported) << c.platform;
         EXPECT_EQ(TouchScreenKeyboard::IsSupportedOnPlatform(c.platform), c.supported) << c.platform;
+    }
 }
