@@ -7,114 +7,114 @@ namespace VezozEngine
 {
     namespace
     {
-    template<class E>
-    struct EnumName
-    {
-        const char* name;
-        E value;
-    };
+        template<class E>
+        struct EnumName
+        {
+            const char* name;
+            E value;
+        };
 
-    const EnumName<TextureFormat> kTextureFormatNames[] = {
-        {"Alpha8", TextureFormat::Alpha8},
-        {"ARGB4444", TextureFormat::ARGB4444},
-        {"RGB24", TextureFormat::RGB24},
-        {"RGBA32", TextureFormat::RGBA32},
-        {"ARGB32", TextureFormat::ARGB32},
-        {"ARGBFloat", TextureFormat::ARGBFloat},
-        {"RGB565", TextureFormat::RGB565},
-        {"BGR24", TextureFormat::BGR24},
-        {"R16", TextureFormat::R16},
-        {"DXT1", TextureFormat::DXT1},
-        {"DXT3", TextureFormat::DXT3},
-        {"DXT5", TextureFormat::DXT5},
-        {"RGBA4444", TextureFormat::RGBA4444},
-        {"BGRA32", TextureFormat::BGRA32},
-        {"RHalf", TextureFormat::RHalf},
-        {"RGHalf", TextureFormat::RGHalf},
-        {"RGBAHalf", TextureFormat::RGBAHalf},
-        {"RFloat", TextureFormat::RFloat},
-        {"RGFloat", TextureFormat::RGFloat},
-        {"RGBAFloat", TextureFormat::RGBAFloat},
-        {"YUY2", TextureFormat::YUY2},
-        {"RGB9e5Float", TextureFormat::RGB9e5Float},
-        {"RGBFloat", TextureFormat::RGBFloat},
-        {"BC6H", TextureFormat::BC6H},
-        {"BC7", TextureFormat::BC7},
-        {"BC4", TextureFormat::BC4},
-        {"BC5", TextureFormat::BC5},
-        {"DXT1Crunched", TextureFormat::DXT1Crunched},
-        {"DXT5Crunched", TextureFormat::DXT5Crunched},
-        {"PVRTC_RGB2", TextureFormat::PVRTC_RGB2},
-        {"PVRTC_RGBA2", TextureFormat::PVRTC_RGBA2},
-        {"PVRTC_RGB4", TextureFormat::PVRTC_RGB4},
-        {"PVRTC_RGBA4", TextureFormat::PVRTC_RGBA4},
-        {"ETC_RGB4", TextureFormat::ETC_RGB4},
-        {"EAC_R", TextureFormat::EAC_R},
-        {"EAC_R_SIGNED", TextureFormat::EAC_R_SIGNED},
-        {"EAC_RG", TextureFormat::EAC_RG},
-        {"EAC_RG_SIGNED", TextureFormat::EAC_RG_SIGNED},
-        {"ETC2_RGB", TextureFormat::ETC2_RGB},
-        {"ETC2_RGBA1", TextureFormat::ETC2_RGBA1},
-        {"ETC2_RGBA8", TextureFormat::ETC2_RGBA8},
-        {"ASTC_RGB_4x4", TextureFormat::ASTC_RGB_4x4},
-        {"ASTC_RGB_5x5", TextureFormat::ASTC_RGB_5x5},
-        {"ASTC_RGB_6x6", TextureFormat::ASTC_RGB_6x6},
-        {"ASTC_RGB_8x8", TextureFormat::ASTC_RGB_8x8},
-        {"ASTC_RGB_10x10", TextureFormat::ASTC_RGB_10x10},
-        {"ASTC_RGB_12x12", TextureFormat::ASTC_RGB_12x12},
-        {"ASTC_RGBA_4x4", TextureFormat::ASTC_RGBA_4x4},
-        {"ASTC_RGBA_5x5", TextureFormat::ASTC_RGBA_5x5},
-        {"ASTC_RGBA_6x6", TextureFormat::ASTC_RGBA_6x6},
-        {"ASTC_RGBA_8x8", TextureFormat::ASTC_RGBA_8x8},
-        {"ASTC_RGBA_10x10", TextureFormat::ASTC_RGBA_10x10},
-        {"ASTC_RGBA_12x12", TextureFormat::ASTC_RGBA_12x12},
-        {"RG16", TextureFormat::RG16},
-        {"R8", TextureFormat::R8},
-        {"ETC_RGB4Crunched", TextureFormat::ETC_RGB4Crunched},
-        {"ETC2_RGBA8Crunched", TextureFormat::ETC2_RGBA8Crunched},
-    };
+        const EnumName<TextureFormat> kTextureFormatNames[] = {
+            {"Alpha8", TextureFormat::Alpha8},
+            {"ARGB4444", TextureFormat::ARGB4444},
+            {"RGB24", TextureFormat::RGB24},
+            {"RGBA32", TextureFormat::RGBA32},
+            {"ARGB32", TextureFormat::ARGB32},
+            {"ARGBFloat", TextureFormat::ARGBFloat},
+            {"RGB565", TextureFormat::RGB565},
+            {"BGR24", TextureFormat::BGR24},
+            {"R16", TextureFormat::R16},
+            {"DXT1", TextureFormat::DXT1},
+            {"DXT3", TextureFormat::DXT3},
+            {"DXT5", TextureFormat::DXT5},
+            {"RGBA4444", TextureFormat::RGBA4444},
+            {"BGRA32", TextureFormat::BGRA32},
+            {"RHalf", TextureFormat::RHalf},
+            {"RGHalf", TextureFormat::RGHalf},
+            {"RGBAHalf", TextureFormat::RGBAHalf},
+            {"RFloat", TextureFormat::RFloat},
+            {"RGFloat", TextureFormat::RGFloat},
+            {"RGBAFloat", TextureFormat::RGBAFloat},
+            {"YUY2", TextureFormat::YUY2},
+            {"RGB9e5Float", TextureFormat::RGB9e5Float},
+            {"RGBFloat", TextureFormat::RGBFloat},
+            {"BC6H", TextureFormat::BC6H},
+            {"BC7", TextureFormat::BC7},
+            {"BC4", TextureFormat::BC4},
+            {"BC5", TextureFormat::BC5},
+            {"DXT1Crunched", TextureFormat::DXT1Crunched},
+            {"DXT5Crunched", TextureFormat::DXT5Crunched},
+            {"PVRTC_RGB2", TextureFormat::PVRTC_RGB2},
+            {"PVRTC_RGBA2", TextureFormat::PVRTC_RGBA2},
+            {"PVRTC_RGB4", TextureFormat::PVRTC_RGB4},
+            {"PVRTC_RGBA4", TextureFormat::PVRTC_RGBA4},
+            {"ETC_RGB4", TextureFormat::ETC_RGB4},
+            {"EAC_R", TextureFormat::EAC_R},
+            {"EAC_R_SIGNED", TextureFormat::EAC_R_SIGNED},
+            {"EAC_RG", TextureFormat::EAC_RG},
+            {"EAC_RG_SIGNED", TextureFormat::EAC_RG_SIGNED},
+            {"ETC2_RGB", TextureFormat::ETC2_RGB},
+            {"ETC2_RGBA1", TextureFormat::ETC2_RGBA1},
+            {"ETC2_RGBA8", TextureFormat::ETC2_RGBA8},
+            {"ASTC_RGB_4x4", TextureFormat::ASTC_RGB_4x4},
+            {"ASTC_RGB_5x5", TextureFormat::ASTC_RGB_5x5},
+            {"ASTC_RGB_6x6", TextureFormat::ASTC_RGB_6x6},
+            {"ASTC_RGB_8x8", TextureFormat::ASTC_RGB_8x8},
+            {"ASTC_RGB_10x10", TextureFormat::ASTC_RGB_10x10},
+            {"ASTC_RGB_12x12", TextureFormat::ASTC_RGB_12x12},
+            {"ASTC_RGBA_4x4", TextureFormat::ASTC_RGBA_4x4},
+            {"ASTC_RGBA_5x5", TextureFormat::ASTC_RGBA_5x5},
+            {"ASTC_RGBA_6x6", TextureFormat::ASTC_RGBA_6x6},
+            {"ASTC_RGBA_8x8", TextureFormat::ASTC_RGBA_8x8},
+            {"ASTC_RGBA_10x10", TextureFormat::ASTC_RGBA_10x10},
+            {"ASTC_RGBA_12x12", TextureFormat::ASTC_RGBA_12x12},
+            {"RG16", TextureFormat::RG16},
+            {"R8", TextureFormat::R8},
+            {"ETC_RGB4Crunched", TextureFormat::ETC_RGB4Crunched},
+            {"ETC2_RGBA8Crunched", TextureFormat::ETC2_RGBA8Crunched},
+        };
 
-    const EnumName<RenderTextureFormat> kRenderTextureFormatNames[] = {
-        {"ARGB32", RenderTextureFormat::ARGB32},
-        {"Depth", RenderTextureFormat::Depth},
-        {"ARGBHalf", RenderTextureFormat::ARGBHalf},
-        {"Shadowmap", RenderTextureFormat::Shadowmap},
-        {"RGB565", RenderTextureFormat::RGB565},
-        {"ARGB4444", RenderTextureFormat::ARGB4444},
-        {"ARGB1555", RenderTextureFormat::ARGB1555},
-        {"Default", RenderTextureFormat::Default},
-        {"ARGB2101010", RenderTextureFormat::ARGB2101010},
-        {"DefaultHDR", RenderTextureFormat::DefaultHDR},
-        {"ARGB64", RenderTextureFormat::ARGB64},
-        {"ARGBFloat", RenderTextureFormat::ARGBFloat},
-        {"RGFloat", RenderTextureFormat::RGFloat},
-        {"RGHalf", RenderTextureFormat::RGHalf},
-        {"RFloat", RenderTextureFormat::RFloat},
-        {"RHalf", RenderTextureFormat::RHalf},
-        {"R8", RenderTextureFormat::R8},
-        {"ARGBInt", RenderTextureFormat::ARGBInt},
-        {"RGInt", RenderTextureFormat::RGInt},
-        {"RInt", RenderTextureFormat::RInt},
-        {"BGRA32", RenderTextureFormat::BGRA32},
-        {"VideoYUV", RenderTextureFormat::VideoYUV},
-        {"RGB111110Float", RenderTextureFormat::RGB111110Float},
-        {"RG32", RenderTextureFormat::RG32},
-        {"RGBAUShort", RenderTextureFormat::RGBAUShort},
-        {"RG16", RenderTextureFormat::RG16},
-        {"BGRA10101010_XR", RenderTextureFormat::BGRA10101010_XR},
-        {"BGR101010_XR", RenderTextureFormat::BGR101010_XR},
-        {"R16", RenderTextureFormat::R16},
-    };
+        const EnumName<RenderTextureFormat> kRenderTextureFormatNames[] = {
+            {"ARGB32", RenderTextureFormat::ARGB32},
+            {"Depth", RenderTextureFormat::Depth},
+            {"ARGBHalf", RenderTextureFormat::ARGBHalf},
+            {"Shadowmap", RenderTextureFormat::Shadowmap},
+            {"RGB565", RenderTextureFormat::RGB565},
+            {"ARGB4444", RenderTextureFormat::ARGB4444},
+            {"ARGB1555", RenderTextureFormat::ARGB1555},
+            {"Default", RenderTextureFormat::Default},
+            {"ARGB2101010", RenderTextureFormat::ARGB2101010},
+            {"DefaultHDR", RenderTextureFormat::DefaultHDR},
+            {"ARGB64", RenderTextureFormat::ARGB64},
+            {"ARGBFloat", RenderTextureFormat::ARGBFloat},
+            {"RGFloat", RenderTextureFormat::RGFloat},
+            {"RGHalf", RenderTextureFormat::RGHalf},
+            {"RFloat", RenderTextureFormat::RFloat},
+            {"RHalf", RenderTextureFormat::RHalf},
+            {"R8", RenderTextureFormat::R8},
+            {"ARGBInt", RenderTextureFormat::ARGBInt},
+            {"RGInt", RenderTextureFormat::RGInt},
+            {"RInt", RenderTextureFormat::RInt},
+            {"BGRA32", RenderTextureFormat::BGRA32},
+            {"VideoYUV", RenderTextureFormat::VideoYUV},
+            {"RGB111110Float", RenderTextureFormat::RGB111110Float},
+            {"RG32", RenderTextureFormat::RG32},
+            {"RGBAUShort", RenderTextureFormat::RGBAUShort},
+            {"RG16", RenderTextureFormat::RG16},
+            {"BGRA10101010_XR", RenderTextureFormat::BGRA10101010_XR},
+            {"BGR101010_XR", RenderTextureFormat::BGR101010_XR},
+            {"R16", RenderTextureFormat::R16},
+        };
 
-    // The class library's defined-value test: the value is one of the named
-    // members of the enumeration's registered class.
-    template<class E>
-    bool IsDefinedValue(E value)
-    {
-        for (const auto& named : mrt::TypeOf<E>::Get()->EnumValues())
-            if (named.second == (int64_t)value)
-                return true;
-        return false;
+        // The class library's defined-value test: the value is one of the named
+        // members of the enumeration's registered class.
+        template<class E>
+        bool IsDefinedValue(E value)
+        {
+            for (const auto& named : mrt::TypeOf<E>::Get()->EnumValues())
+                if (named.second == (int64_t)value)
+                    return true;
+            return false;
     }
     }
 
