@@ -32,24 +32,44 @@ namespace VezozEngine
         TrackedReference() = default;
     };
 
-    // A copy of the first 68 bytes of the input manager's touch record; only
-    // the four members below are read here, the other bytes keep their places.
+    // A copy of the first 68 bytes of the input manager's touch record, in
+    // the record's order.
     struct Touch
     {
         int32_t m_FingerId;
         Vector2 m_Position;
-        uint8_t m_InputManagerData0[24];
+        Vector2 m_RawPosition;
+        Vector2 m_PositionDelta;
+        float m_TimeDelta;
+        int32_t m_TapCount;
+        // 4 marks a touch that ended by cancellation or a slot that was reset.
         int32_t m_Phase;
         int32_t m_Type;
-        uint8_t m_InputManagerData1[24];
+        float m_Pressure;
+        float m_maximumPossiblePressure;
+        float m_Radius;
+        float m_RadiusVariance;
+        float m_AltitudeAngle;
+        float m_AzimuthAngle;
 
         int32_t get_fingerId() const { return m_FingerId; }
         Vector2 get_position() const { return m_Position; }
+        Vector2 get_rawPosition() const { return m_RawPosition; }
+        Vector2 get_deltaPosition() const { return m_PositionDelta; }
+        float get_deltaTime() const { return m_TimeDelta; }
+        int32_t get_tapCount() const { return m_TapCount; }
         int32_t get_phase() const { return m_Phase; }
         int32_t get_type() const { return m_Type; }
+        float get_pressure() const { return m_Pressure; }
+        float get_maximumPossiblePressure() const { return m_maximumPossiblePressure; }
+        float get_radius() const { return m_Radius; }
+        float get_radiusVariance() const { return m_RadiusVariance; }
+        float get_altitudeAngle() const { return m_AltitudeAngle; }
+        float get_azimuthAngle() const { return m_AzimuthAngle; }
     };
     static_assert(sizeof(Touch) == 68);
-    static_assert(offsetof(Touch, m_Position) == 4 && offsetof(Touch, m_Phase) == 36 && offsetof(Touch, m_Type) == 40);
+    static_assert(offsetof(Touch, m_Position) == 4 && offsetof(Touch, m_TimeDelta) == 28 && offsetof(Touch, m_Phase) == 36 &&
+                  offsetof(Touch, m_Type) == 40 && offsetof(Touch, m_AzimuthAngle) == 64);
 
     class TooltipAttribute final : public mrt::Attribute
     {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "managed/engine/Application/Time.h"
+
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Mathf.icalls.inc"
 #include "Platform/ManagedRuntime/InternalCallSlots.h"
 
@@ -174,6 +176,16 @@ namespace VezozEngine
     {
         target = current + DeltaAngle(current, target);
         return SmoothDamp(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
+    }
+
+    float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime)
+    {
+        return SmoothDamp(current, target, currentVelocity, smoothTime, Infinity, Time::get_deltaTime());
+    }
+
+    float Mathf::SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime)
+    {
+        return SmoothDampAngle(current, target, currentVelocity, smoothTime, Infinity, Time::get_deltaTime());
     }
 
     float Mathf::Repeat(float t, float length)

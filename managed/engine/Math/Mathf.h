@@ -84,6 +84,9 @@ namespace VezozEngine
                                 float deltaTime);
         static float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
                                      float deltaTime);
+        // With no speed limit, over the current frame's Time.deltaTime.
+        static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime);
+        static float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime);
         static float Repeat(float t, float length);
         // In (-180, 180].
         static float DeltaAngle(float current, float target);

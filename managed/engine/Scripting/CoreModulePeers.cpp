@@ -354,7 +354,6 @@ namespace VezozEngine
         coreModule.Register<SerializePrivateVariables>("VezozEngine", "SerializePrivateVariables");
         coreModule.Register<AnimationCurve>("VezozEngine", "AnimationCurve");
         coreModule.Register<Gradient>("VezozEngine", "Gradient");
-        coreModule.Register<Resolution>("VezozEngine", "Resolution");
         coreModule.Register<Application>("VezozEngine", "Application");
         coreModule.Register<AsyncOperation>("VezozEngine", "AsyncOperation");
         coreModule.Register<ResourceRequest>("VezozEngine", "ResourceRequest");

@@ -437,11 +437,6 @@ namespace VezozEngine
         void* m_Ptr = nullptr;
     };
 
-    struct Resolution
-    {
-        int32_t width, height, refreshRate;
-    };
-
     class Application final : public mrt::Object
     {
         MRT_CLASS(Application, mrt::Object)

@@ -4,9 +4,14 @@
 
 #include <cmath>
 
+#include "managed/engine/Application/Screen.h"
+#include "managed/engine/Application/Time.h"
 #include "managed/engine/Debug.h"
+#include "managed/engine/Device/SystemInfo.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/engine/EngineTypes.h"
+#include "managed/engine/Input/Input.h"
+#include "managed/engine/Input/TouchScreenKeyboard.h"
 #include "managed/engine/Math/Bounds.h"
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Math/Keyframe.h"
@@ -245,6 +250,11 @@ namespace VezozEngine
         coreModule.Register<Mathf>("VezozEngine", "Mathf");
         RegisterEngineTypeClasses(coreModule);
         RegisterRectOffsetClasses(coreModule);
+        RegisterTimeClasses(coreModule);
+        RegisterScreenClasses(coreModule);
+        RegisterInputClasses(coreModule);
+        RegisterTouchScreenKeyboardClasses(coreModule);
+        RegisterSystemInfoClasses(coreModule);
         RegisterObjectClasses(coreModule);
         RegisterGameObjectClasses(coreModule);
         RegisterMonoBehaviourClasses(coreModule);

@@ -78,6 +78,28 @@ TEST(EngineTypes, TouchReadsItsMembersAtTheirOffsets)
     EXPECT_TRUE(touch.get_position().Equals(Vector2(10.5f, -2.0f)));
     EXPECT_EQ(touch.get_phase(), 3);
     EXPECT_EQ(touch.get_type(), 1);
+
+    // Every float of the record, each at its own place.
+    std::memset(bytes, 0, sizeof bytes);
+    const int offsets[] = {12, 16, 20, 24, 28, 44, 48, 52, 56, 60, 64};
+    for (int offset : offsets)
+    {
+        const float value = (float)offset + 0.5f;
+        std::memcpy(bytes + offset, &value, 4);
+    }
+    const int32_t taps = 2;
+    std::memcpy(bytes + 32, &taps, 4);
+    std::memcpy(&touch, bytes, sizeof touch);
+    EXPECT_TRUE(touch.get_rawPosition().Equals(Vector2(12.5f, 16.5f)));
+    EXPECT_TRUE(touch.get_deltaPosition().Equals(Vector2(20.5f, 24.5f)));
+    EXPECT_EQ(touch.get_deltaTime(), 28.5f);
+    EXPECT_EQ(touch.get_tapCount(), 2);
+    EXPECT_EQ(touch.get_pressure(), 44.5f);
+    EXPECT_EQ(touch.get_maximumPossiblePressure(), 48.5f);
+    EXPECT_EQ(touch.get_radius(), 52.5f);
+    EXPECT_EQ(touch.get_radiusVariance(), 56.5f);
+    EXPECT_EQ(touch.get_altitudeAngle(), 60.5f);
+    EXPECT_EQ(touch.get_azimuthAngle(), 64.5f);
 }
 
 namespace
