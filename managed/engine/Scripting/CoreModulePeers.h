@@ -288,18 +288,6 @@ namespace VezozEngine::Experimental::Rendering
     };
 }
 
-namespace VezozEngine::iOS
-{
-    class LocalNotification final : public mrt::Object
-    {
-        MRT_CLASS(LocalNotification, mrt::Object)
-    };
-    class RemoteNotification final : public mrt::Object
-    {
-        MRT_CLASS(RemoteNotification, mrt::Object)
-    };
-}
-
 namespace VezozEngine::Networking::PlayerConnection
 {
     class PlayerConnection final : public mrt::Object
@@ -440,20 +428,6 @@ namespace VezozEngine
     struct Resolution
     {
         int32_t width, height, refreshRate;
-    };
-
-    class Application final : public mrt::Object
-    {
-        MRT_CLASS(Application, mrt::Object)
-    public:
-        // Nothing objects to a quit yet.
-        static bool Internal_ApplicationWantsToQuit() { return true; }
-        static void Internal_ApplicationQuit() {}
-        static void CallLogCallback(mrt::Ref<mrt::String>, mrt::Ref<mrt::String>, int32_t, bool) {}
-        static void CallLowMemory() {}
-        static void InvokeFocusChanged(bool focus) { (void)focus; }
-        static void InvokeOnBeforeRender() {}
-        static void Bind(mrt::ClassBuilder<Application>& c);
     };
 
     class AsyncOperation : public YieldInstruction

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "managed/engine/Application/Application.h"
 #include "managed/engine/Debug.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/engine/EngineTypes.h"
@@ -13,6 +14,7 @@
 #include "managed/engine/Math/Rect.h"
 #include "managed/engine/RectOffset.h"
 #include "managed/engine/SharedInternals/BindingAttributes.h"
+#include "managed/engine/iOS/Device.h"
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Coroutine.icalls.inc"
 #include "Platform/ManagedRuntime/InternalCallSlots.h"
@@ -249,6 +251,8 @@ namespace VezozEngine
         RegisterGameObjectClasses(coreModule);
         RegisterMonoBehaviourClasses(coreModule);
         RegisterAttributeClasses(coreModule);
+        RegisterApplicationClasses(coreModule);
+        iOS::RegisterIosClasses(coreModule);
         RegisterCoreModulePeerClasses(coreModule);
     }
 }
