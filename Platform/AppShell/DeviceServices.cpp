@@ -122,6 +122,10 @@ namespace appshell
         }
 
         std::atomic<bool> s_IdleTimerDisabled{false};
+
+        std::mutex s_DeviceModelMutex;
+        std::string s_DeviceModel;
+        std::atomic<uint32_t> s_DeviceModelRevision{0};
     }
 
     bool SetApplicationId(const char* id)
@@ -153,6 +157,25 @@ namespace appshell
     std::string GetSystemName() { return UnameField(0); }
     std::string GetSystemVersion() { return UnameField(1); }
     std::string GetMachineName() { return UnameField(2); }
+
+    void SetDeviceModel(const char* model)
+    {
+        std::lock_guard<std::mutex> lock(s_DeviceModelMutex);
+        s_DeviceModel = model != nullptr ? model : "";
+        s_DeviceModelRevision.fetch_add(1, std::memory_order_release);
+    }
+
+    std::string GetDeviceModel()
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_DeviceModelMutex);
+            if (!s_DeviceModel.empty())
+                return s_DeviceModel;
+        }
+        return GetMachineName();
+    }
+
+    uint32_t GetDeviceModelRevision() { return s_DeviceModelRevision.load(std::memory_order_acquire); }
 
     std::string GetHostName()
     {
@@ -237,6 +260,27 @@ namespace appshell
         }
         freeifaddrs(list);
         return result;
+    }
+
+    bool GetReachabilityFlags(uint32_t& flags)
+    {
+        flags = 0;
+        ifaddrs* list = nullptr;
+        if (getifaddrs(&list) != 0)
+            return false;
+        for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next)
+        {
+            if (entry->ifa_addr == nullptr || (entry->ifa_flags & IFF_UP) == 0 || (entry->ifa_flags & IFF_LOOPBACK) != 0)
+                continue;
+            const int family = entry->ifa_addr->sa_family;
+            if (family != AF_INET && family != AF_INET6)
+                continue;
+            flags |= kReachabilityReachable;
+            if (entry->ifa_name != nullptr && std::strncmp(entry->ifa_name, "wwan", 4) == 0)
+                flags |= kReachabilityIsCellular;
+        }
+        freeifaddrs(list);
+        return true;
     }
 
     bool SetExcludeFromBackup(const char* path, bool exclude)

@@ -32,6 +32,14 @@ namespace appshell
     std::string GetSystemName();     // uname: "Linux"
     std::string GetSystemVersion();  // uname: the kernel release
     std::string GetMachineName();    // uname: "x86_64", "aarch64"
+    // The device model text: the machine name unless one was set (tests, or
+    // a run that stands in for a given device, such as "iPad8,1"). Setting
+    // null or the empty text goes back to the machine name. Every set counts
+    // up the revision, so that callers who keep derived answers know when to
+    // work them out again.
+    void SetDeviceModel(const char* model);
+    std::string GetDeviceModel();
+    uint32_t GetDeviceModelRevision();
     std::string GetHostName();
     // Processors this process may run on (its affinity mask), at least 1.
     int32_t GetProcessorCount();
@@ -51,6 +59,20 @@ namespace appshell
     // 2 when a network interface other than loopback is up with an address,
     // else 0 (there is no carrier network to report as 1).
     int32_t GetInternetReachability();
+
+    // Reachability flags of the any-address route, in the bits the player's
+    // reachability rule reads: reachable (2), a connection is required first
+    // (4) and the route goes through a carrier data network (0x40000). An
+    // interface that is up with an address makes the route reachable; one
+    // named "wwan..." counts as the carrier network. False when the
+    // interfaces cannot be read.
+    enum : uint32_t
+    {
+        kReachabilityReachable = 0x2,
+        kReachabilityConnectionRequired = 0x4,
+        kReachabilityIsCellular = 0x40000,
+    };
+    bool GetReachabilityFlags(uint32_t& flags);
 
     // The backup-exclusion mark is a user extended attribute of this name.
     extern const char* const kExcludeFromBackupAttribute;

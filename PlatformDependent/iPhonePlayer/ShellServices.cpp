@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/AppShell/DeviceServices.h"
 
@@ -143,10 +145,47 @@ const char* IosShellSystemVersion()
     return s_Text.Get(appshell::GetSystemVersion);
 }
 
+namespace
+{
+    // The model and what follows from it, worked out once per model text. A
+    // model set by a test or a stand-in run makes a new entry; old entries
+    // stay, so a text handed out earlier never dangles.
+    struct DeviceModelFacts
+    {
+        std::string text;
+        int32_t generation = 0;
+    };
+
+    std::atomic<const DeviceModelFacts*> s_ModelFacts{nullptr};
+    std::atomic<uint32_t> s_ModelRevision{0};
+    std::mutex s_ModelMutex;
+
+    const DeviceModelFacts& CurrentModelFacts()
+    {
+        const uint32_t revision = appshell::GetDeviceModelRevision();
+        const DeviceModelFacts* facts = s_ModelFacts.load(std::memory_order_acquire);
+        if (facts != nullptr && s_ModelRevision.load(std::memory_order_acquire) == revision)
+            return *facts;
+        std::lock_guard<std::mutex> lock(s_ModelMutex);
+        facts = s_ModelFacts.load(std::memory_order_acquire);
+        if (facts != nullptr && s_ModelRevision.load(std::memory_order_acquire) == revision)
+            return *facts;
+        static std::vector<std::unique_ptr<DeviceModelFacts>> s_All;
+        std::unique_ptr<DeviceModelFacts> made(new DeviceModelFacts);
+        made->text = appshell::GetDeviceModel();
+        made->generation = IosShellDeviceGenerationForModel(made->text.empty() ? nullptr : made->text.c_str());
+        s_All.push_back(std::move(made));
+        facts = s_All.back().get();
+        s_ModelFacts.store(facts, std::memory_order_release);
+        s_ModelRevision.store(revision, std::memory_order_release);
+        return *facts;
+    }
+}
+
 const char* IosShellDeviceModel()
 {
-    static CachedText s_Text;
-    return s_Text.Get(appshell::GetMachineName);
+    const DeviceModelFacts& facts = CurrentModelFacts();
+    return facts.text.empty() ? nullptr : facts.text.c_str();
 }
 
 int32_t IosShellProcessorCount()
@@ -248,14 +287,7 @@ int32_t IosShellScreenDpiForGeneration(int32_t g)
 
 int32_t IosShellDeviceGeneration()
 {
-    static std::atomic<int32_t> s_Generation{0};
-    int32_t generation = s_Generation.load(std::memory_order_relaxed);
-    if (generation == 0)
-    {
-        generation = IosShellDeviceGenerationForModel(IosShellDeviceModel());
-        s_Generation.store(generation, std::memory_order_relaxed);
-    }
-    return generation;
+    return CurrentModelFacts().generation;
 }
 
 namespace
@@ -289,8 +321,7 @@ bool IosShellHasWideColorDisplay()
 
 int32_t IosShellScreenDpi()
 {
-    static const int32_t s_Dpi = IosShellScreenDpiForGeneration(IosShellDeviceGeneration());
-    return s_Dpi;
+    return IosShellScreenDpiForGeneration(IosShellDeviceGeneration());
 }
 
 int32_t IosShellMaxFramesPerSecond()

@@ -23,6 +23,8 @@ const char* IosShellVendorIdentifier();
 const char* IosShellDeviceName();
 const char* IosShellSystemName();
 const char* IosShellSystemVersion();
+// The model text follows appshell::SetDeviceModel; each text stays valid for
+// the whole process.
 const char* IosShellDeviceModel();
 int32_t IosShellProcessorCount();
 int32_t IosShellPhysicalMemoryMB();

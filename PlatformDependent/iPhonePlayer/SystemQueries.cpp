@@ -58,18 +58,31 @@ const char* IosPlayerReadLaunchStoryboardName()
     return nullptr;
 }
 
+int32_t IosPlayerReachabilityFromFlags(bool flagsRead, uint32_t flags)
+{
+    if (!flagsRead || (flags & appshell::kReachabilityReachable) == 0)
+        return 0;
+    const bool cellular = (flags & appshell::kReachabilityIsCellular) != 0;
+    // A route that must first bring a connection up is not counted, unless
+    // the carrier network brings it up by itself.
+    if ((flags & appshell::kReachabilityConnectionRequired) != 0 && !cellular)
+        return 0;
+    return cellular ? 1 : 2;
+}
+
 int32_t IosPlayerGetInternetReachability()
 {
-    return appshell::GetInternetReachability();
+    uint32_t flags = 0;
+    const bool read = appshell::GetReachabilityFlags(flags);
+    return IosPlayerReachabilityFromFlags(read, flags);
 }
 
 bool IosPlayerIsIPhone()
 {
-    static const bool s_IsIPhone = [] {
-        const char* model = IosShellDeviceModel();
-        return model != nullptr && std::strncmp(model, "iPhone", 6) == 0;
-    }();
-    return s_IsIPhone;
+    // The model text itself is decided once (per model set); the test is a
+    // prefix compare.
+    const char* model = IosShellDeviceModel();
+    return model != nullptr && std::strncmp(model, "iPhone", 6) == 0;
 }
 
 bool IosPlayerIsIdleTimerEnabled()

@@ -13,6 +13,9 @@ int32_t IosPlayerGetSystemLanguage();
 const char* IosPlayerReadLaunchStoryboardName();
 // 0 not reachable, 1 through the carrier network, 2 through the local network.
 int32_t IosPlayerGetInternetReachability();
+// The same answer from the route's flags (appshell::kReachability...); not
+// read flags count as not reachable.
+int32_t IosPlayerReachabilityFromFlags(bool flagsRead, uint32_t flags);
 bool IosPlayerIsIPhone();
 bool IosPlayerIsIdleTimerEnabled();
 void IosPlayerSetIdleTimerEnabled(bool enabled);

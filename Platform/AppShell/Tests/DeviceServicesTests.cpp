@@ -222,3 +222,25 @@ TEST(DeviceServicesTests, LifeCycleObserversRunInOrderForTheirEvent)
     EXPECT_EQ(s_Calls, (std::vector<std::string>{"2"}));
     appshell::RemoveLifeCycleObservers(&second);
 }
+
+TEST(DeviceServicesTests, ASetDeviceModelStandsInForTheMachineUntilCleared)
+{
+    const uint32_t revision = appshell::GetDeviceModelRevision();
+    appshell::SetDeviceModel("iPad8,1");
+    EXPECT_EQ(appshell::GetDeviceModel(), "iPad8,1");
+    EXPECT_NE(appshell::GetDeviceModelRevision(), revision);
+    const uint32_t afterSet = appshell::GetDeviceModelRevision();
+    appshell::SetDeviceModel(nullptr);
+    EXPECT_EQ(appshell::GetDeviceModel(), appshell::GetMachineName());
+    EXPECT_NE(appshell::GetDeviceModelRevision(), afterSet);
+    appshell::SetDeviceModel("");
+    EXPECT_EQ(appshell::GetDeviceModel(), appshell::GetMachineName());
+}
+
+TEST(DeviceServicesTests, ReachabilityFlagsAgreeWithTheReachabilityAnswer)
+{
+    uint32_t flags = 0xffffffffu;
+    ASSERT_TRUE(appshell::GetReachabilityFlags(flags));
+    EXPECT_EQ(flags & ~(uint32_t)(appshell::kReachabilityReachable | appshell::kReachabilityIsCellular), 0u);
+    EXPECT_EQ((flags & appshell::kReachabilityReachable) != 0, appshell::GetInternetReachability() != 0);
+}

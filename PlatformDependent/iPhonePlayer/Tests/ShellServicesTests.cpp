@@ -168,3 +168,23 @@ TEST(ShellServicesTests, IdleTimerAndFeatures)
     EXPECT_EQ(s_Active, 5);
     appshell::RemoveLifeCycleObservers(&weight);
 }
+
+TEST(ShellServicesTests, ASetDeviceModelDrivesTheGenerationAndEarlierTextsStayValid)
+{
+    appshell::SetDeviceModel("iPad8,1");
+    const char* ipad = IosShellDeviceModel();
+    ASSERT_NE(ipad, nullptr);
+    EXPECT_STREQ(ipad, "iPad8,1");
+    EXPECT_EQ(IosShellDeviceGeneration(), IosShellDeviceGenerationForModel("iPad8,1"));
+    EXPECT_EQ(IosShellScreenDpi(), IosShellScreenDpiForGeneration(IosShellDeviceGeneration()));
+
+    appshell::SetDeviceModel("iPhone12,1");
+    EXPECT_STREQ(IosShellDeviceModel(), "iPhone12,1");
+    EXPECT_EQ(IosShellDeviceGeneration(), IosShellDeviceGenerationForModel("iPhone12,1"));
+    EXPECT_STREQ(ipad, "iPad8,1") << "a text handed out before the change must not dangle";
+
+    appshell::SetDeviceModel("");
+    utsname names;
+    ASSERT_EQ(uname(&names), 0);
+    EXPECT_STREQ(IosShellDeviceModel(), names.machine);
+}

@@ -102,15 +102,6 @@ namespace VezozEngine::U2D
 
 namespace VezozEngine
 {
-    void Application::Bind(mrt::ClassBuilder<Application>& c)
-    {
-        c.Method("Internal_ApplicationWantsToQuit", &Application::Internal_ApplicationWantsToQuit);
-        c.Method("CallLogCallback", &Application::CallLogCallback);
-        c.Method("CallLowMemory", &Application::CallLowMemory);
-        c.Method("Internal_ApplicationQuit", &Application::Internal_ApplicationQuit);
-        c.Method("InvokeFocusChanged", &Application::InvokeFocusChanged);
-        c.Method("InvokeOnBeforeRender", &Application::InvokeOnBeforeRender);
-    }
     void AsyncOperation::Bind(mrt::ClassBuilder<AsyncOperation>& c)
     {
         c.Field("m_Ptr", &AsyncOperation::m_Ptr);
@@ -331,8 +322,6 @@ namespace VezozEngine
         coreModule.Register<Rendering::ScriptableRuntimeReflectionSystemSettings>(kRendering, "ScriptableRuntimeReflectionSystemSettings");
         coreModule.Register<Rendering::ScriptableRuntimeReflectionSystemWrapper>(kRendering, "ScriptableRuntimeReflectionSystemWrapper");
         coreModule.Register<Rendering::SupportedRenderingFeatures>(kRendering, "SupportedRenderingFeatures");
-        coreModule.Register<iOS::LocalNotification>("VezozEngine.iOS", "LocalNotification");
-        coreModule.Register<iOS::RemoteNotification>("VezozEngine.iOS", "RemoteNotification");
         coreModule.Register<Networking::PlayerConnection::PlayerConnection>("VezozEngine.Networking.PlayerConnection", "PlayerConnection");
         coreModule.Register<Playables::INotificationReceiver>(kPlayables, "INotificationReceiver");
         coreModule.Register<Playables::IPlayableBehaviour>(kPlayables, "IPlayableBehaviour");
@@ -354,7 +343,6 @@ namespace VezozEngine
         coreModule.Register<SerializePrivateVariables>("VezozEngine", "SerializePrivateVariables");
         coreModule.Register<AnimationCurve>("VezozEngine", "AnimationCurve");
         coreModule.Register<Gradient>("VezozEngine", "Gradient");
-        coreModule.Register<Application>("VezozEngine", "Application");
         coreModule.Register<AsyncOperation>("VezozEngine", "AsyncOperation");
         coreModule.Register<ResourceRequest>("VezozEngine", "ResourceRequest");
         coreModule.Register<BootConfigData>("VezozEngine", "BootConfigData");

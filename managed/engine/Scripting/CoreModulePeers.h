@@ -288,18 +288,6 @@ namespace VezozEngine::Experimental::Rendering
     };
 }
 
-namespace VezozEngine::iOS
-{
-    class LocalNotification final : public mrt::Object
-    {
-        MRT_CLASS(LocalNotification, mrt::Object)
-    };
-    class RemoteNotification final : public mrt::Object
-    {
-        MRT_CLASS(RemoteNotification, mrt::Object)
-    };
-}
-
 namespace VezozEngine::Networking::PlayerConnection
 {
     class PlayerConnection final : public mrt::Object
@@ -435,20 +423,6 @@ namespace VezozEngine
         MRT_CLASS(Gradient, mrt::Object)
     public:
         void* m_Ptr = nullptr;
-    };
-
-    class Application final : public mrt::Object
-    {
-        MRT_CLASS(Application, mrt::Object)
-    public:
-        // Nothing objects to a quit yet.
-        static bool Internal_ApplicationWantsToQuit() { return true; }
-        static void Internal_ApplicationQuit() {}
-        static void CallLogCallback(mrt::Ref<mrt::String>, mrt::Ref<mrt::String>, int32_t, bool) {}
-        static void CallLowMemory() {}
-        static void InvokeFocusChanged(bool focus) { (void)focus; }
-        static void InvokeOnBeforeRender() {}
-        static void Bind(mrt::ClassBuilder<Application>& c);
     };
 
     class AsyncOperation : public YieldInstruction

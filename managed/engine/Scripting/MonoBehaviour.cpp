@@ -6,6 +6,7 @@
 
 #include "managed/engine/Application/Screen.h"
 #include "managed/engine/Application/Time.h"
+#include "managed/engine/Application/Application.h"
 #include "managed/engine/Debug.h"
 #include "managed/engine/Device/SystemInfo.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
@@ -18,6 +19,7 @@
 #include "managed/engine/Math/Rect.h"
 #include "managed/engine/RectOffset.h"
 #include "managed/engine/SharedInternals/BindingAttributes.h"
+#include "managed/engine/iOS/Device.h"
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Coroutine.icalls.inc"
 #include "Platform/ManagedRuntime/InternalCallSlots.h"
@@ -259,6 +261,8 @@ namespace VezozEngine
         RegisterGameObjectClasses(coreModule);
         RegisterMonoBehaviourClasses(coreModule);
         RegisterAttributeClasses(coreModule);
+        RegisterApplicationClasses(coreModule);
+        iOS::RegisterIosClasses(coreModule);
         RegisterCoreModulePeerClasses(coreModule);
     }
 }

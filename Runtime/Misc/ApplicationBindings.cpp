@@ -1,0 +1,80 @@
+// The native side of the managed Application queries that read the player's
+// facts, paths and versions, and of VezozEngine.iOS.Device and
+// NotificationHelper. (The quit request and the system queries are with the
+// input bindings, the streamed-level check with the scripting services.)
+
+#include "PlatformDependent/iPhonePlayer/ApplicationInfo.h"
+#include "PlatformDependent/iPhonePlayer/Notifications.h"
+#include "PlatformDependent/iPhonePlayer/ShellServices.h"
+#include "Runtime/File/PlayerData.h"
+#include "Runtime/Mono/ScriptingCoreOperations.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Application.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Device.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/NotificationHelper.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
+
+namespace
+{
+    // The run-time platform value of the phone player.
+    const int32_t kRuntimePlatformIPhonePlayer = 8;
+
+    mrt::Ref<mrt::String> ManagedText(const core::string& text) { return ScriptingStringNew(text.c_str()); }
+}
+
+// Scripts run only while the player runs, so they always see it playing.
+bool ApplicationBindings::get_isPlaying() { return true; }
+
+int32_t ApplicationBindings::get_platform() { return kRuntimePlatformIPhonePlayer; }
+
+mrt::Ref<mrt::String> ApplicationBindings::get_dataPath() { return ManagedText(GetApplicationDataPath()); }
+
+mrt::Ref<mrt::String> ApplicationBindings::get_persistentDataPath() { return ManagedText(GetPersistentDataPath()); }
+
+mrt::Ref<mrt::String> ApplicationBindings::get_vezozVersion()
+{
+    const char* version = GetVezozVersion();
+    return version != nullptr ? ScriptingStringNew(version) : mrt::Ref<mrt::String>();
+}
+
+mrt::Ref<mrt::String> ApplicationBindings::get_version()
+{
+    // The application-info record: read once, kept for the process.
+    static const core::string s_Version = [] {
+        core::string version;
+        IosPlayerGetApplicationVersion(version);
+        return version;
+    }();
+    return ManagedText(s_Version);
+}
+
+void ApplicationBindings::OpenURL(mrt::String* url)
+{
+    IcallStringArgument text(url);
+    IosPlayerOpenURL(text.ToString());
+}
+
+void ApplicationBindings::set_backgroundLoadingPriority(int32_t priority)
+{
+    GetPreloadManager().SetThreadPriority(priority);
+}
+
+// VezozEngine.iOS.Device ---------------------------------------------------------
+
+mrt::Ref<mrt::String> DeviceBindings::get_systemVersion()
+{
+    const char* version = IosShellSystemVersion();
+    return version != nullptr ? ScriptingStringNew(version) : mrt::Ref<mrt::String>();
+}
+
+int32_t DeviceBindings::get_generation() { return IosShellDeviceGeneration(); }
+
+// VezozEngine.iOS.NotificationHelper ---------------------------------------------
+
+void NotificationHelperBindings::DestroyLocal(void* notification) { NotificationScripting::DestroyLocal(notification); }
+void NotificationHelperBindings::DestroyRemote(void* notification) { NotificationScripting::DestroyRemote(notification); }
