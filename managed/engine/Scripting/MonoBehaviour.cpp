@@ -11,6 +11,7 @@
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Math/Keyframe.h"
 #include "managed/engine/Math/Rect.h"
+#include "managed/engine/PlayerPrefs.h"
 #include "managed/engine/RectOffset.h"
 #include "managed/engine/SharedInternals/BindingAttributes.h"
 
@@ -245,6 +246,8 @@ namespace VezozEngine
         coreModule.Register<Mathf>("VezozEngine", "Mathf");
         RegisterEngineTypeClasses(coreModule);
         RegisterRectOffsetClasses(coreModule);
+        RegisterLoggingClasses(coreModule);
+        RegisterPlayerPrefsClasses(coreModule);
         RegisterObjectClasses(coreModule);
         RegisterGameObjectClasses(coreModule);
         RegisterMonoBehaviourClasses(coreModule);
