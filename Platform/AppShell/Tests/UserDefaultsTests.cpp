@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Platform/AppShell/DeviceServices.h"
 #include "Platform/AppShell/UserDefaults.h"
 
 using appshell::UserDefaults;
@@ -193,4 +195,28 @@ TEST_F(UserDefaultsFolder, NothingIsWrittenWhileNothingChanged)
     store.Remove("missing");
     EXPECT_TRUE(store.Synchronize());
     EXPECT_TRUE(Entries(folder).empty());
+}
+
+TEST_F(UserDefaultsFolder, TheStandardStoreIsAFileOfTheLibrarysPreferencesFolder)
+{
+    const char* previousData = std::getenv("XDG_DATA_HOME");
+    const std::string keptData = previousData ? previousData : "";
+    const std::string previousId = appshell::GetApplicationId();
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    ASSERT_TRUE(appshell::SetApplicationId("com.example.prefs"));
+
+    const std::string expected = folder + "/com.example.prefs/Library/Preferences/com.example.prefs.prefs";
+    EXPECT_EQ(appshell::GetUserDefaultsPath(), expected);
+    appshell::OpenStandardUserDefaults(appshell::GetUserDefaultsPath());
+    appshell::StandardUserDefaults().Set("k", UserDefaultsValue::Integer(1));
+    EXPECT_TRUE(appshell::StandardUserDefaults().Synchronize());
+    EXPECT_EQ(UserDefaults(expected).Find("k"), UserDefaultsValue::Integer(1));
+
+    appshell::OpenStandardUserDefaults("");
+    appshell::SetApplicationId(previousId.c_str());
+    if (previousData)
+        setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(folder + "/com.example.prefs");
 }
