@@ -1,7 +1,7 @@
 // The user-defaults file lives in the user's folder, where anything may have
-// changed it: its bytes are parsed, an accepted store must write back to the
-// same bytes, and odd-sized inputs also go through the file reader, which
-// keeps a refused file aside.
+// changed it: its bytes are parsed, an accepted store must write back to
+// bytes that read as the same values, and odd-sized inputs also go through
+// the file reader, which keeps a refused file aside.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,9 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (accepted)
     {
-        // One serialized form per store: the accepted bytes are that form.
+        // Writing the store back keeps every entry: the same size (entries
+        // may come in another order) and the same values when read again.
         const std::string again = appshell::SerializeUserDefaults(values);
-        if (again.size() != size || (size != 0 && again.compare(0, size, reinterpret_cast<const char*>(data), size) != 0))
+        appshell::UserDefaultsMap reread;
+        if (again.size() != size || !appshell::ParseUserDefaults(again.data(), again.size(), reread, error) || reread != values)
             std::abort();
     }
 
