@@ -17,9 +17,13 @@ public:
     // "Assets/" prefix and ".vezoz" extension) or by its bare name; -1 when
     // the build has no such scene.
     int FindScene(const core::string& name) const;
+    // Whether the player was built for development; false for a release build.
+    bool GetIsDebugBuild() const { return m_IsDebugBuild; }
+    void SetIsDebugBuild(bool debug) { m_IsDebugBuild = debug; }
 
 private:
     dynamic_array<core::string> m_Scenes;
+    bool m_IsDebugBuild = false;
 };
 
 BuildSettings& GetBuildSettings();

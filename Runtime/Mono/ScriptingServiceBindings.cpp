@@ -10,6 +10,8 @@
 #include "Runtime/PreloadManager/AsyncOperation.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
+#include "Runtime/Scripting/ScriptingExceptionReport.h"
+#include "Runtime/Threads/CurrentThread.h"
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/AsyncOperation.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
@@ -44,19 +46,27 @@ bool ApplicationBindings::CanStreamedLevelBeLoaded(mrt::String* name)
 
 namespace
 {
-    // Managed log types: 0 error, 2 warning, 3 log, 4 exception.
+    // Entries of managed messages: their stack trace is the managed one, with
+    // no native file and line appended.
+    const uint32_t kManagedMessageLogMode = 0x4000;
+
+    // Managed log types 0 error, 1 assert, 2 warning, 3 log, 4 exception;
+    // anything else is logged as an assertion.
     uint32_t LogModeForManagedType(int32_t type)
     {
-        switch (type)
-        {
-            case 0:
-            case 4:
-                return kLogModeScriptingError;
-            case 2:
-                return kLogModeScriptingWarning;
-            default:
-                return kLogModeScriptingLog;
-        }
+        static const uint32_t kModes[] = {kLogModeScriptingError, kLogModeScriptingAssertion, kLogModeScriptingWarning,
+                                          kLogModeScriptingLog, kLogModeScriptingException};
+        const uint32_t mode = type >= 0 && type < 5 ? kModes[type] : kLogModeScriptingAssertion;
+        return mode | kManagedMessageLogMode;
+    }
+
+    // Only the main thread may look at the context object.
+    int32_t LogContextInstanceID(mrt::Object* context)
+    {
+        if (context == nullptr || !CurrentThread::IsMainThread())
+            return 0;
+        Object* native = ScriptingBindingArgument<Object>(context);
+        return native ? native->GetInstanceID() : 0;
     }
 
     // The managed side clears its handle after Dispose and calls the
@@ -70,8 +80,15 @@ namespace
 void DebugLogHandlerBindings::Internal_Log(int32_t type, mrt::String* message, mrt::Object* context)
 {
     IcallStringArgument text(message);
-    Object* native = context ? static_cast<Object*>(ScriptingObjectGetCachedPtr(context)) : nullptr;
-    VZ_LOG_MESSAGE(text.ToString().c_str(), LogModeForManagedType(type), native ? native->GetInstanceID() : 0);
+    LogEntry entry = MakeLogEntry(text.ToString().c_str(), LogModeForManagedType(type), 45, LogContextInstanceID(context));
+    entry.file = "./Runtime/Export/Debug.bindings";
+    entry.notifyCallbacks = true;
+    ReportLogEntry(entry);
+}
+
+void DebugLogHandlerBindings::Internal_LogException(mrt::Exception* exception, mrt::Object* context)
+{
+    LogScriptingException(ScriptingExceptionPtr(exception), LogContextInstanceID(context), nullptr);
 }
 
 // CullingGroup -------------------------------------------------------------------

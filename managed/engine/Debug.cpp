@@ -1,40 +1,65 @@
 #include "managed/engine/Debug.h"
 
-#define MRT_ICALL_LIST "managed/engine/InternalCalls/DebugLogHandler.icalls.inc"
+#include "managed/engine/Object.h"
+
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Debug.icalls.inc"
 #include "Platform/ManagedRuntime/InternalCallSlots.h"
 
 namespace VezozEngine
 {
     namespace
     {
-        enum : int32_t
+        DebugLogger& DefaultLogger()
         {
-            kLogTypeError = 0,
-            kLogTypeWarning = 2,
-            kLogTypeLog = 3,
-        };
+            // Made once and kept for the life of the process.
+            static DebugLogger* const s_Logger = mrt::New<DebugLogger>(mrt::Ref<ILogHandler>(mrt::New<DebugLogHandler>())).Detach();
+            return *s_Logger;
+        }
     }
 
-    mrt::Ref<mrt::String> Debug::GetString(const mrt::Ref<mrt::Object>& message)
+    mrt::Ref<ILogger> Debug::get_defaultLogger() { return mrt::Ref<ILogger>(&DefaultLogger()); }
+
+    void Debug::Log(const mrt::Ref<mrt::Object>& message) { DefaultLogger().Log(LogType::Log, message); }
+
+    void Debug::LogWarning(const mrt::Ref<mrt::Object>& message) { DefaultLogger().Log(LogType::Warning, message); }
+
+    void Debug::LogWarning(const mrt::Ref<mrt::Object>& message, const mrt::Ref<VezozEngine::Object>& context)
     {
-        return message ? message->ToString() : mrt::String::FromUtf8("Null");
+        DefaultLogger().Log(LogType::Warning, message, context);
     }
 
-    void Debug::Log(mrt::Ref<mrt::Object> message)
+    void Debug::LogError(const mrt::Ref<mrt::Object>& message) { DefaultLogger().Log(LogType::Error, message); }
+
+    void Debug::LogError(const mrt::Ref<mrt::Object>& message, const mrt::Ref<VezozEngine::Object>& context)
     {
-        mrt::Ref<mrt::String> text = GetString(message);
-        icall::DebugLogHandler::Internal_Log(kLogTypeLog, text.Get(), nullptr);
+        DefaultLogger().Log(LogType::Error, message, context);
     }
 
-    void Debug::LogWarning(mrt::Ref<mrt::Object> message, mrt::Ref<Object> context)
+    void Debug::LogWarningFormat(const mrt::Ref<VezozEngine::Object>& context, const mrt::Ref<mrt::String>& format,
+                                 const mrt::Ref<LogArguments>& args)
     {
-        mrt::Ref<mrt::String> text = GetString(message);
-        icall::DebugLogHandler::Internal_Log(kLogTypeWarning, text.Get(), context.Get());
+        DefaultLogger().LogFormat(LogType::Warning, context, format, args);
     }
 
-    void Debug::LogError(mrt::Ref<mrt::Object> message)
+    void Debug::LogErrorFormat(const mrt::Ref<VezozEngine::Object>& context, const mrt::Ref<mrt::String>& format,
+                               const mrt::Ref<LogArguments>& args)
     {
-        mrt::Ref<mrt::String> text = GetString(message);
-        icall::DebugLogHandler::Internal_Log(kLogTypeError, text.Get(), nullptr);
+        DefaultLogger().LogFormat(LogType::Error, context, format, args);
+    }
+
+    void Debug::LogException(const mrt::Ref<mrt::Exception>& exception, const mrt::Ref<VezozEngine::Object>& context)
+    {
+        DefaultLogger().LogException(exception, context);
+    }
+
+    bool Debug::get_isDebugBuild() { return icall::Debug::get_isDebugBuild(); }
+
+    void RegisterLoggingClasses(mrt::Assembly& coreModule)
+    {
+        coreModule.Register<ILogHandler>("VezozEngine", "ILogHandler");
+        coreModule.Register<ILogger>("VezozEngine", "ILogger");
+        coreModule.Register<DebugLogHandler>("VezozEngine", "DebugLogHandler");
+        coreModule.Register<DebugLogger>("VezozEngine", "DebugLogger");
+        coreModule.Register<Debug>("VezozEngine", "Debug");
     }
 }

@@ -1,24 +1,36 @@
 #pragma once
 
-// The least of the managed logging front that the engine API's own callers
-// use: plain messages of any object, turned into text and handed to the
-// engine log.
+// The managed logging front: every member forwards to the one default
+// logger, a DebugLogger over a DebugLogHandler, made on first use.
 
-#include "Platform/ManagedRuntime/ManagedRuntime.h"
-#include "managed/engine/Object.h"
+#include "managed/engine/Logging/DebugLogger.h"
 
 namespace VezozEngine
 {
-    class Debug
+    class Object;
+
+    class Debug final : public mrt::Object
     {
+        MRT_CLASS(Debug, mrt::Object)
     public:
         Debug() = delete;
-        // Log type 3 (a plain message), no context.
-        static void Log(mrt::Ref<mrt::Object> message);
-        static void LogWarning(mrt::Ref<mrt::Object> message, mrt::Ref<Object> context);
-        static void LogError(mrt::Ref<mrt::Object> message);
-        // The message's text: "Null" for null, else its own text conversion
-        // (formattable values in the invariant culture).
-        static mrt::Ref<mrt::String> GetString(const mrt::Ref<mrt::Object>& message);
+
+        static mrt::Ref<ILogger> get_defaultLogger();
+
+        static void Log(const mrt::Ref<mrt::Object>& message);
+        static void LogWarning(const mrt::Ref<mrt::Object>& message);
+        static void LogWarning(const mrt::Ref<mrt::Object>& message, const mrt::Ref<VezozEngine::Object>& context);
+        static void LogError(const mrt::Ref<mrt::Object>& message);
+        static void LogError(const mrt::Ref<mrt::Object>& message, const mrt::Ref<VezozEngine::Object>& context);
+        static void LogWarningFormat(const mrt::Ref<VezozEngine::Object>& context, const mrt::Ref<mrt::String>& format,
+                                     const mrt::Ref<LogArguments>& args);
+        static void LogErrorFormat(const mrt::Ref<VezozEngine::Object>& context, const mrt::Ref<mrt::String>& format,
+                                   const mrt::Ref<LogArguments>& args);
+        // The handler, not this member, refuses a null exception.
+        static void LogException(const mrt::Ref<mrt::Exception>& exception, const mrt::Ref<VezozEngine::Object>& context);
+
+        static bool get_isDebugBuild();
     };
+
+    void RegisterLoggingClasses(mrt::Assembly& coreModule);
 }

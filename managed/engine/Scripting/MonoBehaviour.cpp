@@ -17,6 +17,7 @@
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Math/Keyframe.h"
 #include "managed/engine/Math/Rect.h"
+#include "managed/engine/PlayerPrefs.h"
 #include "managed/engine/RectOffset.h"
 #include "managed/engine/SharedInternals/BindingAttributes.h"
 #include "managed/engine/iOS/Device.h"
@@ -257,6 +258,8 @@ namespace VezozEngine
         RegisterInputClasses(coreModule);
         RegisterTouchScreenKeyboardClasses(coreModule);
         RegisterSystemInfoClasses(coreModule);
+        RegisterLoggingClasses(coreModule);
+        RegisterPlayerPrefsClasses(coreModule);
         RegisterObjectClasses(coreModule);
         RegisterGameObjectClasses(coreModule);
         RegisterMonoBehaviourClasses(coreModule);
