@@ -7,6 +7,7 @@
 #include "managed/engine/Debug.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/engine/EngineTypes.h"
+#include "managed/engine/Graphics/QualitySettings.h"
 #include "managed/engine/Math/Bounds.h"
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Math/Keyframe.h"
@@ -243,6 +244,7 @@ namespace VezozEngine
         RegisterBoundsClasses(coreModule);
         coreModule.Register<Keyframe>("VezozEngine", "Keyframe");
         coreModule.Register<Mathf>("VezozEngine", "Mathf");
+        RegisterQualitySettingsClasses(coreModule);
         RegisterEngineTypeClasses(coreModule);
         RegisterRectOffsetClasses(coreModule);
         RegisterObjectClasses(coreModule);
