@@ -9,52 +9,6 @@ RUNTIME_TYPE_RECORD(GraphicsSettings, &GlobalGameManager::s_TypeRecord, "Graphic
 
 IMPLEMENT_OBJECT_SERIALIZE(GraphicsSettings)
 
-namespace
-{
-    // The stored words of a bit set: a count, then the words.
-    struct FixedBitsetWords : dynamic_array<uint32_t>
-    {
-        FixedBitsetWords() : dynamic_array<uint32_t>(kMemTempAlloc) {}
-    };
-}
-
-template<>
-struct SerializeContainerTraits<FixedBitsetWords>
-{
-    static constexpr bool kIsContainer = true;
-    typedef uint32_t value_type;
-    static const char* GetTypeString() { return "fixed_bitset"; }
-    static void Resize(FixedBitsetWords& c, size_t n) { c.resize_initialized(n); }
-};
-
-template<class TransferFunction>
-void fixed_bitset32::Transfer(TransferFunction& transfer, const char* name)
-{
-    if constexpr (TransferFunction::IsRemapPPtrTransfer())
-        return;
-    else
-    {
-        FixedBitsetWords words;
-        words.push_back(word);
-        // Stored data of another count gives its first word (none: 0); the
-        // storage stays one word.
-        if (transfer.Transfer(words, name) && transfer.IsReading())
-            word = words.empty() ? 0u : words[0];
-    }
-}
-
-template<class TransferFunction>
-void PlatformShaderDefines::Transfer(TransferFunction& transfer)
-{
-    TRANSFER(shaderPlatform);
-    defines_Tier1.Transfer(transfer, "defines_Tier1");
-    transfer.Align();
-    defines_Tier2.Transfer(transfer, "defines_Tier2");
-    transfer.Align();
-    defines_Tier3.Transfer(transfer, "defines_Tier3");
-    transfer.Align();
-}
-
 GraphicsSettings::GraphicsSettings(MemLabelId label)
     : GlobalGameManager(label),
       m_ShaderDefinesPerShaderCompiler(kMemDynamicArray),

@@ -16,7 +16,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
-#include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/serialize/SerializeTraits.h"
 
 // The shader system's classes arrive later; until then their references are
 // carried by id under the classes' own type names.
@@ -113,6 +113,49 @@ struct PlatformShaderDefines
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
+
+// The stored words of a bit set: a count, then the words.
+struct FixedBitsetWords : dynamic_array<uint32_t>
+{
+    FixedBitsetWords() : dynamic_array<uint32_t>(kMemTempAlloc) {}
+};
+
+template<>
+struct SerializeContainerTraits<FixedBitsetWords>
+{
+    static constexpr bool kIsContainer = true;
+    typedef uint32_t value_type;
+    static const char* GetTypeString() { return "fixed_bitset"; }
+    static void Resize(FixedBitsetWords& c, size_t n) { c.resize_initialized(n); }
+};
+
+template<class TransferFunction>
+inline void fixed_bitset32::Transfer(TransferFunction& transfer, const char* name)
+{
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        return;
+    else
+    {
+        FixedBitsetWords words;
+        words.push_back(word);
+        // Stored data of another count gives its first word (none: 0); the
+        // storage stays one word.
+        if (transfer.Transfer(words, name) && transfer.IsReading())
+            word = words.empty() ? 0u : words[0];
+    }
+}
+
+template<class TransferFunction>
+inline void PlatformShaderDefines::Transfer(TransferFunction& transfer)
+{
+    TRANSFER(shaderPlatform);
+    defines_Tier1.Transfer(transfer, "defines_Tier1");
+    transfer.Align();
+    defines_Tier2.Transfer(transfer, "defines_Tier2");
+    transfer.Align();
+    defines_Tier3.Transfer(transfer, "defines_Tier3");
+    transfer.Align();
+}
 
 class GraphicsSettings : public GlobalGameManager
 {
