@@ -7,15 +7,19 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/File/FileEntryData.h"
 #include "Runtime/Graphics/QualitySettingsBindings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/serialize/ObjectSerialize.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "testing/EngineTestEnvironment.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -558,4 +562,58 @@ TEST_F(QualitySettingsTest, VersionThreeAndTwoDataReadTheSixNamedLevelsOverTheDe
         EXPECT_EQ(levels[5].shadowDistance, 150.0f) << "fields the data lacks keep the defaults";
         EXPECT_EQ(levels[5].shadowProjection, version == 2 ? 0 : 1);
     }
+}
+
+TEST_F(QualitySettingsTest, ManagersOfAWrittenGlobalManagersFileLoadAndApplyTheirLevel)
+{
+    char pattern[] = "/tmp/vz-quality-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const core::string path((folder + "/globalgamemanagers").c_str());
+
+    // Stored: three levels, the current index out of range, a level with an
+    // anti-aliasing value that the consistency pass would change.
+    settings->Reset();
+    settings->GetQualitySettingsList().resize_initialized(3);
+    settings->GetQualitySettingsList()[2].antiAliasing = 3;
+    settings->SetCurrentIndexValue(9);
+    GraphicsSettings* graphics = CreateObjectOfType<GraphicsSettings>(kMemManager);
+    graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Mode = 0;
+    graphics->SetTransparencySortMode(2);
+    for (bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        SerializedFileWriterOptions options;
+        options.bigEndian = bigEndian;
+        SerializedFileWriter writer(options);
+        writer.AddObject(kGraphicsSettingsSlot + 1, *graphics);
+        writer.AddObject(kQualitySettingsSlot + 1, *settings);
+        ASSERT_TRUE(writer.WriteToFile(path));
+
+        CreatePersistentManager();
+        PersistentManager& manager = GetPersistentManager();
+        targets.calls.clear();
+        ASSERT_EQ(manager.LoadFileCompletely(path), 0);
+        Object* quality = FindObjectInRegistry(manager.InstanceIDForPathAndLocalID(path, kQualitySettingsSlot + 1));
+        Object* loadedGraphics =
+            FindObjectInRegistry(manager.InstanceIDForPathAndLocalID(path, kGraphicsSettingsSlot + 1));
+        ASSERT_NE(quality, nullptr);
+        ASSERT_NE(loadedGraphics, nullptr);
+        ASSERT_TRUE(quality->Is<QualitySettings>());
+        ASSERT_TRUE(loadedGraphics->Is<GraphicsSettings>());
+        QualitySettings& loaded = static_cast<QualitySettings&>(*quality);
+        EXPECT_EQ(loaded.GetQualitySettingsList().size(), 3u);
+        EXPECT_EQ(loaded.GetCurrentIndex(), 2) << "awake keeps the index within the levels";
+        EXPECT_EQ(loaded.GetCurrent().antiAliasing, 3) << "the load runs no consistency pass";
+        EXPECT_FALSE(targets.calls.empty()) << "awake applied the level";
+        GraphicsSettings& loadedSettings = static_cast<GraphicsSettings&>(*loadedGraphics);
+        EXPECT_EQ(loadedSettings.GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Mode, 0);
+        EXPECT_EQ(loadedSettings.GetTransparencySortMode(), 2);
+        DestroySingleObject(quality);
+        DestroySingleObject(loadedGraphics);
+        DestroyPersistentManager();
+    }
+    DestroySingleObject(graphics);
+    FileEntryData entry(folder.c_str());
+    entry.handler->Delete(entry, true);
 }
