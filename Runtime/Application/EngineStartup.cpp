@@ -13,9 +13,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -52,6 +54,8 @@ void RegisterAllClasses()
     RegisterDelayedCallManagerType();
     RegisterTimeManagerType();
     RegisterInputManagerType();
+    RegisterGraphicsSettingsType();
+    RegisterQualitySettingsType();
     RegisterAssetBundleType("AssetBundle");
 }
 

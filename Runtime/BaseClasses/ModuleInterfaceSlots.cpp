@@ -20,6 +20,8 @@ MODULE_INTERFACE_SLOT(IRaycast, GetIRaycast, SetIRaycast)
 MODULE_INTERFACE_SLOT(IAnimationStateNetworkProvider, GetAnimationStateNetworkProvider, SetAnimationStateNetworkProvider)
 MODULE_INTERFACE_SLOT(IAssetBundle, GetIAssetBundle, SetIAssetBundle)
 MODULE_INTERFACE_SLOT(IAudio, GetIAudio, SetIAudio)
+MODULE_INTERFACE_SLOT(IQualitySettingsTargets, GetQualitySettingsTargets, SetQualitySettingsTargets)
+MODULE_INTERFACE_SLOT(ILightColors, GetLightColorsModule, SetLightColorsModule)
 
 #undef MODULE_INTERFACE_SLOT
 

@@ -73,6 +73,29 @@ public:
     virtual void ReleaseScriptFilter(uint64_t handle) { (void)handle; }
     virtual void SetFilterBypass(void* unit, bool bypass) { (void)unit, (void)bypass; }
 };
+// The engine globals a quality level sets: texture filtering and mip limit,
+// the LOD group manager and the texture streaming manager.
+class IQualitySettingsTargets
+{
+public:
+    virtual ~IQualitySettingsTargets() {}
+    virtual void SetAnisotropicMode(int32_t mode, bool forced) { (void)mode, (void)forced; }
+    virtual void SetMasterTextureLimit(int32_t limit, bool reupload) { (void)limit, (void)reupload; }
+    virtual bool HasLODGroupManager() { return false; }
+    virtual void SetLODBias(float bias) { (void)bias; }
+    virtual void SetMaximumLODLevel(int32_t level) { (void)level; }
+    virtual void SetStreamingActive(bool active) { (void)active; }
+    virtual void SetStreamingMemoryBudget(float megabytes) { (void)megabytes; }
+    virtual int32_t GetStreamingRenderersPerFrame() { return 0; }
+    virtual void SetStreamingRenderersPerFrame(int32_t count) { (void)count; }
+};
+// Every live light's final colour again, after a lighting switch changed.
+class ILightColors
+{
+public:
+    virtual ~ILightColors() {}
+    virtual void RecalculateAllLightColors(bool linearIntensity) { (void)linearIntensity; }
+};
 class IVRDevice { public: virtual ~IVRDevice() {} };
 class IOptionalCullingModule { public: virtual ~IOptionalCullingModule() {} };
 class IOptionalShadowCullingModule { public: virtual ~IOptionalShadowCullingModule() {} };
@@ -103,6 +126,10 @@ IAssetBundle* GetIAssetBundle();
 void SetIAssetBundle(IAssetBundle* module);
 IAudio* GetIAudio();
 void SetIAudio(IAudio* module);
+IQualitySettingsTargets* GetQualitySettingsTargets();
+void SetQualitySettingsTargets(IQualitySettingsTargets* module);
+ILightColors* GetLightColorsModule();
+void SetLightColorsModule(ILightColors* module);
 
 // No module of this system fills these; they always answer null.
 IVRDevice* GetVRDevice();

@@ -82,8 +82,6 @@ public:
     };
 TEST_MANAGER_CLASS(TestPlayerSettings)
 TEST_MANAGER_CLASS(TestBuildSettings)
-TEST_MANAGER_CLASS(TestGraphicsSettings)
-TEST_MANAGER_CLASS(TestQualitySettings)
 TEST_MANAGER_CLASS(TestRuntimeInitializeOnLoadManager)
 #undef TEST_MANAGER_CLASS
 

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/QualitySettings.h"
 
 namespace
 {
@@ -29,8 +31,8 @@ namespace
             files.AddObject(kManagers, kPlayerSettingsSlot + 1, TestPlayerSettings::GetTypeStatic());
             files.AddObject(kManagers, kInputManagerSlot + 1, InputManager::GetTypeStatic());
             files.AddObject(kManagers, kBuildSettingsSlot + 1, TestBuildSettings::GetTypeStatic());
-            files.AddObject(kManagers, kGraphicsSettingsSlot + 1, TestGraphicsSettings::GetTypeStatic());
-            files.AddObject(kManagers, kQualitySettingsSlot + 1, TestQualitySettings::GetTypeStatic());
+            files.AddObject(kManagers, kGraphicsSettingsSlot + 1, GraphicsSettings::GetTypeStatic());
+            files.AddObject(kManagers, kQualitySettingsSlot + 1, QualitySettings::GetTypeStatic());
             files.AddObject(kManagers, kRuntimeInitializeOnLoadManagerSlot + 1,
                             TestRuntimeInitializeOnLoadManager::GetTypeStatic());
             files.AddObject(kManagers, kTimeManagerSlot + 1, TimeManager::GetTypeStatic());

@@ -13,6 +13,7 @@
 #include "managed/engine/EngineTypes.h"
 #include "managed/engine/Input/Input.h"
 #include "managed/engine/Input/TouchScreenKeyboard.h"
+#include "managed/engine/Graphics/QualitySettings.h"
 #include "managed/engine/Math/Bounds.h"
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Math/Keyframe.h"
@@ -251,6 +252,7 @@ namespace VezozEngine
         RegisterBoundsClasses(coreModule);
         coreModule.Register<Keyframe>("VezozEngine", "Keyframe");
         coreModule.Register<Mathf>("VezozEngine", "Mathf");
+        RegisterQualitySettingsClasses(coreModule);
         RegisterEngineTypeClasses(coreModule);
         RegisterRectOffsetClasses(coreModule);
         RegisterTimeClasses(coreModule);

@@ -1,0 +1,3 @@
+# The settings-load tests write their "globalgamemanagers" files with the
+# serialized-file writer of the tools layer.
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)
