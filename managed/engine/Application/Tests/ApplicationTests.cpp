@@ -29,23 +29,19 @@ namespace
         s_Logged.push_back({type, message != nullptr ? message->ToUtf8() : std::string()});
     }
 
-    class ApplicationEnvironment : public ::testing::Environment
-    {
-    public:
-        void SetUp() override
-        {
-            VezozEngine::RegisterApplicationClasses(mrt::Registry::Get().AddAssembly("ApplicationTests.dll"));
-            mrt::RegisterInternalCall("VezozEngine.Application::Quit", &Quit);
-            mrt::RegisterInternalCall("VezozEngine.DebugLogHandler::Internal_Log", &Log);
-        }
-    };
-    ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
     // Every test starts and ends with empty slots and an empty before-render list.
     class ApplicationTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { Clear(); }
+        // The test program runs the engine with the core module, so the class is
+        // registered; the engine's quit and log calls give way to doubles here,
+        // after the engine registered its own.
+        void SetUp() override
+        {
+            mrt::RegisterInternalCall("VezozEngine.Application::Quit", &Quit);
+            mrt::RegisterInternalCall("VezozEngine.DebugLogHandler::Internal_Log", &Log);
+            Clear();
+        }
         void TearDown() override { Clear(); }
         static void Clear()
         {
@@ -198,20 +194,14 @@ TEST_F(ApplicationTest, QuitWithoutACodePassesZeroAndThePlayerIsNoEditor)
     EXPECT_FALSE(Application::get_isEditor());
 }
 
-TEST_F(ApplicationTest, AForwarderWithoutItsEngineCallRaisesMissingMethodWithTheFullName)
+TEST_F(ApplicationTest, ForwardersReachTheEngineOfThisProgram)
 {
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        try
-        {
-            Application::get_version();
-            FAIL() << "answered without an engine call";
-        }
-        catch (const mrt::MissingMethodException::Throwable& e)
-        {
-            EXPECT_EQ(e.Get()->GetMessage()->ToUtf8(), "VezozEngine.Application::get_version()");
-        }
-    }
+    // A forwarder resolves its engine call by full name on first use (a missing
+    // one raises MissingMethodException with that name, as the runtime's own
+    // tests show); here the engine answers.
+    ASSERT_TRUE(Application::get_version());
+    EXPECT_EQ(Application::get_version()->ToUtf8(), Application::get_version()->ToUtf8());
+    EXPECT_EQ(Application::get_platform(), 8);
 }
 
 TEST_F(ApplicationTest, BeforeRenderRunsTheSetCallbacksInListOrderAndSkipsEmptyEntries)
