@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/InternalCall.h"
+#include "Platform/ManagedRuntime/Reflection.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -160,4 +162,24 @@ TEST_F(BuiltinResources, ManagedRequestWithAnEmptyPathRaisesInvalidPath)
     LogCapture log;
     EXPECT_FALSE(GetBuiltinResourceForManaged(nullptr, "Soft.psd", &exception));
     EXPECT_FALSE(exception);
+}
+
+TEST_F(BuiltinResources, ManagedBindingRaisesTheArgumentExceptionForAnEmptyPath)
+{
+    static const mrt::InternalCall<mrt::Ref<mrt::Object>(mrt::Object*, mrt::String*)> s_GetBuiltinResource(
+        "VezozEngine.Resources::GetBuiltinResource(System.Type,System.String)");
+    mrt::Ref<mrt::Type> type = mrt::TypeOf<mrt::Object>::Get()->GetTypeObject();
+    try
+    {
+        s_GetBuiltinResource(type.Get(), mrt::Str("").Get());
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const mrt::ArgumentException::Throwable& e)
+    {
+        EXPECT_EQ(mrt::ToUtf8(e.Get()->GetMessage()), "Invalid path");
+    }
+    // A managed class without a native class matches no row.
+    LogCapture log;
+    RegisterBuiltinResources();
+    EXPECT_FALSE(s_GetBuiltinResource(type.Get(), mrt::Str("TemplateAsset").Get()));
 }
