@@ -23,6 +23,10 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -56,6 +60,10 @@ void RegisterAllClasses()
     RegisterInputManagerType();
     RegisterGraphicsSettingsType();
     RegisterQualitySettingsType();
+    RegisterPlayerSettingsType();
+    RegisterBuildSettingsType();
+    RegisterResourceManagerType();
+    RegisterRuntimeInitializeOnLoadManagerType();
     RegisterAssetBundleType("AssetBundle");
 }
 

@@ -22,6 +22,7 @@ MODULE_INTERFACE_SLOT(IAssetBundle, GetIAssetBundle, SetIAssetBundle)
 MODULE_INTERFACE_SLOT(IAudio, GetIAudio, SetIAudio)
 MODULE_INTERFACE_SLOT(IQualitySettingsTargets, GetQualitySettingsTargets, SetQualitySettingsTargets)
 MODULE_INTERFACE_SLOT(ILightColors, GetLightColorsModule, SetLightColorsModule)
+MODULE_INTERFACE_SLOT(ICursor, GetICursor, SetICursor)
 
 #undef MODULE_INTERFACE_SLOT
 

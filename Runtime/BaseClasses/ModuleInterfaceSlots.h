@@ -96,6 +96,16 @@ public:
     virtual ~ILightColors() {}
     virtual void RecalculateAllLightColors(bool linearIntensity) { (void)linearIntensity; }
 };
+class Object;
+// The engine's default cursor; needs the graphics device.
+class ICursor
+{
+public:
+    virtual ~ICursor() {}
+    // Whether a cursor image can be made now (the graphics device exists).
+    virtual bool CanSetCursor() { return false; }
+    virtual void SetDefaultCursor(Object& texture, float hotspotX, float hotspotY) { (void)texture, (void)hotspotX, (void)hotspotY; }
+};
 class IVRDevice { public: virtual ~IVRDevice() {} };
 class IOptionalCullingModule { public: virtual ~IOptionalCullingModule() {} };
 class IOptionalShadowCullingModule { public: virtual ~IOptionalShadowCullingModule() {} };
@@ -130,6 +140,8 @@ IQualitySettingsTargets* GetQualitySettingsTargets();
 void SetQualitySettingsTargets(IQualitySettingsTargets* module);
 ILightColors* GetLightColorsModule();
 void SetLightColorsModule(ILightColors* module);
+ICursor* GetICursor();
+void SetICursor(ICursor* module);
 
 // No module of this system fills these; they always answer null.
 IVRDevice* GetVRDevice();

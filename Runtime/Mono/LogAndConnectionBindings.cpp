@@ -21,7 +21,8 @@
 
 bool DebugBindings::get_isDebugBuild()
 {
-    return GetBuildSettings().GetIsDebugBuild();
+    const BuildSettings* settings = GetBuildSettingsIfLoaded();
+    return settings != nullptr && settings->GetIsDebugBuild();
 }
 
 void VezozLogWriterBindings::WriteStringToVezozLogImpl(mrt::String* s)

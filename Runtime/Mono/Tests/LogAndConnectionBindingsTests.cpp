@@ -8,6 +8,7 @@
 
 #include "PlatformDependent/iPhonePlayer/CrashReport.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/Tests/MonoTestSupport.h"
 
@@ -58,10 +59,14 @@ TEST(VezozLogWriter, WritesTheTextAsItIsAndNullAsTheEmptyText)
 
 TEST(DebugBuildQuery, AnswersTheBuildSettingsFlag)
 {
+    EXPECT_FALSE(DebugBindings::get_isDebugBuild()) << "no build settings loaded";
+    BuildSettings* settings = CreateObjectOfType<BuildSettings>();
+    SetManagerInSlot(kBuildSettingsSlot, settings);
     EXPECT_FALSE(DebugBindings::get_isDebugBuild());
-    GetBuildSettings().SetIsDebugBuild(true);
+    settings->SetIsDebugBuild(true);
     EXPECT_TRUE(DebugBindings::get_isDebugBuild());
-    GetBuildSettings().SetIsDebugBuild(false);
+    SetManagerInSlot(kBuildSettingsSlot, nullptr);
+    DestroySingleObject(settings);
 }
 
 TEST(PlayerConnection, IsNeverConnectedAndSendsNothing)

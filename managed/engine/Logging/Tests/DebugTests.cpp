@@ -9,6 +9,7 @@
 
 #include "managed/engine/Debug.h"
 #include "managed/engine/Logging/Tests/LoggingTestSupport.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
 
 using LoggingTest::EngineLog;
@@ -129,8 +130,12 @@ TEST(Debug, LogExceptionOfNullIsRefusedByTheHandler)
 
 TEST(Debug, IsDebugBuildAsksTheEngine)
 {
+    EXPECT_FALSE(Debug::get_isDebugBuild()) << "no build settings loaded";
+    BuildSettings* settings = CreateObjectOfType<BuildSettings>();
+    SetManagerInSlot(kBuildSettingsSlot, settings);
     EXPECT_FALSE(Debug::get_isDebugBuild());
-    GetBuildSettings().SetIsDebugBuild(true);
+    settings->SetIsDebugBuild(true);
     EXPECT_TRUE(Debug::get_isDebugBuild());
-    GetBuildSettings().SetIsDebugBuild(false);
+    SetManagerInSlot(kBuildSettingsSlot, nullptr);
+    DestroySingleObject(settings);
 }
