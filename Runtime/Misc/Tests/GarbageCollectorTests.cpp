@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -191,6 +192,24 @@ TEST_F(GarbageCollectorTest, HideFlag32AndGlobalRootsKeepAnUnreferencedAsset)
     kept->SetHideFlags(0);
     Collect();
     EXPECT_FALSE(Alive(keptID));
+}
+
+TEST_F(GarbageCollectorTest, AnAssetHeldByGameCodeThroughItsManagedPeerSurvives)
+{
+    Object* asset = CreateObjectOfType<GCLeafAsset>();
+    const InstanceID id = asset->GetInstanceID();
+    ScriptingObjectPtr held = mrt::New<mrt::Object>();
+    asset->SetCachedScriptingObject(held.Get());
+    const InstanceID peerless = New<GCLeafAsset>();
+
+    Collect();
+    EXPECT_TRUE(Alive(id));
+    EXPECT_FALSE(Alive(peerless));
+
+    // Only its own object keeps the peer now.
+    held = nullptr;
+    Collect();
+    EXPECT_FALSE(Alive(id));
 }
 
 TEST_F(GarbageCollectorTest, TheSecondFlagKeepsEveryObjectNotFromAFile)
