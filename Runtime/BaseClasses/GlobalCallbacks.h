@@ -19,6 +19,9 @@ enum GlobalCallbackPosition
     // Invoked by the time manager at the end of every time reset.
     kGlobalCallbackTimeReset = 1,
     kGlobalCallbackDidUnloadScene = 4,
+    // A scene's objects are loaded and not yet awoken (scene handle, awake
+    // queue, load mode).
+    kGlobalCallbackDidLoadSceneBeforeAwake = 5,
     kGlobalCallbackUnloadUnusedAssets = 12,
     // The unused-asset collector's mark phase: other systems mark their roots.
     kGlobalCallbackMarkGarbageCollectorRoots = 13,
@@ -50,6 +53,12 @@ template<>
 struct GlobalCallbackList<kGlobalCallbackMarkGarbageCollectorRoots>
 {
     typedef CallbackArray<GarbageCollectorThreadState&> Type;
+};
+class LoadedObjectAwakeQueue;
+template<>
+struct GlobalCallbackList<kGlobalCallbackDidLoadSceneBeforeAwake>
+{
+    typedef CallbackArray<int32_t, LoadedObjectAwakeQueue&, int32_t> Type;
 };
 template<>
 struct GlobalCallbackList<kGlobalCallbackLogMessage>

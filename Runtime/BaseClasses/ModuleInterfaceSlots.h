@@ -73,6 +73,16 @@ public:
     virtual void ReleaseScriptFilter(uint64_t handle) { (void)handle; }
     virtual void SetFilterBypass(void* unit, bool bypass) { (void)unit, (void)bypass; }
 };
+class Object;
+// The engine's default cursor; needs the graphics device.
+class ICursor
+{
+public:
+    virtual ~ICursor() {}
+    // Whether a cursor image can be made now (the graphics device exists).
+    virtual bool CanSetCursor() { return false; }
+    virtual void SetDefaultCursor(Object& texture, float hotspotX, float hotspotY) { (void)texture, (void)hotspotX, (void)hotspotY; }
+};
 class IVRDevice { public: virtual ~IVRDevice() {} };
 class IOptionalCullingModule { public: virtual ~IOptionalCullingModule() {} };
 class IOptionalShadowCullingModule { public: virtual ~IOptionalShadowCullingModule() {} };
@@ -103,6 +113,8 @@ IAssetBundle* GetIAssetBundle();
 void SetIAssetBundle(IAssetBundle* module);
 IAudio* GetIAudio();
 void SetIAudio(IAudio* module);
+ICursor* GetICursor();
+void SetICursor(ICursor* module);
 
 // No module of this system fills these; they always answer null.
 IVRDevice* GetVRDevice();

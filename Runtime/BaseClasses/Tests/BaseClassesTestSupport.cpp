@@ -10,11 +10,8 @@ RUNTIME_TYPE_RECORD(TestDerivedObject, &TestObject::s_TypeRecord, "TestDerivedOb
 RUNTIME_TYPE_RECORD(TestOtherObject, &EditorExtension::s_TypeRecord, "TestOtherObject", "", 900003, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestNamedAsset, &NamedObject::s_TypeRecord, "TestNamedAsset", "", 900004, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestPreloadData, &NamedObject::s_TypeRecord, "PreloadData", "", 150, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
-RUNTIME_TYPE_RECORD(TestPlayerSettings, &GlobalGameManager::s_TypeRecord, "PlayerSettings", "", 129, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
-RUNTIME_TYPE_RECORD(TestBuildSettings, &GlobalGameManager::s_TypeRecord, "BuildSettings", "", 141, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestGraphicsSettings, &GlobalGameManager::s_TypeRecord, "GraphicsSettings", "", 30, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestQualitySettings, &GlobalGameManager::s_TypeRecord, "QualitySettings", "", 47, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
-RUNTIME_TYPE_RECORD(TestRuntimeInitializeOnLoadManager, &GlobalGameManager::s_TypeRecord, "RuntimeInitializeOnLoadManager", "", 300, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 TestObject::~TestObject()
 {
@@ -54,12 +51,8 @@ namespace
         RegisterTypeWithModule(TestOtherObject::s_TypeRecord, "Core", ProduceHelper<TestOtherObject>);
         RegisterTypeWithModule(TestNamedAsset::s_TypeRecord, "Core", ProduceHelper<TestNamedAsset>);
         RegisterTypeWithModule(TestPreloadData::s_TypeRecord, "Core", ProduceHelper<TestPreloadData>);
-        RegisterTypeWithModule(TestPlayerSettings::s_TypeRecord, "Core", ProduceHelper<TestPlayerSettings>);
-        RegisterTypeWithModule(TestBuildSettings::s_TypeRecord, "Core", ProduceHelper<TestBuildSettings>);
         RegisterTypeWithModule(TestGraphicsSettings::s_TypeRecord, "Core", ProduceHelper<TestGraphicsSettings>);
         RegisterTypeWithModule(TestQualitySettings::s_TypeRecord, "Core", ProduceHelper<TestQualitySettings>);
-        RegisterTypeWithModule(TestRuntimeInitializeOnLoadManager::s_TypeRecord, "Core",
-                               ProduceHelper<TestRuntimeInitializeOnLoadManager>);
         for (void (*registerTypes)() : TestTypeRegistrations())
             registerTypes();
     }

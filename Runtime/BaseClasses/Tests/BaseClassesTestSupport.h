@@ -71,8 +71,9 @@ public:
     std::vector<int32_t> assets;
 };
 
-// Managers named like the engine's, for the manager table (the input and
-// time managers are the engine's own).
+// Managers named like the engine's, for the manager table (the input, time,
+// player settings, build settings and initialise-on-load managers are the
+// engine's own).
 #define TEST_MANAGER_CLASS(ClassName)                                   \
     class ClassName : public GlobalGameManager                          \
     {                                                                   \
@@ -80,11 +81,8 @@ public:
     public:                                                             \
         explicit ClassName(MemLabelId label) : GlobalGameManager(label) {} \
     };
-TEST_MANAGER_CLASS(TestPlayerSettings)
-TEST_MANAGER_CLASS(TestBuildSettings)
 TEST_MANAGER_CLASS(TestGraphicsSettings)
 TEST_MANAGER_CLASS(TestQualitySettings)
-TEST_MANAGER_CLASS(TestRuntimeInitializeOnLoadManager)
 #undef TEST_MANAGER_CLASS
 
 // Other test files of this program register their classes through a static
