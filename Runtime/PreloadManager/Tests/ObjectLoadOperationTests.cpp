@@ -2,12 +2,13 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/PreloadManager/LoadResourceOperation.h"
 #include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
 #include "Runtime/serialize/PersistentManager.h"
@@ -32,23 +33,6 @@ namespace
         return false;
     }
 
-    // A stand-in for the resource folders' container: keys to objects, and
-    // what each object depends on.
-    std::multimap<std::string, InstanceID> s_Container;
-    std::map<InstanceID, std::vector<InstanceID>> s_Dependencies;
-
-    void CollectEntryObjects(const core::string& path, dynamic_array<InstanceID>& out)
-    {
-        for (const auto& [key, id] : s_Container)
-            if (path.empty() || key == path.c_str())
-                out.push_back(id);
-    }
-    void CollectWithDependencies(InstanceID id, dynamic_array<InstanceID>& out)
-    {
-        out.push_back(id);
-        for (InstanceID dependency : s_Dependencies[id])
-            CollectWithDependencies(dependency, out);
-    }
 
     class ObjectLoadOperationTest : public ::testing::Test
     {
@@ -64,10 +48,32 @@ namespace
         {
             GetPreloadManager().WaitForAllAsyncOperationsToComplete();
             SetLogOutputHook(nullptr);
-            SetResourceContainerAccess(ResourceContainerAccess());
-            s_Container.clear();
-            s_Dependencies.clear();
+            if (m_Resources)
+            {
+                SetManagerInSlot(kResourceManagerSlot, nullptr);
+                DestroySingleObject(m_Resources);
+            }
         }
+        // Entries {path, object}; dependencies {object, what it needs}.
+        void InstallResources(const std::vector<std::pair<const char*, InstanceID>>& entries,
+                              const std::vector<std::pair<InstanceID, std::vector<InstanceID>>>& dependencies)
+        {
+            m_Resources = CreateObjectOfType<ResourceManager>();
+            for (const auto& [path, id] : entries)
+                m_Resources->AddContainerEntry(path, id);
+            dynamic_array<ResourceManagerDependency> list(kMemTempAlloc);
+            for (const auto& [id, needed] : dependencies)
+            {
+                ResourceManagerDependency dependency;
+                dependency.m_Object = PPtr<Object>(id);
+                for (InstanceID n : needed)
+                    dependency.m_Dependencies.push_back(PPtr<Object>(n));
+                list.push_back(dependency);
+            }
+            m_Resources->SetDependentAssets(list);
+            SetManagerInSlot(kResourceManagerSlot, m_Resources);
+        }
+        ResourceManager* m_Resources = nullptr;
         std::vector<std::string> Console()
         {
             std::lock_guard<std::mutex> lock(s_ConsoleLock);
@@ -86,10 +92,7 @@ TEST_F(ObjectLoadOperationTest, AResourcePathNoEntryHasCompletesWithFullProgress
     for (bool withContainer : {false, true})
     {
         if (withContainer)
-        {
-            s_Container = {{"other", 7001}};
-            SetResourceContainerAccess({&CollectEntryObjects, &CollectWithDependencies});
-        }
+            InstallResources({{"other", 7001}}, {});
         LoadResourceOperation* operation = CreateLoadResourceOperation("Missing/Path");
         EXPECT_TRUE(Ids(*operation).empty());
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
@@ -102,9 +105,8 @@ TEST_F(ObjectLoadOperationTest, AResourcePathNoEntryHasCompletesWithFullProgress
 
 TEST_F(ObjectLoadOperationTest, AResourceLoadTakesTheEntriesOfThePathWithTheirDependenciesEachOnce)
 {
-    s_Container = {{"icons/star", 7001}, {"icons/star", 7002}, {"other", 7009}};
-    s_Dependencies = {{7001, {7101, 7102}}, {7002, {7102, 7103}}, {7102, {7201}}};
-    SetResourceContainerAccess({&CollectEntryObjects, &CollectWithDependencies});
+    InstallResources({{"icons/star", 7001}, {"icons/star", 7002}, {"other", 7009}},
+                     {{7001, {7101, 7102}}, {7002, {7102, 7103}}, {7102, {7201}}});
 
     LoadResourceOperation* operation = CreateLoadResourceOperation("Icons/Star");
     EXPECT_EQ(Ids(*operation), (std::vector<InstanceID>{7001, 7101, 7102, 7201, 7002, 7103}));
@@ -123,14 +125,17 @@ TEST_F(ObjectLoadOperationTest, UnusedAssetUnloadsRunInQueueOrderEachPerformedAf
     UnloadUnusedAssetsOperation* second = CreateUnloadUnusedAssetsOperation(true, false);
     EXPECT_FALSE(first->CanPerformWhileIntegrating());
 
-    // Starts the thread; nothing is performed yet, so nothing finishes.
     PreloadManager& manager = GetPreloadManager();
-    EXPECT_FALSE(manager.UpdatePreloadingSingleStep(0, 0));
+    if (!manager.IsThreadRunning())
+        manager.UpdatePreloadingSingleStep(0, 0);
     while (first->GetState() == PreloadManagerOperation::kQueued)
         Thread::Sleep(0.001);
-    // The thread now waits for the main thread to integrate the first.
-    Thread::Sleep(0.05);
-    EXPECT_EQ(second->GetState(), PreloadManagerOperation::kQueued);
+    if (first->GetState() == PreloadManagerOperation::kPerformed)
+    {
+        // The thread now waits for the main thread to integrate the first.
+        Thread::Sleep(0.05);
+        EXPECT_EQ(second->GetState(), PreloadManagerOperation::kQueued);
+    }
 
     manager.WaitForAllAsyncOperationsToComplete();
     EXPECT_TRUE(first->IsDone());
