@@ -24,6 +24,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GarbageCollector.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
@@ -190,7 +191,7 @@ namespace
         {"RegisterAllowedTypeConversions", &RegisterAllowedTypeConversions, &Nothing},
         // The engine without graphics.
         {"CreateJobSystem", &CreateJobSystem, &StopJobSystem},
-        // The asset collector's "BatchDeleteObjects" thread arrives with the collector.
+        {"StartBatchDeleteThread", &StartBatchDeleteThread, &StopBatchDeleteThread},
         {"RegisterAllClasses", &RegisterClassesWithOptions, &Nothing},
         {"InitializeAllTypes", &InitializeAllTypes, &Nothing},
         {"CreateTypeExecutionOrderTable", &CreateExecutionOrderTable, &DestroyTypeExecutionOrderTable},

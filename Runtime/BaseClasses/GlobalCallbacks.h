@@ -23,6 +23,8 @@ enum GlobalCallbackPosition
     // queue, load mode).
     kGlobalCallbackDidLoadSceneBeforeAwake = 5,
     kGlobalCallbackUnloadUnusedAssets = 12,
+    // The unused-asset collector's mark phase: other systems mark their roots.
+    kGlobalCallbackMarkGarbageCollectorRoots = 13,
     kGlobalCallbackInitializedEngineNoGraphics = 17,
     kGlobalCallbackInitializedGraphicsDevice = 18,
     kGlobalCallbackInitializingEngineGraphics = 19,
@@ -45,6 +47,12 @@ template<size_t Position>
 struct GlobalCallbackList
 {
     typedef CallbackArray<> Type;
+};
+class GarbageCollectorThreadState;
+template<>
+struct GlobalCallbackList<kGlobalCallbackMarkGarbageCollectorRoots>
+{
+    typedef CallbackArray<GarbageCollectorThreadState&> Type;
 };
 class LoadedObjectAwakeQueue;
 template<>

@@ -107,6 +107,14 @@ void RuntimeSceneManager::DestroyScene(RuntimeScene* scene)
     }
 }
 
+void RuntimeSceneManager::UnloadAllScenesForSingleLoad()
+{
+    for (size_t i = m_Scenes.size(); i-- > 0;)
+        if (m_Scenes[i]->GetLoadingState() != RuntimeScene::kLoading)
+            DestroyScene(m_Scenes[i]);
+    m_Active = nullptr;
+}
+
 RuntimeScene* RuntimeSceneManager::GetSceneByHandle(int handle) const
 {
     for (RuntimeScene* scene : m_Scenes)

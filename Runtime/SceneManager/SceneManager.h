@@ -21,6 +21,7 @@ public:
         kNotLoaded = 0,
         kLoading = 1,
         kLoaded = 2,
+        kUnloading = 3,
     };
 
     RuntimeScene(int handle, const char* name);
@@ -71,6 +72,8 @@ public:
     // The scene set active, else the last scene, else null.
     RuntimeScene* GetActiveScene() const;
     bool SetActiveScene(RuntimeScene* scene);
+    // After a single load's world clean-up: every scene not still loading goes.
+    void UnloadAllScenesForSingleLoad();
     void SetSceneChangeListener(SceneChangeListener listener) { m_Listener = listener; }
     SceneChangeListener GetSceneChangeListener() const { return m_Listener; }
 
