@@ -62,6 +62,7 @@ TEST(DebugBuildQuery, AnswersTheBuildSettingsFlag)
     EXPECT_FALSE(DebugBindings::get_isDebugBuild()) << "no build settings loaded";
     BuildSettings* settings = CreateObjectOfType<BuildSettings>();
     SetManagerInSlot(kBuildSettingsSlot, settings);
+    settings->SetIsDebugBuild(false);
     EXPECT_FALSE(DebugBindings::get_isDebugBuild());
     settings->SetIsDebugBuild(true);
     EXPECT_TRUE(DebugBindings::get_isDebugBuild());

@@ -9,8 +9,6 @@
 
 #include "managed/engine/Debug.h"
 #include "managed/engine/Logging/Tests/LoggingTestSupport.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/BuildSettings.h"
 
 using LoggingTest::EngineLog;
 using VezozEngine::Debug;
@@ -130,12 +128,7 @@ TEST(Debug, LogExceptionOfNullIsRefusedByTheHandler)
 
 TEST(Debug, IsDebugBuildAsksTheEngine)
 {
-    EXPECT_FALSE(Debug::get_isDebugBuild()) << "no build settings loaded";
-    BuildSettings* settings = CreateObjectOfType<BuildSettings>();
-    SetManagerInSlot(kBuildSettingsSlot, settings);
+    // This program loads no build settings: the engine answers a release
+    // build. The flag itself is read by the binding's own test.
     EXPECT_FALSE(Debug::get_isDebugBuild());
-    settings->SetIsDebugBuild(true);
-    EXPECT_TRUE(Debug::get_isDebugBuild());
-    SetManagerInSlot(kBuildSettingsSlot, nullptr);
-    DestroySingleObject(settings);
 }
