@@ -20,6 +20,8 @@ MODULE_INTERFACE_SLOT(IRaycast, GetIRaycast, SetIRaycast)
 MODULE_INTERFACE_SLOT(IAnimationStateNetworkProvider, GetAnimationStateNetworkProvider, SetAnimationStateNetworkProvider)
 MODULE_INTERFACE_SLOT(IAssetBundle, GetIAssetBundle, SetIAssetBundle)
 MODULE_INTERFACE_SLOT(IAudio, GetIAudio, SetIAudio)
+MODULE_INTERFACE_SLOT(IUnusedAssetCollector, GetUnusedAssetCollector, SetUnusedAssetCollector)
+MODULE_INTERFACE_SLOT(ISceneUnloading, GetSceneUnloading, SetSceneUnloading)
 
 #undef MODULE_INTERFACE_SLOT
 

@@ -72,6 +72,24 @@ public:
     virtual void* PeekFilterUnit(uint64_t handle) { (void)handle; return nullptr; }
     virtual void ReleaseScriptFilter(uint64_t handle) { (void)handle; }
     virtual void SetFilterBypass(void* unit, bool bypass) { (void)unit, (void)bypass; }
+    // The player's pause and quit: every source and the registered video players.
+    virtual void SetPause(bool paused) { (void)paused; }
+    virtual void StopVideoPlayers() {}
+};
+// The unused-asset collector's deletion thread "BatchDeleteObjects".
+class IUnusedAssetCollector
+{
+public:
+    virtual ~IUnusedAssetCollector() {}
+    virtual void StartBatchDeleteThread() {}
+    virtual void StopBatchDeleteThread() {}
+};
+// The scene manager's unloading of every loaded scene (an accepted quit).
+class ISceneUnloading
+{
+public:
+    virtual ~ISceneUnloading() {}
+    virtual void UnloadAllScenes() {}
 };
 class IVRDevice { public: virtual ~IVRDevice() {} };
 class IOptionalCullingModule { public: virtual ~IOptionalCullingModule() {} };
@@ -103,6 +121,10 @@ IAssetBundle* GetIAssetBundle();
 void SetIAssetBundle(IAssetBundle* module);
 IAudio* GetIAudio();
 void SetIAudio(IAudio* module);
+IUnusedAssetCollector* GetUnusedAssetCollector();
+void SetUnusedAssetCollector(IUnusedAssetCollector* module);
+ISceneUnloading* GetSceneUnloading();
+void SetSceneUnloading(ISceneUnloading* module);
 
 // No module of this system fills these; they always answer null.
 IVRDevice* GetVRDevice();
