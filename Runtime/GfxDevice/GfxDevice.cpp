@@ -1,6 +1,5 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -39,6 +38,13 @@ void DestroyGfxDevice()
     GfxDevice* device = s_Device;
     s_Device = nullptr;
     DestroyNullGfxDevice(device);
+}
+
+GfxDevice* SetGfxDevice(GfxDevice* device)
+{
+    GfxDevice* previous = s_Device;
+    s_Device = device;
+    return previous;
 }
 
 core::string CheckGpuSupported()

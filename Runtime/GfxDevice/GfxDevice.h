@@ -74,6 +74,9 @@ bool IsGfxDeviceCreated();
 // null. A device that exists already is returned as it is.
 GfxDevice* InitGfxDevice();
 void DestroyGfxDevice();
+// Makes a device current without creating it (the caller keeps it); returns
+// the previous one.
+GfxDevice* SetGfxDevice(GfxDevice* device);
 
 // Empty when the GPU can run the player, else the reason.
 core::string CheckGpuSupported();

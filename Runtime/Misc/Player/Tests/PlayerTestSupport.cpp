@@ -19,7 +19,10 @@
 #include "Runtime/Misc/Player/PlayerStartup.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Platform/ManagedRuntime/Reflection.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 RUNTIME_TYPE_RECORD(PlayerTestReceiver, &Vezoz::Component::s_TypeRecord, "PlayerTestReceiver", "", 930001,
@@ -170,7 +173,7 @@ namespace
             const std::vector<int> all = {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot,
                                           kGraphicsSettingsSlot, kQualitySettingsSlot,
                                           kRuntimeInitializeOnLoadManagerSlot, kTimeManagerSlot,
-                                          kDelayedCallManagerSlot};
+                                          kDelayedCallManagerSlot, kMonoManagerSlot};
             std::vector<int> noBuild;
             for (int slot : all)
                 if (slot != kBuildSettingsSlot)
@@ -265,8 +268,24 @@ bool StartTestPlayer(const std::string& folder, bool graphics)
 
 void StopTestPlayer()
 {
+    WithdrawTestCoreModule();
     if (IsEngineStarted())
         PlayerCleanup(true);
     DestroyGfxDevice();
     PlayerFinalCleanup();
+}
+
+void PublishTestCoreModule()
+{
+    static ScriptingLoadedAssemblies s_Assemblies(kMemTempAlloc);
+    s_Assemblies.Clear();
+    s_Assemblies.Add("VezozEngine.CoreModule.dll", 2, mrt::Registry::Get().FindAssembly("VezozEngine.CoreModule.dll"));
+    SetScriptingLoadedAssemblies(&s_Assemblies);
+    FillCoreScriptingClasses();
+}
+
+void WithdrawTestCoreModule()
+{
+    SetScriptingLoadedAssemblies(nullptr);
+    ReleaseCoreScriptingClasses();
 }

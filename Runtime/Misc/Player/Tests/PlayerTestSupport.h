@@ -69,6 +69,11 @@ public:
     }
 };
 
+// Makes the fixture core module the loaded assemblies' first and fills the
+// core class table from it (the fixture managers list no assemblies).
+void PublishTestCoreModule();
+void WithdrawTestCoreModule();
+
 // Brings the player up from a folder with the null device (through
 // "-nographics"); false at the first failing step.
 bool StartTestPlayer(const std::string& folder, bool graphics = true);
