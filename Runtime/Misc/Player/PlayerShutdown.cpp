@@ -137,13 +137,37 @@ namespace
                 DestroySingleObject(object);
     }
 
+    // The persistent manager's lock is taken before the registry's, by the
+    // loading code too: every object forgets its file identity before the
+    // registry is locked, so that no deletion under that lock reaches back
+    // into the persistent manager.
+    void ForgetFileIdentities()
+    {
+        IPersistentManager* persistent = GetPersistentManagerPtr();
+        if (persistent == nullptr)
+            return;
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        Object::FindObjectsOfType(Object::GetTypeStatic(), objects, true);
+        dynamic_array<InstanceID> ids(kMemTempAlloc);
+        dynamic_array<int> modes(kMemTempAlloc);
+        for (Object* object : objects)
+        {
+            if (!object->IsPersistent())
+                continue;
+            ids.push_back(object->GetInstanceID());
+            // Managers are forgotten, scene and asset objects removed from
+            // their files, as their own destruction would.
+            modes.push_back(object->Is<GameManager>() ? 0 : 1);
+        }
+        for (size_t i = 0; i < ids.size(); ++i)
+            persistent->MakeObjectUnpersistent(ids[i], modes[i]);
+    }
+
     void ForgetManager(int slot)
     {
         Object* manager = GetManagerFromSlot(slot);
         if (manager == nullptr)
             return;
-        if (IPersistentManager* persistent = GetPersistentManagerPtr())
-            persistent->MakeObjectUnpersistent(manager->GetInstanceID(), 0);
         SetManagerInSlot(slot, nullptr);
         DestroySingleObject(manager);
     }
@@ -241,6 +265,7 @@ void CleanupAllObjects()
     GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Invoke();
     DestroyRootGameObjects(true);
     DestroyRootGameObjects(false);
+    ForgetFileIdentities();
     {
         // The loading and deletion threads must not see half-deleted objects.
         ScopedMutexLock lock(GetObjectRegistryMutex());
