@@ -272,8 +272,8 @@ namespace
         {"RunCleanupCallbacks", &RunCleanupCallbacks, kEngineShutdownFinal, kStepAlways},
         {"RemoveEngineHooks", &RemoveEngineHooks, kEngineShutdownFinal, kStepAlways},
         {"DestroyScriptingClassProxyRegistry", &DestroyScriptingClassProxyRegistry, kEngineShutdownFinal, kStepAlways},
-        {"DestroyGlobalFileSystem", &DestroyGlobalFileSystem, kEngineShutdownFinal, kStepAlways},
         {"ClearDataFolder", &ClearDataFolder, kEngineShutdownFinal, kStepAlways},
+        {"DestroyGlobalFileSystem", &DestroyGlobalFileSystem, kEngineShutdownFinal, kStepAlways},
         {"ReleasePlayerLoopLists", &ReleasePlayerLoopLists, kEngineShutdownFinal, kStepAlways},
     };
 

@@ -181,3 +181,18 @@ TEST(PlayerShutdownOrder, ThreadsStopBeforeWhatTheyReadIsDeleted)
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
 }
+
+namespace
+{
+    int s_LowMemory = 0;
+    void OnLowMemory() { ++s_LowMemory; }
+}
+
+TEST_F(PlayerLifecycle, LowMemoryWarningRunsItsList)
+{
+    ASSERT_TRUE(StartTestPlayer(GetPlayerTestFolders().complete));
+    GetGlobalCallbacks().Get<kGlobalCallbackLowMemory>().Register(&OnLowMemory);
+    PlayerLowMemory();
+    GetGlobalCallbacks().Get<kGlobalCallbackLowMemory>().Unregister(&OnLowMemory);
+    EXPECT_EQ(s_LowMemory, 1);
+}

@@ -44,9 +44,13 @@ TEST_F(PlayerStartup, RuntimeInitialisesOnce)
     ASSERT_NE(fs, nullptr);
     PlayerInitializeRuntime();
     EXPECT_EQ(GetFileSystem(), fs) << "a second call builds nothing again";
+    GetFileSystem()->SetCurrentDirectory("/tmp");
     PlayerFinalCleanup();
     EXPECT_FALSE(IsPlayerRuntimeInitialized());
     EXPECT_EQ(GetFileSystem(), nullptr);
+    CreateGlobalFileSystem();
+    EXPECT_EQ(std::string(GetFileSystem()->GetCurrentDirectory().c_str()), "") << "the final clean-up forgets the data folder";
+    DestroyGlobalFileSystem();
 }
 
 TEST_F(PlayerStartup, CompleteFolderStartsInOrderWithoutAnArchive)
@@ -77,6 +81,7 @@ TEST_F(PlayerStartup, CompleteFolderStartsInOrderWithoutAnArchive)
     EXPECT_NE(capture.console.find("Initialize engine version: "), std::string::npos);
     EXPECT_EQ(capture.console.find("Failed to install"), std::string::npos) << "no archive, no complaint";
 
+    EXPECT_EQ(std::string(GetFileSystem()->GetCurrentDirectory().c_str()), folders.complete) << "the data folder";
     EXPECT_TRUE(InitializeEngineGraphics()) << "a second call returns at once";
     EXPECT_EQ(capture.console.find("Initialize engine version: "), capture.console.rfind("Initialize engine version: "));
 }
