@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartProgramEngine();
     SetLogOutputHook(&Quiet);
-    SetProcessExitHook(&KeepRunning);
+    SetProcessExitFunction(&KeepRunning);
     const FuzzInputFile input("mem:/fuzz/level0", data, size);
     if (!input.Written())
         return 0;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             DestroySingleObject(object);
     DestroyPersistentManager();
 
-    SetProcessExitHook(nullptr);
+    SetProcessExitFunction(nullptr);
     SetLogOutputHook(nullptr);
     return 0;
 }

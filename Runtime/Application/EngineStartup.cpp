@@ -11,11 +11,13 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/GlobalFileSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -28,6 +30,8 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Misc/Player/PlayerLoop.h"
+#include "Runtime/Misc/Player/PlayerShutdown.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -43,6 +47,7 @@
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/TypeConversions.h"
 
 void RegisterAllClasses()
@@ -81,8 +86,6 @@ namespace
     const EngineStartOptions* s_Options = nullptr;
     bool s_Started = false;
 
-    void Nothing() {}
-
     void RecordMainThread() { CurrentThread::SetAsMainThread(); }
     void CreateScriptingClassProxyRegistry() { GetScriptingClassProxyRegistry(); }
 
@@ -90,12 +93,6 @@ namespace
     // installed here only.
     void InstallEngineHooks() { InstallBootConfigHeadlessQuery(); }
     void RemoveEngineHooks() { RemoveBootConfigHeadlessQuery(); }
-
-    void StopJobSystem()
-    {
-        ShutdownJobSystem();
-        DestroyJobSystem();
-    }
 
     void RegisterClassesWithOptions()
     {
@@ -171,45 +168,131 @@ namespace
         CheckManagedValueTypeSizes();
     }
 
+    // The data folder's remaining steps of the player's start without
+    // graphics: the test and tool programs bring their own persistent
+    // managers and resource files.
+    void CreatePlayerPersistentManager() { CreatePersistentManager(); }
+    void DestroyPlayerPersistentManager()
+    {
+        if (GetPersistentManagerIfExists() != nullptr)
+            DestroyPersistentManager();
+    }
+
+
+    void FinishGfxDevice()
+    {
+        if (GfxDevice* device = GetGfxDevicePtr())
+            device->Finish();
+    }
+
+    void ClearDataFolder()
+    {
+        if (GlobalFileSystem* fs = GetFileSystem())
+            fs->SetCurrentDirectory("");
+    }
+
+    enum StepFlags : uint32_t
+    {
+        kStepAlways = 0,
+        // Only the player's start and clean-up run it, never StartEngine's.
+        kStepPlayerOnly = 1,
+    };
+
     struct StartupStep
     {
         const char* name;
         void (*up)();
-        void (*down)();
+        EngineStartupStage stage;
+        uint32_t flags;
     };
 
-    // The engine's start, in order; StopEngine runs the mirrors bottom up.
+    // The engine's start, in order.
     const StartupStep kStartupSteps[] = {
-        // The process part.
-        {"RecordMainThread", &RecordMainThread, &Nothing},
-        {"RunInitCallbacks", &RunInitCallbacks, &RunCleanupCallbacks},
-        {"CreateScriptingClassProxyRegistry", &CreateScriptingClassProxyRegistry, &DestroyScriptingClassProxyRegistry},
+        // The process part (PlayerInitializeRuntime).
+        {"RecordMainThread", &RecordMainThread, kEngineStageRuntime, kStepAlways},
+        {"CreateGlobalFileSystem", &CreateGlobalFileSystem, kEngineStageRuntime, kStepAlways},
+        {"RunInitCallbacks", &RunInitCallbacks, kEngineStageRuntime, kStepAlways},
+        {"CreateScriptingClassProxyRegistry", &CreateScriptingClassProxyRegistry, kEngineStageRuntime, kStepAlways},
         // Every managed-class proxy, once per registry; resolved when scripting starts.
-        {"RegisterScriptingClassProxies", &RegisterAllScriptingClassProxies, &Nothing},
-        {"CreateGlobalFileSystem", &CreateGlobalFileSystem, &DestroyGlobalFileSystem},
-        {"InstallEngineHooks", &InstallEngineHooks, &RemoveEngineHooks},
-        {"RegisterAllowedTypeConversions", &RegisterAllowedTypeConversions, &Nothing},
-        // The engine without graphics.
-        {"CreateJobSystem", &CreateJobSystem, &StopJobSystem},
-        {"StartBatchDeleteThread", &StartBatchDeleteThread, &StopBatchDeleteThread},
-        {"RegisterAllClasses", &RegisterClassesWithOptions, &Nothing},
-        {"InitializeAllTypes", &InitializeAllTypes, &Nothing},
-        {"CreateTypeExecutionOrderTable", &CreateExecutionOrderTable, &DestroyTypeExecutionOrderTable},
-        {"CreateManagedAttributeManager", &CreateManagedAttributeManager, &DestroyManagedAttributeManager},
-        {"CreateAsyncReadManager", &CreateAsyncReadManager, &DestroyAsyncReadManager},
-        {"InitializeMessageHandler", &InitializeMessageHandler, &CleanupMessageHandler},
-        {"FindManagerTypes", &FindManagerTypes, &Nothing},
+        {"RegisterScriptingClassProxies", &RegisterAllScriptingClassProxies, kEngineStageRuntime, kStepAlways},
+        {"InstallEngineHooks", &InstallEngineHooks, kEngineStageRuntime, kStepAlways},
+        // The data folder's part of the start without graphics.
+        {"CreatePersistentManager", &CreatePlayerPersistentManager, kEngineStagePlayerData, kStepPlayerOnly},
+        {"RegisterAllowedTypeConversions", &RegisterAllowedTypeConversions, kEngineStagePlayerData, kStepAlways},
+        // The engine without graphics (InitializeEngine).
+        {"RecordEngineMainThread", &RecordMainThread, kEngineStageEngine, kStepAlways},
+        {"CreateJobSystem", &CreateJobSystem, kEngineStageEngine, kStepAlways},
+        {"CreateBatchDeleteThread", &StartBatchDeleteThread, kEngineStageEngine, kStepAlways},
+        {"RegisterAllClasses", &RegisterClassesWithOptions, kEngineStageEngine, kStepAlways},
+        {"InitializeAllTypes", &InitializeAllTypes, kEngineStageEngine, kStepAlways},
+        {"CreateTypeExecutionOrderTable", &CreateExecutionOrderTable, kEngineStageEngine, kStepAlways},
+        {"CreateManagedAttributeManager", &CreateManagedAttributeManager, kEngineStageEngine, kStepAlways},
+        {"CreateAsyncReadManager", &CreateAsyncReadManager, kEngineStageEngine, kStepAlways},
+        {"InitializeMessageHandler", &InitializeMessageHandler, kEngineStageEngine, kStepAlways},
+        {"FindManagerTypes", &FindManagerTypes, kEngineStageEngine, kStepAlways},
         // The temporary render textures' manager arrives with the graphics layer.
-        {"InitializeEngineModulesOnce", &InitializeModules, &CleanupModules},
-        {"CreateScreenManager", &CreateScreenManager, &ReleaseScreenManager},
-        {"CallStaticInitializers", &CallStaticInitializers, &CallStaticCleanups},
-        {"CallStaticPostInitializers", &CallStaticPostInitializers, &Nothing},
-        {"BuildMessageMatrix", &BuildMessageMatrix, &Nothing},
-        {"RegisterManagedAssemblies", &RegisterManagedAssemblies, &Nothing},
-        {"CheckManagedValueTypeSizes", &CheckValueTypeSizes, &Nothing},
-        {"RegisterAllInternalCalls", &RegisterAllInternalCalls, &Nothing},
-        // The player loop's fill arrives with the player loop.
+        {"InitializeEngineModulesOnce", &InitializeModules, kEngineStageEngine, kStepAlways},
+        {"CreateScreenManager", &CreateScreenManager, kEngineStageEngine, kStepAlways},
+        {"CallStaticInitializers", &CallStaticInitializers, kEngineStageEngine, kStepAlways},
+        {"CallStaticPostInitializers", &CallStaticPostInitializers, kEngineStageEngine, kStepAlways},
+        {"BuildMessageMatrix", &BuildMessageMatrix, kEngineStageEngine, kStepAlways},
+        {"RegisterManagedAssemblies", &RegisterManagedAssemblies, kEngineStageEngine, kStepAlways},
+        {"CheckManagedValueTypeSizes", &CheckValueTypeSizes, kEngineStageEngine, kStepAlways},
+        {"RegisterAllInternalCalls", &RegisterAllInternalCalls, kEngineStageEngine, kStepAlways},
+        {"FillPlayerLoopCoreFunctions", &FillCorePlayerLoopFunctions, kEngineStageEngine, kStepAlways},
     };
+
+    struct ShutdownStep
+    {
+        const char* name;
+        void (*down)();
+        EngineShutdownStage stage;
+        uint32_t flags;
+    };
+
+    // The engine's way down, in order: behaviours see their objects go
+    // first, managers last; threads stop before what they read is deleted.
+    const ShutdownStep kShutdownSteps[] = {
+        // CleanupEngine.
+        {"FinishGfxDevice", &FinishGfxDevice, kEngineShutdownCleanupEngine, kStepAlways},
+        {"CleanupAllObjects", &CleanupAllObjects, kEngineShutdownCleanupEngine, kStepPlayerOnly},
+        {"DestroyManagedAttributeManager", &DestroyManagedAttributeManager, kEngineShutdownCleanupEngine, kStepAlways},
+        {"DestroyTypeExecutionOrderTable", &DestroyTypeExecutionOrderTable, kEngineShutdownCleanupEngine, kStepAlways},
+        {"CleanupMessageHandler", &CleanupMessageHandler, kEngineShutdownCleanupEngine, kStepAlways},
+        {"CallStaticCleanups", &CallStaticCleanups, kEngineShutdownCleanupEngine, kStepAlways},
+        {"CleanupEngineModules", &CleanupModules, kEngineShutdownCleanupEngine, kStepAlways},
+        {"ClearPlayerLoopCoreFunctions", &ClearCorePlayerLoopFunctions, kEngineShutdownCleanupEngine, kStepAlways},
+        {"CleanupEngineGraphics", &CleanupEngineGraphics, kEngineShutdownCleanupEngine, kStepAlways},
+        {"StopBatchDeleteThread", &StopBatchDeleteThread, kEngineShutdownCleanupEngine, kStepAlways},
+        {"ReleaseScreenManager", &ReleaseScreenManager, kEngineShutdownCleanupEngine, kStepAlways},
+        {"ShutdownJobSystem", &ShutdownJobSystem, kEngineShutdownCleanupEngine, kStepAlways},
+        // The rest of PlayerCleanup.
+        {"DestroyPersistentManager", &DestroyPlayerPersistentManager, kEngineShutdownPlayerCleanup, kStepPlayerOnly},
+        {"DestroyAsyncReadManager", &DestroyAsyncReadManager, kEngineShutdownPlayerCleanup, kStepAlways},
+        {"DestroyJobSystem", &DestroyJobSystem, kEngineShutdownPlayerCleanup, kStepAlways},
+        {"ClearAllowedTypeConversions", &ClearAllowedTypeConversions, kEngineShutdownPlayerCleanup, kStepAlways},
+        // PlayerFinalCleanup.
+        {"RunCleanupCallbacks", &RunCleanupCallbacks, kEngineShutdownFinal, kStepAlways},
+        {"RemoveEngineHooks", &RemoveEngineHooks, kEngineShutdownFinal, kStepAlways},
+        {"DestroyScriptingClassProxyRegistry", &DestroyScriptingClassProxyRegistry, kEngineShutdownFinal, kStepAlways},
+        {"ClearDataFolder", &ClearDataFolder, kEngineShutdownFinal, kStepAlways},
+        {"DestroyGlobalFileSystem", &DestroyGlobalFileSystem, kEngineShutdownFinal, kStepAlways},
+        {"ReleasePlayerLoopLists", &ReleasePlayerLoopLists, kEngineShutdownFinal, kStepAlways},
+    };
+
+    void RunStage(EngineStartupStage stage, bool player)
+    {
+        for (const StartupStep& step : kStartupSteps)
+            if (step.stage == stage && (player || (step.flags & kStepPlayerOnly) == 0))
+                step.up();
+    }
+
+    void RunShutdown(EngineShutdownStage stage, bool player)
+    {
+        for (const ShutdownStep& step : kShutdownSteps)
+            if (step.stage == stage && (player || (step.flags & kStepPlayerOnly) == 0))
+                step.down();
+    }
 }
 
 bool StartEngine(const EngineStartOptions& options)
@@ -217,8 +300,9 @@ bool StartEngine(const EngineStartOptions& options)
     if (s_Started)
         return false;
     s_Options = &options;
-    for (const StartupStep& step : kStartupSteps)
-        step.up();
+    RunStage(kEngineStageRuntime, false);
+    RunStage(kEngineStagePlayerData, false);
+    RunStage(kEngineStageEngine, false);
     s_Options = nullptr;
     s_Started = true;
     return true;
@@ -228,14 +312,39 @@ void StopEngine()
 {
     if (!s_Started)
         return;
-    for (size_t i = sizeof(kStartupSteps) / sizeof(kStartupSteps[0]); i-- > 0;)
-        kStartupSteps[i].down();
+    RunShutdown(kEngineShutdownCleanupEngine, false);
+    RunShutdown(kEngineShutdownPlayerCleanup, false);
+    RunShutdown(kEngineShutdownFinal, false);
     s_Started = false;
 }
 
 bool IsEngineStarted()
 {
     return s_Started;
+}
+
+void RunPlayerStartupStage(EngineStartupStage stage, const EngineStartOptions& options)
+{
+    s_Options = &options;
+    RunStage(stage, true);
+    s_Options = nullptr;
+    if (stage == kEngineStageEngine)
+        s_Started = true;
+}
+
+void RunPlayerShutdownStage(EngineShutdownStage stage)
+{
+    RunShutdown(stage, true);
+    if (stage == kEngineShutdownFinal)
+        s_Started = false;
+}
+
+std::vector<const char*> GetEngineShutdownStepNames()
+{
+    std::vector<const char*> names;
+    for (const ShutdownStep& step : kShutdownSteps)
+        names.push_back(step.name);
+    return names;
 }
 
 std::vector<const char*> GetEngineStartupStepNames()

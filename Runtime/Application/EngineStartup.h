@@ -47,6 +47,30 @@ bool IsEngineStarted();
 
 // The name of each step, in start order (steps without a body are absent).
 std::vector<const char*> GetEngineStartupStepNames();
+// The name of each step of the way down, in order.
+std::vector<const char*> GetEngineShutdownStepNames();
+
+// The player walks the same steps in its own entry points: the process part,
+// the data folder's part, then the engine without graphics; down, the
+// engine's clean-up, the rest of the player's clean-up, the final clean-up.
+// The player's walk includes the steps that only the player runs (its
+// persistent manager, the destruction of every object).
+enum EngineStartupStage
+{
+    kEngineStageRuntime,
+    kEngineStagePlayerData,
+    kEngineStageEngine,
+};
+enum EngineShutdownStage
+{
+    kEngineShutdownCleanupEngine,
+    kEngineShutdownPlayerCleanup,
+    kEngineShutdownFinal,
+};
+// The engine counts as started after the engine stage and until the final
+// clean-up.
+void RunPlayerStartupStage(EngineStartupStage stage, const EngineStartOptions& options);
+void RunPlayerShutdownStage(EngineShutdownStage stage);
 
 // The engine's own classes, each with its module name.
 void RegisterAllClasses();

@@ -25,6 +25,13 @@ enum GlobalCallbackPosition
     kGlobalCallbackUnloadUnusedAssets = 12,
     // The unused-asset collector's mark phase: other systems mark their roots.
     kGlobalCallbackMarkGarbageCollectorRoots = 13,
+    // Around the destruction of every object at engine clean-up.
+    kGlobalCallbackBeforeCleanupAllObjects = 8,
+    kGlobalCallbackDidDestroySceneObjects = 9,
+    kGlobalCallbackDidDestroyAllObjects = 10,
+    // The player's start-up: the first global managers, then their assets.
+    kGlobalCallbackDidLoadGlobalGameManagers = 14,
+    kGlobalCallbackDidLoadManagerAssets = 15,
     kGlobalCallbackInitializedEngineNoGraphics = 17,
     kGlobalCallbackInitializedGraphicsDevice = 18,
     kGlobalCallbackInitializingEngineGraphics = 19,
@@ -34,6 +41,13 @@ enum GlobalCallbackPosition
     kGlobalCallbackManagedTypeDataChanged = 27,
     // The managed assemblies have loaded (fired by the script manager).
     kGlobalCallbackDidLoadManagedAssemblies = 28,
+    // The player is quitting; its pause state changed (argument: paused);
+    // the system warned of low memory; a graphics device was created (0) or
+    // destroyed (1).
+    kGlobalCallbackPlayerQuit = 30,
+    kGlobalCallbackPauseStateChanged = 31,
+    kGlobalCallbackLowMemory = 32,
+    kGlobalCallbackGraphicsDeviceEvent = 33,
     kGlobalCallbackExitPlayMode = 43,
     // One list per renderer type: first + the renderer's type number.
     kGlobalCallbackFirstRendererType = 48,
@@ -59,6 +73,16 @@ template<>
 struct GlobalCallbackList<kGlobalCallbackDidLoadSceneBeforeAwake>
 {
     typedef CallbackArray<int32_t, LoadedObjectAwakeQueue&, int32_t> Type;
+};
+template<>
+struct GlobalCallbackList<kGlobalCallbackPauseStateChanged>
+{
+    typedef CallbackArray<bool> Type;
+};
+template<>
+struct GlobalCallbackList<kGlobalCallbackGraphicsDeviceEvent>
+{
+    typedef CallbackArray<int32_t> Type;
 };
 template<>
 struct GlobalCallbackList<kGlobalCallbackLogMessage>

@@ -23,6 +23,7 @@ MODULE_INTERFACE_SLOT(IAudio, GetIAudio, SetIAudio)
 MODULE_INTERFACE_SLOT(IQualitySettingsTargets, GetQualitySettingsTargets, SetQualitySettingsTargets)
 MODULE_INTERFACE_SLOT(ILightColors, GetLightColorsModule, SetLightColorsModule)
 MODULE_INTERFACE_SLOT(ICursor, GetICursor, SetICursor)
+MODULE_INTERFACE_SLOT(ISceneUnloading, GetSceneUnloading, SetSceneUnloading)
 
 #undef MODULE_INTERFACE_SLOT
 

@@ -72,6 +72,16 @@ public:
     virtual void* PeekFilterUnit(uint64_t handle) { (void)handle; return nullptr; }
     virtual void ReleaseScriptFilter(uint64_t handle) { (void)handle; }
     virtual void SetFilterBypass(void* unit, bool bypass) { (void)unit, (void)bypass; }
+    // The player's pause and quit: every source and the registered video players.
+    virtual void SetPause(bool paused) { (void)paused; }
+    virtual void StopVideoPlayers() {}
+};
+// The scene manager's unloading of every loaded scene (an accepted quit).
+class ISceneUnloading
+{
+public:
+    virtual ~ISceneUnloading() {}
+    virtual void UnloadAllScenes() {}
 };
 // The engine globals a quality level sets: texture filtering and mip limit,
 // the LOD group manager and the texture streaming manager.
@@ -142,6 +152,8 @@ ILightColors* GetLightColorsModule();
 void SetLightColorsModule(ILightColors* module);
 ICursor* GetICursor();
 void SetICursor(ICursor* module);
+ISceneUnloading* GetSceneUnloading();
+void SetSceneUnloading(ISceneUnloading* module);
 
 // No module of this system fills these; they always answer null.
 IVRDevice* GetVRDevice();

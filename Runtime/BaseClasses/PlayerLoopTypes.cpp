@@ -169,3 +169,8 @@ PlayerLoopSystemCallback GetPlayerLoopSystemCallback(int32_t index)
     return index >= 0 && index < kPlayerLoopSystemCount ? s_SystemCallbacks[index].load(std::memory_order_acquire)
                                                         : nullptr;
 }
+
+std::atomic<PlayerLoopSystemCallback>* GetPlayerLoopSystemCallbackSlot(int32_t index)
+{
+    return index >= 0 && index < kPlayerLoopSystemCount ? &s_SystemCallbacks[index] : nullptr;
+}

@@ -4,6 +4,7 @@
 // player loop lists them, and the table the player loop fills from the core
 // scripting classes.
 
+#include <atomic>
 #include <cstdint>
 
 enum
@@ -48,3 +49,6 @@ int32_t FindPlayerLoopSystemIndex(const char* nestedName);
 // False (and nothing installed) for a name that is no system.
 bool SetPlayerLoopSystemCallback(const char* nestedName, PlayerLoopSystemCallback callback);
 PlayerLoopSystemCallback GetPlayerLoopSystemCallback(int32_t index);
+// The slot itself, which the player loop's step records point at; null for
+// an index that is no system.
+std::atomic<PlayerLoopSystemCallback>* GetPlayerLoopSystemCallbackSlot(int32_t index);

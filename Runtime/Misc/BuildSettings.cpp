@@ -137,7 +137,7 @@ bool BuildSettings::CheckVersion() const
     if (!(stored < oldest))
         return true;
     ErrorString("Incompatible build settings.");
-    ExitProcess(1);
+    ExitPlayerProcess(1);
     return false;
 }
 

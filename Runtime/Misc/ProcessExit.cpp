@@ -5,25 +5,20 @@
 
 namespace
 {
-    std::atomic<ProcessExitHook> s_Hook{nullptr};
+    std::atomic<ProcessExitFunction> s_Exit{nullptr};
 }
 
-void ExitProcess(int status)
+void ExitPlayerProcess(int status)
 {
-    if (ProcessExitHook hook = s_Hook.load(std::memory_order_acquire))
+    if (ProcessExitFunction function = s_Exit.load())
     {
-        hook(status);
+        function(status);
         return;
     }
     std::exit(status);
 }
 
-void SetProcessExitHook(ProcessExitHook hook)
+ProcessExitFunction SetProcessExitFunction(ProcessExitFunction function)
 {
-    s_Hook.store(hook, std::memory_order_release);
-}
-
-ProcessExitHook GetProcessExitHook()
-{
-    return s_Hook.load(std::memory_order_acquire);
+    return s_Exit.exchange(function);
 }

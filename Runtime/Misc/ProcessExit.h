@@ -1,14 +1,11 @@
 #pragma once
 
-// The process exits that start-up prescribes (an incompatible data file, a
-// missing manager file) go through this one function, so that tests and fuzz
-// targets can observe them instead of losing the process.
+// The one way start-up code ends the process. Tests and fuzz targets install
+// a function that records the status (and returns) in place of exit.
 
-// Ends the process with the status, or calls the installed hook and returns.
-// Callers stop their work after it either way.
-void ExitProcess(int status);
+typedef void (*ProcessExitFunction)(int status);
 
-typedef void (*ProcessExitHook)(int status);
-// Null restores ending the process.
-void SetProcessExitHook(ProcessExitHook hook);
-ProcessExitHook GetProcessExitHook();
+// Default status 1, the failed start.
+void ExitPlayerProcess(int status = 1);
+// Null restores ending the process; returns the previous function.
+ProcessExitFunction SetProcessExitFunction(ProcessExitFunction function);

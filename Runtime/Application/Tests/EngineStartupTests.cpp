@@ -24,6 +24,7 @@
 #include "Runtime/Scripting/ScriptingClassProxy.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
+#include "Runtime/serialize/PersistentManager.h"
 
 class StartupProbeAsset : public NamedObject
 {
@@ -165,4 +166,24 @@ TEST(EngineStartup, StepsFollowTheEngineInitialisationOrder)
                                  "BuildMessageMatrix",        "RegisterAllInternalCalls"};
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+}
+
+TEST(EngineStartup, PlayerOnlyStepsStayOutOfTheProgramsStart)
+{
+    // The player's own persistent manager and the destruction of every
+    // object belong to its entry points; test programs bring their own.
+    const std::vector<const char*> up = GetEngineStartupStepNames();
+    const std::vector<const char*> down = GetEngineShutdownStepNames();
+    auto has = [](const std::vector<const char*>& names, const char* name) {
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return std::strcmp(n, name) == 0; });
+    };
+    EXPECT_TRUE(has(up, "CreatePersistentManager"));
+    EXPECT_TRUE(has(up, "FillPlayerLoopCoreFunctions"));
+    EXPECT_TRUE(has(down, "CleanupAllObjects"));
+    EXPECT_STREQ(up.back(), "FillPlayerLoopCoreFunctions");
+
+    const EngineStartOptions options;
+    ASSERT_TRUE(StartEngine(options));
+    EXPECT_EQ(GetPersistentManagerIfExists(), nullptr);
+    StopEngine();
 }

@@ -21,12 +21,12 @@ namespace
         void SetUp() override
         {
             s_ExitStatuses.clear();
-            SetProcessExitHook(&RecordExit);
+            SetProcessExitFunction(&RecordExit);
             settings = Create<BuildSettings>();
         }
         void TearDown() override
         {
-            SetProcessExitHook(nullptr);
+            SetProcessExitFunction(nullptr);
             DestroySingleObject(settings);
             for (BuildSettings* other : others)
                 DestroySingleObject(other);

@@ -1,0 +1,42 @@
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerFacts.h"
+
+namespace
+{
+    std::vector<int32_t> s_Events;
+    void OnEvent(int32_t event) { s_Events.push_back(event); }
+}
+
+TEST(NullGfxDevice, AnswersTheFrameCallsAndAnnouncesItself)
+{
+    GetGlobalCallbacks().Get<kGlobalCallbackGraphicsDeviceEvent>().Register(&OnEvent);
+    NullGfxDevice* device = CreateNullGfxDevice();
+    EXPECT_EQ(s_Events, std::vector<int32_t>{kGfxDeviceEventInitialize});
+    EXPECT_EQ(GetLastInitializedRenderer(), kGfxRendererNull);
+
+    EXPECT_TRUE(device->IsValidState());
+    EXPECT_TRUE(device->HandleInvalidState());
+    EXPECT_FALSE(device->IsInsideFrame());
+    device->BeginFrame();
+    EXPECT_TRUE(device->IsInsideFrame());
+    device->EndFrame();
+    EXPECT_FALSE(device->IsInsideFrame());
+    EXPECT_EQ(device->GetPresentMode(), kGfxPresentBeforeUpdate);
+    device->SetSRGBWrite(true);
+    EXPECT_TRUE(device->GetSRGBWrite());
+    device->SetInvertProjectionMatrix(true);
+    EXPECT_TRUE(device->GetInvertProjectionMatrix());
+    device->FrameDone();
+    device->PresentFrame();
+    device->Finish();
+
+    DestroyNullGfxDevice(device);
+    GetGlobalCallbacks().Get<kGlobalCallbackGraphicsDeviceEvent>().Unregister(&OnEvent);
+    EXPECT_EQ(s_Events, (std::vector<int32_t>{kGfxDeviceEventInitialize, kGfxDeviceEventShutdown}));
+}

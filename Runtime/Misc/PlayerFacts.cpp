@@ -1,0 +1,160 @@
+#include "Runtime/Misc/PlayerFacts.h"
+
+#include <atomic>
+#include <new>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
+
+namespace
+{
+    bool s_FamilyAsked = false;
+    std::atomic<int32_t> s_TargetFrameRate{-1};
+    FrameRateChangedFunction s_FrameRateChanged = nullptr;
+    std::atomic<int32_t> s_LastRenderer{-1};
+
+    const char* const kLanguageCodes[] = {
+        "af", "ar", "eu", "be", "bg", "ca", "zh", "cs", "da", "nl", "en", "et", "fo", "fi",
+        "fr", "de", "el", "he", "hu", "is", "id", "it", "ja", "ko", "lv", "lt", "no", "pl",
+        "pt", "ro", "ru", "hr", "sk", "sl", "es", "sv", "th", "tr", "uk", "vi", "zh-hant", "zh-hans",
+    };
+
+    // Two queues: the current frame's and the next frame's.
+    AtomicQueue* s_Queues[2] = {nullptr, nullptr};
+    std::atomic<int> s_CurrentQueue{0};
+
+    void CreateEndOfFrameQueues(void*)
+    {
+        for (AtomicQueue*& queue : s_Queues)
+            if (queue == nullptr)
+                queue = CreateAtomicQueue(kMemThread);
+        s_CurrentQueue.store(0);
+    }
+
+    void DestroyEndOfFrameQueues(void*)
+    {
+        if (s_Queues[0] == nullptr)
+            return;
+        // Both queues drain: what was due this frame and what was due next.
+        TriggerEndOfFrameCallbacks();
+        TriggerEndOfFrameCallbacks();
+        for (AtomicQueue*& queue : s_Queues)
+        {
+            DestroyAtomicQueue(queue, kMemThread);
+            queue = nullptr;
+        }
+    }
+
+    InitCleanupNode s_QueuesNode;
+    struct RegisterQueuesNode
+    {
+        RegisterQueuesNode()
+        {
+            RegisterInitCleanupNode(&s_QueuesNode, CreateEndOfFrameQueues, DestroyEndOfFrameQueues, kInitOrderDefault, nullptr);
+        }
+    } s_RegisterQueuesNode;
+}
+
+int32_t GetRuntimePlatform()
+{
+    return kRuntimePlatformIPhonePlayer;
+}
+
+int32_t GetOperatingSystemFamily()
+{
+    s_FamilyAsked = true;
+    return kOperatingSystemFamilyOther;
+}
+
+bool WasOperatingSystemFamilyAsked()
+{
+    return s_FamilyAsked;
+}
+
+bool SupportsAccelerometer()
+{
+    return true;
+}
+
+bool SupportsLocationService()
+{
+    return true;
+}
+
+core::string SystemLanguageToCode(int32_t language)
+{
+    const int32_t count = int32_t(sizeof(kLanguageCodes) / sizeof(kLanguageCodes[0]));
+    if (language < 0 || language >= count)
+        return core::string();
+    return core::string(kLanguageCodes[language]);
+}
+
+int32_t GetTargetFrameRate()
+{
+    return s_TargetFrameRate.load(std::memory_order_relaxed);
+}
+
+void SetTargetFrameRate(int32_t frameRate)
+{
+    s_TargetFrameRate.store(frameRate, std::memory_order_relaxed);
+    if (s_FrameRateChanged != nullptr)
+        s_FrameRateChanged(GetTargetFrameRate());
+}
+
+void SetFrameRateChangedHook(FrameRateChangedFunction hook)
+{
+    s_FrameRateChanged = hook;
+}
+
+void RegisterEndOfFrameCallback(EndOfFrameCallback* callback, bool nextFrame)
+{
+    if (callback == nullptr)
+        return;
+    AtomicNode* node = static_cast<AtomicNode*>(AllocateWithLabel(sizeof(AtomicNode), kMemThread, 16));
+    node->_next = nullptr;
+    node->data[0] = callback;
+    node->data[1] = nullptr;
+    node->data[2] = nullptr;
+    const int current = s_CurrentQueue.load(std::memory_order_acquire);
+    AtomicQueue* queue = s_Queues[nextFrame ? 1 - current : current];
+    if (queue == nullptr)
+    {
+        // Before the static initialisation or after the clean-up no frame
+        // will end; the callback is dropped rather than queued nowhere.
+        FreeWithLabel(node, kMemThread);
+        return;
+    }
+    queue->Enqueue(node);
+}
+
+void TriggerEndOfFrameCallbacks()
+{
+    const int current = s_CurrentQueue.load(std::memory_order_acquire);
+    AtomicQueue* queue = s_Queues[current];
+    if (queue == nullptr)
+        return;
+    // Callbacks that register for this frame while the queue drains run in
+    // the same drain.
+    while (AtomicNode* node = queue->Dequeue())
+    {
+        EndOfFrameCallback* callback = static_cast<EndOfFrameCallback*>(node->data[0]);
+        FreeWithLabel(node, kMemThread);
+        callback->Invoke();
+    }
+    s_CurrentQueue.store(1 - current, std::memory_order_release);
+}
+
+void SendGraphicsDeviceEvent(void* deviceInterfaces, int32_t renderer, int32_t event)
+{
+    (void)deviceInterfaces;
+    if (event == kGfxDeviceEventInitialize)
+        s_LastRenderer.store(renderer);
+    GetGlobalCallbacks().Get<kGlobalCallbackGraphicsDeviceEvent>().Invoke(event);
+}
+
+int32_t GetLastInitializedRenderer()
+{
+    return s_LastRenderer.load();
+}
