@@ -34,7 +34,10 @@ class IPhysics
 public:
     virtual ~IPhysics() {}
     // The managed Collision for a native collision.
-    virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }
+    virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }    // A scene's own physics scene; handles other than the default one are destroyed with the scene.
+    virtual int CreatePhysicsScene() { return 0; }
+    virtual void DestroyPhysicsScene(int handle) { (void)handle; }
+    virtual int GetDefaultPhysicsSceneHandle() { return 0; }
 };
 class ITextRendering { public: virtual ~ITextRendering() {} };
 class IAnimationBinding;
@@ -56,7 +59,10 @@ class IPhysics2D
 public:
     virtual ~IPhysics2D() {}
     // The managed Collision2D for a native 2D collision.
-    virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }
+    virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }    // A scene's own 2D physics scene; handles other than the default one are destroyed with the scene.
+    virtual int CreatePhysicsScene() { return 0; }
+    virtual void DestroyPhysicsScene(int handle) { (void)handle; }
+    virtual int GetDefaultPhysicsSceneHandle() { return 0; }
 };
 class IRaycast { public: virtual ~IRaycast() {} };
 class IAnimationStateNetworkProvider { public: virtual ~IAnimationStateNetworkProvider() {} };
@@ -72,6 +78,8 @@ public:
     virtual void* PeekFilterUnit(uint64_t handle) { (void)handle; return nullptr; }
     virtual void ReleaseScriptFilter(uint64_t handle) { (void)handle; }
     virtual void SetFilterBypass(void* unit, bool bypass) { (void)unit, (void)bypass; }
+    // The video players hear of a single scene load before the old scenes go.
+    virtual void OnSingleSceneLoad() {}
 };
 class IVRDevice { public: virtual ~IVRDevice() {} };
 class IOptionalCullingModule { public: virtual ~IOptionalCullingModule() {} };

@@ -7,6 +7,8 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/ThreadedObjectQueue.h"
 
+struct LoadProgress;
+
 class LoadOperation : public PreloadManagerOperation
 {
 public:
@@ -27,8 +29,21 @@ public:
     // integration may start while the read goes on are queued at once.
     static void ClassifyLoadedObject(Object* object, void* operation);
 
-private:
+protected:
+    // What the per-object callback of a threaded read works with.
+    struct ReadContext
+    {
+        LoadOperation* operation;
+        ThreadedObjectQueue<InstanceID>* integrateIds;
+        float fraction;
+    };
+    // A progress record that reports 0.9 x loaded / total to this operation
+    // and classifies every object read.
+    void PrepareReadProgress(LoadProgress& progress, ReadContext& context, float totalObjects);
+    ThreadedObjectQueue<InstanceID>* GetIntegrateIds() { return m_IntegrateIds; }
     void DestroyQueues();
+
+private:
 
     dynamic_array<InstanceID> m_ObjectIds;
     bool m_IdsInFileOrder;

@@ -42,6 +42,7 @@ public:
     // Whether a finished operation may complete now (a scene load can hold
     // its activation back).
     virtual bool GetAllowSceneActivation() const { return true; }
+    virtual void SetAllowSceneActivation(bool /*allow*/) {}
     // Called once the operation is done, on the main thread: resumes the
     // coroutine waiting for it.
     virtual void InvokeCompletion() { InvokeCoroutine(); }
