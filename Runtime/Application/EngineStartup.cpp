@@ -21,6 +21,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/GarbageCollector.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -180,7 +181,7 @@ namespace
         {"RegisterAllowedTypeConversions", &RegisterAllowedTypeConversions, &Nothing},
         // The engine without graphics.
         {"CreateJobSystem", &CreateJobSystem, &StopJobSystem},
-        // The asset collector's "BatchDeleteObjects" thread arrives with the collector.
+        {"StartBatchDeleteThread", &StartBatchDeleteThread, &StopBatchDeleteThread},
         {"RegisterAllClasses", &RegisterClassesWithOptions, &Nothing},
         {"InitializeAllTypes", &InitializeAllTypes, &Nothing},
         {"CreateTypeExecutionOrderTable", &CreateExecutionOrderTable, &DestroyTypeExecutionOrderTable},

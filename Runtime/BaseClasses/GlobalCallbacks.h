@@ -20,6 +20,8 @@ enum GlobalCallbackPosition
     kGlobalCallbackTimeReset = 1,
     kGlobalCallbackDidUnloadScene = 4,
     kGlobalCallbackUnloadUnusedAssets = 12,
+    // The unused-asset collector's mark phase: other systems mark their roots.
+    kGlobalCallbackMarkGarbageCollectorRoots = 13,
     kGlobalCallbackInitializedEngineNoGraphics = 17,
     kGlobalCallbackInitializedGraphicsDevice = 18,
     kGlobalCallbackInitializingEngineGraphics = 19,
@@ -54,6 +56,12 @@ template<size_t Position>
 struct GlobalCallbackList
 {
     typedef CallbackArray<> Type;
+};
+class GarbageCollectorThreadState;
+template<>
+struct GlobalCallbackList<kGlobalCallbackMarkGarbageCollectorRoots>
+{
+    typedef CallbackArray<GarbageCollectorThreadState&> Type;
 };
 template<>
 struct GlobalCallbackList<kGlobalCallbackLogMessage>

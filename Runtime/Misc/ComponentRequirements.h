@@ -21,3 +21,12 @@ void GetRequiredComponentTypes(const RuntimeTypeRecord* type, dynamic_array<cons
 void GetConflictingComponentTypes(const RuntimeTypeRecord* type, dynamic_array<const RuntimeTypeRecord*>& out);
 // The exact type is in the several-per-object set.
 bool AllowsMultipleComponents(const RuntimeTypeRecord* type);
+
+// The rule tables, built on the first query after start-up from the core's
+// and every module's requirement lists, the declarations above and the fixed
+// conflict and several-per-object tables. A class's entry holds what is
+// declared for it and for its bases.
+const dynamic_array<const RuntimeTypeRecord*>& GetRequiredComponentClasses(const RuntimeTypeRecord* type);
+const dynamic_array<const RuntimeTypeRecord*>& GetConflictingComponentClasses(const RuntimeTypeRecord* type);
+// The class itself, not a base of it, is in the list.
+bool IsMultipleComponentAllowed(const RuntimeTypeRecord* type);

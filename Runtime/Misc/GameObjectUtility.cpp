@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/IAssetBundle.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ComponentRequirements.h"
@@ -929,4 +930,47 @@ int32_t CheckedTagNameToTag(const core::string& tagName, Object* context)
     if (tag == -1)
         ErrorStringWithInstanceID(FormatString("Tag: %s is not defined.", tagName.c_str()), contextID);
     return tag;
+}
+
+// ---------------------------------------------------------------- object utilities
+
+bool IsObjectOfManagedClass(Object* object, ScriptingClassPtr klass)
+{
+    if (object == nullptr || klass == nullptr)
+        return false;
+    ScriptingClassPtr objectClass = nullptr;
+    if (IsScriptComponentType(object->GetTypeRecord()))
+    {
+        if (s_ScriptHooks.getComponentClass)
+            objectClass = s_ScriptHooks.getComponentClass(*static_cast<Vezoz::Component*>(object));
+    }
+    else if (s_ScriptHooks.getNativeTypeClass)
+        objectClass = s_ScriptHooks.getNativeTypeClass(object->GetTypeRecord());
+    return objectClass != nullptr && ScriptingClassIsSubclassOf(objectClass, klass);
+}
+
+Transform* GetTransformOfObject(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (object->Is<GameObject>())
+        return static_cast<GameObject*>(object)->QueryTransform();
+    if (object->Is<Vezoz::Component>())
+    {
+        GameObject* gameObject = static_cast<Vezoz::Component*>(object)->GetGameObjectPtr();
+        return gameObject ? gameObject->QueryTransform() : nullptr;
+    }
+    return nullptr;
+}
+
+void CollectForDestruction(Object* object, dynamic_array<Object*>& list)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsPersistent())
+        if (IPersistentManager* manager = GetPersistentManagerPtr())
+            manager->MakeObjectUnpersistent(object->GetInstanceID(), 1);
+    if (list.size() == list.capacity())
+        list.reserve(list.capacity() + 256);
+    list.push_back(object);
 }

@@ -70,3 +70,15 @@ core::string GetObjectDescription(Object* object);
 core::string GetHierarchyPath(Object* object);
 core::string GetHierarchyPathDescription(Object* object);
 int32_t CheckedTagNameToTag(const core::string& tagName, Object* context);
+
+// Object utilities of the component and destroy operations.
+// The object's managed class (a script component's script class, else the
+// class bound to its native class) is the class or derives from it,
+// interfaces included. False for a null class.
+bool IsObjectOfManagedClass(Object* object, ScriptingClassPtr klass);
+// A component's game object's transform, a game object's own; null for
+// anything else and for a component without a game object.
+Transform* GetTransformOfObject(Object* object);
+// Lists the object for destruction (a stored object first forgets its file
+// identity). The list does not deduplicate.
+void CollectForDestruction(Object* object, dynamic_array<Object*>& list);
