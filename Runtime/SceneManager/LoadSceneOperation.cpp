@@ -13,8 +13,9 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/PlayerSceneLoading.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/SceneManager/UnloadLoadedScenes.h"
 #include "Runtime/serialize/PersistentManager.h"
 
 namespace
@@ -144,22 +145,23 @@ void LoadSceneOperation::Perform()
         integrateIds->Push(id);
 
     {
-        ScopedMutexLock lock(manager.ManagerLock());
+        // The awake-list objects leave the table of read objects for the
+        // awake queue; the main thread only ever integrates ids queued for it.
         dynamic_array<InstanceID> newIDs(loadList.size(), 0, kMemTempAlloc);
         if (!loadList.empty())
             manager.LoadObjectsOfFile(m_LevelFile, loadList.data(), newIDs.data(), (int)loadList.size(), kLoadReserveInstanceIDs,
-                                      &progress, kPersistentManagerLock);
+                                      &progress, 0);
         dynamic_array<InstanceID> awakeIDs(kMemTempAlloc);
         for (size_t position : awakePositions)
             if (newIDs[position] != 0)
                 awakeIDs.push_back(newIDs[position]);
-        manager.IntegrateLoadedObjects(awakeIDs.data(), awakeIDs.size(), m_AwakeQueue, kPersistentManagerLock);
+        manager.IntegrateLoadedObjects(awakeIDs.data(), awakeIDs.size(), m_AwakeQueue, 0);
         dynamic_array<InstanceID>& owned = m_Scene->GetOwnedObjects();
         for (size_t position : ownedPositions)
             if (newIDs[position] != 0)
                 owned.push_back(newIDs[position]);
         ordered.clear();
-        manager.CollectLoadedObjectsInAwakeOrder(ordered, kPersistentManagerLock);
+        manager.CollectLoadedObjectsInAwakeOrder(ordered, 0);
         for (InstanceID id : ordered)
             integrateIds->Push(id);
     }
@@ -179,11 +181,14 @@ void LoadSceneOperation::Perform()
 
 bool LoadSceneOperation::IntegrateTimeSliced(int timeSliceMs)
 {
+    // Read before integrating: once performed, the thread has handed over
+    // everything, so empty queues then mean every object is integrated.
+    const bool performed = GetState() == kPerformed;
     if (!LoadOperation::IntegrateTimeSliced(timeSliceMs))
         return false;
     if (m_ActivationDeferred)
         return true;
-    if (GetState() != kPerformed)
+    if (!performed)
         return true;
     // Activation waits for the next update after the last object came in.
     m_ActivationDeferred = true;
@@ -225,7 +230,7 @@ void LoadSceneOperation::SingleSceneActivation()
     RunIntegrationStep(true);
     if (IAudio* audio = GetIAudio())
         audio->OnSingleSceneLoad();
-    UnloadLoadedScenesForSingleLoad();
+    UnloadLoadedScenes();
 
     for (InstanceID id : marked)
         if (Object* object = FindObjectInRegistry(id))

@@ -13,6 +13,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GarbageCollector.h"
 #include "Runtime/Mono/CoreScriptingBindings.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/LoadSceneOperation.h"
@@ -51,6 +52,17 @@ namespace
     void ForwardActiveSceneChanged(SceneRecord* previous, SceneRecord* next)
     {
         SceneManagerProxy::Internal_ActiveSceneChanged(previous ? previous->GetHandle() : 0, next ? next->GetHandle() : 0);
+    }
+
+    // The collector keeps every scene's level managers.
+    void MarkLevelManagerRoots(GarbageCollectorThreadState& collector)
+    {
+        if (s_SceneManager == nullptr)
+            return;
+        dynamic_array<InstanceID> ids(kMemTempAlloc);
+        s_SceneManager->CollectLevelManagerRoots(ids);
+        for (InstanceID id : ids)
+            collector.MarkInstanceID(id);
     }
 
     void UnlinkRoots(SceneRecord* scene)
@@ -214,6 +226,7 @@ RuntimeSceneManager::RuntimeSceneManager()
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.Get<kGlobalCallbackSceneUnloaded>().Register(&ForwardSceneUnloaded);
     callbacks.Get<kGlobalCallbackActiveSceneChanged>().Register(&ForwardActiveSceneChanged);
+    callbacks.Get<kGlobalCallbackMarkGarbageCollectorRoots>().Register(&MarkLevelManagerRoots);
 }
 
 RuntimeSceneManager::~RuntimeSceneManager()
@@ -221,6 +234,7 @@ RuntimeSceneManager::~RuntimeSceneManager()
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.Get<kGlobalCallbackSceneUnloaded>().Unregister(&ForwardSceneUnloaded);
     callbacks.Get<kGlobalCallbackActiveSceneChanged>().Unregister(&ForwardActiveSceneChanged);
+    callbacks.Get<kGlobalCallbackMarkGarbageCollectorRoots>().Unregister(&MarkLevelManagerRoots);
     for (SceneRecord* scene : m_LoadingScenes)
         scene->Release();
     m_LoadingScenes.clear();

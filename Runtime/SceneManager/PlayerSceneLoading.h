@@ -18,8 +18,5 @@ void PlayerRenderFrame(bool present);
 // The engine's steps after every integrated scene load.
 void PlayerDidLoadScene(int argument);
 
-// The world clean-up of a single load: destroys what the old scenes hold
-// (apart from objects carrying the keep mark) and drops the old scenes.
-void UnloadLoadedScenesForSingleLoad();
 // The initialise-on-load methods that run after the first scene loaded.
 void RunAfterSceneLoadInitializeMethods();

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/PlayerSceneLoading.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
 
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -61,14 +61,6 @@ void PlayerDidLoadScene(int argument)
         physics->AwakeAfterLoad(0);
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(kDelayedCallAfterLoad);
-}
-
-void UnloadLoadedScenesForSingleLoad()
-{
-    // The world clean-up that destroys the old scenes' game objects comes
-    // with the unused-asset collection; until then the old scenes are only
-    // dropped, their roots detached.
-    GetSceneManager().UnloadAllScenesForSingleLoad();
 }
 
 void RunAfterSceneLoadInitializeMethods()
