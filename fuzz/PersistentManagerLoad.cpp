@@ -3,7 +3,8 @@
 // stored layout and awoken, as for a level. A damaged file must be refused or
 // give whole objects, never read outside its buffers; everything it made is
 // destroyed again with the manager. The replay corpus holds files written by
-// the project's serialized-file writer.
+// the project's serialized-file writer. Records that would end the process
+// (build settings of an engine too old to read) only stop their read here.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/ProcessExit.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "fuzz/FuzzInputFile.h"
@@ -19,12 +21,14 @@
 namespace
 {
     bool Quiet(int, const char*, va_list) { return false; }
+    void KeepRunning(int) {}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartProgramEngine();
     SetLogOutputHook(&Quiet);
+    SetProcessExitHook(&KeepRunning);
     const FuzzInputFile input("mem:/fuzz/level0", data, size);
     if (!input.Written())
         return 0;
@@ -45,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             DestroySingleObject(object);
     DestroyPersistentManager();
 
+    SetProcessExitHook(nullptr);
     SetLogOutputHook(nullptr);
     return 0;
 }

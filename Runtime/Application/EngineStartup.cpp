@@ -21,7 +21,11 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GarbageCollector.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -55,6 +59,10 @@ void RegisterAllClasses()
     RegisterDelayedCallManagerType();
     RegisterTimeManagerType();
     RegisterInputManagerType();
+    RegisterPlayerSettingsType();
+    RegisterBuildSettingsType();
+    RegisterResourceManagerType();
+    RegisterRuntimeInitializeOnLoadManagerType();
     RegisterAssetBundleType("AssetBundle");
 }
 

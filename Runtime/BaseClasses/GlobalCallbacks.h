@@ -19,6 +19,9 @@ enum GlobalCallbackPosition
     // Invoked by the time manager at the end of every time reset.
     kGlobalCallbackTimeReset = 1,
     kGlobalCallbackDidUnloadScene = 4,
+    // A scene's objects are loaded and not yet awoken (scene handle, awake
+    // queue, load mode).
+    kGlobalCallbackDidLoadSceneBeforeAwake = 5,
     kGlobalCallbackUnloadUnusedAssets = 12,
     // The unused-asset collector's mark phase: other systems mark their roots.
     kGlobalCallbackMarkGarbageCollectorRoots = 13,
@@ -39,7 +42,6 @@ enum GlobalCallbackPosition
     // Scene loading and the scene manager.
     kGlobalCallbackActiveSceneChanged = 63,
     kGlobalCallbackSceneUnloaded = 64,
-    kGlobalCallbackDidLoadSceneBeforeAwake = 65,
     kGlobalCallbackDidLoadSceneAfterAwake = 66,
     kGlobalCallbackRootChangedScene = 67,
     kGlobalCallbackSceneCullingMaskChanged = 68,
@@ -62,6 +64,12 @@ template<>
 struct GlobalCallbackList<kGlobalCallbackMarkGarbageCollectorRoots>
 {
     typedef CallbackArray<GarbageCollectorThreadState&> Type;
+};
+class LoadedObjectAwakeQueue;
+template<>
+struct GlobalCallbackList<kGlobalCallbackDidLoadSceneBeforeAwake>
+{
+    typedef CallbackArray<int32_t, LoadedObjectAwakeQueue&, int32_t> Type;
 };
 template<>
 struct GlobalCallbackList<kGlobalCallbackLogMessage>
@@ -86,11 +94,6 @@ struct GlobalCallbackList<kGlobalCallbackSceneUnloaded>
     typedef CallbackArray<int> Type;
 };
 // Scene handle, the loaded objects, the load mode.
-template<>
-struct GlobalCallbackList<kGlobalCallbackDidLoadSceneBeforeAwake>
-{
-    typedef CallbackArray<int, LoadedObjectAwakeQueue&, int> Type;
-};
 template<>
 struct GlobalCallbackList<kGlobalCallbackDidLoadSceneAfterAwake>
 {

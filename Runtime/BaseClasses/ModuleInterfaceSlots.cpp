@@ -20,6 +20,7 @@ MODULE_INTERFACE_SLOT(IRaycast, GetIRaycast, SetIRaycast)
 MODULE_INTERFACE_SLOT(IAnimationStateNetworkProvider, GetAnimationStateNetworkProvider, SetAnimationStateNetworkProvider)
 MODULE_INTERFACE_SLOT(IAssetBundle, GetIAssetBundle, SetIAssetBundle)
 MODULE_INTERFACE_SLOT(IAudio, GetIAudio, SetIAudio)
+MODULE_INTERFACE_SLOT(ICursor, GetICursor, SetICursor)
 
 #undef MODULE_INTERFACE_SLOT
 

@@ -81,6 +81,16 @@ public:
     // The video players hear of a single scene load before the old scenes go.
     virtual void OnSingleSceneLoad() {}
 };
+class Object;
+// The engine's default cursor; needs the graphics device.
+class ICursor
+{
+public:
+    virtual ~ICursor() {}
+    // Whether a cursor image can be made now (the graphics device exists).
+    virtual bool CanSetCursor() { return false; }
+    virtual void SetDefaultCursor(Object& texture, float hotspotX, float hotspotY) { (void)texture, (void)hotspotX, (void)hotspotY; }
+};
 class IVRDevice { public: virtual ~IVRDevice() {} };
 class IOptionalCullingModule { public: virtual ~IOptionalCullingModule() {} };
 class IOptionalShadowCullingModule { public: virtual ~IOptionalShadowCullingModule() {} };
@@ -111,6 +121,8 @@ IAssetBundle* GetIAssetBundle();
 void SetIAssetBundle(IAssetBundle* module);
 IAudio* GetIAudio();
 void SetIAudio(IAudio* module);
+ICursor* GetICursor();
+void SetICursor(ICursor* module);
 
 // No module of this system fills these; they always answer null.
 IVRDevice* GetVRDevice();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "Platform/ManagedRuntime/Object.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
@@ -273,6 +274,17 @@ void CollectUnusedAssets(bool /*firstFlag*/, bool secondFlag)
         bundles->CollectLoadedBundleObjects(bundleRoots);
         for (int32_t id : bundleRoots)
             state.MarkInstanceID(id);
+    }
+    // Game code holds engine objects through their managed peers: a peer that
+    // something besides its own object keeps alive makes the object a root.
+    for (uint32_t i = 0; i < (uint32_t)entries.size(); ++i)
+    {
+        if (entries[i].bits & GarbageCollectorThreadState::kMarkedBit)
+            continue;
+        const ScriptingGCHandle& peer = entries[i].object->GetScriptingHandle();
+        if (peer.GetWeakness() != GCHANDLE_WEAK && peer.GetCachedObject() != nullptr &&
+            peer.GetCachedObject()->GetReferenceCount() > 1)
+            state.Mark(i);
     }
     GetGlobalCallbacks().Get<kGlobalCallbackMarkGarbageCollectorRoots>().Invoke(state);
     while (!state.m_Pending.empty())

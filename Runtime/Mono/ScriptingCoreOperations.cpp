@@ -155,7 +155,9 @@ bool CanLoadSceneFromAssetBundle(const core::string& sceneName)
 
 bool CanStreamedLevelBeLoaded(const core::string& sceneName)
 {
-    return GetBuildSettings().FindScene(sceneName) != -1 || CanLoadSceneFromAssetBundle(sceneName);
+    const BuildSettings* buildSettings = GetBuildSettingsIfLoaded();
+    return (buildSettings != nullptr && buildSettings->FindScene(sceneName) != -1) ||
+           CanLoadSceneFromAssetBundle(sceneName);
 }
 
 // The runtime's handler for a call of a pure virtual function.

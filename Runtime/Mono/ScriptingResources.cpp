@@ -55,6 +55,11 @@ void SetScriptingResourceIndex(IScriptingResourceIndex* index)
     s_Index = index;
 }
 
+IScriptingResourceIndex* GetScriptingResourceIndex()
+{
+    return s_Index;
+}
+
 core::string NormalizeResourcePath(const char* path)
 {
     core::string out(path ? path : "");

@@ -28,6 +28,7 @@ public:
     virtual void LoadDependencies(InstanceID id) { (void)id; }
 };
 void SetScriptingResourceIndex(IScriptingResourceIndex* index);
+IScriptingResourceIndex* GetScriptingResourceIndex();
 
 // Every "\" becomes "/".
 core::string NormalizeResourcePath(const char* path);

@@ -1,12 +1,37 @@
 #include "Runtime/PreloadManager/AsyncOperation.h"
 
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+
 AsyncOperation::AsyncOperation(MemLabelId label)
-    : m_ReferenceCount(1), m_Label(label), m_Managed(nullptr), m_Resume(nullptr), m_ReleaseCallback(nullptr),
+    : m_ReferenceCount(1), m_Label(label), m_Resume(nullptr), m_ReleaseCallback(nullptr),
       m_OwnerID(0), m_UserData(nullptr)
 {
 }
 
-AsyncOperation::~AsyncOperation() { CancelCoroutine(); }
+AsyncOperation::~AsyncOperation()
+{
+    CancelCoroutine();
+    ReleaseManagedObject();
+}
+
+void AsyncOperation::SetManagedObject(mrt::Object* managed) { m_ManagedObject.Acquire(managed, GCHANDLE_STRONG_CACHED); }
+
+void AsyncOperation::InvokeCompletion()
+{
+    InvokeCoroutine();
+    const ScriptingObjectPtr managed = m_ManagedObject.Resolve();
+    if (managed.Get() == nullptr)
+        return;
+    // Released first: the handlers may finish the operation's last reference
+    // through the managed object, and the event is raised once whatever they do.
+    ReleaseManagedObject();
+    if (ScriptingMethodPtr method = GetCoreScriptingClasses().asyncOperation_InvokeCompletionEvent)
+    {
+        ScriptingInvocation invocation(managed, method);
+        invocation.Invoke(nullptr);
+    }
+}
 
 void AsyncOperation::Release()
 {
@@ -65,6 +90,6 @@ void ReleaseAsyncOperationFromManaged(AsyncOperation* operation)
 {
     if (operation == nullptr)
         return;
-    operation->ClearManagedObject();
+    operation->ReleaseManagedObject();
     operation->Release();
 }

@@ -12,18 +12,25 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/Coroutine.h"
-
-namespace mrt
-{
-class Object;
-}
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 
 class AsyncOperation : public IAsyncOperationForCoroutines
 {
 public:
     explicit AsyncOperation(MemLabelId label);
-    // Hands a coroutine callback still held its clean-up.
+    // Hands a coroutine callback still held its clean-up and lets go of the
+    // managed object.
     ~AsyncOperation() override;
+
+    virtual float GetProgress() const = 0;
+    virtual int GetPriority() const { return 0; }
+    virtual void SetPriority(int) {}
+    virtual bool GetAllowSceneActivation() const { return true; }
+    virtual void SetAllowSceneActivation(bool) {}
+    // Once, on the main thread, after IsDone became true: resumes a waiting
+    // coroutine, then raises the managed completion event and lets go of the
+    // managed object, so that a second call raises nothing.
+    virtual void InvokeCompletion();
 
     AsyncOperation(const AsyncOperation&) = delete;
     AsyncOperation& operator=(const AsyncOperation&) = delete;
@@ -45,16 +52,20 @@ public:
     // Lets go of the callback without resuming: only the clean-up runs.
     void CancelCoroutine();
 
-    // The managed wrapper does not own a reference through this pointer; it
-    // holds the one it was given and gives it back by InternalDestroy.
-    void SetManagedObject(mrt::Object* managed) { m_Managed = managed; }
-    void ClearManagedObject() { m_Managed = nullptr; }
-    mrt::Object* GetManagedObject() const { return m_Managed; }
+    // A strong handle on the managed object that represents the operation to
+    // game code. The managed object holds the creator's reference and gives
+    // it back by InternalDestroy; the handle only keeps it alive until the
+    // completion event has been raised.
+    void SetManagedObject(mrt::Object* managed);
+    // Frees the handle when one is held.
+    void ReleaseManagedObject() { m_ManagedObject.Release(); }
+    bool HasManagedObject() const { return m_ManagedObject.HasTarget(); }
+    mrt::Object* GetManagedObject() const { return m_ManagedObject.Resolve().Get(); }
 
 private:
     std::atomic<int> m_ReferenceCount;
     MemLabelId m_Label;
-    mrt::Object* m_Managed;
+    ScriptingGCHandle m_ManagedObject;
     ResumeFunction m_Resume;
     ReleaseFunction m_ReleaseCallback;
     InstanceID m_OwnerID;
@@ -70,6 +81,6 @@ T* NewAsyncOperation(MemLabelId label, Args&&... args)
     return new (memory) T(label, std::forward<Args>(args)...);
 }
 
-// The release behind the managed AsyncOperation's destroy binding: forgets
+// The release behind the managed AsyncOperation's destroy binding: lets go of
 // the managed object, then drops its reference. Null does nothing.
 void ReleaseAsyncOperationFromManaged(AsyncOperation* operation);

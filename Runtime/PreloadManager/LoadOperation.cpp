@@ -7,6 +7,8 @@
 
 namespace
 {
+AsyncUploadHooks s_UploadHooks;
+
 // The share of the progress the read takes; integration brings the rest.
 constexpr float kReadProgressCeiling = 0.9f;
 
@@ -23,38 +25,65 @@ bool IntegratesEarly(const RuntimeTypeRecord* type)
     }
     return false;
 }
+
+template<class T>
+ThreadedObjectQueue<T>* NewQueue()
+{
+    void* memory = AllocateWithLabel(sizeof(ThreadedObjectQueue<T>), kMemSerialization, alignof(ThreadedObjectQueue<T>));
+    return new (memory) ThreadedObjectQueue<T>(kMemSerialization);
+}
+
+template<class T>
+void DeleteQueue(ThreadedObjectQueue<T>*& queue)
+{
+    if (!queue)
+        return;
+    queue->~ThreadedObjectQueue<T>();
+    FreeWithLabel(queue, kMemSerialization);
+    queue = nullptr;
+}
+
+InstanceID IdOf(InstanceID id) { return id; }
+InstanceID IdOf(const LoadOperation::UploadWait& wait) { return wait.instanceID; }
+bool UploadDone(InstanceID) { return true; }
+bool UploadDone(const LoadOperation::UploadWait& wait)
+{
+    return !s_UploadHooks.isUploadComplete || s_UploadHooks.isUploadComplete(wait.fence, wait.fencePart);
+}
 } // namespace
 
+void SetAsyncUploadHooks(const AsyncUploadHooks& hooks) { s_UploadHooks = hooks; }
+
 LoadOperation::LoadOperation(MemLabelId label)
-    : PreloadManagerOperation(label), m_ObjectIds(label), m_IdsInFileOrder(true), m_IntegrateIds(nullptr), m_DebugName(label)
+    : PreloadManagerOperation(label), m_ObjectIds(label), m_IdsInFileOrder(true), m_IntegrateIds(NewQueue<InstanceID>()),
+      m_UploadWaits(NewQueue<UploadWait>()), m_DebugName(label)
 {
-    void* memory = AllocateWithLabel(sizeof(ThreadedObjectQueue<InstanceID>), kMemSerialization,
-                                     alignof(ThreadedObjectQueue<InstanceID>));
-    m_IntegrateIds = new (memory) ThreadedObjectQueue<InstanceID>(kMemSerialization);
 }
 
 LoadOperation::~LoadOperation() { DestroyQueues(); }
 
 void LoadOperation::DestroyQueues()
 {
-    if (!m_IntegrateIds)
-        return;
-    m_IntegrateIds->~ThreadedObjectQueue<InstanceID>();
-    FreeWithLabel(m_IntegrateIds, kMemSerialization);
-    m_IntegrateIds = nullptr;
+    DeleteQueue(m_IntegrateIds);
+    DeleteQueue(m_UploadWaits);
 }
 
 void LoadOperation::ClassifyLoadedObject(Object* object, void* userData)
 {
     ReadContext* context = static_cast<ReadContext*>(userData);
     context->operation->SetProgress(context->fraction);
-    if (object && IntegratesEarly(object->GetTypeRecord()))
+    if (!object)
+        return;
+    UploadWait wait{0, 0, object->GetInstanceID()};
+    if (s_UploadHooks.getPendingUpload && s_UploadHooks.getPendingUpload(*object, wait.fence, wait.fencePart))
+        context->uploadWaits->Push(wait);
+    else if (IntegratesEarly(object->GetTypeRecord()))
         context->integrateIds->Push(object->GetInstanceID());
 }
 
 void LoadOperation::PrepareReadProgress(LoadProgress& progress, ReadContext& context, float totalObjects)
 {
-    context = ReadContext{this, m_IntegrateIds, 0.0f};
+    context = ReadContext{this, m_IntegrateIds, m_UploadWaits, 0.0f};
     progress.progress = &context.fraction;
     progress.scale = kReadProgressCeiling;
     progress.totalObjects = totalObjects;
@@ -79,24 +108,36 @@ void LoadOperation::Perform()
     SetProgress(1.0f);
 }
 
+template<class Item>
+bool LoadOperation::IntegrateQueue(ThreadedObjectQueue<Item>& queue, uint64_t start, int timeSliceMs)
+{
+    PersistentManager& manager = GetPersistentManager();
+    Item item;
+    while ((int64_t)PreloadTicksToMilliseconds(GetPreloadTicks() - start) < (int64_t)timeSliceMs)
+    {
+        if (!queue.Peek(item))
+            break;
+        if (!UploadDone(item))
+            return false;
+        // The loading thread may hold the table; try again next update.
+        if (!manager.TryLockLoadedObjects())
+            return false;
+        manager.IntegrateLoadedObject(IdOf(item));
+        queue.Commit();
+    }
+    return true;
+}
+
 bool LoadOperation::IntegrateTimeSliced(int timeSliceMs)
 {
     if (!m_IntegrateIds)
         return true;
-    PersistentManager& manager = GetPersistentManager();
     const uint64_t start = GetPreloadTicks();
-    InstanceID id = 0;
-    while ((int64_t)PreloadTicksToMilliseconds(GetPreloadTicks() - start) < (int64_t)timeSliceMs)
-    {
-        if (!m_IntegrateIds->Peek(id))
-            break;
-        // The loading thread may hold the table; try again next update.
-        if (!manager.TryLockLoadedObjects())
-            return false;
-        manager.IntegrateLoadedObject(id);
-        m_IntegrateIds->Commit();
-    }
-    return m_IntegrateIds->IsEmpty();
+    if (!IntegrateQueue(*m_UploadWaits, start, timeSliceMs))
+        return false;
+    if (!IntegrateQueue(*m_IntegrateIds, start, timeSliceMs))
+        return false;
+    return m_UploadWaits->IsEmpty() && m_IntegrateIds->IsEmpty();
 }
 
 void LoadOperation::IntegrateMainThread() { DestroyQueues(); }

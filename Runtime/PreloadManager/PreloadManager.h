@@ -34,18 +34,11 @@ public:
     ~PreloadManagerOperation() override;
 
     bool IsDone() const override { return GetState() == kDone; }
-    float GetProgress() const { return m_Progress.load(std::memory_order_acquire); }
-    int GetPriority() const { return m_Priority.load(std::memory_order_relaxed); }
-    void SetPriority(int priority) { m_Priority.store(priority, std::memory_order_relaxed); }
+    float GetProgress() const override { return m_Progress.load(std::memory_order_acquire); }
+    int GetPriority() const override { return m_Priority.load(std::memory_order_relaxed); }
+    void SetPriority(int priority) override { m_Priority.store(priority, std::memory_order_relaxed); }
     State GetState() const { return (State)m_State.load(std::memory_order_acquire); }
 
-    // Whether a finished operation may complete now (a scene load can hold
-    // its activation back).
-    virtual bool GetAllowSceneActivation() const { return true; }
-    virtual void SetAllowSceneActivation(bool /*allow*/) {}
-    // Called once the operation is done, on the main thread: resumes the
-    // coroutine waiting for it.
-    virtual void InvokeCompletion() { InvokeCoroutine(); }
     // Called at shut-down for an operation that never ran.
     virtual void CancelCoroutineCallback() { CancelCoroutine(); }
 

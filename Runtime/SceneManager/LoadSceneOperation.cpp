@@ -13,6 +13,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/SceneManager/UnloadLoadedScenes.h"
@@ -280,7 +281,7 @@ void LoadSceneOperation::IntegrateMainThread()
     RunIntegrationStep(true);
     scenes.FinishSceneLoad(m_Scene, m_Mode);
     if (m_Mode == kSceneLoadFirstScene)
-        RunAfterSceneLoadInitializeMethods();
+        RunAfterSceneLoadMethods();
     m_AwakeQueue.Free();
     SetProgress(1.0f);
 }

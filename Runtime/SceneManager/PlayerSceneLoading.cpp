@@ -32,8 +32,8 @@ LoadSceneOperation* PlayerLoadFirstScene(bool asyncLoad)
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
 
-    const dynamic_array<core::string>& buildScenes = GetBuildSettings().GetScenes();
-    const core::string path = buildScenes.empty() ? core::string() : buildScenes[0];
+    BuildSettings* settings = GetBuildSettingsIfLoaded();
+    const core::string path = settings && !settings->GetScenes().empty() ? settings->GetScenes()[0] : core::string();
     SceneLoadParameters parameters;
     parameters.mode = kSceneLoadFirstScene;
     if (asyncLoad)
@@ -61,9 +61,4 @@ void PlayerDidLoadScene(int argument)
         physics->AwakeAfterLoad(0);
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(kDelayedCallAfterLoad);
-}
-
-void RunAfterSceneLoadInitializeMethods()
-{
-    // The run-time initialise-on-load methods are built with their manager.
 }

@@ -18,5 +18,3 @@ void PlayerRenderFrame(bool present);
 // The engine's steps after every integrated scene load.
 void PlayerDidLoadScene(int argument);
 
-// The initialise-on-load methods that run after the first scene loaded.
-void RunAfterSceneLoadInitializeMethods();

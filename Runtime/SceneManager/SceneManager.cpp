@@ -16,6 +16,7 @@
 #include "Runtime/Misc/GarbageCollector.h"
 #include "Runtime/Mono/CoreScriptingBindings.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
 #include "Runtime/SceneManager/LoadSceneOperation.h"
 #include "Runtime/Scripting/CoreScriptingInvokers.h"
 #include "Runtime/Transform/Transform.h"
@@ -145,11 +146,7 @@ namespace
 
     // A single load queues the collection of what the old scenes used right
     // behind the scene load.
-    void QueueUnusedAssetUnloadAfterSceneLoad()
-    {
-        // The unload-unused-assets operation is built with the collector;
-        // until it is here a single load collects nothing.
-    }
+    void QueueUnusedAssetUnloadAfterSceneLoad() { CreateUnloadUnusedAssetsOperation(true, false)->Release(); }
 }
 
 // ---------------------------------------------------------------------------
@@ -393,7 +390,9 @@ bool RuntimeSceneManager::SetActiveScene(SceneRecord* scene)
 bool RuntimeSceneManager::GetSceneLoadInfo(const core::string& name, int buildIndex, SceneLoadInfo& info) const
 {
     info = SceneLoadInfo();
-    const dynamic_array<core::string>& scenes = GetBuildSettings().GetScenes();
+    BuildSettings* settings = GetBuildSettingsIfLoaded();
+    static const dynamic_array<core::string> s_NoScenes(kMemSceneManager);
+    const dynamic_array<core::string>& scenes = settings ? settings->GetScenes() : s_NoScenes;
     if (buildIndex == -1)
     {
         IAssetBundle* bundles = GetIAssetBundle();
@@ -409,7 +408,7 @@ bool RuntimeSceneManager::GetSceneLoadInfo(const core::string& name, int buildIn
                 return true;
             }
         }
-        buildIndex = name.empty() ? -1 : GetBuildSettings().FindScene(name);
+        buildIndex = name.empty() || settings == nullptr ? -1 : settings->FindSceneBuildIndex(name);
         if (buildIndex >= 0 && (size_t)buildIndex < scenes.size())
         {
             info.scenePath = scenes[(size_t)buildIndex];

@@ -9,12 +9,8 @@ RUNTIME_TYPE_RECORD(TestObject, &EditorExtension::s_TypeRecord, "TestObject", ""
 RUNTIME_TYPE_RECORD(TestDerivedObject, &TestObject::s_TypeRecord, "TestDerivedObject", "", 900002, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestOtherObject, &EditorExtension::s_TypeRecord, "TestOtherObject", "", 900003, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestNamedAsset, &NamedObject::s_TypeRecord, "TestNamedAsset", "", 900004, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
-RUNTIME_TYPE_RECORD(TestPreloadData, &NamedObject::s_TypeRecord, "PreloadData", "", 150, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
-RUNTIME_TYPE_RECORD(TestPlayerSettings, &GlobalGameManager::s_TypeRecord, "PlayerSettings", "", 129, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
-RUNTIME_TYPE_RECORD(TestBuildSettings, &GlobalGameManager::s_TypeRecord, "BuildSettings", "", 141, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestGraphicsSettings, &GlobalGameManager::s_TypeRecord, "GraphicsSettings", "", 30, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestQualitySettings, &GlobalGameManager::s_TypeRecord, "QualitySettings", "", 47, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
-RUNTIME_TYPE_RECORD(TestRuntimeInitializeOnLoadManager, &GlobalGameManager::s_TypeRecord, "RuntimeInitializeOnLoadManager", "", 300, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 TestObject::~TestObject()
 {
@@ -39,12 +35,6 @@ namespace
         return functions;
     }
 
-    void PreloadAssets(Object& preloadData, dynamic_array<int32_t>& ids)
-    {
-        for (int32_t id : static_cast<TestPreloadData&>(preloadData).assets)
-            ids.push_back(id);
-    }
-
     void RegisterBaseClassesTestTypes()
     {
         // Before any object of the program exists: the tests read it back.
@@ -53,20 +43,14 @@ namespace
         RegisterTypeWithModule(TestDerivedObject::s_TypeRecord, "Core", ProduceHelper<TestDerivedObject>);
         RegisterTypeWithModule(TestOtherObject::s_TypeRecord, "Core", ProduceHelper<TestOtherObject>);
         RegisterTypeWithModule(TestNamedAsset::s_TypeRecord, "Core", ProduceHelper<TestNamedAsset>);
-        RegisterTypeWithModule(TestPreloadData::s_TypeRecord, "Core", ProduceHelper<TestPreloadData>);
-        RegisterTypeWithModule(TestPlayerSettings::s_TypeRecord, "Core", ProduceHelper<TestPlayerSettings>);
-        RegisterTypeWithModule(TestBuildSettings::s_TypeRecord, "Core", ProduceHelper<TestBuildSettings>);
         RegisterTypeWithModule(TestGraphicsSettings::s_TypeRecord, "Core", ProduceHelper<TestGraphicsSettings>);
         RegisterTypeWithModule(TestQualitySettings::s_TypeRecord, "Core", ProduceHelper<TestQualitySettings>);
-        RegisterTypeWithModule(TestRuntimeInitializeOnLoadManager::s_TypeRecord, "Core",
-                               ProduceHelper<TestRuntimeInitializeOnLoadManager>);
         for (void (*registerTypes)() : TestTypeRegistrations())
             registerTypes();
     }
 
     void FillOptions(EngineStartOptions& options) { options.registerNativeTypes.push_back(&RegisterBaseClassesTestTypes); }
-    void InstallPreloadAssetList() { SetPreloadDataAssetListFunction(PreloadAssets); }
-    const EngineTestSetup s_Setup(&FillOptions, &InstallPreloadAssetList);
+    const EngineTestSetup s_Setup(&FillOptions);
 
     void CaptureLog(void* userData, const LogEntry& entry, LogType, bool)
     {

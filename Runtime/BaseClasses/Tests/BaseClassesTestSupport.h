@@ -16,6 +16,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 
 class TestObject : public EditorExtension
 {
@@ -62,17 +63,12 @@ public:
     explicit TestNamedAsset(MemLabelId label) : NamedObject(label) {}
 };
 
-// Stands for the preload data in the manager-loading tests.
-class TestPreloadData : public NamedObject
-{
-    DECLARE_RUNTIME_TYPE(TestPreloadData, NamedObject)
-public:
-    explicit TestPreloadData(MemLabelId label) : NamedObject(label) {}
-    std::vector<int32_t> assets;
-};
+// The engine's preload data, for the manager-loading tests.
+typedef PreloadData TestPreloadData;
 
-// Managers named like the engine's, for the manager table (the input and
-// time managers are the engine's own).
+// Managers named like the engine's, for the manager table (the input, time,
+// player settings, build settings and initialise-on-load managers are the
+// engine's own).
 #define TEST_MANAGER_CLASS(ClassName)                                   \
     class ClassName : public GlobalGameManager                          \
     {                                                                   \
@@ -80,11 +76,8 @@ public:
     public:                                                             \
         explicit ClassName(MemLabelId label) : GlobalGameManager(label) {} \
     };
-TEST_MANAGER_CLASS(TestPlayerSettings)
-TEST_MANAGER_CLASS(TestBuildSettings)
 TEST_MANAGER_CLASS(TestGraphicsSettings)
 TEST_MANAGER_CLASS(TestQualitySettings)
-TEST_MANAGER_CLASS(TestRuntimeInitializeOnLoadManager)
 #undef TEST_MANAGER_CLASS
 
 // Other test files of this program register their classes through a static

@@ -4,6 +4,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 
 namespace
 {
@@ -26,13 +29,13 @@ namespace
         // manager and the preload data.
         void FillFiles(bool withTagManager)
         {
-            files.AddObject(kManagers, kPlayerSettingsSlot + 1, TestPlayerSettings::GetTypeStatic());
+            files.AddObject(kManagers, kPlayerSettingsSlot + 1, PlayerSettings::GetTypeStatic());
             files.AddObject(kManagers, kInputManagerSlot + 1, InputManager::GetTypeStatic());
-            files.AddObject(kManagers, kBuildSettingsSlot + 1, TestBuildSettings::GetTypeStatic());
+            files.AddObject(kManagers, kBuildSettingsSlot + 1, BuildSettings::GetTypeStatic());
             files.AddObject(kManagers, kGraphicsSettingsSlot + 1, TestGraphicsSettings::GetTypeStatic());
             files.AddObject(kManagers, kQualitySettingsSlot + 1, TestQualitySettings::GetTypeStatic());
             files.AddObject(kManagers, kRuntimeInitializeOnLoadManagerSlot + 1,
-                            TestRuntimeInitializeOnLoadManager::GetTypeStatic());
+                            RuntimeInitializeOnLoadManager::GetTypeStatic());
             files.AddObject(kManagers, kTimeManagerSlot + 1, TimeManager::GetTypeStatic());
             if (withTagManager)
                 files.AddObject(kManagers, kTagManagerSlot + 1, TagManager::GetTypeStatic());
@@ -51,7 +54,7 @@ TEST_F(ManagerLoading, SlotsStartEmptyAndKnowTheirClasses)
         EXPECT_FALSE(IsManagerSlotSet(i)) << i;
     const ManagerSlotTable& table = GetManagerSlotTable();
     EXPECT_EQ(table.slots[kTagManagerSlot].type, TagManager::GetTypeStatic());
-    EXPECT_EQ(table.slots[kPlayerSettingsSlot].type, TestPlayerSettings::GetTypeStatic());
+    EXPECT_EQ(table.slots[kPlayerSettingsSlot].type, PlayerSettings::GetTypeStatic());
     EXPECT_EQ(table.slots[kAudioManagerSlot].type, nullptr);  // not registered in this program
     EXPECT_STREQ(GetManagerSlotClassName(kNavMeshSettingsSlot), "NavMeshSettings");
     EXPECT_EQ(GetManagerFromSlot(-1), nullptr);
@@ -62,15 +65,15 @@ TEST_F(ManagerLoading, ManagersComeFromLocalIdSlotPlusOne)
 {
     FillFiles(true);
     EXPECT_EQ(LoadInitialGlobalManagers(kManagers), core::string(""));
-    EXPECT_TRUE(GetManagerFromSlot(kPlayerSettingsSlot)->Is<TestPlayerSettings>());
-    EXPECT_TRUE(GetManagerFromSlot(kRuntimeInitializeOnLoadManagerSlot)->Is<TestRuntimeInitializeOnLoadManager>());
+    EXPECT_TRUE(GetManagerFromSlot(kPlayerSettingsSlot)->Is<PlayerSettings>());
+    EXPECT_TRUE(GetManagerFromSlot(kRuntimeInitializeOnLoadManagerSlot)->Is<RuntimeInitializeOnLoadManager>());
     EXPECT_FALSE(IsManagerSlotSet(kTagManagerSlot));
     Object* playerSettings = GetManagerFromSlot(kPlayerSettingsSlot);
 
     TestPreloadData* preload = static_cast<TestPreloadData*>(
         PPtrResolve(files.InstanceIDForPathAndLocalID(kAssets, 1)));
     ASSERT_NE(preload, nullptr);
-    preload->assets = {files.InstanceIDForPathAndLocalID(kAssets, 3)};
+    preload->GetAssets().push_back(files.InstanceIDForPathAndLocalID(kAssets, 3));
 
     EXPECT_EQ(LoadGlobalManagersAndPreloadData(kManagers, kAssets, 0xFFFFFFFFu), core::string(""));
     EXPECT_EQ(GetManagerFromSlot(kPlayerSettingsSlot), playerSettings);
@@ -102,7 +105,7 @@ TEST_F(ManagerLoading, MissingManagersAndPreloadDataReportTheirTexts)
     for (const Case& c : cases)
     {
         FakePersistentManager broken;
-        broken.AddObject(kManagers, kPlayerSettingsSlot + 1, TestPlayerSettings::GetTypeStatic());
+        broken.AddObject(kManagers, kPlayerSettingsSlot + 1, PlayerSettings::GetTypeStatic());
         if (c.slotToBreak != kInputManagerSlot)
             broken.AddObject(kManagers, kInputManagerSlot + 1, InputManager::GetTypeStatic());
         else if (c.wrongClass)

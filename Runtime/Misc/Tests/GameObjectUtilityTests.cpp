@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "testing/EngineTestEnvironment.h"
 
 namespace
@@ -625,4 +626,61 @@ TEST_F(ScriptHooksTestFixture, RemovingAndDestroyingScriptComponents)
     EXPECT_EQ(Messages().back(),
               "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.");
     fake.beingDestroyed = 0;
+}
+
+TEST_F(ScriptHooksTestFixture, IsObjectOfManagedClassFollowsTheScriptOrTheNativeClass)
+{
+    Vezoz::Component* script = AddScript(*host, "SubSingleton", nullptr);
+    ASSERT_NE(script, nullptr);
+    Vezoz::Component* native = AddComponent(*host, UtilA::GetTypeStatic(), nullptr, nullptr);
+    ASSERT_NE(native, nullptr);
+    struct Case
+    {
+        Object* object;
+        const char* className;
+        bool expected;
+    } cases[] = {
+        {script, "SubSingleton", true}, {script, "Singleton", true}, {script, "Mover", false},
+        {native, "UtilA", true},        {native, "Health", false},   {host, "UtilA", false},
+        {script, nullptr, false},       {nullptr, "UtilA", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsObjectOfManagedClass(c.object, c.className ? ClassOf(c.className) : nullptr), c.expected)
+            << (c.object ? c.object->GetTypeRecord()->GetName() : "null") << " / " << (c.className ? c.className : "null");
+}
+
+TEST_F(GameObjectUtilityTest, GetTransformOfObjectNeedsAGameObject)
+{
+    Vezoz::Component* component = AddComponent(*host, UtilA::GetTypeStatic(), nullptr, nullptr);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(GetTransformOfObject(component), host->QueryTransform());
+    EXPECT_EQ(GetTransformOfObject(host), host->QueryTransform());
+    EXPECT_EQ(GetTransformOfObject(nullptr), nullptr);
+
+    Vezoz::Component* detached = CreateComponentOfType(UtilB::GetTypeStatic(), nullptr);
+    ASSERT_NE(detached, nullptr);
+    EXPECT_EQ(GetTransformOfObject(detached), nullptr);
+    DestroySingleObject(detached);
+
+    UtilBundle* asset = CreateObjectOfType<UtilBundle>();
+    EXPECT_EQ(GetTransformOfObject(asset), nullptr);
+    DestroySingleObject(asset);
+}
+
+TEST_F(GameObjectUtilityTest, CollectForDestructionForgetsTheFileIdentityAndNeverDeduplicates)
+{
+    if (GetPersistentManagerPtr() == nullptr)
+        CreatePersistentManager();
+    UtilBundle* stored = CreateObjectOfType<UtilBundle>();
+    stored->SetIsPersistent(true);
+    dynamic_array<Object*> list(kMemTempAlloc);
+    CollectForDestruction(stored, list);
+    EXPECT_FALSE(stored->IsPersistent());
+    CollectForDestruction(stored, list);
+    CollectForDestruction(nullptr, list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], stored);
+    EXPECT_EQ(list[1], stored);
+    EXPECT_GE(list.capacity(), 256u);
+    DestroySingleObject(stored);
 }

@@ -69,7 +69,9 @@ TEST(ScriptingCoreOperations, StreamedLevelsComeFromTheBuildListOrALoadedBundleW
 {
     dynamic_array<core::string> scenes(kMemTest);
     scenes.push_back("Assets/Levels/Town.vezoz");
-    GetBuildSettings().SetScenes(scenes);
+    BuildSettings* buildSettings = CreateObjectOfType<BuildSettings>(kMemManager);
+    SetManagerInSlot(kBuildSettingsSlot, buildSettings);
+    buildSettings->SetScenes(scenes);
     for (const char* name : {"Town", "Levels/Town", "Assets/Levels/Town.vezoz"})
         EXPECT_TRUE(CanStreamedLevelBeLoaded(name)) << name;
     for (const char* name : {"Tow", "town", "", "Bonus"})
@@ -89,5 +91,6 @@ TEST(ScriptingCoreOperations, StreamedLevelsComeFromTheBuildListOrALoadedBundleW
     SetIAssetBundle(nullptr);
     if (ownsPersistent)
         DestroyPersistentManager();
-    GetBuildSettings().SetScenes(dynamic_array<core::string>(kMemTest));
+    DestroySingleObject(buildSettings);
+    EXPECT_FALSE(CanStreamedLevelBeLoaded("Town")) << "no build settings loaded";
 }

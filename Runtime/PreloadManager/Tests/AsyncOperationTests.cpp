@@ -1,12 +1,39 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Runtime/PreloadManager/AsyncOperation.h"
 #include "Platform/ManagedRuntime/InternalCall.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/CoreScriptingBindings.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingLookup.h"
+
+// A stand-in for the core module's managed AsyncOperation: it counts the
+// completion events the engine raises on it.
+namespace CompletionTest
+{
+class AsyncOperation : public mrt::Object
+{
+    MRT_CLASS(AsyncOperation, mrt::Object)
+public:
+    static int raised;
+    static bool fail;
+    void InvokeCompletionEvent()
+    {
+        ++raised;
+        if (fail)
+            mrt::Throw<mrt::InvalidOperationException>();
+    }
+    static void Bind(mrt::ClassBuilder<AsyncOperation>& c) { c.Method("InvokeCompletionEvent", &AsyncOperation::InvokeCompletionEvent); }
+};
+int AsyncOperation::raised = 0;
+bool AsyncOperation::fail = false;
+} // namespace CompletionTest
 
 namespace
 {
@@ -18,6 +45,7 @@ public:
     CountedOperation(MemLabelId label, bool* destroyed) : AsyncOperation(label), m_Destroyed(destroyed) {}
     ~CountedOperation() override { *m_Destroyed = true; }
     bool IsDone() const override { return done; }
+    float GetProgress() const override { return done ? 1.0f : 0.0f; }
     bool done = false;
 
 private:
@@ -30,10 +58,44 @@ void Resume(Object* owner, void* userData)
 }
 void CleanUp(void* userData) { g_Events.push_back(std::string("clean-up ") + static_cast<const char*>(userData)); }
 
+bool Quiet(int, const char*, va_list) { return false; }
+
+// The engine finds the completion method in the core module's table; this
+// program has no core module, so the stand-in's method is put there.
+mrt::Ref<CompletionTest::AsyncOperation> NewManagedOperation()
+{
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        mrt::Registry::Get().AddAssembly("AsyncOperationTest.dll").Register<CompletionTest::AsyncOperation>("VezozEngine",
+                                                                                                            "AsyncOperation");
+        SetLogOutputHook(&Quiet);
+        CoreScriptingClasses& table = GetCoreScriptingClasses();
+        SetLogOutputHook(nullptr);
+        table.asyncOperation_InvokeCompletionEvent =
+            ScriptingFindMethodByName(mrt::TypeOf<CompletionTest::AsyncOperation>::Get(), "InvokeCompletionEvent", 0);
+    }
+    return mrt::New<CompletionTest::AsyncOperation>();
+}
+
+std::vector<std::string> g_Errors;
+void CaptureError(const LogEntry& entry, LogType type, bool)
+{
+    if (type == kLogTypeError || type == kLogTypeException)
+        g_Errors.push_back(entry.message);
+}
+
 class AsyncOperationTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { g_Events.clear(); }
+    void SetUp() override
+    {
+        g_Events.clear();
+        g_Errors.clear();
+        CompletionTest::AsyncOperation::raised = 0;
+        CompletionTest::AsyncOperation::fail = false;
+    }
 };
 } // namespace
 
@@ -50,20 +112,85 @@ TEST_F(AsyncOperationTest, LastReleaseDestroysWithTheOperationsOwnLabel)
     EXPECT_TRUE(destroyed);
 }
 
-TEST_F(AsyncOperationTest, ManagedReleaseForgetsTheManagedObjectAndDropsOneReference)
+TEST_F(AsyncOperationTest, ManagedReleaseLetsGoOfTheManagedObjectAndDropsOneReference)
 {
     ReleaseAsyncOperationFromManaged(nullptr);
     bool destroyed = false;
     CountedOperation* operation = NewAsyncOperation<CountedOperation>(kMemTest, &destroyed);
     operation->Retain(); // the managed wrapper's
-    mrt::Object* wrapper = reinterpret_cast<mrt::Object*>(operation); // only compared, never used
-    operation->SetManagedObject(wrapper);
+    mrt::Ref<CompletionTest::AsyncOperation> managed = NewManagedOperation();
+    operation->SetManagedObject(managed.Get());
+    EXPECT_TRUE(operation->HasManagedObject());
+    EXPECT_EQ(operation->GetManagedObject(), managed.Get());
     ReleaseAsyncOperationFromManaged(operation);
+    EXPECT_FALSE(operation->HasManagedObject());
     EXPECT_EQ(operation->GetManagedObject(), nullptr);
     EXPECT_EQ(operation->GetReferenceCount(), 1);
     EXPECT_FALSE(destroyed);
     ReleaseAsyncOperationFromManaged(operation);
     EXPECT_TRUE(destroyed);
+    EXPECT_EQ(CompletionTest::AsyncOperation::raised, 0);
+}
+
+TEST_F(AsyncOperationTest, CompletionResumesTheCoroutineAndRaisesTheManagedEventOnce)
+{
+    bool destroyed = false;
+    CountedOperation* operation = NewAsyncOperation<CountedOperation>(kMemTest, &destroyed);
+    operation->Retain(); // the managed wrapper's
+    mrt::Ref<CompletionTest::AsyncOperation> managed = NewManagedOperation();
+    operation->SetManagedObject(managed.Get());
+    static char waiting[] = "waiting";
+    operation->SetCoroutineCallback(&Resume, nullptr, waiting, &CleanUp);
+    operation->done = true;
+
+    operation->InvokeCompletion();
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"resume waiting null", "clean-up waiting"}));
+    EXPECT_EQ(CompletionTest::AsyncOperation::raised, 1);
+    EXPECT_FALSE(operation->HasManagedObject()) << "the managed object may now be collected";
+
+    operation->InvokeCompletion();
+    EXPECT_EQ(g_Events.size(), 2u);
+    EXPECT_EQ(CompletionTest::AsyncOperation::raised, 1);
+
+    // The managed object goes later: only its reference comes back.
+    operation->Release();
+    EXPECT_FALSE(destroyed);
+    ReleaseAsyncOperationFromManaged(operation);
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(AsyncOperationTest, CompletionWithNobodyWaitingCallsNothingAndAFailingEventIsLogged)
+{
+    bool destroyed = false;
+    CountedOperation* operation = NewAsyncOperation<CountedOperation>(kMemTest, &destroyed);
+    operation->InvokeCompletion();
+    EXPECT_TRUE(g_Events.empty());
+    EXPECT_EQ(CompletionTest::AsyncOperation::raised, 0);
+
+    CompletionTest::AsyncOperation::fail = true;
+    operation->SetManagedObject(NewManagedOperation().Get());
+    RegisterLogCallback(&CaptureError);
+    operation->InvokeCompletion();
+    UnregisterLogCallback(&CaptureError);
+    EXPECT_EQ(CompletionTest::AsyncOperation::raised, 1);
+    EXPECT_FALSE(g_Errors.empty()) << "the managed exception is logged";
+    EXPECT_FALSE(operation->HasManagedObject());
+    operation->Release();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(AsyncOperationTest, PriorityAndSceneActivationDefaults)
+{
+    bool destroyed = false;
+    CountedOperation* operation = NewAsyncOperation<CountedOperation>(kMemTest, &destroyed);
+    AsyncOperation& base = *operation;
+    EXPECT_EQ(base.GetPriority(), 0);
+    base.SetPriority(4);
+    EXPECT_EQ(base.GetPriority(), 0);
+    EXPECT_TRUE(base.GetAllowSceneActivation());
+    base.SetAllowSceneActivation(false);
+    EXPECT_TRUE(base.GetAllowSceneActivation());
+    operation->Release();
 }
 
 TEST_F(AsyncOperationTest, CoroutineCallbackRunsOnceAndItsCleanUpWhenLetGo)

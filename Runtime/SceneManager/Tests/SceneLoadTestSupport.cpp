@@ -195,6 +195,11 @@ namespace SceneLoadTest
         dynamic_array<core::string> scenes(kMemTempAlloc);
         for (const char* path : {"Assets/Scenes/First.vezoz", "Assets/Scenes/Second.vezoz", "Assets/Scenes/Third.vezoz"})
             scenes.push_back(path);
+        if (GetBuildSettingsIfLoaded() == nullptr)
+        {
+            m_BuildSettings = CreateObjectOfType<BuildSettings>();
+            SetManagerInSlot(kBuildSettingsSlot, m_BuildSettings);
+        }
         GetBuildSettings().SetScenes(scenes);
         GetPreloadManager().SetThreadPriority(4);
         ClearSeen();
@@ -226,6 +231,12 @@ namespace SceneLoadTest
         for (int slot = kOcclusionCullingSettingsSlot; slot <= kNavMeshSettingsSlot; ++slot)
             SetManagerInSlot(slot, nullptr);
         DestroyPersistentManager();
+        if (m_BuildSettings)
+        {
+            SetManagerInSlot(kBuildSettingsSlot, nullptr);
+            DestroySingleObject(m_BuildSettings);
+            m_BuildSettings = nullptr;
+        }
         FileEntryData entry(m_Folder.c_str());
         entry.handler->Delete(entry, true);
         ClearSeen();

@@ -115,6 +115,7 @@ namespace SceneLoadTest
         static int CountGameObjects(const char* name);
 
         std::string m_Folder;
+        Object* m_BuildSettings = nullptr;
     };
 
     class LogCapture

@@ -400,6 +400,62 @@ TEST_F(PersistentManagerTest, LoadOperationReadsOnTheLoadingThreadAndIntegratesO
     SetAwakeQueueForType(SFTestManager::GetTypeStatic(), kAwakeQueueNone, 0);
 }
 
+namespace
+{
+// One upload, pending until the test completes it.
+InstanceID s_UploadingID = 0;
+bool s_UploadComplete = false;
+bool PendingUpload(Object& object, uint32_t& fence, uint32_t& fencePart)
+{
+    if (object.GetInstanceID() != s_UploadingID)
+        return false;
+    fence = 5;
+    fencePart = 1;
+    return true;
+}
+bool UploadComplete(uint32_t fence, uint32_t fencePart) { return fence == 5 && fencePart == 1 && s_UploadComplete; }
+} // namespace
+
+TEST_F(PersistentManagerTest, AnObjectWaitingForItsUploadHoldsTheLoadsIntegrationUntilTheUploadIsDone)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const core::string path = WriteScene("upload.assets");
+    const InstanceID ids[] = {Track(manager.InstanceIDForPathAndLocalID(path, 1)),
+                              Track(manager.InstanceIDForPathAndLocalID(path, 2)),
+                              Track(manager.InstanceIDForPathAndLocalID(path, 3))};
+    s_UploadingID = ids[2];
+    s_UploadComplete = false;
+    AsyncUploadHooks hooks;
+    hooks.getPendingUpload = &PendingUpload;
+    hooks.isUploadComplete = &UploadComplete;
+    SetAsyncUploadHooks(hooks);
+
+    PreloadManager preload;
+    LoadOperation* operation = NewAsyncOperation<LoadOperation>(kMemSerialization);
+    for (InstanceID id : ids)
+        operation->GetObjectIDs().push_back(id);
+    preload.AddToQueue(operation);
+    while (operation->GetState() == PreloadManagerOperation::kQueued)
+    {
+        EXPECT_FALSE(preload.UpdatePreloadingSingleStep(0, 0));
+        Thread::Sleep(0.001);
+    }
+    for (int update = 0; update < 3; ++update)
+        EXPECT_FALSE(preload.UpdatePreloadingSingleStep(0, 1000));
+    EXPECT_FALSE(operation->IsDone());
+    for (InstanceID id : ids)
+        EXPECT_EQ(FindObjectInRegistry(id), nullptr) << "the pending upload comes first";
+
+    s_UploadComplete = true;
+    EXPECT_TRUE(preload.UpdatePreloadingSingleStep(0, 1000));
+    EXPECT_TRUE(operation->IsDone());
+    for (InstanceID id : ids)
+        EXPECT_NE(FindObjectInRegistry(id), nullptr);
+    EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
+    operation->Release();
+    SetAsyncUploadHooks(AsyncUploadHooks());
+}
+
 TEST_F(PersistentManagerTest, FormerClassIdsLoadAsTheRenumberedClass)
 {
     const struct

@@ -359,6 +359,7 @@ TEST_F(Coroutines, AnEngineOperationResumesItsOwnerFoundByInstanceIdAndIsFreedBy
         EngineOperation(MemLabelId label, bool* destroyed) : ::AsyncOperation(label), destroyed(destroyed) {}
         ~EngineOperation() override { *destroyed = true; }
         bool IsDone() const override { return done; }
+        float GetProgress() const override { return done ? 1.0f : 0.0f; }
         bool done = false;
         bool* destroyed;
     };

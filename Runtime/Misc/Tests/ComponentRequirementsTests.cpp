@@ -1,0 +1,127 @@
+#include "Runtime/Misc/ComponentRequirements.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/ModuleComponentRequirements.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/RuntimeInitializeModules.h"
+#include "testing/EngineTestEnvironment.h"
+
+// Stand-ins under the names the fixed tables use.
+#define RULES_TEST_COMPONENT(ClassName, BaseName, ID)                                             \
+    class ClassName : public BaseName                                                              \
+    {                                                                                              \
+        DECLARE_RUNTIME_TYPE(ClassName, BaseName)                                                  \
+    public:                                                                                        \
+        explicit ClassName(MemLabelId label) : BaseName(label) {}                                  \
+    };                                                                                             \
+    RUNTIME_TYPE_RECORD(ClassName, &BaseName::s_TypeRecord, #ClassName, "", ID, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+
+namespace RulesTest
+{
+    RULES_TEST_COMPONENT(Collider, Vezoz::Component, 940001)
+    RULES_TEST_COMPONENT(BoxCollider, Collider, 940002)
+    RULES_TEST_COMPONENT(Rigidbody2D, Vezoz::Component, 940003)
+    RULES_TEST_COMPONENT(Collider2D, Vezoz::Component, 940004)
+    RULES_TEST_COMPONENT(MeshFilter, Vezoz::Component, 940005)
+    RULES_TEST_COMPONENT(TextMesh, Vezoz::Component, 940006)
+    // Requires a transform through a module's list.
+    RULES_TEST_COMPONENT(RulesNeedsTransform, Vezoz::Component, 940007)
+    RULES_TEST_COMPONENT(RulesNeedsTransformChild, RulesNeedsTransform, 940008)
+    // Named by a module's list but never registered.
+    RULES_TEST_COMPONENT(RulesUnregistered, Vezoz::Component, 940009)
+}
+
+namespace
+{
+    using namespace RulesTest;
+
+    ComponentRequirement s_ModuleRequirements[2];
+    ModuleComponentRequirements s_ModuleList = {s_ModuleRequirements, 2};
+    void Nothing() {}
+
+    template<class T>
+    void Register()
+    {
+        RegisterTypeWithModule(T::s_TypeRecord, "Core", ProduceHelper<T>);
+    }
+
+    void RegisterRulesTestTypes()
+    {
+        Register<Collider>();
+        Register<BoxCollider>();
+        Register<Rigidbody2D>();
+        Register<Collider2D>();
+        Register<MeshFilter>();
+        Register<TextMesh>();
+        Register<RulesNeedsTransform>();
+        Register<RulesNeedsTransformChild>();
+        s_ModuleRequirements[0] = {RulesNeedsTransform::GetTypeStatic(), Transform::GetTypeStatic()};
+        s_ModuleRequirements[1] = {RulesNeedsTransform::GetTypeStatic(), RulesUnregistered::GetTypeStatic()};
+        RegisterModuleLifecycle(&s_ModuleList, &Nothing, &Nothing, &Nothing);
+    }
+    void FillOptions(EngineStartOptions& options) { options.registerNativeTypes.push_back(&RegisterRulesTestTypes); }
+    const EngineTestSetup s_Setup(&FillOptions);
+
+    std::vector<std::string> Names(const dynamic_array<const RuntimeTypeRecord*>& types)
+    {
+        std::vector<std::string> names;
+        for (const RuntimeTypeRecord* type : types)
+            names.push_back(type->GetName());
+        return names;
+    }
+}
+
+TEST(ComponentRules, FixedConflictsReachDerivedClassesAndSkipClassesThisBuildLacks)
+{
+    EXPECT_EQ(Names(GetConflictingComponentClasses(Collider::GetTypeStatic())),
+              (std::vector<std::string>{"Rigidbody2D", "Collider2D"}));
+    EXPECT_EQ(Names(GetConflictingComponentClasses(BoxCollider::GetTypeStatic())),
+              (std::vector<std::string>{"Rigidbody2D", "Collider2D"}));
+    // The pairs naming Rigidbody have no effect: it is not registered.
+    EXPECT_EQ(Names(GetConflictingComponentClasses(Rigidbody2D::GetTypeStatic())), (std::vector<std::string>{"Collider"}));
+    EXPECT_EQ(Names(GetConflictingComponentClasses(Collider2D::GetTypeStatic())), (std::vector<std::string>{"Collider"}));
+    EXPECT_EQ(Names(GetConflictingComponentClasses(MeshFilter::GetTypeStatic())), (std::vector<std::string>{"TextMesh"}));
+    EXPECT_EQ(Names(GetConflictingComponentClasses(TextMesh::GetTypeStatic())), (std::vector<std::string>{"MeshFilter"}));
+    EXPECT_TRUE(GetConflictingComponentClasses(Transform::GetTypeStatic()).empty());
+
+    // The object model's add checks see the same conflicts.
+    dynamic_array<const RuntimeTypeRecord*> conflicts(kMemTempAlloc);
+    GetConflictingComponentTypes(BoxCollider::GetTypeStatic(), conflicts);
+    EXPECT_EQ(Names(conflicts), (std::vector<std::string>{"Rigidbody2D", "Collider2D"}));
+}
+
+TEST(ComponentRules, SeveralPerObjectHoldsForTheListedClassItselfOnly)
+{
+    EXPECT_FALSE(IsMultipleComponentAllowed(Collider::GetTypeStatic()));
+    EXPECT_TRUE(IsMultipleComponentAllowed(BoxCollider::GetTypeStatic()));
+    EXPECT_FALSE(IsMultipleComponentAllowed(Transform::GetTypeStatic()));
+    const RuntimeTypeRecord* monoBehaviour = GetTypeRegistry().FindTypeByName("MonoBehaviour");
+    ASSERT_NE(monoBehaviour, nullptr);
+    EXPECT_TRUE(IsMultipleComponentAllowed(monoBehaviour));
+    EXPECT_TRUE(AllowsMultipleComponents(BoxCollider::GetTypeStatic()));
+}
+
+TEST(ComponentRules, ModuleRequirementsReachDerivedClassesAndSkipUnregisteredClasses)
+{
+    EXPECT_EQ(Names(GetRequiredComponentClasses(RulesNeedsTransform::GetTypeStatic())),
+              (std::vector<std::string>{"Transform"}));
+    EXPECT_EQ(Names(GetRequiredComponentClasses(RulesNeedsTransformChild::GetTypeStatic())),
+              (std::vector<std::string>{"Transform"}));
+    EXPECT_TRUE(GetRequiredComponentClasses(Collider::GetTypeStatic()).empty());
+}
+
+TEST(ComponentRules, ADeclarationAfterTheBuildCountsFromTheNextQuery)
+{
+    EXPECT_TRUE(GetRequiredComponentClasses(Collider::GetTypeStatic()).empty());
+    RegisterRequiredComponent(Collider::GetTypeStatic(), TextMesh::GetTypeStatic());
+    EXPECT_EQ(Names(GetRequiredComponentClasses(BoxCollider::GetTypeStatic())), (std::vector<std::string>{"TextMesh"}));
+    dynamic_array<const RuntimeTypeRecord*> required(kMemTempAlloc);
+    GetRequiredComponentTypes(BoxCollider::GetTypeStatic(), required);
+    EXPECT_EQ(Names(required), (std::vector<std::string>{"TextMesh"}));
+}
