@@ -177,10 +177,16 @@ TEST_F(LoadSceneOperationTest, ASingleLoadKeepsWhatTheKeptRootsReferAndLeavesNoK
     ASSERT_NE(firstScene, nullptr);
     GameObject* keeper = FindGameObject("Keeper");
     ASSERT_NE(keeper, nullptr);
-    // The kept root refers to a game object of the old scene.
-    GameObject* helper = CreateGameObjectWithComponents("Helper", "Transform", nullptr);
+    // The kept root refers to a game object of the old scene, which alone
+    // uses an asset made at run time; another such asset nothing uses.
+    GameObject* helper = CreateGameObjectWithComponents("Helper", "Transform", "SceneProbe", nullptr);
     ASSERT_EQ(helper->QueryTransform()->GetScene(), firstScene);
     keeper->QueryComponent<SceneProbe>()->target = PPtr<Object>(helper->GetInstanceID());
+    SceneTestAsset* used = CreateObjectOfType<SceneTestAsset>();
+    SceneTestAsset* loose = CreateObjectOfType<SceneTestAsset>();
+    helper->QueryComponent<SceneProbe>()->target = PPtr<Object>(used->GetInstanceID());
+    const InstanceID usedID = used->GetInstanceID();
+    const InstanceID looseID = loose->GetInstanceID();
     ASSERT_TRUE(Scenes().DontDestroyOnLoad(*keeper));
     const InstanceID helperTransform = helper->QueryTransform()->GetInstanceID();
 
@@ -195,6 +201,9 @@ TEST_F(LoadSceneOperationTest, ASingleLoadKeepsWhatTheKeptRootsReferAndLeavesNoK
     EXPECT_EQ(FindGameObject("Keeper"), keeper);
     EXPECT_EQ(FindGameObject("Helper"), helper);
     EXPECT_NE(FindObjectInRegistry(helperTransform), nullptr);
+    // The collection queued behind a single load keeps what the kept objects use.
+    EXPECT_NE(FindObjectInRegistry(usedID), nullptr);
+    EXPECT_EQ(FindObjectInRegistry(looseID), nullptr);
     EXPECT_NE(FindGameObject("Second"), nullptr);
     EXPECT_FALSE(AnyObjectKeepsTheMark());
     EXPECT_EQ(Scenes().GetSceneCount(), 1u);
