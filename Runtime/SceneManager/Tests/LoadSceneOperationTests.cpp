@@ -269,3 +269,50 @@ TEST_F(LoadSceneOperationTest, MissingPreloadDataOrFilesLeaveTheLoadGoing)
     EXPECT_EQ(operation->GetScene()->GetRootCount(), 0u);
     operation->Release();
 }
+
+TEST_F(LoadSceneOperationTest, TheSceneOwnsTheAssetsOfItsFileAndReportsItsLoadTimes)
+{
+    struct Times
+    {
+        std::vector<std::string> names;
+        std::vector<SceneLoadTimes> records;
+        static void Record(void* self, const SceneLoadTimes& times, const char* name)
+        {
+            static_cast<Times*>(self)->records.push_back(times);
+            static_cast<Times*>(self)->names.push_back(name);
+        }
+    } times;
+    GetSceneLoadTimeCallbacks().Register(&Times::Record, &times);
+    LevelSpec spec;
+    spec.levelAssets = 2;
+    WriteLevel(1, spec);
+    LoadSceneOperation* operation = StartLoad(1, kSceneLoadAdditive);
+    ASSERT_NE(operation, nullptr);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    GetSceneLoadTimeCallbacks().Unregister(&Times::Record, &times);
+    SceneRecord* scene = operation->GetScene();
+    ASSERT_EQ(times.records.size(), 1u);
+    EXPECT_EQ(times.names[0], "Second");
+    EXPECT_EQ(times.records[0].buildIndex, 1);
+    EXPECT_GE(times.records[0].totalMs, times.records[0].performMs);
+
+    // Game objects, components and level managers are the hierarchy's; the
+    // file's assets are the scene's own and go with it when asked.
+    const dynamic_array<InstanceID> owned = scene->GetOwnedObjects();
+    ASSERT_EQ(owned.size(), 2u);
+    for (InstanceID id : owned)
+    {
+        Object* object = FindObjectInRegistry(id);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->Is<SceneTestAsset>());
+        EXPECT_FALSE(object->IsPersistent()) << "scene objects get ids of their own";
+    }
+    // Another loaded scene lets this one go.
+    SceneRecord* other = Scenes().CreateScene(0);
+    ASSERT_TRUE(other->IsLoaded());
+    EXPECT_TRUE(Scenes().UnloadScene(scene, true));
+    for (InstanceID id : owned)
+        EXPECT_EQ(FindObjectInRegistry(id), nullptr);
+    EXPECT_EQ(FindGameObject("Root"), nullptr);
+    operation->Release();
+}

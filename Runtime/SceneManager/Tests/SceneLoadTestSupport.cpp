@@ -331,6 +331,14 @@ namespace SceneLoadTest
             level.MapReference(settings->GetInstanceID(), 0, pathID++);
             ordered.push_back(settings);
         }
+        for (int i = 0; i < spec.levelAssets; ++i)
+        {
+            SceneTestAsset* own = CreateObjectOfType<SceneTestAsset>();
+            own->SetName(("Own" + std::to_string(i)).c_str());
+            made.push_back(own);
+            level.MapReference(own->GetInstanceID(), 0, pathID++);
+            ordered.push_back(own);
+        }
         int64_t written = 10;
         for (Object* object : ordered)
             level.AddObject(written++, *object);

@@ -98,6 +98,8 @@ namespace SceneLoadTest
         // Asset objects of the shared-assets file (after its preload data at 1).
         int assets = 2;
         bool preloadData = true;
+        // Assets stored in the scene file itself (the scene owns them).
+        int levelAssets = 0;
     };
 
     class Fixture : public ::testing::Test
