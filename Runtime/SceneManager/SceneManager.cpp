@@ -428,8 +428,12 @@ bool RuntimeSceneManager::GetSceneLoadInfo(const core::string& name, int buildIn
 }
 
 LoadSceneOperation* RuntimeSceneManager::LoadSceneAsyncByNameOrIndex(const core::string& name, int buildIndex,
-                                                                     const SceneLoadParameters& parameters)
+                                                                     const LoadSceneParameters& managed, bool mustCompleteNextFrame)
 {
+    SceneLoadParameters parameters;
+    parameters.mode = managed.loadSceneMode == 1 ? kSceneLoadAdditive : kSceneLoadSingle;
+    parameters.localPhysics = managed.localPhysicsMode;
+    parameters.mustCompleteNextFrame = mustCompleteNextFrame;
     SceneLoadInfo info;
     if (!GetSceneLoadInfo(name, buildIndex, info))
     {

@@ -129,6 +129,14 @@ struct SceneLoadParameters
     bool mustCompleteNextFrame = false;
 };
 
+// The managed request's parameters: mode 1 is additive, anything else single;
+// the local physics mode is taken over as the physics flags.
+struct LoadSceneParameters
+{
+    int32_t loadSceneMode = 0;
+    int32_t localPhysicsMode = 0;
+};
+
 struct SceneLoadInfo
 {
     core::string scenePath;
@@ -170,7 +178,8 @@ public:
     bool GetSceneLoadInfo(const core::string& name, int buildIndex, SceneLoadInfo& info) const;
     // Null after logging why the request cannot be resolved. The operation
     // carries one reference for the caller.
-    LoadSceneOperation* LoadSceneAsyncByNameOrIndex(const core::string& name, int buildIndex, const SceneLoadParameters& parameters);
+    LoadSceneOperation* LoadSceneAsyncByNameOrIndex(const core::string& name, int buildIndex, const LoadSceneParameters& parameters,
+                                                    bool mustCompleteNextFrame);
     LoadSceneOperation* StartSceneLoad(const core::string& path, const core::string& levelFile, const core::string& sharedAssetsFile,
                                        int buildIndex, const SceneLoadParameters& parameters, SceneRecord** outScene);
     // Starts the load and waits until every queued operation is integrated.

@@ -57,9 +57,14 @@ namespace
 
         LoadSceneOperation* StartLoad(int buildIndex, SceneLoadMode mode)
         {
-            SceneLoadParameters parameters;
-            parameters.mode = mode;
-            return Scenes().LoadSceneAsyncByNameOrIndex("", buildIndex, parameters);
+            LoadSceneParameters parameters;
+            parameters.loadSceneMode = mode == kSceneLoadAdditive ? 1 : 0;
+            LoadSceneOperation* operation = Scenes().LoadSceneAsyncByNameOrIndex("", buildIndex, parameters, false);
+            if (operation)
+            {
+                EXPECT_EQ(operation->GetMode(), mode);
+            }
+            return operation;
         }
 
         static bool AnyObjectKeepsTheMark()
@@ -315,4 +320,28 @@ TEST_F(LoadSceneOperationTest, TheSceneOwnsTheAssetsOfItsFileAndReportsItsLoadTi
         EXPECT_EQ(FindObjectInRegistry(id), nullptr);
     EXPECT_EQ(FindGameObject("Root"), nullptr);
     operation->Release();
+}
+
+TEST_F(LoadSceneOperationTest, AReferenceToALocalIdPastTheSceneFileResolvesToNothing)
+{
+    // Far past the ids the load reserves for the file: mapped into that range
+    // it would overflow, or name another object.
+    for (int64_t localID : {int64_t(1000), int64_t(0x7000000000000000ll), int64_t(-6)})
+    {
+        SCOPED_TRACE(localID);
+        LevelSpec spec;
+        spec.danglingLocalID = localID;
+        WriteLevel(1, spec);
+        LoadSceneOperation* operation = StartLoad(1, kSceneLoadAdditive);
+        ASSERT_NE(operation, nullptr);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        GameObject* root = FindGameObject("Root");
+        ASSERT_NE(root, nullptr);
+        const InstanceID target = root->QueryComponent<SceneProbe>()->target.GetInstanceID();
+        EXPECT_EQ(FindObjectInRegistry(target), nullptr);
+        SceneRecord* other = Scenes().CreateScene(0);
+        EXPECT_TRUE(Scenes().UnloadScene(operation->GetScene(), true));
+        Scenes().DestroyScene(other);
+        operation->Release();
+    }
 }

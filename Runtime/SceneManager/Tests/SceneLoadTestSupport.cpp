@@ -309,6 +309,12 @@ namespace SceneLoadTest
             SceneProbe* probe = root->QueryComponent<SceneProbe>();
             if (!assets.empty())
                 probe->target = PPtr<Object>(assets.back()->GetInstanceID());
+            if (r == 0 && spec.danglingLocalID != 0)
+            {
+                const InstanceID nowhere = GenerateRuntimeInstanceID();
+                level.MapReference(nowhere, 0, spec.danglingLocalID);
+                probe->target = PPtr<Object>(nowhere);
+            }
             std::vector<Object*> objects{root, root->QueryTransform(), probe};
             if (r == 0)
             {

@@ -100,6 +100,9 @@ namespace SceneLoadTest
         bool preloadData = true;
         // Assets stored in the scene file itself (the scene owns them).
         int levelAssets = 0;
+        // When set, the first root's probe refers to this local id of the
+        // scene file, which holds no such object.
+        int64_t danglingLocalID = 0;
     };
 
     class Fixture : public ::testing::Test

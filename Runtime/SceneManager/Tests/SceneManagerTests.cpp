@@ -48,7 +48,7 @@ TEST_F(SceneManagerTest, RequestsThatCannotBeResolvedLogOneErrorAndCreateNothing
     {
         SCOPED_TRACE(c.message);
         LogCapture log;
-        EXPECT_EQ(Scenes().LoadSceneAsyncByNameOrIndex(c.name, c.buildIndex, SceneLoadParameters()), nullptr);
+        EXPECT_EQ(Scenes().LoadSceneAsyncByNameOrIndex(c.name, c.buildIndex, LoadSceneParameters(), false), nullptr);
         EXPECT_EQ(log.Count(c.message), 1);
         EXPECT_EQ(log.entries.size(), 1u);
         EXPECT_EQ(Scenes().GetSceneCount(), 0u);
