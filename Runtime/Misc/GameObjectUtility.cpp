@@ -744,8 +744,8 @@ namespace
                     CollectForDestroy(*childObject, out);
         for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
             if (Vezoz::Component* component = gameObject.GetComponentAtIndex(i))
-                out.push_back(component);
-        out.push_back(&gameObject);
+                CollectForDestruction(component, out);
+        CollectForDestruction(&gameObject, out);
     }
 
     void DestroyGameObjectUnchecked(GameObject& gameObject)

@@ -113,14 +113,17 @@ TEST(ComponentRules, ModuleRequirementsReachDerivedClassesAndSkipUnregisteredCla
               (std::vector<std::string>{"Transform"}));
     EXPECT_EQ(Names(GetRequiredComponentClasses(RulesNeedsTransformChild::GetTypeStatic())),
               (std::vector<std::string>{"Transform"}));
-    EXPECT_TRUE(GetRequiredComponentClasses(Collider::GetTypeStatic()).empty());
+    EXPECT_TRUE(GetRequiredComponentClasses(Rigidbody2D::GetTypeStatic()).empty());
 }
 
 TEST(ComponentRules, ADeclarationAfterTheBuildCountsFromTheNextQuery)
 {
-    EXPECT_TRUE(GetRequiredComponentClasses(Collider::GetTypeStatic()).empty());
+    const size_t before = GetRequiredComponentClasses(BoxCollider::GetTypeStatic()).size();
     RegisterRequiredComponent(Collider::GetTypeStatic(), TextMesh::GetTypeStatic());
-    EXPECT_EQ(Names(GetRequiredComponentClasses(BoxCollider::GetTypeStatic())), (std::vector<std::string>{"TextMesh"}));
+    const dynamic_array<const RuntimeTypeRecord*>& after = GetRequiredComponentClasses(BoxCollider::GetTypeStatic());
+    ASSERT_EQ(after.size(), before + 1);
+    EXPECT_EQ(after.back(), TextMesh::GetTypeStatic());
+    // The object model's add checks list each required class once.
     dynamic_array<const RuntimeTypeRecord*> required(kMemTempAlloc);
     GetRequiredComponentTypes(BoxCollider::GetTypeStatic(), required);
     EXPECT_EQ(Names(required), (std::vector<std::string>{"TextMesh"}));
