@@ -36,6 +36,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingCoreOperations.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingClassProxy.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
@@ -58,6 +59,7 @@ void RegisterAllClasses()
     RegisterRectTransformType();
     RegisterBehaviourType();
     RegisterTextAssetType();
+    RegisterPreloadDataType();
     RegisterMonoScriptType();
     RegisterMonoManagerTypes();
     RegisterMonoBehaviourType();

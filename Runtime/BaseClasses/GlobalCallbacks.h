@@ -53,7 +53,18 @@ enum GlobalCallbackPosition
     kGlobalCallbackFirstRendererType = 48,
     kGlobalCallbackRendererTypeCount = 14,
     kGlobalCallbackLogMessage = 62,
-    kGlobalCallbackCount = 70,
+    // Scene loading and the scene manager.
+    kGlobalCallbackActiveSceneChanged = 63,
+    kGlobalCallbackSceneUnloaded = 64,
+    kGlobalCallbackDidLoadSceneAfterAwake = 66,
+    kGlobalCallbackRootChangedScene = 67,
+    kGlobalCallbackSceneCullingMaskChanged = 68,
+    kGlobalCallbackScenesMerged = 69,
+    kGlobalCallbackIntegrationStep = 70,
+    kGlobalCallbackLevelLoaded = 71,
+    kGlobalCallbackBeforeFirstSceneLoad = 72,
+    kGlobalCallbackDidLoadScene = 73,
+    kGlobalCallbackCount = 80,
 };
 
 // The signature of the list at a position.
@@ -89,6 +100,57 @@ struct GlobalCallbackList<kGlobalCallbackLogMessage>
 {
     // Entry, its type, whether the logging thread is the main thread.
     typedef CallbackArray<const LogEntry&, LogType, bool> Type;
+};
+
+class SceneRecord;
+class GameObject;
+class LoadedObjectAwakeQueue;
+// Previous and new active scene (either may be null).
+template<>
+struct GlobalCallbackList<kGlobalCallbackActiveSceneChanged>
+{
+    typedef CallbackArray<SceneRecord*, SceneRecord*> Type;
+};
+// The handle of the scene.
+template<>
+struct GlobalCallbackList<kGlobalCallbackSceneUnloaded>
+{
+    typedef CallbackArray<int> Type;
+};
+// Scene handle, the loaded objects, the load mode.
+template<>
+struct GlobalCallbackList<kGlobalCallbackDidLoadSceneAfterAwake>
+{
+    typedef CallbackArray<int, LoadedObjectAwakeQueue&, int> Type;
+};
+// The moved root and the scene it left.
+template<>
+struct GlobalCallbackList<kGlobalCallbackRootChangedScene>
+{
+    typedef CallbackArray<GameObject&, SceneRecord*> Type;
+};
+template<>
+struct GlobalCallbackList<kGlobalCallbackSceneCullingMaskChanged>
+{
+    typedef CallbackArray<GameObject&> Type;
+};
+// Source and destination.
+template<>
+struct GlobalCallbackList<kGlobalCallbackScenesMerged>
+{
+    typedef CallbackArray<SceneRecord*, SceneRecord*> Type;
+};
+// Whether the step integrated (or still has) work.
+template<>
+struct GlobalCallbackList<kGlobalCallbackIntegrationStep>
+{
+    typedef CallbackArray<bool> Type;
+};
+// The argument of the scene-load notification.
+template<>
+struct GlobalCallbackList<kGlobalCallbackDidLoadScene>
+{
+    typedef CallbackArray<int> Type;
 };
 
 namespace globalcallbacks_detail

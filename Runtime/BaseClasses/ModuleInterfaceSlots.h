@@ -34,7 +34,10 @@ class IPhysics
 public:
     virtual ~IPhysics() {}
     // The managed Collision for a native collision.
-    virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }
+    virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }    // A scene's own physics scene; handles other than the default one are destroyed with the scene.
+    virtual int CreatePhysicsScene() { return 0; }
+    virtual void DestroyPhysicsScene(int handle) { (void)handle; }
+    virtual int GetDefaultPhysicsSceneHandle() { return 0; }
 };
 class ITextRendering { public: virtual ~ITextRendering() {} };
 class IAnimationBinding;
@@ -56,7 +59,10 @@ class IPhysics2D
 public:
     virtual ~IPhysics2D() {}
     // The managed Collision2D for a native 2D collision.
-    virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }
+    virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }    // A scene's own 2D physics scene; handles other than the default one are destroyed with the scene.
+    virtual int CreatePhysicsScene() { return 0; }
+    virtual void DestroyPhysicsScene(int handle) { (void)handle; }
+    virtual int GetDefaultPhysicsSceneHandle() { return 0; }
 };
 class IRaycast { public: virtual ~IRaycast() {} };
 class IAnimationStateNetworkProvider { public: virtual ~IAnimationStateNetworkProvider() {} };
@@ -75,6 +81,8 @@ public:
     // The player's pause and quit: every source and the registered video players.
     virtual void SetPause(bool paused) { (void)paused; }
     virtual void StopVideoPlayers() {}
+    // The video players hear of a single scene load before the old scenes go.
+    virtual void OnSingleSceneLoad() {}
 };
 // The scene manager's unloading of every loaded scene (an accepted quit).
 class ISceneUnloading

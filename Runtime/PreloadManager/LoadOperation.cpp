@@ -26,14 +26,6 @@ bool IntegratesEarly(const RuntimeTypeRecord* type)
     return false;
 }
 
-struct ReadContext
-{
-    LoadOperation* operation;
-    ThreadedObjectQueue<InstanceID>* integrateIds;
-    ThreadedObjectQueue<LoadOperation::UploadWait>* uploadWaits;
-    float fraction;
-};
-
 template<class T>
 ThreadedObjectQueue<T>* NewQueue()
 {
@@ -89,14 +81,20 @@ void LoadOperation::ClassifyLoadedObject(Object* object, void* userData)
         context->integrateIds->Push(object->GetInstanceID());
 }
 
-void LoadOperation::Perform()
+void LoadOperation::PrepareReadProgress(LoadProgress& progress, ReadContext& context, float totalObjects)
 {
-    ReadContext context{this, m_IntegrateIds, m_UploadWaits, 0.0f};
-    LoadProgress progress;
+    context = ReadContext{this, m_IntegrateIds, m_UploadWaits, 0.0f};
     progress.progress = &context.fraction;
     progress.scale = kReadProgressCeiling;
-    progress.totalObjects = (float)m_ObjectIds.size();
+    progress.totalObjects = totalObjects;
     progress.callbacks.push_back({&LoadOperation::ClassifyLoadedObject, &context});
+}
+
+void LoadOperation::Perform()
+{
+    ReadContext context{};
+    LoadProgress progress;
+    PrepareReadProgress(progress, context, (float)m_ObjectIds.size());
     PersistentManager& manager = GetPersistentManager();
     manager.LoadObjectsByInstanceIDs(m_ObjectIds.data(), m_ObjectIds.size(), &progress, !m_IdsInFileOrder, 0);
 

@@ -7,6 +7,8 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/ThreadedObjectQueue.h"
 
+struct LoadProgress;
+
 // How a load learns of the asynchronous upload of an object's data to the
 // graphics device: while the hooks are empty nothing waits for an upload.
 struct AsyncUploadHooks
@@ -45,13 +47,26 @@ public:
         InstanceID instanceID;
     };
 
-private:
+protected:
+    // What the per-object callback of a threaded read works with.
+    struct ReadContext
+    {
+        LoadOperation* operation;
+        ThreadedObjectQueue<InstanceID>* integrateIds;
+        ThreadedObjectQueue<UploadWait>* uploadWaits;
+        float fraction;
+    };
+    // A progress record that reports 0.9 x loaded / total to this operation
+    // and classifies every object read.
+    void PrepareReadProgress(LoadProgress& progress, ReadContext& context, float totalObjects);
+    ThreadedObjectQueue<InstanceID>* GetIntegrateIds() { return m_IntegrateIds; }
     void DestroyQueues();
     // Integrates the queue's objects while time remains; false when the
     // queue cannot go on now.
     template<class Item>
     bool IntegrateQueue(ThreadedObjectQueue<Item>& queue, uint64_t start, int timeSliceMs);
 
+private:
     dynamic_array<InstanceID> m_ObjectIds;
     bool m_IdsInFileOrder;
     // Filled by the loading thread, taken by the main thread.

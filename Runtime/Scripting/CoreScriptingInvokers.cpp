@@ -153,6 +153,36 @@ namespace SendMouseEventsProxy
     }
 }
 
+namespace SceneManagerProxy
+{
+    ScriptingObjectPtr Internal_SceneLoaded(int32_t scene, int32_t mode, ScriptingExceptionPtr* exception)
+    {
+        VZ_CORE_METHOD_OR_SKIP(sceneManager_Internal_SceneLoaded, "VezozEngine.SceneManagement.SceneManager.Internal_SceneLoaded")
+        ScriptingInvocation invocation(method);
+        invocation.AddInt(scene);
+        invocation.AddInt(mode);
+        return Run(invocation, exception);
+    }
+
+    ScriptingObjectPtr Internal_SceneUnloaded(int32_t scene, ScriptingExceptionPtr* exception)
+    {
+        VZ_CORE_METHOD_OR_SKIP(sceneManager_Internal_SceneUnloaded, "VezozEngine.SceneManagement.SceneManager.Internal_SceneUnloaded")
+        ScriptingInvocation invocation(method);
+        invocation.AddInt(scene);
+        return Run(invocation, exception);
+    }
+
+    ScriptingObjectPtr Internal_ActiveSceneChanged(int32_t previous, int32_t active, ScriptingExceptionPtr* exception)
+    {
+        VZ_CORE_METHOD_OR_SKIP(sceneManager_Internal_ActiveSceneChanged,
+                               "VezozEngine.SceneManagement.SceneManager.Internal_ActiveSceneChanged")
+        ScriptingInvocation invocation(method);
+        invocation.AddInt(previous);
+        invocation.AddInt(active);
+        return Run(invocation, exception);
+    }
+}
+
 namespace VezozSynchronizationContextProxy
 {
     ScriptingObjectPtr ExecuteTasks(ScriptingExceptionPtr* exception)

@@ -45,6 +45,14 @@ namespace SupportedRenderingFeaturesProxy
     ScriptingObjectPtr IsLightmapBakeTypeSupportedByRef(int32_t bakeType, bool* supported, ScriptingExceptionPtr* exception = nullptr);
 }
 
+namespace SceneManagerProxy
+{
+    // Scenes travel as their handles (0: none).
+    ScriptingObjectPtr Internal_SceneLoaded(int32_t scene, int32_t mode, ScriptingExceptionPtr* exception = nullptr);
+    ScriptingObjectPtr Internal_SceneUnloaded(int32_t scene, ScriptingExceptionPtr* exception = nullptr);
+    ScriptingObjectPtr Internal_ActiveSceneChanged(int32_t previous, int32_t active, ScriptingExceptionPtr* exception = nullptr);
+}
+
 namespace SendMouseEventsProxy
 {
     ScriptingObjectPtr SetMouseMoved(ScriptingExceptionPtr* exception = nullptr);

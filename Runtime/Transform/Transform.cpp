@@ -1190,7 +1190,7 @@ void Transform::AwakeAfterLoad(int mode)
     RuntimeSceneManager* manager = GetSceneManagerPtr();
     RuntimeScene* scene = nullptr;
     if (manager)
-        scene = manager->GetSceneCount() > 0 ? manager->GetLastScene() : manager->GetActiveScene();
+        scene = manager->GetSceneForNewRoots();
     if (m_Father == nullptr && scene != nullptr && !IsPersistent())
     {
         AddTransformToSceneRoots(scene, *this);

@@ -19,7 +19,8 @@
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
-class RuntimeScene;
+class SceneRecord;
+typedef SceneRecord RuntimeScene;
 
 class Transform : public Vezoz::Component
 {

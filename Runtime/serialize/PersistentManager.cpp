@@ -96,7 +96,10 @@ InstanceID InstanceIDRemapper::InstanceIDForKey(const PersistentObjectKey& key)
 {
     if (key.fileIndex == -1)
         return 0;
-    if (key.fileIndex == m_ReservedFileIndex)
+    // Only local ids inside the file's reserved range map into it: a stored
+    // reference past it would overflow or land on another object's id.
+    if (key.fileIndex == m_ReservedFileIndex && key.localIdentifier >= 0 &&
+        key.localIdentifier <= ((int64_t)m_ReservedLast - (int64_t)m_ReservedFirst) / 2)
         return (InstanceID)((int64_t)m_ReservedFirst + 2 * key.localIdentifier);
     auto found = m_KeyToID.find(key);
     if (found != m_KeyToID.end())

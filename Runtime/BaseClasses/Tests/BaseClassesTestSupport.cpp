@@ -9,7 +9,6 @@ RUNTIME_TYPE_RECORD(TestObject, &EditorExtension::s_TypeRecord, "TestObject", ""
 RUNTIME_TYPE_RECORD(TestDerivedObject, &TestObject::s_TypeRecord, "TestDerivedObject", "", 900002, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestOtherObject, &EditorExtension::s_TypeRecord, "TestOtherObject", "", 900003, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(TestNamedAsset, &NamedObject::s_TypeRecord, "TestNamedAsset", "", 900004, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
-RUNTIME_TYPE_RECORD(TestPreloadData, &NamedObject::s_TypeRecord, "PreloadData", "", 150, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 TestObject::~TestObject()
 {
@@ -34,12 +33,6 @@ namespace
         return functions;
     }
 
-    void PreloadAssets(Object& preloadData, dynamic_array<int32_t>& ids)
-    {
-        for (int32_t id : static_cast<TestPreloadData&>(preloadData).assets)
-            ids.push_back(id);
-    }
-
     void RegisterBaseClassesTestTypes()
     {
         // Before any object of the program exists: the tests read it back.
@@ -48,14 +41,12 @@ namespace
         RegisterTypeWithModule(TestDerivedObject::s_TypeRecord, "Core", ProduceHelper<TestDerivedObject>);
         RegisterTypeWithModule(TestOtherObject::s_TypeRecord, "Core", ProduceHelper<TestOtherObject>);
         RegisterTypeWithModule(TestNamedAsset::s_TypeRecord, "Core", ProduceHelper<TestNamedAsset>);
-        RegisterTypeWithModule(TestPreloadData::s_TypeRecord, "Core", ProduceHelper<TestPreloadData>);
         for (void (*registerTypes)() : TestTypeRegistrations())
             registerTypes();
     }
 
     void FillOptions(EngineStartOptions& options) { options.registerNativeTypes.push_back(&RegisterBaseClassesTestTypes); }
-    void InstallPreloadAssetList() { SetPreloadDataAssetListFunction(PreloadAssets); }
-    const EngineTestSetup s_Setup(&FillOptions, &InstallPreloadAssetList);
+    const EngineTestSetup s_Setup(&FillOptions);
 
     void CaptureLog(void* userData, const LogEntry& entry, LogType, bool)
     {

@@ -16,6 +16,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 
 class TestObject : public EditorExtension
 {
@@ -62,14 +63,8 @@ public:
     explicit TestNamedAsset(MemLabelId label) : NamedObject(label) {}
 };
 
-// Stands for the preload data in the manager-loading tests.
-class TestPreloadData : public NamedObject
-{
-    DECLARE_RUNTIME_TYPE(TestPreloadData, NamedObject)
-public:
-    explicit TestPreloadData(MemLabelId label) : NamedObject(label) {}
-    std::vector<int32_t> assets;
-};
+// The engine's preload data, for the manager-loading tests.
+typedef PreloadData TestPreloadData;
 
 // Managers named like the engine's, for the manager table (the input, time,
 // player settings, build settings and initialise-on-load managers are the

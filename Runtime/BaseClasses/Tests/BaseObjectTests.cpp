@@ -46,7 +46,9 @@ namespace
 
 TEST(ObjectIds, RuntimeIdsAreNegativeEvenAndNeverReused)
 {
-    EXPECT_EQ(GetFirstRuntimeInstanceIDOfProgram(), -12);
+    // The ids taken before the classes register include the handle of the
+    // scene kept across loads, which shares the counter.
+    EXPECT_EQ(GetFirstRuntimeInstanceIDOfProgram(), -14);
     const InstanceID a = GenerateRuntimeInstanceID();
     const InstanceID b = GenerateRuntimeInstanceID();
     EXPECT_EQ(b, a - 2);

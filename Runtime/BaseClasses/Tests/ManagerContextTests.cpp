@@ -75,7 +75,7 @@ TEST_F(ManagerLoading, ManagersComeFromLocalIdSlotPlusOne)
     TestPreloadData* preload = static_cast<TestPreloadData*>(
         PPtrResolve(files.InstanceIDForPathAndLocalID(kAssets, 1)));
     ASSERT_NE(preload, nullptr);
-    preload->assets = {files.InstanceIDForPathAndLocalID(kAssets, 3)};
+    preload->GetAssets().push_back(files.InstanceIDForPathAndLocalID(kAssets, 3));
 
     EXPECT_EQ(LoadGlobalManagersAndPreloadData(kManagers, kAssets, 0xFFFFFFFFu), core::string(""));
     EXPECT_EQ(GetManagerFromSlot(kPlayerSettingsSlot), playerSettings);

@@ -1,0 +1,287 @@
+#include "Runtime/SceneManager/LoadSceneOperation.h"
+
+#include <set>
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/BaseClasses/IAssetBundle.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
+#include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/SceneManager/UnloadLoadedScenes.h"
+#include "Runtime/serialize/PersistentManager.h"
+
+namespace
+{
+    const RuntimeTypeRecord* TypeNamed(const char* name)
+    {
+        return HasTypeRegistry() ? GetTypeRegistry().FindTypeByName(name) : nullptr;
+    }
+
+    bool DerivesFromAny(const RuntimeTypeRecord* type, std::initializer_list<const char*> names)
+    {
+        if (type == nullptr)
+            return false;
+        for (const char* name : names)
+        {
+            const RuntimeTypeRecord* base = TypeNamed(name);
+            if (base && type->IsDerivedFrom(base))
+                return true;
+        }
+        return false;
+    }
+
+    void RunIntegrationStep(bool integrated) { GetGlobalCallbacks().Get<kGlobalCallbackIntegrationStep>().Invoke(integrated); }
+
+    // The threaded-load mode of the after-load awakening.
+    constexpr int kAwakeThreadedLoad = 3;
+    // Bit 15 of the flag word: kept through the world clean-up of a single load.
+    constexpr uint32_t kKeepHideFlag = 4;
+}
+
+SceneLoadTimeCallbacks& GetSceneLoadTimeCallbacks()
+{
+    static SceneLoadTimeCallbacks s_Callbacks;
+    return s_Callbacks;
+}
+
+LoadSceneOperation::LoadSceneOperation(MemLabelId label)
+    : LoadOperation(label), m_Scene(nullptr), m_LevelFile(label), m_AwakeQueue(kMemSerialization), m_Mode(kSceneLoadSingle),
+      m_AllowSceneActivation(true), m_ActivationDeferred(false), m_MustCompleteNextFrame(false)
+{
+}
+
+LoadSceneOperation::~LoadSceneOperation()
+{
+    m_AwakeQueue.Free();
+    if (m_Scene)
+        m_Scene->Release();
+}
+
+void LoadSceneOperation::SetScene(SceneRecord* scene)
+{
+    if (scene)
+        scene->Retain();
+    if (m_Scene)
+        m_Scene->Release();
+    m_Scene = scene;
+}
+
+void LoadSceneOperation::ReportLoadTimes(double performMs, double integrateMainThreadMs, double timeSlicedMs, double totalMs)
+{
+    const SceneLoadTimes times{m_Scene ? m_Scene->GetBuildIndex() : -1, performMs, integrateMainThreadMs, timeSlicedMs, totalMs};
+    GetSceneLoadTimeCallbacks().Invoke(times, m_Scene ? m_Scene->GetName() : "");
+}
+
+void LoadSceneOperation::Perform()
+{
+    PersistentManager& manager = GetPersistentManager();
+    // Read only: the main thread leaves these alone while the load runs.
+    const core::string sharedAssetsPath = m_Scene->GetSharedAssetsPath();
+
+    // The shared-assets file's preload list, from its object 1.
+    dynamic_array<InstanceID> preload(kMemTempAlloc);
+    if (!sharedAssetsPath.empty())
+    {
+        const InstanceID id = manager.InstanceIDForPathAndLocalID(sharedAssetsPath, 1);
+        Object* object = id != 0 ? InstanceIDToObjectThreadSafe(id, false) : nullptr;
+        if (object == nullptr && id != 0)
+        {
+            manager.LoadObjectsByInstanceIDs(&id, 1, nullptr, false, 0);
+            object = manager.FindLoadedObject(id, 0);
+        }
+        if (object && object->Is<PreloadData>())
+        {
+            PreloadData& data = *static_cast<PreloadData*>(object);
+            preload.insert(preload.end(), data.GetAssets().begin(), data.GetAssets().end());
+            if (IAssetBundle* bundles = GetIAssetBundle())
+                if (!data.GetDependencies().empty())
+                    bundles->CollectDependencies(data.GetDependencies(), preload, 0);
+        }
+    }
+
+    // The scene file's objects: global managers are never part of a scene.
+    dynamic_array<int64_t> localIDs(kMemTempAlloc);
+    dynamic_array<const RuntimeTypeRecord*> types(kMemTempAlloc);
+    manager.ListLoadableObjects(m_LevelFile, localIDs, &types);
+    const RuntimeTypeRecord* globalManager = GlobalGameManager::GetTypeStatic();
+    dynamic_array<int64_t> loadList(kMemTempAlloc);
+    dynamic_array<size_t> ownedPositions(kMemTempAlloc);
+    dynamic_array<size_t> awakePositions(kMemTempAlloc);
+    for (size_t i = 0; i < localIDs.size(); ++i)
+    {
+        const RuntimeTypeRecord* type = types[i];
+        if (type == nullptr || type->IsDerivedFrom(globalManager))
+            continue;
+        const size_t position = loadList.size();
+        loadList.push_back(localIDs[i]);
+        if (!DerivesFromAny(type, {"GameObject", "Component", "LevelGameManager"}))
+            ownedPositions.push_back(position);
+        if (!DerivesFromAny(type, {"Material", "Sprite", "AnimationClip", "Texture", "AudioClip", "Mesh"}))
+            awakePositions.push_back(position);
+    }
+
+    ReadContext context{};
+    LoadProgress progress;
+    PrepareReadProgress(progress, context, (float)(preload.size() + loadList.size()));
+    manager.LoadObjectsByInstanceIDs(preload.data(), preload.size(), &progress, false, 0);
+    SetProgress(context.fraction);
+    if (!sharedAssetsPath.empty())
+        manager.LoadObjectsOfFile(sharedAssetsPath, nullptr, nullptr, -1, 0, &progress, 0);
+    SetProgress(context.fraction);
+
+    // What is read so far may integrate while the scene file is read.
+    ThreadedObjectQueue<InstanceID>* integrateIds = GetIntegrateIds();
+    dynamic_array<InstanceID> ordered(kMemTempAlloc);
+    manager.CollectLoadedObjectsInAwakeOrder(ordered, 0);
+    for (InstanceID id : ordered)
+        integrateIds->Push(id);
+
+    {
+        // The awake-list objects leave the table of read objects for the
+        // awake queue; the main thread only ever integrates ids queued for it.
+        dynamic_array<InstanceID> newIDs(loadList.size(), 0, kMemTempAlloc);
+        if (!loadList.empty())
+            manager.LoadObjectsOfFile(m_LevelFile, loadList.data(), newIDs.data(), (int)loadList.size(), kLoadReserveInstanceIDs,
+                                      &progress, 0);
+        dynamic_array<InstanceID> awakeIDs(kMemTempAlloc);
+        for (size_t position : awakePositions)
+            if (newIDs[position] != 0)
+                awakeIDs.push_back(newIDs[position]);
+        manager.IntegrateLoadedObjects(awakeIDs.data(), awakeIDs.size(), m_AwakeQueue, 0);
+        dynamic_array<InstanceID>& owned = m_Scene->GetOwnedObjects();
+        for (size_t position : ownedPositions)
+            if (newIDs[position] != 0)
+                owned.push_back(newIDs[position]);
+        ordered.clear();
+        manager.CollectLoadedObjectsInAwakeOrder(ordered, 0);
+        for (InstanceID id : ordered)
+            integrateIds->Push(id);
+    }
+
+    // Script objects without a game object belong to the scene, too.
+    const RuntimeTypeRecord* behaviour = TypeNamed("MonoBehaviour");
+    if (behaviour)
+        for (const AwakeQueueItem& item : m_AwakeQueue.GetQueue(kAwakeQueueCount - 1))
+            if (item.object && item.type && item.type->IsDerivedFrom(behaviour) &&
+                static_cast<Vezoz::Component*>(item.object)->GetGameObjectPtr() == nullptr)
+                m_Scene->GetOwnedObjects().push_back(item.instanceID);
+
+    // The global-illumination module is not part of this build: the scene's
+    // realtime lighting data has no reader.
+    SetProgress(0.9f);
+}
+
+bool LoadSceneOperation::IntegrateTimeSliced(int timeSliceMs)
+{
+    // Read before integrating: once performed, the thread has handed over
+    // everything, so empty queues then mean every object is integrated.
+    const bool performed = GetState() == kPerformed;
+    if (!LoadOperation::IntegrateTimeSliced(timeSliceMs))
+        return false;
+    if (m_ActivationDeferred)
+        return true;
+    if (!performed)
+        return true;
+    // Activation waits for the next update after the last object came in.
+    m_ActivationDeferred = true;
+    return false;
+}
+
+void LoadSceneOperation::CommonActivation()
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    scenes.SetupLevelGameManagers(*m_Scene, &m_AwakeQueue);
+    if (m_Mode != kSceneLoadAdditive)
+        scenes.InstallLevelGameManagers(*m_Scene);
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.Get<kGlobalCallbackDidLoadSceneBeforeAwake>().Invoke(m_Scene->GetHandle(), m_AwakeQueue, (int)m_Mode);
+    m_AwakeQueue.BuildMissingTransformHierarchies();
+    m_AwakeQueue.AwakeAllSorted(kAwakeThreadedLoad);
+    callbacks.Get<kGlobalCallbackDidLoadSceneAfterAwake>().Invoke(m_Scene->GetHandle(), m_AwakeQueue, (int)m_Mode);
+}
+
+void LoadSceneOperation::SingleSceneActivation()
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    // The on-screen keyboard belongs to the platform shell, which hides it
+    // itself on a scene change in this build.
+
+    // Everything the kept roots use survives the clean-up.
+    dynamic_array<InstanceID> referenced(kMemTempAlloc);
+    scenes.CollectDontDestroyOnLoadReferences(referenced);
+    dynamic_array<InstanceID> marked(kMemTempAlloc);
+    for (InstanceID id : referenced)
+    {
+        Object* object = FindObjectInRegistry(id);
+        if (object == nullptr || Object::TestHideFlagBit2(object))
+            continue;
+        object->SetHideFlags(object->GetHideFlags() | kKeepHideFlag);
+        marked.push_back(id);
+    }
+
+    RunIntegrationStep(true);
+    if (IAudio* audio = GetIAudio())
+        audio->OnSingleSceneLoad();
+    UnloadLoadedScenes();
+
+    for (InstanceID id : marked)
+        if (Object* object = FindObjectInRegistry(id))
+            object->SetHideFlags(object->GetHideFlags() & ~kKeepHideFlag);
+
+    if (InputManager* input = GetInputManagerPtr())
+        input->ResetInputAxes();
+    m_AwakeQueue.RegisterAllInObjectRegistry();
+    CommonActivation();
+    PlayerDidLoadScene(m_Scene->GetHandle());
+    RunIntegrationStep(true);
+
+    if (m_Mode != kSceneLoadFirstScene)
+    {
+        MessageData data;
+        data.type = &kMessageParameterInt;
+        data.value.intValue = m_Scene->GetBuildIndex();
+        SendMessageToAllActiveGameObjects(kMsgOnLevelWasLoaded, data);
+    }
+    GetGlobalCallbacks().Get<kGlobalCallbackLevelLoaded>().Invoke();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->DidFinishLoadingLevel();
+}
+
+void LoadSceneOperation::IntegrateMainThread()
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    scenes.PushIntegratingScene(m_Scene);
+    DestroyQueues();
+    RunIntegrationStep(true);
+    switch (m_Mode)
+    {
+        case kSceneLoadSingle:
+            SingleSceneActivation();
+            break;
+        case kSceneLoadAdditive:
+            m_AwakeQueue.RegisterAllInObjectRegistry();
+            CommonActivation();
+            break;
+        case kSceneLoadFirstScene:
+            SingleSceneActivation();
+            RunIntegrationStep(true);
+            if (Object* physics = GetManagerFromSlotOrNull(kPhysicsManagerSlot))
+                physics->AwakeAfterLoad(0);
+            break;
+    }
+    RunIntegrationStep(true);
+    scenes.FinishSceneLoad(m_Scene, m_Mode);
+    if (m_Mode == kSceneLoadFirstScene)
+        RunAfterSceneLoadMethods();
+    m_AwakeQueue.Free();
+    SetProgress(1.0f);
+}

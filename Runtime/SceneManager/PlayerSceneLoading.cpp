@@ -1,0 +1,64 @@
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
+
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/SceneManager/LoadSceneOperation.h"
+#include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+    // Delayed calls that wait for a scene load.
+    constexpr int32_t kDelayedCallAfterLoad = 16;
+}
+
+LoadSceneOperation* PlayerLoadFirstSceneIfAllowed(bool asyncLoad)
+{
+    GetSceneManager().CreateAndActivateEmptyScene();
+    GetGlobalCallbacks().Get<kGlobalCallbackBeforeFirstSceneLoad>().Invoke();
+    return PlayerLoadFirstScene(asyncLoad);
+}
+
+LoadSceneOperation* PlayerLoadFirstScene(bool asyncLoad)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    SceneRecord* kept = scenes.GetDontDestroyOnLoadScene();
+    while (ListNode<Transform>* node = kept->GetRoots().first())
+        RemoveTransformFromSceneRoots(*node->owner);
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime();
+
+    BuildSettings* settings = GetBuildSettingsIfLoaded();
+    const core::string path = settings && !settings->GetScenes().empty() ? settings->GetScenes()[0] : core::string();
+    SceneLoadParameters parameters;
+    parameters.mode = kSceneLoadFirstScene;
+    if (asyncLoad)
+        return scenes.StartSceneLoad(path, "level0", "sharedassets0.assets", 0, parameters, nullptr);
+    // Without a splash screen the scene is there before the first frame.
+    parameters.mustCompleteNextFrame = true;
+    scenes.LoadSceneSync(path, "level0", "sharedassets0.assets", 0, parameters);
+    return nullptr;
+}
+
+void PlayerRenderFrame(bool present)
+{
+    // The render manager, render textures, display hooks and splash screen
+    // arrive with the graphics device; until then a frame draws nothing.
+    (void)present;
+}
+
+void PlayerDidLoadScene(int argument)
+{
+    GetGlobalCallbacks().Get<kGlobalCallbackDidLoadScene>().Invoke(argument);
+    // Render buffers, the device's cached state and renderer bounds belong
+    // to the graphics device, absent from this build; the managed runtime
+    // counts references and has no heap to collect.
+    if (Object* physics = GetManagerFromSlotOrNull(kPhysicsManagerSlot))
+        physics->AwakeAfterLoad(0);
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->Update(kDelayedCallAfterLoad);
+}

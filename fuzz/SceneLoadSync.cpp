@@ -1,0 +1,115 @@
+// Loads arbitrary bytes as a scene through the scene manager's synchronous
+// load: the first input byte chooses whether the rest is "level0" or its
+// "sharedassets0.assets"; the other file is a sound one written by the
+// project's serialized-file writer (a preload list with one asset, or a game
+// object with its transform). The load runs on the loading thread and is
+// activated on the main thread like any scene; it must end, never read
+// outside its buffers, and everything it made is destroyed afterwards. The
+// replay corpus holds pairs written by the writer.
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "fuzz/FuzzInputFile.h"
+#include "testing/ProgramEngine.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+    bool Quiet(int, const char*, va_list) { return false; }
+
+    const char* const kLevelPath = "mem:/fuzz/level0";
+    const char* const kSharedPath = "mem:/fuzz/sharedassets0.assets";
+
+    std::vector<uint8_t> WriteSharedAssets()
+    {
+        TextAsset* asset = CreateObjectOfType<TextAsset>();
+        asset->SetScriptString("text");
+        PreloadData* preload = CreateObjectOfType<PreloadData>();
+        preload->GetAssets().push_back(asset->GetInstanceID());
+        SerializedFileWriter writer;
+        writer.MapReference(asset->GetInstanceID(), 0, 2);
+        writer.AddObject(1, *preload);
+        writer.AddObject(2, *asset);
+        std::vector<uint8_t> bytes = writer.Write();
+        DestroySingleObject(preload);
+        DestroySingleObject(asset);
+        return bytes;
+    }
+
+    std::vector<uint8_t> WriteLevel()
+    {
+        GameObject* root = CreateGameObjectWithComponents("Root", "Transform", nullptr);
+        SerializedFileWriter writer;
+        writer.AddExternal("sharedassets0.assets");
+        writer.MapReference(root->GetInstanceID(), 0, 10);
+        writer.MapReference(root->QueryTransform()->GetInstanceID(), 0, 11);
+        writer.AddObject(10, *root);
+        writer.AddObject(11, *root->QueryTransform());
+        std::vector<uint8_t> bytes = writer.Write();
+        DestroyObjectHighLevel(root, true);
+        return bytes;
+    }
+
+    std::set<InstanceID> LiveObjects()
+    {
+        dynamic_array<InstanceID> ids(kMemTempAlloc);
+        Object::FindAllObjectIDsOfType(Object::GetTypeStatic(), ids, false);
+        return std::set<InstanceID>(ids.begin(), ids.end());
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartProgramEngine();
+    SetLogOutputHook(&Quiet);
+    static const std::vector<uint8_t> s_Shared = WriteSharedAssets();
+    static const std::vector<uint8_t> s_Level = WriteLevel();
+    const bool fuzzShared = size > 0 && (data[0] & 1) != 0;
+    const uint8_t* payload = size > 0 ? data + 1 : data;
+    const size_t payloadSize = size > 0 ? size - 1 : 0;
+    const FuzzInputFile level(kLevelPath, fuzzShared ? s_Level.data() : payload, fuzzShared ? s_Level.size() : payloadSize);
+    const FuzzInputFile shared(kSharedPath, fuzzShared ? payload : s_Shared.data(), fuzzShared ? payloadSize : s_Shared.size());
+
+    const std::set<InstanceID> before = LiveObjects();
+    CreatePersistentManager();
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap("level0", kLevelPath);
+    manager.SetPathRemap("sharedassets0.assets", kSharedPath);
+    RuntimeSceneManager& scenes = GetSceneManager();
+    SceneLoadParameters parameters;
+    parameters.mode = kSceneLoadAdditive;
+    scenes.LoadSceneSync("Assets/Fuzz.vezoz", "level0", "sharedassets0.assets", 0, parameters);
+
+    // Everything the load made goes again: game objects with their
+    // hierarchies first, then whatever is left.
+    std::vector<InstanceID> made;
+    for (InstanceID id : LiveObjects())
+        if (before.count(id) == 0)
+            made.push_back(id);
+    for (InstanceID id : made)
+        if (Object* object = FindObjectInRegistry(id))
+            if (object->Is<GameObject>())
+                DestroyObjectHighLevel(object, true);
+    for (InstanceID id : made)
+        if (Object* object = FindObjectInRegistry(id))
+            DestroySingleObject(object);
+    while (scenes.GetSceneCount() > 0)
+        scenes.DestroyScene(scenes.GetSceneAt(scenes.GetSceneCount() - 1));
+    DestroyPersistentManager();
+
+    SetLogOutputHook(nullptr);
+    return 0;
+}
