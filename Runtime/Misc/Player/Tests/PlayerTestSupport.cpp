@@ -1,3 +1,4 @@
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player/Tests/PlayerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,52 +29,11 @@
 RUNTIME_TYPE_RECORD(PlayerTestReceiver, &Vezoz::Component::s_TypeRecord, "PlayerTestReceiver", "", 930001,
                     kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
-// Stand-ins for the settings classes and the preload data, registered only
-// when the build has none of that name: the data files hold whatever class
-// the build knows under it.
-#define PLAYER_TEST_MANAGER(ClassName, Name, ID)                                                        \
-    class ClassName : public GlobalGameManager                                                          \
-    {                                                                                                   \
-        DECLARE_RUNTIME_TYPE(ClassName, GlobalGameManager)                                              \
-    public:                                                                                             \
-        explicit ClassName(MemLabelId label) : GlobalGameManager(label) {}                              \
-    };                                                                                                  \
-    RUNTIME_TYPE_RECORD(ClassName, &GlobalGameManager::s_TypeRecord, Name, "", ID, kRuntimeTypeConcrete, \
-                        kRuntimeTypeNotSealed);
-
-PLAYER_TEST_MANAGER(PlayerTestPlayerSettings, "PlayerSettings", 129)
-PLAYER_TEST_MANAGER(PlayerTestBuildSettings, "BuildSettings", 141)
-PLAYER_TEST_MANAGER(PlayerTestGraphicsSettings, "GraphicsSettings", 30)
-PLAYER_TEST_MANAGER(PlayerTestQualitySettings, "QualitySettings", 47)
-PLAYER_TEST_MANAGER(PlayerTestInitializeOnLoadManager, "RuntimeInitializeOnLoadManager", 300)
-
-class PlayerTestPreloadData : public NamedObject
-{
-    DECLARE_RUNTIME_TYPE(PlayerTestPreloadData, NamedObject)
-public:
-    explicit PlayerTestPreloadData(MemLabelId label) : NamedObject(label) {}
-};
-RUNTIME_TYPE_RECORD(PlayerTestPreloadData, &NamedObject::s_TypeRecord, "PreloadData", "", 150, kRuntimeTypeConcrete,
-                    kRuntimeTypeNotSealed);
-
 namespace
 {
-    template<class T>
-    void RegisterIfMissing(const char* name)
-    {
-        if (GetTypeRegistry().FindTypeByName(name, false) == nullptr)
-            RegisterTypeWithModule(T::s_TypeRecord, "Core", ProduceHelper<T>);
-    }
-
     void RegisterPlayerTestTypes()
     {
         RegisterTypeWithModule(PlayerTestReceiver::s_TypeRecord, "Core", ProduceHelper<PlayerTestReceiver>);
-        RegisterIfMissing<PlayerTestPlayerSettings>("PlayerSettings");
-        RegisterIfMissing<PlayerTestBuildSettings>("BuildSettings");
-        RegisterIfMissing<PlayerTestGraphicsSettings>("GraphicsSettings");
-        RegisterIfMissing<PlayerTestQualitySettings>("QualitySettings");
-        RegisterIfMissing<PlayerTestInitializeOnLoadManager>("RuntimeInitializeOnLoadManager");
-        RegisterIfMissing<PlayerTestPreloadData>("PreloadData");
     }
 
     void Receive(void*, int, MessageData& data, const char* name)
@@ -134,6 +94,9 @@ namespace
             for (int slot : slots)
             {
                 Object* object = NewOfClass(GetManagerSlotClassName(slot));
+                // A fresh record carries the oldest version, which the read refuses.
+                if (object->Is<BuildSettings>())
+                    static_cast<BuildSettings*>(object)->m_Version = "6.4.24f1";
                 made.push_back(object);
                 managers.AddObject(slot + 1, *object);
             }
