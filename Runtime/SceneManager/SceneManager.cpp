@@ -588,6 +588,24 @@ bool RuntimeSceneManager::UnloadScene(SceneRecord* scene, bool destroyOwnedObjec
     return true;
 }
 
+void RuntimeSceneManager::UnloadAllScenes()
+{
+    // Others first, so that the active scene never moves to one about to go.
+    dynamic_array<SceneRecord*> scenes(kMemTempAlloc);
+    for (SceneRecord* scene : m_Scenes)
+        if (scene != m_ActiveScene)
+            scenes.push_back(scene);
+    if (m_ActiveScene != nullptr)
+        scenes.push_back(m_ActiveScene);
+    for (SceneRecord* scene : scenes)
+    {
+        scene->SetLoadingState(kSceneUnloading);
+        DeactivateScene(scene, true);
+        RemoveScene(scene);
+    }
+    m_ActiveScene = nullptr;
+}
+
 void RuntimeSceneManager::DestroyLevelGameManagers(SceneRecord& scene)
 {
     for (int i = 0; i < kSceneLevelManagerCount; ++i)
@@ -782,6 +800,19 @@ void RuntimeSceneManager::CollectLevelManagerRoots(dynamic_array<InstanceID>& ou
 RuntimeSceneManager* GetSceneManagerPtr() { return s_SceneManager; }
 RuntimeSceneManager& GetSceneManager() { return *s_SceneManager; }
 
+namespace
+{
+    // The player's accepted quit reaches the scenes through this slot.
+    struct QuitSceneUnloading final : ISceneUnloading
+    {
+        void UnloadAllScenes() override
+        {
+            if (RuntimeSceneManager* scenes = GetSceneManagerPtr())
+                scenes->UnloadAllScenes();
+        }
+    } s_QuitUnloading;
+}
+
 void CreateSceneManager()
 {
     if (s_SceneManager)
@@ -789,6 +820,7 @@ void CreateSceneManager()
     void* memory = AllocateWithLabel(sizeof(RuntimeSceneManager), kMemSceneManager, alignof(RuntimeSceneManager));
     s_SceneManager = new (memory) RuntimeSceneManager();
     SetDontDestroyOnLoadFunction(&KeepRootAcrossLoads);
+    SetSceneUnloading(&s_QuitUnloading);
 }
 
 void DestroySceneManager()
@@ -796,6 +828,8 @@ void DestroySceneManager()
     if (!s_SceneManager)
         return;
     SetDontDestroyOnLoadFunction(nullptr);
+    if (GetSceneUnloading() == &s_QuitUnloading)
+        SetSceneUnloading(nullptr);
     s_SceneManager->~RuntimeSceneManager();
     FreeWithLabel(s_SceneManager, kMemSceneManager);
     s_SceneManager = nullptr;

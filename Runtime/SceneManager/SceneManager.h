@@ -202,6 +202,9 @@ public:
     bool UnloadScene(SceneRecord* scene, bool destroyOwnedObjects);
     void DeactivateScene(SceneRecord* scene, bool destroyOwnedObjects);
     void UnloadAllScenesForSingleLoad();
+    // An accepted quit: every scene but the one kept across loads is
+    // deactivated with its owned objects and dropped, the active one last.
+    void UnloadAllScenes();
     void CleanupLoadingScenes();
     virtual void MergeScenes(SceneRecord* source, SceneRecord* destination);
     // Unlinks the scene's roots and forgets it at once (tests and tools).

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/LoadSceneOperation.h"
@@ -220,6 +221,34 @@ TEST_F(SceneManagerTest, ASingleLoadDropsEveryLoadedSceneButKeepsTheLoadingOnes)
     EXPECT_EQ(Scenes().GetActiveScene(), loading);
     EXPECT_TRUE(loading->IsLoaded());
     DestroyObjectHighLevel(root, true);
+}
+
+TEST_F(SceneManagerTest, AnAcceptedQuitUnloadsEverySceneButTheKeptOne)
+{
+    SceneRecord* first = Scenes().CreateScene(0);
+    SceneRecord* second = Scenes().CreateScene(0);
+    Scenes().SetActiveScene(second);
+    GameObject* root = CreateGameObjectWithComponents("QuitRoot", "Transform", nullptr);
+    Transform* transform = root->QueryTransform();
+    RemoveTransformFromSceneRoots(*transform);
+    AddTransformToSceneRoots(first, *transform);
+    const InstanceID rootID = root->GetInstanceID();
+    GameObject* kept = CreateGameObjectWithComponents("QuitKept", "Transform", nullptr);
+    ASSERT_TRUE(Scenes().DontDestroyOnLoad(*kept));
+    const std::string firstHandle = Handle(first), secondHandle = Handle(second);
+    TakeEvents();
+
+    ISceneUnloading* unloading = GetSceneUnloading();
+    ASSERT_NE(unloading, nullptr) << "the player's quit reaches the scene manager";
+    unloading->UnloadAllScenes();
+    EXPECT_EQ(Scenes().GetSceneCount(), 0u);
+    EXPECT_EQ(Scenes().GetActiveScene(), nullptr);
+    EXPECT_EQ(FindObjectInRegistry(rootID), nullptr) << "the scenes' roots are destroyed";
+    EXPECT_EQ(kept->QueryTransform()->GetScene(), Scenes().GetDontDestroyOnLoadScene());
+    const std::vector<std::string> events = TakeEvents();
+    EXPECT_NE(std::find(events.begin(), events.end(), "sceneUnloaded " + firstHandle), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "sceneUnloaded " + secondHandle), events.end());
+    DestroyObjectHighLevel(kept, true);
 }
 
 TEST_F(SceneManagerTest, MergingMovesEveryRootToTheDestinationAndUnloadsTheSource)
