@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "Modules/AssetBundle/AssetBundle.h"
-#include "Modules/AssetBundle/StoredMap.h"
+#include "Runtime/serialize/SerializedMap.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/serialize/MemoryCache.h"
 #include "Runtime/serialize/ObjectSerialize.h"
@@ -26,7 +26,7 @@ namespace
     struct BundleVersion1
     {
         core::string m_Name;
-        StoredMap<StoredPair<core::string, PPtr<Object> > > m_Container;
+        SerializedMap<core::string, PPtr<Object> > m_Container;
         PPtr<Object> m_MainAsset;
         static const char* GetTypeString() { return "AssetBundle"; }
         template<class TransferFunction>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "Modules/AssetBundle/StoredMap.h"
+#include "Runtime/serialize/SerializedMap.h"
 
 #include "Runtime/File/ArchiveStorageReader.h"
 #include "Runtime/serialize/PersistentManager.h"
@@ -12,9 +12,9 @@
 
 namespace
 {
-    typedef StoredMap<StoredPair<core::string, AssetInfo> > StoredContainer;
-    typedef StoredMap<StoredPair<core::string, PPtr<Object> > > StoredOldContainer;
-    typedef StoredMap<StoredPair<core::string, core::string> > StoredSceneHashes;
+    typedef SerializedMap<core::string, AssetInfo> StoredContainer;
+    typedef SerializedMap<core::string, PPtr<Object> > StoredOldContainer;
+    typedef SerializedMap<core::string, core::string> StoredSceneHashes;
 
     void LowerAscii(core::string& text)
     {

@@ -5,6 +5,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ProcessExit.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
@@ -25,25 +26,14 @@ namespace
         return text.size() >= length && std::memcmp(text.c_str() + text.size() - length, suffix, length) == 0;
     }
 
-    char Lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
-
-    bool EqualIgnoringCase(const char* a, size_t aLength, const char* b, size_t bLength)
-    {
-        if (aLength != bLength)
-            return false;
-        for (size_t i = 0; i < aLength; ++i)
-            if (Lower(a[i]) != Lower(b[i]))
-                return false;
-        return true;
-    }
     bool EqualIgnoringCase(const core::string& a, const core::string& b)
     {
-        return EqualIgnoringCase(a.c_str(), a.size(), b.c_str(), b.size());
+        return EqualsCaseInsensitive(a.c_str(), a.size(), b.c_str(), b.size());
     }
     bool EndsWithIgnoringCase(const core::string& text, const char* suffix)
     {
         const size_t length = std::strlen(suffix);
-        return text.size() >= length && EqualIgnoringCase(text.c_str() + text.size() - length, length, suffix, length);
+        return text.size() >= length && EqualsCaseInsensitive(text.c_str() + text.size() - length, length, suffix, length);
     }
 
     // "Assets/Levels/Town.vezoz" -> "Town".
@@ -96,7 +86,7 @@ bool PathStartsWithFolder(const core::string& path, const char* folder)
     if (pathLength < folderLength)
         return false;
     for (size_t i = 0; i < folderLength; ++i)
-        if (path[i] != '/' && Lower(path[i]) != Lower(folder[i]))
+        if (path[i] != '/' && ToLowerAscii(path[i]) != ToLowerAscii(folder[i]))
             return false;
     return pathLength == folderLength || path[folderLength] == '/';
 }

@@ -22,6 +22,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/StringFormat.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
 #include "Runtime/serialize/PPtrRemapVisitor.h"
 #include "Runtime/serialize/PersistentManager.h"
@@ -70,18 +71,6 @@ namespace
     {
         while (ListNode<Transform>* node = scene->GetRoots().first())
             RemoveTransformFromSceneRoots(*node->owner);
-    }
-
-    char Lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
-
-    bool EqualFolded(const char* a, size_t aLength, const char* b, size_t bLength)
-    {
-        if (aLength != bLength)
-            return false;
-        for (size_t i = 0; i < aLength; ++i)
-            if (Lower(a[i]) != Lower(b[i]))
-                return false;
-        return true;
     }
 
     core::string NameFromPath(const core::string& path)
@@ -204,10 +193,10 @@ bool SceneNameMatches(const char* sceneName, const char* name)
         return false;
     const size_t nameLength = std::strlen(name);
     if (std::strchr(name, '/') != nullptr)
-        return EqualFolded(sceneName, std::strlen(sceneName), name, nameLength);
+        return EqualsCaseInsensitive(sceneName, std::strlen(sceneName), name, nameLength);
     const char* slash = std::strrchr(sceneName, '/');
     const char* last = slash ? slash + 1 : sceneName;
-    return EqualFolded(last, std::strlen(last), name, nameLength);
+    return EqualsCaseInsensitive(last, std::strlen(last), name, nameLength);
 }
 
 // ---------------------------------------------------------------------------
@@ -324,7 +313,7 @@ SceneRecord* RuntimeSceneManager::GetSceneByName(const char* name) const
         if (SceneNameMatches(path.c_str(), name))
             return scene;
         const char* dot = std::strrchr(path.c_str(), '.');
-        if (dot && EqualFolded(path.c_str(), (size_t)(dot - path.c_str()), name, std::strlen(name)))
+        if (dot && EqualsCaseInsensitive(path.c_str(), (size_t)(dot - path.c_str()), name, std::strlen(name)))
             return scene;
     }
     return nullptr;

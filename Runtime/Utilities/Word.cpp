@@ -281,6 +281,16 @@ bool EndsWith(const char* text, size_t length, const char* suffix, size_t suffix
     return length >= suffixLength && std::strncmp(text + length - suffixLength, suffix, suffixLength) == 0;
 }
 
+bool EqualsCaseInsensitive(const char* a, size_t aLength, const char* b, size_t bLength)
+{
+    if (aLength != bLength)
+        return false;
+    for (size_t i = 0; i < aLength; ++i)
+        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i]))
+            return false;
+    return true;
+}
+
 bool EndsWithCaseInsensitive(const char* text, size_t length, const char* suffix, size_t suffixLength)
 {
     if (length < suffixLength)

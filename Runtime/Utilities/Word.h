@@ -48,6 +48,8 @@ bool BeginsWith(const char* text, const char* prefix);
 bool BeginsWithCaseInsensitive(const char* text, const char* prefix);
 bool EndsWith(const char* text, size_t length, const char* suffix, size_t suffixLength);
 bool EndsWithCaseInsensitive(const char* text, size_t length, const char* suffix, size_t suffixLength);
+// Equal byte lengths and bytes, ASCII letters folded.
+bool EqualsCaseInsensitive(const char* a, size_t aLength, const char* b, size_t bLength);
 int StrCmp(const char* a, const char* b);
 int StrICmp(const char* a, const char* b);
 int StrNCmp(const char* a, const char* b, size_t n);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Modules/AssetBundle/AssetBundle.h"
-#include "Modules/AssetBundle/StoredMap.h"
+#include "Runtime/serialize/SerializedMap.h"
 #include "Modules/AssetBundle/Tests/AssetBundleTestSupport.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/PPtrRemapVisitor.h"
@@ -189,7 +189,7 @@ namespace
 struct BundleVersion1
 {
     core::string m_Name;
-    StoredMap<StoredPair<core::string, PPtr<Object> > > m_Container;
+    SerializedMap<core::string, PPtr<Object> > m_Container;
     PPtr<Object> m_MainAsset;
     static const char* GetTypeString() { return "AssetBundle"; }
     template<class TransferFunction>
@@ -207,7 +207,7 @@ struct BundleVersion2
 {
     core::string m_Name;
     dynamic_array<PPtr<Object> > m_PreloadTable{kMemTempAlloc};
-    StoredMap<StoredPair<core::string, AssetInfo> > m_Container;
+    SerializedMap<core::string, AssetInfo> m_Container;
     AssetInfo m_MainAsset;
     uint32_t m_RuntimeCompatibility = 77;
     core::string m_AssetBundleName;

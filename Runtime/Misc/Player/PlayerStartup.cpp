@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/FileEntryData.h"
@@ -45,25 +46,6 @@ namespace
     {
         if (GfxDevice* device = GetGfxDevicePtr())
             device->SetSRGBWrite(IsLinearColorSpace());
-    }
-
-    bool IsDebuggerAttached()
-    {
-        FILE* status = std::fopen("/proc/self/status", "r");
-        if (status == nullptr)
-            return false;
-        char line[256];
-        bool attached = false;
-        while (std::fgets(line, sizeof(line), status) != nullptr)
-        {
-            if (std::strncmp(line, "TracerPid:", 10) == 0)
-            {
-                attached = std::atoi(line + 10) != 0;
-                break;
-            }
-        }
-        std::fclose(status);
-        return attached;
     }
 
     // Headless there is no button to press: the wait ends when a debugger
