@@ -1,6 +1,7 @@
 #include <string>
 
 #include "managed/engine/JSONSerialize/JsonUtility.h"
+#include "managed/engine/Math/Vector.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
 using VezozEngine::JsonUtility;
@@ -147,6 +148,10 @@ TEST_F(Json, FromJsonMakesANewInstanceAndOverwriteFillsInPlace)
     }
     JsonUtility::FromJsonOverwrite(mrt::Str("{\"score\":30}"), record);
     EXPECT_EQ(record->score, 30);
+
+    const VezozEngine::Vector2 point = JsonUtility::FromJson<VezozEngine::Vector2>(mrt::Str("{\"x\":1.5,\"y\":-2}"));
+    EXPECT_EQ(point.x, 1.5f) << "a value type comes back unboxed";
+    EXPECT_EQ(point.y, -2.0f);
 
     mrt::Ref<Volume> volume = NewGameObject("Speaker")->AddComponent<Volume>();
     JsonUtility::FromJsonOverwrite(mrt::Str("{\"level\":9}"), volume);
