@@ -16,6 +16,14 @@ namespace
         static void Bind(mrt::ClassBuilder<Volume>& c) { c.Field("level", &Volume::level); }
     };
 
+    class Preferences final : public VezozEngine::ScriptableObject
+    {
+        MRT_CLASS(Preferences, VezozEngine::ScriptableObject)
+    public:
+        int32_t theme = 0;
+        static void Bind(mrt::ClassBuilder<Preferences>& c) { c.Field("theme", &Preferences::theme); }
+    };
+
     class Record final : public mrt::Object
     {
         MRT_CLASS(Record, mrt::Object)
@@ -41,6 +49,7 @@ namespace
         {
             mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
             game->Register<Volume>("Game", "Volume");
+            game->Register<Preferences>("Game", "Preferences");
             game->Register<Record>("Game", "Record");
             game->Register<Shape>("Game", "Shape");
         }
@@ -77,7 +86,7 @@ namespace
     };
 }
 
-TEST_F(Json, ToJsonOfNullIsTheEmptyTextAndOfAScriptTheFields)
+TEST_F(Json, ToJsonOfNullIsTheEmptyTextAndOfScriptsAndPlainObjectsTheirFields)
 {
     EXPECT_EQ(mrt::ToUtf8(JsonUtility::ToJson(nullptr)), "");
     EXPECT_EQ(mrt::ToUtf8(JsonUtility::ToJson(nullptr, true)), "");
@@ -86,6 +95,14 @@ TEST_F(Json, ToJsonOfNullIsTheEmptyTextAndOfAScriptTheFields)
     mrt::Ref<Volume> volume = go->AddComponent<Volume>();
     volume->level = 7;
     EXPECT_NE(mrt::ToUtf8(JsonUtility::ToJson(volume)).find("\"level\":7"), std::string::npos);
+    mrt::Ref<Preferences> preferences = VezozEngine::ScriptableObject::CreateInstance<Preferences>();
+    ASSERT_TRUE(preferences);
+    created.push_back(preferences->GetInstanceID());
+    preferences->theme = 2;
+    EXPECT_NE(mrt::ToUtf8(JsonUtility::ToJson(preferences)).find("\"theme\":2"), std::string::npos);
+    JsonUtility::FromJsonOverwrite(mrt::Str("{\"theme\":4}"), preferences);
+    EXPECT_EQ(preferences->theme, 4);
+
     mrt::Ref<Record> record = mrt::New<Record>();
     record->score = 3;
     EXPECT_EQ(mrt::ToUtf8(JsonUtility::ToJson(record)), "{\"score\":3}");
