@@ -93,10 +93,10 @@ namespace VezozEngine
 
     int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(mrt::Ref<mrt::Type> type)
     {
-        for (const mrt::ClassInfo* c = type ? type->GetClassInfo() : nullptr; c != nullptr; c = c->Parent())
-            if (mrt::Ref<DefaultExecutionOrder> attribute = c->GetAttribute<DefaultExecutionOrder>())
-                return attribute->get_order();
-        return 0;
+        if (!type)
+            return 0;
+        mrt::Ref<DefaultExecutionOrder> attribute = GetCustomAttributeOfType<DefaultExecutionOrder>(type);
+        return attribute ? attribute->get_order() : 0;
     }
 
     void AttributeHelperEngine::Bind(mrt::ClassBuilder<AttributeHelperEngine>& c)

@@ -58,6 +58,18 @@ namespace VezozEngine
         static mrt::Ref<mrt::Array<mrt::Ref<mrt::Type>>> GetRequiredComponents(mrt::Ref<mrt::Type> type);
         // The order of the first DefaultExecutionOrder of the class or a base; 0 without.
         static int32_t GetDefaultExecutionOrderFor(mrt::Ref<mrt::Type> type);
+        // The first attribute of class T (or derived) that the class or one
+        // of its bases carries, the class's own first; null when none.
+        template<class T>
+        static mrt::Ref<T> GetCustomAttributeOfType(mrt::Ref<mrt::Type> klass)
+        {
+            const mrt::ClassInfo* attributeClass = mrt::TypeOf<T>::Get();
+            for (const mrt::ClassInfo* c = klass->GetClassInfo(); c != nullptr; c = c->Parent())
+                for (const mrt::Ref<mrt::Object>& attribute : c->Attributes())
+                    if (attributeClass->IsInstance(attribute.Get()))
+                        return mrt::Cast<T>(attribute);
+            return nullptr;
+        }
         // The player holds no editor scripts.
         static void CheckIsEditorScript(mrt::Ref<mrt::Type> type) { (void)type; }
         static void Bind(mrt::ClassBuilder<AttributeHelperEngine>& c);

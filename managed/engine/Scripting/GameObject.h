@@ -91,6 +91,19 @@ namespace VezozEngine
         {
             GetComponentsForListInternal(mrt::TypeOf<T>::Get()->GetTypeObject(), results);
         }
+        // The array and list searches run on the game object (defined after it).
+        template<class T>
+        mrt::Ref<mrt::Array<mrt::Ref<T>>> GetComponents();
+        template<class T>
+        mrt::Ref<mrt::Array<mrt::Ref<T>>> GetComponentsInChildren(bool includeInactive = false);
+        template<class T>
+        void GetComponentsInChildren(mrt::Ref<mrt::List<mrt::Ref<T>>> results);
+        template<class T>
+        void GetComponentsInChildren(bool includeInactive, mrt::Ref<mrt::List<mrt::Ref<T>>> results);
+        template<class T>
+        mrt::Ref<mrt::Array<mrt::Ref<T>>> GetComponentsInParent(bool includeInactive = false);
+        template<class T>
+        void GetComponentsInParent(bool includeInactive, mrt::Ref<mrt::List<mrt::Ref<T>>> results);
 
         static void Bind(mrt::ClassBuilder<Component>& c);
     };
@@ -243,10 +256,11 @@ namespace VezozEngine
         mrt::Ref<GameObject> get_gameObject() { return mrt::RefTo(this); }
         static mrt::Ref<GameObject> Find(mrt::Ref<mrt::String> name);
 
+        // A result of another class is null rather than a cast error.
         template<class T>
         mrt::Ref<T> AddComponent()
         {
-            return mrt::Cast<T>(AddComponent(mrt::TypeOf<T>::Get()->GetTypeObject()));
+            return mrt::As<T>(AddComponent(mrt::TypeOf<T>::Get()->GetTypeObject()));
         }
         template<class T>
         mrt::Ref<T> GetComponent()
@@ -300,6 +314,37 @@ namespace VezozEngine
 
         static void Bind(mrt::ClassBuilder<GameObject>& c);
     };
+
+    template<class T>
+    mrt::Ref<mrt::Array<mrt::Ref<T>>> Component::GetComponents()
+    {
+        return get_gameObject()->template GetComponents<T>();
+    }
+    template<class T>
+    mrt::Ref<mrt::Array<mrt::Ref<T>>> Component::GetComponentsInChildren(bool includeInactive)
+    {
+        return get_gameObject()->template GetComponentsInChildren<T>(includeInactive);
+    }
+    template<class T>
+    void Component::GetComponentsInChildren(mrt::Ref<mrt::List<mrt::Ref<T>>> results)
+    {
+        GetComponentsInChildren<T>(false, std::move(results));
+    }
+    template<class T>
+    void Component::GetComponentsInChildren(bool includeInactive, mrt::Ref<mrt::List<mrt::Ref<T>>> results)
+    {
+        get_gameObject()->template GetComponentsInChildren<T>(includeInactive, std::move(results));
+    }
+    template<class T>
+    mrt::Ref<mrt::Array<mrt::Ref<T>>> Component::GetComponentsInParent(bool includeInactive)
+    {
+        return get_gameObject()->template GetComponentsInParent<T>(includeInactive);
+    }
+    template<class T>
+    void Component::GetComponentsInParent(bool includeInactive, mrt::Ref<mrt::List<mrt::Ref<T>>> results)
+    {
+        get_gameObject()->template GetComponentsInParent<T>(includeInactive, std::move(results));
+    }
 
     // Registers Component, Transform, Behaviour and GameObject (after Object).
     void RegisterGameObjectClasses(mrt::Assembly& coreModule);

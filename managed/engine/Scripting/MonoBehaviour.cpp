@@ -10,6 +10,7 @@
 #include "managed/engine/Debug.h"
 #include "managed/engine/Device/SystemInfo.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
+#include "managed/engine/Scripting/TextAsset.h"
 #include "managed/engine/EngineTypes.h"
 #include "managed/engine/Input/Input.h"
 #include "managed/engine/Input/TouchScreenKeyboard.h"
@@ -266,6 +267,7 @@ namespace VezozEngine
         RegisterGameObjectClasses(coreModule);
         RegisterMonoBehaviourClasses(coreModule);
         RegisterAttributeClasses(coreModule);
+        RegisterTextAssetClasses(coreModule);
         RegisterApplicationClasses(coreModule);
         iOS::RegisterIosClasses(coreModule);
         RegisterCoreModulePeerClasses(coreModule);
