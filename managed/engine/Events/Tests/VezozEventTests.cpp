@@ -138,7 +138,7 @@ namespace
     }
 
     mrt::Ref<EV::PersistentCall> AddPersistent(EV::VezozEventBase& e, const mrt::Ref<VE::Object>& target, const char* method,
-                                               EV::PersistentListenerMode mode = EV::PersistentListenerMode::Void)
+                                               EV::PersistentListenerMode mode = EV::PersistentListenerMode::EventDefined)
     {
         mrt::Ref<EV::PersistentCall> call = mrt::New<EV::PersistentCall>();
         call->m_Target = target;
@@ -497,13 +497,20 @@ TEST_F(Events, TheStoredTypeNameLosesItsVersionCultureAndKey)
 
 namespace
 {
-    // A script that holds an event; its receiver records what reaches it.
+    // Fields of a generic class are not stored: a typed event is stored
+    // through a class of its own.
+    class ValueEvent final : public EV::VezozEvent<float>
+    {
+        MRT_CLASS(ValueEvent, EV::VezozEvent<float>)
+    };
+
+    // A script that holds events; its receiver records what reaches it.
     class Clicker final : public VE::MonoBehaviour
     {
         MRT_CLASS(Clicker, VE::MonoBehaviour)
     public:
         mrt::Ref<EV::VezozEvent<>> onClick = mrt::New<EV::VezozEvent<>>();
-        mrt::Ref<EV::VezozEvent<float>> onValue = mrt::New<EV::VezozEvent<float>>();
+        mrt::Ref<ValueEvent> onValue = mrt::New<ValueEvent>();
         static void Bind(mrt::ClassBuilder<Clicker>& c)
         {
             c.Field("onClick", &Clicker::onClick);
@@ -531,6 +538,7 @@ namespace
         StoredRegistration()
         {
             mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+            game->Register<ValueEvent>("Game", "ValueEvent").Serializable();
             game->Register<Clicker>("Game", "Clicker");
             game->Register<Receiver>("Game", "Receiver");
         }
