@@ -101,9 +101,9 @@ namespace VezozEngine::Events
             mrt::Throw<mrt::ArgumentNullException>("function", "The call needs a method.");
     }
 
-    bool BaseInvokableCall::AllowInvoke(const mrt::Ref<mrt::MulticastDelegate>& callback)
+    bool BaseInvokableCall::AllowInvoke(const mrt::MulticastDelegate* callback)
     {
-        if (!callback)
+        if (callback == nullptr)
             mrt::ThrowNullReference();
         return AllowInvokeOn(callback->LastEntry().target);
     }

@@ -78,7 +78,8 @@ namespace VezozEngine::Events
 
         // False when the callback's target is an engine object whose native
         // object is gone; a null callback raises NullReferenceException.
-        static bool AllowInvoke(const mrt::Ref<mrt::MulticastDelegate>& callback);
+        static bool AllowInvoke(const mrt::Ref<mrt::MulticastDelegate>& callback) { return AllowInvoke(callback.Get()); }
+        static bool AllowInvoke(const mrt::MulticastDelegate* callback);
         static bool AllowInvokeOn(const mrt::Object* target);
         template <class T> static void ThrowOnInvalidArg(const mrt::Ref<mrt::Object>& arg)
         {
@@ -120,7 +121,7 @@ namespace VezozEngine::Events
                     detail::ThrowWrongArgumentCount(args->Length(), count);
                 [&]<size_t... I>(std::index_sequence<I...>) {
                     (ThrowOnInvalidArg<T>((*args)[static_cast<int32_t>(I)]), ...);
-                    if (AllowInvoke(m_Delegate))
+                    if (AllowInvoke(m_Delegate.Get()))
                         m_Delegate->Invoke(detail::EventArgument<T>::From((*args)[static_cast<int32_t>(I)])...);
                 }(std::index_sequence_for<T...>{});
             }
@@ -128,7 +129,7 @@ namespace VezozEngine::Events
         // Every callback of the chain, first added first.
         virtual void Invoke(T... args)
         {
-            if (AllowInvoke(m_Delegate))
+            if (AllowInvoke(m_Delegate.Get()))
                 m_Delegate->Invoke(args...);
         }
         bool Find(const mrt::Ref<mrt::Object>& targetObj, const mrt::MethodInfo* method) const override
