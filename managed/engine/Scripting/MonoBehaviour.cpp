@@ -9,6 +9,7 @@
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Debug.h"
 #include "managed/engine/Device/SystemInfo.h"
+#include "managed/engine/Events/VezozEvent.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/engine/Scripting/TextAsset.h"
 #include "managed/engine/EngineTypes.h"
@@ -271,5 +272,6 @@ namespace VezozEngine
         RegisterApplicationClasses(coreModule);
         iOS::RegisterIosClasses(coreModule);
         RegisterCoreModulePeerClasses(coreModule);
+        Events::RegisterEventClasses(coreModule);
     }
 }
