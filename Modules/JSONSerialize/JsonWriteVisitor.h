@@ -117,7 +117,8 @@ public:
 
     JsonWriteValue* GetCurrentNode() { return m_CurrentNode; }
     void SetCurrentNode(JsonWriteValue* node) { m_CurrentNode = node; }
-    JsonTempAllocator& GetAllocator() { return m_Allocator; }
+    // Values built with this allocator live as long as the visitor does.
+    JsonWritePool& GetAllocator() { return m_Allocator; }
     uint32_t GetMetaFlags() const { return m_MetaFlags.back(); }
     const JsonWriteValue& GetRoot() const { return m_Document; }
 
@@ -152,7 +153,7 @@ private:
     std::vector<NodeEntry, stl_allocator<NodeEntry, kMemTempAllocId> > m_NodeStack;
     dynamic_array<uint32_t> m_MetaFlags;
     JsonWriteValue* m_CurrentNode;
-    JsonTempAllocator m_Allocator;
+    JsonWritePool m_Allocator;
     JsonWriteDocument m_Document;
 };
 

@@ -12,7 +12,7 @@ namespace
 
 CachedReader::CachedReader()
     : m_Cursor(s_NoBlock), m_BlockBegin(s_NoBlock), m_BlockEnd(s_NoBlock), m_Cache(nullptr), m_BlockIndex(-1),
-      m_BlockSize(0), m_RangeStart(0), m_RangeEnd(0), m_Error(false)
+      m_BlockSize(0), m_RangeStart(0), m_RangeEnd(0), m_ReadLimit(0), m_Error(false)
 {
     m_ResourceImageSet[0] = m_ResourceImageSet[1] = m_ResourceImageSet[2] = nullptr;
 }
@@ -39,6 +39,8 @@ void CachedReader::Begin(CacheReaderBase* cache, uint64_t position, uint64_t siz
     m_BlockIndex = (int32_t)(position / m_BlockSize);
     m_RangeStart = position;
     m_RangeEnd = position + size;
+    const uint64_t length = cache->FileLength();
+    m_ReadLimit = length < m_RangeEnd ? length : m_RangeEnd;
     LockCurrentBlock();
     uint8_t* rangeEnd = m_BlockBegin + (m_RangeEnd - (uint64_t)m_BlockIndex * m_BlockSize);
     if (m_RangeEnd >= (uint64_t)m_BlockIndex * m_BlockSize && rangeEnd < m_BlockEnd)
@@ -73,10 +75,37 @@ uint64_t CachedReader::End()
     return position;
 }
 
+// The common slow case: a read inside the range that runs from the current
+// full block into the next one (or starts where the current one ends).
+bool CachedReader::ReadOverOneBoundary(uint8_t* out, uint64_t position, size_t size)
+{
+    if (m_Error || size > m_BlockSize || position < m_RangeStart || position + size > m_ReadLimit)
+        return false;
+    const size_t offset = (size_t)(m_Cursor - m_BlockBegin);
+    if (m_BlockEnd != m_BlockBegin + m_BlockSize || offset > m_BlockSize)
+        return false;
+    const size_t first = m_BlockSize - offset;
+    if (first >= size)
+        return false;
+    std::memcpy(out, m_Cursor, first);
+    m_Cache->UnlockBlock(m_BlockIndex);
+    m_BlockIndex += 1;
+    LockCurrentBlock();
+    const size_t rest = size - first;
+    const size_t inBlock = m_Error ? 0 : std::min(rest, (size_t)(m_BlockEnd - m_BlockBegin));
+    std::memcpy(out + first, m_BlockBegin, inBlock);
+    if (inBlock < rest)
+        std::memset(out + first + inBlock, 0, rest - inBlock);
+    m_Cursor = m_BlockBegin + rest;
+    return true;
+}
+
 void CachedReader::ReadSlow(void* destination, size_t size)
 {
     uint8_t* out = static_cast<uint8_t*>(destination);
     uint64_t position = GetPosition();
+    if (ReadOverOneBoundary(out, position, size))
+        return;
     CheckBounds(position, size);
     if (m_Error)
     {

@@ -29,6 +29,16 @@ public:
             ReadSlow(destination, size);
     }
     template<class T> void Read(T& value) { Read(&value, sizeof(T)); }
+    // The next size bytes when they lie inside the current block (the cursor
+    // then stands after them), else null and nothing moves.
+    const uint8_t* TakeInBlock(size_t size)
+    {
+        if (m_Cursor + size > m_BlockEnd)
+            return nullptr;
+        const uint8_t* at = m_Cursor;
+        m_Cursor += size;
+        return at;
+    }
 
     // A read of at most one block that may span one block boundary.
     void ReadCrossBlock(void* destination, size_t size);
@@ -51,6 +61,7 @@ public:
 
 private:
     void ReadSlow(void* destination, size_t size);
+    bool ReadOverOneBoundary(uint8_t* out, uint64_t position, size_t size);
     void LockCurrentBlock();
     void SetError();
 
@@ -62,6 +73,8 @@ private:
     uint64_t m_BlockSize;
     uint64_t m_RangeStart;
     uint64_t m_RangeEnd;
+    // min(range end, source length) at Begin: reads below it need no bounds report.
+    uint64_t m_ReadLimit;
     bool m_Error;
 };
 

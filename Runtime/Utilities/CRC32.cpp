@@ -3,6 +3,7 @@
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <immintrin.h>
 #include <zlib.h>
 
 namespace
@@ -145,9 +146,98 @@ namespace
     // zlib's crc32 takes and gives the complemented form of the running value
     // and works on many bytes per step; short inputs stay on the table.
     constexpr size_t kShortInput = 16;
+    // From here on the carry-less multiply folding pays for its set-up.
+    constexpr size_t kFoldInput = 64;
+
+    // Folds 16-byte lanes with carry-less multiplies: four lanes in parallel
+    // over 64-byte steps, then into one lane, then a Barrett reduction to 32
+    // bits. Takes and gives the running value as it is kept here; length is
+    // a multiple of 16 and at least 64. The constants are powers of x modulo
+    // the reflected polynomial (x^(4*128+32), x^(4*128-32), x^(128+32),
+    // x^(128-32), x^64) and the Barrett pair (the polynomial, x^64 / P).
+    __attribute__((target("pclmul,sse4.1"))) inline __m128i FoldOneLane(__m128i lane, __m128i next, __m128i k)
+    {
+        const __m128i low = _mm_clmulepi64_si128(lane, k, 0x00);
+        const __m128i high = _mm_clmulepi64_si128(lane, k, 0x11);
+        return _mm_xor_si128(_mm_xor_si128(high, next), low);
+    }
+
+    __attribute__((target("pclmul,sse4.1"))) uint32_t FoldLanes(uint32_t value, const uint8_t* p, size_t length)
+    {
+        const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596LL, 0x0154442bd4LL);
+        const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009eLL, 0x01751997d0LL);
+        const __m128i k5k0 = _mm_set_epi64x(0, 0x0163cd6124LL);
+        const __m128i poly = _mm_set_epi64x(0x01f7011641LL, 0x01db710641LL);
+
+        __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x00));
+        __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x10));
+        __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x20));
+        __m128i x4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x30));
+        x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128((int)value));
+        p += 64;
+        length -= 64;
+
+        while (length >= 64)
+        {
+            const __m128i x5 = _mm_clmulepi64_si128(x1, k1k2, 0x00);
+            const __m128i x6 = _mm_clmulepi64_si128(x2, k1k2, 0x00);
+            const __m128i x7 = _mm_clmulepi64_si128(x3, k1k2, 0x00);
+            const __m128i x8 = _mm_clmulepi64_si128(x4, k1k2, 0x00);
+            x1 = _mm_clmulepi64_si128(x1, k1k2, 0x11);
+            x2 = _mm_clmulepi64_si128(x2, k1k2, 0x11);
+            x3 = _mm_clmulepi64_si128(x3, k1k2, 0x11);
+            x4 = _mm_clmulepi64_si128(x4, k1k2, 0x11);
+            x1 = _mm_xor_si128(_mm_xor_si128(x1, x5), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x00)));
+            x2 = _mm_xor_si128(_mm_xor_si128(x2, x6), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x10)));
+            x3 = _mm_xor_si128(_mm_xor_si128(x3, x7), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x20)));
+            x4 = _mm_xor_si128(_mm_xor_si128(x4, x8), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x30)));
+            p += 64;
+            length -= 64;
+        }
+
+        // Four lanes into one, then the remaining 16-byte blocks.
+        x1 = FoldOneLane(x1, x2, k3k4);
+        x1 = FoldOneLane(x1, x3, k3k4);
+        x1 = FoldOneLane(x1, x4, k3k4);
+        while (length >= 16)
+        {
+            x1 = FoldOneLane(x1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), k3k4);
+            p += 16;
+            length -= 16;
+        }
+
+        // 128 bits to 64.
+        const __m128i mask32 = _mm_setr_epi32(~0, 0, ~0, 0);
+        x2 = _mm_clmulepi64_si128(x1, k3k4, 0x10);
+        x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+        x2 = _mm_srli_si128(x1, 4);
+        x1 = _mm_and_si128(x1, mask32);
+        x1 = _mm_clmulepi64_si128(x1, k5k0, 0x00);
+        x1 = _mm_xor_si128(x1, x2);
+
+        // Barrett reduction to 32 bits.
+        x2 = _mm_and_si128(x1, mask32);
+        x2 = _mm_clmulepi64_si128(x2, poly, 0x10);
+        x2 = _mm_and_si128(x2, mask32);
+        x2 = _mm_clmulepi64_si128(x2, poly, 0x00);
+        x1 = _mm_xor_si128(x1, x2);
+        return (uint32_t)_mm_extract_epi32(x1, 1);
+    }
+
+    const bool s_CanFold = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
 
     inline uint32_t UpdateLong(uint32_t value, const uint8_t* p, size_t length)
     {
+        if (length >= kFoldInput && s_CanFold)
+        {
+            const size_t folded = length & ~size_t(15);
+            value = FoldLanes(value, p, folded);
+            p += folded;
+            length -= folded;
+            for (size_t i = 0; i < length; ++i)
+                value = kCrc32Table[(value ^ p[i]) & 0xFFu] ^ (value >> 8);
+            return value;
+        }
         while (length > 0)
         {
             const uInt chunk = length > 0x40000000u ? 0x40000000u : static_cast<uInt>(length);

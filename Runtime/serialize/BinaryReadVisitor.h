@@ -12,6 +12,17 @@
 #include "Runtime/serialize/SerializeTraits.h"
 #include "Runtime/serialize/StreamingInfo.h"
 
+namespace binaryread_detail
+{
+    template<class T> struct IsDynamicArray : std::false_type {};
+    template<class T, size_t A> struct IsDynamicArray<dynamic_array<T, A> > : std::true_type {};
+
+    // Values whose stream form is their float components in memory order.
+    template<class T> inline constexpr bool kIsFloatRecord =
+        (std::is_same_v<T, Vector2f> || std::is_same_v<T, Vector3f> || std::is_same_v<T, Vector4f> ||
+         std::is_same_v<T, Quaternionf> || std::is_same_v<T, ColorRGBAf>);
+}
+
 class BinaryReadVisitor
 {
 public:
@@ -86,9 +97,14 @@ public:
             m_Cache.Read(length);
             if (!AcceptCount(length, 1))
                 return;
-            value.resize((size_t)length);
-            if (length > 0)
-                m_Cache.Read(&value[0], (size_t)length);
+            if (const uint8_t* text = m_Cache.TakeInBlock((size_t)length))
+                value.assign(reinterpret_cast<const char*>(text), (size_t)length);
+            else
+            {
+                value.resize((size_t)length);
+                if (length > 0)
+                    m_Cache.Read(&value[0], (size_t)length);
+            }
             Align();
         }
         else if constexpr (SerializeContainerTraits<T>::kIsContainer)
@@ -98,18 +114,30 @@ public:
             m_Cache.Read(count);
             if (!AcceptCount(count, MinimumStreamSize<Element>()))
                 return;
-            SerializeContainerTraits<T>::Resize(value, (size_t)count);
             if constexpr (SerializeLeafTraits<Element>::kIsLeaf && !std::is_same_v<Element, bool>)
             {
+                // Every byte is overwritten below (with zeros on a failed read).
+                if constexpr (binaryread_detail::IsDynamicArray<T>::value)
+                    value.resize_uninitialized((size_t)count);
+                else
+                    SerializeContainerTraits<T>::Resize(value, (size_t)count);
                 if (count > 0)
                     m_Cache.Read(value.data(), (size_t)count * sizeof(Element));
             }
             else
             {
+                SerializeContainerTraits<T>::Resize(value, (size_t)count);
                 for (auto& element : value)
                     Read(element);
             }
             Align();
+        }
+        else if constexpr (binaryread_detail::kIsFloatRecord<T>)
+        {
+            // Stored as its float components in memory order: one bounds
+            // test for the whole value.
+            static_assert(sizeof(T) % sizeof(float) == 0 && alignof(T) == alignof(float), "float components only");
+            m_Cache.Read(&value, sizeof(T));
         }
         else
             SerializeTraits<T>::Transfer(value, *this);

@@ -192,3 +192,31 @@ TEST(JsonWriteVisitorTests, NodeStackNestsAndAddingToAScalarIsRefused)
     EXPECT_EQ(messages[0], "Unexpected node type.");
     EXPECT_EQ(Compact(visitor), "{\"outer\":{\"x\":2,\"\":{}}}");
 }
+
+TEST(JsonWriteVisitorTests, LargeDocumentsKeepEveryValue)
+{
+    // Member lists and arrays that outgrow their first storage, strings too
+    // long to sit inside a value, and one string larger than any pool chunk.
+    JsonWriteVisitor visitor(0);
+    std::string expected = "{";
+    for (int i = 0; i < 40; ++i)
+    {
+        int32_t value = i * 3;
+        const std::string name = "member_with_a_long_name_" + std::to_string(i);
+        visitor.Transfer(value, name.c_str());
+        expected += (i ? ",\"" : "\"") + name + "\":" + std::to_string(value);
+    }
+    std::vector<core::string> words;
+    std::string list;
+    for (int i = 0; i < 3000; ++i)
+    {
+        words.push_back(core::string(("word number " + std::to_string(i) + " of the list").c_str()));
+        list += (i ? ",\"" : "\"") + std::string(words.back().c_str()) + "\"";
+    }
+    visitor.Transfer(words, "words");
+    expected += ",\"words\":[" + list + "]";
+    core::string huge(3 * 1024 * 1024 + 5, 'q');
+    visitor.Transfer(huge, "huge");
+    expected += ",\"huge\":\"" + std::string(huge.c_str()) + "\"}";
+    EXPECT_EQ(Compact(visitor), expected);
+}

@@ -83,6 +83,46 @@ TEST(CachedReader, ReadsInsideAndAcrossBlocks)
     EXPECT_FALSE(reader.HasError());
 }
 
+TEST(CachedReader, SmallReadsOverEveryBoundaryMatchTheBytes)
+{
+    CountingSource source(100);
+    for (size_t size = 1; size <= 16; ++size)
+        for (uint64_t start = 0; start + size <= 100; ++start)
+        {
+            CachedReader reader;
+            reader.Begin(&source, 0, 100);
+            reader.SetPosition(start);
+            std::vector<uint8_t> bytes(size);
+            reader.Read(bytes.data(), size);
+            ASSERT_EQ(bytes, Expected(start, size)) << "at " << start << ", " << size << " bytes";
+            ASSERT_EQ(reader.GetPosition(), start + size);
+            // The reader keeps reading from where it stands.
+            uint8_t next = 0;
+            if (start + size < 100)
+            {
+                reader.Read(next);
+                ASSERT_EQ(next, Expected(start + size, 1)[0]);
+            }
+            ASSERT_FALSE(reader.HasError());
+            reader.End();
+        }
+}
+
+TEST(CachedReader, ReadOverABoundaryPastTheRangeEndIsZeroAndLogged)
+{
+    CountingSource source(100);
+    LogRecorder log;
+    CachedReader reader;
+    reader.Begin(&source, 0, 36);
+    reader.SetPosition(30);
+    uint8_t bytes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    reader.Read(bytes, sizeof(bytes));
+    EXPECT_TRUE(reader.HasError());
+    EXPECT_EQ(log.Count(kCorrupted), 1);
+    for (uint8_t b : bytes)
+        EXPECT_EQ(b, 0);
+}
+
 TEST(CachedReader, LargeReadGoesAroundTheCache)
 {
     CountingSource source(200);

@@ -309,6 +309,26 @@ TEST(Crc32, LongAndShortInputsAgreeWithTheByteTable)
     }
 }
 
+TEST(Crc32, EveryLengthAroundTheWideFormsAgreesWithTheByteTable)
+{
+    std::vector<uint8_t> buffer(400);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+    const uint32_t* table = GetCrc32ConstantTable();
+    for (size_t offset = 0; offset < 3; ++offset)
+        for (size_t length = 0; length + offset <= 300; ++length)
+        {
+            const uint8_t* p = buffer.data() + offset;
+            for (uint32_t start : {0xFFFFFFFFu, 0u, 0x12345678u})
+            {
+                uint32_t expected = start;
+                for (size_t i = 0; i < length; ++i)
+                    expected = table[(expected ^ p[i]) & 0xFFu] ^ (expected >> 8);
+                ASSERT_EQ(expected, Crc32UpdateBytes(start, p, length)) << length << " at " << offset;
+            }
+        }
+}
+
 TEST(Crc32, WritableTableIsBuiltToTheSameValuesAsTheConstantOne)
 {
     BuildCrc32WritableTable();
