@@ -209,6 +209,8 @@ void MonoManager::AwakeAfterLoad(int /*mode*/)
     // Its table entry fills the core class table, which the pass below fills again.
     VezozSynchronizationContextProxy::InitializeSynchronizationContext();
     InvokeStaticLogged(FindScriptingClass("VezozEngine.dll", "VezozEngine", "UnhandledExceptionHandler"), "RegisterUECatcher");
+    // Console output of managed code goes to the engine's log from here on.
+    InvokeStaticLogged(FindScriptingClass("VezozEngine.dll", "VezozEngine", "ClassLibraryInitializer"), "Init");
 
     SetupCommonScriptingClasses(m_CommonClasses);
 

@@ -58,8 +58,9 @@ namespace VezozEngine
         static mrt::Ref<mrt::Array<mrt::Ref<mrt::Type>>> GetRequiredComponents(mrt::Ref<mrt::Type> type);
         // The order of the first DefaultExecutionOrder of the class or a base; 0 without.
         static int32_t GetDefaultExecutionOrderFor(mrt::Ref<mrt::Type> type);
-        // The player holds no editor scripts.
-        static void CheckIsEditorScript(mrt::Ref<mrt::Type> type) { (void)type; }
+        // 2 when the class or a base (nearest first) declares ExecuteAlways,
+        // 1 for ExecuteInEditMode, else 0: play mode only.
+        static int32_t CheckIsEditorScript(mrt::Ref<mrt::Type> type);
         static void Bind(mrt::ClassBuilder<AttributeHelperEngine>& c);
     };
 
