@@ -115,3 +115,11 @@ TEST_F(SynchronizationContextTest, AThrowingItemIsLoggedReleasesItsWaiterAndTheN
     EXPECT_EQ(ran, (std::vector<std::string>{"next"}));
     EXPECT_TRUE(Logged("work failed"));
 }
+
+TEST_F(SynchronizationContextTest, TheEngineInstallsTheContextOnItsMainThreadWhenTheAssembliesLoad)
+{
+    // The engine of this program loaded its assemblies on this thread.
+    mrt::Ref<VezozSynchronizationContext> context = mrt::As<VezozSynchronizationContext>(mrt::SynchronizationContext::Current());
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->MainThreadId(), mrt::Thread::ManagedThreadId());
+}
