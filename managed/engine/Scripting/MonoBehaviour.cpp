@@ -2,6 +2,7 @@
 
 #include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/engine/Scripting/CustomYieldInstruction.h"
+#include "managed/engine/Scripting/SystemClock.h"
 
 #include <cmath>
 
@@ -229,6 +230,7 @@ namespace VezozEngine
         coreModule.Register<WaitForEndOfFrame>("VezozEngine", "WaitForEndOfFrame");
         coreModule.Register<SetupCoroutine>("VezozEngine", "SetupCoroutine");
         RegisterCustomYieldInstructionClasses(coreModule);
+        RegisterSystemClockClasses(coreModule);
         coreModule.Register<MonoBehaviour>("VezozEngine", "MonoBehaviour");
         coreModule.Register<ScriptableObject>("VezozEngine", "ScriptableObject");
     }
