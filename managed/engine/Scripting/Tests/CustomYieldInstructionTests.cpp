@@ -78,7 +78,9 @@ namespace
             appshell::UseSystemClock();
             EngineFixture::TearDown();
         }
-        // A frame in which `real` seconds of real time pass.
+        // A frame in which `real` seconds of real time pass. The waits end a
+        // little past their end time in the tests: the clock reaches the
+        // instruction as a float, so the exact end may round either way.
         void RealFrame(double real, float dt = 0.1f)
         {
             appshell::StepClock(real);
@@ -98,7 +100,7 @@ TEST_F(YieldInstructions, RealtimeWaitIgnoresAFrozenTimeScale)
     EXPECT_EQ(TakeCalls(), Strings{});
     RealFrame(0.25, 0.0f);
     EXPECT_EQ(TakeCalls(), Strings{});
-    RealFrame(0.25, 0.0f);
+    RealFrame(0.251, 0.0f);
     EXPECT_EQ(TakeCalls(), Strings{"done"}) << "one real second after the yield, with no game time passing";
 }
 
@@ -106,11 +108,11 @@ TEST_F(YieldInstructions, OneRealtimeObjectYieldedTwiceWaitsTwice)
 {
     mrt::Ref<WaitForSecondsRealtime> wait = mrt::New<WaitForSecondsRealtime>(1.0f);
     waiter->StartCoroutine(waiter->YieldTwice(wait));
-    RealFrame(1.0);
+    RealFrame(1.001);
     EXPECT_EQ(TakeCalls(), Strings{"first"});
     RealFrame(0.5);
     EXPECT_EQ(TakeCalls(), Strings{}) << "the second wait starts afresh";
-    RealFrame(0.5);
+    RealFrame(0.501);
     EXPECT_EQ(TakeCalls(), Strings{"second"});
 }
 
@@ -121,7 +123,7 @@ TEST_F(YieldInstructions, ChangingTheWaitTimeDuringAWaitKeepsItsEnd)
     RealFrame(0.5);
     wait->set_waitTime(10.0f);
     EXPECT_EQ(wait->get_waitTime(), 10.0f);
-    RealFrame(0.5);
+    RealFrame(0.501);
     EXPECT_EQ(TakeCalls(), Strings{"done"});
 }
 
