@@ -1,11 +1,15 @@
 #include "Platform/ManagedRuntime/CoreLibrary.h"
 
+#include "Platform/ManagedRuntime/AppDomain.h"
 #include "Platform/ManagedRuntime/Array.h"
+#include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Encoding.h"
 #include "Platform/ManagedRuntime/Enumerator.h"
 #include "Platform/ManagedRuntime/Stack.h"
+#include "Platform/ManagedRuntime/Stream.h"
 #include "Platform/ManagedRuntime/SynchronizationContext.h"
+#include "Platform/ManagedRuntime/Threading.h"
 
 namespace mrt {
 
@@ -102,6 +106,11 @@ void RegisterCore(Assembly& a)
     a.Register<UTF8Encoding>("System.Text", "UTF8Encoding");
     a.Register<UnicodeEncoding>("System.Text", "UnicodeEncoding");
     a.Register<SynchronizationContext>("System.Threading", "SynchronizationContext");
+    a.Register<ManualResetEvent>("System.Threading", "ManualResetEvent");
+    a.Register<Stream>("System.IO", "Stream");
+    a.Register<AppDomain>("System", "AppDomain");
+    a.Register<DateTime>("System", "DateTime");
+    a.Register<UnhandledExceptionEventArgs>("System", "UnhandledExceptionEventArgs");
 }
 
 } // namespace

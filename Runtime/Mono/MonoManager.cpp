@@ -167,17 +167,6 @@ namespace
             return domain->FindAssembly(fileName.c_str());
         return nullptr;
     }
-
-    void InvokeStaticLogged(ScriptingClassPtr klass, const char* method)
-    {
-        if (klass == nullptr)
-            return;
-        ScriptingMethodPtr m = ScriptingFindMethodByName(klass, method, 0);
-        if (m == nullptr)
-            return;
-        ScriptingInvocation invocation(m);
-        invocation.Invoke(nullptr);
-    }
 }
 
 void MonoManager::LoadAssemblies()
@@ -208,7 +197,14 @@ void MonoManager::AwakeAfterLoad(int /*mode*/)
     LoadAssemblies();
     // Its table entry fills the core class table, which the pass below fills again.
     VezozSynchronizationContextProxy::InitializeSynchronizationContext();
-    InvokeStaticLogged(FindScriptingClass("VezozEngine.dll", "VezozEngine", "UnhandledExceptionHandler"), "RegisterUECatcher");
+    // Both through the core class table, which finds them in the core module
+    // whatever the engine assembly holds.
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    if (core.unhandledExceptionHandler_RegisterUECatcher != nullptr)
+        ScriptingInvocation(core.unhandledExceptionHandler_RegisterUECatcher).Invoke(nullptr);
+    // Console output of managed code goes to the engine's log from here on.
+    if (core.classLibraryInitializer_Init != nullptr)
+        ScriptingInvocation(core.classLibraryInitializer_Init).Invoke(nullptr);
 
     SetupCommonScriptingClasses(m_CommonClasses);
 

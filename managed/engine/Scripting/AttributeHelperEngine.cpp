@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace VezozEngine
@@ -97,6 +98,26 @@ namespace VezozEngine
             return 0;
         mrt::Ref<DefaultExecutionOrder> attribute = GetCustomAttributeOfType<DefaultExecutionOrder>(type);
         return attribute ? attribute->get_order() : 0;
+    }
+
+    int32_t AttributeHelperEngine::CheckIsEditorScript(mrt::Ref<mrt::Type> type)
+    {
+        int32_t mode = 0;
+        if (type)
+            WalkToMonoBehaviour(type->GetClassInfo(), [&](mrt::ClassInfo* c) {
+                if (mode > 0)
+                    return;
+                // Declared on the class itself, not inherited: the walk visits the bases.
+                bool always = false;
+                bool editMode = false;
+                for (const mrt::Ref<mrt::Object>& a : c->Attributes())
+                {
+                    always = always || mrt::As<ExecuteAlways>(a);
+                    editMode = editMode || mrt::As<ExecuteInEditMode>(a);
+                }
+                mode = always ? 2 : editMode ? 1 : 0;
+            });
+        return mode;
     }
 
     void AttributeHelperEngine::Bind(mrt::ClassBuilder<AttributeHelperEngine>& c)

@@ -70,8 +70,9 @@ namespace VezozEngine
                         return mrt::Cast<T>(attribute);
             return nullptr;
         }
-        // The player holds no editor scripts.
-        static void CheckIsEditorScript(mrt::Ref<mrt::Type> type) { (void)type; }
+        // 2 when the class or a base (nearest first) declares ExecuteAlways,
+        // 1 for ExecuteInEditMode, else 0: play mode only.
+        static int32_t CheckIsEditorScript(mrt::Ref<mrt::Type> type);
         static void Bind(mrt::ClassBuilder<AttributeHelperEngine>& c);
     };
 

@@ -102,19 +102,7 @@ namespace VezozEngine::U2D
 
 namespace VezozEngine
 {
-    void AsyncOperation::Bind(mrt::ClassBuilder<AsyncOperation>& c)
-    {
-        c.Field("m_Ptr", &AsyncOperation::m_Ptr);
-        c.Method("InvokeCompletionEvent", &AsyncOperation::InvokeCompletionEvent);
-    }
-    void BootConfigData::Bind(mrt::ClassBuilder<BootConfigData>& c) { c.Method("WrapBootConfigData", &BootConfigData::WrapBootConfigData); }
-    void ClassLibraryInitializer::Bind(mrt::ClassBuilder<ClassLibraryInitializer>& c) { c.Method("Init", &ClassLibraryInitializer::Init); }
     void ComputeShader::Bind(mrt::ClassBuilder<ComputeShader>& c) { c.Method("FindKernel", &ComputeShader::FindKernel); }
-    void CullingGroup::Bind(mrt::ClassBuilder<CullingGroup>& c)
-    {
-        c.Field("m_Ptr", &CullingGroup::m_Ptr);
-        c.Method("SendEvents", &CullingGroup::SendEvents);
-    }
     void Display::Bind(mrt::ClassBuilder<Display>& c)
     {
         c.Method("RecreateDisplayList", &Display::RecreateDisplayList);
@@ -135,12 +123,6 @@ namespace VezozEngine
     {
         c.Method("LowerResBlitTextureDontStripMe", &LowerResBlitTexture::LowerResBlitTextureDontStripMe);
     }
-    void ManagedStreamHelpers::Bind(mrt::ClassBuilder<ManagedStreamHelpers>& c)
-    {
-        c.Method("ManagedStreamLength", &ManagedStreamHelpers::ManagedStreamLength);
-        c.Method("ManagedStreamRead", &ManagedStreamHelpers::ManagedStreamRead);
-        c.Method("ManagedStreamSeek", &ManagedStreamHelpers::ManagedStreamSeek);
-    }
     void MeshFilter::Bind(mrt::ClassBuilder<MeshFilter>& c) { c.Method("DontStripMeshFilter", &MeshFilter::DontStripMeshFilter); }
     void MeshRenderer::Bind(mrt::ClassBuilder<MeshRenderer>& c) { c.Method("DontStripMeshRenderer", &MeshRenderer::DontStripMeshRenderer); }
     void PreloadData::Bind(mrt::ClassBuilder<PreloadData>& c) { c.Method("PreloadDataDontStripMe", &PreloadData::PreloadDataDontStripMe); }
@@ -153,16 +135,6 @@ namespace VezozEngine
     {
         c.Method("DoSendMouseEvents", &SendMouseEvents::DoSendMouseEvents);
         c.Method("SetMouseMoved", &SendMouseEvents::SetMouseMoved);
-    }
-    void UnhandledExceptionHandler::Bind(mrt::ClassBuilder<UnhandledExceptionHandler>& c)
-    {
-        c.Method("RegisterUECatcher", &UnhandledExceptionHandler::RegisterUECatcher);
-    }
-    void VezozSynchronizationContext::Bind(mrt::ClassBuilder<VezozSynchronizationContext>& c)
-    {
-        c.Method("InitializeSynchronizationContext", &VezozSynchronizationContext::InitializeSynchronizationContext);
-        c.Method("ExecuteTasks", &VezozSynchronizationContext::ExecuteTasks);
-        c.Method("ExecutePendingTasks", &VezozSynchronizationContext::ExecutePendingTasks);
     }
 
     void RegisterCoreModulePeerClasses(mrt::Assembly& coreModule)
@@ -332,29 +304,20 @@ namespace VezozEngine
         coreModule.Register<Playables::PlayableBehaviour>(kPlayables, "PlayableBehaviour");
         coreModule.Register<Profiling::Memory::Experimental::MemoryProfiler>("VezozEngine.Profiling.Memory.Experimental", "MemoryProfiler");
         coreModule.Register<SceneManagement::SceneManager>("VezozEngine.SceneManagement", "SceneManager");
-        coreModule.Register<Serialization::FormerlySerializedAsAttribute>("VezozEngine.Serialization", "FormerlySerializedAsAttribute");
         coreModule.Register<U2D::SpriteAtlasManager>("VezozEngine.U2D", "SpriteAtlasManager");
 
         coreModule.Register<AssemblyIsEditorAssembly>("VezozEngine", "AssemblyIsEditorAssembly");
         coreModule.Register<ContextMenu>("VezozEngine", "ContextMenu");
-        coreModule.Register<ExtensionOfNativeClassAttribute>("VezozEngine", "ExtensionOfNativeClassAttribute");
         coreModule.Register<PreferBinarySerialization>("VezozEngine", "PreferBinarySerialization");
-        coreModule.Register<SerializeField>("VezozEngine", "SerializeField");
         coreModule.Register<SerializePrivateVariables>("VezozEngine", "SerializePrivateVariables");
-        coreModule.Register<AnimationCurve>("VezozEngine", "AnimationCurve");
         coreModule.Register<Gradient>("VezozEngine", "Gradient");
-        coreModule.Register<AsyncOperation>("VezozEngine", "AsyncOperation");
         coreModule.Register<ResourceRequest>("VezozEngine", "ResourceRequest");
-        coreModule.Register<BootConfigData>("VezozEngine", "BootConfigData");
-        coreModule.Register<ClassLibraryInitializer>("VezozEngine", "ClassLibraryInitializer");
         coreModule.Register<ComputeShader>("VezozEngine", "ComputeShader");
-        coreModule.Register<CullingGroup>("VezozEngine", "CullingGroup");
         coreModule.Register<Display>("VezozEngine", "Display");
         coreModule.Register<Camera>("VezozEngine", "Camera");
         coreModule.Register<FailedToLoadScriptObject>("VezozEngine", "FailedToLoadScriptObject");
         coreModule.Register<ISerializationCallbackReceiver>("VezozEngine", "ISerializationCallbackReceiver");
         coreModule.Register<LowerResBlitTexture>("VezozEngine", "LowerResBlitTexture");
-        coreModule.Register<ManagedStreamHelpers>("VezozEngine", "ManagedStreamHelpers");
         coreModule.Register<Mesh>("VezozEngine", "Mesh");
         coreModule.Register<MeshFilter>("VezozEngine", "MeshFilter");
         coreModule.Register<Renderer>("VezozEngine", "Renderer");
@@ -362,7 +325,5 @@ namespace VezozEngine
         coreModule.Register<PreloadData>("VezozEngine", "PreloadData");
         coreModule.Register<ReflectionProbe>("VezozEngine", "ReflectionProbe");
         coreModule.Register<SendMouseEvents>("VezozEngine", "SendMouseEvents");
-        coreModule.Register<UnhandledExceptionHandler>("VezozEngine", "UnhandledExceptionHandler");
-        coreModule.Register<VezozSynchronizationContext>("VezozEngine", "VezozSynchronizationContext");
     }
 }

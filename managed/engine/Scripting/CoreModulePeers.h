@@ -8,6 +8,8 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "managed/engine/Object.h"
+#include "managed/engine/Scripting/AsyncOperation.h"
+#include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 namespace Vezoz::Collections
@@ -363,14 +365,6 @@ namespace VezozEngine::SceneManagement
     };
 }
 
-namespace VezozEngine::Serialization
-{
-    class FormerlySerializedAsAttribute final : public mrt::Attribute
-    {
-        MRT_CLASS(FormerlySerializedAsAttribute, mrt::Attribute)
-    };
-}
-
 namespace VezozEngine::U2D
 {
     class SpriteAtlasManager final : public mrt::Object
@@ -394,17 +388,9 @@ namespace VezozEngine
     {
         MRT_CLASS(ContextMenu, mrt::Attribute)
     };
-    class ExtensionOfNativeClassAttribute final : public mrt::Attribute
-    {
-        MRT_CLASS(ExtensionOfNativeClassAttribute, mrt::Attribute)
-    };
     class PreferBinarySerialization final : public mrt::Attribute
     {
         MRT_CLASS(PreferBinarySerialization, mrt::Attribute)
-    };
-    class SerializeField final : public mrt::Attribute
-    {
-        MRT_CLASS(SerializeField, mrt::Attribute)
     };
     class SerializePrivateVariables final : public mrt::Attribute
     {
@@ -412,12 +398,6 @@ namespace VezozEngine
     };
 
     // Handle classes: the native record's address is the first field.
-    class AnimationCurve final : public mrt::Object
-    {
-        MRT_CLASS(AnimationCurve, mrt::Object)
-    public:
-        void* m_Ptr = nullptr;
-    };
     class Gradient final : public mrt::Object
     {
         MRT_CLASS(Gradient, mrt::Object)
@@ -425,47 +405,17 @@ namespace VezozEngine
         void* m_Ptr = nullptr;
     };
 
-    class AsyncOperation : public YieldInstruction
-    {
-        MRT_CLASS(AsyncOperation, YieldInstruction)
-    public:
-        void* m_Ptr = nullptr;
-        void InvokeCompletionEvent() {}
-        static void Bind(mrt::ClassBuilder<AsyncOperation>& c);
-    };
     class ResourceRequest final : public AsyncOperation
     {
         MRT_CLASS(ResourceRequest, AsyncOperation)
     };
 
-    class BootConfigData final : public mrt::Object
-    {
-        MRT_CLASS(BootConfigData, mrt::Object)
-    public:
-        static mrt::Ref<BootConfigData> WrapBootConfigData(void*) { return nullptr; }
-        static void Bind(mrt::ClassBuilder<BootConfigData>& c);
-    };
-    class ClassLibraryInitializer final : public mrt::Object
-    {
-        MRT_CLASS(ClassLibraryInitializer, mrt::Object)
-    public:
-        static void Init() {}
-        static void Bind(mrt::ClassBuilder<ClassLibraryInitializer>& c);
-    };
     class ComputeShader final : public Object
     {
         MRT_CLASS(ComputeShader, Object)
     public:
         int32_t FindKernel(mrt::Ref<mrt::String>) { return -1; }
         static void Bind(mrt::ClassBuilder<ComputeShader>& c);
-    };
-    class CullingGroup final : public mrt::Object
-    {
-        MRT_CLASS(CullingGroup, mrt::Object)
-    public:
-        void* m_Ptr = nullptr;
-        static void SendEvents(mrt::Ref<CullingGroup>, void*, int32_t) {}
-        static void Bind(mrt::ClassBuilder<CullingGroup>& c);
     };
     class Display final : public mrt::Object
     {
@@ -504,15 +454,6 @@ namespace VezozEngine
     public:
         void LowerResBlitTextureDontStripMe() {}
         static void Bind(mrt::ClassBuilder<LowerResBlitTexture>& c);
-    };
-    class ManagedStreamHelpers final : public mrt::Object
-    {
-        MRT_CLASS(ManagedStreamHelpers, mrt::Object)
-    public:
-        static void ManagedStreamLength(mrt::Ref<mrt::Object>, void*) {}
-        static void ManagedStreamRead(mrt::Ref<mrt::Array<uint8_t>>, int32_t, int32_t, mrt::Ref<mrt::Object>, void*) {}
-        static void ManagedStreamSeek(int64_t, int32_t, mrt::Ref<mrt::Object>, void*) {}
-        static void Bind(mrt::ClassBuilder<ManagedStreamHelpers>& c);
     };
     class Mesh final : public Object
     {
@@ -558,22 +499,6 @@ namespace VezozEngine
         static void DoSendMouseEvents(int32_t skipRTCameras) { (void)skipRTCameras; }
         static void SetMouseMoved() {}
         static void Bind(mrt::ClassBuilder<SendMouseEvents>& c);
-    };
-    class UnhandledExceptionHandler final : public mrt::Object
-    {
-        MRT_CLASS(UnhandledExceptionHandler, mrt::Object)
-    public:
-        static void RegisterUECatcher() {}
-        static void Bind(mrt::ClassBuilder<UnhandledExceptionHandler>& c);
-    };
-    class VezozSynchronizationContext final : public mrt::Object
-    {
-        MRT_CLASS(VezozSynchronizationContext, mrt::Object)
-    public:
-        static void InitializeSynchronizationContext() {}
-        static void ExecuteTasks() {}
-        static void ExecutePendingTasks(int64_t millisecondsTimeout) { (void)millisecondsTimeout; }
-        static void Bind(mrt::ClassBuilder<VezozSynchronizationContext>& c);
     };
 
     // Registers the peers above in the core module (after the script classes).

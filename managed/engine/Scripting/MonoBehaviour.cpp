@@ -1,6 +1,8 @@
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
 #include "managed/engine/Scripting/CoreModulePeers.h"
+#include "managed/engine/Scripting/CustomYieldInstruction.h"
+#include "managed/engine/Scripting/SystemClock.h"
 
 #include <cmath>
 
@@ -12,6 +14,14 @@
 #include "managed/engine/Events/VezozEvent.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/engine/Scripting/TextAsset.h"
+#include "managed/engine/Scripting/AsyncOperation.h"
+#include "managed/engine/Scripting/CullingGroup.h"
+#include "managed/engine/Scripting/EngineAttributes.h"
+#include "managed/engine/Scripting/ManagedStreamHelpers.h"
+#include "managed/engine/Scripting/VezozSynchronizationContext.h"
+#include "managed/engine/Logging/UnhandledExceptionHandler.h"
+#include "managed/engine/Logging/VezozLogWriter.h"
+#include "managed/engine/Math/AnimationCurve.h"
 #include "managed/engine/EngineTypes.h"
 #include "managed/engine/Input/Input.h"
 #include "managed/engine/Input/TouchScreenKeyboard.h"
@@ -71,9 +81,16 @@ namespace VezozEngine
 
     void SetupCoroutine::InvokeMoveNext(mrt::Ref<mrt::Object> enumerator, void* returnValueAddress)
     {
-        mrt::IEnumerator* e = enumerator ? dynamic_cast<mrt::IEnumerator*>(enumerator.Get()) : nullptr;
+        // The address is checked before the iterator is touched: a zero one
+        // would be written through.
+        if (returnValueAddress == nullptr)
+            mrt::Throw<mrt::ArgumentException>(mrt::Str("The return value address must not be zero"),
+                                               mrt::Str("returnValueAddress"));
+        if (!enumerator)
+            mrt::Throw<mrt::NullReferenceException>(mrt::Str("Object reference not set to an instance of an object"));
+        mrt::IEnumerator* e = dynamic_cast<mrt::IEnumerator*>(enumerator.Get());
         if (e == nullptr)
-            mrt::Throw<mrt::ArgumentException>(mrt::Str("Not an enumerator"));
+            mrt::Throw<mrt::InvalidCastException>(mrt::Str("The object is not an enumerator"));
         *static_cast<bool*>(returnValueAddress) = e->MoveNext();
     }
 
@@ -205,32 +222,6 @@ namespace VezozEngine
         c.Method("CreateInstance", static_cast<mrt::Ref<ScriptableObject> (*)(mrt::Ref<mrt::Type>)>(&ScriptableObject::CreateInstance));
     }
 
-    void StackTraceUtility::ExtractStringFromExceptionInternal(mrt::Ref<mrt::Object> exception, mrt::Out<mrt::Ref<mrt::String>> message,
-                                                               mrt::Out<mrt::Ref<mrt::String>> stackTrace)
-    {
-        mrt::Ref<mrt::Exception> e = mrt::As<mrt::Exception>(exception);
-        if (!e)
-            mrt::Throw<mrt::ArgumentException>(mrt::Str("ExtractStringFromExceptionInternal called with null exception"));
-        std::string text = e->GetClass()->Name();
-        mrt::Ref<mrt::String> own = e->GetMessage();
-        if (own && own->Length() > 0)
-            text += ": " + own->ToUtf8();
-        message = mrt::Str(text.c_str());
-        stackTrace = e->GetStackTrace() ? e->GetStackTrace() : mrt::Str("");
-    }
-
-    mrt::Ref<mrt::String> StackTraceUtility::ExtractStackTrace()
-    {
-        return mrt::Str("");
-    }
-
-    void StackTraceUtility::Bind(mrt::ClassBuilder<StackTraceUtility>& c)
-    {
-        c.Method("ExtractStringFromExceptionInternal", &StackTraceUtility::ExtractStringFromExceptionInternal);
-        c.Method("ExtractStackTrace", &StackTraceUtility::ExtractStackTrace);
-        c.Method("SetProjectFolder", &StackTraceUtility::SetProjectFolder);
-    }
-
     void RegisterMonoBehaviourClasses(mrt::Assembly& coreModule)
     {
         coreModule.Register<StackTraceUtility>("VezozEngine", "StackTraceUtility");
@@ -240,6 +231,8 @@ namespace VezozEngine
         coreModule.Register<WaitForFixedUpdate>("VezozEngine", "WaitForFixedUpdate");
         coreModule.Register<WaitForEndOfFrame>("VezozEngine", "WaitForEndOfFrame");
         coreModule.Register<SetupCoroutine>("VezozEngine", "SetupCoroutine");
+        RegisterCustomYieldInstructionClasses(coreModule);
+        RegisterSystemClockClasses(coreModule);
         coreModule.Register<MonoBehaviour>("VezozEngine", "MonoBehaviour");
         coreModule.Register<ScriptableObject>("VezozEngine", "ScriptableObject");
     }
@@ -269,6 +262,14 @@ namespace VezozEngine
         RegisterMonoBehaviourClasses(coreModule);
         RegisterAttributeClasses(coreModule);
         RegisterTextAssetClasses(coreModule);
+        RegisterEngineAttributeClasses(coreModule);
+        RegisterAsyncOperationClasses(coreModule);
+        RegisterAnimationCurveClasses(coreModule);
+        RegisterCullingGroupClasses(coreModule);
+        RegisterManagedStreamHelpersClasses(coreModule);
+        RegisterSynchronizationContextClasses(coreModule);
+        RegisterUnhandledExceptionHandlerClasses(coreModule);
+        RegisterLogWriterClasses(coreModule);
         RegisterApplicationClasses(coreModule);
         iOS::RegisterIosClasses(coreModule);
         RegisterCoreModulePeerClasses(coreModule);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "managed/engine/Logging/StackTraceUtility.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace VezozEngine
@@ -116,21 +117,6 @@ namespace VezozEngine
             return mrt::Cast<T>(CreateInstance(mrt::TypeOf<T>::Get()->GetTypeObject()));
         }
         static void Bind(mrt::ClassBuilder<ScriptableObject>& c);
-    };
-
-    // What the engine asks of managed exceptions when it logs them.
-    class StackTraceUtility final : public mrt::Object
-    {
-        MRT_CLASS(StackTraceUtility, mrt::Object)
-    public:
-        // "Class: message" and the exception's recorded trace.
-        static void ExtractStringFromExceptionInternal(mrt::Ref<mrt::Object> exception, mrt::Out<mrt::Ref<mrt::String>> message,
-                                                       mrt::Out<mrt::Ref<mrt::String>> stackTrace);
-        // The calling thread's managed trace; this runtime records none.
-        static mrt::Ref<mrt::String> ExtractStackTrace();
-        // Stack traces carry no source paths yet, so the folder is not kept.
-        static void SetProjectFolder(mrt::Ref<mrt::String> folder) { (void)folder; }
-        static void Bind(mrt::ClassBuilder<StackTraceUtility>& c);
     };
 
     // Registers the classes above (after the GameObject classes).

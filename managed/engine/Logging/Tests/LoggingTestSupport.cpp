@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "managed/engine/Logging/StackTraceUtility.h"
+#include "managed/engine/Logging/UnhandledExceptionHandler.h"
+#include "managed/engine/Logging/VezozLogWriter.h"
 #include "managed/engine/Math/Bounds.h"
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Math/Quaternion.h"
@@ -32,6 +35,9 @@ namespace LoggingTest
                 VezozEngine::RegisterBoundsClasses(core);
                 VezozEngine::RegisterObjectClasses(core);
                 VezozEngine::RegisterLoggingClasses(core);
+                core.Register<VezozEngine::StackTraceUtility>("VezozEngine", "StackTraceUtility");
+                VezozEngine::RegisterUnhandledExceptionHandlerClasses(core);
+                VezozEngine::RegisterLogWriterClasses(core);
                 core.Register<RecordingHandler>("Tests", "RecordingHandler");
                 core.Register<Shout>("Tests", "Shout");
                 mrt::RegisterInternalCall("VezozEngine.DebugLogHandler::Internal_Log", &DebugLogHandlerBindings::Internal_Log);

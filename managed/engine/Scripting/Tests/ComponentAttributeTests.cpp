@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
+#include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
 namespace VE = VezozEngine;
@@ -64,6 +65,28 @@ namespace
         MRT_CLASS(SubSingleton, Singleton)
     };
 
+    // Both edit-mode attributes: the stronger one counts.
+    class Gizmo : public VE::MonoBehaviour
+    {
+        MRT_CLASS(Gizmo, VE::MonoBehaviour)
+    public:
+        static void Bind(mrt::ClassBuilder<Gizmo>& c)
+        {
+            c.Attr<VE::ExecuteInEditMode>();
+            c.Attr<VE::ExecuteAlways>();
+        }
+    };
+    class Preview : public VE::MonoBehaviour
+    {
+        MRT_CLASS(Preview, VE::MonoBehaviour)
+    public:
+        static void Bind(mrt::ClassBuilder<Preview>& c) { c.Attr<VE::ExecuteInEditMode>(); }
+    };
+    class SubPreview final : public Preview
+    {
+        MRT_CLASS(SubPreview, Preview)
+    };
+
     struct Registration
     {
         Registration()
@@ -76,6 +99,9 @@ namespace
             game->Register<Tank>("AttributeTest", "Tank");
             game->Register<Singleton>("AttributeTest", "Singleton");
             game->Register<SubSingleton>("AttributeTest", "SubSingleton");
+            game->Register<Gizmo>("AttributeTest", "Gizmo");
+            game->Register<Preview>("AttributeTest", "Preview");
+            game->Register<SubPreview>("AttributeTest", "SubPreview");
         }
     };
 
@@ -185,4 +211,17 @@ TEST_F(ComponentAttributes, ScriptComponentsFollowTheirAttributesWhenAdded)
     // The managed API refuses the same way and returns null.
     EXPECT_FALSE(VE::Object::op_Implicit(other->AddComponent<Singleton>()));
     EXPECT_TRUE(Logged("Can't add 'Singleton' to Other because a 'Singleton' is already added to the game object!"));
+}
+
+TEST_F(ComponentAttributes, EditModeExecutionComesFromTheNearestMarkedClass)
+{
+    auto mode = [](const mrt::ClassInfo* klass) {
+        return VE::AttributeHelperEngine::CheckIsEditorScript(klass ? klass->GetTypeObject() : nullptr);
+    };
+    EXPECT_EQ(mode(mrt::TypeOf<Gizmo>::Get()), 2) << "always, also with edit mode";
+    EXPECT_EQ(mode(mrt::TypeOf<Preview>::Get()), 1);
+    EXPECT_EQ(mode(mrt::TypeOf<SubPreview>::Get()), 1) << "found on the base class";
+    EXPECT_EQ(mode(mrt::TypeOf<Health>::Get()), 0);
+    EXPECT_EQ(mode(mrt::TypeOf<VE::MonoBehaviour>::Get()), 0);
+    EXPECT_EQ(mode(nullptr), 0);
 }

@@ -350,6 +350,8 @@ TEST_F(Coroutines, AsynchronousOperationsResumeOnCompletionAndOnlyOneMayYieldThe
     native.Complete();
     EXPECT_EQ(TakeCalls(), (Strings{"first"}));
     EXPECT_EQ(native.refs, 1) << "and gives it back when it ends";
+    // The stand-in is no engine operation: the managed finaliser must not release it.
+    operation->m_Ptr = nullptr;
 }
 
 TEST_F(Coroutines, AnEngineOperationResumesItsOwnerFoundByInstanceIdAndIsFreedByTheLastRelease)
@@ -373,8 +375,8 @@ TEST_F(Coroutines, AnEngineOperationResumesItsOwnerFoundByInstanceIdAndIsFreedBy
     native->InvokeCoroutine();
     EXPECT_EQ(TakeCalls(), (Strings{"done"}));
     EXPECT_EQ(native->GetReferenceCount(), 1) << "the finished coroutine gave its reference back";
-    ReleaseAsyncOperationFromManaged(native);
-    EXPECT_TRUE(destroyed);
+    operation = nullptr;
+    EXPECT_TRUE(destroyed) << "the managed finaliser gave the creator's reference back";
 }
 
 TEST_F(Coroutines, HandlesReleasedOnAnotherThreadAreFreedOnTheMainThread)
