@@ -211,13 +211,18 @@ void VezozAppController::createDisplayLink()
         return;
     m_DisplayLink = &loop->GetFramePacer();
     m_DisplayLink->Start(&OnDisplayLinkTick, this);
+    // A target frame rate set by a script reaches the link from here on.
+    SetFrameRateChangedHook(&IosShellFramerateChanged);
     callbackFramerateChange(-1);
 }
 
 void VezozAppController::destroyDisplayLink()
 {
     if (m_DisplayLink != nullptr)
+    {
         m_DisplayLink->Invalidate();
+        SetFrameRateChangedHook(nullptr);
+    }
     m_DisplayLink = nullptr;
 }
 

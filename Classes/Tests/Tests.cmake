@@ -9,3 +9,7 @@ add_test(NAME Classes.PlayerExecutableWithoutDataEndsWithStatusOne
   COMMAND sh -c "\"$0\" -batchmode -nographics; echo \"status $?\"" "$<TARGET_FILE:vezoz-player>")
 set_tests_properties(Classes.PlayerExecutableWithoutDataEndsWithStatusOne PROPERTIES
   PASS_REGULAR_EXPRESSION "   engine intialization failed\n.*status 1" TIMEOUT 120)
+
+# The shell tests also run the player executable as a process of its own.
+add_dependencies(${VZ_TEST_TARGET} vezoz-player)
+target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_EXECUTABLE="$<TARGET_FILE:vezoz-player>")

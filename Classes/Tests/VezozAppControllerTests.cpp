@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 #include <filesystem>
 #include <functional>
@@ -130,6 +136,11 @@ namespace
         s_Bundles.noManagers = MakeBundle(s_Bundles.root, "NoManagers", folders.empty);
         s_Bundles.noPreloadData = MakeBundle(s_Bundles.root, "NoPreloadData", folders.withoutPreloadData);
         s_Bundles.prefs = s_Bundles.root + "/prefs.store";
+        std::atexit([] {
+            std::error_code ignored;
+            if (std::getenv("VZ_KEEP") == nullptr)
+                std::filesystem::remove_all(s_Bundles.root, ignored);
+        });
         return s_Bundles;
     }
 
@@ -269,6 +280,49 @@ TEST_F(ShellTest, SigtermTerminatesThroughTheDelegate)
     EXPECT_LT(Find(capture.console, "-> applicationWillTerminate()\n"), capture.console.size());
     EXPECT_FALSE(IsEngineStarted()) << "the player was shut down";
     EXPECT_EQ(CountOf(PlayerTestReceiver::s_Messages, "OnApplicationQuit"), 1);
+}
+
+TEST_F(ShellTest, ThePlayerProcessEndsWithStatusZeroOnSigterm)
+{
+    // The executable's folder is the bundle: a copy sits next to the data.
+    const std::string bundle = GetBundles().root + "/Process";
+    std::filesystem::create_directories(bundle);
+    std::filesystem::copy_file(VZ_PLAYER_EXECUTABLE, bundle + "/vezoz-player",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::error_code ignored;
+    std::filesystem::create_symlink(GetPlayerTestFolders().complete, bundle + "/Data", ignored);
+    const std::string output = bundle + "/output.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        std::FILE* out = std::freopen(output.c_str(), "w", stdout);
+        if (out == nullptr || dup2(fileno(out), 2) < 0)
+            _exit(99);
+        const std::string program = bundle + "/vezoz-player";
+        execl(program.c_str(), program.c_str(), "-batchmode", "-nographics", (char*)nullptr);
+        _exit(98);
+    }
+    auto read = [&] {
+        std::ifstream in(output);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    // Running frames once the deferred start has brought graphics up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (read().find("Initialize engine version: ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string text = read();
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_LT(Find(text, "-> applicationDidFinishLaunching()\n"), Find(text, "-> applicationDidBecomeActive()\n"));
+    EXPECT_LT(Find(text, "-> applicationDidBecomeActive()\n"), Find(text, "-> applicationWillTerminate()\n"));
+    EXPECT_LE(Find(text, "-> applicationWillTerminate()\n"), text.size());
 }
 
 TEST_F(ShellTest, AFailingStagePrintsItsTextAndEndsWithStatusOne)
@@ -472,7 +526,12 @@ TEST_F(ShellLifeCycleTest, TheFrameRateFollowsTheTargetUpToTheDisplaysMaximum)
         EXPECT_EQ(m_Controller->vezozDisplayLink()->GetPreferredFramesPerSecond(), c.expected) << c.target;
         EXPECT_EQ(GetShellState().pumpTouchEvents, c.expected >= max && IosShellProcessorCount() > 1) << c.target;
     }
+    // A script's setting reaches the link without the shell asking.
+    SetTargetFrameRate(20);
+    EXPECT_EQ(m_Controller->vezozDisplayLink()->GetPreferredFramesPerSecond(), 20);
+    EXPECT_TRUE(m_Controller->vezozDisplayLink()->IsPaced() || IsBatchMode());
     SetTargetFrameRate(-1);
+    EXPECT_EQ(m_Controller->vezozDisplayLink()->GetPreferredFramesPerSecond(), 30);
 }
 
 TEST_F(ShellLifeCycleTest, TheQuitWritesThePreferences)
