@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/Argv.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 
 namespace
 {
@@ -268,7 +269,7 @@ namespace
         {"EarlyUpdate/PlayerCleanupCachedData", &PlayerCleanupCachedData},
         {"EarlyUpdate/UpdateInputManager", &UpdateInputManagerSystem},
         {"EarlyUpdate/ScriptRunDelayedStartupFrame", &ScriptRunDelayedStartupFrame},
-        {"EarlyUpdate/DeliverIosPlatformEvents", &DoesNothing},
+        {"EarlyUpdate/DeliverIosPlatformEvents", &DeliverIosPlatformEvents},
         {"FixedUpdate/ClearLines", &DoesNothing},
         {"FixedUpdate/ScriptRunBehaviourFixedUpdate", &ScriptRunBehaviourFixedUpdate},
         {"FixedUpdate/ScriptRunDelayedFixedFrameRate", &ScriptRunDelayedFixedFrameRate},

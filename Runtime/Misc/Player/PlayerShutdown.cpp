@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
 
 namespace player_startup_detail
 {
@@ -248,8 +249,9 @@ bool PlayerCleanup(bool forceQuit)
     }
     GetGlobalCallbacks().Get<kGlobalCallbackPlayerQuit>().Invoke();
     DestroyPreloadManager();
-    // The player preferences and the platform's input devices belong to the
-    // shell; it writes and stops them around this call.
+    // The platform's input devices belong to the shell; it stops them
+    // around this call.
+    PlayerPrefs::Sync();
     CleanupEngine();
     RunPlayerShutdownStage(kEngineShutdownPlayerCleanup);
     return true;

@@ -1,0 +1,15 @@
+# The player runs here on data folders written with the serialized-file
+# writer, with the player tests' fixtures.
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)
+target_sources(${VZ_TEST_TARGET} PRIVATE "${CMAKE_SOURCE_DIR}/Runtime/Misc/Player/Tests/PlayerTestSupport.cpp")
+
+# The player executable itself, next to which no data folder exists: the
+# engine stage fails with its text and the process ends with status 1.
+add_test(NAME Classes.PlayerExecutableWithoutDataEndsWithStatusOne
+  COMMAND sh -c "\"$0\" -batchmode -nographics; echo \"status $?\"" "$<TARGET_FILE:vezoz-player>")
+set_tests_properties(Classes.PlayerExecutableWithoutDataEndsWithStatusOne PROPERTIES
+  PASS_REGULAR_EXPRESSION "   engine intialization failed\n.*status 1" TIMEOUT 120)
+
+# The shell tests also run the player executable as a process of its own.
+add_dependencies(${VZ_TEST_TARGET} vezoz-player)
+target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_EXECUTABLE="$<TARGET_FILE:vezoz-player>")

@@ -1,0 +1,380 @@
+#include "Classes/VezozAppController.h"
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+
+#include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
+#include "PlatformDependent/iPhonePlayer/IosPlayer.h"
+#include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
+#include "PlatformDependent/iPhonePlayer/ShellServices.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/PlayerFacts.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ProcessExit.h"
+#include "Runtime/Utilities/Argv.h"
+
+namespace
+{
+    ShellState s_ShellState;
+    std::string s_BundlePath;
+    bool s_BundlePathSet = false;
+
+    // A broken contract of the delegate (the assertion handler's report).
+    void ContractFailed(const char* message)
+    {
+        ErrorString(message);
+    }
+
+    void OnDisplayLinkTick(void* controller)
+    {
+        static_cast<VezozAppController*>(controller)->repaintDisplayLink();
+    }
+
+    // The orientation the headless surface reports: the default one, with
+    // automatic rotation counted as landscape left.
+    int SurfaceOrientation(int32_t defaultScreenOrientation)
+    {
+        switch (defaultScreenOrientation)
+        {
+            case 0: return 1;  // portrait
+            case 1: return 2;  // portrait upside down
+            case 2: return 4;  // landscape right
+            default: return 3; // landscape left, and automatic rotation
+        }
+    }
+
+    const char kReadOnlyMarker[] = "vezoz";
+}
+
+ShellState& GetShellState()
+{
+    return s_ShellState;
+}
+
+VezozAppController::VezozAppController()
+{
+    s_ShellState = ShellState();
+    s_ShellState.appController = this;
+}
+
+VezozAppController::~VezozAppController()
+{
+    if (s_ShellState.appController == this)
+        s_ShellState.appController = nullptr;
+}
+
+bool VezozAppController::WillFinishLaunching()
+{
+    return true;
+}
+
+bool VezozAppController::DidFinishLaunching()
+{
+    PrintConsole("-> applicationDidFinishLaunching()\n");
+    m_BatchMode = HasCommandLineArgument("batchmode");
+    if (!IosPlayerInitEngine(IosShellGetBundlePath()))
+        return false;
+    selectRenderingAPI();
+    // No window, view or display exists headless; the view learns its API
+    // with the window.
+    createUI();
+    preStartVezoz();
+    if (IsManagerSlotSet(kPlayerSettingsSlot))
+    {
+        const PlayerSettings& settings = GetPlayerSettings();
+        m_CurOrientation = SurfaceOrientation(settings.defaultScreenOrientation);
+        IosPlayerSetScreenSize((uint32_t)std::max(settings.defaultScreenWidth, 0),
+                               (uint32_t)std::max(settings.defaultScreenHeight, 0), m_CurOrientation);
+    }
+    return true;
+}
+
+void VezozAppController::DidBecomeActive()
+{
+    PrintConsole("-> applicationDidBecomeActive()\n");
+    if (s_ShellState.engineReady)
+    {
+        if (IosPlayerIsPaused() && !s_ShellState.wasPausedAtResign)
+        {
+            IosPlayerWillResume();
+            VezozPause(0);
+        }
+        IosPlayerSetFocus(true);
+    }
+    else if (!s_ShellState.startScheduled)
+    {
+        s_ShellState.startScheduled = true;
+        // After the activation has returned, on the loop's next pass.
+        if (appshell::HostLoop* loop = appshell::HostLoop::Current())
+            loop->Post([this] { startVezoz(); });
+    }
+    s_ShellState.appResignedActive = false;
+}
+
+void VezozAppController::startVezoz()
+{
+    if (s_ShellState.engineReady)
+    {
+        // Graphics and the first scene exist already: a second start would
+        // make them again over the running game.
+        ContractFailed("[VezozAppController startVezoz:] called after Vezoz has been initialized");
+        return;
+    }
+    if (!IosPlayerInitGraphics())
+        return;
+    IosPlayerLoadFirstScene();
+    showGameUI();
+    createDisplayLink();
+    IosPlayerSetFocus(true);
+}
+
+void VezozAppController::WillResignActive()
+{
+    PrintConsole("-> applicationWillResignActive()\n");
+    if (s_ShellState.engineReady)
+    {
+        IosPlayerSetFocus(false);
+        s_ShellState.wasPausedAtResign = IosPlayerIsPaused();
+        if (!s_ShellState.wasPausedAtResign && !IosPlayerUseCustomAppBackgroundBehavior())
+        {
+            IosPlayerWillPause();
+            // One more frame, in which the scheduled pause message arrives.
+            repaint();
+            VezozPause(1);
+        }
+    }
+    s_ShellState.appResignedActive = true;
+}
+
+void VezozAppController::DidEnterBackground()
+{
+    PrintConsole("-> applicationDidEnterBackground()\n");
+}
+
+void VezozAppController::WillEnterForeground()
+{
+    PrintConsole("-> applicationWillEnterForeground()\n");
+    // The rendering surface is made again with the window.
+}
+
+void VezozAppController::DidReceiveMemoryWarning()
+{
+    PrintConsole("WARNING -> applicationDidReceiveMemoryWarning()\n");
+    IosPlayerLowMemory();
+}
+
+void VezozAppController::WillTerminate()
+{
+    PrintConsole("-> applicationWillTerminate()\n");
+    if (s_ShellState.engineReady)
+    {
+        IosPlayerQuit();
+        s_ShellState.engineReady = false;
+    }
+    destroyDisplayLink();
+}
+
+void VezozAppController::selectRenderingAPI()
+{
+    if (s_ShellState.selectedRenderingApi != apiNone)
+        ContractFailed("[VezozAppController selectRenderingApi] called twice");
+    // Headless nothing is chosen; the window's surfaces bring the choice.
+    s_ShellState.selectedRenderingApi = apiNone;
+}
+
+int32_t VezozAppController::renderingAPI()
+{
+    if (s_ShellState.selectedRenderingApi == apiNone)
+        ContractFailed("[VezozAppController renderingAPI] called before [VezozAppController selectRenderingApi]");
+    return s_ShellState.selectedRenderingApi;
+}
+
+void VezozAppController::createUI()
+{
+    // The root controller, splash screen and activity indicator come with
+    // the window.
+}
+
+void VezozAppController::showGameUI()
+{
+    s_ShellState.engineReady = true;
+}
+
+void VezozAppController::createDisplayLink()
+{
+    appshell::HostLoop* loop = appshell::HostLoop::Current();
+    if (loop == nullptr)
+        return;
+    m_DisplayLink = &loop->GetFramePacer();
+    m_DisplayLink->Start(&OnDisplayLinkTick, this);
+    // A target frame rate set by a script reaches the link from here on.
+    SetFrameRateChangedHook(&IosShellFramerateChanged);
+    callbackFramerateChange(-1);
+}
+
+void VezozAppController::destroyDisplayLink()
+{
+    if (m_DisplayLink != nullptr)
+    {
+        m_DisplayLink->Invalidate();
+        SetFrameRateChangedHook(nullptr);
+    }
+    m_DisplayLink = nullptr;
+}
+
+void VezozAppController::repaintDisplayLink()
+{
+    appshell::FramePacer* link = m_DisplayLink;
+    if (link != nullptr)
+        link->SetPaused(true);
+    if (!s_ShellState.appResignedActive)
+    {
+        repaint();
+        processTouchEvents();
+    }
+    // The frame may have destroyed the link (a stop request).
+    if (link != nullptr && m_DisplayLink == link)
+        link->SetPaused(false);
+}
+
+void VezozAppController::repaint()
+{
+    // Pause calls that other threads posted run before this frame.
+    IosPlayerRunMainThreadCalls();
+    // Orientation requests, the surface's re-creation and the keyboard's
+    // held keys come with the window.
+    IosPlayerUpdateScreenRequests();
+    if (!IosPlayerIsPaused())
+        IosShellRepaint();
+}
+
+void VezozAppController::processTouchEvents()
+{
+    // Headless there are no touch events to pump.
+}
+
+void VezozAppController::callbackGfxInited()
+{
+    // The API's own rendering set-up comes with the chosen API.
+    s_ShellState.renderingInited = true;
+    shouldAttachRenderDelegate();
+}
+
+void VezozAppController::callbackPresent()
+{
+    if (s_ShellState.skipPresent || s_ShellState.appResignedActive)
+        return;
+    // Nothing to present headless.
+}
+
+void VezozAppController::callbackFramerateChange(int32_t target)
+{
+    const int32_t max = IosShellMaxFramesPerSecond();
+    if (target <= 0)
+        target = IosPlayerGetTargetFrameRate();
+    s_ShellState.pumpTouchEvents = target >= max && IosShellProcessorCount() > 1;
+    if (m_DisplayLink != nullptr)
+    {
+        m_DisplayLink->SetPreferredFramesPerSecond(std::min(target, max));
+        // Frames run back to back unless the game asked for a rate.
+        m_DisplayLink->SetPaced(!m_BatchMode && GetTargetFrameRate() >= 1);
+    }
+}
+
+bool VezozAppController::paused() const
+{
+    return IosPlayerIsPaused();
+}
+
+void VezozAppController::setPaused(bool paused)
+{
+    VezozPause(paused ? 1 : 0);
+}
+
+void IosShellQuit()
+{
+    s_ShellState.appResignedActive = true;
+    VezozAppController* controller = s_ShellState.appController;
+    if (controller != nullptr && controller->quitHandler())
+        controller->quitHandler()();
+    else
+        ExitPlayerProcess(0);
+}
+
+void IosShellDestroyDisplayLink()
+{
+    if (s_ShellState.appController != nullptr)
+        s_ShellState.appController->destroyDisplayLink();
+}
+
+void IosShellNotifyGfxInited()
+{
+    if (s_ShellState.appController != nullptr)
+        s_ShellState.appController->callbackGfxInited();
+}
+
+void IosShellPresent()
+{
+    if (s_ShellState.appController != nullptr)
+        s_ShellState.appController->callbackPresent();
+}
+
+void IosShellFramerateChanged(int32_t target)
+{
+    if (s_ShellState.appController != nullptr)
+        s_ShellState.appController->callbackFramerateChange(target);
+}
+
+void IosShellRepaint()
+{
+    VezozAppController* controller = s_ShellState.appController;
+    IosPlayerPollSensors();
+    if (controller != nullptr)
+        ++controller->m_PlayerFrames;
+    if (controller != nullptr && controller->m_BatchMode)
+        IosPlayerFrame(true);
+    else
+        IosPlayerLoop();
+}
+
+int32_t VezozSelectedRenderingAPI()
+{
+    return s_ShellState.selectedRenderingApi;
+}
+
+const char* IosShellGetBundlePath()
+{
+    return s_BundlePathSet ? s_BundlePath.c_str() : IosShellBundlePath();
+}
+
+void IosShellSetBundlePath(const char* path)
+{
+    s_BundlePathSet = path != nullptr;
+    s_BundlePath = path != nullptr ? path : "";
+}
+
+int IosShellMain(int argc, char** argv)
+{
+    IosPlayerRecordStartupTime();
+    // Crash reporting starts here with its own part of the shell.
+    InstallConsoleOutputToSystemLog();
+    return IosShellRunPlayer(argc, argv);
+}
+
+int IosShellRunPlayer(int argc, char** argv)
+{
+    IosPlayerRecordStartupTime();
+    IosPlayerInitRuntime(argc, argv);
+    // The module list is empty: every module is linked in.
+    PrintConsole("-> registered mono modules %p\n", static_cast<const void*>(kReadOnlyMarker));
+    IosShellRegisterFeatures();
+    std::signal(SIGPIPE, SIG_IGN);
+    VezozAppController controller;
+    appshell::HostLoop loop(controller);
+    appshell::HostLoop::InstallTerminationSignals();
+    return loop.Run();
+}

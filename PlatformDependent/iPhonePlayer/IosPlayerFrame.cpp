@@ -1,0 +1,237 @@
+// One frame of the player, and its pause, resume and focus.
+
+#include "PlatformDependent/iPhonePlayer/IosPlayer.h"
+
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "Classes/VezozAppController.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player/PlayerLoop.h"
+#include "Runtime/Misc/Player/PlayerShutdown.h"
+#include "Runtime/Misc/PlayerFacts.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/LoadSceneOperation.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
+
+namespace ios_player_detail
+{
+    extern bool s_FirstSceneLoaded;
+    extern LoadSceneOperation* s_FirstSceneOperation;
+}
+
+namespace
+{
+    using namespace ios_player_detail;
+
+    bool s_PauseMessageDelivered = false;
+    bool s_SensorsStarted = false;
+
+    std::mutex s_CallsMutex;
+    std::vector<std::function<void()>> s_MainThreadCalls;
+
+    // This build shows no splash screen: it is over from the start.
+    bool IsSplashScreenEnding() { return true; }
+    bool IsSplashScreenOver() { return true; }
+    void SetSplashScreenClockHeld(bool) {}
+
+    void ResetTouches() {}
+    void ReadMotionSensors() {}
+    void UpdateInput() {}
+
+    // Pause state and messages to game objects belong to the main thread: a
+    // call from elsewhere is reported and carried out there, before the
+    // shell's next frame. True when the call was posted.
+    bool PostedToMainThread(std::function<void()> call)
+    {
+        if (CurrentThread::IsMainThread())
+            return false;
+        std::printf("Warning: Calling VezozPause functions should be done on the main thread!");
+        std::fflush(stdout);
+        std::lock_guard<std::mutex> lock(s_CallsMutex);
+        s_MainThreadCalls.push_back(std::move(call));
+        return true;
+    }
+
+    void SendPause(bool paused)
+    {
+        MessageData data;
+        data.type = &kMessageParameterBool;
+        data.value.boolValue = paused;
+        SendMessageToAllActiveGameObjects(kMsgOnApplicationPause, data);
+    }
+
+    void ReleaseFirstSceneOperation()
+    {
+        if (s_FirstSceneOperation != nullptr)
+        {
+            s_FirstSceneOperation->Release();
+            s_FirstSceneOperation = nullptr;
+        }
+    }
+}
+
+void IosPlayerLoop()
+{
+    IosPlayerFrame(false);
+}
+
+void IosPlayerFrame(bool batchMode)
+{
+    SetBatchMode(batchMode);
+    SetPlayerFrameActiveFlag(!batchMode);
+    if (s_FirstSceneLoaded)
+        PlayerLoop();
+    else if (IsSplashScreenEnding() && s_FirstSceneOperation != nullptr)
+    {
+        if (!s_FirstSceneOperation->GetAllowSceneActivation())
+        {
+            s_FirstSceneOperation->SetAllowSceneActivation(true);
+            SetSplashScreenClockHeld(true);
+        }
+        GetPreloadManager().UpdatePreloading();
+        if (s_FirstSceneOperation->IsDone())
+        {
+            ReleaseFirstSceneOperation();
+            s_FirstSceneLoaded = true;
+            SetSplashScreenClockHeld(false);
+            PlayerLoop();
+        }
+        else
+            PlayerRenderFrame(true);
+    }
+    else
+    {
+        GetPreloadManager().UpdatePreloading();
+        PlayerRenderFrame(true);
+    }
+
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr && input->ShouldQuit())
+    {
+        IosPlayerQuit();
+        IosShellQuit();
+    }
+}
+
+void IosPlayerPollSensors()
+{
+    if (GetPlayerPauseState() != kPlayerRunning || !IsSplashScreenOver())
+        return;
+    if (!s_SensorsStarted)
+    {
+        ResetTouches();
+        s_SensorsStarted = true;
+    }
+    ReadMotionSensors();
+    UpdateInput();
+}
+
+void IosPlayerUpdateScreenRequests()
+{
+    // The on-screen keyboard's pending show arrives with the keyboard.
+}
+
+void VezozPause(int pause)
+{
+    if (PostedToMainThread([pause] { VezozPause(pause); }))
+        return;
+    if (!s_PauseMessageDelivered)
+        SendPause(pause == 1);
+    s_PauseMessageDelivered = false;
+    PlayerSetPauseState(pause == 1 ? kPlayerPaused : kPlayerRunning, true);
+    PlayerPrefs::Sync();
+}
+
+bool IosPlayerIsPaused()
+{
+    return GetPlayerPauseState() == kPlayerPaused;
+}
+
+void IosPlayerWillPause()
+{
+    if (PostedToMainThread([] { IosPlayerWillPause(); }))
+        return;
+    if (GetPlayerPauseState() == kPlayerPaused)
+        return;
+    if (!IsResumePending())
+    {
+        s_PauseMessageDelivered = true;
+        MarkPausePending();
+    }
+}
+
+void IosPlayerWillResume()
+{
+    if (PostedToMainThread([] { IosPlayerWillResume(); }))
+        return;
+    if (GetPlayerPauseState() != kPlayerPaused)
+        return;
+    if (!IsPausePending())
+    {
+        s_PauseMessageDelivered = true;
+        MarkResumePending();
+    }
+}
+
+void IosPlayerRunMainThreadCalls()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> lock(s_CallsMutex);
+        calls.swap(s_MainThreadCalls);
+    }
+    for (std::function<void()>& call : calls)
+        call();
+}
+
+void IosPlayerSetFocus(bool focus)
+{
+    PlayerSetFocus(focus, false);
+    if (!focus)
+        ResetTouches();
+}
+
+void IosPlayerLowMemory()
+{
+    PlayerLowMemory();
+}
+
+int32_t IosPlayerGetTargetFrameRate()
+{
+    const int32_t target = GetTargetFrameRate();
+    return target < 1 ? 30 : target;
+}
+
+bool IosPlayerUseCustomAppBackgroundBehavior()
+{
+    return IsManagerSlotSet(kPlayerSettingsSlot) && GetPlayerSettings().iosUseCustomAppBackgroundBehavior;
+}
+
+void IosPlayerOnResume() {}
+
+void IosPlayerResetFrameState()
+{
+    ReleaseFirstSceneOperation();
+    // The shut-down player was left paused; a player started again in
+    // this process starts running.
+    SetPlayerPauseState(kPlayerRunning);
+    s_FirstSceneLoaded = false;
+    s_PauseMessageDelivered = false;
+    s_SensorsStarted = false;
+    ClearIosPlatformEvents();
+    std::lock_guard<std::mutex> lock(s_CallsMutex);
+    s_MainThreadCalls.clear();
+}

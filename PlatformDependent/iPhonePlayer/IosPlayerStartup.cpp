@@ -1,0 +1,211 @@
+// The engine's stages of the player's start and its way down.
+
+#include "PlatformDependent/iPhonePlayer/IosPlayer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "Classes/VezozAppController.h"
+#include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/ShellServices.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/File/GlobalFileSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/Player/PlayerShutdown.h"
+#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ProcessExit.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/SceneManager/LoadSceneOperation.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/EngineVersion.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace ios_player_detail
+{
+    bool s_FirstSceneLoaded = false;
+    LoadSceneOperation* s_FirstSceneOperation = nullptr;
+}
+
+namespace
+{
+    using namespace ios_player_detail;
+
+    AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
+
+    // Prints the failed stage and ends the process; false when the exit
+    // function returned (tests), so the caller stops there.
+    bool FailStage(const char* message)
+    {
+        PrintConsole("   %s\n", message);
+        ExitPlayerProcess(1);
+        return false;
+    }
+
+    void StartMotionUpdates() {}
+    void ShutdownDisplays() {}
+
+    bool IsDebuggerAttached()
+    {
+        FILE* status = std::fopen("/proc/self/status", "r");
+        if (status == nullptr)
+            return false;
+        char line[256];
+        bool attached = false;
+        while (std::fgets(line, sizeof(line), status) != nullptr)
+            if (std::strncmp(line, "TracerPid:", 10) == 0)
+            {
+                attached = std::atoi(line + 10) != 0;
+                break;
+            }
+        std::fclose(status);
+        return attached;
+    }
+
+    // The splash screen is not shown by this build (headless there is
+    // nothing to show it on), so the first scene loads at once.
+    bool ShouldShowSplashScreen() { return false; }
+
+    void DebugAlertWithoutCallback(const char* message) { IosShowDebugAlert(message, nullptr); }
+}
+
+double IosPlayerRecordStartupTime()
+{
+    return GetTimeSinceStartup();
+}
+
+void IosPlayerInitRuntime(int argc, const char* const* argv)
+{
+    PrintConsole("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'\n",
+                 GetEngineBranchString(), GetEngineVersionString(), "Release", "mrt");
+    const char* const* arguments = argc >= 2 ? argv + 1 : nullptr;
+    const int count = argc >= 2 ? argc - 1 : 0;
+    if (!GetBootConfigData().InitFromFile(arguments, count, "%s/%s/%s", IosShellGetBundlePath(), "Data", "boot.config"))
+    {
+        LogString("no boot config - using default values");
+        GetBootConfigData().InitFromArguments(arguments, count);
+    }
+    ParseCommandLine(argc, argv);
+    SetDebugAlertFunction(&DebugAlertWithoutCallback);
+    PlayerInitializeRuntime();
+}
+
+bool IosPlayerInitEngine(const char* bundlePath)
+{
+    const core::string bundle(bundlePath != nullptr ? bundlePath : "");
+    const core::string dataFolder = AppendPathName(bundle, core::string("Data"));
+    const core::string managedFolder = AppendPathName(dataFolder, core::string("Managed"));
+    // The runtime lives for the process; a player started again in the same
+    // process (tests) finds it running.
+    const char* runtimeArguments[] = {bundle.c_str()};
+    if (!IsScriptingRuntimeStarted() &&
+        !ScriptingRuntimeInit(managedFolder.c_str(), managedFolder.c_str(), 1, runtimeArguments))
+        return FailStage("mrt intialization failed");
+
+    s_AssetCatalog = new AssetCatalogFileSystemHandler("res:", AppendPathName(dataFolder, core::string("DataAssets")).c_str());
+    GetFileSystem()->Mount(s_AssetCatalog);
+
+    if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
+        return FailStage("engine intialization failed");
+
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        const PlayerSettings& settings = GetPlayerSettings();
+        screen->ApplyAutorotationSettings(settings.allowedAutorotateToPortrait, settings.allowedAutorotateToPortraitUpsideDown,
+                                          settings.allowedAutorotateToLandscapeRight, settings.allowedAutorotateToLandscapeLeft);
+        if (settings.defaultScreenOrientation == 4)
+            screen->RequestOrientation(kAutoRotation);
+        else
+            screen->RequestDefaultOrientation(settings.defaultScreenOrientation);
+    }
+    return true;
+}
+
+bool IosPlayerInitGraphics()
+{
+    if (InitGfxDevice() == nullptr)
+        return FailStage("gfx device intialization failed");
+    IosShellNotifyGfxInited();
+    if (!PlayerInitEngineGraphics())
+        return FailStage("gfx intialization failed");
+    if (!GetPlayerSettings().disableOldInputManagerSupport)
+        StartMotionUpdates();
+    IosPlayerInitInput();
+    return true;
+}
+
+void IosPlayerLoadFirstScene()
+{
+    IosPlayerUpdateDisplaysInScripts();
+    if (!ShouldShowSplashScreen())
+    {
+        PlayerLoadFirstSceneIfAllowed(false);
+        s_FirstSceneLoaded = true;
+    }
+    else
+    {
+        s_FirstSceneOperation = PlayerLoadFirstSceneIfAllowed(true);
+        if (s_FirstSceneOperation != nullptr)
+            s_FirstSceneOperation->SetAllowSceneActivation(false);
+        else
+            s_FirstSceneLoaded = true;
+    }
+    // The device's frame statistics timer starts with the real devices.
+}
+
+void IosPlayerQuit()
+{
+    if (s_AssetCatalog != nullptr)
+    {
+        GetFileSystem()->Unmount(s_AssetCatalog);
+        delete s_AssetCatalog;
+        s_AssetCatalog = nullptr;
+    }
+    if (IsEngineStarted())
+        PlayerCleanup(true);
+    ShutdownDisplays();
+    DestroyGfxDevice();
+    PlayerFinalCleanup();
+    IosPlayerResetFrameState();
+}
+
+void IosShowDebugAlert(const char* message, void (*callback)())
+{
+    PrintConsole("Debug: %s\n", message);
+    if (IsBatchMode())
+        return;
+    for (int slice = 0; slice < 300 && !IsDebuggerAttached(); ++slice)
+    {
+        if (callback != nullptr)
+            callback();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+FileSystemHandler* IosPlayerGetAssetCatalogHandler()
+{
+    return s_AssetCatalog;
+}
+
+bool IosPlayerIsFirstSceneLoaded()
+{
+    return s_FirstSceneLoaded;
+}
+
+bool IosPlayerHasFirstSceneOperation()
+{
+    return s_FirstSceneOperation != nullptr;
+}
+
+void IosPlayerInitInput() {}
+void IosPlayerUpdateDisplaysInScripts() {}
