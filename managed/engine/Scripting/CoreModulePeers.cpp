@@ -81,16 +81,6 @@ namespace VezozEngine::Profiling::Memory::Experimental
     }
 }
 
-namespace VezozEngine::SceneManagement
-{
-    void SceneManager::Bind(mrt::ClassBuilder<SceneManager>& c)
-    {
-        c.Method("Internal_SceneLoaded", &SceneManager::Internal_SceneLoaded);
-        c.Method("Internal_SceneUnloaded", &SceneManager::Internal_SceneUnloaded);
-        c.Method("Internal_ActiveSceneChanged", &SceneManager::Internal_ActiveSceneChanged);
-    }
-}
-
 namespace VezozEngine::U2D
 {
     void SpriteAtlasManager::Bind(mrt::ClassBuilder<SpriteAtlasManager>& c)
@@ -331,7 +321,6 @@ namespace VezozEngine
         coreModule.Register<Playables::PlayableAsset>(kPlayables, "PlayableAsset");
         coreModule.Register<Playables::PlayableBehaviour>(kPlayables, "PlayableBehaviour");
         coreModule.Register<Profiling::Memory::Experimental::MemoryProfiler>("VezozEngine.Profiling.Memory.Experimental", "MemoryProfiler");
-        coreModule.Register<SceneManagement::SceneManager>("VezozEngine.SceneManagement", "SceneManager");
         coreModule.Register<Serialization::FormerlySerializedAsAttribute>("VezozEngine.Serialization", "FormerlySerializedAsAttribute");
         coreModule.Register<U2D::SpriteAtlasManager>("VezozEngine.U2D", "SpriteAtlasManager");
 
@@ -344,7 +333,6 @@ namespace VezozEngine
         coreModule.Register<AnimationCurve>("VezozEngine", "AnimationCurve");
         coreModule.Register<Gradient>("VezozEngine", "Gradient");
         coreModule.Register<AsyncOperation>("VezozEngine", "AsyncOperation");
-        coreModule.Register<ResourceRequest>("VezozEngine", "ResourceRequest");
         coreModule.Register<BootConfigData>("VezozEngine", "BootConfigData");
         coreModule.Register<ClassLibraryInitializer>("VezozEngine", "ClassLibraryInitializer");
         coreModule.Register<ComputeShader>("VezozEngine", "ComputeShader");

@@ -10,6 +10,8 @@
 #include "managed/engine/Debug.h"
 #include "managed/engine/Device/SystemInfo.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
+#include "managed/engine/Scripting/Resources.h"
+#include "managed/engine/Scripting/SceneManager.h"
 #include "managed/engine/EngineTypes.h"
 #include "managed/engine/Input/Input.h"
 #include "managed/engine/Input/TouchScreenKeyboard.h"
@@ -269,5 +271,7 @@ namespace VezozEngine
         RegisterApplicationClasses(coreModule);
         iOS::RegisterIosClasses(coreModule);
         RegisterCoreModulePeerClasses(coreModule);
+        RegisterResourcesClasses(coreModule);
+        SceneManagement::RegisterSceneManagementClasses(coreModule);
     }
 }
