@@ -153,8 +153,13 @@ namespace VezozEngine::SceneManagement
 
     void RegisterSceneManagementClasses(mrt::Assembly& coreModule)
     {
-        coreModule.Register<LoadSceneMode>("VezozEngine.SceneManagement", "LoadSceneMode");
-        coreModule.Register<LocalPhysicsMode>("VezozEngine.SceneManagement", "LocalPhysicsMode");
+        coreModule.Register<LoadSceneMode>("VezozEngine.SceneManagement", "LoadSceneMode")
+            .Value("Single", LoadSceneMode::Single)
+            .Value("Additive", LoadSceneMode::Additive);
+        coreModule.Register<LocalPhysicsMode>("VezozEngine.SceneManagement", "LocalPhysicsMode")
+            .Value("None", LocalPhysicsMode::None)
+            .Value("Physics2D", LocalPhysicsMode::Physics2D)
+            .Value("Physics3D", LocalPhysicsMode::Physics3D);
         coreModule.Register<LoadSceneParameters>("VezozEngine.SceneManagement", "LoadSceneParameters");
         coreModule.Register<Scene>("VezozEngine.SceneManagement", "Scene");
         coreModule.Register<SceneManager>("VezozEngine.SceneManagement", "SceneManager");
