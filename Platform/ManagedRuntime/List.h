@@ -32,6 +32,18 @@ public:
 
     int32_t Count() const noexcept { return m_Size; }
     int32_t Capacity() const noexcept { return m_Items ? m_Items->Length() : 0; }
+    // The items stay; a capacity below the count is refused.
+    void SetCapacity(int32_t capacity)
+    {
+        if (capacity < m_Size)
+            Throw<ArgumentOutOfRangeException>("value", "capacity was less than the current size.");
+        if (capacity == Capacity())
+            return;
+        Ref<Array<T>> a = capacity > 0 ? Array<T>::New(capacity) : Ref<Array<T>>();
+        for (int32_t i = 0; i < m_Size; ++i)
+            (*a)[i] = (*m_Items)[i];
+        m_Items = a;
+    }
     T& operator[](int32_t i)
     {
         if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(m_Size))

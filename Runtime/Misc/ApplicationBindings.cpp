@@ -7,6 +7,8 @@
 #include "PlatformDependent/iPhonePlayer/Notifications.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "Runtime/File/PlayerData.h"
+#include "Runtime/Misc/PlayerFacts.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/ScriptingCoreOperations.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
@@ -21,9 +23,6 @@
 
 namespace
 {
-    // The run-time platform value of the phone player.
-    const int32_t kRuntimePlatformIPhonePlayer = 8;
-
     mrt::Ref<mrt::String> ManagedText(const core::string& text) { return ScriptingStringNew(text.c_str()); }
 }
 
@@ -62,6 +61,17 @@ void ApplicationBindings::OpenURL(mrt::String* url)
 void ApplicationBindings::set_backgroundLoadingPriority(int32_t priority)
 {
     GetPreloadManager().SetThreadPriority(priority);
+}
+
+int32_t ApplicationBindings::get_targetFrameRate() { return GetTargetFrameRate(); }
+
+void ApplicationBindings::set_targetFrameRate(int32_t frameRate) { SetTargetFrameRate(frameRate); }
+
+// Before the global managers are loaded the project has no identifier yet.
+mrt::Ref<mrt::String> ApplicationBindings::get_cloudProjectId()
+{
+    const PlayerSettings* settings = GetPlayerSettingsIfLoaded();
+    return ManagedText(settings != nullptr ? settings->cloudProjectId : core::string());
 }
 
 // VezozEngine.iOS.Device ---------------------------------------------------------

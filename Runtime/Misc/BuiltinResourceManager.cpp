@@ -265,6 +265,8 @@ ScriptingObjectPtr GetBuiltinResourceForManaged(mrt::Object* systemType, const c
 
 ScriptingObjectPtr ResourcesBindings::GetBuiltinResource(mrt::Object* type, mrt::String* path)
 {
+    if (type == nullptr)
+        RaiseScriptingException(CreateArgumentNullException("type"));
     ScriptingExceptionPtr exception;
     ScriptingObjectPtr result;
     {

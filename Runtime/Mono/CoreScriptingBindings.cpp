@@ -389,6 +389,17 @@ ObjectRef ResourcesBindings::Load(mrt::String* path, mrt::Object* type)
     return result;
 }
 
+ObjectRef ResourcesBindings::LoadAsyncInternal(mrt::String* path, mrt::Object* type)
+{
+    // The request carries no type: the managed side stores it for the
+    // synchronous load behind the request's asset.
+    (void)type;
+    IcallStringArgument text(path);
+    return LoadResourceAsyncFromScripting(text.ToUTF8OrNull());
+}
+
+ObjectRef ResourcesBindings::UnloadUnusedAssets() { return UnloadUnusedAssetsFromScripting(); }
+
 ScriptingArrayPtr ResourcesBindings::LoadAll(mrt::String* path, mrt::Object* type)
 {
     if (path == nullptr)

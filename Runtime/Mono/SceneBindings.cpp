@@ -79,3 +79,18 @@ void SceneManagerBindings::GetSceneAt_Injected(int32_t index, void* ret)
     ScriptingBindingRaiseIfSet(exception);
     WriteHandle(ret, handle);
 }
+
+mrt::Ref<mrt::Object> SceneManagerBindings::LoadSceneAsyncNameIndexInternal_Injected(mrt::String* sceneName, int32_t sceneBuildIndex,
+                                                                                      void* parameters, bool mustCompleteNextFrame)
+{
+    LoadSceneParameters native;
+    std::memcpy(&native, parameters, sizeof(native));
+    ScriptingExceptionPtr exception;
+    ScriptingObjectPtr result;
+    {
+        IcallStringArgument text(sceneName);
+        result = SceneManagerLoadSceneAsync(text.ToString(), sceneBuildIndex, native, mustCompleteNextFrame, &exception);
+    }
+    ScriptingBindingRaiseIfSet(exception);
+    return result;
+}

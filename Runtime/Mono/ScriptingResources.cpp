@@ -3,6 +3,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/ComponentSearch.h"
+#include "Runtime/PreloadManager/AsyncOperation.h"
+#include "Runtime/PreloadManager/LoadResourceOperation.h"
+#include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -151,4 +155,32 @@ void LoadAllResourcesFromScripting(const char* path, mrt::Object* systemType, dy
         if (component)
             ids.push_back(GetInstanceIDFromScriptingWrapper(component.Get()));
     }
+}
+
+ScriptingObjectPtr ScriptingWrapperForAsyncOperation(AsyncOperation* operation, ScriptingClassPtr klass)
+{
+    if (operation == nullptr)
+        return nullptr;
+    ScriptingObjectPtr managed = klass != nullptr ? ScriptingObjectNew(klass) : ScriptingObjectPtr();
+    if (!managed)
+    {
+        // The operation goes on without anyone to hand it to.
+        operation->Release();
+        return nullptr;
+    }
+    ScriptingObjectSetCachedPtr(managed.Get(), operation);
+    operation->SetManagedObject(managed.Get());
+    return managed;
+}
+
+ScriptingObjectPtr LoadResourceAsyncFromScripting(const char* path)
+{
+    LoadResourceOperation* operation = CreateLoadResourceOperation(NormalizeResourcePath(path));
+    return ScriptingWrapperForAsyncOperation(operation, GetCoreScriptingClasses().resourceRequest);
+}
+
+ScriptingObjectPtr UnloadUnusedAssetsFromScripting()
+{
+    UnloadUnusedAssetsOperation* operation = CreateUnloadUnusedAssetsOperation(true, false);
+    return ScriptingWrapperForAsyncOperation(operation, GetCoreScriptingClasses().asyncOperation);
 }

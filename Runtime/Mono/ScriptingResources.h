@@ -11,6 +11,8 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class AsyncOperation;
+
 struct ScriptingResourceEntry
 {
     core::string path;
@@ -40,3 +42,14 @@ bool ResourcePathMatchesFolder(const core::string& entryPath, const core::string
 ScriptingObjectPtr LoadResourceFromScripting(const char* path, mrt::Object* systemType, ScriptingExceptionPtr* exception);
 void LoadAllResourcesFromScripting(const char* path, mrt::Object* systemType, dynamic_array<InstanceID>& ids,
                                    ScriptingExceptionPtr* exception);
+
+// A new managed object of the class (the core module's AsyncOperation or one
+// of its subclasses) whose native pointer is the operation; the operation is
+// told its managed object. The managed object takes over the caller's
+// reference. Without the class the reference is given back and null returned.
+ScriptingObjectPtr ScriptingWrapperForAsyncOperation(AsyncOperation* operation, ScriptingClassPtr klass);
+// The resource manager's asynchronous load of the path (null: the empty
+// path) as a new managed ResourceRequest.
+ScriptingObjectPtr LoadResourceAsyncFromScripting(const char* path);
+// The unload of unused assets as a new managed AsyncOperation.
+ScriptingObjectPtr UnloadUnusedAssetsFromScripting();

@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/ScriptingResources.h"
+#include "Runtime/SceneManager/LoadSceneOperation.h"
 #include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -117,4 +120,16 @@ int32_t SceneManagerGetSceneAt(int32_t index, ScriptingExceptionPtr* exception)
         return 0;
     }
     return manager->GetSceneAt((size_t)index)->GetHandle();
+}
+
+ScriptingObjectPtr SceneManagerLoadSceneAsync(const core::string& name, int32_t buildIndex, const LoadSceneParameters& parameters,
+                                              bool mustCompleteNextFrame, ScriptingExceptionPtr* exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    RuntimeSceneManager* manager = GetSceneManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    LoadSceneOperation* operation = manager->LoadSceneAsyncByNameOrIndex(name, buildIndex, parameters, mustCompleteNextFrame);
+    return ScriptingWrapperForAsyncOperation(operation, GetCoreScriptingClasses().asyncOperation);
 }

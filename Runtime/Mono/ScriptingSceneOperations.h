@@ -28,3 +28,8 @@ bool SceneManagerSetActiveScene(int32_t handle, ScriptingExceptionPtr* exception
 // The first scene in list order whose name matches (see SceneNameMatches); 0 when none.
 int32_t SceneManagerGetSceneByName(const char* name);
 int32_t SceneManagerGetSceneAt(int32_t index, ScriptingExceptionPtr* exception);
+// Starts the load of a scene given by name or build index; the operation
+// comes back as a new managed AsyncOperation, or null when the request names
+// no scene of the build (the scene manager has logged why).
+ScriptingObjectPtr SceneManagerLoadSceneAsync(const core::string& name, int32_t buildIndex, const LoadSceneParameters& parameters,
+                                              bool mustCompleteNextFrame, ScriptingExceptionPtr* exception);

@@ -5,8 +5,6 @@
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Object.icalls.inc"
 #include "Platform/ManagedRuntime/InternalCallSlots.h"
-#define MRT_ICALL_LIST "managed/engine/InternalCalls/Resources.icalls.inc"
-#include "Platform/ManagedRuntime/InternalCallSlots.h"
 
 namespace VezozEngine
 {
@@ -189,28 +187,10 @@ namespace VezozEngine
         c.Method("FindObjectFromInstanceID", &Object::FindObjectFromInstanceID);
     }
 
-    // Resources ------------------------------------------------------------------
-
-    mrt::Ref<ObjectArray> Resources::FindObjectsOfTypeAll(mrt::Ref<mrt::Type> type)
-    {
-        return ArrayAs<VezozEngine::Object>(icall::Resources::FindObjectsOfTypeAll(type.Get()));
-    }
-
-    mrt::Ref<ObjectArray> Resources::LoadAll(mrt::Ref<mrt::String> path, mrt::Ref<mrt::Type> systemTypeInstance)
-    {
-        return ArrayAs<VezozEngine::Object>(icall::Resources::LoadAll(path.Get(), systemTypeInstance.Get()));
-    }
-
-    void Resources::Bind(mrt::ClassBuilder<Resources>& c)
-    {
-        c.Method("FindObjectsOfTypeAll", static_cast<mrt::Ref<ObjectArray> (*)(mrt::Ref<mrt::Type>)>(&Resources::FindObjectsOfTypeAll));
-        c.Method("LoadAll", static_cast<mrt::Ref<ObjectArray> (*)(mrt::Ref<mrt::String>, mrt::Ref<mrt::Type>)>(&Resources::LoadAll));
-    }
 
     void RegisterObjectClasses(mrt::Assembly& coreModule)
     {
         coreModule.Register<Object>("VezozEngine", "Object");
         coreModule.Register<VezozException>("VezozEngine", "VezozException");
-        coreModule.Register<Resources>("VezozEngine", "Resources");
     }
 }

@@ -85,7 +85,7 @@ namespace VezozEngine
         {
             return mrt::Cast<T>(FindObjectOfType(mrt::TypeOf<T>::Get()->GetTypeObject()));
         }
-        // Every loaded scene object of T (defined after Resources).
+        // Every loaded scene object of T.
         template<class T>
         static mrt::Ref<mrt::Array<mrt::Ref<T>>> FindObjectsOfType();
         static mrt::Ref<Object> FindObjectFromInstanceID(int32_t instanceID);
@@ -107,47 +107,23 @@ namespace VezozEngine
         }
     };
 
-    // Loads from the resource folders and searches of every loaded object.
-    class Resources final : public mrt::Object
+    // A new array of T, each element cast in index order; null stays null. A
+    // mismatch throws before the caller sees any array.
+    template<class T>
+    mrt::Ref<mrt::Array<mrt::Ref<T>>> ConvertObjectArray(const mrt::Ref<mrt::Array<mrt::Ref<Object>>>& rawObjects)
     {
-        MRT_CLASS(Resources, mrt::Object)
-    public:
-        // Named in full: inside this class a bare Object is the runtime's root.
-        using ObjectArray = mrt::Array<mrt::Ref<VezozEngine::Object>>;
-
-        static mrt::Ref<ObjectArray> FindObjectsOfTypeAll(mrt::Ref<mrt::Type> type);
-        static mrt::Ref<ObjectArray> LoadAll(mrt::Ref<mrt::String> path, mrt::Ref<mrt::Type> systemTypeInstance);
-
-        // A new array of T, each element cast in index order; null stays
-        // null. A mismatch throws before the caller sees any array.
-        template<class T>
-        static mrt::Ref<mrt::Array<mrt::Ref<T>>> ConvertObjects(const mrt::Ref<ObjectArray>& rawObjects)
-        {
-            if (!rawObjects)
-                return nullptr;
-            mrt::Ref<mrt::Array<mrt::Ref<T>>> typed = mrt::Array<mrt::Ref<T>>::New(rawObjects->Length());
-            for (int32_t i = 0; i < rawObjects->Length(); ++i)
-                (*typed)[i] = mrt::Cast<T>((*rawObjects)[i]);
-            return typed;
-        }
-        template<class T>
-        static mrt::Ref<mrt::Array<mrt::Ref<T>>> FindObjectsOfTypeAll()
-        {
-            return ConvertObjects<T>(FindObjectsOfTypeAll(mrt::TypeOf<T>::Get()->GetTypeObject()));
-        }
-        template<class T>
-        static mrt::Ref<mrt::Array<mrt::Ref<T>>> LoadAll(mrt::Ref<mrt::String> path)
-        {
-            return ConvertObjects<T>(LoadAll(std::move(path), mrt::TypeOf<T>::Get()->GetTypeObject()));
-        }
-
-        static void Bind(mrt::ClassBuilder<Resources>& c);
-    };
+        if (!rawObjects)
+            return nullptr;
+        mrt::Ref<mrt::Array<mrt::Ref<T>>> typed = mrt::Array<mrt::Ref<T>>::New(rawObjects->Length());
+        for (int32_t i = 0; i < rawObjects->Length(); ++i)
+            (*typed)[i] = mrt::Cast<T>((*rawObjects)[i]);
+        return typed;
+    }
 
     template<class T>
     mrt::Ref<mrt::Array<mrt::Ref<T>>> Object::FindObjectsOfType()
     {
-        return Resources::ConvertObjects<T>(FindObjectsOfType(mrt::TypeOf<T>::Get()->GetTypeObject()));
+        return ConvertObjectArray<T>(FindObjectsOfType(mrt::TypeOf<T>::Get()->GetTypeObject()));
     }
 
     // Registers the peer classes in the core module assembly.

@@ -69,6 +69,24 @@ TEST_F(ObjectTests, HeaderIsSixteenBytesAndUnboxIsPlusSixteen)
     EXPECT_EQ(*reinterpret_cast<int32_t*>(reinterpret_cast<char*>(l.Get()) + 24), 2);
 }
 
+TEST_F(ObjectTests, ListCapacityGrowsAndShrinksWithTheItemsButNeverBelowTheCount)
+{
+    Ref<List<int32_t>> l = List<int32_t>::From({1, 2, 3});
+    l->SetCapacity(10);
+    EXPECT_EQ(l->Capacity(), 10);
+    l->SetCapacity(3);
+    EXPECT_EQ(l->Capacity(), 3);
+    ASSERT_EQ(l->Count(), 3);
+    EXPECT_EQ((*l)[2], 3) << "the items stay";
+    EXPECT_THROW(l->SetCapacity(2), ArgumentOutOfRangeException::Throwable);
+    EXPECT_EQ(l->Capacity(), 3);
+    l->Clear();
+    l->SetCapacity(0);
+    EXPECT_EQ(l->Capacity(), 0);
+    l->Add(4);
+    EXPECT_EQ((*l)[0], 4);
+}
+
 TEST_F(ObjectTests, ReferenceCountingAndWeakReferences)
 {
     Peer::destroyed = 0;

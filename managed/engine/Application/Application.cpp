@@ -1,5 +1,7 @@
 #include "managed/engine/Application/Application.h"
 
+#include "managed/engine/Scripting/SceneManager.h"
+
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Application.icalls.inc"
 #include "Platform/ManagedRuntime/InternalCallSlots.h"
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/DebugLogHandler.icalls.inc"
@@ -44,6 +46,16 @@ namespace VezozEngine
     int32_t Application::get_systemLanguage() { return icall::Application::get_systemLanguage(); }
     void Application::set_backgroundLoadingPriority(int32_t priority) { icall::Application::set_backgroundLoadingPriority(priority); }
     int32_t Application::get_internetReachability() { return icall::Application::get_internetReachability(); }
+    int32_t Application::get_targetFrameRate() { return icall::Application::get_targetFrameRate(); }
+    void Application::set_targetFrameRate(int32_t value) { icall::Application::set_targetFrameRate(value); }
+    mrt::Ref<mrt::String> Application::get_cloudProjectId() { return icall::Application::get_cloudProjectId(); }
+
+    mrt::Ref<mrt::String> Application::get_activeSceneName() { return SceneManagement::SceneManager::GetActiveScene().get_name(); }
+
+    void Application::LoadSceneByName(mrt::Ref<mrt::String> name)
+    {
+        SceneManagement::SceneManager::LoadScene(name, SceneManagement::LoadSceneMode::Single);
+    }
 
     void Application::CallLowMemory()
     {

@@ -72,6 +72,13 @@ namespace VezozEngine
         static int32_t get_systemLanguage();
         static void set_backgroundLoadingPriority(int32_t priority);
         static int32_t get_internetReachability();
+        static int32_t get_targetFrameRate();
+        static void set_targetFrameRate(int32_t value);
+        static mrt::Ref<mrt::String> get_cloudProjectId();
+        // Over the scene manager: the active scene's name, and a load of the
+        // named scene replacing the loaded ones.
+        static mrt::Ref<mrt::String> get_activeSceneName();
+        static void LoadSceneByName(mrt::Ref<mrt::String> name);
 
         // Called by the engine.
         static void CallLowMemory();

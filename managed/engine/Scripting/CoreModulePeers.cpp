@@ -81,16 +81,6 @@ namespace VezozEngine::Profiling::Memory::Experimental
     }
 }
 
-namespace VezozEngine::SceneManagement
-{
-    void SceneManager::Bind(mrt::ClassBuilder<SceneManager>& c)
-    {
-        c.Method("Internal_SceneLoaded", &SceneManager::Internal_SceneLoaded);
-        c.Method("Internal_SceneUnloaded", &SceneManager::Internal_SceneUnloaded);
-        c.Method("Internal_ActiveSceneChanged", &SceneManager::Internal_ActiveSceneChanged);
-    }
-}
-
 namespace VezozEngine::U2D
 {
     void SpriteAtlasManager::Bind(mrt::ClassBuilder<SpriteAtlasManager>& c)
@@ -303,7 +293,6 @@ namespace VezozEngine
         coreModule.Register<Playables::PlayableAsset>(kPlayables, "PlayableAsset");
         coreModule.Register<Playables::PlayableBehaviour>(kPlayables, "PlayableBehaviour");
         coreModule.Register<Profiling::Memory::Experimental::MemoryProfiler>("VezozEngine.Profiling.Memory.Experimental", "MemoryProfiler");
-        coreModule.Register<SceneManagement::SceneManager>("VezozEngine.SceneManagement", "SceneManager");
         coreModule.Register<U2D::SpriteAtlasManager>("VezozEngine.U2D", "SpriteAtlasManager");
 
         coreModule.Register<AssemblyIsEditorAssembly>("VezozEngine", "AssemblyIsEditorAssembly");
@@ -311,7 +300,6 @@ namespace VezozEngine
         coreModule.Register<PreferBinarySerialization>("VezozEngine", "PreferBinarySerialization");
         coreModule.Register<SerializePrivateVariables>("VezozEngine", "SerializePrivateVariables");
         coreModule.Register<Gradient>("VezozEngine", "Gradient");
-        coreModule.Register<ResourceRequest>("VezozEngine", "ResourceRequest");
         coreModule.Register<ComputeShader>("VezozEngine", "ComputeShader");
         coreModule.Register<Display>("VezozEngine", "Display");
         coreModule.Register<Camera>("VezozEngine", "Camera");

@@ -351,20 +351,6 @@ namespace VezozEngine::Profiling::Memory::Experimental
     };
 }
 
-namespace VezozEngine::SceneManagement
-{
-    // Scenes reach these callbacks as their 32-bit handle.
-    class SceneManager final : public mrt::Object
-    {
-        MRT_CLASS(SceneManager, mrt::Object)
-    public:
-        static void Internal_SceneLoaded(int32_t scene, int32_t mode) { (void)scene; (void)mode; }
-        static void Internal_SceneUnloaded(int32_t scene) { (void)scene; }
-        static void Internal_ActiveSceneChanged(int32_t previous, int32_t active) { (void)previous; (void)active; }
-        static void Bind(mrt::ClassBuilder<SceneManager>& c);
-    };
-}
-
 namespace VezozEngine::U2D
 {
     class SpriteAtlasManager final : public mrt::Object
@@ -403,11 +389,6 @@ namespace VezozEngine
         MRT_CLASS(Gradient, mrt::Object)
     public:
         void* m_Ptr = nullptr;
-    };
-
-    class ResourceRequest final : public AsyncOperation
-    {
-        MRT_CLASS(ResourceRequest, AsyncOperation)
     };
 
     class ComputeShader final : public Object

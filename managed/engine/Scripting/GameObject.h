@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "managed/engine/Object.h"
+#include "managed/engine/Scripting/Scene.h"
 
 namespace VezozEngine
 {
@@ -15,16 +16,6 @@ namespace VezozEngine
         RequireReceiver = 0,
         DontRequireReceiver = 1,
     };
-
-    namespace SceneManagement
-    {
-        // One engine scene handle; 0 names no scene.
-        struct Scene
-        {
-            int32_t m_Handle = 0;
-            int32_t get_handle() const { return m_Handle; }
-        };
-    }
 
     class GameObject;
     class Transform;

@@ -22,6 +22,8 @@
 #include "managed/engine/Logging/UnhandledExceptionHandler.h"
 #include "managed/engine/Logging/VezozLogWriter.h"
 #include "managed/engine/Math/AnimationCurve.h"
+#include "managed/engine/Scripting/Resources.h"
+#include "managed/engine/Scripting/SceneManager.h"
 #include "managed/engine/EngineTypes.h"
 #include "managed/engine/Input/Input.h"
 #include "managed/engine/Input/TouchScreenKeyboard.h"
@@ -274,5 +276,7 @@ namespace VezozEngine
         iOS::RegisterIosClasses(coreModule);
         RegisterCoreModulePeerClasses(coreModule);
         Events::RegisterEventClasses(coreModule);
+        RegisterResourcesClasses(coreModule);
+        SceneManagement::RegisterSceneManagementClasses(coreModule);
     }
 }

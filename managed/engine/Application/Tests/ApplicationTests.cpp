@@ -6,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Misc/PlayerFacts.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/SceneManager/SceneManager.h"
 #include "managed/engine/Application/Application.h"
 
 using VezozEngine::Application;
@@ -238,4 +241,73 @@ TEST_F(ApplicationTest, BeforeRenderStopsAtAThrowingCallbackAndReleasesTheLock)
     });
     other.join();
     EXPECT_TRUE(locked) << "the lock stayed held after the exception";
+}
+
+namespace
+{
+    struct SceneLoadRequest
+    {
+        std::string name;
+        int32_t buildIndex;
+        int32_t mode;
+        int32_t physicsMode;
+        bool mustCompleteNextFrame;
+    };
+    std::vector<SceneLoadRequest> s_SceneLoads;
+    std::vector<int32_t> s_FrameRates;
+
+    mrt::Ref<mrt::Object> RecordSceneLoad(mrt::String* name, int32_t buildIndex, void* parameters, bool mustCompleteNextFrame)
+    {
+        const int32_t* values = static_cast<const int32_t*>(parameters);
+        s_SceneLoads.push_back({name != nullptr ? name->ToUtf8() : std::string(), buildIndex, values[0], values[1], mustCompleteNextFrame});
+        return nullptr;
+    }
+    void RecordFrameRate(int32_t frameRate) { s_FrameRates.push_back(frameRate); }
+}
+
+TEST_F(ApplicationTest, TargetFrameRateReachesThePlayerAndReadsBack)
+{
+    const int32_t before = Application::get_targetFrameRate();
+    SetFrameRateChangedHook(&RecordFrameRate);
+    Application::set_targetFrameRate(30);
+    EXPECT_EQ(Application::get_targetFrameRate(), 30);
+    Application::set_targetFrameRate(before);
+    SetFrameRateChangedHook(nullptr);
+    EXPECT_EQ(s_FrameRates, (std::vector<int32_t>{30, before}));
+    EXPECT_EQ(Application::get_targetFrameRate(), before);
+}
+
+TEST_F(ApplicationTest, CloudProjectIdIsThePlayerSettingsFieldAndEmptyBeforeTheyAreLoaded)
+{
+    mrt::Ref<mrt::String> id = Application::get_cloudProjectId();
+    ASSERT_TRUE(id) << "empty, not null";
+    const PlayerSettings* settings = GetPlayerSettingsIfLoaded();
+    EXPECT_EQ(id->ToUtf8(), settings != nullptr ? std::string(settings->cloudProjectId.c_str()) : std::string());
+}
+
+TEST_F(ApplicationTest, ActiveSceneNameAndLoadSceneByNameGoThroughTheSceneManager)
+{
+    if (GetSceneManagerPtr() == nullptr)
+        CreateSceneManager();
+    RuntimeScene* scene = GetSceneManager().CreateScene("Office");
+    RuntimeScene* before = GetSceneManager().GetActiveScene();
+    ASSERT_TRUE(GetSceneManager().SetActiveScene(scene));
+    ASSERT_TRUE(Application::get_activeSceneName());
+    EXPECT_EQ(Application::get_activeSceneName()->ToUtf8(), "Office");
+
+    // Under the full name, which is looked up before the engine's bare one.
+    mrt::RegisterInternalCall("VezozEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal_Injected("
+                              "System.String,System.Int32,VezozEngine.SceneManagement.LoadSceneParameters&,System.Boolean)",
+                              &RecordSceneLoad);
+    Application::LoadSceneByName(mrt::Str("Street"));
+    ASSERT_EQ(s_SceneLoads.size(), 1u);
+    EXPECT_EQ(s_SceneLoads[0].name, "Street");
+    EXPECT_EQ(s_SceneLoads[0].buildIndex, -1);
+    EXPECT_EQ(s_SceneLoads[0].mode, 0) << "single: the loaded scenes give way";
+    EXPECT_EQ(s_SceneLoads[0].physicsMode, 0);
+    EXPECT_TRUE(s_SceneLoads[0].mustCompleteNextFrame);
+
+    if (before != nullptr)
+        GetSceneManager().SetActiveScene(before);
+    GetSceneManager().DestroyScene(scene);
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Transform/Transform.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
+#include "managed/engine/Scripting/Resources.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
 using ManagedGameObject = VezozEngine::GameObject;
