@@ -25,10 +25,10 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD_DIR)/vezoz-player ]; then \
-		$(BUILD_DIR)/vezoz-player $(ARGS); \
+	@if [ -f $(BUILD_DIR)/Data/globalgamemanagers ]; then \
+		$(BUILD_DIR)/vezoz-player -batchmode -nographics $(ARGS); \
 	else \
-		echo "Everything is built; the player is not built yet."; \
+		echo "Everything is built; there is no player data yet ($(BUILD_DIR)/Data)."; \
 	fi
 
 test: build

@@ -86,7 +86,7 @@ namespace VezozEngine
 
     void Resources::Bind(mrt::ClassBuilder<Resources>& c)
     {
-        c.Method("FindObjectsOfTypeAll", &Resources::FindObjectsOfTypeAll);
+        c.Method("FindObjectsOfTypeAll", static_cast<mrt::Ref<ObjectArray> (*)(mrt::Ref<mrt::Type>)>(&Resources::FindObjectsOfTypeAll));
         c.Method("Load", static_cast<mrt::Ref<VezozEngine::Object> (*)(mrt::Ref<mrt::String>, mrt::Ref<mrt::Type>)>(&Resources::Load));
         c.Method("LoadAsync", static_cast<mrt::Ref<ResourceRequest> (*)(mrt::Ref<mrt::String>, mrt::Ref<mrt::Type>)>(&Resources::LoadAsync));
         c.Method("LoadAll", static_cast<mrt::Ref<ObjectArray> (*)(mrt::Ref<mrt::String>, mrt::Ref<mrt::Type>)>(&Resources::LoadAll));
