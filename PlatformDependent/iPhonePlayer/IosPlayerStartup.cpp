@@ -10,6 +10,7 @@
 
 #include "Classes/VezozAppController.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
+#include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -54,23 +55,6 @@ namespace
 
     void StartMotionUpdates() {}
     void ShutdownDisplays() {}
-
-    bool IsDebuggerAttached()
-    {
-        FILE* status = std::fopen("/proc/self/status", "r");
-        if (status == nullptr)
-            return false;
-        char line[256];
-        bool attached = false;
-        while (std::fgets(line, sizeof(line), status) != nullptr)
-            if (std::strncmp(line, "TracerPid:", 10) == 0)
-            {
-                attached = std::atoi(line + 10) != 0;
-                break;
-            }
-        std::fclose(status);
-        return attached;
-    }
 
     // The splash screen is not shown by this build (headless there is
     // nothing to show it on), so the first scene loads at once.

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <string>
-#include <sys/utsname.h>
 
 #include "PlatformDependent/iPhonePlayer/ApplicationInfo.h"
 #include "PlatformDependent/iPhonePlayer/CrashReport.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
+#include "PlatformDependent/iPhonePlayer/SystemInfoBindings.h"
 #include "PlatformDependent/iPhonePlayer/SystemQueries.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -65,7 +65,7 @@ void DeliverIosPlatformEvents()
 
 std::string GetOperatingSystem()
 {
-    return std::string(IosShellSystemName()) + " " + IosShellSystemVersion();
+    return systeminfo::GetOperatingSystem();
 }
 
 int32_t OSVersionNumberFromText(const char* version)
@@ -85,10 +85,7 @@ int32_t GetOSVersionNumber()
 
 std::string GetProcessorType()
 {
-    struct utsname name;
-    if (uname(&name) != 0 || name.machine[0] == '\0')
-        return "UNKNOWN";
-    return name.machine;
+    return systeminfo::GetProcessorType();
 }
 
 bool IsARKitLoaded()
