@@ -2,8 +2,10 @@
 
 // The shared float-vector transfer indexes Vector2f as (&x)[i]; inlined into
 // the binary reader here the compiler takes the second float for a write past
-// x. The two floats are adjacent members.
+// x. The two floats are adjacent members. (Clang has no such warning.)
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Logging/LogAssert.h"
