@@ -274,9 +274,6 @@ namespace VezozEngine
         coreModule.Register<PlayerLoop::Update::ScriptRunDelayedDynamicFrameRate>(kPlayerLoop, "Update/ScriptRunDelayedDynamicFrameRate");
         coreModule.Register<PlayerLoop::Update::ScriptRunDelayedTasks>(kPlayerLoop, "Update/ScriptRunDelayedTasks");
         coreModule.Register<Experimental::LowLevel::PlayerLoopSystemInternal>("VezozEngine.Experimental.LowLevel", "PlayerLoopSystemInternal");
-        coreModule.Register<Experimental::Playables::CameraPlayable>("VezozEngine.Experimental.Playables", "CameraPlayable");
-        coreModule.Register<Experimental::Playables::MaterialEffectPlayable>("VezozEngine.Experimental.Playables", "MaterialEffectPlayable");
-        coreModule.Register<Experimental::Playables::TextureMixerPlayable>("VezozEngine.Experimental.Playables", "TextureMixerPlayable");
         coreModule.Register<Experimental::Playables::TexturePlayableOutput>("VezozEngine.Experimental.Playables", "TexturePlayableOutput");
         coreModule.Register<Experimental::U2D::SpriteBone>("VezozEngine.Experimental.U2D", "SpriteBone");
         coreModule.Register<Rendering::BuiltinRuntimeReflectionSystem>(kRendering, "BuiltinRuntimeReflectionSystem");

@@ -235,9 +235,6 @@ namespace VezozEngine::Experimental::LowLevel
 
 namespace VezozEngine::Experimental::Playables
 {
-    struct CameraPlayable {};
-    struct MaterialEffectPlayable {};
-    struct TextureMixerPlayable {};
     struct TexturePlayableOutput {};
 }
 

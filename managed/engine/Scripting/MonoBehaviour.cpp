@@ -33,6 +33,7 @@
 #include "managed/engine/Math/Keyframe.h"
 #include "managed/engine/Math/Rect.h"
 #include "managed/engine/PlayerPrefs.h"
+#include "managed/engine/Playables/PlayableHandle.h"
 #include "managed/engine/RectOffset.h"
 #include "managed/engine/SharedInternals/BindingAttributes.h"
 #include "managed/engine/iOS/Device.h"
@@ -274,6 +275,7 @@ namespace VezozEngine
         RegisterLogWriterClasses(coreModule);
         RegisterApplicationClasses(coreModule);
         iOS::RegisterIosClasses(coreModule);
+        RegisterPlayableHandleClasses(coreModule);
         RegisterCoreModulePeerClasses(coreModule);
         Events::RegisterEventClasses(coreModule);
         RegisterResourcesClasses(coreModule);
