@@ -103,12 +103,20 @@ bool ArchiveReadFile::Read(uint64_t size, void* destination, uint64_t* bytesRead
 
 bool ArchiveReadFile::Seek(int64_t offset, FileSeekOrigin origin)
 {
+    // Offsets come from the caller's data: an overflowing target is refused
+    // like any other outside the node.
     int64_t target;
     switch (origin)
     {
         case kFileSeekBegin: target = offset; break;
-        case kFileSeekCurrent: target = (int64_t)m_Position + offset; break;
-        case kFileSeekEnd: target = (int64_t)m_Node->size - offset; break;
+        case kFileSeekCurrent:
+            if (__builtin_add_overflow((int64_t)m_Position, offset, &target))
+                return false;
+            break;
+        case kFileSeekEnd:
+            if (__builtin_sub_overflow((int64_t)m_Node->size, offset, &target))
+                return false;
+            break;
         default: return false;
     }
     if (target < 0 || (uint64_t)target >= m_Node->size)

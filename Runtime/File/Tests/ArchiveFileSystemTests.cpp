@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstdarg>
 #include <cstring>
 #include <thread>
@@ -114,6 +116,10 @@ TEST_F(ArchiveFileSystemTest, MountedNodesOpenReadSeekAndRefuseChanges)
 
     ASSERT_TRUE(fs.Open(level, kFileOpenRead, 0));
     EXPECT_FALSE(fs.Seek(level, 10, kFileSeekBegin));  // exactly the size
+    // Offsets whose target overflows are refused and the position stays.
+    EXPECT_FALSE(fs.Seek(level, INT64_MIN, kFileSeekEnd));
+    EXPECT_FALSE(fs.Seek(level, INT64_MAX, kFileSeekCurrent));
+    EXPECT_EQ(fs.Tell(level), 0u);
     ASSERT_TRUE(fs.Seek(level, 1, kFileSeekEnd));
     EXPECT_EQ(fs.Tell(level), 9u);
     char c = 0;
