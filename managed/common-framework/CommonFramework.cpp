@@ -1,0 +1,10 @@
+#include "managed/common-framework/CommonFramework.h"
+
+namespace TallowinCommonCore
+{
+    // One line per area; each area keeps its own list of classes.
+    void RegisterCommonFrameworkClasses(mrt::Assembly& assembly)
+    {
+        (void)assembly;
+    }
+}
