@@ -1,6 +1,7 @@
 #include "managed/common-framework/CommonFramework.h"
 
 #include "managed/common-framework/Core/CoreClasses.h"
+#include "managed/common-framework/Flow/FlowClasses.h"
 
 namespace TallowinCommonCore
 {
@@ -8,5 +9,6 @@ namespace TallowinCommonCore
     void RegisterCommonFrameworkClasses(mrt::Assembly& assembly)
     {
         RegisterCoreClasses(assembly);
+        RegisterFlowClasses(assembly);
     }
 }
