@@ -1,10 +1,13 @@
 #include "managed/common-framework/CommonFramework.h"
 
+#include "managed/common-framework/Text/TextClasses.h"
+
 namespace TallowinCommonCore
 {
     // One line per area; each area keeps its own list of classes.
     void RegisterCommonFrameworkClasses(mrt::Assembly& assembly)
     {
         (void)assembly;
+        RegisterTextClasses(assembly);
     }
 }
