@@ -1,5 +1,6 @@
 #include "managed/common-framework/CommonFramework.h"
 
+#include "managed/common-framework/Localization/LocalizationClasses.h"
 #include "managed/common-framework/Text/TextClasses.h"
 
 namespace TallowinCommonCore
@@ -9,5 +10,6 @@ namespace TallowinCommonCore
     {
         (void)assembly;
         RegisterTextClasses(assembly);
+        RegisterLocalizationClasses(assembly);
     }
 }
