@@ -2,6 +2,7 @@
 
 #include "managed/common-framework/Text/CommonJson.h"
 #include "managed/common-framework/Text/CryptoHelpers.h"
+#include "managed/common-framework/Text/DevicePrefs.h"
 #include "managed/common-framework/Text/SeparatedTableReader.h"
 #include "managed/common-framework/Text/ShiftCipher.h"
 
@@ -14,6 +15,7 @@ namespace TallowinCommonCore
         assembly.Register<ShiftCipher>(ns, "ShiftCipher");
         assembly.Register<CryptoHelpers>(ns, "CryptoHelpers");
         assembly.Register<CommonJson>(ns, "CommonJson");
+        assembly.Register<DevicePrefs>(ns, "DevicePrefs");
         assembly.Register<JsonToken>(ns, "JsonToken")
             .Value("None", JsonToken::None)
             .Value("CurlyOpen", JsonToken::CurlyOpen)
