@@ -1,5 +1,6 @@
 #include "managed/common-framework/CommonFramework.h"
 
+#include "managed/common-framework/Core/CoreClasses.h"
 #include "managed/common-framework/Localization/LocalizationClasses.h"
 #include "managed/common-framework/Text/TextClasses.h"
 
@@ -8,7 +9,7 @@ namespace TallowinCommonCore
     // One line per area; each area keeps its own list of classes.
     void RegisterCommonFrameworkClasses(mrt::Assembly& assembly)
     {
-        (void)assembly;
+        RegisterCoreClasses(assembly);
         RegisterTextClasses(assembly);
         RegisterLocalizationClasses(assembly);
     }
