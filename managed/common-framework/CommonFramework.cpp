@@ -2,6 +2,8 @@
 
 #include "managed/common-framework/Core/CoreClasses.h"
 #include "managed/common-framework/Flow/FlowClasses.h"
+#include "managed/common-framework/Localization/LocalizationClasses.h"
+#include "managed/common-framework/Text/TextClasses.h"
 
 namespace TallowinCommonCore
 {
@@ -9,6 +11,8 @@ namespace TallowinCommonCore
     void RegisterCommonFrameworkClasses(mrt::Assembly& assembly)
     {
         RegisterCoreClasses(assembly);
+        RegisterTextClasses(assembly);
+        RegisterLocalizationClasses(assembly);
         RegisterFlowClasses(assembly);
     }
 }
