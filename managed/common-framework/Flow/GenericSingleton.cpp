@@ -9,6 +9,8 @@
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Flow/CommonUIElement.h"
 #include "managed/common-framework/Flow/DelayedInvocation.h"
+#include "managed/common-framework/Localization/LanguageCodes.h"
+#include "managed/common-framework/Localization/Localization.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Input/Input.h"
 #include "managed/engine/ScreenCapture/ScreenCapture.h"
@@ -34,7 +36,7 @@ namespace TallowinCommonCore
     GenericSingletonCore::GenericSingletonCore()
         : uiCameraName(mrt::Str(u"UICamera")), uiRootName(mrt::Str(u"UIRoot")), productName(mrt::Str(u"Tallowin")),
           buildLabel(mrt::Str(u"release")), serverName(mrt::Str(u"live")), screenshotFolder(mrt::String::Empty()),
-          defaultTransition(mrt::Str(u"Fade")), supportedLanguages(mrt::New<mrt::List<int32_t>>()),
+          defaultTransition(mrt::Str(u"Fade")), supportedLanguages(mrt::New<mrt::List<VezozEngine::SystemLanguage>>()),
           editorLanguageCode(mrt::Str(kDefaultLanguageCode)), specialFontLanguages(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()),
           States(mrt::New<StateList>()), Elements(mrt::New<mrt::List<mrt::Ref<CommonUIElement>>>())
     {
@@ -125,9 +127,30 @@ namespace TallowinCommonCore
         VezozEngine::ScreenCapture::CaptureScreenshot(mrt::Format(u"{0}/Screenshot_{1}.png", folder, fileTime), screenshotSuperSize);
     }
 
-    void GenericSingletonCore::SetLanguage(const mrt::Ref<mrt::String>& code) { LanguageCode = code; }
+    void GenericSingletonCore::SetLanguage(const mrt::Ref<mrt::String>& code)
+    {
+        ClassLogger().LogCategory8(mrt::String::Concat(mrt::Str(u"Setting the language "), code));
+        if (!code || code->Length() < 2)
+        {
+            ClassLogger().ErrorCategory8(mrt::String::Concat(mrt::Str(u"Unusable language code: "), code));
+            LanguageCode = mrt::Str(kDefaultLanguageCode);
+            ApplyLanguage(kEnglish);
+            return;
+        }
+        LanguageCode = code->ToLowerInvariant();
+        ApplyLanguage(LanguageCodes::GetLanguage(LanguageCode->Substring(0, 2)));
+    }
 
-    void GenericSingletonCore::ApplyLanguage(int32_t) {}
+    void GenericSingletonCore::ApplyLanguage(VezozEngine::SystemLanguage language)
+    {
+        Localization::set_SupportedLanguages(supportedLanguages);
+        Localization::SetLanguage(language);
+    }
+
+    bool GenericSingletonCore::get_UsesSpecialFont() const
+    {
+        return specialFontLanguages && specialFontLanguages->Contains(LanguageCode);
+    }
 
     void GenericSingletonCore::AddState(const mrt::Ref<AppState>& state, const mrt::Ref<TypeList>& elementTypes)
     {

@@ -20,6 +20,7 @@
 #include "managed/common-framework/Flow/AppState.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Flow/CommonUIElement.h"
+#include "managed/engine/Application/SystemLanguage.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace TallowinCommonCore
@@ -50,7 +51,7 @@ namespace TallowinCommonCore
         mrt::Ref<mrt::String> screenshotFolder;
         mrt::Ref<mrt::String> defaultTransition;
         mrt::Ref<AppStateMachine> StateMachine;
-        mrt::Ref<mrt::List<int32_t>> supportedLanguages;
+        mrt::Ref<mrt::List<VezozEngine::SystemLanguage>> supportedLanguages;
         mrt::Ref<mrt::String> LanguageCode;
         mrt::Ref<mrt::String> editorLanguageCode;
         mrt::Ref<VezozEngine::Object> specialFont;
@@ -79,7 +80,7 @@ namespace TallowinCommonCore
         virtual void Setup();
         virtual void Update();
         virtual void SetLanguage(const mrt::Ref<mrt::String>& code);
-        void ApplyLanguage(int32_t language);
+        void ApplyLanguage(VezozEngine::SystemLanguage language);
         bool get_UsesSpecialFont() const;
 
         void AddState(const mrt::Ref<AppState>& state, const mrt::Ref<TypeList>& elementTypes);
@@ -106,7 +107,7 @@ namespace TallowinCommonCore
         static constexpr std::u16string_view kStateMachineName = u"AppStates";
         static constexpr std::u16string_view kDefaultLanguageCode = u"en";
         static constexpr std::u16string_view kDeviceLanguageCode = u"en";
-        static constexpr int32_t kEnglish = 10;
+        static constexpr VezozEngine::SystemLanguage kEnglish = VezozEngine::SystemLanguage::English;
 
     protected:
         // The root instance of the concrete class (GenericSingleton<T>::Instance).
