@@ -3,6 +3,7 @@
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/common-framework/Localization/LocaData.h"
 #include "managed/common-framework/Localization/Localization.h"
+#include "managed/common-framework/Localization/LocalizedTextBase.h"
 
 namespace TallowinCommonCore
 {
@@ -15,5 +16,6 @@ namespace TallowinCommonCore
         assembly.Register<ILocaSerializer>(ns, "ILocaSerializer");
         assembly.Register<DefaultTextSerializer>(ns, "DefaultTextSerializer");
         assembly.Register<Localization>(ns, "Localization");
+        assembly.Register<LocalizedTextBase>(ns, "LocalizedTextBase").Abstract();
     }
 }
