@@ -11,6 +11,7 @@
 #include "managed/common-framework/Flow/DelayedInvocation.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/common-framework/Localization/Localization.h"
+#include "managed/common-framework/Localization/LocalizedTextBase.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Input/Input.h"
 #include "managed/engine/ScreenCapture/ScreenCapture.h"
@@ -38,6 +39,7 @@ namespace TallowinCommonCore
           buildLabel(mrt::Str(u"release")), serverName(mrt::Str(u"live")), screenshotFolder(mrt::String::Empty()),
           defaultTransition(mrt::Str(u"Fade")), supportedLanguages(mrt::New<mrt::List<VezozEngine::SystemLanguage>>()),
           editorLanguageCode(mrt::Str(kDefaultLanguageCode)), specialFontLanguages(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()),
+          registeredTexts(mrt::New<mrt::Dictionary<mrt::Ref<LocalizedTextBase>, mrt::Ref<mrt::String>>>()),
           States(mrt::New<StateList>()), Elements(mrt::New<mrt::List<mrt::Ref<CommonUIElement>>>())
     {
     }
@@ -145,6 +147,41 @@ namespace TallowinCommonCore
     {
         Localization::set_SupportedLanguages(supportedLanguages);
         Localization::SetLanguage(language);
+        LocalizedTextBase::set_IsRightToLeft(LanguageCodes::IsRightToLeft(language));
+        // Removed first, so that each stays subscribed exactly once.
+        using Registered = decltype(LocalizedTextBase::TextRegistered)::Handler;
+        using Released = decltype(LocalizedTextBase::TextReleased)::Handler;
+        const mrt::Ref<GenericSingletonCore> self = mrt::RefTo(this);
+        LocalizedTextBase::TextRegistered -= Registered::Create(self, &GenericSingletonCore::RegisterText);
+        LocalizedTextBase::TextRegistered += Registered::Create(self, &GenericSingletonCore::RegisterText);
+        LocalizedTextBase::TextReleased -= Released::Create(self, &GenericSingletonCore::UnregisterText);
+        LocalizedTextBase::TextReleased += Released::Create(self, &GenericSingletonCore::UnregisterText);
+        RefreshTexts();
+    }
+
+    void GenericSingletonCore::RegisterText(mrt::Ref<LocalizedTextBase> component, mrt::Ref<mrt::String> key, mrt::Ref<mrt::String> note)
+    {
+        registeredTexts->Set(component, key);
+        if (get_UsesSpecialFont())
+        {
+            if (VezozEngine::Object::op_Inequality(specialFont, nullptr))
+                component->SetFont(specialFont);
+            else
+                ClassLogger().Warning(mrt::Str(u"The language needs its special font, which is not set."));
+        }
+        component->SetText(Localization::Get(key, component->GetText(), note));
+    }
+
+    void GenericSingletonCore::UnregisterText(mrt::Ref<LocalizedTextBase> component)
+    {
+        if (VezozEngine::Object::op_Inequality(component, nullptr))
+            registeredTexts->Remove(component);
+    }
+
+    void GenericSingletonCore::RefreshTexts()
+    {
+        for (const mrt::Ref<LocalizedTextBase>& component : registeredTexts->Keys())
+            component->SetText(Localization::Get(registeredTexts->Get(component)));
     }
 
     bool GenericSingletonCore::get_UsesSpecialFont() const

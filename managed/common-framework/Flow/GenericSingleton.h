@@ -21,6 +21,7 @@
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Flow/CommonUIElement.h"
 #include "managed/engine/Application/SystemLanguage.h"
+#include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace TallowinCommonCore
@@ -54,8 +55,9 @@ namespace TallowinCommonCore
         mrt::Ref<mrt::List<VezozEngine::SystemLanguage>> supportedLanguages;
         mrt::Ref<mrt::String> LanguageCode;
         mrt::Ref<mrt::String> editorLanguageCode;
-        mrt::Ref<VezozEngine::Object> specialFont;
+        mrt::Ref<VezozEngine::Font> specialFont;
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> specialFontLanguages;
+        mrt::Ref<mrt::Dictionary<mrt::Ref<LocalizedTextBase>, mrt::Ref<mrt::String>>> registeredTexts;
         mrt::Ref<StateList> States;
         mrt::Ref<mrt::List<mrt::Ref<CommonUIElement>>> Elements;
 
@@ -82,6 +84,9 @@ namespace TallowinCommonCore
         virtual void SetLanguage(const mrt::Ref<mrt::String>& code);
         void ApplyLanguage(VezozEngine::SystemLanguage language);
         bool get_UsesSpecialFont() const;
+        void RegisterText(mrt::Ref<LocalizedTextBase> component, mrt::Ref<mrt::String> key, mrt::Ref<mrt::String> note);
+        void UnregisterText(mrt::Ref<LocalizedTextBase> component);
+        void RefreshTexts();
 
         void AddState(const mrt::Ref<AppState>& state, const mrt::Ref<TypeList>& elementTypes);
         void AddElementTypeToAllStates(const mrt::Ref<mrt::Type>& type);

@@ -5,6 +5,7 @@
 #include "managed/common-framework/Flow/Tests/RootTestSupport.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/common-framework/Localization/Localization.h"
+#include "managed/common-framework/Localization/LocalizedTextBase.h"
 
 using namespace TallowinCommonCore;
 using FlowTest::LateRoot;
@@ -37,11 +38,29 @@ namespace
         MRT_CLASS(Dialog, CommonUIElement)
     };
 
+    // A text component that keeps what it was given.
+    class Label final : public LocalizedTextBase
+    {
+        MRT_CLASS(Label, LocalizedTextBase)
+    public:
+        mrt::Ref<mrt::String> text = mrt::Str(u"(placeholder)");
+        int texts = 0;
+        void MirrorAlignment() override {}
+        void SetText(const mrt::Ref<mrt::String>& value) override
+        {
+            text = value;
+            ++texts;
+        }
+        void SetFont(const mrt::Ref<VezozEngine::Font>&) override {}
+        mrt::Ref<mrt::String> GetText() override { return text; }
+    };
+
     struct Registration
     {
         Registration()
         {
             mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
+            game->Register<Label>("Game", "RootTestLabel");
             game->Register<Idle>("Game", "RootTestIdle");
             game->Register<Hud>("Game", "RootTestHud");
             game->Register<BigHud>("Game", "RootTestBigHud");
@@ -68,6 +87,7 @@ namespace
         }
         void TearDown() override
         {
+            Localization::ResetForTests();
             if (root && root->StateMachine)
                 created.push_back(root->StateMachine->get_gameObject()->GetInstanceID());
             root = nullptr;
@@ -187,4 +207,37 @@ TEST_F(Root, WakingUpOnTheDeviceAppliesEnglishAndHandsOverTheSupportedLanguages)
     MakeRoot();
     EXPECT_EQ(Localization::get_CurrentLanguage(), VezozEngine::SystemLanguage::English);
     EXPECT_EQ(Localization::get_SupportedLanguages(), root->supportedLanguages);
+}
+
+TEST_F(Root, RegisteringOneTextTwiceKeepsOneEntryWithTheLastKey)
+{
+    MakeRoot();
+    mrt::Ref<Label> label = NewGameObject("Label")->AddComponent<Label>();
+    LocalizedTextBase::TextRegistered.Invoke(label, S("first.key"), nullptr);
+    LocalizedTextBase::TextRegistered.Invoke(label, S("second.key"), nullptr);
+    EXPECT_EQ(root->registeredTexts->Count(), 1);
+    EXPECT_EQ(mrt::ToUtf8(root->registeredTexts->Get(label)), "second.key");
+    EXPECT_EQ(mrt::ToUtf8(label->text), "second.key") << "a missing key shows the key";
+}
+
+TEST_F(Root, ALanguageSwitchRefreshesEveryRegisteredTextThroughTheLookup)
+{
+    MakeRoot();
+    mrt::Ref<Label> a = NewGameObject("A")->AddComponent<Label>();
+    mrt::Ref<Label> b = NewGameObject("B")->AddComponent<Label>();
+    root->RegisterText(a, S("hello"), nullptr);
+    root->RegisterText(b, S("bye"), nullptr);
+    mrt::Ref<TextDictionary> table = mrt::New<TextDictionary>();
+    table->Set(S("hello"), S("Hallo"));
+    table->Set(S("bye"), S("Tschuess"));
+    // The plain table is the shortest way to give a language its texts here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Localization::set_PreloadedTable(table);
+#pragma GCC diagnostic pop
+    root->SetLanguage(S("de"));
+    EXPECT_EQ(mrt::ToUtf8(a->text), "Hallo");
+    EXPECT_EQ(mrt::ToUtf8(b->text), "Tschuess");
+    DestroyNow(a->get_gameObject());
+    EXPECT_EQ(root->registeredTexts->Count(), 1) << "a destroyed text leaves the registry";
 }
