@@ -4,6 +4,7 @@
 
 #include "Platform/ManagedRuntime/DateTime.h"
 
+#include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Flow/AppState.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
@@ -227,7 +228,7 @@ namespace TallowinCommonCore
     {
         if (frames == 0)
         {
-            SafeInvokeAction(action);
+            CommonUtils::SafeInvoke(action);
             return;
         }
         RequireRoot()->StartCoroutine(mrt::Ref<mrt::IEnumerator>(mrt::New<FramesIterator>(frames, action)));
@@ -238,7 +239,7 @@ namespace TallowinCommonCore
         if (seconds > 0.0f)
             RequireRoot()->StartCoroutine(mrt::Ref<mrt::IEnumerator>(mrt::New<ScaledDelayIterator>(seconds, action)));
         else
-            SafeInvokeAction(action);
+            CommonUtils::SafeInvoke(action);
     }
 
     void GenericSingletonCore::InvokeDelayedRealtime(const mrt::Ref<mrt::Action<>>& action, float seconds)
@@ -246,7 +247,7 @@ namespace TallowinCommonCore
         if (seconds > 0.0f)
             RequireRoot()->StartCoroutine(mrt::Ref<mrt::IEnumerator>(mrt::New<RealDelayIterator>(seconds, action)));
         else
-            SafeInvokeAction(action);
+            CommonUtils::SafeInvoke(action);
     }
 
     void GenericSingletonCore::InvokeWhen(const mrt::Ref<mrt::Action<>>& action, const mrt::Ref<Condition>& condition, float pollInterval)
