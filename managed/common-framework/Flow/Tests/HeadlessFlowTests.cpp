@@ -1,3 +1,5 @@
+#include "Platform/AppShell/Clock.h"
+#include "Runtime/Misc/Player/PlayerLoop.h"
 #include "managed/common-framework/Flow/EffectPlayer.h"
 #include "managed/common-framework/Flow/GenericSingleton.h"
 #include "managed/common-framework/Flow/SceneStartup.h"
@@ -104,47 +106,71 @@ namespace
                 created.push_back(root->StateMachine->get_gameObject()->GetInstanceID());
             FlowFixture::TearDown();
         }
+        // The first scene: the loader (naming only itself), the effects, a
+        // panel left inactive under the UI root, and the root.
+        void BuildFirstScene()
+        {
+            mrt::Ref<VezozEngine::GameObject> loaderObject = NewGameObject("Startup");
+            loaderObject->SetActive(false);
+            mrt::Ref<SceneStartup> loader = loaderObject->AddComponent<SceneStartup>();
+            loader->data = S("{\"scenes\": [{\"name\": \"Startup\", \"path\": \"Assets/Scenes/Startup.scene\"}]}");
+            loaderObject->SetActive(true);
+            effects = NewGameObject("Effects");
+            mrt::Ref<VezozEngine::GameObject> fade = NewGameObject("Fade");
+            fade->get_transform()->SetParent(effects->get_transform());
+            fade->AddComponent<EffectItem>();
+            effects->AddComponent<EffectPlayer>();
+            mrt::Ref<VezozEngine::GameObject> uiRoot = NewGameObject("UIRoot");
+            panel = NewGameObject("LobbyPanel");
+            panel->get_transform()->SetParent(uiRoot->get_transform());
+            panel->SetActive(false);
+            panel->AddComponent<LobbyPanel>();
+            NewGameObject("Root")->AddComponent<FlowRoot>();
+            TakeLines();
+            TakeCalls();
+        }
+        // What a hundred frames showed.
+        void ExpectTheFlow()
+        {
+            const Strings calls = TakeCalls();
+            ASSERT_FALSE(calls.empty());
+            const std::string first = calls[0].substr(calls[0].find('@') + 1);
+            // The machine made by the set-up starts in that frame's start
+            // pass; the lobby asks for the desk in its third update.
+            const std::string change = std::to_string(std::stoi(first) + 2);
+            EXPECT_EQ(calls, (Strings{"Root.Setup@" + first, "Lobby.Enter@" + first, "Lobby.Request@" + change, "Lobby.Exit@" + change,
+                                      "Changed:Desk@" + change, "Desk.Enter@" + change}));
+            mrt::Ref<FlowRoot> root = FlowRoot::get_Instance();
+            ASSERT_TRUE(root && root->StateMachine);
+            EXPECT_EQ(mrt::ToUtf8(root->StateMachine->get_CurrentStateName()), "Desk");
+            EXPECT_EQ(root->StateMachine->get_TransitionPlayer()->get_gameObject(), effects);
+            EXPECT_FALSE(panel->get_activeSelf()) << "shown with the lobby, hidden again when it left";
+            EXPECT_EQ(Errors(), 0) << Dump();
+        }
+        mrt::Ref<VezozEngine::GameObject> effects;
+        mrt::Ref<VezozEngine::GameObject> panel;
     };
 }
 
-TEST_F(Headless, TheFirstSceneStartsUpSetsUpTheRootAndRunsItsStatesForAHundredFrames)
+TEST_F(Headless, TheFirstScenesFlowOverAHundredFrames)
 {
-    // The first scene: the loader (naming only itself), the effects, a panel
-    // under the UI root left inactive, and the root.
-    mrt::Ref<VezozEngine::GameObject> loaderObject = NewGameObject("Startup");
-    loaderObject->SetActive(false);
-    mrt::Ref<SceneStartup> loader = loaderObject->AddComponent<SceneStartup>();
-    loader->data = S("{\"scenes\": [{\"name\": \"Startup\", \"path\": \"Assets/Scenes/Startup.scene\"}]}");
-    loaderObject->SetActive(true);
-    mrt::Ref<VezozEngine::GameObject> effects = NewGameObject("Effects");
-    mrt::Ref<VezozEngine::GameObject> fade = NewGameObject("Fade");
-    fade->get_transform()->SetParent(effects->get_transform());
-    fade->AddComponent<EffectItem>();
-    effects->AddComponent<EffectPlayer>();
-    mrt::Ref<VezozEngine::GameObject> uiRoot = NewGameObject("UIRoot");
-    mrt::Ref<VezozEngine::GameObject> panel = NewGameObject("LobbyPanel");
-    panel->get_transform()->SetParent(uiRoot->get_transform());
-    panel->SetActive(false);
-    panel->AddComponent<LobbyPanel>();
-    NewGameObject("Root")->AddComponent<FlowRoot>();
-    TakeLines();
-    TakeCalls();
-
+    BuildFirstScene();
     for (int frame = 0; frame < 100; ++frame)
         Tick(1.0f / 30.0f);
-
-    const Strings calls = TakeCalls();
-    const std::string first = std::to_string(std::stoi(calls.at(0).substr(calls.at(0).find('@') + 1)));
-    // The machine made by the set-up starts in that frame's start pass; the
-    // lobby asks for the desk in its third update.
-    const std::string enter = first;
-    const std::string change = std::to_string(std::stoi(first) + 2);
-    EXPECT_EQ(calls, (Strings{"Root.Setup@" + first, "Lobby.Enter@" + enter, "Lobby.Request@" + change, "Lobby.Exit@" + change,
-                              "Changed:Desk@" + change, "Desk.Enter@" + change}));
-    mrt::Ref<FlowRoot> root = FlowRoot::get_Instance();
-    ASSERT_TRUE(root && root->StateMachine);
-    EXPECT_EQ(mrt::ToUtf8(root->StateMachine->get_CurrentStateName()), "Desk");
-    EXPECT_EQ(root->StateMachine->get_TransitionPlayer()->get_gameObject(), effects);
-    EXPECT_FALSE(panel->get_activeSelf()) << "shown with the lobby, hidden again when it left";
-    EXPECT_EQ(Errors(), 0) << Dump();
+    ExpectTheFlow();
 }
+
+TEST_F(Headless, TheFirstScenesFlowOverAHundredFramesOfThePlayerLoop)
+{
+    if (GetCurrentPlayerLoop() == nullptr)
+        BuildDefaultPlayerLoop();
+    BuildFirstScene();
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        appshell::StepClock(1.0 / 30.0);
+        PlayerLoop();
+    }
+    ExpectTheFlow();
+}
+
+
