@@ -1,7 +1,7 @@
 #include "managed/common-framework/Flow/DelayedInvocation.h"
 
 #include "managed/common-framework/Core/CommonUtils.h"
-#include "managed/common-framework/Flow/RealTimeWait.h"
+#include "managed/common-framework/Core/GUIHelper.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace TallowinCommonCore
@@ -52,7 +52,7 @@ namespace TallowinCommonCore
         {
         case 0:
             m_State = 1;
-            m_Current = mrt::New<RealTimeWait>(m_Seconds);
+            m_Current = GUIHelper::WaitForRealSeconds(m_Seconds);
             return true;
         case 1:
             m_State = 2;
@@ -71,7 +71,7 @@ namespace TallowinCommonCore
         if (m_Condition && !m_Condition->Invoke())
         {
             m_State = 1;
-            m_Current = mrt::New<RealTimeWait>(m_PollInterval);
+            m_Current = GUIHelper::WaitForRealSeconds(m_PollInterval);
             return true;
         }
         m_State = 2;
