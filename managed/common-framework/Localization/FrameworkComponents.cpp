@@ -85,6 +85,24 @@ namespace TallowinCommonCore
 
     void KeepAcrossScenes::Bind(mrt::ClassBuilder<KeepAcrossScenes>& c) { c.Method("Awake", &KeepAcrossScenes::Awake); }
 
+    mrt::Ref<Logger> ErrorOnAwake::GetLogger()
+    {
+        static const mrt::Ref<Logger> s_Logger = Logger::For<ErrorOnAwake>();
+        return s_Logger;
+    }
+
+    void ErrorOnAwake::Awake()
+    {
+        if (reportError)
+            GetLogger()->Error(mrt::String::New(kText));
+    }
+
+    void ErrorOnAwake::Bind(mrt::ClassBuilder<ErrorOnAwake>& c)
+    {
+        c.Field("reportError", &ErrorOnAwake::reportError);
+        c.Method("Awake", &ErrorOnAwake::Awake);
+    }
+
     mrt::Ref<LabelledValue> LabelledValue::Create(mrt::Ref<mrt::Object> first, mrt::Ref<mrt::Object> second, int32_t number, bool grouped)
     {
         mrt::Ref<LabelledValue> value = mrt::New<LabelledValue>();
@@ -101,6 +119,7 @@ namespace TallowinCommonCore
         assembly.Register<JsonSettingsFile>(ns, "JsonSettingsFile").Abstract();
         assembly.Register<DelayedSelfDestroy>(ns, "DelayedSelfDestroy");
         assembly.Register<KeepAcrossScenes>(ns, "KeepAcrossScenes");
+        assembly.Register<ErrorOnAwake>(ns, "ErrorOnAwake");
         assembly.Register<TextPair>(ns, "TextPair");
         assembly.Register<LabelledValue>(ns, "LabelledValue");
     }

@@ -4,6 +4,7 @@
 
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
@@ -63,6 +64,21 @@ namespace TallowinCommonCore
     public:
         void Awake();
         static void Bind(mrt::ClassBuilder<KeepAcrossScenes>& c);
+    };
+
+    // Reports at wake-up that a sound cannot play, where a scene still holds
+    // an object that would play one.
+    class ErrorOnAwake final : public CommonBehaviour
+    {
+        MRT_CLASS(ErrorOnAwake, CommonBehaviour)
+    public:
+        static constexpr std::u16string_view kText = u"No sound is played: there is no audio controller.";
+
+        bool reportError = true;
+
+        void Awake();
+        static mrt::Ref<Logger> GetLogger();
+        static void Bind(mrt::ClassBuilder<ErrorOnAwake>& c);
     };
 
     // A value pair.

@@ -112,6 +112,17 @@ TEST_F(ComponentsTest, ADelayedSelfDestroyEndsItsObjectAfterTheDelayUnlessQuitti
     EXPECT_TRUE(VezozEngine::Object::op_Implicit(kept)) << "nothing is destroyed while the application quits";
 }
 
+TEST_F(ComponentsTest, ErrorOnAwakeReportsOnlyWhenSwitchedOn)
+{
+    NewGameObject("Speaker")->AddComponent<ErrorOnAwake>();
+    EXPECT_EQ(Count(kLogTypeError, "No sound is played"), 1u);
+    mrt::Ref<VezozEngine::GameObject> quiet = NewGameObject("Quiet");
+    quiet->SetActive(false);
+    quiet->AddComponent<ErrorOnAwake>()->reportError = false;
+    quiet->SetActive(true);
+    EXPECT_EQ(Count(kLogTypeError, "No sound is played"), 1u);
+}
+
 TEST_F(ComponentsTest, LabelledValuesGroupTheirNumberOnRequest)
 {
     mrt::Ref<LabelledValue> grouped = LabelledValue::Create(mrt::Str("a"), nullptr, 1234567, true);
