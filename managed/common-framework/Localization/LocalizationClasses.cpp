@@ -1,5 +1,6 @@
 #include "managed/common-framework/Localization/LocalizationClasses.h"
 
+#include "managed/common-framework/Localization/FrameworkComponents.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/common-framework/Localization/LocaData.h"
 #include "managed/common-framework/Localization/Localization.h"
@@ -17,5 +18,6 @@ namespace TallowinCommonCore
         assembly.Register<DefaultTextSerializer>(ns, "DefaultTextSerializer");
         assembly.Register<Localization>(ns, "Localization");
         assembly.Register<LocalizedTextBase>(ns, "LocalizedTextBase").Abstract();
+        RegisterFrameworkComponentClasses(assembly);
     }
 }
