@@ -1,5 +1,6 @@
 #include "managed/common-framework/Core/GUIHelper.h"
 
+#include <algorithm>
 #include <queue>
 #include <string>
 #include <unordered_set>

@@ -185,4 +185,20 @@ TEST_F(GUIHelperTest, DelayedAndFrameCountedInvocations)
     EXPECT_EQ(calls.back(), "delayed");
     InvokeExtensions::InvokeDelayed(host, Action::FromCallable([&] { calls.push_back("zero"); }), 0.0f);
     EXPECT_EQ(calls.back(), "zero") << "no delay runs at once";
+
+    go->SetActive(false);
+    InvokeExtensions::InvokeAfterFrames(host, Action::FromCallable([&] { calls.push_back("inactive"); }), 1);
+    Frame(0.1f);
+    EXPECT_EQ(calls.back(), "zero") << "an inactive host runs nothing";
+    EXPECT_EQ(Count(kLogTypeWarning, "cannot run coroutines"), 1u);
+}
+
+TEST_F(GUIHelperTest, AWaitOfNoTimeEndsAtItsFirstStep)
+{
+    EXPECT_FALSE(GUIHelper::WaitForRealSeconds(0.0f)->MoveNext());
+    mrt::Ref<mrt::IEnumerator> wait = GUIHelper::InvokeAfterSeconds(nullptr, 1.0f);
+    ASSERT_TRUE(wait->MoveNext());
+    EXPECT_TRUE(mrt::As<VezozEngine::WaitForSeconds>(wait->get_Current())) << "scaled time";
+    EXPECT_FALSE(wait->MoveNext());
+    EXPECT_EQ(Count(kLogTypeWarning), 1u) << "a missing action is reported by the safe invoke";
 }
