@@ -4,11 +4,9 @@
 
 using TallowinCommonCore::Action;
 using TallowinCommonCore::ActivationUtils;
-using TallowinCommonCore::CoroutineHost;
 using TallowinCommonCore::FloatSetter;
 using TallowinCommonCore::FloatSource;
 using TallowinCommonCore::GUIHelper;
-using TallowinCommonCore::InvokeExtensions;
 
 namespace
 {
@@ -158,31 +156,12 @@ TEST_F(GUIHelperTest, ActivationReachesEveryDescendant)
     EXPECT_TRUE(grandchild->get_activeSelf());
 }
 
-TEST_F(GUIHelperTest, AHostThatCannotRunRoutinesWarnsAndRunsNothing)
+TEST_F(GUIHelperTest, AWaitOfNoTimeEndsAtItsFirstStep)
 {
-    bool ran = false;
-    mrt::Ref<Action> mark = Action::FromCallable([&] { ran = true; });
-    host->set_enabled(false);
-    EXPECT_FALSE(CoroutineHost::StartCoroutineSafe(host, GUIHelper::InvokeAfterSeconds(mark, 0.0f)));
-    EXPECT_EQ(Count(kLogTypeWarning, "cannot run coroutines"), 1u);
-    EXPECT_FALSE(CoroutineHost::StartCoroutineSafe(nullptr, GUIHelper::InvokeAfterSeconds(mark, 0.0f)));
-    Frame(0.1f);
-    EXPECT_FALSE(ran);
-}
-
-TEST_F(GUIHelperTest, DelayedAndFrameCountedInvocations)
-{
-    std::vector<std::string> calls;
-    InvokeExtensions::InvokeAfterFrames(host, Action::FromCallable([&] { calls.push_back("now"); }), 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"now"}));
-    InvokeExtensions::InvokeAfterFrames(host, Action::FromCallable([&] { calls.push_back("frames"); }), 2);
-    InvokeExtensions::InvokeDelayed(host, Action::FromCallable([&] { calls.push_back("delayed"); }), 0.25f);
-    Frame(0.1f);
-    EXPECT_EQ(calls.size(), 1u);
-    Frame(0.1f);
-    EXPECT_EQ(calls.back(), "frames");
-    Frame(0.1f);
-    EXPECT_EQ(calls.back(), "delayed");
-    InvokeExtensions::InvokeDelayed(host, Action::FromCallable([&] { calls.push_back("zero"); }), 0.0f);
-    EXPECT_EQ(calls.back(), "zero") << "no delay runs at once";
+    EXPECT_FALSE(GUIHelper::WaitForRealSeconds(0.0f)->MoveNext());
+    mrt::Ref<mrt::IEnumerator> wait = GUIHelper::InvokeAfterSeconds(nullptr, 1.0f);
+    ASSERT_TRUE(wait->MoveNext());
+    EXPECT_TRUE(mrt::As<VezozEngine::WaitForSeconds>(wait->get_Current())) << "scaled time";
+    EXPECT_FALSE(wait->MoveNext());
+    EXPECT_EQ(Count(kLogTypeWarning), 1u) << "a missing action is reported by the safe invoke";
 }

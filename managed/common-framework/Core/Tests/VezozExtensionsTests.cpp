@@ -71,3 +71,53 @@ TEST_F(VezozExtensionsTest, SetActiveSafeAndStopCoroutineSafeAcceptMissingArgume
     EXPECT_NO_THROW(VezozExtensions::StopCoroutineSafe(nullptr, mrt::Ref<VezozEngine::Coroutine>()));
     EXPECT_TRUE(Take().empty());
 }
+
+namespace
+{
+    class Looper final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(Looper, VezozEngine::MonoBehaviour)
+    public:
+        int ticks = 0;
+        mrt::Enumerator Loop()
+        {
+            for (;;)
+            {
+                ++ticks;
+                co_yield nullptr;
+            }
+        }
+    };
+}
+
+TEST_F(VezozExtensionsTest, StopCoroutineSafeStopsARunningRoutine)
+{
+    static const bool s_Registered = [] {
+        mrt::Registry::Get().FindAssembly("Game.dll")->Register<Looper>("Game", "Looper");
+        return true;
+    }();
+    (void)s_Registered;
+    mrt::Ref<VezozEngine::GameObject> go = NewGameObject("L");
+    mrt::Ref<Looper> looper = go->AddComponent<Looper>();
+    mrt::Ref<VezozEngine::Coroutine> routine = looper->StartCoroutine(looper->Loop());
+    Frame();
+    EXPECT_EQ(looper->ticks, 2);
+    VezozExtensions::StopCoroutineSafe(looper, routine);
+    Frame();
+    EXPECT_EQ(looper->ticks, 2);
+}
+
+TEST_F(VezozExtensionsTest, TheWorldRectSpansTheCorners)
+{
+    mrt::Ref<VezozEngine::GameObject> go = NewGameObject("R");
+    mrt::Ref<VezozEngine::RectTransform> rect = go->AddComponent<VezozEngine::RectTransform>();
+    ASSERT_TRUE(VezozEngine::Object::op_Implicit(rect));
+    rect->set_sizeDelta(Vector2(4, 6));
+    rect->set_pivot(Vector2(0.5f, 0.5f));
+    rect->set_position(Vector3(10, 20, 0));
+    const VezozEngine::Rect r = VezozExtensions::GetWorldRect(rect);
+    EXPECT_FLOAT_EQ(r.m_XMin, 8.0f);
+    EXPECT_FLOAT_EQ(r.m_YMin, 17.0f);
+    EXPECT_FLOAT_EQ(r.m_Width, 4.0f);
+    EXPECT_FLOAT_EQ(r.m_Height, 6.0f);
+}
