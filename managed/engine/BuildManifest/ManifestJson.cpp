@@ -118,7 +118,7 @@ namespace VezozEngine::CloudBuild
     mrt::Ref<mrt::Object> ManifestJson::Reader::ParseObject()
     {
         if (m_Depth >= kMaxDepth)
-            return nullptr;
+            return GiveUp();
         ++m_Depth;
         struct Leave { int32_t& depth; ~Leave() { --depth; } } leave{m_Depth};
         mrt::Ref<ManifestObject> table = mrt::New<ManifestObject>();
@@ -143,7 +143,7 @@ namespace VezozEngine::CloudBuild
     mrt::Ref<mrt::Object> ManifestJson::Reader::ParseArray()
     {
         if (m_Depth >= kMaxDepth)
-            return nullptr;
+            return GiveUp();
         ++m_Depth;
         struct Leave { int32_t& depth; ~Leave() { --depth; } } leave{m_Depth};
         mrt::Ref<ManifestArray> array = mrt::New<ManifestArray>();

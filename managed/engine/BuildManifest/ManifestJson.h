@@ -69,6 +69,13 @@ namespace VezozEngine::CloudBuild
             mrt::Ref<mrt::Object> ParseArray();
             mrt::Ref<mrt::String> ParseString();
             mrt::Ref<mrt::Object> ParseNumber();
+            // Too deep: the rest of the text is skipped, so that every
+            // enclosing object and array reads as cut short.
+            mrt::Ref<mrt::Object> GiveUp()
+            {
+                m_Position = m_Text.size();
+                return nullptr;
+            }
 
             std::u16string_view m_Text;
             size_t m_Position = 0;
