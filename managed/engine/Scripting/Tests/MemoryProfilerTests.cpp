@@ -11,6 +11,12 @@ namespace
     class MemorySnapshots : public EngineTest::EngineFixture
     {
     protected:
+        // What the engine logged while the fixture started is not ours.
+        void SetUp() override
+        {
+            EngineTest::EngineFixture::SetUp();
+            TakeLog();
+        }
         void TearDown() override
         {
             MemoryProfiler::createMetaData = nullptr;

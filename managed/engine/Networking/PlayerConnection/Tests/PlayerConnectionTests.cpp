@@ -48,6 +48,8 @@ namespace
             (void)s_Faked;
             connection = PlayerConnection::get_instance();
             s_Native.clear();
+            // What the engine logged while the fixture started is not ours.
+            TakeLog();
         }
         std::vector<std::string> TakeNative()
         {
