@@ -83,6 +83,12 @@ namespace VezozEngine::CloudBuild
         c.Field("entries", &BuildManifest::entries).Private().NonSerialized();
         c.Method("Awake", &BuildManifest::RestoreEntries);
         c.Method("RestoreEntries", &BuildManifest::RestoreEntries);
+        c.Method("GetValue",
+                 static_cast<mrt::Ref<mrt::String> (BuildManifest::*)(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&)>(
+                     &BuildManifest::GetValue))
+            .Attr<mrt::ObsoleteAttribute>("Use GetValue<type>(string, object) instead.");
+        c.Method("GetValue", static_cast<mrt::Ref<mrt::String> (BuildManifest::*)(const mrt::Ref<mrt::String>&)>(&BuildManifest::GetValue))
+            .Attr<mrt::ObsoleteAttribute>("Use GetValue<type>(string) instead.");
     }
 
     void RegisterCloudBuildClasses(mrt::Assembly& assembly)

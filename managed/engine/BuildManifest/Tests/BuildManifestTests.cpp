@@ -62,6 +62,17 @@ TEST_F(BuildManifests, EntriesLeadAndTheTextFollowsInPlace)
     EXPECT_EQ(Text(manifest->manifestText), "{}");
 }
 
+TEST_F(BuildManifests, TheTextGettersAreMarkedObsolete)
+{
+    std::vector<std::string> messages;
+    for (const mrt::MethodInfo* method : mrt::TypeOf<BuildManifest>::Get()->Methods())
+        if (method->Name() == "GetValue")
+            for (const mrt::Ref<mrt::Object>& attribute : method->Attributes())
+                if (auto* obsolete = dynamic_cast<mrt::ObsoleteAttribute*>(attribute.Get()))
+                    messages.push_back(mrt::ToUtf8(obsolete->Message));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Use GetValue<type>(string, object) instead.", "Use GetValue<type>(string) instead."}));
+}
+
 TEST_F(BuildManifests, RestoreEntriesTakesOnlyAnObject)
 {
     mrt::Ref<BuildManifest> manifest = mrt::New<BuildManifest>();

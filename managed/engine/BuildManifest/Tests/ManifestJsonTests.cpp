@@ -49,7 +49,7 @@ TEST(ManifestJson, AnObjectReadsInOrderAndWritesBackTheSameText)
     EXPECT_EQ(Write(read), text);
 }
 
-TEST(ManifestJson, LenientReadingAsSpecifiedCases)
+TEST(ManifestJson, ReadingIsLenient)
 {
     // A repeated key keeps the last value, in the first one's place.
     const mrt::Ref<mrt::Object> twiceRead = Read(u"{\"a\":1,\"a\":2}");
