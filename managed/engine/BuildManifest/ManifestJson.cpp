@@ -20,6 +20,16 @@ namespace VezozEngine::CloudBuild
             return -1;
         }
 
+        // A text with an exponent but no point would read back as an integer
+        // that fails to parse (0): the point keeps it a double.
+        std::u16string FloatingText(std::u16string text)
+        {
+            const size_t exponent = text.find(u'E');
+            if (exponent != std::u16string::npos && text.find(u'.') == std::u16string::npos)
+                text.insert(exponent, u".0");
+            return text;
+        }
+
         template<class T>
         const T* BoxedAs(const mrt::Object* o)
         {
@@ -334,9 +344,9 @@ namespace VezozEngine::CloudBuild
         // same number.
         const mrt::Object* o = value.Get();
         if (const float* f = BoxedAs<float>(o))
-            m_Builder += mrt::FormatNumber(*f, u"R");
+            m_Builder += FloatingText(mrt::FormatNumber(*f, u"R"));
         else if (const double* d = BoxedAs<double>(o))
-            m_Builder += mrt::FormatNumber(*d, u"R");
+            m_Builder += FloatingText(mrt::FormatNumber(*d, u"R"));
         else if (const int8_t* i8 = BoxedAs<int8_t>(o))
             m_Builder += mrt::FormatNumber(*i8);
         else if (const uint8_t* u8 = BoxedAs<uint8_t>(o))

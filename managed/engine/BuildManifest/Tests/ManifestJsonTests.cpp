@@ -105,7 +105,7 @@ TEST(ManifestJson, WritingEscapesOnlyWhatItMust)
     EXPECT_EQ(Write(mrt::BoxValue(int16_t(-5))), u"-5");
     EXPECT_EQ(Write(mrt::BoxValue(uint64_t(18446744073709551615ull))), u"18446744073709551615");
     // Floating values read back as the same number.
-    for (double d : {0.1, 1.5, -2.25e-7})
+    for (double d : {0.1, 1.5, -2.25e-7, 1e20, -3e-300})
         EXPECT_EQ(Value<double>(Read(Write(mrt::BoxValue(d)).c_str())) , d);
     EXPECT_EQ(Write(mrt::BoxValue(0.1f)), u"0.1");
 }
