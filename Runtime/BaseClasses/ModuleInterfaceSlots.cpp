@@ -24,6 +24,7 @@ MODULE_INTERFACE_SLOT(IQualitySettingsTargets, GetQualitySettingsTargets, SetQua
 MODULE_INTERFACE_SLOT(ILightColors, GetLightColorsModule, SetLightColorsModule)
 MODULE_INTERFACE_SLOT(ICursor, GetICursor, SetICursor)
 MODULE_INTERFACE_SLOT(ISceneUnloading, GetSceneUnloading, SetSceneUnloading)
+MODULE_INTERFACE_SLOT(BaseVezozAnalytics, GetVezozAnalytics, SetVezozAnalytics)
 
 #undef MODULE_INTERFACE_SLOT
 

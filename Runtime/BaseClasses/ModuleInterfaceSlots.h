@@ -68,6 +68,8 @@ class IRaycast { public: virtual ~IRaycast() {} };
 class IAnimationStateNetworkProvider { public: virtual ~IAnimationStateNetworkProvider() {} };
 // Runtime/BaseClasses/IAssetBundle.h holds its operations.
 class IAssetBundle;
+// Runtime/BaseClasses/IVezozAnalytics.h holds its operations.
+class BaseVezozAnalytics;
 class IAudio
 {
 public:
@@ -162,6 +164,8 @@ ICursor* GetICursor();
 void SetICursor(ICursor* module);
 ISceneUnloading* GetSceneUnloading();
 void SetSceneUnloading(ISceneUnloading* module);
+BaseVezozAnalytics* GetVezozAnalytics();
+void SetVezozAnalytics(BaseVezozAnalytics* module);
 
 // No module of this system fills these; they always answer null.
 IVRDevice* GetVRDevice();

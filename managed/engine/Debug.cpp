@@ -21,6 +21,8 @@ namespace VezozEngine
 
     void Debug::Log(const mrt::Ref<mrt::Object>& message) { DefaultLogger().Log(LogType::Log, message); }
 
+    void Debug::LogAssertion(const mrt::Ref<mrt::Object>& message) { DefaultLogger().Log(LogType::Assert, message); }
+
     void Debug::LogWarning(const mrt::Ref<mrt::Object>& message) { DefaultLogger().Log(LogType::Warning, message); }
 
     void Debug::LogWarning(const mrt::Ref<mrt::Object>& message, const mrt::Ref<VezozEngine::Object>& context)

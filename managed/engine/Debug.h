@@ -18,6 +18,8 @@ namespace VezozEngine
         static mrt::Ref<ILogger> get_defaultLogger();
 
         static void Log(const mrt::Ref<mrt::Object>& message);
+        // Logged with the assertion log type.
+        static void LogAssertion(const mrt::Ref<mrt::Object>& message);
         static void LogWarning(const mrt::Ref<mrt::Object>& message);
         static void LogWarning(const mrt::Ref<mrt::Object>& message, const mrt::Ref<VezozEngine::Object>& context);
         static void LogError(const mrt::Ref<mrt::Object>& message);

@@ -42,16 +42,6 @@ namespace VezozEngine::Experimental::Rendering
     }
 }
 
-namespace VezozEngine::Networking::PlayerConnection
-{
-    void PlayerConnection::Bind(mrt::ClassBuilder<PlayerConnection>& c)
-    {
-        c.Method("ConnectedCallbackInternal", &PlayerConnection::ConnectedCallbackInternal);
-        c.Method("DisconnectedCallback", &PlayerConnection::DisconnectedCallback);
-        c.Method("MessageCallbackInternal", &PlayerConnection::MessageCallbackInternal);
-    }
-}
-
 namespace VezozEngine::Playables
 {
     void IPlayableBehaviour::Bind(mrt::ClassBuilder<IPlayableBehaviour>& c)
@@ -69,15 +59,6 @@ namespace VezozEngine::Playables
     {
         c.Method("Internal_CreatePlayable", &PlayableAsset::Internal_CreatePlayable);
         c.Method("Internal_GetPlayableAssetDuration", &PlayableAsset::Internal_GetPlayableAssetDuration);
-    }
-}
-
-namespace VezozEngine::Profiling::Memory::Experimental
-{
-    void MemoryProfiler::Bind(mrt::ClassBuilder<MemoryProfiler>& c)
-    {
-        c.Method("PrepareMetadata", &MemoryProfiler::PrepareMetadata);
-        c.Method("FinalizeSnapshot", &MemoryProfiler::FinalizeSnapshot);
     }
 }
 
@@ -281,7 +262,6 @@ namespace VezozEngine
         coreModule.Register<Rendering::ScriptableRuntimeReflectionSystemSettings>(kRendering, "ScriptableRuntimeReflectionSystemSettings");
         coreModule.Register<Rendering::ScriptableRuntimeReflectionSystemWrapper>(kRendering, "ScriptableRuntimeReflectionSystemWrapper");
         coreModule.Register<Rendering::SupportedRenderingFeatures>(kRendering, "SupportedRenderingFeatures");
-        coreModule.Register<Networking::PlayerConnection::PlayerConnection>("VezozEngine.Networking.PlayerConnection", "PlayerConnection");
         coreModule.Register<Playables::INotificationReceiver>(kPlayables, "INotificationReceiver");
         coreModule.Register<Playables::IPlayableBehaviour>(kPlayables, "IPlayableBehaviour");
         coreModule.Register<Playables::Playable>(kPlayables, "Playable");
@@ -289,7 +269,6 @@ namespace VezozEngine
         coreModule.Register<Playables::ScriptPlayableOutput>(kPlayables, "ScriptPlayableOutput");
         coreModule.Register<Playables::PlayableAsset>(kPlayables, "PlayableAsset");
         coreModule.Register<Playables::PlayableBehaviour>(kPlayables, "PlayableBehaviour");
-        coreModule.Register<Profiling::Memory::Experimental::MemoryProfiler>("VezozEngine.Profiling.Memory.Experimental", "MemoryProfiler");
         coreModule.Register<U2D::SpriteAtlasManager>("VezozEngine.U2D", "SpriteAtlasManager");
 
         coreModule.Register<AssemblyIsEditorAssembly>("VezozEngine", "AssemblyIsEditorAssembly");

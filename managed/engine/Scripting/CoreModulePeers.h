@@ -287,19 +287,6 @@ namespace VezozEngine::Experimental::Rendering
     };
 }
 
-namespace VezozEngine::Networking::PlayerConnection
-{
-    class PlayerConnection final : public mrt::Object
-    {
-        MRT_CLASS(PlayerConnection, mrt::Object)
-    public:
-        static void ConnectedCallbackInternal(int32_t) {}
-        static void DisconnectedCallback(int32_t) {}
-        static void MessageCallbackInternal(void*, uint64_t, uint64_t, mrt::Ref<mrt::String>) {}
-        static void Bind(mrt::ClassBuilder<PlayerConnection>& c);
-    };
-}
-
 namespace VezozEngine::Playables
 {
     struct INotificationReceiver
@@ -333,18 +320,6 @@ namespace VezozEngine::Playables
     class PlayableBehaviour : public mrt::Object
     {
         MRT_CLASS(PlayableBehaviour, mrt::Object)
-    };
-}
-
-namespace VezozEngine::Profiling::Memory::Experimental
-{
-    class MemoryProfiler final : public mrt::Object
-    {
-        MRT_CLASS(MemoryProfiler, mrt::Object)
-    public:
-        static void PrepareMetadata() {}
-        static void FinalizeSnapshot(mrt::Ref<mrt::String>, bool) {}
-        static void Bind(mrt::ClassBuilder<MemoryProfiler>& c);
     };
 }
 

@@ -2,6 +2,12 @@
 
 namespace VezozEngine
 {
+    void RangeAttribute::Bind(mrt::ClassBuilder<RangeAttribute>& c)
+    {
+        c.Field("min", &RangeAttribute::min);
+        c.Field("max", &RangeAttribute::max);
+    }
+
     void HeaderAttribute::Bind(mrt::ClassBuilder<HeaderAttribute>& c) { c.Field("header", &HeaderAttribute::header); }
 
     void CreateAssetMenuAttribute::Bind(mrt::ClassBuilder<CreateAssetMenuAttribute>& c)
@@ -56,6 +62,7 @@ namespace VezozEngine
     void RegisterEngineAttributeClasses(mrt::Assembly& coreModule)
     {
         coreModule.Register<PropertyAttribute>("VezozEngine", "PropertyAttribute");
+        coreModule.Register<RangeAttribute>("VezozEngine", "RangeAttribute");
         coreModule.Register<HeaderAttribute>("VezozEngine", "HeaderAttribute");
         coreModule.Register<CreateAssetMenuAttribute>("VezozEngine", "CreateAssetMenuAttribute");
         coreModule.Register<ExcludeFromObjectFactoryAttribute>("VezozEngine", "ExcludeFromObjectFactoryAttribute");

@@ -15,6 +15,16 @@ namespace VezozEngine
         MRT_CLASS(PropertyAttribute, mrt::Attribute)
     };
 
+    class RangeAttribute final : public PropertyAttribute
+    {
+        MRT_CLASS(RangeAttribute, PropertyAttribute)
+    public:
+        RangeAttribute(float min = 0.0f, float max = 0.0f) : min(min), max(max) {}
+        float min;
+        float max;
+        static void Bind(mrt::ClassBuilder<RangeAttribute>& c);
+    };
+
     class HeaderAttribute final : public PropertyAttribute
     {
         MRT_CLASS(HeaderAttribute, PropertyAttribute)

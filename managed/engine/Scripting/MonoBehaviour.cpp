@@ -23,6 +23,8 @@
 #include "managed/engine/Logging/UnhandledExceptionHandler.h"
 #include "managed/engine/Logging/VezozLogWriter.h"
 #include "managed/engine/Math/AnimationCurve.h"
+#include "managed/engine/Scripting/MemoryProfiler.h"
+#include "managed/engine/Scripting/PropertyName.h"
 #include "managed/engine/Scripting/Resources.h"
 #include "managed/engine/Scripting/SceneManager.h"
 #include "managed/engine/EngineTypes.h"
@@ -31,8 +33,10 @@
 #include "managed/engine/Graphics/QualitySettings.h"
 #include "managed/engine/Math/Bounds.h"
 #include "managed/engine/Math/Color.h"
+#include "managed/engine/Assertions/Assert.h"
 #include "managed/engine/Math/Keyframe.h"
 #include "managed/engine/Math/Rect.h"
+#include "managed/engine/Networking/PlayerConnection/PlayerConnection.h"
 #include "managed/engine/PlayerPrefs.h"
 #include "managed/engine/Playables/PlayableHandle.h"
 #include "managed/engine/RectOffset.h"
@@ -278,8 +282,12 @@ namespace VezozEngine
         RegisterSystemLanguageClasses(coreModule);
         iOS::RegisterIosClasses(coreModule);
         RegisterPlayableHandleClasses(coreModule);
+        Assertions::RegisterAssertionClasses(coreModule);
+        RegisterPropertyNameClasses(coreModule);
+        RegisterMemoryProfilerClasses(coreModule);
         RegisterCoreModulePeerClasses(coreModule);
         Events::RegisterEventClasses(coreModule);
+        RegisterPlayerConnectionClasses(coreModule);
         RegisterResourcesClasses(coreModule);
         SceneManagement::RegisterSceneManagementClasses(coreModule);
     }

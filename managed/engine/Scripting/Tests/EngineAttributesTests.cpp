@@ -35,6 +35,10 @@ TEST_F(EngineAttributes, ConstructorsStoreTheirArgumentsWithTheirDefaults)
     EXPECT_EQ(mrt::ToUtf8(menu->menuName), "Installers/GameSettingsInstaller");
     EXPECT_EQ(mrt::ToUtf8(menu->fileName), "GameSettingsInstaller");
     EXPECT_EQ(mrt::ToUtf8(mrt::New<VE::HeaderAttribute>(mrt::Str("Staff"))->header), "Staff");
+    mrt::Ref<VE::RangeAttribute> range = mrt::New<VE::RangeAttribute>(-1.5f, 4.0f);
+    EXPECT_EQ(range->min, -1.5f);
+    EXPECT_EQ(range->max, 4.0f);
+    EXPECT_TRUE(mrt::TypeOf<VE::RangeAttribute>::Get()->IsSubclassOf(mrt::TypeOf<VE::PropertyAttribute>::Get()));
 }
 
 TEST_F(EngineAttributes, DefaultValuesCompareByTheirValues)
