@@ -1,0 +1,33 @@
+#include "game/foundation/core/FoundationCore.h"
+
+#include "game/foundation/core/ByteArrayHelpers.h"
+#include "game/foundation/core/ColorText.h"
+#include "game/foundation/core/DeferredLog.h"
+#include "game/foundation/core/EasingRegistry.h"
+#include "game/foundation/core/FlagTable.h"
+#include "game/foundation/core/MainThreadDispatcher.h"
+#include "game/foundation/core/SmallRecords.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextCompression.h"
+#include "game/foundation/core/TextFormat.h"
+#include "game/foundation/core/ValueRecords.h"
+#include "game/foundation/core/VectorArrayExtensions.h"
+
+namespace Game
+{
+    void RegisterFoundationCoreClasses(mrt::Assembly& assembly)
+    {
+        RegisterEasingRegistryClasses(assembly);
+        RegisterStaticHelpersClasses(assembly);
+        RegisterTextFormatClasses(assembly);
+        assembly.Register<TextFlagTable>("Game", "FlagTable`1").GenericArguments<mrt::Ref<mrt::String>>();
+        RegisterColorTextClasses(assembly);
+        RegisterVectorArrayExtensionsClasses(assembly);
+        RegisterSmallRecordsClasses(assembly);
+        RegisterMainThreadDispatcherClasses(assembly);
+        RegisterByteArrayHelpersClasses(assembly);
+        RegisterValueRecordsClasses(assembly);
+        RegisterDeferredLogClasses(assembly);
+        RegisterTextCompressionClasses(assembly);
+    }
+}

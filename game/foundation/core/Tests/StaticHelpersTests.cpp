@@ -1,0 +1,142 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/Tests/GameTestSupport.h"
+
+using Game::StaticHelpers;
+using mrt::Ref;
+using mrt::String;
+using mrt::literals::operator""_s;
+
+namespace
+{
+    Ref<StaticHelpers::ObjectArray> Args(std::initializer_list<Ref<mrt::Object>> items)
+    {
+        Ref<StaticHelpers::ObjectArray> a = StaticHelpers::ObjectArray::New(static_cast<int32_t>(items.size()));
+        int32_t i = 0;
+        for (const Ref<mrt::Object>& item : items)
+            (*a)[i++] = item;
+        return a;
+    }
+    std::string Utf8(const Ref<String>& s) { return s ? s->ToUtf8() : "<null>"; }
+}
+
+TEST(StaticHelpers, RoundingSendsExactHalvesToTheEvenNeighbour)
+{
+    struct Case
+    {
+        double x;
+        int32_t expected;
+    };
+    for (Case c : {Case{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {-2.6, -3}, {7.0, 7}})
+        EXPECT_EQ(StaticHelpers::RoundToInt(c.x), c.expected) << c.x;
+    EXPECT_DOUBLE_EQ(StaticHelpers::RoundToDecimals(12.345, 1), 12.3);
+    EXPECT_DOUBLE_EQ(StaticHelpers::RoundToDecimals(-0.25, 1), -0.2);
+    EXPECT_DOUBLE_EQ(StaticHelpers::RoundToDecimals(0.25, 1), 0.2);
+    EXPECT_DOUBLE_EQ(StaticHelpers::RoundToDecimals(1.35, 1), 1.4);
+    // Beyond the integer range the result is the minimum, never undefined.
+    EXPECT_EQ(StaticHelpers::RoundToInt(1e12), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(StaticHelpers::RoundToInt(std::nan("")), std::numeric_limits<int32_t>::min());
+}
+
+TEST(StaticHelpers, ClampLetsTheUpperBoundWinWhenTheBoundsCross)
+{
+    EXPECT_EQ(StaticHelpers::Clamp(12, 1, 10), 10);
+    EXPECT_EQ(StaticHelpers::Clamp(-3, 0, 100), 0);
+    EXPECT_EQ(StaticHelpers::Clamp(5, 10, 1), 1);
+    EXPECT_EQ(StaticHelpers::Clamp(7, 1, 10), 7);
+}
+
+TEST(StaticHelpers, ToleranceTestsHoldExactlyAtTheTolerance)
+{
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    EXPECT_FALSE(StaticHelpers::IsNonZero(0.0, tiny));
+    EXPECT_TRUE(StaticHelpers::IsNonZero(1e-300, tiny));
+    EXPECT_TRUE(StaticHelpers::IsNearZero(0.5, 0.5));
+    EXPECT_FALSE(StaticHelpers::IsNearZero(0.5000001, 0.5));
+    EXPECT_TRUE(StaticHelpers::ApproxEquals(1.0, 1.25, 0.25));
+    EXPECT_FALSE(StaticHelpers::ApproxEquals(1.0, 1.3, 0.25));
+    EXPECT_EQ(StaticHelpers::FloorToInt(-0.5), -1);
+    EXPECT_EQ(StaticHelpers::FloorToLong(5e9 + 0.5), 5000000000LL);
+}
+
+TEST(StaticHelpers, FormatArgsFillsPlaceholdersInIndexOrder)
+{
+    EXPECT_EQ(Utf8(StaticHelpers::FormatArgs("{0} and {0}"_s, Args({"x"_s}))), "x and x");
+    EXPECT_EQ(Utf8(StaticHelpers::FormatArgs("{0}{1}{2}"_s, Args({"a"_s, "b"_s}))), "ab{2}");
+    EXPECT_EQ(Utf8(StaticHelpers::FormatArgs("{0} / {1}"_s, Args({"{1}"_s, "B"_s}))), "B / B");
+    // A later value is not rescanned for an earlier placeholder.
+    EXPECT_EQ(Utf8(StaticHelpers::FormatArgs("{1}"_s, Args({"A"_s, "{0}"_s}))), "{0}");
+    EXPECT_EQ(Utf8(StaticHelpers::FormatArgs("[{0}]"_s, Args({nullptr}))), "[]");
+    EXPECT_EQ(Utf8(StaticHelpers::FormatArgs("{1} {10} {0:F2}"_s, Args({"a"_s, "b"_s}))), "b {10} {0:F2}");
+    EXPECT_EQ(Utf8(StaticHelpers::FormatArgs("{0}"_s, Args({}))), "{0}");
+    EXPECT_EQ(Utf8(StaticHelpers::FormatArgs("{0}|{1}"_s, Args({mrt::BoxValue(2.5), mrt::BoxValue(int32_t{-3})}))), "2.5|-3");
+    EXPECT_EQ(Utf8(StaticHelpers::FormatArgs("{0}|{1}|{2}"_s, {1234.5, nullptr, u"t"})), "1234.5||t");
+}
+
+TEST(StaticHelpers, FormatArgsNullInputs)
+{
+    EXPECT_EQ(StaticHelpers::FormatArgs(nullptr, Args({})), nullptr);
+    EXPECT_THROW(StaticHelpers::FormatArgs(nullptr, Args({"a"_s})), mrt::NullReferenceException::Throwable);
+    EXPECT_THROW(StaticHelpers::FormatArgs("{0}"_s, Ref<StaticHelpers::ObjectArray>()), mrt::NullReferenceException::Throwable);
+}
+
+TEST(StaticHelpers, FormatNumberWritesTwoGroupedDecimals)
+{
+    EXPECT_EQ(Utf8(StaticHelpers::FormatNumber(1234567.891)), "1,234,567.89");
+    EXPECT_EQ(Utf8(StaticHelpers::FormatNumber(-0.5)), "-0.50");
+}
+
+TEST(StaticHelpers, SumAndAverage)
+{
+    auto values = mrt::List<double>::From({1.0, 2.0, 4.5});
+    EXPECT_DOUBLE_EQ(StaticHelpers::Sum(values), 7.5);
+    EXPECT_DOUBLE_EQ(StaticHelpers::Average(values), 2.5);
+    EXPECT_DOUBLE_EQ(StaticHelpers::Average(mrt::New<mrt::List<double>>()), 0.0);
+    auto doubled = mrt::Delegate<double(double)>::FromCallable([](double v) { return 2 * v; });
+    EXPECT_DOUBLE_EQ(StaticHelpers::Sum(values, doubled), 15.0);
+
+    auto boxed = mrt::List<Ref<mrt::Object>>::From({mrt::BoxValue(int32_t{3}), nullptr, "1.5"_s});
+    EXPECT_DOUBLE_EQ(StaticHelpers::Sum(boxed), 4.5);
+    auto wrong = mrt::List<Ref<mrt::Object>>::From({mrt::New<mrt::List<double>>()});
+    EXPECT_THROW(StaticHelpers::Sum(wrong), mrt::InvalidCastException::Throwable);
+}
+
+TEST(StaticHelpers, ListHelpers)
+{
+    auto history = mrt::List<int32_t>::From({1, 2, 3, 4});
+    StaticHelpers::RemoveRange(history, 0, 1);
+    EXPECT_EQ(history->Count(), 3);
+    EXPECT_EQ((*history)[0], 2);
+    EXPECT_THROW(StaticHelpers::RemoveRange(history, 2, 2), mrt::ArgumentException::Throwable);
+    EXPECT_EQ(history->Count(), 3) << "a refused range removes nothing";
+    EXPECT_THROW(StaticHelpers::RemoveRange(Ref<mrt::List<int32_t>>(), 0, 1), mrt::NullReferenceException::Throwable);
+
+    auto texts = StaticHelpers::ConvertList(history, mrt::Delegate<Ref<String>(int32_t)>::FromCallable([](int32_t v) {
+                                                return mrt::ToString(v * 10);
+                                            }));
+    ASSERT_EQ(texts->Count(), 3);
+    EXPECT_EQ(Utf8((*texts)[2]), "40");
+    EXPECT_EQ(StaticHelpers::ConvertList(mrt::New<mrt::List<int32_t>>(), Ref<mrt::Delegate<int32_t(int32_t)>>())->Count(), 0);
+    EXPECT_THROW(StaticHelpers::ConvertList(history, Ref<mrt::Delegate<int32_t(int32_t)>>()), mrt::NullReferenceException::Throwable);
+}
+
+TEST(StaticHelpers, StringHelpers)
+{
+    EXPECT_EQ(Utf8(StaticHelpers::ReplaceAt("abc"_s, 1, "XY"_s)), "aXY");
+    EXPECT_THROW(StaticHelpers::ReplaceAt("abc"_s, 2, "XY"_s), mrt::ArgumentOutOfRangeException::Throwable);
+    EXPECT_THROW(StaticHelpers::ReplaceAt("abc"_s, -1, "X"_s), mrt::ArgumentOutOfRangeException::Throwable);
+    EXPECT_EQ(Utf8(StaticHelpers::ReplaceAt("abc"_s, 2, u'Z')), "abZ");
+    EXPECT_EQ(StaticHelpers::ReplaceAt(nullptr, 0, "X"_s), nullptr);
+
+    EXPECT_EQ(Utf8(StaticHelpers::CapitalizeFirst(nullptr)), "");
+    EXPECT_EQ(Utf8(StaticHelpers::CapitalizeFirst(""_s)), "");
+    EXPECT_EQ(Utf8(StaticHelpers::CapitalizeFirst("élan vital"_s)), "Élan vital");
+    EXPECT_EQ(StaticHelpers::ToLowerOrNull(nullptr), nullptr);
+    EXPECT_EQ(Utf8(StaticHelpers::ToLowerOrNull("MiXeD"_s)), "mixed");
+    EXPECT_EQ(Utf8(StaticHelpers::MirrorParentheses("(a) )b("_s)), ")a( (b)");
+    EXPECT_THROW(StaticHelpers::MirrorParentheses(nullptr), mrt::NullReferenceException::Throwable);
+}
