@@ -1,0 +1,273 @@
+#pragma once
+
+// The dependency-injection container: bindings of a type to what provides
+// it, field injection into managed objects, factories and installers.
+//
+// A field takes part when its class binds it with the inject attribute:
+//
+//     c.Field("director", &Company::director).Attr<injection::InjectAttribute>();
+//
+// Injection fills those fields in declared order, the parents' fields
+// first, before anyone else sees the object. Single instances are created,
+// remembered and only then injected, so two of them may hold each other.
+// An object whose class implements IInitialize gets Initialize once its
+// whole graph has been injected (at the end of the outermost resolve or
+// inject call), never half-filled.
+//
+// Everything here runs on the main thread.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+
+namespace injection
+{
+    class Container;
+
+    // Registers this layer's classes ("Injection.dll"). Call it at start,
+    // before registering classes whose Bind uses InjectAttribute; a second
+    // call does nothing.
+    void RegisterInjectionClasses();
+
+    // Marks a field for injection.
+    class InjectAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(InjectAttribute, mrt::Attribute)
+    };
+
+    // Called by the container after the object has been injected.
+    class IInitialize
+    {
+    public:
+        virtual ~IInitialize() = default;
+        virtual void Initialize() = 0;
+    };
+
+    // Who asks for a binding: handed to factory methods, so that a product
+    // can depend on its consumer (a logger named after it, say).
+    struct InjectionContext
+    {
+        Container* container = nullptr;
+        // The contract asked for.
+        mrt::ClassInfo* requested = nullptr;
+        // The object being injected into and its class; null for a direct
+        // Resolve.
+        mrt::Object* consumer = nullptr;
+        mrt::ClassInfo* consumerType = nullptr;
+        // The field being filled; empty for a direct Resolve.
+        std::string memberName;
+    };
+
+    using FactoryMethod = std::function<mrt::Ref<mrt::Object>(const InjectionContext&)>;
+
+    // The engine side of prefabs, supplied by the game: copying a prefab and
+    // listing the objects of a game object that take injection (its
+    // components and those of its children).
+    class IPrefabHost
+    {
+    public:
+        virtual ~IPrefabHost() = default;
+        virtual mrt::Ref<mrt::Object> Instantiate(const mrt::Ref<mrt::Object>& prefab) = 0;
+        virtual void CollectInjectables(const mrt::Ref<mrt::Object>& gameObject, std::vector<mrt::Ref<mrt::Object>>& out) = 0;
+    };
+
+    // An installer adds bindings to a container. The game's scene-installer
+    // behaviour base and asset-installer base implement it; the context
+    // injects each installer (its container field) before calling it.
+    class IInstaller
+    {
+    public:
+        virtual ~IInstaller() = default;
+        virtual void InstallBindings() = 0;
+    };
+
+    // Base of factories. A factory's product comes from its Create, made
+    // with the creation arguments, injected and initialised before it is
+    // returned.
+    class FactoryBase : public mrt::Object
+    {
+        MRT_CLASS(FactoryBase, mrt::Object)
+        mrt::Ref<Container> GetContainer() const { return m_Container.Lock(); }
+
+    protected:
+        mrt::Ref<Container> RequireContainer() const;
+
+    private:
+        friend class Container;
+        // Weak: the container holds its factories.
+        mrt::WeakRef<Container> m_Container;
+    };
+
+    // A factory of TProduct taking the creation arguments P. A product whose
+    // constructor takes the container after those arguments gets it too.
+    // A game factory derives from this and names FactoryBase as its
+    // managed parent:
+    //
+    //     class Factory final : public injection::Factory<Company, mrt::Ref<mrt::String>>
+    //     {
+    //         MRT_CLASS(Factory, injection::FactoryBase)
+    //     };
+    template <class TProduct, class... P> class Factory : public FactoryBase
+    {
+    public:
+        mrt::Ref<TProduct> Create(P... args);
+    };
+
+    enum class Scope
+    {
+        Transient,
+        Single,
+    };
+
+    namespace detail
+    {
+        struct Provider
+        {
+            mrt::ClassInfo* concrete = nullptr;
+            mrt::Ref<mrt::Object> instance;
+            bool hasInstance = false;
+            FactoryMethod method;
+            Scope scope = Scope::Transient;
+            bool eager = false;
+            // The shared object of a single binding (or the bound instance
+            // once injected).
+            mrt::Ref<mrt::Object> single;
+            std::vector<mrt::ClassInfo*> contracts;
+        };
+    }
+
+    // Edits one binding (under one or more contracts).
+    class Binding
+    {
+    public:
+        explicit Binding(std::shared_ptr<detail::Provider> p) : m_Provider(std::move(p)) {}
+        // The concrete class created for the contracts; it must be one of
+        // them or derive from them (ArgumentException otherwise).
+        Binding& Using(mrt::ClassInfo* concrete);
+        template <class C> Binding& Using() { return Using(mrt::TypeOf<C>::Get()); }
+        // An existing object, injected the first time it is resolved. It
+        // counts as a single instance.
+        Binding& ToInstance(mrt::Ref<mrt::Object> instance);
+        // A method that makes the object from the asking context; its result
+        // is not injected.
+        Binding& ToMethod(FactoryMethod method);
+        Binding& Single();
+        Binding& Transient();
+        // Resolved when installing ends, even if nobody asks for it.
+        Binding& Eager();
+
+    private:
+        std::shared_ptr<detail::Provider> m_Provider;
+    };
+
+    class Container : public mrt::Object
+    {
+        MRT_CLASS(Container, mrt::Object)
+        Container() = default;
+
+        // A binding for the type; transient and creating the type itself
+        // until told otherwise.
+        Binding Bind(mrt::ClassInfo* contract);
+        template <class T> Binding Bind() { return Bind(mrt::TypeOf<T>::Get()); }
+        // One binding under the type and every interface it implements
+        // (its parents' included).
+        Binding BindWithInterfaces(mrt::ClassInfo* type);
+        template <class T> Binding BindWithInterfaces() { return BindWithInterfaces(mrt::TypeOf<T>::Get()); }
+        // A factory class (derived from Factory<...>), one per container.
+        template <class F> Binding BindFactory()
+        {
+            static_assert(std::is_base_of_v<FactoryBase, F>);
+            return Bind<F>().Single();
+        }
+
+        bool HasBinding(mrt::ClassInfo* contract) const;
+
+        // The object bound to the contract. InvalidOperationException naming
+        // the type (and the consumer, when injecting) when there is no
+        // binding, more than one, or a transient cycle.
+        mrt::Ref<mrt::Object> Resolve(mrt::ClassInfo* contract);
+        template <class T> mrt::Ref<T> Resolve() { return AsContract<T>(Resolve(mrt::TypeOf<T>::Get())); }
+
+        // Fills the object's inject fields, then runs its Initialize. Also for
+        // objects made elsewhere, such as ones read from data.
+        void Inject(const mrt::Ref<mrt::Object>& target);
+        // A new object of the class, injected (not bound: the class itself).
+        mrt::Ref<mrt::Object> Instantiate(mrt::ClassInfo* type);
+        template <class T> mrt::Ref<T> Instantiate() { return AsContract<T>(Instantiate(mrt::TypeOf<T>::Get())); }
+
+        // Prefabs through the game's host (InvalidOperationException when
+        // none is set): a copy whose injectables are injected, or injection
+        // into an existing game object.
+        static void SetPrefabHost(IPrefabHost* host);
+        mrt::Ref<mrt::Object> InstantiatePrefab(const mrt::Ref<mrt::Object>& prefab);
+        void InjectGameObject(const mrt::Ref<mrt::Object>& gameObject);
+
+        // Resolves the eager bindings in binding order and runs the pending
+        // Initialize calls. The context calls it when its installers are done.
+        void FinishInstalling();
+
+    private:
+        template <class T> static mrt::Ref<T> AsContract(const mrt::Ref<mrt::Object>& o)
+        {
+            if constexpr (std::is_base_of_v<mrt::Object, T>)
+                return mrt::Cast<T>(o);
+            else
+                return mrt::Ref<T>(dynamic_cast<T*>(o.Get()));
+        }
+
+        struct Depth;
+        friend struct Depth;
+        mrt::Ref<mrt::Object> ResolveFor(mrt::ClassInfo* contract, const InjectionContext& context);
+        mrt::Ref<mrt::Object> Provide(detail::Provider& p, const InjectionContext& context);
+        mrt::Ref<mrt::Object> Create(mrt::ClassInfo* type);
+        void InjectFields(const mrt::Ref<mrt::Object>& target);
+        void FlushInitialize();
+        std::shared_ptr<detail::Provider> NewProvider(std::vector<mrt::ClassInfo*> contracts, mrt::ClassInfo* concrete);
+
+        std::vector<std::shared_ptr<detail::Provider>> m_Providers;
+        std::unordered_map<mrt::ClassInfo*, std::vector<std::shared_ptr<detail::Provider>>> m_ByContract;
+        std::vector<mrt::Ref<mrt::Object>> m_PendingInitialize;
+        std::unordered_set<mrt::Object*> m_Injecting;
+        // Providers creating now, innermost last; null marks a single.
+        std::vector<detail::Provider*> m_Chain;
+        int m_Depth = 0;
+    };
+
+    // A scene's container with its installers, installed once.
+    class Context : public mrt::Object
+    {
+        MRT_CLASS(Context, mrt::Object)
+        Context();
+        const mrt::Ref<Container>& GetContainer() const { return m_Container; }
+        // An object implementing IInstaller (ArgumentException otherwise).
+        void AddInstaller(const mrt::Ref<mrt::Object>& installer);
+        // Injects each installer and runs its InstallBindings, in the order
+        // added, then finishes installing. Only the first call does anything.
+        void Install();
+        bool IsInstalled() const { return m_Installed; }
+
+    private:
+        mrt::Ref<Container> m_Container;
+        std::vector<mrt::Ref<mrt::Object>> m_Installers;
+        bool m_Installed = false;
+    };
+
+    template <class TProduct, class... P> mrt::Ref<TProduct> Factory<TProduct, P...>::Create(P... args)
+    {
+        mrt::Ref<Container> c = RequireContainer();
+        mrt::Ref<TProduct> product;
+        if constexpr (std::is_constructible_v<TProduct, P..., mrt::Ref<Container>>)
+            product = mrt::New<TProduct>(args..., c);
+        else
+            product = mrt::New<TProduct>(args...);
+        c->Inject(product);
+        return product;
+    }
+}
