@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Encoding.h"
 #include "Platform/ManagedRuntime/Enumerator.h"
+#include "Platform/ManagedRuntime/IO.h"
 #include "Platform/ManagedRuntime/Stack.h"
 #include "Platform/ManagedRuntime/Stream.h"
 #include "Platform/ManagedRuntime/SynchronizationContext.h"
@@ -113,6 +114,7 @@ void RegisterCore(Assembly& a)
     a.Register<AppDomain>("System", "AppDomain");
     a.Register<DateTime>("System", "DateTime");
     a.Register<UnhandledExceptionEventArgs>("System", "UnhandledExceptionEventArgs");
+    IO::RegisterIOClasses(a);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "managed/common-framework/CommonFramework.h"
 
+#include "managed/common-framework/Core/CoreClasses.h"
+
 namespace TallowinCommonCore
 {
     // One line per area; each area keeps its own list of classes.
     void RegisterCommonFrameworkClasses(mrt::Assembly& assembly)
     {
-        (void)assembly;
+        RegisterCoreClasses(assembly);
     }
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Platform/ManagedRuntime/Reflection.h"
+
+namespace TallowinCommonCore
+{
+    // The classes of the framework's core area, parents first.
+    void RegisterCoreClasses(mrt::Assembly& assembly);
+}
