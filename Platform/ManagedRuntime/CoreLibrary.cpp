@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/AppDomain.h"
 #include "Platform/ManagedRuntime/Array.h"
 #include "Platform/ManagedRuntime/Compression.h"
+#include "Platform/ManagedRuntime/Cryptography.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Encoding.h"
@@ -80,6 +81,7 @@ void RegisterCore(Assembly& a)
     a.Register<NotSupportedException>("System", "NotSupportedException");
     a.Register<NullReferenceException>("System", "NullReferenceException");
     a.Register<OutOfMemoryException>("System", "OutOfMemoryException");
+    Security::Cryptography::RegisterCryptographyClasses(a);
 
     a.Register<MulticastDelegate>("System", "MulticastDelegate").Abstract();
     a.Register<IDisposable>("System", "IDisposable").Method("Dispose", &IDisposable::Dispose);

@@ -1,6 +1,8 @@
 #include "managed/common-framework/CommonFramework.h"
 
 #include "managed/common-framework/Core/CoreClasses.h"
+#include "managed/common-framework/Localization/LocalizationClasses.h"
+#include "managed/common-framework/Text/TextClasses.h"
 
 namespace TallowinCommonCore
 {
@@ -8,5 +10,7 @@ namespace TallowinCommonCore
     void RegisterCommonFrameworkClasses(mrt::Assembly& assembly)
     {
         RegisterCoreClasses(assembly);
+        RegisterTextClasses(assembly);
+        RegisterLocalizationClasses(assembly);
     }
 }

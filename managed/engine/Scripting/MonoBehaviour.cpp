@@ -9,6 +9,7 @@
 #include "managed/engine/Application/Screen.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Application/Application.h"
+#include "managed/engine/Application/SystemLanguage.h"
 #include "managed/engine/Debug.h"
 #include "managed/engine/Device/SystemInfo.h"
 #include "managed/engine/Events/VezozEvent.h"
@@ -274,6 +275,7 @@ namespace VezozEngine
         RegisterUnhandledExceptionHandlerClasses(coreModule);
         RegisterLogWriterClasses(coreModule);
         RegisterApplicationClasses(coreModule);
+        RegisterSystemLanguageClasses(coreModule);
         iOS::RegisterIosClasses(coreModule);
         RegisterPlayableHandleClasses(coreModule);
         RegisterCoreModulePeerClasses(coreModule);

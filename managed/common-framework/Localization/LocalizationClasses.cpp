@@ -1,0 +1,15 @@
+#include "managed/common-framework/Localization/LocalizationClasses.h"
+
+#include "managed/common-framework/Localization/LanguageCodes.h"
+#include "managed/common-framework/Localization/LocaData.h"
+
+namespace TallowinCommonCore
+{
+    void RegisterLocalizationClasses(mrt::Assembly& assembly)
+    {
+        const char* ns = "TallowinCommonCore";
+        assembly.Register<LanguageCodes>(ns, "LanguageCodes");
+        assembly.Register<LocaEntry>(ns, "LocaEntry");
+        assembly.Register<LocaData>(ns, "LocaData");
+    }
+}
