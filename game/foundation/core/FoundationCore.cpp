@@ -2,6 +2,7 @@
 
 #include "game/foundation/core/ByteArrayHelpers.h"
 #include "game/foundation/core/ColorText.h"
+#include "game/foundation/core/CoroutineKitRunner.h"
 #include "game/foundation/core/DeferredLog.h"
 #include "game/foundation/core/EasingRegistry.h"
 #include "game/foundation/core/FlagTable.h"
@@ -10,6 +11,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextCompression.h"
 #include "game/foundation/core/TextFormat.h"
+#include "game/foundation/core/TimedRoutines.h"
 #include "game/foundation/core/ValueRecords.h"
 #include "game/foundation/core/VectorArrayExtensions.h"
 
@@ -19,6 +21,8 @@ namespace Game
     {
         RegisterEasingRegistryClasses(assembly);
         RegisterStaticHelpersClasses(assembly);
+        RegisterCoroutineKitRunnerClasses(assembly);
+        RegisterTimedRoutinesClasses(assembly);
         RegisterTextFormatClasses(assembly);
         assembly.Register<TextFlagTable>("Game", "FlagTable`1").GenericArguments<mrt::Ref<mrt::String>>();
         RegisterColorTextClasses(assembly);

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "Platform/ManagedRuntime/Array.h"
+#include "game/foundation/core/CoroutineKitRunner.h"
+#include "managed/engine/Application/Time.h"
+#include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Math/Vector.h"
 
 namespace Game
@@ -186,6 +189,143 @@ namespace Game
     void StaticHelpers::SetVisibleByScale(const mrt::Ref<VezozEngine::Component>& component, bool visible)
     {
         component->get_transform()->set_localScale(visible ? VezozEngine::Vector3::get_one() : VezozEngine::Vector3::get_zero());
+    }
+
+    TweenRoutine::TweenRoutine(mrt::Ref<FloatAction> onUpdate_, mrt::Ref<DoneAction> onComplete_, float from_, float to_, float duration_,
+                               float delay_)
+        : onUpdate(std::move(onUpdate_)), from(from_), delay(delay_), duration(duration_), to(to_), onComplete(std::move(onComplete_))
+    {
+    }
+
+    bool TweenRoutine::MoveNext()
+    {
+        switch (state)
+        {
+        case 0:
+            onUpdate->Invoke(from);
+            current = corokit::CoroutineScheduler::WaitForSeconds(delay);
+            state = 1;
+            return true;
+        case 1:
+            startTime = VezozEngine::Time::get_time();
+            state = 2;
+            [[fallthrough]];
+        case 2:
+        {
+            float now = VezozEngine::Time::get_time();
+            if (now < startTime + duration)
+            {
+                elapsed = now - startTime;
+                progress = elapsed / duration;
+                onUpdate->Invoke(VezozEngine::Mathf::Lerp(from, to, progress));
+                current = 0.0f;
+                return true;
+            }
+            state = -1;
+            onUpdate->Invoke(to);
+            if (onComplete)
+                onComplete->Invoke();
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+    void TweenRoutine::Dispose()
+    {
+        disposing = true;
+        state = -1;
+    }
+
+    void TweenRoutine::Reset() { mrt::Throw<mrt::NotSupportedException>("Specified method is not supported."); }
+
+    TweenWithClockRoutine::TweenWithClockRoutine(mrt::Ref<Clock> clock_, mrt::Ref<FloatAction> onUpdate_, mrt::Ref<DoneAction> onComplete_,
+                                                 float from_, float to_, float duration_, float delay_)
+        : clock(std::move(clock_)), onUpdate(std::move(onUpdate_)), from(from_), delay(delay_), duration(duration_), to(to_),
+          onComplete(std::move(onComplete_))
+    {
+    }
+
+    bool TweenWithClockRoutine::MoveNext()
+    {
+        switch (state)
+        {
+        case 0:
+            if (!clock)
+            {
+                state = -1;
+                if (onComplete)
+                    onComplete->Invoke();
+                return false;
+            }
+            onUpdate->Invoke(from);
+            delayStart = clock->Invoke();
+            state = 1;
+            [[fallthrough]];
+        case 1:
+            if (clock->Invoke() < delayStart + delay)
+            {
+                current = corokit::CoroutineScheduler::WaitForOneFrame;
+                return true;
+            }
+            startTime = clock->Invoke();
+            state = 2;
+            [[fallthrough]];
+        case 2:
+        {
+            float now = clock->Invoke();
+            if (now < startTime + duration)
+            {
+                elapsed = now - startTime;
+                progress = elapsed / duration;
+                onUpdate->Invoke(VezozEngine::Mathf::Lerp(from, to, progress));
+                current = corokit::CoroutineScheduler::WaitForOneFrame;
+                return true;
+            }
+            state = -1;
+            onUpdate->Invoke(to);
+            if (onComplete)
+                onComplete->Invoke();
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+    void TweenWithClockRoutine::Dispose()
+    {
+        disposing = true;
+        state = -1;
+    }
+
+    void TweenWithClockRoutine::Reset() { mrt::Throw<mrt::NotSupportedException>("Specified method is not supported."); }
+
+    std::shared_ptr<TweenRoutine> StaticHelpers::Tween(const mrt::Ref<FloatAction>& onUpdate, const mrt::Ref<DoneAction>& onComplete,
+                                                       float from, float to, float duration, float delay)
+    {
+        return std::make_shared<TweenRoutine>(onUpdate, onComplete, from, to, duration, delay);
+    }
+
+    std::shared_ptr<TweenWithClockRoutine> StaticHelpers::TweenWithClock(const mrt::Ref<Clock>& clock, const mrt::Ref<FloatAction>& onUpdate,
+                                                                         const mrt::Ref<DoneAction>& onComplete, float from, float to,
+                                                                         float duration, float delay)
+    {
+        return std::make_shared<TweenWithClockRoutine>(clock, onUpdate, onComplete, from, to, duration, delay);
+    }
+
+    corokit::CoroutineHandle StaticHelpers::PulseScale(const mrt::Ref<VezozEngine::Transform>& transform, float duration, float amplitude,
+                                                       float delay)
+    {
+        if (!transform)
+            mrt::ThrowNullReference();
+        CoroutineKitRunner::Install();
+        auto pulse = FloatAction::FromCallable([transform, amplitude](float value) {
+            float scale = 1.0f + amplitude * VezozEngine::Mathf::Sin(VezozEngine::Mathf::PI * value);
+            transform->set_localScale(VezozEngine::Vector3(scale, scale, scale));
+        });
+        return corokit::CoroutineScheduler::Run(Tween(pulse, nullptr, 0.0f, 1.0f, duration, delay));
     }
 
     void StaticHelpers::Bind(mrt::ClassBuilder<StaticHelpers>& c)

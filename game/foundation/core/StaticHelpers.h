@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Box.h"
@@ -15,10 +16,70 @@
 #include "Platform/ManagedRuntime/Format.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/Coroutines/CoroutineScheduler.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace Game
 {
+    using FloatAction = mrt::Action<float>;
+    using DoneAction = mrt::Action<>;
+    using Clock = mrt::Delegate<float()>;
+
+    // The tween of StaticHelpers::Tween: progress on the engine's scaled game
+    // time after a delay measured by the kit. States: 0 not started, 1
+    // delayed, 2 running, -1 finished.
+    class TweenRoutine final : public corokit::ICoroutine
+    {
+    public:
+        TweenRoutine(mrt::Ref<FloatAction> onUpdate, mrt::Ref<DoneAction> onComplete, float from, float to, float duration, float delay);
+        bool MoveNext() override;
+        float get_Current() override { return current; }
+        void Dispose() override;
+        // Not supported, as for any compiler-made iterator.
+        void Reset() override;
+
+        mrt::Ref<FloatAction> onUpdate;
+        float from;
+        float delay;
+        float startTime = 0.0f;
+        float duration;
+        float elapsed = 0.0f;
+        float progress = 0.0f;
+        float to;
+        mrt::Ref<DoneAction> onComplete;
+        float current = 0.0f;
+        bool disposing = false;
+        int32_t state = 0;
+    };
+
+    // The same on a clock of the caller's (real time while the game is
+    // paused, say); without a clock it only completes.
+    class TweenWithClockRoutine final : public corokit::ICoroutine
+    {
+    public:
+        TweenWithClockRoutine(mrt::Ref<Clock> clock, mrt::Ref<FloatAction> onUpdate, mrt::Ref<DoneAction> onComplete, float from,
+                              float to, float duration, float delay);
+        bool MoveNext() override;
+        float get_Current() override { return current; }
+        void Dispose() override;
+        void Reset() override;
+
+        mrt::Ref<Clock> clock;
+        mrt::Ref<FloatAction> onUpdate;
+        float from;
+        float delayStart = 0.0f;
+        float delay;
+        float startTime = 0.0f;
+        float duration;
+        float elapsed = 0.0f;
+        float progress = 0.0f;
+        float to;
+        mrt::Ref<DoneAction> onComplete;
+        float current = 0.0f;
+        bool disposing = false;
+        int32_t state = 0;
+    };
+
     class StaticHelpers final : public mrt::Object
     {
         MRT_CLASS(StaticHelpers, mrt::Object)
@@ -130,6 +191,16 @@ namespace Game
         // Off and on again, so the behaviour sees its disable and enable messages.
         static void RestartBehaviour(const mrt::Ref<VezozEngine::Behaviour>& behaviour);
         static void SetVisibleByScale(const mrt::Ref<VezozEngine::Component>& component, bool visible);
+
+        // Tweens for the coroutine scheduler kit; callers start them with its Run.
+        static std::shared_ptr<TweenRoutine> Tween(const mrt::Ref<FloatAction>& onUpdate, const mrt::Ref<DoneAction>& onComplete,
+                                                   float from, float to, float duration, float delay);
+        static std::shared_ptr<TweenWithClockRoutine> TweenWithClock(const mrt::Ref<Clock>& clock, const mrt::Ref<FloatAction>& onUpdate,
+                                                                     const mrt::Ref<DoneAction>& onComplete, float from, float to,
+                                                                     float duration, float delay);
+        // Scale (1 + amplitude x sin(pi x t)) over the duration, on the kit.
+        static corokit::CoroutineHandle PulseScale(const mrt::Ref<VezozEngine::Transform>& transform, float duration, float amplitude,
+                                                   float delay);
 
         static void Bind(mrt::ClassBuilder<StaticHelpers>& c);
     };

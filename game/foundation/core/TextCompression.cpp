@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/Compression.h"
+#include "Platform/ManagedRuntime/Convert.h"
 #include "Platform/ManagedRuntime/Encoding.h"
 #include "Platform/ManagedRuntime/Exception.h"
 
@@ -100,10 +101,22 @@ namespace Game
         return mrt::Encoding::UTF8()->GetString(text.data(), text.size());
     }
 
+    mrt::Ref<mrt::String> TextCompression::CompressString(const mrt::Ref<mrt::String>& text)
+    {
+        return mrt::Convert::ToBase64String(PackText(text));
+    }
+
+    mrt::Ref<mrt::String> TextCompression::DecompressString(const mrt::Ref<mrt::String>& packed)
+    {
+        return UnpackText(mrt::Convert::FromBase64String(packed));
+    }
+
     void TextCompression::Bind(mrt::ClassBuilder<TextCompression>& c)
     {
         c.Method("CompressBytes", &TextCompression::CompressBytes, {"bytes"});
         c.Method("DecompressBytes", &TextCompression::DecompressBytes, {"bytes"});
+        c.Method("CompressString", &TextCompression::CompressString, {"text"});
+        c.Method("DecompressString", &TextCompression::DecompressString, {"packed"});
     }
 
     void RegisterTextCompressionClasses(mrt::Assembly& assembly)

@@ -1,5 +1,6 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
+#include "Platform/AppShell/Clock.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "testing/EngineTestEnvironment.h"
 
@@ -21,5 +22,8 @@ namespace
     {
         options.registerManagedClasses.push_back(&RegisterGameAssemblyClasses);
     }
-    const EngineTestSetup s_Setup(&FillOptions);
+    // Game time in tests moves only when a test steps the clock.
+    void UseSteppedClock() { appshell::UseSteppedClock(); }
+
+    const EngineTestSetup s_Setup(&FillOptions, &UseSteppedClock);
 }

@@ -1,10 +1,12 @@
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/foundation/core/StaticHelpers.h"
-#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/foundation/core/Tests/KitTestSupport.h"
 
 using Game::StaticHelpers;
 using mrt::Ref;
@@ -139,4 +141,135 @@ TEST(StaticHelpers, StringHelpers)
     EXPECT_EQ(Utf8(StaticHelpers::ToLowerOrNull("MiXeD"_s)), "mixed");
     EXPECT_EQ(Utf8(StaticHelpers::MirrorParentheses("(a) )b("_s)), ")a( (b)");
     EXPECT_THROW(StaticHelpers::MirrorParentheses(nullptr), mrt::NullReferenceException::Throwable);
+}
+
+namespace
+{
+    class Toggled final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(Toggled, VezozEngine::MonoBehaviour)
+    public:
+        void OnEnable() { calls.push_back("enable"); }
+        void OnDisable() { calls.push_back("disable"); }
+        std::vector<std::string> calls;
+        static void Bind(mrt::ClassBuilder<Toggled>& c)
+        {
+            c.Method("OnEnable", &Toggled::OnEnable);
+            c.Method("OnDisable", &Toggled::OnDisable);
+        }
+    };
+
+    class Tweens : public GameTest::TimedFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            static const bool s_Registered = [] {
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<Toggled>("GameTests", "Toggled");
+                return true;
+            }();
+            (void)s_Registered;
+            TimedFixture::SetUp();
+        }
+        mrt::Ref<Game::FloatAction> Record(const char* tag)
+        {
+            return Game::FloatAction::FromCallable([this, tag](float v) { steps.push_back(tag + std::to_string(v).substr(0, 4)); });
+        }
+        mrt::Ref<Game::DoneAction> Complete()
+        {
+            return Game::DoneAction::FromCallable([this]() { steps.push_back("complete"); });
+        }
+        std::vector<std::string> steps;
+    };
+}
+
+TEST_F(Tweens, AZeroDurationTweenGoesFromItsStartToItsEndAfterTheDelay)
+{
+    auto tween = StaticHelpers::Tween(Record("u"), Complete(), 2.0f, 5.0f, 0.0f, 0.5f);
+    corokit::CoroutineHandle handle = corokit::CoroutineScheduler::Run(tween);
+    EXPECT_EQ(steps, (std::vector<std::string>{"u2.00"}));
+    TimedFrame(0.25);
+    EXPECT_EQ(steps.size(), 1u) << "still in its delay";
+    TimedFrame(0.25);
+    EXPECT_EQ(steps, (std::vector<std::string>{"u2.00", "u5.00", "complete"}));
+    EXPECT_FALSE(corokit::CoroutineScheduler::IsRunning(handle));
+    EXPECT_EQ(tween->state, -1);
+}
+
+TEST_F(Tweens, ATweenMovesOnGameTimeAndEndsOnItsTarget)
+{
+    auto tween = StaticHelpers::Tween(Record("u"), nullptr, 0.0f, 1.0f, 1.0f, 0.0f);
+    corokit::CoroutineScheduler::Run(tween);
+    for (int i = 0; i < 5; ++i)
+        TimedFrame(0.25);
+    EXPECT_EQ(steps, (std::vector<std::string>{"u0.00", "u0.00", "u0.25", "u0.50", "u0.75", "u1.00"}));
+    EXPECT_THROW(tween->Reset(), mrt::NotSupportedException::Throwable);
+}
+
+TEST_F(Tweens, ATweenWithoutAnUpdateFailsInItsFirstStep)
+{
+    auto tween = StaticHelpers::Tween(nullptr, Complete(), 0.0f, 1.0f, 1.0f, 0.0f);
+    EXPECT_THROW(tween->MoveNext(), mrt::NullReferenceException::Throwable);
+    auto disposed = StaticHelpers::Tween(Record("u"), Complete(), 0.0f, 1.0f, 1.0f, 0.0f);
+    disposed->Dispose();
+    EXPECT_FALSE(disposed->MoveNext());
+    EXPECT_TRUE(disposed->disposing);
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(Tweens, TweenWithClockRunsOnItsOwnClock)
+{
+    auto none = StaticHelpers::TweenWithClock(nullptr, Record("u"), Complete(), 0.0f, 1.0f, 1.0f, 0.0f);
+    EXPECT_FALSE(none->MoveNext());
+    EXPECT_EQ(steps, (std::vector<std::string>{"complete"})) << "without a clock only the completion runs";
+
+    steps.clear();
+    float now = 10.0f;
+    auto clock = Game::Clock::FromCallable([&now]() { return now; });
+    auto tween = StaticHelpers::TweenWithClock(clock, Record("u"), Complete(), 0.0f, 4.0f, 2.0f, 1.0f);
+    EXPECT_TRUE(tween->MoveNext());
+    EXPECT_EQ(tween->get_Current(), corokit::CoroutineScheduler::WaitForOneFrame);
+    now = 10.5f;
+    EXPECT_TRUE(tween->MoveNext()) << "in the delay";
+    now = 11.0f;
+    EXPECT_TRUE(tween->MoveNext());
+    now = 12.0f;
+    EXPECT_TRUE(tween->MoveNext());
+    now = 13.0f;
+    EXPECT_FALSE(tween->MoveNext());
+    EXPECT_EQ(steps, (std::vector<std::string>{"u0.00", "u0.00", "u2.00", "u4.00", "complete"}));
+}
+
+TEST_F(Tweens, PulseScaleSwellsAndSettles)
+{
+    mrt::Ref<VezozEngine::Transform> t = NewGameObject("pulse")->get_transform();
+    corokit::CoroutineHandle handle = StaticHelpers::PulseScale(t, 0.5f, 0.5f, 0.0f);
+    TimedFrame(0.25);
+    TimedFrame(0.25);
+    EXPECT_GT(t->get_localScale().x, 1.4f) << "at the middle: 1 + 0.5 x sin(pi / 2)";
+    TimedFrame(0.25);
+    EXPECT_FALSE(corokit::CoroutineScheduler::IsRunning(handle));
+    EXPECT_NEAR(t->get_localScale().x, 1.0f, 1e-6f);
+}
+
+TEST_F(Tweens, EngineObjectHelpers)
+{
+    mrt::Ref<VezozEngine::GameObject> go = NewGameObject("helper");
+    mrt::Ref<Toggled> toggled = go->AddComponent<Toggled>();
+    toggled->calls.clear();
+    StaticHelpers::RestartBehaviour(toggled);
+    EXPECT_EQ(toggled->calls, (std::vector<std::string>{"disable", "enable"}));
+
+    StaticHelpers::SetVisibleByScale(toggled, false);
+    EXPECT_EQ(go->get_transform()->get_localScale(), VezozEngine::Vector3(0, 0, 0));
+    StaticHelpers::SetVisibleByScale(toggled, true);
+    EXPECT_EQ(go->get_transform()->get_localScale(), VezozEngine::Vector3(1, 1, 1));
+
+    mrt::Ref<VezozEngine::Transform> parent = NewGameObject("parent")->get_transform();
+    StaticHelpers::SetParentAndScale(go->get_transform(), parent, 2.0f, 3.0f, 4.0f);
+    EXPECT_EQ(go->get_transform()->get_parent(), parent);
+    EXPECT_EQ(go->get_transform()->get_localScale(), VezozEngine::Vector3(2, 3, 4));
+
+    StaticHelpers::StopRoutine(nullptr, toggled);
+    EXPECT_THROW(StaticHelpers::RestartBehaviour(nullptr), mrt::NullReferenceException::Throwable);
 }

@@ -114,3 +114,23 @@ TEST(TextCompression, DamagedGZipDataIsADataError)
     std::string trailing = gz + "junk";
     EXPECT_THROW(TextCompression::UnpackText(ToBytes(trailing)), mrt::IO::InvalidDataException::Throwable);
 }
+
+TEST(TextCompression, PackedTextsAreBase64OfTheLengthAndTheGZipData)
+{
+    mrt::Ref<mrt::String> empty = TextCompression::CompressString(mrt::String::Empty());
+    ASSERT_TRUE(empty->StartsWith(u"AAAAAB+L")) << empty->ToUtf8() << ": 4 zero bytes, then the GZip magic";
+    EXPECT_EQ(TextCompression::DecompressString(empty)->Length(), 0);
+
+    mrt::Ref<mrt::String> text = mrt::Str("Spielstand: Café ✓");
+    EXPECT_EQ(TextCompression::DecompressString(TextCompression::CompressString(text)), text);
+
+    std::string packed = ReadFile("debian-gzip-packed.txt");
+    EXPECT_EQ(TextCompression::DecompressString(mrt::Str(packed))->ToUtf8(), ReadFile("debian-gzip-source.txt"));
+}
+
+TEST(TextCompression, TextThatIsNoBase64IsAFormatError)
+{
+    EXPECT_THROW(TextCompression::DecompressString(mrt::Str("not base64!")), mrt::FormatException::Throwable);
+    EXPECT_THROW(TextCompression::DecompressString(mrt::Str("AAA=")), mrt::FormatException::Throwable) << "too short for the length";
+    EXPECT_THROW(TextCompression::DecompressString(nullptr), mrt::ArgumentNullException::Throwable);
+}
