@@ -6,6 +6,7 @@
 #include "game/foundation/core/DeferredLog.h"
 #include "game/foundation/core/EasingRegistry.h"
 #include "game/foundation/core/FlagTable.h"
+#include "game/foundation/core/GenreWeights.h"
 #include "game/foundation/core/MainThreadDispatcher.h"
 #include "game/foundation/core/SmallRecords.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -24,6 +25,7 @@ namespace Game
         RegisterCoroutineKitRunnerClasses(assembly);
         RegisterTimedRoutinesClasses(assembly);
         RegisterTextFormatClasses(assembly);
+        RegisterGenreWeightsClasses(assembly);
         assembly.Register<TextFlagTable>("Game", "FlagTable`1").GenericArguments<mrt::Ref<mrt::String>>();
         RegisterColorTextClasses(assembly);
         RegisterVectorArrayExtensionsClasses(assembly);
