@@ -119,6 +119,8 @@ function(vz_self_test)
     "Platform/Injection/Container.cpp|Platform/ManagedRuntime/Object.h|0"
     "Platform/JsonSerializer/Reader.cpp|Platform/ManagedRuntime/Object.h|0"
     "Platform/JsonSerializer/Reader.cpp|Platform/Injection/Container.h|1"
+    "Platform/Coroutines/CoroutineScheduler.cpp|Platform/ManagedRuntime/Object.h|1"
+    "Platform/Injection/Container.cpp|Platform/AppShell/Clock.h|1"
     "managed/engine/Object.cpp|Platform/ManagedRuntime/Object.h|0"
     "managed/engine/Object.cpp|Platform/Injection/Container.h|1"
     "managed/engine/Object.cpp|Runtime/Scripting/ScriptingTypes.h|1"

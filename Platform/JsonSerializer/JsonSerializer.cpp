@@ -1,0 +1,711 @@
+#include "Platform/JsonSerializer/JsonSerializer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+#include "Platform/ManagedRuntime/Array.h"
+#include "Platform/ManagedRuntime/CoreLibrary.h"
+#include "Platform/ManagedRuntime/String.h"
+
+namespace jsonser
+{
+    void RegisterJsonSerializerClasses()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            mrt::CoreLibrary();
+            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("JsonSerializer.dll");
+            a.Register<JsonException>("JsonSerializer", "JsonException");
+            a.Register<JsonConverter>("JsonSerializer", "JsonConverter").Abstract();
+            a.Register<JsonConverterAttribute>("JsonSerializer", "JsonConverterAttribute");
+            a.Register<JsonValue>("JsonSerializer", "JsonValue");
+        });
+    }
+
+    // ---- dictionary access ----
+
+    namespace
+    {
+        std::mutex s_DictionaryMutex;
+        std::unordered_map<mrt::ClassInfo*, DictionaryAccess>& Dictionaries()
+        {
+            static std::unordered_map<mrt::ClassInfo*, DictionaryAccess> map;
+            return map;
+        }
+    }
+
+    void RegisterDictionaryAccess(mrt::ClassInfo* dictionaryType, DictionaryAccess access)
+    {
+        std::lock_guard<std::mutex> lock(s_DictionaryMutex);
+        Dictionaries()[dictionaryType] = std::move(access);
+    }
+
+    const DictionaryAccess* FindDictionaryAccess(mrt::ClassInfo* dictionaryType)
+    {
+        std::lock_guard<std::mutex> lock(s_DictionaryMutex);
+        auto it = Dictionaries().find(dictionaryType);
+        // Entries are never removed, so the pointer stays good.
+        return it == Dictionaries().end() ? nullptr : &it->second;
+    }
+
+    // ---- slots ----
+
+    namespace
+    {
+        mrt::Object* LoadRef(mrt::ClassInfo* type, const void* address)
+        {
+            void* stored = *static_cast<void* const*>(address);
+            return stored ? type->ReferenceToObject(stored) : nullptr;
+        }
+
+        void StoreRef(mrt::ClassInfo* type, void* address, const mrt::Ref<mrt::Object>& value)
+        {
+            void* stored = nullptr;
+            if (value)
+            {
+                stored = type->ObjectToReference(value.Get());
+                if (!stored)
+                    Fail("A " + value->GetClass()->FullName() + " cannot be stored as " + type->FullName());
+                mrt::detail::Retain(value.Get());
+            }
+            void** slot = static_cast<void**>(address);
+            void* old = *slot;
+            *slot = stored;
+            if (old)
+                mrt::detail::Release(type->ReferenceToObject(old));
+        }
+
+        // The object start for fields of a value whose data lies at address.
+        mrt::Object* ValueBase(const void* data)
+        {
+            return reinterpret_cast<mrt::Object*>(const_cast<char*>(static_cast<const char*>(data)) - sizeof(mrt::Object));
+        }
+
+        std::vector<mrt::FieldInfo*> SerializedFields(mrt::ClassInfo* type)
+        {
+            std::vector<mrt::ClassInfo*> chain;
+            for (mrt::ClassInfo* c = type; c; c = c->Parent())
+                chain.push_back(c);
+            std::vector<mrt::FieldInfo*> out;
+            for (auto c = chain.rbegin(); c != chain.rend(); ++c)
+                for (mrt::FieldInfo* f : (*c)->Fields())
+                    if (!f->IsStatic() && f->IsPublic() && !(f->Flags() & mrt::FieldAttributes::NotSerialized) && f->GetType())
+                        out.push_back(f);
+            return out;
+        }
+
+        bool HasReferences(mrt::ClassInfo* type)
+        {
+            if (type->IsReferenceType())
+                return true;
+            if (type->IsEnum())
+                return false;
+            for (mrt::FieldInfo* f : type->Fields())
+                if (!f->IsStatic() && f->GetType() && HasReferences(f->GetType()))
+                    return true;
+            return false;
+        }
+
+        void CopyValue(mrt::ClassInfo* type, void* dst, const void* src)
+        {
+            if (!HasReferences(type))
+            {
+                std::memcpy(dst, src, static_cast<size_t>(type->ValueSize()));
+                return;
+            }
+            for (mrt::FieldInfo* f : type->Fields())
+            {
+                if (f->IsStatic() || !f->GetType())
+                    continue;
+                mrt::ClassInfo* ft = f->GetType();
+                void* d = f->AddressIn(ValueBase(dst));
+                const void* s = f->AddressIn(ValueBase(src));
+                if (ft->IsReferenceType())
+                    StoreRef(ft, d, mrt::Ref<mrt::Object>(LoadRef(ft, s)));
+                else
+                    CopyValue(ft, d, s);
+            }
+        }
+
+        mrt::ClassInfo* ListDefinition()
+        {
+            static mrt::ClassInfo* def = mrt::Registry::Get().CoreLibrary().FindClass("System.Collections.Generic", "List`1");
+            return def;
+        }
+        bool IsList(mrt::ClassInfo* type) { return type->IsGenericInstance() && type->GenericDefinition() == ListDefinition(); }
+
+        // A list's item array at +16 and count at +24.
+        constexpr size_t kListItems = 16;
+        constexpr size_t kListSize = 24;
+
+        int32_t CodeOf(mrt::ClassInfo* type)
+        {
+            return type->IsEnum() ? type->UnderlyingType()->TypeCode() : type->TypeCode();
+        }
+
+        template <class T> void Put(void* address, T v) { std::memcpy(address, &v, sizeof v); }
+        template <class T> T Get(const void* address)
+        {
+            T v;
+            std::memcpy(&v, address, sizeof v);
+            return v;
+        }
+
+        std::string Utf8(const mrt::String* s) { return s->ToUtf8(); }
+    }
+
+    JsonConverter* JsonSerializer::FieldConverter(const mrt::FieldInfo& field)
+    {
+        mrt::Ref<JsonConverterAttribute> a = field.GetAttribute<JsonConverterAttribute>();
+        if (!a || !a->ConverterType)
+            return nullptr;
+        for (const auto& c : m_FieldConverters)
+            if (c->GetClass() == a->ConverterType)
+                return c.Get();
+        mrt::Ref<JsonConverter> made = mrt::As<JsonConverter>(a->ConverterType->CreateInstance());
+        if (!made)
+            Fail(a->ConverterType->FullName() + " on " + field.Name() + " is not a JSON converter");
+        m_FieldConverters.push_back(made);
+        return made.Get();
+    }
+
+    JsonConverter* JsonSerializer::ConverterFor(mrt::ClassInfo* type, bool reading, JsonConverter* fieldConverter)
+    {
+        if (fieldConverter && (reading ? fieldConverter->CanRead() : fieldConverter->CanWrite()))
+            return fieldConverter;
+        for (const auto& c : Converters)
+            if (c && (reading ? c->CanRead() : c->CanWrite()) && c->CanConvert(type))
+                return c.Get();
+        return nullptr;
+    }
+
+    // ---- writing ----
+
+    namespace
+    {
+        struct Nest
+        {
+            int& depth;
+            explicit Nest(int& d) : depth(d)
+            {
+                if (++depth > kMaxDepth)
+                {
+                    --depth;
+                    Fail("Objects nested deeper than " + std::to_string(kMaxDepth) + " levels (a reference loop?)");
+                }
+            }
+            ~Nest() { --depth; }
+        };
+    }
+
+    JsonToken JsonSerializer::ToToken(const mrt::Ref<mrt::Object>& value)
+    {
+        if (!value)
+            return nullptr;
+        mrt::Object* o = value.Get();
+        return WriteSlot(o->GetClass()->IsValueType() ? o->GetClass() : mrt::TypeOf<mrt::Object>::Get(),
+                         o->GetClass()->IsValueType() ? mrt::UnboxAddress(o) : static_cast<const void*>(&o));
+    }
+
+    JsonToken JsonSerializer::WriteSlot(mrt::ClassInfo* type, const void* address, JsonConverter* fieldConverter)
+    {
+        Nest nest(m_Depth);
+        if (type->IsReferenceType())
+        {
+            mrt::Object* o = LoadRef(type, address);
+            if (!o)
+                return nullptr;
+            mrt::Ref<mrt::Object> value(o);
+            mrt::ClassInfo* cls = o->GetClass();
+            if (JsonConverter* c = ConverterFor(cls, false, fieldConverter))
+            {
+                JsonWriter w;
+                c->WriteJson(w, value, *this);
+                if (!w.IsComplete())
+                    Fail(c->GetClass()->FullName() + " wrote no complete value");
+                return w.Result();
+            }
+            if (cls == mrt::TypeOf<mrt::String>::Get())
+                return Utf8(static_cast<mrt::String*>(o));
+            if (auto* raw = dynamic_cast<JsonValue*>(o))
+                return raw->Token;
+            if (cls->IsValueType())
+                return WriteSlot(cls, mrt::UnboxAddress(o));
+            if (cls->IsArray())
+            {
+                auto* a = static_cast<mrt::ArrayBase*>(o);
+                JsonToken out = JsonToken::array();
+                for (int64_t i = 0; i < a->LongLength(); ++i)
+                    out.push_back(WriteSlot(cls->ElementClass(), a->ElementAddress(i)));
+                return out;
+            }
+            if (IsList(cls))
+            {
+                mrt::ClassInfo* element = cls->GenericArguments().at(0);
+                auto* items = static_cast<mrt::ArrayBase*>(LoadRef(mrt::TypeOf<mrt::ArrayBase>::Get(), reinterpret_cast<char*>(o) + kListItems));
+                const int32_t size = items ? Get<int32_t>(reinterpret_cast<char*>(o) + kListSize) : 0;
+                JsonToken out = JsonToken::array();
+                for (int32_t i = 0; i < size; ++i)
+                    out.push_back(WriteSlot(element, items->ElementAddress(i)));
+                return out;
+            }
+            if (const DictionaryAccess* d = FindDictionaryAccess(cls))
+            {
+                JsonToken out = JsonToken::object();
+                d->forEach(o, [&](const void* k, const void* v) {
+                    std::string key;
+                    const int32_t code = CodeOf(d->keyType);
+                    if (d->keyType == mrt::TypeOf<mrt::String>::Get())
+                        key = Utf8(static_cast<mrt::String*>(LoadRef(d->keyType, k)));
+                    else if (code >= mrt::TypeCode::I1 && code <= mrt::TypeCode::U8)
+                        key = WriteToken(WriteSlot(d->keyType, k));
+                    else
+                        Fail("Dictionary keys of type " + d->keyType->FullName() + " cannot be written");
+                    out[key] = WriteSlot(d->valueType, v);
+                });
+                return out;
+            }
+            if (cls->IsGenericInstance() && cls->GenericDefinition()->Name() == "Dictionary`2")
+                Fail(cls->FullName() + " is not registered for JSON (RegisterDictionary)");
+            return WriteObjectFields(cls, o);
+        }
+
+        if (JsonConverter* c = ConverterFor(type, false, fieldConverter))
+        {
+            mrt::Ref<mrt::Object> box = type->CreateInstance();
+            CopyValue(type, mrt::UnboxAddress(box.Get()), address);
+            JsonWriter w;
+            c->WriteJson(w, box, *this);
+            if (!w.IsComplete())
+                Fail(c->GetClass()->FullName() + " wrote no complete value");
+            return w.Result();
+        }
+        switch (CodeOf(type))
+        {
+        case mrt::TypeCode::Boolean: return Get<bool>(address);
+        case mrt::TypeCode::Char:
+        {
+            char16_t ch = Get<char16_t>(address);
+            return Utf8(mrt::String::New(std::u16string_view(&ch, 1)).Get());
+        }
+        case mrt::TypeCode::I1: return static_cast<int64_t>(Get<int8_t>(address));
+        case mrt::TypeCode::U1: return static_cast<uint64_t>(Get<uint8_t>(address));
+        case mrt::TypeCode::I2: return static_cast<int64_t>(Get<int16_t>(address));
+        case mrt::TypeCode::U2: return static_cast<uint64_t>(Get<uint16_t>(address));
+        case mrt::TypeCode::I4: return static_cast<int64_t>(Get<int32_t>(address));
+        case mrt::TypeCode::U4: return static_cast<uint64_t>(Get<uint32_t>(address));
+        case mrt::TypeCode::I8: return Get<int64_t>(address);
+        case mrt::TypeCode::U8: return Get<uint64_t>(address);
+        case mrt::TypeCode::R4: return FloatToken(Get<float>(address));
+        case mrt::TypeCode::R8: return DoubleToken(Get<double>(address));
+        default: break;
+        }
+        if (type->Kind() == mrt::ClassKind::ValueType)
+            return WriteObjectFields(type, ValueBase(address));
+        Fail("Values of type " + type->FullName() + " cannot be written");
+    }
+
+    JsonToken JsonSerializer::WriteObjectFields(mrt::ClassInfo* type, const void* base)
+    {
+        JsonToken out = JsonToken::object();
+        for (mrt::FieldInfo* f : SerializedFields(type))
+            out[f->Name()] = WriteSlot(f->GetType(), f->AddressIn(const_cast<mrt::Object*>(static_cast<const mrt::Object*>(base))),
+                                       FieldConverter(*f));
+        return out;
+    }
+
+    // ---- reading ----
+
+    namespace
+    {
+        std::string Where(const std::vector<std::string>& path)
+        {
+            std::string s;
+            for (const std::string& p : path)
+                s += p;
+            return s.empty() ? std::string("the root") : "'" + s + "'";
+        }
+
+        const char* KindOf(const JsonToken& t)
+        {
+            switch (t.type())
+            {
+            case JsonToken::value_t::null: return "null";
+            case JsonToken::value_t::object: return "an object";
+            case JsonToken::value_t::array: return "an array";
+            case JsonToken::value_t::string: return "a string";
+            case JsonToken::value_t::boolean: return "a boolean";
+            case JsonToken::value_t::number_float: return "a fractional number";
+            default: return "a number";
+            }
+        }
+
+        // An integer of the token when it holds one exactly.
+        bool TokenInteger(const JsonToken& t, bool& negative, uint64_t& magnitude)
+        {
+            if (t.is_number_unsigned())
+            {
+                negative = false;
+                magnitude = t.get<uint64_t>();
+                return true;
+            }
+            if (t.is_number_integer())
+            {
+                int64_t v = t.get<int64_t>();
+                negative = v < 0;
+                magnitude = negative ? static_cast<uint64_t>(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+                return true;
+            }
+            if (t.is_number_float())
+            {
+                double d = t.get<double>();
+                if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) >= 18446744073709551616.0)
+                    return false;
+                negative = d < 0;
+                magnitude = static_cast<uint64_t>(std::fabs(d));
+                return true;
+            }
+            return false;
+        }
+
+        template <class T> bool FitInteger(bool negative, uint64_t magnitude, T& out)
+        {
+            if constexpr (std::is_signed_v<T>)
+            {
+                const uint64_t max = static_cast<uint64_t>(std::numeric_limits<T>::max());
+                if (negative ? magnitude > max + 1 : magnitude > max)
+                    return false;
+                out = negative ? static_cast<T>(static_cast<int64_t>(0 - magnitude)) : static_cast<T>(magnitude);
+                if (negative && magnitude == max + 1)
+                    out = std::numeric_limits<T>::min();
+            }
+            else
+            {
+                if (negative && magnitude != 0)
+                    return false;
+                if (magnitude > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+                    return false;
+                out = static_cast<T>(magnitude);
+            }
+            return true;
+        }
+    }
+
+    void JsonSerializer::ReadSlot(mrt::ClassInfo* type, const JsonToken& token, void* address, JsonConverter* fieldConverter)
+    {
+        Nest nest(m_Depth);
+        if (JsonConverter* c = ConverterFor(type, true, fieldConverter))
+        {
+            mrt::Ref<mrt::Object> existing;
+            if (type->IsReferenceType())
+                existing = mrt::Ref<mrt::Object>(LoadRef(type, address));
+            else
+            {
+                existing = type->CreateInstance();
+                CopyValue(type, mrt::UnboxAddress(existing.Get()), address);
+            }
+            JsonReader reader(token);
+            mrt::Ref<mrt::Object> v = c->ReadJson(reader, type, existing, *this);
+            if (type->IsReferenceType())
+            {
+                if (v && !type->IsInstance(v.Get()))
+                    Fail(c->GetClass()->FullName() + " read a " + v->GetClass()->FullName() + " for " + type->FullName() + " at " +
+                         Where(m_Path));
+                StoreRef(type, address, v);
+            }
+            else
+            {
+                if (!v || v->GetClass() != type)
+                    Fail(c->GetClass()->FullName() + " read no " + type->FullName() + " at " + Where(m_Path));
+                CopyValue(type, address, mrt::UnboxAddress(v.Get()));
+            }
+            return;
+        }
+
+        if (type->IsReferenceType())
+        {
+            StoreRef(type, address, token.is_null() ? mrt::Ref<mrt::Object>() : FromToken(token, type));
+            return;
+        }
+
+        auto mismatch = [&]() -> void {
+            Fail(std::string("Cannot read ") + KindOf(token) + " as " + type->FullName() + " at " + Where(m_Path));
+        };
+        auto integer = [&]<class T>(T*) {
+            bool negative = false;
+            uint64_t magnitude = 0;
+            T v{};
+            if (type->IsEnum() && token.is_string())
+            {
+                const std::string& name = token.get_ref<const std::string&>();
+                for (const auto& [n, value] : type->EnumValues())
+                    if (n == name)
+                    {
+                        Put(address, static_cast<T>(value));
+                        return;
+                    }
+                mismatch();
+            }
+            if (!TokenInteger(token, negative, magnitude))
+                mismatch();
+            if (!FitInteger<T>(negative, magnitude, v))
+                Fail("Value " + WriteToken(token) + " is out of range for " + type->FullName() + " at " + Where(m_Path));
+            Put(address, v);
+        };
+        switch (CodeOf(type))
+        {
+        case mrt::TypeCode::Boolean:
+            if (!token.is_boolean())
+                mismatch();
+            Put(address, token.get<bool>());
+            return;
+        case mrt::TypeCode::Char:
+        {
+            if (!token.is_string())
+                mismatch();
+            mrt::Ref<mrt::String> s = mrt::String::FromUtf8(token.get_ref<const std::string&>());
+            if (s->Length() != 1)
+                mismatch();
+            Put(address, s->View()[0]);
+            return;
+        }
+        case mrt::TypeCode::I1: integer(static_cast<int8_t*>(nullptr)); return;
+        case mrt::TypeCode::U1: integer(static_cast<uint8_t*>(nullptr)); return;
+        case mrt::TypeCode::I2: integer(static_cast<int16_t*>(nullptr)); return;
+        case mrt::TypeCode::U2: integer(static_cast<uint16_t*>(nullptr)); return;
+        case mrt::TypeCode::I4: integer(static_cast<int32_t*>(nullptr)); return;
+        case mrt::TypeCode::U4: integer(static_cast<uint32_t*>(nullptr)); return;
+        case mrt::TypeCode::I8: integer(static_cast<int64_t*>(nullptr)); return;
+        case mrt::TypeCode::U8: integer(static_cast<uint64_t*>(nullptr)); return;
+        case mrt::TypeCode::R4:
+        case mrt::TypeCode::R8:
+        {
+            double d = 0;
+            if (!TokenToDouble(token, d))
+                mismatch();
+            if (CodeOf(type) == mrt::TypeCode::R4)
+                Put(address, static_cast<float>(d));
+            else
+                Put(address, d);
+            return;
+        }
+        default: break;
+        }
+        if (type->Kind() == mrt::ClassKind::ValueType)
+        {
+            ReadObjectFields(type, token, ValueBase(address));
+            return;
+        }
+        Fail("Values of type " + type->FullName() + " cannot be read");
+    }
+
+    mrt::Ref<mrt::Object> JsonSerializer::FromToken(const JsonToken& token, mrt::ClassInfo* type)
+    {
+        if (!type)
+            mrt::Throw<mrt::ArgumentNullException>("type");
+        if (type->IsValueType())
+        {
+            mrt::Ref<mrt::Object> box = type->CreateInstance();
+            ReadSlot(type, token, mrt::UnboxAddress(box.Get()));
+            return box;
+        }
+        if (m_Depth == 0)
+        {
+            // At the root converters are asked as for any field. The slot
+            // holds what a field of the type holds (an interface pointer for
+            // an interface).
+            void* slot = nullptr;
+            ReadSlot(type, token, &slot);
+            mrt::Ref<mrt::Object> result(LoadRef(type, &slot));
+            if (slot)
+                mrt::detail::Release(type->ReferenceToObject(slot));
+            return result;
+        }
+        if (token.is_null())
+            return nullptr;
+
+        auto expect = [&](bool ok) {
+            if (!ok)
+                Fail(std::string("Cannot read ") + KindOf(token) + " as " + type->FullName() + " at " + Where(m_Path));
+        };
+        if (type == mrt::TypeOf<mrt::String>::Get())
+        {
+            if (token.is_string())
+                return mrt::String::FromUtf8(token.get_ref<const std::string&>());
+            expect(token.is_number() || token.is_boolean());
+            return mrt::String::FromUtf8(WriteToken(token));
+        }
+        if (type == mrt::TypeOf<mrt::Object>::Get())
+        {
+            // A plain value, as the text had it.
+            switch (token.type())
+            {
+            case JsonToken::value_t::boolean: return mrt::BoxValue(token.get<bool>());
+            case JsonToken::value_t::number_integer: return mrt::BoxValue(token.get<int64_t>());
+            case JsonToken::value_t::number_unsigned:
+                if (token.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                    return mrt::BoxValue(static_cast<int64_t>(token.get<uint64_t>()));
+                return mrt::BoxValue(token.get<uint64_t>());
+            case JsonToken::value_t::number_float: return mrt::BoxValue(token.get<double>());
+            case JsonToken::value_t::string: return mrt::String::FromUtf8(token.get_ref<const std::string&>());
+            default: return mrt::New<JsonValue>(token);
+            }
+        }
+        if (type == mrt::TypeOf<JsonValue>::Get())
+            return mrt::New<JsonValue>(token);
+        if (type->IsArray())
+        {
+            expect(token.is_array());
+            mrt::ClassInfo* element = type->ElementClass();
+            mrt::Ref<mrt::ArrayBase> a = mrt::ArrayBase::New(element, static_cast<int64_t>(token.size()));
+            int64_t i = 0;
+            for (const JsonToken& item : token)
+            {
+                m_Path.push_back("[" + std::to_string(i) + "]");
+                ReadSlot(element, item, a->ElementAddress(i));
+                m_Path.pop_back();
+                ++i;
+            }
+            return a;
+        }
+        if (IsList(type))
+        {
+            expect(token.is_array());
+            if (token.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+                Fail("Too many list items at " + Where(m_Path));
+            mrt::ClassInfo* element = type->GenericArguments().at(0);
+            mrt::Ref<mrt::Object> list = type->CreateInstance();
+            mrt::Ref<mrt::ArrayBase> items = mrt::ArrayBase::New(element, static_cast<int64_t>(token.size()));
+            int64_t i = 0;
+            for (const JsonToken& item : token)
+            {
+                m_Path.push_back("[" + std::to_string(i) + "]");
+                ReadSlot(element, item, items->ElementAddress(i));
+                m_Path.pop_back();
+                ++i;
+            }
+            char* base = reinterpret_cast<char*>(list.Get());
+            StoreRef(mrt::TypeOf<mrt::ArrayBase>::Get(), base + kListItems, items);
+            Put(base + kListSize, static_cast<int32_t>(token.size()));
+            return list;
+        }
+        if (const DictionaryAccess* d = FindDictionaryAccess(type))
+        {
+            expect(token.is_object());
+            mrt::Ref<mrt::Object> dict = type->CreateInstance();
+            for (auto it = token.begin(); it != token.end(); ++it)
+            {
+                m_Path.push_back("." + it.key());
+                d->add(dict.Get(), [&](void* k, void* v) {
+                    const std::string& key = it.key();
+                    if (d->keyType == mrt::TypeOf<mrt::String>::Get())
+                        StoreRef(d->keyType, k, mrt::String::FromUtf8(key));
+                    else
+                    {
+                        JsonToken number;
+                        int64_t signedValue = 0;
+                        uint64_t unsignedValue = 0;
+                        const char* end = key.data() + key.size();
+                        if (std::from_chars(key.data(), end, signedValue).ptr == end && !key.empty())
+                            number = signedValue;
+                        else if (std::from_chars(key.data(), end, unsignedValue).ptr == end && !key.empty())
+                            number = unsignedValue;
+                        else
+                            Fail("The key '" + key + "' is no " + d->keyType->FullName() + " at " + Where(m_Path));
+                        ReadSlot(d->keyType, number, k);
+                    }
+                    ReadSlot(d->valueType, it.value(), v);
+                });
+                m_Path.pop_back();
+            }
+            return dict;
+        }
+        if (type->IsGenericInstance() && type->GenericDefinition()->Name() == "Dictionary`2")
+            Fail(type->FullName() + " is not registered for JSON (RegisterDictionary)");
+        if (type->IsInterface() || type->IsAbstract() || !type->CanCreateInstance())
+            Fail("Cannot create a " + type->FullName() + " from JSON at " + Where(m_Path));
+        expect(token.is_object());
+        mrt::Ref<mrt::Object> made = type->CreateInstance();
+        ReadObjectFields(type, token, made.Get());
+        return made;
+    }
+
+    void JsonSerializer::ReadObjectFields(mrt::ClassInfo* type, const JsonToken& token, void* base)
+    {
+        if (!token.is_object())
+            Fail(std::string("Cannot read ") + KindOf(token) + " as " + type->FullName() + " at " + Where(m_Path));
+        std::vector<mrt::FieldInfo*> fields = SerializedFields(type);
+        for (auto it = token.begin(); it != token.end(); ++it)
+        {
+            const std::string& name = it.key();
+            mrt::FieldInfo* field = nullptr;
+            for (mrt::FieldInfo* f : fields)
+                if (f->Name() == name)
+                {
+                    field = f;
+                    break;
+                }
+            if (!field)
+                for (mrt::FieldInfo* f : fields)
+                    if (f->Name().size() == name.size() &&
+                        std::equal(name.begin(), name.end(), f->Name().begin(), [](char a, char b) {
+                            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                        }))
+                    {
+                        field = f;
+                        break;
+                    }
+            if (!field)
+                continue;
+            m_Path.push_back(m_Path.empty() ? name : "." + name);
+            ReadSlot(field->GetType(), it.value(), field->AddressIn(static_cast<mrt::Object*>(base)), FieldConverter(*field));
+            m_Path.pop_back();
+        }
+    }
+
+    void JsonSerializer::Populate(const JsonToken& token, const mrt::Ref<mrt::Object>& target)
+    {
+        if (!target)
+            mrt::Throw<mrt::ArgumentNullException>("target");
+        // A box's data lies where an object's fields do.
+        ReadObjectFields(target->GetClass(), token, target.Get());
+    }
+
+    mrt::Ref<mrt::Object> JsonSerializer::Copy(const mrt::Ref<mrt::Object>& value)
+    {
+        if (!value)
+            return nullptr;
+        return FromToken(ToToken(value), value->GetClass());
+    }
+
+    // ---- fronts ----
+
+    mrt::Ref<mrt::String> JsonConvert::SerializeObject(const mrt::Ref<mrt::Object>& value, std::vector<mrt::Ref<JsonConverter>> converters)
+    {
+        JsonSerializer s(std::move(converters));
+        return mrt::String::FromUtf8(s.Serialize(value));
+    }
+
+    mrt::Ref<mrt::Object> JsonConvert::DeserializeObject(const mrt::Ref<mrt::String>& text, mrt::ClassInfo* type,
+                                                         std::vector<mrt::Ref<JsonConverter>> converters)
+    {
+        if (!text)
+            mrt::Throw<mrt::ArgumentNullException>("value");
+        JsonSerializer s(std::move(converters));
+        return s.Deserialize(text->ToUtf8(), type);
+    }
+
+    void JsonConvert::PopulateObject(const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::Object>& target,
+                                     std::vector<mrt::Ref<JsonConverter>> converters)
+    {
+        if (!text)
+            mrt::Throw<mrt::ArgumentNullException>("value");
+        JsonSerializer s(std::move(converters));
+        s.PopulateText(text->ToUtf8(), target);
+    }
+}
