@@ -2,6 +2,7 @@
 
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/common-framework/Localization/LocaData.h"
+#include "managed/common-framework/Localization/Localization.h"
 
 namespace TallowinCommonCore
 {
@@ -11,5 +12,8 @@ namespace TallowinCommonCore
         assembly.Register<LanguageCodes>(ns, "LanguageCodes");
         assembly.Register<LocaEntry>(ns, "LocaEntry");
         assembly.Register<LocaData>(ns, "LocaData");
+        assembly.Register<ILocaSerializer>(ns, "ILocaSerializer");
+        assembly.Register<DefaultTextSerializer>(ns, "DefaultTextSerializer");
+        assembly.Register<Localization>(ns, "Localization");
     }
 }

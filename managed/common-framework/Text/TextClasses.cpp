@@ -1,7 +1,9 @@
 #include "managed/common-framework/Text/TextClasses.h"
 
 #include "managed/common-framework/Text/CommonJson.h"
+#include "managed/common-framework/Text/CountryCodes.h"
 #include "managed/common-framework/Text/CryptoHelpers.h"
+#include "managed/common-framework/Text/DeviceInstallId.h"
 #include "managed/common-framework/Text/DevicePrefs.h"
 #include "managed/common-framework/Text/SeparatedTableReader.h"
 #include "managed/common-framework/Text/ShiftCipher.h"
@@ -16,6 +18,8 @@ namespace TallowinCommonCore
         assembly.Register<CryptoHelpers>(ns, "CryptoHelpers");
         assembly.Register<CommonJson>(ns, "CommonJson");
         assembly.Register<DevicePrefs>(ns, "DevicePrefs");
+        assembly.Register<DeviceInstallId>(ns, "DeviceInstallId");
+        assembly.Register<CountryCodes>(ns, "CountryCodes");
         assembly.Register<JsonToken>(ns, "JsonToken")
             .Value("None", JsonToken::None)
             .Value("CurlyOpen", JsonToken::CurlyOpen)
