@@ -1,6 +1,7 @@
 #include "managed/common-framework/CommonFramework.h"
 
 #include "managed/common-framework/Core/CoreClasses.h"
+#include "managed/common-framework/Flow/FlowClasses.h"
 #include "managed/common-framework/Localization/LocalizationClasses.h"
 #include "managed/common-framework/Text/TextClasses.h"
 
@@ -12,5 +13,6 @@ namespace TallowinCommonCore
         RegisterCoreClasses(assembly);
         RegisterTextClasses(assembly);
         RegisterLocalizationClasses(assembly);
+        RegisterFlowClasses(assembly);
     }
 }

@@ -300,6 +300,7 @@ namespace VezozEngine
         coreModule.Register<ComputeShader>("VezozEngine", "ComputeShader");
         coreModule.Register<Display>("VezozEngine", "Display");
         coreModule.Register<Camera>("VezozEngine", "Camera");
+        coreModule.Register<Canvas>("VezozEngine", "Canvas");
         coreModule.Register<FailedToLoadScriptObject>("VezozEngine", "FailedToLoadScriptObject");
         coreModule.Register<ISerializationCallbackReceiver>("VezozEngine", "ISerializationCallbackReceiver");
         coreModule.Register<LowerResBlitTexture>("VezozEngine", "LowerResBlitTexture");

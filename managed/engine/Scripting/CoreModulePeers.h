@@ -413,6 +413,11 @@ namespace VezozEngine
         static void FireOnPostRender(mrt::Ref<Camera>) {}
         static void Bind(mrt::ClassBuilder<Camera>& c);
     };
+    // The UI module's canvas; its members come with the UI.
+    class Canvas final : public Behaviour
+    {
+        MRT_CLASS(Canvas, Behaviour)
+    };
     class FailedToLoadScriptObject final : public Object
     {
         MRT_CLASS(FailedToLoadScriptObject, Object)
