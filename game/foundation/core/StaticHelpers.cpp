@@ -5,6 +5,7 @@
 
 #include "Platform/ManagedRuntime/Array.h"
 #include "game/foundation/core/CoroutineKitRunner.h"
+#include "managed/common-framework/Localization/Localization.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Math/Vector.h"
@@ -48,6 +49,33 @@ namespace Game
             return text;
         }
     }
+
+    const mrt::Ref<TallowinCommonCore::Logger>& StaticHelpers::log()
+    {
+        static const mrt::Ref<TallowinCommonCore::Logger>* s_Log =
+            new mrt::Ref<TallowinCommonCore::Logger>(TallowinCommonCore::Logger::For<StaticHelpers>());
+        return *s_Log;
+    }
+
+    const mrt::Ref<mrt::Random>& StaticHelpers::random()
+    {
+        static const mrt::Ref<mrt::Random>* s_Random = new mrt::Ref<mrt::Random>(mrt::New<mrt::Random>());
+        return *s_Random;
+    }
+
+    mrt::Ref<mrt::String> StaticHelpers::LocaGet(const mrt::Ref<mrt::String>& key)
+    {
+        return TallowinCommonCore::Localization::Get(key, nullptr, nullptr);
+    }
+
+    mrt::Ref<mrt::String> StaticHelpers::LocaGetWithNote(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& note)
+    {
+        return TallowinCommonCore::Localization::Get(key, nullptr, note);
+    }
+
+    void StaticHelpers::LogDebug(const mrt::Ref<mrt::String>&) {}
+
+    int32_t StaticHelpers::RandomSign() { return RandomSignFrom(random()->NextDouble()); }
 
     mrt::Ref<mrt::String> StaticHelpers::FormatArgs(const mrt::Ref<mrt::String>& text, const mrt::Ref<ObjectArray>& args)
     {
@@ -334,6 +362,8 @@ namespace Game
         c.Method("RoundToDecimals", &StaticHelpers::RoundToDecimals, {"x", "digits"});
         c.Method("Clamp", &StaticHelpers::Clamp, {"value", "min", "max"});
         c.Method("FormatNumber", &StaticHelpers::FormatNumber, {"x"});
+        c.Method("LocaGet", &StaticHelpers::LocaGet, {"key"});
+        c.Method("LocaGetWithNote", &StaticHelpers::LocaGetWithNote, {"key", "note"});
     }
 
     void RegisterStaticHelpersClasses(mrt::Assembly& assembly)

@@ -17,6 +17,8 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/Coroutines/CoroutineScheduler.h"
+#include "Platform/ManagedRuntime/Random.h"
+#include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace Game
@@ -86,6 +88,22 @@ namespace Game
     public:
         using ObjectArray = mrt::Array<mrt::Ref<mrt::Object>>;
 
+        // The note most callers of LocaGetWithNote pass.
+        static constexpr const char16_t* kDefaultNote = u"game text";
+
+        // The class's logger channel and the generator RandomSign falls back
+        // on, both made on first use.
+        static const mrt::Ref<TallowinCommonCore::Logger>& log();
+        static const mrt::Ref<mrt::Random>& random();
+
+        // The key's text in the current language; a key the table lacks comes
+        // back unchanged (recorded once as missing).
+        static mrt::Ref<mrt::String> LocaGet(const mrt::Ref<mrt::String>& key);
+        // The note is stored with a missing key; it never changes the text.
+        static mrt::Ref<mrt::String> LocaGetWithNote(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& note);
+        // Debug logging is off in the shipping configuration: nothing is written.
+        static void LogDebug(const mrt::Ref<mrt::String>& message);
+
         // Placeholder substitution: for each argument index i in ascending
         // order every "{i}" of the current text becomes the argument's text
         // (empty for null). A null argument array is a null-reference error; a
@@ -108,6 +126,11 @@ namespace Game
         static int32_t Clamp(int32_t value, int32_t min, int32_t max);
         // Two decimals with group separators, in the invariant culture.
         static mrt::Ref<mrt::String> FormatNumber(double x);
+        // +1 or -1 with equal chance from the fallback generator, the draw
+        // used when no company stream is at hand.
+        static int32_t RandomSign();
+        // +1 when floor(2r) is not 0 (r >= 0.5), else -1, for a draw r in [0, 1).
+        static int32_t RandomSignFrom(double r) { return std::floor(2.0 * r) != 0.0 ? 1 : -1; }
 
         // A double of an item by the class library's general number
         // conversion: null counts 0, a text is parsed, anything else that is

@@ -7,6 +7,26 @@
 
 namespace Game
 {
+    mrt::Ref<mrt::String> TextFormat::ShortNumber(double x)
+    {
+        double a = std::fabs(x);
+        mrt::Ref<mrt::String> result = mrt::String::Empty();
+        if (a >= 1000000.0)
+            result = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kMillionsKey)),
+                                               {TrimDecimal(StaticHelpers::RoundToDecimals(x / 1000000.0, 1))});
+        else if (a >= 1000.0)
+            result = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kThousandsKey)),
+                                               {TrimDecimal(StaticHelpers::RoundToDecimals(x / 1000.0, 1))});
+        if (mrt::String::IsNullOrEmpty(result))
+            return mrt::ToString(StaticHelpers::RoundToDecimals(x, 1));
+        return result;
+    }
+
+    mrt::Ref<mrt::String> TextFormat::RoundedValueText(double x)
+    {
+        return StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kOneDecimalKey)), {StaticHelpers::RoundToDecimals(x, 1)});
+    }
+
     mrt::Ref<mrt::String> TextFormat::TrimDecimal(double x)
     {
         // Not-a-number and the infinities have no decimals to trim.
@@ -26,7 +46,12 @@ namespace Game
         return mrt::String::New(text);
     }
 
-    void TextFormat::Bind(mrt::ClassBuilder<TextFormat>& c) { c.Method("TrimDecimal", &TextFormat::TrimDecimal, {"x"}); }
+    void TextFormat::Bind(mrt::ClassBuilder<TextFormat>& c)
+    {
+        c.Method("ShortNumber", &TextFormat::ShortNumber, {"x"});
+        c.Method("RoundedValueText", &TextFormat::RoundedValueText, {"x"});
+        c.Method("TrimDecimal", &TextFormat::TrimDecimal, {"x"});
+    }
 
     void RegisterTextFormatClasses(mrt::Assembly& assembly)
     {

@@ -273,3 +273,21 @@ TEST_F(Tweens, EngineObjectHelpers)
     StaticHelpers::StopRoutine(nullptr, toggled);
     EXPECT_THROW(StaticHelpers::RestartBehaviour(nullptr), mrt::NullReferenceException::Throwable);
 }
+
+TEST(StaticHelpers, RandomSignSplitsTheDrawAtOneHalf)
+{
+    EXPECT_EQ(StaticHelpers::RandomSignFrom(0.0), -1);
+    EXPECT_EQ(StaticHelpers::RandomSignFrom(0.49999999), -1);
+    EXPECT_EQ(StaticHelpers::RandomSignFrom(0.5), 1);
+    EXPECT_EQ(StaticHelpers::RandomSignFrom(0.99), 1);
+    int plus = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        int32_t sign = StaticHelpers::RandomSign();
+        ASSERT_TRUE(sign == 1 || sign == -1);
+        plus += sign == 1;
+    }
+    EXPECT_GT(plus, 100);
+    EXPECT_LT(plus, 300);
+    EXPECT_EQ(StaticHelpers::random(), StaticHelpers::random()) << "one fallback generator for the process";
+}
