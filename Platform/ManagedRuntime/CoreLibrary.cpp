@@ -7,7 +7,6 @@
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Encoding.h"
-#include "Platform/ManagedRuntime/Random.h"
 #include "Platform/ManagedRuntime/Enumerator.h"
 #include "Platform/ManagedRuntime/IO.h"
 #include "Platform/ManagedRuntime/Stack.h"
@@ -116,7 +115,6 @@ void RegisterCore(Assembly& a)
     IO::Compression::RegisterCompressionClasses(a);
     a.Register<AppDomain>("System", "AppDomain");
     a.Register<DateTime>("System", "DateTime");
-    RegisterRandomClasses(a);
     a.Register<UnhandledExceptionEventArgs>("System", "UnhandledExceptionEventArgs");
     IO::RegisterIOClasses(a);
 }
