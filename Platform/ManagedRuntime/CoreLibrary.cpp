@@ -9,6 +9,8 @@
 #include "Platform/ManagedRuntime/Encoding.h"
 #include "Platform/ManagedRuntime/Enumerator.h"
 #include "Platform/ManagedRuntime/IO.h"
+#include "Platform/ManagedRuntime/Random.h"
+#include "Platform/ManagedRuntime/Regex.h"
 #include "Platform/ManagedRuntime/Stack.h"
 #include "Platform/ManagedRuntime/Stream.h"
 #include "Platform/ManagedRuntime/SynchronizationContext.h"
@@ -117,6 +119,8 @@ void RegisterCore(Assembly& a)
     a.Register<DateTime>("System", "DateTime");
     a.Register<UnhandledExceptionEventArgs>("System", "UnhandledExceptionEventArgs");
     IO::RegisterIOClasses(a);
+    RegisterRandomClasses(a);
+    RegisterRegexClasses(a);
 }
 
 } // namespace

@@ -1,11 +1,19 @@
 #include "managed/common-framework/Core/CoreClasses.h"
 
+#include "managed/common-framework/Core/CommonBehaviour.h"
+#include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "managed/common-framework/Core/MathHelpers.h"
+#include "managed/common-framework/Core/StringHelpers.h"
 
 namespace TallowinCommonCore
 {
     void RegisterCoreClasses(mrt::Assembly& assembly)
     {
         RegisterLoggerClasses(assembly);
+        RegisterCommonBehaviourClasses(assembly);
+        RegisterCommonUtilsClasses(assembly);
+        RegisterMathHelpersClasses(assembly);
+        RegisterStringHelpersClasses(assembly);
     }
 }

@@ -308,6 +308,8 @@ namespace VezozEngine
         coreModule.Register<MeshFilter>("VezozEngine", "MeshFilter");
         coreModule.Register<Renderer>("VezozEngine", "Renderer");
         coreModule.Register<MeshRenderer>("VezozEngine", "MeshRenderer");
+        coreModule.Register<AudioSource>("VezozEngine", "AudioSource");
+        coreModule.Register<Rigidbody>("VezozEngine", "Rigidbody");
         coreModule.Register<PreloadData>("VezozEngine", "PreloadData");
         coreModule.Register<ReflectionProbe>("VezozEngine", "ReflectionProbe");
         coreModule.Register<SendMouseEvents>("VezozEngine", "SendMouseEvents");

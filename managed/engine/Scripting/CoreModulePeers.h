@@ -460,6 +460,14 @@ namespace VezozEngine
         void DontStripMeshRenderer() {}
         static void Bind(mrt::ClassBuilder<MeshRenderer>& c);
     };
+    class AudioSource final : public Behaviour
+    {
+        MRT_CLASS(AudioSource, Behaviour)
+    };
+    class Rigidbody final : public Component
+    {
+        MRT_CLASS(Rigidbody, Component)
+    };
     class PreloadData final : public Object
     {
         MRT_CLASS(PreloadData, Object)

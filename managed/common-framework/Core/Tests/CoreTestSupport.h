@@ -13,6 +13,8 @@
 
 #include "Runtime/File/PlatformFolders.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Platform/ManagedRuntime/InternalCall.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Core/Tests/FrameworkTestSupport.h"
 
@@ -38,6 +40,39 @@ namespace CoreTest
         std::string m_Root;
     };
 
+    // Counts of engine calls that leave no other trace: the wrappers forward to
+    // the engine's own functions. Installed before the first call resolves them.
+    struct EngineCallCounts
+    {
+        int setActive = 0;
+        int componentLookups = 0;
+    };
+    inline EngineCallCounts& Counts()
+    {
+        static EngineCallCounts s_Counts;
+        return s_Counts;
+    }
+    inline void InstallCallCounters()
+    {
+        using SetActiveFn = void (*)(mrt::Object*, bool);
+        using LookupFn = void (*)(mrt::Object*, mrt::Object*, mrt::Ref<mrt::Object>*);
+        static SetActiveFn s_SetActive = nullptr;
+        static LookupFn s_Lookup = nullptr;
+        if (s_SetActive != nullptr)
+            return;
+        s_SetActive = mrt::ResolveInternalCall<SetActiveFn>("VezozEngine.GameObject::SetActive");
+        s_Lookup = mrt::ResolveInternalCall<LookupFn>("VezozEngine.Component::GetComponentFastPath");
+        mrt::RegisterInternalCall("VezozEngine.GameObject::SetActive", +[](mrt::Object* self, bool value) {
+            ++Counts().setActive;
+            s_SetActive(self, value);
+        });
+        mrt::RegisterInternalCall("VezozEngine.Component::GetComponentFastPath",
+                                  +[](mrt::Object* self, mrt::Object* type, mrt::Ref<mrt::Object>* result) {
+                                      ++Counts().componentLookups;
+                                      s_Lookup(self, type, result);
+                                  });
+    }
+
     inline void ResetLoggerSettings()
     {
         using TallowinCommonCore::Logger;
@@ -57,7 +92,15 @@ namespace CoreTest
     protected:
         void SetUp() override
         {
+            InstallCallCounters();
             EngineFixture::SetUp();
+            // The framework's components are scripts of its own assembly.
+            MonoManager& scripts = GetMonoManager();
+            if (scripts.FindAssemblyIndex(TallowinCommonCore::kCommonFrameworkAssembly) < 0)
+            {
+                scripts.GetAssemblyNames().push_back(TallowinCommonCore::kCommonFrameworkAssembly);
+                scripts.LoadAssemblies();
+            }
             const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
             root = std::filesystem::temp_directory_path() /
                    ("vezoz-core-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));

@@ -1,0 +1,107 @@
+#pragma once
+
+// Small framework helpers: running an action safely, forwarding animation
+// events, a static text table, a run-once start-up component, a component
+// that makes an object's world scale uniform and one that keeps the first of
+// its kind across scene loads.
+
+#include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/Dictionary.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
+
+namespace TallowinCommonCore
+{
+    using Action = mrt::Action<>;
+
+    class CommonUtils final : public mrt::Object
+    {
+        MRT_CLASS(CommonUtils, mrt::Object)
+    public:
+        // Runs every delegate of the action in order; a null action writes an engine warning.
+        static void SafeInvoke(const mrt::Ref<Action>& action);
+        // Runs the action when there is one, silently otherwise.
+        static void InvokeIfSet(const mrt::Ref<Action>& action);
+        // The larger of the value and 0; NaN stays NaN.
+        static float NonNegative(float value);
+    };
+
+    // Sends animation events on to a target, by default the parent object.
+    class AnimationEventForwarder final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(AnimationEventForwarder, VezozEngine::MonoBehaviour)
+    public:
+        static constexpr const char* kMessageName = "OnAnimationEvent";
+        mrt::Ref<VezozEngine::GameObject> target;
+        void Awake();
+        void Forward(mrt::Ref<mrt::Object> value);
+        void Forward(int32_t value);
+        static void Bind(mrt::ClassBuilder<AnimationEventForwarder>& c);
+    };
+
+    class StaticTextTable final : public mrt::Object
+    {
+        MRT_CLASS(StaticTextTable, mrt::Object)
+    public:
+        using Table = mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>;
+        static inline mrt::Ref<Table> Entries;
+        static mrt::Ref<Table> get_Entries() { return Entries; }
+        static void set_Entries(mrt::Ref<Table> value) { Entries = std::move(value); }
+        // Null for a missing (or null) key.
+        static mrt::Ref<mrt::String> Get(const mrt::Ref<mrt::String>& key);
+        static void Load() {}
+    };
+
+    // Runs once per process: cursor settings and the listed prefabs.
+    class StartupBootstrap final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(StartupBootstrap, VezozEngine::MonoBehaviour)
+    public:
+        bool showCursor = false;
+        bool lockCursor = false;
+        mrt::Ref<mrt::Array<mrt::Ref<VezozEngine::Object>>> prefabs;
+        static inline bool done = false;
+        void Awake();
+        static void Bind(mrt::ClassBuilder<StartupBootstrap>& c);
+    };
+
+    // Compensates the scale of the parents up to a target so that the
+    // object's scale relative to the target is uniform; once per enable.
+    class UniformScaleCompensator final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(UniformScaleCompensator, VezozEngine::MonoBehaviour)
+    public:
+        UniformScaleCompensator() = default;
+        static inline float Factor = 1.0f;
+        mrt::Ref<VezozEngine::GameObject> target;
+        bool applied = false;
+        bool useHierarchy = true;
+
+        mrt::Ref<VezozEngine::GameObject> get_target() const { return target; }
+        bool get_applied() const { return applied; }
+        void set_applied(bool value) { applied = value; }
+        void OnEnable();
+        void LateUpdate();
+        void SetUniformScale(float x, float y, float z);
+        static void Bind(mrt::ClassBuilder<UniformScaleCompensator>& c);
+
+    private:
+        mrt::Ref<VezozEngine::Transform> CachedTransform();
+        mrt::Ref<VezozEngine::Transform> transformCache;
+    };
+
+    // The first of its kind is renamed and kept across scene loads; later ones stay ordinary.
+    class PersistentRoot final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(PersistentRoot, VezozEngine::MonoBehaviour)
+    public:
+        static constexpr const char* kPersistentName = "PersistentRoot";
+        static inline mrt::Ref<PersistentRoot> Instance;
+        static mrt::Ref<PersistentRoot> get_Instance() { return Instance; }
+        void Awake();
+        void MakePersistent(mrt::Ref<PersistentRoot> component);
+        static void Bind(mrt::ClassBuilder<PersistentRoot>& c);
+    };
+
+    void RegisterCommonUtilsClasses(mrt::Assembly& assembly);
+}

@@ -1,0 +1,116 @@
+#include <cmath>
+
+#include "Runtime/Mono/CoreScriptingBindings.h"
+#include "managed/common-framework/Core/CommonUtils.h"
+#include "managed/common-framework/Core/Tests/CoreTestSupport.h"
+
+using TallowinCommonCore::Action;
+using TallowinCommonCore::CommonUtils;
+using TallowinCommonCore::PersistentRoot;
+using TallowinCommonCore::StaticTextTable;
+using TallowinCommonCore::UniformScaleCompensator;
+using VezozEngine::Vector3;
+
+namespace
+{
+    std::vector<void*> s_Kept;
+    void Keep(::GameObject& root) { s_Kept.push_back(&root); }
+
+    using CommonUtilsTest = CoreTest::Fixture;
+}
+
+TEST_F(CommonUtilsTest, SafeInvokeRunsEveryDelegateAndWarnsOnceForNull)
+{
+    std::vector<int> order;
+    mrt::Ref<Action> both = Action::Combine(Action::FromCallable([&] { order.push_back(1); }),
+                                            Action::FromCallable([&] { order.push_back(2); }));
+    CommonUtils::SafeInvoke(both);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    CommonUtils::SafeInvoke(nullptr);
+    std::vector<CoreTest::Entry> logged = Take();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].type, kLogTypeWarning);
+    CommonUtils::InvokeIfSet(nullptr);
+    CommonUtils::InvokeIfSet(both);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(order.size(), 4u);
+}
+
+TEST_F(CommonUtilsTest, AnExceptionOfTheActionReachesTheCaller)
+{
+    mrt::Ref<Action> failing = Action::FromCallable([] { mrt::Throw<mrt::InvalidOperationException>("no"); });
+    EXPECT_THROW(CommonUtils::SafeInvoke(failing), mrt::InvalidOperationException::Throwable);
+}
+
+TEST(CommonUtils, NonNegative)
+{
+    EXPECT_EQ(CommonUtils::NonNegative(-3.0f), 0.0f);
+    EXPECT_EQ(CommonUtils::NonNegative(2.5f), 2.5f);
+    EXPECT_FALSE(std::signbit(CommonUtils::NonNegative(-0.0f))) << "-0 becomes 0";
+    EXPECT_TRUE(std::isnan(CommonUtils::NonNegative(std::nanf(""))));
+}
+
+TEST(StaticTextTable, CreatesItsTableOnFirstUseAndAnswersNullForAMiss)
+{
+    StaticTextTable::set_Entries(nullptr);
+    EXPECT_FALSE(StaticTextTable::Get(mrt::Str("k")));
+    ASSERT_TRUE(StaticTextTable::get_Entries());
+    StaticTextTable::get_Entries()->Add(mrt::Str("k"), mrt::Str("v"));
+    EXPECT_EQ(StaticTextTable::Get(mrt::Str("k"))->ToUtf8(), "v");
+    EXPECT_FALSE(StaticTextTable::Get(nullptr));
+    StaticTextTable::set_Entries(nullptr);
+}
+
+TEST_F(CommonUtilsTest, OnlyTheFirstPersistentRootIsRenamedAndKept)
+{
+    s_Kept.clear();
+    SetDontDestroyOnLoadFunction(&Keep);
+    PersistentRoot::Instance = nullptr;
+    mrt::Ref<VezozEngine::GameObject> first = NewGameObject("First");
+    mrt::Ref<VezozEngine::GameObject> second = NewGameObject("Second");
+    mrt::Ref<PersistentRoot> a = first->AddComponent<PersistentRoot>();
+    mrt::Ref<PersistentRoot> b = second->AddComponent<PersistentRoot>();
+    ASSERT_TRUE(VezozEngine::Object::op_Implicit(a));
+    ASSERT_TRUE(VezozEngine::Object::op_Implicit(b));
+    EXPECT_EQ(PersistentRoot::get_Instance(), a);
+    EXPECT_EQ(first->get_name()->ToUtf8(), PersistentRoot::kPersistentName);
+    EXPECT_EQ(second->get_name()->ToUtf8(), "Second");
+    EXPECT_EQ(s_Kept, (std::vector<void*>{first->GetCachedPtr()}));
+    SetDontDestroyOnLoadFunction(nullptr);
+    PersistentRoot::Instance = nullptr;
+}
+
+TEST_F(CommonUtilsTest, TheCompensatorUndoesTheParentScaleUpToItsTarget)
+{
+    mrt::Ref<VezozEngine::GameObject> parent = NewGameObject("Parent");
+    mrt::Ref<VezozEngine::GameObject> child = NewGameObject("Child");
+    child->get_transform()->SetParent(parent->get_transform(), false);
+    parent->get_transform()->set_localScale(Vector3(2.0f, 4.0f, 1.0f));
+    mrt::Ref<UniformScaleCompensator> compensator = child->AddComponent<UniformScaleCompensator>();
+    ASSERT_TRUE(VezozEngine::Object::op_Implicit(compensator));
+    EXPECT_EQ(Count(kLogTypeError, "no target"), 1u) << "enabled without a target";
+    compensator->target = parent;
+    compensator->LateUpdate();
+    EXPECT_EQ(child->get_transform()->get_localScale(), Vector3(1.0f, 0.5f, 2.0f));
+    EXPECT_TRUE(compensator->get_applied());
+    child->get_transform()->set_localScale(Vector3::get_one());
+    compensator->LateUpdate();
+    EXPECT_EQ(child->get_transform()->get_localScale(), Vector3::get_one()) << "once per enable";
+
+    compensator->SetUniformScale(0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(Count(kLogTypeError, "zero"), 1u);
+    EXPECT_EQ(child->get_transform()->get_localScale(), Vector3::get_one()) << "scale kept";
+}
+
+TEST_F(CommonUtilsTest, ACompensatorTargetOutsideTheAncestorsStopsAtTheTop)
+{
+    mrt::Ref<VezozEngine::GameObject> parent = NewGameObject("Parent");
+    mrt::Ref<VezozEngine::GameObject> child = NewGameObject("Child");
+    mrt::Ref<VezozEngine::GameObject> elsewhere = NewGameObject("Elsewhere");
+    child->get_transform()->SetParent(parent->get_transform(), false);
+    parent->get_transform()->set_localScale(Vector3(2.0f, 4.0f, 1.0f));
+    mrt::Ref<UniformScaleCompensator> compensator = child->AddComponent<UniformScaleCompensator>();
+    compensator->target = elsewhere;
+    EXPECT_NO_THROW(compensator->LateUpdate());
+    EXPECT_EQ(child->get_transform()->get_localScale(), Vector3(1.0f, 0.5f, 2.0f));
+}
