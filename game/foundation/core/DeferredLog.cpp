@@ -4,6 +4,7 @@
 
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/Format.h"
+#include "Platform/ManagedRuntime/TimeSpan.h"
 #include "game/foundation/core/MainThreadDispatcher.h"
 #include "game/foundation/core/ValueRecords.h"
 #include "managed/engine/Debug.h"
@@ -15,12 +16,7 @@ namespace Game
         std::atomic<bool> s_Verbose{false};
         std::atomic<bool> s_WarningsEnabled{true};
 
-        // hh:mm:ss.fff of the local time of day.
-        mrt::Ref<mrt::String> TimeOfDay(const mrt::DateTime& now)
-        {
-            int64_t ms = (now.get_Ticks() / 10000) % (24LL * 3600 * 1000);
-            return mrt::Format(u"{0:D2}:{1:D2}:{2:D2}.{3:D3}", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
-        }
+        constexpr const char16_t* kTimeFormat = u"HH:mm:ss.fff";
 
         const mrt::Ref<MainThreadDispatcher::Work>& TimeFormatWarning()
         {
@@ -71,7 +67,7 @@ namespace Game
         mrt::Ref<mrt::String> time;
         try
         {
-            time = TimeOfDay(mrt::DateTime::get_Now());
+            time = mrt::FormatDateTime(mrt::DateTime::get_Now(), mrt::Str(kTimeFormat));
         }
         catch (const mrt::FormatException::Throwable&)
         {

@@ -24,5 +24,6 @@ namespace Game
     {
         assembly.Register<EmptyContext>("Game", "EmptyContext");
         assembly.Register<IconKey>("Game", "IconKey");
+        assembly.Register<GameMarkerAttribute>("Game", "GameMarkerAttribute");
     }
 }

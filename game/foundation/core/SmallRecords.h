@@ -1,7 +1,7 @@
 #pragma once
 
-// Two small records: the empty context object of a one-time diagnostic
-// report and the key of an icon sprite.
+// Small records: the empty context object of a one-time diagnostic report,
+// the key of an icon sprite and the game's marker attribute.
 
 #include <cstdint>
 
@@ -35,6 +35,13 @@ namespace Game
         int32_t value = 0;
 
         static void Bind(mrt::ClassBuilder<IconKey>& c);
+    };
+
+    // A marker without arguments or fields that the game places on some of
+    // its declarations.
+    class GameMarkerAttribute final : public mrt::Attribute
+    {
+        MRT_CLASS(GameMarkerAttribute, mrt::Attribute)
     };
 
     void RegisterSmallRecordsClasses(mrt::Assembly& assembly);

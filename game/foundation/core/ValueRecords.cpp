@@ -85,12 +85,12 @@ namespace Game
         return copy;
     }
 
-    RequestOptionsBuilder RequestOptionsBuilder::WithTimeout(int64_t ticks) const
+    RequestOptionsBuilder RequestOptionsBuilder::WithTimeout(mrt::TimeSpan timeout) const
     {
-        if (static_cast<double>(ticks) / 10000.0 > kMaxTimeoutMilliseconds)
+        if (static_cast<double>(timeout.get_Ticks()) / mrt::TimeSpan::kTicksPerMillisecond > kMaxTimeoutMilliseconds)
             mrt::Throw<mrt::ArgumentException>("The timeout is too long.", "timeout");
         RequestOptionsBuilder copy = *this;
-        copy.options.timeoutTicks = ticks;
+        copy.options.timeout = timeout;
         copy.options.hasTimeout = true;
         return copy;
     }

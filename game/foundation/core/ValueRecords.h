@@ -10,6 +10,7 @@
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "Platform/ManagedRuntime/TimeSpan.h"
 
 namespace Game
 {
@@ -75,15 +76,14 @@ namespace Game
         const Text& get_Text() const { return text; }
         bool get_HasValue() const { return hasValue; }
         bool HasTimeout() const { return hasTimeout; }
-        // Time-span ticks (100 ns).
-        int64_t get_TimeoutTicks() const { return timeoutTicks; }
+        mrt::TimeSpan get_Timeout() const { return timeout; }
         int64_t get_Value() const { return value; }
 
         bool hasText = false;
         Text text;
         bool hasValue = false;
         bool hasTimeout = false;
-        int64_t timeoutTicks = 0;
+        mrt::TimeSpan timeout;
         int64_t value = 0;
     };
 
@@ -93,7 +93,8 @@ namespace Game
         static constexpr double kMaxTimeoutMilliseconds = 1.8446744073709552e19;
 
         RequestOptionsBuilder WithText(const Text& value) const;
-        RequestOptionsBuilder WithTimeout(int64_t ticks) const;
+        // Refused (argument error) beyond 2^64 milliseconds.
+        RequestOptionsBuilder WithTimeout(mrt::TimeSpan timeout) const;
         RequestOptionsBuilder WithValue(int64_t value) const;
         RequestOptions Build() const { return options; }
 

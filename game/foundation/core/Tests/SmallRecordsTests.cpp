@@ -23,3 +23,11 @@ TEST(SmallRecords, IconKeyNamesItsSprite)
     EXPECT_EQ(key->get_Name()->ToUtf8(), "icon_3_12");
     EXPECT_EQ(key->ToString()->ToUtf8(), "icon_3_12");
 }
+
+TEST(SmallRecords, TheMarkerAttributeIsAnAttributeWithoutFields)
+{
+    mrt::ClassInfo* marker = mrt::TypeOf<Game::GameMarkerAttribute>::Get();
+    EXPECT_TRUE(marker->IsSubclassOf(mrt::TypeOf<mrt::Attribute>::Get()));
+    EXPECT_TRUE(marker->Fields().empty());
+    EXPECT_TRUE(mrt::New<Game::GameMarkerAttribute>());
+}

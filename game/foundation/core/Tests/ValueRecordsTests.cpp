@@ -33,11 +33,11 @@ TEST(ValueRecords, BuilderReturnsChangedCopies)
     RequestOptionsBuilder empty;
     RequestOptionsBuilder withText = empty.WithText(mrt::Str("q"));
     EXPECT_FALSE(empty.Build().get_HasText());
-    RequestOptions built = withText.WithTimeout(5'000'000).WithValue(9).Build();
+    RequestOptions built = withText.WithTimeout(mrt::TimeSpan::FromSeconds(0.5)).WithValue(9).Build();
     EXPECT_TRUE(built.get_HasText());
     EXPECT_EQ(built.get_Text()->ToUtf8(), "q");
     EXPECT_TRUE(built.HasTimeout());
-    EXPECT_EQ(built.get_TimeoutTicks(), 5'000'000);
+    EXPECT_EQ(built.get_Timeout().get_Ticks(), 5'000'000);
     EXPECT_TRUE(built.get_HasValue());
     EXPECT_EQ(built.get_Value(), 9);
     EXPECT_THROW(empty.WithText(nullptr), mrt::ArgumentNullException::Throwable);
