@@ -160,11 +160,7 @@ namespace jsonser
             return NullToken();
         const Token& t = m_Tokens[m_Index];
         if (t.type == JsonTokenType::PropertyName)
-        {
-            static thread_local JsonToken name;
-            name = t.name;
-            return name;
-        }
+            return t.name;
         if (t.type == JsonTokenType::StartObject || t.type == JsonTokenType::StartArray || t.type == JsonTokenType::EndObject ||
             t.type == JsonTokenType::EndArray)
             return NullToken();

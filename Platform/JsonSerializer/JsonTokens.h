@@ -78,7 +78,7 @@ namespace jsonser
         {
             JsonTokenType type;
             const JsonToken* value;
-            std::string name;
+            JsonToken name;
             size_t end; // index of the value's last token
             int depth;
             std::string path;

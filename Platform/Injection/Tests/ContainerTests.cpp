@@ -183,6 +183,13 @@ struct ContainerTests : ::testing::Test
 {
     static void SetUpTestSuite() { Register(); }
     Ref<Container> c = New<Container>();
+    // Single instances that hold each other keep each other alive (objects
+    // are reference counted): cut the loop when a test is done with it.
+    static void Untangle(const Ref<Director>& d)
+    {
+        if (d && d->office)
+            d->office->director = nullptr;
+    }
     void BindChannels()
     {
         c->Bind<Channel>().ToMethod([](const injection::InjectionContext& ctx) { return New<Channel>(ctx.consumerType); });
@@ -213,6 +220,7 @@ TEST_F(ContainerTests, EachConsumerGetsItsOwnLoggerFromTheFactoryMethod)
     EXPECT_EQ(d->log->owner, TypeOf<Director>::Get());
     EXPECT_EQ(d->office->log->owner, TypeOf<Office>::Get());
     EXPECT_EQ(c->Resolve<Channel>()->owner, nullptr) << "a direct resolve has no consumer";
+    Untangle(d);
 }
 
 TEST_F(ContainerTests, SingleInstancesHoldingEachOtherAreInjectedBeforeEitherInitialises)
@@ -228,6 +236,7 @@ TEST_F(ContainerTests, SingleInstancesHoldingEachOtherAreInjectedBeforeEitherIni
     EXPECT_TRUE(d->filledAtInitialize);
     c->Resolve<Director>();
     EXPECT_EQ(d->initialized, 1) << "a single instance initialises once";
+    Untangle(d);
 }
 
 TEST_F(ContainerTests, TransientsAreNewPerRequestAndATransientCycleIsRefused)
@@ -240,6 +249,7 @@ TEST_F(ContainerTests, TransientsAreNewPerRequestAndATransientCycleIsRefused)
     EXPECT_NE(a, b);
     EXPECT_EQ(a->director, b->director);
     EXPECT_NE(a->director->office, a) << "the director got a third office";
+    Untangle(a->director);
 
     c->Bind<Hen>();
     c->Bind<Egg>();
@@ -280,6 +290,7 @@ TEST_F(ContainerTests, AFactoryCreatesInjectsAndInitialisesItsProductBeforeRetur
     EXPECT_EQ(c->Resolve<Studio>()->projects, s->projects) << "one factory per container";
     EXPECT_THROW(New<Project::Factory>()->Create(Str("x")), InvalidOperationException::Throwable)
         << "a factory the container did not make has no container";
+    Untangle(c->Resolve<Director>());
 }
 
 TEST_F(ContainerTests, InterfacesParentsFieldsAndExistingObjects)
@@ -300,6 +311,7 @@ TEST_F(ContainerTests, InterfacesParentsFieldsAndExistingObjects)
     EXPECT_EQ(chief->office->director, chief);
     EXPECT_EQ(chief->initialized, 1);
     EXPECT_EQ(c->Resolve<Container>(), c) << "the container answers for itself";
+    Untangle(chief);
 }
 
 namespace {

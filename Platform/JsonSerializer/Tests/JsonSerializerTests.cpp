@@ -328,6 +328,7 @@ TEST_F(JsonSerializerTests, AReferenceLoopIsRefusedWhenWriting)
     auto list = New<List<Ref<Object>>>();
     list->Add(list);
     EXPECT_NE(ErrorOf([&] { JsonSerializer().Serialize(list); }).find("a reference loop?"), std::string::npos);
+    list->Clear(); // the loop would keep the list alive
 }
 
 TEST_F(JsonSerializerTests, ConvertersOfTheListAndOfAFieldTakeOverTheirTypes)
