@@ -2,9 +2,13 @@
 
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/CommonUtils.h"
+#include "managed/common-framework/Core/GUIHelper.h"
+#include "managed/common-framework/Core/HierarchyHelpers.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Core/MathHelpers.h"
+#include "managed/common-framework/Core/ObjectSpawner.h"
 #include "managed/common-framework/Core/StringHelpers.h"
+#include "managed/common-framework/Core/VezozExtensions.h"
 
 namespace TallowinCommonCore
 {
@@ -15,5 +19,9 @@ namespace TallowinCommonCore
         RegisterCommonUtilsClasses(assembly);
         RegisterMathHelpersClasses(assembly);
         RegisterStringHelpersClasses(assembly);
+        RegisterGUIHelperClasses(assembly);
+        RegisterVezozExtensionsClasses(assembly);
+        RegisterHierarchyHelpersClasses(assembly);
+        RegisterObjectSpawnerClasses(assembly);
     }
 }

@@ -114,3 +114,50 @@ TEST_F(CommonUtilsTest, ACompensatorTargetOutsideTheAncestorsStopsAtTheTop)
     EXPECT_NO_THROW(compensator->LateUpdate());
     EXPECT_EQ(child->get_transform()->get_localScale(), Vector3(1.0f, 0.5f, 2.0f));
 }
+
+namespace
+{
+    class EventReceiver final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(EventReceiver, VezozEngine::MonoBehaviour)
+    public:
+        static inline std::vector<std::string> received;
+        void OnAnimationEvent(mrt::Ref<mrt::Object> value) { received.push_back(value ? value->ToString()->ToUtf8() : "<null>"); }
+        static void Bind(mrt::ClassBuilder<EventReceiver>& c) { c.Method("OnAnimationEvent", &EventReceiver::OnAnimationEvent, {"value"}); }
+    };
+}
+
+TEST_F(CommonUtilsTest, AnimationEventsGoToTheParentByDefault)
+{
+    static const bool s_Registered = [] {
+        mrt::Registry::Get().FindAssembly("Game.dll")->Register<EventReceiver>("Game", "EventReceiver");
+        return true;
+    }();
+    (void)s_Registered;
+    EventReceiver::received.clear();
+    mrt::Ref<VezozEngine::GameObject> parent = NewGameObject("Parent");
+    parent->AddComponent<EventReceiver>();
+    mrt::Ref<VezozEngine::GameObject> child = NewGameObject("Child");
+    child->get_transform()->SetParent(parent->get_transform(), false);
+    mrt::Ref<TallowinCommonCore::AnimationEventForwarder> forwarder = child->AddComponent<TallowinCommonCore::AnimationEventForwarder>();
+    ASSERT_EQ(forwarder->target, parent) << "defaulted at wake-up";
+    forwarder->Forward(int32_t(7));
+    forwarder->Forward(mrt::Ref<mrt::Object>(mrt::Str("hit")));
+    EXPECT_EQ(EventReceiver::received, (std::vector<std::string>{"7", "hit"}));
+    forwarder->target = nullptr;
+    EXPECT_NO_THROW(forwarder->Forward(int32_t(8)));
+    EXPECT_EQ(EventReceiver::received.size(), 2u);
+}
+
+TEST_F(CommonUtilsTest, TheBootstrapRunsOncePerProcess)
+{
+    TallowinCommonCore::StartupBootstrap::done = false;
+    mrt::Ref<VezozEngine::GameObject> first = NewGameObject("Boot");
+    first->AddComponent<TallowinCommonCore::StartupBootstrap>();
+    EXPECT_EQ(Count(kLogTypeError, "no prefab list"), 1u) << "without prefabs";
+    EXPECT_TRUE(TallowinCommonCore::StartupBootstrap::done) << "and still done";
+    mrt::Ref<VezozEngine::GameObject> second = NewGameObject("Boot2");
+    second->AddComponent<TallowinCommonCore::StartupBootstrap>();
+    EXPECT_EQ(Count(kLogTypeError, "no prefab list"), 1u) << "a later bootstrap does nothing";
+    TallowinCommonCore::StartupBootstrap::done = false;
+}

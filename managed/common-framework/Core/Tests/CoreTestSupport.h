@@ -52,6 +52,12 @@ namespace CoreTest
         static EngineCallCounts s_Counts;
         return s_Counts;
     }
+    // Scene loads by name, recorded instead of run.
+    inline std::vector<std::string>& SceneLoads()
+    {
+        static std::vector<std::string> s_Loads;
+        return s_Loads;
+    }
     inline void InstallCallCounters()
     {
         using SetActiveFn = void (*)(mrt::Object*, bool);
@@ -70,6 +76,12 @@ namespace CoreTest
                                   +[](mrt::Object* self, mrt::Object* type, mrt::Ref<mrt::Object>* result) {
                                       ++Counts().componentLookups;
                                       s_Lookup(self, type, result);
+                                  });
+        mrt::RegisterInternalCall("VezozEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal_Injected("
+                                  "System.String,System.Int32,VezozEngine.SceneManagement.LoadSceneParameters&,System.Boolean)",
+                                  +[](mrt::String* name, int32_t, void*, bool) -> mrt::Ref<mrt::Object> {
+                                      SceneLoads().push_back(name != nullptr ? name->ToUtf8() : std::string());
+                                      return nullptr;
                                   });
     }
 

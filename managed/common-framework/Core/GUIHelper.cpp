@@ -1,0 +1,278 @@
+#include "managed/common-framework/Core/GUIHelper.h"
+
+#include <algorithm>
+#include <queue>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "managed/common-framework/Core/CommonBehaviour.h"
+#include "managed/engine/Application/Time.h"
+#include "managed/engine/Math/Mathf.h"
+
+namespace TallowinCommonCore
+{
+    using VezozEngine::Mathf;
+    using VezozEngine::Time;
+
+    namespace
+    {
+        mrt::Ref<FloatSource> GameClock() { return FloatSource::Create(&Time::get_time); }
+        mrt::Ref<FloatSource> RealClock() { return FloatSource::Create(&Time::get_realtimeSinceStartup); }
+        mrt::Ref<mrt::Object> Seconds(float seconds) { return mrt::New<VezozEngine::WaitForSeconds>(seconds); }
+
+        void AppendNumber(std::u16string& out, int64_t value, int digits)
+        {
+            std::string s = std::to_string(value < 0 ? -value : value);
+            while (static_cast<int>(s.size()) < digits)
+                s.insert(s.begin(), '0');
+            if (value < 0)
+                out += u'-';
+            for (char c : s)
+                out += static_cast<char16_t>(c);
+        }
+
+        const mrt::Ref<Logger>& HostLog()
+        {
+            static const mrt::Ref<Logger> s_Log = Logger::For<CoroutineHost>();
+            return s_Log;
+        }
+    }
+
+    mrt::Enumerator GUIHelper::FromToLerpCoroutine(mrt::Ref<FloatSetter> setter, mrt::Ref<Action> completion, float from, float to,
+                                                   float duration, float delay)
+    {
+        setter->Invoke(from);
+        co_yield Seconds(delay);
+        const mrt::Ref<FloatSource> clock = RealClock();
+        const float divisor = 1.0f;
+        // The lerp runs inline (not as a nested routine), so a caller stepping
+        // the routine by hand sees every value.
+        const float start = clock->Invoke();
+        while (clock->Invoke() < start + duration)
+        {
+            setter->Invoke(Mathf::Lerp(from, to, (clock->Invoke() - start) / duration) / divisor);
+            co_yield nullptr;
+        }
+        setter->Invoke(to / divisor);
+        if (completion)
+            completion->Invoke();
+    }
+
+    mrt::Enumerator GUIHelper::FromToLerpCoroutineGameTime(mrt::Ref<FloatSetter> setter, mrt::Ref<Action> completion, float from,
+                                                           float to, float duration, float delay)
+    {
+        setter->Invoke(from);
+        co_yield Seconds(delay);
+        const mrt::Ref<FloatSource> clock = GameClock();
+        const float divisor = 1.0f;
+        // The lerp runs inline (not as a nested routine), so a caller stepping
+        // the routine by hand sees every value.
+        const float start = clock->Invoke();
+        while (clock->Invoke() < start + duration)
+        {
+            setter->Invoke(Mathf::Lerp(from, to, (clock->Invoke() - start) / duration) / divisor);
+            co_yield nullptr;
+        }
+        setter->Invoke(to / divisor);
+        if (completion)
+            completion->Invoke();
+    }
+
+    mrt::Enumerator GUIHelper::FromToLerpCoroutineRealTime(mrt::Ref<FloatSetter> setter, mrt::Ref<Action> completion, float from,
+                                                           float to, float duration, float delay)
+    {
+        return FromToLerpCoroutineCustomTime(RealClock(), std::move(setter), std::move(completion), from, to, duration, delay);
+    }
+
+    mrt::Enumerator GUIHelper::FromToLerpCoroutineCustomTime(mrt::Ref<FloatSource> clock, mrt::Ref<FloatSetter> setter,
+                                                             mrt::Ref<Action> completion, float from, float to, float duration,
+                                                             float delay)
+    {
+        if (!clock)
+        {
+            if (completion)
+                completion->Invoke();
+            co_return;
+        }
+        setter->Invoke(from);
+        const float delayStart = clock->Invoke();
+        while (clock->Invoke() < delayStart + delay)
+            co_yield nullptr;
+        const float start = clock->Invoke();
+        while (clock->Invoke() < start + duration)
+        {
+            setter->Invoke(Mathf::Lerp(from, to, (clock->Invoke() - start) / duration));
+            co_yield nullptr;
+        }
+        setter->Invoke(to);
+        if (completion)
+            completion->Invoke();
+    }
+
+    mrt::Enumerator GUIHelper::FromToLerpNormalizedCoroutine(mrt::Ref<FloatSetter> setter, float from, float to, float maximum,
+                                                             float duration, float delay)
+    {
+        const float divisor = Mathf::Approximately(maximum, 0.0f) ? to : maximum;
+        setter->Invoke(from / divisor);
+        co_yield Seconds(delay);
+        const mrt::Ref<FloatSource> clock = RealClock();
+        // The lerp runs inline (not as a nested routine), so a caller stepping
+        // the routine by hand sees every value.
+        const float start = clock->Invoke();
+        while (clock->Invoke() < start + duration)
+        {
+            setter->Invoke(Mathf::Lerp(from, to, (clock->Invoke() - start) / duration) / divisor);
+            co_yield nullptr;
+        }
+        setter->Invoke(to / divisor);
+    }
+
+    mrt::Enumerator GUIHelper::FollowValueCoroutine(mrt::Ref<FloatSource> current, mrt::Ref<FloatSource> target,
+                                                    mrt::Ref<FloatSetter> setter, float speedUp, float speedDown)
+    {
+        for (;;)
+        {
+            const float c = current->Invoke();
+            const float d = target->Invoke();
+            float value = c;
+            if (!Mathf::Approximately(c, d))
+            {
+                if (d > c)
+                    value = std::min(c + Time::get_deltaTime() * speedUp, d);
+                else
+                    value = std::max(c - Time::get_deltaTime() * speedDown, d);
+            }
+            setter->Invoke(value);
+            co_yield nullptr;
+        }
+    }
+
+    mrt::Enumerator GUIHelper::WaitForRealSeconds(float duration)
+    {
+        const float start = Time::get_realtimeSinceStartup();
+        while (Time::get_realtimeSinceStartup() < start + duration)
+            co_yield nullptr;
+    }
+
+    mrt::Enumerator GUIHelper::InvokeAfterSeconds(mrt::Ref<Action> action, float seconds)
+    {
+        co_yield Seconds(seconds);
+        CommonUtils::SafeInvoke(action);
+    }
+
+    mrt::Ref<mrt::String> GUIHelper::FormatDuration(float seconds) { return FormatDuration(mrt::TimeSpan::FromSeconds(seconds), false); }
+
+    mrt::Ref<mrt::String> GUIHelper::FormatDuration(mrt::TimeSpan span, bool separate)
+    {
+        const std::u16string separator = separate ? kDurationSeparator : u"";
+        const int32_t days = span.get_Days(), hours = span.get_Hours(), minutes = span.get_Minutes(), secs = span.get_Seconds();
+        std::u16string text;
+        if (days > 0)
+        {
+            AppendNumber(text, days, 1);
+            text += kDayUnit;
+            text += separator;
+        }
+        if (hours > 0 || days > 0)
+        {
+            AppendNumber(text, hours, 1);
+            text += kHourUnit;
+            text += separator;
+        }
+        if (minutes > 0 || hours > 0)
+        {
+            AppendNumber(text, minutes, 1);
+            text += kMinuteUnit;
+            text += separator;
+        }
+        if (secs > 0 || minutes > 0)
+        {
+            AppendNumber(text, secs, minutes > 0 ? 2 : 1);
+            text += kSecondUnit;
+        }
+        return mrt::String::New(text);
+    }
+
+    mrt::Ref<mrt::String> GUIHelper::GroupDigits(int32_t value, const mrt::Ref<mrt::String>& separator)
+    {
+        const std::string digits = std::to_string(value);
+        const std::u16string_view sep = separator ? separator->View() : std::u16string_view();
+        std::u16string text;
+        const size_t length = digits.size();
+        for (size_t i = 0; i < length; ++i)
+        {
+            if (i > 0 && (length - i) % 3 == 0)
+                text += sep;
+            text += static_cast<char16_t>(digits[i]);
+        }
+        return mrt::String::New(text);
+    }
+
+    void ActivationUtils::SetActiveRecursively(const mrt::Ref<VezozEngine::GameObject>& gameObject, bool active)
+    {
+        std::vector<mrt::Ref<VezozEngine::Transform>> order;
+        std::unordered_set<int32_t> seen;
+        std::queue<mrt::Ref<VezozEngine::Transform>> pending;
+        pending.push(gameObject->get_transform());
+        while (!pending.empty())
+        {
+            mrt::Ref<VezozEngine::Transform> t = pending.front();
+            pending.pop();
+            if (!seen.insert(t->GetInstanceID()).second)
+                continue;
+            order.push_back(t);
+            for (int32_t i = 0; i < t->get_childCount(); ++i)
+                pending.push(t->GetChild(i));
+        }
+        for (const mrt::Ref<VezozEngine::Transform>& t : order)
+            t->get_gameObject()->SetActive(active);
+    }
+
+    mrt::Ref<VezozEngine::Coroutine> CoroutineHost::StartCoroutineSafe(const mrt::Ref<VezozEngine::MonoBehaviour>& host,
+                                                                       const mrt::Ref<mrt::IEnumerator>& routine)
+    {
+        if (IsNull(host) || !host->get_isActiveAndEnabled())
+        {
+            HostLog()->Warning(mrt::Str("StartCoroutineSafe: the host cannot run coroutines (missing, inactive or disabled)."));
+            return nullptr;
+        }
+        return host->StartCoroutine(routine);
+    }
+
+    mrt::Enumerator InvokeExtensions::AfterFrames(mrt::Ref<Action> action, int32_t frames)
+    {
+        for (int32_t i = 0; i < frames; ++i)
+            co_yield nullptr;
+        CommonUtils::SafeInvoke(action);
+    }
+
+    void InvokeExtensions::InvokeDelayed(const mrt::Ref<VezozEngine::MonoBehaviour>& host, const mrt::Ref<Action>& action, float seconds)
+    {
+        if (!(seconds > 0.0f))
+        {
+            CommonUtils::SafeInvoke(action);
+            return;
+        }
+        CoroutineHost::StartCoroutineSafe(host, GUIHelper::InvokeAfterSeconds(action, seconds));
+    }
+
+    void InvokeExtensions::InvokeAfterFrames(const mrt::Ref<VezozEngine::MonoBehaviour>& host, const mrt::Ref<Action>& action,
+                                             int32_t frames)
+    {
+        if (frames <= 0)
+        {
+            CommonUtils::SafeInvoke(action);
+            return;
+        }
+        CoroutineHost::StartCoroutineSafe(host, AfterFrames(action, frames));
+    }
+
+    void RegisterGUIHelperClasses(mrt::Assembly& assembly)
+    {
+        assembly.Register<GUIHelper>("TallowinCommonCore", "GUIHelper");
+        assembly.Register<ActivationUtils>("TallowinCommonCore", "ActivationUtils");
+        assembly.Register<CoroutineHost>("TallowinCommonCore", "CoroutineHost");
+        assembly.Register<InvokeExtensions>("TallowinCommonCore", "InvokeExtensions");
+    }
+}
