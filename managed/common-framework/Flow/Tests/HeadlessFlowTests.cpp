@@ -1,4 +1,17 @@
+#include <cstdlib>
+#include <map>
+
 #include "Platform/AppShell/Clock.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/File/FileEntryData.h"
+#include "Runtime/File/GlobalFileSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Misc/Player/PlayerLoop.h"
 #include "managed/common-framework/Flow/EffectPlayer.h"
 #include "managed/common-framework/Flow/GenericSingleton.h"
@@ -174,3 +187,101 @@ TEST_F(Headless, TheFirstScenesFlowOverAHundredFramesOfThePlayerLoop)
 }
 
 
+
+namespace
+{
+    // The scene's objects in file order: each game object, then its
+    // components, then its children the same way.
+    void Collect(::GameObject& go, std::vector<::Object*>& objects)
+    {
+        objects.push_back(&go);
+        for (size_t i = 0; i < go.GetComponentCount(); ++i)
+            objects.push_back(go.GetComponentAtIndex(i));
+        Transform* transform = go.QueryTransform();
+        for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+            Collect(transform->GetChild(static_cast<int>(i))->GetGameObject(), objects);
+    }
+}
+
+// The same first scene written with the serialized-file writer, read back
+// and run on the player loop.
+TEST_F(Headless, AGeneratedFirstSceneRunsAHundredFramesOfThePlayerLoop)
+{
+    if (GetFileSystem() == nullptr)
+        CreateGlobalFileSystem();
+    if (GetAsyncReadManager() == nullptr)
+        CreateAsyncReadManager();
+    char pattern[] = "/tmp/vz-flow-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string path = folder + "/level0";
+    CreatePersistentManager();
+    GetPersistentManager().AddTrustedRoot(folder.c_str());
+
+    BuildFirstScene();
+    panel->SetActive(false);
+    std::vector<::Object*> objects;
+    for (const char* name : {"Startup", "Effects", "UIRoot", "Root"})
+        Collect(*static_cast<::GameObject*>(VezozEngine::GameObject::Find(S(name))->GetCachedPtr()), objects);
+    std::vector<MonoScript*> scripts;
+    std::map<MonoScript*, int16_t> scriptIndex;
+    for (::Object* object : objects)
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(object))
+            if (scriptIndex.emplace(behaviour->GetScript(), static_cast<int16_t>(scripts.size())).second)
+                scripts.push_back(behaviour->GetScript());
+    SerializedFileWriter file;
+    int64_t id = 1;
+    for (MonoScript* script : scripts)
+        file.MapReference(script->GetInstanceID(), 0, id++);
+    for (::Object* object : objects)
+        file.MapReference(object->GetInstanceID(), 0, id++);
+    id = 1;
+    for (MonoScript* script : scripts)
+    {
+        file.AddObject(id, *script);
+        file.AddScriptReference(0, id++);
+    }
+    for (::Object* object : objects)
+    {
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(object))
+            file.AddObject(id++, *object, 1, scriptIndex[behaviour->GetScript()]);
+        else
+            file.AddObject(id++, *object);
+    }
+    ASSERT_TRUE(file.WriteToFile(core::string(path.c_str())));
+    for (const char* name : {"Startup", "Effects", "UIRoot", "Root"})
+        DestroyNow(VezozEngine::GameObject::Find(S(name)));
+    effects = nullptr;
+    panel = nullptr;
+    TakeLines();
+    TakeCalls();
+
+    std::vector<int64_t> localIDs;
+    for (int64_t i = 1; i < id; ++i)
+        localIDs.push_back(i);
+    std::vector<InstanceID> ids(localIDs.size());
+    ASSERT_FALSE(GetPersistentManager().LoadObjectsOfFile(core::string(path.c_str()), localIDs.data(), ids.data(), localIDs.size(),
+                                                          kLoadReserveInstanceIDs | kLoadDependenciesImmediately, nullptr, 0));
+    GetPersistentManager().IntegrateAllLoadedObjects();
+    for (InstanceID loaded : ids)
+        created.push_back(loaded);
+    effects = VezozEngine::GameObject::Find(S("Effects"));
+    ASSERT_TRUE(VezozEngine::Object::op_Implicit(effects)) << Dump();
+    panel = VezozEngine::GameObject::Find(S("UIRoot"))->get_transform()->GetChild(0)->get_gameObject();
+
+    if (GetCurrentPlayerLoop() == nullptr)
+        BuildDefaultPlayerLoop();
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        appshell::StepClock(1.0 / 30.0);
+        PlayerLoop();
+    }
+    ExpectTheFlow();
+
+    for (InstanceID loaded : ids)
+        if (::Object* object = FindObjectInRegistry(loaded))
+            DestroyObjectHighLevel(object, true);
+    DestroyPersistentManager();
+    FileEntryData entry(folder.c_str());
+    entry.handler->Delete(entry, true);
+}
