@@ -1,14 +1,13 @@
 #pragma once
 
-// Generic helper operations written once over a type parameter: null-safe
-// invocation with arguments, two list edits, an asset indexing step and a few
-// component utilities of the panels.
+// Generic helper operations written once over a type parameter: two list
+// edits, an asset indexing step and a few component utilities of the panels.
+// (The null-safe invocations with arguments are the framework's, on
+// CommonUtils.)
 
-#include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/Format.h"
 #include "Platform/ManagedRuntime/List.h"
-#include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/Scripting/Resources.h"
@@ -27,55 +26,6 @@ namespace Game
         static constexpr const char16_t* kNoItemPrefix = u"No item for record ";
         static constexpr const char16_t* kNoItemMiddle = u" at index ";
         static constexpr const char16_t* kDeadItem = u"The item of record is missing: ";
-
-        // A null action writes the framework's SafeInvoke warning instead.
-        template<class A>
-        static void SafeInvokeWithArg(const mrt::Ref<mrt::Action<A>>& action, A arg)
-        {
-            if (!action)
-            {
-                TallowinCommonCore::CommonUtils::SafeInvoke(nullptr);
-                return;
-            }
-            action->Invoke(arg);
-        }
-        template<class A, class B>
-        static void SafeInvokeWithArgs(const mrt::Ref<mrt::Action<A, B>>& action, A first, B second)
-        {
-            if (!action)
-            {
-                TallowinCommonCore::CommonUtils::SafeInvoke(nullptr);
-                return;
-            }
-            action->Invoke(first, second);
-        }
-        // A null delegate does nothing and yields the default (null).
-        template<class R, class A>
-        static R InvokeIfSetWithArg(const mrt::Ref<mrt::Delegate<R(A)>>& function, A arg)
-        {
-            if (!function)
-                return R{};
-            return function->Invoke(arg);
-        }
-        template<class A>
-        static void InvokeIfSetWithArg(const mrt::Ref<mrt::Action<A>>& action, A arg)
-        {
-            if (action)
-                action->Invoke(arg);
-        }
-        template<class R, class A, class B>
-        static R InvokeIfSetWithArgs(const mrt::Ref<mrt::Delegate<R(A, B)>>& function, A first, B second)
-        {
-            if (!function)
-                return R{};
-            return function->Invoke(first, second);
-        }
-        template<class A, class B>
-        static void InvokeIfSetWithArgs(const mrt::Ref<mrt::Action<A, B>>& action, A first, B second)
-        {
-            if (action)
-                action->Invoke(first, second);
-        }
 
         // The new item takes the old one's place; an absent item changes nothing.
         template<class T>

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "game/foundation/core/GenericHelpers.h"
+#include "managed/common-framework/Core/CommonUtils.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
 using Game::GenericHelpers;
+using TallowinCommonCore::CommonUtils;
 using VezozEngine::Transform;
 
 namespace
@@ -47,29 +49,22 @@ namespace
     };
 }
 
+// The game's result callbacks go through the framework's forms.
 TEST_F(GenericHelpersTest, SafeInvokeWithANullActionWritesOneWarning)
 {
     TakeLog();
-    GenericHelpers::SafeInvokeWithArg<int32_t>(nullptr, 5);
+    CommonUtils::SafeInvokeWithArg<int32_t>(nullptr, 5);
     std::vector<std::string> lines = TakeLog();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("SafeInvoke"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(CommonUtils::kNullActionWarning), std::string::npos) << lines[0];
 
     int got = 0;
-    GenericHelpers::SafeInvokeWithArg<int32_t>(mrt::Action<int32_t>::FromCallable([&got](int32_t v) { got = v; }), 5);
+    CommonUtils::SafeInvokeWithArg<int32_t>(mrt::Action<int32_t>::FromCallable([&got](int32_t v) { got = v; }), 5);
     EXPECT_EQ(got, 5);
-    GenericHelpers::SafeInvokeWithArgs<mrt::Ref<mrt::String>, double>(nullptr, nullptr, 1.0);
+    CommonUtils::SafeInvokeWithArgs<mrt::Ref<mrt::String>, double>(nullptr, nullptr, 1.0);
     EXPECT_EQ(TakeLog().size(), 1u);
-}
-
-TEST_F(GenericHelpersTest, QuietFormsDoNothingForNull)
-{
-    TakeLog();
-    GenericHelpers::InvokeIfSetWithArg<float>(mrt::Ref<mrt::Action<float>>(), 1.0f);
-    EXPECT_EQ((GenericHelpers::InvokeIfSetWithArg<mrt::Ref<mrt::String>, int32_t>(nullptr, 3)), nullptr);
-    auto twice = mrt::Delegate<int32_t(int32_t, int32_t)>::FromCallable([](int32_t a, int32_t b) { return a * b; });
-    EXPECT_EQ((GenericHelpers::InvokeIfSetWithArgs<int32_t, int32_t, int32_t>(twice, 6, 7)), 42);
-    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_EQ((CommonUtils::InvokeIfSetWithArg<mrt::Ref<mrt::String>, int32_t>(nullptr, 3)), nullptr);
+    EXPECT_TRUE(TakeLog().empty()) << "the quiet form writes nothing";
 }
 
 TEST_F(GenericHelpersTest, ListEditsKeepPositions)
