@@ -24,6 +24,8 @@ endif()
 
 # Platform layers that are built on the managed runtime.
 set(VZ_PLATFORM_ON_MANAGED_RUNTIME Platform/Injection Platform/JsonSerializer)
+# The game-side kits: platform layers that only the game itself calls.
+set(VZ_GAME_SIDE_KITS Platform/Coroutines Platform/Injection Platform/JsonSerializer)
 
 # Deliberate exceptions: "<including file>|<included file>|<reason>".
 set(VZ_LAYER_EXCEPTIONS
@@ -88,6 +90,10 @@ function(vz_include_verdict from to out)
   if(verdict AND a_RANK EQUAL 1 AND to MATCHES "^managed/[^/]+/InternalCalls/[^/]+\\.inc$")
     set(verdict "")
   endif()
+  # The game reaches its own kits directly; the layers below it do not.
+  if(verdict AND a_NAME STREQUAL "game" AND b_NAME IN_LIST VZ_GAME_SIDE_KITS)
+    set(verdict "")
+  endif()
   if(verdict)
     foreach(e IN LISTS VZ_LAYER_EXCEPTIONS)
       string(REPLACE "|" ";" parts "${e}")
@@ -123,6 +129,9 @@ function(vz_self_test)
     "managed/common-framework/Signal.cpp|managed/engine/Object.h|0"
     "game/model/Club.cpp|managed/common-framework/Signal.h|0"
     "game/model/Club.cpp|Runtime/BaseClasses/GameObject.h|1"
+    "game/model/Club.cpp|Platform/Coroutines/CoroutineScheduler.h|0"
+    "game/model/Club.cpp|Platform/AppShell/Clock.h|1"
+    "managed/common-framework/Signal.cpp|Platform/Coroutines/CoroutineScheduler.h|1"
     "managed/common-framework/Signal.cpp|game/model/Club.h|1"
     "tools/ArchiveWriter/ArchiveWriter.cpp|Runtime/File/Archive.h|0"
     "tools/ArchiveWriter/ArchiveWriter.cpp|game/model/Club.h|0"

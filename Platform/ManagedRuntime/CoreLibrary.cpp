@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/AppDomain.h"
 #include "Platform/ManagedRuntime/Array.h"
+#include "Platform/ManagedRuntime/Compression.h"
 #include "Platform/ManagedRuntime/Cryptography.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/Delegate.h"
@@ -114,6 +115,7 @@ void RegisterCore(Assembly& a)
     a.Register<SynchronizationContext>("System.Threading", "SynchronizationContext");
     a.Register<ManualResetEvent>("System.Threading", "ManualResetEvent");
     a.Register<Stream>("System.IO", "Stream");
+    IO::Compression::RegisterCompressionClasses(a);
     a.Register<AppDomain>("System", "AppDomain");
     a.Register<DateTime>("System", "DateTime");
     a.Register<UnhandledExceptionEventArgs>("System", "UnhandledExceptionEventArgs");

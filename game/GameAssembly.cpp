@@ -1,0 +1,12 @@
+#include "game/GameAssembly.h"
+
+#include "game/foundation/core/FoundationCore.h"
+
+namespace Game
+{
+    // One line per area; each area keeps its own list of classes.
+    void RegisterGameClasses(mrt::Assembly& assembly)
+    {
+        RegisterFoundationCoreClasses(assembly);
+    }
+}
