@@ -1,6 +1,7 @@
 #include "game/GameAssembly.h"
 
 #include "game/foundation/core/FoundationCore.h"
+#include "game/model/ModelClasses.h"
 
 namespace Game
 {
@@ -8,5 +9,6 @@ namespace Game
     void RegisterGameClasses(mrt::Assembly& assembly)
     {
         RegisterFoundationCoreClasses(assembly);
+        RegisterModelClasses(assembly);
     }
 }

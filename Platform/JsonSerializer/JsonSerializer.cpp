@@ -1,5 +1,7 @@
 #include "Platform/JsonSerializer/JsonSerializer.h"
 
+#include "Platform/ManagedRuntime/Nullable.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -285,6 +287,14 @@ namespace jsonser
                 Fail(c->GetClass()->FullName() + " wrote no complete value");
             return w.Result();
         }
+        if (mrt::detail::IsNullableClass(type))
+        {
+            // No value is null; a value is written as the plain value.
+            mrt::Object* base = ValueBase(address);
+            if (!*static_cast<const bool*>(type->Fields().at(0)->AddressIn(base)))
+                return nullptr;
+            return WriteSlot(type->GenericArguments().at(0), type->Fields().at(1)->AddressIn(base));
+        }
         switch (CodeOf(type))
         {
         case mrt::TypeCode::Boolean: return Get<bool>(address);
@@ -430,6 +440,22 @@ namespace jsonser
         if (type->IsReferenceType())
         {
             StoreRef(type, address, token.is_null() ? mrt::Ref<mrt::Object>() : FromToken(token, type));
+            return;
+        }
+
+        if (mrt::detail::IsNullableClass(type))
+        {
+            mrt::Object* base = ValueBase(address);
+            auto* has = static_cast<bool*>(type->Fields().at(0)->AddressIn(base));
+            void* value = type->Fields().at(1)->AddressIn(base);
+            mrt::ClassInfo* argument = type->GenericArguments().at(0);
+            if (token.is_null())
+            {
+                *has = false;
+                return;
+            }
+            ReadSlot(argument, token, value);
+            *has = true;
             return;
         }
 

@@ -1,0 +1,58 @@
+#pragma once
+
+// The game's calendar value (year, month, week of the month; 4 weeks to a
+// month, 12 months to a year) and the wall-clock reading in milliseconds
+// that the game clock and generator seeds use.
+
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/DateTime.h"
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+
+namespace Game
+{
+    class GameDate final : public mrt::Object
+    {
+        MRT_CLASS(GameDate, mrt::Object)
+    public:
+        GameDate() = default;
+        GameDate(int32_t year, int32_t month, int32_t week) : year(year), month(month), week(week) {}
+
+        int32_t year = 0;
+        int32_t month = 0;
+        int32_t week = 0;
+
+        // "Y/M/W"; pieces after the third are ignored. Fewer than three pieces
+        // raise IndexOutOfRangeException, a piece that is no integer
+        // FormatException, a null text NullReferenceException.
+        static mrt::Ref<GameDate> Parse(const mrt::Ref<mrt::String>& text);
+        mrt::Ref<mrt::String> ToString() const override;
+
+        // Local wall time minus 1970-01-01 00:00:00, in milliseconds.
+        static double NowMilliseconds();
+        static double NowMillisecondsForSeed() { return NowMilliseconds(); }
+
+        // Where the local wall time comes from; tests and stepped runs put
+        // their own clock here. Null restores the machine's clock.
+        using LocalClock = mrt::DateTime (*)();
+        static void SetLocalClock(LocalClock clock);
+
+        static void Bind(mrt::ClassBuilder<GameDate>& c);
+    };
+
+    // Reads dates the data files write as "Y/M/W" text; never writes.
+    class GameDateJsonConverter final : public jsonser::JsonConverter
+    {
+        MRT_CLASS(GameDateJsonConverter, jsonser::JsonConverter)
+    public:
+        bool CanConvert(mrt::ClassInfo* objectType) override;
+        bool CanWrite() override { return false; }
+        mrt::Ref<mrt::Object> ReadJson(jsonser::JsonReader& reader, mrt::ClassInfo* objectType, const mrt::Ref<mrt::Object>& existingValue,
+                                       jsonser::JsonSerializer& serializer) override;
+        void WriteJson(jsonser::JsonWriter& writer, const mrt::Ref<mrt::Object>& value, jsonser::JsonSerializer& serializer) override;
+    };
+
+    void RegisterGameDateClasses(mrt::Assembly& assembly);
+}

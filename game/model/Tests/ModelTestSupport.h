@@ -1,0 +1,157 @@
+#pragma once
+
+// What the model's tests share: stand-ins of the services the model gets
+// by injection, and a container with them bound. Header only, included by
+// the model's test programs (each also adds the game's test support).
+
+#include <string>
+
+#include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/Guid.h"
+#include "game/GameAssembly.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/services/GameServices.h"
+
+namespace ModelTest
+{
+    class StubDirector final : public Game::IGameDirector
+    {
+        MRT_CLASS(StubDirector, Game::IGameDirector)
+    public:
+        mrt::Ref<Game::Company> GetCompany() override { return company.Lock(); }
+        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Guid::NewGuid().ToString(); }
+        double GetGameTimeMs() override { return 0; }
+        double GetDevelopmentProgress() override { return progress; }
+        mrt::WeakRef<Game::Company> company;
+        double progress = 0;
+    };
+
+    // Level n needs 100 x n points.
+    class LinearLevels final : public Game::IExperienceLevels
+    {
+        MRT_CLASS(LinearLevels, Game::IExperienceLevels)
+    public:
+        int32_t GetLevel(double experience) override { return 1 + static_cast<int32_t>(experience / 100.0); }
+        double GetThresholdAt(double level) override { return level * 100.0; }
+        double GetLevelProgress(double experience) override { return std::fmod(experience, 100.0); }
+    };
+
+    // Answers each milestone query with the amount set for it and counts the asks.
+    class StubMilestones final : public Game::IMilestoneNotifier
+    {
+        MRT_CLASS(StubMilestones, Game::IMilestoneNotifier)
+    public:
+        mrt::Nullable<double> Check(int32_t which, Game::Company*, Game::GameProject*) override
+        {
+            ++asked[which];
+            return answers[which];
+        }
+        mrt::Nullable<double> answers[5];
+        int asked[5] = {0, 0, 0, 0, 0};
+    };
+
+    class StubPlatforms final : public Game::IPlatformCatalog
+    {
+        MRT_CLASS(StubPlatforms, Game::IPlatformCatalog)
+    public:
+        StubPlatforms() : all(mrt::New<mrt::List<mrt::Ref<Game::Platform>>>()) {}
+        mrt::Ref<mrt::List<mrt::Ref<Game::Platform>>> GetAllPlatforms() override { return all; }
+        double GetAudienceFit(const mrt::Ref<mrt::List<mrt::Ref<Game::Platform>>>&, const mrt::Ref<mrt::String>&) override { return 1.0; }
+        mrt::Ref<mrt::List<mrt::Ref<Game::Platform>>> all;
+    };
+
+    class StubFit final : public Game::IFitNotifier
+    {
+        MRT_CLASS(StubFit, Game::IFitNotifier)
+    public:
+        void RaiseLowFitNotice(Game::Company*, Game::GameProject*) override { ++raised; }
+        int raised = 0;
+    };
+
+    class StubSales final : public Game::ISalesRules
+    {
+        MRT_CLASS(StubSales, Game::ISalesRules)
+    public:
+        double ComputeSalesScoreUnit(Game::GameProject*) override { return 2.0; }
+    };
+
+    class StubConfiguration final : public Game::IConfigurationSource
+    {
+        MRT_CLASS(StubConfiguration, Game::IConfigurationSource)
+    public:
+        StubConfiguration() : items(mrt::New<mrt::List<mrt::Ref<Game::ConfigurationItem>>>()) {}
+        mrt::Ref<mrt::List<mrt::Ref<Game::ConfigurationItem>>> GetItems() override { return items; }
+        mrt::Ref<mrt::List<mrt::Ref<Game::ConfigurationItem>>> items;
+    };
+
+    inline void RegisterStubs()
+    {
+        static const bool s_Done = [] {
+            mrt::Assembly& a = *mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
+            a.Register<StubDirector>("ModelTest", "StubDirector");
+            a.Register<LinearLevels>("ModelTest", "LinearLevels");
+            a.Register<StubMilestones>("ModelTest", "StubMilestones");
+            a.Register<StubPlatforms>("ModelTest", "StubPlatforms");
+            a.Register<StubFit>("ModelTest", "StubFit");
+            a.Register<StubSales>("ModelTest", "StubSales");
+            a.Register<StubConfiguration>("ModelTest", "StubConfiguration");
+            return true;
+        }();
+        (void)s_Done;
+    }
+
+    inline mrt::Ref<Game::GameGenreType> Genre(const char* id) { return mrt::New<Game::GameGenreType>(mrt::Str(id), mrt::Str(std::string("genre_") + id)); }
+
+    // The model's world in one container: every service bound as a single.
+    struct World
+    {
+        // Before any stand-in is made.
+        bool registered = (RegisterStubs(), true);
+        mrt::Ref<injection::Container> container = mrt::New<injection::Container>();
+        mrt::Ref<StubDirector> director = mrt::New<StubDirector>();
+        mrt::Ref<LinearLevels> levels = mrt::New<LinearLevels>();
+        mrt::Ref<StubMilestones> milestones = mrt::New<StubMilestones>();
+        mrt::Ref<StubPlatforms> platforms = mrt::New<StubPlatforms>();
+        mrt::Ref<StubFit> fit = mrt::New<StubFit>();
+        mrt::Ref<StubConfiguration> configuration = mrt::New<StubConfiguration>();
+        mrt::Ref<Game::GameDataRegistry> data = mrt::New<Game::GameDataRegistry>();
+        mrt::Ref<Game::GameGenres> genres = mrt::New<Game::GameGenres>();
+
+        World()
+        {
+            const char* ids[6] = {"action", "puzzle", "sport", "adventure", "strategy", "casual"};
+            mrt::Ref<Game::GameGenreType>* slots[6] = {&genres->genre0, &genres->genre1, &genres->genre2,
+                                                       &genres->genre3, &genres->genre4, &genres->genre5};
+            for (int i = 0; i < 6; ++i)
+                *slots[i] = Genre(ids[i]);
+            container->Bind<injection::Container>().ToInstance(container);
+            container->Bind<Game::IGameDirector>().ToInstance(director);
+            container->Bind<Game::IExperienceLevels>().ToInstance(levels);
+            container->Bind<Game::IViewRegistry>().ToInstance(mrt::New<Game::NoViews>());
+            container->Bind<Game::IMilestoneNotifier>().ToInstance(milestones);
+            container->Bind<Game::IPlatformCatalog>().ToInstance(platforms);
+            container->Bind<Game::IFitNotifier>().ToInstance(fit);
+            container->Bind<Game::ISalesRules>().ToInstance(mrt::New<StubSales>());
+            container->Bind<Game::IConfigurationSource>().ToInstance(configuration);
+            container->Bind<Game::GameDataRegistry>().ToInstance(data);
+            container->Bind<Game::GameGenres>().ToInstance(genres);
+            container->Bind<Game::ResearchIdConverter>().Single();
+            container->Bind<Game::ResearchBundleConverter>().Single();
+            container->Bind<Game::ResearchValueConverter>().Single();
+            container->BindFactory<Game::GameProject::Factory>();
+            container->BindFactory<Game::Company::Factory>();
+        }
+
+        // A new company as a new game makes it, injected and running.
+        mrt::Ref<Game::Company> NewCompany(const char* name = "Test Co")
+        {
+            mrt::Ref<Game::Company> c = container->Resolve<Game::Company::Factory>()->Create(mrt::Str(name));
+            director->company = c;
+            return c;
+        }
+    };
+}

@@ -1,0 +1,451 @@
+#include "game/model/company/Company.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/ManagedRuntime/Exception.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/MersenneTwister.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/services/GameServices.h"
+
+namespace Game
+{
+    namespace
+    {
+        mrt::Ref<mrt::String> Text(const char16_t* s) { return mrt::Str(std::u16string_view(s)); }
+        mrt::Ref<mrt::String> Note() { return Text(StaticHelpers::kDefaultNote); }
+    }
+
+    void CashLogEntry::Bind(mrt::ClassBuilder<CashLogEntry>& c)
+    {
+        c.Field("amount", &CashLogEntry::amount);
+        c.Field("label", &CashLogEntry::label);
+    }
+
+    void OfficeLevel::Bind(mrt::ClassBuilder<OfficeLevel>& c)
+    {
+        c.Field("level", &OfficeLevel::level);
+        c.Field("name", &OfficeLevel::name);
+        c.Field("factor", &OfficeLevel::factor);
+        c.Field("description", &OfficeLevel::description);
+        c.Field("price", &OfficeLevel::price);
+        c.Field("textA", &OfficeLevel::textA);
+        c.Field("textB", &OfficeLevel::textB);
+        c.Field("textC", &OfficeLevel::textC);
+    }
+
+    const mrt::Ref<TallowinCommonCore::Logger>& Company::Log()
+    {
+        static const auto* s_Log = new mrt::Ref<TallowinCommonCore::Logger>(TallowinCommonCore::Logger::For<Company>());
+        return *s_Log;
+    }
+
+    void Company::InitLists()
+    {
+        cashLog = mrt::New<mrt::List<mrt::Ref<CashLogEntry>>>();
+        releasedGames = mrt::New<Projects>();
+        otherGames = mrt::New<Projects>();
+        scheduledNotifications = mrt::New<Notifications>();
+        notificationQueue = mrt::New<Notifications>();
+        officeLevels = mrt::New<mrt::List<mrt::Ref<OfficeLevel>>>();
+        knownItems = mrt::New<mrt::List<mrt::Ref<KnownItem>>>();
+        ownPlatforms = mrt::New<Platforms>();
+        availablePlatforms = mrt::New<Platforms>();
+        staff = mrt::New<mrt::List<mrt::Ref<Character>>>();
+        firedTimelineIds = mrt::New<Texts>();
+        firedTriggerIds = mrt::New<Texts>();
+        seenHints = mrt::New<Texts>();
+        availableResearch = mrt::New<ResearchItems>();
+        researched = mrt::New<ResearchItems>();
+        researchBundles = mrt::New<mrt::List<mrt::Ref<ResearchBundle>>>();
+        extraResearch = mrt::New<ResearchItems>();
+        valuedResearchA = mrt::New<ResearchItems>();
+        valuedResearchB = mrt::New<ResearchItems>();
+        progress = mrt::New<CompanyProgress>();
+        lookup = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
+        officeLevel = 1;
+        stageCounter = 1;
+        carriedBonus = 0.0;
+        random = mrt::New<MersenneTwister>();
+    }
+
+    Company::Company() { InitLists(); }
+
+    Company::Company(mrt::Ref<mrt::String> companyName, mrt::Ref<injection::Container> creationContainer)
+    {
+        InitLists();
+        name = std::move(companyName);
+        containerAtCreation = std::move(creationContainer);
+        staff = mrt::New<mrt::List<mrt::Ref<Character>>>();
+        staff->Add(CreateFounder(Text(kFounderId)));
+    }
+
+    const mrt::Ref<Company::Notifications>& Company::get_NotificationQueue() const
+    {
+        if (!notificationQueue)
+            mrt::ThrowNullReference();
+        return notificationQueue;
+    }
+
+    mrt::Ref<Character> Company::get_Founder() const
+    {
+        if (!staff || staff->Count() == 0)
+            return nullptr;
+        return (*staff)[0];
+    }
+
+    mrt::Ref<mrt::String> Company::get_FounderName() const
+    {
+        mrt::Ref<Character> f = get_Founder();
+        return f ? f->name : mrt::Str("");
+    }
+
+    void Company::InitOfficeLevels()
+    {
+        struct Row
+        {
+            int32_t level;
+            double factor;
+            int64_t price;
+            const char* a;
+            const char* b;
+            const char* c;
+        };
+        static constexpr Row kRows[4] = {
+            {1, 0.3, 80000, "office_view_small", "office_level_1", nullptr},
+            {2, 0.5, 500000, "office_view_small", "office_level_2", nullptr},
+            {3, 1.3, 1500000, "office_view_small", "office_level_3", "office_level_3_extra"},
+            {4, 2.0, 0, "office_view_large", "office_level_4", nullptr},
+        };
+        officeLevels = mrt::New<mrt::List<mrt::Ref<OfficeLevel>>>();
+        for (const Row& r : kRows)
+        {
+            auto o = mrt::New<OfficeLevel>();
+            o->level = r.level;
+            o->factor = r.factor;
+            o->price = r.price;
+            o->textA = mrt::Str(r.a);
+            o->textB = mrt::Str(r.b);
+            o->textC = r.c ? mrt::Str(r.c) : nullptr;
+            officeLevels->Add(o);
+        }
+        LocalizeOfficeLevels();
+    }
+
+    void Company::LocalizeOfficeLevels()
+    {
+        if (!officeLevels || officeLevels->Count() == 0)
+            return;
+        static const char* kNames[4] = {"office_name_1", "office_name_2", "office_name_3", "office_name_4"};
+        static const char* kDescriptions[3] = {"office_description_1", "office_description_2", "office_description_3"};
+        for (int32_t i = 0; i < officeLevels->Count() && i < 4; ++i)
+        {
+            mrt::Ref<OfficeLevel>& o = (*officeLevels)[i];
+            o->name = StaticHelpers::LocaGetWithNote(mrt::Str(kNames[i]), i < 3 ? Note() : mrt::Str("office name"));
+            o->description = i < 3 ? StaticHelpers::LocaGet(mrt::Str(kDescriptions[i])) : mrt::Str("");
+        }
+    }
+
+    mrt::Ref<Character> Company::CreateFounder(const mrt::Ref<mrt::String>& founderId)
+    {
+        if (!containerAtCreation)
+            mrt::ThrowNullReference();
+        mrt::Ref<Character> f = containerAtCreation->Instantiate<Character>();
+        f->id = founderId;
+        mrt::Ref<mrt::String> alias = AppRoot::Get()->platformAccount->GetPlayerAlias();
+        f->name = (alias && alias->Length() > 0) ? alias : StaticHelpers::LocaGet(Text(kFounderNameKey));
+        f->designSkill = 0.6;
+        f->techSkill = 0.6;
+        f->speedSkill = 0.6;
+        f->experienceRating = 0.2;
+        f->researchSkill = 0.6;
+        f->salary = 0;
+        f->seat = 0;
+        f->isWorking = false;
+        f->arrivalMarker = -1;
+        f->EnsureExperience();
+        return f;
+    }
+
+    mrt::Ref<mrt::String> Company::NewId() const
+    {
+        if (!director)
+            mrt::ThrowNullReference();
+        return director->NewGuidString();
+    }
+
+    bool Company::HasKnownItem(const mrt::Ref<mrt::String>& itemId) const
+    {
+        for (const mrt::Ref<KnownItem>& k : *knownItems)
+            if (k && mrt::String::Equals(k->id, itemId))
+                return true;
+        return false;
+    }
+
+    bool Company::HasResearched(const mrt::Ref<ResearchItem>& item) const
+    {
+        if (!gameData)
+            mrt::ThrowNullReference();
+        for (const mrt::Ref<ResearchItem>& r : *researched)
+            if (r.Get() == item.Get())
+                return true;
+        return false;
+    }
+
+    bool Company::HasResearchedItemA() const { return gameData && HasResearched(gameData->D2); }
+    bool Company::HasResearchedItemB() const { return gameData && HasResearched(gameData->D74); }
+    bool Company::HasResearchedItemC() const { return gameData && HasResearched(gameData->D72); }
+    bool Company::HasResearchedItemD() const { return gameData && HasResearched(gameData->D73); }
+    bool Company::HasResearchedItemE() const { return gameData && HasResearched(gameData->F9); }
+    bool Company::HasResearchedItemF() const { return gameData && HasResearched(gameData->D78); }
+    bool Company::HasResearchedItemG() const { return gameData && HasResearched(gameData->D80); }
+    bool Company::HasResearchedItemH() const { return gameData && HasResearched(gameData->F8); }
+
+    mrt::Ref<GameProject> Company::FindGameById(const mrt::Ref<mrt::String>& gameId) const
+    {
+        for (const mrt::Ref<GameProject>& g : *releasedGames)
+            if (g && mrt::String::Equals(g->id, gameId))
+                return g;
+        return nullptr;
+    }
+
+    mrt::Ref<Character> Company::FindCharacterById(const mrt::Ref<mrt::String>& characterId) const
+    {
+        for (const mrt::Ref<Character>& c : *staff)
+            if (c && mrt::String::Equals(c->id, characterId))
+                return c;
+        return nullptr;
+    }
+
+    bool Company::HasCharacterWithId(const mrt::Ref<mrt::String>& characterId) const { return FindCharacterById(characterId) != nullptr; }
+
+    bool Company::HasSellingRelease() const
+    {
+        for (const mrt::Ref<GameProject>& g : *releasedGames)
+            if (g && week > g->releaseWeek && g->unitsSold > 0 && !g->salesEnded && g->details && g->details->onSale)
+                return true;
+        return false;
+    }
+
+    mrt::Ref<Company::Projects> Company::GetUnfollowedGames() const
+    {
+        std::vector<mrt::Ref<mrt::String>> predecessors;
+        for (const mrt::Ref<GameProject>& g : *releasedGames)
+            if (g && g->predecessorId)
+                predecessors.push_back(g->predecessorId);
+        auto result = mrt::New<Projects>();
+        for (const mrt::Ref<GameProject>& g : *releasedGames)
+        {
+            bool followed = false;
+            for (const mrt::Ref<mrt::String>& p : predecessors)
+                followed = followed || mrt::String::Equals(p, g->id);
+            if (!followed)
+                result->Add(g);
+        }
+        return result;
+    }
+
+    mrt::Ref<Company::Projects> Company::GetGamesOnSale() const
+    {
+        auto result = mrt::New<Projects>();
+        for (const mrt::Ref<GameProject>& g : *releasedGames)
+            if (g && g->details && g->details->onSale && !g->salesEnded)
+                result->Add(g);
+        return result;
+    }
+
+    mrt::Ref<Company::Projects> Company::GetGamesByRank() const
+    {
+        std::vector<mrt::Ref<GameProject>> copy(releasedGames->begin(), releasedGames->end());
+        std::stable_sort(copy.begin(), copy.end(),
+                         [](const mrt::Ref<GameProject>& a, const mrt::Ref<GameProject>& b) { return a->salesScore > b->salesScore; });
+        auto result = mrt::New<Projects>();
+        for (const mrt::Ref<GameProject>& g : copy)
+            result->Add(g);
+        return result;
+    }
+
+    mrt::Ref<Platform> Company::AnyPlatformMatches() const
+    {
+        for (const mrt::Ref<Platform>& p : *ownPlatforms)
+            if (p && p->isAvailable && !p->isRetired)
+                return p;
+        return nullptr;
+    }
+
+    bool Company::IsProjectPending() const { return currentProject && currentProject->totalCost != 0 && currentProject->releaseWeek == 0; }
+
+    bool Company::IsProjectInRange(mrt::Nullable<double> lower, mrt::Nullable<double> upper) const
+    {
+        if (!currentProject)
+            return false;
+        if (!director)
+            mrt::ThrowNullReference();
+        const double p = director->GetDevelopmentProgress();
+        if (upper.HasValue() && !(p < upper.Value()))
+            return false;
+        if (lower.HasValue() && !(p > lower.Value()))
+            return false;
+        return true;
+    }
+
+    void Company::AdjustCash(double amount, const mrt::Ref<mrt::String>& entryLabel)
+    {
+        cash += amount;
+        if (!entryLabel || entryLabel->Length() == 0)
+            return;
+        auto e = mrt::New<CashLogEntry>();
+        e->amount = amount;
+        e->label = entryLabel;
+        cashLog->Add(e);
+    }
+
+    void Company::AddAudienceChange(double change)
+    {
+        const double c = static_cast<double>(audience);
+        const double p = pendingAudienceChange;
+        const double t = (p + c) + change;
+        pendingAudienceChange = t < 0 ? -c : p + change;
+    }
+
+    void Company::AddProjectBonus(double amount)
+    {
+        if (currentProject)
+            currentProject->bonus += amount;
+    }
+
+    mrt::Ref<GameProject> Company::CreateGameProject()
+    {
+        if (!projectFactory)
+            mrt::ThrowNullReference();
+        mrt::Ref<GameProject> p = projectFactory->Create(mrt::Ref<Company>(this));
+        p->name = StaticHelpers::LocaGetWithNote(Text(kProjectNameKey), Note()) + mrt::Str(std::to_string(releasedGames->Count() + 1));
+        if (progress->bonusPool > 0)
+        {
+            p->bonus += progress->bonusPool;
+            progress->bonusPool = 0;
+        }
+        currentProject = p;
+        for (const mrt::Ref<Character>& member : *staff)
+            member->condition->workload = 0.0;
+        auto tags = mrt::New<TextDictionary>();
+        progress->projectTags->ForEach([&](const mrt::Ref<mrt::String>& k, const mrt::Ref<mrt::String>& v) { tags->Set(k, v); });
+        p->details->tags = tags;
+        return p;
+    }
+
+    mrt::Ref<GameDate> Company::WeeksToDate(double weeks)
+    {
+        const double f = std::floor(weeks);
+        const double q = f * 0.25;
+        auto d = mrt::New<GameDate>();
+        d->week = StaticHelpers::FloorToInt(std::fmod(f, 4.0) + 1.0);
+        d->month = StaticHelpers::FloorToInt(std::fmod(q, 12.0) + 1.0);
+        d->year = StaticHelpers::FloorToInt(q / 12.0 + 1.0);
+        return d;
+    }
+
+    bool Company::HasReached(int32_t y, int32_t m, int32_t w) const
+    {
+        mrt::Ref<GameDate> d = get_CurrentDate();
+        if (d->year != y)
+            return d->year > y;
+        if (d->month != m)
+            return d->month > m;
+        return d->week >= w;
+    }
+
+    bool Company::IsNotAfter(int32_t y, int32_t m, int32_t w) const
+    {
+        mrt::Ref<GameDate> d = get_CurrentDate();
+        if (d->year != y)
+            return d->year < y;
+        if (d->month != m)
+            return d->month < m;
+        return d->week <= w;
+    }
+
+    double Company::NextRandom()
+    {
+        randomDraws += 1;
+        return random->NextDouble();
+    }
+
+    void Company::Bind(mrt::ClassBuilder<Company>& c)
+    {
+        c.Field("gameData", &Company::gameData).Attr<injection::InjectAttribute>();
+        c.Field("director", &Company::director).Attr<injection::InjectAttribute>();
+        c.Field("bundleConverter", &Company::bundleConverter).Attr<injection::InjectAttribute>();
+        c.Field("researchLookup", &Company::researchLookup).Attr<injection::InjectAttribute>();
+        c.Field("researchValueConverter", &Company::researchValueConverter).Attr<injection::InjectAttribute>();
+        c.Field("projectFactory", &Company::projectFactory).Attr<injection::InjectAttribute>();
+        c.Field("container", &Company::container).Attr<injection::InjectAttribute>();
+        c.Field("name", &Company::name);
+        c.Field("playTime", &Company::playTime);
+        c.Field("currentProject", &Company::currentProject);
+        c.Field("cash", &Company::cash);
+        c.Field("cashLog", &Company::cashLog);
+        c.Field("audience", &Company::audience);
+        c.Field("pendingAudienceChange", &Company::pendingAudienceChange);
+        c.Field("releasedGames", &Company::releasedGames);
+        c.Field("otherGames", &Company::otherGames);
+        c.Field("scheduledNotifications", &Company::scheduledNotifications);
+        c.Field("notificationQueue", &Company::notificationQueue);
+        c.Field("officeLevels", &Company::officeLevels);
+        c.Field("knownItems", &Company::knownItems);
+        c.Field("ownPlatforms", &Company::ownPlatforms);
+        c.Field("availablePlatforms", &Company::availablePlatforms);
+        c.Field("week", &Company::week);
+        c.Field("officeLevel", &Company::officeLevel);
+        c.Field("carriedBonus", &Company::carriedBonus);
+        c.Field("staff", &Company::staff);
+        c.Field("stageCounter", &Company::stageCounter);
+        c.Field("researchPoints", &Company::researchPoints);
+        c.Field("firedTimelineIds", &Company::firedTimelineIds);
+        c.Field("firedTriggerIds", &Company::firedTriggerIds);
+        c.Field("seenHints", &Company::seenHints);
+        c.Field("officeOffer", &Company::officeOffer);
+        c.Field("firstReleaseDone", &Company::firstReleaseDone);
+        c.Field("flagB", &Company::flagB);
+        c.Field("availableResearch", &Company::availableResearch);
+        c.Field("researched", &Company::researched);
+        c.Field("researchBundles", &Company::researchBundles);
+        c.Field("extraResearch", &Company::extraResearch);
+        c.Field("valuedResearchA", &Company::valuedResearchA);
+        c.Field("valuedResearchB", &Company::valuedResearchB);
+        c.Field("reviewCounter", &Company::reviewCounter);
+        c.Field("reviewValueA", &Company::reviewValueA);
+        c.Field("reviewValueB", &Company::reviewValueB);
+        c.Field("reviewValueC", &Company::reviewValueC);
+        c.Field("reviewLabel", &Company::reviewLabel);
+        c.Field("progress", &Company::progress);
+        c.Field("lookup", &Company::lookup);
+        c.Field("id", &Company::id);
+        c.Field("label", &Company::label);
+        c.Field("reviewValueD", &Company::reviewValueD);
+        c.Field("randomDraws", &Company::randomDraws);
+        c.Field("randomSeed", &Company::randomSeed);
+        c.Field("random", &Company::random);
+        c.Field("containerAtCreation", &Company::containerAtCreation);
+        c.Field("activityListA", &Company::activityListA);
+        c.Field("activityListB", &Company::activityListB);
+        c.Field("experienceMarker", &Company::experienceMarker);
+        c.Method("NextRandom", &Company::NextRandom);
+        c.Method("AdjustCash", &Company::AdjustCash, {"amount", "label"});
+        c.Method("AddAudienceChange", &Company::AddAudienceChange, {"change"});
+    }
+
+    void RegisterCompanyClasses(mrt::Assembly& a)
+    {
+        a.Register<CashLogEntry>("Game", "CashLogEntry");
+        a.Register<OfficeLevel>("Game", "OfficeLevel");
+        a.Register<Company>("Game", "Company");
+        a.Register<Company::Factory>("Game", "Company/Factory");
+    }
+}

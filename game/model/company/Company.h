@@ -1,0 +1,190 @@
+#pragma once
+
+// The player's company: the root of one play-through's state. Cash and its
+// log, audience, the games, staff, research, notifications, platforms, the
+// week counter, office level and the company's counted random numbers.
+
+#include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/model/company/GameProject.h"
+#include "managed/common-framework/Core/Logger.h"
+
+namespace Game
+{
+    class Character;
+    class CompanyProgress;
+    class GameDataRegistry;
+    class GameProject;
+    class IGameDirector;
+    class KnownItem;
+    class MersenneTwister;
+    class Notification;
+    class Platform;
+    class ResearchBundle;
+    class ResearchBundleConverter;
+    class ResearchIdConverter;
+    class ResearchItem;
+    class ResearchValueConverter;
+
+    class CashLogEntry final : public mrt::Object
+    {
+        MRT_CLASS(CashLogEntry, mrt::Object)
+    public:
+        double amount = 0;
+        mrt::Ref<mrt::String> label;
+        static void Bind(mrt::ClassBuilder<CashLogEntry>& c);
+    };
+
+    class OfficeLevel final : public mrt::Object
+    {
+        MRT_CLASS(OfficeLevel, mrt::Object)
+    public:
+        int32_t level = 0;
+        mrt::Ref<mrt::String> name;
+        double factor = 0;
+        mrt::Ref<mrt::String> description;
+        int64_t price = 0;
+        mrt::Ref<mrt::String> textA;
+        mrt::Ref<mrt::String> textB;
+        mrt::Ref<mrt::String> textC;
+        static void Bind(mrt::ClassBuilder<OfficeLevel>& c);
+    };
+
+    class Company final : public mrt::Object
+    {
+        MRT_CLASS(Company, mrt::Object)
+    public:
+        static constexpr const char16_t* kFounderId = u"founder";
+        static constexpr const char16_t* kFounderNameKey = u"company_founder_name";
+        static constexpr const char16_t* kProjectNameKey = u"project_default_name";
+
+        using Projects = mrt::List<mrt::Ref<GameProject>>;
+        using Notifications = mrt::List<mrt::Ref<Notification>>;
+        using ResearchItems = mrt::List<mrt::Ref<ResearchItem>>;
+        using Platforms = mrt::List<mrt::Ref<Platform>>;
+        using Texts = mrt::List<mrt::Ref<mrt::String>>;
+
+        class Factory final : public injection::Factory<Company, mrt::Ref<mrt::String>>
+        {
+            MRT_CLASS(Factory, injection::FactoryBase)
+        };
+
+        Company();
+        Company(mrt::Ref<mrt::String> name, mrt::Ref<injection::Container> container);
+
+        // Injected.
+        mrt::Ref<GameDataRegistry> gameData;
+        mrt::Ref<IGameDirector> director;
+        mrt::Ref<ResearchBundleConverter> bundleConverter;
+        mrt::Ref<ResearchIdConverter> researchLookup;
+        mrt::Ref<ResearchValueConverter> researchValueConverter;
+        mrt::Ref<GameProject::Factory> projectFactory;
+        mrt::Ref<injection::Container> container;
+
+        mrt::Ref<mrt::String> name;
+        double playTime = 0;
+        mrt::Ref<GameProject> currentProject;
+        double cash = 0;
+        mrt::Ref<mrt::List<mrt::Ref<CashLogEntry>>> cashLog;
+        int64_t audience = 0;
+        double pendingAudienceChange = 0;
+        mrt::Ref<Projects> releasedGames;
+        mrt::Ref<Projects> otherGames;
+        mrt::Ref<Notifications> scheduledNotifications;
+        mrt::Ref<Notifications> notificationQueue;
+        mrt::Ref<mrt::List<mrt::Ref<OfficeLevel>>> officeLevels;
+        mrt::Ref<mrt::List<mrt::Ref<KnownItem>>> knownItems;
+        mrt::Ref<Platforms> ownPlatforms;
+        mrt::Ref<Platforms> availablePlatforms;
+        double week = 0;
+        int32_t officeLevel = 1;
+        mrt::Nullable<double> carriedBonus = 0.0;
+        mrt::Ref<mrt::List<mrt::Ref<Character>>> staff;
+        int32_t stageCounter = 1;
+        int32_t researchPoints = 0;
+        mrt::Ref<Texts> firedTimelineIds;
+        mrt::Ref<Texts> firedTriggerIds;
+        mrt::Ref<Texts> seenHints;
+        mrt::Nullable<double> officeOffer;
+        bool firstReleaseDone = false;
+        bool flagB = false;
+        mrt::Ref<ResearchItems> availableResearch;
+        mrt::Ref<ResearchItems> researched;
+        mrt::Ref<mrt::List<mrt::Ref<ResearchBundle>>> researchBundles;
+        mrt::Ref<ResearchItems> extraResearch;
+        mrt::Ref<ResearchItems> valuedResearchA;
+        mrt::Ref<ResearchItems> valuedResearchB;
+        int32_t reviewCounter = 0;
+        double reviewValueA = 0;
+        double reviewValueB = 0;
+        mrt::Nullable<double> reviewValueC;
+        mrt::Ref<mrt::String> reviewLabel;
+        mrt::Ref<CompanyProgress> progress;
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>> lookup;
+        mrt::Ref<mrt::String> id;
+        mrt::Ref<mrt::String> label;
+        mrt::Nullable<double> reviewValueD;
+        int32_t randomDraws = 0;
+        mrt::Nullable<int32_t> randomSeed;
+        mrt::Ref<MersenneTwister> random;
+        mrt::Ref<injection::Container> containerAtCreation;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> activityListA;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> activityListB;
+        mrt::Ref<mrt::Object> experienceMarker;
+
+        const mrt::Ref<Notifications>& get_NotificationQueue() const;
+        void set_NotificationQueue(mrt::Ref<Notifications> queue) { notificationQueue = std::move(queue); }
+        mrt::Ref<Character> get_Founder() const;
+        mrt::Ref<mrt::String> get_FounderName() const;
+        void InitOfficeLevels();
+        void LocalizeOfficeLevels();
+        mrt::Ref<Character> CreateFounder(const mrt::Ref<mrt::String>& founderId);
+        mrt::Ref<mrt::String> NewId() const;
+        bool HasKnownItem(const mrt::Ref<mrt::String>& itemId) const;
+        bool HasResearchedItemA() const;
+        bool HasResearchedItemB() const;
+        bool HasResearchedItemC() const;
+        bool HasResearchedItemD() const;
+        bool HasResearchedItemE() const;
+        bool HasResearchedItemF() const;
+        bool HasResearchedItemG() const;
+        bool HasResearchedItemH() const;
+        mrt::Ref<GameProject> FindGameById(const mrt::Ref<mrt::String>& gameId) const;
+        mrt::Ref<Character> FindCharacterById(const mrt::Ref<mrt::String>& characterId) const;
+        bool HasCharacterWithId(const mrt::Ref<mrt::String>& characterId) const;
+        bool HasSellingRelease() const;
+        mrt::Ref<Projects> GetUnfollowedGames() const;
+        mrt::Ref<Projects> GetGamesOnSale() const;
+        mrt::Ref<Projects> GetGamesByRank() const;
+        mrt::Ref<Platform> AnyPlatformMatches() const;
+        bool IsProjectPending() const;
+        bool IsProjectInRange(mrt::Nullable<double> lower, mrt::Nullable<double> upper) const;
+
+        // Cash, audience and new projects.
+        void AdjustCash(double amount, const mrt::Ref<mrt::String>& label);
+        void AddAudienceChange(double change);
+        void AddProjectBonus(double amount);
+        mrt::Ref<GameProject> CreateGameProject();
+
+        // Calendar and counted random numbers.
+        static mrt::Ref<GameDate> WeeksToDate(double weeks);
+        mrt::Ref<GameDate> get_CurrentDate() const { return WeeksToDate(week); }
+        bool HasReached(int32_t year, int32_t month, int32_t week) const;
+        bool IsNotAfter(int32_t year, int32_t month, int32_t week) const;
+        double NextRandom();
+
+        static const mrt::Ref<TallowinCommonCore::Logger>& Log();
+        static void Bind(mrt::ClassBuilder<Company>& c);
+
+    private:
+        void InitLists();
+        bool HasResearched(const mrt::Ref<ResearchItem>& item) const;
+    };
+
+    void RegisterCompanyClasses(mrt::Assembly& assembly);
+}

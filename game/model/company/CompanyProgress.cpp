@@ -1,0 +1,87 @@
+#include "game/model/company/CompanyProgress.h"
+
+#include "Platform/JsonSerializer/JsonSerializer.h"
+
+namespace Game
+{
+    CompanyProgress::CompanyProgress()
+        : gameEntries(mrt::New<ValueDictionary>()), milestoneFlags(mrt::New<TextFlagTable>()), projectTags(mrt::New<TextDictionary>()),
+          keyedValues(mrt::New<ValueDictionary>()), formerStaffNames(mrt::New<mrt::List<mrt::Ref<mrt::String>>>())
+    {
+    }
+
+    void CompanyProgress::Bind(mrt::ClassBuilder<CompanyProgress>& c)
+    {
+        c.Field("bonusPool", &CompanyProgress::bonusPool);
+        c.Field("soundGate", &CompanyProgress::soundGate);
+        c.Field("F3Granted", &CompanyProgress::F3Granted);
+        c.Field("hintFlag", &CompanyProgress::hintFlag);
+        c.Field("D33Open", &CompanyProgress::D33Open);
+        c.Field("D44Open", &CompanyProgress::D44Open);
+        c.Field("followUpNewsScheduled", &CompanyProgress::followUpNewsScheduled);
+        c.Field("announcedFeatureIds", &CompanyProgress::announcedFeatureIds);
+        c.Field("F2Granted", &CompanyProgress::F2Granted);
+        c.Field("F4Granted", &CompanyProgress::F4Granted);
+        c.Field("F5Granted", &CompanyProgress::F5Granted);
+        c.Field("F7Granted", &CompanyProgress::F7Granted);
+        c.Field("gameEntries", &CompanyProgress::gameEntries);
+        c.Field("milestoneFlags", &CompanyProgress::milestoneFlags);
+        c.Field("projectTags", &CompanyProgress::projectTags);
+        c.Field("UpgradeAPurchased", &CompanyProgress::UpgradeAPurchased);
+        c.Field("UpgradeBPurchased", &CompanyProgress::UpgradeBPurchased);
+        c.Field("keyedValues", &CompanyProgress::keyedValues);
+        c.Field("formerStaffNames", &CompanyProgress::formerStaffNames);
+        c.Field("companyFlag8", &CompanyProgress::companyFlag8);
+        c.Field("companyFlag2", &CompanyProgress::companyFlag2);
+        c.Field("companyFlag7", &CompanyProgress::companyFlag7);
+        c.Field("companyFlag4", &CompanyProgress::companyFlag4);
+        c.Field("companyFlag5", &CompanyProgress::companyFlag5);
+        c.Field("companyFlag9", &CompanyProgress::companyFlag9);
+        c.Field("onceMessageAShown", &CompanyProgress::onceMessageAShown);
+        c.Field("onceMessageBShown", &CompanyProgress::onceMessageBShown);
+        c.Field("clearableEntry", &CompanyProgress::clearableEntry);
+        c.Field("companyFlag1", &CompanyProgress::companyFlag1);
+        c.Field("LevelChainOpen", &CompanyProgress::LevelChainOpen);
+    }
+
+    namespace
+    {
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> MakeList(std::initializer_list<const char*> names)
+        {
+            auto list = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
+            for (const char* n : names)
+                list->Add(mrt::Str(n));
+            return list;
+        }
+    }
+
+    const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& CompanyNameLists::RandomNames()
+    {
+        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList(
+            {"Alder Works", "Birch Lane", "Copperfield", "Dunmore", "Elm Street", "Fernhill", "Glenrock", "Hollowbrook", "Ironvale", "Juniper",
+             "Kestrel", "Larkspur"}));
+        return *s_List;
+    }
+
+    const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& CompanyNameLists::SpecialCompanyNames()
+    {
+        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList({"Pixel Forge", "Night Owl Games", "Tin Robot"}));
+        return *s_List;
+    }
+
+    bool CompanyNameLists::IsSpecialName(const mrt::Ref<mrt::String>& name)
+    {
+        for (const mrt::Ref<mrt::String>& n : *SpecialCompanyNames())
+            if (mrt::String::Equals(n, name))
+                return true;
+        return false;
+    }
+
+    void RegisterCompanyProgressClasses(mrt::Assembly& assembly)
+    {
+        assembly.Register<CompanyProgress>("Game", "CompanyProgress");
+        assembly.Register<CompanyNameLists>("Game", "CompanyNameLists");
+        jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>();
+        jsonser::RegisterDictionary<mrt::Ref<mrt::String>, double>();
+    }
+}

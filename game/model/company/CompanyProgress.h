@@ -1,0 +1,70 @@
+#pragma once
+
+// The company's record of one-time facts (flags, counters, remembered
+// values), saved whole with the company; and the two fixed name lists.
+
+#include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "game/foundation/core/FlagTable.h"
+
+namespace Game
+{
+    using TextDictionary = mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>;
+    using ValueDictionary = mrt::Dictionary<mrt::Ref<mrt::String>, double>;
+
+    class CompanyProgress final : public mrt::Object
+    {
+        MRT_CLASS(CompanyProgress, mrt::Object)
+    public:
+        CompanyProgress();
+
+        double bonusPool = 0;
+        mrt::Nullable<int32_t> soundGate;
+        bool F3Granted = false;
+        bool hintFlag = false;
+        bool D33Open = false;
+        bool D44Open = false;
+        bool followUpNewsScheduled = false;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> announcedFeatureIds;
+        bool F2Granted = false;
+        bool F4Granted = false;
+        bool F5Granted = false;
+        bool F7Granted = false;
+        mrt::Ref<ValueDictionary> gameEntries;
+        mrt::Ref<TextFlagTable> milestoneFlags;
+        mrt::Ref<TextDictionary> projectTags;
+        bool UpgradeAPurchased = false;
+        bool UpgradeBPurchased = false;
+        mrt::Ref<ValueDictionary> keyedValues;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> formerStaffNames;
+        bool companyFlag8 = false;
+        bool companyFlag2 = false;
+        bool companyFlag7 = false;
+        bool companyFlag4 = false;
+        bool companyFlag5 = false;
+        bool companyFlag9 = false;
+        bool onceMessageAShown = false;
+        bool onceMessageBShown = false;
+        int64_t clearableEntry = 0;
+        bool companyFlag1 = false;
+        bool LevelChainOpen = false;
+
+        static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
+    };
+
+    // Fixed name lists; the content proper arrives with the game's texts.
+    class CompanyNameLists final : public mrt::Object
+    {
+        MRT_CLASS(CompanyNameLists, mrt::Object)
+    public:
+        static const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& RandomNames();
+        static const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& SpecialCompanyNames();
+        // Exact, ordinal.
+        static bool IsSpecialName(const mrt::Ref<mrt::String>& name);
+    };
+
+    void RegisterCompanyProgressClasses(mrt::Assembly& assembly);
+}

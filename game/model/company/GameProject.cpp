@@ -1,0 +1,535 @@
+#include "game/model/company/GameProject.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/ManagedRuntime/Exception.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/staff/Character.h"
+#include "game/services/GameServices.h"
+
+namespace Game
+{
+    using TextList = mrt::List<mrt::Ref<mrt::String>>;
+
+    GameProjectDetails::GameProjectDetails()
+        : contributions(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, double>>()),
+          tags(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>>()), notes(mrt::New<TextList>()),
+          milestoneFlags(mrt::New<TextFlagTable>())
+    {
+    }
+
+    void GameProjectDetails::Bind(mrt::ClassBuilder<GameProjectDetails>& c)
+    {
+        c.Field("contributions", &GameProjectDetails::contributions);
+        c.Field("milestoneCount", &GameProjectDetails::milestoneCount);
+        c.Field("contributionTotal", &GameProjectDetails::contributionTotal);
+        c.Field("tags", &GameProjectDetails::tags);
+        c.Field("onSale", &GameProjectDetails::onSale);
+        c.Field("milestoneRecord", &GameProjectDetails::milestoneRecord);
+        c.Field("fitNoticeShown", &GameProjectDetails::fitNoticeShown);
+        c.Field("milestoneFlagA", &GameProjectDetails::milestoneFlagA);
+        c.Field("milestoneFlagB", &GameProjectDetails::milestoneFlagB);
+        c.Field("followUpFlag", &GameProjectDetails::followUpFlag);
+        c.Field("unitPrice", &GameProjectDetails::unitPrice);
+        c.Field("notes", &GameProjectDetails::notes);
+        c.Field("milestoneFlags", &GameProjectDetails::milestoneFlags);
+        c.Field("specialMarkerA", &GameProjectDetails::specialMarkerA);
+        c.Field("specialMarkerB", &GameProjectDetails::specialMarkerB);
+    }
+
+    void GameProjectSaveRecord::Bind(mrt::ClassBuilder<GameProjectSaveRecord>& c)
+    {
+        using R = GameProjectSaveRecord;
+        c.Field("salesScore", &R::salesScore);
+        c.Field("bugs", &R::bugs);
+        c.Field("extraFigure", &R::extraFigure);
+        c.Field("totalCost", &R::totalCost);
+        c.Field("unitsSold", &R::unitsSold);
+        c.Field("previousFigure", &R::previousFigure);
+        c.Field("designPoints", &R::designPoints);
+        c.Field("bundleKey", &R::bundleKey);
+        c.Field("figureB", &R::figureB);
+        c.Field("figureA", &R::figureA);
+        c.Field("features", &R::features);
+        c.Field("valuedResearch", &R::valuedResearch);
+        c.Field("details", &R::details);
+        c.Field("bugsInFlight", &R::bugsInFlight);
+        c.Field("categoryText", &R::categoryText);
+        c.Field("genreId", &R::genreId);
+        c.Field("bonus", &R::bonus);
+        c.Field("id", &R::id);
+        c.Field("figureC", &R::figureC);
+        c.Field("extraRef", &R::extraRef);
+        c.Field("extraIds", &R::extraIds);
+        c.Field("weekCost", &R::weekCost);
+        c.Field("currentFigure", &R::currentFigure);
+        c.Field("weekExtra", &R::weekExtra);
+        c.Field("weekRevenue", &R::weekRevenue);
+        c.Field("reviewValue", &R::reviewValue);
+        c.Field("platformIds", &R::platformIds);
+        c.Field("releaseWeek", &R::releaseWeek);
+        c.Field("multiplier", &R::multiplier);
+        c.Field("totalRevenue", &R::totalRevenue);
+        c.Field("flagD", &R::flagD);
+        c.Field("reviews", &R::reviews);
+        c.Field("salesHistory", &R::salesHistory);
+        c.Field("score", &R::score);
+        c.Field("secondGenreId", &R::secondGenreId);
+        c.Field("predecessorId", &R::predecessorId);
+        c.Field("salesEnded", &R::salesEnded);
+        c.Field("state", &R::state);
+        c.Field("audienceText", &R::audienceText);
+        c.Field("techPoints", &R::techPoints);
+        c.Field("name", &R::name);
+        c.Field("topicId", &R::topicId);
+        c.Field("figureD", &R::figureD);
+        c.Field("unitsLimit", &R::unitsLimit);
+        c.Field("salesScoreUnit", &R::salesScoreUnit);
+        c.Field("flagC", &R::flagC);
+        c.Field("counterE", &R::counterE);
+    }
+
+    GameProject::GameProject(const mrt::Ref<Company>& company)
+        : platforms(mrt::New<mrt::List<mrt::Ref<Platform>>>()), categoryText(mrt::Str(std::u16string_view(kDefaultCategory))),
+          audienceText(mrt::Str(std::u16string_view(kDefaultAudience))), extras(mrt::New<mrt::List<mrt::Ref<ConfigurationItem>>>()),
+          salesHistory(mrt::New<mrt::List<double>>()), features(mrt::New<mrt::List<mrt::Ref<ResearchItem>>>()),
+          reviews(mrt::New<mrt::List<mrt::Ref<GameReview>>>()), details(mrt::New<GameProjectDetails>())
+    {
+        if (!company)
+            return;
+        id = company->NewId();
+        if (company->carriedBonus.HasValue())
+        {
+            const double v = company->carriedBonus.Value();
+            bonus = v;
+            company->carriedBonus = std::floor(v / 3.0);
+        }
+    }
+
+    mrt::Ref<TextList> GameProject::GetExtraIds() const
+    {
+        auto ids = mrt::New<TextList>();
+        for (const mrt::Ref<ConfigurationItem>& e : *extras)
+        {
+            if (!e)
+                mrt::ThrowNullReference();
+            ids->Add(e->id);
+        }
+        return ids;
+    }
+
+    mrt::Ref<mrt::List<mrt::Ref<ConfigurationItem>>> GameProject::SetExtrasFromIds(const mrt::Ref<TextList>& ids)
+    {
+        if (!ids || !configuration)
+            mrt::ThrowNullReference();
+        mrt::Ref<mrt::List<mrt::Ref<ConfigurationItem>>> all = configuration->GetItems();
+        auto result = mrt::New<mrt::List<mrt::Ref<ConfigurationItem>>>();
+        for (const mrt::Ref<mrt::String>& wanted : *ids)
+        {
+            mrt::Ref<ConfigurationItem> found;
+            if (all)
+                for (const mrt::Ref<ConfigurationItem>& e : *all)
+                    if (e && mrt::String::Equals(e->id, wanted))
+                    {
+                        found = e;
+                        break;
+                    }
+            result->Add(found);
+        }
+        extras = result;
+        return result;
+    }
+
+    mrt::Nullable<double> GameProject::CheckSalesMilestones()
+    {
+        mrt::Ref<Company> c = director->GetCompany();
+        mrt::Ref<GameProjectDetails> d = details;
+        mrt::Nullable<double> a = milestones->Check(1, c.Get(), this);
+        if (a.HasValue())
+        {
+            d->milestoneCount += 1;
+            return a;
+        }
+        const int32_t weeks = salesHistory->Count();
+        if (d->milestoneRecord && weeks > 1 && !d->milestoneRecord->flag)
+        {
+            d->milestoneRecord->flag = true;
+            return milestones->Check(2, c.Get(), this);
+        }
+        if (c->HasResearchedItemB() && !d->fitNoticeShown && weeks > 2 && platformCatalog->GetAudienceFit(platforms, audienceText) < 0.8)
+        {
+            d->fitNoticeShown = true;
+            fitNotifier->RaiseLowFitNotice(c.Get(), this);
+        }
+        if (weeks > 3)
+        {
+            if (d->milestoneFlagA)
+            {
+                mrt::Nullable<double> b = milestones->Check(3, c.Get(), this);
+                if (b.HasValue())
+                    return b;
+            }
+            if (weeks > 7)
+            {
+                const int32_t tier = score >= 10 ? 3 : score >= 8 ? 2 : 1;
+                if (tier >= d->milestoneCount && score == 10.0 && !d->milestoneFlagB)
+                {
+                    mrt::Nullable<double> u = milestones->Check(4, c.Get(), this);
+                    if (u.HasValue())
+                    {
+                        d->milestoneCount += 1;
+                        d->milestoneFlagB = true;
+                        return u;
+                    }
+                }
+            }
+        }
+        return {};
+    }
+
+    mrt::Ref<mrt::String> GameProject::GetGenreText() const
+    {
+        if (!genre)
+            mrt::ThrowNullReference();
+        mrt::Ref<mrt::String> text = genre->get_DisplayName();
+        if (secondGenre)
+            text = text + mrt::Str(std::u16string_view(kGenreSeparator)) + secondGenre->get_DisplayName();
+        return text;
+    }
+
+    double GameProject::GetContributionShare(const mrt::Ref<Character>& member) const
+    {
+        if (!member)
+            mrt::ThrowNullReference();
+        const double total = details->contributionTotal;
+        if (std::fabs(total) <= std::numeric_limits<double>::denorm_min())
+            return 0.0;
+        double value = 0;
+        if (!member->id || !details->contributions->TryGetValue(member->id, value))
+            return 0.0;
+        return value / total;
+    }
+
+    bool GameProject::IsNotFixedCategory() const
+    {
+        return !categoryText || categoryText->View() != kFixedCategory;
+    }
+
+    bool GameProject::CanBeFollowedUp() const
+    {
+        if (details->followUpFlag)
+            return false;
+        mrt::Ref<Company> c = director->GetCompany();
+        if (!(c->week > releaseWeek))
+            return false;
+        const int32_t y0 = Company::WeeksToDate(releaseWeek)->year;
+        if (c->get_CurrentDate()->year - 2 >= y0)
+            return false;
+        for (const mrt::Ref<Character>& member : *c->staff)
+            if (member && member->condition && mrt::String::Equals(member->condition->projectId, id))
+                return false;
+        return true;
+    }
+
+    mrt::Ref<GameProjectSaveRecord> GameProject::ToSaveData() const
+    {
+        auto r = mrt::New<GameProjectSaveRecord>();
+        r->salesScore = salesScore;
+        r->bugs = bugs;
+        if (!(extraFigure == 0.0))
+            r->extraFigure = extraFigure;
+        r->totalCost = totalCost;
+        r->unitsSold = unitsSold;
+        r->previousFigure = previousFigure;
+        r->designPoints = designPoints;
+        r->bundleKey = bundle ? bundle->number : 0;
+        r->figureB = figureB;
+        r->figureA = figureA;
+        r->features = mrt::New<mrt::List<mrt::Ref<ResearchItemImportable>>>();
+        if (features)
+            for (const mrt::Ref<ResearchItem>& f : *features)
+            {
+                if (!f)
+                    mrt::ThrowNullReference();
+                r->features->Add(f->ToImportable());
+            }
+        if (valuedResearch)
+        {
+            // Each record carries the item's own value, so that loading the
+            // projects after the company keeps the company's values.
+            r->valuedResearch = mrt::New<mrt::List<mrt::Ref<SavedResearchValue>>>();
+            for (const mrt::Ref<ResearchItem>& item : *valuedResearch)
+            {
+                if (!item)
+                    mrt::ThrowNullReference();
+                auto v = mrt::New<SavedResearchValue>();
+                v->id = item->Id;
+                v->value = item->SavedValue;
+                r->valuedResearch->Add(v);
+            }
+        }
+        r->details = details;
+        r->bugsInFlight = bugsInFlight;
+        r->categoryText = categoryText;
+        r->genreId = genre ? genre->id : nullptr;
+        r->bonus = bonus;
+        r->id = id;
+        r->figureC = figureC;
+        r->extraRef = extraRef;
+        r->extraIds = GetExtraIds();
+        r->weekCost = weekCost;
+        r->currentFigure = currentFigure;
+        r->weekExtra = weekExtra;
+        r->weekRevenue = weekRevenue;
+        r->reviewValue = reviewValue.GetValueOrDefault();
+        r->platformIds = mrt::New<TextList>();
+        for (const mrt::Ref<Platform>& p : *platforms)
+        {
+            if (!p)
+                mrt::ThrowNullReference();
+            r->platformIds->Add(p->id);
+        }
+        r->releaseWeek = releaseWeek;
+        r->multiplier = multiplier;
+        r->totalRevenue = totalRevenue;
+        r->flagD = flagD;
+        r->reviews = reviews;
+        r->salesHistory = salesHistory;
+        r->score = score;
+        r->secondGenreId = secondGenre ? secondGenre->id : nullptr;
+        r->predecessorId = predecessorId;
+        r->salesEnded = salesEnded;
+        r->state = state;
+        r->audienceText = audienceText;
+        r->techPoints = techPoints;
+        r->name = name;
+        r->topicId = topic ? topic->id : nullptr;
+        r->figureD = figureD;
+        r->unitsLimit = unitsLimit;
+        r->flagC = flagC;
+        r->counterE = counterE;
+        return r;
+    }
+
+    void GameProject::FromSaveData(const mrt::Ref<GameProjectSaveRecord>& r, const mrt::Ref<Company>& c)
+    {
+        if (!r)
+            return;
+        name = r->name;
+        id = (r->id && r->id->Length() > 0) ? r->id : director->NewGuidString();
+        if (r->genreId || r->secondGenreId)
+        {
+            mrt::Ref<mrt::List<mrt::Ref<GameGenreType>>> all = genres->GetAll();
+            auto find = [&](const mrt::Ref<mrt::String>& gid) -> mrt::Ref<GameGenreType> {
+                for (const mrt::Ref<GameGenreType>& g : *all)
+                    if (g && mrt::String::Equals(g->id, gid))
+                        return g;
+                return nullptr;
+            };
+            if (r->genreId)
+                genre = find(r->genreId);
+            if (r->secondGenreId)
+                secondGenre = find(r->secondGenreId);
+        }
+        if (r->topicId)
+        {
+            topic = nullptr;
+            for (const mrt::Ref<Topic>& t : *topics->topics)
+                if (t && mrt::String::Equals(t->id, r->topicId))
+                {
+                    topic = t;
+                    break;
+                }
+        }
+        if (r->platformIds)
+        {
+            // An id that resolves to nothing (a damaged or older save) is
+            // dropped: later rules read every entry.
+            mrt::Ref<mrt::List<mrt::Ref<Platform>>> catalogue = platformCatalog->GetAllPlatforms();
+            platforms = mrt::New<mrt::List<mrt::Ref<Platform>>>();
+            for (const mrt::Ref<mrt::String>& pid : *r->platformIds)
+            {
+                mrt::Ref<Platform> found;
+                auto search = [&](const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& list) {
+                    if (list && !found)
+                        for (const mrt::Ref<Platform>& p : *list)
+                            if (p && mrt::String::Equals(p->id, pid))
+                            {
+                                found = p;
+                                return;
+                            }
+                };
+                search(catalogue);
+                if (c)
+                    search(c->ownPlatforms);
+                if (found)
+                    platforms->Add(found);
+            }
+        }
+        categoryText = r->categoryText;
+        audienceText = r->audienceText;
+        predecessorId = r->predecessorId;
+        bonus = r->bonus;
+        techPoints = r->techPoints;
+        bugs = r->bugs;
+        bugsInFlight = r->bugsInFlight;
+        designPoints = r->designPoints;
+        score = r->score;
+        reviews = r->reviews;
+        totalCost = r->totalCost;
+        unitsSold = r->unitsSold;
+        unitsLimit = r->unitsLimit;
+        salesScore = r->salesScore;
+        if (r->salesHistory)
+            salesHistory = r->salesHistory;
+        if (r->extraRef.HasValue())
+            extraRef = r->extraRef;
+        weekCost = r->weekCost;
+        if (std::fabs(r->reviewValue) > std::numeric_limits<double>::denorm_min())
+            reviewValue = r->reviewValue;
+        if (r->extraIds)
+            SetExtrasFromIds(r->extraIds);
+        previousFigure = r->previousFigure;
+        figureA = r->figureA;
+        figureB = r->figureB;
+        figureC = r->figureC;
+        releaseWeek = r->releaseWeek;
+        state = r->state;
+        figureD = r->figureD;
+        salesScoreUnit = r->salesScoreUnit != 0.0 ? r->salesScoreUnit : (salesRules ? salesRules->ComputeSalesScoreUnit(this) : 0.0);
+        multiplier = r->multiplier;
+        features = nullptr;
+        if (r->features)
+        {
+            features = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+            for (const mrt::Ref<ResearchItemImportable>& f : *r->features)
+                if (f)
+                    if (mrt::Ref<ResearchItem> item = f->ToResearchItem())
+                        features->Add(item);
+        }
+        if (r->bundleKey != 0 && c)
+        {
+            bundle = nullptr;
+            for (const mrt::Ref<ResearchBundle>& b : *c->researchBundles)
+                if (b && b->number == r->bundleKey)
+                {
+                    bundle = b;
+                    break;
+                }
+        }
+        if (r->valuedResearch)
+        {
+            valuedResearch = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+            for (const mrt::Ref<SavedResearchValue>& v : *r->valuedResearch)
+                if (v)
+                    if (mrt::Ref<ResearchItem> item = researchValueConverter->FromRecord(v))
+                        valuedResearch->Add(item);
+        }
+        if (r->flagD)
+            flagD = true;
+        details = r->details ? r->details : mrt::New<GameProjectDetails>();
+        currentFigure = r->currentFigure;
+        weekExtra = r->weekExtra;
+        weekRevenue = r->weekRevenue;
+        if (r->salesEnded)
+            salesEnded = true;
+        else if (unitsSold >= unitsLimit && unitsSold != 0.0)
+            salesEnded = true;
+        totalRevenue = r->totalRevenue.HasValue() ? r->totalRevenue.Value() : std::floor(salesScore * salesScoreUnit);
+        if (r->extraFigure.HasValue())
+            extraFigure = r->extraFigure;
+        flagC = r->flagC;
+        counterE = r->counterE;
+    }
+
+    mrt::Ref<GameProject> GameProject::Load(const mrt::Ref<GameProjectSaveRecord>& record, const mrt::Ref<Company>& company,
+                                            const mrt::Ref<injection::Container>& container)
+    {
+        if (!record)
+            return nullptr;
+        if (!container)
+            mrt::ThrowNullReference();
+        mrt::Ref<GameProject> p = mrt::New<GameProject>(company);
+        container->Inject(p);
+        p->FromSaveData(record, company);
+        return p;
+    }
+
+    void GameProject::Bind(mrt::ClassBuilder<GameProject>& c)
+    {
+        using P = GameProject;
+        c.Field("configuration", &P::configuration).Attr<injection::InjectAttribute>();
+        c.Field("milestones", &P::milestones).Attr<injection::InjectAttribute>();
+        c.Field("director", &P::director).Attr<injection::InjectAttribute>();
+        c.Field("platformCatalog", &P::platformCatalog).Attr<injection::InjectAttribute>();
+        c.Field("fitNotifier", &P::fitNotifier).Attr<injection::InjectAttribute>();
+        c.Field("genres", &P::genres).Attr<injection::InjectAttribute>();
+        c.Field("topics", &P::topics).Attr<injection::InjectAttribute>();
+        c.Field("salesRules", &P::salesRules).Attr<injection::InjectAttribute>();
+        c.Field("researchValueConverter", &P::researchValueConverter).Attr<injection::InjectAttribute>();
+        c.Field("id", &P::id);
+        c.Field("name", &P::name);
+        c.Field("genre", &P::genre);
+        c.Field("secondGenre", &P::secondGenre);
+        c.Field("topic", &P::topic);
+        c.Field("platforms", &P::platforms);
+        c.Field("bundle", &P::bundle);
+        c.Field("state", &P::state);
+        c.Field("categoryText", &P::categoryText);
+        c.Field("audienceText", &P::audienceText);
+        c.Field("extras", &P::extras);
+        c.Field("salesHistory", &P::salesHistory);
+        c.Field("features", &P::features);
+        c.Field("score", &P::score);
+        c.Field("reviews", &P::reviews);
+        c.Field("totalCost", &P::totalCost);
+        c.Field("bonus", &P::bonus);
+        c.Field("techPoints", &P::techPoints);
+        c.Field("bugs", &P::bugs);
+        c.Field("bugsInFlight", &P::bugsInFlight);
+        c.Field("designPoints", &P::designPoints);
+        c.Field("unitsSold", &P::unitsSold);
+        c.Field("unitsLimit", &P::unitsLimit);
+        c.Field("unsavedValue", &P::unsavedValue);
+        c.Field("releaseWeek", &P::releaseWeek);
+        c.Field("figureA", &P::figureA);
+        c.Field("figureB", &P::figureB);
+        c.Field("figureC", &P::figureC);
+        c.Field("previousFigure", &P::previousFigure);
+        c.Field("figureD", &P::figureD);
+        c.Field("reviewValue", &P::reviewValue);
+        c.Field("currentFigure", &P::currentFigure);
+        c.Field("weekExtra", &P::weekExtra);
+        c.Field("multiplier", &P::multiplier);
+        c.Field("totalRevenue", &P::totalRevenue);
+        c.Field("details", &P::details);
+        c.Field("salesEnded", &P::salesEnded);
+        c.Field("predecessorId", &P::predecessorId);
+        c.Field("salesScore", &P::salesScore);
+        c.Field("weekRevenue", &P::weekRevenue);
+        c.Field("extraFigure", &P::extraFigure);
+        c.Field("flagC", &P::flagC);
+        c.Field("counterE", &P::counterE);
+        c.Field("valuedResearch", &P::valuedResearch);
+        c.Field("extraRef", &P::extraRef);
+        c.Field("weekCost", &P::weekCost);
+        c.Field("flagD", &P::flagD);
+        c.Field("salesScoreUnit", &P::salesScoreUnit);
+    }
+
+    void RegisterGameProjectClasses(mrt::Assembly& a)
+    {
+        a.Register<MilestoneRecord>("Game", "MilestoneRecord");
+        a.Register<GameProjectDetails>("Game", "GameProjectDetails");
+        a.Register<GameProjectSaveRecord>("Game", "GameProjectSaveRecord");
+        a.Register<GameProject>("Game", "GameProject");
+        a.Register<GameProject::Factory>("Game", "GameProject/Factory");
+    }
+}

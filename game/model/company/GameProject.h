@@ -1,0 +1,221 @@
+#pragma once
+
+// One game of the company: in development as the company's current
+// project, later among its released games. Its save record keeps data
+// references as ids and resolves them again on load.
+
+#include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "game/foundation/core/FlagTable.h"
+
+namespace Game
+{
+    class Company;
+    class ConfigurationItem;
+    class GameDataRegistry;
+    class GameGenreType;
+    class GameGenres;
+    class GameReview;
+    class IConfigurationSource;
+    class IFitNotifier;
+    class IGameDirector;
+    class IMilestoneNotifier;
+    class IPlatformCatalog;
+    class ISalesRules;
+    class Platform;
+    class ResearchBundle;
+    class ResearchItem;
+    class ResearchItemImportable;
+    class ResearchValueConverter;
+    class SavedResearchValue;
+    class Topic;
+
+    class MilestoneRecord final : public mrt::Object
+    {
+        MRT_CLASS(MilestoneRecord, mrt::Object)
+    public:
+        bool flag = false;
+        static void Bind(mrt::ClassBuilder<MilestoneRecord>& c) { c.Field("flag", &MilestoneRecord::flag); }
+    };
+
+    // Contribution and milestone state of a game, saved whole; the sales and
+    // development rules keep their further fields here.
+    class GameProjectDetails final : public mrt::Object
+    {
+        MRT_CLASS(GameProjectDetails, mrt::Object)
+    public:
+        GameProjectDetails();
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, double>> contributions;
+        int32_t milestoneCount = 0;
+        double contributionTotal = 0;
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>> tags;
+        bool onSale = false;
+        mrt::Ref<MilestoneRecord> milestoneRecord;
+        bool fitNoticeShown = false;
+        bool milestoneFlagA = false;
+        bool milestoneFlagB = false;
+        bool followUpFlag = false;
+        mrt::Nullable<double> unitPrice;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> notes;
+        mrt::Ref<TextFlagTable> milestoneFlags;
+        bool specialMarkerA = false;
+        bool specialMarkerB = false;
+        static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
+    };
+
+    class GameProjectSaveRecord final : public mrt::Object
+    {
+        MRT_CLASS(GameProjectSaveRecord, mrt::Object)
+    public:
+        double salesScore = 0;
+        int32_t bugs = 0;
+        mrt::Nullable<double> extraFigure;
+        double totalCost = 0;
+        double unitsSold = 0;
+        int64_t previousFigure = 0;
+        int32_t designPoints = 0;
+        int32_t bundleKey = 0;
+        double figureB = 0;
+        double figureA = 0;
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItemImportable>>> features;
+        mrt::Ref<mrt::List<mrt::Ref<SavedResearchValue>>> valuedResearch;
+        mrt::Ref<GameProjectDetails> details;
+        int32_t bugsInFlight = 0;
+        mrt::Ref<mrt::String> categoryText;
+        mrt::Ref<mrt::String> genreId;
+        double bonus = 0;
+        mrt::Ref<mrt::String> id;
+        double figureC = 0;
+        mrt::Nullable<int64_t> extraRef;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> extraIds;
+        mrt::Nullable<double> weekCost;
+        int64_t currentFigure = 0;
+        mrt::Nullable<double> weekExtra;
+        mrt::Nullable<double> weekRevenue;
+        double reviewValue = 0;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> platformIds;
+        int32_t releaseWeek = 0;
+        double multiplier = 0;
+        mrt::Nullable<double> totalRevenue;
+        bool flagD = false;
+        mrt::Ref<mrt::List<mrt::Ref<GameReview>>> reviews;
+        mrt::Ref<mrt::List<double>> salesHistory;
+        double score = 0;
+        mrt::Ref<mrt::String> secondGenreId;
+        mrt::Ref<mrt::String> predecessorId;
+        bool salesEnded = false;
+        int32_t state = 0;
+        mrt::Ref<mrt::String> audienceText;
+        int32_t techPoints = 0;
+        mrt::Ref<mrt::String> name;
+        mrt::Ref<mrt::String> topicId;
+        double figureD = 0;
+        double unitsLimit = 0;
+        double salesScoreUnit = 0;
+        bool flagC = false;
+        int32_t counterE = 0;
+        static void Bind(mrt::ClassBuilder<GameProjectSaveRecord>& c);
+    };
+
+    class GameProject final : public mrt::Object
+    {
+        MRT_CLASS(GameProject, mrt::Object)
+    public:
+        static constexpr const char16_t* kDefaultCategory = u"casual";
+        static constexpr const char16_t* kDefaultAudience = u"everyone";
+        static constexpr const char16_t* kFixedCategory = u"hardcore";
+        static constexpr const char16_t* kGenreSeparator = u"-";
+
+        // Made for a company with the container after it (the placeholder
+        // factory's product is injected before it is returned).
+        class Factory final : public injection::Factory<GameProject, mrt::Ref<Company>>
+        {
+            MRT_CLASS(Factory, injection::FactoryBase)
+        };
+
+        explicit GameProject(const mrt::Ref<Company>& company = nullptr);
+
+        // Injected.
+        mrt::Ref<IConfigurationSource> configuration;
+        mrt::Ref<IMilestoneNotifier> milestones;
+        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IPlatformCatalog> platformCatalog;
+        mrt::Ref<IFitNotifier> fitNotifier;
+        mrt::Ref<GameGenres> genres;
+        mrt::Ref<GameDataRegistry> topics;
+        mrt::Ref<ISalesRules> salesRules;
+        mrt::Ref<ResearchValueConverter> researchValueConverter;
+
+        mrt::Ref<mrt::String> id;
+        mrt::Ref<mrt::String> name;
+        mrt::Ref<GameGenreType> genre;
+        mrt::Ref<GameGenreType> secondGenre;
+        mrt::Ref<Topic> topic;
+        mrt::Ref<mrt::List<mrt::Ref<Platform>>> platforms;
+        mrt::Ref<ResearchBundle> bundle;
+        int32_t state = 0;
+        mrt::Ref<mrt::String> categoryText;
+        mrt::Ref<mrt::String> audienceText;
+        mrt::Ref<mrt::List<mrt::Ref<ConfigurationItem>>> extras;
+        mrt::Ref<mrt::List<double>> salesHistory;
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> features;
+        double score = 0;
+        mrt::Ref<mrt::List<mrt::Ref<GameReview>>> reviews;
+        double totalCost = 0;
+        double bonus = 0;
+        int32_t techPoints = 0;
+        int32_t bugs = 0;
+        int32_t bugsInFlight = 0;
+        int32_t designPoints = 0;
+        double unitsSold = 0;
+        double unitsLimit = 0;
+        int64_t unsavedValue = 0;
+        int32_t releaseWeek = 0;
+        double figureA = 0;
+        double figureB = 0;
+        double figureC = 0;
+        int64_t previousFigure = 0;
+        double figureD = 0;
+        mrt::Nullable<double> reviewValue;
+        int64_t currentFigure = 0;
+        mrt::Nullable<double> weekExtra;
+        double multiplier = 1.0;
+        double totalRevenue = 0;
+        mrt::Ref<GameProjectDetails> details;
+        bool salesEnded = false;
+        mrt::Ref<mrt::String> predecessorId;
+        double salesScore = 0;
+        mrt::Nullable<double> weekRevenue;
+        mrt::Nullable<double> extraFigure;
+        bool flagC = false;
+        int32_t counterE = 0;
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> valuedResearch;
+        mrt::Nullable<int64_t> extraRef;
+        mrt::Nullable<double> weekCost;
+        bool flagD = false;
+        double salesScoreUnit = 0;
+
+        const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& get_ValuedResearch() const { return valuedResearch; }
+        void set_ValuedResearch(mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> v) { valuedResearch = std::move(v); }
+        bool HasWeekRevenue() const { return weekRevenue.HasValue() && weekRevenue.Value() > 0; }
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> GetExtraIds() const;
+        mrt::Ref<mrt::List<mrt::Ref<ConfigurationItem>>> SetExtrasFromIds(const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& ids);
+        mrt::Nullable<double> CheckSalesMilestones();
+        mrt::Ref<mrt::String> GetGenreText() const;
+        double GetContributionShare(const mrt::Ref<class Character>& member) const;
+        bool IsNotFixedCategory() const;
+        bool CanBeFollowedUp() const;
+        mrt::Ref<GameProjectSaveRecord> ToSaveData() const;
+        void FromSaveData(const mrt::Ref<GameProjectSaveRecord>& record, const mrt::Ref<Company>& company);
+        static mrt::Ref<GameProject> Load(const mrt::Ref<GameProjectSaveRecord>& record, const mrt::Ref<Company>& company,
+                                          const mrt::Ref<injection::Container>& container);
+
+        static void Bind(mrt::ClassBuilder<GameProject>& c);
+    };
+
+    void RegisterGameProjectClasses(mrt::Assembly& assembly);
+}

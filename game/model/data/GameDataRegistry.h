@@ -1,0 +1,38 @@
+#pragma once
+
+// The game data the model resolves saved ids against: every research item,
+// the topics and the designated research items the company's tests read.
+// The data loader fills it; later work adds its rules and unlocking.
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/Topic.h"
+
+namespace Game
+{
+    class GameDataRegistry final : public mrt::Object
+    {
+        MRT_CLASS(GameDataRegistry, mrt::Object)
+    public:
+        GameDataRegistry();
+
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> researchItems;
+        mrt::Ref<mrt::List<mrt::Ref<Topic>>> topics;
+        // Designated items.
+        mrt::Ref<ResearchItem> D2;
+        mrt::Ref<ResearchItem> D72;
+        mrt::Ref<ResearchItem> D73;
+        mrt::Ref<ResearchItem> D74;
+        mrt::Ref<ResearchItem> D78;
+        mrt::Ref<ResearchItem> D80;
+        mrt::Ref<ResearchItem> F8;
+        mrt::Ref<ResearchItem> F9;
+
+        const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& get_AllResearchItems() const { return researchItems; }
+        // The first item with the id (ordinal), or null.
+        mrt::Ref<ResearchItem> FindResearchItem(const mrt::Ref<mrt::String>& id) const;
+
+        static void Bind(mrt::ClassBuilder<GameDataRegistry>& c);
+    };
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+// One research topic of the game data; the same record serves as the
+// running copy of a research, a staff member's work item and a feature of a
+// game project. Its level picks the values of the static level tables; an
+// item without a level uses its own override values.
+
+#include <functional>
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+
+namespace Game
+{
+    class Company;
+    class GameProject;
+    class ResearchItemImportable;
+
+    class ResearchItem final : public mrt::Object
+    {
+        MRT_CLASS(ResearchItem, mrt::Object)
+    public:
+        static constexpr const char* kUnknownLevelError = "There is no research level ";
+        static constexpr const char* kUnknownGroupError = "ResearchItem: no group weight for the key '";
+        // The four group keys of GetWeight, in order.
+        static constexpr const char16_t* kGroupKeys[4] = {u"design", u"tech", u"research", u"speed"};
+
+        ResearchItem();
+
+        mrt::Ref<mrt::String> Id;
+        mrt::Ref<mrt::String> Name;
+        mrt::Ref<mrt::String> Category;
+        mrt::Ref<mrt::String> Category2;
+        mrt::Ref<mrt::String> Category3;
+        mrt::Nullable<int32_t> Level;
+        mrt::Nullable<bool> IsGeneratedLevel;
+        mrt::Nullable<int32_t> Generation;
+        mrt::Nullable<double> ResearchPointsOverride;
+        mrt::Nullable<double> DurationOverride;
+        mrt::Nullable<double> PriceOverride;
+        mrt::Nullable<int32_t> WorkAmountOverride;
+        mrt::Nullable<double> LevelValueOverride;
+        mrt::Ref<mrt::String> DisplayKey;
+        double ExperiencePoints = 0;
+        double Progress = 0;
+        mrt::Ref<mrt::Object> LinkedItem;
+        bool WorkStarted = false;
+        double LastWorkMs = 0;
+        bool IsDone = false;
+        double StartTimeMs = 0;
+        double FinalQuality = 0;
+        mrt::Ref<mrt::String> TargetId;
+        mrt::Ref<mrt::String> Kind;
+        mrt::Ref<mrt::String> Assignee;
+        bool CarryFlag = false;
+        mrt::Ref<mrt::Object> CarryValue;
+        double GroupWeightDesign = 0;
+        double GroupWeightTech = 0;
+        double GroupWeightResearch = 0;
+        double GroupWeightSpeed = 0;
+        mrt::Ref<mrt::List<double>> QualityResults;
+        double WorkDone1 = 0;
+        double WorkDone2 = 0;
+        double WorkDone3 = 0;
+        double WorkRate1 = 0;
+        double WorkRate2 = 0;
+        double WorkRate3 = 0;
+        double WorkTarget1 = 0;
+        double WorkTarget2 = 0;
+        double WorkTarget3 = 0;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> Tags;
+        // The per-item value the company's valued lists save.
+        double SavedValue = 0;
+
+        // Rules the registry attaches; not data.
+        std::function<bool(Company*)> Requirement;
+        std::function<bool(GameProject*)> ProjectFilter;
+        std::function<void(Company*)> OnCompleted;
+        std::function<void(Company*)> OnClosed;
+
+        // The static level tables, by level 1, 2, 4, 6, 8, 10, 12, 14.
+        static const int32_t kLevels[8];
+        static const int32_t kResearchPoints[8];
+        static const int32_t kDurationThousands[8];
+        static const double kBasePriceThousands[8];
+        static const int32_t kWorkAmounts[8];
+        static const double kLevelValueThousands[8];
+
+        // ArgumentException for a level outside the table.
+        int32_t get_LevelIndex() const;
+        int32_t get_ResearchPointCost() const;
+        double get_Duration() const;
+        double get_BasePrice() const;
+        double get_ResearchCost() const;
+        double PriceForProject(GameProject* project) const;
+        int32_t get_WorkAmount() const;
+        double get_LevelValue() const;
+        // 0, with an engine error, for a key that is none of the four.
+        double GetWeight(const mrt::Ref<mrt::String>& key) const;
+        double get_ExperiencePoints() const { return ExperiencePoints; }
+        void set_ExperiencePoints(double v) { ExperiencePoints = v; }
+        mrt::Ref<mrt::String> get_Id() const { return Id; }
+        mrt::Ref<mrt::String> get_Name() const { return Name; }
+        mrt::Ref<mrt::String> ToString() const override;
+
+        mrt::Ref<ResearchItemImportable> ToImportable() const;
+
+        static void Bind(mrt::ClassBuilder<ResearchItem>& c);
+    };
+
+    // The older import record of the same data, kept for old saves and data.
+    class ResearchItemImportable final : public mrt::Object
+    {
+        MRT_CLASS(ResearchItemImportable, mrt::Object)
+    public:
+        static constexpr const char* kObsoleteNote =
+            "Use ResearchItem directly. Now that we use JsonDotNet the importable isn't necessary anymore.";
+
+        ResearchItemImportable();
+
+        mrt::Ref<mrt::String> Id;
+        mrt::Ref<mrt::String> Name;
+        mrt::Ref<mrt::String> Category;
+        mrt::Ref<mrt::String> Category2;
+        mrt::Ref<mrt::String> Category3;
+        int32_t Level = 0;
+        mrt::Nullable<bool> IsGeneratedLevel;
+        mrt::Nullable<int32_t> Generation;
+        mrt::Nullable<int32_t> ResearchPointsOverride;
+        mrt::Nullable<int32_t> DurationOverride;
+        mrt::Nullable<double> PriceOverride;
+        mrt::Nullable<int32_t> WorkAmountOverride;
+        double LevelValueOverride = 0;
+        mrt::Ref<mrt::String> DisplayKey;
+        float ExperiencePoints = 0;
+        double Progress = 0;
+        mrt::Ref<mrt::Object> LinkedItem;
+        bool WorkStarted = false;
+        double LastWorkMs = 0;
+        bool IsDone = false;
+        double StartTimeMs = 0;
+        double FinalQuality = 0;
+        mrt::Ref<mrt::String> TargetId;
+        mrt::Ref<mrt::String> Kind;
+        mrt::Ref<mrt::String> Assignee;
+        bool CarryFlag = false;
+        mrt::Ref<mrt::Object> CarryValue;
+        double GroupWeightDesign = 0;
+        double GroupWeightTech = 0;
+        double GroupWeightResearch = 0;
+        double GroupWeightSpeed = 0;
+        mrt::Ref<mrt::List<double>> QualityResults;
+        double WorkDone1 = 0;
+        double WorkDone2 = 0;
+        double WorkDone3 = 0;
+        double WorkRate1 = 0;
+        double WorkRate2 = 0;
+        double WorkRate3 = 0;
+        double WorkTarget1 = 0;
+        double WorkTarget2 = 0;
+        double WorkTarget3 = 0;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> Tags;
+        double SavedValue = 0;
+
+        mrt::Ref<ResearchItem> ToResearchItem() const;
+        void CopyTo(const mrt::Ref<ResearchItem>& target) const;
+
+        static void Bind(mrt::ClassBuilder<ResearchItemImportable>& c);
+    };
+
+    void RegisterResearchItemClasses(mrt::Assembly& assembly);
+}

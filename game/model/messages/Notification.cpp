@@ -1,0 +1,346 @@
+#include "game/model/messages/Notification.h"
+
+#include <cmath>
+
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/ManagedRuntime/CoreLibrary.h"
+#include "Platform/ManagedRuntime/Exception.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/services/GameServices.h"
+
+namespace Game
+{
+    namespace
+    {
+        mrt::Ref<mrt::String> Text(const char16_t* s) { return mrt::Str(std::u16string_view(s)); }
+        bool Is(const mrt::Ref<mrt::String>& s, const char16_t* key) { return s && s->View() == key; }
+    }
+
+    const char16_t* const Notification::kFlagNames[12] = {
+        u"clear_entry", u"company_flag_1", u"company_flag_2", u"hint_flag",      u"company_flag_4", u"company_flag_5",
+        u"d33_open",    u"company_flag_7", u"company_flag_8", u"company_flag_9", u"d44_open",       u"follow_up_news"};
+
+    const mrt::Ref<TallowinCommonCore::Logger>& Notification::Log()
+    {
+        static const auto* s_Log = new mrt::Ref<TallowinCommonCore::Logger>(TallowinCommonCore::Logger::For<Notification>());
+        return *s_Log;
+    }
+
+    void Notification::NotificationEffectData::Bind(mrt::ClassBuilder<NotificationEffectData>& c)
+    {
+        c.Field("name", &NotificationEffectData::name);
+        c.Field("enabled", &NotificationEffectData::enabled);
+        c.Field("amount", &NotificationEffectData::amount);
+        c.Field("label", &NotificationEffectData::label);
+        c.Field("achievementId", &NotificationEffectData::achievementId);
+    }
+
+    void Notification::NotificationEffect::Bind(mrt::ClassBuilder<NotificationEffect>& c)
+    {
+        c.Field("kind", &NotificationEffect::kind);
+        c.Field("data", &NotificationEffect::data);
+    }
+
+    void Notification::InitDefaults()
+    {
+        effects = mrt::New<mrt::List<mrt::Ref<NotificationEffect>>>();
+        isFirstPage = true;
+        type = 4;
+        caption = mrt::Str("");
+    }
+
+    Notification::Notification() { InitDefaults(); }
+
+    Notification::Notification(const mrt::Ref<mrt::String>& h) : Notification(h, mrt::Str("")) {}
+
+    Notification::Notification(const mrt::Ref<mrt::String>& h, const mrt::Ref<mrt::String>& t) : Notification(h, t, Text(kDefaultButtonKey), 0) {}
+
+    Notification::Notification(const mrt::Ref<mrt::String>& h, const mrt::Ref<mrt::String>& t, const mrt::Ref<mrt::String>& button, double d)
+    {
+        InitDefaults();
+        header = h;
+        text = t;
+        buttonText = Texts::From({button});
+        delay = d;
+    }
+
+    mrt::Ref<Notification> Notification::CreateForReader() { return mrt::New<Notification>(); }
+
+    void Notification::AddEffect(const char16_t* kind, mrt::Ref<NotificationEffectData> data)
+    {
+        if (!effects)
+            effects = mrt::New<mrt::List<mrt::Ref<NotificationEffect>>>();
+        auto e = mrt::New<NotificationEffect>();
+        e->kind = Text(kind);
+        e->data = std::move(data);
+        effects->Add(e);
+    }
+
+    void Notification::AddCashEffect(const mrt::Ref<mrt::String>& label, double amount)
+    {
+        auto d = mrt::New<NotificationEffectData>();
+        d->amount = amount;
+        d->label = label;
+        AddEffect(kCashKind, d);
+    }
+
+    void Notification::AddProjectBonusEffect(double amount)
+    {
+        auto d = mrt::New<NotificationEffectData>();
+        d->amount = amount;
+        AddEffect(kProjectBonusKind, d);
+    }
+
+    void Notification::AddAudienceEffect(double amount)
+    {
+        auto d = mrt::New<NotificationEffectData>();
+        d->amount = amount;
+        AddEffect(kAudienceKind, d);
+    }
+
+    void Notification::AddFlagEffect(const mrt::Ref<mrt::String>& name, bool enabled)
+    {
+        auto d = mrt::New<NotificationEffectData>();
+        d->name = name;
+        d->enabled = enabled;
+        AddEffect(kFlagKind, d);
+    }
+
+    void Notification::AddAchievementEffect(const mrt::Ref<mrt::String>& achievementId)
+    {
+        auto d = mrt::New<NotificationEffectData>();
+        d->achievementId = achievementId;
+        AddEffect(kAchievementKind, d);
+    }
+
+    mrt::Ref<Notification::Pages> Notification::Expand()
+    {
+        std::vector<std::u16string> pieces;
+        if (text)
+        {
+            std::u16string_view all = text->View();
+            const std::u16string_view sep(kPageSeparator);
+            size_t start = 0;
+            for (;;)
+            {
+                const size_t at = all.find(sep, start);
+                if (at == std::u16string_view::npos)
+                {
+                    pieces.emplace_back(all.substr(start));
+                    break;
+                }
+                pieces.emplace_back(all.substr(start, at - start));
+                start = at + sep.size();
+            }
+        }
+        auto result = mrt::New<Pages>();
+        if (pieces.size() < 2)
+        {
+            result->Add(mrt::Ref<Notification>(this));
+            return result;
+        }
+        jsonser::JsonSerializer serializer;
+        mrt::Ref<Notification> previous;
+        for (size_t i = 0; i < pieces.size(); ++i)
+        {
+            mrt::Ref<Notification> page = mrt::Cast<Notification>(serializer.Copy(mrt::Ref<Notification>(this)));
+            page->text = mrt::String::New(pieces[i]);
+            if (buttonText && static_cast<size_t>(buttonText->Count()) > i)
+                page->buttonText = Texts::From({(*buttonText)[static_cast<int32_t>(i)]});
+            if (i + 1 < pieces.size())
+            {
+                page->eventId = nullptr;
+                page->choices = nullptr;
+            }
+            page->EnsureButton();
+            if (previous)
+                previous->next = page;
+            page->isFirstPage = i == 0;
+            page->rightToLeft = rightToLeft;
+            page->next = nullptr;
+            result->Add(page);
+            previous = page;
+        }
+        return result;
+    }
+
+    Notification* Notification::EnsureButton()
+    {
+        if (!buttonText || buttonText->Count() == 0)
+            buttonText = Texts::From({Text(kDefaultButtonKey)});
+        return this;
+    }
+
+    mrt::Ref<mrt::String> Notification::GetFirstButtonText() const
+    {
+        if (!buttonText || buttonText->Count() == 0)
+            return nullptr;
+        return (*buttonText)[0];
+    }
+
+    int32_t Notification::GetLastChoiceIndex() const
+    {
+        if (!choices || choices->Count() == 0)
+            return 0;
+        return choices->Count() - 1;
+    }
+
+    int32_t Notification::GetCategory() const
+    {
+        if (category != 0)
+            return category;
+        if (HasChoices())
+            return 7;
+        switch (type)
+        {
+        case 7: return 2;
+        case 13: return 1;
+        case 15: return 6;
+        case 18: return 3;
+        default: return 8;
+        }
+    }
+
+    int32_t Notification::GetStyleIndex(int32_t t)
+    {
+        static constexpr int32_t kStyles[23] = {0, 1, 0, 1, 0, 0, 0, 0, 6, 2, 0, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0, 1, 1};
+        return t >= 1 && t <= 22 ? kStyles[t] : 0;
+    }
+
+    void Notification::ApplyEffects(const mrt::Ref<Company>& company)
+    {
+        if (!company)
+            mrt::ThrowNullReference();
+        if (!effects)
+            mrt::ThrowNullReference();
+        const char16_t* const kinds[5] = {kCashKind, kAudienceKind, kFlagKind, kProjectBonusKind, kAchievementKind};
+        auto kindOf = [&](const mrt::Ref<NotificationEffect>& e) -> int {
+            if (!e)
+                mrt::ThrowNullReference();
+            for (int k = 0; k < 5; ++k)
+                if (Is(e->kind, kinds[k]))
+                    return k;
+            return -1;
+        };
+        // A damaged or older save may carry a kind nobody knows; in strict
+        // mode that refuses the whole answer before anything has changed.
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const bool strict = root->logger && root->logger->DebugEnabled;
+        if (strict)
+            for (const mrt::Ref<NotificationEffect>& e : *effects)
+                if (kindOf(e) < 0)
+                    mrt::Throw<mrt::InvalidOperationException>(std::string(kUnknownKindError) + (e->kind ? e->kind->ToUtf8() : std::string("null")));
+        for (const mrt::Ref<NotificationEffect>& e : *effects)
+        {
+            const int k = kindOf(e);
+            if (k < 0)
+                continue;
+            if (!e->data)
+                mrt::ThrowNullReference();
+            const mrt::Ref<NotificationEffectData>& d = e->data;
+            switch (k)
+            {
+            case 0: company->AdjustCash(d->amount, d->label); break;
+            case 1:
+            {
+                const double n = std::nearbyint(d->amount);
+                if (!(std::fabs(n) < 9223372036854775808.0))
+                    mrt::Throw<mrt::OverflowException>("Value was either too large or too small for an Int64.");
+                company->AddAudienceChange(static_cast<double>(static_cast<int64_t>(n)));
+                break;
+            }
+            case 2: SetCompanyFlag(company->progress, d->name, d->enabled); break;
+            case 3: company->AddProjectBonus(d->amount); break;
+            case 4:
+                if (!root->achievements->Report(d->achievementId))
+                    Log()->ErrorCategory4096(mrt::Str(std::string(kUnknownAchievementError) +
+                                                      (d->achievementId ? d->achievementId->ToUtf8() : std::string()) + kUnknownAchievementSuffix));
+                break;
+            }
+        }
+    }
+
+    void Notification::SetCompanyFlag(const mrt::Ref<CompanyProgress>& record, const mrt::Ref<mrt::String>& name, bool enabled)
+    {
+        if (!record)
+            mrt::ThrowNullReference();
+        int index = -1;
+        for (int i = 0; i < 12 && index < 0; ++i)
+            if (Is(name, kFlagNames[i]))
+                index = i;
+        CompanyProgress& p = *record;
+        switch (index)
+        {
+        case 0: p.clearableEntry = 0; break;
+        case 1: p.companyFlag1 = enabled; break;
+        case 2: p.companyFlag2 = enabled; break;
+        case 3:
+            p.hintFlag = enabled;
+            if (enabled)
+                AppRoot::Get()->tutorial->ShowHint(Text(kHintOfFlag3), 0);
+            break;
+        case 4: p.companyFlag4 = enabled; break;
+        case 5: p.companyFlag5 = enabled; break;
+        case 6: p.D33Open = enabled; break;
+        case 7: p.companyFlag7 = enabled; break;
+        case 8: p.companyFlag8 = enabled; break;
+        case 9: p.companyFlag9 = enabled; break;
+        case 10: p.D44Open = enabled; break;
+        case 11:
+            if (!p.followUpNewsScheduled)
+            {
+                AppRoot::Get()->messageCatalog->ScheduleFollowUpNews();
+                p.followUpNewsScheduled = true;
+            }
+            break;
+        default: Log()->Error(mrt::Str(std::string(kUnknownFlagError) + (name ? name->ToUtf8() : std::string()))); break;
+        }
+    }
+
+    mrt::Ref<mrt::String> Notification::ToString() const
+    {
+        auto s = [](const mrt::Ref<mrt::String>& v) { return v ? v->ToUtf8() : std::string(); };
+        std::string body;
+        if (text && text->Length() > 0)
+            body = mrt::String::New(text->View().substr(0, 20))->ToUtf8();
+        return mrt::Str("[Notification tag=" + s(tag) + " header=" + s(header) + " text=" + body + " highlight=" + (highlight ? "True" : "False") +
+                        "]");
+    }
+
+    void Notification::Bind(mrt::ClassBuilder<Notification>& c)
+    {
+        c.Field("tag", &Notification::tag);
+        c.Field("header", &Notification::header);
+        c.Field("text", &Notification::text);
+        c.Field("buttonText", &Notification::buttonText);
+        c.Field("delay", &Notification::delay);
+        c.Field("sound", &Notification::sound);
+        c.Field("soundVolume", &Notification::soundVolume);
+        c.Field("eventId", &Notification::eventId);
+        c.Field("effects", &Notification::effects);
+        c.Field("choices", &Notification::choices);
+        c.Field("icon", &Notification::icon);
+        c.Field("attachment", &Notification::attachment);
+        c.Field("highlight", &Notification::highlight);
+        c.Field("isFirstPage", &Notification::isFirstPage);
+        c.Field("type", &Notification::type);
+        c.Field("developmentOnly", &Notification::developmentOnly);
+        c.Field("extraFlag", &Notification::extraFlag);
+        c.Field("rightToLeft", &Notification::rightToLeft);
+        c.Field("showMarker", &Notification::showMarker);
+        c.Field("caption", &Notification::caption);
+        c.Field("category", &Notification::category);
+        c.Method(".ctor", &Notification::CreateForReader).Attr<mrt::ObsoleteAttribute>(kObsoleteConstructor);
+        c.Method("GetStyleIndex", &Notification::GetStyleIndex, {"type"});
+        c.Method("ApplyEffects", &Notification::ApplyEffects, {"company"});
+    }
+
+    void RegisterNotificationClasses(mrt::Assembly& a)
+    {
+        a.Register<NotificationAttachment>("Game", "NotificationAttachment");
+        a.Register<Notification>("Game", "Notification");
+        a.Register<Notification::NotificationEffectData>("Game", "Notification/NotificationEffectData");
+        a.Register<Notification::NotificationEffect>("Game", "Notification/NotificationEffect");
+    }
+}

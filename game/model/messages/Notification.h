@@ -1,0 +1,133 @@
+#pragma once
+
+// The one message record of the game: news, reviews, hints, decisions and
+// the effects that take hold when the player answers. Scheduled and queued
+// notifications travel in the save record as plain JSON data.
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "managed/common-framework/Core/Logger.h"
+
+namespace Game
+{
+    class Company;
+    class CompanyProgress;
+
+    class NotificationAttachment final : public mrt::Object
+    {
+        MRT_CLASS(NotificationAttachment, mrt::Object)
+    public:
+        mrt::Nullable<int32_t> value;
+        static void Bind(mrt::ClassBuilder<NotificationAttachment>& c) { c.Field("value", &NotificationAttachment::value); }
+    };
+
+    class Notification final : public mrt::Object
+    {
+        MRT_CLASS(Notification, mrt::Object)
+    public:
+        static constexpr const char16_t* kPageSeparator = u"[page]";
+        static constexpr const char16_t* kDefaultButtonKey = u"notification_button_ok";
+        static constexpr const char16_t* kNextPageButtonKey = u"notification_button_next";
+        static constexpr const char16_t* kCashKind = u"cash";
+        static constexpr const char16_t* kAudienceKind = u"audience";
+        static constexpr const char16_t* kFlagKind = u"flag";
+        static constexpr const char16_t* kProjectBonusKind = u"project_bonus";
+        static constexpr const char16_t* kAchievementKind = u"achievement";
+        static constexpr const char16_t* kHintOfFlag3 = u"hint_company_flag";
+        static constexpr const char* kObsoleteConstructor =
+            "Users must not use this constructor. The behaviour of this constructor had to be changed in order to make serialization "
+            "of buttonText work properly. Use Notification('') instead when you need an empty default Notification object.";
+        static constexpr const char* kUnknownKindError = "Notification: unknown effect kind: ";
+        static constexpr const char* kUnknownFlagError = "Notification: unknown company flag: ";
+        static constexpr const char* kUnknownAchievementError = "Notification: no achievement with the id ";
+        static constexpr const char* kUnknownAchievementSuffix = " to report";
+
+        class NotificationEffectData final : public mrt::Object
+        {
+            MRT_CLASS(NotificationEffectData, mrt::Object)
+        public:
+            mrt::Ref<mrt::String> name;
+            bool enabled = false;
+            double amount = 0;
+            mrt::Ref<mrt::String> label;
+            mrt::Ref<mrt::String> achievementId;
+            static void Bind(mrt::ClassBuilder<NotificationEffectData>& c);
+        };
+
+        class NotificationEffect final : public mrt::Object
+        {
+            MRT_CLASS(NotificationEffect, mrt::Object)
+        public:
+            mrt::Ref<mrt::String> kind;
+            mrt::Ref<NotificationEffectData> data;
+            static void Bind(mrt::ClassBuilder<NotificationEffect>& c);
+        };
+
+        using Texts = mrt::List<mrt::Ref<mrt::String>>;
+        using Pages = mrt::List<mrt::Ref<Notification>>;
+
+        // For the save-data reader only: no default button.
+        Notification();
+        explicit Notification(const mrt::Ref<mrt::String>& header);
+        Notification(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text);
+        Notification(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& buttonText,
+                     double delay = 0);
+
+        mrt::Ref<mrt::String> tag;
+        mrt::Ref<mrt::String> header;
+        mrt::Ref<mrt::String> text;
+        mrt::Ref<Texts> buttonText;
+        double delay = 0;
+        mrt::Ref<mrt::String> sound;
+        double soundVolume = 0;
+        mrt::Ref<mrt::String> eventId;
+        mrt::Ref<mrt::List<mrt::Ref<NotificationEffect>>> effects;
+        mrt::Ref<Texts> choices;
+        mrt::Ref<mrt::String> icon;
+        mrt::Ref<NotificationAttachment> attachment;
+        bool highlight = false;
+        // Not saved: the pages of a loaded queue are linked again.
+        mrt::Ref<Notification> next;
+        bool isFirstPage = true;
+        int32_t type = 4;
+        bool developmentOnly = false;
+        bool extraFlag = false;
+        bool rightToLeft = false;
+        bool showMarker = false;
+        mrt::Ref<mrt::String> caption;
+        int32_t category = 0;
+
+        void AddCashEffect(const mrt::Ref<mrt::String>& label, double amount);
+        void AddProjectBonusEffect(double amount);
+        void AddAudienceEffect(double amount);
+        void AddFlagEffect(const mrt::Ref<mrt::String>& name, bool enabled);
+        void AddAchievementEffect(const mrt::Ref<mrt::String>& achievementId);
+
+        mrt::Ref<Pages> Expand();
+        Notification* EnsureButton();
+        mrt::Ref<mrt::String> GetFirstButtonText() const;
+        bool HasChoices() const { return choices && choices->Count() > 1; }
+        int32_t GetLastChoiceIndex() const;
+        int32_t GetCategory() const;
+        static int32_t GetStyleIndex(int32_t type);
+        // Every kind is checked before any effect is applied: an unknown one
+        // raises (strict mode) with the company untouched, or is skipped.
+        void ApplyEffects(const mrt::Ref<Company>& company);
+        static void SetCompanyFlag(const mrt::Ref<CompanyProgress>& record, const mrt::Ref<mrt::String>& name, bool enabled);
+        // The twelve flag names by index.
+        static const char16_t* const kFlagNames[12];
+        mrt::Ref<mrt::String> ToString() const override;
+
+        static mrt::Ref<Notification> CreateForReader();
+        static const mrt::Ref<TallowinCommonCore::Logger>& Log();
+        static void Bind(mrt::ClassBuilder<Notification>& c);
+
+    private:
+        void InitDefaults();
+        void AddEffect(const char16_t* kind, mrt::Ref<NotificationEffectData> data);
+    };
+
+    void RegisterNotificationClasses(mrt::Assembly& assembly);
+}

@@ -1,0 +1,149 @@
+#include "game/services/GameServices.h"
+
+#include <cmath>
+
+#include "managed/engine/PlayerPrefs.h"
+
+namespace Game
+{
+    uint32_t EngineRandom::Draw()
+    {
+        ++draws;
+        return generator->NextUInt();
+    }
+
+    float EngineRandom::get_value()
+    {
+        if (!generator)
+            return VezozEngine::Random::get_value();
+        return static_cast<float>(static_cast<double>(Draw()) / 4294967295.0);
+    }
+
+    float EngineRandom::Range(float min, float max)
+    {
+        if (!generator)
+            return VezozEngine::Random::Range(min, max);
+        const float t = get_value();
+        return min + (max - min) * t;
+    }
+
+    int32_t EngineRandom::Range(int32_t min, int32_t max)
+    {
+        if (!generator)
+            return VezozEngine::Random::Range(min, max);
+        if (min == max)
+            return min;
+        // As the engine's: max is never returned; reversed bounds give (max, min].
+        const int64_t span = static_cast<int64_t>(max) - static_cast<int64_t>(min);
+        const uint64_t width = static_cast<uint64_t>(span < 0 ? -span : span);
+        const int64_t step = static_cast<int64_t>(static_cast<uint64_t>(Draw()) % width);
+        return static_cast<int32_t>(span > 0 ? min + step : min - step);
+    }
+
+    double EngineRandom::NextDouble()
+    {
+        if (!generator)
+        {
+            const double v = VezozEngine::Random::get_value();
+            return v >= 1.0 ? std::nextafter(1.0, 0.0) : v;
+        }
+        return static_cast<double>(Draw()) / 4294967296.0;
+    }
+
+    void EngineRandom::Seed(uint32_t s)
+    {
+        seed = s;
+        draws = 0;
+        generator = mrt::New<MersenneTwister>(static_cast<uint64_t>(s));
+    }
+
+    void EngineRandom::Unseed()
+    {
+        generator = nullptr;
+        draws = 0;
+    }
+
+    void EngineRandom::Restore(uint32_t savedSeed, int64_t savedDraws)
+    {
+        Seed(savedSeed);
+        for (int64_t i = 0; i < savedDraws; ++i)
+            generator->NextUInt();
+        draws = savedDraws < 0 ? 0 : savedDraws;
+    }
+
+    void EngineRandom::Bind(mrt::ClassBuilder<EngineRandom>& c)
+    {
+        c.Field("seed", &EngineRandom::seed);
+        c.Field("draws", &EngineRandom::draws);
+    }
+
+    AppRoot::AppRoot()
+        : logger(TallowinCommonCore::Logger::For<AppRoot>()), achievements(mrt::New<NoAchievements>()), sound(mrt::New<SilentSound>()),
+          analytics(mrt::New<RecordingAnalytics>()), platformAccount(mrt::New<NoPlayerAccount>()), tutorial(mrt::New<NoTutorialHints>()),
+          messageCatalog(mrt::New<NoFollowUpNews>()), weeklyProcessor(mrt::New<NeutralPriceFactors>()), viewRegistry(mrt::New<NoViews>()),
+          engineRandom(mrt::New<EngineRandom>())
+    {
+    }
+
+    namespace
+    {
+        mrt::Ref<AppRoot>& Slot()
+        {
+            static mrt::Ref<AppRoot>* s_Root = new mrt::Ref<AppRoot>();
+            return *s_Root;
+        }
+    }
+
+    const mrt::Ref<AppRoot>& AppRoot::Get()
+    {
+        if (!Slot())
+            Slot() = mrt::New<AppRoot>();
+        return Slot();
+    }
+
+    void AppRoot::Set(mrt::Ref<AppRoot> root) { Slot() = root ? std::move(root) : mrt::New<AppRoot>(); }
+
+    void AppRoot::Bind(mrt::ClassBuilder<AppRoot>& c)
+    {
+        c.Field("logger", &AppRoot::logger);
+        c.Field("achievements", &AppRoot::achievements);
+        c.Field("sound", &AppRoot::sound);
+        c.Field("analytics", &AppRoot::analytics);
+        c.Field("platformAccount", &AppRoot::platformAccount);
+        c.Field("tutorial", &AppRoot::tutorial);
+        c.Field("messageCatalog", &AppRoot::messageCatalog);
+        c.Field("weeklyProcessor", &AppRoot::weeklyProcessor);
+        c.Field("viewRegistry", &AppRoot::viewRegistry);
+        c.Field("engineRandom", &AppRoot::engineRandom);
+    }
+
+    void RegisterGameServicesClasses(mrt::Assembly& a)
+    {
+        a.Register<ISymbolBubble>("Game", "ISymbolBubble").Abstract();
+        a.Register<IViewRegistry>("Game", "IViewRegistry").Abstract();
+        a.Register<IAchievementService>("Game", "IAchievementService").Abstract();
+        a.Register<ISoundService>("Game", "ISoundService").Abstract();
+        a.Register<IAnalyticsService>("Game", "IAnalyticsService").Abstract();
+        a.Register<IPlatformAccount>("Game", "IPlatformAccount").Abstract();
+        a.Register<ITutorialHints>("Game", "ITutorialHints").Abstract();
+        a.Register<IFollowUpNews>("Game", "IFollowUpNews").Abstract();
+        a.Register<IPriceFactors>("Game", "IPriceFactors").Abstract();
+        a.Register<IGameDirector>("Game", "IGameDirector").Abstract();
+        a.Register<IExperienceLevels>("Game", "IExperienceLevels").Abstract();
+        a.Register<IMilestoneNotifier>("Game", "IMilestoneNotifier").Abstract();
+        a.Register<IPlatformCatalog>("Game", "IPlatformCatalog").Abstract();
+        a.Register<IFitNotifier>("Game", "IFitNotifier").Abstract();
+        a.Register<ISalesRules>("Game", "ISalesRules").Abstract();
+        a.Register<IConfigurationSource>("Game", "IConfigurationSource").Abstract();
+        a.Register<NoViews>("Game", "NoViews");
+        a.Register<NoAchievements>("Game", "NoAchievements");
+        a.Register<SilentSound>("Game", "SilentSound");
+        a.Register<RecordingAnalytics>("Game", "RecordingAnalytics");
+        a.Register<NoPlayerAccount>("Game", "NoPlayerAccount");
+        a.Register<NoTutorialHints>("Game", "NoTutorialHints");
+        a.Register<NoFollowUpNews>("Game", "NoFollowUpNews");
+        a.Register<NeutralPriceFactors>("Game", "NeutralPriceFactors");
+        a.Register<EngineRandom>("Game", "EngineRandom");
+        a.Register<AppRoot>("Game", "AppRoot");
+    }
+}

@@ -1,0 +1,291 @@
+#pragma once
+
+// The seams through which the model reaches the subsystems that come later
+// (views, achievements, sound, analytics, the signed-in player, the
+// tutorial, the message catalogue, the weekly price factors), each with a
+// default that does nothing observable, and the application root that holds
+// the services the model reads through it.
+
+#include <vector>
+
+#include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "game/model/data/MersenneTwister.h"
+#include "managed/common-framework/Core/Logger.h"
+
+namespace Game
+{
+    class Character;
+    class Company;
+    class GameProject;
+
+    // The bubble widget above a staff member.
+    class ISymbolBubble : public mrt::Object
+    {
+        MRT_CLASS(ISymbolBubble, mrt::Object)
+    public:
+        virtual int32_t GetSymbol() = 0;
+        virtual void SetSymbol(int32_t symbol) = 0;
+    };
+
+    // The staff figures of the office.
+    class IViewRegistry : public mrt::Object
+    {
+        MRT_CLASS(IViewRegistry, mrt::Object)
+    public:
+        // The character's view; made unless noCreate. Null when there is none.
+        virtual mrt::Ref<mrt::Object> FindOrCreateView(Character* character, bool noCreate) = 0;
+        virtual mrt::Ref<ISymbolBubble> GetSymbolBubble(Character* character) = 0;
+        virtual void RemoveView(Character* character) = 0;
+        virtual void SwitchBoostOn(Character* character) = 0;
+    };
+
+    class IAchievementService : public mrt::Object
+    {
+        MRT_CLASS(IAchievementService, mrt::Object)
+    public:
+        // False when no achievement has the id.
+        virtual bool Report(const mrt::Ref<mrt::String>& achievementId) = 0;
+    };
+
+    class ISoundService : public mrt::Object
+    {
+        MRT_CLASS(ISoundService, mrt::Object)
+    public:
+        virtual void Play(const mrt::Ref<mrt::String>& name, double volume, double delay) = 0;
+    };
+
+    class IAnalyticsService : public mrt::Object
+    {
+        MRT_CLASS(IAnalyticsService, mrt::Object)
+    public:
+        virtual void Send(const mrt::Ref<mrt::String>& eventName, const mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>& parameters) = 0;
+    };
+
+    class IPlatformAccount : public mrt::Object
+    {
+        MRT_CLASS(IPlatformAccount, mrt::Object)
+    public:
+        // The signed-in player's alias, or null.
+        virtual mrt::Ref<mrt::String> GetPlayerAlias() = 0;
+    };
+
+    class ITutorialHints : public mrt::Object
+    {
+        MRT_CLASS(ITutorialHints, mrt::Object)
+    public:
+        virtual void ShowHint(const mrt::Ref<mrt::String>& hintId, double delayWeeks) = 0;
+    };
+
+    class IFollowUpNews : public mrt::Object
+    {
+        MRT_CLASS(IFollowUpNews, mrt::Object)
+    public:
+        virtual void ScheduleFollowUpNews() = 0;
+    };
+
+    // The weekly processor's price factors.
+    class IPriceFactors : public mrt::Object
+    {
+        MRT_CLASS(IPriceFactors, mrt::Object)
+    public:
+        virtual double GetFactorForText(const mrt::Ref<mrt::String>& categoryText) = 0;
+        virtual double GetProjectFactor(GameProject* project) = 0;
+    };
+
+    // The game director as the model sees it: the running company, new
+    // ids, game time and the development progress.
+    class IGameDirector : public mrt::Object
+    {
+        MRT_CLASS(IGameDirector, mrt::Object)
+    public:
+        virtual mrt::Ref<Company> GetCompany() = 0;
+        // A new random GUID, 36 characters, hyphenated, lower case.
+        virtual mrt::Ref<mrt::String> NewGuidString() = 0;
+        virtual double GetGameTimeMs() = 0;
+        virtual double GetDevelopmentProgress() = 0;
+    };
+
+    // Experience to levels 1..15 and back.
+    class IExperienceLevels : public mrt::Object
+    {
+        MRT_CLASS(IExperienceLevels, mrt::Object)
+    public:
+        virtual int32_t GetLevel(double experience) = 0;
+        virtual double GetThresholdAt(double level) = 0;
+        virtual double GetLevelProgress(double experience) = 0;
+    };
+
+    class ConfigurationItem;
+    class Platform;
+
+    // The milestone queries of the sales weeks; each may give an amount.
+    class IMilestoneNotifier : public mrt::Object
+    {
+        MRT_CLASS(IMilestoneNotifier, mrt::Object)
+    public:
+        virtual mrt::Nullable<double> Check(int32_t which, Company* company, GameProject* project) = 0;
+    };
+
+    class IPlatformCatalog : public mrt::Object
+    {
+        MRT_CLASS(IPlatformCatalog, mrt::Object)
+    public:
+        virtual mrt::Ref<mrt::List<mrt::Ref<Platform>>> GetAllPlatforms() = 0;
+        virtual double GetAudienceFit(const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& platforms, const mrt::Ref<mrt::String>& audienceText) = 0;
+    };
+
+    class IFitNotifier : public mrt::Object
+    {
+        MRT_CLASS(IFitNotifier, mrt::Object)
+    public:
+        virtual void RaiseLowFitNotice(Company* company, GameProject* project) = 0;
+    };
+
+    class ISalesRules : public mrt::Object
+    {
+        MRT_CLASS(ISalesRules, mrt::Object)
+    public:
+        virtual double ComputeSalesScoreUnit(GameProject* project) = 0;
+    };
+
+    class IConfigurationSource : public mrt::Object
+    {
+        MRT_CLASS(IConfigurationSource, mrt::Object)
+    public:
+        virtual mrt::Ref<mrt::List<mrt::Ref<ConfigurationItem>>> GetItems() = 0;
+    };
+
+    // ---- defaults ----
+
+    class NoViews final : public IViewRegistry
+    {
+        MRT_CLASS(NoViews, IViewRegistry)
+    public:
+        mrt::Ref<mrt::Object> FindOrCreateView(Character*, bool) override { return nullptr; }
+        mrt::Ref<ISymbolBubble> GetSymbolBubble(Character*) override { return nullptr; }
+        void RemoveView(Character*) override {}
+        void SwitchBoostOn(Character*) override {}
+    };
+
+    class NoAchievements final : public IAchievementService
+    {
+        MRT_CLASS(NoAchievements, IAchievementService)
+    public:
+        bool Report(const mrt::Ref<mrt::String>&) override { return false; }
+    };
+
+    class SilentSound final : public ISoundService
+    {
+        MRT_CLASS(SilentSound, ISoundService)
+    public:
+        void Play(const mrt::Ref<mrt::String>&, double, double) override {}
+    };
+
+    // Keeps the events it is sent, in order.
+    class RecordingAnalytics final : public IAnalyticsService
+    {
+        MRT_CLASS(RecordingAnalytics, IAnalyticsService)
+    public:
+        void Send(const mrt::Ref<mrt::String>& eventName, const mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>&) override
+        {
+            sent.push_back(eventName);
+        }
+        std::vector<mrt::Ref<mrt::String>> sent;
+    };
+
+    class NoPlayerAccount final : public IPlatformAccount
+    {
+        MRT_CLASS(NoPlayerAccount, IPlatformAccount)
+    public:
+        mrt::Ref<mrt::String> GetPlayerAlias() override { return nullptr; }
+    };
+
+    class NoTutorialHints final : public ITutorialHints
+    {
+        MRT_CLASS(NoTutorialHints, ITutorialHints)
+    public:
+        void ShowHint(const mrt::Ref<mrt::String>&, double) override {}
+    };
+
+    class NoFollowUpNews final : public IFollowUpNews
+    {
+        MRT_CLASS(NoFollowUpNews, IFollowUpNews)
+    public:
+        void ScheduleFollowUpNews() override {}
+    };
+
+    class NeutralPriceFactors final : public IPriceFactors
+    {
+        MRT_CLASS(NeutralPriceFactors, IPriceFactors)
+    public:
+        double GetFactorForText(const mrt::Ref<mrt::String>&) override { return 1.0; }
+        double GetProjectFactor(GameProject*) override { return 1.0; }
+    };
+
+    // Every draw the game makes from the engine's global random source and
+    // from class-library generators goes through here. In a seeded run it is
+    // a MersenneTwister from the run seed, whose seed and draw count a save
+    // can keep; otherwise it forwards to the engine.
+    class EngineRandom final : public mrt::Object
+    {
+        MRT_CLASS(EngineRandom, mrt::Object)
+    public:
+        // The engine's Random.value: [0, 1], both ends reachable.
+        float get_value();
+        // The engine's Random.Range forms.
+        float Range(float min, float max);
+        int32_t Range(int32_t min, int32_t max);
+        // A class-library style double in [0, 1).
+        double NextDouble();
+
+        void Seed(uint32_t seed);
+        // Back to the engine's source.
+        void Unseed();
+        bool IsSeeded() const { return generator != nullptr; }
+        // Restores a saved state: the seed, then the draws replayed.
+        void Restore(uint32_t savedSeed, int64_t savedDraws);
+
+        uint32_t seed = 0;
+        int64_t draws = 0;
+        mrt::Ref<MersenneTwister> generator;
+
+        static void Bind(mrt::ClassBuilder<EngineRandom>& c);
+
+    private:
+        uint32_t Draw();
+    };
+
+    // The application root as the model sees it: the services it reads
+    // through the root. The game flow fills it at start; every slot starts
+    // with its default.
+    class AppRoot final : public mrt::Object
+    {
+        MRT_CLASS(AppRoot, mrt::Object)
+    public:
+        AppRoot();
+
+        mrt::Ref<TallowinCommonCore::Logger> logger;
+        mrt::Ref<IAchievementService> achievements;
+        mrt::Ref<ISoundService> sound;
+        mrt::Ref<IAnalyticsService> analytics;
+        mrt::Ref<IPlatformAccount> platformAccount;
+        mrt::Ref<ITutorialHints> tutorial;
+        mrt::Ref<IFollowUpNews> messageCatalog;
+        mrt::Ref<IPriceFactors> weeklyProcessor;
+        mrt::Ref<IViewRegistry> viewRegistry;
+        mrt::Ref<EngineRandom> engineRandom;
+
+        // The running root; made with the defaults on first use.
+        static const mrt::Ref<AppRoot>& Get();
+        // Replaces it (null: a new one with the defaults).
+        static void Set(mrt::Ref<AppRoot> root);
+
+        static void Bind(mrt::ClassBuilder<AppRoot>& c);
+    };
+
+    void RegisterGameServicesClasses(mrt::Assembly& assembly);
+}
