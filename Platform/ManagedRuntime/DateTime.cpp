@@ -1,7 +1,9 @@
 #include "Platform/ManagedRuntime/DateTime.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
+#include <mutex>
 
 #include "Platform/ManagedRuntime/Exception.h"
 
@@ -38,11 +40,47 @@ DateTime::DateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32
     m_Ticks = ((days * 24 + hour) * 60 + minute) * 60 * kTicksPerSecond + static_cast<int64_t>(second) * kTicksPerSecond;
 }
 
-DateTime DateTime::get_UtcNow()
+namespace {
+
+int64_t WallClockTicks()
 {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const int64_t ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
-    return DateTime(kUnixEpochTicks + ticks, DateTimeKind::Utc);
+    return DateTime::kUnixEpochTicks + std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
+}
+
+// The installed process clock with the readings it was installed at.
+struct ProcessClock
+{
+    double (*secondsNow)() = nullptr;
+    double secondsAtInstall = 0.0;
+    int64_t ticksAtInstall = 0;
+};
+std::mutex s_ClockMutex;
+ProcessClock s_Clock;
+
+} // namespace
+
+void DateTime::SetProcessClock(double (*secondsNow)())
+{
+    ProcessClock clock;
+    if (secondsNow != nullptr)
+        clock = ProcessClock{secondsNow, secondsNow(), WallClockTicks()};
+    std::lock_guard<std::mutex> lock(s_ClockMutex);
+    s_Clock = clock;
+}
+
+DateTime DateTime::get_UtcNow()
+{
+    ProcessClock clock;
+    {
+        std::lock_guard<std::mutex> lock(s_ClockMutex);
+        clock = s_Clock;
+    }
+    if (clock.secondsNow == nullptr)
+        return DateTime(WallClockTicks(), DateTimeKind::Utc);
+    const double elapsed = clock.secondsNow() - clock.secondsAtInstall;
+    const int64_t ticks = elapsed > 0.0 ? std::llround(elapsed * static_cast<double>(kTicksPerSecond)) : 0;
+    return DateTime(clock.ticksAtInstall + ticks, DateTimeKind::Utc);
 }
 
 DateTime DateTime::get_Now()

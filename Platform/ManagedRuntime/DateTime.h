@@ -21,9 +21,16 @@ struct DateTime
     // A calendar date and time of day; out-of-range parts raise ArgumentOutOfRangeException.
     DateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second, DateTimeKind kind);
 
-    // The system clock, in UTC and in the machine's local time.
+    // "Now", in UTC and in the machine's local time: the system's wall clock,
+    // or, once a process clock is installed, the wall time read at the
+    // installation moved on by that clock's progress since. A program whose
+    // clock can be stepped (tests, headless runs) thus reads dates that move
+    // only with its steps, never with the machine's clock.
     static DateTime get_UtcNow();
     static DateTime get_Now();
+    // secondsNow reads the process clock (seconds, never decreasing); null
+    // goes back to the wall clock. Safe to call from any thread.
+    static void SetProcessClock(double (*secondsNow)());
 
     int64_t get_Ticks() const { return m_Ticks; }
     DateTimeKind get_Kind() const { return m_Kind; }

@@ -6,6 +6,8 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
+#include "Platform/AppShell/Clock.h"
+#include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -93,8 +95,18 @@ namespace
 
     // Hooks one area lends another: each is declared by its consumer and
     // installed here only.
-    void InstallEngineHooks() { InstallBootConfigHeadlessQuery(); }
-    void RemoveEngineHooks() { RemoveBootConfigHeadlessQuery(); }
+    // Managed code's "now" runs on the process clock, so a stepped run reads
+    // the dates it stepped to, never the machine's.
+    void InstallEngineHooks()
+    {
+        InstallBootConfigHeadlessQuery();
+        mrt::DateTime::SetProcessClock(&appshell::GetClockSeconds);
+    }
+    void RemoveEngineHooks()
+    {
+        mrt::DateTime::SetProcessClock(nullptr);
+        RemoveBootConfigHeadlessQuery();
+    }
 
     void RegisterClassesWithOptions()
     {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/AppShell/Clock.h"
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
@@ -45,6 +46,17 @@ TEST_F(GameDateTest, NowCountsLocalMillisecondsSince1970)
     EXPECT_EQ(GameDate::NowMillisecondsForSeed(), 86400000.0);
     GameDate::SetLocalClock(nullptr);
     EXPECT_GT(GameDate::NowMilliseconds(), 1.5e12) << "the machine's clock again";
+}
+
+// The wall-clock reading runs on the process clock: on the stepped clock of
+// a test or a headless run it moves by the steps and by nothing else.
+TEST_F(GameDateTest, NowMovesWithTheSteppedProcessClock)
+{
+    appshell::UseSteppedClock();
+    const double before = GameDate::NowMilliseconds();
+    EXPECT_EQ(GameDate::NowMilliseconds(), before);
+    ASSERT_TRUE(appshell::StepClock(1.5));
+    EXPECT_NEAR(GameDate::NowMilliseconds() - before, 1500.0, 1e-3);
 }
 
 TEST_F(GameDateTest, TheConverterReadsDateTextsAndNeverWrites)
