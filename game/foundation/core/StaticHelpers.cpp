@@ -5,6 +5,7 @@
 
 #include "Platform/ManagedRuntime/Array.h"
 #include "game/foundation/core/CoroutineKitRunner.h"
+#include "game/services/GameServices.h"
 #include "managed/common-framework/Localization/Localization.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Math/Mathf.h"
@@ -57,12 +58,6 @@ namespace Game
         return *s_Log;
     }
 
-    const mrt::Ref<mrt::Random>& StaticHelpers::random()
-    {
-        static const mrt::Ref<mrt::Random>* s_Random = new mrt::Ref<mrt::Random>(mrt::New<mrt::Random>());
-        return *s_Random;
-    }
-
     mrt::Ref<mrt::String> StaticHelpers::LocaGet(const mrt::Ref<mrt::String>& key)
     {
         return TallowinCommonCore::Localization::Get(key, nullptr, nullptr);
@@ -75,7 +70,7 @@ namespace Game
 
     void StaticHelpers::LogDebug(const mrt::Ref<mrt::String>&) {}
 
-    int32_t StaticHelpers::RandomSign() { return RandomSignFrom(random()->NextDouble()); }
+    int32_t StaticHelpers::RandomSign() { return RandomSignFrom(AppRoot::Get()->engineRandom->NextDouble()); }
 
     mrt::Ref<mrt::String> StaticHelpers::FormatArgs(const mrt::Ref<mrt::String>& text, const mrt::Ref<ObjectArray>& args)
     {

@@ -91,10 +91,8 @@ namespace Game
         // The note most callers of LocaGetWithNote pass.
         static constexpr const char16_t* kDefaultNote = u"game text";
 
-        // The class's logger channel and the generator RandomSign falls back
-        // on, both made on first use.
+        // The class's logger channel, made on first use.
         static const mrt::Ref<TallowinCommonCore::Logger>& log();
-        static const mrt::Ref<mrt::Random>& random();
 
         // The key's text in the current language; a key the table lacks comes
         // back unchanged (recorded once as missing).
@@ -126,8 +124,9 @@ namespace Game
         static int32_t Clamp(int32_t value, int32_t min, int32_t max);
         // Two decimals with group separators, in the invariant culture.
         static mrt::Ref<mrt::String> FormatNumber(double x);
-        // +1 or -1 with equal chance from the fallback generator, the draw
-        // used when no company stream is at hand.
+        // +1 or -1 with equal chance from the game's engine-random service
+        // (seeded in a seeded run), the draw used when no company stream is
+        // at hand.
         static int32_t RandomSign();
         // +1 when floor(2r) is not 0 (r >= 0.5), else -1, for a draw r in [0, 1).
         static int32_t RandomSignFrom(double r) { return std::floor(2.0 * r) != 0.0 ? 1 : -1; }

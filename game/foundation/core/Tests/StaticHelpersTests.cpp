@@ -7,6 +7,7 @@
 
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/Tests/KitTestSupport.h"
+#include "game/services/GameServices.h"
 
 using Game::StaticHelpers;
 using mrt::Ref;
@@ -289,5 +290,19 @@ TEST(StaticHelpers, RandomSignSplitsTheDrawAtOneHalf)
     }
     EXPECT_GT(plus, 100);
     EXPECT_LT(plus, 300);
-    EXPECT_EQ(StaticHelpers::random(), StaticHelpers::random()) << "one fallback generator for the process";
+
+    // A seeded run draws its signs from the seeded service: the same seed
+    // gives the same signs.
+    const mrt::Ref<Game::EngineRandom>& random = Game::AppRoot::Get()->engineRandom;
+    auto draw = [&] {
+        random->Seed(7);
+        std::vector<int32_t> signs;
+        for (int i = 0; i < 32; ++i)
+            signs.push_back(StaticHelpers::RandomSign());
+        return signs;
+    };
+    const std::vector<int32_t> first = draw();
+    EXPECT_EQ(draw(), first);
+    EXPECT_EQ(random->draws, 32);
+    random->Unseed();
 }
