@@ -11,6 +11,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "bench/BenchRatio.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -125,6 +126,7 @@ BENCHMARK(BM_GlobalNew)->Threads(1)->Threads(4)->UseRealTime();
 int main(int argc, char** argv)
 {
     InitializeMemory();
+    StartProgramEngine();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

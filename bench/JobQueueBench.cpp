@@ -1,10 +1,14 @@
 // Dispatches one million small jobs through the engine's job queue and the same
 // work through oneTBB in the same run, and prints time(job queue) / time(oneTBB)
 // for each pair. Two shapes: one group of a million for-each jobs, and a million
-// separately scheduled one-job groups.
+// separately scheduled one-job groups. The job queue sizes itself from the
+// processors the process may use: run it under taskset -c 0 and -c 0-3 for
+// the speed-up from one core to four.
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "bench/BenchRatio.h"
+#include "testing/ProgramEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
@@ -116,7 +120,10 @@ BENCHMARK(BM_oneTBB_SingleJobs)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 int main(int argc, char** argv)
 {
-    CreateJobSystem();
+    // The allocator set first, as the other benchmarks do: the engine's
+    // start-up alone leaves the process on the bootstrap allocator.
+    InitializeMemory();
+    StartProgramEngine();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -126,6 +133,5 @@ int main(int argc, char** argv)
     reporter.PrintRatio("BM_JobQueue_ForEach", "BM_oneTBB_ForEach");
     reporter.PrintRatio("BM_JobQueue_SingleJobs", "BM_oneTBB_SingleJobs");
     benchmark::Shutdown();
-    DestroyJobSystem();
     return 0;
 }

@@ -95,7 +95,7 @@ AllocationAddressTable::~AllocationAddressTable()
     }
 }
 
-AllocationAddressTable::Region* AllocationAddressTable::MatchRegion(uint32_t key)
+inline AllocationAddressTable::Region* AllocationAddressTable::MatchRegion(uint32_t key)
 {
     if (key == 0)
         return &m_Regions[0];
@@ -134,7 +134,7 @@ AllocationAddressTable::Region* AllocationAddressTable::ClaimRegion(uint32_t key
     return region;
 }
 
-AllocationAddressTable::Region* AllocationAddressTable::FindRegion(uintptr_t address)
+inline AllocationAddressTable::Region* AllocationAddressTable::FindRegion(uintptr_t address)
 {
     const uint32_t key = KeyOf(address);
     if (Region* region = MatchRegion(key))
@@ -142,7 +142,7 @@ AllocationAddressTable::Region* AllocationAddressTable::FindRegion(uintptr_t add
     return ClaimRegion(key);
 }
 
-AllocationAddressTable::Region* AllocationAddressTable::LockRange(uintptr_t address, uint32_t slot)
+inline AllocationAddressTable::Region* AllocationAddressTable::LockRange(uintptr_t address, uint32_t slot)
 {
     const uint32_t key = KeyOf(address);
     for (;;)

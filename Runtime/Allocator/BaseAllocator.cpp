@@ -21,6 +21,7 @@ struct AllocatorStatisticsRegistry
     static inline std::mutex lock;
     static inline AllocatorThreadStatistics* threads = nullptr;
     static inline BaseAllocator* owners[kAllocatorStatisticsSlots] = {};
+    static inline BaseAllocator::BlockCacheRelease releases[kAllocatorStatisticsSlots] = {};
 
     static int AcquireSlot(BaseAllocator* owner)
     {
@@ -36,8 +37,10 @@ struct AllocatorStatisticsRegistry
                 s.overhead.store(0, std::memory_order_relaxed);
                 s.reserved.store(0, std::memory_order_relaxed);
                 s.count.store(0, std::memory_order_relaxed);
+                t->caches[slot] = AllocatorBlockCache{};
             }
             owners[slot] = owner;
+            releases[slot] = nullptr;
             return slot;
         }
         return -1;
@@ -47,7 +50,10 @@ struct AllocatorStatisticsRegistry
     {
         std::lock_guard<std::mutex> guard(lock);
         if (slot >= 0 && owners[slot] == owner)
+        {
             owners[slot] = nullptr;
+            releases[slot] = nullptr;
+        }
     }
 
     // At thread exit the thread's counts move into their allocators' totals.
@@ -60,6 +66,9 @@ struct AllocatorStatisticsRegistry
                 return;
             {
                 std::lock_guard<std::mutex> guard(lock);
+                for (int slot = 0; slot < kAllocatorStatisticsSlots; ++slot)
+                    if (owners[slot] && releases[slot])
+                        releases[slot](owners[slot], record->caches[slot]);
                 for (int slot = 0; slot < kAllocatorStatisticsSlots; ++slot)
                 {
                     BaseAllocator* owner = owners[slot];
@@ -127,6 +136,26 @@ BaseAllocator::~BaseAllocator()
 {
     if (m_StatisticsSlot >= 0)
         AllocatorStatisticsRegistry::ReleaseSlot(this, m_StatisticsSlot);
+}
+
+void BaseAllocator::SetBlockCacheRelease(BlockCacheRelease release)
+{
+    if (m_StatisticsSlot < 0)
+        return;
+    std::lock_guard<std::mutex> guard(AllocatorStatisticsRegistry::lock);
+    AllocatorStatisticsRegistry::releases[m_StatisticsSlot] = release;
+}
+
+void BaseAllocator::ReleaseAllBlockCaches()
+{
+    if (m_StatisticsSlot < 0)
+        return;
+    std::lock_guard<std::mutex> guard(AllocatorStatisticsRegistry::lock);
+    BlockCacheRelease release = AllocatorStatisticsRegistry::releases[m_StatisticsSlot];
+    if (!release)
+        return;
+    for (AllocatorThreadStatistics* t = AllocatorStatisticsRegistry::threads; t; t = t->next)
+        release(this, t->caches[m_StatisticsSlot]);
 }
 
 void BaseAllocator::operator delete(void* p)

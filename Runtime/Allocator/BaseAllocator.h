@@ -20,9 +20,20 @@ struct AllocatorStatisticsShard
 
 inline constexpr int kAllocatorStatisticsSlots = 64;
 
+// Free small blocks a thread keeps for its next requests to the same
+// allocator, by size class of 16 bytes. Only that thread touches them; they
+// go back to the allocator when the thread ends or the allocator goes.
+struct AllocatorBlockCache
+{
+    static constexpr int kClassCount = 16;
+    void* heads[kClassCount];
+    uint32_t counts[kClassCount];
+};
+
 struct AllocatorThreadStatistics
 {
     AllocatorStatisticsShard shards[kAllocatorStatisticsSlots];
+    AllocatorBlockCache caches[kAllocatorStatisticsSlots];
     AllocatorThreadStatistics* next;
 };
 
@@ -82,11 +93,26 @@ protected:
     {
         UpdateStatistics(-int64_t(size), -int64_t(overhead), 0, -1);
     }
+    // The calling thread's block cache for this allocator, or null (a thread
+    // past its exit clean-up, or before its first counted allocation).
+    AllocatorBlockCache* GetThreadBlockCache() const
+    {
+        AllocatorThreadStatistics* t = t_AllocatorThreadStatistics;
+        return (t != nullptr && m_StatisticsSlot >= 0) ? &t->caches[m_StatisticsSlot] : nullptr;
+    }
+    // Gives the allocator's cached blocks back; called with the registry's
+    // lock held, so it counts through AddOverheadBytesShared only.
+    using BlockCacheRelease = void (*)(BaseAllocator* owner, AllocatorBlockCache& cache);
+    void SetBlockCacheRelease(BlockCacheRelease release);
+    // Releases this allocator's blocks cached by every thread.
+    void ReleaseAllBlockCaches();
+    void AddOverheadBytesShared(int64_t delta) { m_OverheadBytes.fetch_add(delta, std::memory_order_relaxed); }
+
     void AddReservedBytes(int64_t delta) { UpdateStatistics(0, 0, delta, 0); }
     void AddOverheadBytes(int64_t delta) { UpdateStatistics(0, delta, 0, 0); }
 
     // One update of every counter; the peak follows the allocated bytes.
-    void UpdateStatistics(int64_t allocated, int64_t overhead, int64_t reserved, int count)
+    __attribute__((always_inline)) void UpdateStatistics(int64_t allocated, int64_t overhead, int64_t reserved, int count)
     {
         if (m_StatisticsSlot >= 0)
         {
@@ -96,7 +122,25 @@ protected:
                 return;
             }
         }
+        else if (m_StatisticsMode == kStatisticsOwnerThread)
+        {
+            UpdateOwnerThreadStatistics(allocated, overhead, count);
+            Add(m_ReservedBytes, reserved);
+            return;
+        }
         UpdateStatisticsSlow(allocated, overhead, reserved, count);
+    }
+
+    // The update of an allocator counted by its owning thread only, for the
+    // inline paths of such allocators.
+    __attribute__((always_inline)) void UpdateOwnerThreadStatistics(int64_t allocated, int64_t overhead, int count)
+    {
+        Add(m_OverheadBytes, overhead);
+        Add(m_AllocationCount, count);
+        const int64_t value = m_AllocatedBytes.load(std::memory_order_relaxed) + allocated;
+        m_AllocatedBytes.store(value, std::memory_order_relaxed);
+        if (value > m_PeakAllocatedBytes.load(std::memory_order_relaxed))
+            m_PeakAllocatedBytes.store(value, std::memory_order_relaxed);
     }
 
 private:
@@ -112,7 +156,7 @@ private:
         field.store(field.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
     }
 
-    void UpdateShard(AllocatorStatisticsShard& shard, int64_t allocated, int64_t overhead, int64_t reserved,
+    __attribute__((always_inline)) void UpdateShard(AllocatorStatisticsShard& shard, int64_t allocated, int64_t overhead, int64_t reserved,
                      int count)
     {
         Add(shard.overhead, overhead);

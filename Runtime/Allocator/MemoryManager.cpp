@@ -66,11 +66,6 @@ void InitializeMemory()
     GetMemoryManager().InitializeMemory();
 }
 
-void* AllocateWithLabel(size_t size, MemLabelId label, size_t alignment, const char* file, int line)
-{
-    return GetMemoryManager().Allocate(size, alignment, label, 0, file, line);
-}
-
 void* AllocateWithOptions(size_t size, size_t alignment, MemLabelId label, uint32_t options, const char* file,
                           int line)
 {
@@ -81,11 +76,6 @@ void* ReallocateWithLabel(void* p, size_t size, size_t alignment, MemLabelId lab
                           const char* file, int line)
 {
     return GetMemoryManager().Reallocate(p, size, alignment, label, options, file, line);
-}
-
-void FreeWithLabel(void* p, MemLabelId label)
-{
-    GetMemoryManager().Deallocate(p, label);
 }
 
 void FreeWithLabelNoThrow(void* p, MemLabelId label) noexcept
@@ -108,6 +98,7 @@ MemoryManager::MemoryManager()
         a = nullptr;
     for (uintptr_t k = 0; k < kMemRuntimeLabelSlotCount; ++k)
         m_RuntimeSlots[k] = k + 1;
+    s_Instance = this;
     m_BootstrapAllocator = NewInStaticRegion<IphoneNewLabelAllocator>("IOS new_delete");
     for (LabelEntry& e : m_Labels)
         e = {m_BootstrapAllocator, 0};
@@ -367,6 +358,7 @@ void MemoryManager::SetupAllocators()
     RegisterAllocator(m_ThreadTempAllocator);
     m_SetupDone = true;
     m_RoutingActive = true;
+    s_RoutingActive = true;
 }
 
 void MemoryManager::SetupDebugAllocator()
@@ -437,6 +429,7 @@ void MemoryManager::ThreadCleanup()
     // given back, so late frees of them are ignored.
     m_ThreadTempAllocator = nullptr;
     m_RoutingActive = false;
+    s_RoutingActive = false;
     for (int i = m_AllocatorCount - 1; i >= 0; --i)
     {
         BaseAllocator* a = m_Allocators[i];

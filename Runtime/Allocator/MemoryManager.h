@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Threads/Mutex.h"
 
 class BaseAllocator;
@@ -23,13 +25,13 @@ enum AllocateOptions : uint32_t
 
 inline constexpr size_t kDefaultMemoryAlignment = 16;
 
-void* AllocateWithLabel(size_t size, MemLabelId label, size_t alignment = kDefaultMemoryAlignment,
-                        const char* file = "", int line = 0);
+inline void* AllocateWithLabel(size_t size, MemLabelId label, size_t alignment = kDefaultMemoryAlignment,
+                               const char* file = "", int line = 0);
 void* AllocateWithOptions(size_t size, size_t alignment, MemLabelId label, uint32_t options = 0,
                           const char* file = "", int line = 0);
 void* ReallocateWithLabel(void* p, size_t size, size_t alignment, MemLabelId label,
                           uint32_t options = 0, const char* file = "", int line = 0);
-void FreeWithLabel(void* p, MemLabelId label);
+inline void FreeWithLabel(void* p, MemLabelId label);
 void FreeWithLabelNoThrow(void* p, MemLabelId label) noexcept;
 
 class MemoryManager;
@@ -59,6 +61,15 @@ public:
     void Deallocate(void* p, MemLabelId label);
 
     BaseAllocator* GetAllocator(MemLabelId label);
+    // The allocator of a fixed label (0 <= identifier < kMemLabelCount).
+    BaseAllocator* GetFixedLabelAllocator(int32_t identifier) const
+    {
+        return m_SingleAllocatorMode ? m_Allocators[0] : m_Labels[identifier].allocator;
+    }
+    // Frees a block that the allocator of its label did not own.
+    void DeallocateForeign(void* p) { FreeThroughOwner(p); }
+    // The manager once built; null before.
+    static MemoryManager* GetInstanceFast() { return s_Instance; }
     MemLabelId GetRemappedLabel(MemLabelId label) const;
 
     void InitializeMemory();
@@ -75,6 +86,8 @@ public:
 
     bool IsSetupDone() const { return m_SetupDone; }
     bool IsRoutingActive() const { return m_RoutingActive; }
+    // The manager's routing flag, readable without the manager's object.
+    static bool IsRoutingActiveFast() { return s_RoutingActive; }
     bool IsSingleAllocatorMode() const { return m_SingleAllocatorMode; }
     int GetRegisteredAllocatorCount() const { return m_AllocatorCount; }
     BaseAllocator* GetBootstrapAllocator() const;
@@ -99,6 +112,8 @@ private:
     int32_t m_AllocatorCount;
     bool m_SetupDone;
     bool m_RoutingActive;
+    static inline bool s_RoutingActive = false;
+    static inline MemoryManager* s_Instance = nullptr;
     bool m_SingleAllocatorMode;
     TLSAllocator<StackAllocator>* m_ThreadTempAllocator;
     IphoneNewLabelAllocator* m_BootstrapAllocator;
@@ -116,3 +131,62 @@ private:
 
     LabelEntry m_Labels[kMemLabelCount];
 };
+
+// Scratch memory of the calling thread at the default alignment, taken from
+// and given back to the top of its stack, is the commonest request: it is
+// served here without a call. Everything else takes the manager's route.
+namespace memory_detail
+{
+inline StackAllocator* CurrentThreadStack()
+{
+    const ThreadAllocatorMirror& mirror = t_ThreadAllocatorMirror;
+    if (!MemoryManager::IsRoutingActiveFast() ||
+        mirror.generation != g_ThreadAllocatorKeyGeneration.load(std::memory_order_relaxed))
+        return nullptr;
+    return static_cast<StackAllocator*>(mirror.allocator);
+}
+}
+
+inline void* AllocateWithLabel(size_t size, MemLabelId label, size_t alignment, const char* file, int line)
+{
+    if (label.identifier == kMemTempAllocId && alignment <= kDefaultMemoryAlignment && size - 1 < (size_t(1) << 30))
+    {
+        if (StackAllocator* stack = memory_detail::CurrentThreadStack())
+        {
+            if (void* p = stack->AllocateInBlock16(size))
+                return p;
+        }
+    }
+    else if (label.identifier > kMemTempBackgroundJobAllocId && label.identifier < kMemLabelCount &&
+             alignment <= kDefaultMemoryAlignment && size - 1 < (size_t(1) << 30) &&
+             MemoryManager::IsRoutingActiveFast())
+    {
+        // A null answer takes the full route, which reports the failure.
+        if (void* p = MemoryManager::GetInstanceFast()->GetFixedLabelAllocator(label.identifier)->Allocate(
+                size, kDefaultMemoryAlignment))
+            return p;
+    }
+    return GetMemoryManager().Allocate(size, alignment, label, 0, file, line);
+}
+
+inline void FreeWithLabel(void* p, MemLabelId label)
+{
+    if (label.identifier == kMemTempAllocId)
+    {
+        if (StackAllocator* stack = memory_detail::CurrentThreadStack())
+        {
+            if (stack->TryFreeTop(p))
+                return;
+        }
+    }
+    else if (label.identifier > kMemTempBackgroundJobAllocId && label.identifier < kMemLabelCount && p != nullptr &&
+             MemoryManager::IsRoutingActiveFast())
+    {
+        MemoryManager* manager = MemoryManager::GetInstanceFast();
+        BaseAllocator* allocator = manager->GetFixedLabelAllocator(label.identifier);
+        if (!allocator || !allocator->TryDeallocate(p))
+            manager->DeallocateForeign(p);
+        return;
+    }
+    GetMemoryManager().Deallocate(p, label);
+}

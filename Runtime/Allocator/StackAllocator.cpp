@@ -39,11 +39,6 @@ bool StackAllocator::InBlock(const void* p) const
     return m_Block && c >= m_Block && c < m_Block + m_BlockSize;
 }
 
-char* StackAllocator::TopEnd() const
-{
-    return m_Top ? m_Top + HeaderSize(GetHeader(m_Top)) : m_Block;
-}
-
 void StackAllocator::Unaccount(Header* h)
 {
     RegisterDeallocation(HeaderSize(h), sizeof(Header));
@@ -51,7 +46,12 @@ void StackAllocator::Unaccount(Header* h)
 
 void* StackAllocator::Allocate(size_t size, size_t alignment)
 {
-    if (m_Block)
+    if (alignment == 16)
+    {
+        if (void* u = AllocateInBlock16(size))
+            return u;
+    }
+    else if (m_Block)
     {
         char* blockEnd = m_Block + m_BlockSize;
         uintptr_t position = RoundUp(reinterpret_cast<uintptr_t>(TopEnd()), alignment);
@@ -80,16 +80,8 @@ bool StackAllocator::TryDeallocate(void* p)
 {
     if (!p)
         return true;
-    if (p == m_Top)
-    {
-        Header* h = GetHeader(p);
-        Unaccount(h);
-        h->sizeAndFreed |= 1;
-        m_Top = h->previousTop;
-        while (m_Top && IsFreed(GetHeader(m_Top)))
-            m_Top = GetHeader(m_Top)->previousTop;
+    if (TryFreeTop(p))
         return true;
-    }
     if (!InBlock(p))
     {
         if (BaseAllocator* fallback = GetFallbackAllocator())

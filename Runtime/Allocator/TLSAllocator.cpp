@@ -34,27 +34,23 @@ struct ThreadAllocatorKey
         auto* self = static_cast<ThreadAllocatorKey*>(userData);
         pthread_key_delete(self->key);
         pthread_key_create(&self->key, nullptr);
-        self->generation.fetch_add(1, std::memory_order_relaxed);
+        g_ThreadAllocatorKeyGeneration.fetch_add(1, std::memory_order_relaxed);
     }
-    // The key's value is mirrored in a thread-local word of the executable's
-    // static TLS block, valid while its generation matches: the hot path
-    // then costs one thread-pointer-relative load instead of a library call.
-    std::atomic<uint32_t> generation{1};
 };
+}
 
-struct ThreadAllocatorMirror
+thread_local ThreadAllocatorMirror t_ThreadAllocatorMirror __attribute__((tls_model("initial-exec"))) = {nullptr, 0};
+std::atomic<uint32_t> g_ThreadAllocatorKeyGeneration{1};
+
+namespace
 {
-    void* allocator;
-    uint32_t generation;
-};
-thread_local ThreadAllocatorMirror t_Mirror __attribute__((tls_model("initial-exec"))) = {nullptr, 0};
 ThreadAllocatorKey s_ThreadAllocatorKey;
 
 void BindThreadAllocator(void* allocator)
 {
     pthread_setspecific(s_ThreadAllocatorKey.key, allocator);
-    t_Mirror.allocator = allocator;
-    t_Mirror.generation = s_ThreadAllocatorKey.generation.load(std::memory_order_relaxed);
+    t_ThreadAllocatorMirror.allocator = allocator;
+    t_ThreadAllocatorMirror.generation = g_ThreadAllocatorKeyGeneration.load(std::memory_order_relaxed);
 }
 Mutex s_RegistryMutex;
 int s_InstanceCount = 0;
@@ -100,8 +96,8 @@ int TLSAllocator<Allocator>::GetInstanceCount()
 template<class Allocator>
 Allocator* TLSAllocator<Allocator>::GetCurrentAllocator() const
 {
-    const ThreadAllocatorMirror& mirror = t_Mirror;
-    if (mirror.generation == s_ThreadAllocatorKey.generation.load(std::memory_order_relaxed))
+    const ThreadAllocatorMirror& mirror = t_ThreadAllocatorMirror;
+    if (mirror.generation == g_ThreadAllocatorKeyGeneration.load(std::memory_order_relaxed))
         return static_cast<Allocator*>(mirror.allocator);
     return static_cast<Allocator*>(pthread_getspecific(s_ThreadAllocatorKey.key));
 }

@@ -2,6 +2,20 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 
+#include <atomic>
+#include <cstdint>
+
+// The calling thread's allocator as last bound, valid while its generation
+// equals the key's: one thread-pointer-relative load instead of a library
+// call, also for the inline paths of the memory manager's header.
+struct ThreadAllocatorMirror
+{
+    void* allocator;
+    uint32_t generation;
+};
+extern thread_local ThreadAllocatorMirror t_ThreadAllocatorMirror __attribute__((tls_model("initial-exec")));
+extern std::atomic<uint32_t> g_ThreadAllocatorKeyGeneration;
+
 // The single front of label "TempAlloc": it serves each request from the
 // calling thread's own allocator, found through a thread-local key without
 // any lock, and keeps a registry of all of them for the statistics.

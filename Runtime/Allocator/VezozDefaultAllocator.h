@@ -17,17 +17,45 @@ public:
     // alignment 16.
     static constexpr size_t kBlockOverhead = 23;
 
-    explicit VezozDefaultAllocator(const char* name) : BaseAllocator(name, kStatisticsPerThread) {}
+    // Small blocks (up to 256 bytes) come in whole 16-byte steps from the
+    // system heap, so that a freed one can serve any later request of its
+    // size class; each thread keeps up to this many per class for itself.
+    static constexpr size_t kCachedSizeLimit = 16 * AllocatorBlockCache::kClassCount;
+    static constexpr uint32_t kCachedBlocksPerClass = 32;
+
+    explicit VezozDefaultAllocator(const char* name) : BaseAllocator(name, kStatisticsPerThread)
+    {
+        SetBlockCacheRelease(&ReleaseCache);
+    }
+    ~VezozDefaultAllocator() override { ReleaseAllBlockCaches(); }
 
     void* Allocate(size_t size, size_t alignment) override
     {
-        char* r = static_cast<char*>(LLAlloc::Malloc(size + alignment + 7));
+        // A cached block stays marked in the table: taking it back is a list pop.
+        if (size - 1 < kCachedSizeLimit && alignment == 16)
+        {
+            if (AllocatorBlockCache* cache = GetThreadBlockCache())
+            {
+                const size_t k = (size - 1) >> 4;
+                if (char* u = static_cast<char*>(cache->heads[k]))
+                {
+                    std::memcpy(&cache->heads[k], u, sizeof(void*));
+                    cache->counts[k] -= 1;
+                    const uint64_t header = (static_cast<uint64_t>(size) << 1) | (ReadHeader(u) & 1);
+                    std::memcpy(u - 8, &header, sizeof(header));
+                    UpdateStatistics(static_cast<int64_t>(size), static_cast<int64_t>(kBlockOverhead),
+                                     static_cast<int64_t>(size + kBlockOverhead), 1);
+                    return u;
+                }
+            }
+        }
+        char* r = static_cast<char*>(LLAlloc::Malloc(RawSize(size, alignment)));
         if (!r)
             return nullptr;
         char* u = WriteHeader(r, size, alignment);
         if (!MarkAndAccount(u, size))
         {
-            LLAlloc::Free(r, size + alignment + 7);
+            LLAlloc::Free(r, RawSize(size, alignment));
             return nullptr;
         }
         return u;
@@ -42,12 +70,18 @@ public:
         int64_t nodeBytes = 0;
         if (!m_Table.Unmark(u, nodeBytes))
             return nullptr;
+        if (ReadHeader(u) >> 1 == kCachedMark)
+        {
+            // A block freed already (it sits in a cache): it stays there.
+            m_Table.Mark(u, nodeBytes);
+            return nullptr;
+        }
         size_t oldSize = GetPtrSize(u);
         UpdateStatistics(-static_cast<int64_t>(oldSize), nodeBytes - static_cast<int64_t>(kBlockOverhead),
                          -static_cast<int64_t>(oldSize + kBlockOverhead), -1);
         size_t oldPadding = GetPadding(u);
         char* r = u - 8 - oldPadding;
-        char* n = static_cast<char*>(LLAlloc::Realloc(r, size + alignment + 7, oldSize + alignment + 7));
+        char* n = static_cast<char*>(LLAlloc::Realloc(r, RawSize(size, alignment), RawSize(oldSize, alignment)));
         if (!n)
         {
             // The old block is still valid in the heap: keep it marked and counted.
@@ -60,7 +94,7 @@ public:
         char* nu = WriteHeader(n, size, alignment);
         if (!MarkAndAccount(nu, size))
         {
-            LLAlloc::Free(n, size + alignment + 7);
+            LLAlloc::Free(n, RawSize(size, alignment));
             return nullptr;
         }
         return nu;
@@ -72,16 +106,36 @@ public:
         TryDeallocate(p);
     }
 
-    // One table look-up both tests ownership and releases the mark.
+    // One table look-up tests ownership; a small block then goes to the
+    // thread's cache still marked, any other gives its mark back at once.
     bool TryDeallocate(void* p) override
     {
         if (!p)
             return false;
         char* u = static_cast<char*>(p);
+        const uint64_t header = ReadHeaderIfMarked(u);
+        if (header == 0 || header >> 1 == kCachedMark)
+            return false;  // not its block, or one freed already
+        const size_t size = static_cast<size_t>(header >> 1);
+        if (size - 1 < kCachedSizeLimit && (reinterpret_cast<uintptr_t>(u) & 15) == 0)
+        {
+            if (AllocatorBlockCache* cache = GetThreadBlockCache())
+            {
+                UpdateStatistics(-static_cast<int64_t>(size), -static_cast<int64_t>(kBlockOverhead),
+                                 -static_cast<int64_t>(size + kBlockOverhead), -1);
+                const uint64_t mark = (kCachedMark << 1) | (header & 1);
+                std::memcpy(u - 8, &mark, sizeof(mark));
+                const size_t k = (size - 1) >> 4;
+                std::memcpy(u, &cache->heads[k], sizeof(void*));
+                cache->heads[k] = u;
+                if (++cache->counts[k] > kCachedBlocksPerClass)
+                    AddOverheadBytes(ReleaseClass(*cache, k, kCachedBlocksPerClass / 2));
+                return true;
+            }
+        }
         int64_t nodeBytes = 0;
         if (!m_Table.Unmark(u, nodeBytes))
             return false;
-        const size_t size = GetPtrSize(u);
         char* r = u - 8 - GetPadding(u);
         UpdateStatistics(-static_cast<int64_t>(size), nodeBytes - static_cast<int64_t>(kBlockOverhead),
                          -static_cast<int64_t>(size + kBlockOverhead), -1);
@@ -91,9 +145,33 @@ public:
 
     bool Contains(const void* p) const override
     {
-        if (!p)
-            return false;
-        return m_Table.Contains(p);
+        const uint64_t header = ReadHeaderIfMarked(p);
+        return header != 0 && header >> 1 != kCachedMark;
+    }
+
+    // The calling thread's cached blocks go back first, so that the nodes
+    // counted are those of live blocks (and of other threads' caches).
+    size_t GetOverheadBytes() const override
+    {
+        if (AllocatorBlockCache* cache = GetThreadBlockCache())
+        {
+            int64_t nodeBytes = 0;
+            for (size_t k = 0; k < AllocatorBlockCache::kClassCount; ++k)
+                nodeBytes += const_cast<VezozDefaultAllocator*>(this)->ReleaseClass(*cache, k, 0);
+            const_cast<VezozDefaultAllocator*>(this)->AddOverheadBytes(nodeBytes);
+        }
+        return BaseAllocator::GetOverheadBytes();
+    }
+
+    void ThreadCleanup() override
+    {
+        if (AllocatorBlockCache* cache = GetThreadBlockCache())
+        {
+            int64_t nodeBytes = 0;
+            for (size_t k = 0; k < AllocatorBlockCache::kClassCount; ++k)
+                nodeBytes += ReleaseClass(*cache, k, 0);
+            AddOverheadBytes(nodeBytes);
+        }
     }
 
     size_t GetPtrSize(const void* p) const override
@@ -113,6 +191,53 @@ public:
     }
 
 private:
+    // Header size of a block in a thread's cache: larger than any request.
+    static constexpr uint64_t kCachedMark = (uint64_t(1) << 62) - 1;
+
+    static size_t RawSize(size_t size, size_t alignment)
+    {
+        return (size - 1 < kCachedSizeLimit ? (size + 15) & ~size_t(15) : size) + alignment + 7;
+    }
+
+    // The header of p when the table has it marked (then p is a block of
+    // this allocator, live or cached, and its header readable), else 0.
+    uint64_t ReadHeaderIfMarked(const void* p) const
+    {
+        if (!p || !m_Table.Contains(p))
+            return 0;
+        return ReadHeader(p);
+    }
+
+    // Unmarks and frees the cached blocks of class k beyond keep; gives the
+    // node bytes released (negative).
+    int64_t ReleaseClass(AllocatorBlockCache& cache, size_t k, uint32_t keep)
+    {
+        int64_t released = 0;
+        while (cache.counts[k] > keep)
+        {
+            char* u = static_cast<char*>(cache.heads[k]);
+            std::memcpy(&cache.heads[k], u, sizeof(void*));
+            cache.counts[k] -= 1;
+            char* r = u - 8 - GetPadding(u);
+            int64_t nodeBytes = 0;
+            m_Table.Unmark(u, nodeBytes);
+            released += nodeBytes;
+            LLAlloc::Free(r, 0);
+        }
+        return released;
+    }
+
+    // Called at thread exit and when the allocator goes, with the registry
+    // lock held: counts straight into the shared total.
+    static void ReleaseCache(BaseAllocator* owner, AllocatorBlockCache& cache)
+    {
+        auto* self = static_cast<VezozDefaultAllocator*>(owner);
+        int64_t nodeBytes = 0;
+        for (size_t k = 0; k < AllocatorBlockCache::kClassCount; ++k)
+            nodeBytes += self->ReleaseClass(cache, k, 0);
+        self->AddOverheadBytesShared(nodeBytes);
+    }
+
     static uint64_t ReadHeader(const void* p)
     {
         uint64_t header;

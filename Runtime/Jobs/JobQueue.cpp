@@ -28,6 +28,8 @@ namespace
     constexpr int kBulkRecordRequest = 64;
     // Most ready jobs a worker takes at once.
     constexpr int kReadyBatchSize = 16;
+    // Records of a large immediate group built and pushed at a time.
+    constexpr int kStreamChunk = 512;
 
     AtomicStack* s_JobPool = nullptr;
     AtomicStack* s_GroupPool = nullptr;
@@ -341,7 +343,14 @@ void JobQueue::Signal(int jobCount)
     // sleep looks at the queues once more after it stopped counting as active.
     // A read-modify-write rather than a fence: ordered against the worker's
     // decrement on the same counter, and understood by the thread sanitizer.
-    if (m_ActiveWorkers.fetch_add(0, std::memory_order_seq_cst) >= m_WorkerCount)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__SANITIZE_THREAD__)
+    // Every caller has just published its work with a locked instruction,
+    // which on this processor already orders the read after it.
+    const int active = m_ActiveWorkers.load(std::memory_order_relaxed);
+#else
+    const int active = m_ActiveWorkers.fetch_add(0, std::memory_order_seq_cst);
+#endif
+    if (active >= m_WorkerCount)
         return;
     m_WakeUp->Signal(n);
 }
@@ -356,7 +365,7 @@ void JobQueue::PushReady(JobInfo* first, JobInfo* last)
     first->group->GetQueue()->m_ReadyStack->PushAll(&first->node, &last->node);
 }
 
-JobGroup* JobQueue::CreateGroup(int jobCount, const JobFence& dependency)
+JobGroup* JobQueue::TakeGroup(int jobCount, const JobFence& dependency)
 {
     JobGroup* group;
     AtomicNode* node = TakeNode(t_GroupCache, s_GroupPool, !t_IsWorker);
@@ -380,28 +389,9 @@ JobGroup* JobQueue::CreateGroup(int jobCount, const JobFence& dependency)
     node->Link(nullptr);
     __atomic_store_n(&node->data[0], static_cast<void*>(group), __ATOMIC_RELAXED);
 
-    JobInfo* first = nullptr;
-    JobInfo* last = nullptr;
-    const bool bulk = jobCount >= kBulkRecordRequest;
-    for (int i = 0; i < jobCount; ++i)
-    {
-        JobInfo* job = AllocateJob(bulk);
-        job->group = group;
-        job->function = nullptr;
-        job->userData = nullptr;
-        job->flags = 0;
-        job->node.Link(nullptr);
-        if (last != nullptr)
-            last->node.Link(&job->node);
-        else
-            first = job;
-        last = job;
-    }
-
     group->count.store(static_cast<uint32_t>(jobCount), std::memory_order_relaxed);
     group->jobCount = jobCount;
-    group->lastJob = last;
-    group->state.Set(first != nullptr ? &first->node : nullptr, group->state.GetTag());
+    group->lastJob = nullptr;
     group->completionFunction = nullptr;
     group->completionData = nullptr;
     group->dependency = dependency;
@@ -417,14 +407,175 @@ JobGroup* JobQueue::CreateGroup(int jobCount, const JobFence& dependency)
     return group;
 }
 
+JobInfo* JobQueue::BuildJobs(JobGroup* group, const JobFill& fill, int begin, int end, JobInfo*& last)
+{
+    JobInfo* first = nullptr;
+    last = nullptr;
+    const bool bulk = group->jobCount >= kBulkRecordRequest;
+    for (int i = begin; i < end; ++i)
+    {
+        JobInfo* job = AllocateJob(bulk);
+        job->group = group;
+        if (fill.list != nullptr)
+        {
+            job->function = fill.list[i].function;
+            job->userData = fill.list[i].userData;
+        }
+        else
+        {
+            job->function = fill.function;
+            job->userData = fill.userData;
+        }
+        job->flags = static_cast<int32_t>(fill.flags | (fill.indexed ? static_cast<uint32_t>(i) : 0u));
+        job->node.Link(nullptr);
+        if (last != nullptr)
+            last->node.Link(&job->node);
+        else
+            first = job;
+        last = job;
+    }
+    return first;
+}
+
+JobGroup* JobQueue::CreateGroup(int jobCount, const JobFence& dependency)
+{
+    JobGroup* group = TakeGroup(jobCount, dependency);
+    JobInfo* last = nullptr;
+    JobInfo* first = BuildJobs(group, JobFill{}, 0, jobCount, last);
+    group->lastJob = last;
+    group->state.Set(first != nullptr ? &first->node : nullptr, group->state.GetTag());
+    return group;
+}
+
+JobFence JobQueue::ScheduleFilled(int jobCount, const JobFence& dependency, const JobFill& fill, JobFunc* completion,
+                                  void* completionData, int mode)
+{
+    JobGroup* group = TakeGroup(jobCount, dependency);
+    group->completionFunction = completion;
+    group->completionData = completionData;
+    if (completion != nullptr)
+        group->count.fetch_add(1, std::memory_order_relaxed);
+    const uint64_t tag = group->state.GetTag();
+
+    if (mode == kJobScheduleImmediate && !IsRealDependency(dependency) && jobCount >= 2 * kStreamChunk)
+    {
+        // A large group starts while its records are still being made: each
+        // chunk goes onto the ready stack as soon as it is built. The count covers every job from
+        // the start, so the group cannot complete before the last chunk.
+        m_PendingJobs.fetch_add(jobCount, std::memory_order_relaxed);
+        group->scheduleMode = static_cast<uint8_t>(mode);
+        group->state.Set(nullptr, tag + 1);
+        StreamBuild& stream = m_Stream;
+        if (!m_StreamBusy.exchange(true, std::memory_order_acquire))
+        {
+            stream.group = group;
+            stream.fill = fill;
+            stream.jobCount = jobCount;
+            stream.chunkCount = (jobCount + kStreamChunk - 1) / kStreamChunk;
+            stream.nextChunk.store(0, std::memory_order_relaxed);
+            stream.active.store(1, std::memory_order_release);
+            BuildStreamChunks(false);
+            // Every chunk is claimed; helpers still building finish before the
+            // slot (and the caller's job list) may go.
+            stream.active.store(0, std::memory_order_seq_cst);
+            while (stream.builders.load(std::memory_order_seq_cst) != 0)
+                Pause();
+            m_StreamBusy.store(false, std::memory_order_release);
+            JobFence fence;
+            fence.group = group;
+            fence.tag = static_cast<uint32_t>(tag) + 2;
+            return fence;
+        }
+        // Another thread's group holds the slot: this one is built here alone.
+        for (int begin = 0; begin < jobCount; begin += kStreamChunk)
+        {
+            JobInfo* last = nullptr;
+            JobInfo* first = BuildJobs(group, fill, begin, std::min(jobCount, begin + kStreamChunk), last);
+            PushReady(first, last);
+            // Workers that ran out of work meanwhile may have gone to sleep;
+            // while all are awake this posts nothing.
+            Signal(jobCount - begin);
+        }
+        JobFence fence;
+        fence.group = group;
+        fence.tag = static_cast<uint32_t>(tag) + 2;
+        return fence;
+    }
+
+    JobInfo* last = nullptr;
+    JobInfo* first = BuildJobs(group, fill, 0, jobCount, last);
+    group->lastJob = last;
+    return ScheduleGroupFrom(group, mode, first, tag, false);
+}
+
+JobInfo* JobQueue::BuildStreamChunks(bool helper)
+{
+    StreamBuild& stream = m_Stream;
+    for (;;)
+    {
+        const int chunk = stream.nextChunk.fetch_add(1, std::memory_order_relaxed);
+        if (chunk >= stream.chunkCount)
+            return nullptr;
+        const int begin = chunk * kStreamChunk;
+        JobInfo* last = nullptr;
+        JobInfo* first = BuildJobs(stream.group, stream.fill, begin, std::min(stream.jobCount, begin + kStreamChunk), last);
+        // A helper runs what it built: the records stay in its own cache
+        // from building to running to its next chunk.
+        if (helper)
+            return first;
+        PushReady(first, last);
+        // Workers that ran out of work meanwhile may have gone to sleep;
+        // while all are awake this posts nothing.
+        Signal(stream.jobCount - begin);
+    }
+}
+
+bool JobQueue::HelpBuildStream()
+{
+    StreamBuild& stream = m_Stream;
+    if (stream.active.load(std::memory_order_relaxed) == 0)
+        return false;
+    // Counted before the second look: the scheduler waits for every helper
+    // that saw the group before it lets the slot go.
+    stream.builders.fetch_add(1, std::memory_order_seq_cst);
+    JobInfo* chunk = nullptr;
+    if (stream.active.load(std::memory_order_seq_cst) != 0)
+        chunk = BuildStreamChunks(true);
+    stream.builders.fetch_sub(1, std::memory_order_seq_cst);
+    if (chunk == nullptr)
+        return false;
+    // The group is started: its completion tag is the current one + 1.
+    const uint64_t completionTag = chunk->group->state.GetTag() + 1;
+    constexpr int kRunLength = 64;
+    JobInfo* run[kRunLength];
+    while (chunk != nullptr)
+    {
+        int count = 0;
+        while (chunk != nullptr && count < kRunLength)
+        {
+            run[count++] = chunk;
+            chunk = chunk->Next();
+        }
+        ExecuteJobRun(run, count, completionTag);
+    }
+    return true;
+}
+
 JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode)
 {
     if (group->jobCount == 0)
         return JobFence();
-
     AtomicNode* first;
     uint64_t tag;
     group->state.Read(first, tag);
+    return ScheduleGroupFrom(group, mode, JobInfo::FromNode(first), tag, true);
+}
+
+JobFence JobQueue::ScheduleGroupFrom(JobGroup* group, int mode, JobInfo* firstJob, uint64_t tag, bool published)
+{
+    if (group->jobCount == 0)
+        return JobFence();
+    AtomicNode* first = firstJob != nullptr ? &firstJob->node : nullptr;
     const int jobCount = group->jobCount;
     m_PendingJobs.fetch_add(jobCount, std::memory_order_relaxed);
     group->scheduleMode = static_cast<uint8_t>(mode);
@@ -443,6 +594,10 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode)
     }
     else
     {
+        // A group made by ScheduleFilled is published only now, for the
+        // worker that starts it.
+        if (!published)
+            group->state.Set(first, tag);
         group->count.fetch_or(kQueueReference, std::memory_order_relaxed);
         m_GroupQueue->Enqueue(group->node);
     }
@@ -770,7 +925,7 @@ int JobQueue::ExecuteJobRun(JobInfo** jobs, int count, uint64_t completionTag)
 
 bool JobQueue::ExecuteOneJob()
 {
-    return ExecuteOneReadyJob() || ProcessOneGroup();
+    return ExecuteOneReadyJob() || HelpBuildStream() || ProcessOneGroup();
 }
 
 void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t fenceTag)
@@ -873,12 +1028,10 @@ JobFence JobQueue::ScheduleJob(JobFunc* function, void* userData, const JobFence
     JobFence dependency = dependsOn;
     if (dependency.IsEmpty() && !(flags & kJobNoDefaultDependency))
         dependency = GetNullDependencyFence();
-    JobGroup* group = CreateGroup(1, dependency);
-    JobInfo* job = JobInfo::FromNode(group->state.GetPointer());
-    job->function = function;
-    job->userData = userData;
-    job->flags = 0;
-    return ScheduleGroup(group, flags & ~kJobNoDefaultDependency);
+    JobFill fill;
+    fill.function = function;
+    fill.userData = userData;
+    return ScheduleFilled(1, dependency, fill, nullptr, nullptr, flags & ~kJobNoDefaultDependency);
 }
 
 JobFence JobQueue::ScheduleJobForEach(JobForEachFunc* function, void* userData, int count,
@@ -889,19 +1042,12 @@ JobFence JobQueue::ScheduleJobForEach(JobForEachFunc* function, void* userData, 
     JobFence dependency = dependsOn;
     if (dependency.IsEmpty() && !(flags & kJobNoDefaultDependency))
         dependency = GetNullDependencyFence();
-    JobGroup* group = CreateGroup(count, dependency);
-    JobInfo* job = JobInfo::FromNode(group->state.GetPointer());
-    for (int i = 0; i < count; ++i, job = job->Next())
-    {
-        job->function = AsJobFunc(function);
-        job->userData = userData;
-        job->flags = static_cast<int32_t>(static_cast<uint32_t>(i) | JobInfo::kForEachCall | JobInfo::kInGroupOfDifferentJobs);
-    }
-    group->completionFunction = completion;
-    group->completionData = userData;
-    if (completion != nullptr)
-        group->count.fetch_add(1, std::memory_order_relaxed);
-    return ScheduleGroup(group, flags & ~kJobNoDefaultDependency);
+    JobFill fill;
+    fill.function = AsJobFunc(function);
+    fill.userData = userData;
+    fill.flags = JobInfo::kForEachCall | JobInfo::kInGroupOfDifferentJobs;
+    fill.indexed = true;
+    return ScheduleFilled(count, dependency, fill, completion, userData, flags & ~kJobNoDefaultDependency);
 }
 
 JobFence JobQueue::ScheduleMultipleJobs(const JobDescription* jobs, int count, const JobFence& dependsOn, int flags)
@@ -911,15 +1057,10 @@ JobFence JobQueue::ScheduleMultipleJobs(const JobDescription* jobs, int count, c
     JobFence dependency = dependsOn;
     if (dependency.IsEmpty() && !(flags & kJobNoDefaultDependency))
         dependency = GetNullDependencyFence();
-    JobGroup* group = CreateGroup(count, dependency);
-    JobInfo* job = JobInfo::FromNode(group->state.GetPointer());
-    for (int i = 0; i < count; ++i, job = job->Next())
-    {
-        job->function = jobs[i].function;
-        job->userData = jobs[i].userData;
-        job->flags = static_cast<int32_t>(JobInfo::kInGroupOfDifferentJobs);
-    }
-    return ScheduleGroup(group, flags & ~kJobNoDefaultDependency);
+    JobFill fill;
+    fill.list = jobs;
+    fill.flags = JobInfo::kInGroupOfDifferentJobs;
+    return ScheduleFilled(count, dependency, fill, nullptr, nullptr, flags & ~kJobNoDefaultDependency);
 }
 
 void* JobQueue::WorkerLoop(void* userData)

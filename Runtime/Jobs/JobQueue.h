@@ -162,6 +162,43 @@ private:
     static void* WorkerLoop(void* userData);
     void RunWorker();
 
+    // What the records of a new group hold: one function and user data for
+    // all, or entry i of a list; flags, plus the index i when indexed.
+    struct JobFill
+    {
+        JobFunc* function = nullptr;
+        void* userData = nullptr;
+        const JobDescription* list = nullptr;
+        uint32_t flags = 0;
+        bool indexed = false;
+    };
+    // A group from the pool, its fields set, without jobs or a published state.
+    JobGroup* TakeGroup(int jobCount, const JobFence& dependency);
+    // Jobs begin..end - 1 of the group, linked in order; gives first and last.
+    JobInfo* BuildJobs(JobGroup* group, const JobFill& fill, int begin, int end, JobInfo*& last);
+    JobFence ScheduleFilled(int jobCount, const JobFence& dependency, const JobFill& fill, JobFunc* completion,
+                            void* completionData, int mode);
+    // The records of a large immediate group, built in chunks by the thread
+    // that schedules it and by idle threads of the queue, which find it here.
+    struct StreamBuild
+    {
+        std::atomic<int32_t> active{0};
+        std::atomic<int32_t> builders{0};
+        std::atomic<int32_t> nextChunk{0};
+        int32_t chunkCount = 0;
+        int32_t jobCount = 0;
+        JobGroup* group = nullptr;
+        JobFill fill;
+    };
+    // Builds and pushes claimed chunks until none is left; a helper instead
+    // gets its first chunk back to run (null when none was left).
+    JobInfo* BuildStreamChunks(bool helper);
+    bool HelpBuildStream();
+
+    // ScheduleGroup for a group whose first job and tag the caller knows;
+    // published: its state already reads {first, tag}.
+    JobFence ScheduleGroupFrom(JobGroup* group, int mode, JobInfo* first, uint64_t tag, bool published);
+
     bool ExecuteOneReadyJob();
     JobInfo* PopReadyJob();
     // Runs count ready jobs of one group that share the group's dependency,
@@ -192,8 +229,15 @@ private:
     int32_t m_WorkerCount;
     Thread* m_Workers;
     CappedSemaphore* m_WakeUp;
+    // Changed by every scheduler and worker: kept off the lines the workers
+    // only read (quit mode, active workers, the fields above).
+    [[maybe_unused]] char m_PendingPaddingBefore[64];
     std::atomic<int32_t> m_PendingJobs;
+    [[maybe_unused]] char m_PendingPaddingAfter[64];
     std::atomic<int32_t> m_ActiveWorkers;
+    [[maybe_unused]] char m_StreamPadding[64];
+    std::atomic<bool> m_StreamBusy{false};
+    StreamBuild m_Stream;
     std::atomic<int32_t> m_QuitMode;
     std::atomic<bool> m_Stopped;
     int32_t m_IdleLimit;

@@ -9,8 +9,9 @@ struct AtomicNode
     void* data[3];
 
     AtomicNode* Next() const { return __atomic_load_n(&_next, __ATOMIC_ACQUIRE); }
-    // Sets the link and returns the previous one.
-    AtomicNode* Link(AtomicNode* next) { return __atomic_exchange_n(&_next, next, __ATOMIC_RELEASE); }
+    // Sets the link (a release store: the containers publish the node with a
+    // swap of their own, so a read-modify-write here would only cost time).
+    void Link(AtomicNode* next) { __atomic_store_n(&_next, next, __ATOMIC_RELEASE); }
 
-    static AtomicNode* SetNext(AtomicNode* node, AtomicNode* next) { return node->Link(next); }
+    static void SetNext(AtomicNode* node, AtomicNode* next) { node->Link(next); }
 };

@@ -17,7 +17,10 @@ void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 {
     last->Link(nullptr);
     AtomicNode* previous = __atomic_exchange_n(&m_Tail, last, __ATOMIC_ACQ_REL);
-    previous->Link(first);
+    // A swap rather than a store: the job queue's schedulers read the active
+    // worker count right after, and the link must be visible before that read
+    // (a sleeping worker looks at the queue after lowering that count).
+    (void)__atomic_exchange_n(&previous->_next, first, __ATOMIC_RELEASE);
 }
 
 AtomicNode* AtomicQueue::Dequeue()

@@ -59,26 +59,26 @@ bool AtomicStack::IsEmpty()
 
 int AtomicStack::PopSeveral(AtomicNode** nodes, int count)
 {
-    int taken = 0;
     Value seen = Guess(&m_Head);
-    while (taken < count)
+    for (;;)
     {
         AtomicNode* head = Pointer(seen);
-        if (head == nullptr)
-            break;
-        AtomicNode* next = head->Next();
-        const Value desired = Make(next, Tag(seen) + 1);
-        const Value found = CompareAndSwap(&m_Head, seen, desired);
-        if (found == seen)
+        if (head == nullptr || count <= 0)
+            return 0;
+        // The nodes may already belong to other threads and their links be
+        // stale (nodes stay valid memory); the counter then fails the swap.
+        int taken = 0;
+        AtomicNode* next = head;
+        while (taken < count && next != nullptr)
         {
-            nodes[taken++] = head;
-            // What was just stored is the next expectation: no read between pops.
-            seen = desired;
+            nodes[taken++] = next;
+            next = next->Next();
         }
-        else
-            seen = found;
+        const Value found = CompareAndSwap(&m_Head, seen, Make(next, Tag(seen) + 1));
+        if (found == seen)
+            return taken;
+        seen = found;
     }
-    return taken;
 }
 
 AtomicStack* CreateAtomicStack()

@@ -18,8 +18,8 @@ public:
     AtomicNode* Pop();
     // Takes the whole list (null when empty, without writing).
     AtomicNode* PopAll();
-    // Pops up to count nodes, one swap each with no read in between;
-    // returns how many were taken.
+    // Pops up to count nodes from the top in one swap; returns how many
+    // were taken, in stack order.
     int PopSeveral(AtomicNode** nodes, int count);
     bool IsEmpty();
 

@@ -12,7 +12,8 @@ void TaggedState::Read(AtomicNode*& pointer, uint64_t& tag)
 void TaggedState::Set(AtomicNode* pointer, uint64_t tag)
 {
     const Value desired = Make(pointer, tag);
-    Value seen = Load(&m_Word);
+    // A guess from plain reads: a wrong one only costs the swap a retry.
+    Value seen = Guess(&m_Word);
     for (;;)
     {
         const Value found = CompareAndSwap(&m_Word, seen, desired);
@@ -41,7 +42,7 @@ bool TaggedState::AddIfTag(AtomicNode* first, AtomicNode* last, uint64_t tag)
 AtomicNode* TaggedState::TakeAll(uint64_t newTag)
 {
     const Value desired = Make(nullptr, newTag);
-    Value seen = Load(&m_Word);
+    Value seen = Guess(&m_Word);
     for (;;)
     {
         const Value found = CompareAndSwap(&m_Word, seen, desired);

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 #include <atomic>
+#include <optional>
 
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 #include "Runtime/Allocator/VezozDefaultAllocator.h"
@@ -260,4 +261,95 @@ TEST(VezozDefaultAllocatorTest, PeakOfOneThreadIsExact)
     for (void* b : {blocks[0], blocks[2], blocks[4]})
         a.Deallocate(b);
     EXPECT_EQ(a.GetAllocatedBytes(), 0u);
+}
+
+// The system heap beneath, counting what it hands out and takes back and
+// remembering the size of the last request.
+struct CountingHeap
+{
+    static inline std::atomic<int> live{0};
+    static inline std::atomic<size_t> lastRequest{0};
+    static void* Malloc(size_t n)
+    {
+        live.fetch_add(1);
+        lastRequest.store(n);
+        return std::malloc(n);
+    }
+    static void* Realloc(void* p, size_t n, size_t) { return std::realloc(p, n); }
+    static void Free(void* p, size_t)
+    {
+        live.fetch_sub(1);
+        std::free(p);
+    }
+};
+
+// A freed small block serves the next request of its 16-byte size class on
+// the same thread: the whole class fits in it, it reads as a new block, and
+// while it waits it is neither contained nor freeable.
+TEST(VezozDefaultAllocatorTest, FreedSmallBlocksServeTheirSizeClass)
+{
+    VezozDefaultAllocator<CountingHeap> a("classes");
+    struct Case
+    {
+        size_t first, second;
+    } cases[] = {{17, 32}, {1, 16}, {250, 256}, {100, 97}};
+    for (const Case& c : cases)
+    {
+        char* p = static_cast<char*>(a.Allocate(c.first, 16));
+        ASSERT_NE(p, nullptr);
+        EXPECT_GE(CountingHeap::lastRequest.load(), (c.second + 15) / 16 * 16 + 23) << c.first;
+        EXPECT_TRUE(a.TryDeallocate(p));
+        EXPECT_FALSE(a.Contains(p));
+        EXPECT_FALSE(a.TryDeallocate(p));
+        EXPECT_EQ(a.Reallocate(p, 10, 16), nullptr);
+        char* q = static_cast<char*>(a.Allocate(c.second, 16));
+        EXPECT_EQ(q, p) << c.first << " then " << c.second;
+        EXPECT_TRUE(a.Contains(q));
+        EXPECT_EQ(a.GetPtrSize(q), c.second);
+        EXPECT_EQ(a.GetAllocatedBytes(), c.second);
+        std::memset(q, 0x5A, c.second);
+        a.Deallocate(q);
+    }
+    EXPECT_EQ(a.GetAllocationCount(), 0);
+    EXPECT_EQ(a.GetOverheadBytes(), 0u);  // the reader's own cache went back
+    // Above the classes a block goes straight back to the heap.
+    const int before = CountingHeap::live.load();
+    a.Deallocate(a.Allocate(257, 16));
+    EXPECT_EQ(CountingHeap::live.load(), before);
+}
+
+// Blocks a thread keeps go back to the heap when the thread ends, and those
+// of threads still running when the allocator goes.
+TEST(VezozDefaultAllocatorTest, CachedBlocksGoBackAtThreadExitAndWithTheAllocator)
+{
+    const int before = CountingHeap::live.load();
+    {
+        std::optional<VezozDefaultAllocator<CountingHeap>> a;
+        a.emplace("exit");
+        std::thread([&] {
+            std::vector<void*> blocks;
+            for (int i = 0; i < 200; ++i)
+                blocks.push_back(a->Allocate(16 + i % 200, 16));
+            for (void* p : blocks)
+                a->Deallocate(p);
+        }).join();
+        EXPECT_EQ(CountingHeap::live.load(), before);
+        EXPECT_EQ(a->GetOverheadBytes(), 0u);
+
+        std::atomic<bool> cached{false}, release{false};
+        std::thread holder([&] {
+            a->Deallocate(a->Allocate(40, 16));
+            cached.store(true);
+            while (!release.load())
+                std::this_thread::yield();
+        });
+        while (!cached.load())
+            std::this_thread::yield();
+        EXPECT_EQ(CountingHeap::live.load(), before + 1);
+        a.reset();
+        EXPECT_EQ(CountingHeap::live.load(), before);
+        release.store(true);
+        holder.join();
+    }
+    EXPECT_EQ(CountingHeap::live.load(), before);
 }

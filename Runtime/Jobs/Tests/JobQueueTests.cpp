@@ -6,7 +6,9 @@
 #include "Runtime/Threads/Thread.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -110,6 +112,82 @@ TEST_F(JobSystemTest, ForEachRunsEveryIndexOnceAndItsCompletionOnceAfterThem)
                 ASSERT_EQ(1, data.seen[i].load()) << i;
         }
     }
+}
+
+namespace
+{
+    struct LargeForEach
+    {
+        explicit LargeForEach(int n) : count(n), seen(n) {}
+        int count;
+        std::vector<std::atomic<int>> seen;
+        std::atomic<int> done{0};
+        std::atomic<int> doneAtCompletion{-1};
+        std::atomic<int> completions{0};
+        static void Item(void* userData, unsigned index)
+        {
+            auto* data = static_cast<LargeForEach*>(userData);
+            data->seen[index].fetch_add(1);
+            data->done.fetch_add(1);
+        }
+        static void Complete(void* userData)
+        {
+            auto* data = static_cast<LargeForEach*>(userData);
+            data->doneAtCompletion.store(data->done.load());
+            data->completions.fetch_add(1);
+        }
+        void Check(const char* what)
+        {
+            EXPECT_EQ(1, completions.load()) << what << " " << count;
+            EXPECT_EQ(count, doneAtCompletion.load()) << what << " " << count;
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(1, seen[i].load()) << what << " " << count << " index " << i;
+        }
+    };
+}
+
+// Large groups are built in pieces while their first jobs already run, by
+// the scheduling thread and by idle workers; several threads may schedule
+// such groups at once. Every index still runs once and the completion once
+// after all, on both sides of the size from which groups are built so.
+TEST_F(JobSystemTest, LargeGroupsBuiltWhileRunningRunEveryJobOnce)
+{
+    for (int count : {1023, 1024, 1537, 20000})
+    {
+        LargeForEach data(count);
+        JobFence fence;
+        ScheduleJobForEach(fence, &LargeForEach::Item, &data, count, &LargeForEach::Complete, kJobScheduleImmediate);
+        SyncFence(fence);
+        data.Check("one scheduler");
+    }
+
+    constexpr int kThreads = 3;
+    std::vector<std::unique_ptr<LargeForEach>> data;
+    for (int t = 0; t < kThreads; ++t)
+        data.push_back(std::make_unique<LargeForEach>(5000 + t * 700));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            JobFence fence = GetJobQueue()->ScheduleJobForEach(&LargeForEach::Item, data[t].get(), data[t]->count,
+                                                               JobFence(), &LargeForEach::Complete,
+                                                               kJobScheduleImmediate);
+            GetJobQueue()->WaitForJobGroup(fence.group, fence.tag);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (auto& d : data)
+        d->Check("three schedulers");
+
+    // A list of different jobs is built the same way, entry by entry.
+    std::vector<std::atomic<int>> hits(3000);
+    std::vector<JobDescription> jobs(hits.size());
+    for (size_t i = 0; i < jobs.size(); ++i)
+        jobs[i] = {Increment, &hits[i]};
+    JobFence fence;
+    ScheduleMultipleJobs(fence, jobs.data(), static_cast<int>(jobs.size()), kJobScheduleImmediate);
+    SyncFence(fence);
+    for (size_t i = 0; i < hits.size(); ++i)
+        ASSERT_EQ(1, hits[i].load()) << i;
 }
 
 namespace
