@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 #include "Platform/ManagedRuntime/GCHandle.h"
+#include "Runtime/Scripting/ScriptingCallPin.h"
 
 void ScriptingGCHandle::Acquire(mrt::Object* object, ScriptingGCHandleWeakness weakness)
 {
