@@ -210,10 +210,12 @@ void MonoBehaviour::CallMethod(int index)
     // runtime, without an invocation record. The one counted reference keeps
     // the instance alive should the method destroy its own object.
     const ScriptingObjectPtr instance = GetInstance();
+    // Taken first: the method may destroy this behaviour.
+    const InstanceID id = GetInstanceID();
     ScriptingExceptionPtr exception;
     mrt::Invoke(method, instance.Get(), nullptr, 0, &exception);
     if (exception)
-        LogScriptingException(exception, GetInstanceID(), nullptr);
+        LogScriptingException(exception, id, nullptr);
 }
 
 bool MonoBehaviour::CallMethodGuarded(int index)

@@ -251,7 +251,8 @@ TEST_F(MonoBehaviourLifecycle, DestroyingItsGameObjectFromUpdateEndsTheFrameForI
 
 // The per-frame calls hold no counted reference of their own: the instance,
 // held only by its host, must still outlive the call that destroys the host,
-// in every one of the three passes, and be let go once the call returns.
+// in every one of the three passes, be let go once the call returns, and what
+// the call raises afterwards is still reported.
 TEST_F(MonoBehaviourLifecycle, AFrameMessageThatDestroysItsObjectRunsToItsEndOnALiveInstance)
 {
     for (const char* message : {"Update", "LateUpdate", "FixedUpdate"})
@@ -270,6 +271,8 @@ TEST_F(MonoBehaviourLifecycle, AFrameMessageThatDestroysItsObjectRunsToItsEndOnA
             weak = mrt::RefTo(&self);
             VezozEngine::Object::DestroyImmediate(self.get_gameObject());
             referencesAfterDestroy = self.GetReferenceCount();
+            // The report of what escapes must not reach back into the destroyed behaviour.
+            mrt::Throw<mrt::InvalidOperationException>(mrt::Str("failed after destroying itself"));
         };
         if (std::string(message) == "FixedUpdate")
             FixedStep();
@@ -278,6 +281,7 @@ TEST_F(MonoBehaviourLifecycle, AFrameMessageThatDestroysItsObjectRunsToItsEndOnA
         Recorder::s_Hook = nullptr;
         EXPECT_EQ(referencesAfterDestroy, 1) << "the call keeps the instance until it returns";
         EXPECT_FALSE(weak.Lock()) << "and lets go of it afterwards";
+        EXPECT_TRUE(Logged("failed after destroying itself"));
         Frame();
         FixedStep();
         const Strings calls = TakeCalls();
