@@ -83,7 +83,7 @@ uint64_t ArchiveStorageReader::StoredBytesInFile(uint64_t storedPosition, uint64
     if (!m_File.IsOpen())
         return 0;
     const uint64_t start = m_DataOffset + storedPosition + (m_WebSkip && storedPosition >= 5 ? 8 : 0);
-    const uint64_t fileSize = m_File.Size();
+    const uint64_t fileSize = m_FileSize;
     if (start < storedPosition || start >= fileSize)
         return 0;
     uint64_t available = fileSize - start;

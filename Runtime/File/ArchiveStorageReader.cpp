@@ -112,7 +112,7 @@ ArchiveCachedBlock::ArchiveCachedBlock()
 
 ArchiveStorageReader::ArchiveStorageReader(MemLabelId label)
     : m_Label(label), m_RefCount(1), m_Blocks(label), m_Nodes(label), m_UncompressedStarts(kMemDynamicArray),
-      m_StoredStarts(kMemDynamicArray), m_DirectoryCollector(nullptr), m_DirectoryLoaded(false), m_CloseWhenIdle(false),
+      m_StoredStarts(kMemDynamicArray), m_DirectoryCollector(nullptr), m_DirectoryLoaded(false), m_FileSize(0), m_CloseWhenIdle(false),
       m_DataOffset(0), m_FileUseCount(0), m_MountPrefix(label), m_ArchiveDirectory(kMemTempAlloc), m_WebSkip(false),
       m_CachedBlocks(label), m_UseStamp(0), m_BlockLabel(label), m_Decompressions(0)
 {
@@ -158,7 +158,10 @@ bool ArchiveStorageReader::AcquireFile(bool reportErrors)
     if (m_FileUseCount++ != 0)
         return true;
     if (m_File.Open(m_FileEntry, kFileOpenRead))
+    {
+        m_FileSize = m_File.Size();
         return true;
+    }
     if (reportErrors)
         ErrorString(FormatString("Unable to open archive file: %s", m_FileEntry.GetPath()));
     return false;

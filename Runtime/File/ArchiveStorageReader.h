@@ -194,6 +194,9 @@ private:
     bool m_DirectoryLoaded;
     FileEntryData m_FileEntry;
     FileAccessor m_File;
+    // The archive's length, taken once when the file opens: asking the file
+    // system for it again before every block read costs a path lookup each.
+    uint64_t m_FileSize;
     bool m_CloseWhenIdle;
     uint64_t m_DataOffset;
     int32_t m_FileUseCount;

@@ -18,6 +18,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ScriptComponentHooks.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/ScriptingCallPin.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
@@ -209,10 +210,12 @@ void MonoBehaviour::CallMethod(int index)
     // runtime, without an invocation record. The one counted reference keeps
     // the instance alive should the method destroy its own object.
     const ScriptingObjectPtr instance = GetInstance();
+    // Taken first: the method may destroy this behaviour.
+    const InstanceID id = GetInstanceID();
     ScriptingExceptionPtr exception;
     mrt::Invoke(method, instance.Get(), nullptr, 0, &exception);
     if (exception)
-        LogScriptingException(exception, GetInstanceID(), nullptr);
+        LogScriptingException(exception, id, nullptr);
 }
 
 bool MonoBehaviour::CallMethodGuarded(int index)
@@ -481,35 +484,48 @@ void MonoBehaviour::UnregisterFromManagers()
         SetAudioFilterBypass(true);
 }
 
-void MonoBehaviour::Update()
+void MonoBehaviour::CallFrameMessage(int index)
 {
+    // Once Start has run nothing before the call can drop the instance, and
+    // the call itself runs on the host handle's reference under a pin: no
+    // counted reference per call. Before Start, or on a handle that caches
+    // no object, a counted reference keeps the instance across Start, which
+    // may destroy this behaviour.
+    const ScriptingGCHandle& handle = GetScriptingHandle();
+    if (m_DidStart && handle.GetWeakness() == GCHANDLE_STRONG_CACHED)
+    {
+        mrt::Object* instance = handle.GetCachedObject();
+        if (IsStateMachine() || instance == nullptr)
+            return;
+        ScriptingMethodPtr method = GetMethod(index);
+        if (ScriptingObjectGetCachedPtr(instance) != nullptr && method != nullptr && IsActive())
+            CallOnPinnedInstance(method, instance);
+        return;
+    }
     const ScriptingObjectPtr instance = GetInstance();
     if (IsStateMachine() || !instance)
         return;
     CallStartIfNeeded();
-    if (Alive(instance) && GetMethod(kMethodUpdate) != nullptr && IsActive())
-        CallMethod(kMethodUpdate);
+    if (Alive(instance) && GetMethod(index) != nullptr && IsActive())
+        CallMethod(index);
 }
 
-void MonoBehaviour::FixedUpdate()
+void MonoBehaviour::CallOnPinnedInstance(ScriptingMethodPtr method, mrt::Object* instance)
 {
-    const ScriptingObjectPtr instance = GetInstance();
-    if (IsStateMachine() || !instance)
-        return;
-    CallStartIfNeeded();
-    if (Alive(instance) && GetMethod(kMethodFixedUpdate) != nullptr && IsActive())
-        CallMethod(kMethodFixedUpdate);
+    // Taken first: the method may destroy this behaviour.
+    const InstanceID id = GetInstanceID();
+    ScriptingExceptionPtr exception;
+    {
+        ScriptingCallPin pin(instance);
+        mrt::Invoke(method, instance, nullptr, 0, &exception);
+    }
+    if (exception)
+        LogScriptingException(exception, id, nullptr);
 }
 
-void MonoBehaviour::LateUpdate()
-{
-    const ScriptingObjectPtr instance = GetInstance();
-    if (IsStateMachine() || !instance)
-        return;
-    CallStartIfNeeded();
-    if (Alive(instance) && GetMethod(kMethodLateUpdate) != nullptr && IsActive())
-        CallMethod(kMethodLateUpdate);
-}
+void MonoBehaviour::Update() { CallFrameMessage(kMethodUpdate); }
+void MonoBehaviour::FixedUpdate() { CallFrameMessage(kMethodFixedUpdate); }
+void MonoBehaviour::LateUpdate() { CallFrameMessage(kMethodLateUpdate); }
 
 void MonoBehaviour::Deactivate(int mode)
 {

@@ -152,6 +152,9 @@ private:
     bool IsActive() const;
     bool IsStateMachine() const { return m_Reference.IsStateMachine(); }
     void CallMethod(int index);
+    // Update, FixedUpdate or LateUpdate.
+    void CallFrameMessage(int index);
+    void CallOnPinnedInstance(ScriptingMethodPtr method, mrt::Object* instance);
     // No arguments, only parameterless methods; false when it raised.
     bool CallMethodGuarded(int index);
     void CallAwake();

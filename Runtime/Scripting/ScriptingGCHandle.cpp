@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 #include "Platform/ManagedRuntime/GCHandle.h"
+#include "Runtime/Scripting/ScriptingCallPin.h"
 
 void ScriptingGCHandle::Acquire(mrt::Object* object, ScriptingGCHandleWeakness weakness)
 {
@@ -30,8 +31,11 @@ void ScriptingGCHandle::Release()
 
 void ScriptingGCHandle::FreeHandle()
 {
-    if (m_Handle != kNoHandle)
-        mrt::GCHandle::Free(static_cast<uint32_t>(m_Handle));
+    if (m_Handle == kNoHandle)
+        return;
+    if (m_Object != nullptr && g_InnermostScriptingCallPin != nullptr)
+        ScriptingCallPin::KeepIfPinned(m_Object);
+    mrt::GCHandle::Free(static_cast<uint32_t>(m_Handle));
 }
 
 ScriptingObjectPtr ScriptingGCHandle::Resolve() const
@@ -46,4 +50,18 @@ ScriptingObjectPtr ScriptingGCHandle::GetTarget(uint64_t handle)
     if (handle == kNoHandle)
         return nullptr;
     return mrt::GCHandle::GetTarget(static_cast<uint32_t>(handle));
+}
+
+__thread ScriptingCallPin* g_InnermostScriptingCallPin = nullptr;
+
+void ScriptingCallPin::KeepIfPinned(mrt::Object* object)
+{
+    // The outermost call on the object is the last to return: an inner one
+    // letting go would leave the outer call running on a freed object.
+    ScriptingCallPin* outermost = nullptr;
+    for (ScriptingCallPin* pin = g_InnermostScriptingCallPin; pin != nullptr; pin = pin->m_Outer)
+        if (pin->m_Target == object)
+            outermost = pin;
+    if (outermost != nullptr && !outermost->m_Kept)
+        outermost->m_Kept = ScriptingObjectPtr(object);
 }

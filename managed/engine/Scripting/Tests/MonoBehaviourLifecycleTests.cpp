@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include "Runtime/Mono/MonoScript.h"
@@ -246,6 +247,47 @@ TEST_F(MonoBehaviourLifecycle, DestroyingItsGameObjectFromUpdateEndsTheFrameForI
     TakeCalls();
     Frame();
     EXPECT_EQ(TakeCalls(), (Strings{"G.Start", "G.Update", "G.OnDisable", "G.OnDestroy"}));
+}
+
+// The per-frame calls hold no counted reference of their own: the instance,
+// held only by its host, must still outlive the call that destroys the host,
+// in every one of the three passes, be let go once the call returns, and what
+// the call raises afterwards is still reported.
+TEST_F(MonoBehaviourLifecycle, AFrameMessageThatDestroysItsObjectRunsToItsEndOnALiveInstance)
+{
+    for (const char* message : {"Update", "LateUpdate", "FixedUpdate"})
+    {
+        SCOPED_TRACE(message);
+        mrt::Ref<GameObject> go = NewGameObject("K");
+        go->AddComponent<Recorder>();
+        Frame();
+        TakeCalls();
+        mrt::WeakRef<Recorder> weak;
+        int32_t referencesAfterDestroy = -1;
+        const std::string trigger = std::string("K.") + message;
+        Recorder::s_Hook = [&](Recorder& self, const std::string& entry) {
+            if (entry != trigger)
+                return;
+            weak = mrt::RefTo(&self);
+            VezozEngine::Object::DestroyImmediate(self.get_gameObject());
+            referencesAfterDestroy = self.GetReferenceCount();
+            // The report of what escapes must not reach back into the destroyed behaviour.
+            mrt::Throw<mrt::InvalidOperationException>(mrt::Str("failed after destroying itself"));
+        };
+        if (std::string(message) == "FixedUpdate")
+            FixedStep();
+        else
+            Frame();
+        Recorder::s_Hook = nullptr;
+        EXPECT_EQ(referencesAfterDestroy, 1) << "the call keeps the instance until it returns";
+        EXPECT_FALSE(weak.Lock()) << "and lets go of it afterwards";
+        EXPECT_TRUE(Logged("failed after destroying itself"));
+        Frame();
+        FixedStep();
+        const Strings calls = TakeCalls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "K.OnDestroy"), 1);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), trigger), 1) << "nothing is called after the destruction";
+    }
 }
 
 TEST_F(MonoBehaviourLifecycle, ActivatingAnObjectDuringAPassWakesItNowAndUpdatesItNextPass)
