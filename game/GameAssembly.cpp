@@ -2,6 +2,7 @@
 
 #include "game/foundation/core/FoundationCore.h"
 #include "game/model/ModelClasses.h"
+#include "game/model/data/ModelDataClasses.h"
 
 namespace Game
 {
@@ -10,5 +11,6 @@ namespace Game
     {
         RegisterFoundationCoreClasses(assembly);
         RegisterModelClasses(assembly);
+        RegisterModelDataClasses(assembly);
     }
 }

@@ -1,0 +1,17 @@
+#include "game/model/data/ModelDataClasses.h"
+
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/KnowledgeService.h"
+#include "game/model/data/SmallModelRecords.h"
+#include "game/services/SaveStore.h"
+
+namespace Game
+{
+    void RegisterModelDataClasses(mrt::Assembly& a)
+    {
+        RegisterSaveStoreClasses(a);
+        a.Register<ExperienceLevels>("Game", "ExperienceLevels");
+        RegisterSmallModelRecordClasses(a);
+        RegisterKnowledgeClasses(a);
+    }
+}
