@@ -1,5 +1,6 @@
 #include "game/model/data/ModelDataClasses.h"
 
+#include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/KnowledgeService.h"
 #include "game/model/data/SmallModelRecords.h"
@@ -13,5 +14,6 @@ namespace Game
         a.Register<ExperienceLevels>("Game", "ExperienceLevels");
         RegisterSmallModelRecordClasses(a);
         RegisterKnowledgeClasses(a);
+        RegisterDevelopmentConfigClasses(a);
     }
 }
