@@ -1,5 +1,6 @@
 #include "game/model/data/ModelDataClasses.h"
 
+#include "game/model/company/NotificationCollection.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/KnowledgeService.h"
@@ -15,5 +16,6 @@ namespace Game
         RegisterSmallModelRecordClasses(a);
         RegisterKnowledgeClasses(a);
         RegisterDevelopmentConfigClasses(a);
+        RegisterNotificationCollectionClasses(a);
     }
 }
