@@ -3,6 +3,8 @@
 #include "game/foundation/core/FoundationCore.h"
 #include "game/model/ModelClasses.h"
 #include "game/model/data/ModelDataClasses.h"
+#include "game/flow/GameConfig.h"
+#include "game/rules/TutorialController.h"
 
 namespace Game
 {
@@ -12,5 +14,7 @@ namespace Game
         RegisterFoundationCoreClasses(assembly);
         RegisterModelClasses(assembly);
         RegisterModelDataClasses(assembly);
+        RegisterGameFlowClasses(assembly);
+        RegisterGameRulesClasses(assembly);
     }
 }

@@ -32,8 +32,20 @@ namespace Game
 
     void MemorySaveStore::SetBool(const mrt::Ref<mrt::String>& key, bool value) { switches[KeyOf(key)] = value; }
 
+    mrt::Ref<TutorialRecord> MemorySaveStore::GetTutorialRecord()
+    {
+        if (!tutorialRecord)
+            tutorialRecord = mrt::New<TutorialRecord>();
+        if (!tutorialRecord->SeenHintIds)
+            tutorialRecord->SeenHintIds = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
+        return tutorialRecord;
+    }
+
     void RegisterSaveStoreClasses(mrt::Assembly& a)
     {
+        a.Register<TutorialRecord>("Game", "TutorialRecord");
+        a.Register<ITutorialModeStore>("Game", "ITutorialModeStore").Abstract();
+        a.Register<MemoryTutorialMode>("Game", "MemoryTutorialMode");
         a.Register<ISaveStore>("Game", "ISaveStore").Abstract();
         a.Register<MemorySaveStore>("Game", "MemorySaveStore");
     }
