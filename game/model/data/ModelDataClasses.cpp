@@ -4,6 +4,7 @@
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/KnowledgeService.h"
+#include "game/model/data/ResearchRegistry.h"
 #include "game/model/data/SmallModelRecords.h"
 #include "game/services/SaveStore.h"
 
@@ -17,5 +18,6 @@ namespace Game
         RegisterKnowledgeClasses(a);
         RegisterDevelopmentConfigClasses(a);
         RegisterNotificationCollectionClasses(a);
+        RegisterResearchRegistryClasses(a);
     }
 }
