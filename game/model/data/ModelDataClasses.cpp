@@ -5,6 +5,7 @@
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/KnowledgeService.h"
 #include "game/model/data/ResearchRegistry.h"
+#include "game/model/messages/MessageCatalog.h"
 #include "game/model/data/SmallModelRecords.h"
 #include "game/services/SaveStore.h"
 
@@ -19,5 +20,6 @@ namespace Game
         RegisterDevelopmentConfigClasses(a);
         RegisterNotificationCollectionClasses(a);
         RegisterResearchRegistryClasses(a);
+        RegisterMessageCatalogClasses(a);
     }
 }
