@@ -11,6 +11,7 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "managed/common-framework/CommonFramework.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
 #include "testing/ProgramEngine.h"
 
 namespace FrameworkFuzz
@@ -19,6 +20,9 @@ namespace FrameworkFuzz
     {
         static const bool s_Started = [] {
             EngineStartOptions options;
+            // The framework's classes derive from the core module's, which registers first.
+            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
+            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
             options.managedAssemblies.push_back(EngineManagedAssembly{
                 TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
             StartProgramEngine(options);

@@ -11,6 +11,7 @@
 #include "Platform/ManagedRuntime/IO.h"
 #include "Platform/ManagedRuntime/Random.h"
 #include "Platform/ManagedRuntime/Regex.h"
+#include "Platform/ManagedRuntime/Stopwatch.h"
 #include "Platform/ManagedRuntime/Stack.h"
 #include "Platform/ManagedRuntime/Stream.h"
 #include "Platform/ManagedRuntime/SynchronizationContext.h"
@@ -121,6 +122,7 @@ void RegisterCore(Assembly& a)
     IO::RegisterIOClasses(a);
     RegisterRandomClasses(a);
     RegisterRegexClasses(a);
+    RegisterStopwatchClasses(a);
 }
 
 } // namespace

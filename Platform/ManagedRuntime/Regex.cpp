@@ -15,6 +15,14 @@ pcre2_code* Code(void* p) { return static_cast<pcre2_code*>(p); }
 
 PCRE2_SPTR16 Units(std::u16string_view s) { return reinterpret_cast<PCRE2_SPTR16>(s.data()); }
 
+// Past an empty match at i: one character on, a surrogate pair as a whole.
+size_t StepOver(std::u16string_view text, size_t i)
+{
+    if (i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        return i + 2;
+    return i + 1;
+}
+
 const Ref<String>& Checked(const Ref<String>& s, const char* name)
 {
     if (!s)
@@ -196,8 +204,8 @@ Ref<String> Regex::Replace(const Ref<String>& input, const Ref<String>& replacem
         out.append(text.substr(copied, spans[0] - copied));
         AppendReplacement(out, with, text, spans);
         copied = spans[1];
-        // An empty match moves on by one unit so the search ends.
-        position = spans[1] > spans[0] ? spans[1] : spans[1] + 1;
+        // An empty match moves on by one character so the search ends.
+        position = spans[1] > spans[0] ? spans[1] : StepOver(text, spans[1]);
     }
     out.append(text.substr(std::min(copied, text.size())));
     return String::New(out);
@@ -214,12 +222,12 @@ Ref<Array<Ref<String>>> Regex::Split(const Ref<String>& input) const
     {
         if (spans[1] == spans[0] && (spans[0] == 0 || spans[0] == text.size()))
         {
-            position = spans[1] + 1;
+            position = StepOver(text, spans[1]);
             continue;
         }
         parts.push_back(String::New(text.substr(from, spans[0] - from)));
         from = spans[1];
-        position = spans[1] > spans[0] ? spans[1] : spans[1] + 1;
+        position = spans[1] > spans[0] ? spans[1] : StepOver(text, spans[1]);
     }
     parts.push_back(String::New(text.substr(std::min(from, text.size()))));
     Ref<Array<Ref<String>>> out = Array<Ref<String>>::New(static_cast<int32_t>(parts.size()));

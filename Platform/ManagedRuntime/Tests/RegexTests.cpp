@@ -40,6 +40,7 @@ TEST(Regex, ReplaceSubstitutesGroupsAndHandlesEmptyMatches)
         {"abc", "", "-", "-a-b-c-"},
         {"aaa", "a*", "x", "xx"},
         {"\u00e9t\u00e9", "\\w+", "w", "w"},
+        {"\U0001F600", "", "-", "-\U0001F600-"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Replace(c.input, c.pattern, c.with), c.expected) << c.input << " / " << c.pattern;

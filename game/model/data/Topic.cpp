@@ -27,6 +27,9 @@ namespace Game
                                                       jsonser::JsonSerializer& serializer)
     {
         jsonser::JsonToken token = reader.LoadToken();
+        // The serializer writes a missing topic as null; it reads back as none.
+        if (token.is_null())
+            return nullptr;
         if (!token.is_object())
             jsonser::Fail("A topic reference is an object, not " + jsonser::WriteToken(token));
         mrt::Ref<Topic> probe = mrt::New<Topic>();

@@ -78,6 +78,15 @@ namespace TallowinCommonCore
             gameObject->SetActive(active);
     }
 
+    void CommonBehaviour::SetActiveIfChanged(const mrt::Ref<VezozEngine::Component>& component, bool active)
+    {
+        if (IsNull(component))
+            return;
+        mrt::Ref<VezozEngine::GameObject> gameObject = component->get_gameObject();
+        if (gameObject->get_activeSelf() != active)
+            gameObject->SetActive(active);
+    }
+
     void CommonBehaviour::Bind(mrt::ClassBuilder<CommonBehaviour>& c)
     {
         c.Field("transformCache", &CommonBehaviour::transformCache).Private();

@@ -49,6 +49,8 @@ namespace TallowinCommonCore
         bool get_IsActiveInHierarchy();
         // Sets the state even when it already holds; nothing once the object is gone.
         void SetActiveIfPresent(bool active);
+        // Switches the component's game object only when its own state differs; a missing component is left alone.
+        static void SetActiveIfChanged(const mrt::Ref<VezozEngine::Component>& component, bool active);
 
         static void Bind(mrt::ClassBuilder<CommonBehaviour>& c);
 

@@ -29,12 +29,11 @@ namespace TallowinCommonCore
     void CommonUtils::SafeInvoke(const mrt::Ref<Action>& action)
     {
         if (!action)
-        {
-            VezozEngine::Debug::LogWarning(mrt::Str("SafeInvoke: the action to invoke is null."));
-            return;
-        }
+            return WarnNullAction();
         action->Invoke();
     }
+
+    void CommonUtils::WarnNullAction() { VezozEngine::Debug::LogWarning(mrt::Str(kNullActionWarning)); }
 
     void CommonUtils::InvokeIfSet(const mrt::Ref<Action>& action)
     {

@@ -5,6 +5,8 @@
 // that makes an object's world scale uniform and one that keeps the first of
 // its kind across scene loads.
 
+#include <type_traits>
+
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -18,10 +20,43 @@ namespace TallowinCommonCore
     {
         MRT_CLASS(CommonUtils, mrt::Object)
     public:
+        static constexpr const char* kNullActionWarning = "SafeInvoke: the action to invoke is null.";
+
         // Runs every delegate of the action in order; a null action writes an engine warning.
         static void SafeInvoke(const mrt::Ref<Action>& action);
         // Runs the action when there is one, silently otherwise.
         static void InvokeIfSet(const mrt::Ref<Action>& action);
+        // The forms with arguments: the same warning for a null action.
+        template<class A>
+        static void SafeInvokeWithArg(const mrt::Ref<mrt::Action<A>>& action, std::type_identity_t<A> argument)
+        {
+            if (!action)
+                return WarnNullAction();
+            action->Invoke(argument);
+        }
+        template<class A, class B>
+        static void SafeInvokeWithArgs(const mrt::Ref<mrt::Action<A, B>>& action, std::type_identity_t<A> first, std::type_identity_t<B> second)
+        {
+            if (!action)
+                return WarnNullAction();
+            action->Invoke(first, second);
+        }
+        // The quiet forms: a null delegate does nothing (and yields the default result).
+        template<class R, class A>
+        static R InvokeIfSetWithArg(const mrt::Ref<mrt::Delegate<R(A)>>& action, std::type_identity_t<A> argument)
+        {
+            if (!action)
+                return R();
+            return action->Invoke(argument);
+        }
+        template<class R, class A, class B>
+        static R InvokeIfSetWithArgs(const mrt::Ref<mrt::Delegate<R(A, B)>>& action, std::type_identity_t<A> first, std::type_identity_t<B> second)
+        {
+            if (!action)
+                return R();
+            return action->Invoke(first, second);
+        }
+        static void WarnNullAction();
         // The larger of the value and 0; NaN stays NaN.
         static float NonNegative(float value);
     };

@@ -2,6 +2,7 @@
 
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/CommonUtils.h"
+#include "managed/common-framework/Core/CoroutineHost.h"
 #include "managed/common-framework/Core/GUIHelper.h"
 #include "managed/common-framework/Core/HierarchyHelpers.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -20,6 +21,7 @@ namespace TallowinCommonCore
         RegisterMathHelpersClasses(assembly);
         RegisterStringHelpersClasses(assembly);
         RegisterGUIHelperClasses(assembly);
+        RegisterCoroutineHostClasses(assembly);
         RegisterVezozExtensionsClasses(assembly);
         RegisterHierarchyHelpersClasses(assembly);
         RegisterObjectSpawnerClasses(assembly);

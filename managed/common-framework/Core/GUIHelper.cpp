@@ -31,12 +31,6 @@ namespace TallowinCommonCore
             for (char c : s)
                 out += static_cast<char16_t>(c);
         }
-
-        const mrt::Ref<Logger>& HostLog()
-        {
-            static const mrt::Ref<Logger> s_Log = Logger::For<CoroutineHost>();
-            return s_Log;
-        }
     }
 
     mrt::Enumerator GUIHelper::FromToLerpCoroutine(mrt::Ref<FloatSetter> setter, mrt::Ref<Action> completion, float from, float to,
@@ -229,50 +223,9 @@ namespace TallowinCommonCore
             t->get_gameObject()->SetActive(active);
     }
 
-    mrt::Ref<VezozEngine::Coroutine> CoroutineHost::StartCoroutineSafe(const mrt::Ref<VezozEngine::MonoBehaviour>& host,
-                                                                       const mrt::Ref<mrt::IEnumerator>& routine)
-    {
-        if (IsNull(host) || !host->get_isActiveAndEnabled())
-        {
-            HostLog()->Warning(mrt::Str("StartCoroutineSafe: the host cannot run coroutines (missing, inactive or disabled)."));
-            return nullptr;
-        }
-        return host->StartCoroutine(routine);
-    }
-
-    mrt::Enumerator InvokeExtensions::AfterFrames(mrt::Ref<Action> action, int32_t frames)
-    {
-        for (int32_t i = 0; i < frames; ++i)
-            co_yield nullptr;
-        CommonUtils::SafeInvoke(action);
-    }
-
-    void InvokeExtensions::InvokeDelayed(const mrt::Ref<VezozEngine::MonoBehaviour>& host, const mrt::Ref<Action>& action, float seconds)
-    {
-        if (!(seconds > 0.0f))
-        {
-            CommonUtils::SafeInvoke(action);
-            return;
-        }
-        CoroutineHost::StartCoroutineSafe(host, GUIHelper::InvokeAfterSeconds(action, seconds));
-    }
-
-    void InvokeExtensions::InvokeAfterFrames(const mrt::Ref<VezozEngine::MonoBehaviour>& host, const mrt::Ref<Action>& action,
-                                             int32_t frames)
-    {
-        if (frames <= 0)
-        {
-            CommonUtils::SafeInvoke(action);
-            return;
-        }
-        CoroutineHost::StartCoroutineSafe(host, AfterFrames(action, frames));
-    }
-
     void RegisterGUIHelperClasses(mrt::Assembly& assembly)
     {
         assembly.Register<GUIHelper>("TallowinCommonCore", "GUIHelper");
         assembly.Register<ActivationUtils>("TallowinCommonCore", "ActivationUtils");
-        assembly.Register<CoroutineHost>("TallowinCommonCore", "CoroutineHost");
-        assembly.Register<InvokeExtensions>("TallowinCommonCore", "InvokeExtensions");
     }
 }

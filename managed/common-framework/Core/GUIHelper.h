@@ -63,28 +63,5 @@ namespace TallowinCommonCore
         static void SetActiveRecursively(const mrt::Ref<VezozEngine::GameObject>& gameObject, bool active);
     };
 
-    // Starting routines on a host behaviour that may be unable to run them.
-    class CoroutineHost final : public mrt::Object
-    {
-        MRT_CLASS(CoroutineHost, mrt::Object)
-    public:
-        // Starts the routine when the host is active and enabled; otherwise a warning and null.
-        static mrt::Ref<VezozEngine::Coroutine> StartCoroutineSafe(const mrt::Ref<VezozEngine::MonoBehaviour>& host,
-                                                                   const mrt::Ref<mrt::IEnumerator>& routine);
-    };
-
-    class InvokeExtensions final : public mrt::Object
-    {
-        MRT_CLASS(InvokeExtensions, mrt::Object)
-    public:
-        // After the delay, on the host; a delay of 0 or less invokes at once.
-        static void InvokeDelayed(const mrt::Ref<VezozEngine::MonoBehaviour>& host, const mrt::Ref<Action>& action, float seconds);
-        // After that many frames, on the host; 0 (or fewer) invokes at once.
-        static void InvokeAfterFrames(const mrt::Ref<VezozEngine::MonoBehaviour>& host, const mrt::Ref<Action>& action, int32_t frames);
-
-    private:
-        static mrt::Enumerator AfterFrames(mrt::Ref<Action> action, int32_t frames);
-    };
-
     void RegisterGUIHelperClasses(mrt::Assembly& assembly);
 }

@@ -85,7 +85,8 @@ namespace TallowinCommonCore
             mrt::Throw<mrt::NullReferenceException>();
         static const mrt::Ref<mrt::Text::RegularExpressions::Regex> s_Blanks =
             mrt::New<mrt::Text::RegularExpressions::Regex>(mrt::Str(u"\\s+"));
-        std::u16string_view words = s_Blanks->Replace(text, mrt::Str(u" "))->Trim()->View();
+        const mrt::Ref<mrt::String> normalised = s_Blanks->Replace(text, mrt::Str(u" "))->Trim();
+        std::u16string_view words = normalised->View();
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> parts = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
         for (;;)
         {

@@ -1,6 +1,6 @@
 #include "managed/common-framework/Flow/AppStateMachine.h"
 
-#include "managed/common-framework/Flow/RealTimeWait.h"
+#include "managed/common-framework/Core/GUIHelper.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Flow/AppState.h"
 #include "managed/common-framework/Flow/CommonUIElement.h"
@@ -146,7 +146,7 @@ namespace TallowinCommonCore
         if (useTransition)
         {
             const float wait = TransitionPlayer->Play(transition);
-            co_yield mrt::Ref<mrt::Object>(mrt::New<RealTimeWait>(wait));
+            co_yield mrt::Ref<mrt::Object>(GUIHelper::WaitForRealSeconds(wait));
         }
         m_PendingStateName = name;
         m_PendingData = data;
@@ -157,7 +157,7 @@ namespace TallowinCommonCore
         if (!TransitionPlayer)
             mrt::ThrowNullReference();
         const float wait = TransitionPlayer->Play(effectName);
-        co_yield mrt::Ref<mrt::Object>(mrt::New<RealTimeWait>(wait));
+        co_yield mrt::Ref<mrt::Object>(GUIHelper::WaitForRealSeconds(wait));
     }
 
     void AppStateMachine::NextState(const mrt::Ref<mrt::Object>& data)

@@ -1,5 +1,6 @@
 #include "managed/common-framework/Flow/CommonUIElement.h"
 
+#include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Flow/AppState.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
@@ -159,7 +160,10 @@ namespace TallowinCommonCore
 
     void CommonUIElement::Start() { OnElementStart(); }
 
-    mrt::Ref<mrt::String> CommonUIElement::CurrentApplicationTag() { return nullptr; }
+    mrt::Ref<mrt::String> CommonUIElement::CurrentApplicationTag()
+    {
+        return VezozEngine::Object::op_Implicit(PersistentRoot::get_Instance()) ? ApplicationTag : nullptr;
+    }
 
     void CommonUIElement::ApplyObjectFilters()
     {

@@ -120,8 +120,9 @@ namespace TallowinCommonCore
         virtual void OnShown(const mrt::Ref<mrt::Object>&) {}
         virtual void OnHidden() {}
 
-        // The current tag of the application, read by the object filters.
-        // Null when no persistent root exists.
+        // The tag text of the persistent application root, which the object
+        // filters compare; it counts only while that root exists.
+        static inline mrt::Ref<mrt::String> ApplicationTag;
         static mrt::Ref<mrt::String> CurrentApplicationTag();
         void ApplyObjectFilters();
 

@@ -1,24 +1,11 @@
 #include "managed/common-framework/Flow/DelayedInvocation.h"
 
-#include "managed/engine/Debug.h"
-#include "managed/common-framework/Flow/RealTimeWait.h"
+#include "managed/common-framework/Core/CommonUtils.h"
+#include "managed/common-framework/Core/GUIHelper.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace TallowinCommonCore
 {
-    namespace
-    {
-        void SafeInvoke(const mrt::Ref<mrt::Action<>>& action)
-        {
-            if (action)
-                action->Invoke();
-            else
-                VezozEngine::Debug::LogWarning(mrt::Str(u"The action to invoke is null."));
-        }
-    }
-
-    void SafeInvokeAction(const mrt::Ref<mrt::Action<>>& action) { SafeInvoke(action); }
-
     void DelayedIteratorBase::Reset() { mrt::Throw<mrt::NotSupportedException>(); }
 
     bool FramesIterator::MoveNext()
@@ -33,7 +20,7 @@ namespace TallowinCommonCore
         {
             m_State = 2;
             m_Current = nullptr;
-            SafeInvoke(m_Action);
+            CommonUtils::SafeInvoke(m_Action);
             return false;
         }
         m_State = 1;
@@ -52,7 +39,7 @@ namespace TallowinCommonCore
         case 1:
             m_State = 2;
             m_Current = nullptr;
-            SafeInvoke(m_Action);
+            CommonUtils::SafeInvoke(m_Action);
             return false;
         default:
             return false;
@@ -65,12 +52,12 @@ namespace TallowinCommonCore
         {
         case 0:
             m_State = 1;
-            m_Current = mrt::New<RealTimeWait>(m_Seconds);
+            m_Current = GUIHelper::WaitForRealSeconds(m_Seconds);
             return true;
         case 1:
             m_State = 2;
             m_Current = nullptr;
-            SafeInvoke(m_Action);
+            CommonUtils::SafeInvoke(m_Action);
             return false;
         default:
             return false;
@@ -84,12 +71,12 @@ namespace TallowinCommonCore
         if (m_Condition && !m_Condition->Invoke())
         {
             m_State = 1;
-            m_Current = mrt::New<RealTimeWait>(m_PollInterval);
+            m_Current = GUIHelper::WaitForRealSeconds(m_PollInterval);
             return true;
         }
         m_State = 2;
         m_Current = nullptr;
-        SafeInvoke(m_Action);
+        CommonUtils::SafeInvoke(m_Action);
         return false;
     }
 

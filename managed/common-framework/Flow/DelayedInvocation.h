@@ -77,6 +77,5 @@ namespace TallowinCommonCore
         mrt::Ref<mrt::Action<>> m_Action;
     };
 
-    void SafeInvokeAction(const mrt::Ref<mrt::Action<>>& action);
     void RegisterDelayedInvocationClasses(mrt::Assembly& assembly);
 }

@@ -1,6 +1,6 @@
 #include "managed/common-framework/Flow/EffectPlayer.h"
 
-#include "managed/common-framework/Flow/RealTimeWait.h"
+#include "managed/common-framework/Core/GUIHelper.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace TallowinCommonCore
@@ -52,7 +52,7 @@ namespace TallowinCommonCore
 
     mrt::Enumerator EffectPlayer::DeactivateAfter(mrt::Ref<EffectItem> effect, float seconds)
     {
-        co_yield mrt::Ref<mrt::Object>(mrt::New<RealTimeWait>(seconds));
+        co_yield mrt::Ref<mrt::Object>(GUIHelper::WaitForRealSeconds(seconds));
         effect->get_gameObject()->SetActive(false);
         m_IsPlaying = false;
     }

@@ -6,6 +6,7 @@
 #include "managed/common-framework/Flow/DelayedInvocation.h"
 #include "managed/common-framework/Flow/EffectPlayer.h"
 #include "managed/common-framework/Flow/GenericSingleton.h"
+#include "managed/common-framework/Flow/SceneStartup.h"
 
 namespace TallowinCommonCore
 {
@@ -21,5 +22,12 @@ namespace TallowinCommonCore
         assembly.Register<AppStateMachine>(kNamespace, "AppStateMachine");
         assembly.Register<GenericSingletonCore>(kNamespace, "GenericSingletonCore");
         RegisterDelayedInvocationClasses(assembly);
+        assembly.Register<SceneLoadMode>(kNamespace, "SceneLoadMode")
+            .Value("Immediate", SceneLoadMode::Immediate)
+            .Value("AsyncAdditive", SceneLoadMode::AsyncAdditive)
+            .Value("OnePerFrame", SceneLoadMode::OnePerFrame);
+        assembly.Register<SceneEntry>(kNamespace, "SceneEntry");
+        assembly.Register<SceneStartupData>(kNamespace, "SceneStartupData");
+        assembly.Register<SceneStartup>(kNamespace, "SceneStartup");
     }
 }

@@ -4,11 +4,15 @@
 
 #include "Platform/ManagedRuntime/DateTime.h"
 
+#include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Flow/AppState.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Flow/CommonUIElement.h"
 #include "managed/common-framework/Flow/DelayedInvocation.h"
+#include "managed/common-framework/Localization/LanguageCodes.h"
+#include "managed/common-framework/Localization/Localization.h"
+#include "managed/common-framework/Localization/LocalizedTextBase.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Input/Input.h"
 #include "managed/engine/ScreenCapture/ScreenCapture.h"
@@ -34,8 +38,9 @@ namespace TallowinCommonCore
     GenericSingletonCore::GenericSingletonCore()
         : uiCameraName(mrt::Str(u"UICamera")), uiRootName(mrt::Str(u"UIRoot")), productName(mrt::Str(u"Tallowin")),
           buildLabel(mrt::Str(u"release")), serverName(mrt::Str(u"live")), screenshotFolder(mrt::String::Empty()),
-          defaultTransition(mrt::Str(u"Fade")), supportedLanguages(mrt::New<mrt::List<int32_t>>()),
+          defaultTransition(mrt::Str(u"Fade")), supportedLanguages(mrt::New<mrt::List<VezozEngine::SystemLanguage>>()),
           editorLanguageCode(mrt::Str(kDefaultLanguageCode)), specialFontLanguages(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()),
+          registeredTexts(mrt::New<mrt::Dictionary<mrt::Ref<LocalizedTextBase>, mrt::Ref<mrt::String>>>()),
           States(mrt::New<StateList>()), Elements(mrt::New<mrt::List<mrt::Ref<CommonUIElement>>>())
     {
     }
@@ -125,9 +130,65 @@ namespace TallowinCommonCore
         VezozEngine::ScreenCapture::CaptureScreenshot(mrt::Format(u"{0}/Screenshot_{1}.png", folder, fileTime), screenshotSuperSize);
     }
 
-    void GenericSingletonCore::SetLanguage(const mrt::Ref<mrt::String>& code) { LanguageCode = code; }
+    void GenericSingletonCore::SetLanguage(const mrt::Ref<mrt::String>& code)
+    {
+        ClassLogger().LogCategory8(mrt::String::Concat(mrt::Str(u"Setting the language "), code));
+        if (!code || code->Length() < 2)
+        {
+            ClassLogger().ErrorCategory8(mrt::String::Concat(mrt::Str(u"Unusable language code: "), code));
+            LanguageCode = mrt::Str(kDefaultLanguageCode);
+            ApplyLanguage(kEnglish);
+            return;
+        }
+        LanguageCode = code->ToLowerInvariant();
+        ApplyLanguage(LanguageCodes::GetLanguage(LanguageCode->Substring(0, 2)));
+    }
 
-    void GenericSingletonCore::ApplyLanguage(int32_t) {}
+    void GenericSingletonCore::ApplyLanguage(VezozEngine::SystemLanguage language)
+    {
+        Localization::set_SupportedLanguages(supportedLanguages);
+        Localization::SetLanguage(language);
+        LocalizedTextBase::set_IsRightToLeft(LanguageCodes::IsRightToLeft(language));
+        // Removed first, so that each stays subscribed exactly once.
+        using Registered = decltype(LocalizedTextBase::TextRegistered)::Handler;
+        using Released = decltype(LocalizedTextBase::TextReleased)::Handler;
+        const mrt::Ref<GenericSingletonCore> self = mrt::RefTo(this);
+        LocalizedTextBase::TextRegistered -= Registered::Create(self, &GenericSingletonCore::RegisterText);
+        LocalizedTextBase::TextRegistered += Registered::Create(self, &GenericSingletonCore::RegisterText);
+        LocalizedTextBase::TextReleased -= Released::Create(self, &GenericSingletonCore::UnregisterText);
+        LocalizedTextBase::TextReleased += Released::Create(self, &GenericSingletonCore::UnregisterText);
+        RefreshTexts();
+    }
+
+    void GenericSingletonCore::RegisterText(mrt::Ref<LocalizedTextBase> component, mrt::Ref<mrt::String> key, mrt::Ref<mrt::String> note)
+    {
+        registeredTexts->Set(component, key);
+        if (get_UsesSpecialFont())
+        {
+            if (VezozEngine::Object::op_Inequality(specialFont, nullptr))
+                component->SetFont(specialFont);
+            else
+                ClassLogger().Warning(mrt::Str(u"The language needs its special font, which is not set."));
+        }
+        component->SetText(Localization::Get(key, component->GetText(), note));
+    }
+
+    void GenericSingletonCore::UnregisterText(mrt::Ref<LocalizedTextBase> component)
+    {
+        if (VezozEngine::Object::op_Inequality(component, nullptr))
+            registeredTexts->Remove(component);
+    }
+
+    void GenericSingletonCore::RefreshTexts()
+    {
+        for (const mrt::Ref<LocalizedTextBase>& component : registeredTexts->Keys())
+            component->SetText(Localization::Get(registeredTexts->Get(component)));
+    }
+
+    bool GenericSingletonCore::get_UsesSpecialFont() const
+    {
+        return specialFontLanguages && specialFontLanguages->Contains(LanguageCode);
+    }
 
     void GenericSingletonCore::AddState(const mrt::Ref<AppState>& state, const mrt::Ref<TypeList>& elementTypes)
     {
@@ -167,7 +228,7 @@ namespace TallowinCommonCore
     {
         if (frames == 0)
         {
-            SafeInvokeAction(action);
+            CommonUtils::SafeInvoke(action);
             return;
         }
         RequireRoot()->StartCoroutine(mrt::Ref<mrt::IEnumerator>(mrt::New<FramesIterator>(frames, action)));
@@ -178,7 +239,7 @@ namespace TallowinCommonCore
         if (seconds > 0.0f)
             RequireRoot()->StartCoroutine(mrt::Ref<mrt::IEnumerator>(mrt::New<ScaledDelayIterator>(seconds, action)));
         else
-            SafeInvokeAction(action);
+            CommonUtils::SafeInvoke(action);
     }
 
     void GenericSingletonCore::InvokeDelayedRealtime(const mrt::Ref<mrt::Action<>>& action, float seconds)
@@ -186,7 +247,7 @@ namespace TallowinCommonCore
         if (seconds > 0.0f)
             RequireRoot()->StartCoroutine(mrt::Ref<mrt::IEnumerator>(mrt::New<RealDelayIterator>(seconds, action)));
         else
-            SafeInvokeAction(action);
+            CommonUtils::SafeInvoke(action);
     }
 
     void GenericSingletonCore::InvokeWhen(const mrt::Ref<mrt::Action<>>& action, const mrt::Ref<Condition>& condition, float pollInterval)

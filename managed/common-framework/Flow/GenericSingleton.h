@@ -20,6 +20,8 @@
 #include "managed/common-framework/Flow/AppState.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Flow/CommonUIElement.h"
+#include "managed/engine/Application/SystemLanguage.h"
+#include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace TallowinCommonCore
@@ -50,11 +52,12 @@ namespace TallowinCommonCore
         mrt::Ref<mrt::String> screenshotFolder;
         mrt::Ref<mrt::String> defaultTransition;
         mrt::Ref<AppStateMachine> StateMachine;
-        mrt::Ref<mrt::List<int32_t>> supportedLanguages;
+        mrt::Ref<mrt::List<VezozEngine::SystemLanguage>> supportedLanguages;
         mrt::Ref<mrt::String> LanguageCode;
         mrt::Ref<mrt::String> editorLanguageCode;
-        mrt::Ref<VezozEngine::Object> specialFont;
+        mrt::Ref<VezozEngine::Font> specialFont;
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> specialFontLanguages;
+        mrt::Ref<mrt::Dictionary<mrt::Ref<LocalizedTextBase>, mrt::Ref<mrt::String>>> registeredTexts;
         mrt::Ref<StateList> States;
         mrt::Ref<mrt::List<mrt::Ref<CommonUIElement>>> Elements;
 
@@ -79,8 +82,11 @@ namespace TallowinCommonCore
         virtual void Setup();
         virtual void Update();
         virtual void SetLanguage(const mrt::Ref<mrt::String>& code);
-        void ApplyLanguage(int32_t language);
+        void ApplyLanguage(VezozEngine::SystemLanguage language);
         bool get_UsesSpecialFont() const;
+        void RegisterText(mrt::Ref<LocalizedTextBase> component, mrt::Ref<mrt::String> key, mrt::Ref<mrt::String> note);
+        void UnregisterText(mrt::Ref<LocalizedTextBase> component);
+        void RefreshTexts();
 
         void AddState(const mrt::Ref<AppState>& state, const mrt::Ref<TypeList>& elementTypes);
         void AddElementTypeToAllStates(const mrt::Ref<mrt::Type>& type);
@@ -106,7 +112,7 @@ namespace TallowinCommonCore
         static constexpr std::u16string_view kStateMachineName = u"AppStates";
         static constexpr std::u16string_view kDefaultLanguageCode = u"en";
         static constexpr std::u16string_view kDeviceLanguageCode = u"en";
-        static constexpr int32_t kEnglish = 10;
+        static constexpr VezozEngine::SystemLanguage kEnglish = VezozEngine::SystemLanguage::English;
 
     protected:
         // The root instance of the concrete class (GenericSingleton<T>::Instance).

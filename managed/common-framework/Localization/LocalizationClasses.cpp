@@ -1,8 +1,10 @@
 #include "managed/common-framework/Localization/LocalizationClasses.h"
 
+#include "managed/common-framework/Localization/FrameworkComponents.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/common-framework/Localization/LocaData.h"
 #include "managed/common-framework/Localization/Localization.h"
+#include "managed/common-framework/Localization/LocalizedTextBase.h"
 
 namespace TallowinCommonCore
 {
@@ -15,5 +17,7 @@ namespace TallowinCommonCore
         assembly.Register<ILocaSerializer>(ns, "ILocaSerializer");
         assembly.Register<DefaultTextSerializer>(ns, "DefaultTextSerializer");
         assembly.Register<Localization>(ns, "Localization");
+        assembly.Register<LocalizedTextBase>(ns, "LocalizedTextBase").Abstract();
+        RegisterFrameworkComponentClasses(assembly);
     }
 }

@@ -5,6 +5,7 @@
 #include "managed/common-framework/Text/CryptoHelpers.h"
 #include "managed/common-framework/Text/DeviceInstallId.h"
 #include "managed/common-framework/Text/DevicePrefs.h"
+#include "managed/common-framework/Text/EmailCheck.h"
 #include "managed/common-framework/Text/SeparatedTableReader.h"
 #include "managed/common-framework/Text/ShiftCipher.h"
 
@@ -20,6 +21,7 @@ namespace TallowinCommonCore
         assembly.Register<DevicePrefs>(ns, "DevicePrefs");
         assembly.Register<DeviceInstallId>(ns, "DeviceInstallId");
         assembly.Register<CountryCodes>(ns, "CountryCodes");
+        assembly.Register<EmailCheck>(ns, "EmailCheck");
         assembly.Register<JsonToken>(ns, "JsonToken")
             .Value("None", JsonToken::None)
             .Value("CurlyOpen", JsonToken::CurlyOpen)

@@ -442,6 +442,10 @@ namespace VezozEngine
     {
         MRT_CLASS(Mesh, Object)
     };
+    class Font final : public Object
+    {
+        MRT_CLASS(Font, Object)
+    };
     class MeshFilter final : public Component
     {
         MRT_CLASS(MeshFilter, Component)

@@ -1,15 +1,16 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
 #include "Platform/AppShell/Clock.h"
-#include "Platform/ManagedRuntime/Exception.h"
 #include "testing/EngineTestEnvironment.h"
 
 namespace
 {
-    // The engine's test support lists "Game.dll" without classes, and the
-    // start registers an assembly's classes only the first time it meets its
-    // name; so the game's classes go in as further classes, which run after
-    // every assembly exists, whatever order the support files load in.
+    // The engine's test support lists "Game.dll" without classes, the start
+    // registers an assembly's classes only the first time it meets its name,
+    // and the order of the support files' further classes is the order of
+    // their static initialisers. So the game's classes register once the
+    // engine is up: after every assembly and the framework's classes they
+    // build on, whatever the order of the support files.
     void RegisterGameAssemblyClasses()
     {
         mrt::Assembly* game = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
@@ -18,12 +19,12 @@ namespace
         Game::RegisterGameClasses(*game);
     }
 
-    void FillOptions(EngineStartOptions& options)
+    void AfterStart()
     {
-        options.registerManagedClasses.push_back(&RegisterGameAssemblyClasses);
+        RegisterGameAssemblyClasses();
+        // Game time in tests moves only when a test steps the clock.
+        appshell::UseSteppedClock();
     }
-    // Game time in tests moves only when a test steps the clock.
-    void UseSteppedClock() { appshell::UseSteppedClock(); }
 
-    const EngineTestSetup s_Setup(&FillOptions, &UseSteppedClock);
+    const EngineTestSetup s_Setup(nullptr, &AfterStart);
 }

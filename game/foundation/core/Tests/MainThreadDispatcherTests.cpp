@@ -8,6 +8,7 @@
 
 #include "game/foundation/core/MainThreadDispatcher.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/foundation/core/TimedRoutines.h"
 
 using Game::MainThreadDispatcher;
 using Work = MainThreadDispatcher::Work;
@@ -204,4 +205,15 @@ TEST_F(Dispatcher, OutsidePlayModeTheDispatcherIsInertAndDiscards)
     inert->Update();
     dispatcher->Update();
     EXPECT_TRUE(TakeNotes().empty());
+}
+
+TEST_F(Dispatcher, ACoroutineRequestStartsOnTheInstanceAtTheNextDrain)
+{
+    std::vector<float> values;
+    auto routine = Game::TimedRoutines::TweenValue(
+        Game::FloatAction::FromCallable([&values](float v) { values.push_back(v); }), nullptr, nullptr, 0.0f, 1.0f, 1.0f);
+    MainThreadDispatcher::StartCoroutineOnMainThread(routine);
+    EXPECT_TRUE(values.empty()) << "queued, not started";
+    dispatcher->Update();
+    EXPECT_EQ(values.size(), 1u) << "started on the dispatcher, whose first step runs at once";
 }

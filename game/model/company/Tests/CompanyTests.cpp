@@ -4,6 +4,7 @@
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/staff/Character.h"
 
@@ -202,5 +203,24 @@ TEST_F(CompanyTest, NextRandomCountsEachDrawOfTheCompanysGenerator)
     {
         EXPECT_EQ(c->NextRandom(), twin->NextDouble());
         EXPECT_EQ(c->randomDraws, i);
+    }
+}
+
+TEST_F(CompanyTest, EachResearchTestReadsItsDesignatedItem)
+{
+    mrt::Ref<Company> c = world.NewCompany();
+    mrt::Ref<Game::GameDataRegistry>& d = world.data;
+    mrt::Ref<Game::ResearchItem>* slots[8] = {&d->D2, &d->D74, &d->D72, &d->D73, &d->F9, &d->D78, &d->D80, &d->F8};
+    bool (Company::*tests[8])() const = {&Company::HasResearchedItemA, &Company::HasResearchedItemB, &Company::HasResearchedItemC,
+                                         &Company::HasResearchedItemD, &Company::HasResearchedItemE, &Company::HasResearchedItemF,
+                                         &Company::HasResearchedItemG, &Company::HasResearchedItemH};
+    for (auto* slot : slots)
+        *slot = mrt::New<Game::ResearchItem>();
+    for (int i = 0; i < 8; ++i)
+    {
+        c->researched->Clear();
+        c->researched->Add(*slots[i]);
+        for (int j = 0; j < 8; ++j)
+            EXPECT_EQ((c.Get()->*tests[j])(), i == j) << "item " << i << " test " << j;
     }
 }

@@ -103,3 +103,16 @@ TEST_F(CommonBehaviourTest, TheTransformIsLookedUpOnce)
     EXPECT_EQ(first, go->get_transform());
     EXPECT_EQ(panel->get_CachedTransform().Get(), first.Get());
 }
+
+TEST_F(CommonBehaviourTest, SetActiveIfChangedSwitchesOnlyWhenTheStateDiffers)
+{
+    const int before = CoreTest::Counts().setActive;
+    CommonBehaviour::SetActiveIfChanged(panel, true);
+    EXPECT_EQ(CoreTest::Counts().setActive, before) << "already active";
+    CommonBehaviour::SetActiveIfChanged(panel, false);
+    EXPECT_EQ(CoreTest::Counts().setActive, before + 1);
+    EXPECT_FALSE(go->get_activeSelf());
+    DestroyNow(go);
+    EXPECT_NO_THROW(CommonBehaviour::SetActiveIfChanged(panel, true));
+    EXPECT_NO_THROW(CommonBehaviour::SetActiveIfChanged(nullptr, true));
+}

@@ -36,6 +36,24 @@ TEST_F(CommonUtilsTest, SafeInvokeRunsEveryDelegateAndWarnsOnceForNull)
     EXPECT_EQ(order.size(), 4u);
 }
 
+TEST_F(CommonUtilsTest, TheFormsWithArgumentsPassThemOnAndShareTheWarning)
+{
+    std::vector<std::string> got;
+    CommonUtils::SafeInvokeWithArg(mrt::Action<int32_t>::FromCallable([&](int32_t v) { got.push_back(std::to_string(v)); }), 4);
+    CommonUtils::SafeInvokeWithArgs(mrt::Action<mrt::Ref<mrt::String>, double>::FromCallable(
+                                        [&](mrt::Ref<mrt::String> s, double d) { got.push_back(s->ToUtf8() + std::to_string(int(d))); }),
+                                    mrt::Str("x"), 2.0);
+    EXPECT_EQ(got, (std::vector<std::string>{"4", "x2"}));
+    CommonUtils::SafeInvokeWithArg(mrt::Ref<mrt::Action<int32_t>>(), 1);
+    std::vector<CoreTest::Entry> logged = Take();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].text, CommonUtils::kNullActionWarning);
+    using Doubler = mrt::Delegate<int32_t(int32_t)>;
+    EXPECT_EQ(CommonUtils::InvokeIfSetWithArg(Doubler::FromCallable([](int32_t v) { return v * 2; }), 21), 42);
+    EXPECT_EQ(CommonUtils::InvokeIfSetWithArg(mrt::Ref<Doubler>(), 21), 0);
+    EXPECT_TRUE(Take().empty()) << "the quiet forms say nothing";
+}
+
 TEST_F(CommonUtilsTest, AnExceptionOfTheActionReachesTheCaller)
 {
     mrt::Ref<Action> failing = Action::FromCallable([] { mrt::Throw<mrt::InvalidOperationException>("no"); });

@@ -4,16 +4,17 @@
 
 namespace
 {
+    // The order of the programs' set-ups is the order of their static
+    // initialisers, so the framework's classes register with the fixtures,
+    // after every assembly (the engine's core module among them) exists.
+    void RegisterFramework()
+    {
+        TallowinCommonCore::RegisterCommonFrameworkClasses(*mrt::Registry::Get().FindAssembly(TallowinCommonCore::kCommonFrameworkAssembly));
+    }
     void FillOptions(EngineStartOptions& options)
     {
-        // The framework's classes derive from the core module's, which must
-        // register first whichever support file fills the options first (a
-        // repeated assembly is registered once).
-        options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-        options.managedAssemblies.push_back(
-            EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
-        options.managedAssemblies.push_back(EngineManagedAssembly{
-            TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
+        options.managedAssemblies.push_back(EngineManagedAssembly{TallowinCommonCore::kCommonFrameworkAssembly, nullptr});
+        options.registerManagedClasses.push_back(&RegisterFramework);
     }
     const EngineTestSetup s_Setup(&FillOptions);
 }

@@ -4,11 +4,9 @@
 
 using TallowinCommonCore::Action;
 using TallowinCommonCore::ActivationUtils;
-using TallowinCommonCore::CoroutineHost;
 using TallowinCommonCore::FloatSetter;
 using TallowinCommonCore::FloatSource;
 using TallowinCommonCore::GUIHelper;
-using TallowinCommonCore::InvokeExtensions;
 
 namespace
 {
@@ -156,41 +154,6 @@ TEST_F(GUIHelperTest, ActivationReachesEveryDescendant)
     EXPECT_FALSE(child->get_activeSelf());
     ActivationUtils::SetActiveRecursively(go, true);
     EXPECT_TRUE(grandchild->get_activeSelf());
-}
-
-TEST_F(GUIHelperTest, AHostThatCannotRunRoutinesWarnsAndRunsNothing)
-{
-    bool ran = false;
-    mrt::Ref<Action> mark = Action::FromCallable([&] { ran = true; });
-    host->set_enabled(false);
-    EXPECT_FALSE(CoroutineHost::StartCoroutineSafe(host, GUIHelper::InvokeAfterSeconds(mark, 0.0f)));
-    EXPECT_EQ(Count(kLogTypeWarning, "cannot run coroutines"), 1u);
-    EXPECT_FALSE(CoroutineHost::StartCoroutineSafe(nullptr, GUIHelper::InvokeAfterSeconds(mark, 0.0f)));
-    Frame(0.1f);
-    EXPECT_FALSE(ran);
-}
-
-TEST_F(GUIHelperTest, DelayedAndFrameCountedInvocations)
-{
-    std::vector<std::string> calls;
-    InvokeExtensions::InvokeAfterFrames(host, Action::FromCallable([&] { calls.push_back("now"); }), 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"now"}));
-    InvokeExtensions::InvokeAfterFrames(host, Action::FromCallable([&] { calls.push_back("frames"); }), 2);
-    InvokeExtensions::InvokeDelayed(host, Action::FromCallable([&] { calls.push_back("delayed"); }), 0.25f);
-    Frame(0.1f);
-    EXPECT_EQ(calls.size(), 1u);
-    Frame(0.1f);
-    EXPECT_EQ(calls.back(), "frames");
-    Frame(0.1f);
-    EXPECT_EQ(calls.back(), "delayed");
-    InvokeExtensions::InvokeDelayed(host, Action::FromCallable([&] { calls.push_back("zero"); }), 0.0f);
-    EXPECT_EQ(calls.back(), "zero") << "no delay runs at once";
-
-    go->SetActive(false);
-    InvokeExtensions::InvokeAfterFrames(host, Action::FromCallable([&] { calls.push_back("inactive"); }), 1);
-    Frame(0.1f);
-    EXPECT_EQ(calls.back(), "zero") << "an inactive host runs nothing";
-    EXPECT_EQ(Count(kLogTypeWarning, "cannot run coroutines"), 1u);
 }
 
 TEST_F(GUIHelperTest, AWaitOfNoTimeEndsAtItsFirstStep)

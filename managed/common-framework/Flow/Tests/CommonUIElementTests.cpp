@@ -1,3 +1,4 @@
+#include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Flow/AppState.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Flow/CommonUIElement.h"
@@ -121,4 +122,77 @@ TEST_F(Elements, RunScreenTransitionWarnsWhenTheMachineCannotRunCoroutines)
     element->RunScreenTransition(S("Two"));
     Tick();
     EXPECT_EQ(mrt::ToUtf8(machine->get_CurrentStateName()), "Two");
+}
+
+namespace
+{
+    class Filters : public FlowTest::FlowFixture
+    {
+    protected:
+        void TearDown() override
+        {
+            CommonUIElement::ApplicationTag = nullptr;
+            FlowFixture::TearDown();
+        }
+        // An element on an inactive object, so that its filters are in place
+        // before its wake-up applies them.
+        mrt::Ref<CommonUIElement> Element(const char* tags, bool keepOnlyIfListed, const mrt::Ref<VezozEngine::GameObject>& target)
+        {
+            mrt::Ref<VezozEngine::GameObject> go = NewGameObject("Filtered");
+            go->SetActive(false);
+            mrt::Ref<CommonUIElement> element = go->AddComponent<CommonUIElement>();
+            mrt::Ref<TaggedObjectFilter> filter = mrt::New<TaggedObjectFilter>();
+            filter->tags = tags ? S(tags) : nullptr;
+            filter->keepOnlyIfListed = keepOnlyIfListed;
+            filter->objects = mrt::New<mrt::List<mrt::Ref<VezozEngine::Object>>>();
+            filter->objects->Add(target);
+            element->objectFilters = mrt::New<mrt::List<mrt::Ref<TaggedObjectFilter>>>();
+            element->objectFilters->Add(filter);
+            go->SetActive(true);
+            return element;
+        }
+        void MakePersistentRoot()
+        {
+            if (!VezozEngine::Object::op_Implicit(PersistentRoot::get_Instance()))
+                NewGameObject("Persistent")->AddComponent<PersistentRoot>();
+        }
+        bool Alive(const mrt::Ref<VezozEngine::GameObject>& go) { return VezozEngine::Object::op_Implicit(go); }
+    };
+}
+
+TEST_F(Filters, AListedTagDestroysOrKeepsByTheEntrysModeAndCommasBecomeSemicolons)
+{
+    MakePersistentRoot();
+    CommonUIElement::ApplicationTag = S("b");
+    struct Case
+    {
+        const char* tags;
+        bool keepOnlyIfListed;
+        bool destroyed;
+    };
+    for (const Case& c : {Case{"a,b", false, true}, Case{"a,b", true, false}, Case{"a;c", true, true}, Case{"a;c", false, false},
+                          Case{"", true, true}, Case{"B", false, false}})
+    {
+        mrt::Ref<VezozEngine::GameObject> target = NewGameObject("Target");
+        mrt::Ref<CommonUIElement> element = Element(c.tags, c.keepOnlyIfListed, target);
+        Tick();
+        EXPECT_EQ(!Alive(target), c.destroyed) << c.tags << " keep-only " << c.keepOnlyIfListed;
+        if (std::string(c.tags) == "a,b")
+        {
+            EXPECT_EQ(mrt::ToUtf8((*element->objectFilters)[0]->tags), "a;b");
+        }
+    }
+}
+
+TEST_F(Filters, WithoutACurrentTagNothingIsDestroyed)
+{
+    MakePersistentRoot();
+    for (const char* tag : {static_cast<const char*>(nullptr), ""})
+    {
+        CommonUIElement::ApplicationTag = tag ? S(tag) : nullptr;
+        mrt::Ref<VezozEngine::GameObject> target = NewGameObject("Target");
+        Element("x", true, target);
+        Tick();
+        EXPECT_TRUE(Alive(target));
+    }
 }

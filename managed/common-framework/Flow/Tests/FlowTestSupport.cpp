@@ -50,7 +50,10 @@ namespace FlowTest
         // The engine's own clock update: the scaled frame time follows the
         // stepped process clock and the time scale.
         appshell::StepClock(realSeconds);
-        GetTimeManager().Update();
+        TimeManager& time = GetTimeManager();
+        time.Update();
+        // The frame below counts the frame itself.
+        time.SetFrameCount(time.GetFrameCount() - 1);
         Frame(0.0f);
     }
 

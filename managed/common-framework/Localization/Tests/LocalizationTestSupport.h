@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingResources.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "managed/common-framework/Core/Tests/FrameworkTestSupport.h"
@@ -14,6 +17,20 @@
 
 namespace LocaTest
 {
+    // The test engine's script manager knows the engine's and the game's
+    // assemblies; the framework's components are scripts too.
+    inline void UseFrameworkScripts()
+    {
+        MonoManager& manager = GetMonoManager();
+        std::vector<core::string>& names = manager.GetAssemblyNames();
+        const core::string framework(TallowinCommonCore::kCommonFrameworkAssembly, kMemString);
+        if (std::find(names.begin(), names.end(), framework) == names.end())
+        {
+            names.push_back(framework);
+            manager.LoadAssemblies();
+        }
+    }
+
     class ResourceIndex final : public IScriptingResourceIndex
     {
     public:
