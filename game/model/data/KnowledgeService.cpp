@@ -53,6 +53,26 @@ namespace Game
         }
     }
 
+    namespace
+    {
+        bool KnowsItem(KnowledgeStore* store, const mrt::Ref<mrt::String>& itemId, const GameProject* p, bool ignoreTopic)
+        {
+            for (const mrt::Ref<KnowledgeEntry>& e : *Ensure(store->itemCombinations))
+                if (e && SameText(e->itemId, itemId) && (ignoreTopic || SameText(e->topicId, TopicId(p))) && SameText(e->genreId, GenreId(p)) &&
+                    (!p->secondGenre || SameText(e->secondGenreId, SecondGenreId(p))))
+                    return true;
+            return false;
+        }
+
+        mrt::Ref<KnowledgeEntry> FindKey(KnowledgeStore* store, const mrt::Ref<mrt::String>& key)
+        {
+            for (const mrt::Ref<KnowledgeEntry>& e : *Ensure(store->seenResearchItems))
+                if (e && SameText(e->keyId, key))
+                    return e;
+            return nullptr;
+        }
+    }
+
     void KnowledgeEntry::Bind(mrt::ClassBuilder<KnowledgeEntry>& c)
     {
         c.Field("topicId", &KnowledgeEntry::topicId);
@@ -120,6 +140,48 @@ namespace Game
             mrt::Throw<mrt::ArgumentNullException>("project");
         Remember(companyStore, project);
         Remember(store.Get(), project);
+    }
+
+    bool KnowledgeService::IsItemCombinationKnown(const mrt::Ref<mrt::String>& itemId, GameProject* project, bool ignoreTopic,
+                                                  KnowledgeStore* companyStore) const
+    {
+        if (!project)
+            mrt::Throw<mrt::ArgumentNullException>("project");
+        KnowledgeStore* s = companyStore ? companyStore : store.Get();
+        return s && KnowsItem(s, itemId, project, ignoreTopic);
+    }
+
+    void KnowledgeService::RememberItemCombination(const mrt::Ref<mrt::String>& itemId, GameProject* project, KnowledgeStore* companyStore)
+    {
+        if (!project)
+            mrt::Throw<mrt::ArgumentNullException>("project");
+        for (KnowledgeStore* s : {companyStore, store.Get()})
+        {
+            if (!s || KnowsItem(s, itemId, project, false))
+                continue;
+            auto e = mrt::New<KnowledgeEntry>();
+            e->itemId = itemId;
+            e->topicId = TopicId(project);
+            e->genreId = GenreId(project);
+            e->secondGenreId = SecondGenreId(project);
+            s->itemCombinations->Add(e);
+        }
+    }
+
+    void KnowledgeService::MarkResearchItemSeen(const mrt::Ref<mrt::String>& researchId, KnowledgeStore* companyStore)
+    {
+        KnowledgeStore* s = companyStore ? companyStore : store.Get();
+        if (!s || FindKey(s, researchId))
+            return;
+        auto e = mrt::New<KnowledgeEntry>();
+        e->keyId = researchId;
+        s->seenResearchItems->Add(e);
+    }
+
+    mrt::Ref<KnowledgeEntry> KnowledgeService::FindSeenResearchItem(const mrt::Ref<mrt::String>& researchId, KnowledgeStore* companyStore) const
+    {
+        KnowledgeStore* s = companyStore ? companyStore : store.Get();
+        return s ? FindKey(s, researchId) : nullptr;
     }
 
     bool KnowledgeService::HasAnyKnowledge() const

@@ -64,6 +64,10 @@ namespace Game
         // The company's store is given until the company carries its own.
         bool IsCombinationKnown(GameProject* project, KnowledgeStore* companyStore) const;
         void RememberCombination(GameProject* project, KnowledgeStore* companyStore);
+        bool IsItemCombinationKnown(const mrt::Ref<mrt::String>& itemId, GameProject* project, bool ignoreTopic, KnowledgeStore* companyStore) const;
+        void RememberItemCombination(const mrt::Ref<mrt::String>& itemId, GameProject* project, KnowledgeStore* companyStore);
+        void MarkResearchItemSeen(const mrt::Ref<mrt::String>& researchId, KnowledgeStore* companyStore);
+        mrt::Ref<KnowledgeEntry> FindSeenResearchItem(const mrt::Ref<mrt::String>& researchId, KnowledgeStore* companyStore) const;
         void ShareWithCompany(mrt::Ref<KnowledgeStore>& companyStore) const { companyStore = store; }
         bool HasAnyKnowledge() const;
 

@@ -101,6 +101,31 @@ TEST_F(KnowledgeServiceTest, RememberingACombinationTwiceLeavesOneEntryPerStore)
     EXPECT_FALSE(service->IsCombinationKnown(Project("sea", "action", nullptr).Get(), company.Get()));
 }
 
+TEST_F(KnowledgeServiceTest, ItemCombinationsAreKnownWithOrWithoutTheirTopicAndSeenResearchOnce)
+{
+    auto company = mrt::New<KnowledgeStore>();
+    auto item = mrt::Str("dialogue");
+    auto p = Project("space", "action", nullptr);
+    service->RememberItemCombination(item, p.Get(), company.Get());
+    service->RememberItemCombination(item, p.Get(), company.Get());
+    EXPECT_EQ(company->itemCombinations->Count(), 1);
+    EXPECT_EQ(service->store->itemCombinations->Count(), 1);
+    EXPECT_TRUE(service->IsItemCombinationKnown(item, p.Get(), false, company.Get()));
+    auto otherTopic = Project("sea", "action", nullptr);
+    EXPECT_FALSE(service->IsItemCombinationKnown(item, otherTopic.Get(), false, company.Get()));
+    EXPECT_TRUE(service->IsItemCombinationKnown(item, otherTopic.Get(), true, company.Get()));
+    EXPECT_FALSE(service->IsItemCombinationKnown(mrt::Str("music"), p.Get(), true, company.Get()));
+    EXPECT_FALSE(service->IsItemCombinationKnown(item, Project("space", "rpg", nullptr).Get(), true, company.Get()));
+
+    EXPECT_FALSE(service->FindSeenResearchItem(mrt::Str("engine"), company.Get()));
+    service->MarkResearchItemSeen(mrt::Str("engine"), company.Get());
+    service->MarkResearchItemSeen(mrt::Str("engine"), company.Get());
+    EXPECT_EQ(company->seenResearchItems->Count(), 1);
+    EXPECT_TRUE(service->FindSeenResearchItem(mrt::Str("engine"), company.Get()));
+    EXPECT_FALSE(service->store->seenResearchItems && service->store->seenResearchItems->Count() > 0)
+        << "seen research goes to the company's store only";
+}
+
 TEST_F(KnowledgeServiceTest, KnowledgeRoundTripsThroughItsSlotAndACorruptSlotKeepsThePreviousStore)
 {
     service->RememberCombination(Project("space", "action", nullptr).Get(), nullptr);
