@@ -2,6 +2,9 @@
 
 #include "game/foundation/core/FoundationCore.h"
 #include "game/model/ModelClasses.h"
+#include "game/model/data/ModelDataClasses.h"
+#include "game/flow/GameConfig.h"
+#include "game/rules/TutorialController.h"
 
 namespace Game
 {
@@ -10,5 +13,8 @@ namespace Game
     {
         RegisterFoundationCoreClasses(assembly);
         RegisterModelClasses(assembly);
+        RegisterModelDataClasses(assembly);
+        RegisterGameFlowClasses(assembly);
+        RegisterGameRulesClasses(assembly);
     }
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+// The game's tunable settings, one behaviour in the first scene. Its values
+// are edited in the scene; the defaults are those of a new component.
+
+#include <climits>
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
+
+namespace Game
+{
+    class GameConfig final : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(GameConfig, TallowinCommonCore::CommonBehaviour)
+    public:
+        static constexpr const char16_t* kFileSpritePrefix = u"file_";
+
+        GameConfig();
+
+        // Misc.
+        bool SuppressOverlayRescue = false;
+        // No tutorial hint is shown or marked while set.
+        bool SkipHints = false;
+        // Merges speech bubbles of one staff member that follow closely.
+        bool MergeBubbles = true;
+        // Vacations are shorter.
+        bool ShorterVacations = true;
+        // The news ticker runs at a reduced rate.
+        bool ReducedTickerRate = false;
+        // Scales the length of a career.
+        float GameLengthFactor = 1.16667f;
+        // Seconds before the extra key takes effect.
+        float ExtraKeyDelay = 0;
+        // The welcome message is not shown.
+        bool SuppressWelcome = false;
+        // Id of the research item that opens the game analysis.
+        mrt::Ref<mrt::String> AnalysisResearchItem;
+        // Assets that are still loaded when their scene unloads are reported.
+        bool ReportMissingOnUnload = false;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> PreloadListA;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> PreloadListB;
+
+        // Maximum characters per input kind 0, 2, 3, 4, 5, 6.
+        mrt::Ref<mrt::List<int32_t>> TextInputLimits;
+
+        // Timing.
+        float ButtonLockSeconds = 0.5f;
+        float InterviewSpawnEarliest = 0.02f;
+        float InterviewSpawnLatest = 0.3f;
+        float InterviewDisappearBy = 0.75f;
+        float SideNotificationDelay = 0.33f;
+        float InterviewBlinkAt = 0.5f;
+        float SpeechBubbleSeconds = 2.0f;
+        float ShakeSeconds = 0.2f;
+        float PulseSeconds = 0.2f;
+        bool HideKeyboardInput = true;
+        int32_t HighFrameRate = 60;
+        int32_t NormalFrameRate = 30;
+        bool SocialServicesSwitch = false;
+
+        float SpeechBubbleMilliseconds() const { return SpeechBubbleSeconds * 1000.0f; }
+        int32_t GetTextInputLimit(int32_t kind) const;
+        // The sprite name a file path is looked up under.
+        static mrt::Ref<mrt::String> FileSpriteKey(const mrt::Ref<mrt::String>& path);
+
+        static void Bind(mrt::ClassBuilder<GameConfig>& c);
+    };
+
+    void RegisterGameFlowClasses(mrt::Assembly& a);
+}

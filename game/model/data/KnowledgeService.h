@@ -1,0 +1,81 @@
+#pragma once
+
+// What the player has learned about how well things fit together, kept in
+// knowledge stores, and the grades and labels of fit values. The service's
+// own store outlives a game and has a save slot of its own.
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "managed/common-framework/Core/Logger.h"
+
+namespace Game
+{
+    class GameProject;
+    class ISaveStore;
+
+    class KnowledgeEntry final : public mrt::Object
+    {
+        MRT_CLASS(KnowledgeEntry, mrt::Object)
+    public:
+        mrt::Ref<mrt::String> topicId;
+        mrt::Ref<mrt::String> genreId;
+        mrt::Ref<mrt::String> secondGenreId;
+        mrt::Ref<mrt::String> itemId;
+        mrt::Ref<mrt::String> keyId;
+        static void Bind(mrt::ClassBuilder<KnowledgeEntry>& c);
+    };
+
+    using KnowledgeList = mrt::List<mrt::Ref<KnowledgeEntry>>;
+
+    class KnowledgeStore final : public mrt::Object
+    {
+        MRT_CLASS(KnowledgeStore, mrt::Object)
+    public:
+        mrt::Ref<KnowledgeList> releasedCombinations;
+        mrt::Ref<KnowledgeList> itemCombinations;
+        mrt::Ref<KnowledgeList> platformFits;
+        mrt::Ref<KnowledgeList> topicAudienceFits;
+        mrt::Ref<KnowledgeList> seenResearchItems;
+        static void Bind(mrt::ClassBuilder<KnowledgeStore>& c);
+    };
+
+    class KnowledgeService final : public mrt::Object
+    {
+        MRT_CLASS(KnowledgeService, mrt::Object)
+    public:
+        static constexpr const char16_t* kSlot = u"knowledge";
+        static constexpr const char* kLoadFailed = "KnowledgeService: the knowledge could not be read: ";
+        static constexpr const char* kNoStore = "KnowledgeService: no knowledge was loaded, starting empty";
+        // Plain grade labels, best first, and the score label between P1 and P3.
+        static constexpr const char16_t* kPlainLabels[5] = {u"+++", u"++", u"+", u"-", u"--"};
+        static constexpr const char16_t* kPlainScoreLabel = u"+/-";
+
+        KnowledgeService();
+
+        mrt::Ref<TallowinCommonCore::Logger> logger;
+        mrt::Ref<ISaveStore> saveStore;
+        mrt::Ref<KnowledgeStore> store;
+
+        static int32_t GetFitGrade(double fit);
+        static mrt::Ref<mrt::String> GetGradeLabel(bool localized, double fit);
+        static mrt::Ref<mrt::String> GetScoreLabel(bool localized, double score);
+
+        // The company's store is given until the company carries its own.
+        bool IsCombinationKnown(GameProject* project, KnowledgeStore* companyStore) const;
+        void RememberCombination(GameProject* project, KnowledgeStore* companyStore);
+        bool IsItemCombinationKnown(const mrt::Ref<mrt::String>& itemId, GameProject* project, bool ignoreTopic, KnowledgeStore* companyStore) const;
+        void RememberItemCombination(const mrt::Ref<mrt::String>& itemId, GameProject* project, KnowledgeStore* companyStore);
+        void MarkResearchItemSeen(const mrt::Ref<mrt::String>& researchId, KnowledgeStore* companyStore);
+        mrt::Ref<KnowledgeEntry> FindSeenResearchItem(const mrt::Ref<mrt::String>& researchId, KnowledgeStore* companyStore) const;
+        void ShareWithCompany(mrt::Ref<KnowledgeStore>& companyStore) const { companyStore = store; }
+        bool HasAnyKnowledge() const;
+
+        void LoadKnowledge(std::function<void()> callback);
+        void SaveKnowledge(std::function<void()> callback);
+
+        static void Bind(mrt::ClassBuilder<KnowledgeService>& c);
+    };
+
+    void RegisterKnowledgeClasses(mrt::Assembly& a);
+}

@@ -1,0 +1,25 @@
+#include "game/model/data/ModelDataClasses.h"
+
+#include "game/model/company/NotificationCollection.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/KnowledgeService.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/messages/MessageCatalog.h"
+#include "game/model/data/SmallModelRecords.h"
+#include "game/services/SaveStore.h"
+
+namespace Game
+{
+    void RegisterModelDataClasses(mrt::Assembly& a)
+    {
+        RegisterSaveStoreClasses(a);
+        a.Register<ExperienceLevels>("Game", "ExperienceLevels");
+        RegisterSmallModelRecordClasses(a);
+        RegisterKnowledgeClasses(a);
+        RegisterDevelopmentConfigClasses(a);
+        RegisterNotificationCollectionClasses(a);
+        RegisterResearchRegistryClasses(a);
+        RegisterMessageCatalogClasses(a);
+    }
+}

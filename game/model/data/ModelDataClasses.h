@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Platform/ManagedRuntime/Reflection.h"
+
+namespace Game
+{
+    // The model's data rules: experience levels, knowledge and small records.
+    void RegisterModelDataClasses(mrt::Assembly& a);
+}

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "game/foundation/core/SaveConversion.h"
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "managed/common-framework/Core/Logger.h"
+
+using Game::ResearchCategory;
+using Game::ResearchRegistry;
+using TallowinCommonCore::LogCategory;
+using TallowinCommonCore::Logger;
+using TallowinCommonCore::LogLevel;
+using TallowinCommonCore::LogSink;
+
+namespace
+{
+    class ResearchRegistryTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            Logger::Sink = LogSink::FromCallable([this](LogCategory, LogLevel l, mrt::Ref<mrt::String>, mrt::Ref<mrt::String> m) {
+                if (l == LogLevel::Error)
+                    errors.push_back(m ? m->ToUtf8() : "");
+            });
+            registry = mrt::New<ResearchRegistry>();
+            for (int32_t n = 1; n <= 81; ++n)
+                registry->D[static_cast<size_t>(n - 1)] = Item("d" + std::to_string(n));
+            for (int32_t n = 1; n <= 11; ++n)
+                registry->F[static_cast<size_t>(n - 1)] = Item("f" + std::to_string(n));
+            levels = mrt::New<Game::ExperienceLevels>();
+            levels->registry = mrt::New<Game::GameDataRegistry>();
+            levels->itemExperienceByKey = [this](const mrt::Ref<mrt::String>& key) {
+                auto it = categoryExperience.find(key ? key->ToUtf8() : "");
+                return it == categoryExperience.end() ? 0.0 : it->second;
+            };
+            registry->experience = levels;
+            registry->Initialize();
+            company = mrt::New<Game::Company>();
+        }
+        void TearDown() override
+        {
+            Logger::Sink = nullptr;
+            EngineFixture::TearDown();
+        }
+        static mrt::Ref<Game::ResearchItem> Item(const std::string& id)
+        {
+            auto i = mrt::New<Game::ResearchItem>();
+            i->Id = mrt::Str(id);
+            i->Name = mrt::Str("name_" + id);
+            return i;
+        }
+        // The experience that reaches a level, for the category levels.
+        void SetCategoryLevel(ResearchCategory c, int32_t level)
+        {
+            categoryExperience[ResearchRegistry::ExperienceKey(c)->ToUtf8()] = levels->GetLevelThreshold(level);
+        }
+        void SetDate(int32_t y, int32_t m, int32_t w) { company->week = (y - 1) * 48 + (m - 1) * 4 + (w - 1); }
+        bool Available(const mrt::Ref<Game::ResearchItem>& item) const
+        {
+            if (!company->availableResearch)
+                return false;
+            for (const auto& i : *company->availableResearch)
+                if (i.Get() == item.Get())
+                    return true;
+            return false;
+        }
+        int Notices() const { return company->scheduledNotifications->Count(); }
+        std::string LastNoticeText() const { return company->scheduledNotifications->operator[](Notices() - 1)->text->ToUtf8(); }
+        void Pass()
+        {
+            company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
+            registry->UnlockNewResearchItems(company.Get());
+        }
+        // Unlock only the records the test looks at.
+        void KeepOnly(std::initializer_list<int32_t> designated)
+        {
+            for (const auto& item : *registry->AllResearchItems)
+            {
+                bool keep = false;
+                for (int32_t n : designated)
+                    keep = keep || item.Get() == registry->d(n).Get();
+                if (!keep)
+                    item->Requirement = nullptr;
+            }
+            for (const auto& item : *registry->FeatureItems)
+                item->Requirement = nullptr;
+        }
+
+        mrt::Ref<ResearchRegistry> registry;
+        mrt::Ref<Game::ExperienceLevels> levels;
+        mrt::Ref<Game::Company> company;
+        std::map<std::string, double> categoryExperience;
+        std::vector<std::string> errors;
+    };
+}
+
+TEST_F(ResearchRegistryTest, ListsAndCategoriesFollowTheRegistryOrder)
+{
+    mrt::Ref<ResearchRegistry::Items> design = registry->GetItemsOfCategory(ResearchCategory::GameDesign);
+    ASSERT_EQ(design->Count(), 17);
+    const int32_t expected[] = {34, 35, 36, 37, 39, 40, 42, 41, 38, 43, 44};
+    for (int32_t i = 0; i < 11; ++i)
+        EXPECT_EQ((*design)[i].Get(), registry->d(expected[i]).Get()) << i;
+    for (int32_t n = 1; n <= 6; ++n)
+        EXPECT_EQ((*design)[10 + n].Get(), registry->l(n).Get());
+    EXPECT_EQ(registry->l(3)->Level.Value(), 6);
+
+    EXPECT_FALSE(registry->GetItemsOfCategory(static_cast<ResearchCategory>(1)));
+    EXPECT_FALSE(registry->GetCategoryName(static_cast<ResearchCategory>(8)));
+    EXPECT_EQ(errors.size(), 2u);
+
+    // 80 designated records (D23 is in no group) and the six level records.
+    EXPECT_EQ(registry->AllResearchItems->Count(), 86);
+    EXPECT_EQ((*registry->AllResearchItems)[0].Get(), registry->d(1).Get());
+    EXPECT_EQ((*registry->FeatureItems)[0].Get(), registry->f(10).Get());
+    EXPECT_EQ((*registry->FeatureItems)[2].Get(), registry->f(3).Get());
+
+    errors.clear();
+    EXPECT_EQ(registry->ParseCategory(mrt::Str("")), ResearchCategory::None);
+    EXPECT_EQ(registry->ParseCategory(nullptr), ResearchCategory::None);
+    EXPECT_EQ(registry->ParseCategory(mrt::Str("Game Design")), ResearchCategory::GameDesign);
+    EXPECT_EQ(registry->ParseCategory(mrt::Str("experience_sound")), ResearchCategory::Sound);
+    EXPECT_EQ(registry->ParseCategory(mrt::Str("none")), ResearchCategory::None);
+    EXPECT_EQ(registry->ParseCategory(mrt::Str("Nonsense")), ResearchCategory::None);
+    EXPECT_EQ(registry->GetCategoryOfItem(nullptr), ResearchCategory::None);
+    EXPECT_EQ(registry->GetCategoryOfItem(registry->l(1)), ResearchCategory::None);
+    EXPECT_EQ(errors.size(), 4u) << "empty, null, unknown and no record";
+}
+
+TEST_F(ResearchRegistryTest, ALevelledCandidateWaitsForD2AndOnePassReportsAllFoundOnce)
+{
+    KeepOnly({72, 75});
+    registry->d(75)->Level = 4;
+    company->staff->Add(mrt::New<Game::Character>());
+    company->staff->Add(mrt::New<Game::Character>());
+    SetDate(9, 1, 1);
+    Pass();
+    EXPECT_TRUE(Available(registry->d(72)));
+    EXPECT_FALSE(Available(registry->d(75))) << "levelled: locked while D2 is not researched";
+    ASSERT_EQ(Notices(), 1);
+    EXPECT_EQ((*company->scheduledNotifications)[0]->type, 18);
+
+    company->availableResearch->Clear();
+    company->researched->Add(registry->d(2));
+    Pass();
+    ASSERT_EQ(Notices(), 1) << "one notification for both";
+    EXPECT_EQ(LastNoticeText(), "research_unlocked_intro\nname_d72\nname_d75");
+
+    Pass();
+    EXPECT_EQ(Notices(), 0) << "available records are not reported again";
+
+    // Researched, handled and start records are never candidates.
+    company->availableResearch->Clear();
+    company->researched->Add(registry->d(72));
+    registry->handledResearchItems = [this](Game::Company*) {
+        auto l = mrt::New<ResearchRegistry::Items>();
+        l->Add(registry->d(75));
+        return l;
+    };
+    registry->d(3)->Requirement = [](Game::Company*) { return true; };
+    Pass();
+    EXPECT_EQ(Notices(), 0);
+}
+
+TEST_F(ResearchRegistryTest, StoryRecordsOpenByLevelDateAndD2)
+{
+    KeepOnly({27, 30, 31});
+    company->researched->Add(registry->d(2));
+    SetCategoryLevel(ResearchCategory::StoryTelling, 6);
+    SetDate(12, 12, 4);
+    Pass();
+    EXPECT_TRUE(Available(registry->d(27)));
+    EXPECT_FALSE(Available(registry->d(30))) << "before 13/1/1";
+    EXPECT_FALSE(Available(registry->d(31))) << "needs a level above 6";
+    SetDate(13, 1, 1);
+    Pass();
+    EXPECT_TRUE(Available(registry->d(30)));
+    EXPECT_FALSE(Available(registry->d(31)));
+
+    // Without D2 the level alone does not open D27.
+    company = mrt::New<Game::Company>();
+    SetCategoryLevel(ResearchCategory::StoryTelling, 5);
+    Pass();
+    EXPECT_FALSE(Available(registry->d(27)));
+}
+
+TEST_F(ResearchRegistryTest, FeaturesAreAnnouncedOnlyAfterTheUpgradeAndOnce)
+{
+    auto f3 = registry->f(3)->Requirement;
+    auto f6 = registry->f(6)->Requirement;
+    KeepOnly({});
+    registry->f(3)->Requirement = f3;
+    registry->f(6)->Requirement = f6;
+
+    SetDate(23, 1, 1);
+    for (int i = 0; i < 9; ++i)
+        company->researchBundles->Add(mrt::New<Game::ResearchBundle>());
+    Pass();
+    EXPECT_EQ(Notices(), 0) << "no announcement before the upgrade";
+
+    company->progress->UpgradeBPurchased = true;
+    Pass();
+    ASSERT_EQ(Notices(), 1);
+    EXPECT_EQ(LastNoticeText(), "research_unlocked_intro \n\nname_f3") << "F3 is due in year 23; F6 needs 10 bundles";
+
+    company->researchBundles->Add(mrt::New<Game::ResearchBundle>());
+    Pass();
+    ASSERT_EQ(Notices(), 1);
+    EXPECT_EQ(LastNoticeText(), "research_unlocked_intro \n\nname_f6") << "F3 is not announced again";
+    Pass();
+    EXPECT_EQ(Notices(), 0);
+}
+
+TEST_F(ResearchRegistryTest, AFailingRequirementIsLoggedAndCountsAsNotMet)
+{
+    KeepOnly({72});
+    company->staff->Add(mrt::New<Game::Character>());
+    company->staff->Add(mrt::New<Game::Character>());
+    registry->d(6)->Requirement = [](Game::Company*) -> bool { mrt::Throw<mrt::InvalidOperationException>("broken rule"); };
+    // F4 reads the unguarded level of an id the data lacks.
+    registry->f(4)->Requirement = [this](Game::Company* c) {
+        return levels->GetResearchLevel(c, mrt::Str("k8")) > 3;
+    };
+    registry->f(8)->Requirement = [](Game::Company*) { return true; };
+    company->progress->UpgradeBPurchased = true;
+    Pass();
+    EXPECT_TRUE(Available(registry->d(72))) << "the pass goes on after the failure";
+    EXPECT_FALSE(Available(registry->d(6)));
+    ASSERT_EQ(Notices(), 2);
+    EXPECT_EQ(LastNoticeText(), "research_unlocked_intro \n\nname_f8");
+    bool loggedD6 = false;
+    for (const auto& e : errors)
+        loggedD6 = loggedD6 || (e.find("d6") != std::string::npos && e.find("broken rule") != std::string::npos);
+    EXPECT_TRUE(loggedD6);
+}

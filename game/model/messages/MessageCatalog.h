@@ -1,0 +1,97 @@
+#pragma once
+
+// The game's scripted messages outside the event table: news fixed to
+// calendar weeks and one-off messages that appear once a condition on the
+// company holds. Each reaches a company once; the company keeps the record.
+
+#include <functional>
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/model/company/NotificationCollection.h"
+#include "game/services/GameServices.h"
+
+namespace Game
+{
+    class Company;
+    class Notification;
+
+    class DatedMessage final : public mrt::Object
+    {
+        MRT_CLASS(DatedMessage, mrt::Object)
+    public:
+        mrt::Ref<mrt::String> id;
+        mrt::Ref<GameDate> date;
+        mrt::Ref<Notification> notification;
+        // The date becomes a week number without the time-scale factor.
+        bool fixedDate = false;
+        std::function<mrt::Ref<Notification>(Company*)> builder;
+    };
+
+    class TriggeredMessage final : public mrt::Object
+    {
+        MRT_CLASS(TriggeredMessage, mrt::Object)
+    public:
+        mrt::Ref<mrt::String> id;
+        mrt::Ref<Notification> notification;
+        std::function<bool(Company*)> condition;
+        std::function<mrt::Ref<Notification>(Company*)> builder;
+    };
+
+    class MessageCatalog final : public IDueNotificationSource
+    {
+        MRT_CLASS(MessageCatalog, IDueNotificationSource)
+    public:
+        static constexpr const char16_t* kNewsHeaderKey = u"news_header";
+        static constexpr const char16_t* kSharedNote = u"news";
+        static constexpr double kFollowUpDelay = 0.1;
+        // The phrase keys of GetRelativeDatePhrase.
+        static constexpr const char16_t* kTwoMonths = u"date_phrase_two_months";
+        static constexpr const char16_t* kNextMonth = u"date_phrase_next_month";
+        static constexpr const char16_t* kThisMonth = u"date_phrase_this_month";
+        static constexpr const char16_t* kFewMonths = u"date_phrase_few_months";
+        static constexpr const char16_t* kEndOfYear = u"date_phrase_end_of_year";
+        static constexpr const char16_t* kLaterThisYear = u"date_phrase_later_this_year";
+        static constexpr const char16_t* kMoreThanAYear = u"date_phrase_more_than_a_year";
+        static constexpr const char16_t* kEarlyNextYear = u"date_phrase_early_next_year";
+        static constexpr const char16_t* kLateNextYear = u"date_phrase_late_next_year";
+        static constexpr const char16_t* kMiddleNextYear = u"date_phrase_middle_next_year";
+
+        MessageCatalog();
+
+        mrt::Ref<IGameDirector> director;
+        // The game-length setting: scaled week numbers are multiplied by it.
+        double timeScale = 1.0;
+        // The entries in timeline order, and the follow-up that only a flag effect brings.
+        mrt::Ref<mrt::List<mrt::Ref<DatedMessage>>> timeline;
+        mrt::Ref<DatedMessage> followUp;
+        mrt::Ref<mrt::List<mrt::Ref<TriggeredMessage>>> triggered;
+
+        mrt::Ref<mrt::List<mrt::Ref<Notification>>> CollectDue(Company* company) override;
+        const mrt::Ref<mrt::List<mrt::Ref<DatedMessage>>>& GetTimeline() const { return timeline; }
+        void ScheduleFollowUpNews();
+        int32_t GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled) const;
+        mrt::Ref<mrt::String> GetRelativeDatePhrase(const mrt::Ref<GameDate>& from, const mrt::Ref<GameDate>& to) const;
+        mrt::Ref<mrt::String> GetRelativeDatePhraseFromTexts(const mrt::Ref<mrt::String>& from, const mrt::Ref<mrt::String>& to) const;
+        static mrt::Ref<mrt::String> GetNewsHeader();
+
+        static void Bind(mrt::ClassBuilder<MessageCatalog>& c);
+    };
+
+    // What the application root holds so that the follow-up flag effect reaches the catalogue.
+    class CatalogFollowUpNews final : public IFollowUpNews
+    {
+        MRT_CLASS(CatalogFollowUpNews, IFollowUpNews)
+    public:
+        explicit CatalogFollowUpNews(const mrt::Ref<MessageCatalog>& catalog = nullptr) : catalog(catalog) {}
+        void ScheduleFollowUpNews() override
+        {
+            if (mrt::Ref<MessageCatalog> c = catalog.Lock())
+                c->ScheduleFollowUpNews();
+        }
+        mrt::WeakRef<MessageCatalog> catalog;
+    };
+
+    void RegisterMessageCatalogClasses(mrt::Assembly& a);
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/messages/MessageCatalog.h"
+#include "game/model/messages/Notification.h"
+
+using Game::MessageCatalog;
+
+namespace
+{
+    class RunningCompany final : public Game::IGameDirector
+    {
+        MRT_CLASS(RunningCompany, Game::IGameDirector)
+    public:
+        mrt::Ref<Game::Company> GetCompany() override { return company; }
+        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("g"); }
+        double GetGameTimeMs() override { return 0; }
+        double GetDevelopmentProgress() override { return 0; }
+        mrt::Ref<Game::Company> company;
+    };
+
+    class MessageCatalogTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            static bool registered = false;
+            if (!registered)
+                mrt::Registry::Get().AddAssembly("MessageCatalogTests.dll").Register<RunningCompany>("Test", "RunningCompany");
+            registered = true;
+            director = mrt::New<RunningCompany>();
+            catalog = mrt::New<MessageCatalog>();
+            catalog->director = director;
+            NewGame();
+        }
+        void NewGame()
+        {
+            company = mrt::New<Game::Company>();
+            director->company = company;
+        }
+        mrt::Ref<Game::DatedMessage> Dated(const char* id, const char* date, bool fixedDate = false)
+        {
+            auto m = mrt::New<Game::DatedMessage>();
+            m->id = mrt::Str(id);
+            m->date = Game::GameDate::Parse(mrt::Str(date));
+            m->fixedDate = fixedDate;
+            m->notification = mrt::New<Game::Notification>(mrt::Str("news"), mrt::Str(id));
+            catalog->timeline->Add(m);
+            return m;
+        }
+        std::string DueAt(double week)
+        {
+            company->week = week;
+            std::string s;
+            for (const auto& n : *catalog->CollectDue(company.Get()))
+                s += (s.empty() ? "" : ",") + n->text->ToUtf8();
+            return s;
+        }
+        std::string Phrase(const char* from, const char* to) const
+        {
+            return catalog->GetRelativeDatePhraseFromTexts(mrt::Str(from), mrt::Str(to))->ToUtf8();
+        }
+
+        mrt::Ref<RunningCompany> director;
+        mrt::Ref<MessageCatalog> catalog;
+        mrt::Ref<Game::Company> company;
+    };
+}
+
+TEST_F(MessageCatalogTest, ADatedEntryArrivesOnlyInItsOwnWeekAndOncePerCompany)
+{
+    catalog->timeScale = 2;
+    Dated("first", "1/1/1");
+    Dated("scaled", "1/2/1");
+    Dated("fixed", "1/2/1", true);
+    EXPECT_EQ(DueAt(0), "first");
+    EXPECT_EQ(DueAt(0.9), "") << "a second check in the week delivers nothing";
+    EXPECT_EQ(DueAt(4), "fixed");
+    EXPECT_EQ(DueAt(8.5), "scaled");
+
+    // A week that was skipped never delivers its entry.
+    catalog->timeScale = 1;
+    Dated("skipped", "1/3/1");
+    EXPECT_EQ(DueAt(9), "");
+    NewGame();
+    EXPECT_EQ(DueAt(8), "skipped") << "a new company gets every entry again";
+}
+
+TEST_F(MessageCatalogTest, ATriggeredMessageFiresOncePerCompanyAndComesBeforeTheNews)
+{
+    int built = 0;
+    auto m = mrt::New<Game::TriggeredMessage>();
+    m->id = mrt::Str("rich");
+    m->condition = [](Game::Company* c) { return c->cash > 100; };
+    m->builder = [&built](Game::Company*) {
+        ++built;
+        return mrt::New<Game::Notification>(mrt::Str("h"), mrt::Str("rich"));
+    };
+    catalog->triggered->Add(m);
+    Dated("news", "1/1/2");
+
+    company->cash = 50;
+    EXPECT_EQ(DueAt(0), "");
+    company->cash = 500;
+    EXPECT_EQ(DueAt(1), "rich,news");
+    EXPECT_EQ(DueAt(1), "");
+    EXPECT_EQ(built, 1);
+    NewGame();
+    company->cash = 500;
+    EXPECT_EQ(DueAt(5), "rich");
+}
+
+TEST_F(MessageCatalogTest, TheFollowUpComesOnlyThroughItsFlagAndAlwaysATenthOfAWeekLater)
+{
+    Dated("announcement", "1/1/1");
+    auto followUp = mrt::New<Game::DatedMessage>();
+    followUp->id = mrt::Str("follow_up");
+    followUp->date = Game::GameDate::Parse(mrt::Str("1/1/1"));
+    followUp->notification = mrt::New<Game::Notification>(mrt::Str("h"), mrt::Str("follow_up"), mrt::Str("ok"), 0.1);
+    catalog->followUp = followUp;
+    EXPECT_EQ(DueAt(0), "announcement") << "not delivered by its date";
+
+    auto previousRoot = Game::AppRoot::Get();
+    auto root = mrt::New<Game::AppRoot>();
+    root->messageCatalog = mrt::New<Game::CatalogFollowUpNews>(catalog);
+    Game::AppRoot::Set(root);
+    Game::Notification::SetCompanyFlag(company->progress, mrt::Str(Game::Notification::kFlagNames[11]), true);
+    Game::Notification::SetCompanyFlag(company->progress, mrt::Str(Game::Notification::kFlagNames[11]), true);
+    ASSERT_EQ(company->scheduledNotifications->Count(), 1) << "once";
+    EXPECT_DOUBLE_EQ((*company->scheduledNotifications)[0]->delay, 0.1);
+
+    // The game counts the shared object down; the next game still waits a tenth.
+    followUp->notification->delay = 0;
+    NewGame();
+    Game::Notification::SetCompanyFlag(company->progress, mrt::Str(Game::Notification::kFlagNames[11]), true);
+    ASSERT_EQ(company->scheduledNotifications->Count(), 1);
+    EXPECT_EQ((*company->scheduledNotifications)[0].Get(), followUp->notification.Get()) << "the shared object";
+    EXPECT_DOUBLE_EQ(followUp->notification->delay, 0.1);
+    Game::AppRoot::Set(previousRoot);
+}
+
+TEST_F(MessageCatalogTest, RelativeDatePhrases)
+{
+    EXPECT_EQ(Phrase("3/11/1", "4/2/1"), "date_phrase_early_next_year");
+    EXPECT_EQ(Phrase("3/6/1", "3/3/1"), "date_phrase_few_months");
+    EXPECT_EQ(Phrase("3/1/1", "3/12/1"), "date_phrase_end_of_year");
+    EXPECT_EQ(Phrase("3/1/1", "3/9/1"), "date_phrase_later_this_year");
+    EXPECT_EQ(Phrase("2/5/1", "4/5/1"), "date_phrase_more_than_a_year");
+    EXPECT_EQ(Phrase("3/5/1", "3/7/4"), "date_phrase_two_months");
+    EXPECT_EQ(Phrase("3/5/1", "3/6/1"), "date_phrase_next_month");
+    EXPECT_EQ(Phrase("3/5/1", "3/5/4"), "date_phrase_this_month");
+    EXPECT_EQ(Phrase("4/2/1", "3/9/1"), "date_phrase_late_next_year") << "one year apart either way";
+    EXPECT_EQ(Phrase("3/2/1", "4/5/1"), "date_phrase_middle_next_year");
+}

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/flow/GameConfig.h"
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/model/messages/Notification.h"
+#include "game/rules/TutorialController.h"
+#include "game/services/SaveStore.h"
+
+using Game::TutorialController;
+
+namespace
+{
+    class OneCompany final : public Game::IGameDirector
+    {
+        MRT_CLASS(OneCompany, Game::IGameDirector)
+    public:
+        mrt::Ref<Game::Company> GetCompany() override { return company; }
+        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("g"); }
+        double GetGameTimeMs() override { return 0; }
+        double GetDevelopmentProgress() override { return 0; }
+        mrt::Ref<Game::Company> company;
+    };
+
+    class TutorialControllerTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            static bool registered = false;
+            if (!registered)
+                mrt::Registry::Get().AddAssembly("TutorialControllerTests.dll").Register<OneCompany>("Test", "OneCompany");
+            registered = true;
+            director = mrt::New<OneCompany>();
+            saves = mrt::New<Game::MemorySaveStore>();
+            mode = mrt::New<Game::MemoryTutorialMode>();
+            config = mrt::New<Game::GameConfig>();
+            hints = mrt::New<TutorialController>();
+            hints->gameDirector = director;
+            hints->saveManager = saves;
+            hints->tutorialModeStore = mode;
+            hints->config = config;
+            hints->scheduleHint4FollowUp = [this] { ++followUps; };
+            hints->BuildHints();
+            NewGame();
+        }
+        void NewGame()
+        {
+            director->company = mrt::New<Game::Company>();
+            director->company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
+        }
+        int Scheduled() const { return director->company->scheduledNotifications->Count(); }
+        bool SeenInGame(const char* id) const
+        {
+            if (director->company->seenHints)
+                for (const auto& s : *director->company->seenHints)
+                    if (s->ToUtf8() == id)
+                        return true;
+            return false;
+        }
+        int SeenEver() const { return saves->GetTutorialRecord()->SeenHintIds->Count(); }
+
+        mrt::Ref<OneCompany> director;
+        mrt::Ref<Game::MemorySaveStore> saves;
+        mrt::Ref<Game::MemoryTutorialMode> mode;
+        mrt::Ref<Game::GameConfig> config;
+        mrt::Ref<TutorialController> hints;
+        int followUps = 0;
+    };
+}
+
+TEST_F(TutorialControllerTest, AShownHintIsAScheduledNoticeMarkedInBothLists)
+{
+    hints->ShowHint7();
+    ASSERT_EQ(Scheduled(), 1);
+    const mrt::Ref<Game::Notification>& n = (*director->company->scheduledNotifications)[0];
+    EXPECT_EQ(n->type, 9);
+    EXPECT_DOUBLE_EQ(n->delay, 0.2);
+    EXPECT_TRUE(n->extraFlag) << "kind 1 uses its own header";
+    EXPECT_EQ(n->header->ToUtf8(), hints->Hints->Hint(7)->Header->ToUtf8());
+    EXPECT_TRUE(SeenInGame("hint7")) << "marked when scheduled, before the delay runs out";
+    EXPECT_EQ(SeenEver(), 1);
+    EXPECT_EQ(saves->persistentSaves, 1);
+
+    hints->ShowHint7();
+    EXPECT_EQ(Scheduled(), 1) << "once per game";
+
+    hints->ShowHint23();
+    EXPECT_EQ((*director->company->scheduledNotifications)[1]->icon->ToUtf8(), "icon_staff");
+    hints->ShowHintNumber(32);
+    const mrt::Ref<Game::Notification>& common = (*director->company->scheduledNotifications)[2];
+    EXPECT_FALSE(common->extraFlag) << "hint 32 takes the common header";
+    EXPECT_EQ(common->delay, 0) << "no delay counts as 0";
+}
+
+TEST_F(TutorialControllerTest, TheModeDecidesWhetherAHintOfAnEarlierGameShowsAgain)
+{
+    hints->ShowHintNumber(3);
+    ASSERT_EQ(Scheduled(), 1);
+
+    // Mode 1: once per game.
+    mode->mode = 1;
+    NewGame();
+    hints->ShowHintNumber(3);
+    EXPECT_EQ(Scheduled(), 1);
+    EXPECT_EQ(SeenEver(), 1);
+
+    // Mode 0: once across games; the request still marks it in this game.
+    mode->mode = 0;
+    NewGame();
+    EXPECT_FALSE(SeenInGame("hint3"));
+    hints->ShowHintNumber(3);
+    EXPECT_EQ(Scheduled(), 0);
+    EXPECT_TRUE(SeenInGame("hint3"));
+
+    // Mode 2: nothing shows, every request marks.
+    mode->mode = 2;
+    hints->ShowHintNumber(9);
+    EXPECT_EQ(Scheduled(), 0);
+    EXPECT_TRUE(SeenInGame("hint9"));
+    EXPECT_EQ(SeenEver(), 2);
+}
+
+TEST_F(TutorialControllerTest, SkipHintsShowsAndMarksNothingAndHintFourBringsItsMailOnlyWhenShown)
+{
+    config->SkipHints = true;
+    hints->ShowHint4(2.0);
+    hints->ShowHintNumber(5);
+    EXPECT_EQ(Scheduled(), 0);
+    EXPECT_EQ(followUps, 0);
+    EXPECT_FALSE(SeenInGame("hint4"));
+    EXPECT_EQ(SeenEver(), 0);
+
+    config->SkipHints = false;
+    hints->ShowHint4(2.0);
+    EXPECT_EQ(Scheduled(), 1);
+    EXPECT_EQ(followUps, 1);
+    hints->ShowHint4(2.0);
+    EXPECT_EQ(followUps, 1) << "hint 4 was seen";
+}
+
+TEST_F(TutorialControllerTest, HintTenBringsHintFortyFourAWeekLaterWhileRevenueSharing)
+{
+    hints->ShowHint10(2.4, false);
+    EXPECT_EQ(Scheduled(), 1);
+    NewGame();
+    mode->mode = 1;
+    hints->ShowHint10(2.4, true);
+    ASSERT_EQ(Scheduled(), 2);
+    EXPECT_DOUBLE_EQ((*director->company->scheduledNotifications)[1]->delay, 3.4);
+}
+
+TEST_F(TutorialControllerTest, GetAllLeavesOutHintFifteenAndALanguageChangeKeepsScheduledTexts)
+{
+    mrt::Ref<mrt::List<mrt::Ref<Game::HintRecord>>> all = hints->Hints->GetAll();
+    ASSERT_EQ(all->Count(), 44);
+    EXPECT_EQ((*all)[13]->Id->ToUtf8(), "hint14");
+    EXPECT_EQ((*all)[14]->Id->ToUtf8(), "hint16");
+    EXPECT_EQ((*all)[43]->Id->ToUtf8(), "hint45");
+
+    hints->ShowHintNumber(2);
+    mrt::Ref<Game::HintRecord> record = hints->Hints->Hint(2);
+    mrt::Ref<mrt::String> scheduledText = (*director->company->scheduledNotifications)[0]->text;
+    record->Text = mrt::Str("stale");
+    hints->RefreshHintTexts();
+    EXPECT_EQ(hints->Hints->Hint(2).Get(), record.Get()) << "records are re-localized in place";
+    EXPECT_NE(record->Text->ToUtf8(), "stale");
+    EXPECT_EQ((*director->company->scheduledNotifications)[0]->text.Get(), scheduledText.Get());
+}

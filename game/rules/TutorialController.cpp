@@ -1,0 +1,205 @@
+#include "game/rules/TutorialController.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/flow/GameConfig.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/messages/Notification.h"
+#include "game/services/SaveStore.h"
+
+namespace Game
+{
+    using TallowinCommonCore::Logger;
+
+    namespace
+    {
+        using Texts = mrt::List<mrt::Ref<mrt::String>>;
+
+        bool Holds(const mrt::Ref<Texts>& list, const mrt::Ref<mrt::String>& id)
+        {
+            if (list)
+                for (const auto& s : *list)
+                    if (mrt::String::Equals(s, id))
+                        return true;
+            return false;
+        }
+
+        bool HasNumber(std::initializer_list<int32_t> numbers, int32_t n)
+        {
+            return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+        }
+    }
+
+    void HintRecord::Bind(mrt::ClassBuilder<HintRecord>& c)
+    {
+        c.Field("Id", &HintRecord::Id);
+        c.Field("Header", &HintRecord::Header);
+        c.Field("Text", &HintRecord::Text);
+        c.Field("Kind", &HintRecord::Kind);
+    }
+
+    mrt::Ref<mrt::List<mrt::Ref<HintRecord>>> HintSet::GetAll() const
+    {
+        auto all = mrt::New<mrt::List<mrt::Ref<HintRecord>>>();
+        for (int32_t n = 1; n <= kCount; ++n)
+            if (n != 15)
+                all->Add(Hint(n));
+        return all;
+    }
+
+    TutorialController::TutorialController() : log(Logger::For<TutorialController>()) {}
+
+    mrt::Ref<mrt::String> TutorialController::HintId(int32_t n) { return mrt::Str("hint" + std::to_string(n)); }
+
+    mrt::Ref<mrt::String> TutorialController::GetSharedTerm()
+    {
+        return StaticHelpers::LocaGetWithNote(mrt::Str(kSharedTermKey), mrt::Str(kSharedNote));
+    }
+
+    void TutorialController::Localize(int32_t n, HintRecord& record) const
+    {
+        const std::string number = std::to_string(n);
+        mrt::Ref<mrt::String> headerKey = mrt::Str("Hint" + number + "Header");
+        record.Header = HasNumber({20, 31, 36, 43, 44}, n) ? StaticHelpers::LocaGet(headerKey)
+                                                           : StaticHelpers::LocaGetWithNote(headerKey, mrt::Str(kSharedNote));
+        mrt::Ref<mrt::String> textKey = mrt::Str("Hint" + number + "Text");
+        if (HasNumber({1, 10, 14, 18, 21, 24, 31, 32, 39, 40}, n))
+        {
+            mrt::Ref<mrt::String> pattern =
+                n == 40 ? StaticHelpers::LocaGet(textKey) : StaticHelpers::LocaGetWithNote(textKey, mrt::Str(kPatternNote));
+            record.Text = mrt::Format(pattern, GetSharedTerm());
+        }
+        else
+            record.Text = StaticHelpers::LocaGet(textKey);
+    }
+
+    void TutorialController::BuildHints()
+    {
+        Hints = mrt::New<HintSet>();
+        for (int32_t n = 1; n <= HintSet::kCount; ++n)
+        {
+            auto record = mrt::New<HintRecord>();
+            record->Id = HintId(n);
+            record->Kind = (n == 32 || n == 45) ? 0 : 1;
+            Localize(n, *record);
+            Hints->Hints[static_cast<size_t>(n - 1)] = record;
+        }
+    }
+
+    void TutorialController::RefreshHintTexts()
+    {
+        if (!Hints)
+            return;
+        for (int32_t n = 1; n <= HintSet::kCount; ++n)
+            if (const mrt::Ref<HintRecord>& record = Hints->Hint(n))
+                Localize(n, *record);
+    }
+
+    bool TutorialController::ShouldShow(const mrt::Ref<mrt::String>& id)
+    {
+        if (config && config->SkipHints)
+            return false;
+        if (tutorialModeStore && tutorialModeStore->IsHintsOff())
+        {
+            MarkShown(id);
+            return false;
+        }
+        const bool perGame = tutorialModeStore && tutorialModeStore->IsPerGameMode();
+        if (!perGame && saveManager && Holds(saveManager->GetTutorialRecord()->SeenHintIds, id))
+        {
+            MarkShown(id);
+            return false;
+        }
+        mrt::Ref<Company> company = gameDirector ? gameDirector->GetCompany() : nullptr;
+        return !company || !Holds(company->seenHints, id);
+    }
+
+    void TutorialController::MarkShown(const mrt::Ref<mrt::String>& id)
+    {
+        if (mrt::Ref<Company> company = gameDirector ? gameDirector->GetCompany() : nullptr)
+        {
+            if (!company->seenHints)
+                company->seenHints = mrt::New<Texts>();
+            if (!Holds(company->seenHints, id))
+                company->seenHints->Add(id);
+        }
+        if (!saveManager)
+            return;
+        mrt::Ref<TutorialRecord> record = saveManager->GetTutorialRecord();
+        if (!Holds(record->SeenHintIds, id))
+        {
+            record->SeenHintIds->Add(id);
+            saveManager->SavePersistentData();
+        }
+    }
+
+    void TutorialController::ShowHint(const mrt::Ref<HintRecord>& hint, mrt::Nullable<double> delay, const mrt::Ref<mrt::String>& iconName)
+    {
+        if (!hint || !ShouldShow(hint->Id))
+            return;
+        mrt::Ref<mrt::String> header = hint->Kind == 1 ? hint->Header : StaticHelpers::LocaGet(mrt::Str(kCommonHeaderKey));
+        auto n = mrt::New<Notification>(header, hint->Text, StaticHelpers::LocaGet(mrt::Str(kConfirmKey)),
+                                        delay.HasValue() ? delay.Value() : 0.0);
+        n->type = kHintType;
+        if (iconName && iconName->Length() > 0)
+            n->icon = iconName;
+        n->highlight = hint->Kind == 0 || hint->Kind == 1;
+        n->extraFlag = hint->Kind == 1;
+        mrt::Ref<Company> company = gameDirector->GetCompany();
+        if (!company->scheduledNotifications)
+            company->scheduledNotifications = mrt::New<Company::Notifications>();
+        company->scheduledNotifications->Add(n);
+        MarkShown(hint->Id);
+    }
+
+    void TutorialController::ShowHint(const mrt::Ref<mrt::String>& hintId, double delayWeeks)
+    {
+        if (!Hints)
+            return;
+        for (const mrt::Ref<HintRecord>& record : Hints->Hints)
+            if (record && mrt::String::Equals(record->Id, hintId))
+                return ShowHint(record, delayWeeks, nullptr);
+    }
+
+    void TutorialController::ShowHintNumber(int32_t n, mrt::Nullable<double> delay) { ShowHint(Hints->Hint(n), delay, nullptr); }
+
+    void TutorialController::ShowHint4(double delay)
+    {
+        const mrt::Ref<HintRecord>& hint = Hints->Hint(4);
+        if (!ShouldShow(hint->Id))
+            return;
+        ShowHint(hint, delay, nullptr);
+        if (scheduleHint4FollowUp)
+            scheduleHint4FollowUp();
+    }
+
+    void TutorialController::ShowHint10(double delay, bool revenueShareActive)
+    {
+        ShowHintNumber(10, delay);
+        if (revenueShareActive)
+            ShowHintNumber(44, delay + 1);
+    }
+
+    void TutorialController::ShowHint23() { ShowHint(Hints->Hint(23), static_cast<double>(0.3f), mrt::Str(kHint23Icon)); }
+
+    void TutorialController::ReportHintPlaceholder() { log->ErrorCategory2048(mrt::Str(kPlaceholderText)); }
+
+    void TutorialController::Bind(mrt::ClassBuilder<TutorialController>& c)
+    {
+        c.Field("log", &TutorialController::log);
+        c.Field("gameDirector", &TutorialController::gameDirector);
+        c.Field("config", &TutorialController::config);
+        c.Field("tutorialModeStore", &TutorialController::tutorialModeStore);
+        c.Field("saveManager", &TutorialController::saveManager);
+        c.Field("Hints", &TutorialController::Hints);
+    }
+
+    void RegisterGameRulesClasses(mrt::Assembly& a)
+    {
+        a.Register<HintRecord>("Game", "HintRecord");
+        a.Register<HintSet>("Game", "HintSet");
+        a.Register<TutorialController>("Game", "TutorialController");
+    }
+}

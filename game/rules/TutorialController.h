@@ -1,0 +1,104 @@
+#pragma once
+
+// The game's one-time hints: each is scheduled as a notification when the
+// rules or screens ask for it, and remembered per game and across games.
+
+#include <array>
+#include <functional>
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/services/GameServices.h"
+#include "managed/common-framework/Core/Logger.h"
+
+namespace Game
+{
+    class GameConfig;
+    class ISaveStore;
+    class ITutorialModeStore;
+
+    class HintRecord final : public mrt::Object
+    {
+        MRT_CLASS(HintRecord, mrt::Object)
+    public:
+        mrt::Ref<mrt::String> Id;
+        mrt::Ref<mrt::String> Header;
+        mrt::Ref<mrt::String> Text;
+        // 1: the notification carries the record's own header; 0: the common one.
+        int32_t Kind = 1;
+        static void Bind(mrt::ClassBuilder<HintRecord>& c);
+    };
+
+    class HintSet final : public mrt::Object
+    {
+        MRT_CLASS(HintSet, mrt::Object)
+    public:
+        static constexpr int32_t kCount = 45;
+        // Hint n is at n - 1.
+        std::array<mrt::Ref<HintRecord>, kCount> Hints;
+        const mrt::Ref<HintRecord>& Hint(int32_t n) const { return Hints.at(static_cast<size_t>(n - 1)); }
+        // Every record but hint 15, in order.
+        mrt::Ref<mrt::List<mrt::Ref<HintRecord>>> GetAll() const;
+    };
+
+    class TutorialController final : public ITutorialHints
+    {
+        MRT_CLASS(TutorialController, ITutorialHints)
+    public:
+        static constexpr int32_t kHintType = 9;
+        static constexpr const char* kPlaceholderText = "TutorialController: a screen asked for a hint that does not exist yet";
+        static constexpr const char16_t* kCommonHeaderKey = u"HintHeader";
+        static constexpr const char16_t* kConfirmKey = u"ButtonOk";
+        static constexpr const char16_t* kSharedTermKey = u"HintSharedTerm";
+        static constexpr const char16_t* kSharedNote = u"tutorial hint";
+        static constexpr const char16_t* kPatternNote = u"tutorial hint with a term";
+        static constexpr const char16_t* kHint23Icon = u"icon_staff";
+
+        TutorialController();
+
+        mrt::Ref<TallowinCommonCore::Logger> log;
+        mrt::Ref<IGameDirector> gameDirector;
+        mrt::Ref<GameConfig> config;
+        mrt::Ref<ITutorialModeStore> tutorialModeStore;
+        mrt::Ref<ISaveStore> saveManager;
+        // Schedules the follow-up mail of hint 4.
+        std::function<void()> scheduleHint4FollowUp;
+        mrt::Ref<HintSet> Hints;
+
+        void BuildHints();
+        void RefreshHintTexts();
+        bool ShouldShow(const mrt::Ref<mrt::String>& id);
+        void MarkShown(const mrt::Ref<mrt::String>& id);
+        void ShowHint(const mrt::Ref<HintRecord>& hint, mrt::Nullable<double> delay, const mrt::Ref<mrt::String>& iconName);
+        // By id, for the model's callers.
+        void ShowHint(const mrt::Ref<mrt::String>& hintId, double delayWeeks) override;
+        static mrt::Ref<mrt::String> GetSharedTerm();
+        static mrt::Ref<mrt::String> HintId(int32_t n);
+
+        // Triggers: the hint of the same number, with the delay given or fixed.
+        void ShowHintNumber(int32_t n, mrt::Nullable<double> delay = {});
+        void ShowHint4(double delay);
+        void ShowHint7() { ShowHintNumber(7, 0.2); }
+        // Hint 44 one week after hint 10, while revenue sharing is active.
+        void ShowHint10(double delay, bool revenueShareActive);
+        void ShowHint16() { ShowHintNumber(16, 0.5); }
+        void ShowHint17() { ShowHintNumber(17, 1.4); }
+        void ShowHint18() { ShowHintNumber(18, static_cast<double>(0.3f)); }
+        void ShowHint21() { ShowHintNumber(21, 0.1); }
+        void ShowHint22() { ShowHintNumber(22, 10); }
+        void ShowHint23();
+        void ShowHint29() { ShowHintNumber(29, 2); }
+        void ShowHint31() { ShowHintNumber(31, 0.35); }
+        void ShowHint32() { ShowHintNumber(32, 1); }
+        void ShowHint5Skipped(int32_t) {}
+        void ReportHintPlaceholder();
+
+        static void Bind(mrt::ClassBuilder<TutorialController>& c);
+
+    private:
+        void Localize(int32_t n, HintRecord& record) const;
+    };
+
+    void RegisterGameRulesClasses(mrt::Assembly& a);
+}
