@@ -33,44 +33,39 @@ namespace TallowinCommonCore
         }
     }
 
+    namespace
+    {
+        // The lerp after a wait on the scaled clock, with each value divided
+        // by divisor. It runs inline (not as a nested routine), so a caller
+        // stepping the routine by hand sees every value.
+        mrt::Enumerator LerpAfterScaledDelay(mrt::Ref<FloatSource> clock, mrt::Ref<FloatSetter> setter,
+                                             mrt::Ref<Action> completion, float from, float to, float divisor,
+                                             float duration, float delay)
+        {
+            setter->Invoke(from / divisor);
+            co_yield Seconds(delay);
+            const float start = clock->Invoke();
+            while (clock->Invoke() < start + duration)
+            {
+                setter->Invoke(Mathf::Lerp(from, to, (clock->Invoke() - start) / duration) / divisor);
+                co_yield nullptr;
+            }
+            setter->Invoke(to / divisor);
+            if (completion)
+                completion->Invoke();
+        }
+    }
+
     mrt::Enumerator GUIHelper::FromToLerpCoroutine(mrt::Ref<FloatSetter> setter, mrt::Ref<Action> completion, float from, float to,
                                                    float duration, float delay)
     {
-        setter->Invoke(from);
-        co_yield Seconds(delay);
-        const mrt::Ref<FloatSource> clock = RealClock();
-        const float divisor = 1.0f;
-        // The lerp runs inline (not as a nested routine), so a caller stepping
-        // the routine by hand sees every value.
-        const float start = clock->Invoke();
-        while (clock->Invoke() < start + duration)
-        {
-            setter->Invoke(Mathf::Lerp(from, to, (clock->Invoke() - start) / duration) / divisor);
-            co_yield nullptr;
-        }
-        setter->Invoke(to / divisor);
-        if (completion)
-            completion->Invoke();
+        return LerpAfterScaledDelay(RealClock(), std::move(setter), std::move(completion), from, to, 1.0f, duration, delay);
     }
 
     mrt::Enumerator GUIHelper::FromToLerpCoroutineGameTime(mrt::Ref<FloatSetter> setter, mrt::Ref<Action> completion, float from,
                                                            float to, float duration, float delay)
     {
-        setter->Invoke(from);
-        co_yield Seconds(delay);
-        const mrt::Ref<FloatSource> clock = GameClock();
-        const float divisor = 1.0f;
-        // The lerp runs inline (not as a nested routine), so a caller stepping
-        // the routine by hand sees every value.
-        const float start = clock->Invoke();
-        while (clock->Invoke() < start + duration)
-        {
-            setter->Invoke(Mathf::Lerp(from, to, (clock->Invoke() - start) / duration) / divisor);
-            co_yield nullptr;
-        }
-        setter->Invoke(to / divisor);
-        if (completion)
-            completion->Invoke();
+        return LerpAfterScaledDelay(GameClock(), std::move(setter), std::move(completion), from, to, 1.0f, duration, delay);
     }
 
     mrt::Enumerator GUIHelper::FromToLerpCoroutineRealTime(mrt::Ref<FloatSetter> setter, mrt::Ref<Action> completion, float from,
@@ -108,18 +103,7 @@ namespace TallowinCommonCore
                                                              float duration, float delay)
     {
         const float divisor = Mathf::Approximately(maximum, 0.0f) ? to : maximum;
-        setter->Invoke(from / divisor);
-        co_yield Seconds(delay);
-        const mrt::Ref<FloatSource> clock = RealClock();
-        // The lerp runs inline (not as a nested routine), so a caller stepping
-        // the routine by hand sees every value.
-        const float start = clock->Invoke();
-        while (clock->Invoke() < start + duration)
-        {
-            setter->Invoke(Mathf::Lerp(from, to, (clock->Invoke() - start) / duration) / divisor);
-            co_yield nullptr;
-        }
-        setter->Invoke(to / divisor);
+        return LerpAfterScaledDelay(RealClock(), std::move(setter), nullptr, from, to, divisor, duration, delay);
     }
 
     mrt::Enumerator GUIHelper::FollowValueCoroutine(mrt::Ref<FloatSource> current, mrt::Ref<FloatSource> target,
