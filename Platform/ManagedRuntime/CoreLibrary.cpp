@@ -13,6 +13,7 @@
 #include "Platform/ManagedRuntime/Regex.h"
 #include "Platform/ManagedRuntime/Stopwatch.h"
 #include "Platform/ManagedRuntime/Stack.h"
+#include "Platform/ManagedRuntime/StringBuilder.h"
 #include "Platform/ManagedRuntime/Stream.h"
 #include "Platform/ManagedRuntime/SynchronizationContext.h"
 #include "Platform/ManagedRuntime/Threading.h"
@@ -123,6 +124,7 @@ void RegisterCore(Assembly& a)
     RegisterRandomClasses(a);
     RegisterRegexClasses(a);
     RegisterStopwatchClasses(a);
+    Text::RegisterStringBuilderClasses(a);
 }
 
 } // namespace

@@ -101,6 +101,13 @@ namespace Game
         return RoundHalfToEven(x * scale) / scale;
     }
 
+    void StaticHelpers::ClearBuilder(const mrt::Ref<mrt::Text::StringBuilder>& builder)
+    {
+        if (!builder)
+            mrt::ThrowNullReference();
+        builder->set_Length(0);
+    }
+
     int32_t StaticHelpers::Clamp(int32_t value, int32_t min, int32_t max)
     {
         int32_t low = value > min ? value : min;

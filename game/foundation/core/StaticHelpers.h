@@ -17,7 +17,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/Coroutines/CoroutineScheduler.h"
-#include "Platform/ManagedRuntime/Random.h"
+#include "Platform/ManagedRuntime/StringBuilder.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
@@ -122,6 +122,8 @@ namespace Game
         static bool ApproxEquals(double a, double b, double epsilon) { return std::fabs(a - b) <= epsilon; }
         // min(max(value, min), max): max wins when the bounds are crossed.
         static int32_t Clamp(int32_t value, int32_t min, int32_t max);
+        // Empties a builder for reuse (its length set to 0).
+        static void ClearBuilder(const mrt::Ref<mrt::Text::StringBuilder>& builder);
         // Two decimals with group separators, in the invariant culture.
         static mrt::Ref<mrt::String> FormatNumber(double x);
         // +1 or -1 with equal chance from the game's engine-random service

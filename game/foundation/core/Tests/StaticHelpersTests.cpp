@@ -53,6 +53,17 @@ TEST(StaticHelpers, ClampLetsTheUpperBoundWinWhenTheBoundsCross)
     EXPECT_EQ(StaticHelpers::Clamp(7, 1, 10), 7);
 }
 
+TEST(StaticHelpers, ClearBuilderEmptiesTheBuilderForReuse)
+{
+    auto builder = mrt::New<mrt::Text::StringBuilder>();
+    builder->Append(mrt::String::FromUtf8("weekly"));
+    StaticHelpers::ClearBuilder(builder);
+    EXPECT_EQ(builder->get_Length(), 0);
+    builder->Append(u'x');
+    EXPECT_EQ(mrt::ToUtf8(builder->ToString()), "x");
+    EXPECT_THROW(StaticHelpers::ClearBuilder(nullptr), mrt::NullReferenceException::Throwable);
+}
+
 TEST(StaticHelpers, ToleranceTestsHoldExactlyAtTheTolerance)
 {
     const double tiny = std::numeric_limits<double>::denorm_min();
