@@ -55,13 +55,15 @@ namespace VezozEngine::Analytics
         document.Parse(objectText.c_str(), objectText.size());
         if (document.HasParseError() || !document.IsObject())
             return false;
-        for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member)
+        // By index: the library's member iterators compare ambiguously under C++20.
+        for (rapidjson::SizeType i = 0; i < document.MemberCount(); ++i)
         {
-            const core::string key(member->name.GetString(), member->name.GetStringLength());
+            const rapidjson::Value::Member& member = document.MemberBegin()[i];
+            const core::string key(member.name.GetString(), member.name.GetStringLength());
             rapidjson::StringBuffer valueText;
             rapidjson::Writer<rapidjson::StringBuffer> valueWriter(valueText);
-            member->value.Accept(valueWriter);
-            Add(key, valueText.GetSize(), [&] { member->value.Accept(m_Writer); });
+            member.value.Accept(valueWriter);
+            Add(key, valueText.GetSize(), [&] { member.value.Accept(m_Writer); });
         }
         return true;
     }
