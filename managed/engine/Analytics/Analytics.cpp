@@ -262,7 +262,7 @@ namespace VezozEngine
             .Value("Paused", AnalyticsSessionState::Paused)
             .Value("Resumed", AnalyticsSessionState::Resumed);
         assembly.Register<CustomEventData>(kNamespace, "CustomEventData");
-        assembly.Register<Analytics::Analytics>(kNamespace, "Analytics");
+        assembly.Register<VezozEngine::Analytics::Analytics>(kNamespace, "Analytics");
         assembly.Register<UserInfo>(kNamespace, "Analytics/UserInfo");
         assembly.Register<AnalyticsSessionInfo>(kNamespace, "AnalyticsSessionInfo");
         assembly.Register<RemoteSettings>("VezozEngine", "RemoteSettings");
