@@ -1,4 +1,5 @@
 #include "game/flow/GameConfig.h"
+#include "game/flow/GameDirector.h"
 
 #include "game/flow/WeeklyProcessor.h"
 
@@ -88,5 +89,6 @@ namespace Game
     {
         a.Register<GameConfig>("Game", "GameConfig");
         RegisterWeeklyProcessorClasses(a);
+        RegisterGameDirectorClasses(a);
     }
 }

@@ -15,6 +15,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/data/MersenneTwister.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/services/DirectorServices.h"
 
 namespace Game
 {
@@ -22,6 +23,7 @@ namespace Game
     class Company;
     class GameProject;
     class ResearchItem;
+    class UiFacade;
 
     // The bubble widget above a staff member.
     class ISymbolBubble : public mrt::Object
@@ -42,6 +44,8 @@ namespace Game
         virtual mrt::Ref<ISymbolBubble> GetSymbolBubble(Character* character) = 0;
         virtual void RemoveView(Character* character) = 0;
         virtual void SwitchBoostOn(Character* character) = 0;
+        // The facade to the development display; null while the views hold none.
+        virtual mrt::Ref<UiFacade> GetUiFacade();
     };
 
     class IAchievementService : public mrt::Object
