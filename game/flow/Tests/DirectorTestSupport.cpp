@@ -79,3 +79,16 @@ namespace DirectorTest
         director->Initialize();
     }
 }
+
+#include "managed/common-framework/Localization/LocaData.h"
+#include "managed/common-framework/Localization/Localization.h"
+
+namespace DirectorTest
+{
+    void SetText(const char16_t* key, const char* text)
+    {
+        auto entry = mrt::New<TallowinCommonCore::LocaEntry>();
+        entry->Text = mrt::Str(text);
+        TallowinCommonCore::Localization::get_CurrentTable()->Set(mrt::String::New(key), entry);
+    }
+}

@@ -153,3 +153,9 @@ namespace DirectorTest
         mrt::Ref<RecordingPanelHost> panels;
     };
 }
+
+namespace DirectorTest
+{
+    // Puts a text into the current language's table.
+    void SetText(const char16_t* key, const char* text);
+}
