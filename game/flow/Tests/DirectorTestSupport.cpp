@@ -38,6 +38,8 @@ namespace DirectorTest
             a.Register<SwitchableOptions>("DirectorTest", "SwitchableOptions");
             a.Register<RecordingScheduler>("DirectorTest", "RecordingScheduler");
             a.Register<RecordingHud>("DirectorTest", "RecordingHud");
+            a.Register<ListedAchievements>("DirectorTest", "ListedAchievements");
+            a.Register<RecordingAchievementsPanel>("DirectorTest", "RecordingAchievementsPanel");
             a.Register<RecordingSidePanel>("DirectorTest", "RecordingSidePanel");
             a.Register<RecordingPanelHost>("DirectorTest", "RecordingPanelHost");
             return true;

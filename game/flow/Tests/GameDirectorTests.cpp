@@ -170,6 +170,22 @@ TEST_F(GameDirectorTest, DueSideNotificationsGoToTheirPanelAndTheRestToThePresen
     director().ShowDueNotifications([&] { FAIL() << "no company, no callback"; });
 }
 
+TEST_F(GameDirectorTest, NewlyMetAchievementsAreUnlockedInOrderAndShownTogether)
+{
+    auto achievements = mrt::New<DirectorTest::ListedAchievements>();
+    auto panel = mrt::New<DirectorTest::RecordingAchievementsPanel>();
+    world->director->Achievements = achievements;
+    world->panels->panels.push_back(panel);
+    director().CheckAchievements();
+    EXPECT_TRUE(panel->shown.empty()) << "nothing met, nothing shown";
+    auto first = mrt::New<mrt::Object>();
+    auto second = mrt::New<mrt::Object>();
+    achievements->pending = {first, second};
+    director().CheckAchievements();
+    EXPECT_EQ(achievements->unlocked, (std::vector<mrt::Ref<mrt::Object>>{first, second}));
+    EXPECT_EQ(panel->shown, (std::vector<int32_t>{2}));
+}
+
 TEST_F(GameDirectorTest, NegativeCashAfterTheWeeksRunsTheDebtCheck)
 {
     // -5001 is deep enough for the check to warn; cash 0 never reaches it.
