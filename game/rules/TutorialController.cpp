@@ -8,6 +8,8 @@
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/services/SaveStore.h"
+#include "game/rules/ResourceAssetLoader.h"
+#include "game/rules/ResourcePathTable.h"
 
 namespace Game
 {
@@ -201,5 +203,7 @@ namespace Game
         a.Register<HintRecord>("Game", "HintRecord");
         a.Register<HintSet>("Game", "HintSet");
         a.Register<TutorialController>("Game", "TutorialController");
+        RegisterResourceAssetLoaderClasses(a);
+        RegisterResourcePathTableClasses(a);
     }
 }
