@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "managed/engine/PlayerPrefs.h"
+#include "game/services/DirectorServices.h"
+#include "game/services/PanelServices.h"
 
 namespace Game
 {
@@ -145,5 +147,7 @@ namespace Game
         a.Register<NeutralPriceFactors>("Game", "NeutralPriceFactors");
         a.Register<EngineRandom>("Game", "EngineRandom");
         a.Register<AppRoot>("Game", "AppRoot");
+        RegisterPanelServicesClasses(a);
+        RegisterDirectorServicesClasses(a);
     }
 }
