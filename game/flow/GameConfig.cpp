@@ -1,5 +1,7 @@
 #include "game/flow/GameConfig.h"
 
+#include "game/flow/WeeklyProcessor.h"
+
 #include <string>
 
 namespace Game
@@ -82,5 +84,9 @@ namespace Game
         c.Field("SocialServicesSwitch", &GameConfig::SocialServicesSwitch);
     }
 
-    void RegisterGameFlowClasses(mrt::Assembly& a) { a.Register<GameConfig>("Game", "GameConfig"); }
+    void RegisterGameFlowClasses(mrt::Assembly& a)
+    {
+        a.Register<GameConfig>("Game", "GameConfig");
+        RegisterWeeklyProcessorClasses(a);
+    }
 }

@@ -7,6 +7,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
+#include "game/rules/PlatformCatalog.h"
 #include "game/services/SaveStore.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/ResourcePathTable.h"
@@ -205,5 +206,6 @@ namespace Game
         a.Register<TutorialController>("Game", "TutorialController");
         RegisterResourceAssetLoaderClasses(a);
         RegisterResourcePathTableClasses(a);
+        RegisterPlatformCatalogClasses(a);
     }
 }
