@@ -1,6 +1,7 @@
 #include "game/flow/GameConfig.h"
 
 #include "game/flow/WeeklyProcessor.h"
+#include "game/flow/DevelopmentSeams.h"
 
 #include <string>
 
@@ -88,5 +89,6 @@ namespace Game
     {
         a.Register<GameConfig>("Game", "GameConfig");
         RegisterWeeklyProcessorClasses(a);
+        RegisterGameCreationClasses(a);
     }
 }

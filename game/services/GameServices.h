@@ -42,6 +42,11 @@ namespace Game
         virtual mrt::Ref<ISymbolBubble> GetSymbolBubble(Character* character) = 0;
         virtual void RemoveView(Character* character) = 0;
         virtual void SwitchBoostOn(Character* character) = 0;
+        // Refreshes the lab rooms' views and the office's views for its level.
+        virtual void RefreshLabViews() {}
+        virtual void RefreshOfficeViews() {}
+        // The staff member's view plays its special animation.
+        virtual void PlaySpecialAnimation(Character*) {}
     };
 
     class IAchievementService : public mrt::Object

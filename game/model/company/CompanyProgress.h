@@ -51,6 +51,8 @@ namespace Game
         int64_t clearableEntry = 0;
         bool companyFlag1 = false;
         bool LevelChainOpen = false;
+        // The interview hint on rated areas has been given.
+        bool ChoiceHintGiven = false;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };
