@@ -41,7 +41,6 @@ namespace Game
         virtual mrt::Nullable<double> GetEngineProgress() { return {}; }
         virtual void ApplyContractToProject(GameProject*) {}
         virtual void CancelContractAdvance() {}
-        virtual void UpdateContractTime() {}
         // A staff member's own per-tick update.
         virtual void UpdateCharacter(Character*) {}
         // One lab worker's per-tick update.

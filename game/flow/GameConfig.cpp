@@ -1,4 +1,5 @@
 #include "game/flow/GameConfig.h"
+#include "game/flow/GameDirector.h"
 
 #include "game/flow/WeeklyProcessor.h"
 #include "game/flow/DevelopmentSeams.h"
@@ -90,5 +91,6 @@ namespace Game
         a.Register<GameConfig>("Game", "GameConfig");
         RegisterWeeklyProcessorClasses(a);
         RegisterGameCreationClasses(a);
+        RegisterGameDirectorClasses(a);
     }
 }

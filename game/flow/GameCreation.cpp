@@ -21,7 +21,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/PanelServices.h"
+#include "game/flow/UiFacade.h"
 
 namespace Game
 {
@@ -91,21 +91,6 @@ namespace Game
         }
 
         double Delay(double r) { return (r * 0.3 + 0.5) * 0.25; }
-
-        // The development display and the message log, as the facade forwards to them.
-        struct Display
-        {
-            GameDirector& director;
-            mrt::Ref<IDevelopmentProgressHud> Hud() { return (director.Ui ? director.Ui : mrt::Ref<IPanelHost>(mrt::New<NoPanelHost>()))->GetPanel<IDevelopmentProgressHud>(); }
-            void SetStatusText(const mrt::Ref<mrt::String>& text) { Hud()->SetStatusText(text); }
-            void ShowDevelopmentMode() { Hud()->SetMode(1); }
-            void SetProgress(mrt::Nullable<double> value) { Hud()->SetProgress(value, false, {}); }
-            void ShowFullProgress(bool show) { show ? Hud()->SetProgress(1.0, false, {}) : Hud()->SetProgress({}, false, {}); }
-            void SetMessageCounter(int32_t value)
-            {
-                (director.Ui ? director.Ui : mrt::Ref<IPanelHost>(mrt::New<NoPanelHost>()))->GetPanel<IMessageLogPanel>()->SetCounter(value);
-            }
-        };
     }
 
     // ---- the step machine ----
@@ -158,8 +143,8 @@ namespace Game
             const int32_t n = CountProjectItems();
             if (n == 0)
             {
-                Display{*this}.SetStatusText(mrt::String::Empty());
-                Display{*this}.ShowDevelopmentMode();
+                GetUiFacade()->SetStatusText(mrt::String::Empty());
+                GetUiFacade()->ShowDevelopmentMode();
                 Views->RefreshLabViews();
                 PrepareDevelopmentItems(mrt::New<AreaList>(), ItemCatalog->singleItemA);
             }
@@ -440,17 +425,17 @@ namespace Game
             {
                 const mrt::Ref<ConfigurationItem> area = Rates(*this).FindAreaDefinition(item->Id);
                 if (area && Same(area->areaKind, kFirstFixedKind))
-                    Display{*this}.SetStatusText(StaticHelpers::LocaGet(Text(kFirstFixedStatusKey)));
+                    GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(Text(kFirstFixedStatusKey)));
                 else if (area && Same(area->areaKind, kSecondFixedKind))
                 {
                     if (project->bugs >= 1)
-                        Display{*this}.SetStatusText(StaticHelpers::LocaGet(Text(kSecondFixedStatusKey)));
+                        GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(Text(kSecondFixedStatusKey)));
                 }
                 else if (area)
-                    Display{*this}.SetStatusText(StaticHelpers::LocaGet(area->nameKey));
+                    GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(area->nameKey));
             }
             else
-                Display{*this}.SetStatusText(StaticHelpers::LocaGet(item->Name));
+                GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(item->Name));
         }
         if (Same(item->Id, kGreetingItemId) && Company->officeLevel == 1 && project->name &&
             project->name->ToLowerInvariant()->View() == std::u16string_view(kGreetingGameName) && Company->staff->Count() > 0)
@@ -527,11 +512,11 @@ namespace Game
         const int32_t n = Company->currentProject->extras->Count();
         if (n >= 1 && n / 3 <= RulesSettings->ProgressScale)
         {
-            Display{*this}.SetProgress(DevelopmentProgress());
+            GetUiFacade()->SetProgress(DevelopmentProgress(), false);
             ShowBonus();
         }
         else
-            Display{*this}.ShowFullProgress(false);
+            GetUiFacade()->ShowFullProgress(false);
     }
 
     void GameDirector::ShowBonus()
@@ -543,7 +528,7 @@ namespace Game
         if (k >= 1)
         {
             Tutorial->ShowHintNumber(2);
-            Display{*this}.SetMessageCounter(k);
+            GetUiFacade()->SetMessageCounter(k);
         }
     }
 

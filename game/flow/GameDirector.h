@@ -36,6 +36,7 @@ namespace Game
     class OneTimeLog;
     class Platform;
     class ResearchItem;
+    class ResearchRegistry;
     class RulesSettings;
     class TutorialController;
     class UiFacade;
@@ -74,7 +75,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<UiState>& c);
     };
 
-    class GameDirector final : public IGameDirector, public ITicker
+    class GameDirector final : public IGameDirector, public ITicker, public injection::IInitialize
     {
         MRT_CLASS(GameDirector, IGameDirector)
     public:
@@ -122,7 +123,7 @@ namespace Game
         mrt::Ref<IPanelHost> Ui;
         mrt::Ref<Game::GameConfig> GameConfig;
         mrt::Ref<Game::WeeklyProcessor> WeeklyProcessor;
-        mrt::Ref<GameDataRegistry> DataRegistry;
+        mrt::Ref<ResearchRegistry> DataRegistry;
         mrt::Ref<Game::RulesSettings> RulesSettings;
         mrt::Ref<TutorialController> Tutorial;
         mrt::Ref<Game::DevelopmentSettings> DevelopmentSettings;
@@ -166,9 +167,12 @@ namespace Game
         mrt::Ref<mrt::Object> ContractProviderRegistry;
         // Advanced by every frame's scaled time.
         mrt::Ref<IGameTimeScheduler> TimeScheduler;
+        // The contract's time and the labs' spending, run by the tick when present.
+        mrt::Ref<IContractClock> ContractClock;
+        mrt::Ref<ILabSpending> LabSpending;
 
         // ---- clock, tickers, week tick, pause ----
-        void Initialize();
+        void Initialize() override;
         bool AddTicker(ITicker* ticker);
         void StartClock() { IsClockRunning = true; }
         void UpdateTime();
@@ -216,6 +220,8 @@ namespace Game
         mrt::Ref<mrt::String> NewGuidString() override;
         double GetGameTimeMs() override { return ElapsedGameMs; }
         double GetDevelopmentProgress() override;
+        float GetTimeScaleFactor() override;
+        mrt::Ref<ResearchItems> GetActiveResearch() override { return ActiveResearch; }
 
         // Development of the current project and of the staff, once per tick;
         // the development work defines them (GameCreation.cpp).

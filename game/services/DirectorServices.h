@@ -67,6 +67,40 @@ namespace Game
         virtual void Update(double gameMs) = 0;
     };
 
+    // The running contract's time limit, advanced once per tick.
+    class IContractClock : public mrt::Object
+    {
+        MRT_CLASS(IContractClock, mrt::Object)
+    public:
+        virtual void UpdateContractTime() = 0;
+    };
+
+    // The special labs' spending of the largest office, every tick, with or without a company.
+    class ILabSpending : public mrt::Object
+    {
+        MRT_CLASS(ILabSpending, mrt::Object)
+    public:
+        virtual void UpdateOfficeLevelFour(double gameMs) = 0;
+    };
+
+    // The weekly sales and the two monthly payments of the sales simulation.
+    class IWeeklySales : public mrt::Object
+    {
+        MRT_CLASS(IWeeklySales, mrt::Object)
+    public:
+        virtual void ProcessWeek(Company* company) = 0;
+        virtual void PayEngineLicences(Company* company) = 0;
+        virtual void PayPlatformRoyalty(Company* company) = 0;
+    };
+
+    // The market trend's weekly update.
+    class IWeeklyTrend : public mrt::Object
+    {
+        MRT_CLASS(IWeeklyTrend, mrt::Object)
+    public:
+        virtual void UpdateWeekly(Company* company) = 0;
+    };
+
     // An event that can save a company from ending: when its trigger holds,
     // its builder makes the notification that is shown instead.
     class RescueEvent final : public mrt::Object

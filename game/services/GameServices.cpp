@@ -5,9 +5,12 @@
 #include "managed/engine/PlayerPrefs.h"
 #include "game/services/DirectorServices.h"
 #include "game/services/PanelServices.h"
+#include "game/flow/UiFacade.h"
 
 namespace Game
 {
+    mrt::Ref<UiFacade> IViewRegistry::GetUiFacade() { return nullptr; }
+
     uint32_t EngineRandom::Draw()
     {
         ++draws;

@@ -15,6 +15,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/data/MersenneTwister.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/services/DirectorServices.h"
 
 namespace Game
 {
@@ -22,6 +23,7 @@ namespace Game
     class Company;
     class GameProject;
     class ResearchItem;
+    class UiFacade;
 
     // The bubble widget above a staff member.
     class ISymbolBubble : public mrt::Object
@@ -47,6 +49,8 @@ namespace Game
         virtual void RefreshOfficeViews() {}
         // The staff member's view plays its special animation.
         virtual void PlaySpecialAnimation(Character*) {}
+        // The facade to the development display; null while the views hold none.
+        virtual mrt::Ref<UiFacade> GetUiFacade();
     };
 
     class IAchievementService : public mrt::Object
