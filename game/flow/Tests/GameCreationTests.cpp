@@ -142,6 +142,8 @@ namespace
             world = std::make_unique<ModelTest::World>();
             company = world->NewCompany();
             company->cash = 100000;
+            // Each test hires the staff it needs.
+            company->staff->Clear();
 
             director = mrt::New<GameDirector>();
             director->Company = company;
