@@ -9,6 +9,8 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/services/SaveStore.h"
+#include "game/rules/ResourceAssetLoader.h"
+#include "game/rules/ResourcePathTable.h"
 
 namespace Game
 {
@@ -202,6 +204,8 @@ namespace Game
         a.Register<HintRecord>("Game", "HintRecord");
         a.Register<HintSet>("Game", "HintSet");
         a.Register<TutorialController>("Game", "TutorialController");
+        RegisterResourceAssetLoaderClasses(a);
+        RegisterResourcePathTableClasses(a);
         RegisterPlatformCatalogClasses(a);
     }
 }

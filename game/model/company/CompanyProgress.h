@@ -60,6 +60,8 @@ namespace Game
         int64_t clearableEntry = 0;
         bool companyFlag1 = false;
         bool LevelChainOpen = false;
+        // The interview hint on rated areas has been given.
+        bool ChoiceHintGiven = false;
         // Debt warnings given, per office size, and the block on ending the game.
         bool DebtWarnedSmallOffice = false;
         bool DebtWarnedMidOffice = false;
