@@ -42,6 +42,7 @@ namespace Game
         c.Field("clearableEntry", &CompanyProgress::clearableEntry);
         c.Field("companyFlag1", &CompanyProgress::companyFlag1);
         c.Field("LevelChainOpen", &CompanyProgress::LevelChainOpen);
+        c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
     }
 
     namespace

@@ -51,6 +51,8 @@ namespace Game
         int64_t clearableEntry = 0;
         bool companyFlag1 = false;
         bool LevelChainOpen = false;
+        // The leading platform's maker takes a royalty; its base counts 5 % more.
+        bool PlatformRoyaltyEnabled = false;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };

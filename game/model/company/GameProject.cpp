@@ -42,6 +42,9 @@ namespace Game
         c.Field("milestoneFlags", &GameProjectDetails::milestoneFlags);
         c.Field("specialMarkerA", &GameProjectDetails::specialMarkerA);
         c.Field("specialMarkerB", &GameProjectDetails::specialMarkerB);
+        c.Field("AreaAssignments", &GameProjectDetails::AreaAssignments);
+        c.Field("QualityCredits", &GameProjectDetails::QualityCredits);
+        c.Field("RateCBase", &GameProjectDetails::RateCBase);
     }
 
     void GameProjectSaveRecord::Bind(mrt::ClassBuilder<GameProjectSaveRecord>& c)
