@@ -1,4 +1,5 @@
 #include "game/flow/GameConfig.h"
+#include "game/flow/MarketTrend.h"
 
 #include <string>
 
@@ -82,5 +83,9 @@ namespace Game
         c.Field("SocialServicesSwitch", &GameConfig::SocialServicesSwitch);
     }
 
-    void RegisterGameFlowClasses(mrt::Assembly& a) { a.Register<GameConfig>("Game", "GameConfig"); }
+    void RegisterGameFlowClasses(mrt::Assembly& a)
+    {
+        a.Register<GameConfig>("Game", "GameConfig");
+        RegisterMarketTrendClasses(a);
+    }
 }

@@ -42,6 +42,10 @@ namespace Game
         c.Field("clearableEntry", &CompanyProgress::clearableEntry);
         c.Field("companyFlag1", &CompanyProgress::companyFlag1);
         c.Field("LevelChainOpen", &CompanyProgress::LevelChainOpen);
+        c.Field("trendState", &CompanyProgress::trendState);
+        c.Field("ReleaseNoticesOff", &CompanyProgress::ReleaseNoticesOff);
+        c.Field("NamedGameFlagA", &CompanyProgress::NamedGameFlagA);
+        c.Field("NamedGameFlagB", &CompanyProgress::NamedGameFlagB);
     }
 
     namespace
@@ -83,5 +87,6 @@ namespace Game
         assembly.Register<CompanyNameLists>("Game", "CompanyNameLists");
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, double>();
+        RegisterTrendStateClasses(assembly);
     }
 }

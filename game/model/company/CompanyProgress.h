@@ -9,6 +9,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/FlagTable.h"
+#include "game/model/company/TrendState.h"
 
 namespace Game
 {
@@ -51,6 +52,11 @@ namespace Game
         int64_t clearableEntry = 0;
         bool companyFlag1 = false;
         bool LevelChainOpen = false;
+        // The market trend; made on first use.
+        mrt::Ref<TrendState> trendState;
+        bool ReleaseNoticesOff = false;
+        bool NamedGameFlagA = false;
+        bool NamedGameFlagB = false;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };

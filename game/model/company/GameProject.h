@@ -64,6 +64,24 @@ namespace Game
         mrt::Ref<TextFlagTable> milestoneFlags;
         bool specialMarkerA = false;
         bool specialMarkerB = false;
+        // Set while the game is created; read by the review and the release.
+        bool IsExtension = false;
+        bool IsServiceGame = false;
+        bool MinorPenalty = false;
+        bool MinorBonus = false;
+        bool NameEdited = false;
+        double QualityCredits = 0;
+        mrt::Nullable<double> EventAmount;
+        // Written by the review.
+        bool TopHit = false;
+        bool RepeatsLastCombination = false;
+        bool SpecialistsMatched = false;
+        bool PredecessorTooRecent = false;
+        bool BenchmarkReset = false;
+        double TrendFactor = 0;
+        double StaffScore = 0;
+        double ScoreBeforeRaise = 0;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> TopGameStaffIds;
         static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
     };
 
