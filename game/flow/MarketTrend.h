@@ -7,6 +7,9 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/company/TrendState.h"
+#include "game/model/data/GameGenres.h"
+#include "game/services/GameServices.h"
+#include "game/services/ReleaseServices.h"
 
 namespace Game
 {

@@ -47,6 +47,12 @@ namespace Game
     }
 
     double ReviewCalculator::Draw() { return drawing->NextRandom(); }
+
+    void ReviewCalculator::UseDirectorsCompany()
+    {
+        if (!calculating)
+            drawing = gameDirector->GetCompany();
+    }
     int32_t ReviewCalculator::Sign() { return Draw() >= 0.5 ? 1 : -1; }
 
     template <class T> const T& ReviewCalculator::Pick(const std::vector<T>& items)
@@ -110,7 +116,17 @@ namespace Game
 
     mrt::Ref<ReviewCalculator::Reviews> ReviewCalculator::CalculateScore(Company* company)
     {
-        drawing = company;
+        drawing = mrt::Ref<Company>(company);
+        calculating = true;
+        struct Done
+        {
+            ReviewCalculator& self;
+            ~Done()
+            {
+                self.calculating = false;
+                self.drawing = nullptr;
+            }
+        } done{*this};
         praise.clear();
         criticism.clear();
         positive = 0;
@@ -500,8 +516,7 @@ namespace Game
     mrt::Ref<ReviewCalculator::Reviews> ReviewCalculator::GenerateReviews(GameProject* project, const Texts& praiseTexts,
                                                                           const Texts& criticismTexts, double score)
     {
-        if (!drawing && gameDirector)
-            drawing = gameDirector->GetCompany().Get();
+        UseDirectorsCompany();
         const int32_t base = score >= 9.5 ? 10 : static_cast<int32_t>(std::floor(Clamp(score, 1, 10)));
         const bool belowTen = std::floor(score) < 10;
         mrt::Ref<Reviews> reviews = mrt::New<Reviews>();
@@ -559,8 +574,7 @@ namespace Game
 
     mrt::Ref<mrt::String> ReviewCalculator::GetReviewText(GameProject* project, int32_t score)
     {
-        if (!drawing && gameDirector)
-            drawing = gameDirector->GetCompany().Get();
+        UseDirectorsCompany();
         const bool nameEdited = project->details->NameEdited;
         if (score >= 4 && score <= 6 && !nameEdited && Draw() <= 0.1)
         {

@@ -10,6 +10,13 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/flow/MarketTrend.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/GameGenres.h"
+#include "game/rules/TutorialController.h"
+#include "game/services/GameServices.h"
+#include "game/services/ReleaseServices.h"
 
 namespace Game
 {
@@ -71,8 +78,11 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ReviewCalculator>& c);
 
     private:
-        // The company whose draws the calculation uses.
-        Company* drawing = nullptr;
+        // The company whose draws the calculation uses: the one reviewed, or
+        // the director's when a part is asked for on its own.
+        mrt::Ref<Company> drawing;
+        bool calculating = false;
+        void UseDirectorsCompany();
         Texts praise;
         Texts criticism;
         int32_t positive = 0;
