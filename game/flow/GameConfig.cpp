@@ -1,6 +1,8 @@
 #include "game/flow/GameConfig.h"
 #include "game/flow/MarketTrend.h"
 
+#include "game/flow/WeeklyProcessor.h"
+
 #include <string>
 
 namespace Game
@@ -86,6 +88,7 @@ namespace Game
     void RegisterGameFlowClasses(mrt::Assembly& a)
     {
         a.Register<GameConfig>("Game", "GameConfig");
+        RegisterWeeklyProcessorClasses(a);
         RegisterMarketTrendClasses(a);
     }
 }

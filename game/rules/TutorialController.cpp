@@ -8,6 +8,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
+#include "game/rules/PlatformCatalog.h"
 #include "game/services/SaveStore.h"
 
 namespace Game
@@ -202,6 +203,7 @@ namespace Game
         a.Register<HintRecord>("Game", "HintRecord");
         a.Register<HintSet>("Game", "HintSet");
         a.Register<TutorialController>("Game", "TutorialController");
+        RegisterPlatformCatalogClasses(a);
         RegisterReviewCalculatorClasses(a);
     }
 }

@@ -21,6 +21,7 @@ namespace Game
     class Character;
     class Company;
     class GameProject;
+    class ResearchItem;
 
     // The bubble widget above a staff member.
     class ISymbolBubble : public mrt::Object
@@ -107,6 +108,10 @@ namespace Game
         virtual mrt::Ref<mrt::String> NewGuidString() = 0;
         virtual double GetGameTimeMs() = 0;
         virtual double GetDevelopmentProgress() = 0;
+        // The running game's time-scale factor (1: the normal game length).
+        virtual float GetTimeScaleFactor() { return 1.0f; }
+        // The research runs in progress; null when there are none.
+        virtual mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetActiveResearch() { return nullptr; }
     };
 
     // Experience to levels 1..15 and back.
