@@ -28,5 +28,7 @@ namespace Game
         c.Field("D80", &GameDataRegistry::D80);
         c.Field("F8", &GameDataRegistry::F8);
         c.Field("F9", &GameDataRegistry::F9);
+        c.Field("FirstReleaseItemA", &GameDataRegistry::FirstReleaseItemA);
+        c.Field("FirstReleaseItemB", &GameDataRegistry::FirstReleaseItemB);
     }
 }

@@ -28,6 +28,9 @@ namespace Game
         mrt::Ref<ResearchItem> D80;
         mrt::Ref<ResearchItem> F8;
         mrt::Ref<ResearchItem> F9;
+        // Unlocked by the company's first release.
+        mrt::Ref<ResearchItem> FirstReleaseItemA;
+        mrt::Ref<ResearchItem> FirstReleaseItemB;
 
         const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& get_AllResearchItems() const { return researchItems; }
         // The first item with the id (ordinal), or null.
