@@ -1,4 +1,5 @@
 #include "game/model/company/Company.h"
+#include "game/model/company/MilestoneConditions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -447,5 +448,6 @@ namespace Game
         a.Register<OfficeLevel>("Game", "OfficeLevel");
         a.Register<Company>("Game", "Company");
         a.Register<Company::Factory>("Game", "Company/Factory");
+        RegisterMilestoneConditionClasses(a);
     }
 }
