@@ -33,9 +33,9 @@ namespace Game
         void RememberAssignments(Company* company, const GameProject& project)
         {
             auto copy = mrt::New<TextDictionary>();
-            for (const auto& [area, member] : *project.details->tags)
+            for (const auto& [area, member] : *project.details->AreaAssignments)
                 copy->Add(area, member);
-            company->progress->projectTags = copy;
+            company->progress->LastAreaAssignments = copy;
         }
 
         // An unset callback is skipped with a warning.

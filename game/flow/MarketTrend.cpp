@@ -1,4 +1,5 @@
 #include "game/flow/MarketTrend.h"
+#include "game/flow/ReleaseRules.h"
 
 #include <cmath>
 #include <vector>
@@ -192,5 +193,9 @@ namespace Game
         c.Field("Weekly", &MarketTrend::Weekly).Attr<injection::InjectAttribute>();
     }
 
-    void RegisterMarketTrendClasses(mrt::Assembly& a) { a.Register<MarketTrend>("Game", "MarketTrend"); }
+    void RegisterMarketTrendClasses(mrt::Assembly& a)
+    {
+        a.Register<MarketTrend>("Game", "MarketTrend");
+        RegisterReleaseRulesClasses(a);
+    }
 }

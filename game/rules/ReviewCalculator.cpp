@@ -609,11 +609,14 @@ namespace Game
         int32_t matched = 0;
         for (const mrt::Ref<ConfigurationItem>& area : *weeklyProcessor->GetAllAreas())
         {
+            // The catalogue's fixed entries may be unset.
+            if (!area)
+                continue;
             const mrt::Ref<mrt::String> kind = weeklyProcessor->GetAreaKind(area.Get());
             if (!kind || kind->View() != kSpecialistAreaKind || weeklyProcessor->GetAreaFit(area.Get(), project) < 0.9)
                 continue;
             mrt::Ref<mrt::String> staffId;
-            if (!area->id || !details.tags->TryGetValue(area->id, staffId))
+            if (!area->id || !details.AreaAssignments->TryGetValue(area->id, staffId))
                 continue;
             const mrt::Ref<Character> member = company->FindCharacterById(staffId);
             if (member && mrt::String::Equals(weeklyProcessor->GetSpecialtyId(member.Get()), area->id))

@@ -27,7 +27,7 @@ namespace Game
         MRT_CLASS(IReleaseRules, mrt::Object)
     public:
         using Areas = mrt::List<mrt::Ref<ConfigurationItem>>;
-        using Genres = mrt::List<mrt::Ref<GameGenreType>>;
+        using GenreList = mrt::List<mrt::Ref<GameGenreType>>;
 
         // Weekly processor: size factors and ranks, platform-count factor,
         // the topic's audience weight for the project's audience, names.
@@ -39,7 +39,7 @@ namespace Game
         virtual double GetPlatformCountFactor(GameProject*, bool ignoreEngineDiscount) { (void)ignoreEngineDiscount; return 1.0; }
         virtual double GetTopicAudienceWeight(GameProject*) { return 1.0; }
         virtual mrt::Ref<mrt::String> GetLocalizedTextFor(const mrt::Ref<mrt::String>& audienceText) { return audienceText; }
-        virtual mrt::Ref<Genres> GetAvailableGenres(Company*) { return mrt::New<Genres>(); }
+        virtual mrt::Ref<GenreList> GetAvailableGenres(Company*) { return mrt::New<GenreList>(); }
         // The topic's genre fit for the project's genres (the second left out
         // when withSecond is false).
         virtual double GetTopicGenreFit(GameProject*, bool withSecond) { (void)withSecond; return 1.0; }

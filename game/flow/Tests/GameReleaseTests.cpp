@@ -174,7 +174,7 @@ namespace
 TEST_F(GameReleaseTest, ReleasingClosesTheProjectAfterReviewAndSalesSetUp)
 {
     const auto p = company->currentProject;
-    p->details->tags->Add(mrt::Str("graphics"), mrt::Str("founder"));
+    p->details->AreaAssignments->Add(mrt::Str("graphics"), mrt::Str("founder"));
     weekly->ReleaseGame(company.Get());
 
     EXPECT_EQ(p->state, 4);
@@ -189,9 +189,9 @@ TEST_F(GameReleaseTest, ReleasingClosesTheProjectAfterReviewAndSalesSetUp)
     EXPECT_FALSE(company->currentProject);
     // The assignments are remembered as a copy of the game's own.
     mrt::Ref<mrt::String> member;
-    ASSERT_TRUE(company->progress->projectTags->TryGetValue(mrt::Str("graphics"), member));
+    ASSERT_TRUE(company->progress->LastAreaAssignments->TryGetValue(mrt::Str("graphics"), member));
     EXPECT_EQ(member->ToUtf8(), "founder");
-    EXPECT_NE(company->progress->projectTags, p->details->tags);
+    EXPECT_NE(company->progress->LastAreaAssignments, p->details->AreaAssignments);
     EXPECT_TRUE(HasHint(9));
 }
 

@@ -36,9 +36,9 @@ namespace
     {
         MRT_CLASS(TrendRules, Game::IReleaseRules)
     public:
-        mrt::Ref<Genres> available = mrt::New<Genres>();
+        mrt::Ref<GenreList> available = mrt::New<GenreList>();
         double primaryFit = 1.0;
-        mrt::Ref<Genres> GetAvailableGenres(Game::Company*) override { return available; }
+        mrt::Ref<GenreList> GetAvailableGenres(Game::Company*) override { return available; }
         double GetTopicGenreFit(Game::GameProject*, bool withSecond) override { return withSecond ? -1.0 : primaryFit; }
     };
 

@@ -42,10 +42,12 @@ namespace Game
         c.Field("clearableEntry", &CompanyProgress::clearableEntry);
         c.Field("companyFlag1", &CompanyProgress::companyFlag1);
         c.Field("LevelChainOpen", &CompanyProgress::LevelChainOpen);
+        c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
         c.Field("trendState", &CompanyProgress::trendState);
         c.Field("ReleaseNoticesOff", &CompanyProgress::ReleaseNoticesOff);
         c.Field("NamedGameFlagA", &CompanyProgress::NamedGameFlagA);
         c.Field("NamedGameFlagB", &CompanyProgress::NamedGameFlagB);
+        c.Field("LastAreaAssignments", &CompanyProgress::LastAreaAssignments);
     }
 
     namespace

@@ -52,11 +52,15 @@ namespace Game
         int64_t clearableEntry = 0;
         bool companyFlag1 = false;
         bool LevelChainOpen = false;
+        // The leading platform's maker takes a royalty; its base counts 5 % more.
+        bool PlatformRoyaltyEnabled = false;
         // The market trend; made on first use.
         mrt::Ref<TrendState> trendState;
         bool ReleaseNoticesOff = false;
         bool NamedGameFlagA = false;
         bool NamedGameFlagB = false;
+        // Who worked on which development area in the last closed game.
+        mrt::Ref<TextDictionary> LastAreaAssignments;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };

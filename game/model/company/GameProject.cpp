@@ -42,12 +42,14 @@ namespace Game
         c.Field("milestoneFlags", &GameProjectDetails::milestoneFlags);
         c.Field("specialMarkerA", &GameProjectDetails::specialMarkerA);
         c.Field("specialMarkerB", &GameProjectDetails::specialMarkerB);
+        c.Field("AreaAssignments", &GameProjectDetails::AreaAssignments);
+        c.Field("QualityCredits", &GameProjectDetails::QualityCredits);
+        c.Field("RateCBase", &GameProjectDetails::RateCBase);
         c.Field("IsExtension", &GameProjectDetails::IsExtension);
         c.Field("IsServiceGame", &GameProjectDetails::IsServiceGame);
         c.Field("MinorPenalty", &GameProjectDetails::MinorPenalty);
         c.Field("MinorBonus", &GameProjectDetails::MinorBonus);
         c.Field("NameEdited", &GameProjectDetails::NameEdited);
-        c.Field("QualityCredits", &GameProjectDetails::QualityCredits);
         c.Field("EventAmount", &GameProjectDetails::EventAmount);
         c.Field("TopHit", &GameProjectDetails::TopHit);
         c.Field("RepeatsLastCombination", &GameProjectDetails::RepeatsLastCombination);

@@ -64,13 +64,19 @@ namespace Game
         mrt::Ref<TextFlagTable> milestoneFlags;
         bool specialMarkerA = false;
         bool specialMarkerB = false;
+        // Development area id to the id of the staff member assigned to it.
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>> AreaAssignments =
+            mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>>();
+        // Whole credits index the feature bonus table; a fraction blends to the next entry.
+        double QualityCredits = 0;
+        // The project's base of the third points rate.
+        double RateCBase = 0;
         // Set while the game is created; read by the review and the release.
         bool IsExtension = false;
         bool IsServiceGame = false;
         bool MinorPenalty = false;
         bool MinorBonus = false;
         bool NameEdited = false;
-        double QualityCredits = 0;
         mrt::Nullable<double> EventAmount;
         // Written by the review.
         bool TopHit = false;
