@@ -452,3 +452,80 @@ TEST_F(ReviewCalculatorTest, RepeatingTheLastCombinationCostsAndSendsItsMail)
     calc->CalculateScore(company.Get());
     EXPECT_FALSE(project->details->RepeatsLastCombination);
 }
+
+// A weak game (4.8 here) by a team that shipped before is raised to
+// min(r - draw, 7.7) once the company has a top score, unless its minuses
+// weigh as much as its pluses or the team is new to shipping.
+TEST_F(ReviewCalculatorTest, AWeakGameOfASeasonedTeamIsRaisedLate)
+{
+    struct Case
+    {
+        const char* name;
+        double topScore;
+        int neglected;
+        bool newcomer;
+        double before;
+        bool raised;
+    };
+    const Case cases[] = {
+        {"raised", 20, 0, false, 4.8, true},
+        {"no top score yet", 0, 0, false, 4.8, false},
+        {"as many minuses as pluses", 20, 2, false, 3.6, false},
+        {"a newcomer in the team", 20, 0, true, 4.8, false},
+    };
+    for (const Case& c : cases)
+    {
+        NewCompany(21);
+        company->reviewValueA = c.topScore;
+        rules->sizeRate = 1.25;
+        AddItem("a", 0.95, 0.5);
+        AddItem("b", 0.95, 0.5);
+        for (int i = 0; i < c.neglected; ++i)
+            AddItem(("n" + std::to_string(i)).c_str(), 0.95, 0.1);
+        if (c.newcomer)
+        {
+            auto member = mrt::New<Game::Character>();
+            member->id = mrt::Str("m1");
+            member->condition->extraValue = 1.0;
+            company->staff->Add(member);
+        }
+        calc->CalculateScore(company.Get());
+        if (c.raised)
+        {
+            EXPECT_DOUBLE_EQ(project->details->ScoreBeforeRaise, c.before) << c.name;
+            // r = 6 for a size rank of 1 and no contributions, + 0.5 x 2 pluses.
+            EXPECT_GT(project->score, 6.0) << c.name;
+            EXPECT_LE(project->score, 7.0) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(project->details->ScoreBeforeRaise, 0) << c.name;
+            EXPECT_NEAR(project->score, c.before, 1e-12) << c.name;
+        }
+    }
+}
+
+// With four or more released games the late raise resets the top score to
+// this game's value when none of the last three did well on its own.
+TEST_F(ReviewCalculatorTest, TheLateRaiseResetsTheBenchmarkAfterThreeWeakGames)
+{
+    for (double lastScore : {5.1, 6.0})
+    {
+        NewCompany(21);
+        company->reviewValueA = 20;
+        rules->sizeRate = 1.25;
+        AddItem("a", 0.95, 0.5);
+        AddItem("b", 0.95, 0.5);
+        for (int i = 0; i < 4; ++i)
+        {
+            auto g = mrt::New<Game::GameProject>();
+            g->score = i == 3 ? lastScore : 4.0;
+            company->releasedGames->Add(g);
+        }
+        calc->CalculateScore(company.Get());
+        const bool reset = lastScore < 5.2;
+        EXPECT_EQ(project->details->BenchmarkReset, reset) << lastScore;
+        // value = 8 x 1.2: the game's own.
+        EXPECT_DOUBLE_EQ(company->reviewValueA, reset ? 9.6 : 20.0) << lastScore;
+    }
+}
