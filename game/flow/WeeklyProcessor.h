@@ -221,6 +221,22 @@ namespace Game
 
         // --- release and discard (GameRelease.cpp) ---
         // Declarations of game release and discard go here.
+        static constexpr const char16_t* kReleaseStartedEvent = u"game_release_started";
+        static constexpr const char16_t* kReleaseFinishedEvent = u"game_release_finished";
+        // The contract category whose game is judged on its review score.
+        static constexpr const char16_t* kProjectContractCategory = u"project";
+        static constexpr const char16_t* kSpecialGameNameA = u"Vezoz Quest";
+        static constexpr const char16_t* kSpecialGameNameB = u"Tallowin Tales";
+        static constexpr const char* kProjectClosedUnset = "WeeklyProcessor: no project-closed callback is set";
+        static constexpr const char* kNoCurrentProject = "WeeklyProcessor: there is no game in development to close";
+        // The sales set-up and what the release asks of the director (the
+        // running contract, the release notice, the project-closed callback);
+        // neutral while unset. Held weakly like the other services that live
+        // in the container.
+        mrt::WeakRef<class IReleaseSales> ReleaseSales;
+        mrt::WeakRef<class IReleaseDirector> ReleaseDirector;
+        void ReleaseGame(Company* company);
+        void DiscardGame(Company* company);
 
         // The price factors the model reads.
         double GetFactorForText(const mrt::Ref<mrt::String>& sizeText) override;

@@ -1,4 +1,5 @@
 #include "game/rules/TutorialController.h"
+#include "game/rules/ReviewCalculator.h"
 
 #include <algorithm>
 #include <string>
@@ -207,5 +208,6 @@ namespace Game
         RegisterResourceAssetLoaderClasses(a);
         RegisterResourcePathTableClasses(a);
         RegisterPlatformCatalogClasses(a);
+        RegisterReviewCalculatorClasses(a);
     }
 }

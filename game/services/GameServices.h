@@ -329,6 +329,9 @@ namespace Game
         static const mrt::Ref<AppRoot>& Get();
         // Replaces it (null: a new one with the defaults).
         static void Set(mrt::Ref<AppRoot> root);
+        // Callers skip panels, results and notices and use real time when it
+        // is true; this build always presents.
+        static bool IsPresentationSuppressed() { return false; }
 
         static void Bind(mrt::ClassBuilder<AppRoot>& c);
     };

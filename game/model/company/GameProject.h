@@ -79,6 +79,23 @@ namespace Game
         double QualityCredits = 0;
         // The project's base of the third points rate.
         double RateCBase = 0;
+        // Set while the game is created; read by the review and the release.
+        bool IsExtension = false;
+        bool IsServiceGame = false;
+        bool MinorPenalty = false;
+        bool MinorBonus = false;
+        bool NameEdited = false;
+        mrt::Nullable<double> EventAmount;
+        // Written by the review.
+        bool TopHit = false;
+        bool RepeatsLastCombination = false;
+        bool SpecialistsMatched = false;
+        bool PredecessorTooRecent = false;
+        bool BenchmarkReset = false;
+        double TrendFactor = 0;
+        double StaffScore = 0;
+        double ScoreBeforeRaise = 0;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> TopGameStaffIds;
         static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
     };
 
