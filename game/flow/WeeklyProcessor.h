@@ -218,6 +218,8 @@ namespace Game
         void PayMonthlyCosts(const mrt::Ref<Company>& company);
         void ResolveMidYearEvent(const mrt::Ref<Company>& company);
         void AnnouncePlatformEnds(const mrt::Ref<Company>& company, const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& platforms, double week);
+        // The platforms whose release week is the whole part of the week join the company's lists.
+        void ReleasePlatforms(const mrt::Ref<Company>& company, double week);
 
         // --- release and discard (GameRelease.cpp) ---
         // Declarations of game release and discard go here.
