@@ -7,6 +7,7 @@
 // services and the event registrations.
 
 #include <functional>
+#include <vector>
 
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/List.h"
@@ -19,7 +20,9 @@
 namespace Game
 {
     class BalancingSettings;
+    class Character;
     class Company;
+    class ConfigurationItem;
     class CompanyAnnouncements;
     class DevelopmentConfig;
     class DevelopmentSettings;
@@ -32,6 +35,7 @@ namespace Game
     class Notification;
     class OneTimeLog;
     class PlatformCatalog;
+    class ResearchItem;
     class ReviewCalculator;
     class RulesSettings;
     class SalesSimulator;
@@ -103,6 +107,39 @@ namespace Game
 
         // Bonus of the project's quality credits, by whole credit.
         static const double kFeatureBonus[8];
+
+        // --- development rates and item costs (DevelopmentRates.cpp) ---
+        // Fixed texts of the game data: the four size texts (smallest first),
+        // the item kinds and the engine part that eases multi-platform work.
+        static constexpr const char16_t* kSize1 = u"casual";
+        static constexpr const char16_t* kSize2 = u"medium";
+        static constexpr const char16_t* kSize3 = u"large";
+        static constexpr const char16_t* kSize4 = u"huge";
+        static constexpr const char16_t* kAreaItemKind = u"area";
+        static constexpr const char16_t* kResearchItemKind = u"research";
+        static constexpr const char16_t* kMultiPlatformPartId = u"multi_platform";
+        static constexpr const char* kWrongKindError = "WeeklyProcessor: the item is no development area item";
+        static constexpr const char* kNaNExperienceError = "WeeklyProcessor: the experience of the project's items is not a number";
+        static constexpr const char* kNoLevelsError = "WeeklyProcessor: none of the area's items has a level";
+        static constexpr const char* kNaNStaffFactorError = "WeeklyProcessor: the staff factor is not a number";
+
+        double GetPointsRateA(GameProject* project, ResearchItem* item);
+        double GetPointsRateB(GameProject* project, ResearchItem* item);
+        double GetPointsRate(GameProject* project, ResearchItem* item, bool skillA);
+        double GetPointsRateC(GameProject* project, ResearchItem* item);
+        double GetItemCost(GameProject* project, ResearchItem* item);
+        double GetPlatformCountFactor(GameProject* project, bool ignoreEngineDiscount);
+        double GetMultiPlatformFactor(GameProject* project);
+        double GetDevelopmentWeeksDone(GameProject* project);
+        mrt::Ref<ConfigurationItem> FindAreaDefinition(const mrt::Ref<mrt::String>& id);
+        mrt::Ref<ResearchItem> FindResearchItem(const mrt::Ref<mrt::String>& id);
+        int32_t GetSizeRank(GameProject* project);
+        double GetSizeRateFactor(GameProject* project);
+        double GetFeatureBonus(GameProject* project);
+        double GetStaffFactor(Company* company, ConfigurationItem* area, bool skillA);
+        mrt::Nullable<double> GetStaffWorkload(Character* character, GameProject* project);
+        double GetItemExperienceScore(ResearchItem* item);
+        double GetCoverageScore(GameProject* project, const std::vector<mrt::Ref<ResearchItem>>& items, double rating);
 
         // --- calendar ---
         // Weeks from 1/1/1 of a "Y/M/W" text, stretched by the run's

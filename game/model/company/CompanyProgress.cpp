@@ -46,6 +46,7 @@ namespace Game
         c.Field("ReleaseNoticesOff", &CompanyProgress::ReleaseNoticesOff);
         c.Field("NamedGameFlagA", &CompanyProgress::NamedGameFlagA);
         c.Field("NamedGameFlagB", &CompanyProgress::NamedGameFlagB);
+        c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
     }
 
     namespace

@@ -57,6 +57,8 @@ namespace Game
         bool ReleaseNoticesOff = false;
         bool NamedGameFlagA = false;
         bool NamedGameFlagB = false;
+        // The leading platform's maker takes a royalty; its base counts 5 % more.
+        bool PlatformRoyaltyEnabled = false;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };

@@ -58,6 +58,8 @@ namespace Game
         c.Field("StaffScore", &GameProjectDetails::StaffScore);
         c.Field("ScoreBeforeRaise", &GameProjectDetails::ScoreBeforeRaise);
         c.Field("TopGameStaffIds", &GameProjectDetails::TopGameStaffIds);
+        c.Field("AreaAssignments", &GameProjectDetails::AreaAssignments);
+        c.Field("RateCBase", &GameProjectDetails::RateCBase);
     }
 
     void GameProjectSaveRecord::Bind(mrt::ClassBuilder<GameProjectSaveRecord>& c)

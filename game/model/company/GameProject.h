@@ -82,6 +82,11 @@ namespace Game
         double StaffScore = 0;
         double ScoreBeforeRaise = 0;
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> TopGameStaffIds;
+        // Development area id to the id of the staff member assigned to it.
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>> AreaAssignments =
+            mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>>();
+        // The project's base of the third points rate.
+        double RateCBase = 0;
         static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
     };
 
