@@ -47,6 +47,7 @@ namespace Game
         c.Field("NamedGameFlagA", &CompanyProgress::NamedGameFlagA);
         c.Field("NamedGameFlagB", &CompanyProgress::NamedGameFlagB);
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
+        c.Field("SkipSmallMilestones", &CompanyProgress::SkipSmallMilestones);
     }
 
     namespace

@@ -59,6 +59,8 @@ namespace Game
         bool NamedGameFlagB = false;
         // The leading platform's maker takes a royalty; its base counts 5 % more.
         bool PlatformRoyaltyEnabled = false;
+        // Milestones of the company: only the large ones are announced.
+        bool SkipSmallMilestones = false;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };
