@@ -158,10 +158,22 @@ namespace Game
         }
     }
 
+    void GameDirector::RefreshFilteredPlatforms()
+    {
+        if (!Company->activityListA || !Company->ownPlatforms)
+            return;
+        auto selling = mrt::New<Platforms>();
+        for (const mrt::Ref<Platform>& p : *Company->ownPlatforms)
+            if (p && p->IsCustom && p->SupportScore.hasValue && p->SupportScore.value > 0 && p->SalesTotal < p->EndSize * 1000000.0 * 50.0)
+                selling->Add(p);
+        FilteredPlatforms = selling;
+    }
+
     void GameDirector::Tick(double dt)
     {
         if (Company && !IsRestoring)
         {
+            RefreshFilteredPlatforms();
             ElapsedGameMs += dt;
             const double week = ElapsedGameMs / kWeekMs;
             const double previous = Company->week;

@@ -9,6 +9,8 @@
 #include <limits>
 
 #include "game/flow/CompanyAnnouncements.h"
+#include "game/flow/MarketTrend.h"
+#include "game/rules/SalesSimulator.h"
 #include "game/flow/RulesSettings.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/SaveConversion.h"
@@ -53,13 +55,21 @@ namespace Game
             }
 
             const double cashBefore = company->cash;
-            if (WeeklySales)
+            const mrt::Ref<SalesSimulator> sales = Sales.Lock();
+            if (sales)
+                sales->ProcessWeek(company);
+            else if (WeeklySales)
                 WeeklySales->ProcessWeek(company.Get());
 
             if (date->week == 1)
             {
                 PayMonthlyCosts(company);
-                if (WeeklySales)
+                if (sales)
+                {
+                    sales->PayEngineLicences(company);
+                    sales->PayPlatformRoyalty(company);
+                }
+                else if (WeeklySales)
                 {
                     WeeklySales->PayEngineLicences(company.Get());
                     WeeklySales->PayPlatformRoyalty(company.Get());
@@ -73,8 +83,8 @@ namespace Game
                 company->AdjustCash(-(gain / 100.0 * 20.0) * static_cast<double>(share), Noted(kRevenueShareKey));
             }
 
-            if (WeeklyTrend)
-                WeeklyTrend->UpdateWeekly(company.Get());
+            if (mrt::Ref<Game::MarketTrend> trend = MarketTrend.Lock())
+                trend->UpdateWeekly(company.Get());
 
             const bool eventOff = Settings && Settings->MidYearEventOff;
             if (company->officeLevel >= 2 && date->month == 5 && date->week == 1 && date->year >= 8 && !eventOff)

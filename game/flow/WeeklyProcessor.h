@@ -207,10 +207,8 @@ namespace Game
         static constexpr const char16_t* kPlatformEndedManyKey = u"platform_ended_games_text";
         static constexpr const char16_t* kWeekProcessedEvent = u"week processed";
 
-        // The sales simulation's week and monthly payments, and the market
-        // trend, until their classes take the seats above.
+        // The sales week and monthly payments while no sales simulation is set (tests).
         mrt::Ref<IWeeklySales> WeeklySales;
-        mrt::Ref<IWeeklyTrend> WeeklyTrend;
 
         void ProcessWeek(const mrt::Ref<Company>& company, mrt::Nullable<double> week = {});
         void AdvanceNotificationDelays(const mrt::Ref<Company>& company);

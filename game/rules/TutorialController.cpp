@@ -9,6 +9,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/SalesSimulator.h"
 #include "game/services/SaveStore.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/ResourcePathTable.h"
@@ -209,5 +210,6 @@ namespace Game
         RegisterResourcePathTableClasses(a);
         RegisterPlatformCatalogClasses(a);
         RegisterReviewCalculatorClasses(a);
+        RegisterSalesSimulatorClasses(a);
     }
 }
