@@ -1,4 +1,5 @@
 #include "game/services/GameServices.h"
+#include "game/services/OfficeViews.h"
 
 #include <cmath>
 
@@ -145,5 +146,6 @@ namespace Game
         a.Register<NeutralPriceFactors>("Game", "NeutralPriceFactors");
         a.Register<EngineRandom>("Game", "EngineRandom");
         a.Register<AppRoot>("Game", "AppRoot");
+        RegisterOfficeViewClasses(a);
     }
 }

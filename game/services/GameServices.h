@@ -107,6 +107,19 @@ namespace Game
         virtual mrt::Ref<mrt::String> NewGuidString() = 0;
         virtual double GetGameTimeMs() = 0;
         virtual double GetDevelopmentProgress() = 0;
+        // What the office views ask of the director: the load stamp (new
+        // whenever a game starts or loads), the point bubbles in flight and
+        // the deliveries of landed points that have no project to go to.
+        virtual double GetLoadStamp() { return 0; }
+        virtual int32_t GetBubblesInFlight() { return 0; }
+        // Up or down; never below 0.
+        virtual void ChangeBubblesInFlight(int32_t /*delta*/) {}
+        virtual void DeliverEnginePoints(int32_t /*count*/) {}
+        // Technology or design points of a running contract.
+        virtual void DeliverContractPoints(const mrt::Ref<mrt::String>& /*kind*/, int32_t /*count*/) {}
+        virtual void RemoveBugs(int32_t /*count*/) {}
+        // Id of the current development stage; null without one.
+        virtual mrt::Ref<mrt::String> GetCurrentStageId() { return nullptr; }
     };
 
     // Experience to levels 1..15 and back.
