@@ -118,6 +118,20 @@ namespace Game
         c.Field("engineRandom", &AppRoot::engineRandom);
     }
 
+    void ContractWork::Bind(mrt::ClassBuilder<ContractWork>& c)
+    {
+        c.Field("active", &ContractWork::active);
+        c.Field("designNeeded", &ContractWork::designNeeded);
+        c.Field("techNeeded", &ContractWork::techNeeded);
+        c.Field("designEmitted", &ContractWork::designEmitted);
+        c.Field("techEmitted", &ContractWork::techEmitted);
+        c.Field("designToEmit", &ContractWork::designToEmit);
+        c.Field("techToEmit", &ContractWork::techToEmit);
+        c.Field("designToDeliver", &ContractWork::designToDeliver);
+        c.Field("techToDeliver", &ContractWork::techToDeliver);
+        c.Field("researchFactor", &ContractWork::researchFactor);
+    }
+
     void RegisterGameServicesClasses(mrt::Assembly& a)
     {
         a.Register<ISymbolBubble>("Game", "ISymbolBubble").Abstract();
@@ -147,5 +161,11 @@ namespace Game
         a.Register<EngineRandom>("Game", "EngineRandom");
         a.Register<AppRoot>("Game", "AppRoot");
         RegisterOfficeViewClasses(a);
+        a.Register<ICharacterView>("Game", "ICharacterView");
+        a.Register<ContractWork>("Game", "ContractWork");
+        a.Register<IReleaseProcessor>("Game", "IReleaseProcessor");
+        a.Register<IBalancingSettings>("Game", "IBalancingSettings");
+        a.Register<NeutralReleaseProcessor>("Game", "NeutralReleaseProcessor");
+        a.Register<NeutralBalancing>("Game", "NeutralBalancing");
     }
 }

@@ -14,6 +14,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/data/MersenneTwister.h"
+#include "game/model/data/ResearchItem.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game
@@ -21,6 +22,9 @@ namespace Game
     class Character;
     class Company;
     class GameProject;
+    class ResearchItem;
+    class SkillGain;
+    class SkillGainEvent;
 
     // The bubble widget above a staff member.
     class ISymbolBubble : public mrt::Object
@@ -29,6 +33,33 @@ namespace Game
     public:
         virtual int32_t GetSymbol() = 0;
         virtual void SetSymbol(int32_t symbol) = 0;
+        // A skill gain joins the bubble's display list.
+        virtual void AddSkillGainEvent(const mrt::Ref<SkillGainEvent>&) {}
+    };
+
+    // One staff member's figures and bubbles, as the character drives them.
+    // Activity keys are the character's; showing an activity plays its
+    // entry, leaving it plays its exit.
+    class ICharacterView : public mrt::Object
+    {
+        MRT_CLASS(ICharacterView, mrt::Object)
+    public:
+        virtual void ShowActivity(const mrt::Ref<mrt::String>&) {}
+        virtual void LeaveActivity(const mrt::Ref<mrt::String>&) {}
+        // Un-pauses the desk and Work figures, whose loops go on.
+        virtual void ContinueWork() {}
+        // Un-pauses the figure of an activity.
+        virtual void ResumeActivity(const mrt::Ref<mrt::String>&) {}
+        // A new hire walks in: the Idle figure's loop only.
+        virtual void PlayArrival() {}
+        virtual void SetBoostMarks(bool) {}
+        virtual double GetIdleFigureOpacity() { return 1.0; }
+        virtual void SetIdleFigureOpacity(double) {}
+        virtual void ShowPointBubble(int32_t, const mrt::Ref<mrt::String>&, double, double) {}
+        virtual void ShowBugFixedBubble(int32_t, double, double) {}
+        virtual void ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>&) {}
+        // False once the view's scene object has been destroyed.
+        virtual bool IsAlive() { return true; }
     };
 
     // The staff figures of the office.
@@ -41,6 +72,8 @@ namespace Game
         virtual mrt::Ref<ISymbolBubble> GetSymbolBubble(Character* character) = 0;
         virtual void RemoveView(Character* character) = 0;
         virtual void SwitchBoostOn(Character* character) = 0;
+        // Whether any view exists at all.
+        virtual bool HasAnyViews() { return false; }
     };
 
     class IAchievementService : public mrt::Object
@@ -96,6 +129,27 @@ namespace Game
         virtual double GetProjectFactor(GameProject* project) = 0;
     };
 
+    // The work counters of the running contract that staff work reads and
+    // moves; kept by the director with its contract.
+    class ContractWork final : public mrt::Object
+    {
+        MRT_CLASS(ContractWork, mrt::Object)
+    public:
+        bool active = false;
+        // Still needed (above 0: the contract wants more of it).
+        double designNeeded = 0;
+        double techNeeded = 0;
+        double designEmitted = 0;
+        double techEmitted = 0;
+        double designToEmit = 0;
+        double techToEmit = 0;
+        double designToDeliver = 0;
+        double techToDeliver = 0;
+        // Scales research from contract work; 0 leaves it alone.
+        double researchFactor = 0;
+        static void Bind(mrt::ClassBuilder<ContractWork>& c);
+    };
+
     // The game director as the model sees it: the running company, new
     // ids, game time and the development progress.
     class IGameDirector : public mrt::Object
@@ -107,19 +161,34 @@ namespace Game
         virtual mrt::Ref<mrt::String> NewGuidString() = 0;
         virtual double GetGameTimeMs() = 0;
         virtual double GetDevelopmentProgress() = 0;
-        // What the office views ask of the director: the load stamp (new
-        // whenever a game starts or loads), the point bubbles in flight and
-        // the deliveries of landed points that have no project to go to.
-        virtual double GetLoadStamp() { return 0; }
+        // --- staff work: what a staff member's work reads and moves ---
+        // The current development stage, or null.
+        virtual mrt::Ref<ResearchItem> GetCurrentStage() { return nullptr; }
+        // Staff whose stage work carries this id.
+        virtual int32_t CountStaffOnStage(const mrt::Ref<mrt::String>&) { return 0; }
+        // Average progress of the engine, the member's research item and the stage above 0.8.
+        virtual bool IsNearCompletion(Character*) { return false; }
+        // The member has stopped; the phase ends once nobody is busy.
+        virtual void ReportWorkFinished(Character*) {}
+        // Moves the member's research item on (clamped to 1, handed back when complete).
+        virtual void AdvanceResearch(Character*, double) {}
+        virtual bool HasEngineProject() { return false; }
+        virtual double GetEnginePointsToProduce() { return 0; }
+        virtual double GetEnginePointsToDeliver() { return 0; }
+        virtual void LowerEnginePointsToProduce() {}
+        virtual void DeliverEnginePoints(double) {}
+        // The running contract's work counters, or null.
+        virtual mrt::Ref<ContractWork> GetContractWork() { return nullptr; }
         virtual int32_t GetBubblesInFlight() { return 0; }
-        // Up or down; never below 0.
-        virtual void ChangeBubblesInFlight(int32_t /*delta*/) {}
-        virtual void DeliverEnginePoints(int32_t /*count*/) {}
-        // Technology or design points of a running contract.
-        virtual void DeliverContractPoints(const mrt::Ref<mrt::String>& /*kind*/, int32_t /*count*/) {}
-        virtual void RemoveBugs(int32_t /*count*/) {}
-        // Id of the current development stage; null without one.
-        virtual mrt::Ref<mrt::String> GetCurrentStageId() { return nullptr; }
+        virtual void ChangeBubblesInFlight(int32_t) {}
+        virtual void RemoveBugs(int32_t) {}
+        virtual void EndBugFixing() {}
+        // The current game's bug-fixing record: done flag and start time (0: not started).
+        virtual bool IsBugFixingComplete() { return false; }
+        virtual double GetBugFixStartTime() { return 0; }
+        virtual void SetBugFixStartTime(double) {}
+        // A new value whenever a game is started or loaded.
+        virtual double GetLoadStamp() { return 0; }
     };
 
     // Experience to levels 1..15 and back.
@@ -172,7 +241,42 @@ namespace Game
         virtual mrt::Ref<mrt::List<mrt::Ref<ConfigurationItem>>> GetItems() = 0;
     };
 
+    // Per-stage point shares and team figures of the current project.
+    class IReleaseProcessor : public mrt::Object
+    {
+        MRT_CLASS(IReleaseProcessor, mrt::Object)
+    public:
+        virtual double GetDesignShare(GameProject*, ResearchItem*) { return 0; }
+        virtual double GetTechShare(GameProject*, ResearchItem*) { return 0; }
+        virtual double GetResearchShare(GameProject*, ResearchItem*) { return 0; }
+        // Staff a project of its size takes: 1, 3, 5 or 6; 1 without a size.
+        virtual int32_t GetTeamCapacity(GameProject*) { return 1; }
+        virtual double GetSizeFactor(GameProject*) { return 1; }
+        // The member's fit for the project; empty without a workload.
+        virtual mrt::Nullable<double> GetFitValue(Character*, GameProject*) { return {}; }
+    };
+
+    // The balancing values of staff work.
+    class IBalancingSettings : public mrt::Object
+    {
+        MRT_CLASS(IBalancingSettings, mrt::Object)
+    public:
+        virtual int32_t GetWorkTimeDivisor() { return 1; }
+        virtual int32_t GetPointsMultiplier() { return 1; }
+        virtual double GetResearchFactor() { return 1; }
+    };
+
     // ---- defaults ----
+
+    class NeutralReleaseProcessor final : public IReleaseProcessor
+    {
+        MRT_CLASS(NeutralReleaseProcessor, IReleaseProcessor)
+    };
+
+    class NeutralBalancing final : public IBalancingSettings
+    {
+        MRT_CLASS(NeutralBalancing, IBalancingSettings)
+    };
 
     class NoViews final : public IViewRegistry
     {

@@ -52,19 +52,15 @@ namespace OfficeTest
         double GetLoadStamp() override { return loadStamp; }
         int32_t GetBubblesInFlight() override { return inFlight; }
         void ChangeBubblesInFlight(int32_t d) override { inFlight = std::max(0, inFlight + d); }
-        void DeliverEnginePoints(int32_t n) override { enginePoints += n; }
-        void DeliverContractPoints(const mrt::Ref<mrt::String>& kind, int32_t n) override
-        {
-            (mrt::ToUtf8(kind) == "design" ? contractDesign : contractTech) += n;
-        }
+        void DeliverEnginePoints(double n) override { enginePoints += n; }
+        mrt::Ref<Game::ContractWork> GetContractWork() override { return contract; }
         void RemoveBugs(int32_t n) override { bugsRemoved += n; }
         mrt::Ref<Game::Company> company;
         double now = 0;
         double loadStamp = 0.5;
         int32_t inFlight = 0;
-        int32_t enginePoints = 0;
-        int32_t contractDesign = 0;
-        int32_t contractTech = 0;
+        double enginePoints = 0;
+        mrt::Ref<Game::ContractWork> contract;
         int32_t bugsRemoved = 0;
     };
 
