@@ -1,4 +1,8 @@
 #include "game/flow/GameConfig.h"
+#include "game/flow/GameDirector.h"
+
+#include "game/flow/WeeklyProcessor.h"
+#include "game/flow/DevelopmentSeams.h"
 
 #include <string>
 
@@ -82,5 +86,11 @@ namespace Game
         c.Field("SocialServicesSwitch", &GameConfig::SocialServicesSwitch);
     }
 
-    void RegisterGameFlowClasses(mrt::Assembly& a) { a.Register<GameConfig>("Game", "GameConfig"); }
+    void RegisterGameFlowClasses(mrt::Assembly& a)
+    {
+        a.Register<GameConfig>("Game", "GameConfig");
+        RegisterWeeklyProcessorClasses(a);
+        RegisterGameCreationClasses(a);
+        RegisterGameDirectorClasses(a);
+    }
 }

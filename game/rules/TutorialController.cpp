@@ -8,7 +8,10 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
+#include "game/rules/PlatformCatalog.h"
 #include "game/services/SaveStore.h"
+#include "game/rules/ResourceAssetLoader.h"
+#include "game/rules/ResourcePathTable.h"
 
 namespace Game
 {
@@ -203,5 +206,8 @@ namespace Game
         a.Register<HintSet>("Game", "HintSet");
         a.Register<TutorialController>("Game", "TutorialController");
         RegisterGameTimeSchedulerClasses(a);
+        RegisterResourceAssetLoaderClasses(a);
+        RegisterResourcePathTableClasses(a);
+        RegisterPlatformCatalogClasses(a);
     }
 }

@@ -4,9 +4,14 @@
 #include <cmath>
 
 #include "managed/engine/PlayerPrefs.h"
+#include "game/services/DirectorServices.h"
+#include "game/services/PanelServices.h"
+#include "game/flow/UiFacade.h"
 
 namespace Game
 {
+    mrt::Ref<UiFacade> IViewRegistry::GetUiFacade() { return nullptr; }
+
     uint32_t EngineRandom::Draw()
     {
         ++draws;
@@ -167,5 +172,7 @@ namespace Game
         a.Register<IBalancingSettings>("Game", "IBalancingSettings");
         a.Register<NeutralReleaseProcessor>("Game", "NeutralReleaseProcessor");
         a.Register<NeutralBalancing>("Game", "NeutralBalancing");
+        RegisterPanelServicesClasses(a);
+        RegisterDirectorServicesClasses(a);
     }
 }

@@ -16,6 +16,7 @@
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ResearchItem.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/services/DirectorServices.h"
 
 namespace Game
 {
@@ -25,6 +26,7 @@ namespace Game
     class ResearchItem;
     class SkillGain;
     class SkillGainEvent;
+    class UiFacade;
 
     // The bubble widget above a staff member.
     class ISymbolBubble : public mrt::Object
@@ -74,6 +76,13 @@ namespace Game
         virtual void SwitchBoostOn(Character* character) = 0;
         // Whether any view exists at all.
         virtual bool HasAnyViews() { return false; }
+        // Refreshes the lab rooms' views and the office's views for its level.
+        virtual void RefreshLabViews() {}
+        virtual void RefreshOfficeViews() {}
+        // The staff member's view plays its special animation.
+        virtual void PlaySpecialAnimation(Character*) {}
+        // The facade to the development display; null while the views hold none.
+        virtual mrt::Ref<UiFacade> GetUiFacade();
     };
 
     class IAchievementService : public mrt::Object
@@ -189,6 +198,10 @@ namespace Game
         virtual void SetBugFixStartTime(double) {}
         // A new value whenever a game is started or loaded.
         virtual double GetLoadStamp() { return 0; }
+        // The running game's time-scale factor (1: the normal game length).
+        virtual float GetTimeScaleFactor() { return 1.0f; }
+        // The research runs in progress; null when there are none.
+        virtual mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetActiveResearch() { return nullptr; }
     };
 
     // Experience to levels 1..15 and back.
@@ -264,6 +277,38 @@ namespace Game
         virtual int32_t GetWorkTimeDivisor() { return 1; }
         virtual int32_t GetPointsMultiplier() { return 1; }
         virtual double GetResearchFactor() { return 1; }
+    };
+
+    // The weekly processor's formulas for development items, as the director's
+    // creation steps use them.
+    class IDevelopmentRates : public mrt::Object
+    {
+        MRT_CLASS(IDevelopmentRates, mrt::Object)
+    public:
+        virtual double GetItemCost(GameProject* project, ResearchItem* item) = 0;
+        // Null when no area has the id.
+        virtual mrt::Ref<ConfigurationItem> FindAreaDefinition(const mrt::Ref<mrt::String>& id) = 0;
+        // The size cost factor; 1.0 for any other text.
+        virtual double GetFactorForText(const mrt::Ref<mrt::String>& sizeText) = 0;
+        virtual double GetPlatformCountFactor(GameProject* project, bool ignoreEngineDiscount) = 0;
+    };
+
+    // The director's work that the creation steps and the tick hand over to.
+    class IDirectorWork : public mrt::Object
+    {
+        MRT_CLASS(IDirectorWork, mrt::Object)
+    public:
+        // A staff member's research run has ended.
+        virtual void CompleteResearch(Character*) {}
+        virtual void FinishEngineDevelopment() {}
+        // The progress of the engine under construction, when there is one.
+        virtual mrt::Nullable<double> GetEngineProgress() { return {}; }
+        virtual void ApplyContractToProject(GameProject*) {}
+        virtual void CancelContractAdvance() {}
+        // A staff member's own per-tick update.
+        virtual void UpdateCharacter(Character*) {}
+        // One lab worker's per-tick update.
+        virtual void UpdateLabWorker(mrt::Object*) {}
     };
 
     // ---- defaults ----

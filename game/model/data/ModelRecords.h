@@ -49,7 +49,19 @@ namespace Game
         MRT_CLASS(ConfigurationItem, mrt::Object)
     public:
         mrt::Ref<mrt::String> id;
-        static void Bind(mrt::ClassBuilder<ConfigurationItem>& c) { c.Field("id", &ConfigurationItem::id); }
+        // Localisation key of the area's name.
+        mrt::Ref<mrt::String> nameKey;
+        // Marks the two fixed areas; other areas leave it empty.
+        mrt::Ref<mrt::String> areaKind;
+        // Set by the interview answers; 0 is none.
+        double rating = 0;
+        static void Bind(mrt::ClassBuilder<ConfigurationItem>& c)
+        {
+            c.Field("id", &ConfigurationItem::id);
+            c.Field("nameKey", &ConfigurationItem::nameKey);
+            c.Field("areaKind", &ConfigurationItem::areaKind);
+            c.Field("rating", &ConfigurationItem::rating);
+        }
     };
 
     // An id-bearing record the company knows.

@@ -36,6 +36,7 @@ namespace Game
         c.Field("extraNullable", &CharacterCondition::extraNullable);
         c.Field("extraA", &CharacterCondition::extraA);
         c.Field("extraB", &CharacterCondition::extraB);
+        c.Field("labFlag", &CharacterCondition::labFlag);
     }
 
     void PendingPoint::Bind(mrt::ClassBuilder<PendingPoint>& c)

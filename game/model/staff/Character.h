@@ -59,6 +59,8 @@ namespace Game
         mrt::Nullable<double> extraNullable;
         int64_t extraA = 0;
         int64_t extraB = 0;
+        // The member works in one of the special labs.
+        bool labFlag = false;
         static void Bind(mrt::ClassBuilder<CharacterCondition>& c);
     };
 

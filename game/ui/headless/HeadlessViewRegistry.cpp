@@ -2,6 +2,7 @@
 
 #include "game/model/company/Company.h"
 #include "game/model/staff/TrainingCatalog.h"
+#include "game/rules/GameTimeScheduler.h"
 #include "game/ui/headless/HeadlessSprites.h"
 #include "game/ui/headless/HeadlessWidgets.h"
 
@@ -111,6 +112,7 @@ namespace Game
         BindIfMissing<TrainingCatalog, TrainingCatalog>(c);
         BindIfMissing<FigureFactory, FigureFactory>(c);
         BindIfMissing<IViewRegistry, HeadlessViewRegistry>(c);
+        BindIfMissing<IGameTimeScheduler, GameTimeSchedulerService>(c);
         if (!c.HasBinding(mrt::TypeOf<ActivityFigure::Factory>::Get()))
             c.BindFactory<ActivityFigure::Factory>();
         if (!c.HasBinding(mrt::TypeOf<CharacterView::Factory>::Get()))

@@ -4,6 +4,7 @@
 // member, made on demand, and the per-tick refresh of all of them.
 
 #include "Platform/Injection/Container.h"
+#include "game/flow/GameDirector.h"
 #include "game/model/staff/CharacterView.h"
 #include "game/services/GameServices.h"
 
@@ -11,7 +12,9 @@ namespace Game
 {
     class Company;
 
-    class HeadlessViewRegistry final : public IViewRegistry
+    // Also the game-time ticker of the per-tick view update, until the game
+    // UI's controller drives it.
+    class HeadlessViewRegistry final : public IViewRegistry, public ITicker
     {
         MRT_CLASS(HeadlessViewRegistry, IViewRegistry)
     public:
@@ -34,6 +37,8 @@ namespace Game
         void EnsureStaffViews(Company* company);
         // The per-tick update: every view refreshes, then lets its figures show.
         void UpdateViews();
+        bool UsesGameTime() override { return true; }
+        void Tick(double) override { UpdateViews(); }
 
         static void Bind(mrt::ClassBuilder<HeadlessViewRegistry>& c);
     };
