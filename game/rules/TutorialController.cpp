@@ -1,4 +1,5 @@
 #include "game/rules/TutorialController.h"
+#include "game/rules/GameTimeScheduler.h"
 
 #include <algorithm>
 #include <string>
@@ -201,5 +202,6 @@ namespace Game
         a.Register<HintRecord>("Game", "HintRecord");
         a.Register<HintSet>("Game", "HintSet");
         a.Register<TutorialController>("Game", "TutorialController");
+        RegisterGameTimeSchedulerClasses(a);
     }
 }

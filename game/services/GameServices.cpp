@@ -1,4 +1,5 @@
 #include "game/services/GameServices.h"
+#include "game/services/OfficeViews.h"
 
 #include <cmath>
 
@@ -159,11 +160,11 @@ namespace Game
         a.Register<NeutralPriceFactors>("Game", "NeutralPriceFactors");
         a.Register<EngineRandom>("Game", "EngineRandom");
         a.Register<AppRoot>("Game", "AppRoot");
-        a.Register<ICharacterView>("Game", "ICharacterView");
         a.Register<ContractWork>("Game", "ContractWork");
         a.Register<IReleaseProcessor>("Game", "IReleaseProcessor");
         a.Register<IBalancingSettings>("Game", "IBalancingSettings");
         a.Register<NeutralReleaseProcessor>("Game", "NeutralReleaseProcessor");
         a.Register<NeutralBalancing>("Game", "NeutralBalancing");
+        RegisterOfficeViewClasses(a);
     }
 }

@@ -5,12 +5,41 @@
 
 #include "game/model/staff/Character.h"
 #include "game/services/GameServices.h"
+#include "game/services/OfficeViews.h"
 
 namespace Game
 {
     namespace
     {
         mrt::Ref<mrt::String> Key(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
+
+        bool Is(const mrt::Ref<mrt::String>& s, const char16_t* key) { return s && s->View() == std::u16string_view(key); }
+
+        // Enters an activity's figure ([Intro, Loop]); other keys leave the figures alone.
+        void Show(ICharacterView& view, const mrt::Ref<mrt::String>& key)
+        {
+            if (Is(key, Character::kWork))
+                view.ShowWork();
+            else if (Is(key, Character::kBreak))
+                view.ShowBreak();
+            else if (Is(key, Character::kWorkAlt))
+                view.ShowWorkAlt();
+            else if (Is(key, Character::kIdle))
+                view.ShowIdle();
+        }
+
+        // Leaves an activity's figure ([Outro, After]).
+        void Leave(ICharacterView& view, const mrt::Ref<mrt::String>& key)
+        {
+            if (Is(key, Character::kWork))
+                view.LeaveWork();
+            else if (Is(key, Character::kBreak))
+                view.LeaveBreak();
+            else if (Is(key, Character::kWorkAlt))
+                view.LeaveWorkAlt();
+            else if (Is(key, Character::kIdle))
+                view.LeaveIdle();
+        }
     }
 
     void Character::ChooseNextActivity()
@@ -25,7 +54,7 @@ namespace Game
             if (!isWorking)
             {
                 director->ReportWorkFinished(this);
-                view->LeaveActivity(Key(kWork));
+                Leave(*view, Key(kWork));
                 return;
             }
             // Close to done: no break now.
@@ -61,24 +90,24 @@ namespace Game
                     return;
                 }
             }
-            view->LeaveActivity(Key(kWork));
+            Leave(*view, Key(kWork));
         }
         else if (ActivityIs(kBreak) || ActivityIs(kWorkAlt))
         {
             nextActivity = Key(kWork);
-            view->LeaveActivity(activity);
+            Leave(*view, activity);
         }
         else if (ActivityIs(kIdle))
         {
             if (isWorking)
             {
                 nextActivity = Key(kWork);
-                view->LeaveActivity(activity);
+                Leave(*view, activity);
             }
             else
             {
                 director->ReportWorkFinished(this);
-                view->ResumeActivity(activity);
+                view->ResumeFigure(activity);
             }
         }
     }
@@ -108,7 +137,7 @@ namespace Game
         activity = nextActivity;
         nextActivity = nullptr;
         if (ActivityIs(kWork) || ActivityIs(kBreak) || ActivityIs(kWorkAlt))
-            view->ShowActivity(activity);
+            Show(*view, activity);
     }
 
     void Character::GoIdle()
@@ -117,7 +146,7 @@ namespace Game
         if (!view)
             return;
         activity = Key(kIdle);
-        view->ShowActivity(activity);
+        Show(*view, activity);
     }
 
     void Character::Arrive()
@@ -127,6 +156,6 @@ namespace Game
             return;
         activity = Key(kIdle);
         arrivalMarker = 1;
-        view->PlayArrival();
+        view->Arrival();
     }
 }

@@ -10,6 +10,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
 #include "game/services/GameServices.h"
+#include "game/services/OfficeViews.h"
 
 namespace Game
 {
@@ -48,7 +49,7 @@ namespace Game
     void Character::SetIdleFigureOpacity(const mrt::Ref<ICharacterView>& view, double opacity)
     {
         if (view)
-            view->SetIdleFigureOpacity(opacity);
+            view->SetIdleOpacity(opacity);
     }
 
     void Character::Update()
@@ -118,7 +119,7 @@ namespace Game
             if (ActivityIs(kIdle))
                 if (mrt::Ref<ICharacterView> view = View(false))
                 {
-                    const double opacity = view->GetIdleFigureOpacity();
+                    const double opacity = view->GetIdleOpacity();
                     if (opacity > 0.5)
                         SetIdleFigureOpacity(view, std::max(opacity - dt / 3000.0, 0.5));
                 }
@@ -138,7 +139,7 @@ namespace Game
                     SetIdleFigureOpacity(view, 1.0);
                     idleFigureShown = true;
                 }
-                const double opacity = view->GetIdleFigureOpacity();
+                const double opacity = view->GetIdleOpacity();
                 if (opacity < 1.0)
                     SetIdleFigureOpacity(view, std::min(opacity + dt / 3000.0, 1.0));
             }
@@ -207,10 +208,7 @@ namespace Game
         efficiency = std::clamp(efficiency + delta, 0.001, 1.0);
         if (!viewRegistry)
             return;
-        mrt::Ref<mrt::Object> found = viewRegistry->FindOrCreateView(this, true);
-        if (!found)
-            return;
-        if (mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(found); view && !view->IsAlive())
+        if (!viewRegistry->FindOrCreateView(this, true))
             return;
         mrt::Ref<ISymbolBubble> bubble = viewRegistry->GetSymbolBubble(this);
         if (!bubble)

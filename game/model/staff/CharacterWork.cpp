@@ -10,6 +10,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
 #include "game/services/GameServices.h"
+#include "game/services/OfficeViews.h"
 
 namespace Game
 {
@@ -76,7 +77,7 @@ namespace Game
             return true;
         if (isWorking && ActivityIs(kIdle))
             if (mrt::Ref<ICharacterView> view = View(false))
-                view->ResumeActivity(activity);
+                view->ResumeFigure(activity);
         return false;
     }
 
@@ -509,7 +510,7 @@ namespace Game
             AddSkill(speedSkill, event.Get(), delta);
         else if (Is(gain->kind, kResearchPoint))
             AddSkill(researchSkill, event.Get(), delta);
-        if (mrt::Ref<ISymbolBubble> bubble = GetSymbolBubble())
+        if (mrt::Ref<ISymbolBubbleWidget> bubble = mrt::As<ISymbolBubbleWidget>(GetSymbolBubble()))
             bubble->AddSkillGainEvent(event);
     }
 
