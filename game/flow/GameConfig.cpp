@@ -1,4 +1,7 @@
 #include "game/flow/GameConfig.h"
+#include "game/flow/GameDirector.h"
+
+#include "game/flow/WeeklyProcessor.h"
 
 #include <string>
 
@@ -82,5 +85,10 @@ namespace Game
         c.Field("SocialServicesSwitch", &GameConfig::SocialServicesSwitch);
     }
 
-    void RegisterGameFlowClasses(mrt::Assembly& a) { a.Register<GameConfig>("Game", "GameConfig"); }
+    void RegisterGameFlowClasses(mrt::Assembly& a)
+    {
+        a.Register<GameConfig>("Game", "GameConfig");
+        RegisterWeeklyProcessorClasses(a);
+        RegisterGameDirectorClasses(a);
+    }
 }

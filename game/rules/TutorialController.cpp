@@ -8,6 +8,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
+#include "game/rules/PlatformCatalog.h"
 #include "game/services/SaveStore.h"
 
 namespace Game
@@ -203,5 +204,6 @@ namespace Game
         a.Register<HintSet>("Game", "HintSet");
         a.Register<TutorialController>("Game", "TutorialController");
         RegisterGameTimeSchedulerClasses(a);
+        RegisterPlatformCatalogClasses(a);
     }
 }

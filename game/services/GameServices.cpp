@@ -4,9 +4,14 @@
 #include <cmath>
 
 #include "managed/engine/PlayerPrefs.h"
+#include "game/services/DirectorServices.h"
+#include "game/services/PanelServices.h"
+#include "game/flow/UiFacade.h"
 
 namespace Game
 {
+    mrt::Ref<UiFacade> IViewRegistry::GetUiFacade() { return nullptr; }
+
     uint32_t EngineRandom::Draw()
     {
         ++draws;
@@ -162,9 +167,9 @@ namespace Game
         a.Register<AppRoot>("Game", "AppRoot");
         a.Register<ContractWork>("Game", "ContractWork");
         a.Register<IReleaseProcessor>("Game", "IReleaseProcessor");
-        a.Register<IBalancingSettings>("Game", "IBalancingSettings");
         a.Register<NeutralReleaseProcessor>("Game", "NeutralReleaseProcessor");
-        a.Register<NeutralBalancing>("Game", "NeutralBalancing");
         RegisterOfficeViewClasses(a);
+        RegisterPanelServicesClasses(a);
+        RegisterDirectorServicesClasses(a);
     }
 }

@@ -16,6 +16,7 @@
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ResearchItem.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/services/DirectorServices.h"
 
 namespace Game
 {
@@ -23,6 +24,7 @@ namespace Game
     class Company;
     class GameProject;
     class ResearchItem;
+    class UiFacade;
 
     // The bubble widget above a staff member.
     class ISymbolBubble : public mrt::Object
@@ -45,6 +47,8 @@ namespace Game
         virtual void SwitchBoostOn(Character* character) = 0;
         // Whether any view exists at all.
         virtual bool HasAnyViews() { return false; }
+        // The facade to the development display; null while the views hold none.
+        virtual mrt::Ref<UiFacade> GetUiFacade();
     };
 
     class IAchievementService : public mrt::Object
@@ -167,6 +171,10 @@ namespace Game
         virtual bool IsBugFixingComplete() { return false; }
         virtual double GetBugFixStartTime() { return 0; }
         virtual void SetBugFixStartTime(double) {}
+        // The running game's time-scale factor (1: the normal game length).
+        virtual float GetTimeScaleFactor() { return 1.0f; }
+        // The research runs in progress; null when there are none.
+        virtual mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetActiveResearch() { return nullptr; }
     };
 
     // Experience to levels 1..15 and back.
@@ -234,26 +242,11 @@ namespace Game
         virtual mrt::Nullable<double> GetFitValue(Character*, GameProject*) { return {}; }
     };
 
-    // The balancing values of staff work.
-    class IBalancingSettings : public mrt::Object
-    {
-        MRT_CLASS(IBalancingSettings, mrt::Object)
-    public:
-        virtual int32_t GetWorkTimeDivisor() { return 1; }
-        virtual int32_t GetPointsMultiplier() { return 1; }
-        virtual double GetResearchFactor() { return 1; }
-    };
-
     // ---- defaults ----
 
     class NeutralReleaseProcessor final : public IReleaseProcessor
     {
         MRT_CLASS(NeutralReleaseProcessor, IReleaseProcessor)
-    };
-
-    class NeutralBalancing final : public IBalancingSettings
-    {
-        MRT_CLASS(NeutralBalancing, IBalancingSettings)
     };
 
     class NoViews final : public IViewRegistry

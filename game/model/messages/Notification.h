@@ -98,6 +98,8 @@ namespace Game
         bool showMarker = false;
         mrt::Ref<mrt::String> caption;
         int32_t category = 0;
+        // Shown in the side list instead of a dialog.
+        bool sideNotification = false;
 
         void AddCashEffect(const mrt::Ref<mrt::String>& label, double amount);
         void AddProjectBonusEffect(double amount);

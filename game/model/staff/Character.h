@@ -16,10 +16,10 @@
 
 namespace Game
 {
+    class BalancingSettings;
     class Company;
     class GameConfig;
     class GameProject;
-    class IBalancingSettings;
     class ICharacterView;
     class IExperienceLevels;
     class IGameDirector;
@@ -61,6 +61,8 @@ namespace Game
         mrt::Nullable<double> extraNullable;
         int64_t extraA = 0;
         int64_t extraB = 0;
+        // The member works in one of the special labs.
+        bool labFlag = false;
         static void Bind(mrt::ClassBuilder<CharacterCondition>& c);
     };
 
@@ -130,7 +132,7 @@ namespace Game
         mrt::Ref<IGameDirector> director;
         mrt::Ref<IReleaseProcessor> releaseProcessor;
         mrt::Ref<TrainingCatalog> trainingCatalog;
-        mrt::Ref<IBalancingSettings> balancing;
+        mrt::Ref<BalancingSettings> balancing;
         mrt::Ref<GameConfig> settings;
 
         int32_t state = 0;

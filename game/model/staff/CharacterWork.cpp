@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "game/flow/RulesSettings.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ResearchItem.h"
@@ -431,9 +432,9 @@ namespace Game
             return;
         if (!engineWork)
             engineWork = mrt::New<WorkAccumulator>();
-        const double w = balancing ? balancing->GetWorkTimeDivisor() : 1;
-        const double k = balancing ? balancing->GetPointsMultiplier() : 1;
-        const double researchFactor = balancing ? balancing->GetResearchFactor() : 1;
+        const double w = balancing ? balancing->WorkTimeDivisor : 1;
+        const double k = balancing ? balancing->PointsMultiplier : 1;
+        const double researchFactor = balancing ? balancing->ResearchFactor : 1;
 
         const double before = engineWork->designPart;
         engineWork->designPart += GetBoostMultiplier() * efficiency * (dt / w) * (GetQualityFactor() * k);
@@ -465,8 +466,8 @@ namespace Game
         }
         if (!contractWork)
             contractWork = mrt::New<WorkAccumulator>();
-        const double w = balancing ? balancing->GetWorkTimeDivisor() : 1;
-        const double k = balancing ? balancing->GetPointsMultiplier() : 1;
+        const double w = balancing ? balancing->WorkTimeDivisor : 1;
+        const double k = balancing ? balancing->PointsMultiplier : 1;
         const double d = efficiency * (dt / w) * (GetQualityFactor() * k) * 0.5;
         const double e = needDesign && needTech ? d : 1.4 * d;
 

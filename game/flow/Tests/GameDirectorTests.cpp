@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/messages/Notification.h"
+
+using DirectorTest::DirectorWorld;
+using DirectorTest::ManualClock;
+using DirectorTest::RecordingTicker;
+
+namespace
+{
+    class GameDirectorTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineTest::EngineFixture::SetUp();
+            ManualClock::Install();
+            world = std::make_unique<DirectorWorld>();
+        }
+        void TearDown() override
+        {
+            world->weekly->Director = nullptr;
+            world.reset();
+            ManualClock::Uninstall();
+            EngineTest::EngineFixture::TearDown();
+        }
+
+        Game::GameDirector& director() { return *world->director; }
+
+        // One frame of the given real time.
+        void Frame(double ms)
+        {
+            ManualClock::nowMs += ms;
+            director().UpdateTime();
+        }
+
+        mrt::Ref<RecordingTicker> AddRecorder(bool gameTime)
+        {
+            auto t = mrt::New<RecordingTicker>();
+            t->gameTime = gameTime;
+            director().AddTicker(t.Get());
+            return t;
+        }
+
+        std::unique_ptr<DirectorWorld> world;
+    };
+}
+
+TEST_F(GameDirectorTest, TheClockStartsWithTheSecondFrameAndClampsLongFrames)
+{
+    auto ticker = AddRecorder(true);
+    Frame(100);
+    EXPECT_TRUE(world->scheduler->updates.empty()) << "nothing before StartClock";
+
+    director().StartClock();
+    Frame(100);
+    EXPECT_TRUE(world->scheduler->updates.empty()) << "the first frame only records the time";
+    Frame(100);
+    Frame(2000);
+    ASSERT_EQ(world->scheduler->updates.size(), 2u);
+    EXPECT_EQ(world->scheduler->updates[1], 500) << "a 2 s frame adds 500 ms";
+    // The tickers' own clock started on the first ticked frame, so the long frame alone reaches them.
+    ASSERT_EQ(ticker->ticks.size(), 1u);
+    EXPECT_EQ(ticker->ticks[0], 500);
+
+    ManualClock::nowMs -= 1000;
+    director().UpdateTime();
+    EXPECT_EQ(world->scheduler->updates.size(), 2u) << "a clock that went back adds nothing";
+}
+
+TEST_F(GameDirectorTest, TheReducedRateTicksEveryOtherFrameWhileRunningAndEveryFrameWhilePaused)
+{
+    world->options->reduced = true;
+    auto real = AddRecorder(false);
+    director().StartClock();
+    Frame(10);
+    for (int i = 0; i < 6; ++i)
+        Frame(100);
+    // Frames 1, 3, 5 ran the tickers; the first of them started the ticker clock.
+    EXPECT_EQ(real->ticks, (std::vector<double>{200, 200}));
+    EXPECT_EQ(world->scheduler->updates.size(), 6u) << "the scheduler runs every frame";
+
+    director().PauseGame(true);
+    real->ticks.clear();
+    for (int i = 0; i < 3; ++i)
+        Frame(100);
+    EXPECT_EQ(real->ticks.size(), 3u) << "real-time tickers keep working while paused";
+    EXPECT_EQ(world->scheduler->updates.back(), 0) << "the scheduler gets no game time while paused";
+}
+
+TEST_F(GameDirectorTest, GameTimeTickersGetScaledTimeAndAreSkippedWhileStopped)
+{
+    auto game = AddRecorder(true);
+    director().GameSpeed = 2;
+    director().StartClock();
+    Frame(10);
+    Frame(100);
+    Frame(100);
+    EXPECT_EQ(game->ticks, (std::vector<double>{200}));
+    director().GameSpeed = 0;
+    Frame(100);
+    EXPECT_EQ(game->ticks.size(), 1u);
+    EXPECT_EQ(world->company->playTime, 200) << "play time counts real time, also while stopped";
+}
+
+TEST_F(GameDirectorTest, AddTickerRefusesARegisteredTicker)
+{
+    auto t = mrt::New<RecordingTicker>();
+    const int32_t before = director().Tickers->Count();
+    EXPECT_TRUE(director().AddTicker(t.Get()));
+    EXPECT_FALSE(director().AddTicker(t.Get()));
+    EXPECT_FALSE(director().AddTicker(world->director.Get())) << "the director registered itself in Initialize";
+    EXPECT_EQ(director().Tickers->Count(), before + 1);
+}
+
+TEST_F(GameDirectorTest, TickCrossingWeeksProcessesEachWeekWithTheFractionalCounter)
+{
+    director().ElapsedGameMs = 2000;
+    world->company->week = 0.5;
+    director().Tick(12000);
+    EXPECT_EQ(world->company->week, 3.5);
+    // The sales step sees the company's new counter once per processed week.
+    ASSERT_EQ(world->sales->calls.size(), 3u);
+    for (const auto& [what, week] : world->sales->calls)
+    {
+        EXPECT_EQ(what, "sales");
+        EXPECT_EQ(week, 3.5);
+    }
+}
+
+TEST_F(GameDirectorTest, TheTenthWeekWorkRunsOncePerTickAndDelaysFallOnlyWhileRunning)
+{
+    auto n = mrt::New<Game::Notification>(mrt::Str("h"), mrt::Str("t"), mrt::Str("b"), 5.0);
+    world->company->scheduledNotifications->Add(n);
+    director().Tick(1300); // 0 -> 0.325 weeks: three tenths crossed
+    EXPECT_EQ(world->ui->refreshes, 1);
+    EXPECT_DOUBLE_EQ(n->delay, 4.9);
+    director().Tick(10);
+    EXPECT_EQ(world->ui->refreshes, 1) << "no tenth crossed";
+
+    director().GameSpeed = 0;
+    director().Tick(400);
+    EXPECT_EQ(world->ui->refreshes, 2);
+    EXPECT_DOUBLE_EQ(n->delay, 4.9) << "stopped: the delays stay";
+}
+
+TEST_F(GameDirectorTest, DueSideNotificationsGoToTheirPanelAndTheRestToThePresenter)
+{
+    auto side = mrt::New<DirectorTest::RecordingSidePanel>();
+    world->panels->panels.push_back(side);
+    auto a = mrt::New<Game::Notification>(mrt::Str("a"));
+    a->sideNotification = true;
+    world->company->scheduledNotifications->Add(a);
+    director().ShowDueNotifications();
+    EXPECT_EQ(side->shown, (std::vector<int32_t>{1}));
+    EXPECT_EQ(world->ui->presentations, 0) << "an empty queue presents nothing";
+
+    bool done = false;
+    world->company->scheduledNotifications->Add(mrt::New<Game::Notification>(mrt::Str("b")));
+    director().ShowDueNotifications([&] { done = true; });
+    EXPECT_EQ(world->ui->presentations, 1);
+    EXPECT_TRUE(done);
+
+    world->director->Company = nullptr;
+    director().ShowDueNotifications([&] { FAIL() << "no company, no callback"; });
+}
+
+TEST_F(GameDirectorTest, NegativeCashAfterTheWeeksRunsTheDebtCheck)
+{
+    // -5001 is deep enough for the check to warn; cash 0 never reaches it.
+    const std::pair<double, bool> cases[] = {{-5001, true}, {0, false}};
+    for (auto [cash, warned] : cases)
+    {
+        world->company->progress->DebtWarnedSmallOffice = false;
+        world->company->cash = cash;
+        director().Tick(4000);
+        EXPECT_EQ(world->company->progress->DebtWarnedSmallOffice, warned) << cash;
+    }
+    director().Tick(100);
+    world->company->cash = -9000;
+    world->company->progress->DebtWarnedSmallOffice = false;
+    director().Tick(100);
+    EXPECT_FALSE(world->company->progress->DebtWarnedSmallOffice) << "no week crossed, no check";
+}
+
+TEST_F(GameDirectorTest, EachCrossedWeekIsProcessedOnceWithItsOwnDate)
+{
+    // 2.5 -> 5.5 processes 3.5, 4.5 and 5.5: only 4.5 is the first week of a month.
+    director().ElapsedGameMs = 10000;
+    world->company->week = 2.5;
+    director().Tick(12000);
+    EXPECT_EQ(world->sales->calls.size(), 5u) << "three sales weeks and the two monthly payments";
+    ASSERT_EQ(world->company->cashLog->Count(), 1);
+    EXPECT_EQ((*world->company->cashLog)[0]->amount, -8000);
+}
+
+TEST_F(GameDirectorTest, PauseByTheGameOutlastsTheInterfaceAndTheFirstSavedSpeedReturns)
+{
+    int raised = 0;
+    director().add_SpeedChanged(mrt::Action<>::FromCallable([&] { ++raised; }));
+    director().GameSpeed = 2;
+    director().PauseGame(true);
+    director().PauseGame(false);
+    EXPECT_EQ(director().SavedGameSpeed, 2) << "a second pause keeps the speed to restore";
+    director().ResumeGame(true);
+    EXPECT_TRUE(director().IsStopped());
+    EXPECT_TRUE(director().IsPausedBy(false));
+    director().ResumeGame(false);
+    EXPECT_EQ(director().GameSpeed, 2);
+    EXPECT_EQ(raised, 2) << "every resume raises the event";
+}
+
+TEST_F(GameDirectorTest, SpeedChangedSubscribersCanLeave)
+{
+    int raised = 0;
+    auto callback = mrt::Action<>::FromCallable([&] { ++raised; });
+    director().add_SpeedChanged(callback);
+    director().remove_SpeedChanged(callback);
+    director().ResumeGame(true);
+    EXPECT_EQ(raised, 0);
+}
+
+TEST_F(GameDirectorTest, WithoutACompanyOrWhileRestoringTheTickDoesNoGameWork)
+{
+    director().IsRestoring = true;
+    director().Tick(8000);
+    EXPECT_EQ(world->company->week, 0);
+    director().IsRestoring = false;
+    world->director->Company = nullptr;
+    director().Tick(8000);
+    EXPECT_EQ(director().ElapsedGameMs, 0);
+}

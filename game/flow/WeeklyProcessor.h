@@ -1,0 +1,162 @@
+#pragma once
+
+// The game's rules service: the weekly step, game release, the calendar of
+// data dates, the development rates and item costs, the availability lists
+// and the dispatch of event answers. One instance, made and filled by the
+// container; it keeps no state of its own between weeks besides its
+// services and the event registrations.
+
+#include <functional>
+
+#include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "game/services/GameServices.h"
+#include "managed/common-framework/Core/Logger.h"
+
+namespace Game
+{
+    class BalancingSettings;
+    class Company;
+    class CompanyAnnouncements;
+    class DevelopmentConfig;
+    class DevelopmentSettings;
+    class ExperienceLevels;
+    class GameDataRegistry;
+    class GameDate;
+    class GameGenres;
+    class GameProject;
+    class MarketTrend;
+    class Notification;
+    class OneTimeLog;
+    class PlatformCatalog;
+    class ReviewCalculator;
+    class RulesSettings;
+    class SalesSimulator;
+    class TextFormat;
+    class TutorialController;
+
+    // The player's answer to an event's notification.
+    class EventAnswer final : public mrt::Object
+    {
+        MRT_CLASS(EventAnswer, mrt::Object)
+    public:
+        EventAnswer() = default;
+        EventAnswer(int32_t choice, int32_t extra) : Choice(choice), Extra(extra) {}
+        int32_t Choice = 0;
+        int32_t Extra = 0;
+        static void Bind(mrt::ClassBuilder<EventAnswer>& c);
+    };
+
+    // What the answer dispatch needs of an event: its id and what it does
+    // with an answer (may be empty).
+    class EventRecord : public mrt::Object
+    {
+        MRT_CLASS(EventRecord, mrt::Object)
+    public:
+        mrt::Ref<mrt::String> Id;
+        std::function<void(const mrt::Ref<EventAnswer>&)> AnswerAction;
+        static void Bind(mrt::ClassBuilder<EventRecord>& c);
+    };
+
+    // A group of events, registered by the event definitions.
+    class IEventGroup : public mrt::Object
+    {
+        MRT_CLASS(IEventGroup, mrt::Object)
+    public:
+        virtual mrt::Ref<mrt::List<mrt::Ref<EventRecord>>> GetEvents() = 0;
+    };
+
+    class WeeklyProcessor final : public IPriceFactors
+    {
+        MRT_CLASS(WeeklyProcessor, IPriceFactors)
+    public:
+        WeeklyProcessor();
+        ~WeeklyProcessor() override;
+
+        // Services, in the order the container fills them. The director is
+        // reached through its seam. The announcements, sales, trend and
+        // reviews live in the container; they are held weakly so that this
+        // header needs only their names.
+        mrt::Ref<TallowinCommonCore::Logger> Log;
+        mrt::Ref<IGameDirector> Director;
+        mrt::WeakRef<CompanyAnnouncements> Announcements;
+        mrt::WeakRef<SalesSimulator> Sales;
+        mrt::WeakRef<Game::MarketTrend> MarketTrend;
+        mrt::Ref<RulesSettings> Settings;
+        mrt::Ref<OneTimeLog> Reporter;
+        mrt::Ref<PlatformCatalog> Platforms;
+        mrt::Ref<TextFormat> Formatter;
+        mrt::Ref<TutorialController> Tutorial;
+        mrt::WeakRef<ReviewCalculator> Reviews;
+        mrt::Ref<GameDataRegistry> Registry;
+        mrt::Ref<IViewRegistry> Views;
+        mrt::Ref<DevelopmentSettings> Balance;
+        mrt::Ref<DevelopmentConfig> ItemCatalog;
+        mrt::Ref<Game::ExperienceLevels> ExperienceLevels;
+        // The topic list of all topics.
+        mrt::Ref<GameDataRegistry> Topics;
+        mrt::Ref<GameGenres> Genres;
+        mrt::Ref<mrt::List<mrt::Ref<IEventGroup>>> EventRegistrations;
+
+        // Bonus of the project's quality credits, by whole credit.
+        static const double kFeatureBonus[8];
+
+        // --- calendar ---
+        // Weeks from 1/1/1 of a "Y/M/W" text, stretched by the run's
+        // time-scale factor unless unscaled. Any other number of pieces is 0;
+        // a piece that is no integer raises FormatException.
+        double ParseDateToWeeks(const mrt::Ref<mrt::String>& dateText, bool unscaled);
+        double GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled);
+
+        // --- weekly step (WeeklyProcessing.cpp) ---
+        // Declarations of the weekly step go here.
+        static constexpr const char16_t* kSharedNote = u"weekly processing";
+        static constexpr const char16_t* kMonthlyCostsKey = u"cash_log_monthly_costs";
+        static constexpr const char16_t* kRevenueShareKey = u"cash_log_revenue_share";
+        static constexpr const char16_t* kRecurringChargeLabel = u"Recurring charge";
+        static constexpr const char16_t* kMidYearInvitationHeader = u"midyear_event_invitation";
+        static constexpr const char16_t* kMidYearEntryHeaderKey = u"midyear_event_entry_header";
+        static constexpr const char16_t* kMidYearEntryTextKey = u"midyear_event_entry_text";
+        static constexpr const char16_t* kMidYearResultHeader = u"midyear_event_result";
+        static constexpr const char16_t* kMidYearMessageHeaderKey = u"midyear_event_message_header";
+        static constexpr const char16_t* kMidYearEnteredKey = u"midyear_event_entered_result";
+        static constexpr const char16_t* kMidYearAmountKey = u"midyear_event_amount";
+        static constexpr const char16_t* kMidYearUnplacedKey = u"midyear_event_unplaced";
+        static constexpr const char16_t* kMidYearFirstPlaceKey = u"midyear_event_first_place";
+        static constexpr const char16_t* kMidYearPlaceKey = u"midyear_event_place";
+        static constexpr const char16_t* kNewsHeaderKey = u"platform_news_header";
+        static constexpr const char16_t* kPlatformReleaseKey = u"platform_release_text";
+        static constexpr const char16_t* kPlatformReleaseButtonKey = u"platform_release_button";
+        static constexpr const char16_t* kPlatformLeavingKey = u"platform_leaving_soon_text";
+        static constexpr const char16_t* kPlatformEndedKey = u"platform_ended_text";
+        static constexpr const char16_t* kPlatformEndedOneKey = u"platform_ended_one_game_text";
+        static constexpr const char16_t* kPlatformEndedManyKey = u"platform_ended_games_text";
+        static constexpr const char16_t* kWeekProcessedEvent = u"week processed";
+
+        // The sales simulation's week and monthly payments, and the market
+        // trend, until their classes take the seats above.
+        mrt::Ref<IWeeklySales> WeeklySales;
+        mrt::Ref<IWeeklyTrend> WeeklyTrend;
+
+        void ProcessWeek(const mrt::Ref<Company>& company, mrt::Nullable<double> week = {});
+        void AdvanceNotificationDelays(const mrt::Ref<Company>& company);
+        double GetMonthlyCosts(const mrt::Ref<Company>& company);
+        void PayMonthlyCosts(const mrt::Ref<Company>& company);
+        void ResolveMidYearEvent(const mrt::Ref<Company>& company);
+        void AnnouncePlatformEnds(const mrt::Ref<Company>& company, const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& platforms, double week);
+
+        // --- release and discard (GameRelease.cpp) ---
+        // Declarations of game release and discard go here.
+
+        // The price factors the model reads.
+        double GetFactorForText(const mrt::Ref<mrt::String>& sizeText) override;
+        double GetProjectFactor(GameProject* project) override;
+
+        static void Bind(mrt::ClassBuilder<WeeklyProcessor>& c);
+    };
+
+    void RegisterWeeklyProcessorClasses(mrt::Assembly& a);
+}
