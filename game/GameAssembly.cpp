@@ -6,6 +6,7 @@
 #include "game/flow/GameConfig.h"
 #include "game/rules/TutorialController.h"
 #include "game/foundation/office/FoundationOffice.h"
+#include "game/ui/headless/HeadlessOffice.h"
 
 namespace Game
 {
@@ -18,5 +19,6 @@ namespace Game
         RegisterGameFlowClasses(assembly);
         RegisterGameRulesClasses(assembly);
         RegisterFoundationOfficeClasses(assembly);
+        RegisterHeadlessOfficeClasses(assembly);
     }
 }

@@ -165,6 +165,7 @@ namespace Game
         a.Register<NeutralPriceFactors>("Game", "NeutralPriceFactors");
         a.Register<EngineRandom>("Game", "EngineRandom");
         a.Register<AppRoot>("Game", "AppRoot");
+        a.Register<ICharacterView>("Game", "ICharacterView");
         a.Register<ContractWork>("Game", "ContractWork");
         a.Register<IReleaseProcessor>("Game", "IReleaseProcessor");
         a.Register<NeutralReleaseProcessor>("Game", "NeutralReleaseProcessor");

@@ -25,6 +25,8 @@ namespace Game
     class GameProject;
     class ResearchItem;
     class UiFacade;
+    class SkillGain;
+    class SkillGainEvent;
 
     // The bubble widget above a staff member.
     class ISymbolBubble : public mrt::Object
@@ -33,6 +35,33 @@ namespace Game
     public:
         virtual int32_t GetSymbol() = 0;
         virtual void SetSymbol(int32_t symbol) = 0;
+        // A skill gain joins the bubble's display list.
+        virtual void AddSkillGainEvent(const mrt::Ref<SkillGainEvent>&) {}
+    };
+
+    // One staff member's figures and bubbles, as the character drives them.
+    // Activity keys are the character's; showing an activity plays its
+    // entry, leaving it plays its exit.
+    class ICharacterView : public mrt::Object
+    {
+        MRT_CLASS(ICharacterView, mrt::Object)
+    public:
+        virtual void ShowActivity(const mrt::Ref<mrt::String>&) {}
+        virtual void LeaveActivity(const mrt::Ref<mrt::String>&) {}
+        // Un-pauses the desk and Work figures, whose loops go on.
+        virtual void ContinueWork() {}
+        // Un-pauses the figure of an activity.
+        virtual void ResumeActivity(const mrt::Ref<mrt::String>&) {}
+        // A new hire walks in: the Idle figure's loop only.
+        virtual void PlayArrival() {}
+        virtual void SetBoostMarks(bool) {}
+        virtual double GetIdleFigureOpacity() { return 1.0; }
+        virtual void SetIdleFigureOpacity(double) {}
+        virtual void ShowPointBubble(int32_t, const mrt::Ref<mrt::String>&, double, double) {}
+        virtual void ShowBugFixedBubble(int32_t, double, double) {}
+        virtual void ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>&) {}
+        // False once the view's scene object has been destroyed.
+        virtual bool IsAlive() { return true; }
     };
 
     // The staff figures of the office.
@@ -136,19 +165,6 @@ namespace Game
         virtual mrt::Ref<mrt::String> NewGuidString() = 0;
         virtual double GetGameTimeMs() = 0;
         virtual double GetDevelopmentProgress() = 0;
-        // What the office views ask of the director: the load stamp (new
-        // whenever a game starts or loads), the point bubbles in flight and
-        // the deliveries of landed points that have no project to go to.
-        virtual double GetLoadStamp() { return 0; }
-        virtual int32_t GetBubblesInFlight() { return 0; }
-        // Up or down; never below 0.
-        virtual void ChangeBubblesInFlight(int32_t /*delta*/) {}
-        virtual void DeliverEnginePoints(int32_t /*count*/) {}
-        // Technology or design points of a running contract.
-        virtual void DeliverContractPoints(const mrt::Ref<mrt::String>& /*kind*/, int32_t /*count*/) {}
-        virtual void RemoveBugs(int32_t /*count*/) {}
-        // Id of the current development stage; null without one.
-        virtual mrt::Ref<mrt::String> GetCurrentStageId() { return nullptr; }
         // --- staff work: what a staff member's work reads and moves ---
         // The current development stage, or null.
         virtual mrt::Ref<ResearchItem> GetCurrentStage() { return nullptr; }
@@ -164,13 +180,19 @@ namespace Game
         virtual double GetEnginePointsToProduce() { return 0; }
         virtual double GetEnginePointsToDeliver() { return 0; }
         virtual void LowerEnginePointsToProduce() {}
+        virtual void DeliverEnginePoints(double) {}
         // The running contract's work counters, or null.
         virtual mrt::Ref<ContractWork> GetContractWork() { return nullptr; }
+        virtual int32_t GetBubblesInFlight() { return 0; }
+        virtual void ChangeBubblesInFlight(int32_t) {}
+        virtual void RemoveBugs(int32_t) {}
         virtual void EndBugFixing() {}
         // The current game's bug-fixing record: done flag and start time (0: not started).
         virtual bool IsBugFixingComplete() { return false; }
         virtual double GetBugFixStartTime() { return 0; }
         virtual void SetBugFixStartTime(double) {}
+        // A new value whenever a game is started or loaded.
+        virtual double GetLoadStamp() { return 0; }
         // The running game's time-scale factor (1: the normal game length).
         virtual float GetTimeScaleFactor() { return 1.0f; }
         // The research runs in progress; null when there are none.

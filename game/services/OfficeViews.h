@@ -1,11 +1,10 @@
 #pragma once
 
-// The office scene as the staff model and its views see it: the view of one
-// staff member, what that view reports back to the model, and the scene's
-// widgets (sprite views and their factory, the bubble widget, the points
-// display, the office layout). The headless office (game/ui/headless)
-// implements them until the office scene exists; every member has a
-// neutral default so that a partial implementation stays usable.
+// The office scene as the staff views see it: sprite views and their
+// factory, the bubble widget, the points display, the office layout and its
+// sounds. The headless office (game/ui/headless) implements them until the
+// office scene exists; every member has a neutral default so that a partial
+// implementation stays usable.
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -17,92 +16,6 @@ namespace Game
     class Character;
     class ClipFrameRates;
     class SpriteAnimationAsset;
-    class CharacterViewState;
-
-    // One skill gain of a training step, flown to the staff member and
-    // applied when it lands.
-    class SkillGain final : public mrt::Object
-    {
-        MRT_CLASS(SkillGain, mrt::Object)
-    public:
-        // Display points (skill x 500).
-        double amount = 0;
-        // design, technology, research or speed.
-        mrt::Ref<mrt::String> kind;
-        // Display value of the skill before the gain; the view fills it.
-        double displayBefore = 0;
-        static void Bind(mrt::ClassBuilder<SkillGain>& c);
-    };
-
-    // A skill change as the bubble widget lists it.
-    class SkillGainEvent final : public mrt::Object
-    {
-        MRT_CLASS(SkillGainEvent, mrt::Object)
-    public:
-        mrt::Ref<mrt::Object> style;
-        double oldValue = 0;
-        double newValue = 0;
-        double delta = 0;
-        static void Bind(mrt::ClassBuilder<SkillGainEvent>& c);
-    };
-
-    // A staff member's view, as the staff model drives it.
-    class ICharacterView : public mrt::Object
-    {
-        MRT_CLASS(ICharacterView, mrt::Object)
-    public:
-        // Point bubbles: a point of a kind, or a fixed bug.
-        virtual void ShowPointBubble(int32_t /*id*/, const mrt::Ref<mrt::String>& /*kind*/, double /*lifetime*/, double /*delay*/) {}
-        virtual void ShowBugFixedBubble(int32_t /*id*/, double /*lifetime*/, double /*delay*/) {}
-        virtual void ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>& /*gains*/) {}
-
-        // The activity poses: enter one ([Intro, Loop]), arrive, go on
-        // working, leave one ([Outro, After]), un-pause one.
-        virtual void StopAll() {}
-        virtual void ShowWork() {}
-        virtual void ShowBreak() {}
-        virtual void ShowWorkAlt() {}
-        virtual void ShowIdle() {}
-        virtual void Arrival() {}
-        virtual void ContinueWork() {}
-        virtual void LeaveWork() {}
-        virtual void LeaveBreak() {}
-        virtual void LeaveWorkAlt() {}
-        virtual void LeaveIdle() {}
-        // Un-pauses the figure of the activity key (Idle, Break or WorkAlt).
-        virtual void ResumeFigure(const mrt::Ref<mrt::String>& /*activityKey*/) {}
-
-        virtual double GetIdleOpacity() { return 1.0; }
-        virtual void SetIdleOpacity(double /*opacity*/) {}
-        virtual void SetBoostMarks(bool /*on*/) {}
-
-        virtual void ShowSpeech(const mrt::Ref<mrt::String>& /*text*/, double /*seconds*/) {}
-        virtual void ShowItemProgress() {}
-        virtual void HideItemProgress() {}
-        virtual void ReshowTraining() {}
-        virtual void PlayDevelopmentCue() {}
-
-        virtual mrt::Ref<ISymbolBubble> GetBubble() { return nullptr; }
-        // The figures' saved state; null when there is nothing to save.
-        virtual mrt::Ref<CharacterViewState> GetViewState();
-        virtual void ApplyViewState(const mrt::Ref<CharacterViewState>& state);
-    };
-
-    // What a view reports to the staff model: clip ends of its figures,
-    // landed points and skill gains.
-    class ICharacterViewEvents : public mrt::Object
-    {
-        MRT_CLASS(ICharacterViewEvents, mrt::Object)
-    public:
-        // The Loop clip of the current figure has ended.
-        virtual void ChooseNextActivity(Character* /*character*/) {}
-        // The Outro clip of the figure of that activity has ended.
-        virtual void OnActivityEnded(Character* /*character*/, const mrt::Ref<mrt::String>& /*activityKey*/) {}
-        virtual void RemovePendingPoint(Character* /*character*/, int32_t /*id*/) {}
-        virtual void ApplySkillGain(Character* /*character*/, SkillGain* /*gain*/) {}
-        // A research point landed during development (the tutorial hears of it).
-        virtual void ResearchPointLanded(Character* /*character*/) {}
-    };
 
     // A clip of a sprite view: the kind whose frame rate it plays at, its
     // frames and the clip that follows it (null: none).
@@ -159,7 +72,6 @@ namespace Game
         virtual void ShowSpeech(const mrt::Ref<mrt::String>& /*text*/, double /*seconds*/) {}
         virtual void SetAnchoredPosition(double /*x*/, double /*y*/) {}
         virtual void SetEfficiencyColor(double /*efficiency*/) {}
-        virtual void AddSkillGainEvent(const mrt::Ref<SkillGainEvent>& /*gain*/) {}
         // The two bars: opacity and value.
         virtual void SetProgressOpacity(double /*opacity*/) {}
         virtual double GetProgressOpacity() { return 0; }

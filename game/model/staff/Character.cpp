@@ -9,7 +9,6 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/model/staff/CharacterEvents.h"
 #include "game/services/GameServices.h"
 
 namespace Game
@@ -48,6 +47,21 @@ namespace Game
         c.Field("kind", &PendingPoint::kind);
         c.Field("createdAt", &PendingPoint::createdAt);
         c.Field("delay", &PendingPoint::delay);
+    }
+
+    void SkillGain::Bind(mrt::ClassBuilder<SkillGain>& c)
+    {
+        c.Field("amount", &SkillGain::amount);
+        c.Field("kind", &SkillGain::kind);
+        c.Field("previousValue", &SkillGain::previousValue);
+    }
+
+    void SkillGainEvent::Bind(mrt::ClassBuilder<SkillGainEvent>& c)
+    {
+        c.Field("style", &SkillGainEvent::style);
+        c.Field("oldValue", &SkillGainEvent::oldValue);
+        c.Field("newValue", &SkillGainEvent::newValue);
+        c.Field("delta", &SkillGainEvent::delta);
     }
 
     void CharacterViewState::Bind(mrt::ClassBuilder<CharacterViewState>& c)
@@ -247,9 +261,10 @@ namespace Game
         a.Register<WorkAccumulator>("Game", "WorkAccumulator");
         a.Register<CharacterCondition>("Game", "CharacterCondition");
         a.Register<PendingPoint>("Game", "PendingPoint");
+        a.Register<SkillGain>("Game", "SkillGain");
+        a.Register<SkillGainEvent>("Game", "SkillGainEvent");
         a.Register<CharacterViewState>("Game", "CharacterViewState");
         RegisterTrainingCatalogClasses(a);
-        a.Register<CharacterEvents>("Game", "CharacterEvents");
         a.Register<Character>("Game", "Character");
         a.Register<Character::Factory>("Game", "Character/Factory");
     }

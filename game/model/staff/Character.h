@@ -27,8 +27,6 @@ namespace Game
     class ISymbolBubble;
     class IViewRegistry;
     class ResearchItem;
-    class SkillGain;
-    class SkillGainEvent;
 
     class WorkAccumulator final : public mrt::Object
     {
@@ -80,6 +78,30 @@ namespace Game
         // Before its bubble starts, ms.
         double delay = 0;
         static void Bind(mrt::ClassBuilder<PendingPoint>& c);
+    };
+
+    // A skill gain of a training, in display points.
+    class SkillGain final : public mrt::Object
+    {
+        MRT_CLASS(SkillGain, mrt::Object)
+    public:
+        double amount = 0;
+        mrt::Ref<mrt::String> kind;
+        // The skill's display value before the gain (the view fills it).
+        double previousValue = 0;
+        static void Bind(mrt::ClassBuilder<SkillGain>& c);
+    };
+
+    // What the symbol bubble shows of an applied gain (skill fractions).
+    class SkillGainEvent final : public mrt::Object
+    {
+        MRT_CLASS(SkillGainEvent, mrt::Object)
+    public:
+        mrt::Ref<mrt::Object> style;
+        double oldValue = 0;
+        double newValue = 0;
+        double delta = 0;
+        static void Bind(mrt::ClassBuilder<SkillGainEvent>& c);
     };
 
     // The view state read from a save, applied once when the view is built.

@@ -5,41 +5,12 @@
 
 #include "game/model/staff/Character.h"
 #include "game/services/GameServices.h"
-#include "game/services/OfficeViews.h"
 
 namespace Game
 {
     namespace
     {
         mrt::Ref<mrt::String> Key(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
-
-        bool Is(const mrt::Ref<mrt::String>& s, const char16_t* key) { return s && s->View() == std::u16string_view(key); }
-
-        // Enters an activity's figure ([Intro, Loop]); other keys leave the figures alone.
-        void Show(ICharacterView& view, const mrt::Ref<mrt::String>& key)
-        {
-            if (Is(key, Character::kWork))
-                view.ShowWork();
-            else if (Is(key, Character::kBreak))
-                view.ShowBreak();
-            else if (Is(key, Character::kWorkAlt))
-                view.ShowWorkAlt();
-            else if (Is(key, Character::kIdle))
-                view.ShowIdle();
-        }
-
-        // Leaves an activity's figure ([Outro, After]).
-        void Leave(ICharacterView& view, const mrt::Ref<mrt::String>& key)
-        {
-            if (Is(key, Character::kWork))
-                view.LeaveWork();
-            else if (Is(key, Character::kBreak))
-                view.LeaveBreak();
-            else if (Is(key, Character::kWorkAlt))
-                view.LeaveWorkAlt();
-            else if (Is(key, Character::kIdle))
-                view.LeaveIdle();
-        }
     }
 
     void Character::ChooseNextActivity()
@@ -54,7 +25,7 @@ namespace Game
             if (!isWorking)
             {
                 director->ReportWorkFinished(this);
-                Leave(*view, Key(kWork));
+                view->LeaveActivity(Key(kWork));
                 return;
             }
             // Close to done: no break now.
@@ -90,24 +61,24 @@ namespace Game
                     return;
                 }
             }
-            Leave(*view, Key(kWork));
+            view->LeaveActivity(Key(kWork));
         }
         else if (ActivityIs(kBreak) || ActivityIs(kWorkAlt))
         {
             nextActivity = Key(kWork);
-            Leave(*view, activity);
+            view->LeaveActivity(activity);
         }
         else if (ActivityIs(kIdle))
         {
             if (isWorking)
             {
                 nextActivity = Key(kWork);
-                Leave(*view, activity);
+                view->LeaveActivity(activity);
             }
             else
             {
                 director->ReportWorkFinished(this);
-                view->ResumeFigure(activity);
+                view->ResumeActivity(activity);
             }
         }
     }
@@ -137,7 +108,7 @@ namespace Game
         activity = nextActivity;
         nextActivity = nullptr;
         if (ActivityIs(kWork) || ActivityIs(kBreak) || ActivityIs(kWorkAlt))
-            Show(*view, activity);
+            view->ShowActivity(activity);
     }
 
     void Character::GoIdle()
@@ -146,7 +117,7 @@ namespace Game
         if (!view)
             return;
         activity = Key(kIdle);
-        Show(*view, activity);
+        view->ShowActivity(activity);
     }
 
     void Character::Arrive()
@@ -156,6 +127,6 @@ namespace Game
             return;
         activity = Key(kIdle);
         arrivalMarker = 1;
-        view->Arrival();
+        view->PlayArrival();
     }
 }

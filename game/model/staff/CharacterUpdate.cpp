@@ -10,7 +10,6 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
 #include "game/services/GameServices.h"
-#include "game/services/OfficeViews.h"
 
 namespace Game
 {
@@ -49,7 +48,7 @@ namespace Game
     void Character::SetIdleFigureOpacity(const mrt::Ref<ICharacterView>& view, double opacity)
     {
         if (view)
-            view->SetIdleOpacity(opacity);
+            view->SetIdleFigureOpacity(opacity);
     }
 
     void Character::Update()
@@ -119,7 +118,7 @@ namespace Game
             if (ActivityIs(kIdle))
                 if (mrt::Ref<ICharacterView> view = View(false))
                 {
-                    const double opacity = view->GetIdleOpacity();
+                    const double opacity = view->GetIdleFigureOpacity();
                     if (opacity > 0.5)
                         SetIdleFigureOpacity(view, std::max(opacity - dt / 3000.0, 0.5));
                 }
@@ -139,7 +138,7 @@ namespace Game
                     SetIdleFigureOpacity(view, 1.0);
                     idleFigureShown = true;
                 }
-                const double opacity = view->GetIdleOpacity();
+                const double opacity = view->GetIdleFigureOpacity();
                 if (opacity < 1.0)
                     SetIdleFigureOpacity(view, std::min(opacity + dt / 3000.0, 1.0));
             }
@@ -208,7 +207,10 @@ namespace Game
         efficiency = std::clamp(efficiency + delta, 0.001, 1.0);
         if (!viewRegistry)
             return;
-        if (!viewRegistry->FindOrCreateView(this, true))
+        mrt::Ref<mrt::Object> found = viewRegistry->FindOrCreateView(this, true);
+        if (!found)
+            return;
+        if (mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(found); view && !view->IsAlive())
             return;
         mrt::Ref<ISymbolBubble> bubble = viewRegistry->GetSymbolBubble(this);
         if (!bubble)

@@ -11,7 +11,6 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
 #include "game/services/GameServices.h"
-#include "game/services/OfficeViews.h"
 
 namespace Game
 {
@@ -78,7 +77,7 @@ namespace Game
             return true;
         if (isWorking && ActivityIs(kIdle))
             if (mrt::Ref<ICharacterView> view = View(false))
-                view->ResumeFigure(activity);
+                view->ResumeActivity(activity);
         return false;
     }
 
@@ -511,7 +510,7 @@ namespace Game
             AddSkill(speedSkill, event.Get(), delta);
         else if (Is(gain->kind, kResearchPoint))
             AddSkill(researchSkill, event.Get(), delta);
-        if (mrt::Ref<ISymbolBubbleWidget> bubble = mrt::As<ISymbolBubbleWidget>(GetSymbolBubble()))
+        if (mrt::Ref<ISymbolBubble> bubble = GetSymbolBubble())
             bubble->AddSkillGainEvent(event);
     }
 

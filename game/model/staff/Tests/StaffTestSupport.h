@@ -17,7 +17,6 @@
 #include "game/model/staff/Character.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/services/GameServices.h"
-#include "game/services/OfficeViews.h"
 
 namespace StaffTest
 {
@@ -68,9 +67,9 @@ namespace StaffTest
         double bugFixStart = 0;
     };
 
-    class Bubble final : public Game::ISymbolBubbleWidget
+    class Bubble final : public Game::ISymbolBubble
     {
-        MRT_CLASS(Bubble, Game::ISymbolBubbleWidget)
+        MRT_CLASS(Bubble, Game::ISymbolBubble)
     public:
         int32_t GetSymbol() override { return symbol; }
         void SetSymbol(int32_t s) override { symbol = s; }
@@ -91,20 +90,14 @@ namespace StaffTest
     {
         MRT_CLASS(View, Game::ICharacterView)
     public:
-        void ShowWork() override { calls.push_back("show " + Text(Character::kWork)); }
-        void ShowBreak() override { calls.push_back("show " + Text(Character::kBreak)); }
-        void ShowWorkAlt() override { calls.push_back("show " + Text(Character::kWorkAlt)); }
-        void ShowIdle() override { calls.push_back("show " + Text(Character::kIdle)); }
-        void LeaveWork() override { calls.push_back("leave " + Text(Character::kWork)); }
-        void LeaveBreak() override { calls.push_back("leave " + Text(Character::kBreak)); }
-        void LeaveWorkAlt() override { calls.push_back("leave " + Text(Character::kWorkAlt)); }
-        void LeaveIdle() override { calls.push_back("leave " + Text(Character::kIdle)); }
+        void ShowActivity(const mrt::Ref<mrt::String>& k) override { calls.push_back("show " + Text(k)); }
+        void LeaveActivity(const mrt::Ref<mrt::String>& k) override { calls.push_back("leave " + Text(k)); }
         void ContinueWork() override { calls.push_back("continue"); }
-        void ResumeFigure(const mrt::Ref<mrt::String>& k) override { calls.push_back("resume " + Text(k)); }
-        void Arrival() override { calls.push_back("arrival"); }
+        void ResumeActivity(const mrt::Ref<mrt::String>& k) override { calls.push_back("resume " + Text(k)); }
+        void PlayArrival() override { calls.push_back("arrival"); }
         void SetBoostMarks(bool on) override { calls.push_back(on ? "boost on" : "boost off"); }
-        double GetIdleOpacity() override { return idleOpacity; }
-        void SetIdleOpacity(double o) override { idleOpacity = o; }
+        double GetIdleFigureOpacity() override { return idleOpacity; }
+        void SetIdleFigureOpacity(double o) override { idleOpacity = o; }
         void ShowPointBubble(int32_t id, const mrt::Ref<mrt::String>& kind, double, double delay) override
         {
             points.push_back({id, Text(kind), delay});
