@@ -22,20 +22,27 @@ namespace Game
 
         mrt::Ref<mrt::String> Kind(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
 
-        // A work record's duration in ms; a record without one counts as 1.
+        // A work record's duration in ms; a record without one counts as 1,
+        // and so does one of no length, which would make its progress endless.
         double DurationOf(const ResearchItem* item)
         {
-            if (!item)
-                return 1.0;
-            if (item->DurationOverride.HasValue())
-                return item->DurationOverride.Value();
-            if (item->Level.HasValue())
-                return item->get_Duration();
-            return 1.0;
+            double d = 1.0;
+            if (item && item->DurationOverride.HasValue())
+                d = item->DurationOverride.Value();
+            else if (item && item->Level.HasValue())
+                d = item->get_Duration();
+            return d > 0 && std::isfinite(d) ? d : 1.0;
         }
 
-        // Whole points gained when a fractional producer moves from before to after.
-        int32_t WholeGrowth(double before, double after) { return static_cast<int32_t>(std::floor(after) - std::floor(before)); }
+        // Whole points gained when a fractional producer moves from before to
+        // after; none for a value that is no number (a balancing divisor of 0).
+        int32_t WholeGrowth(double before, double after)
+        {
+            const double g = std::floor(after) - std::floor(before);
+            if (!std::isfinite(g) || g <= 0)
+                return 0;
+            return g >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(g);
+        }
     }
 
     double Character::GetQualityFactor() const
@@ -116,7 +123,7 @@ namespace Game
     void Character::EmitStageArea(const char16_t* kind, double produced, double& emitted, double& outstanding, double pointDelay,
                                   double pointDelayOffset, double bonusDelay, bool canBeBug, GameProject* project, double bonusChance)
     {
-        const int32_t count = static_cast<int32_t>(std::floor(produced) - emitted);
+        const int32_t count = WholeGrowth(emitted, produced);
         if (count <= 0)
             return;
         const double h = GetBugThreshold();
