@@ -297,6 +297,8 @@ namespace Game
 
     void GameDirector::set_CurrentDevelopmentItem(mrt::Ref<ResearchItem> item) { CurrentDevelopmentItem = std::move(item); }
 
+    bool GameDirector::GetRulesSwitch() const { return RulesSettings->SwitchL; }
+
     bool GameDirector::HasCompanyLabel() const { return Company && Company->label && Company->label->Length() > 0; }
 
     mrt::Ref<UiFacade> GameDirector::GetUiFacade()

@@ -197,6 +197,8 @@ namespace Game
         const mrt::Ref<Platforms>& get_FilteredPlatforms() const { return FilteredPlatforms; }
         bool IsCreationIdle() const { return CreationStep == 1; }
         bool HasCompanyLabel() const;
+        // The rules switch the event rules read.
+        bool GetRulesSwitch() const;
         // The facade of the views, or one over the panel host when the views have none.
         mrt::Ref<UiFacade> GetUiFacade();
 
