@@ -108,7 +108,7 @@ namespace
         mrt::Ref<Game::ConfigurationItem> a = mrt::New<Game::ConfigurationItem>();
         a->id = mrt::Str(id);
         a->nameKey = mrt::Str("area_" + id);
-        a->areaKind = kind ? mrt::String::New(kind) : nullptr;
+        a->kind = kind ? mrt::String::New(kind) : nullptr;
         return a;
     }
 
@@ -174,6 +174,9 @@ namespace
             catalog->singleItemA = Area("area_concept", Game::GameDirector::kFirstFixedKind);
             catalog->singleItemB = Area("area_polish", Game::GameDirector::kSecondFixedKind);
             director->ItemCatalog = catalog;
+            weekly->ItemCatalog = catalog;
+            weekly->Balance = director->DevelopmentSettings;
+            weekly->Registry = mrt::New<Game::GameDataRegistry>();
 
             director->Company = company;
             director->Initialize();

@@ -5,6 +5,7 @@
 #include "game/model/data/ModelDataClasses.h"
 #include "game/flow/GameConfig.h"
 #include "game/rules/TutorialController.h"
+#include "game/foundation/ui/FoundationUi.h"
 
 namespace Game
 {
@@ -16,5 +17,6 @@ namespace Game
         RegisterModelDataClasses(assembly);
         RegisterGameFlowClasses(assembly);
         RegisterGameRulesClasses(assembly);
+        RegisterFoundationUiClasses(assembly);
     }
 }
