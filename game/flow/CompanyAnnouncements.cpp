@@ -20,6 +20,9 @@ namespace Game
         }
     }
 
+    CompanyAnnouncements::CompanyAnnouncements() = default;
+    CompanyAnnouncements::~CompanyAnnouncements() = default;
+
     void CompanyAnnouncements::AnnounceEndOfPeriod(Company* company, float timeScale)
     {
         const int32_t years = static_cast<int32_t>(std::floor(static_cast<double>(timeScale) * 30.0));

@@ -35,6 +35,9 @@ namespace Game
         static constexpr int32_t kFollowUpType = 17;
         static constexpr int32_t kFollowUpVariant = 4;
 
+        CompanyAnnouncements();
+        ~CompanyAnnouncements() override;
+
         // Injected.
         mrt::Ref<MessageCatalog> messages;
         mrt::Ref<GameConfig> config;

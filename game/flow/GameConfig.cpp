@@ -2,6 +2,7 @@
 #include "game/flow/GameDirector.h"
 
 #include "game/flow/WeeklyProcessor.h"
+#include "game/flow/DevelopmentSeams.h"
 
 #include <string>
 
@@ -89,6 +90,7 @@ namespace Game
     {
         a.Register<GameConfig>("Game", "GameConfig");
         RegisterWeeklyProcessorClasses(a);
+        RegisterGameCreationClasses(a);
         RegisterGameDirectorClasses(a);
     }
 }

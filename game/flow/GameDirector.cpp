@@ -297,6 +297,8 @@ namespace Game
 
     void GameDirector::set_CurrentDevelopmentItem(mrt::Ref<ResearchItem> item) { CurrentDevelopmentItem = std::move(item); }
 
+    bool GameDirector::GetRulesSwitch() const { return RulesSettings->SwitchL; }
+
     bool GameDirector::HasCompanyLabel() const { return Company && Company->label && Company->label->Length() > 0; }
 
     mrt::Ref<UiFacade> GameDirector::GetUiFacade()
@@ -317,11 +319,6 @@ namespace Game
 
     float GameDirector::GetTimeScaleFactor() { return RunInfo ? RunInfo->TimeScale : 1.0f; }
 
-    // Stand-ins until the development work is linked in: its definitions
-    // (GameCreation.cpp) take their place.
-    [[gnu::weak]] void GameDirector::UpdateDevelopment() {}
-    [[gnu::weak]] void GameDirector::UpdateCharacters() {}
-    [[gnu::weak]] double GameDirector::DevelopmentProgress() { return 0; }
 
     // ---- negative cash and game over ----
 

@@ -197,6 +197,8 @@ namespace Game
         const mrt::Ref<Platforms>& get_FilteredPlatforms() const { return FilteredPlatforms; }
         bool IsCreationIdle() const { return CreationStep == 1; }
         bool HasCompanyLabel() const;
+        // The rules switch the event rules read.
+        bool GetRulesSwitch() const;
         // The facade of the views, or one over the panel host when the views have none.
         mrt::Ref<UiFacade> GetUiFacade();
 
@@ -230,7 +232,52 @@ namespace Game
         double DevelopmentProgress();
 
         // --- creation and development (GameCreation.cpp) ---
-        // (declarations of the creation steps and development progress go here)
+        // (Elaborated names: the types are declared in namespace Game.)
+        using AreaList = mrt::List<mrt::Ref<class ConfigurationItem>>;
+
+        static constexpr const char16_t* kCreationPromptHeader = u"notification_new_game_header";
+        static constexpr const char16_t* kInterviewHeader = u"Game Interview";
+        static constexpr const char16_t* kFinishHeader = u"notification_game_finished_header";
+        // The kind of development-area items and of items bought from research.
+        static constexpr const char16_t* kAreaKind = u"area";
+        static constexpr const char16_t* kResearchKind = u"research";
+        // The stage kind of items chosen in an interview, and the kinds of the two fixed items.
+        static constexpr const char16_t* kStageItemText = u"stage";
+        static constexpr const char16_t* kFirstFixedKind = u"fixed_a";
+        static constexpr const char16_t* kSecondFixedKind = u"fixed_b";
+        static constexpr const char16_t* kFirstFixedStatusKey = u"development_status_concept";
+        static constexpr const char16_t* kSecondFixedStatusKey = u"development_status_polish";
+        // The item during which a staff member greets a game of that name in the first office.
+        static constexpr const char16_t* kGreetingItemId = u"area_story";
+        static constexpr const char16_t* kGreetingGameName = u"hello world";
+        // Waits for running staff actions before it completes.
+        static constexpr const char16_t* kWaitingItemId = u"area_polish";
+        static constexpr const char16_t* kProjectAbandonedEvent = u"Project abandoned";
+        static constexpr const char16_t* kItemCompletedEvent = u"Development item completed";
+        static constexpr const char* kUnknownStepError = "GameDirector: there is no creation step ";
+        static constexpr const char* kStageCountError = "GameDirector: more finished items than the stages hold: ";
+
+        // The weekly processor's formulas for development items; null: the neutral ones.
+        mrt::Ref<class IDevelopmentRates> DevelopmentRates;
+        // Research, engine, contract, staff and lab work of the tick.
+        mrt::Ref<class IDirectorWork> Work;
+
+        void SetCreationStep(int32_t step);
+        void AdvanceCreationStep();
+        void PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem);
+        void StartNextDevelopmentItem();
+        void ScheduleInterview();
+        void ScheduleFinishNotification();
+        void OnStaffTaskFinished(Character* character);
+        void AbandonProject();
+        int32_t CountProjectItems();
+        int32_t CurrentStage();
+        void CompleteDevelopmentItem();
+        void UpdateDevelopmentHud();
+        void ShowBonus();
+        int32_t BonusPoints(double factor);
+        int32_t CountStaffOnItem(ResearchItem* item);
+        bool IsWorkBelowCompletion(Character* character);
 
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 

@@ -10,6 +10,8 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/services/SaveStore.h"
+#include "game/rules/ResourceAssetLoader.h"
+#include "game/rules/ResourcePathTable.h"
 
 namespace Game
 {
@@ -204,6 +206,8 @@ namespace Game
         a.Register<HintSet>("Game", "HintSet");
         a.Register<TutorialController>("Game", "TutorialController");
         RegisterGameTimeSchedulerClasses(a);
+        RegisterResourceAssetLoaderClasses(a);
+        RegisterResourcePathTableClasses(a);
         RegisterPlatformCatalogClasses(a);
     }
 }

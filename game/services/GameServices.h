@@ -76,6 +76,11 @@ namespace Game
         virtual void SwitchBoostOn(Character* character) = 0;
         // Whether any view exists at all.
         virtual bool HasAnyViews() { return false; }
+        // Refreshes the lab rooms' views and the office's views for its level.
+        virtual void RefreshLabViews() {}
+        virtual void RefreshOfficeViews() {}
+        // The staff member's view plays its special animation.
+        virtual void PlaySpecialAnimation(Character*) {}
         // The facade to the development display; null while the views hold none.
         virtual mrt::Ref<UiFacade> GetUiFacade();
     };
@@ -262,6 +267,38 @@ namespace Game
         virtual double GetSizeFactor(GameProject*) { return 1; }
         // The member's fit for the project; empty without a workload.
         virtual mrt::Nullable<double> GetFitValue(Character*, GameProject*) { return {}; }
+    };
+
+    // The weekly processor's formulas for development items, as the director's
+    // creation steps use them.
+    class IDevelopmentRates : public mrt::Object
+    {
+        MRT_CLASS(IDevelopmentRates, mrt::Object)
+    public:
+        virtual double GetItemCost(GameProject* project, ResearchItem* item) = 0;
+        // Null when no area has the id.
+        virtual mrt::Ref<ConfigurationItem> FindAreaDefinition(const mrt::Ref<mrt::String>& id) = 0;
+        // The size cost factor; 1.0 for any other text.
+        virtual double GetFactorForText(const mrt::Ref<mrt::String>& sizeText) = 0;
+        virtual double GetPlatformCountFactor(GameProject* project, bool ignoreEngineDiscount) = 0;
+    };
+
+    // The director's work that the creation steps and the tick hand over to.
+    class IDirectorWork : public mrt::Object
+    {
+        MRT_CLASS(IDirectorWork, mrt::Object)
+    public:
+        // A staff member's research run has ended.
+        virtual void CompleteResearch(Character*) {}
+        virtual void FinishEngineDevelopment() {}
+        // The progress of the engine under construction, when there is one.
+        virtual mrt::Nullable<double> GetEngineProgress() { return {}; }
+        virtual void ApplyContractToProject(GameProject*) {}
+        virtual void CancelContractAdvance() {}
+        // A staff member's own per-tick update.
+        virtual void UpdateCharacter(Character*) {}
+        // One lab worker's per-tick update.
+        virtual void UpdateLabWorker(mrt::Object*) {}
     };
 
     // ---- defaults ----

@@ -38,6 +38,8 @@ namespace DirectorTest
             a.Register<SwitchableOptions>("DirectorTest", "SwitchableOptions");
             a.Register<RecordingScheduler>("DirectorTest", "RecordingScheduler");
             a.Register<RecordingHud>("DirectorTest", "RecordingHud");
+            a.Register<ListedAchievements>("DirectorTest", "ListedAchievements");
+            a.Register<RecordingAchievementsPanel>("DirectorTest", "RecordingAchievementsPanel");
             a.Register<RecordingSidePanel>("DirectorTest", "RecordingSidePanel");
             a.Register<RecordingPanelHost>("DirectorTest", "RecordingPanelHost");
             return true;
@@ -77,5 +79,18 @@ namespace DirectorTest
         director->Events = mrt::New<Game::SpecialEventRecords>();
         director->Company = company;
         director->Initialize();
+    }
+}
+
+#include "managed/common-framework/Localization/LocaData.h"
+#include "managed/common-framework/Localization/Localization.h"
+
+namespace DirectorTest
+{
+    void SetText(const char16_t* key, const char* text)
+    {
+        auto entry = mrt::New<TallowinCommonCore::LocaEntry>();
+        entry->Text = mrt::Str(text);
+        TallowinCommonCore::Localization::get_CurrentTable()->Set(mrt::String::New(key), entry);
     }
 }

@@ -110,6 +110,31 @@ namespace DirectorTest
         void Reset() override { calls.push_back("reset"); }
     };
 
+    class ListedAchievements final : public Game::IAchievementManager
+    {
+        MRT_CLASS(ListedAchievements, Game::IAchievementManager)
+    public:
+        std::vector<mrt::Ref<mrt::Object>> pending;
+        std::vector<mrt::Ref<mrt::Object>> unlocked;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> GetNewlyMet(Game::Company*) override
+        {
+            auto list = mrt::New<mrt::List<mrt::Ref<mrt::Object>>>();
+            for (const auto& p : pending)
+                list->Add(p);
+            pending.clear();
+            return list;
+        }
+        void Unlock(const mrt::Ref<mrt::Object>& definition) override { unlocked.push_back(definition); }
+    };
+
+    class RecordingAchievementsPanel final : public Game::IAchievementsPanel
+    {
+        MRT_CLASS(RecordingAchievementsPanel, Game::IAchievementsPanel)
+    public:
+        std::vector<int32_t> shown;
+        void Show(const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>& list) override { shown.push_back(list->Count()); }
+    };
+
     class RecordingSidePanel final : public Game::ISideNotificationPanel
     {
         MRT_CLASS(RecordingSidePanel, Game::ISideNotificationPanel)
@@ -152,4 +177,10 @@ namespace DirectorTest
         mrt::Ref<RecordingScheduler> scheduler;
         mrt::Ref<RecordingPanelHost> panels;
     };
+}
+
+namespace DirectorTest
+{
+    // Puts a text into the current language's table.
+    void SetText(const char16_t* key, const char* text);
 }

@@ -4,6 +4,8 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "managed/common-framework/Localization/Localization.h"
 
 using DirectorTest::DirectorWorld;
 using DirectorTest::ManualClock;
@@ -168,6 +170,22 @@ TEST_F(GameDirectorTest, DueSideNotificationsGoToTheirPanelAndTheRestToThePresen
     director().ShowDueNotifications([&] { FAIL() << "no company, no callback"; });
 }
 
+TEST_F(GameDirectorTest, NewlyMetAchievementsAreUnlockedInOrderAndShownTogether)
+{
+    auto achievements = mrt::New<DirectorTest::ListedAchievements>();
+    auto panel = mrt::New<DirectorTest::RecordingAchievementsPanel>();
+    world->director->Achievements = achievements;
+    world->panels->panels.push_back(panel);
+    director().CheckAchievements();
+    EXPECT_TRUE(panel->shown.empty()) << "nothing met, nothing shown";
+    auto first = mrt::New<mrt::Object>();
+    auto second = mrt::New<mrt::Object>();
+    achievements->pending = {first, second};
+    director().CheckAchievements();
+    EXPECT_EQ(achievements->unlocked, (std::vector<mrt::Ref<mrt::Object>>{first, second}));
+    EXPECT_EQ(panel->shown, (std::vector<int32_t>{2}));
+}
+
 TEST_F(GameDirectorTest, NegativeCashAfterTheWeeksRunsTheDebtCheck)
 {
     // -5001 is deep enough for the check to warn; cash 0 never reaches it.
@@ -232,4 +250,220 @@ TEST_F(GameDirectorTest, WithoutACompanyOrWhileRestoringTheTickDoesNoGameWork)
     world->director->Company = nullptr;
     director().Tick(8000);
     EXPECT_EQ(director().ElapsedGameMs, 0);
+}
+
+// ---- debt and game over ----
+
+namespace
+{
+    class DebtTest : public GameDirectorTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameDirectorTest::SetUp();
+            TallowinCommonCore::Localization::ResetForTests();
+            DirectorTest::SetText(u"debt_warning_text", "limit {0}");
+            DirectorTest::SetText(u"unit_thousands", "{0}K");
+            DirectorTest::SetText(u"unit_millions", "{0}M");
+        }
+        void TearDown() override
+        {
+            TallowinCommonCore::Localization::ResetForTests();
+            GameDirectorTest::TearDown();
+        }
+        Game::CompanyProgress& progress() { return *world->company->progress; }
+        int32_t Scheduled() { return world->company->scheduledNotifications->Count(); }
+        std::string LastText() { return world->company->scheduledNotifications->operator[](Scheduled() - 1)->text->ToUtf8(); }
+
+        // A rescue whose trigger holds as given and whose notice says which it was.
+        mrt::Ref<Game::RescueEvent> Rescue(bool holds, const char* name)
+        {
+            auto e = mrt::New<Game::RescueEvent>();
+            e->Trigger = [holds](Game::Company*) { return holds; };
+            e->Builder = [name](Game::Company*) { return mrt::New<Game::Notification>(mrt::Str(name)); };
+            return e;
+        }
+    };
+}
+
+TEST_F(DebtTest, TheFirstWarningNamesTheOfficeLimitAndNeverEndsTheGame)
+{
+    world->company->cash = -4999.99;
+    director().CheckBankruptcy();
+    EXPECT_EQ(Scheduled(), 0);
+
+    world->company->cash = -60000;
+    director().CheckBankruptcy();
+    ASSERT_EQ(Scheduled(), 1);
+    const mrt::Ref<Game::Notification> warning = (*world->company->scheduledNotifications)[0];
+    EXPECT_EQ(warning->type, 3);
+    EXPECT_TRUE(warning->highlight);
+    EXPECT_EQ(LastText(), "limit 50K");
+    EXPECT_TRUE(progress().DebtWarnedSmallOffice);
+    EXPECT_TRUE(world->panels->states.empty()) << "no game over in the warning's own check";
+}
+
+TEST_F(DebtTest, OnceWarnedOnlyCashBelowTheLimitRunsTheGameOverCheck)
+{
+    progress().DebtWarnedSmallOffice = true;
+    world->company->cash = -50000;
+    director().CheckBankruptcy();
+    EXPECT_TRUE(world->panels->states.empty());
+    world->company->cash = -50000.01;
+    director().CheckBankruptcy();
+    EXPECT_EQ(world->panels->states, (std::vector<std::string>{"GameOverState"}));
+}
+
+TEST_F(DebtTest, EachOfficeRowWarnsOnceWithItsOwnLimit)
+{
+    struct Case
+    {
+        int32_t office;
+        const char* text;
+        bool Game::CompanyProgress::*flag;
+    };
+    const Case cases[] = {{2, "limit 200K", &Game::CompanyProgress::DebtWarnedMidOffice},
+                          {3, "limit 200K", &Game::CompanyProgress::DebtWarnedMidOffice},
+                          {4, "limit 2M", &Game::CompanyProgress::DebtWarnedLargeOffice}};
+    for (const Case& c : cases)
+    {
+        progress().DebtWarnedSmallOffice = true;
+        progress().DebtWarnedMidOffice = false;
+        progress().DebtWarnedLargeOffice = false;
+        world->company->officeLevel = c.office;
+        world->company->cash = -5000;
+        director().CheckBankruptcy();
+        EXPECT_EQ(LastText(), c.text) << c.office;
+        EXPECT_TRUE(progress().*(c.flag)) << c.office;
+        const int32_t count = Scheduled();
+        director().CheckBankruptcy();
+        EXPECT_EQ(Scheduled(), count) << "warned once";
+    }
+}
+
+TEST_F(DebtTest, RescuesAreTriedInOrderAndAnyBlockKeepsTheGame)
+{
+    world->company->officeLevel = 4;
+    progress().DebtWarnedLargeOffice = true;
+    world->company->cash = -2500000;
+    world->company->week = 10.5;
+    auto released = mrt::New<Game::GameProject>();
+    released->releaseWeek = 9;
+    world->company->releasedGames->Add(released);
+    world->director->Events->RecentReleaseRescue = Rescue(true, "recent");
+    world->director->Events->GeneralRescue = Rescue(true, "general");
+
+    director().CheckBankruptcy();
+    EXPECT_TRUE(world->panels->states.empty());
+    ASSERT_EQ(world->company->notificationQueue->Count(), 1) << "the rescue is scheduled and shown";
+    EXPECT_EQ((*world->company->notificationQueue)[0]->header->ToUtf8(), "recent");
+
+    // Two weeks after the release the general rescue answers instead.
+    world->company->notificationQueue->Clear();
+    world->company->week = 11;
+    director().GameOverCheck();
+    EXPECT_EQ((*world->company->notificationQueue)[0]->header->ToUtf8(), "general");
+
+    world->director->Events->GeneralRescue = Rescue(false, "general");
+    world->rules->NoGameOver = true;
+    director().GameOverCheck();
+    EXPECT_TRUE(world->panels->states.empty()) << "no game over while the rules forbid it";
+    world->rules->NoGameOver = false;
+    progress().GameOverBlocked = true;
+    director().GameOverCheck();
+    EXPECT_TRUE(world->panels->states.empty());
+    progress().GameOverBlocked = false;
+    director().GameOverCheck();
+    EXPECT_EQ(world->panels->states.size(), 1u);
+}
+
+TEST_F(DebtTest, WithNoGameOverTheWarningsStillCome)
+{
+    world->rules->NoGameOver = true;
+    world->company->cash = -1e9;
+    director().CheckBankruptcy();
+    director().CheckBankruptcy();
+    EXPECT_EQ(Scheduled(), 1);
+    EXPECT_TRUE(world->panels->states.empty());
+}
+
+// ---- small company operations ----
+
+TEST_F(GameDirectorTest, StaffActionsNeverCountBelowZero)
+{
+    director().StaffActionEnded();
+    EXPECT_EQ(director().RunningStaffActions, 0);
+    director().StaffActionStarted();
+    director().StaffActionStarted();
+    director().StaffActionEnded();
+    EXPECT_EQ(director().RunningStaffActions, 1);
+}
+
+TEST_F(GameDirectorTest, DefectPointsFallOnlyWithAProjectAndRefreshTheCounters)
+{
+    auto hud = mrt::New<DirectorTest::RecordingHud>();
+    world->panels->panels.push_back(hud);
+    director().RemoveDefectPoints(3);
+    EXPECT_TRUE(hud->calls.empty());
+    world->company->currentProject = mrt::New<Game::GameProject>();
+    world->company->currentProject->bugs = 2;
+    director().RemoveDefectPoints(3);
+    EXPECT_EQ(world->company->currentProject->bugs, -1) << "no lower bound here";
+    EXPECT_EQ(hud->calls, (std::vector<std::string>{"refresh"}));
+}
+
+namespace
+{
+    mrt::Ref<Game::Character> Member(DirectorWorld& w, int32_t a, int32_t b, int32_t group = 0)
+    {
+        auto c = mrt::New<Game::Character>();
+        c->director = w.director;
+        c->appearanceGroup = group;
+        c->condition->appearanceA = a;
+        c->condition->appearanceB = b;
+        w.company->staff->Add(c);
+        return c;
+    }
+}
+
+TEST_F(GameDirectorTest, AppearanceNumbersAvoidThoseOfTheSameKind)
+{
+    for (int32_t n = 1; n <= 7; ++n)
+        Member(*world, n, n);
+    auto hire = Member(*world, 0, 0);
+    director().AssignAppearance(hire.Get());
+    EXPECT_EQ(hire->condition->appearanceA, 8);
+    EXPECT_EQ(hire->condition->appearanceB, 8);
+
+    auto second = Member(*world, 0, 0, 1);
+    director().AssignAppearance(second.Get());
+    EXPECT_GE(second->condition->appearanceA, 9);
+    EXPECT_LE(second->condition->appearanceA, 12);
+}
+
+TEST_F(GameDirectorTest, AFullRangeGivesTheLeastHeldNumberInsteadOfDrawingForEver)
+{
+    // Every number 1..8 is taken; 5 by one member only, the others by two.
+    for (int32_t n = 1; n <= 8; ++n)
+    {
+        Member(*world, n, 9 - n);
+        if (n != 5)
+            Member(*world, n, 9 - n);
+    }
+    EXPECT_EQ(director().PickAppearanceNumber(0, false, 0), 5);
+    EXPECT_EQ(director().PickAppearanceNumber(0, false, 1), 4);
+}
+
+TEST_F(GameDirectorTest, LabCapsFallWithFlaggedStaffDownToTheirFloor)
+{
+    const std::pair<int32_t, int64_t> cases[] = {{0, 3000000}, {1, 3000000}, {2, 2900000}, {9, 2300000}};
+    for (auto [flagged, cap] : cases)
+    {
+        world->company->staff->Clear();
+        for (int32_t i = 0; i < flagged + 2; ++i)
+            Member(*world, 1, 1)->condition->labFlag = i < flagged;
+        EXPECT_EQ(director().GetLabBudgetCapA(), cap) << flagged;
+        EXPECT_EQ(director().GetLabBudgetCapB(), cap) << flagged;
+    }
 }

@@ -42,6 +42,7 @@ namespace Game
         c.Field("clearableEntry", &CompanyProgress::clearableEntry);
         c.Field("companyFlag1", &CompanyProgress::companyFlag1);
         c.Field("LevelChainOpen", &CompanyProgress::LevelChainOpen);
+        c.Field("ChoiceHintGiven", &CompanyProgress::ChoiceHintGiven);
         c.Field("DebtWarnedSmallOffice", &CompanyProgress::DebtWarnedSmallOffice);
         c.Field("DebtWarnedMidOffice", &CompanyProgress::DebtWarnedMidOffice);
         c.Field("DebtWarnedLargeOffice", &CompanyProgress::DebtWarnedLargeOffice);
@@ -57,6 +58,7 @@ namespace Game
         c.Field("PlatformReleaseMarker", &CompanyProgress::PlatformReleaseMarker);
         c.Field("AccruedLabCostA", &CompanyProgress::AccruedLabCostA);
         c.Field("AccruedLabCostB", &CompanyProgress::AccruedLabCostB);
+        c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
     }
 
     namespace

@@ -60,6 +60,8 @@ namespace Game
         int64_t clearableEntry = 0;
         bool companyFlag1 = false;
         bool LevelChainOpen = false;
+        // The interview hint on rated areas has been given.
+        bool ChoiceHintGiven = false;
         // Debt warnings given, per office size, and the block on ending the game.
         bool DebtWarnedSmallOffice = false;
         bool DebtWarnedMidOffice = false;
@@ -77,6 +79,8 @@ namespace Game
         mrt::Ref<Game::PlatformReleaseMarker> PlatformReleaseMarker;
         double AccruedLabCostA = 0;
         double AccruedLabCostB = 0;
+        // The leading platform's maker takes a royalty; its base counts 5 % more.
+        bool PlatformRoyaltyEnabled = false;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };

@@ -38,6 +38,7 @@ namespace Game
         c.Field("extraA", &CharacterCondition::extraA);
         c.Field("extraB", &CharacterCondition::extraB);
         c.Field("labFlag", &CharacterCondition::labFlag);
+        c.Field("SpecialtyId", &CharacterCondition::SpecialtyId);
     }
 
     void PendingPoint::Bind(mrt::ClassBuilder<PendingPoint>& c)

@@ -61,6 +61,8 @@ namespace Game
         int64_t extraB = 0;
         // The member works in one of the special labs.
         bool labFlag = false;
+        // The development item id the member is a specialist for.
+        mrt::Ref<mrt::String> SpecialtyId;
         static void Bind(mrt::ClassBuilder<CharacterCondition>& c);
     };
 
