@@ -359,5 +359,6 @@ namespace Game
         a.Register<TweenStep>("Game", "TweenStep");
         a.Register<TweenCallback>("Game", "TweenCallback");
         a.Register<GameTimeScheduler>("Game", "GameTimeScheduler");
+        a.Register<GameTimeSchedulerService>("Game", "GameTimeSchedulerService");
     }
 }

@@ -10,6 +10,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/foundation/core/EasingRegistry.h"
+#include "game/services/DirectorServices.h"
 
 namespace Game
 {
@@ -139,6 +140,14 @@ namespace Game
         // Screen x of the camera holder now minus at creation; 0 while the
         // office has no camera holder.
         double HolderScreenShift() const;
+    };
+
+    // The running sequences as the game director advances them each frame.
+    class GameTimeSchedulerService final : public IGameTimeScheduler
+    {
+        MRT_CLASS(GameTimeSchedulerService, IGameTimeScheduler)
+    public:
+        void Update(double gameMs) override { GameTimeScheduler::Update(gameMs); }
     };
 
     void RegisterGameTimeSchedulerClasses(mrt::Assembly& assembly);

@@ -5,6 +5,7 @@
 #include "game/foundation/office/FigureFactory.h"
 #include "game/foundation/office/SpriteAnimationAsset.h"
 #include "game/foundation/ui/CharacterViewBase.h"
+#include "game/model/staff/CharacterView.h"
 #include "game/model/staff/CharacterViewGroup.h"
 
 namespace Game
@@ -17,5 +18,6 @@ namespace Game
         RegisterActivityFigureClasses(a);
         RegisterCharacterViewGroupClasses(a);
         RegisterFigureFactoryClasses(a);
+        RegisterCharacterViewClasses(a);
     }
 }

@@ -55,6 +55,8 @@ namespace OfficeTest
         void DeliverEnginePoints(double n) override { enginePoints += n; }
         mrt::Ref<Game::ContractWork> GetContractWork() override { return contract; }
         void RemoveBugs(int32_t n) override { bugsRemoved += n; }
+        void ReportWorkFinished(Game::Character*) override { ++workFinished; }
+        bool IsNearCompletion(Game::Character*) override { return nearCompletion; }
         mrt::Ref<Game::Company> company;
         double now = 0;
         double loadStamp = 0.5;
@@ -62,6 +64,8 @@ namespace OfficeTest
         double enginePoints = 0;
         mrt::Ref<Game::ContractWork> contract;
         int32_t bugsRemoved = 0;
+        int32_t workFinished = 0;
+        bool nearCompletion = false;
     };
 
     inline void RegisterOfficeStubs()
