@@ -304,10 +304,12 @@ namespace Game
             point->lifetime = kPointLifetime;
             point->delay = delay;
             point->pointId = static_cast<int32_t>(std::floor(65535.0 * AppRoot::Get()->engineRandom->NextDouble()));
+            // A point is in flight until its delay and its lifetime have both
+            // passed; dropping it earlier would lose a bubble still on its way.
             for (int32_t j = pendingPoints->Count() - 1; j >= 0; --j)
             {
                 const mrt::Ref<PendingPoint>& p = (*pendingPoints)[j];
-                if (!p || now >= p->createdAt + p->lifetime)
+                if (!p || now >= p->createdAt + p->delay + p->lifetime)
                     pendingPoints->RemoveAt(j);
             }
             pendingPoints->Add(point);

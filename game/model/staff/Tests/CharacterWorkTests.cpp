@@ -183,6 +183,18 @@ TEST_F(CharacterWorkTest, OldPendingPointsGoOnlyWhenANewPointLeaves)
         EXPECT_LE(p->pointId, 65534);
     }
 
+    // A delayed point stays until its delay has passed as well.
+    c->pendingPoints->Clear();
+    office.director->now = 5000;
+    c->EmitPoints(Key(Character::kDesignPoint), 1, 400);
+    office.director->now = 6599;
+    c->EmitPoints(Key(Character::kTechPoint), 1, 0);
+    EXPECT_EQ(c->pendingPoints->Count(), 2) << "landing at 6600";
+    office.director->now = 6600;
+    c->EmitPoints(Key(Character::kTechPoint), 1, 0);
+    EXPECT_EQ(c->pendingPoints->Count(), 2);
+    EXPECT_EQ((*c->pendingPoints)[0]->createdAt, 6599.0);
+
     const int32_t first = (*c->pendingPoints)[0]->pointId;
     c->RemovePendingPoint(first);
     EXPECT_EQ(c->pendingPoints->Count(), 1);
