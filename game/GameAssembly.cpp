@@ -7,6 +7,7 @@
 #include "game/rules/TutorialController.h"
 #include "game/foundation/office/FoundationOffice.h"
 #include "game/ui/headless/HeadlessOffice.h"
+#include "game/foundation/ui/FoundationUi.h"
 
 namespace Game
 {
@@ -20,5 +21,6 @@ namespace Game
         RegisterGameRulesClasses(assembly);
         RegisterFoundationOfficeClasses(assembly);
         RegisterHeadlessOfficeClasses(assembly);
+        RegisterFoundationUiClasses(assembly);
     }
 }

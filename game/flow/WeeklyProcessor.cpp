@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Platform/ManagedRuntime/Format.h"
+#include "game/flow/GenreWeightTable.h"
 #include "game/flow/RulesSettings.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/SaveConversion.h"
@@ -56,12 +57,6 @@ namespace Game
 
     double WeeklyProcessor::GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled) { return ParseDateToWeeks(date->ToString(), unscaled); }
 
-    // --- price factors ---
-
-    double WeeklyProcessor::GetFactorForText(const mrt::Ref<mrt::String>&) { return 1.0; }
-
-    double WeeklyProcessor::GetProjectFactor(GameProject*) { return 1.0; }
-
     void WeeklyProcessor::Bind(mrt::ClassBuilder<WeeklyProcessor>& c)
     {
         c.Field("Log", &WeeklyProcessor::Log).Attr<injection::InjectAttribute>();
@@ -86,6 +81,7 @@ namespace Game
     void RegisterWeeklyProcessorClasses(mrt::Assembly& a)
     {
         RegisterRulesSettingsClasses(a);
+        RegisterGenreWeightTableClasses(a);
         a.Register<EventAnswer>("Game", "EventAnswer");
         a.Register<EventRecord>("Game", "EventRecord");
         a.Register<IEventGroup>("Game", "IEventGroup").Abstract();

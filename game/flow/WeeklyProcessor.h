@@ -7,6 +7,7 @@
 // services and the event registrations.
 
 #include <functional>
+#include <vector>
 
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/List.h"
@@ -19,23 +20,29 @@
 namespace Game
 {
     class BalancingSettings;
+    class Character;
     class Company;
+    class ConfigurationItem;
     class CompanyAnnouncements;
     class DevelopmentConfig;
     class DevelopmentSettings;
     class ExperienceLevels;
     class GameDataRegistry;
     class GameDate;
+    class GameGenreType;
     class GameGenres;
     class GameProject;
+    class GenreWeights;
     class MarketTrend;
     class Notification;
     class OneTimeLog;
     class PlatformCatalog;
+    class ResearchItem;
     class ReviewCalculator;
     class RulesSettings;
     class SalesSimulator;
     class TextFormat;
+    class Topic;
     class TutorialController;
 
     // The player's answer to an event's notification.
@@ -103,6 +110,70 @@ namespace Game
 
         // Bonus of the project's quality credits, by whole credit.
         static const double kFeatureBonus[8];
+
+        // --- development rates and item costs (DevelopmentRates.cpp) ---
+        // Fixed texts of the game data: the four size texts (smallest first),
+        // the item kinds and the engine part that eases multi-platform work.
+        static constexpr const char16_t* kSize1 = u"casual";
+        static constexpr const char16_t* kSize2 = u"medium";
+        static constexpr const char16_t* kSize3 = u"large";
+        static constexpr const char16_t* kSize4 = u"huge";
+        static constexpr const char16_t* kAreaItemKind = u"area";
+        static constexpr const char16_t* kResearchItemKind = u"research";
+        static constexpr const char16_t* kMultiPlatformPartId = u"multi_platform";
+        static constexpr const char* kWrongKindError = "WeeklyProcessor: the item is no development area item";
+        static constexpr const char* kNaNExperienceError = "WeeklyProcessor: the experience of the project's items is not a number";
+        static constexpr const char* kNoLevelsError = "WeeklyProcessor: none of the area's items has a level";
+        static constexpr const char* kNaNStaffFactorError = "WeeklyProcessor: the staff factor is not a number";
+
+        double GetPointsRateA(GameProject* project, ResearchItem* item);
+        double GetPointsRateB(GameProject* project, ResearchItem* item);
+        double GetPointsRate(GameProject* project, ResearchItem* item, bool skillA);
+        double GetPointsRateC(GameProject* project, ResearchItem* item);
+        double GetItemCost(GameProject* project, ResearchItem* item);
+        double GetPlatformCountFactor(GameProject* project, bool ignoreEngineDiscount);
+        double GetMultiPlatformFactor(GameProject* project);
+        double GetDevelopmentWeeksDone(GameProject* project);
+        mrt::Ref<ConfigurationItem> FindAreaDefinition(const mrt::Ref<mrt::String>& id);
+        mrt::Ref<ResearchItem> FindResearchItem(const mrt::Ref<mrt::String>& id);
+        int32_t GetSizeRank(GameProject* project);
+        double GetSizeRateFactor(GameProject* project);
+        double GetFeatureBonus(GameProject* project);
+        double GetStaffFactor(Company* company, ConfigurationItem* area, bool skillA);
+        mrt::Nullable<double> GetStaffWorkload(Character* character, GameProject* project);
+        double GetItemExperienceScore(ResearchItem* item);
+        double GetCoverageScore(GameProject* project, const std::vector<mrt::Ref<ResearchItem>>& items, double rating);
+
+        // --- availability lists and label texts (AvailabilityLists.cpp) ---
+        // The genre that stays closed until the genre-unlock item is researched.
+        static constexpr const char16_t* kLockedGenreId = u"strategy";
+        static constexpr const char* kUnknownAudienceError = "WeeklyProcessor: unknown audience ";
+        static constexpr const char16_t* kSizeNameKeys[4] = {u"size_name_1", u"size_name_2", u"size_name_3", u"size_name_4"};
+        static constexpr const char16_t* kAudienceTextKeys[3] = {u"audience_text_young", u"audience_text_everyone", u"audience_text_mature"};
+        static constexpr const char16_t* kAudienceLabelKeys[3] = {u"audience_label_young", u"audience_label_everyone", u"audience_label_mature"};
+        static constexpr const char16_t* kAudienceNote = u"audience name";
+
+        mrt::Ref<mrt::List<mrt::Ref<GameGenreType>>> GetAvailableGenres(Company* company);
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetDevelopmentItems(Company* company);
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetOptionalDevelopmentItems();
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetLabProjectTemplates(Company* company, int32_t labKind);
+        static bool IsBeingResearched(IGameDirector* director, ResearchItem* item);
+        // Every topic once; in the company's seeded order while topics are shuffled.
+        mrt::Ref<mrt::List<mrt::Ref<Topic>>> GetTopicOrder(Company* company);
+        // At most four topics the company neither knows nor researches.
+        mrt::Ref<mrt::List<mrt::Ref<Topic>>> GetTopicResearchOffers(Company* company);
+        static int32_t GetAudienceIndex(const mrt::Ref<mrt::String>& audience);
+        static double GetAudienceWeight(const mrt::Ref<GenreWeights>& weights, const mrt::Ref<mrt::String>& audience);
+        mrt::Ref<mrt::String> GetSizeName(const mrt::Ref<mrt::String>& size);
+        mrt::Ref<mrt::String> GetLocalizedTextFor(const mrt::Ref<mrt::String>& audience);
+        mrt::Ref<mrt::String> GetAudienceLabel(const mrt::Ref<mrt::String>& audience);
+
+        // --- event answer dispatch (EventDispatch.cpp) ---
+        void RegisterEvent(const mrt::Ref<IEventGroup>& group);
+        // The notification's effects, then, with a choice, the answer to its event.
+        void ApplyNotificationAnswer(const mrt::Ref<Notification>& notification, mrt::Nullable<int32_t> choice, int32_t extra);
+        // The first registered group holding the notification's event gets the answer.
+        void DispatchEventAnswer(const mrt::Ref<Notification>& notification, int32_t choice, int32_t extra);
 
         // --- calendar ---
         // Weeks from 1/1/1 of a "Y/M/W" text, stretched by the run's

@@ -165,13 +165,11 @@ namespace Game
         a.Register<NeutralPriceFactors>("Game", "NeutralPriceFactors");
         a.Register<EngineRandom>("Game", "EngineRandom");
         a.Register<AppRoot>("Game", "AppRoot");
-        RegisterOfficeViewClasses(a);
         a.Register<ICharacterView>("Game", "ICharacterView");
         a.Register<ContractWork>("Game", "ContractWork");
         a.Register<IReleaseProcessor>("Game", "IReleaseProcessor");
-        a.Register<IBalancingSettings>("Game", "IBalancingSettings");
         a.Register<NeutralReleaseProcessor>("Game", "NeutralReleaseProcessor");
-        a.Register<NeutralBalancing>("Game", "NeutralBalancing");
+        RegisterOfficeViewClasses(a);
         RegisterPanelServicesClasses(a);
         RegisterDirectorServicesClasses(a);
     }

@@ -24,9 +24,9 @@ namespace Game
     class Company;
     class GameProject;
     class ResearchItem;
+    class UiFacade;
     class SkillGain;
     class SkillGainEvent;
-    class UiFacade;
 
     // The bubble widget above a staff member.
     class ISymbolBubble : public mrt::Object
@@ -269,16 +269,6 @@ namespace Game
         virtual mrt::Nullable<double> GetFitValue(Character*, GameProject*) { return {}; }
     };
 
-    // The balancing values of staff work.
-    class IBalancingSettings : public mrt::Object
-    {
-        MRT_CLASS(IBalancingSettings, mrt::Object)
-    public:
-        virtual int32_t GetWorkTimeDivisor() { return 1; }
-        virtual int32_t GetPointsMultiplier() { return 1; }
-        virtual double GetResearchFactor() { return 1; }
-    };
-
     // The weekly processor's formulas for development items, as the director's
     // creation steps use them.
     class IDevelopmentRates : public mrt::Object
@@ -316,11 +306,6 @@ namespace Game
     class NeutralReleaseProcessor final : public IReleaseProcessor
     {
         MRT_CLASS(NeutralReleaseProcessor, IReleaseProcessor)
-    };
-
-    class NeutralBalancing final : public IBalancingSettings
-    {
-        MRT_CLASS(NeutralBalancing, IBalancingSettings)
     };
 
     class NoViews final : public IViewRegistry

@@ -10,6 +10,7 @@
 #include "Platform/ManagedRuntime/Guid.h"
 #include "game/GameAssembly.h"
 #include "game/flow/GameConfig.h"
+#include "game/flow/RulesSettings.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -148,7 +149,7 @@ namespace ModelTest
             container->BindFactory<Game::Company::Factory>();
             container->Bind<Game::IReleaseProcessor>().ToInstance(mrt::New<Game::NeutralReleaseProcessor>());
             container->Bind<Game::TrainingCatalog>().ToInstance(mrt::New<Game::TrainingCatalog>());
-            container->Bind<Game::IBalancingSettings>().ToInstance(mrt::New<Game::NeutralBalancing>());
+            container->Bind<Game::BalancingSettings>().ToInstance(mrt::New<Game::BalancingSettings>());
             container->Bind<Game::GameConfig>().ToInstance(mrt::New<Game::GameConfig>());
         }
 

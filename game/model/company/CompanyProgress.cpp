@@ -58,6 +58,7 @@ namespace Game
         c.Field("PlatformReleaseMarker", &CompanyProgress::PlatformReleaseMarker);
         c.Field("AccruedLabCostA", &CompanyProgress::AccruedLabCostA);
         c.Field("AccruedLabCostB", &CompanyProgress::AccruedLabCostB);
+        c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
     }
 
     namespace

@@ -79,6 +79,8 @@ namespace Game
         mrt::Ref<Game::PlatformReleaseMarker> PlatformReleaseMarker;
         double AccruedLabCostA = 0;
         double AccruedLabCostB = 0;
+        // The leading platform's maker takes a royalty; its base counts 5 % more.
+        bool PlatformRoyaltyEnabled = false;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };

@@ -47,6 +47,9 @@ namespace Game
         c.Field("forceComplete", &GameProjectDetails::forceComplete);
         c.Field("lastItemQueued", &GameProjectDetails::lastItemQueued);
         c.Field("fullyDeveloped", &GameProjectDetails::fullyDeveloped);
+        c.Field("AreaAssignments", &GameProjectDetails::AreaAssignments);
+        c.Field("QualityCredits", &GameProjectDetails::QualityCredits);
+        c.Field("RateCBase", &GameProjectDetails::RateCBase);
     }
 
     void GameProjectSaveRecord::Bind(mrt::ClassBuilder<GameProjectSaveRecord>& c)

@@ -72,6 +72,13 @@ namespace Game
         bool forceComplete = false;
         bool lastItemQueued = false;
         bool fullyDeveloped = false;
+        // Development area id to the id of the staff member assigned to it.
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>> AreaAssignments =
+            mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>>();
+        // Whole credits index the feature bonus table; a fraction blends to the next entry.
+        double QualityCredits = 0;
+        // The project's base of the third points rate.
+        double RateCBase = 0;
         static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
     };
 

@@ -8,6 +8,11 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ResearchItem.h"
+#include "Platform/Injection/Container.h"
+#include "game/flow/GenreWeightTable.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/Topic.h"
+#include "game/services/GameServices.h"
 
 namespace Game
 {
@@ -121,6 +126,125 @@ namespace Game
         return weights;
     }
 
+    const mrt::Ref<TallowinCommonCore::Logger>& DevelopmentConfig::Log()
+    {
+        static const auto* s_Log = new mrt::Ref<TallowinCommonCore::Logger>(TallowinCommonCore::Logger::For<DevelopmentConfig>());
+        return *s_Log;
+    }
+
+    double DevelopmentConfig::GetItemGenreFit(const mrt::Ref<ConfigurationItem>& item, GameProject* project)
+    {
+        mrt::Ref<ConfigurationItem> weighted = item;
+        if (!item->genreWeights)
+            for (const auto& other : *GetAllItems())
+                if (other && mrt::String::Equals(other->id, item->id))
+                {
+                    weighted = other;
+                    break;
+                }
+        std::vector<double> w(weighted->genreWeights->values->begin(), weighted->genreWeights->values->end());
+        const mrt::Ref<Topic>& topic = project->topic;
+        if (topic->overrideMatrix)
+        {
+            const mrt::Ref<ItemList>& stages = GetStageItems();
+            const int32_t column = stages->IndexOf(item);
+            if (column >= 0)
+            {
+                if (!topic->overrideMatrix->rows)
+                {
+                    Log()->Error(mrt::Str(kNoRowsError) + topic->ToString());
+                    mrt::ThrowNullReference();
+                }
+                w = ApplyOverrides(std::move(w), *topic->overrideMatrix, column);
+            }
+        }
+        auto values = mrt::New<GenreWeights::Values>();
+        for (double v : w)
+            values->Add(v);
+        return genres->GetGenreFit(mrt::New<GenreWeightTable>(values), project->genre, project->secondGenre);
+    }
+
+    double DevelopmentConfig::GetItemGenreFitByKey(const mrt::Ref<mrt::String>& key, GameProject* project)
+    {
+        return GetItemGenreFit(FindItem(key), project);
+    }
+
+    namespace
+    {
+        const ExperienceLevels& Levels()
+        {
+            static const mrt::Ref<ExperienceLevels>* s_Levels = new mrt::Ref<ExperienceLevels>(mrt::New<ExperienceLevels>());
+            return **s_Levels;
+        }
+
+        bool IsFixedKind(const mrt::Ref<mrt::String>& kind)
+        {
+            return kind && (kind->View() == std::u16string_view(DevelopmentConfig::kFixedKindA) ||
+                            kind->View() == std::u16string_view(DevelopmentConfig::kFixedKindB));
+        }
+    }
+
+    double DevelopmentConfig::GetExperienceFactor(const mrt::Ref<ConfigurationItem>& item) { return Levels().GetBonusFactor(item->experience); }
+
+    double DevelopmentConfig::GetItemFactor(Company* company, const mrt::Ref<mrt::String>& key)
+    {
+        mrt::Ref<ConfigurationItem> item = FindItem(key);
+        if (IsFixedKind(item->kind))
+            return 1;
+        return GetExperienceFactor(item) * GetItemGenreFit(item, company->currentProject.Get());
+    }
+
+    void DevelopmentConfig::ApplyItem(Company* company, const mrt::Ref<mrt::String>& key)
+    {
+        mrt::Ref<ConfigurationItem> item = FindItem(key);
+        if (!item)
+        {
+            Log()->Error(mrt::Str(kUnknownItemError) + key + mrt::Str(kUnknownItemErrorEnd));
+            return;
+        }
+        GameProject* project = company->currentProject.Get();
+        double e = GetRepeatFactor(company, key);
+        e += GetProgressTerm(company->director->GetDevelopmentProgress());
+        e = e * Levels().GetItemLevel(item) * (item->baseValue / 5);
+        const double fit = genres->GetGenreFit(project->topic->GenreFit, project->genre, project->secondGenre);
+        const double o = e * 100 * fit;
+        const double r = company->NextRandom();
+        double value = std::floor(o * 0.9 + r * o * 0.1);
+        if (project->predecessorId && project->predecessorId->Length() > 0)
+        {
+            const GameProjectDetails& d = *project->details;
+            value = AdjustForSequel(value, d.milestoneFlagA, d.milestoneFlagB, d.followUpFlag);
+        }
+        project->totalCost += item->cost;
+        project->bonus += value;
+        company->AdjustCash(-item->cost, item->name);
+        auto use = mrt::New<ResearchItem>();
+        use->Id = item->id;
+        use->Kind = item->kind;
+        project->features->Add(use);
+    }
+
+    double DevelopmentConfig::GetMarketFit(Company* company, ConfigurationItem* area) const
+    {
+        if (IsFixedKind(area->kind))
+            return 1.0;
+        int32_t uses = 0;
+        const int32_t released = company->releasedGames ? company->releasedGames->Count() : 0;
+        for (int32_t i = std::max(0, released - 5); i < released; ++i)
+        {
+            const mrt::Ref<GameProject>& game = (*company->releasedGames)[i];
+            if (!game || !game->features)
+                continue;
+            for (const mrt::Ref<ResearchItem>& feature : *game->features)
+                if (feature && mrt::String::Equals(feature->Category, area->id))
+                {
+                    ++uses;
+                    break;
+                }
+        }
+        return 1.2 - 0.08 * uses;
+    }
+
     void DevelopmentConfig::Bind(mrt::ClassBuilder<DevelopmentConfig>& c)
     {
         c.Field("stage1Items", &DevelopmentConfig::stage1Items);
@@ -131,6 +255,7 @@ namespace Game
         c.Field("singleItemA", &DevelopmentConfig::singleItemA);
         c.Field("singleItemB", &DevelopmentConfig::singleItemB);
         c.Field("allItemsCache", &DevelopmentConfig::allItemsCache);
+        c.Field("genres", &DevelopmentConfig::genres).Attr<injection::InjectAttribute>();
     }
 
     void RegisterDevelopmentConfigClasses(mrt::Assembly& a)

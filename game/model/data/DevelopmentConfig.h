@@ -9,11 +9,13 @@
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
 
 namespace Game
 {
     class Company;
+    class GameProject;
 
     // Per-topic override of item genre weights: one row per genre, one column per stage item.
     class WeightMatrix final : public mrt::Object
@@ -55,6 +57,8 @@ namespace Game
         mrt::Ref<ConfigurationItem> singleItemA;
         mrt::Ref<ConfigurationItem> singleItemB;
         mrt::Ref<ItemList> allItemsCache;
+        // The six genres the fits are read in.
+        mrt::Ref<GameGenres> genres;
 
         const mrt::Ref<ItemList>& GetStageItems();
         mrt::Ref<ItemList> GetStageGroup(int32_t stage) const;
@@ -70,6 +74,33 @@ namespace Game
         static double AdjustForSequel(double value, bool firstFlag, bool secondFlag, bool thirdFlag);
         // The item's weights with the topic's non-zero overrides of its stage column.
         static std::vector<double> ApplyOverrides(std::vector<double> weights, const WeightMatrix& matrix, int32_t column);
+
+        // The two item kinds that take no part in the rates; their factor is always 1.
+        static constexpr const char16_t* kFixedKindA = u"fixed_a";
+        static constexpr const char16_t* kFixedKindB = u"fixed_b";
+        static constexpr const char* kNoRowsError = "DevelopmentConfig: the topic's override matrix has no rows: ";
+        static constexpr const char* kUnknownItemError = "DevelopmentConfig: there is no configuration item '";
+        static constexpr const char* kUnknownItemErrorEnd = "' to apply";
+
+        // The item's fit for the project's genres, with the topic's overrides
+        // of a stage item's column. An item without weights takes those of
+        // the first item with its key.
+        double GetItemGenreFit(const mrt::Ref<ConfigurationItem>& item, GameProject* project);
+        double GetItemGenreFitByKey(const mrt::Ref<mrt::String>& key, GameProject* project);
+        // 1 for the two fixed kinds, else experience factor times genre fit
+        // for the current project; NullReferenceException for an unknown key.
+        double GetItemFactor(Company* company, const mrt::Ref<mrt::String>& key);
+        static double GetExperienceFactor(const mrt::Ref<ConfigurationItem>& item);
+        // The player puts the item into the current project: its value joins
+        // the project's bonus, its cost is paid and the use is recorded.
+        void ApplyItem(Company* company, const mrt::Ref<mrt::String>& key);
+        // How much the market wants the area now: 1 for the two fixed kinds;
+        // otherwise 1.2, less 0.08 for each of the company's last five
+        // released games that used the area (down to 0.8), so that the same
+        // areas game after game are worth less.
+        double GetMarketFit(Company* company, ConfigurationItem* area) const;
+        // The type's logger channel, made on first use.
+        static const mrt::Ref<TallowinCommonCore::Logger>& Log();
 
         static void Bind(mrt::ClassBuilder<DevelopmentConfig>& c);
     };

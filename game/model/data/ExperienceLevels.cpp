@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/Format.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ModelRecords.h"
 #include "managed/common-framework/Core/MathHelpers.h"
 
 namespace Game
@@ -141,6 +142,8 @@ namespace Game
             return 0;
         }
     }
+
+    double ExperienceLevels::GetItemLevel(const mrt::Ref<ConfigurationItem>& item) const { return GetLevel(item->experience); }
 
     double ExperienceLevels::GetLevelByKey(const mrt::Ref<mrt::String>& key) const
     {

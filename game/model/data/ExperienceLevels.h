@@ -14,6 +14,7 @@
 namespace Game
 {
     class Company;
+    class ConfigurationItem;
     class GameDataRegistry;
 
     class ExperienceLevels final : public mrt::Object
@@ -45,6 +46,8 @@ namespace Game
         double GetResearchLevel(Company* company, const mrt::Ref<mrt::String>& id) const;
         double TryGetResearchLevel(Company* company, const mrt::Ref<mrt::String>& id) const;
         double GetLevelByKey(const mrt::Ref<mrt::String>& key) const;
+        // The level of the item's experience; NullReferenceException without an item.
+        double GetItemLevel(const mrt::Ref<ConfigurationItem>& item) const;
 
         static void Bind(mrt::ClassBuilder<ExperienceLevels>& c);
     };

@@ -3,11 +3,30 @@
 // Small data records that the model's projects refer to; the subsystems
 // that own them add their behaviour later.
 
+#include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/flow/GenreWeightTable.h"
+#include "game/foundation/core/GenreWeights.h"
+#include "game/foundation/ui/AudienceWeights.h"
 
 namespace Game
 {
+    // A point of a platform's installed-base curve.
+    class MarketStage final : public mrt::Object
+    {
+        MRT_CLASS(MarketStage, mrt::Object)
+    public:
+        mrt::Ref<GameDate> Date;
+        double Size = 0;
+        static void Bind(mrt::ClassBuilder<MarketStage>& c)
+        {
+            c.Field("Date", &MarketStage::Date);
+            c.Field("Size", &MarketStage::Size);
+        }
+    };
+
     // A platform of the market.
     class Platform final : public mrt::Object
     {
@@ -18,12 +37,65 @@ namespace Game
         // The first and second flag the company's platform match reads.
         bool isAvailable = false;
         bool isRetired = false;
+        // The market life and installed base: sizes in units of 5,000,000.
+        mrt::Ref<mrt::String> Maker;
+        double StartSize = 0;
+        double EndSize = 0;
+        // The licence price; a platform with one is offered, one without is the company's own.
+        int64_t Price = 0;
+        mrt::Ref<GameDate> ReleaseDate;
+        // Its text is the open-end marker when the platform never leaves.
+        mrt::Ref<GameDate> EndDate;
+        mrt::Ref<GenreWeightTable> GenreWeights;
+        mrt::Ref<Game::AudienceWeights> AudienceWeights;
+        int32_t Generation = 0;
+        bool IsCustom = false;
+        // When empty the icon name is derived from the id.
+        mrt::Ref<mrt::String> IconName;
+        bool IsTopGeneration = false;
+        double QualityFactor = 0;
+        bool FreezeSize = false;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> IconStageDates;
+        // A custom platform's sales so far, in money (50 a unit).
+        double SalesTotal = 0;
+        mrt::Ref<mrt::List<mrt::Ref<MarketStage>>> MarketStages;
+        bool Discontinued = false;
+        mrt::Ref<mrt::List<double>> SalesHistoryA;
+        mrt::Ref<mrt::List<double>> SalesHistoryB;
+        double UnitCount = 0;
+        double PriceFactor = 1.0;
+
+        Platform() : SalesHistoryA(mrt::New<mrt::List<double>>()), SalesHistoryB(mrt::New<mrt::List<double>>()) {}
+        mrt::Ref<mrt::String> ToString() const override { return mrt::Str(u"Platform(") + id + mrt::Str(u")"); }
+
         static void Bind(mrt::ClassBuilder<Platform>& c)
         {
             c.Field("id", &Platform::id);
             c.Field("name", &Platform::name);
             c.Field("isAvailable", &Platform::isAvailable);
             c.Field("isRetired", &Platform::isRetired);
+            c.Field("Maker", &Platform::Maker);
+            c.Field("StartSize", &Platform::StartSize);
+            c.Field("EndSize", &Platform::EndSize);
+            c.Field("Price", &Platform::Price);
+            c.Field("ReleaseDate", &Platform::ReleaseDate);
+            c.Field("EndDate", &Platform::EndDate);
+            c.Field("GenreWeights", &Platform::GenreWeights);
+            c.Field("AudienceWeights", &Platform::AudienceWeights);
+            c.Field("Generation", &Platform::Generation);
+            c.Field("IsCustom", &Platform::IsCustom);
+            c.Field("IconName", &Platform::IconName);
+            c.Field("IsTopGeneration", &Platform::IsTopGeneration);
+            c.Field("QualityFactor", &Platform::QualityFactor);
+            c.Field("FreezeSize", &Platform::FreezeSize);
+            c.Field("IconStageDates", &Platform::IconStageDates);
+            c.Field("SalesTotal", &Platform::SalesTotal);
+            c.Field("MarketStages", &Platform::MarketStages);
+            c.Field("Discontinued", &Platform::Discontinued);
+            c.Field("SalesHistoryA", &Platform::SalesHistoryA);
+            c.Field("SalesHistoryB", &Platform::SalesHistoryB);
+            c.Field("UnitCount", &Platform::UnitCount);
+            c.Field("PriceFactor", &Platform::PriceFactor);
         }
     };
 
@@ -49,18 +121,39 @@ namespace Game
         MRT_CLASS(ConfigurationItem, mrt::Object)
     public:
         mrt::Ref<mrt::String> id;
+        // The cash-log label when the item is paid.
+        mrt::Ref<mrt::String> name;
+        // Grows with use; levelled like staff experience.
+        double experience = 0;
+        // Six weights in genre order; null takes the weights of the item with the same key.
+        mrt::Ref<GenreWeights> genreWeights;
+        // Two fixed kinds mark the items that take no part in the rates and whose factor is 1.
+        mrt::Ref<mrt::String> kind;
+        double baseValue = 0;
+        double cost = 0;
+        // The share of the first and second point kind the item's work earns.
+        double WeightA = 0;
+        double WeightB = 0;
+        // Set by the interview answers; 0 is none.
+        double Rating = 0;
+        // Reset for every new game.
+        double GameValue = 0;
         // Localisation key of the area's name.
         mrt::Ref<mrt::String> nameKey;
-        // Marks the two fixed areas; other areas leave it empty.
-        mrt::Ref<mrt::String> areaKind;
-        // Set by the interview answers; 0 is none.
-        double rating = 0;
         static void Bind(mrt::ClassBuilder<ConfigurationItem>& c)
         {
             c.Field("id", &ConfigurationItem::id);
+            c.Field("name", &ConfigurationItem::name);
+            c.Field("experience", &ConfigurationItem::experience);
+            c.Field("genreWeights", &ConfigurationItem::genreWeights);
+            c.Field("kind", &ConfigurationItem::kind);
+            c.Field("baseValue", &ConfigurationItem::baseValue);
+            c.Field("cost", &ConfigurationItem::cost);
+            c.Field("WeightA", &ConfigurationItem::WeightA);
+            c.Field("WeightB", &ConfigurationItem::WeightB);
+            c.Field("Rating", &ConfigurationItem::Rating);
+            c.Field("GameValue", &ConfigurationItem::GameValue);
             c.Field("nameKey", &ConfigurationItem::nameKey);
-            c.Field("areaKind", &ConfigurationItem::areaKind);
-            c.Field("rating", &ConfigurationItem::rating);
         }
     };
 
@@ -75,6 +168,8 @@ namespace Game
 
     inline void RegisterModelRecordClasses(mrt::Assembly& a)
     {
+        // Before the platform, whose stages are of it.
+        a.Register<MarketStage>("Game", "MarketStage");
         a.Register<Platform>("Game", "Platform");
         a.Register<GameReview>("Game", "GameReview");
         a.Register<ConfigurationItem>("Game", "ConfigurationItem");

@@ -21,6 +21,9 @@ namespace Game
     {
         c.Field("id", &Topic::id);
         c.Field("nameKey", &Topic::nameKey);
+        c.Field("GenreFit", &Topic::GenreFit);
+        c.Field("AudienceWeights", &Topic::AudienceWeights);
+        c.Field("overrideMatrix", &Topic::overrideMatrix);
     }
 
     mrt::Ref<mrt::Object> TopicRefConverter::ReadJson(jsonser::JsonReader& reader, mrt::ClassInfo*, const mrt::Ref<mrt::Object>&,

@@ -6,7 +6,9 @@
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/foundation/core/GenreWeights.h"
 #include "game/foundation/core/TypedJsonConverter.h"
+#include "game/model/data/DevelopmentConfig.h"
 
 namespace Game
 {
@@ -21,6 +23,11 @@ namespace Game
 
         mrt::Ref<mrt::String> id;
         mrt::Ref<mrt::String> nameKey;
+        // How well the topic suits each genre and each audience.
+        mrt::Ref<GenreWeights> GenreFit;
+        mrt::Ref<GenreWeights> AudienceWeights;
+        // Per-genre overrides of the stage items' weights (one row per genre, one column per stage item); may be null.
+        mrt::Ref<WeightMatrix> overrideMatrix;
 
         mrt::Ref<mrt::String> NameKey() const { return nameKey; }
         mrt::Ref<mrt::String> get_DisplayName() const;

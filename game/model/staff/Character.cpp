@@ -5,6 +5,7 @@
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/flow/GameConfig.h"
+#include "game/flow/RulesSettings.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ResearchItem.h"
@@ -37,6 +38,7 @@ namespace Game
         c.Field("extraA", &CharacterCondition::extraA);
         c.Field("extraB", &CharacterCondition::extraB);
         c.Field("labFlag", &CharacterCondition::labFlag);
+        c.Field("SpecialtyId", &CharacterCondition::SpecialtyId);
     }
 
     void PendingPoint::Bind(mrt::ClassBuilder<PendingPoint>& c)

@@ -16,10 +16,10 @@
 
 namespace Game
 {
+    class BalancingSettings;
     class Company;
     class GameConfig;
     class GameProject;
-    class IBalancingSettings;
     class ICharacterView;
     class IExperienceLevels;
     class IGameDirector;
@@ -61,6 +61,8 @@ namespace Game
         int64_t extraB = 0;
         // The member works in one of the special labs.
         bool labFlag = false;
+        // The development item id the member is a specialist for.
+        mrt::Ref<mrt::String> SpecialtyId;
         static void Bind(mrt::ClassBuilder<CharacterCondition>& c);
     };
 
@@ -154,7 +156,7 @@ namespace Game
         mrt::Ref<IGameDirector> director;
         mrt::Ref<IReleaseProcessor> releaseProcessor;
         mrt::Ref<TrainingCatalog> trainingCatalog;
-        mrt::Ref<IBalancingSettings> balancing;
+        mrt::Ref<BalancingSettings> balancing;
         mrt::Ref<GameConfig> settings;
 
         int32_t state = 0;

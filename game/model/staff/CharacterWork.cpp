@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "game/flow/RulesSettings.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ResearchItem.h"
@@ -21,20 +22,27 @@ namespace Game
 
         mrt::Ref<mrt::String> Kind(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
 
-        // A work record's duration in ms; a record without one counts as 1.
+        // A work record's duration in ms; a record without one counts as 1,
+        // and so does one of no length, which would make its progress endless.
         double DurationOf(const ResearchItem* item)
         {
-            if (!item)
-                return 1.0;
-            if (item->DurationOverride.HasValue())
-                return item->DurationOverride.Value();
-            if (item->Level.HasValue())
-                return item->get_Duration();
-            return 1.0;
+            double d = 1.0;
+            if (item && item->DurationOverride.HasValue())
+                d = item->DurationOverride.Value();
+            else if (item && item->Level.HasValue())
+                d = item->get_Duration();
+            return d > 0 && std::isfinite(d) ? d : 1.0;
         }
 
-        // Whole points gained when a fractional producer moves from before to after.
-        int32_t WholeGrowth(double before, double after) { return static_cast<int32_t>(std::floor(after) - std::floor(before)); }
+        // Whole points gained when a fractional producer moves from before to
+        // after; none for a value that is no number (a balancing divisor of 0).
+        int32_t WholeGrowth(double before, double after)
+        {
+            const double g = std::floor(after) - std::floor(before);
+            if (!std::isfinite(g) || g <= 0)
+                return 0;
+            return g >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(g);
+        }
     }
 
     double Character::GetQualityFactor() const
@@ -115,7 +123,7 @@ namespace Game
     void Character::EmitStageArea(const char16_t* kind, double produced, double& emitted, double& outstanding, double pointDelay,
                                   double pointDelayOffset, double bonusDelay, bool canBeBug, GameProject* project, double bonusChance)
     {
-        const int32_t count = static_cast<int32_t>(std::floor(produced) - emitted);
+        const int32_t count = WholeGrowth(emitted, produced);
         if (count <= 0)
             return;
         const double h = GetBugThreshold();
@@ -296,10 +304,12 @@ namespace Game
             point->lifetime = kPointLifetime;
             point->delay = delay;
             point->pointId = static_cast<int32_t>(std::floor(65535.0 * AppRoot::Get()->engineRandom->NextDouble()));
+            // A point is in flight until its delay and its lifetime have both
+            // passed; dropping it earlier would lose a bubble still on its way.
             for (int32_t j = pendingPoints->Count() - 1; j >= 0; --j)
             {
                 const mrt::Ref<PendingPoint>& p = (*pendingPoints)[j];
-                if (!p || now >= p->createdAt + p->lifetime)
+                if (!p || now >= p->createdAt + p->delay + p->lifetime)
                     pendingPoints->RemoveAt(j);
             }
             pendingPoints->Add(point);
@@ -430,9 +440,9 @@ namespace Game
             return;
         if (!engineWork)
             engineWork = mrt::New<WorkAccumulator>();
-        const double w = balancing ? balancing->GetWorkTimeDivisor() : 1;
-        const double k = balancing ? balancing->GetPointsMultiplier() : 1;
-        const double researchFactor = balancing ? balancing->GetResearchFactor() : 1;
+        const double w = balancing ? balancing->WorkTimeDivisor : 1;
+        const double k = balancing ? balancing->PointsMultiplier : 1;
+        const double researchFactor = balancing ? balancing->ResearchFactor : 1;
 
         const double before = engineWork->designPart;
         engineWork->designPart += GetBoostMultiplier() * efficiency * (dt / w) * (GetQualityFactor() * k);
@@ -464,8 +474,8 @@ namespace Game
         }
         if (!contractWork)
             contractWork = mrt::New<WorkAccumulator>();
-        const double w = balancing ? balancing->GetWorkTimeDivisor() : 1;
-        const double k = balancing ? balancing->GetPointsMultiplier() : 1;
+        const double w = balancing ? balancing->WorkTimeDivisor : 1;
+        const double k = balancing ? balancing->PointsMultiplier : 1;
         const double d = efficiency * (dt / w) * (GetQualityFactor() * k) * 0.5;
         const double e = needDesign && needTech ? d : 1.4 * d;
 

@@ -183,6 +183,18 @@ TEST_F(CharacterWorkTest, OldPendingPointsGoOnlyWhenANewPointLeaves)
         EXPECT_LE(p->pointId, 65534);
     }
 
+    // A delayed point stays until its delay has passed as well.
+    c->pendingPoints->Clear();
+    office.director->now = 5000;
+    c->EmitPoints(Key(Character::kDesignPoint), 1, 400);
+    office.director->now = 6599;
+    c->EmitPoints(Key(Character::kTechPoint), 1, 0);
+    EXPECT_EQ(c->pendingPoints->Count(), 2) << "landing at 6600";
+    office.director->now = 6600;
+    c->EmitPoints(Key(Character::kTechPoint), 1, 0);
+    EXPECT_EQ(c->pendingPoints->Count(), 2);
+    EXPECT_EQ((*c->pendingPoints)[0]->createdAt, 6599.0);
+
     const int32_t first = (*c->pendingPoints)[0]->pointId;
     c->RemovePendingPoint(first);
     EXPECT_EQ(c->pendingPoints->Count(), 1);
@@ -402,4 +414,25 @@ TEST_F(CharacterWorkTest, AFinishedBugFixEndsOnceNoBubbleIsInFlight)
     office.director->bubblesInFlight = 0;
     office.Tick(100, {c.Get()});
     EXPECT_EQ(office.director->bugFixingEnded, 1);
+}
+
+TEST_F(CharacterWorkTest, AStageOfNoLengthAndAZeroWorkDivisorProduceNoEndlessNumbers)
+{
+    office.Seed(StaffTest::FindSeed([](const std::vector<double>& d) { return d[0] < 0.94 && d[2] < 0.94; }, 4));
+    mrt::Ref<Character> c = Worker(office);
+    office.shares->design = 2;
+    office.director->now = 1000;
+    office.Stage(0);
+    office.Tick(0, {c.Get()});
+    office.Tick(100, {c.Get()});
+    EXPECT_EQ(c->stageWork->Progress, 1.0);
+    EXPECT_EQ(office.views->Of(c.Get())->points.size(), 2u) << "the planned points, no more";
+
+    mrt::Ref<Character> e = Worker(office, "hire-2");
+    e->state = 3;
+    e->isWorking = true;
+    office.balancing->WorkTimeDivisor = 0;
+    office.director->engineToProduce = 5;
+    e->EngineStep(1000);
+    EXPECT_EQ(office.views->Of(e.Get())->points.size(), 0u);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/flow/GameConfig.h"
+#include "game/flow/RulesSettings.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ResearchItem.h"
@@ -170,18 +171,6 @@ namespace StaffTest
         mrt::Nullable<double> fit;
     };
 
-    class Balancing final : public Game::IBalancingSettings
-    {
-        MRT_CLASS(Balancing, Game::IBalancingSettings)
-    public:
-        int32_t GetWorkTimeDivisor() override { return divisor; }
-        int32_t GetPointsMultiplier() override { return multiplier; }
-        double GetResearchFactor() override { return researchFactor; }
-        int32_t divisor = 1000;
-        int32_t multiplier = 1;
-        double researchFactor = 1;
-    };
-
     inline void RegisterStaffStubs()
     {
         static const bool s_Done = [] {
@@ -192,7 +181,6 @@ namespace StaffTest
             a.Register<View>("StaffTest", "View");
             a.Register<Views>("StaffTest", "Views");
             a.Register<Shares>("StaffTest", "Shares");
-            a.Register<Balancing>("StaffTest", "Balancing");
             return true;
         }();
         (void)s_Done;
@@ -213,6 +201,14 @@ namespace StaffTest
         return -1;
     }
 
+    // Work time counted in seconds.
+    inline mrt::Ref<Game::BalancingSettings> MakeBalancing()
+    {
+        auto b = mrt::New<Game::BalancingSettings>();
+        b->WorkTimeDivisor = 1000;
+        return b;
+    }
+
     // A company with its founder, wired to the stand-ins above.
     struct Office
     {
@@ -221,7 +217,7 @@ namespace StaffTest
         mrt::Ref<Director> director = mrt::New<Director>();
         mrt::Ref<Views> views = mrt::New<Views>();
         mrt::Ref<Shares> shares = mrt::New<Shares>();
-        mrt::Ref<Balancing> balancing = mrt::New<Balancing>();
+        mrt::Ref<Game::BalancingSettings> balancing = MakeBalancing();
         mrt::Ref<Game::TrainingCatalog> trainings = mrt::New<Game::TrainingCatalog>();
         mrt::Ref<Game::GameConfig> config = mrt::New<Game::GameConfig>();
         mrt::Ref<Game::Company> company;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/foundation/office/Tests/OfficeTestSupport.h"
+#include "game/flow/RulesSettings.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
@@ -69,7 +70,7 @@ namespace OfficeTest
             c->viewRegistry = registry;
             c->settings = config;
             c->releaseProcessor = mrt::New<Game::NeutralReleaseProcessor>();
-            c->balancing = mrt::New<Game::NeutralBalancing>();
+            c->balancing = mrt::New<Game::BalancingSettings>();
             c->trainingCatalog = container->Resolve<Game::TrainingCatalog>();
             c->condition->appearanceA = 1;
             c->condition->appearanceB = 4;
