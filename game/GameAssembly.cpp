@@ -5,6 +5,8 @@
 #include "game/model/data/ModelDataClasses.h"
 #include "game/flow/GameConfig.h"
 #include "game/rules/TutorialController.h"
+#include "game/foundation/office/FoundationOffice.h"
+#include "game/ui/headless/HeadlessOffice.h"
 #include "game/foundation/ui/FoundationUi.h"
 
 namespace Game
@@ -17,6 +19,8 @@ namespace Game
         RegisterModelDataClasses(assembly);
         RegisterGameFlowClasses(assembly);
         RegisterGameRulesClasses(assembly);
+        RegisterFoundationOfficeClasses(assembly);
+        RegisterHeadlessOfficeClasses(assembly);
         RegisterFoundationUiClasses(assembly);
     }
 }

@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
+#include "managed/engine/Math/Color.h"
 
 namespace Game
 {
@@ -59,6 +60,9 @@ namespace Game
         int32_t HighFrameRate = 60;
         int32_t NormalFrameRate = 30;
         bool SocialServicesSwitch = false;
+        // The two tints of staff figures' clothing.
+        VezozEngine::Color TintColorA{1.0f, 1.0f, 1.0f, 1.0f};
+        VezozEngine::Color TintColorB{1.0f, 1.0f, 1.0f, 1.0f};
 
         float SpeechBubbleMilliseconds() const { return SpeechBubbleSeconds * 1000.0f; }
         int32_t GetTextInputLimit(int32_t kind) const;

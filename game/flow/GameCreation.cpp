@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "game/flow/DevelopmentSeams.h"
 #include "game/flow/GameDirector.h"
@@ -47,16 +48,19 @@ namespace Game
             return c.activity && c.workActivities && c.workActivities->Contains(c.activity);
         }
 
-        // The weekly processor's formulas that exist so far; the others neutral.
+        // The weekly processor's formulas.
         class WeeklyProcessorRates final : public IDevelopmentRates
         {
             MRT_CLASS(WeeklyProcessorRates, IDevelopmentRates)
         public:
             explicit WeeklyProcessorRates(mrt::Ref<WeeklyProcessor> p) : processor(std::move(p)) {}
-            double GetItemCost(GameProject*, ResearchItem*) override { return 0; }
-            mrt::Ref<ConfigurationItem> FindAreaDefinition(const mrt::Ref<mrt::String>&) override { return nullptr; }
+            double GetItemCost(GameProject* project, ResearchItem* item) override { return processor->GetItemCost(project, item); }
+            mrt::Ref<ConfigurationItem> FindAreaDefinition(const mrt::Ref<mrt::String>& id) override { return processor->FindAreaDefinition(id); }
             double GetFactorForText(const mrt::Ref<mrt::String>& sizeText) override { return processor->GetFactorForText(sizeText); }
-            double GetPlatformCountFactor(GameProject*, bool) override { return 1.0; }
+            double GetPlatformCountFactor(GameProject* project, bool ignoreEngineDiscount) override
+            {
+                return processor->GetPlatformCountFactor(project, ignoreEngineDiscount);
+            }
             mrt::Ref<WeeklyProcessor> processor;
         };
 
@@ -91,6 +95,12 @@ namespace Game
         }
 
         double Delay(double r) { return (r * 0.3 + 0.5) * 0.25; }
+
+        // The kinds of the development data, as the rate formulas read them.
+        static_assert(std::u16string_view(GameDirector::kAreaKind) == WeeklyProcessor::kAreaItemKind);
+        static_assert(std::u16string_view(GameDirector::kResearchKind) == WeeklyProcessor::kResearchItemKind);
+        static_assert(std::u16string_view(GameDirector::kFirstFixedKind) == DevelopmentConfig::kFixedKindA);
+        static_assert(std::u16string_view(GameDirector::kSecondFixedKind) == DevelopmentConfig::kFixedKindB);
     }
 
     // ---- the step machine ----
@@ -226,12 +236,12 @@ namespace Game
             {
                 const mrt::Ref<ConfigurationItem>& entry = (*source)[j];
                 if ((*answers)[j])
-                    entry->rating = (*answers)[j]->rating;
+                    entry->Rating = (*answers)[j]->Rating;
                 PendingDevelopmentItems->Add(NewDevelopmentItem(entry->id, Text(kStageItemText)));
             }
         }
         if (fixedItem)
-            PendingDevelopmentItems->Add(NewDevelopmentItem(fixedItem->id, fixedItem->areaKind));
+            PendingDevelopmentItems->Add(NewDevelopmentItem(fixedItem->id, fixedItem->kind));
         SetCreationStep(5);
     }
 
@@ -424,9 +434,9 @@ namespace Game
             if (Same(item->Kind, kAreaKind))
             {
                 const mrt::Ref<ConfigurationItem> area = Rates(*this).FindAreaDefinition(item->Id);
-                if (area && Same(area->areaKind, kFirstFixedKind))
+                if (area && Same(area->kind, kFirstFixedKind))
                     GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(Text(kFirstFixedStatusKey)));
-                else if (area && Same(area->areaKind, kSecondFixedKind))
+                else if (area && Same(area->kind, kSecondFixedKind))
                 {
                     if (project->bugs >= 1)
                         GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(Text(kSecondFixedStatusKey)));

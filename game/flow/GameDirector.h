@@ -243,8 +243,8 @@ namespace Game
         static constexpr const char16_t* kResearchKind = u"research";
         // The stage kind of items chosen in an interview, and the kinds of the two fixed items.
         static constexpr const char16_t* kStageItemText = u"stage";
-        static constexpr const char16_t* kFirstFixedKind = u"concept";
-        static constexpr const char16_t* kSecondFixedKind = u"polish";
+        static constexpr const char16_t* kFirstFixedKind = u"fixed_a";
+        static constexpr const char16_t* kSecondFixedKind = u"fixed_b";
         static constexpr const char16_t* kFirstFixedStatusKey = u"development_status_concept";
         static constexpr const char16_t* kSecondFixedStatusKey = u"development_status_polish";
         // The item during which a staff member greets a game of that name in the first office.

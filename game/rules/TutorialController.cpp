@@ -1,5 +1,6 @@
 #include "game/rules/TutorialController.h"
 #include "game/rules/ReviewCalculator.h"
+#include "game/rules/GameTimeScheduler.h"
 
 #include <algorithm>
 #include <string>
@@ -206,6 +207,7 @@ namespace Game
         a.Register<HintRecord>("Game", "HintRecord");
         a.Register<HintSet>("Game", "HintSet");
         a.Register<TutorialController>("Game", "TutorialController");
+        RegisterGameTimeSchedulerClasses(a);
         RegisterResourceAssetLoaderClasses(a);
         RegisterResourcePathTableClasses(a);
         RegisterPlatformCatalogClasses(a);

@@ -1,5 +1,6 @@
 #include "game/services/GameServices.h"
 #include "game/services/ReleaseServices.h"
+#include "game/services/OfficeViews.h"
 
 #include <cmath>
 
@@ -123,6 +124,20 @@ namespace Game
         c.Field("engineRandom", &AppRoot::engineRandom);
     }
 
+    void ContractWork::Bind(mrt::ClassBuilder<ContractWork>& c)
+    {
+        c.Field("active", &ContractWork::active);
+        c.Field("designNeeded", &ContractWork::designNeeded);
+        c.Field("techNeeded", &ContractWork::techNeeded);
+        c.Field("designEmitted", &ContractWork::designEmitted);
+        c.Field("techEmitted", &ContractWork::techEmitted);
+        c.Field("designToEmit", &ContractWork::designToEmit);
+        c.Field("techToEmit", &ContractWork::techToEmit);
+        c.Field("designToDeliver", &ContractWork::designToDeliver);
+        c.Field("techToDeliver", &ContractWork::techToDeliver);
+        c.Field("researchFactor", &ContractWork::researchFactor);
+    }
+
     void RegisterGameServicesClasses(mrt::Assembly& a)
     {
         a.Register<ISymbolBubble>("Game", "ISymbolBubble").Abstract();
@@ -151,6 +166,11 @@ namespace Game
         a.Register<NeutralPriceFactors>("Game", "NeutralPriceFactors");
         a.Register<EngineRandom>("Game", "EngineRandom");
         a.Register<AppRoot>("Game", "AppRoot");
+        a.Register<ICharacterView>("Game", "ICharacterView");
+        a.Register<ContractWork>("Game", "ContractWork");
+        a.Register<IReleaseProcessor>("Game", "IReleaseProcessor");
+        a.Register<NeutralReleaseProcessor>("Game", "NeutralReleaseProcessor");
+        RegisterOfficeViewClasses(a);
         RegisterPanelServicesClasses(a);
         RegisterDirectorServicesClasses(a);
         RegisterReleaseServicesClasses(a);

@@ -14,6 +14,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/data/MersenneTwister.h"
+#include "game/model/data/ResearchItem.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "game/services/DirectorServices.h"
 
@@ -24,6 +25,8 @@ namespace Game
     class GameProject;
     class ResearchItem;
     class UiFacade;
+    class SkillGain;
+    class SkillGainEvent;
 
     // The bubble widget above a staff member.
     class ISymbolBubble : public mrt::Object
@@ -32,6 +35,33 @@ namespace Game
     public:
         virtual int32_t GetSymbol() = 0;
         virtual void SetSymbol(int32_t symbol) = 0;
+        // A skill gain joins the bubble's display list.
+        virtual void AddSkillGainEvent(const mrt::Ref<SkillGainEvent>&) {}
+    };
+
+    // One staff member's figures and bubbles, as the character drives them.
+    // Activity keys are the character's; showing an activity plays its
+    // entry, leaving it plays its exit.
+    class ICharacterView : public mrt::Object
+    {
+        MRT_CLASS(ICharacterView, mrt::Object)
+    public:
+        virtual void ShowActivity(const mrt::Ref<mrt::String>&) {}
+        virtual void LeaveActivity(const mrt::Ref<mrt::String>&) {}
+        // Un-pauses the desk and Work figures, whose loops go on.
+        virtual void ContinueWork() {}
+        // Un-pauses the figure of an activity.
+        virtual void ResumeActivity(const mrt::Ref<mrt::String>&) {}
+        // A new hire walks in: the Idle figure's loop only.
+        virtual void PlayArrival() {}
+        virtual void SetBoostMarks(bool) {}
+        virtual double GetIdleFigureOpacity() { return 1.0; }
+        virtual void SetIdleFigureOpacity(double) {}
+        virtual void ShowPointBubble(int32_t, const mrt::Ref<mrt::String>&, double, double) {}
+        virtual void ShowBugFixedBubble(int32_t, double, double) {}
+        virtual void ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>&) {}
+        // False once the view's scene object has been destroyed.
+        virtual bool IsAlive() { return true; }
     };
 
     // The staff figures of the office.
@@ -44,6 +74,8 @@ namespace Game
         virtual mrt::Ref<ISymbolBubble> GetSymbolBubble(Character* character) = 0;
         virtual void RemoveView(Character* character) = 0;
         virtual void SwitchBoostOn(Character* character) = 0;
+        // Whether any view exists at all.
+        virtual bool HasAnyViews() { return false; }
         // Refreshes the lab rooms' views and the office's views for its level.
         virtual void RefreshLabViews() {}
         virtual void RefreshOfficeViews() {}
@@ -106,6 +138,27 @@ namespace Game
         virtual double GetProjectFactor(GameProject* project) = 0;
     };
 
+    // The work counters of the running contract that staff work reads and
+    // moves; kept by the director with its contract.
+    class ContractWork final : public mrt::Object
+    {
+        MRT_CLASS(ContractWork, mrt::Object)
+    public:
+        bool active = false;
+        // Still needed (above 0: the contract wants more of it).
+        double designNeeded = 0;
+        double techNeeded = 0;
+        double designEmitted = 0;
+        double techEmitted = 0;
+        double designToEmit = 0;
+        double techToEmit = 0;
+        double designToDeliver = 0;
+        double techToDeliver = 0;
+        // Scales research from contract work; 0 leaves it alone.
+        double researchFactor = 0;
+        static void Bind(mrt::ClassBuilder<ContractWork>& c);
+    };
+
     // The game director as the model sees it: the running company, new
     // ids, game time and the development progress.
     class IGameDirector : public mrt::Object
@@ -117,6 +170,34 @@ namespace Game
         virtual mrt::Ref<mrt::String> NewGuidString() = 0;
         virtual double GetGameTimeMs() = 0;
         virtual double GetDevelopmentProgress() = 0;
+        // --- staff work: what a staff member's work reads and moves ---
+        // The current development stage, or null.
+        virtual mrt::Ref<ResearchItem> GetCurrentStage() { return nullptr; }
+        // Staff whose stage work carries this id.
+        virtual int32_t CountStaffOnStage(const mrt::Ref<mrt::String>&) { return 0; }
+        // Average progress of the engine, the member's research item and the stage above 0.8.
+        virtual bool IsNearCompletion(Character*) { return false; }
+        // The member has stopped; the phase ends once nobody is busy.
+        virtual void ReportWorkFinished(Character*) {}
+        // Moves the member's research item on (clamped to 1, handed back when complete).
+        virtual void AdvanceResearch(Character*, double) {}
+        virtual bool HasEngineProject() { return false; }
+        virtual double GetEnginePointsToProduce() { return 0; }
+        virtual double GetEnginePointsToDeliver() { return 0; }
+        virtual void LowerEnginePointsToProduce() {}
+        virtual void DeliverEnginePoints(double) {}
+        // The running contract's work counters, or null.
+        virtual mrt::Ref<ContractWork> GetContractWork() { return nullptr; }
+        virtual int32_t GetBubblesInFlight() { return 0; }
+        virtual void ChangeBubblesInFlight(int32_t) {}
+        virtual void RemoveBugs(int32_t) {}
+        virtual void EndBugFixing() {}
+        // The current game's bug-fixing record: done flag and start time (0: not started).
+        virtual bool IsBugFixingComplete() { return false; }
+        virtual double GetBugFixStartTime() { return 0; }
+        virtual void SetBugFixStartTime(double) {}
+        // A new value whenever a game is started or loaded.
+        virtual double GetLoadStamp() { return 0; }
         // The running game's time-scale factor (1: the normal game length).
         virtual float GetTimeScaleFactor() { return 1.0f; }
         // The research runs in progress; null when there are none.
@@ -210,6 +291,21 @@ namespace Game
         virtual mrt::Ref<mrt::List<mrt::Ref<ConfigurationItem>>> GetItems() = 0;
     };
 
+    // Per-stage point shares and team figures of the current project.
+    class IReleaseProcessor : public mrt::Object
+    {
+        MRT_CLASS(IReleaseProcessor, mrt::Object)
+    public:
+        virtual double GetDesignShare(GameProject*, ResearchItem*) { return 0; }
+        virtual double GetTechShare(GameProject*, ResearchItem*) { return 0; }
+        virtual double GetResearchShare(GameProject*, ResearchItem*) { return 0; }
+        // Staff a project of its size takes: 1, 3, 5 or 6; 1 without a size.
+        virtual int32_t GetTeamCapacity(GameProject*) { return 1; }
+        virtual double GetSizeFactor(GameProject*) { return 1; }
+        // The member's fit for the project; empty without a workload.
+        virtual mrt::Nullable<double> GetFitValue(Character*, GameProject*) { return {}; }
+    };
+
     // The weekly processor's formulas for development items, as the director's
     // creation steps use them.
     class IDevelopmentRates : public mrt::Object
@@ -243,6 +339,11 @@ namespace Game
     };
 
     // ---- defaults ----
+
+    class NeutralReleaseProcessor final : public IReleaseProcessor
+    {
+        MRT_CLASS(NeutralReleaseProcessor, IReleaseProcessor)
+    };
 
     class NoViews final : public IViewRegistry
     {

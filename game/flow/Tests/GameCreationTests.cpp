@@ -119,7 +119,7 @@ namespace
         mrt::Ref<ConfigurationItem> a = mrt::New<ConfigurationItem>();
         a->id = mrt::Str(id);
         a->nameKey = mrt::Str("name_" + id);
-        a->areaKind = kind ? mrt::String::New(kind) : nullptr;
+        a->kind = kind ? mrt::String::New(kind) : nullptr;
         return a;
     }
 
@@ -271,7 +271,7 @@ namespace
             for (const mrt::Ref<ConfigurationItem>& c : *choices)
             {
                 mrt::Ref<ConfigurationItem> a = Area(c->id->ToUtf8());
-                a->rating = 50;
+                a->Rating = 50;
                 answers->Add(a);
             }
             return answers;
@@ -383,7 +383,7 @@ TEST_F(GameCreationTest, AnswersQueueTheStageItemsInListOrderWithTheirRatings)
     director->CreationStep = 5;
     director->SetCreationStep(4);
     mrt::Ref<GameDirector::AreaList> answers = Answers();
-    (*answers)[1]->rating = 80;
+    (*answers)[1]->Rating = 80;
     company->scheduledNotifications->Clear();
     director->PrepareDevelopmentItems(answers, nullptr);
 
@@ -391,7 +391,7 @@ TEST_F(GameCreationTest, AnswersQueueTheStageItemsInListOrderWithTheirRatings)
     EXPECT_EQ(director->CurrentDevelopmentItem->Id->ToUtf8(), "s2a");
     EXPECT_EQ(PendingIds(), (std::vector<std::string>{"s2b", "s2c"}));
     EXPECT_EQ(director->CurrentDevelopmentItem->Assignee->ToUtf8(), mrt::String::New(GameDirector::kStageItemText)->ToUtf8());
-    EXPECT_EQ((*catalog->stage2Items)[1]->rating, 80) << "the answer's rating goes to the stage entry";
+    EXPECT_EQ((*catalog->stage2Items)[1]->Rating, 80) << "the answer's rating goes to the stage entry";
     EXPECT_EQ(director->CreationStep, 5);
 }
 

@@ -9,11 +9,14 @@
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Guid.h"
 #include "game/GameAssembly.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/RulesSettings.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
+#include "game/model/staff/TrainingCatalog.h"
 #include "game/services/GameServices.h"
 
 namespace ModelTest
@@ -144,6 +147,10 @@ namespace ModelTest
             container->Bind<Game::ResearchValueConverter>().Single();
             container->BindFactory<Game::GameProject::Factory>();
             container->BindFactory<Game::Company::Factory>();
+            container->Bind<Game::IReleaseProcessor>().ToInstance(mrt::New<Game::NeutralReleaseProcessor>());
+            container->Bind<Game::TrainingCatalog>().ToInstance(mrt::New<Game::TrainingCatalog>());
+            container->Bind<Game::BalancingSettings>().ToInstance(mrt::New<Game::BalancingSettings>());
+            container->Bind<Game::GameConfig>().ToInstance(mrt::New<Game::GameConfig>());
         }
 
         // A new company as a new game makes it, injected and running.

@@ -261,6 +261,9 @@ namespace Game
     void ResearchItem::Bind(mrt::ClassBuilder<ResearchItem>& c)
     {
         BindFields(c);
+        c.Field("IsTraining", &ResearchItem::IsTraining);
+        c.Field("LastTrainingApplied", &ResearchItem::LastTrainingApplied);
+        c.Field("DebugFlag", &ResearchItem::DebugFlag);
         c.Method("get_ResearchPointCost", &ResearchItem::get_ResearchPointCost);
         c.Method("get_BasePrice", &ResearchItem::get_BasePrice);
         c.Method("get_ResearchCost", &ResearchItem::get_ResearchCost);

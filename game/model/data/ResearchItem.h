@@ -73,6 +73,11 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> Tags;
         // The per-item value the company's valued lists save.
         double SavedValue = 0;
+        // A training rather than a research (staff work in state 2).
+        bool IsTraining = false;
+        // Training progress (ms) at which gains were last granted; empty before the first step.
+        mrt::Nullable<double> LastTrainingApplied;
+        bool DebugFlag = false;
 
         // Rules the registry attaches; not data.
         std::function<bool(Company*)> Requirement;

@@ -4,6 +4,8 @@
 #include <cwctype>
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/RulesSettings.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ResearchItem.h"
@@ -41,11 +43,26 @@ namespace Game
 
     void PendingPoint::Bind(mrt::ClassBuilder<PendingPoint>& c)
     {
-        c.Field("id", &PendingPoint::id);
+        c.Field("lifetime", &PendingPoint::lifetime);
+        c.Field("pointId", &PendingPoint::pointId);
         c.Field("kind", &PendingPoint::kind);
-        c.Field("count", &PendingPoint::count);
-        c.Field("startTime", &PendingPoint::startTime);
-        c.Field("duration", &PendingPoint::duration);
+        c.Field("createdAt", &PendingPoint::createdAt);
+        c.Field("delay", &PendingPoint::delay);
+    }
+
+    void SkillGain::Bind(mrt::ClassBuilder<SkillGain>& c)
+    {
+        c.Field("amount", &SkillGain::amount);
+        c.Field("kind", &SkillGain::kind);
+        c.Field("previousValue", &SkillGain::previousValue);
+    }
+
+    void SkillGainEvent::Bind(mrt::ClassBuilder<SkillGainEvent>& c)
+    {
+        c.Field("style", &SkillGainEvent::style);
+        c.Field("oldValue", &SkillGainEvent::oldValue);
+        c.Field("newValue", &SkillGainEvent::newValue);
+        c.Field("delta", &SkillGainEvent::delta);
     }
 
     void CharacterViewState::Bind(mrt::ClassBuilder<CharacterViewState>& c)
@@ -53,8 +70,6 @@ namespace Game
         c.Field("activity", &CharacterViewState::activity);
         c.Field("activityTime", &CharacterViewState::activityTime);
     }
-
-    void TrainingDefinition::Bind(mrt::ClassBuilder<TrainingDefinition>& c) { c.Field("id", &TrainingDefinition::id); }
 
     const mrt::Ref<TallowinCommonCore::Logger>& Character::Log()
     {
@@ -197,6 +212,10 @@ namespace Game
         c.Field("experienceLevels", &Character::experienceLevels).Attr<injection::InjectAttribute>();
         c.Field("viewRegistry", &Character::viewRegistry).Attr<injection::InjectAttribute>();
         c.Field("director", &Character::director).Attr<injection::InjectAttribute>();
+        c.Field("releaseProcessor", &Character::releaseProcessor).Attr<injection::InjectAttribute>();
+        c.Field("trainingCatalog", &Character::trainingCatalog).Attr<injection::InjectAttribute>();
+        c.Field("balancing", &Character::balancing).Attr<injection::InjectAttribute>();
+        c.Field("settings", &Character::settings).Attr<injection::InjectAttribute>();
         c.Field("state", &Character::state);
         c.Field("id", &Character::id);
         c.Field("seat", &Character::seat);
@@ -243,8 +262,10 @@ namespace Game
         a.Register<WorkAccumulator>("Game", "WorkAccumulator");
         a.Register<CharacterCondition>("Game", "CharacterCondition");
         a.Register<PendingPoint>("Game", "PendingPoint");
+        a.Register<SkillGain>("Game", "SkillGain");
+        a.Register<SkillGainEvent>("Game", "SkillGainEvent");
         a.Register<CharacterViewState>("Game", "CharacterViewState");
-        a.Register<TrainingDefinition>("Game", "TrainingDefinition");
+        RegisterTrainingCatalogClasses(a);
         a.Register<Character>("Game", "Character");
         a.Register<Character::Factory>("Game", "Character/Factory");
     }

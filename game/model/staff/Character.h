@@ -11,13 +11,19 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/staff/TrainingCatalog.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game
 {
+    class BalancingSettings;
     class Company;
+    class GameConfig;
+    class GameProject;
+    class ICharacterView;
     class IExperienceLevels;
     class IGameDirector;
+    class IReleaseProcessor;
     class ISymbolBubble;
     class IViewRegistry;
     class ResearchItem;
@@ -65,12 +71,39 @@ namespace Game
     {
         MRT_CLASS(PendingPoint, mrt::Object)
     public:
-        int32_t id = 0;
+        // Always 1200 ms.
+        double lifetime = 0;
+        // 0..65534.
+        int32_t pointId = 0;
         mrt::Ref<mrt::String> kind;
-        int32_t count = 0;
-        double startTime = 0;
-        double duration = 0;
+        double createdAt = 0;
+        // Before its bubble starts, ms.
+        double delay = 0;
         static void Bind(mrt::ClassBuilder<PendingPoint>& c);
+    };
+
+    // A skill gain of a training, in display points.
+    class SkillGain final : public mrt::Object
+    {
+        MRT_CLASS(SkillGain, mrt::Object)
+    public:
+        double amount = 0;
+        mrt::Ref<mrt::String> kind;
+        // The skill's display value before the gain (the view fills it).
+        double previousValue = 0;
+        static void Bind(mrt::ClassBuilder<SkillGain>& c);
+    };
+
+    // What the symbol bubble shows of an applied gain (skill fractions).
+    class SkillGainEvent final : public mrt::Object
+    {
+        MRT_CLASS(SkillGainEvent, mrt::Object)
+    public:
+        mrt::Ref<mrt::Object> style;
+        double oldValue = 0;
+        double newValue = 0;
+        double delta = 0;
+        static void Bind(mrt::ClassBuilder<SkillGainEvent>& c);
     };
 
     // The view state read from a save, applied once when the view is built.
@@ -83,15 +116,6 @@ namespace Game
         static void Bind(mrt::ClassBuilder<CharacterViewState>& c);
     };
 
-    // A training as RecordTraining needs it.
-    class TrainingDefinition final : public mrt::Object
-    {
-        MRT_CLASS(TrainingDefinition, mrt::Object)
-    public:
-        mrt::Ref<mrt::String> id;
-        static void Bind(mrt::ClassBuilder<TrainingDefinition>& c);
-    };
-
     class Character final : public mrt::Object
     {
         MRT_CLASS(Character, mrt::Object)
@@ -102,6 +126,22 @@ namespace Game
         static constexpr const char16_t* kIdle = u"idle";
         static constexpr const char16_t* kNoNamePlaceholder = u"?";
         static constexpr const char16_t* kInitialSeparator = u".";
+        // Point kinds; the first four and speed also name skill gains.
+        static constexpr const char16_t* kDesignPoint = u"design";
+        static constexpr const char16_t* kTechPoint = u"tech";
+        static constexpr const char16_t* kResearchPoint = u"research";
+        static constexpr const char16_t* kBugPoint = u"bug";
+        static constexpr const char16_t* kSpeedPoint = u"speed";
+        static constexpr const char16_t* kEnginePoint = u"engine";
+        static constexpr const char16_t* kBugFixedPoint = u"bug_fixed";
+        // The development stage that fixes bugs.
+        static constexpr const char16_t* kBugFixStageId = u"stage_bugfix";
+        // Trainings of this category also emit their research gains as points.
+        static constexpr const char16_t* kResearchTrainingCategory = u"research_training";
+        static constexpr const char16_t* kVacationHintId = u"hint18";
+        static constexpr double kPointLifetime = 1200;
+        static constexpr const char* kMissingItemError = "Character: research step without an assigned item";
+        static constexpr const char* kMissingPointError = "Character: no pending point with id ";
 
         class Factory final : public injection::Factory<Character>
         {
@@ -114,6 +154,10 @@ namespace Game
         mrt::Ref<IExperienceLevels> experienceLevels;
         mrt::Ref<IViewRegistry> viewRegistry;
         mrt::Ref<IGameDirector> director;
+        mrt::Ref<IReleaseProcessor> releaseProcessor;
+        mrt::Ref<TrainingCatalog> trainingCatalog;
+        mrt::Ref<BalancingSettings> balancing;
+        mrt::Ref<GameConfig> settings;
 
         int32_t state = 0;
         mrt::Ref<mrt::String> id;
@@ -184,11 +228,58 @@ namespace Game
         mrt::Ref<ISymbolBubble> GetSymbolBubble();
         void Remove();
 
+        bool IsFounder() const;
+
+        // The per-tick update, efficiency, boost and vacation.
+        void Update();
+        void AdjustEfficiency(double delta);
+        void StartVacation();
+        static void SetIdleFigureOpacity(const mrt::Ref<ICharacterView>& view, double opacity);
+
+        // Development work and points.
+        double GetQualityFactor() const;
+        double GetBugThreshold() const;
+        double GetTeamShare(ResearchItem* item) const;
+        double GetBoostMultiplier() const;
+        bool CanProduce();
+        void PrepareStageWork();
+        void DevelopStep(double dt);
+        void BugFixStep(GameProject* project, double dt);
+        void FitBugCheck(GameProject* project, double delay);
+        void EmitPoints(const mrt::Ref<mrt::String>& kind, int32_t count, double delay);
+        void RemovePendingPoint(int32_t pointId);
+
+        // The activity cycle.
+        void ChooseNextActivity();
+        void OnActivityEnded(const mrt::Ref<mrt::String>& activityKey);
+        void ApplyNextActivity();
+        void GoIdle();
+        void Arrive();
+
+        // Research, training, engine and contract work.
+        void ResearchStep(double dt);
+        void TrainingStep(ResearchItem* item, double x);
+        void EngineStep(double dt);
+        void ContractStep(double dt);
+        void ApplySkillGain(const mrt::Ref<SkillGain>& gain);
+        static void AddSkill(double& skill, SkillGainEvent* event, double delta);
+
         static const mrt::Ref<TallowinCommonCore::Logger>& Log();
         static void Bind(mrt::ClassBuilder<Character>& c);
 
     private:
         mrt::Ref<Company> RunningCompany() const;
+        double Now() const;
+        double Draw() const;
+        // The view; made when missing only if create is set.
+        mrt::Ref<ICharacterView> View(bool create);
+        bool ActivityIs(const char16_t* key) const;
+        void StartWork(int32_t newState, double dt);
+        void BoostStep(double dt);
+        void VacationStep(double dt);
+        // One area (design, tech or research) of a development step.
+        void EmitStageArea(const char16_t* kind, double produced, double& emitted, double& outstanding, double pointDelay,
+                           double pointDelayOffset, double bonusDelay, bool canBeBug, GameProject* project, double bonusChance);
     };
 
     void RegisterCharacterClasses(mrt::Assembly& assembly);

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Misc/GarbageCollector.h"
+#include "Runtime/Mono/ScriptingResources.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "game/flow/GameConfig.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/rules/ResourceAssetLoader.h"
@@ -62,7 +66,7 @@ namespace
         int unusedSweeps = 0;
     };
 
-    mrt::Ref<AssetNames> List(std::initializer_list<const char*> names)
+    mrt::Ref<AssetNames> Names(std::initializer_list<const char*> names)
     {
         mrt::Ref<AssetNames> l = mrt::New<AssetNames>();
         for (const char* n : names)
@@ -199,7 +203,7 @@ TEST_F(ResourceAssetLoaderTest, ABatchLoadsInOrderWaitingForEachLoadThenReportsA
     mrt::Ref<VezozEngine::Object> desk = Asset("Office/Level2/desk_row");
     mrt::Ref<VezozEngine::Object> floor = Asset("Office/Level2/floor");
     source->framesToFinish = 2;
-    loader->LoadAsync(List({"Office/Level2/desk_row.prefab", "Office/Level2/floor.png"}), Done());
+    loader->LoadAsync(Names({"Office/Level2/desk_row.prefab", "Office/Level2/floor.png"}), Done());
     EXPECT_EQ(events, (std::vector<std::string>{"load started 2"}));
     Frame();
     EXPECT_EQ(source->requests.size(), 1u) << "the second load waits for the first";
@@ -217,7 +221,7 @@ TEST_F(ResourceAssetLoaderTest, AlternativeNamesLoadAsAnyEngineObjectTheRestAsGa
 {
     Asset("Office/Level2/floor");
     Asset("Office/Level2/room");
-    loader->LoadAsync(List({"Office/Level2/floor.png", "Office/Level2/room.prefab"}), Done());
+    loader->LoadAsync(Names({"Office/Level2/floor.png", "Office/Level2/room.prefab"}), Done());
     Frames(6);
     ASSERT_EQ(source->types.size(), 2u);
     EXPECT_EQ(source->types[0]->GetClassInfo(), mrt::TypeOf<VezozEngine::Object>::Get());
@@ -227,7 +231,7 @@ TEST_F(ResourceAssetLoaderTest, AlternativeNamesLoadAsAnyEngineObjectTheRestAsGa
 TEST_F(ResourceAssetLoaderTest, ANameTwiceInOneBatchLogsTheSecondAndAMissingAssetStillCompletesTheBatch)
 {
     Asset("Office/Level3/room");
-    loader->LoadAsync(List({"Office/Level3/room.prefab", "Office/Level3/room.prefab", "Office/Level3/none.prefab"}), Done());
+    loader->LoadAsync(Names({"Office/Level3/room.prefab", "Office/Level3/room.prefab", "Office/Level3/none.prefab"}), Done());
     Frames(10);
     EXPECT_EQ(source->requests, (std::vector<std::string>{"Office/Level3/room", "Office/Level3/none"})) << "the repeat is not loaded again";
     EXPECT_EQ(log->Errors(ResourceAssetLoader::kAlreadyLoadedSuffix), 1);
@@ -238,10 +242,10 @@ TEST_F(ResourceAssetLoaderTest, ANameTwiceInOneBatchLogsTheSecondAndAMissingAsse
 
 TEST_F(ResourceAssetLoaderTest, AnEmptyBatchOnlyRunsTheCallbackAndANullCallbackWarns)
 {
-    loader->LoadAsync(List({}), Done());
+    loader->LoadAsync(Names({}), Done());
     loader->LoadAsync(nullptr, Done());
     EXPECT_EQ(events, (std::vector<std::string>{"callback", "callback"}));
-    loader->LoadAsync(List({}), nullptr);
+    loader->LoadAsync(Names({}), nullptr);
     EXPECT_TRUE(Logged(TallowinCommonCore::CommonUtils::kNullActionWarning));
     EXPECT_EQ(source->requests.size(), 0u);
     EXPECT_EQ(source->unusedSweeps, 0);
@@ -250,7 +254,7 @@ TEST_F(ResourceAssetLoaderTest, AnEmptyBatchOnlyRunsTheCallbackAndANullCallbackW
 TEST_F(ResourceAssetLoaderTest, GetAssetOfAnUnloadedOrDestroyedAssetLogsAndGivesNull)
 {
     mrt::Ref<VezozEngine::Object> room = Asset("Office/Level4/room");
-    loader->LoadAsync(List({"Office/Level4/room.prefab"}), Done());
+    loader->LoadAsync(Names({"Office/Level4/room.prefab"}), Done());
     Frames(4);
     EXPECT_EQ(loader->GetAsset(mrt::Str("Office/Level4/other.prefab")).Get(), nullptr);
     EXPECT_EQ(log->Errors(ResourceAssetLoader::kNotLoadedSuffix), 1);
@@ -263,13 +267,13 @@ TEST_F(ResourceAssetLoaderTest, UnloadReleasesLiveAssetsForgetsDeadOnesAndReport
 {
     mrt::Ref<VezozEngine::Object> a = Asset("Office/Level2/room");
     mrt::Ref<VezozEngine::Object> b = Asset("Office/Level2/shelf");
-    loader->LoadAsync(List({"Office/Level2/room.prefab", "Office/Level2/shelf.prefab"}), Done());
+    loader->LoadAsync(Names({"Office/Level2/room.prefab", "Office/Level2/shelf.prefab"}), Done());
     Frames(6);
     events.clear();
     DestroyNow(b);
     const int sweepsBefore = source->unusedSweeps;
 
-    loader->Unload(List({"Office/Level2/room.prefab", "Office/Level2/shelf.prefab", "never/loaded.prefab"}));
+    loader->Unload(Names({"Office/Level2/room.prefab", "Office/Level2/shelf.prefab", "never/loaded.prefab"}));
     ASSERT_EQ(source->unloaded.size(), 1u) << "only the live asset goes to the engine";
     EXPECT_EQ(source->unloaded[0].Get(), a.Get());
     EXPECT_EQ(loader->Loaded->Count(), 0) << "the dead entry is removed as well";
@@ -279,11 +283,11 @@ TEST_F(ResourceAssetLoaderTest, UnloadReleasesLiveAssetsForgetsDeadOnesAndReport
     EXPECT_EQ(source->unusedSweeps, sweepsBefore + 1);
 
     settings->ReportMissingOnUnload = true;
-    loader->Unload(List({"never/loaded.prefab"}));
+    loader->Unload(Names({"never/loaded.prefab"}));
     EXPECT_EQ(log->Errors(ResourceAssetLoader::kNotLoadedOnUnloadSuffix), 1);
 
     events.clear();
-    loader->Unload(List({}));
+    loader->Unload(Names({}));
     EXPECT_TRUE(events.empty()) << "an empty unload raises nothing";
 }
 
@@ -291,9 +295,9 @@ TEST_F(ResourceAssetLoaderTest, RemovedHandlersAreNotRaisedAgain)
 {
     mrt::Ref<ResourceAssetLoader::Batch> extra = Recorder("extra");
     loader->add_UnloadStarted(extra);
-    loader->Unload(List({"x.prefab"}));
+    loader->Unload(Names({"x.prefab"}));
     loader->remove_UnloadStarted(extra);
-    loader->Unload(List({"x.prefab"}));
+    loader->Unload(Names({"x.prefab"}));
     EXPECT_EQ(std::count(events.begin(), events.end(), "extra 1"), 1);
     EXPECT_EQ(std::count(events.begin(), events.end(), "unload started 1"), 2);
 }
@@ -302,11 +306,66 @@ TEST_F(ResourceAssetLoaderTest, PreloadDefaultsLoadsTheSecondListAfterTheFirst)
 {
     Asset("a");
     Asset("b");
-    settings->PreloadListA = List({"a.prefab"});
-    settings->PreloadListB = List({"b.prefab", "a.prefab"});
+    settings->PreloadListA = Names({"a.prefab"});
+    settings->PreloadListB = Names({"b.prefab", "a.prefab"});
     loader->PreloadDefaults();
     Frames(10);
     EXPECT_EQ(source->requests, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(log->Errors(ResourceAssetLoader::kAlreadyLoadedSuffix), 1) << "a name of both lists is already in when the second runs";
     EXPECT_EQ(loader->Loaded->Count(), 2);
+}
+
+// ---- through the engine's own resource folders ----
+
+namespace
+{
+    class FolderIndex final : public IScriptingResourceIndex
+    {
+    public:
+        size_t GetEntryCount() const override { return entries.size(); }
+        ScriptingResourceEntry GetEntry(size_t i) const override { return entries[i]; }
+        std::vector<ScriptingResourceEntry> entries;
+    };
+
+    class EngineResourceLoaderTest : public ResourceAssetLoaderTest
+    {
+    protected:
+        void SetUp() override
+        {
+            ResourceAssetLoaderTest::SetUp();
+            SetScriptingResourceIndex(&index);
+            if (GetPersistentManagerPtr() == nullptr)
+                CreatePersistentManager();
+            loader->Source = mrt::New<Game::EngineResourceSource>();
+        }
+        void TearDown() override
+        {
+            // The loads and sweeps the loader started finish here, not in a later test.
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            WaitForBatchDeleteThreadIdle();
+            SetScriptingResourceIndex(nullptr);
+            ResourceAssetLoaderTest::TearDown();
+        }
+        void FramesUntilDone()
+        {
+            for (int i = 0; i < 20 && (events.empty() || events.back() != "callback"); ++i)
+            {
+                GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+                Frame();
+            }
+        }
+        FolderIndex index;
+    };
+}
+
+TEST_F(EngineResourceLoaderTest, TheEnginesBackgroundLoadsFillTheBatchAndAMissingResourceOnlyLogs)
+{
+    mrt::Ref<VezozEngine::GameObject> desk = NewGameObject("desk");
+    index.entries = {{"office/level2/desk_row", desk->GetInstanceID()}};
+    loader->LoadAsync(Names({"Office/Level2/desk_row.prefab", "Office/Level2/missing.prefab"}), Done());
+    FramesUntilDone();
+    ASSERT_EQ(events.back(), "callback");
+    EXPECT_EQ(loader->GetAsset(mrt::Str("Office/Level2/desk_row.prefab")).Get(), desk.Get());
+    EXPECT_EQ(log->Errors(ResourceAssetLoader::kMissingAssetError), 1);
+    EXPECT_EQ(loader->Loaded->Count(), 1);
 }

@@ -1,0 +1,252 @@
+// The game director's week tick on a company in mid-career (five years in,
+// 20 games on sale, 6 staff, a game in development) in 100 ms steps of game
+// time, as the frame clock feeds it, against the same tick on a company
+// with nothing to do (no games, no staff, no project); prints the ratio and
+// the game weeks per second beside the goal of 10,000.
+//
+// The weekly sales are a stand-in that books every game's weekly revenue
+// until the sales simulation is wired into the weekly step. The run has a
+// fixed length (500 game weeks) so that the company stays in mid-career.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "bench/BenchRatio.h"
+#include "game/GameAssembly.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/RulesSettings.h"
+#include "game/flow/WeeklyProcessor.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/model/Tests/ModelTestSupport.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/rules/TutorialController.h"
+#include "game/services/DirectorServices.h"
+#include "game/services/SaveStore.h"
+#include "managed/common-framework/CommonFramework.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
+#include "testing/ProgramEngine.h"
+
+namespace
+{
+    constexpr double kTickMs = 100;
+    constexpr int64_t kTicks = 20000;
+    constexpr double kGoalWeeksPerSecond = 10000;
+
+    // Every game on sale earns its weekly revenue.
+    class BookedSales final : public Game::IWeeklySales
+    {
+        MRT_CLASS(BookedSales, Game::IWeeklySales)
+    public:
+        void ProcessWeek(Game::Company* company) override
+        {
+            const mrt::Ref<Game::Company::Projects> onSale = company->GetGamesOnSale();
+            for (const mrt::Ref<Game::GameProject>& game : *onSale)
+            {
+                const double revenue = 5000;
+                game->totalRevenue += revenue;
+                game->unitsSold += revenue / 20;
+                game->salesHistory->Add(revenue);
+                company->AdjustCash(revenue, nullptr);
+            }
+        }
+        void PayEngineLicences(Game::Company*) override {}
+        void PayPlatformRoyalty(Game::Company*) override {}
+    };
+
+    // The player reads every notice at once.
+    class ReadingPlayer final : public Game::IGameUiController
+    {
+        MRT_CLASS(ReadingPlayer, Game::IGameUiController)
+    public:
+        void RefreshStatusFor(Game::Company*) override {}
+        void PresentQueuedNotifications(Game::Company* company, std::function<void()> onDone) override
+        {
+            company->notificationQueue->Clear();
+            if (onDone)
+                onDone();
+        }
+    };
+
+    void RegisterGame()
+    {
+        mrt::Assembly* game = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
+        if (game == nullptr)
+            game = &mrt::Registry::Get().AddAssembly(Game::kGameAssembly);
+        Game::RegisterGameClasses(*game);
+        game->Register<BookedSales>("Bench", "BookedSales");
+        game->Register<ReadingPlayer>("Bench", "ReadingPlayer");
+    }
+
+    void StartEngineWithGame()
+    {
+        static const bool s_Started = [] {
+            EngineStartOptions options;
+            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
+            options.managedAssemblies.push_back(
+                EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+            options.managedAssemblies.push_back(EngineManagedAssembly{
+                TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
+            options.registerManagedClasses.push_back(&RegisterGame);
+            StartProgramEngine(options);
+            // Only the benchmark's own figures on the console.
+            TallowinCommonCore::Logger::DisableAllCategories();
+            return true;
+        }();
+        (void)s_Started;
+    }
+
+    mrt::Ref<Game::ConfigurationItem> Area(const std::string& id, const char16_t* kind = nullptr)
+    {
+        mrt::Ref<Game::ConfigurationItem> a = mrt::New<Game::ConfigurationItem>();
+        a->id = mrt::Str(id);
+        a->nameKey = mrt::Str("area_" + id);
+        a->kind = kind ? mrt::String::New(kind) : nullptr;
+        return a;
+    }
+
+    // A director with its weekly processor and a company at week 240.
+    struct Career
+    {
+        std::unique_ptr<ModelTest::World> world = std::make_unique<ModelTest::World>();
+        mrt::Ref<Game::GameDirector> director = mrt::New<Game::GameDirector>();
+        mrt::Ref<Game::WeeklyProcessor> weekly = mrt::New<Game::WeeklyProcessor>();
+        mrt::Ref<Game::Company> company;
+
+        explicit Career(bool midCareer)
+        {
+            company = world->NewCompany("Bench Co");
+            company->staff->Clear();
+            company->cash = 1e12;
+            company->officeLevel = 2;
+
+            mrt::Ref<Game::RulesSettings> rules = mrt::New<Game::RulesSettings>();
+            weekly->Director = director;
+            weekly->Settings = rules;
+            weekly->WeeklySales = mrt::New<BookedSales>();
+            weekly->Platforms = mrt::New<Game::PlatformCatalog>();
+            weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
+
+            director->Log = TallowinCommonCore::Logger::For<Game::GameDirector>();
+            director->Ui = mrt::New<Game::NoPanelHost>();
+            director->Views = mrt::New<Game::NoViews>();
+            director->WeeklyProcessor = weekly;
+            director->DataRegistry = mrt::New<Game::ResearchRegistry>();
+            director->RulesSettings = rules;
+            director->DevelopmentSettings = mrt::New<Game::DevelopmentSettings>();
+            director->GameUiController = mrt::New<ReadingPlayer>();
+            director->Options = mrt::New<Game::FullRateOptions>();
+            director->TimeScheduler = mrt::New<Game::NoGameTimeScheduler>();
+            director->Achievements = mrt::New<Game::NoAchievementManager>();
+            director->Analytics = mrt::New<Game::RecordingAnalytics>();
+            director->Events = mrt::New<Game::SpecialEventRecords>();
+            director->RatingService = mrt::New<Game::NoRatings>();
+            director->OneTimeLog = mrt::New<Game::OneTimeLog>();
+            director->OneTimeLog->logger = TallowinCommonCore::Logger::For<Game::OneTimeLog>();
+
+            mrt::Ref<Game::GameConfig> config = mrt::New<Game::GameConfig>();
+            config->SkipHints = true;
+            mrt::Ref<Game::TutorialController> tutorial = mrt::New<Game::TutorialController>();
+            tutorial->config = config;
+            tutorial->gameDirector = director;
+            tutorial->saveManager = mrt::New<Game::MemorySaveStore>();
+            tutorial->tutorialModeStore = mrt::New<Game::MemoryTutorialMode>();
+            tutorial->BuildHints();
+            director->Tutorial = tutorial;
+
+            mrt::Ref<Game::DevelopmentConfig> catalog = mrt::New<Game::DevelopmentConfig>();
+            catalog->stage1Items = mrt::New<Game::DevelopmentConfig::ItemList>();
+            catalog->stage2Items = mrt::New<Game::DevelopmentConfig::ItemList>();
+            catalog->stage3Items = mrt::New<Game::DevelopmentConfig::ItemList>();
+            for (int i = 0; i < 3; ++i)
+            {
+                catalog->stage1Items->Add(Area("s1_" + std::to_string(i)));
+                catalog->stage2Items->Add(Area("s2_" + std::to_string(i)));
+                catalog->stage3Items->Add(Area("s3_" + std::to_string(i)));
+            }
+            catalog->singleItemA = Area("area_concept", Game::GameDirector::kFirstFixedKind);
+            catalog->singleItemB = Area("area_polish", Game::GameDirector::kSecondFixedKind);
+            director->ItemCatalog = catalog;
+            weekly->ItemCatalog = catalog;
+            weekly->Balance = director->DevelopmentSettings;
+            weekly->Registry = mrt::New<Game::GameDataRegistry>();
+
+            director->Company = company;
+            director->Initialize();
+            director->CreationStep = 1;
+            director->ElapsedGameMs = 240 * Game::GameDirector::kWeekMs;
+            company->week = 240;
+
+            if (!midCareer)
+                return;
+            for (int i = 0; i < 20; ++i)
+            {
+                mrt::Ref<Game::GameProject> game = company->projectFactory->Create(company);
+                game->name = mrt::Str("Game " + std::to_string(i + 1));
+                game->state = 4;
+                game->releaseWeek = 200 + i;
+                game->unitsLimit = 1e15;
+                game->details->onSale = true;
+                company->releasedGames->Add(game);
+            }
+            for (int i = 0; i < 6; ++i)
+            {
+                mrt::Ref<Game::Character> member = mrt::New<Game::Character>();
+                member->id = mrt::Str("staff" + std::to_string(i));
+                member->speedSkill = 0.6;
+                member->activity = mrt::String::New(Game::Character::kWork);
+                company->staff->Add(member);
+            }
+            // A new game, confirmed and at its first item, which every member works on.
+            director->SetCreationStep(2);
+            company->notificationQueue->Clear();
+            director->AdvanceCreationStep();
+            for (const mrt::Ref<Game::Character>& member : *company->staff)
+            {
+                mrt::Ref<Game::ResearchItem> copy = mrt::New<Game::ResearchItem>();
+                copy->Id = director->CurrentDevelopmentItem->Id;
+                copy->Progress = 0.5;
+                member->stageWork = copy;
+            }
+        }
+    };
+
+    void Run(benchmark::State& state, bool midCareer)
+    {
+        StartEngineWithGame();
+        Career career(midCareer);
+        for (auto _ : state)
+            career.director->Tick(kTickMs);
+        benchmark::DoNotOptimize(career.company->cash);
+        state.counters["game_weeks"] = static_cast<double>(state.iterations()) * kTickMs / Game::GameDirector::kWeekMs;
+    }
+
+    void TickMidCareer(benchmark::State& state) { Run(state, true); }
+    void TickIdleCompany(benchmark::State& state) { Run(state, false); }
+}
+
+BENCHMARK(TickMidCareer)->Iterations(kTicks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TickIdleCompany)->Iterations(kTicks)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("TickMidCareer", "TickIdleCompany", "(per 100 ms tick)");
+    const double seconds = reporter.Seconds("TickMidCareer");
+    if (seconds > 0)
+        std::printf("mid-career game weeks per second: %.0f (goal: 10000, %s)\n", kTickMs / Game::GameDirector::kWeekMs / seconds,
+                    kTickMs / Game::GameDirector::kWeekMs / seconds >= kGoalWeeksPerSecond ? "met" : "not met");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,132 @@
+// The activity cycle: what a staff member's figure does next when one of
+// its clips ends, and how a member whose work is done leaves the desk.
+
+#include <algorithm>
+
+#include "game/model/staff/Character.h"
+#include "game/services/GameServices.h"
+
+namespace Game
+{
+    namespace
+    {
+        mrt::Ref<mrt::String> Key(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
+    }
+
+    void Character::ChooseNextActivity()
+    {
+        if (!viewRegistry || !viewRegistry->HasAnyViews())
+            return;
+        mrt::Ref<ICharacterView> view = View(false);
+        if (!view)
+            return;
+        if (ActivityIs(kWork))
+        {
+            if (!isWorking)
+            {
+                director->ReportWorkFinished(this);
+                view->LeaveActivity(Key(kWork));
+                return;
+            }
+            // Close to done: no break now.
+            if (director->IsNearCompletion(this))
+            {
+                view->ContinueWork();
+                return;
+            }
+            const int32_t choices = workActivities ? workActivities->Count() : 0;
+            if (choices == 0)
+            {
+                view->ContinueWork();
+                return;
+            }
+            for (;;)
+            {
+                const int32_t pick = AppRoot::Get()->engineRandom->Range(0, choices);
+                nextActivity = (*workActivities)[pick];
+                if (nextActivity && nextActivity->View() == std::u16string_view(kBreak))
+                {
+                    if (!boostActive && 0.3 - std::min(speedSkill * 0.25, 0.25) > Draw())
+                        break;
+                }
+                else if (nextActivity && nextActivity->View() == std::u16string_view(kWorkAlt))
+                {
+                    if (Draw() > 0.5)
+                        break;
+                }
+                else
+                {
+                    nextActivity = nullptr;
+                    view->ContinueWork();
+                    return;
+                }
+            }
+            view->LeaveActivity(Key(kWork));
+        }
+        else if (ActivityIs(kBreak) || ActivityIs(kWorkAlt))
+        {
+            nextActivity = Key(kWork);
+            view->LeaveActivity(activity);
+        }
+        else if (ActivityIs(kIdle))
+        {
+            if (isWorking)
+            {
+                nextActivity = Key(kWork);
+                view->LeaveActivity(activity);
+            }
+            else
+            {
+                director->ReportWorkFinished(this);
+                view->ResumeActivity(activity);
+            }
+        }
+    }
+
+    void Character::OnActivityEnded(const mrt::Ref<mrt::String>& activityKey)
+    {
+        if (!activityKey || !mrt::String::Equals(activityKey, activity))
+            return;
+        if (!View(false))
+            return;
+        if (!isWorking)
+        {
+            GoIdle();
+            director->ReportWorkFinished(this);
+            return;
+        }
+        if (!nextActivity || nextActivity->Length() == 0)
+            nextActivity = Key(kWork);
+        ApplyNextActivity();
+    }
+
+    void Character::ApplyNextActivity()
+    {
+        mrt::Ref<ICharacterView> view = View(false);
+        if (!view)
+            return;
+        activity = nextActivity;
+        nextActivity = nullptr;
+        if (ActivityIs(kWork) || ActivityIs(kBreak) || ActivityIs(kWorkAlt))
+            view->ShowActivity(activity);
+    }
+
+    void Character::GoIdle()
+    {
+        mrt::Ref<ICharacterView> view = View(false);
+        if (!view)
+            return;
+        activity = Key(kIdle);
+        view->ShowActivity(activity);
+    }
+
+    void Character::Arrive()
+    {
+        mrt::Ref<ICharacterView> view = View(false);
+        if (!view)
+            return;
+        activity = Key(kIdle);
+        arrivalMarker = 1;
+        view->PlayArrival();
+    }
+}

@@ -1,0 +1,713 @@
+#include "game/model/staff/CharacterView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/flow/GameConfig.h"
+#include "game/foundation/core/EasingRegistry.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/MersenneTwister.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/staff/CharacterViewGroup.h"
+#include "game/model/staff/TrainingCatalog.h"
+
+namespace Game
+{
+    namespace
+    {
+        mrt::Ref<mrt::String> Text(const char16_t* t) { return mrt::Str(std::u16string_view(t)); }
+        bool Is(const mrt::Ref<mrt::String>& s, const char16_t* t) { return s && s->View() == std::u16string_view(t); }
+
+        mrt::Ref<TweenState> State() { return mrt::New<TweenState>(); }
+    }
+
+    void GainSequenceRecord::Bind(mrt::ClassBuilder<GainSequenceRecord>& c)
+    {
+        c.Field("time", &GainSequenceRecord::time);
+        c.Field("gains", &GainSequenceRecord::gains);
+    }
+
+    void CharacterViewFigures::Bind(mrt::ClassBuilder<CharacterViewFigures>& c)
+    {
+        c.Field("workAlt", &CharacterViewFigures::workAlt);
+        c.Field("foreground", &CharacterViewFigures::foreground);
+        c.Field("extra", &CharacterViewFigures::extra);
+        c.Field("desk", &CharacterViewFigures::desk);
+        c.Field("idle", &CharacterViewFigures::idle);
+        c.Field("breakPose", &CharacterViewFigures::breakPose);
+        c.Field("work", &CharacterViewFigures::work);
+        c.Field("gainSequence", &CharacterViewFigures::gainSequence);
+        c.Field("symbol", &CharacterViewFigures::symbol);
+    }
+
+    CharacterView::CharacterView(mrt::Ref<Character> character)
+        : logger(TallowinCommonCore::Logger::For<CharacterView>()), model(std::move(character)),
+          activeBubbles(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<PointBubbleSprite>>>()),
+          pointTweens(mrt::New<mrt::List<mrt::Ref<GameTimeScheduler>>>()), ownedFigures(mrt::New<mrt::List<mrt::Ref<CharacterViewBase>>>())
+    {
+        logOnce = true;
+    }
+
+    void CharacterView::AttachFigure(CharacterViewBase* figure)
+    {
+        if (figure)
+            ownedFigures->Add(mrt::Ref<CharacterViewBase>(figure));
+    }
+
+    void CharacterView::ForEachFigure(const std::function<void(CharacterViewBase*)>& f)
+    {
+        CharacterViewBase* all[] = {deskFigure.Get(), workFigure.Get(), breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
+                                    foregroundFigure.Get(), extraFigure.Get()};
+        for (CharacterViewBase* fig : all)
+            if (fig)
+                f(fig);
+    }
+
+    void CharacterView::Initialize()
+    {
+        rootName = Text(kRootPrefix) + (model->name ? model->name : mrt::Str(""));
+        localX = 0;
+        localY = 0;
+        localZ = -0.1;
+        animationSpeed = 0.8 + 0.2 * model->speedSkill;
+        const bool alternate = model->IsAlternateSeat();
+
+        // The desk belongs to seats that face the room.
+        if (!alternate)
+        {
+            deskFigure = figureFactory->CreateActivityFigure(this, Text(FigureFactory::kKeyOffice), model.Get(), animationSpeed);
+            if (deskFigure)
+            {
+                deskFigure->SetOpacity(1);
+                officeLayout->AttachDeskFigure(model.Get(), deskFigure.Get(), model->IsFirstInStaff());
+            }
+        }
+        workFigure = figureFactory->CreateActivityFigure(this, Text(Character::kWork), model.Get(), animationSpeed);
+        breakFigure = figureFactory->CreateActivityFigure(this, Text(Character::kBreak), model.Get(), animationSpeed);
+        idleFigure = figureFactory->CreateActivityFigure(this, Text(Character::kIdle), model.Get(), animationSpeed);
+        workAltFigure = figureFactory->CreateActivityFigure(this, Text(Character::kWorkAlt), model.Get(), animationSpeed);
+
+        if (alternate)
+            foregroundFigure = figureFactory->CreateForegroundVariant(this, animationSpeed);
+        else
+        {
+            mrt::Ref<ISpriteView> view = prefabFactory->Create(assets->EntryAt(AssetRegistry::kForeground).Get(), 4000);
+            mrt::Ref<ActivityFigure> fg = container->Resolve<ActivityFigure::Factory>()->Create(view, mrt::Nullable<double>(animationSpeed));
+            AttachFigure(fg.Get());
+            foregroundFigure = fg;
+        }
+
+        mrt::Ref<CharacterView> self(this);
+        const char16_t* keys[] = {Character::kWork, Character::kBreak, Character::kIdle, Character::kWorkAlt};
+        CharacterViewBase* figures[] = {workFigure.Get(), breakFigure.Get(), idleFigure.Get(), workAltFigure.Get()};
+        for (int i = 0; i < 4; ++i)
+        {
+            if (!figures[i])
+                continue;
+            mrt::Ref<mrt::String> key = Text(keys[i]);
+            figures[i]->onClipEvent = ClipEventCallback::FromCallable(
+                [self, key](CharacterViewBase*, mrt::Ref<mrt::String> kind, bool complete, mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clip) {
+                    self->OnFigureClipEvent(key, kind, complete, queue, clip);
+                });
+        }
+
+        if (foregroundFigure)
+            foregroundFigure->Play(Text(ActivityFigure::kLoop));
+        if (idleFigure)
+            idleFigure->Play(Text(ActivityFigure::kLoop));
+        if (deskFigure)
+            deskFigure->Play(Text(ActivityFigure::kLoop));
+        for (CharacterViewBase* f : {workFigure.Get(), breakFigure.Get(), workAltFigure.Get()})
+            if (f)
+                f->SetOpacity(0);
+        if (idleFigure)
+            idleFigure->SetOpacity(1);
+        officeLayout->ApplyAppearance(model.Get());
+
+        bubble = bubbleFactory->Create(model.Get());
+        if (bubble)
+        {
+            bubble->SetProgressOpacity(0);
+            bubble->SetEfficiencyOpacity(model->efficiency < 1 ? 1 : 0);
+            bubble->SetEfficiencyValue(0.3);
+        }
+        if (model->boostActive)
+            SetBoostMarks(true);
+        // The scene positions the bubble two frames later; without a scene now.
+        PlaceBubble();
+    }
+
+    mrt::Ref<CharacterViewBase> CharacterView::FigureFor(const mrt::Ref<mrt::String>& key)
+    {
+        if (Is(key, Character::kWork))
+            return workFigure;
+        if (Is(key, Character::kBreak))
+            return breakFigure;
+        if (Is(key, Character::kWorkAlt))
+            return workAltFigure;
+        if (Is(key, Character::kIdle))
+            return idleFigure;
+        return nullptr;
+    }
+
+    void CharacterView::PlayOn(CharacterViewBase* figure, std::initializer_list<const char16_t*> clips)
+    {
+        if (!figure)
+            return;
+        mrt::Ref<ClipNameList> names = mrt::New<ClipNameList>(static_cast<int32_t>(clips.size()));
+        for (const char16_t* c : clips)
+            names->Add(Text(c));
+        // Playing a pose un-pauses it: the stop of the other poses is lifted here.
+        figure->SetStopped(false);
+        figure->PlaySequence(names);
+    }
+
+    void CharacterView::StopAll()
+    {
+        for (CharacterViewBase* f : {workFigure.Get(), breakFigure.Get(), workAltFigure.Get(), idleFigure.Get()})
+            if (f)
+            {
+                f->SetOpacity(0);
+                f->Stop();
+            }
+        if (foregroundFigure)
+            foregroundFigure->SetOpacity(1);
+        if (deskFigure)
+            deskFigure->Stop();
+    }
+
+    void CharacterView::ShowActivity(const mrt::Ref<mrt::String>& key)
+    {
+        mrt::Ref<CharacterViewBase> figure = FigureFor(key);
+        if (!figure)
+            return;
+        StopAll();
+        figure->SetOpacity(1);
+        PlayOn(figure.Get(), {ActivityFigure::kIntro, ActivityFigure::kLoop});
+        if (Is(key, Character::kWork) && deskFigure)
+            deskFigure->Resume();
+        if (Is(key, Character::kWorkAlt) && foregroundFigure)
+            foregroundFigure->SetOpacity(0);
+    }
+
+    void CharacterView::PlayArrival()
+    {
+        StopAll();
+        if (!idleFigure)
+            return;
+        idleFigure->SetOpacity(1);
+        PlayOn(idleFigure.Get(), {ActivityFigure::kLoop});
+    }
+
+    void CharacterView::ContinueWork()
+    {
+        if (deskFigure)
+            deskFigure->Resume();
+        if (workFigure)
+            workFigure->Resume();
+    }
+
+    void CharacterView::LeaveActivity(const mrt::Ref<mrt::String>& key)
+    {
+        mrt::Ref<CharacterViewBase> figure = FigureFor(key);
+        if (!figure)
+            return;
+        if (Is(key, Character::kWork) && deskFigure)
+            deskFigure->Stop();
+        PlayOn(figure.Get(), {ActivityFigure::kOutro, ActivityFigure::kAfter});
+    }
+
+    void CharacterView::ResumeActivity(const mrt::Ref<mrt::String>& key)
+    {
+        if (mrt::Ref<CharacterViewBase> figure = FigureFor(key))
+            figure->Resume();
+    }
+
+    void CharacterView::OnFigureClipEvent(const mrt::Ref<mrt::String>& key, mrt::Ref<mrt::String> kind, bool complete,
+                                          mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clipName)
+    {
+        if (Is(kind, ActivityFigure::kLoop))
+        {
+            model->ChooseNextActivity();
+            return;
+        }
+        if ((kind && !Is(kind, ActivityFigure::kOutro)) || (!kind && !complete))
+        {
+            if (complete)
+                model->ChooseNextActivity();
+            else if (Is(key, Character::kIdle) && Is(clipName, ActivityFigure::kIntro) && queue && queue->Count() == 0)
+                PlayOn(idleFigure.Get(), {ActivityFigure::kLoop});
+            return;
+        }
+        model->OnActivityEnded(key);
+    }
+
+    void CharacterView::SetBoostMarks(bool on)
+    {
+        ForEachFigure([on](CharacterViewBase* f) { f->boostMarks = on; });
+    }
+
+    double CharacterView::GetIdleFigureOpacity() { return idleFigure ? idleFigure->opacity : 0; }
+
+    void CharacterView::SetIdleFigureOpacity(double opacity)
+    {
+        if (idleFigure)
+            idleFigure->SetOpacity(opacity);
+    }
+
+    double CharacterView::AnchorX() { return localX / canvasScale + (model->IsAlternateSeat() ? 5 : 25); }
+    double CharacterView::AnchorY() { return localY / canvasScale + 10; }
+
+    void CharacterView::PlaceBubble()
+    {
+        if (destroyed || !bubble)
+            return;
+        bubble->SetAnchoredPosition(localX, localY + 1.5);
+    }
+
+    mrt::Ref<PointBubbleSprite> CharacterView::NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* spriteName)
+    {
+        mrt::Ref<PointBubbleSprite> s = mrt::New<PointBubbleSprite>();
+        s->kind = kind;
+        s->sprite = Text(spriteName);
+        s->layer = bubbleLayer;
+        if (bubbleLayer)
+            bubbleLayer->Add(s.Get());
+        return s;
+    }
+
+    void CharacterView::ShowPointBubble(int32_t id, const mrt::Ref<mrt::String>& kind, double lifetime, double delay)
+    {
+        const double stamp = director->GetLoadStamp();
+        if (stamp != mergeStamp)
+        {
+            activeBubbles->Clear();
+            mergeStamp = stamp;
+        }
+        mrt::Ref<PointBubbleSprite> rising;
+        if (settings && settings->MergeBubbles && kind && activeBubbles->TryGetValue(kind, rising) && rising)
+        {
+            rising->count += 1;
+            rising->sizeX = std::min(rising->sizeX + 0.2f, 2.0f);
+            rising->sizeY = std::min(rising->sizeY + 0.2f, 2.0f);
+            rising->ids->Add(id);
+            director->ChangeBubblesInFlight(1);
+            return;
+        }
+
+        // Seeded with the id, so that a bubble shown again after loading takes the same path.
+        mrt::Ref<MersenneTwister> random = mrt::New<MersenneTwister>(id);
+        const double dx = random->NextDouble();
+        const double sign = random->NextDouble() < 0.5 ? -1.0 : 1.0;
+        const double dy = random->NextDouble();
+        const double rise = random->NextDouble();
+        const double figureX = workFigure ? workFigure->GetLocalX() : 0;
+        const double figureY = workFigure ? workFigure->GetLocalY() : 0;
+        const double startX = AnchorX() + figureX + 10 * dx * sign;
+        const double startY = AnchorY() + figureY - 20 * dy;
+
+        const char16_t* spriteName = kSpriteOther;
+        if (Is(kind, Character::kTechPoint) || Is(kind, Character::kEnginePoint))
+            spriteName = kSpriteTech;
+        else if (Is(kind, Character::kDesignPoint))
+            spriteName = kSpriteDesign;
+        else if (Is(kind, Character::kBugPoint))
+            spriteName = kSpriteBug;
+        mrt::Ref<PointBubbleSprite> sprite = NewSprite(kind, spriteName);
+        sprite->x = startX;
+        sprite->y = startY;
+        sprite->scaleX = sprite->scaleY = 5;
+        sprite->alpha = 0;
+        sprite->ids->Add(id);
+        mrt::Ref<Company> company = director->GetCompany();
+        const bool audible = company && company->progress && company->progress->soundGate == 1;
+        if (audible && sound)
+            sound->PlayKindSound(kind, false);
+        if (kind)
+            activeBubbles->Set(kind, sprite);
+        director->ChangeBubblesInFlight(1);
+
+        const double targetX = (pointsDisplay ? pointsDisplay->GetCounterX(kind) : 0) / canvasScale;
+        const double targetY = (pointsDisplay ? pointsDisplay->GetCounterY(kind) : 0) / canvasScale;
+
+        mrt::Ref<TweenTarget> target = sprite;
+        mrt::Ref<CharacterView> self(this);
+        mrt::Ref<TweenState> top = State();
+        top->Y = AnchorY() + figureY + 80 + 20 * rise;
+        mrt::Ref<TweenState> counter = State();
+        counter->X = targetX;
+        counter->Y = targetY;
+        mrt::Ref<TweenState> from = State();
+        from->X = startX;
+        from->Y = startY;
+        mrt::Ref<GameTimeScheduler> motion = mrt::New<GameTimeScheduler>(target, from);
+        // The flight ends at a counter on the screen, so the motion's x follows its steps.
+        motion->FreezeScreenOffset();
+        PointBubbleSprite* raw = sprite.Get();
+        mrt::Ref<mrt::String> kindKey = kind;
+        motion->Wait(delay)
+            ->MoveTo(top, EasingRegistry::BackOut(), lifetime * 0.5)
+            ->Call([self, kindKey, raw](GameTimeScheduler*) {
+                // Later points of the kind start a bubble of their own.
+                mrt::Ref<PointBubbleSprite> listed;
+                if (kindKey && self->activeBubbles->TryGetValue(kindKey, listed) && listed.Get() == raw)
+                    self->activeBubbles->Remove(kindKey);
+            })
+            ->MoveTo(counter, EasingRegistry::QuadraticIn(), lifetime * 0.5)
+            ->Call([self, raw, stamp](GameTimeScheduler*) { self->LandPoint(raw, stamp); });
+
+        mrt::Ref<TweenState> shown = State();
+        shown->Alpha = 1;
+        mrt::Ref<TweenState> gone = State();
+        gone->Alpha = 0;
+        mrt::Ref<GameTimeScheduler> fade = mrt::New<GameTimeScheduler>(target, nullptr);
+        fade->Wait(delay)
+            ->MoveTo(shown, nullptr, lifetime / 8)
+            ->Wait(lifetime * 3 / 4)
+            ->MoveTo(gone, nullptr, lifetime / 8)
+            ->Call([raw](GameTimeScheduler*) { raw->ApplyState(nullptr); });
+
+        mrt::Ref<TweenState> small = State();
+        small->ScaleX = 1;
+        small->ScaleY = 1;
+        mrt::Ref<GameTimeScheduler> scale = mrt::New<GameTimeScheduler>(target, nullptr);
+        scale->Wait(delay)->MoveTo(small, EasingRegistry::BackOut(), lifetime / 4);
+    }
+
+    void CharacterView::LandPoint(PointBubbleSprite* sprite, double stamp)
+    {
+        if (stamp != director->GetLoadStamp())
+            return;
+        const mrt::Ref<mrt::String>& kind = sprite->kind;
+        if (pointsDisplay)
+            pointsDisplay->Bump(kind);
+        const int32_t a = sprite->count;
+        mrt::Ref<Company> company = director->GetCompany();
+        GameProject* project = company ? company->currentProject.Get() : nullptr;
+        if (Is(kind, Character::kTechPoint))
+        {
+            if (project)
+                project->techPoints += a;
+            else if (mrt::Ref<ContractWork> contract = director->GetContractWork())
+                contract->techToDeliver -= a;
+        }
+        else if (Is(kind, Character::kDesignPoint))
+        {
+            if (project)
+                project->designPoints += a;
+            else if (mrt::Ref<ContractWork> contract = director->GetContractWork())
+                contract->designToDeliver -= a;
+        }
+        else if (Is(kind, Character::kResearchPoint))
+        {
+            if (company)
+                company->researchPoints += a;
+        }
+        else if (Is(kind, Character::kEnginePoint))
+            director->DeliverEnginePoints(a);
+        else if (Is(kind, Character::kBugPoint))
+        {
+            if (project)
+                project->bugs += a;
+        }
+        const bool audible = company && company->progress && company->progress->soundGate == 1;
+        if (audible && sound)
+            sound->PlayKindSound(kind, true);
+        if (pointsDisplay)
+            pointsDisplay->Refresh();
+        for (int32_t i = 0; i < sprite->ids->Count(); ++i)
+        {
+            model->RemovePendingPoint((*sprite->ids)[i]);
+            director->ChangeBubblesInFlight(-1);
+        }
+    }
+
+    void CharacterView::ShowBugFixedBubble(int32_t id, double lifetime, double delay)
+    {
+        const double stamp = director->GetLoadStamp();
+        mrt::Ref<MersenneTwister> random = mrt::New<MersenneTwister>(id);
+        const double dx = random->NextDouble();
+        const double sign = random->NextDouble() < 0.5 ? -1.0 : 1.0;
+        const double dy = random->NextDouble();
+        const double rise = random->NextDouble();
+        mrt::Ref<PointBubbleSprite> sprite = NewSprite(Text(Character::kBugFixedPoint), kSpriteBug);
+        sprite->x = AnchorX() + 10 * dx * sign;
+        sprite->y = AnchorY() - 40 - 20 * dy;
+        sprite->scaleX = sprite->scaleY = 5;
+        sprite->alpha = 0;
+        sprite->ids->Add(id);
+        director->ChangeBubblesInFlight(1);
+
+        mrt::Ref<TweenTarget> target = sprite;
+        mrt::Ref<CharacterView> self(this);
+        PointBubbleSprite* raw = sprite.Get();
+        mrt::Ref<TweenState> top = State();
+        top->Y = AnchorY() + 80 + 60 * rise;
+        mrt::Ref<GameTimeScheduler> motion = mrt::New<GameTimeScheduler>(target, nullptr);
+        motion->Wait(delay)
+            ->MoveTo(top, EasingRegistry::BackOut(), lifetime * 0.5)
+            ->Call([self, raw, id, stamp](GameTimeScheduler*) { self->LandBugFixed(raw, id, stamp); });
+
+        mrt::Ref<TweenState> shown = State();
+        shown->Alpha = 1;
+        mrt::Ref<TweenState> gone = State();
+        gone->Alpha = 0;
+        mrt::Ref<GameTimeScheduler> fade = mrt::New<GameTimeScheduler>(target, nullptr);
+        fade->Wait(delay)
+            ->MoveTo(shown, nullptr, lifetime / 8)
+            ->Wait(lifetime / 4)
+            ->MoveTo(gone, nullptr, lifetime / 8)
+            ->Call([raw](GameTimeScheduler*) { raw->ApplyState(nullptr); });
+
+        mrt::Ref<TweenState> small = State();
+        small->ScaleX = 1;
+        small->ScaleY = 1;
+        mrt::Ref<GameTimeScheduler> scale = mrt::New<GameTimeScheduler>(target, nullptr);
+        scale->Wait(delay)->MoveTo(small, EasingRegistry::BackOut(), lifetime / 4);
+    }
+
+    void CharacterView::LandBugFixed(PointBubbleSprite*, int32_t id, double stamp)
+    {
+        if (stamp != director->GetLoadStamp())
+            return;
+        director->RemoveBugs(1);
+        if (pointsDisplay)
+            pointsDisplay->Refresh();
+        mrt::Ref<Company> company = director->GetCompany();
+        if (company && company->progress && company->progress->soundGate == 1 && sound)
+            sound->Play(Text(kBugFixedLandSound), 0.2);
+        model->RemovePendingPoint(id);
+        director->ChangeBubblesInFlight(-1);
+        if (pointsDisplay)
+            pointsDisplay->Bump(Text(Character::kBugFixedPoint));
+    }
+
+    void CharacterView::ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>& gains)
+    {
+        if (!gains)
+            return;
+        const double stamp = director->GetLoadStamp();
+        mrt::Ref<CharacterView> self(this);
+        for (int32_t i = 0; i < gains->Count(); ++i)
+        {
+            mrt::Ref<SkillGain> gain = (*gains)[i];
+            double skill = 0;
+            if (Is(gain->kind, Character::kTechPoint))
+                skill = model->techSkill;
+            else if (Is(gain->kind, Character::kDesignPoint))
+                skill = model->designSkill;
+            else if (Is(gain->kind, Character::kResearchPoint))
+                skill = model->researchSkill;
+            else if (Is(gain->kind, Character::kSpeedPoint))
+                skill = model->speedSkill;
+            gain->previousValue = std::floor(skill * 500);
+
+            mrt::Ref<PointBubbleSprite> sprite = NewSprite(gain->kind, kSpriteSkill);
+            sprite->x = AnchorX();
+            sprite->y = AnchorY() + 80;
+            sprite->alpha = 0;
+            mrt::Ref<TweenState> atFigure = State();
+            atFigure->Y = AnchorY();
+            atFigure->Alpha = 1;
+            mrt::Ref<GameTimeScheduler> seq = mrt::New<GameTimeScheduler>(mrt::Ref<TweenTarget>(sprite), nullptr);
+            GameTimeScheduler* rawSeq = seq.Get();
+            PointBubbleSprite* raw = sprite.Get();
+            seq->Wait(200)->MoveTo(atFigure, EasingRegistry::QuadraticIn(), 500)->Call([self, gain, stamp, rawSeq, raw](GameTimeScheduler*) {
+                if (stamp == self->director->GetLoadStamp())
+                    self->model->ApplySkillGain(gain);
+                self->pointTweens->Remove(mrt::Ref<GameTimeScheduler>(rawSeq));
+                raw->ApplyState(nullptr);
+            });
+            pointTweens->Add(seq);
+        }
+        gainSequence = mrt::New<GainSequenceRecord>();
+        gainSequence->time = director->GetGameTimeMs();
+        gainSequence->gains = gains;
+    }
+
+    void CharacterView::Refresh()
+    {
+        // Parts were attached in draw order; stepping them in that order keeps them in step.
+        for (int32_t i = 0; i < ownedFigures->Count(); ++i)
+            (*ownedFigures)[i]->Update();
+        if (!bubble)
+            return;
+        if (model->state == 2 && model->assignedItem)
+        {
+            if (logOnce)
+            {
+                logger->Log(std::string_view(kProgressLog));
+                logOnce = false;
+            }
+            bubble->SetProgressValue(model->assignedItem->Progress);
+        }
+        bubble->SetEfficiencyValue(model->efficiency);
+        bubble->SetEfficiencyColor(model->efficiency);
+        bubble->SetEfficiencyOpacity(model->efficiency < 1 ? 1 : 0);
+    }
+
+    void CharacterView::RefreshFigures()
+    {
+        ForEachFigure([](CharacterViewBase* f) {
+            if (f->IsGroup())
+            {
+                CharacterViewGroup* g = static_cast<CharacterViewGroup*>(f);
+                for (int32_t i = 0; i < g->parts->Count(); ++i)
+                    (*g->parts)[i]->AdvanceAndShow();
+            }
+            else
+                f->AdvanceAndShow();
+        });
+    }
+
+    void CharacterView::ShowSpeech(const mrt::Ref<mrt::String>& text, double seconds)
+    {
+        PlaceBubble();
+        if (bubble)
+            bubble->ShowSpeech(text, seconds);
+    }
+
+    void CharacterView::ShowItemProgress()
+    {
+        if (!bubble)
+            return;
+        if (bubble->GetProgressOpacity() >= 1)
+        {
+            PlaceBubble();
+            return;
+        }
+        bubble->SetProgressOpacity(1);
+        mrt::Ref<ResearchItem> item = model->assignedItem;
+        if (item && item->IsTraining && trainingCatalog)
+        {
+            if (mrt::Ref<TrainingDefinition> training = trainingCatalog->FindById(item->Id))
+                item->DebugFlag = training->debugFlag;
+            if (item->DebugFlag)
+                logger->Log(std::string_view(kTrainingDebugLog));
+        }
+        PlaceBubble();
+    }
+
+    void CharacterView::HideItemProgress()
+    {
+        if (!bubble)
+            return;
+        bubble->SetProgressOpacity(0);
+        int32_t symbol = bubble->GetSymbol();
+        if (symbol == 2 || symbol == 3 || symbol == 7)
+            bubble->SetSymbol(0);
+    }
+
+    void CharacterView::PlayDevelopmentCue()
+    {
+        if (officeLayout)
+            officeLayout->PlayDevelopmentCue();
+    }
+
+    void CharacterView::ReshowTraining()
+    {
+        mrt::Ref<ResearchItem> item = model->assignedItem;
+        if (!item || !item->DebugFlag)
+            return;
+        if (gainSequence && gainSequence->gains)
+        {
+            logger->Log(std::string_view(kReshowLog));
+            ShowSkillGains(gainSequence->gains);
+        }
+        else
+            logger->Log(std::string_view(kReshowNothingLog));
+    }
+
+    void CharacterView::ShowPendingPoints()
+    {
+        // A copy: landing bubbles take their points off the list.
+        std::vector<mrt::Ref<PendingPoint>> points;
+        for (int32_t i = 0; i < model->pendingPoints->Count(); ++i)
+            points.push_back((*model->pendingPoints)[i]);
+        for (const mrt::Ref<PendingPoint>& p : points)
+        {
+            if (Is(p->kind, Character::kBugFixedPoint))
+                ShowBugFixedBubble(p->pointId, p->lifetime, p->delay);
+            else
+                ShowPointBubble(p->pointId, p->kind, p->lifetime, p->delay);
+        }
+    }
+
+    mrt::Ref<CharacterViewFigures> CharacterView::GetViewState()
+    {
+        mrt::Ref<CharacterViewFigures> s = mrt::New<CharacterViewFigures>();
+        auto state = [](CharacterViewBase* f) { return f ? f->GetState() : nullptr; };
+        s->workAlt = state(workAltFigure.Get());
+        s->foreground = state(foregroundFigure.Get());
+        s->extra = state(extraFigure.Get());
+        s->desk = state(deskFigure.Get());
+        s->idle = state(idleFigure.Get());
+        s->breakPose = state(breakFigure.Get());
+        s->work = state(workFigure.Get());
+        if (model->state == 2)
+            s->gainSequence = gainSequence;
+        s->symbol = bubble ? bubble->GetSymbol() : 0;
+        return s;
+    }
+
+    void CharacterView::ApplyViewState(const mrt::Ref<CharacterViewFigures>& s)
+    {
+        if (!s)
+            return;
+        auto apply = [](CharacterViewBase* f, const mrt::Ref<ActivityFigureState>& st) {
+            if (f && st)
+                f->SetState(st);
+        };
+        apply(workAltFigure.Get(), s->workAlt);
+        apply(foregroundFigure.Get(), s->foreground);
+        apply(extraFigure.Get(), s->extra);
+        apply(deskFigure.Get(), s->desk);
+        apply(idleFigure.Get(), s->idle);
+        apply(breakFigure.Get(), s->breakPose);
+        apply(workFigure.Get(), s->work);
+        if (s->gainSequence)
+            gainSequence = s->gainSequence;
+        if (bubble)
+            bubble->SetSymbol(s->symbol);
+    }
+
+    void CharacterView::Destroy()
+    {
+        destroyed = true;
+        ForEachFigure([](CharacterViewBase* f) { f->Destroy(); });
+        if (bubble)
+            bubble->Destroy();
+    }
+
+    void CharacterView::Bind(mrt::ClassBuilder<CharacterView>& c)
+    {
+        using injection::InjectAttribute;
+        c.Field("figureFactory", &CharacterView::figureFactory).Attr<InjectAttribute>();
+        c.Field("container", &CharacterView::container).Attr<InjectAttribute>();
+        c.Field("prefabFactory", &CharacterView::prefabFactory).Attr<InjectAttribute>();
+        c.Field("assets", &CharacterView::assets).Attr<InjectAttribute>();
+        c.Field("director", &CharacterView::director).Attr<InjectAttribute>();
+        c.Field("trainingCatalog", &CharacterView::trainingCatalog).Attr<InjectAttribute>();
+        c.Field("sound", &CharacterView::sound).Attr<InjectAttribute>();
+        c.Field("pointsDisplay", &CharacterView::pointsDisplay).Attr<InjectAttribute>();
+        c.Field("settings", &CharacterView::settings).Attr<InjectAttribute>();
+        c.Field("officeLayout", &CharacterView::officeLayout).Attr<InjectAttribute>();
+        c.Field("bubbleFactory", &CharacterView::bubbleFactory).Attr<InjectAttribute>();
+        c.Field("bubbleLayer", &CharacterView::bubbleLayer).Attr<InjectAttribute>();
+        c.Field("model", &CharacterView::model);
+        c.Field("animationSpeed", &CharacterView::animationSpeed);
+        c.Field("mergeStamp", &CharacterView::mergeStamp);
+        c.Field("logOnce", &CharacterView::logOnce);
+    }
+
+    void RegisterCharacterViewClasses(mrt::Assembly& a)
+    {
+        a.Register<GainSequenceRecord>("Game", "GainSequenceRecord");
+        a.Register<CharacterViewFigures>("Game", "CharacterViewFigures");
+        RegisterPointBubbleSpriteClasses(a);
+        a.Register<CharacterView>("Game", "CharacterView");
+        a.Register<CharacterView::Factory>("Game", "CharacterView/Factory");
+    }
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+// One staff member in the office: the figure at its desk in one of four
+// activity poses, the bubble widget above its head, the point bubbles that
+// fly from it to the game's counters, and its skill gains. Points are
+// credited when their bubble lands, not when they are made.
+
+#include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/Dictionary.h"
+#include "game/foundation/office/FigureFactory.h"
+#include "game/model/staff/Character.h"
+#include "game/model/staff/PointBubbleSprite.h"
+#include "game/services/GameServices.h"
+#include "game/services/OfficeViews.h"
+#include "managed/common-framework/Core/Logger.h"
+
+namespace Game
+{
+    class GameConfig;
+    class TrainingCatalog;
+
+    // The skill gains of a training step and when they were shown.
+    class GainSequenceRecord final : public mrt::Object
+    {
+        MRT_CLASS(GainSequenceRecord, mrt::Object)
+    public:
+        double time = 0;
+        mrt::Ref<mrt::List<mrt::Ref<SkillGain>>> gains;
+        static void Bind(mrt::ClassBuilder<GainSequenceRecord>& c);
+    };
+
+    // The saved look of a view: each figure's playback, the skill gains of
+    // a running training and the symbol shown.
+    class CharacterViewFigures final : public mrt::Object
+    {
+        MRT_CLASS(CharacterViewFigures, mrt::Object)
+    public:
+        mrt::Ref<ActivityFigureState> workAlt;
+        mrt::Ref<ActivityFigureState> foreground;
+        mrt::Ref<ActivityFigureState> extra;
+        mrt::Ref<ActivityFigureState> desk;
+        mrt::Ref<ActivityFigureState> idle;
+        mrt::Ref<ActivityFigureState> breakPose;
+        mrt::Ref<ActivityFigureState> work;
+        // Only while the member researches or trains.
+        mrt::Ref<GainSequenceRecord> gainSequence;
+        int32_t symbol = 0;
+        static void Bind(mrt::ClassBuilder<CharacterViewFigures>& c);
+    };
+
+    class CharacterView final : public ICharacterView, public IFigureOwner, public injection::IInitialize
+    {
+        MRT_CLASS(CharacterView, ICharacterView)
+    public:
+        // Sprites of the point kinds and the fixed texts and sounds.
+        static constexpr const char16_t* kSpriteTech = u"bubble_tech";
+        static constexpr const char16_t* kSpriteDesign = u"bubble_design";
+        static constexpr const char16_t* kSpriteBug = u"bubble_bug";
+        static constexpr const char16_t* kSpriteOther = u"bubble_other";
+        static constexpr const char16_t* kSpriteSkill = u"bubble_skill";
+        static constexpr const char16_t* kRootPrefix = u"StaffView_";
+        static constexpr const char16_t* kBugFixedLandSound = u"bug_fixed_land";
+        static constexpr const char* kProgressLog = "CharacterView: showing item progress";
+        static constexpr const char* kTrainingDebugLog = "CharacterView: debug training item";
+        static constexpr const char* kReshowLog = "CharacterView: showing the training's skill gains again";
+        static constexpr const char* kReshowNothingLog = "CharacterView: no skill gains to show again";
+
+        class Factory final : public injection::Factory<CharacterView, mrt::Ref<Character>>
+        {
+            MRT_CLASS(Factory, injection::FactoryBase)
+        };
+
+        explicit CharacterView(mrt::Ref<Character> character);
+
+        // Injected.
+        mrt::Ref<FigureFactory> figureFactory;
+        mrt::Ref<injection::Container> container;
+        mrt::Ref<ISpriteViewFactory> prefabFactory;
+        mrt::Ref<AssetRegistry> assets;
+        mrt::Ref<IGameDirector> director;
+        mrt::Ref<TrainingCatalog> trainingCatalog;
+        mrt::Ref<IOfficeSound> sound;
+        mrt::Ref<IPointsDisplay> pointsDisplay;
+        mrt::Ref<GameConfig> settings;
+        mrt::Ref<IOfficeLayout> officeLayout;
+        mrt::Ref<ISymbolBubbleFactory> bubbleFactory;
+        mrt::Ref<IBubbleLayer> bubbleLayer;
+
+        mrt::Ref<TallowinCommonCore::Logger> logger;
+        mrt::Ref<Character> model;
+        double animationSpeed = 1;
+        mrt::Ref<CharacterViewBase> idleFigure;
+        mrt::Ref<CharacterViewBase> deskFigure;
+        mrt::Ref<CharacterViewBase> workFigure;
+        mrt::Ref<CharacterViewBase> breakFigure;
+        mrt::Ref<CharacterViewBase> workAltFigure;
+        mrt::Ref<CharacterViewBase> foregroundFigure;
+        mrt::Ref<CharacterViewBase> extraFigure;
+        mrt::Ref<mrt::String> rootName;
+        double mergeStamp = 0;
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<PointBubbleSprite>>> activeBubbles;
+        mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>> pointTweens;
+        mrt::Ref<GainSequenceRecord> gainSequence;
+        mrt::Ref<ISymbolBubbleWidget> bubble;
+        bool logOnce = true;
+        // The canvas's scale factor; 1 in the headless office.
+        double canvasScale = 1;
+        mrt::Ref<mrt::List<mrt::Ref<CharacterViewBase>>> ownedFigures;
+        // The scene object's place.
+        double localX = 0;
+        double localY = 0;
+        double localZ = 0;
+        bool destroyed = false;
+
+        void Initialize() override;
+        void AttachFigure(CharacterViewBase* figure) override;
+
+        // The staff model's calls.
+        void ShowActivity(const mrt::Ref<mrt::String>& activityKey) override;
+        void LeaveActivity(const mrt::Ref<mrt::String>& activityKey) override;
+        void ContinueWork() override;
+        void ResumeActivity(const mrt::Ref<mrt::String>& activityKey) override;
+        void PlayArrival() override;
+        void SetBoostMarks(bool on) override;
+        double GetIdleFigureOpacity() override;
+        void SetIdleFigureOpacity(double opacity) override;
+        void ShowPointBubble(int32_t id, const mrt::Ref<mrt::String>& kind, double lifetime, double delay) override;
+        void ShowBugFixedBubble(int32_t id, double lifetime, double delay) override;
+        void ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>& gains) override;
+        bool IsAlive() override { return !destroyed; }
+
+        // The activity poses.
+        void StopAll();
+
+        // The office scene's calls.
+        void Refresh();
+        void RefreshFigures();
+        void ShowSpeech(const mrt::Ref<mrt::String>& text, double seconds);
+        void ShowItemProgress();
+        void HideItemProgress();
+        void PlayDevelopmentCue();
+        void ReshowTraining();
+        // The points still in flight, shown again after the view is made.
+        void ShowPendingPoints();
+        void PlaceBubble();
+        mrt::Ref<CharacterViewFigures> GetViewState();
+        // Null changes nothing; a missing figure state leaves that figure as it is.
+        void ApplyViewState(const mrt::Ref<CharacterViewFigures>& state);
+        void SetLocalX(double x) { localX = x; }
+        void SetLocalY(double y) { localY = y; }
+        void Destroy();
+
+        // Where point bubbles start: the figure's screen place over the
+        // canvas scale, moved towards the head.
+        double AnchorX();
+        double AnchorY();
+
+        static void Bind(mrt::ClassBuilder<CharacterView>& c);
+
+    private:
+        mrt::Ref<CharacterViewBase> FigureFor(const mrt::Ref<mrt::String>& activityKey);
+        void PlayOn(CharacterViewBase* figure, std::initializer_list<const char16_t*> clips);
+        void OnFigureClipEvent(const mrt::Ref<mrt::String>& activityKey, mrt::Ref<mrt::String> kind, bool complete,
+                               mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clipName);
+        void LandPoint(PointBubbleSprite* sprite, double stamp);
+        void LandBugFixed(PointBubbleSprite* sprite, int32_t id, double stamp);
+        mrt::Ref<PointBubbleSprite> NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* sprite);
+        void ForEachFigure(const std::function<void(CharacterViewBase*)>& f);
+    };
+
+    void RegisterCharacterViewClasses(mrt::Assembly& assembly);
+}

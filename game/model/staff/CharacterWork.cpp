@@ -1,0 +1,537 @@
+// Staff work: the shared factors, development and bug fixing, research,
+// training, engine and contract work, and the points they send flying.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/ManagedRuntime/Exception.h"
+#include "game/flow/RulesSettings.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/staff/Character.h"
+#include "game/services/GameServices.h"
+
+namespace Game
+{
+    namespace
+    {
+        double Clamp01(double v) { return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v; }
+
+        bool Is(const mrt::Ref<mrt::String>& s, const char16_t* key) { return s && s->View() == std::u16string_view(key); }
+
+        mrt::Ref<mrt::String> Kind(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
+
+        // A work record's duration in ms; a record without one counts as 1,
+        // and so does one of no length, which would make its progress endless.
+        double DurationOf(const ResearchItem* item)
+        {
+            double d = 1.0;
+            if (item && item->DurationOverride.HasValue())
+                d = item->DurationOverride.Value();
+            else if (item && item->Level.HasValue())
+                d = item->get_Duration();
+            return d > 0 && std::isfinite(d) ? d : 1.0;
+        }
+
+        // Whole points gained when a fractional producer moves from before to
+        // after; none for a value that is no number (a balancing divisor of 0).
+        int32_t WholeGrowth(double before, double after)
+        {
+            const double g = std::floor(after) - std::floor(before);
+            if (!std::isfinite(g) || g <= 0)
+                return 0;
+            return g >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(g);
+        }
+    }
+
+    double Character::GetQualityFactor() const
+    {
+        double base = 0.3;
+        if (IsFounder())
+        {
+            const int32_t level = GetLevel();
+            base = level == 1 ? 0.6 : level == 2 ? 0.5 : level == 3 ? 0.4 : 0.3;
+        }
+        const double q = base + experienceRating;
+        return q > 1.0 ? (q - 1.0) * 0.5 + 1.0 : q;
+    }
+
+    double Character::GetBugThreshold() const { return Clamp01(GetQualityFactor()) * 0.5 + 0.44; }
+
+    double Character::GetBoostMultiplier() const
+    {
+        if (!boostActive)
+            return 1.0;
+        const int32_t level = boostLevel.HasValue() ? boostLevel.Value() : 1;
+        return (level + 1) * 0.25 + 1.0;
+    }
+
+    double Character::GetTeamShare(ResearchItem* item) const
+    {
+        const int32_t n = item ? director->CountStaffOnStage(item->Id) : 0;
+        mrt::Ref<Company> company = RunningCompany();
+        GameProject* project = company ? company->currentProject.Get() : nullptr;
+        const int32_t c = releaseProcessor ? releaseProcessor->GetTeamCapacity(project) : 1;
+        // Nobody counted on the stage: this member alone.
+        const double s = n > 0 ? Clamp01(static_cast<double>(c) / n) : 1.0;
+        return c == 1 ? s : s * 0.5 + 0.5;
+    }
+
+    bool Character::CanProduce()
+    {
+        if (ActivityIs(kWork) || ActivityIs(kWorkAlt))
+            return true;
+        if (isWorking && ActivityIs(kIdle))
+            if (mrt::Ref<ICharacterView> view = View(false))
+                view->ResumeActivity(activity);
+        return false;
+    }
+
+    void Character::PrepareStageWork()
+    {
+        mrt::Ref<ResearchItem> stage = director->GetCurrentStage();
+        if (!stage)
+            return;
+        mrt::Ref<Company> company = RunningCompany();
+        GameProject* project = company ? company->currentProject.Get() : nullptr;
+        const double q = GetQualityFactor();
+        const bool founder = IsFounder();
+        auto raise = [founder](double v) { return !founder && v > 0.6 && v < 1.0 ? 1.0 : v; };
+        const double design = raise(releaseProcessor->GetDesignShare(project, stage.Get()) * designSkill * q + outstandingDesign);
+        const double tech = raise(releaseProcessor->GetTechShare(project, stage.Get()) * techSkill * q + outstandingTech);
+        const double research = releaseProcessor->GetResearchShare(project, stage.Get()) * researchSkill + outstandingResearch;
+        const double p = stage->Progress;
+        outstandingDesign = design - std::floor(design * p);
+        outstandingTech = tech - std::floor(tech * p);
+        outstandingResearch = research - std::floor(research * p);
+
+        mrt::Ref<ResearchItem> work = mrt::New<ResearchItem>();
+        work->Id = stage->Id;
+        work->Category = stage->Category;
+        work->DurationOverride = DurationOf(stage.Get());
+        work->Progress = stage->Progress;
+        work->WorkRate1 = design;
+        work->WorkRate2 = tech;
+        work->WorkRate3 = research;
+        work->WorkTarget1 = std::floor(design * p);
+        work->WorkTarget2 = std::floor(tech * p);
+        work->WorkTarget3 = std::floor(research * p);
+        stageWork = work;
+    }
+
+    void Character::EmitStageArea(const char16_t* kind, double produced, double& emitted, double& outstanding, double pointDelay,
+                                  double pointDelayOffset, double bonusDelay, bool canBeBug, GameProject* project, double bonusChance)
+    {
+        const int32_t count = WholeGrowth(emitted, produced);
+        if (count <= 0)
+            return;
+        const double h = GetBugThreshold();
+        for (int32_t k = 1; k <= count; ++k)
+        {
+            const double at = pointDelay * (k - 1 + pointDelayOffset);
+            if (canBeBug && Draw() > h)
+                EmitPoints(Kind(kBugPoint), 1, at);
+            else
+            {
+                EmitPoints(Kind(kind), 1, at);
+                if (canBeBug)
+                    FitBugCheck(project, pointDelay * k);
+            }
+            if (Draw() < bonusChance)
+                EmitPoints(Kind(kind), 1, bonusDelay * (k - 1 + pointDelayOffset));
+        }
+        outstanding -= count;
+        emitted = std::floor(produced);
+    }
+
+    void Character::DevelopStep(double dt)
+    {
+        mrt::Ref<ResearchItem> stage = director->GetCurrentStage();
+        mrt::Ref<ResearchItem> work = stageWork;
+        if (!stage || !work)
+            return;
+        const double now = Now();
+        if (work->StartTimeMs == 0)
+        {
+            work->StartTimeMs = now;
+            work->Progress = 0;
+        }
+        if ((ActivityIs(kBreak) && director->CountStaffOnStage(work->Id) <= 1) || ActivityIs(kIdle))
+        {
+            // Time away from the desk does not count on the stage.
+            work->StartTimeMs += dt;
+            return;
+        }
+        mrt::Ref<Company> company = RunningCompany();
+        GameProject* project = company ? company->currentProject.Get() : nullptr;
+        if (Is(stage->Id, kBugFixStageId))
+        {
+            if (project)
+                BugFixStep(project, dt);
+            return;
+        }
+        const double duration = DurationOf(work.Get());
+        double m = (now - work->StartTimeMs) / duration;
+        if (!(now > work->StartTimeMs) || m == 0 || work->Progress == 1.0)
+            return;
+        if (m > 1.0)
+        {
+            dt -= (m - 1.0) * duration;
+            m = 1.0;
+        }
+        work->Progress = m;
+        const double share = dt * efficiency * GetTeamShare(work.Get());
+        work->WorkDone1 += share * work->WorkRate1 / duration;
+        work->WorkDone2 += share * work->WorkRate2 / duration;
+        work->WorkDone3 += share * work->WorkRate3 / duration;
+        const double b = boostActive ? (GetBoostMultiplier() - 1.0) * 0.5 : 0.0;
+        if (m != 1.0 && ActivityIs(kBreak))
+            return;
+        // Design points start at once, technology points one step later.
+        EmitStageArea(kDesignPoint, work->WorkDone1, work->WorkTarget1, outstandingDesign, 200, 0, 250, true, project, b);
+        EmitStageArea(kTechPoint, work->WorkDone2, work->WorkTarget2, outstandingTech, 180, 1, 220, true, project, b);
+        EmitStageArea(kResearchPoint, work->WorkDone3, work->WorkTarget3, outstandingResearch, 160, 0, 190, false, project, b);
+    }
+
+    void Character::FitBugCheck(GameProject* project, double delay)
+    {
+        if (!releaseProcessor)
+            return;
+        mrt::Nullable<double> f = releaseProcessor->GetFitValue(this, project);
+        if (!f.HasValue())
+            return;
+        const double c = std::max(0.0, (f.Value() - 100.0) / 100.0);
+        if (Draw() < c * 0.6 + 0.05)
+        {
+            EmitPoints(Kind(kBugPoint), 1, delay);
+            if (project)
+                project->bugsInFlight += 1;
+        }
+    }
+
+    void Character::BugFixStep(GameProject* project, double dt)
+    {
+        if (dt <= 0 || !CanProduce() || !project)
+            return;
+        if (director->IsBugFixingComplete())
+        {
+            if (director->GetBubblesInFlight() == 0)
+                director->EndBugFixing();
+            return;
+        }
+        bugFixTime += dt;
+        if (bugFixTime * speedSkill < 500.0)
+            return;
+        bugFixTime = 0;
+        const double now = Now();
+        if (project->bugs == 0 && director->GetBugFixStartTime() == 0)
+            director->SetBugFixStartTime(now);
+        const double skills = designSkill + techSkill;
+        const double r = skills > 0 ? designSkill / skills : 0.5;
+        const double q = Clamp01(GetQualityFactor());
+        auto designOrTech = [&] { EmitPoints(Kind(r > Draw() ? kDesignPoint : kTechPoint), 1, 0); };
+
+        if (project->bugs > 0 && Draw() < 0.9)
+        {
+            double k = efficiency;
+            const double open = project->bugs - director->GetBubblesInFlight();
+            if (efficiency >= open)
+                k = open;
+            for (int32_t i = 1; i - 1 < k; ++i)
+            {
+                EmitPoints(Kind(kBugFixedPoint), 1, 0);
+                if (project->bugsInFlight > 0)
+                {
+                    if (project->bugs - project->bugsInFlight <= 0)
+                    {
+                        project->bugsInFlight -= 1;
+                        continue;
+                    }
+                    if (Draw() > 0.5)
+                    {
+                        project->bugsInFlight -= 1;
+                        continue;
+                    }
+                }
+                if (!(Draw() < 0.3 || boostActive))
+                    continue;
+                if (Draw() < q)
+                    designOrTech();
+            }
+            return;
+        }
+
+        const double g = Clamp01(GetQualityFactor() * 0.5 * GetBoostMultiplier());
+        if (!(Draw() < g * 0.5))
+            return;
+        if (Draw() > q * 0.5 + 0.44)
+        {
+            EmitPoints(Kind(kBugPoint), 1, 0);
+            project->bugsInFlight += 1;
+            return;
+        }
+        double l;
+        const double start = director->GetBugFixStartTime();
+        if (start != 0)
+        {
+            const double u = releaseProcessor ? releaseProcessor->GetSizeFactor(project) : 1.0;
+            const double t = now - start;
+            l = t < u * 5000.0 ? 1.0 : std::max(0.0, u * 10000.0 - t) / (u * 5000.0);
+        }
+        else
+            l = g * 0.0625;
+        if (l == 0)
+        {
+            if (project->bonus > 0)
+                project->bonus -= 1;
+        }
+        else if (l == 1.0 || l > Draw())
+            designOrTech();
+    }
+
+    void Character::EmitPoints(const mrt::Ref<mrt::String>& kind, int32_t count, double delay)
+    {
+        mrt::Ref<ICharacterView> view = View(true);
+        const double now = Now();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (Is(kind, kEnginePoint))
+                director->LowerEnginePointsToProduce();
+            mrt::Ref<PendingPoint> point = mrt::New<PendingPoint>();
+            point->kind = kind;
+            point->createdAt = now;
+            point->lifetime = kPointLifetime;
+            point->delay = delay;
+            point->pointId = static_cast<int32_t>(std::floor(65535.0 * AppRoot::Get()->engineRandom->NextDouble()));
+            // A point is in flight until its delay and its lifetime have both
+            // passed; dropping it earlier would lose a bubble still on its way.
+            for (int32_t j = pendingPoints->Count() - 1; j >= 0; --j)
+            {
+                const mrt::Ref<PendingPoint>& p = (*pendingPoints)[j];
+                if (!p || now >= p->createdAt + p->delay + p->lifetime)
+                    pendingPoints->RemoveAt(j);
+            }
+            pendingPoints->Add(point);
+            if (!view)
+                continue;
+            if (Is(kind, kBugFixedPoint))
+                view->ShowBugFixedBubble(point->pointId, point->lifetime, delay);
+            else
+                view->ShowPointBubble(point->pointId, kind, point->lifetime, delay);
+        }
+    }
+
+    void Character::RemovePendingPoint(int32_t pointId)
+    {
+        for (int32_t i = 0; i < pendingPoints->Count(); ++i)
+            if ((*pendingPoints)[i] && (*pendingPoints)[i]->pointId == pointId)
+            {
+                pendingPoints->RemoveAt(i);
+                return;
+            }
+        std::string listed;
+        for (const mrt::Ref<PendingPoint>& p : *pendingPoints)
+        {
+            if (!listed.empty())
+                listed += ", ";
+            listed += p ? std::to_string(p->pointId) + ":" + (p->kind ? p->kind->ToUtf8() : std::string()) : "null";
+        }
+        Log()->Error(mrt::Str(std::string(kMissingPointError) + std::to_string(pointId) + " among " + std::to_string(pendingPoints->Count()) +
+                              " pending points: " + listed));
+    }
+
+    // ---- research, training, engine and contract work ----
+
+    void Character::ResearchStep(double dt)
+    {
+        if (dt <= 0 || ActivityIs(kBreak) || !CanProduce())
+            return;
+        const double x = dt * (0.5 + 0.5 * efficiency);
+        const double delta = x / DurationOf(assignedItem.Get()) * GetBoostMultiplier();
+        if (!assignedItem)
+            Log()->Error(mrt::Str(kMissingItemError));
+        else if (assignedItem->IsTraining)
+            TrainingStep(assignedItem.Get(), x);
+        director->AdvanceResearch(this, delta);
+    }
+
+    void Character::TrainingStep(ResearchItem* item, double x)
+    {
+        if (!item || !trainingCatalog)
+            return;
+        mrt::Ref<TrainingDefinition> def = trainingCatalog->FindById(item->Id);
+        if (!def)
+            return;
+        if (def->customAction)
+        {
+            def->customAction(this, x);
+            return;
+        }
+        if (!item->LastTrainingApplied.HasValue())
+        {
+            item->LastTrainingApplied = 0.0;
+            return;
+        }
+        const double e = DurationOf(item) * item->Progress;
+        if (e - item->LastTrainingApplied.Value() < 2000.0)
+            return;
+        item->LastTrainingApplied = e;
+
+        double l = efficiency * GetBoostMultiplier();
+        if (!boostActive)
+        {
+            if (condition->lastTrainingTime != 0 && condition->lastTrainingTime > Now() - 40000.0)
+                l -= 0.2;
+            else
+            {
+                condition->lastTrainingId = nullptr;
+                condition->previousTrainingId = nullptr;
+            }
+            if (def->id && mrt::String::Equals(def->id, condition->previousTrainingId))
+                l -= 0.1;
+            if (def->id && mrt::String::Equals(def->id, condition->lastTrainingId))
+                l -= 0.3;
+            // Before the first release there is no release week to compare with.
+            mrt::Ref<Company> company = RunningCompany();
+            if (company && company->releasedGames && company->releasedGames->Count() > 0)
+            {
+                const mrt::Ref<GameProject>& last = (*company->releasedGames)[company->releasedGames->Count() - 1];
+                if (last && company->week > last->releaseWeek + 22)
+                    l -= 0.2;
+            }
+        }
+        const double n = std::max(0.3, l) * static_cast<double>(def->baseAmount);
+        const double r1 = Draw(), r2 = Draw(), r3 = Draw(), r4 = Draw(), r5 = Draw();
+        const double tech = std::floor(n * def->techFactor * r1);
+        const double design = std::floor(n * def->designFactor * r2);
+        const double research = std::floor(n * def->researchFactor * r3);
+        const double speed = std::floor(n * def->speedFactor * r4);
+        const bool lucky = r5 < 0.1;
+        const double cap = def->skillCap / 500.0;
+
+        mrt::Ref<mrt::List<mrt::Ref<SkillGain>>> gains = mrt::New<mrt::List<mrt::Ref<SkillGain>>>();
+        auto grant = [&](double amount, const char16_t* kind) {
+            mrt::Ref<SkillGain> g = mrt::New<SkillGain>();
+            g->amount = amount;
+            g->kind = Kind(kind);
+            gains->Add(g);
+        };
+        if (tech != 0 && (lucky || cap >= tech / 500.0 + techSkill))
+            grant(tech, kTechPoint);
+        if (design != 0 && (lucky || cap >= design / 500.0 + designSkill))
+            grant(design, kDesignPoint);
+        if (research != 0 && (lucky || cap > research / 500.0 + researchSkill))
+        {
+            grant(research, kResearchPoint);
+            if (Is(item->Category, kResearchTrainingCategory))
+                EmitPoints(Kind(kResearchPoint), static_cast<int32_t>(research), 0);
+        }
+        if (speed != 0 && (lucky || cap > speed / 500.0 + speedSkill))
+            grant(speed, kSpeedPoint);
+        if (gains->Count() > 0)
+            if (mrt::Ref<ICharacterView> view = View(true))
+                view->ShowSkillGains(gains);
+    }
+
+    void Character::EngineStep(double dt)
+    {
+        if (dt <= 0 || ActivityIs(kBreak) || !CanProduce())
+            return;
+        if (!engineWork)
+            engineWork = mrt::New<WorkAccumulator>();
+        const double w = balancing ? balancing->WorkTimeDivisor : 1;
+        const double k = balancing ? balancing->PointsMultiplier : 1;
+        const double researchFactor = balancing ? balancing->ResearchFactor : 1;
+
+        const double before = engineWork->designPart;
+        engineWork->designPart += GetBoostMultiplier() * efficiency * (dt / w) * (GetQualityFactor() * k);
+        int32_t g = WholeGrowth(before, engineWork->designPart);
+        g = std::min<int32_t>(g, static_cast<int32_t>(std::max(0.0, director->GetEnginePointsToProduce())));
+        if (g > 0)
+            EmitPoints(Kind(kEnginePoint), g, 0);
+        else if (director->GetEnginePointsToProduce() <= 0 && director->GetEnginePointsToDeliver() <= 0)
+            isWorking = false;
+
+        const double researchBefore = engineWork->techPart;
+        engineWork->techPart += efficiency * (dt / w) * (researchFactor * 0.5 * researchSkill);
+        const int32_t r = WholeGrowth(researchBefore, engineWork->techPart);
+        if (r > 0)
+            EmitPoints(Kind(kResearchPoint), r, 0);
+    }
+
+    void Character::ContractStep(double dt)
+    {
+        if (ActivityIs(kBreak) || !CanProduce())
+            return;
+        mrt::Ref<ContractWork> contract = director->GetContractWork();
+        const bool needDesign = contract && contract->designNeeded > 0;
+        const bool needTech = contract && contract->techNeeded > 0;
+        if (!needDesign && !needTech)
+        {
+            isWorking = false;
+            return;
+        }
+        if (!contractWork)
+            contractWork = mrt::New<WorkAccumulator>();
+        const double w = balancing ? balancing->WorkTimeDivisor : 1;
+        const double k = balancing ? balancing->PointsMultiplier : 1;
+        const double d = efficiency * (dt / w) * (GetQualityFactor() * k) * 0.5;
+        const double e = needDesign && needTech ? d : 1.4 * d;
+
+        auto produce = [&](double& part, double skill, double& toEmit, double& emitted, const char16_t* kind) {
+            const double before = part;
+            part += e * skill * (1.0 + 0.2 * Draw());
+            const int32_t l = std::min<int32_t>(WholeGrowth(before, part), static_cast<int32_t>(std::max(0.0, toEmit)));
+            if (l > 0)
+            {
+                EmitPoints(Kind(kind), l, 0);
+                toEmit -= l;
+                emitted += l;
+            }
+        };
+        if (needDesign)
+            produce(contractWork->designPart, designSkill, contract->designToEmit, contract->designEmitted, kDesignPoint);
+        if (needTech)
+            produce(contractWork->techPart, techSkill, contract->techToEmit, contract->techEmitted, kTechPoint);
+
+        const double before = contractWork->researchPart;
+        double growth = e * researchSkill / 6.0;
+        if (contract->researchFactor != 0)
+            growth *= contract->researchFactor;
+        contractWork->researchPart += growth;
+        const int32_t r = WholeGrowth(before, contractWork->researchPart);
+        if (r > 0)
+            EmitPoints(Kind(kResearchPoint), r, 0);
+    }
+
+    void Character::ApplySkillGain(const mrt::Ref<SkillGain>& gain)
+    {
+        if (!gain)
+            return;
+        mrt::Ref<SkillGainEvent> event = mrt::New<SkillGainEvent>();
+        const double delta = gain->amount / 500.0;
+        if (Is(gain->kind, kTechPoint))
+            AddSkill(techSkill, event.Get(), delta);
+        else if (Is(gain->kind, kDesignPoint))
+            AddSkill(designSkill, event.Get(), delta);
+        else if (Is(gain->kind, kSpeedPoint))
+            AddSkill(speedSkill, event.Get(), delta);
+        else if (Is(gain->kind, kResearchPoint))
+            AddSkill(researchSkill, event.Get(), delta);
+        if (mrt::Ref<ISymbolBubble> bubble = GetSymbolBubble())
+            bubble->AddSkillGainEvent(event);
+    }
+
+    void Character::AddSkill(double& skill, SkillGainEvent* event, double delta)
+    {
+        if (event)
+            event->oldValue = skill;
+        skill += delta;
+        if (event)
+        {
+            event->newValue = skill;
+            event->delta = delta;
+        }
+    }
+}

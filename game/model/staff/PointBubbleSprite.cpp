@@ -1,0 +1,38 @@
+#include "game/model/staff/PointBubbleSprite.h"
+
+namespace Game
+{
+    PointBubbleSprite::PointBubbleSprite() : ids(mrt::New<mrt::List<int32_t>>()) {}
+
+    void PointBubbleSprite::ApplyState(TweenState* state)
+    {
+        if (state)
+        {
+            lastState = mrt::New<TweenState>(*state);
+            ++statesApplied;
+        }
+        TweenTarget::ApplyState(state);
+    }
+
+    void PointBubbleSprite::OnCleared()
+    {
+        if (mrt::Ref<IBubbleLayer> l = layer.Lock())
+            l->Remove(this);
+    }
+
+    void PointBubbleSprite::Bind(mrt::ClassBuilder<PointBubbleSprite>& c)
+    {
+        c.Field("kind", &PointBubbleSprite::kind);
+        c.Field("sprite", &PointBubbleSprite::sprite);
+        c.Field("count", &PointBubbleSprite::count);
+        c.Field("sizeX", &PointBubbleSprite::sizeX);
+        c.Field("sizeY", &PointBubbleSprite::sizeY);
+        c.Field("ids", &PointBubbleSprite::ids);
+    }
+
+    void RegisterPointBubbleSpriteClasses(mrt::Assembly& a)
+    {
+        a.Register<IBubbleLayer>("Game", "IBubbleLayer");
+        a.Register<PointBubbleSprite>("Game", "PointBubbleSprite");
+    }
+}

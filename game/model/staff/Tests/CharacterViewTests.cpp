@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/model/staff/CharacterViewGroup.h"
+#include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
+
+using Game::Character;
+using Game::CharacterView;
+using Game::PointBubbleSprite;
+using namespace OfficeTest;
+
+namespace
+{
+    class CharacterViewTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            world = std::make_unique<ViewWorld>();
+            staff = world->Hire(1);
+            view = world->ViewOf(staff.Get());
+        }
+        void TearDown() override
+        {
+            view = nullptr;
+            staff = nullptr;
+            world.reset();
+            EngineFixture::TearDown();
+        }
+        void Pending(int32_t id, const char16_t* kind)
+        {
+            mrt::Ref<Game::PendingPoint> p = mrt::New<Game::PendingPoint>();
+            p->pointId = id;
+            p->kind = mrt::Str(std::u16string_view(kind));
+            p->lifetime = 1200;
+            p->createdAt = world->director->now;
+            staff->pendingPoints->Add(p);
+        }
+        // Emits a point as the staff model does: pending, then its bubble.
+        void Emit(int32_t id, const char16_t* kind, double delay = 0)
+        {
+            Pending(id, kind);
+            view->ShowPointBubble(id, mrt::Str(std::u16string_view(kind)), 1200, delay);
+        }
+        Game::CharacterViewGroup* Group(Game::CharacterViewBase* f) { return static_cast<Game::CharacterViewGroup*>(f); }
+        Game::ActivityFigure* Leader(Game::CharacterViewBase* f) { return (*Group(f)->parts)[0].Get(); }
+
+        std::unique_ptr<ViewWorld> world;
+        mrt::Ref<Character> staff;
+        mrt::Ref<CharacterView> view;
+    };
+}
+
+TEST_F(CharacterViewTest, PointsEmittedWhileABubbleRisesMergeIntoItAndLandTogether)
+{
+    Emit(100, Character::kDesignPoint);
+    world->Advance(200);
+    for (int32_t i = 1; i <= 10; ++i)
+        Emit(100 + i, Character::kDesignPoint);
+    ASSERT_EQ(world->layer->sprites->Count(), 1);
+    PointBubbleSprite* bubble = (*world->layer->sprites)[0].Get();
+    EXPECT_EQ(bubble->count, 11);
+    EXPECT_EQ(bubble->sizeX, 2.0f);
+    EXPECT_EQ(bubble->sizeY, 2.0f);
+    EXPECT_EQ(bubble->ids->Count(), 11);
+    EXPECT_EQ(world->director->inFlight, 11);
+    EXPECT_EQ(world->company->currentProject->designPoints, 0);
+
+    world->Advance(1000);
+    EXPECT_EQ(world->company->currentProject->designPoints, 11);
+    EXPECT_EQ(staff->pendingPoints->Count(), 0);
+    EXPECT_EQ(world->director->inFlight, 0);
+    EXPECT_EQ(world->display->bumps["design"], 1);
+    EXPECT_EQ(world->layer->sprites->Count(), 0);
+}
+
+TEST_F(CharacterViewTest, ARisenBubbleTakesNoMoreAndMergingCanBeSwitchedOff)
+{
+    Emit(1, Character::kTechPoint);
+    // The rise takes half the lifetime; after it a new point flies on its own.
+    world->Advance(700);
+    Emit(2, Character::kTechPoint);
+    EXPECT_EQ(world->layer->sprites->Count(), 2);
+
+    world->config->MergeBubbles = false;
+    Emit(3, Character::kTechPoint);
+    EXPECT_EQ(world->layer->sprites->Count(), 3);
+    world->Advance(1300);
+    EXPECT_EQ(world->company->currentProject->techPoints, 3);
+}
+
+TEST_F(CharacterViewTest, APointLandsOneLifetimeAfterItsDelayAndCreditsItsKind)
+{
+    Emit(7, Character::kResearchPoint, 300);
+    world->Advance(1400);
+    EXPECT_EQ(world->company->researchPoints, 0);
+    world->Advance(100);
+    EXPECT_EQ(world->company->researchPoints, 1);
+
+    Emit(8, Character::kEnginePoint);
+    Emit(9, Character::kBugPoint);
+    world->Advance(1200);
+    EXPECT_EQ(world->director->enginePoints, 1);
+    EXPECT_EQ(world->company->currentProject->bugs, 1);
+
+    // Without a game, technology and design go to the contract.
+    world->company->currentProject = nullptr;
+    world->director->contract = mrt::New<Game::ContractWork>();
+    world->director->contract->techToDeliver = 5;
+    Emit(10, Character::kTechPoint);
+    world->Advance(1200);
+    EXPECT_EQ(world->director->contract->techToDeliver, 4);
+}
+
+TEST_F(CharacterViewTest, ABubbleOfAnEarlierGameCreditsNothing)
+{
+    Emit(5, Character::kDesignPoint);
+    world->Advance(300);
+    world->director->loadStamp = 0.75;
+    world->Advance(1000);
+    EXPECT_EQ(world->company->currentProject->designPoints, 0);
+    EXPECT_EQ(staff->pendingPoints->Count(), 1);
+}
+
+TEST_F(CharacterViewTest, ABubbleShownAgainForAPendingPointTakesTheSamePath)
+{
+    auto path = [&](mrt::Ref<CharacterView> v) {
+        v->ShowPointBubble(4242, mrt::Str("design"), 1200, 0);
+        PointBubbleSprite* s = (*world->layer->sprites)[world->layer->sprites->Count() - 1].Get();
+        std::vector<double> p{s->x, s->y};
+        for (int i = 0; i < 6; ++i)
+        {
+            world->Advance(200);
+            p.push_back(s->x);
+            p.push_back(s->y);
+        }
+        return p;
+    };
+    Pending(4242, Character::kDesignPoint);
+    std::vector<double> first = path(view);
+    // A loaded game: a new stamp and a new view of the same member.
+    world->director->loadStamp = 0.9;
+    world->registry->RemoveView(staff.Get());
+    mrt::Ref<CharacterView> again = world->ViewOf(staff.Get());
+    std::vector<double> second = path(again);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first[1], first[3]);
+}
+
+TEST_F(CharacterViewTest, TheEfficiencyBarShowsOnlyBelowFull)
+{
+    auto* bubble = static_cast<Game::HeadlessSymbolBubble*>(view->bubble.Get());
+    staff->efficiency = 1;
+    view->Refresh();
+    EXPECT_EQ(bubble->efficiencyOpacity, 0);
+    staff->efficiency = 0.99;
+    view->Refresh();
+    EXPECT_EQ(bubble->efficiencyOpacity, 1);
+    EXPECT_EQ(bubble->efficiencyValue, 0.99);
+}
+
+TEST_F(CharacterViewTest, ABugFixedBubbleRemovesABugWhereItLands)
+{
+    Pending(77, Character::kBugFixedPoint);
+    view->ShowBugFixedBubble(77, 1200, 0);
+    EXPECT_EQ(world->director->inFlight, 1);
+    world->Advance(600);
+    EXPECT_EQ(world->director->bugsRemoved, 1);
+    EXPECT_EQ(world->display->bumps["bug_fixed"], 1);
+    EXPECT_EQ(staff->pendingPoints->Count(), 0);
+    EXPECT_EQ(world->director->inFlight, 0);
+}
+
+TEST_F(CharacterViewTest, SkillGainsLandAfterTheirAnimationAndAreKept)
+{
+    staff->designSkill = 0.2;
+    mrt::Ref<Game::SkillGain> gain = mrt::New<Game::SkillGain>();
+    gain->amount = 5;
+    gain->kind = mrt::Str("design");
+    mrt::Ref<mrt::List<mrt::Ref<Game::SkillGain>>> gains = mrt::New<mrt::List<mrt::Ref<Game::SkillGain>>>();
+    gains->Add(gain);
+    view->ShowSkillGains(gains);
+    EXPECT_EQ(gain->previousValue, 100);
+    EXPECT_EQ(view->pointTweens->Count(), 1);
+    ASSERT_TRUE(view->gainSequence);
+    world->Advance(600);
+    EXPECT_DOUBLE_EQ(staff->designSkill, 0.2);
+    world->Advance(100);
+    EXPECT_DOUBLE_EQ(staff->designSkill, 0.21);
+    EXPECT_EQ(view->pointTweens->Count(), 0);
+}
+
+TEST_F(CharacterViewTest, TheFiguresStartIdleAndShowOnePoseAtATime)
+{
+    EXPECT_EQ(view->idleFigure->opacity, 1);
+    EXPECT_EQ(view->workFigure->opacity, 0);
+    EXPECT_TRUE(view->deskFigure);
+    EXPECT_TRUE(view->foregroundFigure);
+    view->ShowActivity(mrt::Str("work"));
+    EXPECT_EQ(view->workFigure->opacity, 1);
+    EXPECT_EQ(view->idleFigure->opacity, 0);
+    EXPECT_EQ(mrt::ToUtf8(Leader(view->workFigure.Get())->currentClipName), "intro");
+    EXPECT_FALSE(Leader(view->workFigure.Get())->stopped);
+    EXPECT_TRUE(Leader(view->idleFigure.Get())->stopped);
+    view->ShowActivity(mrt::Str("work_alt"));
+    EXPECT_EQ(view->foregroundFigure->opacity, 0);
+    view->SetBoostMarks(true);
+    EXPECT_TRUE(view->idleFigure->boostMarks && view->deskFigure->boostMarks);
+}
+
+TEST_F(CharacterViewTest, LeavingTheDeskReportsAtTheLoopAndTheOutroAndThenAtEveryIdleLoop)
+{
+    staff->activity = mrt::Str("work");
+    staff->isWorking = true;
+    world->director->nearCompletion = true;
+    view->ShowActivity(mrt::Str("work"));
+    world->Advance(400);
+    EXPECT_EQ(mrt::ToUtf8(Leader(view->workFigure.Get())->currentClipName), "loop");
+
+    staff->isWorking = false;
+    world->Advance(200);
+    EXPECT_EQ(world->director->workFinished, 1);
+    EXPECT_EQ(mrt::ToUtf8(Leader(view->workFigure.Get())->currentClipName), "outro");
+    world->Advance(200);
+    EXPECT_EQ(world->director->workFinished, 2);
+    EXPECT_EQ(mrt::ToUtf8(staff->activity), "idle");
+    EXPECT_EQ(view->idleFigure->opacity, 1);
+    // Intro (3 frames), then every loop of 2 frames reports once more.
+    world->Advance(400);
+    EXPECT_EQ(world->director->workFinished, 3);
+    world->Advance(200);
+    EXPECT_EQ(world->director->workFinished, 4);
+}
+
+TEST_F(CharacterViewTest, TheViewStateCarriesEveryFigureToANewView)
+{
+    staff->state = 2;
+    view->ShowActivity(mrt::Str("work"));
+    world->Advance(300);
+    view->bubble->SetSymbol(3);
+    mrt::Ref<Game::CharacterViewFigures> saved = view->GetViewState();
+    EXPECT_EQ(saved->symbol, 3);
+    EXPECT_EQ(mrt::ToUtf8(saved->work->clipName), "intro");
+    EXPECT_TRUE(saved->idle->stopped);
+    EXPECT_FALSE(saved->extra);
+
+    world->registry->RemoveView(staff.Get());
+    mrt::Ref<CharacterView> again = world->ViewOf(staff.Get());
+    again->ApplyViewState(nullptr);
+    EXPECT_EQ(again->bubble->GetSymbol(), 0);
+    again->ApplyViewState(saved);
+    EXPECT_EQ(again->bubble->GetSymbol(), 3);
+    Game::ActivityFigure* work = Leader(again->workFigure.Get());
+    EXPECT_EQ(mrt::ToUtf8(work->currentClipName), "intro");
+    EXPECT_EQ(work->clipFrame, Leader(view->workFigure.Get())->clipFrame);
+    EXPECT_TRUE(Leader(again->idleFigure.Get())->stopped);
+}

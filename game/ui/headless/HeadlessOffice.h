@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Platform/ManagedRuntime/Reflection.h"
+
+namespace Game
+{
+    // The office services the staff model and its views call, for runs
+    // without an office scene.
+    void RegisterHeadlessOfficeClasses(mrt::Assembly& assembly);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// The headless office's sprite views: built from an animation asset, they
+// keep what a drawn view would show (frame, speed, colour, position, value)
+// and draw nothing.
+
+#include "Platform/ManagedRuntime/List.h"
+#include "game/foundation/office/SpriteAnimationAsset.h"
+#include "game/services/OfficeViews.h"
+#include "managed/common-framework/Core/Logger.h"
+
+namespace Game
+{
+    class HeadlessSpriteView final : public ISpriteView
+    {
+        MRT_CLASS(HeadlessSpriteView, ISpriteView)
+    public:
+        // The asset's lookup key of the extra key text.
+        static constexpr const char16_t* kExtraKeyEntry = u"extra_key";
+
+        // A null asset gives a view without clips or frames.
+        HeadlessSpriteView(SpriteAnimationAsset* asset, int32_t sortingOrder);
+
+        mrt::Ref<mrt::String> assetId;
+        int32_t sortingOrder = 0;
+        mrt::Ref<mrt::List<mrt::Ref<SpriteViewClip>>> clips;
+        int32_t frameCount = 0;
+        int32_t shownFrame = -1;
+        int32_t showCount = 0;
+        double speed = 0;
+        float color[4] = {1, 1, 1, 1};
+        double opacity = 1;
+        double localX = 0;
+        double localY = 0;
+        double value = 0;
+        mrt::Ref<ClipFrameRates> frameRates;
+        mrt::Ref<mrt::String> extraKey;
+        bool destroyed = false;
+
+        SpriteViewClip* FindClip(const mrt::Ref<mrt::String>& name) override;
+        int32_t GetFrameCount() override { return frameCount; }
+        void ShowFrame(int32_t index) override
+        {
+            shownFrame = index;
+            ++showCount;
+        }
+        void SetSpeed(double s) override { speed = s; }
+        void SetColor(float r, float g, float b, float a) override
+        {
+            color[0] = r;
+            color[1] = g;
+            color[2] = b;
+            color[3] = a;
+        }
+        void SetOpacity(double o) override { opacity = o; }
+        void SetLocalPosition(double x, double y) override
+        {
+            localX = x;
+            localY = y;
+        }
+        double GetLocalX() override { return localX; }
+        double GetLocalY() override { return localY; }
+        void SetValue(double v) override { value = v; }
+        mrt::Ref<ClipFrameRates> GetFrameRates() override { return frameRates; }
+        mrt::Ref<mrt::String> GetExtraKey() override { return extraKey; }
+        void Destroy() override { destroyed = true; }
+        mrt::Ref<mrt::String> ToString() const override;
+
+        static void Bind(mrt::ClassBuilder<HeadlessSpriteView>& c);
+    };
+
+    // Builds headless sprite views and keeps every view it made.
+    class HeadlessSpriteViewFactory final : public ISpriteViewFactory
+    {
+        MRT_CLASS(HeadlessSpriteViewFactory, ISpriteViewFactory)
+    public:
+        HeadlessSpriteViewFactory();
+        mrt::Ref<mrt::List<mrt::Ref<HeadlessSpriteView>>> made;
+        mrt::Ref<ISpriteView> Create(SpriteAnimationAsset* asset, int32_t sortingOrder) override;
+        static const mrt::Ref<TallowinCommonCore::Logger>& Log();
+    };
+
+    void RegisterHeadlessSpriteClasses(mrt::Assembly& assembly);
+}

@@ -1,0 +1,123 @@
+#include "game/ui/headless/HeadlessViewRegistry.h"
+
+#include "game/model/company/Company.h"
+#include "game/model/staff/TrainingCatalog.h"
+#include "game/rules/GameTimeScheduler.h"
+#include "game/ui/headless/HeadlessSprites.h"
+#include "game/ui/headless/HeadlessWidgets.h"
+
+namespace Game
+{
+    HeadlessViewRegistry::HeadlessViewRegistry() : views(mrt::New<mrt::List<mrt::Ref<CharacterView>>>()) {}
+
+    mrt::Ref<CharacterView> HeadlessViewRegistry::FindView(Character* character) const
+    {
+        for (int32_t i = 0; i < views->Count(); ++i)
+            if ((*views)[i]->model.Get() == character)
+                return (*views)[i];
+        return nullptr;
+    }
+
+    mrt::Ref<mrt::Object> HeadlessViewRegistry::FindOrCreateView(Character* character, bool noCreate)
+    {
+        if (!character)
+            return nullptr;
+        if (mrt::Ref<CharacterView> found = FindView(character))
+            return found;
+        if (noCreate)
+            return nullptr;
+        mrt::Ref<CharacterView> view = viewFactory->Create(mrt::Ref<Character>(character));
+        // Desks stand in rows of four, a row further back per office level.
+        mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        const int32_t level = company ? company->officeLevel : 1;
+        view->SetLocalX(40.0 * (character->seat % 4));
+        view->SetLocalY(60.0 * (character->seat / 4) + 10.0 * level);
+        view->PlaceBubble();
+        views->Add(view);
+        return view;
+    }
+
+    mrt::Ref<ISymbolBubble> HeadlessViewRegistry::GetSymbolBubble(Character* character)
+    {
+        mrt::Ref<CharacterView> view = FindView(character);
+        return view ? mrt::Ref<ISymbolBubble>(view->bubble) : nullptr;
+    }
+
+    void HeadlessViewRegistry::RemoveView(Character* character)
+    {
+        mrt::Ref<CharacterView> view = FindView(character);
+        if (!view)
+            return;
+        views->Remove(view);
+        view->Destroy();
+    }
+
+    void HeadlessViewRegistry::SwitchBoostOn(Character* character)
+    {
+        if (mrt::Ref<CharacterView> view = mrt::As<CharacterView>(FindOrCreateView(character, false)))
+            view->SetBoostMarks(true);
+    }
+
+    void HeadlessViewRegistry::EnsureStaffViews(Company* company)
+    {
+        if (!company || !company->staff)
+            return;
+        for (int32_t i = 0; i < company->staff->Count(); ++i)
+        {
+            Character* c = (*company->staff)[i].Get();
+            if (FindView(c))
+                continue;
+            if (mrt::Ref<CharacterView> view = mrt::As<CharacterView>(FindOrCreateView(c, false)))
+                view->ShowPendingPoints();
+        }
+    }
+
+    void HeadlessViewRegistry::UpdateViews()
+    {
+        // A copy: a refresh may make a staff member leave.
+        std::vector<mrt::Ref<CharacterView>> all;
+        for (int32_t i = 0; i < views->Count(); ++i)
+            all.push_back((*views)[i]);
+        for (const mrt::Ref<CharacterView>& v : all)
+        {
+            v->Refresh();
+            v->RefreshFigures();
+        }
+    }
+
+    void HeadlessViewRegistry::Bind(mrt::ClassBuilder<HeadlessViewRegistry>& c)
+    {
+        c.Field("viewFactory", &HeadlessViewRegistry::viewFactory).Attr<injection::InjectAttribute>();
+        c.Field("director", &HeadlessViewRegistry::director).Attr<injection::InjectAttribute>();
+        c.Field("views", &HeadlessViewRegistry::views);
+    }
+
+    namespace
+    {
+        template <class Contract, class Impl> void BindIfMissing(injection::Container& c)
+        {
+            if (!c.HasBinding(mrt::TypeOf<Contract>::Get()))
+                c.Bind<Contract>().template Using<Impl>().Single();
+        }
+    }
+
+    void InstallHeadlessOffice(injection::Container& c)
+    {
+        BindIfMissing<ISpriteViewFactory, HeadlessSpriteViewFactory>(c);
+        BindIfMissing<ISymbolBubbleFactory, HeadlessSymbolBubbleFactory>(c);
+        BindIfMissing<IPointsDisplay, HeadlessPointsDisplay>(c);
+        BindIfMissing<IOfficeLayout, HeadlessOfficeLayout>(c);
+        BindIfMissing<IOfficeSound, IOfficeSound>(c);
+        BindIfMissing<IBubbleLayer, HeadlessBubbleLayer>(c);
+        BindIfMissing<TrainingCatalog, TrainingCatalog>(c);
+        BindIfMissing<FigureFactory, FigureFactory>(c);
+        BindIfMissing<IViewRegistry, HeadlessViewRegistry>(c);
+        BindIfMissing<IGameTimeScheduler, GameTimeSchedulerService>(c);
+        if (!c.HasBinding(mrt::TypeOf<ActivityFigure::Factory>::Get()))
+            c.BindFactory<ActivityFigure::Factory>();
+        if (!c.HasBinding(mrt::TypeOf<CharacterView::Factory>::Get()))
+            c.BindFactory<CharacterView::Factory>();
+    }
+
+    void RegisterHeadlessViewRegistryClasses(mrt::Assembly& a) { a.Register<HeadlessViewRegistry>("Game", "HeadlessViewRegistry"); }
+}

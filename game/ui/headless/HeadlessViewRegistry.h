@@ -1,0 +1,51 @@
+#pragma once
+
+// The staff views of the headless office: one CharacterView per staff
+// member, made on demand, and the per-tick refresh of all of them.
+
+#include "Platform/Injection/Container.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/staff/CharacterView.h"
+#include "game/services/GameServices.h"
+
+namespace Game
+{
+    class Company;
+
+    // Also the game-time ticker of the per-tick view update, until the game
+    // UI's controller drives it.
+    class HeadlessViewRegistry final : public IViewRegistry, public ITicker
+    {
+        MRT_CLASS(HeadlessViewRegistry, IViewRegistry)
+    public:
+        HeadlessViewRegistry();
+
+        // Injected.
+        mrt::Ref<CharacterView::Factory> viewFactory;
+        mrt::Ref<IGameDirector> director;
+
+        mrt::Ref<mrt::List<mrt::Ref<CharacterView>>> views;
+
+        mrt::Ref<mrt::Object> FindOrCreateView(Character* character, bool noCreate) override;
+        mrt::Ref<ISymbolBubble> GetSymbolBubble(Character* character) override;
+        void RemoveView(Character* character) override;
+        void SwitchBoostOn(Character* character) override;
+        bool HasAnyViews() override { return views->Count() > 0; }
+
+        mrt::Ref<CharacterView> FindView(Character* character) const;
+        // Makes the views of all staff; a view made here shows its points in flight again.
+        void EnsureStaffViews(Company* company);
+        // The per-tick update: every view refreshes, then lets its figures show.
+        void UpdateViews();
+        bool UsesGameTime() override { return true; }
+        void Tick(double) override { UpdateViews(); }
+
+        static void Bind(mrt::ClassBuilder<HeadlessViewRegistry>& c);
+    };
+
+    // Binds the headless office's services in the container, each only where
+    // nothing (an office scene) provides it already.
+    void InstallHeadlessOffice(injection::Container& container);
+
+    void RegisterHeadlessViewRegistryClasses(mrt::Assembly& assembly);
+}

@@ -1,0 +1,41 @@
+#include "game/ui/headless/HeadlessWidgets.h"
+
+#include <algorithm>
+
+namespace Game
+{
+    void HeadlessSymbolBubble::SetEfficiencyColor(double efficiency)
+    {
+        const float t = static_cast<float>(std::clamp(efficiency, 0.0, 1.0));
+        for (int i = 0; i < 4; ++i)
+            efficiencyColor[i] = kLowColor[i] + (kHighColor[i] - kLowColor[i]) * t;
+    }
+
+    namespace
+    {
+        // Counters along the top of the screen, one place per kind.
+        int32_t CounterSlot(const mrt::Ref<mrt::String>& kind)
+        {
+            static const char* const kinds[] = {"design", "tech", "research", "bug", "engine", "bug_fixed", "speed"};
+            std::string k = mrt::ToUtf8(kind);
+            for (int32_t i = 0; i < 7; ++i)
+                if (k == kinds[i])
+                    return i;
+            return 7;
+        }
+    }
+
+    double HeadlessPointsDisplay::GetCounterX(const mrt::Ref<mrt::String>& kind) { return 100.0 + 120.0 * CounterSlot(kind); }
+    double HeadlessPointsDisplay::GetCounterY(const mrt::Ref<mrt::String>&) { return 600.0; }
+
+    HeadlessBubbleLayer::HeadlessBubbleLayer() : sprites(mrt::New<mrt::List<mrt::Ref<PointBubbleSprite>>>()) {}
+
+    void RegisterHeadlessWidgetClasses(mrt::Assembly& a)
+    {
+        a.Register<HeadlessSymbolBubble>("Game", "HeadlessSymbolBubble");
+        a.Register<HeadlessSymbolBubbleFactory>("Game", "HeadlessSymbolBubbleFactory");
+        a.Register<HeadlessPointsDisplay>("Game", "HeadlessPointsDisplay");
+        a.Register<HeadlessOfficeLayout>("Game", "HeadlessOfficeLayout");
+        a.Register<HeadlessBubbleLayer>("Game", "HeadlessBubbleLayer");
+    }
+}

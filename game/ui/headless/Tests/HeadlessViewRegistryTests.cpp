@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "game/model/staff/CharacterViewGroup.h"
+#include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
+
+using Game::Character;
+using Game::CharacterView;
+using namespace OfficeTest;
+
+namespace
+{
+    class HeadlessViewRegistryTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            world = std::make_unique<ViewWorld>();
+        }
+        void TearDown() override
+        {
+            world.reset();
+            EngineFixture::TearDown();
+        }
+        std::unique_ptr<ViewWorld> world;
+    };
+}
+
+TEST_F(HeadlessViewRegistryTest, ViewsAreMadeOnDemandOncePerMember)
+{
+    mrt::Ref<Character> a = world->Hire(0, "a");
+    mrt::Ref<Character> b = world->Hire(5, "b");
+    EXPECT_FALSE(world->registry->FindOrCreateView(a.Get(), true));
+    EXPECT_FALSE(world->registry->HasAnyViews());
+    EXPECT_FALSE(world->registry->GetSymbolBubble(a.Get()));
+    mrt::Ref<CharacterView> va = world->ViewOf(a.Get());
+    mrt::Ref<CharacterView> vb = world->ViewOf(b.Get());
+    ASSERT_TRUE(va && vb);
+    EXPECT_EQ(world->ViewOf(a.Get()), va);
+    EXPECT_EQ(world->registry->views->Count(), 2);
+    EXPECT_NE(va->localX, vb->localX);
+    EXPECT_EQ(world->registry->GetSymbolBubble(b.Get()), vb->bubble);
+    EXPECT_EQ(mrt::ToUtf8(va->rootName), "StaffView_Member a");
+
+    world->registry->SwitchBoostOn(b.Get());
+    EXPECT_TRUE(vb->workFigure->boostMarks);
+
+    world->registry->RemoveView(a.Get());
+    EXPECT_TRUE(va->destroyed);
+    EXPECT_FALSE(va->IsAlive());
+    EXPECT_TRUE(static_cast<Game::HeadlessSymbolBubble*>(va->bubble.Get())->destroyed);
+    EXPECT_EQ(world->registry->views->Count(), 1);
+    EXPECT_FALSE(world->registry->FindOrCreateView(a.Get(), true));
+}
+
+TEST_F(HeadlessViewRegistryTest, EnsuringTheStaffViewsShowsTheirPointsInFlightOnce)
+{
+    mrt::Ref<Character> a = world->Hire(0, "a");
+    mrt::Ref<Character> b = world->Hire(1, "b");
+    for (int32_t id : {11, 12})
+    {
+        mrt::Ref<Game::PendingPoint> p = mrt::New<Game::PendingPoint>();
+        p->pointId = id;
+        p->kind = mrt::Str(id == 11 ? "design" : "bug_fixed");
+        p->lifetime = 1200;
+        b->pendingPoints->Add(p);
+    }
+    world->registry->EnsureStaffViews(world->company.Get());
+    EXPECT_EQ(world->registry->views->Count(), 2);
+    EXPECT_EQ(world->layer->sprites->Count(), 2);
+    world->registry->EnsureStaffViews(world->company.Get());
+    EXPECT_EQ(world->layer->sprites->Count(), 2);
+
+    world->Advance(1200);
+    EXPECT_EQ(world->company->currentProject->designPoints, 1);
+    EXPECT_EQ(world->director->bugsRemoved, 1);
+    EXPECT_EQ(b->pendingPoints->Count(), 0);
+}
+
+TEST_F(HeadlessViewRegistryTest, TheTickRefreshesEveryViewAndShowsItsFrames)
+{
+    mrt::Ref<Character> a = world->Hire(0, "a");
+    mrt::Ref<CharacterView> v = world->ViewOf(a.Get());
+    auto* idle = static_cast<Game::CharacterViewGroup*>(v->idleFigure.Get());
+    Game::ActivityFigure* leader = (*idle->parts)[0].Get();
+    auto* shown = static_cast<Game::HeadlessSpriteView*>(leader->view.Get());
+    for (int i = 1; i <= 3; ++i)
+    {
+        world->director->now = 100.0 * i;
+        world->registry->Tick(100);
+    }
+    EXPECT_EQ(leader->stepCount, 2);
+    EXPECT_EQ(shown->shownFrame, leader->frame);
+    EXPECT_GE(shown->showCount, 3);
+}
+
+TEST_F(HeadlessViewRegistryTest, TheInstallerKeepsWhatTheSceneProvides)
+{
+    mrt::Ref<injection::Container> c = mrt::New<injection::Container>();
+    mrt::Ref<Game::HeadlessPointsDisplay> mine = mrt::New<Game::HeadlessPointsDisplay>();
+    c->Bind<Game::IPointsDisplay>().ToInstance(mine);
+    Game::InstallHeadlessOffice(*c);
+    EXPECT_EQ(c->Resolve<Game::IPointsDisplay>(), mine);
+    EXPECT_TRUE(c->HasBinding(mrt::TypeOf<Game::IViewRegistry>::Get()));
+    EXPECT_TRUE(c->HasBinding(mrt::TypeOf<Game::IGameTimeScheduler>::Get()));
+    // Installing twice binds nothing twice.
+    Game::InstallHeadlessOffice(*c);
+    EXPECT_TRUE(mrt::As<Game::HeadlessBubbleLayer>(c->Resolve<Game::IBubbleLayer>()));
+}
