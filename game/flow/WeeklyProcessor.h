@@ -184,9 +184,61 @@ namespace Game
 
         // --- weekly step (WeeklyProcessing.cpp) ---
         // Declarations of the weekly step go here.
+        static constexpr const char16_t* kSharedNote = u"weekly processing";
+        static constexpr const char16_t* kMonthlyCostsKey = u"cash_log_monthly_costs";
+        static constexpr const char16_t* kRevenueShareKey = u"cash_log_revenue_share";
+        static constexpr const char16_t* kRecurringChargeLabel = u"Recurring charge";
+        static constexpr const char16_t* kMidYearInvitationHeader = u"midyear_event_invitation";
+        static constexpr const char16_t* kMidYearEntryHeaderKey = u"midyear_event_entry_header";
+        static constexpr const char16_t* kMidYearEntryTextKey = u"midyear_event_entry_text";
+        static constexpr const char16_t* kMidYearResultHeader = u"midyear_event_result";
+        static constexpr const char16_t* kMidYearMessageHeaderKey = u"midyear_event_message_header";
+        static constexpr const char16_t* kMidYearEnteredKey = u"midyear_event_entered_result";
+        static constexpr const char16_t* kMidYearAmountKey = u"midyear_event_amount";
+        static constexpr const char16_t* kMidYearUnplacedKey = u"midyear_event_unplaced";
+        static constexpr const char16_t* kMidYearFirstPlaceKey = u"midyear_event_first_place";
+        static constexpr const char16_t* kMidYearPlaceKey = u"midyear_event_place";
+        static constexpr const char16_t* kNewsHeaderKey = u"platform_news_header";
+        static constexpr const char16_t* kPlatformReleaseKey = u"platform_release_text";
+        static constexpr const char16_t* kPlatformReleaseButtonKey = u"platform_release_button";
+        static constexpr const char16_t* kPlatformLeavingKey = u"platform_leaving_soon_text";
+        static constexpr const char16_t* kPlatformEndedKey = u"platform_ended_text";
+        static constexpr const char16_t* kPlatformEndedOneKey = u"platform_ended_one_game_text";
+        static constexpr const char16_t* kPlatformEndedManyKey = u"platform_ended_games_text";
+        static constexpr const char16_t* kWeekProcessedEvent = u"week processed";
+
+        // The sales simulation's week and monthly payments, and the market
+        // trend, until their classes take the seats above.
+        mrt::Ref<IWeeklySales> WeeklySales;
+        mrt::Ref<IWeeklyTrend> WeeklyTrend;
+
+        void ProcessWeek(const mrt::Ref<Company>& company, mrt::Nullable<double> week = {});
+        void AdvanceNotificationDelays(const mrt::Ref<Company>& company);
+        double GetMonthlyCosts(const mrt::Ref<Company>& company);
+        void PayMonthlyCosts(const mrt::Ref<Company>& company);
+        void ResolveMidYearEvent(const mrt::Ref<Company>& company);
+        void AnnouncePlatformEnds(const mrt::Ref<Company>& company, const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& platforms, double week);
+        // The platforms whose release week is the whole part of the week join the company's lists.
+        void ReleasePlatforms(const mrt::Ref<Company>& company, double week);
 
         // --- release and discard (GameRelease.cpp) ---
         // Declarations of game release and discard go here.
+        static constexpr const char16_t* kReleaseStartedEvent = u"game_release_started";
+        static constexpr const char16_t* kReleaseFinishedEvent = u"game_release_finished";
+        // The contract category whose game is judged on its review score.
+        static constexpr const char16_t* kProjectContractCategory = u"project";
+        static constexpr const char16_t* kSpecialGameNameA = u"Vezoz Quest";
+        static constexpr const char16_t* kSpecialGameNameB = u"Tallowin Tales";
+        static constexpr const char* kProjectClosedUnset = "WeeklyProcessor: no project-closed callback is set";
+        static constexpr const char* kNoCurrentProject = "WeeklyProcessor: there is no game in development to close";
+        // The sales set-up and what the release asks of the director (the
+        // running contract, the release notice, the project-closed callback);
+        // neutral while unset. Held weakly like the other services that live
+        // in the container.
+        mrt::WeakRef<class IReleaseSales> ReleaseSales;
+        mrt::WeakRef<class IReleaseDirector> ReleaseDirector;
+        void ReleaseGame(Company* company);
+        void DiscardGame(Company* company);
 
         // The price factors the model reads.
         double GetFactorForText(const mrt::Ref<mrt::String>& sizeText) override;

@@ -1,4 +1,5 @@
 #include "game/rules/TutorialController.h"
+#include "game/rules/ReviewCalculator.h"
 
 #include <algorithm>
 #include <string>
@@ -9,6 +10,8 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/services/SaveStore.h"
+#include "game/rules/ResourceAssetLoader.h"
+#include "game/rules/ResourcePathTable.h"
 
 namespace Game
 {
@@ -202,6 +205,9 @@ namespace Game
         a.Register<HintRecord>("Game", "HintRecord");
         a.Register<HintSet>("Game", "HintSet");
         a.Register<TutorialController>("Game", "TutorialController");
+        RegisterResourceAssetLoaderClasses(a);
+        RegisterResourcePathTableClasses(a);
         RegisterPlatformCatalogClasses(a);
+        RegisterReviewCalculatorClasses(a);
     }
 }

@@ -64,6 +64,14 @@ namespace Game
         mrt::Ref<TextFlagTable> milestoneFlags;
         bool specialMarkerA = false;
         bool specialMarkerB = false;
+        // The development items finished so far, in order; null until the first is queued.
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> finishedItems;
+        // contributionTotal counts development time once this is set.
+        bool timeTotalStarted = false;
+        // The current item completes below full progress while set.
+        bool forceComplete = false;
+        bool lastItemQueued = false;
+        bool fullyDeveloped = false;
         // Development area id to the id of the staff member assigned to it.
         mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>> AreaAssignments =
             mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>>();
@@ -71,6 +79,23 @@ namespace Game
         double QualityCredits = 0;
         // The project's base of the third points rate.
         double RateCBase = 0;
+        // Set while the game is created; read by the review and the release.
+        bool IsExtension = false;
+        bool IsServiceGame = false;
+        bool MinorPenalty = false;
+        bool MinorBonus = false;
+        bool NameEdited = false;
+        mrt::Nullable<double> EventAmount;
+        // Written by the review.
+        bool TopHit = false;
+        bool RepeatsLastCombination = false;
+        bool SpecialistsMatched = false;
+        bool PredecessorTooRecent = false;
+        bool BenchmarkReset = false;
+        double TrendFactor = 0;
+        double StaffScore = 0;
+        double ScoreBeforeRaise = 0;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> TopGameStaffIds;
         static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
     };
 
