@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Format.h"
+#include "game/flow/CompanyAnnouncements.h"
 #include "game/flow/GenreWeightTable.h"
 #include "game/flow/RulesSettings.h"
 #include "game/foundation/core/GameDate.h"
@@ -56,6 +58,14 @@ namespace Game
     }
 
     double WeeklyProcessor::GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled) { return ParseDateToWeeks(date->ToString(), unscaled); }
+
+    mrt::Ref<mrt::String> WeeklyProcessor::GetRelativeDateText(const mrt::Ref<GameDate>& from, const mrt::Ref<GameDate>& to)
+    {
+        mrt::Ref<CompanyAnnouncements> announcements = Announcements.Lock();
+        if (!announcements)
+            mrt::ThrowNullReference();
+        return announcements->GetRelativeDateText(from, to);
+    }
 
     void WeeklyProcessor::Bind(mrt::ClassBuilder<WeeklyProcessor>& c)
     {

@@ -181,6 +181,8 @@ namespace Game
         // a piece that is no integer raises FormatException.
         double ParseDateToWeeks(const mrt::Ref<mrt::String>& dateText, bool unscaled);
         double GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled);
+        // The announcements' wording of the distance between two dates.
+        mrt::Ref<mrt::String> GetRelativeDateText(const mrt::Ref<GameDate>& from, const mrt::Ref<GameDate>& to);
 
         // --- weekly step (WeeklyProcessing.cpp) ---
         // Declarations of the weekly step go here.

@@ -5,6 +5,9 @@
 #include "game/flow/Tests/FlowTestSupport.h"
 #include "game/flow/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
+#include "game/flow/CompanyAnnouncements.h"
+#include "game/flow/GameConfig.h"
+#include "game/model/messages/MessageCatalog.h"
 
 using Game::WeeklyProcessor;
 
@@ -79,4 +82,16 @@ TEST_F(GameCalendarTest, AFreshRulesSettingsAssetHasTheDefaultFactorsAndSwitches
     EXPECT_TRUE(settings->ShuffleTopics);
     EXPECT_FALSE(settings->NoGameOver);
     EXPECT_FALSE(settings->LateFlopRisk);
+}
+
+TEST_F(GameCalendarTest, RelativeDateTextsAreTheAnnouncementsWording)
+{
+    auto announcements = mrt::New<Game::CompanyAnnouncements>();
+    announcements->messages = mrt::New<Game::MessageCatalog>();
+    announcements->config = mrt::New<Game::GameConfig>();
+    auto from = Game::GameDate::Parse(mrt::Str("3/11/1"));
+    auto to = Game::GameDate::Parse(mrt::Str("4/2/1"));
+    EXPECT_THROW(calendar->GetRelativeDateText(from, to), mrt::NullReferenceException::Throwable) << "no announcements yet";
+    calendar->Announcements = announcements;
+    EXPECT_EQ(calendar->GetRelativeDateText(from, to)->ToUtf8(), announcements->GetRelativeDateText(from, to)->ToUtf8());
 }

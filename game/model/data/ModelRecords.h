@@ -73,6 +73,8 @@ namespace Game
 
         Platform() : SalesHistoryA(mrt::New<mrt::List<double>>()), SalesHistoryB(mrt::New<mrt::List<double>>()) {}
         mrt::Ref<mrt::String> ToString() const override { return mrt::Str(u"Platform(") + id + mrt::Str(u")"); }
+        // The signed-in player's name, or the localized default name.
+        static mrt::Ref<mrt::String> GetPlayerName();
 
         static void Bind(mrt::ClassBuilder<Platform>& c)
         {
