@@ -9,6 +9,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/SalesSimulator.h"
 #include "game/services/SaveStore.h"
 
 namespace Game
@@ -205,5 +206,6 @@ namespace Game
         a.Register<TutorialController>("Game", "TutorialController");
         RegisterPlatformCatalogClasses(a);
         RegisterReviewCalculatorClasses(a);
+        RegisterSalesSimulatorClasses(a);
     }
 }

@@ -48,6 +48,7 @@ namespace Game
         c.Field("NamedGameFlagA", &CompanyProgress::NamedGameFlagA);
         c.Field("NamedGameFlagB", &CompanyProgress::NamedGameFlagB);
         c.Field("LastAreaAssignments", &CompanyProgress::LastAreaAssignments);
+        c.Field("SkipSmallMilestones", &CompanyProgress::SkipSmallMilestones);
     }
 
     namespace

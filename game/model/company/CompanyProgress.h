@@ -61,6 +61,8 @@ namespace Game
         bool NamedGameFlagB = false;
         // Who worked on which development area in the last closed game.
         mrt::Ref<TextDictionary> LastAreaAssignments;
+        // Milestones of the company: only the large ones are announced.
+        bool SkipSmallMilestones = false;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };

@@ -60,6 +60,21 @@ namespace Game
         c.Field("StaffScore", &GameProjectDetails::StaffScore);
         c.Field("ScoreBeforeRaise", &GameProjectDetails::ScoreBeforeRaise);
         c.Field("TopGameStaffIds", &GameProjectDetails::TopGameStaffIds);
+        c.Field("Withdrawn", &GameProjectDetails::Withdrawn);
+        c.Field("ProfitableThisWeek", &GameProjectDetails::ProfitableThisWeek);
+        c.Field("ProjectTermValue", &GameProjectDetails::ProjectTermValue);
+        c.Field("ChartBaseWeek", &GameProjectDetails::ChartBaseWeek);
+        c.Field("ExtensionPotential", &GameProjectDetails::ExtensionPotential);
+        c.Field("IsFirstSalesWeek", &GameProjectDetails::IsFirstSalesWeek);
+        c.Field("RunningCostHistory", &GameProjectDetails::RunningCostHistory);
+        c.Field("AudienceAtRelease", &GameProjectDetails::AudienceAtRelease);
+        c.Field("FlopRelease", &GameProjectDetails::FlopRelease);
+        c.Field("HadReleaseLoss", &GameProjectDetails::HadReleaseLoss);
+        c.Field("ResultPercent", &GameProjectDetails::ResultPercent);
+        c.Field("ResultCode", &GameProjectDetails::ResultCode);
+        c.Field("TopHitEventShown", &GameProjectDetails::TopHitEventShown);
+        c.Field("SponsorHighStakes", &GameProjectDetails::SponsorHighStakes);
+        c.Field("SponsorName", &GameProjectDetails::SponsorName);
     }
 
     void GameProjectSaveRecord::Bind(mrt::ClassBuilder<GameProjectSaveRecord>& c)

@@ -88,6 +88,22 @@ namespace Game
         double StaffScore = 0;
         double ScoreBeforeRaise = 0;
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> TopGameStaffIds;
+        // Sales state that the project's own fields lack.
+        bool Withdrawn = false;
+        bool ProfitableThisWeek = false;
+        mrt::Nullable<double> ProjectTermValue;
+        mrt::Nullable<double> ChartBaseWeek;
+        mrt::Nullable<double> ExtensionPotential;
+        bool IsFirstSalesWeek = false;
+        mrt::Ref<mrt::List<double>> RunningCostHistory;
+        int64_t AudienceAtRelease = 0;
+        bool FlopRelease = false;
+        bool HadReleaseLoss = false;
+        double ResultPercent = 0;
+        int32_t ResultCode = 0;
+        bool TopHitEventShown = false;
+        bool SponsorHighStakes = false;
+        mrt::Ref<mrt::String> SponsorName;
         static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
     };
 
