@@ -1,7 +1,9 @@
 #include "game/flow/GameConfig.h"
+#include "game/flow/GameDirector.h"
 #include "game/flow/MarketTrend.h"
 
 #include "game/flow/WeeklyProcessor.h"
+#include "game/flow/DevelopmentSeams.h"
 
 #include <string>
 
@@ -89,6 +91,8 @@ namespace Game
     {
         a.Register<GameConfig>("Game", "GameConfig");
         RegisterWeeklyProcessorClasses(a);
+        RegisterGameCreationClasses(a);
+        RegisterGameDirectorClasses(a);
         RegisterMarketTrendClasses(a);
     }
 }

@@ -9,6 +9,9 @@
 
 namespace Game
 {
+    // Of the asset's unnamed switches, the second is read as MidYearEventOff,
+    // the third as LogRuleErrors and the fifth as ShuffleTopics (defaults
+    // false, false and true); the others keep placeholder names.
     class RulesSettings final : public VezozEngine::ScriptableObject
     {
         MRT_CLASS(RulesSettings, VezozEngine::ScriptableObject)

@@ -29,8 +29,10 @@ namespace Game
     class ExperienceLevels;
     class GameDataRegistry;
     class GameDate;
+    class GameGenreType;
     class GameGenres;
     class GameProject;
+    class GenreWeights;
     class MarketTrend;
     class Notification;
     class OneTimeLog;
@@ -40,6 +42,7 @@ namespace Game
     class RulesSettings;
     class SalesSimulator;
     class TextFormat;
+    class Topic;
     class TutorialController;
 
     // The player's answer to an event's notification.
@@ -141,6 +144,37 @@ namespace Game
         double GetItemExperienceScore(ResearchItem* item);
         double GetCoverageScore(GameProject* project, const std::vector<mrt::Ref<ResearchItem>>& items, double rating);
 
+        // --- availability lists and label texts (AvailabilityLists.cpp) ---
+        // The genre that stays closed until the genre-unlock item is researched.
+        static constexpr const char16_t* kLockedGenreId = u"strategy";
+        static constexpr const char* kUnknownAudienceError = "WeeklyProcessor: unknown audience ";
+        static constexpr const char16_t* kSizeNameKeys[4] = {u"size_name_1", u"size_name_2", u"size_name_3", u"size_name_4"};
+        static constexpr const char16_t* kAudienceTextKeys[3] = {u"audience_text_young", u"audience_text_everyone", u"audience_text_mature"};
+        static constexpr const char16_t* kAudienceLabelKeys[3] = {u"audience_label_young", u"audience_label_everyone", u"audience_label_mature"};
+        static constexpr const char16_t* kAudienceNote = u"audience name";
+
+        mrt::Ref<mrt::List<mrt::Ref<GameGenreType>>> GetAvailableGenres(Company* company);
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetDevelopmentItems(Company* company);
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetOptionalDevelopmentItems();
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetLabProjectTemplates(Company* company, int32_t labKind);
+        static bool IsBeingResearched(IGameDirector* director, ResearchItem* item);
+        // Every topic once; in the company's seeded order while topics are shuffled.
+        mrt::Ref<mrt::List<mrt::Ref<Topic>>> GetTopicOrder(Company* company);
+        // At most four topics the company neither knows nor researches.
+        mrt::Ref<mrt::List<mrt::Ref<Topic>>> GetTopicResearchOffers(Company* company);
+        static int32_t GetAudienceIndex(const mrt::Ref<mrt::String>& audience);
+        static double GetAudienceWeight(const mrt::Ref<GenreWeights>& weights, const mrt::Ref<mrt::String>& audience);
+        mrt::Ref<mrt::String> GetSizeName(const mrt::Ref<mrt::String>& size);
+        mrt::Ref<mrt::String> GetLocalizedTextFor(const mrt::Ref<mrt::String>& audience);
+        mrt::Ref<mrt::String> GetAudienceLabel(const mrt::Ref<mrt::String>& audience);
+
+        // --- event answer dispatch (EventDispatch.cpp) ---
+        void RegisterEvent(const mrt::Ref<IEventGroup>& group);
+        // The notification's effects, then, with a choice, the answer to its event.
+        void ApplyNotificationAnswer(const mrt::Ref<Notification>& notification, mrt::Nullable<int32_t> choice, int32_t extra);
+        // The first registered group holding the notification's event gets the answer.
+        void DispatchEventAnswer(const mrt::Ref<Notification>& notification, int32_t choice, int32_t extra);
+
         // --- calendar ---
         // Weeks from 1/1/1 of a "Y/M/W" text, stretched by the run's
         // time-scale factor unless unscaled. Any other number of pieces is 0;
@@ -150,6 +184,42 @@ namespace Game
 
         // --- weekly step (WeeklyProcessing.cpp) ---
         // Declarations of the weekly step go here.
+        static constexpr const char16_t* kSharedNote = u"weekly processing";
+        static constexpr const char16_t* kMonthlyCostsKey = u"cash_log_monthly_costs";
+        static constexpr const char16_t* kRevenueShareKey = u"cash_log_revenue_share";
+        static constexpr const char16_t* kRecurringChargeLabel = u"Recurring charge";
+        static constexpr const char16_t* kMidYearInvitationHeader = u"midyear_event_invitation";
+        static constexpr const char16_t* kMidYearEntryHeaderKey = u"midyear_event_entry_header";
+        static constexpr const char16_t* kMidYearEntryTextKey = u"midyear_event_entry_text";
+        static constexpr const char16_t* kMidYearResultHeader = u"midyear_event_result";
+        static constexpr const char16_t* kMidYearMessageHeaderKey = u"midyear_event_message_header";
+        static constexpr const char16_t* kMidYearEnteredKey = u"midyear_event_entered_result";
+        static constexpr const char16_t* kMidYearAmountKey = u"midyear_event_amount";
+        static constexpr const char16_t* kMidYearUnplacedKey = u"midyear_event_unplaced";
+        static constexpr const char16_t* kMidYearFirstPlaceKey = u"midyear_event_first_place";
+        static constexpr const char16_t* kMidYearPlaceKey = u"midyear_event_place";
+        static constexpr const char16_t* kNewsHeaderKey = u"platform_news_header";
+        static constexpr const char16_t* kPlatformReleaseKey = u"platform_release_text";
+        static constexpr const char16_t* kPlatformReleaseButtonKey = u"platform_release_button";
+        static constexpr const char16_t* kPlatformLeavingKey = u"platform_leaving_soon_text";
+        static constexpr const char16_t* kPlatformEndedKey = u"platform_ended_text";
+        static constexpr const char16_t* kPlatformEndedOneKey = u"platform_ended_one_game_text";
+        static constexpr const char16_t* kPlatformEndedManyKey = u"platform_ended_games_text";
+        static constexpr const char16_t* kWeekProcessedEvent = u"week processed";
+
+        // The sales simulation's week and monthly payments, and the market
+        // trend, until their classes take the seats above.
+        mrt::Ref<IWeeklySales> WeeklySales;
+        mrt::Ref<IWeeklyTrend> WeeklyTrend;
+
+        void ProcessWeek(const mrt::Ref<Company>& company, mrt::Nullable<double> week = {});
+        void AdvanceNotificationDelays(const mrt::Ref<Company>& company);
+        double GetMonthlyCosts(const mrt::Ref<Company>& company);
+        void PayMonthlyCosts(const mrt::Ref<Company>& company);
+        void ResolveMidYearEvent(const mrt::Ref<Company>& company);
+        void AnnouncePlatformEnds(const mrt::Ref<Company>& company, const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& platforms, double week);
+        // The platforms whose release week is the whole part of the week join the company's lists.
+        void ReleasePlatforms(const mrt::Ref<Company>& company, double week);
 
         // --- release and discard (GameRelease.cpp) ---
         // Declarations of game release and discard go here.

@@ -11,6 +11,8 @@
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/SalesSimulator.h"
 #include "game/services/SaveStore.h"
+#include "game/rules/ResourceAssetLoader.h"
+#include "game/rules/ResourcePathTable.h"
 
 namespace Game
 {
@@ -204,6 +206,8 @@ namespace Game
         a.Register<HintRecord>("Game", "HintRecord");
         a.Register<HintSet>("Game", "HintSet");
         a.Register<TutorialController>("Game", "TutorialController");
+        RegisterResourceAssetLoaderClasses(a);
+        RegisterResourcePathTableClasses(a);
         RegisterPlatformCatalogClasses(a);
         RegisterReviewCalculatorClasses(a);
         RegisterSalesSimulatorClasses(a);

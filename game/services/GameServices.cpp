@@ -4,9 +4,14 @@
 #include <cmath>
 
 #include "managed/engine/PlayerPrefs.h"
+#include "game/services/DirectorServices.h"
+#include "game/services/PanelServices.h"
+#include "game/flow/UiFacade.h"
 
 namespace Game
 {
+    mrt::Ref<UiFacade> IViewRegistry::GetUiFacade() { return nullptr; }
+
     uint32_t EngineRandom::Draw()
     {
         ++draws;
@@ -146,6 +151,8 @@ namespace Game
         a.Register<NeutralPriceFactors>("Game", "NeutralPriceFactors");
         a.Register<EngineRandom>("Game", "EngineRandom");
         a.Register<AppRoot>("Game", "AppRoot");
+        RegisterPanelServicesClasses(a);
+        RegisterDirectorServicesClasses(a);
         RegisterReleaseServicesClasses(a);
     }
 }

@@ -15,6 +15,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/data/MersenneTwister.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/services/DirectorServices.h"
 
 namespace Game
 {
@@ -22,6 +23,7 @@ namespace Game
     class Company;
     class GameProject;
     class ResearchItem;
+    class UiFacade;
 
     // The bubble widget above a staff member.
     class ISymbolBubble : public mrt::Object
@@ -42,6 +44,13 @@ namespace Game
         virtual mrt::Ref<ISymbolBubble> GetSymbolBubble(Character* character) = 0;
         virtual void RemoveView(Character* character) = 0;
         virtual void SwitchBoostOn(Character* character) = 0;
+        // Refreshes the lab rooms' views and the office's views for its level.
+        virtual void RefreshLabViews() {}
+        virtual void RefreshOfficeViews() {}
+        // The staff member's view plays its special animation.
+        virtual void PlaySpecialAnimation(Character*) {}
+        // The facade to the development display; null while the views hold none.
+        virtual mrt::Ref<UiFacade> GetUiFacade();
     };
 
     class IAchievementService : public mrt::Object
@@ -199,6 +208,38 @@ namespace Game
         MRT_CLASS(IConfigurationSource, mrt::Object)
     public:
         virtual mrt::Ref<mrt::List<mrt::Ref<ConfigurationItem>>> GetItems() = 0;
+    };
+
+    // The weekly processor's formulas for development items, as the director's
+    // creation steps use them.
+    class IDevelopmentRates : public mrt::Object
+    {
+        MRT_CLASS(IDevelopmentRates, mrt::Object)
+    public:
+        virtual double GetItemCost(GameProject* project, ResearchItem* item) = 0;
+        // Null when no area has the id.
+        virtual mrt::Ref<ConfigurationItem> FindAreaDefinition(const mrt::Ref<mrt::String>& id) = 0;
+        // The size cost factor; 1.0 for any other text.
+        virtual double GetFactorForText(const mrt::Ref<mrt::String>& sizeText) = 0;
+        virtual double GetPlatformCountFactor(GameProject* project, bool ignoreEngineDiscount) = 0;
+    };
+
+    // The director's work that the creation steps and the tick hand over to.
+    class IDirectorWork : public mrt::Object
+    {
+        MRT_CLASS(IDirectorWork, mrt::Object)
+    public:
+        // A staff member's research run has ended.
+        virtual void CompleteResearch(Character*) {}
+        virtual void FinishEngineDevelopment() {}
+        // The progress of the engine under construction, when there is one.
+        virtual mrt::Nullable<double> GetEngineProgress() { return {}; }
+        virtual void ApplyContractToProject(GameProject*) {}
+        virtual void CancelContractAdvance() {}
+        // A staff member's own per-tick update.
+        virtual void UpdateCharacter(Character*) {}
+        // One lab worker's per-tick update.
+        virtual void UpdateLabWorker(mrt::Object*) {}
     };
 
     // ---- defaults ----

@@ -8,6 +8,7 @@
 #include "game/foundation/core/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/company/NotificationCollection.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ModelRecords.h"
@@ -39,6 +40,12 @@ namespace Game
         c.Field("textA", &OfficeLevel::textA);
         c.Field("textB", &OfficeLevel::textB);
         c.Field("textC", &OfficeLevel::textC);
+    }
+
+    void EventOption::Bind(mrt::ClassBuilder<EventOption>& c)
+    {
+        c.Field("Kind", &EventOption::Kind);
+        c.Field("Value", &EventOption::Value);
     }
 
     const mrt::Ref<TallowinCommonCore::Logger>& Company::Log()
@@ -74,6 +81,7 @@ namespace Game
         stageCounter = 1;
         carriedBonus = 0.0;
         random = mrt::New<MersenneTwister>();
+        eventOptions = mrt::New<mrt::List<mrt::Ref<EventOption>>>();
     }
 
     Company::Company() { InitLists(); }
@@ -446,6 +454,7 @@ namespace Game
     {
         a.Register<CashLogEntry>("Game", "CashLogEntry");
         a.Register<OfficeLevel>("Game", "OfficeLevel");
+        a.Register<EventOption>("Game", "EventOption");
         a.Register<Company>("Game", "Company");
         a.Register<Company::Factory>("Game", "Company/Factory");
         RegisterMilestoneConditionClasses(a);

@@ -20,6 +20,7 @@ namespace Game
     class CompanyProgress;
     class GameDataRegistry;
     class GameProject;
+    class IDueNotificationSource;
     class IGameDirector;
     class KnownItem;
     class MersenneTwister;
@@ -38,6 +39,16 @@ namespace Game
         double amount = 0;
         mrt::Ref<mrt::String> label;
         static void Bind(mrt::ClassBuilder<CashLogEntry>& c);
+    };
+
+    // A choice an event leaves for later weeks: its kind and value.
+    class EventOption final : public mrt::Object
+    {
+        MRT_CLASS(EventOption, mrt::Object)
+    public:
+        int32_t Kind = 0;
+        double Value = 0;
+        static void Bind(mrt::ClassBuilder<EventOption>& c);
     };
 
     class OfficeLevel final : public mrt::Object
@@ -85,6 +96,9 @@ namespace Game
         mrt::Ref<ResearchValueConverter> researchValueConverter;
         mrt::Ref<GameProject::Factory> projectFactory;
         mrt::Ref<injection::Container> container;
+        // What is asked for due notifications when they are collected (may be null).
+        mrt::Ref<IDueNotificationSource> messageCatalog;
+        mrt::Ref<IDueNotificationSource> eventDefinitions;
 
         mrt::Ref<mrt::String> name;
         double playTime = 0;
@@ -136,6 +150,8 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> activityListA;
         mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> activityListB;
         mrt::Ref<mrt::Object> experienceMarker;
+        // Choices the events leave for the weekly processing.
+        mrt::Ref<mrt::List<mrt::Ref<EventOption>>> eventOptions;
 
         const mrt::Ref<Notifications>& get_NotificationQueue() const;
         void set_NotificationQueue(mrt::Ref<Notifications> queue) { notificationQueue = std::move(queue); }

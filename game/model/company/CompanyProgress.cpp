@@ -42,6 +42,22 @@ namespace Game
         c.Field("clearableEntry", &CompanyProgress::clearableEntry);
         c.Field("companyFlag1", &CompanyProgress::companyFlag1);
         c.Field("LevelChainOpen", &CompanyProgress::LevelChainOpen);
+        c.Field("ChoiceHintGiven", &CompanyProgress::ChoiceHintGiven);
+        c.Field("DebtWarnedSmallOffice", &CompanyProgress::DebtWarnedSmallOffice);
+        c.Field("DebtWarnedMidOffice", &CompanyProgress::DebtWarnedMidOffice);
+        c.Field("DebtWarnedLargeOffice", &CompanyProgress::DebtWarnedLargeOffice);
+        c.Field("GameOverBlocked", &CompanyProgress::GameOverBlocked);
+        c.Field("EndOfPeriodAnnounced", &CompanyProgress::EndOfPeriodAnnounced);
+        c.Field("MidYearAutoEntry", &CompanyProgress::MidYearAutoEntry);
+        c.Field("MidYearEntered", &CompanyProgress::MidYearEntered);
+        c.Field("OfficeCostReduced", &CompanyProgress::OfficeCostReduced);
+        c.Field("RecurringChargeEnabled", &CompanyProgress::RecurringChargeEnabled);
+        c.Field("RecurringChargePaused", &CompanyProgress::RecurringChargePaused);
+        c.Field("RecurringChargeBase", &CompanyProgress::RecurringChargeBase);
+        c.Field("RevenueSharePercent", &CompanyProgress::RevenueSharePercent);
+        c.Field("PlatformReleaseMarker", &CompanyProgress::PlatformReleaseMarker);
+        c.Field("AccruedLabCostA", &CompanyProgress::AccruedLabCostA);
+        c.Field("AccruedLabCostB", &CompanyProgress::AccruedLabCostB);
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
         c.Field("trendState", &CompanyProgress::trendState);
         c.Field("ReleaseNoticesOff", &CompanyProgress::ReleaseNoticesOff);
@@ -84,10 +100,13 @@ namespace Game
         return false;
     }
 
+    void PlatformReleaseMarker::Bind(mrt::ClassBuilder<PlatformReleaseMarker>& c) { c.Field("TimeMs", &PlatformReleaseMarker::TimeMs); }
+
     void RegisterCompanyProgressClasses(mrt::Assembly& assembly)
     {
         assembly.Register<CompanyProgress>("Game", "CompanyProgress");
         assembly.Register<CompanyNameLists>("Game", "CompanyNameLists");
+        assembly.Register<PlatformReleaseMarker>("Game", "PlatformReleaseMarker");
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, double>();
         RegisterTrendStateClasses(assembly);

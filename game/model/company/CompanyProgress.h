@@ -16,6 +16,15 @@ namespace Game
     using TextDictionary = mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>;
     using ValueDictionary = mrt::Dictionary<mrt::Ref<mrt::String>, double>;
 
+    // The game time of the latest platform release.
+    class PlatformReleaseMarker final : public mrt::Object
+    {
+        MRT_CLASS(PlatformReleaseMarker, mrt::Object)
+    public:
+        double TimeMs = 0;
+        static void Bind(mrt::ClassBuilder<PlatformReleaseMarker>& c);
+    };
+
     class CompanyProgress final : public mrt::Object
     {
         MRT_CLASS(CompanyProgress, mrt::Object)
@@ -52,6 +61,25 @@ namespace Game
         int64_t clearableEntry = 0;
         bool companyFlag1 = false;
         bool LevelChainOpen = false;
+        // The interview hint on rated areas has been given.
+        bool ChoiceHintGiven = false;
+        // Debt warnings given, per office size, and the block on ending the game.
+        bool DebtWarnedSmallOffice = false;
+        bool DebtWarnedMidOffice = false;
+        bool DebtWarnedLargeOffice = false;
+        bool GameOverBlocked = false;
+        // The weekly processing's one-shot flags, running charges and the lab costs it pays.
+        bool EndOfPeriodAnnounced = false;
+        bool MidYearAutoEntry = false;
+        bool MidYearEntered = false;
+        bool OfficeCostReduced = false;
+        bool RecurringChargeEnabled = false;
+        bool RecurringChargePaused = false;
+        double RecurringChargeBase = 0;
+        int32_t RevenueSharePercent = 0;
+        mrt::Ref<Game::PlatformReleaseMarker> PlatformReleaseMarker;
+        double AccruedLabCostA = 0;
+        double AccruedLabCostB = 0;
         // The leading platform's maker takes a royalty; its base counts 5 % more.
         bool PlatformRoyaltyEnabled = false;
         // The market trend; made on first use.

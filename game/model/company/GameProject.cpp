@@ -42,6 +42,11 @@ namespace Game
         c.Field("milestoneFlags", &GameProjectDetails::milestoneFlags);
         c.Field("specialMarkerA", &GameProjectDetails::specialMarkerA);
         c.Field("specialMarkerB", &GameProjectDetails::specialMarkerB);
+        c.Field("finishedItems", &GameProjectDetails::finishedItems);
+        c.Field("timeTotalStarted", &GameProjectDetails::timeTotalStarted);
+        c.Field("forceComplete", &GameProjectDetails::forceComplete);
+        c.Field("lastItemQueued", &GameProjectDetails::lastItemQueued);
+        c.Field("fullyDeveloped", &GameProjectDetails::fullyDeveloped);
         c.Field("AreaAssignments", &GameProjectDetails::AreaAssignments);
         c.Field("QualityCredits", &GameProjectDetails::QualityCredits);
         c.Field("RateCBase", &GameProjectDetails::RateCBase);

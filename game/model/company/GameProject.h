@@ -64,6 +64,14 @@ namespace Game
         mrt::Ref<TextFlagTable> milestoneFlags;
         bool specialMarkerA = false;
         bool specialMarkerB = false;
+        // The development items finished so far, in order; null until the first is queued.
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> finishedItems;
+        // contributionTotal counts development time once this is set.
+        bool timeTotalStarted = false;
+        // The current item completes below full progress while set.
+        bool forceComplete = false;
+        bool lastItemQueued = false;
+        bool fullyDeveloped = false;
         // Development area id to the id of the staff member assigned to it.
         mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>> AreaAssignments =
             mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>>();

@@ -28,6 +28,11 @@ namespace Game
         c.Field("D80", &GameDataRegistry::D80);
         c.Field("F8", &GameDataRegistry::F8);
         c.Field("F9", &GameDataRegistry::F9);
+        c.Field("GenreUnlockItem", &GameDataRegistry::GenreUnlockItem);
+        c.Field("AlwaysOfferedItems", &GameDataRegistry::AlwaysOfferedItems);
+        c.Field("ExcludedItems", &GameDataRegistry::ExcludedItems);
+        c.Field("FirstReleaseItems", &GameDataRegistry::FirstReleaseItems);
+        c.Field("LabProjectTemplates", &GameDataRegistry::LabProjectTemplates);
         c.Field("FirstReleaseItemA", &GameDataRegistry::FirstReleaseItemA);
         c.Field("FirstReleaseItemB", &GameDataRegistry::FirstReleaseItemB);
     }

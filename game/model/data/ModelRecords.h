@@ -73,6 +73,8 @@ namespace Game
 
         Platform() : SalesHistoryA(mrt::New<mrt::List<double>>()), SalesHistoryB(mrt::New<mrt::List<double>>()) {}
         mrt::Ref<mrt::String> ToString() const override { return mrt::Str(u"Platform(") + id + mrt::Str(u")"); }
+        // The signed-in player's name, or the localized default name.
+        static mrt::Ref<mrt::String> GetPlayerName();
 
         static void Bind(mrt::ClassBuilder<Platform>& c)
         {
@@ -148,6 +150,14 @@ namespace Game
         double Rating = 0;
         // Reset for every new game.
         double GameValue = 0;
+        // The creation steps' names for the area's key, kind and rating; to be
+        // made one with kind and Rating above.
+        // Localisation key of the area's name.
+        mrt::Ref<mrt::String> nameKey;
+        // Marks the two fixed areas; other areas leave it empty.
+        mrt::Ref<mrt::String> areaKind;
+        // Set by the interview answers; 0 is none.
+        double rating = 0;
         static void Bind(mrt::ClassBuilder<ConfigurationItem>& c)
         {
             c.Field("id", &ConfigurationItem::id);
@@ -161,6 +171,9 @@ namespace Game
             c.Field("WeightB", &ConfigurationItem::WeightB);
             c.Field("Rating", &ConfigurationItem::Rating);
             c.Field("GameValue", &ConfigurationItem::GameValue);
+            c.Field("nameKey", &ConfigurationItem::nameKey);
+            c.Field("areaKind", &ConfigurationItem::areaKind);
+            c.Field("rating", &ConfigurationItem::rating);
         }
     };
 

@@ -79,6 +79,10 @@ namespace Game
         std::function<bool(GameProject*)> ProjectFilter;
         std::function<void(Company*)> OnCompleted;
         std::function<void(Company*)> OnClosed;
+        // The lab a lab project template belongs to.
+        int32_t LabKind = 0;
+        // Set true for the development items offered as options.
+        mrt::Nullable<bool> OptionFlag;
 
         // The static level tables, by level 1, 2, 4, 6, 8, 10, 12, 14.
         static const int32_t kLevels[8];

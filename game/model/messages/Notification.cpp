@@ -331,6 +331,7 @@ namespace Game
         c.Field("showMarker", &Notification::showMarker);
         c.Field("caption", &Notification::caption);
         c.Field("category", &Notification::category);
+        c.Field("sideNotification", &Notification::sideNotification);
         c.Method(".ctor", &Notification::CreateForReader).Attr<mrt::ObsoleteAttribute>(kObsoleteConstructor);
         c.Method("GetStyleIndex", &Notification::GetStyleIndex, {"type"});
         c.Method("ApplyEffects", &Notification::ApplyEffects, {"company"});

@@ -98,6 +98,10 @@ namespace Game
         bool showMarker = false;
         mrt::Ref<mrt::String> caption;
         int32_t category = 0;
+        // What the screen that answers the notification works on (the interview's choices); not saved.
+        mrt::Ref<mrt::Object> payload;
+        // Shown in the side list instead of a dialog.
+        bool sideNotification = false;
 
         void AddCashEffect(const mrt::Ref<mrt::String>& label, double amount);
         void AddProjectBonusEffect(double amount);

@@ -35,6 +35,7 @@ namespace Game
         c.Field("extraNullable", &CharacterCondition::extraNullable);
         c.Field("extraA", &CharacterCondition::extraA);
         c.Field("extraB", &CharacterCondition::extraB);
+        c.Field("labFlag", &CharacterCondition::labFlag);
         c.Field("SpecialtyId", &CharacterCondition::SpecialtyId);
     }
 

@@ -53,6 +53,8 @@ namespace Game
         mrt::Nullable<double> extraNullable;
         int64_t extraA = 0;
         int64_t extraB = 0;
+        // The member works in one of the special labs.
+        bool labFlag = false;
         // The development item id the member is a specialist for.
         mrt::Ref<mrt::String> SpecialtyId;
         static void Bind(mrt::ClassBuilder<CharacterCondition>& c);

@@ -5,6 +5,10 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ResearchItem.h"
+#include "game/flow/GenreWeightTable.h"
+#include "game/model/Tests/ModelTestSupport.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/Topic.h"
 
 using Game::DevelopmentConfig;
 
@@ -106,4 +110,126 @@ TEST_F(DevelopmentConfigTest, AMatrixEntryOfZeroKeepsTheItemsOwnWeight)
 
     auto noRows = mrt::New<Game::WeightMatrix>();
     EXPECT_THROW(DevelopmentConfig::ApplyOverrides(own, *noRows, 0), mrt::Thrown<mrt::NullReferenceException>);
+}
+
+namespace
+{
+    // A configuration in a model world: a project on the first genre with a
+    // topic, and items whose weights differ by genre.
+    struct ItemWorld
+    {
+        ModelTest::World world;
+        mrt::Ref<Game::Company> company = world.NewCompany();
+        mrt::Ref<DevelopmentConfig> config = mrt::New<DevelopmentConfig>();
+        mrt::Ref<Game::GameProject> project;
+
+        ItemWorld()
+        {
+            config->genres = world.genres;
+            company->random = mrt::New<Game::MersenneTwister>(int32_t{3});
+            project = company->CreateGameProject();
+            project->topic = mrt::New<Game::Topic>(mrt::Str("space"), mrt::Str("topic_space"));
+            project->topic->GenreFit = mrt::New<Game::GenreWeightTable>(0.5, 1, 1, 1, 1, 1);
+            project->genre = world.genres->genre0;
+        }
+        mrt::Ref<Game::ConfigurationItem> Add(const char* key, double first, double second, const char* kind = "plain")
+        {
+            auto i = mrt::New<Game::ConfigurationItem>();
+            i->id = mrt::Str(key);
+            i->kind = mrt::Str(kind);
+            i->genreWeights = mrt::New<Game::GenreWeightTable>(first, second, 1, 1, 1, 1);
+            config->stage1Items->Add(i);
+            return i;
+        }
+    };
+}
+
+TEST_F(DevelopmentConfigTest, AnItemsGenreFitTakesTheTopicsOverridesOfItsStageColumn)
+{
+    ItemWorld w;
+    auto a = w.Add("a", 0.6, 0.9);
+    auto b = w.Add("b", 0.7, 0.8);
+    EXPECT_DOUBLE_EQ(w.config->GetItemGenreFit(a, w.project.Get()), 0.6);
+    w.project->secondGenre = w.world.genres->genre1;
+    EXPECT_DOUBLE_EQ(w.config->GetItemGenreFitByKey(mrt::Str("b"), w.project.Get()), (2 * 0.7 + 0.8) / 3);
+
+    // Column 1 is b's; a zero keeps the item's own weight.
+    w.project->topic->overrideMatrix = mrt::New<Game::WeightMatrix>(std::initializer_list<std::initializer_list<double>>{{0.0, 1.0}, {0.2, 0.0}});
+    EXPECT_DOUBLE_EQ(w.config->GetItemGenreFit(b, w.project.Get()), (2 * 1.0 + 0.8) / 3);
+    EXPECT_DOUBLE_EQ(w.config->GetItemGenreFit(a, w.project.Get()), (2 * 0.6 + 0.2) / 3);
+
+    // An item without weights borrows those of the first item with its key.
+    auto bare = mrt::New<Game::ConfigurationItem>();
+    bare->id = mrt::Str("a");
+    EXPECT_DOUBLE_EQ(w.config->GetItemGenreFit(bare, w.project.Get()), (2 * 0.6 + 0.9) / 3) << "not a stage item: no overrides";
+
+    w.project->topic->overrideMatrix->rows = nullptr;
+    EXPECT_THROW(w.config->GetItemGenreFit(b, w.project.Get()), mrt::NullReferenceException::Throwable);
+    EXPECT_TRUE(Logged("override matrix has no rows"));
+}
+
+TEST_F(DevelopmentConfigTest, TheFactorOfAFixedKindIsOneAndOtherwiseExperienceTimesFit)
+{
+    ItemWorld w;
+    auto a = w.Add("a", 0.6, 0.9);
+    a->experience = 350; // level 2
+    w.Add("fixed", 0.1, 0.1, "fixed_a");
+    EXPECT_DOUBLE_EQ(w.config->GetItemFactor(w.company.Get(), mrt::Str("a")), 1.05 * 0.6);
+    EXPECT_EQ(w.config->GetItemFactor(w.company.Get(), mrt::Str("fixed")), 1.0);
+    EXPECT_THROW(w.config->GetItemFactor(w.company.Get(), mrt::Str("none")), mrt::NullReferenceException::Throwable);
+    EXPECT_EQ(mrt::New<Game::ExperienceLevels>()->GetItemLevel(a), 2);
+}
+
+TEST_F(DevelopmentConfigTest, UsingAnItemPaysForItAddsItsValueAndRecordsTheUse)
+{
+    ItemWorld w;
+    auto a = w.Add("a", 0.6, 0.9);
+    a->name = mrt::Str("Better Graphics");
+    a->cost = 1500;
+    a->baseValue = 10;
+    w.world.director->progress = 0.7;
+    const double cash = w.company->cash;
+    const double draw = mrt::New<Game::MersenneTwister>(int32_t{3})->NextDouble();
+
+    w.config->ApplyItem(w.company.Get(), mrt::Str("a"));
+    // Repeat 1.0, progress term 0, level 1, base 10 / 5, topic fit 0.5.
+    const double o = 1.0 * 1 * 2 * 100 * 0.5;
+    EXPECT_EQ(w.project->bonus, std::floor(o * 0.9 + draw * o * 0.1));
+    EXPECT_EQ(w.project->totalCost, 1500);
+    EXPECT_EQ(w.company->cash, cash - 1500);
+    ASSERT_GT(w.company->cashLog->Count(), 0);
+    EXPECT_EQ((*w.company->cashLog)[w.company->cashLog->Count() - 1]->label->ToUtf8(), "Better Graphics");
+    ASSERT_EQ(w.project->features->Count(), 1);
+    EXPECT_EQ((*w.project->features)[0]->Id->ToUtf8(), "a");
+    EXPECT_EQ(DevelopmentConfig::GetRepeatFactor(w.company.Get(), mrt::Str("a")), 0.7) << "the next use starts lower";
+
+    const double bonus = w.project->bonus;
+    w.config->ApplyItem(w.company.Get(), mrt::Str("unknown"));
+    EXPECT_EQ(w.project->bonus, bonus);
+    EXPECT_TRUE(Logged("there is no configuration item 'unknown'"));
+}
+
+TEST_F(DevelopmentConfigTest, TheMarketFitFallsWithEachRecentGameThatUsedTheArea)
+{
+    ItemWorld w;
+    auto area = w.Add("graphics", 1, 1);
+    auto fixed = w.Add("engine", 1, 1, "fixed_b");
+    EXPECT_DOUBLE_EQ(w.config->GetMarketFit(w.company.Get(), area.Get()), 1.2);
+    for (int i = 0; i < 7; ++i)
+    {
+        auto game = w.company->CreateGameProject();
+        if (i != 0)
+        {
+            auto feature = mrt::New<Game::ResearchItem>();
+            feature->Category = mrt::Str("graphics");
+            game->features->Add(feature);
+        }
+        w.company->releasedGames->Add(game);
+        if (i == 2)
+        {
+            EXPECT_DOUBLE_EQ(w.config->GetMarketFit(w.company.Get(), area.Get()), 1.2 - 2 * 0.08);
+        }
+    }
+    EXPECT_DOUBLE_EQ(w.config->GetMarketFit(w.company.Get(), area.Get()), 0.8) << "only the last five count";
+    EXPECT_EQ(w.config->GetMarketFit(w.company.Get(), fixed.Get()), 1.0);
 }

@@ -1,0 +1,106 @@
+// Arbitrary text read as the rules' data forms: a genre weight table, the
+// audience weights and a text list. Each either reads or refuses with a
+// JSON error; what reads is whole (one index per weight, only texts).
+
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "fuzz/FrameworkFuzzText.h"
+#include "game/GameAssembly.h"
+#include "game/flow/GenreWeightTable.h"
+#include "game/foundation/ui/AudienceWeights.h"
+#include "game/foundation/ui/TextListConverter.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
+
+namespace
+{
+    // The game's classes go in after every assembly exists, as the game's
+    // test programs do it.
+    void RegisterGame()
+    {
+        mrt::Assembly* game = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
+        if (game == nullptr)
+            game = &mrt::Registry::Get().AddAssembly(Game::kGameAssembly);
+        Game::RegisterGameClasses(*game);
+    }
+
+    void StartEngineWithGame()
+    {
+        static const bool s_Started = [] {
+            EngineStartOptions options;
+            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
+            options.managedAssemblies.push_back(
+                EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+            options.managedAssemblies.push_back(EngineManagedAssembly{
+                TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
+            options.registerManagedClasses.push_back(&RegisterGame);
+            StartProgramEngine(options);
+            return true;
+        }();
+        (void)s_Started;
+    }
+
+    // Runs one read; only a JSON error may come out of it.
+    template <class Check> void ReadAs(const jsonser::JsonToken& token, jsonser::JsonConverter& converter, Check check)
+    {
+        jsonser::JsonReader reader(token);
+        jsonser::JsonSerializer serializer;
+        mrt::Ref<mrt::Object> value;
+        try
+        {
+            value = converter.ReadJson(reader, nullptr, nullptr, serializer);
+        }
+        catch (const jsonser::JsonException::Throwable&)
+        {
+            return;
+        }
+        check(value);
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartEngineWithGame();
+    static const bool s_Quiet = [] {
+        TallowinCommonCore::Logger::DisableAllCategories();
+        return true;
+    }();
+    (void)s_Quiet;
+
+    jsonser::JsonToken token;
+    try
+    {
+        token = jsonser::ParseToken(std::string_view(reinterpret_cast<const char*>(data), size));
+    }
+    catch (const jsonser::JsonException::Throwable&)
+    {
+        return 0;
+    }
+
+    auto genres = mrt::New<Game::GenreWeightTableJsonConverter>();
+    ReadAs(token, *genres, [](const mrt::Ref<mrt::Object>& value) {
+        auto table = mrt::As<Game::GenreWeightTable>(value);
+        if (!table || table->Indices->Count() != table->values->Count() || table->isSet->Count() != table->values->Count())
+            __builtin_trap();
+        for (int32_t i = 0; i < table->Indices->Count(); ++i)
+            if ((*table->Indices)[i] != i + 1)
+                __builtin_trap();
+        (void)table->GetWeight(table->values->Count());
+    });
+
+    auto audiences = mrt::New<Game::AudienceWeightsConverter>();
+    ReadAs(token, *audiences, [](const mrt::Ref<mrt::Object>& value) {
+        auto weights = mrt::As<Game::AudienceWeights>(value);
+        if (!weights || weights->isSet->Count() != weights->values->Count())
+            __builtin_trap();
+    });
+
+    auto texts = mrt::New<Game::TextListConverter>();
+    ReadAs(token, *texts, [](const mrt::Ref<mrt::Object>& value) {
+        auto list = mrt::As<Game::TextListConverter::Texts>(value);
+        if (!list)
+            __builtin_trap();
+        for (const mrt::Ref<mrt::String>& text : *list)
+            if (!text)
+                __builtin_trap();
+    });
+    return 0;
+}

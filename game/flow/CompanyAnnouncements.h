@@ -1,0 +1,59 @@
+#pragma once
+
+// Company notices that the flow raises: the end of the career period, the
+// launch of an own platform, the opening notices of a new game, and the
+// wording of the distance between two dates.
+
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+
+namespace Game
+{
+    class Company;
+    class GameConfig;
+    class GameDate;
+    class MessageCatalog;
+    class Platform;
+
+    class CompanyAnnouncements final : public mrt::Object
+    {
+        MRT_CLASS(CompanyAnnouncements, mrt::Object)
+    public:
+        static constexpr const char16_t* kSharedNote = u"company notice";
+        static constexpr const char16_t* kEndOfPeriodHeaderKey = u"end_of_period_header";
+        static constexpr const char16_t* kEndOfPeriodTextKey = u"end_of_period_text";
+        static constexpr const char16_t* kFollowUpHeaderKey = u"end_of_period_followup_header";
+        static constexpr const char16_t* kFollowUpTextKey = u"end_of_period_followup_text";
+        static constexpr const char16_t* kFollowUpEventId = u"end_of_period_followup";
+        static constexpr const char16_t* kOwnPlatformHeaderKey = u"own_platform_header";
+        static constexpr const char16_t* kOwnPlatformTextKey = u"own_platform_text";
+        static constexpr const char16_t* kOwnPlatformTopKey = u"own_platform_top_generation";
+        static constexpr const char16_t* kWelcomeHeaderKey = u"welcome_header";
+        static constexpr const char16_t* kWelcomeTextKey = u"welcome_text";
+        static constexpr double kFollowUpDelay = 0.35;
+        static constexpr int32_t kSummaryType = 7;
+        static constexpr int32_t kFollowUpType = 17;
+        static constexpr int32_t kFollowUpVariant = 4;
+        static constexpr int32_t kOwnPlatformType = 13;
+
+        CompanyAnnouncements();
+        ~CompanyAnnouncements() override;
+
+        // Injected.
+        mrt::Ref<MessageCatalog> messages;
+        mrt::Ref<GameConfig> config;
+
+        // The summary and its follow-up, appended to the scheduled list;
+        // timeScale is the running game's career length factor.
+        void AnnounceEndOfPeriod(Company* company, float timeScale);
+        // Queued at once: the player sees the launch without delay.
+        void AnnounceOwnPlatform(Company* company, const mrt::Ref<Platform>& platform);
+        // The welcome of a game started from the menu, unless the settings suppress it.
+        void QueueOpeningNotices(Company* company);
+        mrt::Ref<mrt::String> GetRelativeDateText(const mrt::Ref<GameDate>& from, const mrt::Ref<GameDate>& to) const;
+
+        static void Bind(mrt::ClassBuilder<CompanyAnnouncements>& c);
+    };
+
+    void RegisterCompanyAnnouncementsClasses(mrt::Assembly& assembly);
+}

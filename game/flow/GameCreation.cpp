@@ -1,0 +1,596 @@
+// The director's game-creation steps and the development of the current
+// project's items, tick by tick.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/flow/DevelopmentSeams.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/RulesSettings.h"
+#include "game/flow/WeeklyProcessor.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/company/NotificationCollection.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/rules/TutorialController.h"
+#include "game/flow/UiFacade.h"
+
+namespace Game
+{
+    namespace
+    {
+        bool Same(const mrt::Ref<mrt::String>& a, const char16_t* b) { return mrt::String::Equals(a, mrt::String::New(b)); }
+        bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return mrt::String::Equals(a, b); }
+
+        mrt::Ref<mrt::String> Text(const char16_t* t) { return mrt::String::New(t); }
+
+        bool HasHeader(const mrt::Ref<Company::Notifications>& list, const char16_t* header)
+        {
+            if (list)
+                for (const mrt::Ref<Notification>& n : *list)
+                    if (n && Same(n->header, header))
+                        return true;
+            return false;
+        }
+
+        // A staff member is at work while his activity is one of his working activities.
+        bool IsAtWork(const Character& c)
+        {
+            return c.activity && c.workActivities && c.workActivities->Contains(c.activity);
+        }
+
+        // The weekly processor's formulas that exist so far; the others neutral.
+        class WeeklyProcessorRates final : public IDevelopmentRates
+        {
+            MRT_CLASS(WeeklyProcessorRates, IDevelopmentRates)
+        public:
+            explicit WeeklyProcessorRates(mrt::Ref<WeeklyProcessor> p) : processor(std::move(p)) {}
+            double GetItemCost(GameProject*, ResearchItem*) override { return 0; }
+            mrt::Ref<ConfigurationItem> FindAreaDefinition(const mrt::Ref<mrt::String>&) override { return nullptr; }
+            double GetFactorForText(const mrt::Ref<mrt::String>& sizeText) override { return processor->GetFactorForText(sizeText); }
+            double GetPlatformCountFactor(GameProject*, bool) override { return 1.0; }
+            mrt::Ref<WeeklyProcessor> processor;
+        };
+
+        // The formulas set on the director, else the weekly processor's (made once).
+        IDevelopmentRates& Rates(GameDirector& d)
+        {
+            if (!d.DevelopmentRates)
+            {
+                if (d.WeeklyProcessor)
+                    d.DevelopmentRates = mrt::New<WeeklyProcessorRates>(d.WeeklyProcessor);
+                else
+                    d.DevelopmentRates = mrt::New<NeutralDevelopmentRates>();
+            }
+            return *d.DevelopmentRates;
+        }
+
+        const mrt::Ref<IDirectorWork>& NoWork()
+        {
+            static const mrt::Ref<IDirectorWork> s_Work = mrt::New<NoDirectorWork>();
+            return s_Work;
+        }
+
+        IDirectorWork& WorkOf(GameDirector& d) { return *(d.Work ? d.Work : NoWork()); }
+
+        mrt::Ref<ResearchItem> NewDevelopmentItem(const mrt::Ref<mrt::String>& id, const mrt::Ref<mrt::String>& stageKind)
+        {
+            mrt::Ref<ResearchItem> item = mrt::New<ResearchItem>();
+            item->Id = id;
+            item->Kind = Text(GameDirector::kAreaKind);
+            item->Assignee = stageKind;
+            return item;
+        }
+
+        double Delay(double r) { return (r * 0.3 + 0.5) * 0.25; }
+    }
+
+    // ---- the step machine ----
+
+    void GameDirector::SetCreationStep(int32_t step)
+    {
+        switch (step)
+        {
+        case 1:
+            CreationStep = 1;
+            break;
+        case 2:
+        {
+            CreationStep = 2;
+            if (RunInfo && RunInfo->SuppressCreationHint)
+                Tutorial->ShowHint5Skipped(0);
+            else
+                Tutorial->ShowHintNumber(5);
+            // The development-unlock item opens the hint on choosing areas.
+            if (Company->HasResearchedItemA())
+                Tutorial->ShowHintNumber(6);
+            mrt::Ref<GameProject> project = Company->CreateGameProject();
+            if (ActiveContract)
+                WorkOf(*this).ApplyContractToProject(project.Get());
+            CreationStep = 3;
+            SetCreationStep(3);
+            break;
+        }
+        case 3:
+            Company->notificationQueue->Add(mrt::New<Notification>(Text(kCreationPromptHeader), mrt::String::Empty(), mrt::String::Empty(), 0.0));
+            ShowDueNotifications();
+            break;
+        case 4:
+        {
+            const mrt::Ref<GameProject> project = Company->currentProject;
+            if (CreationStep == 3)
+            {
+                // Paid once, when the player confirms the new game.
+                const double cost = project->totalCost;
+                Company->cash -= cost;
+                mrt::Ref<CashLogEntry> entry = mrt::New<CashLogEntry>();
+                entry->amount = -cost;
+                entry->label = project->name;
+                Company->cashLog->Add(entry);
+                for (const mrt::Ref<Character>& member : *Company->staff)
+                    if (member->state == 0)
+                        member->SetWorking();
+            }
+            CreationStep = 4;
+            const int32_t n = CountProjectItems();
+            if (n == 0)
+            {
+                GetUiFacade()->SetStatusText(mrt::String::Empty());
+                GetUiFacade()->ShowDevelopmentMode();
+                Views->RefreshLabViews();
+                PrepareDevelopmentItems(mrt::New<AreaList>(), ItemCatalog->singleItemA);
+            }
+            else if (n <= 9)
+                ScheduleInterview();
+            else if (n == 10)
+            {
+                PrepareDevelopmentItems(mrt::New<AreaList>(), ItemCatalog->singleItemB);
+                project->details->lastItemQueued = true;
+                Tutorial->ShowHint7();
+                Views->RefreshOfficeViews();
+            }
+            else
+            {
+                project->details->fullyDeveloped = true;
+                SetCreationStep(6);
+            }
+            break;
+        }
+        case 5:
+            CreationStep = 5;
+            StartNextDevelopmentItem();
+            break;
+        case 6:
+            for (const mrt::Ref<Character>& member : *Company->staff)
+                if (member->state == 0 || member->state == 1)
+                    member->ClearWorking();
+            CreationStep = 6;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void GameDirector::AdvanceCreationStep()
+    {
+        switch (CreationStep)
+        {
+        case 1:
+            break;
+        case 2:
+        case 3:
+        case 5:
+            SetCreationStep(4);
+            break;
+        case 4:
+            SetCreationStep(5);
+            break;
+        case 6:
+            CreationStep = 1;
+            break;
+        default:
+            Log->ErrorCategory8(mrt::String::FromUtf8(std::string(kUnknownStepError) + std::to_string(CreationStep)));
+            break;
+        }
+    }
+
+    void GameDirector::PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem)
+    {
+        for (const mrt::Ref<Character>& member : *Company->staff)
+            if (member->state == 1)
+            {
+                member->state = 0;
+                member->stageWork = nullptr;
+            }
+        PendingDevelopmentItems = mrt::New<ResearchItems>();
+        const mrt::Ref<GameProject>& project = Company->currentProject;
+        // The stage list is only looked up for answers: at the count of the
+        // last fixed item the stage count is past the stages and would log.
+        mrt::Ref<AreaList> source;
+        if (answers && answers->Count() > 0 && project->details->finishedItems)
+            source = ItemCatalog->GetStageGroup(CurrentStage() - 1);  // the catalogue counts stages from 0
+        if (source)
+        {
+            // One answer per entry of the stage list, in the same order; a
+            // short answer list leaves the rest of the stage out.
+            const int32_t count = std::min(source->Count(), answers->Count());
+            for (int32_t j = 0; j < count; ++j)
+            {
+                const mrt::Ref<ConfigurationItem>& entry = (*source)[j];
+                if ((*answers)[j])
+                    entry->rating = (*answers)[j]->rating;
+                PendingDevelopmentItems->Add(NewDevelopmentItem(entry->id, Text(kStageItemText)));
+            }
+        }
+        if (fixedItem)
+            PendingDevelopmentItems->Add(NewDevelopmentItem(fixedItem->id, fixedItem->areaKind));
+        SetCreationStep(5);
+    }
+
+    void GameDirector::StartNextDevelopmentItem()
+    {
+        if (PendingDevelopmentItems && PendingDevelopmentItems->Count() > 0)
+        {
+            const mrt::Ref<GameProject>& project = Company->currentProject;
+            IDevelopmentRates& rates = Rates(*this);
+            for (const mrt::Ref<ResearchItem>& item : *PendingDevelopmentItems)
+            {
+                item->Progress = 0;
+                item->DurationOverride = rates.GetItemCost(project.Get(), item.Get());
+            }
+            if (!project->details->finishedItems)
+                project->details->finishedItems = mrt::New<ResearchItems>();
+            if (CurrentDevelopmentItem && CurrentDevelopmentItem->Progress < 1)
+                return;
+            CurrentDevelopmentItem = (*PendingDevelopmentItems)[0];
+            PendingDevelopmentItems->RemoveAt(0);
+            CurrentDevelopmentItem->StartTimeMs = ElapsedGameMs;
+            return;
+        }
+        if (!CurrentDevelopmentItem)
+            AdvanceCreationStep();
+    }
+
+    void GameDirector::ScheduleInterview()
+    {
+        const mrt::Ref<GameProject>& project = Company->currentProject;
+        project->state = 2;
+        if (HasHeader(Company->scheduledNotifications, kInterviewHeader))
+            return;
+        const double delay = Delay(Company->NextRandom());
+        Tutorial->ShowHintNumber(25, delay);
+        if (!Same(project->categoryText, GameProject::kDefaultCategory))
+            Tutorial->ShowHintNumber(26, delay);
+        const int32_t n = CountProjectItems();
+        int32_t stage = 3;
+        if (n <= 2)
+            stage = 1;
+        else if (n <= 5)
+            stage = 2;
+        else
+            Tutorial->ShowHintNumber(27, delay);
+        mrt::Ref<AreaList> choices = ItemCatalog->GetStageGroup(stage - 1);
+        if (!Company->progress->ChoiceHintGiven && choices && RatingService)
+        {
+            for (const mrt::Ref<ConfigurationItem>& entry : *choices)
+            {
+                const mrt::Ref<ConfigurationItem> area = ItemCatalog->FindItem(entry->id);
+                if (area && RatingService->GetRating(area.Get(), project.Get()) != 0)
+                {
+                    Company->progress->ChoiceHintGiven = true;
+                    Tutorial->ShowHintNumber(28, delay);
+                    break;
+                }
+            }
+        }
+        mrt::Ref<Notification> interview = mrt::New<Notification>(Text(kInterviewHeader), mrt::String::Empty(), mrt::String::Empty(), delay);
+        interview->payload = choices;
+        Company->scheduledNotifications->Add(interview);
+        ShowDueNotifications();
+    }
+
+    void GameDirector::ScheduleFinishNotification()
+    {
+        if (HasHeader(Company->scheduledNotifications, kFinishHeader))
+            return;
+        const double delay = Delay(Company->NextRandom());
+        Tutorial->ShowHintNumber(12, delay);
+        Company->scheduledNotifications->Add(mrt::New<Notification>(Text(kFinishHeader), mrt::String::Empty(), mrt::String::Empty(), delay));
+    }
+
+    void GameDirector::OnStaffTaskFinished(Character* character)
+    {
+        bool anyBusy = false;
+        for (const mrt::Ref<Character>& member : *Company->staff)
+            if (member->isWorking && !member->assignedItem)
+                anyBusy = true;
+        if (!anyBusy)
+        {
+            if (CreationStep == 6)
+            {
+                if (!HasHeader(Company->scheduledNotifications, kFinishHeader) && Company->currentProject)
+                    ScheduleFinishNotification();
+                NotificationCollection::CollectDueNotifications(*Company, nullptr, nullptr);
+                if (Company->notificationQueue->Count() > 0)
+                {
+                    ShowDueNotifications([this] { SetCreationStep(6); });
+                    return;
+                }
+            }
+            else if (EngineInDevelopment)
+                WorkOf(*this).FinishEngineDevelopment();
+        }
+        if (character && character->assignedItem)
+        {
+            character->assignedItem = nullptr;
+            WorkOf(*this).CompleteResearch(character);
+        }
+    }
+
+    void GameDirector::AbandonProject()
+    {
+        if (OneTimeLog)
+            OneTimeLog->Report(Company, Text(kProjectAbandonedEvent));
+        Company->currentProject = nullptr;
+        if (ActiveContract)
+            WorkOf(*this).CancelContractAdvance();
+        SetCreationStep(1);
+    }
+
+    int32_t GameDirector::CountProjectItems()
+    {
+        const mrt::Ref<GameProject>& project = Company->currentProject;
+        if (!project || !project->details->finishedItems)
+            return 0;
+        int32_t n = 0;
+        for (const mrt::Ref<ResearchItem>& item : *project->details->finishedItems)
+            if (item && (Same(item->Assignee, kStageItemText) || Same(item->Assignee, kFirstFixedKind) || Same(item->Assignee, kSecondFixedKind)))
+                ++n;
+        return n;
+    }
+
+    int32_t GameDirector::CurrentStage()
+    {
+        const int32_t n = CountProjectItems();
+        if (n < 3)
+            return 1;
+        if (n < 6)
+            return 2;
+        if (n > 8)
+            Log->ErrorCategory8(mrt::String::FromUtf8(std::string(kStageCountError) + std::to_string(n)));
+        return 3;
+    }
+
+    // ---- development per tick ----
+
+    void GameDirector::UpdateDevelopment()
+    {
+        if (!CurrentDevelopmentItem || !Company || !Company->currentProject)
+            return;
+        const mrt::Ref<ResearchItem> item = CurrentDevelopmentItem;
+        const mrt::Ref<GameProject> project = Company->currentProject;
+        if (!item->WorkStarted)
+        {
+            item->LastWorkMs = ElapsedGameMs;
+            item->WorkStarted = true;
+        }
+        GameProjectDetails& record = *project->details;
+        if (!record.contributions)
+            record.contributions = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, double>>();
+        if (!record.timeTotalStarted)
+        {
+            record.contributionTotal = 0;
+            record.timeTotalStarted = true;
+        }
+        const double now = ElapsedGameMs;
+        const double dt = now - item->LastWorkMs;
+        item->LastWorkMs = now;
+        if (dt <= 0)
+            return;
+
+        bool anyAtWork = false;
+        int32_t counted = 0;
+        double sum = 0;
+        for (const mrt::Ref<Character>& member : *Company->staff)
+        {
+            const bool atWork = IsAtWork(*member);
+            anyAtWork = anyAtWork || atWork;
+            const mrt::Ref<ResearchItem>& copy = member->stageWork;
+            if (copy && Same(copy->Id, item->Id))
+            {
+                double contributed = 0;
+                record.contributions->TryGetValue(member->id, contributed);
+                record.contributions->Set(member->id, contributed + dt * member->speedSkill);
+                ++counted;
+                sum += copy->Progress;
+            }
+        }
+        if (!anyAtWork)
+            return;
+        record.contributionTotal += dt;
+        if (counted > 0)
+            sum /= counted;
+
+        if (item->Progress == 0)
+        {
+            if (Same(item->Kind, kAreaKind))
+            {
+                const mrt::Ref<ConfigurationItem> area = Rates(*this).FindAreaDefinition(item->Id);
+                if (area && Same(area->areaKind, kFirstFixedKind))
+                    GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(Text(kFirstFixedStatusKey)));
+                else if (area && Same(area->areaKind, kSecondFixedKind))
+                {
+                    if (project->bugs >= 1)
+                        GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(Text(kSecondFixedStatusKey)));
+                }
+                else if (area)
+                    GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(area->nameKey));
+            }
+            else
+                GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(item->Name));
+        }
+        if (Same(item->Id, kGreetingItemId) && Company->officeLevel == 1 && project->name &&
+            project->name->ToLowerInvariant()->View() == std::u16string_view(kGreetingGameName) && Company->staff->Count() > 0)
+            Views->PlaySpecialAnimation((*Company->staff)[0].Get());
+        item->Progress = sum;
+        if (item->Progress >= 1 && !(Same(item->Id, kWaitingItemId) && RunningStaffActions > 0))
+            CompleteDevelopmentItem();
+        if (CurrentDevelopmentItem)
+            UpdateDevelopmentHud();
+    }
+
+    void GameDirector::CompleteDevelopmentItem()
+    {
+        const mrt::Ref<ResearchItem> item = CurrentDevelopmentItem;
+        const mrt::Ref<GameProject> project = Company->currentProject;
+        const bool waitsForActions = !Same(item->Assignee, kSecondFixedKind) && RunningStaffActions != 0 &&
+                                     PendingDevelopmentItems->Count() == 0;
+        if ((item->Progress >= 1 || project->details->forceComplete) && !item->IsDone && !waitsForActions)
+        {
+            for (const mrt::Ref<Character>& member : *Company->staff)
+                if (member->stageWork && Same(member->stageWork->Id, item->Id))
+                {
+                    member->stageWork = nullptr;
+                    member->state = 0;
+                }
+            item->IsDone = true;
+            if (!project->details->finishedItems)
+                project->details->finishedItems = mrt::New<ResearchItems>();
+            project->details->finishedItems->Add(item);
+            if (!Same(item->Kind, kResearchKind))
+            {
+                // An item of an unknown area adds no entry: a null entry would break the save.
+                if (mrt::Ref<ConfigurationItem> area = Rates(*this).FindAreaDefinition(item->Id))
+                    project->extras->Add(area);
+            }
+            if (PendingDevelopmentItems->Count() > 0)
+            {
+                CurrentDevelopmentItem = (*PendingDevelopmentItems)[0];
+                PendingDevelopmentItems->RemoveAt(0);
+            }
+            else
+            {
+                CurrentDevelopmentItem = nullptr;
+                AdvanceCreationStep();
+            }
+        }
+        if (OneTimeLog)
+            OneTimeLog->Report(item, Text(kItemCompletedEvent));
+    }
+
+    double GameDirector::DevelopmentProgress()
+    {
+        if (!Company || !Company->currentProject || !Company->currentProject->details->finishedItems)
+            return 0;
+        const mrt::Ref<GameProject>& project = Company->currentProject;
+        IDevelopmentRates& rates = Rates(*this);
+        const int32_t a = DevelopmentSettings->UnitAmount;
+        const int32_t b = RulesSettings->ProgressScale;
+        const double c = rates.GetFactorForText(project->categoryText);
+        const double d = rates.GetPlatformCountFactor(project.Get(), false);
+        double sum = 0;
+        const ResearchItems& finished = *project->details->finishedItems;
+        // The first finished item is the fixed opening one, outside the planned work.
+        for (int32_t i = 1; i < finished.Count(); ++i)
+            if (finished[i]->DurationOverride.HasValue())
+                sum += finished[i]->DurationOverride.Value() * finished[i]->Progress;
+        if (CurrentDevelopmentItem)
+            sum += CurrentDevelopmentItem->DurationOverride.Value() * CurrentDevelopmentItem->Progress;
+        return sum / (c * static_cast<double>(a * b) * d);
+    }
+
+    void GameDirector::UpdateDevelopmentHud()
+    {
+        const int32_t n = Company->currentProject->extras->Count();
+        if (n >= 1 && n / 3 <= RulesSettings->ProgressScale)
+        {
+            GetUiFacade()->SetProgress(DevelopmentProgress(), false);
+            ShowBonus();
+        }
+        else
+            GetUiFacade()->ShowFullProgress(false);
+    }
+
+    void GameDirector::ShowBonus()
+    {
+        const double bonus = Company->currentProject->bonus;
+        if (bonus == 0)
+            return;
+        const int32_t k = BonusPoints(bonus);
+        if (k >= 1)
+        {
+            Tutorial->ShowHintNumber(2);
+            GetUiFacade()->SetMessageCounter(k);
+        }
+    }
+
+    int32_t GameDirector::BonusPoints(double factor) { return static_cast<int32_t>(std::floor(DevelopmentProgress() * factor)); }
+
+    void GameDirector::UpdateCharacters()
+    {
+        if (!Company || !Company->staff)
+            return;
+        IDirectorWork& work = WorkOf(*this);
+        for (int32_t i = 0; i < Company->staff->Count(); ++i)
+            work.UpdateCharacter((*Company->staff)[i].Get());
+        for (const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>* labs : {&Company->activityListA, &Company->activityListB})
+            if (*labs)
+                for (const mrt::Ref<mrt::Object>& worker : **labs)
+                    work.UpdateLabWorker(worker.Get());
+    }
+
+    int32_t GameDirector::CountStaffOnItem(ResearchItem* item)
+    {
+        int32_t n = 0;
+        if (Company && Company->staff && item)
+            for (const mrt::Ref<Character>& member : *Company->staff)
+                if (member->stageWork && Same(member->stageWork->Id, item->Id))
+                    ++n;
+        return n;
+    }
+
+    bool GameDirector::IsWorkBelowCompletion(Character* character)
+    {
+        if (!Company)
+            return true;
+        double total = 0;
+        int32_t figures = 0;
+        if (EngineInDevelopment)
+        {
+            const mrt::Nullable<double> engine = WorkOf(*this).GetEngineProgress();
+            if (engine.HasValue())
+            {
+                total += engine.Value();
+                ++figures;
+            }
+        }
+        if (character && character->assignedItem)
+        {
+            total += character->assignedItem->Progress;
+            ++figures;
+        }
+        if (CurrentDevelopmentItem)
+        {
+            total += DevelopmentProgress();
+            ++figures;
+        }
+        return figures == 0 || total / figures <= 0.8;
+    }
+
+    void RegisterGameCreationClasses(mrt::Assembly& assembly)
+    {
+        assembly.Register<IDevelopmentRates>("Game", "IDevelopmentRates").Abstract();
+        assembly.Register<NeutralDevelopmentRates>("Game", "NeutralDevelopmentRates");
+        assembly.Register<WeeklyProcessorRates>("Game", "WeeklyProcessorRates");
+        assembly.Register<IDirectorWork>("Game", "IDirectorWork");
+        assembly.Register<NoDirectorWork>("Game", "NoDirectorWork");
+    }
+}

@@ -1,0 +1,574 @@
+#include "game/flow/GameDirector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "game/flow/CompanyAnnouncements.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/RulesSettings.h"
+#include "game/flow/UiFacade.h"
+#include "game/flow/WeeklyProcessor.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/company/NotificationCollection.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/MersenneTwister.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/rules/TutorialController.h"
+#include "game/services/SaveStore.h"
+
+namespace Game
+{
+    namespace
+    {
+        constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+        constexpr const char16_t* kLicenceKey = u"platform_licence";
+        constexpr const char16_t* kLicenceNote = u"game text";
+        constexpr const char16_t* kPlatformBoughtEvent = u"platform_bought";
+        constexpr const char16_t* kDebtHeaderKey = u"debt_warning_header";
+        constexpr const char16_t* kDebtTextKey = u"debt_warning_text";
+        constexpr const char16_t* kThousandsKey = u"unit_thousands";
+        constexpr const char16_t* kMillionsKey = u"unit_millions";
+
+        bool IsZero(double x) { return std::fabs(x) <= kTiny; }
+    }
+
+    void GameRunInfo::Bind(mrt::ClassBuilder<GameRunInfo>& c)
+    {
+        c.Field("TimeScale", &GameRunInfo::TimeScale);
+        c.Field("SuppressCreationHint", &GameRunInfo::SuppressCreationHint);
+        c.Field("SlotNumber", &GameRunInfo::SlotNumber);
+    }
+
+    void UiState::Bind(mrt::ClassBuilder<UiState>& c) { c.Field("SelectedCharacterId", &UiState::SelectedCharacterId); }
+
+    GameDirector::GameDirector()
+        : ActiveResearch(mrt::New<ResearchItems>()),
+          PendingDevelopmentItems(mrt::New<ResearchItems>()),
+          UiState(mrt::New<Game::UiState>()),
+          RunInfo(mrt::New<GameRunInfo>()),
+          Tickers(mrt::New<mrt::List<mrt::Ref<ITicker>>>()),
+          FilteredPlatforms(mrt::New<Platforms>())
+    {
+        // A seed from the engine's source keeps seeded runs repeatable.
+        const double seed = std::floor(static_cast<double>(AppRoot::Get()->engineRandom->get_value()) * 65535.0);
+        Rng = mrt::New<MersenneTwister>(static_cast<uint64_t>(seed));
+    }
+
+    GameDirector::~GameDirector() = default;
+
+    // The director's own place in its ticker list: held weakly, so that
+    // the list does not keep the director alive.
+    class DirectorTicker final : public mrt::Object, public ITicker
+    {
+        MRT_CLASS(DirectorTicker, mrt::Object)
+    public:
+        explicit DirectorTicker(GameDirector* director) : target(mrt::Ref<GameDirector>(director)) {}
+        mrt::WeakRef<GameDirector> target;
+        bool UsesGameTime() override { return true; }
+        void Tick(double ms) override
+        {
+            if (mrt::Ref<GameDirector> d = target.Lock())
+                d->Tick(ms);
+        }
+    };
+
+    void GameDirector::Initialize() { AddTicker(this); }
+
+    bool GameDirector::AddTicker(ITicker* ticker)
+    {
+        if (!ticker)
+            return false;
+        for (const mrt::Ref<ITicker>& t : *Tickers)
+        {
+            if (t.Get() == ticker)
+                return false;
+            if (auto* self = dynamic_cast<DirectorTicker*>(t.Get()); self && ticker == static_cast<ITicker*>(this) && self->target.Lock().Get() == this)
+                return false;
+        }
+        if (ticker == static_cast<ITicker*>(this))
+            Tickers->Add(mrt::Ref<ITicker>(mrt::New<DirectorTicker>(this)));
+        else
+            Tickers->Add(mrt::Ref<ITicker>(ticker));
+        return true;
+    }
+
+    void GameDirector::UpdateTime()
+    {
+        if (!IsClockRunning)
+            return;
+        const double now = GameDate::NowMilliseconds();
+        if (IsZero(LastFrameTimeMs))
+        {
+            LastFrameTimeMs = now;
+            return;
+        }
+        const double delta = std::clamp(now - LastFrameTimeMs, 0.0, kMaxFrameMs);
+        LastFrameTimeMs = now;
+        if (delta <= 0)
+            return;
+        if (TimeScheduler)
+            TimeScheduler->Update(delta * GameSpeed);
+        ++FrameCounter;
+        if (IsZero(GameSpeed))
+            UpdateTickers();
+        else if (!(Options && Options->IsReducedTickerRate()) || FrameCounter == 1)
+            UpdateTickers();
+        if (FrameCounter == 2)
+            FrameCounter = 0;
+    }
+
+    void GameDirector::UpdateTickers()
+    {
+        const double now = GameDate::NowMilliseconds();
+        if (!AreTickersStarted)
+        {
+            AreTickersStarted = true;
+            LastTickerTimeMs = now;
+            return;
+        }
+        const double delta = std::clamp(now - LastTickerTimeMs, 0.0, kMaxFrameMs);
+        LastTickerTimeMs = now;
+        if (IsZero(delta))
+            return;
+        if (Company)
+            Company->playTime += delta;
+        const double scaled = delta * GameSpeed;
+        // The count is read anew each step: a ticker added during a tick runs in this pass.
+        for (int32_t i = 0; i < Tickers->Count(); ++i)
+        {
+            const mrt::Ref<ITicker> ticker = (*Tickers)[i];
+            if (ticker->UsesGameTime())
+            {
+                if (!IsZero(scaled))
+                    ticker->Tick(scaled);
+            }
+            else
+                ticker->Tick(delta);
+        }
+    }
+
+    void GameDirector::Tick(double dt)
+    {
+        if (Company && !IsRestoring)
+        {
+            ElapsedGameMs += dt;
+            const double week = ElapsedGameMs / kWeekMs;
+            const double previous = Company->week;
+            Company->week = week;
+
+            const double crossed = std::floor(week) - std::floor(previous);
+            if (crossed > 0)
+            {
+                for (int32_t k = 1; k <= crossed; ++k)
+                    WeeklyProcessor->ProcessWeek(Company, previous + k);
+                if (Company->cash < 0)
+                    CheckBankruptcy();
+            }
+
+            if (std::floor(week * 10) > std::floor(previous * 10))
+            {
+                GameUiController->RefreshStatusFor(Company.Get());
+                DataRegistry->UnlockNewResearchItems(Company.Get());
+                CheckAchievements();
+                if (!IsZero(GameSpeed))
+                {
+                    WeeklyProcessor->AdvanceNotificationDelays(Company);
+                    ShowDueNotifications();
+                }
+            }
+
+            UpdateDevelopment();
+            UpdateCharacters();
+            if (ActiveContract && ContractClock)
+                ContractClock->UpdateContractTime();
+        }
+        if (LabSpending)
+            LabSpending->UpdateOfficeLevelFour(dt);
+    }
+
+    void GameDirector::ShowDueNotifications(std::function<void()> onDone)
+    {
+        if (!Company)
+            return;
+        NotificationCollection::CollectDueNotifications(*Company, Company->messageCatalog.Get(), Company->eventDefinitions.Get());
+        auto side = mrt::New<mrt::List<mrt::Ref<Notification>>>();
+        for (const mrt::Ref<Notification>& n : *Company->notificationQueue)
+            if (n && n->sideNotification)
+                side->Add(n);
+        if (side->Count() > 0)
+        {
+            for (const mrt::Ref<Notification>& n : *side)
+                Company->notificationQueue->Remove(n);
+            Ui->GetPanel<ISideNotificationPanel>()->Show(side);
+        }
+        if (Company->notificationQueue->Count() == 0)
+        {
+            if (onDone)
+                onDone();
+            return;
+        }
+        GameUiController->PresentQueuedNotifications(Company.Get(), std::move(onDone));
+    }
+
+    void GameDirector::CheckAchievements()
+    {
+        const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> met = Achievements->GetNewlyMet(Company.Get());
+        if (!met)
+            return;
+        for (const mrt::Ref<mrt::Object>& definition : *met)
+            Achievements->Unlock(definition);
+        if (met->Count() > 0)
+            Ui->GetPanel<IAchievementsPanel>()->Show(met);
+    }
+
+    void GameDirector::PauseGame(bool byInterface)
+    {
+        if (byInterface)
+            IsPausedByInterface = true;
+        else
+        {
+            Log->Error(mrt::Str("GameDirector: paused by the game"));
+            IsPausedByGame = true;
+        }
+        if (GameSpeed > 0)
+        {
+            SavedGameSpeed = GameSpeed;
+            GameSpeed = 0;
+        }
+        else
+            Log->Warning(mrt::Str("GameDirector: pause while already stopped; the saved speed is kept"));
+    }
+
+    void GameDirector::ResumeGame(bool byInterface)
+    {
+        if (byInterface)
+            IsPausedByInterface = false;
+        else
+        {
+            Log->Error(mrt::Str("GameDirector: resumed by the game"));
+            IsPausedByGame = false;
+        }
+        if (!IsPausedByInterface && !IsPausedByGame)
+            GameSpeed = SavedGameSpeed;
+        RaiseSpeedChanged();
+    }
+
+    bool GameDirector::IsStopped() const { return GameSpeed == 0; }
+
+    void GameDirector::add_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback)
+    {
+        Callbacks current = m_SpeedChanged.load();
+        for (;;)
+        {
+            auto combined = std::make_shared<const mrt::Ref<mrt::Action<>>>(mrt::Action<>::Combine(current ? *current : nullptr, callback));
+            if (m_SpeedChanged.compare_exchange_weak(current, combined))
+                return;
+        }
+    }
+
+    void GameDirector::remove_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback)
+    {
+        Callbacks current = m_SpeedChanged.load();
+        for (;;)
+        {
+            auto rest = std::make_shared<const mrt::Ref<mrt::Action<>>>(mrt::Action<>::Remove(current ? *current : nullptr, callback));
+            if (m_SpeedChanged.compare_exchange_weak(current, rest))
+                return;
+        }
+    }
+
+    void GameDirector::RaiseSpeedChanged()
+    {
+        const Callbacks callbacks = m_SpeedChanged.load();
+        if (callbacks && *callbacks)
+            (*callbacks)->Invoke();
+    }
+
+    void GameDirector::set_CurrentDevelopmentItem(mrt::Ref<ResearchItem> item) { CurrentDevelopmentItem = std::move(item); }
+
+    bool GameDirector::GetRulesSwitch() const { return RulesSettings->SwitchL; }
+
+    bool GameDirector::HasCompanyLabel() const { return Company && Company->label && Company->label->Length() > 0; }
+
+    mrt::Ref<UiFacade> GameDirector::GetUiFacade()
+    {
+        if (Views)
+            if (mrt::Ref<UiFacade> facade = Views->GetUiFacade())
+                return facade;
+        if (!m_DefaultFacade || m_DefaultFacade->root != Ui)
+            m_DefaultFacade = mrt::New<UiFacade>(Ui);
+        return m_DefaultFacade;
+    }
+
+    mrt::Ref<Game::Company> GameDirector::GetCompany() { return Company; }
+
+    mrt::Ref<mrt::String> GameDirector::NewGuidString() { return Company ? Company->NewId() : mrt::Guid::NewGuid().ToString(); }
+
+    double GameDirector::GetDevelopmentProgress() { return DevelopmentProgress(); }
+
+    float GameDirector::GetTimeScaleFactor() { return RunInfo ? RunInfo->TimeScale : 1.0f; }
+
+
+    // ---- negative cash and game over ----
+
+    void GameDirector::CheckBankruptcy()
+    {
+        const double cash = Company->cash;
+        if (cash > -5000)
+            return;
+        const mrt::Ref<mrt::String> body = StaticHelpers::LocaGet(mrt::Str(kDebtTextKey));
+        CompanyProgress& progress = *Company->progress;
+        bool* warned;
+        double limit;
+        int32_t value;
+        const char16_t* unitKey;
+        if (Company->officeLevel == 1)
+        {
+            warned = &progress.DebtWarnedSmallOffice;
+            limit = -50000;
+            value = 50;
+            unitKey = kThousandsKey;
+        }
+        else if (Company->officeLevel == 2 || Company->officeLevel == 3)
+        {
+            warned = &progress.DebtWarnedMidOffice;
+            limit = -200000;
+            value = 200;
+            unitKey = kThousandsKey;
+        }
+        else
+        {
+            warned = &progress.DebtWarnedLargeOffice;
+            limit = -2000000;
+            value = 2;
+            unitKey = kMillionsKey;
+        }
+        if (*warned)
+        {
+            if (cash < limit)
+                GameOverCheck();
+            return;
+        }
+        const mrt::Ref<mrt::String> amount = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(unitKey)), {value});
+        auto warning = mrt::New<Notification>(StaticHelpers::LocaGetWithNote(mrt::Str(kDebtHeaderKey), mrt::Str(StaticHelpers::kDefaultNote)),
+                                              StaticHelpers::FormatArgs(body, {amount}));
+        warning->type = 3;
+        warning->highlight = true;
+        Company->scheduledNotifications->Add(warning);
+        *warned = true;
+    }
+
+    void GameDirector::GameOverCheck()
+    {
+        if ((RulesSettings && RulesSettings->NoGameOver) || Company->progress->GameOverBlocked)
+            return;
+        Game::Company* company = Company.Get();
+        mrt::Ref<RescueEvent> rescue;
+        const bool recentRelease = company->releasedGames->Count() > 0 &&
+                                   company->week - 2 < (*company->releasedGames)[company->releasedGames->Count() - 1]->releaseWeek;
+        if (recentRelease && Events && Events->RecentReleaseRescue && Events->RecentReleaseRescue->Holds(company))
+            rescue = Events->RecentReleaseRescue;
+        else if (Events && Events->GeneralRescue && Events->GeneralRescue->Holds(company))
+            rescue = Events->GeneralRescue;
+        else if (company->currentProject && DevelopmentProgress() > 0.6 && Events && Events->LateDevelopmentRescue &&
+                 Events->LateDevelopmentRescue->Holds(company))
+            rescue = Events->LateDevelopmentRescue;
+        if (!rescue)
+        {
+            Ui->EnterState(mrt::Str(kGameOverState), nullptr);
+            return;
+        }
+        if (mrt::Ref<Notification> n = rescue->Builder ? rescue->Builder(company) : nullptr)
+            company->scheduledNotifications->Add(n);
+        ShowDueNotifications();
+    }
+
+    // ---- small company operations ----
+
+    void GameDirector::BuyPlatform(const mrt::Ref<Platform>& platform)
+    {
+        const mrt::Ref<mrt::String> label =
+            platform->name + mrt::Str(" ") + StaticHelpers::LocaGetWithNote(mrt::Str(kLicenceKey), mrt::Str(kLicenceNote));
+        Company->AdjustCash(-static_cast<double>(platform->Price), label);
+        Company->ownPlatforms->Add(platform);
+        Company->availablePlatforms->Remove(platform);
+        GameUiController->RefreshStatusFor(Company.Get());
+        auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
+        parameters->Set(mrt::Str("id"), platform->id);
+        Analytics->Send(mrt::Str(kPlatformBoughtEvent), parameters);
+    }
+
+    double GameDirector::NextFreeNumber(GameProject* game, double wanted)
+    {
+        if (wanted > 100)
+            return wanted;
+        // A game holds its chart position while it has one of 1 to 100.
+        auto holds = [&](const GameProject& other, double position) {
+            const double held = static_cast<double>(other.currentFigure);
+            return held >= 1 && held <= 100 && held == position;
+        };
+        double position = wanted;
+        for (bool taken = true; taken;)
+        {
+            taken = false;
+            for (const mrt::Ref<GameProject>& other : *Company->releasedGames)
+            {
+                if (!other || (game && (other.Get() == game || (game->id && mrt::String::Equals(other->id, game->id)))))
+                    continue;
+                if (holds(*other, position))
+                {
+                    position += 1;
+                    taken = true;
+                    break;
+                }
+            }
+        }
+        return position;
+    }
+
+    void GameDirector::RemoveDefectPoints(int32_t n)
+    {
+        if (!Company || !Company->currentProject)
+            return;
+        Company->currentProject->bugs -= n;
+        GetUiFacade()->RefreshCounters();
+    }
+
+    void GameDirector::StaffActionEnded() { RunningStaffActions = std::max(0, RunningStaffActions - 1); }
+
+    void GameDirector::AssignAppearance(Character* character)
+    {
+        const bool kind = character->IsAlternateSeat();
+        character->condition->appearanceA = PickAppearanceNumber(character->appearanceGroup, kind, 0);
+        character->condition->appearanceB = PickAppearanceNumber(character->appearanceGroup, kind, 1);
+    }
+
+    int32_t GameDirector::PickAppearanceNumber(int32_t range, bool kind, int32_t slot)
+    {
+        const int32_t first = range == 1 ? 9 : 1;
+        const int32_t last = range == 1 ? 12 : 8;
+        const int32_t count = last - first + 1;
+        auto holders = [&](int32_t number) {
+            int32_t n = 0;
+            for (const mrt::Ref<Character>& c : *Company->staff)
+                if (c && c->IsAlternateSeat() == kind && (slot == 0 ? c->condition->appearanceA : c->condition->appearanceB) == number)
+                    ++n;
+            return n;
+        };
+        // Draw until a free number comes up; once every number has been drawn
+        // and all are taken, the one held by the fewest staff is used.
+        std::vector<bool> drawn(static_cast<size_t>(count), false);
+        int32_t distinct = 0;
+        while (distinct < count)
+        {
+            const int32_t number = first + std::min(count - 1, static_cast<int32_t>(std::floor(Company->NextRandom() * count)));
+            if (holders(number) == 0)
+                return number;
+            if (!drawn[static_cast<size_t>(number - first)])
+            {
+                drawn[static_cast<size_t>(number - first)] = true;
+                ++distinct;
+            }
+        }
+        int32_t best = first;
+        for (int32_t number = first + 1; number <= last; ++number)
+            if (holders(number) < holders(best))
+                best = number;
+        return best;
+    }
+
+    namespace
+    {
+        int64_t LabBudgetCap(const Company& company)
+        {
+            int32_t flagged = 0;
+            for (const mrt::Ref<Character>& c : *company.staff)
+                if (c && c->condition && c->condition->labFlag)
+                    ++flagged;
+            return std::max<int64_t>(500000, 3000000 - 100000 * static_cast<int64_t>(std::clamp(flagged - 1, 0, 7)));
+        }
+    }
+
+    int64_t GameDirector::GetLabBudgetCapA() const { return LabBudgetCap(*Company); }
+    int64_t GameDirector::GetLabBudgetCapB() const { return LabBudgetCap(*Company); }
+
+    void GameDirector::Bind(mrt::ClassBuilder<GameDirector>& c)
+    {
+        c.Implements<ITicker>();
+        c.Implements<injection::IInitialize>();
+        c.Field("EngineInDevelopment", &GameDirector::EngineInDevelopment);
+        c.Field("LabProjectA", &GameDirector::LabProjectA);
+        c.Field("LabProjectB", &GameDirector::LabProjectB);
+        c.Field("ActiveResearch", &GameDirector::ActiveResearch);
+        c.Field("IsPausedByGame", &GameDirector::IsPausedByGame);
+        c.Field("IsPausedByInterface", &GameDirector::IsPausedByInterface);
+        c.Field("GameRandomValue", &GameDirector::GameRandomValue);
+        c.Field("ActiveContract", &GameDirector::ActiveContract);
+        c.Field("CurrentDevelopmentItem", &GameDirector::CurrentDevelopmentItem);
+        c.Field("PendingDevelopmentItems", &GameDirector::PendingDevelopmentItems);
+        c.Field("UiState", &GameDirector::UiState);
+        c.Field("GameSpeed", &GameDirector::GameSpeed);
+        c.Field("SavedGameSpeed", &GameDirector::SavedGameSpeed);
+        c.Field("ElapsedGameMs", &GameDirector::ElapsedGameMs);
+        c.Field("RunningStaffActions", &GameDirector::RunningStaffActions);
+        c.Field("RunInfo", &GameDirector::RunInfo);
+        c.Field("Company", &GameDirector::Company);
+        c.Field("CreationStep", &GameDirector::CreationStep);
+        c.Field("IsRestoring", &GameDirector::IsRestoring);
+        c.Field("Rng", &GameDirector::Rng);
+        c.Field("LastFrameTimeMs", &GameDirector::LastFrameTimeMs);
+        c.Field("FrameCounter", &GameDirector::FrameCounter);
+        c.Field("IsClockRunning", &GameDirector::IsClockRunning);
+        c.Field("Log", &GameDirector::Log);
+        c.Field("Ui", &GameDirector::Ui).Attr<injection::InjectAttribute>();
+        c.Field("GameConfig", &GameDirector::GameConfig).Attr<injection::InjectAttribute>();
+        c.Field("WeeklyProcessor", &GameDirector::WeeklyProcessor).Attr<injection::InjectAttribute>();
+        c.Field("DataRegistry", &GameDirector::DataRegistry).Attr<injection::InjectAttribute>();
+        c.Field("RulesSettings", &GameDirector::RulesSettings).Attr<injection::InjectAttribute>();
+        c.Field("Tutorial", &GameDirector::Tutorial).Attr<injection::InjectAttribute>();
+        c.Field("DevelopmentSettings", &GameDirector::DevelopmentSettings).Attr<injection::InjectAttribute>();
+        c.Field("ItemCatalog", &GameDirector::ItemCatalog).Attr<injection::InjectAttribute>();
+        c.Field("Container", &GameDirector::Container).Attr<injection::InjectAttribute>();
+        c.Field("Views", &GameDirector::Views).Attr<injection::InjectAttribute>();
+        c.Field("OneTimeLog", &GameDirector::OneTimeLog).Attr<injection::InjectAttribute>();
+        c.Field("Sound", &GameDirector::Sound).Attr<injection::InjectAttribute>();
+        c.Field("RatingService", &GameDirector::RatingService).Attr<injection::InjectAttribute>();
+        c.Field("GameUiController", &GameDirector::GameUiController).Attr<injection::InjectAttribute>();
+        c.Field("Saves", &GameDirector::Saves).Attr<injection::InjectAttribute>();
+        c.Field("Analytics", &GameDirector::Analytics).Attr<injection::InjectAttribute>();
+        c.Field("Options", &GameDirector::Options).Attr<injection::InjectAttribute>();
+        c.Field("Announcements", &GameDirector::Announcements).Attr<injection::InjectAttribute>();
+        c.Field("Achievements", &GameDirector::Achievements).Attr<injection::InjectAttribute>();
+        c.Field("Events", &GameDirector::Events).Attr<injection::InjectAttribute>();
+        c.Field("PlayerSwitchCache", &GameDirector::PlayerSwitchCache);
+        c.Field("LanguageCache", &GameDirector::LanguageCache);
+        c.Field("FilteredPlatforms", &GameDirector::FilteredPlatforms);
+        c.Field("LastTickerTimeMs", &GameDirector::LastTickerTimeMs);
+        c.Field("AreTickersStarted", &GameDirector::AreTickersStarted);
+        c.Field("NewGameFlag", &GameDirector::NewGameFlag);
+        c.Field("Genres", &GameDirector::Genres).Attr<injection::InjectAttribute>();
+        c.Field("TimeScheduler", &GameDirector::TimeScheduler).Attr<injection::InjectAttribute>();
+    }
+
+    void RegisterGameDirectorClasses(mrt::Assembly& a)
+    {
+        a.Register<ITicker>("Game", "ITicker");
+        a.Register<GameRunInfo>("Game", "GameRunInfo");
+        a.Register<UiState>("Game", "UiState");
+        a.Register<GameDirector>("Game", "GameDirector");
+        a.Register<DirectorTicker>("Game", "DirectorTicker").Implements<ITicker>();
+        RegisterUiFacadeClasses(a);
+        RegisterCompanyAnnouncementsClasses(a);
+    }
+}

@@ -1,0 +1,294 @@
+#pragma once
+
+// The game's central controller: it owns the running company and the state
+// of the game flow, turns frame time into game time, drives the tickers,
+// runs the week tick and pauses and resumes the game.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "game/services/DirectorServices.h"
+#include "game/services/GameServices.h"
+#include "game/services/PanelServices.h"
+#include "managed/common-framework/Core/Logger.h"
+
+namespace Game
+{
+    class Character;
+    class Company;
+    class CompanyAnnouncements;
+    class DevelopmentConfig;
+    class DevelopmentSettings;
+    class EngineProject;
+    class GameConfig;
+    class GameDataRegistry;
+    class GameGenres;
+    class GameProject;
+    class ISaveStore;
+    class MersenneTwister;
+    class OneTimeLog;
+    class Platform;
+    class ResearchItem;
+    class ResearchRegistry;
+    class RulesSettings;
+    class TutorialController;
+    class UiFacade;
+    class WeeklyProcessor;
+
+    // Everything that game or real time is pushed to.
+    class ITicker
+    {
+    public:
+        virtual ~ITicker() = default;
+        // True: the ticker gets real time times the game speed; false: real time.
+        virtual bool UsesGameTime() = 0;
+        virtual void Tick(double milliseconds) = 0;
+    };
+
+    // The running game's record: saved with the director.
+    class GameRunInfo final : public mrt::Object
+    {
+        MRT_CLASS(GameRunInfo, mrt::Object)
+    public:
+        // 1.0 is the normal length of a career; copied from the game settings for a new game.
+        float TimeScale = 1.0f;
+        // The tutorial's game-creation hint is not shown while set.
+        bool SuppressCreationHint = false;
+        // Written by the save-slot tools.
+        int32_t SlotNumber = 0;
+        static void Bind(mrt::ClassBuilder<GameRunInfo>& c);
+    };
+
+    // The interface state that the screens keep with the director; new for each game.
+    class UiState final : public mrt::Object
+    {
+        MRT_CLASS(UiState, mrt::Object)
+    public:
+        mrt::Ref<mrt::String> SelectedCharacterId;
+        static void Bind(mrt::ClassBuilder<UiState>& c);
+    };
+
+    class GameDirector final : public IGameDirector, public ITicker, public injection::IInitialize
+    {
+        MRT_CLASS(GameDirector, IGameDirector)
+    public:
+        using ResearchItems = mrt::List<mrt::Ref<ResearchItem>>;
+        using Platforms = mrt::List<mrt::Ref<Platform>>;
+
+        static constexpr double kWeekMs = 4000;
+        static constexpr double kMaxFrameMs = 500;
+        static constexpr const char16_t* kGameOverState = u"GameOverState";
+
+        GameDirector();
+        ~GameDirector() override;
+
+        // ---- state (saved unless noted) ----
+        mrt::Ref<EngineProject> EngineInDevelopment;
+        mrt::Ref<ResearchItem> LabProjectA;
+        mrt::Ref<ResearchItem> LabProjectB;
+        mrt::Ref<ResearchItems> ActiveResearch;
+        bool IsPausedByGame = false;
+        bool IsPausedByInterface = false;
+        double GameRandomValue = 0;
+        // The running contract; its record arrives with contract work.
+        mrt::Ref<mrt::Object> ActiveContract;
+        mrt::Ref<ResearchItem> CurrentDevelopmentItem;
+        mrt::Ref<ResearchItems> PendingDevelopmentItems;
+        mrt::Ref<Game::UiState> UiState;
+        double GameSpeed = 1.0;
+        double SavedGameSpeed = 1.0;
+        double ElapsedGameMs = 0;
+        int32_t RunningStaffActions = 0;
+        mrt::Ref<GameRunInfo> RunInfo;
+        mrt::Ref<Game::Company> Company;
+        // 0 none, 1 idle, 2 to 6 the steps of creating a game.
+        int32_t CreationStep = 0;
+        // No game work is done while a saved state is applied.
+        bool IsRestoring = false;
+        mrt::Ref<MersenneTwister> Rng;
+        double LastFrameTimeMs = 0;
+        int32_t FrameCounter = 0;
+        bool IsClockRunning = false;
+        mrt::Ref<mrt::List<mrt::Ref<ITicker>>> Tickers;
+
+        // ---- services (filled by the container) ----
+        mrt::Ref<TallowinCommonCore::Logger> Log;
+        mrt::Ref<IPanelHost> Ui;
+        mrt::Ref<Game::GameConfig> GameConfig;
+        mrt::Ref<Game::WeeklyProcessor> WeeklyProcessor;
+        mrt::Ref<ResearchRegistry> DataRegistry;
+        mrt::Ref<Game::RulesSettings> RulesSettings;
+        mrt::Ref<TutorialController> Tutorial;
+        mrt::Ref<Game::DevelopmentSettings> DevelopmentSettings;
+        mrt::Ref<DevelopmentConfig> ItemCatalog;
+        mrt::Ref<injection::Container> Container;
+        mrt::Ref<IViewRegistry> Views;
+        mrt::Ref<Game::OneTimeLog> OneTimeLog;
+        // Typed when their subsystems land.
+        mrt::Ref<mrt::Object> TopicCatalog;
+        mrt::Ref<ISoundService> Sound;
+        mrt::Ref<mrt::Object> TrainingCatalog;
+        mrt::Ref<IRatingService> RatingService;
+        mrt::Ref<IGameUiController> GameUiController;
+        mrt::Ref<ISaveStore> Saves;
+        mrt::Ref<IAnalyticsService> Analytics;
+        mrt::Ref<mrt::Object> SaveViews;
+        mrt::Ref<mrt::Object> SaveMigrator;
+        mrt::Ref<mrt::Object> ItemCounterConverter;
+        mrt::Ref<mrt::Object> DevelopmentItemConverter;
+        mrt::Ref<mrt::Object> AssetGroups;
+        mrt::Ref<mrt::Object> AssetGate;
+        mrt::Ref<mrt::Object> AssetLoader;
+        mrt::Ref<mrt::Object> OfficeVisuals;
+        mrt::Ref<mrt::Object> ConverterFactoryA;
+        mrt::Ref<mrt::Object> ConverterFactoryB;
+        mrt::Ref<IPlayerOptions> Options;
+        mrt::Ref<CompanyAnnouncements> Announcements;
+        mrt::Ref<IAchievementManager> Achievements;
+        mrt::Ref<SpecialEventRecords> Events;
+
+        // ---- set by the director ----
+        mrt::Nullable<bool> PlayerSwitchCache;
+        mrt::Ref<mrt::String> LanguageCache;
+        mrt::Ref<Platforms> FilteredPlatforms;
+        double LastTickerTimeMs = 0;
+        bool AreTickersStarted = false;
+        bool NewGameFlag = true;
+
+        // ---- services (filled by the container) ----
+        mrt::Ref<GameGenres> Genres;
+        mrt::Ref<mrt::Object> ContractProviderRegistry;
+        // Advanced by every frame's scaled time.
+        mrt::Ref<IGameTimeScheduler> TimeScheduler;
+        // The contract's time and the labs' spending, run by the tick when present.
+        mrt::Ref<IContractClock> ContractClock;
+        mrt::Ref<ILabSpending> LabSpending;
+
+        // ---- clock, tickers, week tick, pause ----
+        void Initialize() override;
+        bool AddTicker(ITicker* ticker);
+        void StartClock() { IsClockRunning = true; }
+        void UpdateTime();
+        void UpdateTickers();
+        bool UsesGameTime() override { return true; }
+        void Tick(double dt) override;
+        void PauseGame(bool byInterface);
+        void ResumeGame(bool byInterface);
+        bool IsPausedBy(bool byInterface) const { return byInterface ? IsPausedByInterface : IsPausedByGame; }
+        bool IsStopped() const;
+        double get_GameSpeed() const { return GameSpeed; }
+        void set_GameSpeed(double speed) { GameSpeed = speed; }
+        double ElapsedWeeks() const { return ElapsedGameMs / kWeekMs; }
+        // Safe from any thread.
+        void add_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback);
+        void remove_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback);
+        void ShowDueNotifications(std::function<void()> onDone = {});
+        void ShowDueNotificationsNow() { ShowDueNotifications(); }
+        void CheckAchievements();
+        const mrt::Ref<ResearchItem>& get_CurrentDevelopmentItem() const { return CurrentDevelopmentItem; }
+        void set_CurrentDevelopmentItem(mrt::Ref<ResearchItem> item);
+        const mrt::Ref<Platforms>& get_FilteredPlatforms() const { return FilteredPlatforms; }
+        bool IsCreationIdle() const { return CreationStep == 1; }
+        bool HasCompanyLabel() const;
+        // The rules switch the event rules read.
+        bool GetRulesSwitch() const;
+        // The facade of the views, or one over the panel host when the views have none.
+        mrt::Ref<UiFacade> GetUiFacade();
+
+        // ---- negative cash and game over ----
+        void CheckBankruptcy();
+        void GameOverCheck();
+
+        // ---- small company operations ----
+        void BuyPlatform(const mrt::Ref<Platform>& platform);
+        void RemoveDefectPoints(int32_t n);
+        void StaffActionStarted() { ++RunningStaffActions; }
+        void StaffActionEnded();
+        void AssignAppearance(Character* character);
+        int32_t PickAppearanceNumber(int32_t range, bool kind, int32_t slot);
+        double NextFreeNumber(GameProject* game, double wanted);
+        int64_t GetLabBudgetCapA() const;
+        int64_t GetLabBudgetCapB() const;
+
+        // ---- the model's view ----
+        mrt::Ref<Game::Company> GetCompany() override;
+        mrt::Ref<mrt::String> NewGuidString() override;
+        double GetGameTimeMs() override { return ElapsedGameMs; }
+        double GetDevelopmentProgress() override;
+        float GetTimeScaleFactor() override;
+        mrt::Ref<ResearchItems> GetActiveResearch() override { return ActiveResearch; }
+
+        // Development of the current project and of the staff, once per tick;
+        // the development work defines them (GameCreation.cpp).
+        void UpdateDevelopment();
+        void UpdateCharacters();
+        double DevelopmentProgress();
+
+        // --- creation and development (GameCreation.cpp) ---
+        // (Elaborated names: the types are declared in namespace Game.)
+        using AreaList = mrt::List<mrt::Ref<class ConfigurationItem>>;
+
+        static constexpr const char16_t* kCreationPromptHeader = u"notification_new_game_header";
+        static constexpr const char16_t* kInterviewHeader = u"Game Interview";
+        static constexpr const char16_t* kFinishHeader = u"notification_game_finished_header";
+        // The kind of development-area items and of items bought from research.
+        static constexpr const char16_t* kAreaKind = u"area";
+        static constexpr const char16_t* kResearchKind = u"research";
+        // The stage kind of items chosen in an interview, and the kinds of the two fixed items.
+        static constexpr const char16_t* kStageItemText = u"stage";
+        static constexpr const char16_t* kFirstFixedKind = u"concept";
+        static constexpr const char16_t* kSecondFixedKind = u"polish";
+        static constexpr const char16_t* kFirstFixedStatusKey = u"development_status_concept";
+        static constexpr const char16_t* kSecondFixedStatusKey = u"development_status_polish";
+        // The item during which a staff member greets a game of that name in the first office.
+        static constexpr const char16_t* kGreetingItemId = u"area_story";
+        static constexpr const char16_t* kGreetingGameName = u"hello world";
+        // Waits for running staff actions before it completes.
+        static constexpr const char16_t* kWaitingItemId = u"area_polish";
+        static constexpr const char16_t* kProjectAbandonedEvent = u"Project abandoned";
+        static constexpr const char16_t* kItemCompletedEvent = u"Development item completed";
+        static constexpr const char* kUnknownStepError = "GameDirector: there is no creation step ";
+        static constexpr const char* kStageCountError = "GameDirector: more finished items than the stages hold: ";
+
+        // The weekly processor's formulas for development items; null: the neutral ones.
+        mrt::Ref<class IDevelopmentRates> DevelopmentRates;
+        // Research, engine, contract, staff and lab work of the tick.
+        mrt::Ref<class IDirectorWork> Work;
+
+        void SetCreationStep(int32_t step);
+        void AdvanceCreationStep();
+        void PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem);
+        void StartNextDevelopmentItem();
+        void ScheduleInterview();
+        void ScheduleFinishNotification();
+        void OnStaffTaskFinished(Character* character);
+        void AbandonProject();
+        int32_t CountProjectItems();
+        int32_t CurrentStage();
+        void CompleteDevelopmentItem();
+        void UpdateDevelopmentHud();
+        void ShowBonus();
+        int32_t BonusPoints(double factor);
+        int32_t CountStaffOnItem(ResearchItem* item);
+        bool IsWorkBelowCompletion(Character* character);
+
+        static void Bind(mrt::ClassBuilder<GameDirector>& c);
+
+    private:
+        using Callbacks = std::shared_ptr<const mrt::Ref<mrt::Action<>>>;
+        std::atomic<Callbacks> m_SpeedChanged;
+        mrt::Ref<UiFacade> m_DefaultFacade;
+
+        void RaiseSpeedChanged();
+        void RefreshFilteredPlatforms();
+    };
+
+    void RegisterGameDirectorClasses(mrt::Assembly& assembly);
+}

@@ -1,0 +1,40 @@
+#include "game/flow/UiFacade.h"
+
+namespace Game
+{
+    mrt::Ref<IDevelopmentProgressHud> UiFacade::GetDevelopmentHud()
+    {
+        return root ? root->GetPanel<IDevelopmentProgressHud>() : DefaultPanelOf<IDevelopmentProgressHud>();
+    }
+
+    mrt::Ref<IMessageLogPanel> UiFacade::GetMessageLogPanel()
+    {
+        return root ? root->GetPanel<IMessageLogPanel>() : DefaultPanelOf<IMessageLogPanel>();
+    }
+
+    void UiFacade::SetProgress(mrt::Nullable<double> value, bool animate, mrt::Nullable<double> durationMs)
+    {
+        GetDevelopmentHud()->SetProgress(value, animate, durationMs);
+    }
+
+    void UiFacade::ShowFullProgress(bool show)
+    {
+        if (show)
+            SetProgress(1.0, false, {});
+        else
+            SetProgress({}, false, {});
+    }
+
+    void UiFacade::RefreshCounters()
+    {
+        if (!root)
+            return;
+        const mrt::Ref<mrt::Object> found = root->FindPanel(mrt::TypeOf<IDevelopmentProgressHud>::Get());
+        if (auto* hud = dynamic_cast<IDevelopmentProgressHud*>(found.Get()))
+            hud->RefreshCounters();
+    }
+
+    void UiFacade::Bind(mrt::ClassBuilder<UiFacade>& c) { c.Field("root", &UiFacade::root); }
+
+    void RegisterUiFacadeClasses(mrt::Assembly& a) { a.Register<UiFacade>("Game", "UiFacade"); }
+}

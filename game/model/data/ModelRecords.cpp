@@ -1,0 +1,17 @@
+#include "game/model/data/ModelRecords.h"
+
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/services/GameServices.h"
+
+namespace Game
+{
+    mrt::Ref<mrt::String> Platform::GetPlayerName()
+    {
+        const mrt::Ref<IPlatformAccount>& account = AppRoot::Get()->platformAccount;
+        mrt::Ref<mrt::String> alias = account ? account->GetPlayerAlias() : nullptr;
+        if (alias && alias->Length() > 0)
+            return alias;
+        return StaticHelpers::LocaGet(mrt::Str(std::u16string_view(Company::kFounderNameKey)));
+    }
+}

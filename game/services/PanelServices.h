@@ -1,0 +1,342 @@
+#pragma once
+
+// The game's panels, screens and views as the flow reaches them. Each has a
+// default that does nothing (and completes at once where a caller waits),
+// which the panel host and the UI facade hand out when no panel of that type
+// is registered; tests register recording ones, the real screens come later.
+
+#include <functional>
+
+#include "Platform/ManagedRuntime/Enumerator.h"
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+
+namespace Game
+{
+    class Company;
+    class Notification;
+
+    struct PanelPoint
+    {
+        float x = 0;
+        float y = 0;
+    };
+
+    // The development progress display: counters, status line, progress bar.
+    class IDevelopmentProgressHud : public mrt::Object
+    {
+        MRT_CLASS(IDevelopmentProgressHud, mrt::Object)
+    public:
+        // 0 idle, 1 game in development, 2 engine, 3 special project.
+        virtual void SetMode(int32_t mode) = 0;
+        virtual void SetStatusText(const mrt::Ref<mrt::String>& text) = 0;
+        // No value hides the bar.
+        virtual void SetProgress(mrt::Nullable<double> value, bool animate, mrt::Nullable<double> durationMs) = 0;
+        virtual void RefreshCounters() = 0;
+        virtual PanelPoint GetCounterPosition(const mrt::Ref<mrt::String>& kind) = 0;
+        virtual void BumpCounter(const mrt::Ref<mrt::String>& kind, std::function<void()> onDone) = 0;
+        virtual void ShowProjectTitle() = 0;
+        virtual void Close() = 0;
+        virtual void Reset() = 0;
+    };
+
+    class IMessageLogPanel : public mrt::Object
+    {
+        MRT_CLASS(IMessageLogPanel, mrt::Object)
+    public:
+        virtual void Append(const mrt::Ref<mrt::String>& line) = 0;
+        virtual void Show() = 0;
+        virtual void SetCounter(int32_t value) = 0;
+        virtual void RefreshMarkerPosition() = 0;
+    };
+
+    class ISideNotificationPanel : public mrt::Object
+    {
+        MRT_CLASS(ISideNotificationPanel, mrt::Object)
+    public:
+        virtual void Show(const mrt::Ref<mrt::List<mrt::Ref<Notification>>>& notifications) = 0;
+    };
+
+    class IAchievementsPanel : public mrt::Object
+    {
+        MRT_CLASS(IAchievementsPanel, mrt::Object)
+    public:
+        // The definitions just unlocked.
+        virtual void Show(const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>& unlocked) = 0;
+    };
+
+    // Cash, date and audience of a company.
+    class ICompanyStatusDisplay : public mrt::Object
+    {
+        MRT_CLASS(ICompanyStatusDisplay, mrt::Object)
+    public:
+        virtual void ShowCompany(Company* company) = 0;
+    };
+
+    class IStageView : public mrt::Object
+    {
+        MRT_CLASS(IStageView, mrt::Object)
+    public:
+        virtual void Clear() = 0;
+        virtual void ShowEntry(const mrt::Ref<mrt::String>& id) = 0;
+        virtual void RemoveEntry(const mrt::Ref<mrt::String>& id) = 0;
+        virtual void HighlightEntry(const mrt::Ref<mrt::String>& id) = 0;
+    };
+
+    class IEffectLayer : public mrt::Object
+    {
+        MRT_CLASS(IEffectLayer, mrt::Object)
+    public:
+        virtual void ShowValue(double value) = 0;
+        virtual void ShowValues(const mrt::Ref<mrt::List<double>>& values) = 0;
+        virtual void ShowText(const mrt::Ref<mrt::String>& text) = 0;
+    };
+
+    class IMainScreen : public mrt::Object
+    {
+        MRT_CLASS(IMainScreen, mrt::Object)
+    public:
+        // Null: refreshes itself from what it shows.
+        virtual void Refresh(Company* company) = 0;
+        virtual mrt::Ref<IStageView> GetStageView() = 0;
+        virtual mrt::Ref<IEffectLayer> GetEffectLayer() = 0;
+    };
+
+    class INotificationDialog : public mrt::Object
+    {
+        MRT_CLASS(INotificationDialog, mrt::Object)
+    public:
+        using Answer = std::function<void(mrt::Ref<Notification> notification, std::function<void()> onDone, int32_t answerIndex)>;
+        virtual void Show(const mrt::Ref<Notification>& notification, Answer onAnswer, std::function<void()> onDone) = 0;
+        virtual void ShowPlatform(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& iconName,
+                                  bool flag, int32_t type, std::function<void()> onClose) = 0;
+    };
+
+    class IDialogPanel : public mrt::Object
+    {
+        MRT_CLASS(IDialogPanel, mrt::Object)
+    public:
+        virtual void ShowWithDefaultButtons(const mrt::Ref<mrt::String>& title, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& extraText,
+                                            std::function<void()> onYes, std::function<void()> onNo, bool flag) = 0;
+    };
+
+    class IOverlayPanel : public mrt::Object
+    {
+        MRT_CLASS(IOverlayPanel, mrt::Object)
+    public:
+        virtual bool IsShown() = 0;
+        virtual void SetShown(bool shown, bool instant) = 0;
+    };
+
+    class ISaveSlotPanel : public mrt::Object
+    {
+        MRT_CLASS(ISaveSlotPanel, mrt::Object)
+    public:
+        // Save mode calls back with the chosen slot key.
+        virtual void ShowSave(std::function<void(mrt::Ref<mrt::String> slotKey)> onChosen) = 0;
+        virtual void ShowLoad() = 0;
+    };
+
+    // The game panel: its content can be cleared.
+    class IGamePanel : public mrt::Object
+    {
+        MRT_CLASS(IGamePanel, mrt::Object)
+    public:
+        virtual void ClearContent() = 0;
+    };
+
+    // The director's panel host: panels by type, flow states by name,
+    // routines on its behaviour, and the few values the screens keep there.
+    class IPanelHost : public mrt::Object
+    {
+        MRT_CLASS(IPanelHost, mrt::Object)
+    public:
+        // The registered panel that is a `type`, else null.
+        virtual mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) = 0;
+        virtual void EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument) = 0;
+        virtual void StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine) = 0;
+
+        // The registered panel of type T, or T's do-nothing default.
+        template <class T> mrt::Ref<T> GetPanel();
+
+        std::function<void()> AfterLoad;
+        mrt::Ref<mrt::String> StateText;
+        int32_t StepCounter = 0;
+    };
+
+    // ---- defaults ----
+
+    class NoDevelopmentHud final : public IDevelopmentProgressHud
+    {
+        MRT_CLASS(NoDevelopmentHud, IDevelopmentProgressHud)
+    public:
+        void SetMode(int32_t) override {}
+        void SetStatusText(const mrt::Ref<mrt::String>&) override {}
+        void SetProgress(mrt::Nullable<double>, bool, mrt::Nullable<double>) override {}
+        void RefreshCounters() override {}
+        PanelPoint GetCounterPosition(const mrt::Ref<mrt::String>&) override { return {}; }
+        void BumpCounter(const mrt::Ref<mrt::String>&, std::function<void()> onDone) override
+        {
+            if (onDone)
+                onDone();
+        }
+        void ShowProjectTitle() override {}
+        void Close() override {}
+        void Reset() override {}
+    };
+
+    class NoMessageLogPanel final : public IMessageLogPanel
+    {
+        MRT_CLASS(NoMessageLogPanel, IMessageLogPanel)
+    public:
+        void Append(const mrt::Ref<mrt::String>&) override {}
+        void Show() override {}
+        void SetCounter(int32_t) override {}
+        void RefreshMarkerPosition() override {}
+    };
+
+    class NoSideNotificationPanel final : public ISideNotificationPanel
+    {
+        MRT_CLASS(NoSideNotificationPanel, ISideNotificationPanel)
+    public:
+        void Show(const mrt::Ref<mrt::List<mrt::Ref<Notification>>>&) override {}
+    };
+
+    class NoAchievementsPanel final : public IAchievementsPanel
+    {
+        MRT_CLASS(NoAchievementsPanel, IAchievementsPanel)
+    public:
+        void Show(const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>&) override {}
+    };
+
+    class NoCompanyStatusDisplay final : public ICompanyStatusDisplay
+    {
+        MRT_CLASS(NoCompanyStatusDisplay, ICompanyStatusDisplay)
+    public:
+        void ShowCompany(Company*) override {}
+    };
+
+    class NoStageView final : public IStageView
+    {
+        MRT_CLASS(NoStageView, IStageView)
+    public:
+        void Clear() override {}
+        void ShowEntry(const mrt::Ref<mrt::String>&) override {}
+        void RemoveEntry(const mrt::Ref<mrt::String>&) override {}
+        void HighlightEntry(const mrt::Ref<mrt::String>&) override {}
+    };
+
+    class NoEffectLayer final : public IEffectLayer
+    {
+        MRT_CLASS(NoEffectLayer, IEffectLayer)
+    public:
+        void ShowValue(double) override {}
+        void ShowValues(const mrt::Ref<mrt::List<double>>&) override {}
+        void ShowText(const mrt::Ref<mrt::String>&) override {}
+    };
+
+    class NoMainScreen final : public IMainScreen
+    {
+        MRT_CLASS(NoMainScreen, IMainScreen)
+    public:
+        void Refresh(Company*) override {}
+        mrt::Ref<IStageView> GetStageView() override;
+        mrt::Ref<IEffectLayer> GetEffectLayer() override;
+    };
+
+    // Completes at once: the dialog is done as soon as it is shown.
+    class NoNotificationDialog final : public INotificationDialog
+    {
+        MRT_CLASS(NoNotificationDialog, INotificationDialog)
+    public:
+        void Show(const mrt::Ref<Notification>&, Answer, std::function<void()> onDone) override
+        {
+            if (onDone)
+                onDone();
+        }
+        void ShowPlatform(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, bool, int32_t,
+                          std::function<void()> onClose) override
+        {
+            if (onClose)
+                onClose();
+        }
+    };
+
+    class NoDialogPanel final : public IDialogPanel
+    {
+        MRT_CLASS(NoDialogPanel, IDialogPanel)
+    public:
+        void ShowWithDefaultButtons(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, std::function<void()>,
+                                    std::function<void()>, bool) override
+        {
+        }
+    };
+
+    class NoOverlayPanel final : public IOverlayPanel
+    {
+        MRT_CLASS(NoOverlayPanel, IOverlayPanel)
+    public:
+        bool IsShown() override { return false; }
+        void SetShown(bool, bool) override {}
+    };
+
+    class NoSaveSlotPanel final : public ISaveSlotPanel
+    {
+        MRT_CLASS(NoSaveSlotPanel, ISaveSlotPanel)
+    public:
+        void ShowSave(std::function<void(mrt::Ref<mrt::String>)>) override {}
+        void ShowLoad() override {}
+    };
+
+    class NoGamePanel final : public IGamePanel
+    {
+        MRT_CLASS(NoGamePanel, IGamePanel)
+    public:
+        void ClearContent() override {}
+    };
+
+    // A host without panels: every lookup gives the default; states and
+    // routines go nowhere.
+    class NoPanelHost final : public IPanelHost
+    {
+        MRT_CLASS(NoPanelHost, IPanelHost)
+    public:
+        mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo*) override { return nullptr; }
+        void EnterState(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::Object>&) override {}
+        void StartRoutine(const mrt::Ref<mrt::IEnumerator>&) override {}
+    };
+
+    // The do-nothing default of each panel type, one shared instance each.
+    template <class T> struct DefaultPanel;
+    template <> struct DefaultPanel<IDevelopmentProgressHud> { using Type = NoDevelopmentHud; };
+    template <> struct DefaultPanel<IMessageLogPanel> { using Type = NoMessageLogPanel; };
+    template <> struct DefaultPanel<ISideNotificationPanel> { using Type = NoSideNotificationPanel; };
+    template <> struct DefaultPanel<IAchievementsPanel> { using Type = NoAchievementsPanel; };
+    template <> struct DefaultPanel<ICompanyStatusDisplay> { using Type = NoCompanyStatusDisplay; };
+    template <> struct DefaultPanel<IMainScreen> { using Type = NoMainScreen; };
+    template <> struct DefaultPanel<INotificationDialog> { using Type = NoNotificationDialog; };
+    template <> struct DefaultPanel<IDialogPanel> { using Type = NoDialogPanel; };
+    template <> struct DefaultPanel<IOverlayPanel> { using Type = NoOverlayPanel; };
+    template <> struct DefaultPanel<ISaveSlotPanel> { using Type = NoSaveSlotPanel; };
+    template <> struct DefaultPanel<IGamePanel> { using Type = NoGamePanel; };
+    template <> struct DefaultPanel<IStageView> { using Type = NoStageView; };
+    template <> struct DefaultPanel<IEffectLayer> { using Type = NoEffectLayer; };
+
+    template <class T> mrt::Ref<T> DefaultPanelOf()
+    {
+        static const mrt::Ref<T> instance = mrt::New<typename DefaultPanel<T>::Type>();
+        return instance;
+    }
+
+    template <class T> mrt::Ref<T> IPanelHost::GetPanel()
+    {
+        const mrt::Ref<mrt::Object> found = FindPanel(mrt::TypeOf<T>::Get());
+        if (auto* panel = dynamic_cast<T*>(found.Get()))
+            return mrt::Ref<T>(panel);
+        return DefaultPanelOf<T>();
+    }
+
+    void RegisterPanelServicesClasses(mrt::Assembly& assembly);
+}
