@@ -13,6 +13,7 @@
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/ReviewCalculator.h"
+#include "game/rules/SalesSimulator.h"
 #include "game/rules/TutorialController.h"
 #include "game/services/ReleaseServices.h"
 
@@ -64,8 +65,7 @@ namespace Game
         if (Tutorial)
             Tutorial->ShowHintNumber(9);
         Reviews.Lock()->ReviewGame(company);
-        if (const mrt::Ref<IReleaseSales> sales = ReleaseSales.Lock())
-            sales->SetUpRelease(company, p.Get());
+        Sales.Lock()->SetUpRelease(mrt::RefTo(company), p);
 
         if (company->releasedGames->Count() == 0)
         {

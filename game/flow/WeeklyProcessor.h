@@ -231,11 +231,9 @@ namespace Game
         static constexpr const char16_t* kSpecialGameNameB = u"Tallowin Tales";
         static constexpr const char* kProjectClosedUnset = "WeeklyProcessor: no project-closed callback is set";
         static constexpr const char* kNoCurrentProject = "WeeklyProcessor: there is no game in development to close";
-        // The sales set-up and what the release asks of the director (the
-        // running contract, the release notice, the project-closed callback);
-        // neutral while unset. Held weakly like the other services that live
-        // in the container.
-        mrt::WeakRef<class IReleaseSales> ReleaseSales;
+        // What the release asks of the director (the running contract, the
+        // release notice, the project-closed callback); neutral while unset.
+        // Held weakly like the other services that live in the container.
         mrt::WeakRef<class IReleaseDirector> ReleaseDirector;
         void ReleaseGame(Company* company);
         void DiscardGame(Company* company);

@@ -59,11 +59,9 @@ namespace Game
     {
         a.Register<IReleaseRules>("Game", "IReleaseRules");
         a.Register<IReviewMail>("Game", "IReviewMail");
-        a.Register<IReleaseSales>("Game", "IReleaseSales");
         a.Register<IReleaseDirector>("Game", "IReleaseDirector");
         a.Register<DefaultReleaseRules>("Game", "DefaultReleaseRules");
         a.Register<DefaultReviewMail>("Game", "DefaultReviewMail");
-        a.Register<NoReleaseSales>("Game", "NoReleaseSales");
         a.Register<NoReleaseDirector>("Game", "NoReleaseDirector");
     }
 }

@@ -3,8 +3,8 @@
 // The seams of a game's release: what the review, the market trend and the
 // release read of the rules that arrive beside them (the weekly processor's
 // size and audience factors, the platform catalogue, the item catalogue and
-// the staff's specialties), the sales set-up, the director's contract and
-// release notice, and the review mails. Each has a neutral default.
+// the staff's specialties), the director's contract and release notice,
+// and the review mails. Each has a neutral default.
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -82,14 +82,6 @@ namespace Game
         virtual void ScheduleFollowUpMail(Company* company, GameProject* project, bool extension);
     };
 
-    // The sales set-up of a released game.
-    class IReleaseSales : public mrt::Object
-    {
-        MRT_CLASS(IReleaseSales, mrt::Object)
-    public:
-        virtual void SetUpRelease(Company*, GameProject*) {}
-    };
-
     // What the release asks of the director: the running contract, its
     // completion, the release notice and the project-closed callback.
     class IReleaseDirector : public mrt::Object
@@ -112,10 +104,6 @@ namespace Game
     class DefaultReviewMail final : public IReviewMail
     {
         MRT_CLASS(DefaultReviewMail, IReviewMail)
-    };
-    class NoReleaseSales final : public IReleaseSales
-    {
-        MRT_CLASS(NoReleaseSales, IReleaseSales)
     };
     class NoReleaseDirector final : public IReleaseDirector
     {

@@ -19,6 +19,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/ReviewCalculator.h"
+#include "game/rules/SalesSimulator.h"
 #include "game/rules/TutorialController.h"
 #include "game/services/ReleaseServices.h"
 #include "game/services/SaveStore.h"
@@ -27,22 +28,6 @@ using Game::WeeklyProcessor;
 
 namespace
 {
-    class RecordingSales final : public Game::IReleaseSales
-    {
-        MRT_CLASS(RecordingSales, Game::IReleaseSales)
-    public:
-        void SetUpRelease(Game::Company* company, Game::GameProject* project) override
-        {
-            // Set up after the review and before the game joins the released list.
-            scoreAtSetUp = project->score;
-            releasedAtSetUp = company->releasedGames->Count();
-            ++calls;
-        }
-        double scoreAtSetUp = -1;
-        int releasedAtSetUp = -1;
-        int calls = 0;
-    };
-
     class RecordingDirector final : public Game::IReleaseDirector
     {
         MRT_CLASS(RecordingDirector, Game::IReleaseDirector)
@@ -75,7 +60,6 @@ namespace
             if (!registered)
             {
                 mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameReleaseTests.dll");
-                a.Register<RecordingSales>("Test", "RecordingSales");
                 a.Register<RecordingDirector>("Test", "RecordingDirector");
             }
             registered = true;
@@ -107,14 +91,15 @@ namespace
             reviews->gameDirector = director;
             reviews->genres = genres;
 
-            sales = mrt::New<RecordingSales>();
+            sales = mrt::New<Game::SalesSimulator>();
+            sales->Log = TallowinCommonCore::Logger::For<Game::SalesSimulator>();
             release = mrt::New<RecordingDirector>();
             weekly = mrt::New<WeeklyProcessor>();
             weekly->Director = director;
             weekly->Reviews = reviews;
             weekly->Registry = registry;
             weekly->Tutorial = tutorial;
-            weekly->ReleaseSales = sales;
+            weekly->Sales = sales;
             weekly->ReleaseDirector = release;
             NewProject("Game 1");
         }
@@ -138,6 +123,7 @@ namespace
             p->techPoints = 10;
             p->designPoints = 10;
             p->platforms->Add(mrt::New<Game::Platform>());
+            p->categoryText = mrt::String::New(WeeklyProcessor::kSize1);
             company->currentProject = p;
             return p;
         }
@@ -165,7 +151,7 @@ namespace
         mrt::Ref<Game::GameDataRegistry> registry;
         mrt::Ref<Game::TutorialController> tutorial;
         mrt::Ref<Game::ReviewCalculator> reviews;
-        mrt::Ref<RecordingSales> sales;
+        mrt::Ref<Game::SalesSimulator> sales;
         mrt::Ref<RecordingDirector> release;
         mrt::Ref<WeeklyProcessor> weekly;
     };
@@ -174,6 +160,7 @@ namespace
 TEST_F(GameReleaseTest, ReleasingClosesTheProjectAfterReviewAndSalesSetUp)
 {
     const auto p = company->currentProject;
+    company->audience = 1234;
     p->details->AreaAssignments->Add(mrt::Str("graphics"), mrt::Str("founder"));
     weekly->ReleaseGame(company.Get());
 
@@ -181,9 +168,9 @@ TEST_F(GameReleaseTest, ReleasingClosesTheProjectAfterReviewAndSalesSetUp)
     EXPECT_EQ(p->releaseWeek, 11);
     EXPECT_EQ(p->reviews->Count(), 4);
     EXPECT_DOUBLE_EQ(p->score, 4.25);
-    EXPECT_EQ(sales->calls, 1);
-    EXPECT_DOUBLE_EQ(sales->scoreAtSetUp, 4.25);
-    EXPECT_EQ(sales->releasedAtSetUp, 0);
+    // The sales are set up: the audience is noted and the unit price set.
+    EXPECT_EQ(p->details->AudienceAtRelease, 1234);
+    EXPECT_GT(p->salesScoreUnit, 0);
     ASSERT_EQ(company->releasedGames->Count(), 1);
     EXPECT_EQ((*company->releasedGames)[0], p);
     EXPECT_FALSE(company->currentProject);
