@@ -1,4 +1,5 @@
 #include "game/rules/TutorialController.h"
+#include "game/rules/ReviewCalculator.h"
 
 #include <algorithm>
 #include <string>
@@ -8,6 +9,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/SalesSimulator.h"
 #include "game/services/SaveStore.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/ResourcePathTable.h"
@@ -207,5 +209,7 @@ namespace Game
         RegisterResourceAssetLoaderClasses(a);
         RegisterResourcePathTableClasses(a);
         RegisterPlatformCatalogClasses(a);
+        RegisterReviewCalculatorClasses(a);
+        RegisterSalesSimulatorClasses(a);
     }
 }

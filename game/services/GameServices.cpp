@@ -1,4 +1,5 @@
 #include "game/services/GameServices.h"
+#include "game/services/ReleaseServices.h"
 
 #include <cmath>
 
@@ -152,5 +153,6 @@ namespace Game
         a.Register<AppRoot>("Game", "AppRoot");
         RegisterPanelServicesClasses(a);
         RegisterDirectorServicesClasses(a);
+        RegisterReleaseServicesClasses(a);
     }
 }

@@ -295,7 +295,7 @@ namespace
         {
             if (!company->currentProject)
                 company->CreateGameProject();
-            auto& finished = company->currentProject->details->finishedItems;
+            auto& finished = company->currentProject->features;
             finished = mrt::New<GameDirector::ResearchItems>();
             for (int i = 0; i < n; ++i)
             {
@@ -574,7 +574,7 @@ TEST_F(GameCreationTest, TheFirstVisibleTickShowsTheItemsStatusText)
 TEST_F(GameCreationTest, TheFirstFinishedItemNeverCountsInTheDevelopmentProgress)
 {
     FinishedItems(0);
-    auto& finished = *company->currentProject->details->finishedItems;
+    auto& finished = *company->currentProject->features;
     for (double effort : {5000.0, 1000.0, 2000.0})
     {
         mrt::Ref<ResearchItem> item = mrt::New<ResearchItem>();
