@@ -4,9 +4,9 @@
 // with nothing to do (no games, no staff, no project); prints the ratio and
 // the game weeks per second beside the goal of 10,000.
 //
-// The weekly sales are a stand-in that books every game's weekly revenue
-// until the sales simulation is wired into the weekly step. The run has a
-// fixed length (500 game weeks) so that the company stays in mid-career.
+// The games on sale are service games, which sell until they are withdrawn,
+// so that all 20 stay on sale; the run has a fixed length (500 game weeks)
+// so that the company stays in mid-career.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,6 +27,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/SalesSimulator.h"
 #include "game/rules/TutorialController.h"
 #include "game/services/DirectorServices.h"
 #include "game/services/SaveStore.h"
@@ -39,27 +40,6 @@ namespace
     constexpr double kTickMs = 100;
     constexpr int64_t kTicks = 20000;
     constexpr double kGoalWeeksPerSecond = 10000;
-
-    // Every game on sale earns its weekly revenue.
-    class BookedSales final : public Game::IWeeklySales
-    {
-        MRT_CLASS(BookedSales, Game::IWeeklySales)
-    public:
-        void ProcessWeek(Game::Company* company) override
-        {
-            const mrt::Ref<Game::Company::Projects> onSale = company->GetGamesOnSale();
-            for (const mrt::Ref<Game::GameProject>& game : *onSale)
-            {
-                const double revenue = 5000;
-                game->totalRevenue += revenue;
-                game->unitsSold += revenue / 20;
-                game->salesHistory->Add(revenue);
-                company->AdjustCash(revenue, nullptr);
-            }
-        }
-        void PayEngineLicences(Game::Company*) override {}
-        void PayPlatformRoyalty(Game::Company*) override {}
-    };
 
     // The player reads every notice at once.
     class ReadingPlayer final : public Game::IGameUiController
@@ -81,7 +61,6 @@ namespace
         if (game == nullptr)
             game = &mrt::Registry::Get().AddAssembly(Game::kGameAssembly);
         Game::RegisterGameClasses(*game);
-        game->Register<BookedSales>("Bench", "BookedSales");
         game->Register<ReadingPlayer>("Bench", "ReadingPlayer");
     }
 
@@ -118,6 +97,7 @@ namespace
         std::unique_ptr<ModelTest::World> world = std::make_unique<ModelTest::World>();
         mrt::Ref<Game::GameDirector> director = mrt::New<Game::GameDirector>();
         mrt::Ref<Game::WeeklyProcessor> weekly = mrt::New<Game::WeeklyProcessor>();
+        mrt::Ref<Game::SalesSimulator> sales = mrt::New<Game::SalesSimulator>();
         mrt::Ref<Game::Company> company;
 
         explicit Career(bool midCareer)
@@ -130,7 +110,7 @@ namespace
             mrt::Ref<Game::RulesSettings> rules = mrt::New<Game::RulesSettings>();
             weekly->Director = director;
             weekly->Settings = rules;
-            weekly->WeeklySales = mrt::New<BookedSales>();
+            weekly->Sales = sales;
             weekly->Platforms = mrt::New<Game::PlatformCatalog>();
             weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
 
@@ -174,6 +154,14 @@ namespace
             catalog->singleItemA = Area("area_concept", Game::GameDirector::kFirstFixedKind);
             catalog->singleItemB = Area("area_polish", Game::GameDirector::kSecondFixedKind);
             director->ItemCatalog = catalog;
+            sales->Rules = weekly;
+            sales->Tutorial = mrt::New<Game::NoTutorialHints>();
+            sales->Registry = mrt::New<Game::GameDataRegistry>();
+            sales->RulesSettings = rules;
+            sales->Platforms = world->platforms;
+            sales->Director = director;
+            sales->Reporter = director->OneTimeLog;
+            sales->Log = TallowinCommonCore::Logger::For<Game::SalesSimulator>();
             weekly->ItemCatalog = catalog;
             weekly->Balance = director->DevelopmentSettings;
             weekly->Registry = mrt::New<Game::GameDataRegistry>();
@@ -192,8 +180,13 @@ namespace
                 game->name = mrt::Str("Game " + std::to_string(i + 1));
                 game->state = 4;
                 game->releaseWeek = 200 + i;
-                game->unitsLimit = 1e15;
+                game->categoryText = mrt::String::New(i % 2 ? Game::WeeklyProcessor::kSize2 : Game::WeeklyProcessor::kSize1);
+                game->unitsLimit = 2000000;
+                game->unitsSold = 100000;
+                game->salesScoreUnit = 20;
+                game->score = 7;
                 game->details->onSale = true;
+                game->details->IsServiceGame = true;
                 company->releasedGames->Add(game);
             }
             for (int i = 0; i < 6; ++i)

@@ -42,7 +42,6 @@ namespace Game
         c.Field("milestoneFlags", &GameProjectDetails::milestoneFlags);
         c.Field("specialMarkerA", &GameProjectDetails::specialMarkerA);
         c.Field("specialMarkerB", &GameProjectDetails::specialMarkerB);
-        c.Field("finishedItems", &GameProjectDetails::finishedItems);
         c.Field("timeTotalStarted", &GameProjectDetails::timeTotalStarted);
         c.Field("forceComplete", &GameProjectDetails::forceComplete);
         c.Field("lastItemQueued", &GameProjectDetails::lastItemQueued);

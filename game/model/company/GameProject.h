@@ -64,8 +64,6 @@ namespace Game
         mrt::Ref<TextFlagTable> milestoneFlags;
         bool specialMarkerA = false;
         bool specialMarkerB = false;
-        // The development items finished so far, in order; null until the first is queued.
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> finishedItems;
         // contributionTotal counts development time once this is set.
         bool timeTotalStarted = false;
         // The current item completes below full progress while set.
