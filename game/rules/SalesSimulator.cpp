@@ -17,6 +17,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/MilestoneNotifier.h"
+#include "game/rules/PlatformCatalog.h"
 #include "game/rules/TutorialController.h"
 
 namespace Game
@@ -302,9 +303,8 @@ namespace Game
                 const double base = rec->ChartBaseWeek.HasValue() ? rec->ChartBaseWeek.Value() : static_cast<double>(game->releaseWeek);
                 const double h = game->figureC;
                 const double wanted = std::max(h, std::floor(h + 2 * h * ((w - base) / chartWeeks - 0.1)));
-                const int32_t want = wanted > 1e9 ? 1000000000 : static_cast<int32_t>(wanted);
-                const int32_t p = Director ? Director->NextFreeNumber(game.Get(), want) : want;
-                game->currentFigure = p > 100 ? -1 : p;
+                const double p = Director ? Director->NextFreeNumber(game.Get(), wanted) : wanted;
+                game->currentFigure = p > 100 ? -1 : static_cast<int64_t>(p);
             }
         }
 
@@ -376,11 +376,23 @@ namespace Game
         c.Field("Log", &SalesSimulator::Log);
     }
 
+    void ReleaseSalesSetUp::SetUpRelease(Company* company, GameProject* project)
+    {
+        if (Sales)
+            Sales->SetUpRelease(mrt::Ref<Company>(company), mrt::Ref<GameProject>(project));
+    }
+
+    void ReleaseSalesSetUp::Bind(mrt::ClassBuilder<ReleaseSalesSetUp>& c)
+    {
+        c.Field("Sales", &ReleaseSalesSetUp::Sales).Attr<injection::InjectAttribute>();
+    }
+
     void RegisterSalesSimulatorClasses(mrt::Assembly& assembly)
     {
         RegisterSalesServicesClasses(assembly);
         assembly.Register<ReleaseLossRoll>("Game", "ReleaseLossRoll");
         assembly.Register<SalesSimulator>("Game", "SalesSimulator");
+        assembly.Register<ReleaseSalesSetUp>("Game", "ReleaseSalesSetUp");
         RegisterMilestoneNotifierClasses(assembly);
     }
 }

@@ -14,6 +14,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/flow/WeeklyProcessor.h"
 #include "game/services/GameServices.h"
+#include "game/services/ReleaseServices.h"
 #include "game/services/SalesServices.h"
 #include "managed/common-framework/Core/Logger.h"
 
@@ -25,6 +26,7 @@ namespace Game
     class GameProject;
     class OneTimeLog;
     class Platform;
+    class PlatformCatalog;
     class ResearchItem;
     class RulesSettings;
 
@@ -85,7 +87,7 @@ namespace Game
         mrt::Ref<ITutorialHints> Tutorial;
         mrt::Ref<GameDataRegistry> Registry;
         mrt::Ref<Game::RulesSettings> RulesSettings;
-        mrt::Ref<IPlatformCatalog> Platforms;
+        mrt::Ref<PlatformCatalog> Platforms;
         mrt::Ref<IGameDirector> Director;
         mrt::Ref<OneTimeLog> Reporter;
         mrt::Ref<TallowinCommonCore::Logger> Log;
@@ -148,6 +150,16 @@ namespace Game
         // +1 or -1 from the company's generator.
         static int32_t RandomSign(const mrt::Ref<Company>& company);
         void Schedule(const mrt::Ref<Company>& company, const mrt::Ref<class Notification>& n);
+    };
+
+    // The release's way to the sales set-up.
+    class ReleaseSalesSetUp final : public IReleaseSales
+    {
+        MRT_CLASS(ReleaseSalesSetUp, IReleaseSales)
+    public:
+        mrt::Ref<SalesSimulator> Sales;
+        void SetUpRelease(Company* company, GameProject* project) override;
+        static void Bind(mrt::ClassBuilder<ReleaseSalesSetUp>& c);
     };
 
     void RegisterSalesSimulatorClasses(mrt::Assembly& assembly);

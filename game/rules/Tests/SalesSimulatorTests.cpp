@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 
 #include "game/flow/RulesSettings.h"
@@ -18,6 +17,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
+#include "game/rules/PlatformCatalog.h"
 #include "game/rules/SalesSimulator.h"
 
 using Game::Company;
@@ -27,35 +27,6 @@ using Game::SalesSimulator;
 
 namespace
 {
-    // Installed bases, audience factors and market shares by platform id;
-    // the available list is set by the test.
-    class TestCatalog final : public Game::IPlatformCatalog
-    {
-        MRT_CLASS(TestCatalog, Game::IPlatformCatalog)
-    public:
-        mrt::Ref<mrt::List<mrt::Ref<Platform>>> GetAllPlatforms() override { return available; }
-        double GetAudienceFit(const mrt::Ref<mrt::List<mrt::Ref<Platform>>>&, const mrt::Ref<mrt::String>&) override { return 1.0; }
-        double GetInstalledBase(Platform* p, Company*, bool, double) override { return Base(p); }
-        double GetInstalledBaseNow(Platform* p, Company*) override { return Base(p); }
-        double GetCombinedAudienceFactor(const mrt::Ref<mrt::List<mrt::Ref<Platform>>>&, const mrt::Ref<mrt::String>&, bool) override
-        {
-            return audienceFactor;
-        }
-        mrt::Ref<mrt::List<mrt::Ref<Platform>>> GetAvailablePlatforms(Company*) override { return available; }
-        double GetMarketShare(Platform* p, Company*) override
-        {
-            askedShareOf = p ? p->id : nullptr;
-            return p ? share[mrt::ToUtf8(p->id)] : 0.0;
-        }
-        double Base(Platform* p) { return p ? bases[mrt::ToUtf8(p->id)] : 0.0; }
-
-        std::map<std::string, double> bases;
-        std::map<std::string, double> share;
-        double audienceFactor = 1.0;
-        mrt::Ref<mrt::String> askedShareOf;
-        mrt::Ref<mrt::List<mrt::Ref<Platform>>> available = mrt::New<mrt::List<mrt::Ref<Platform>>>();
-    };
-
     class RecordingDisplay final : public Game::ISalesDisplay
     {
         MRT_CLASS(RecordingDisplay, Game::ISalesDisplay)
@@ -76,6 +47,19 @@ namespace
         std::vector<std::string> shown;
     };
 
+    // Two positions above every wanted one are taken.
+    class CrowdedChart final : public Game::IGameDirector
+    {
+        MRT_CLASS(CrowdedChart, Game::IGameDirector)
+    public:
+        mrt::Ref<Company> GetCompany() override { return company.Lock(); }
+        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("id"); }
+        double GetGameTimeMs() override { return 0; }
+        double GetDevelopmentProgress() override { return 0; }
+        double NextFreeNumber(GameProject*, double wanted) override { return wanted > 100 ? wanted : wanted + 2; }
+        mrt::WeakRef<Company> company;
+    };
+
     constexpr int32_t kSeed = 4711;
 
     class SalesSimulatorTest : public EngineTest::EngineFixture
@@ -88,20 +72,23 @@ namespace
             if (!registered)
             {
                 mrt::Assembly& a = mrt::Registry::Get().AddAssembly("SalesSimulatorTests.dll");
-                a.Register<TestCatalog>("Test", "TestCatalog");
                 a.Register<RecordingDisplay>("Test", "RecordingDisplay");
                 a.Register<RecordingHints>("Test", "RecordingHints");
+                a.Register<CrowdedChart>("Test", "CrowdedChart");
                 registered = true;
             }
             world = std::make_unique<ModelTest::World>();
             company = world->NewCompany();
             company->random = mrt::New<Game::MersenneTwister>(kSeed);
-            catalog = mrt::New<TestCatalog>();
+            // A catalogue built in code: the platforms each test adds, on the market from 1/1/1 on.
+            catalog = mrt::New<Game::PlatformCatalog>();
+            catalog->Balancing = mrt::New<Game::BalancingSettings>();
             display = mrt::New<RecordingDisplay>();
             hints = mrt::New<RecordingHints>();
             settings = mrt::New<Game::RulesSettings>();
             rules = mrt::New<Game::WeeklyProcessor>();
             rules->Director = world->director;
+            catalog->Calendar = rules;
             sales = mrt::New<SalesSimulator>();
             sales->Director = world->director;
             sales->Platforms = catalog;
@@ -130,7 +117,12 @@ namespace
             auto p = mrt::New<Platform>();
             p->id = mrt::Str(id);
             p->Generation = generation;
-            catalog->bases[id] = base;
+            // A constant installed base of the given units.
+            p->StartSize = base / Game::PlatformCatalog::kUnitsPerSize;
+            p->EndSize = p->StartSize;
+            p->ReleaseDate = mrt::New<Game::GameDate>(1, 1, 1);
+            p->EndDate = Game::GameDate::Parse(mrt::Str(Game::PlatformCatalog::kOpenEndMarker));
+            catalog->PlatformsA->Add(p);
             return p;
         }
 
@@ -158,7 +150,7 @@ namespace
 
         std::unique_ptr<ModelTest::World> world;
         mrt::Ref<Company> company;
-        mrt::Ref<TestCatalog> catalog;
+        mrt::Ref<Game::PlatformCatalog> catalog;
         mrt::Ref<RecordingDisplay> display;
         mrt::Ref<RecordingHints> hints;
         mrt::Ref<Game::RulesSettings> settings;
@@ -397,6 +389,18 @@ namespace
         EXPECT_EQ(sales->RollChartEntry(company, g), -1);
     }
 
+    TEST_F(SalesSimulatorTest, TheReleaseReachesTheSetUpThroughItsSeam)
+    {
+        company->audience = 1000;
+        mrt::Ref<GameProject> g = Released(7);
+        auto seam = mrt::New<Game::ReleaseSalesSetUp>();
+        seam->Sales = sales;
+        mrt::Ref<Game::IReleaseSales> release = seam;
+        release->SetUpRelease(company.Get(), g.Get());
+        EXPECT_GT(g->unitsLimit, 0);
+        EXPECT_EQ(g->details->AudienceAtRelease, 1000);
+    }
+
     // ---- weekly sales ----
 
     TEST_F(SalesSimulatorTest, AGameComputesInTheWeekAfterItsReleaseAndBooksAWeekLater)
@@ -422,6 +426,22 @@ namespace
         EXPECT_FALSE(g->details->IsFirstSalesWeek);
         EXPECT_EQ(display->updated, 1);
         EXPECT_EQ(Scheduled(SalesSimulator::kFirstWeekHeaderKey), 1) << "the company's first game reports its first week";
+    }
+
+    TEST_F(SalesSimulatorTest, OnlyTheFirstGameOrAHighReportThresholdReportsTheFirstWeek)
+    {
+        Released(5)->salesEnded = true;
+        mrt::Ref<GameProject> second = Released(5);
+        second->unitsLimit = 100000;
+        sales->SimulateGameWeek(company, second, 1);
+        sales->SimulateGameWeek(company, second, 2);
+        EXPECT_EQ(Scheduled(SalesSimulator::kFirstWeekHeaderKey), 0);
+        mrt::Ref<GameProject> third = Released(5);
+        third->unitsLimit = 100000;
+        third->counterE = 10;
+        sales->SimulateGameWeek(company, third, 1);
+        sales->SimulateGameWeek(company, third, 2);
+        EXPECT_EQ(Scheduled(SalesSimulator::kFirstWeekHeaderKey), 1);
     }
 
     TEST_F(SalesSimulatorTest, ASmallGameSellsAFifthToTwoFifthsOfItsPotentialInItsFirstWeek)
@@ -507,6 +527,7 @@ namespace
             ASSERT_TRUE(g->weekCost.HasValue());
         }
         EXPECT_EQ(g->details->RunningCostHistory->Count(), 4);
+        EXPECT_TRUE(g->details->ProfitableThisWeek) << "its running cost is below its revenue";
         EXPECT_GT(company->cash, 0);
         EXPECT_EQ(hints->shown.size(), 1u) << "the service hint after the first week";
         g->details->Withdrawn = true;
@@ -541,6 +562,21 @@ namespace
             sales->SimulateGameWeek(company, g, c.age);
             EXPECT_EQ(g->currentFigure, c.position) << "age " << c.age;
         }
+    }
+
+    TEST_F(SalesSimulatorTest, ATakenChartPositionPushesTheGameDown)
+    {
+        auto director = mrt::New<CrowdedChart>();
+        director->company = company;
+        sales->Director = director;
+        mrt::Ref<GameProject> g = Released(10, SalesSimulator::kSize1, 0);
+        g->figureC = 99;
+        g->unitsLimit = 100000;
+        sales->SimulateGameWeek(company, g, 1);
+        EXPECT_EQ(g->currentFigure, -1) << "wanted 99, the first free one is 101";
+        g->figureC = 5;
+        sales->SimulateGameWeek(company, g, 2);
+        EXPECT_EQ(g->currentFigure, 8) << "wanted 6";
     }
 
     TEST_F(SalesSimulatorTest, AnUnknownSizeHasNoChartWeeksAndLeavesTheChart)
@@ -788,9 +824,9 @@ namespace
         Engine("Worse", 3, 2400, 150, true);
         mrt::Ref<Platform> market = AddPlatform("market", 6, 1000);
         mrt::Ref<Platform> older = AddPlatform("older", 4, 1000);
-        catalog->available->Add(market);
-        catalog->available->Add(older);
-        catalog->available->Add(Custom("own", 1));
+        company->availablePlatforms->Add(market);
+        company->availablePlatforms->Add(older);
+        Custom("own", 1);
         company->week = 200;
         sales->PayEngineLicences(company);
         EXPECT_DOUBLE_EQ(company->cash, 2400.0 / 12 * 3 / 6);
@@ -803,35 +839,34 @@ namespace
     TEST_F(OwnPlatformTest, TheRoyaltyFollowsTheLeadingPlatform)
     {
         company->progress->PlatformRoyaltyEnabled = true;
-        mrt::Ref<Platform> home = AddPlatform("pc", 1, 5000); // the designated platform
-        mrt::Ref<Platform> own = Custom("own", 1);
-        catalog->bases["own"] = 3000;
-        catalog->share["pc"] = 40;
-        catalog->share["own"] = 25;
-        catalog->available->Add(home);
-        catalog->available->Add(own);
+        company->week = 10;
+        mrt::Ref<Platform> home = AddPlatform("pc", 1, 5000000); // the designated platform
+        company->availablePlatforms->Add(home);
+        mrt::Ref<Platform> own = Custom("own", 0.6);
+        auto royalty = [&](const mrt::Ref<Platform>& leader) { return catalog->GetMarketShare(leader.Get(), company.Get()) / 100 * 2000000; };
         sales->PayPlatformRoyalty(company);
-        EXPECT_DOUBLE_EQ(company->cash, 0.4 * 2000000);
-        catalog->bases["own"] = 6000;
+        EXPECT_DOUBLE_EQ(company->cash, royalty(home));
+        EXPECT_GT(company->cash, 0);
+        own->StartSize = 1.2;
         company->cash = 0;
         sales->PayPlatformRoyalty(company);
-        EXPECT_DOUBLE_EQ(company->cash, 0.25 * 2000000);
+        EXPECT_DOUBLE_EQ(company->cash, royalty(own)) << "the custom platform leads";
 
         // Without the designated platform on the market the custom platforms compare alone.
-        catalog->available->RemoveAt(0);
-        catalog->bases["own"] = 10;
+        company->availablePlatforms->Clear();
         company->cash = 0;
         sales->PayPlatformRoyalty(company);
-        EXPECT_DOUBLE_EQ(company->cash, 0.25 * 2000000);
-        EXPECT_EQ(mrt::ToUtf8(catalog->askedShareOf), "own");
-        catalog->available->Clear();
+        EXPECT_DOUBLE_EQ(company->cash, 2000000) << "the whole market";
+        own->Discontinued = true;
         company->cash = 0;
         sales->PayPlatformRoyalty(company);
         EXPECT_EQ(company->cash, 0) << "nothing to lead";
 
         company->progress->PlatformRoyaltyEnabled = false;
-        catalog->available->Add(home);
+        own->Discontinued = false;
+        company->availablePlatforms->Add(home);
         sales->PayPlatformRoyalty(company);
         EXPECT_EQ(company->cash, 0);
     }
+
 }
