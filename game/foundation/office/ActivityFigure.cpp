@@ -181,7 +181,12 @@ namespace Game
             // Kept before a following clip replaces them.
             mrt::Ref<mrt::String> kind = currentClip->kindName;
             mrt::Ref<mrt::String> endedName = currentClipName;
-            if (currentClip->nextClipName && currentClip->nextClipName->Length() > 0)
+            // A following clip the view does not have ends the chain here, or
+            // the ended clip would report its end again at every step.
+            SpriteViewClip* next = currentClip->nextClipName && currentClip->nextClipName->Length() > 0 && view
+                                       ? view->FindClip(currentClip->nextClipName)
+                                       : nullptr;
+            if (next)
                 PlayClip(currentClip->nextClipName);
             else
             {

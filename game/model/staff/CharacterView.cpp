@@ -29,6 +29,19 @@ namespace Game
         c.Field("gains", &GainSequenceRecord::gains);
     }
 
+    void CharacterViewFigures::Bind(mrt::ClassBuilder<CharacterViewFigures>& c)
+    {
+        c.Field("workAlt", &CharacterViewFigures::workAlt);
+        c.Field("foreground", &CharacterViewFigures::foreground);
+        c.Field("extra", &CharacterViewFigures::extra);
+        c.Field("desk", &CharacterViewFigures::desk);
+        c.Field("idle", &CharacterViewFigures::idle);
+        c.Field("breakPose", &CharacterViewFigures::breakPose);
+        c.Field("work", &CharacterViewFigures::work);
+        c.Field("gainSequence", &CharacterViewFigures::gainSequence);
+        c.Field("symbol", &CharacterViewFigures::symbol);
+    }
+
     CharacterView::CharacterView(mrt::Ref<Character> character)
         : logger(TallowinCommonCore::Logger::For<CharacterView>()), model(std::move(character)),
           activeBubbles(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<PointBubbleSprite>>>()),
@@ -622,6 +635,44 @@ namespace Game
         }
     }
 
+    mrt::Ref<CharacterViewFigures> CharacterView::GetViewState()
+    {
+        mrt::Ref<CharacterViewFigures> s = mrt::New<CharacterViewFigures>();
+        auto state = [](CharacterViewBase* f) { return f ? f->GetState() : nullptr; };
+        s->workAlt = state(workAltFigure.Get());
+        s->foreground = state(foregroundFigure.Get());
+        s->extra = state(extraFigure.Get());
+        s->desk = state(deskFigure.Get());
+        s->idle = state(idleFigure.Get());
+        s->breakPose = state(breakFigure.Get());
+        s->work = state(workFigure.Get());
+        if (model->state == 2)
+            s->gainSequence = gainSequence;
+        s->symbol = bubble ? bubble->GetSymbol() : 0;
+        return s;
+    }
+
+    void CharacterView::ApplyViewState(const mrt::Ref<CharacterViewFigures>& s)
+    {
+        if (!s)
+            return;
+        auto apply = [](CharacterViewBase* f, const mrt::Ref<ActivityFigureState>& st) {
+            if (f && st)
+                f->SetState(st);
+        };
+        apply(workAltFigure.Get(), s->workAlt);
+        apply(foregroundFigure.Get(), s->foreground);
+        apply(extraFigure.Get(), s->extra);
+        apply(deskFigure.Get(), s->desk);
+        apply(idleFigure.Get(), s->idle);
+        apply(breakFigure.Get(), s->breakPose);
+        apply(workFigure.Get(), s->work);
+        if (s->gainSequence)
+            gainSequence = s->gainSequence;
+        if (bubble)
+            bubble->SetSymbol(s->symbol);
+    }
+
     void CharacterView::Destroy()
     {
         destroyed = true;
@@ -654,6 +705,7 @@ namespace Game
     void RegisterCharacterViewClasses(mrt::Assembly& a)
     {
         a.Register<GainSequenceRecord>("Game", "GainSequenceRecord");
+        a.Register<CharacterViewFigures>("Game", "CharacterViewFigures");
         RegisterPointBubbleSpriteClasses(a);
         a.Register<CharacterView>("Game", "CharacterView");
         a.Register<CharacterView::Factory>("Game", "CharacterView/Factory");

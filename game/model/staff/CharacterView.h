@@ -29,6 +29,25 @@ namespace Game
         static void Bind(mrt::ClassBuilder<GainSequenceRecord>& c);
     };
 
+    // The saved look of a view: each figure's playback, the skill gains of
+    // a running training and the symbol shown.
+    class CharacterViewFigures final : public mrt::Object
+    {
+        MRT_CLASS(CharacterViewFigures, mrt::Object)
+    public:
+        mrt::Ref<ActivityFigureState> workAlt;
+        mrt::Ref<ActivityFigureState> foreground;
+        mrt::Ref<ActivityFigureState> extra;
+        mrt::Ref<ActivityFigureState> desk;
+        mrt::Ref<ActivityFigureState> idle;
+        mrt::Ref<ActivityFigureState> breakPose;
+        mrt::Ref<ActivityFigureState> work;
+        // Only while the member researches or trains.
+        mrt::Ref<GainSequenceRecord> gainSequence;
+        int32_t symbol = 0;
+        static void Bind(mrt::ClassBuilder<CharacterViewFigures>& c);
+    };
+
     class CharacterView final : public ICharacterView, public IFigureOwner, public injection::IInitialize
     {
         MRT_CLASS(CharacterView, ICharacterView)
@@ -124,6 +143,9 @@ namespace Game
         // The points still in flight, shown again after the view is made.
         void ShowPendingPoints();
         void PlaceBubble();
+        mrt::Ref<CharacterViewFigures> GetViewState();
+        // Null changes nothing; a missing figure state leaves that figure as it is.
+        void ApplyViewState(const mrt::Ref<CharacterViewFigures>& state);
         void SetLocalX(double x) { localX = x; }
         void SetLocalY(double y) { localY = y; }
         void Destroy();

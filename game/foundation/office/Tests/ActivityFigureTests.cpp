@@ -217,3 +217,22 @@ TEST_F(ActivityFigureTest, SteppingAllocatesNothing)
     EXPECT_EQ(HeapInUse(), before);
     EXPECT_EQ(f->stepCount, 199);
 }
+
+TEST_F(ActivityFigureTest, AClipFollowedByOneTheViewLacksEndsTheChain)
+{
+    int reports = 0;
+    mrt::Ref<Game::SpriteAnimationAsset> a = PoseAsset("pose");
+    AddClip(a.Get(), "wave", "loop", "gone", {8, 9});
+    mrt::Ref<ActivityFigure> f = world->Figure(a);
+    f->onClipsDone = Game::ClipsDoneCallback::FromCallable([&](Game::CharacterViewBase*, mrt::Ref<mrt::String>) { ++reports; });
+    f->PlaySequence(Names({"wave"}));
+    f->Update();
+    for (int i = 1; i <= 5; ++i)
+    {
+        At(100.0 * i);
+        f->Update();
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(f->stopped);
+    EXPECT_EQ(f->frame, 9);
+}

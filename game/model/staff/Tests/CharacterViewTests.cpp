@@ -234,3 +234,27 @@ TEST_F(CharacterViewTest, LeavingTheDeskReportsAtTheLoopAndTheOutroAndThenAtEver
     world->Advance(200);
     EXPECT_EQ(world->director->workFinished, 4);
 }
+
+TEST_F(CharacterViewTest, TheViewStateCarriesEveryFigureToANewView)
+{
+    staff->state = 2;
+    view->ShowActivity(mrt::Str("work"));
+    world->Advance(300);
+    view->bubble->SetSymbol(3);
+    mrt::Ref<Game::CharacterViewFigures> saved = view->GetViewState();
+    EXPECT_EQ(saved->symbol, 3);
+    EXPECT_EQ(mrt::ToUtf8(saved->work->clipName), "intro");
+    EXPECT_TRUE(saved->idle->stopped);
+    EXPECT_FALSE(saved->extra);
+
+    world->registry->RemoveView(staff.Get());
+    mrt::Ref<CharacterView> again = world->ViewOf(staff.Get());
+    again->ApplyViewState(nullptr);
+    EXPECT_EQ(again->bubble->GetSymbol(), 0);
+    again->ApplyViewState(saved);
+    EXPECT_EQ(again->bubble->GetSymbol(), 3);
+    Game::ActivityFigure* work = Leader(again->workFigure.Get());
+    EXPECT_EQ(mrt::ToUtf8(work->currentClipName), "intro");
+    EXPECT_EQ(work->clipFrame, Leader(view->workFigure.Get())->clipFrame);
+    EXPECT_TRUE(Leader(again->idleFigure.Get())->stopped);
+}
