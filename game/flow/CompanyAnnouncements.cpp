@@ -5,6 +5,7 @@
 #include "game/flow/GameConfig.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/MessageCatalog.h"
@@ -41,6 +42,18 @@ namespace Game
         followUp->eventId = mrt::String::New(kFollowUpEventId);
         followUp->category = kFollowUpVariant;
         company->scheduledNotifications->Add(followUp);
+    }
+
+    void CompanyAnnouncements::AnnounceOwnPlatform(Company* company, const mrt::Ref<Platform>& platform)
+    {
+        const mrt::Ref<mrt::String> generation = platform->IsTopGeneration ? Text(kOwnPlatformTopKey) : mrt::String::Empty();
+        auto notice = mrt::New<Notification>(
+            Text(kOwnPlatformHeaderKey),
+            StaticHelpers::FormatArgs(Text(kOwnPlatformTextKey), {platform->name, generation, TextFormat::TrimDecimal(platform->QualityFactor)}),
+            mrt::String::New(Notification::kDefaultButtonKey));
+        notice->type = kOwnPlatformType;
+        notice->icon = platform->IconName;
+        company->notificationQueue->Add(notice);
     }
 
     void CompanyAnnouncements::QueueOpeningNotices(Company* company)

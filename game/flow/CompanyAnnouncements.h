@@ -34,6 +34,7 @@ namespace Game
         static constexpr int32_t kSummaryType = 7;
         static constexpr int32_t kFollowUpType = 17;
         static constexpr int32_t kFollowUpVariant = 4;
+        static constexpr int32_t kOwnPlatformType = 13;
 
         CompanyAnnouncements();
         ~CompanyAnnouncements() override;

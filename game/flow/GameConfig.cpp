@@ -1,5 +1,6 @@
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameDirector.h"
+#include "game/flow/MarketTrend.h"
 
 #include "game/flow/WeeklyProcessor.h"
 #include "game/flow/DevelopmentSeams.h"
@@ -92,5 +93,6 @@ namespace Game
         RegisterWeeklyProcessorClasses(a);
         RegisterGameCreationClasses(a);
         RegisterGameDirectorClasses(a);
+        RegisterMarketTrendClasses(a);
     }
 }

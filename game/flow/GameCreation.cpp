@@ -21,6 +21,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/rules/ReviewCalculator.h"
 #include "game/rules/TutorialController.h"
 #include "game/flow/UiFacade.h"
 
@@ -101,6 +102,8 @@ namespace Game
         static_assert(std::u16string_view(GameDirector::kResearchKind) == WeeklyProcessor::kResearchItemKind);
         static_assert(std::u16string_view(GameDirector::kFirstFixedKind) == DevelopmentConfig::kFixedKindA);
         static_assert(std::u16string_view(GameDirector::kSecondFixedKind) == DevelopmentConfig::kFixedKindB);
+        // The review tells the stage items among the finished ones by it.
+        static_assert(std::u16string_view(GameDirector::kStageItemText) == ReviewCalculator::kStepTaskAssignee);
     }
 
     // ---- the step machine ----
@@ -225,7 +228,7 @@ namespace Game
         // The stage list is only looked up for answers: at the count of the
         // last fixed item the stage count is past the stages and would log.
         mrt::Ref<AreaList> source;
-        if (answers && answers->Count() > 0 && project->details->finishedItems)
+        if (answers && answers->Count() > 0 && project->features)
             source = ItemCatalog->GetStageGroup(CurrentStage() - 1);  // the catalogue counts stages from 0
         if (source)
         {
@@ -256,8 +259,8 @@ namespace Game
                 item->Progress = 0;
                 item->DurationOverride = rates.GetItemCost(project.Get(), item.Get());
             }
-            if (!project->details->finishedItems)
-                project->details->finishedItems = mrt::New<ResearchItems>();
+            if (!project->features)
+                project->features = mrt::New<ResearchItems>();
             if (CurrentDevelopmentItem && CurrentDevelopmentItem->Progress < 1)
                 return;
             CurrentDevelopmentItem = (*PendingDevelopmentItems)[0];
@@ -358,10 +361,10 @@ namespace Game
     int32_t GameDirector::CountProjectItems()
     {
         const mrt::Ref<GameProject>& project = Company->currentProject;
-        if (!project || !project->details->finishedItems)
+        if (!project || !project->features)
             return 0;
         int32_t n = 0;
-        for (const mrt::Ref<ResearchItem>& item : *project->details->finishedItems)
+        for (const mrt::Ref<ResearchItem>& item : *project->features)
             if (item && (Same(item->Assignee, kStageItemText) || Same(item->Assignee, kFirstFixedKind) || Same(item->Assignee, kSecondFixedKind)))
                 ++n;
         return n;
@@ -472,9 +475,9 @@ namespace Game
                     member->state = 0;
                 }
             item->IsDone = true;
-            if (!project->details->finishedItems)
-                project->details->finishedItems = mrt::New<ResearchItems>();
-            project->details->finishedItems->Add(item);
+            if (!project->features)
+                project->features = mrt::New<ResearchItems>();
+            project->features->Add(item);
             if (!Same(item->Kind, kResearchKind))
             {
                 // An item of an unknown area adds no entry: a null entry would break the save.
@@ -498,7 +501,7 @@ namespace Game
 
     double GameDirector::DevelopmentProgress()
     {
-        if (!Company || !Company->currentProject || !Company->currentProject->details->finishedItems)
+        if (!Company || !Company->currentProject || !Company->currentProject->features)
             return 0;
         const mrt::Ref<GameProject>& project = Company->currentProject;
         IDevelopmentRates& rates = Rates(*this);
@@ -507,7 +510,7 @@ namespace Game
         const double c = rates.GetFactorForText(project->categoryText);
         const double d = rates.GetPlatformCountFactor(project.Get(), false);
         double sum = 0;
-        const ResearchItems& finished = *project->details->finishedItems;
+        const ResearchItems& finished = *project->features;
         // The first finished item is the fixed opening one, outside the planned work.
         for (int32_t i = 1; i < finished.Count(); ++i)
             if (finished[i]->DurationOverride.HasValue())

@@ -158,10 +158,22 @@ namespace Game
         }
     }
 
+    void GameDirector::RefreshFilteredPlatforms()
+    {
+        if (!Company->activityListA || !Company->ownPlatforms)
+            return;
+        auto selling = mrt::New<Platforms>();
+        for (const mrt::Ref<Platform>& p : *Company->ownPlatforms)
+            if (p && p->IsCustom && p->SupportScore.hasValue && p->SupportScore.value > 0 && p->SalesTotal < p->EndSize * 1000000.0 * 50.0)
+                selling->Add(p);
+        FilteredPlatforms = selling;
+    }
+
     void GameDirector::Tick(double dt)
     {
         if (Company && !IsRestoring)
         {
+            RefreshFilteredPlatforms();
             ElapsedGameMs += dt;
             const double week = ElapsedGameMs / kWeekMs;
             const double previous = Company->week;
@@ -395,6 +407,47 @@ namespace Game
     }
 
     // ---- small company operations ----
+
+    void GameDirector::BuyPlatform(const mrt::Ref<Platform>& platform)
+    {
+        const mrt::Ref<mrt::String> label =
+            platform->name + mrt::Str(" ") + StaticHelpers::LocaGetWithNote(mrt::Str(kLicenceKey), mrt::Str(kLicenceNote));
+        Company->AdjustCash(-static_cast<double>(platform->Price), label);
+        Company->ownPlatforms->Add(platform);
+        Company->availablePlatforms->Remove(platform);
+        GameUiController->RefreshStatusFor(Company.Get());
+        auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
+        parameters->Set(mrt::Str("id"), platform->id);
+        Analytics->Send(mrt::Str(kPlatformBoughtEvent), parameters);
+    }
+
+    double GameDirector::NextFreeNumber(GameProject* game, double wanted)
+    {
+        if (wanted > 100)
+            return wanted;
+        // A game holds its chart position while it has one of 1 to 100.
+        auto holds = [&](const GameProject& other, double position) {
+            const double held = static_cast<double>(other.currentFigure);
+            return held >= 1 && held <= 100 && held == position;
+        };
+        double position = wanted;
+        for (bool taken = true; taken;)
+        {
+            taken = false;
+            for (const mrt::Ref<GameProject>& other : *Company->releasedGames)
+            {
+                if (!other || (game && (other.Get() == game || (game->id && mrt::String::Equals(other->id, game->id)))))
+                    continue;
+                if (holds(*other, position))
+                {
+                    position += 1;
+                    taken = true;
+                    break;
+                }
+            }
+        }
+        return position;
+    }
 
     void GameDirector::RemoveDefectPoints(int32_t n)
     {

@@ -242,7 +242,7 @@ namespace Game
         static constexpr const char16_t* kAreaKind = u"area";
         static constexpr const char16_t* kResearchKind = u"research";
         // The stage kind of items chosen in an interview, and the kinds of the two fixed items.
-        static constexpr const char16_t* kStageItemText = u"stage";
+        static constexpr const char16_t* kStageItemText = u"step_task";
         static constexpr const char16_t* kFirstFixedKind = u"fixed_a";
         static constexpr const char16_t* kSecondFixedKind = u"fixed_b";
         static constexpr const char16_t* kFirstFixedStatusKey = u"development_status_concept";

@@ -9,6 +9,8 @@
 #include <limits>
 
 #include "game/flow/CompanyAnnouncements.h"
+#include "game/flow/MarketTrend.h"
+#include "game/rules/SalesSimulator.h"
 #include "game/flow/RulesSettings.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/SaveConversion.h"
@@ -16,6 +18,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
@@ -52,13 +55,21 @@ namespace Game
             }
 
             const double cashBefore = company->cash;
-            if (WeeklySales)
+            const mrt::Ref<SalesSimulator> sales = Sales.Lock();
+            if (sales)
+                sales->ProcessWeek(company);
+            else if (WeeklySales)
                 WeeklySales->ProcessWeek(company.Get());
 
             if (date->week == 1)
             {
                 PayMonthlyCosts(company);
-                if (WeeklySales)
+                if (sales)
+                {
+                    sales->PayEngineLicences(company);
+                    sales->PayPlatformRoyalty(company);
+                }
+                else if (WeeklySales)
                 {
                     WeeklySales->PayEngineLicences(company.Get());
                     WeeklySales->PayPlatformRoyalty(company.Get());
@@ -72,8 +83,8 @@ namespace Game
                 company->AdjustCash(-(gain / 100.0 * 20.0) * static_cast<double>(share), Noted(kRevenueShareKey));
             }
 
-            if (WeeklyTrend)
-                WeeklyTrend->UpdateWeekly(company.Get());
+            if (mrt::Ref<Game::MarketTrend> trend = MarketTrend.Lock())
+                trend->UpdateWeekly(company.Get());
 
             const bool eventOff = Settings && Settings->MidYearEventOff;
             if (company->officeLevel >= 2 && date->month == 5 && date->week == 1 && date->year >= 8 && !eventOff)
@@ -112,6 +123,76 @@ namespace Game
 
             if (Reporter)
                 Reporter->Report(Director ? mrt::Ref<mrt::Object>(Director) : nullptr, mrt::String::New(kWeekProcessedEvent));
+        }
+
+        // Also for week 0: the platforms of the first week join without news.
+        ReleasePlatforms(company, a);
+        AnnouncePlatformEnds(company, company->ownPlatforms, a);
+        AnnouncePlatformEnds(company, company->availablePlatforms, a);
+    }
+
+    void WeeklyProcessor::ReleasePlatforms(const mrt::Ref<Company>& company, double a)
+    {
+        const double week = std::floor(a);
+        const mrt::Ref<mrt::List<mrt::Ref<Platform>>> all = Platforms->GetAllPlatforms();
+        for (const mrt::Ref<Platform>& p : *all)
+        {
+            if (!p || std::fabs(Platforms->GetReleaseWeek(p.Get()) - week) > std::numeric_limits<double>::denorm_min())
+                continue;
+            const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& list = p->Price != 0 ? company->availablePlatforms : company->ownPlatforms;
+            if (!list->Contains(p))
+                list->Add(p);
+            if (week > 0)
+            {
+                auto news = mrt::New<Notification>(Noted(kNewsHeaderKey), StaticHelpers::FormatArgs(Text(kPlatformReleaseKey), {p->name, p->Maker}),
+                                                   Text(kPlatformReleaseButtonKey));
+                news->icon = Platforms->GetIconName(p.Get(), company->week);
+                news->type = 13;
+                company->notificationQueue->Add(news);
+                if (company->progress->PlatformReleaseMarker && Director)
+                    company->progress->PlatformReleaseMarker->TimeMs = Director->GetGameTimeMs() - 1;
+            }
+        }
+    }
+
+    void WeeklyProcessor::AnnouncePlatformEnds(const mrt::Ref<Company>& company, const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& platforms, double week)
+    {
+        const double w = std::floor(week);
+        for (const mrt::Ref<Platform>& p : *platforms)
+        {
+            if (!p)
+                continue;
+            const double e = Platforms->GetEndWeek(p.Get());
+            if (e == w + 8)
+            {
+                auto soon = mrt::New<Notification>(Noted(kNewsHeaderKey), StaticHelpers::FormatArgs(Text(kPlatformLeavingKey), {p->name}));
+                soon->type = 7;
+                company->notificationQueue->Add(soon);
+            }
+            else if (e == w)
+            {
+                int32_t n = 0;
+                double sales = 0;
+                for (const mrt::Ref<GameProject>& g : *company->releasedGames)
+                {
+                    if (!g || !g->platforms || !g->platforms->Contains(p) || (g->details && g->details->IsExtension))
+                        continue;
+                    ++n;
+                    sales += g->unitsSold;
+                }
+                mrt::Ref<Notification> farewell;
+                if (n == 0)
+                    farewell = mrt::New<Notification>(Noted(kNewsHeaderKey), StaticHelpers::FormatArgs(Text(kPlatformEndedKey), {p->name}));
+                else
+                {
+                    farewell = mrt::New<Notification>(
+                        Noted(kNewsHeaderKey),
+                        StaticHelpers::FormatArgs(Text(n == 1 ? kPlatformEndedOneKey : kPlatformEndedManyKey), {p->name, n, TextFormat::ShortNumber(sales)}));
+                    farewell->category = 5;
+                }
+                farewell->type = 4;
+                company->notificationQueue->Add(farewell);
+            }
         }
     }
 

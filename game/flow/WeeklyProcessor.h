@@ -207,10 +207,8 @@ namespace Game
         static constexpr const char16_t* kPlatformEndedManyKey = u"platform_ended_games_text";
         static constexpr const char16_t* kWeekProcessedEvent = u"week processed";
 
-        // The sales simulation's week and monthly payments, and the market
-        // trend, until their classes take the seats above.
+        // The sales week and monthly payments while no sales simulation is set (tests).
         mrt::Ref<IWeeklySales> WeeklySales;
-        mrt::Ref<IWeeklyTrend> WeeklyTrend;
 
         void ProcessWeek(const mrt::Ref<Company>& company, mrt::Nullable<double> week = {});
         void AdvanceNotificationDelays(const mrt::Ref<Company>& company);
@@ -218,9 +216,27 @@ namespace Game
         void PayMonthlyCosts(const mrt::Ref<Company>& company);
         void ResolveMidYearEvent(const mrt::Ref<Company>& company);
         void AnnouncePlatformEnds(const mrt::Ref<Company>& company, const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& platforms, double week);
+        // The platforms whose release week is the whole part of the week join the company's lists.
+        void ReleasePlatforms(const mrt::Ref<Company>& company, double week);
 
         // --- release and discard (GameRelease.cpp) ---
         // Declarations of game release and discard go here.
+        static constexpr const char16_t* kReleaseStartedEvent = u"game_release_started";
+        static constexpr const char16_t* kReleaseFinishedEvent = u"game_release_finished";
+        // The contract category whose game is judged on its review score.
+        static constexpr const char16_t* kProjectContractCategory = u"project";
+        static constexpr const char16_t* kSpecialGameNameA = u"Vezoz Quest";
+        static constexpr const char16_t* kSpecialGameNameB = u"Tallowin Tales";
+        static constexpr const char* kProjectClosedUnset = "WeeklyProcessor: no project-closed callback is set";
+        static constexpr const char* kNoCurrentProject = "WeeklyProcessor: there is no game in development to close";
+        // The sales set-up and what the release asks of the director (the
+        // running contract, the release notice, the project-closed callback);
+        // neutral while unset. Held weakly like the other services that live
+        // in the container.
+        mrt::WeakRef<class IReleaseSales> ReleaseSales;
+        mrt::WeakRef<class IReleaseDirector> ReleaseDirector;
+        void ReleaseGame(Company* company);
+        void DiscardGame(Company* company);
 
         // The price factors the model reads.
         double GetFactorForText(const mrt::Ref<mrt::String>& sizeText) override;

@@ -1,5 +1,6 @@
 #include "game/rules/TutorialController.h"
 #include "game/rules/GameTimeScheduler.h"
+#include "game/rules/ReviewCalculator.h"
 
 #include <algorithm>
 #include <string>
@@ -9,6 +10,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/SalesSimulator.h"
 #include "game/services/SaveStore.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/ResourcePathTable.h"
@@ -209,5 +211,7 @@ namespace Game
         RegisterResourceAssetLoaderClasses(a);
         RegisterResourcePathTableClasses(a);
         RegisterPlatformCatalogClasses(a);
+        RegisterReviewCalculatorClasses(a);
+        RegisterSalesSimulatorClasses(a);
     }
 }

@@ -13,7 +13,6 @@ namespace Game
         a.Register<IContractClock>("Game", "IContractClock").Abstract();
         a.Register<ILabSpending>("Game", "ILabSpending").Abstract();
         a.Register<IWeeklySales>("Game", "IWeeklySales").Abstract();
-        a.Register<IWeeklyTrend>("Game", "IWeeklyTrend").Abstract();
         a.Register<RescueEvent>("Game", "RescueEvent");
         a.Register<SpecialEventRecords>("Game", "SpecialEventRecords");
         a.Register<NoGameUiController>("Game", "NoGameUiController");

@@ -93,14 +93,6 @@ namespace Game
         virtual void PayPlatformRoyalty(Company* company) = 0;
     };
 
-    // The market trend's weekly update.
-    class IWeeklyTrend : public mrt::Object
-    {
-        MRT_CLASS(IWeeklyTrend, mrt::Object)
-    public:
-        virtual void UpdateWeekly(Company* company) = 0;
-    };
-
     // An event that can save a company from ending: when its trigger holds,
     // its builder makes the notification that is shown instead.
     class RescueEvent final : public mrt::Object

@@ -1,5 +1,6 @@
 #include "game/services/GameServices.h"
 #include "game/services/OfficeViews.h"
+#include "game/services/ReleaseServices.h"
 
 #include <cmath>
 
@@ -172,5 +173,6 @@ namespace Game
         RegisterOfficeViewClasses(a);
         RegisterPanelServicesClasses(a);
         RegisterDirectorServicesClasses(a);
+        RegisterReleaseServicesClasses(a);
     }
 }

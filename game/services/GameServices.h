@@ -202,6 +202,14 @@ namespace Game
         virtual float GetTimeScaleFactor() { return 1.0f; }
         // The research runs in progress; null when there are none.
         virtual mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetActiveResearch() { return nullptr; }
+        // The chart position a game gets when it wants this one: wanted itself
+        // above 100, else the first one from wanted up that no other charting
+        // released game holds.
+        virtual int32_t NextFreeNumber(GameProject* game, int32_t wanted)
+        {
+            (void)game;
+            return wanted;
+        }
     };
 
     // Experience to levels 1..15 and back.
@@ -231,6 +239,35 @@ namespace Game
     public:
         virtual mrt::Ref<mrt::List<mrt::Ref<Platform>>> GetAllPlatforms() = 0;
         virtual double GetAudienceFit(const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& platforms, const mrt::Ref<mrt::String>& audienceText) = 0;
+        // The sales simulation's questions; the defaults answer as for an empty market.
+        virtual double GetInstalledBase(Platform* platform, Company* company, bool withoutBonus, double week)
+        {
+            (void)platform, (void)company, (void)withoutBonus, (void)week;
+            return 0.0;
+        }
+        virtual double GetInstalledBaseNow(Platform* platform, Company* company)
+        {
+            (void)platform, (void)company;
+            return 0.0;
+        }
+        virtual double GetCombinedAudienceFactor(const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& platforms, const mrt::Ref<mrt::String>& audienceText,
+                                                 bool raw)
+        {
+            (void)platforms, (void)audienceText, (void)raw;
+            return 1.0;
+        }
+        // Null for none.
+        virtual mrt::Ref<mrt::List<mrt::Ref<Platform>>> GetAvailablePlatforms(Company* company)
+        {
+            (void)company;
+            return nullptr;
+        }
+        // Percent.
+        virtual double GetMarketShare(Platform* platform, Company* company)
+        {
+            (void)platform, (void)company;
+            return 0.0;
+        }
     };
 
     class IFitNotifier : public mrt::Object
@@ -430,6 +467,9 @@ namespace Game
         static const mrt::Ref<AppRoot>& Get();
         // Replaces it (null: a new one with the defaults).
         static void Set(mrt::Ref<AppRoot> root);
+        // Callers skip panels, results and notices and use real time when it
+        // is true; this build always presents.
+        static bool IsPresentationSuppressed() { return false; }
 
         static void Bind(mrt::ClassBuilder<AppRoot>& c);
     };

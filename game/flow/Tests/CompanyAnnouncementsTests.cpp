@@ -6,6 +6,7 @@
 #include "game/foundation/core/GameDate.h"
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/data/ModelRecords.h"
 #include "managed/common-framework/Localization/Localization.h"
 
 namespace
@@ -66,4 +67,21 @@ TEST_F(CompanyAnnouncementsTest, RelativeDatesUseTheCataloguePhrase)
     auto date = [](const char* text) { return Game::GameDate::Parse(mrt::Str(text)); };
     EXPECT_EQ(announcements->GetRelativeDateText(date("3/11/1"), date("4/2/1"))->ToUtf8(), "date_phrase_early_next_year");
     EXPECT_EQ(announcements->GetRelativeDateText(date("2/1/1"), date("4/1/1"))->ToUtf8(), "date_phrase_more_than_a_year");
+}
+
+TEST_F(CompanyAnnouncementsTest, AnOwnPlatformIsPresentedAtOnceWithItsGenerationAndQuality)
+{
+    DirectorTest::SetText(Game::CompanyAnnouncements::kOwnPlatformTextKey, "{0}|{1}|{2}");
+    DirectorTest::SetText(Game::CompanyAnnouncements::kOwnPlatformTopKey, "top");
+    auto p = mrt::New<Game::Platform>();
+    p->name = mrt::Str("Box");
+    p->QualityFactor = 1.25;
+    announcements->AnnounceOwnPlatform(company.Get(), p);
+    p->IsTopGeneration = true;
+    announcements->AnnounceOwnPlatform(company.Get(), p);
+    ASSERT_EQ(company->notificationQueue->Count(), 2);
+    EXPECT_EQ((*company->notificationQueue)[0]->text->ToUtf8(), "Box||1.25");
+    EXPECT_EQ((*company->notificationQueue)[1]->text->ToUtf8(), "Box|top|1.25");
+    EXPECT_EQ((*company->notificationQueue)[0]->type, 13);
+    EXPECT_EQ(company->scheduledNotifications->Count(), 0);
 }

@@ -28,6 +28,19 @@ namespace DirectorTest
 
     void ManualClock::Uninstall() { Game::GameDate::SetLocalClock(nullptr); }
 
+    mrt::Ref<Game::Platform> DirectorWorld::AddPlatform(const char* id, const char* release, const char* end, int64_t price)
+    {
+        auto p = mrt::New<Game::Platform>();
+        p->id = mrt::Str(id);
+        p->name = mrt::Str(std::string("Name ") + id);
+        p->Maker = mrt::Str("Maker");
+        p->ReleaseDate = Game::GameDate::Parse(mrt::Str(release));
+        p->EndDate = Game::GameDate::Parse(mrt::Str(end));
+        p->Price = price;
+        catalog->PlatformsA->Add(p);
+        return p;
+    }
+
     void RegisterDirectorTestClasses()
     {
         static const bool s_Registered = [] {
@@ -63,7 +76,10 @@ namespace DirectorTest
         weekly->Director = director;
         weekly->Settings = rules;
         weekly->WeeklySales = sales;
-        weekly->Platforms = mrt::New<Game::PlatformCatalog>();
+        catalog = mrt::New<Game::PlatformCatalog>();
+        catalog->Calendar = weekly;
+        catalog->PlatformsA = mrt::New<Game::PlatformCatalog::Platforms>();
+        weekly->Platforms = catalog;
         weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
 
         director->Log = TallowinCommonCore::Logger::For<Game::GameDirector>();

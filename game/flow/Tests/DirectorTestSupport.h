@@ -11,6 +11,7 @@
 #include "game/flow/WeeklyProcessor.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
+#include "game/rules/PlatformCatalog.h"
 #include "game/services/DirectorServices.h"
 #include "game/services/PanelServices.h"
 
@@ -176,6 +177,10 @@ namespace DirectorTest
         mrt::Ref<SwitchableOptions> options;
         mrt::Ref<RecordingScheduler> scheduler;
         mrt::Ref<RecordingPanelHost> panels;
+        mrt::Ref<Game::PlatformCatalog> catalog;
+
+        // A catalogue platform with dates "Y/M/W"; end "0/0/0" never comes.
+        mrt::Ref<Game::Platform> AddPlatform(const char* id, const char* release, const char* end, int64_t price);
     };
 }
 

@@ -9,6 +9,7 @@
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/RulesSettings.h"
+#include "game/flow/WeeklyProcessor.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
@@ -294,7 +295,7 @@ namespace
         {
             if (!company->currentProject)
                 company->CreateGameProject();
-            auto& finished = company->currentProject->details->finishedItems;
+            auto& finished = company->currentProject->features;
             finished = mrt::New<GameDirector::ResearchItems>();
             for (int i = 0; i < n; ++i)
             {
@@ -573,7 +574,7 @@ TEST_F(GameCreationTest, TheFirstVisibleTickShowsTheItemsStatusText)
 TEST_F(GameCreationTest, TheFirstFinishedItemNeverCountsInTheDevelopmentProgress)
 {
     FinishedItems(0);
-    auto& finished = *company->currentProject->details->finishedItems;
+    auto& finished = *company->currentProject->features;
     for (double effort : {5000.0, 1000.0, 2000.0})
     {
         mrt::Ref<ResearchItem> item = mrt::New<ResearchItem>();
@@ -645,4 +646,20 @@ TEST_F(GameCreationTest, TheCharacterAndLabUpdatesRunForEveryoneEachTick)
     director->UpdateCharacters();
     EXPECT_EQ(work->characterUpdates, 2);
     EXPECT_EQ(work->labUpdates, 1);
+}
+
+TEST_F(GameCreationTest, WithoutRatesOfItsOwnTheDirectorUsesTheWeeklyProcessorsCosts)
+{
+    mrt::Ref<Game::WeeklyProcessor> weekly = mrt::New<Game::WeeklyProcessor>();
+    weekly->Settings = director->RulesSettings;
+    weekly->Balance = director->DevelopmentSettings;
+    weekly->Balance->SpecialAreaCostA = 500;
+    weekly->ItemCatalog = catalog;
+    weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
+    director->WeeklyProcessor = weekly;
+    director->DevelopmentRates = nullptr;
+    director->SetCreationStep(2);
+    director->AdvanceCreationStep();
+    ASSERT_TRUE(director->CurrentDevelopmentItem);
+    EXPECT_EQ(director->CurrentDevelopmentItem->DurationOverride.Value(), 500) << "the first fixed item's cost at the smallest size";
 }

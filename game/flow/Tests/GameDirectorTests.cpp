@@ -467,3 +467,42 @@ TEST_F(GameDirectorTest, LabCapsFallWithFlaggedStaffDownToTheirFloor)
         EXPECT_EQ(director().GetLabBudgetCapB(), cap) << flagged;
     }
 }
+
+TEST_F(GameDirectorTest, BuyingAPlatformPaysItsLicenceOnceAndMovesIt)
+{
+    auto p = mrt::New<Game::Platform>();
+    p->id = mrt::Str("console");
+    p->name = mrt::Str("Console");
+    p->Price = 250000;
+    world->company->availablePlatforms->Add(p);
+    world->company->cash = 300000;
+    director().BuyPlatform(p);
+    EXPECT_EQ(world->company->cash, 50000);
+    ASSERT_EQ(world->company->cashLog->Count(), 1);
+    EXPECT_EQ((*world->company->cashLog)[0]->label->ToUtf8(), "Console platform_licence");
+    EXPECT_TRUE(world->company->ownPlatforms->Contains(p));
+    EXPECT_FALSE(world->company->availablePlatforms->Contains(p));
+    EXPECT_EQ(world->ui->refreshes, 1);
+    auto* analytics = dynamic_cast<Game::RecordingAnalytics*>(world->director->Analytics.Get());
+    ASSERT_EQ(analytics->sent.size(), 1u);
+    EXPECT_EQ(analytics->sent[0]->ToUtf8(), "platform_bought");
+}
+
+TEST_F(GameDirectorTest, TheNextFreeChartPositionSkipsThoseOtherChartingGamesHold)
+{
+    auto game = [&](int64_t position) {
+        auto g = mrt::New<Game::GameProject>();
+        g->id = mrt::Str("game" + std::to_string(world->company->releasedGames->Count()));
+        g->currentFigure = position;
+        world->company->releasedGames->Add(g);
+        return g;
+    };
+    game(3);
+    game(4);
+    game(-1); // out of the chart
+    auto self = game(5);
+    EXPECT_EQ(director().NextFreeNumber(self.Get(), 3), 5) << "its own position does not block it";
+    EXPECT_EQ(director().NextFreeNumber(self.Get(), 101), 101);
+    EXPECT_EQ(director().NextFreeNumber(self.Get(), 1), 1);
+    EXPECT_EQ(director().NextFreeNumber(nullptr, 4), 6);
+}

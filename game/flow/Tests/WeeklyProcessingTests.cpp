@@ -6,6 +6,9 @@
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/company/GameProject.h"
+#include "managed/common-framework/Localization/Localization.h"
 
 using DirectorTest::DirectorWorld;
 
@@ -17,6 +20,7 @@ namespace
         void SetUp() override
         {
             EngineTest::EngineFixture::SetUp();
+            TallowinCommonCore::Localization::ResetForTests();
             world = std::make_unique<DirectorWorld>();
             announcements = mrt::New<Game::CompanyAnnouncements>();
             announcements->messages = mrt::New<Game::MessageCatalog>();
@@ -28,6 +32,7 @@ namespace
         {
             world->weekly->Director = nullptr;
             world.reset();
+            TallowinCommonCore::Localization::ResetForTests();
             EngineTest::EngineFixture::TearDown();
         }
         void Process(double week) { world->weekly->ProcessWeek(company, week); }
@@ -199,4 +204,81 @@ TEST_F(WeeklyProcessingTest, DelaysFallByATenthOfAWeek)
     company->scheduledNotifications->Add(mrt::New<Game::Notification>(mrt::Str("h"), mrt::Str("t"), mrt::Str("b"), 0.3));
     world->weekly->AdvanceNotificationDelays(company);
     EXPECT_DOUBLE_EQ(ScheduledAt(0)->delay, 0.2);
+}
+
+// ---- platforms ----
+
+namespace
+{
+    std::vector<std::string> QueuedTexts(Game::Company& company)
+    {
+        std::vector<std::string> texts;
+        for (const auto& n : *company.notificationQueue)
+            texts.push_back(n->text->ToUtf8());
+        return texts;
+    }
+}
+
+TEST_F(WeeklyProcessingTest, PlatformsOfTheFirstWeekJoinTheirListsWithoutNews)
+{
+    auto own = world->AddPlatform("own", "1/1/1", "0/0/0", 0);
+    auto licensed = world->AddPlatform("licensed", "1/1/1", "0/0/0", 250000);
+    world->AddPlatform("later", "1/1/2", "0/0/0", 0);
+    world->weekly->ProcessWeek(company);
+    world->weekly->ProcessWeek(company, 0.0);
+    EXPECT_EQ(company->ownPlatforms->Count(), 1) << "a platform joins only once";
+    EXPECT_TRUE(company->ownPlatforms->Contains(own));
+    EXPECT_TRUE(company->availablePlatforms->Contains(licensed));
+    EXPECT_EQ(company->notificationQueue->Count(), 0);
+}
+
+TEST_F(WeeklyProcessingTest, TheTickReleasesEachCrossedWeeksPlatformsInOrderWithNews)
+{
+    DirectorTest::SetText(Game::WeeklyProcessor::kPlatformReleaseKey, "{0} by {1}");
+    company->progress->PlatformReleaseMarker = mrt::New<Game::PlatformReleaseMarker>();
+    world->AddPlatform("c", "1/1/4", "0/0/0", 0);
+    world->AddPlatform("a", "1/1/2", "0/0/0", 0);
+    world->AddPlatform("b", "1/1/3", "0/0/0", 5);
+    world->AddPlatform("d", "1/2/1", "0/0/0", 0);
+    world->director->ElapsedGameMs = 2000;
+    company->week = 0.5;
+    world->director->Tick(12000);
+    EXPECT_EQ(QueuedTexts(*company), (std::vector<std::string>{"Name a by Maker", "Name b by Maker", "Name c by Maker"}));
+    EXPECT_EQ((*company->notificationQueue)[0]->type, 13);
+    EXPECT_EQ((*company->notificationQueue)[0]->icon->ToUtf8(), "platform_a");
+    EXPECT_EQ(company->progress->PlatformReleaseMarker->TimeMs, 14000 - 1);
+}
+
+TEST_F(WeeklyProcessingTest, LeavingPlatformsAreAnnouncedAndTheFarewellCountsTheGamesOnThem)
+{
+    DirectorTest::SetText(Game::WeeklyProcessor::kPlatformLeavingKey, "soon {0}");
+    DirectorTest::SetText(Game::WeeklyProcessor::kPlatformEndedKey, "gone {0}");
+    DirectorTest::SetText(Game::WeeklyProcessor::kPlatformEndedManyKey, "gone {0} with {1} games, {2}");
+    auto p = world->AddPlatform("p", "1/1/1", "2/1/1", 0); // ends at week 48
+    auto q = world->AddPlatform("q", "1/1/1", "2/1/1", 0);
+    company->ownPlatforms->Add(p);
+    company->availablePlatforms->Add(q);
+    auto game = [&](double units, bool extension) {
+        auto g = mrt::New<Game::GameProject>();
+        g->platforms = mrt::New<mrt::List<mrt::Ref<Game::Platform>>>();
+        g->platforms->Add(p);
+        g->unitsSold = units;
+        g->details->IsExtension = extension;
+        company->releasedGames->Add(g);
+    };
+    game(1500000, false);
+    game(250000, false);
+    game(999999, true);
+
+    Process(40.5);
+    EXPECT_EQ(QueuedTexts(*company), (std::vector<std::string>{"soon Name p", "soon Name q"}));
+    EXPECT_EQ((*company->notificationQueue)[0]->type, 7);
+
+    company->notificationQueue->Clear();
+    Process(48.2);
+    ASSERT_EQ(company->notificationQueue->Count(), 2);
+    EXPECT_EQ((*company->notificationQueue)[0]->text->ToUtf8().rfind("gone Name p with 2 games, ", 0), 0u);
+    EXPECT_EQ((*company->notificationQueue)[0]->category, 5);
+    EXPECT_EQ((*company->notificationQueue)[1]->text->ToUtf8(), "gone Name q");
+    EXPECT_EQ((*company->notificationQueue)[1]->type, 4);
 }

@@ -21,6 +21,9 @@ namespace Game
         c.Field("name", &ResearchBundle::name);
         c.Field("items", &ResearchBundle::items);
         c.Field("extraItems", &ResearchBundle::extraItems);
+        c.Field("qualityTotal", &ResearchBundle::qualityTotal);
+        c.Field("cost", &ResearchBundle::cost);
+        c.Field("completedWeek", &ResearchBundle::completedWeek);
     }
 
     ResearchBundleSaveRecord::ResearchBundleSaveRecord() : items(mrt::New<TextList>()), extraItems(mrt::New<ResearchItemList>()) {}
@@ -31,6 +34,9 @@ namespace Game
         c.Field("name", &ResearchBundleSaveRecord::name);
         c.Field("items", &ResearchBundleSaveRecord::items);
         c.Field("extraItems", &ResearchBundleSaveRecord::extraItems);
+        c.Field("qualityTotal", &ResearchBundleSaveRecord::qualityTotal);
+        c.Field("cost", &ResearchBundleSaveRecord::cost);
+        c.Field("completedWeek", &ResearchBundleSaveRecord::completedWeek);
     }
 
     EngineProject::EngineProject() : items(mrt::New<ResearchItemList>()) {}

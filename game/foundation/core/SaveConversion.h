@@ -37,6 +37,10 @@ namespace Game
         mrt::Ref<mrt::String> name;
         mrt::Ref<ResearchItemList> items;
         mrt::Ref<ResearchItemList> extraItems;
+        // What the finished engine is worth to its licence income.
+        double qualityTotal = 0;
+        double cost = 0;
+        double completedWeek = 0;
 
         mrt::Ref<mrt::String> get_Name() const { return name; }
         static void Bind(mrt::ClassBuilder<ResearchBundle>& c);
@@ -52,6 +56,9 @@ namespace Game
         mrt::Ref<mrt::String> name;
         mrt::Ref<TextList> items;
         mrt::Ref<ResearchItemList> extraItems;
+        double qualityTotal = 0;
+        double cost = 0;
+        double completedWeek = 0;
         static void Bind(mrt::ClassBuilder<ResearchBundleSaveRecord>& c);
     };
 

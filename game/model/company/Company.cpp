@@ -1,4 +1,5 @@
 #include "game/model/company/Company.h"
+#include "game/model/company/MilestoneConditions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -456,5 +457,6 @@ namespace Game
         a.Register<EventOption>("Game", "EventOption");
         a.Register<Company>("Game", "Company");
         a.Register<Company::Factory>("Game", "Company/Factory");
+        RegisterMilestoneConditionClasses(a);
     }
 }

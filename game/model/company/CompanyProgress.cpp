@@ -59,6 +59,12 @@ namespace Game
         c.Field("AccruedLabCostA", &CompanyProgress::AccruedLabCostA);
         c.Field("AccruedLabCostB", &CompanyProgress::AccruedLabCostB);
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
+        c.Field("trendState", &CompanyProgress::trendState);
+        c.Field("ReleaseNoticesOff", &CompanyProgress::ReleaseNoticesOff);
+        c.Field("NamedGameFlagA", &CompanyProgress::NamedGameFlagA);
+        c.Field("NamedGameFlagB", &CompanyProgress::NamedGameFlagB);
+        c.Field("LastAreaAssignments", &CompanyProgress::LastAreaAssignments);
+        c.Field("SkipSmallMilestones", &CompanyProgress::SkipSmallMilestones);
     }
 
     namespace
@@ -103,5 +109,6 @@ namespace Game
         assembly.Register<PlatformReleaseMarker>("Game", "PlatformReleaseMarker");
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, double>();
+        RegisterTrendStateClasses(assembly);
     }
 }

@@ -9,6 +9,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/FlagTable.h"
+#include "game/model/company/TrendState.h"
 
 namespace Game
 {
@@ -81,6 +82,15 @@ namespace Game
         double AccruedLabCostB = 0;
         // The leading platform's maker takes a royalty; its base counts 5 % more.
         bool PlatformRoyaltyEnabled = false;
+        // The market trend; made on first use.
+        mrt::Ref<TrendState> trendState;
+        bool ReleaseNoticesOff = false;
+        bool NamedGameFlagA = false;
+        bool NamedGameFlagB = false;
+        // Who worked on which development area in the last closed game.
+        mrt::Ref<TextDictionary> LastAreaAssignments;
+        // Milestones of the company: only the large ones are announced.
+        bool SkipSmallMilestones = false;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };

@@ -21,7 +21,7 @@ namespace Game
     GameProjectDetails::GameProjectDetails()
         : contributions(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, double>>()),
           tags(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>>()), notes(mrt::New<TextList>()),
-          milestoneFlags(mrt::New<TextFlagTable>())
+          milestoneFlags(mrt::New<TextFlagTable>()), TopGameStaffIds(mrt::New<TextList>())
     {
     }
 
@@ -42,7 +42,6 @@ namespace Game
         c.Field("milestoneFlags", &GameProjectDetails::milestoneFlags);
         c.Field("specialMarkerA", &GameProjectDetails::specialMarkerA);
         c.Field("specialMarkerB", &GameProjectDetails::specialMarkerB);
-        c.Field("finishedItems", &GameProjectDetails::finishedItems);
         c.Field("timeTotalStarted", &GameProjectDetails::timeTotalStarted);
         c.Field("forceComplete", &GameProjectDetails::forceComplete);
         c.Field("lastItemQueued", &GameProjectDetails::lastItemQueued);
@@ -50,6 +49,36 @@ namespace Game
         c.Field("AreaAssignments", &GameProjectDetails::AreaAssignments);
         c.Field("QualityCredits", &GameProjectDetails::QualityCredits);
         c.Field("RateCBase", &GameProjectDetails::RateCBase);
+        c.Field("IsExtension", &GameProjectDetails::IsExtension);
+        c.Field("IsServiceGame", &GameProjectDetails::IsServiceGame);
+        c.Field("MinorPenalty", &GameProjectDetails::MinorPenalty);
+        c.Field("MinorBonus", &GameProjectDetails::MinorBonus);
+        c.Field("NameEdited", &GameProjectDetails::NameEdited);
+        c.Field("EventAmount", &GameProjectDetails::EventAmount);
+        c.Field("TopHit", &GameProjectDetails::TopHit);
+        c.Field("RepeatsLastCombination", &GameProjectDetails::RepeatsLastCombination);
+        c.Field("SpecialistsMatched", &GameProjectDetails::SpecialistsMatched);
+        c.Field("PredecessorTooRecent", &GameProjectDetails::PredecessorTooRecent);
+        c.Field("BenchmarkReset", &GameProjectDetails::BenchmarkReset);
+        c.Field("TrendFactor", &GameProjectDetails::TrendFactor);
+        c.Field("StaffScore", &GameProjectDetails::StaffScore);
+        c.Field("ScoreBeforeRaise", &GameProjectDetails::ScoreBeforeRaise);
+        c.Field("TopGameStaffIds", &GameProjectDetails::TopGameStaffIds);
+        c.Field("Withdrawn", &GameProjectDetails::Withdrawn);
+        c.Field("ProfitableThisWeek", &GameProjectDetails::ProfitableThisWeek);
+        c.Field("ProjectTermValue", &GameProjectDetails::ProjectTermValue);
+        c.Field("ChartBaseWeek", &GameProjectDetails::ChartBaseWeek);
+        c.Field("ExtensionPotential", &GameProjectDetails::ExtensionPotential);
+        c.Field("IsFirstSalesWeek", &GameProjectDetails::IsFirstSalesWeek);
+        c.Field("RunningCostHistory", &GameProjectDetails::RunningCostHistory);
+        c.Field("AudienceAtRelease", &GameProjectDetails::AudienceAtRelease);
+        c.Field("FlopRelease", &GameProjectDetails::FlopRelease);
+        c.Field("HadReleaseLoss", &GameProjectDetails::HadReleaseLoss);
+        c.Field("ResultPercent", &GameProjectDetails::ResultPercent);
+        c.Field("ResultCode", &GameProjectDetails::ResultCode);
+        c.Field("TopHitEventShown", &GameProjectDetails::TopHitEventShown);
+        c.Field("SponsorHighStakes", &GameProjectDetails::SponsorHighStakes);
+        c.Field("SponsorName", &GameProjectDetails::SponsorName);
     }
 
     void GameProjectSaveRecord::Bind(mrt::ClassBuilder<GameProjectSaveRecord>& c)

@@ -64,8 +64,6 @@ namespace Game
         mrt::Ref<TextFlagTable> milestoneFlags;
         bool specialMarkerA = false;
         bool specialMarkerB = false;
-        // The development items finished so far, in order; null until the first is queued.
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> finishedItems;
         // contributionTotal counts development time once this is set.
         bool timeTotalStarted = false;
         // The current item completes below full progress while set.
@@ -79,6 +77,39 @@ namespace Game
         double QualityCredits = 0;
         // The project's base of the third points rate.
         double RateCBase = 0;
+        // Set while the game is created; read by the review and the release.
+        bool IsExtension = false;
+        bool IsServiceGame = false;
+        bool MinorPenalty = false;
+        bool MinorBonus = false;
+        bool NameEdited = false;
+        mrt::Nullable<double> EventAmount;
+        // Written by the review.
+        bool TopHit = false;
+        bool RepeatsLastCombination = false;
+        bool SpecialistsMatched = false;
+        bool PredecessorTooRecent = false;
+        bool BenchmarkReset = false;
+        double TrendFactor = 0;
+        double StaffScore = 0;
+        double ScoreBeforeRaise = 0;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> TopGameStaffIds;
+        // Sales state that the project's own fields lack.
+        bool Withdrawn = false;
+        bool ProfitableThisWeek = false;
+        mrt::Nullable<double> ProjectTermValue;
+        mrt::Nullable<double> ChartBaseWeek;
+        mrt::Nullable<double> ExtensionPotential;
+        bool IsFirstSalesWeek = false;
+        mrt::Ref<mrt::List<double>> RunningCostHistory;
+        int64_t AudienceAtRelease = 0;
+        bool FlopRelease = false;
+        bool HadReleaseLoss = false;
+        double ResultPercent = 0;
+        int32_t ResultCode = 0;
+        bool TopHitEventShown = false;
+        bool SponsorHighStakes = false;
+        mrt::Ref<mrt::String> SponsorName;
         static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
     };
 

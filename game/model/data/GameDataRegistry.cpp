@@ -33,5 +33,7 @@ namespace Game
         c.Field("ExcludedItems", &GameDataRegistry::ExcludedItems);
         c.Field("FirstReleaseItems", &GameDataRegistry::FirstReleaseItems);
         c.Field("LabProjectTemplates", &GameDataRegistry::LabProjectTemplates);
+        c.Field("FirstReleaseItemA", &GameDataRegistry::FirstReleaseItemA);
+        c.Field("FirstReleaseItemB", &GameDataRegistry::FirstReleaseItemB);
     }
 }

@@ -37,6 +37,9 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExcludedItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FirstReleaseItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> LabProjectTemplates = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+        // Unlocked by the company's first release.
+        mrt::Ref<ResearchItem> FirstReleaseItemA;
+        mrt::Ref<ResearchItem> FirstReleaseItemB;
 
         const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& get_AllResearchItems() const { return researchItems; }
         // The first item with the id (ordinal), or null.

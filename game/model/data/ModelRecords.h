@@ -4,6 +4,7 @@
 // that own them add their behaviour later.
 
 #include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/GameDate.h"
@@ -64,6 +65,11 @@ namespace Game
         mrt::Ref<mrt::List<double>> SalesHistoryB;
         double UnitCount = 0;
         double PriceFactor = 1.0;
+        // An own platform's weekly sales state.
+        bool IsFirstSalesWeek = false;
+        mrt::Nullable<double> WeeklyRevenue;
+        mrt::Nullable<double> SupportScore;
+        double SupportReserve = 0;
 
         Platform() : SalesHistoryA(mrt::New<mrt::List<double>>()), SalesHistoryB(mrt::New<mrt::List<double>>()) {}
         mrt::Ref<mrt::String> ToString() const override { return mrt::Str(u"Platform(") + id + mrt::Str(u")"); }
@@ -96,6 +102,10 @@ namespace Game
             c.Field("SalesHistoryB", &Platform::SalesHistoryB);
             c.Field("UnitCount", &Platform::UnitCount);
             c.Field("PriceFactor", &Platform::PriceFactor);
+            c.Field("IsFirstSalesWeek", &Platform::IsFirstSalesWeek);
+            c.Field("WeeklyRevenue", &Platform::WeeklyRevenue);
+            c.Field("SupportScore", &Platform::SupportScore);
+            c.Field("SupportReserve", &Platform::SupportReserve);
         }
     };
 

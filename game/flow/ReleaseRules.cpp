@@ -1,0 +1,89 @@
+#include "game/flow/ReleaseRules.h"
+
+#include <string>
+
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/Topic.h"
+#include "game/model/staff/Character.h"
+
+namespace Game
+{
+    namespace
+    {
+        bool Is(const mrt::Ref<mrt::String>& text, const char16_t* fixed) { return text && text->View() == fixed; }
+    }
+
+    int32_t WeeklyReleaseRules::GetSizeNumber(const mrt::Ref<mrt::String>& sizeText)
+    {
+        const char16_t* sizes[4] = {WeeklyProcessor::kSize1, WeeklyProcessor::kSize2, WeeklyProcessor::kSize3, WeeklyProcessor::kSize4};
+        for (int32_t i = 0; i < 4; ++i)
+            if (Is(sizeText, sizes[i]))
+                return i + 1;
+        return 0;
+    }
+
+    double WeeklyReleaseRules::GetTopicAudienceWeight(GameProject* project)
+    {
+        const mrt::Ref<GenreWeights> table = project->topic ? project->topic->AudienceWeights : nullptr;
+        const mrt::Ref<mrt::String>& audience = project->audienceText;
+        if (!table || mrt::String::IsNullOrEmpty(audience))
+            return 1.0;
+        const char16_t* audiences[3] = {PlatformCatalog::kAudience0, PlatformCatalog::kAudience1, PlatformCatalog::kAudience2};
+        for (int32_t i = 0; i < 3; ++i)
+            if (Is(audience, audiences[i]))
+                return table->GetWeight(i);
+        mrt::Throw<mrt::ArgumentException>(std::string(kUnknownAudienceError) + audience->ToUtf8());
+    }
+
+    mrt::Ref<mrt::String> WeeklyReleaseRules::GetLocalizedTextFor(const mrt::Ref<mrt::String>& audienceText)
+    {
+        return audienceText ? StaticHelpers::LocaGet(mrt::Str("audience_") + audienceText) : nullptr;
+    }
+
+    mrt::Ref<IReleaseRules::GenreList> WeeklyReleaseRules::GetAvailableGenres(Company*) { return Genres->GetAll(); }
+
+    double WeeklyReleaseRules::GetTopicGenreFit(GameProject* project, bool withSecond)
+    {
+        return Genres->GetGenreFit(project->topic ? project->topic->GenreFit : nullptr, project->genre, withSecond ? project->secondGenre : nullptr);
+    }
+
+    double WeeklyReleaseRules::GetCombinedGenreFactor(GameProject* project)
+    {
+        return Platforms->GetCombinedGenreFactor(project->platforms, project->genre, project->secondGenre);
+    }
+
+    double WeeklyReleaseRules::GetPlatformGenreFactor(Platform* platform, GameProject* project)
+    {
+        return Platforms->GetGenreFactor(platform->GenreWeights, project->genre, project->secondGenre);
+    }
+
+    double WeeklyReleaseRules::GetPlatformAudienceFactor(Platform* platform, const mrt::Ref<mrt::String>& audienceText, bool raw)
+    {
+        return PlatformCatalog::GetAudienceFactor(platform->AudienceWeights, audienceText, raw);
+    }
+
+    double WeeklyReleaseRules::GetProjectItemFit(ResearchItem* item, GameProject* project)
+    {
+        return ItemCatalog->GetItemGenreFitByKey(item->Id, project);
+    }
+
+    double WeeklyReleaseRules::GetAreaFit(ConfigurationItem* area, GameProject* project)
+    {
+        return ItemCatalog->GetItemGenreFit(mrt::RefTo(area), project);
+    }
+
+    mrt::Ref<mrt::String> WeeklyReleaseRules::GetSpecialtyId(Character* member) { return member->condition ? member->condition->SpecialtyId : nullptr; }
+
+    void WeeklyReleaseRules::Bind(mrt::ClassBuilder<WeeklyReleaseRules>& c)
+    {
+        c.Field("Weekly", &WeeklyReleaseRules::Weekly).Attr<injection::InjectAttribute>();
+        c.Field("Platforms", &WeeklyReleaseRules::Platforms).Attr<injection::InjectAttribute>();
+        c.Field("ItemCatalog", &WeeklyReleaseRules::ItemCatalog).Attr<injection::InjectAttribute>();
+        c.Field("Genres", &WeeklyReleaseRules::Genres).Attr<injection::InjectAttribute>();
+        c.Field("Balance", &WeeklyReleaseRules::Balance).Attr<injection::InjectAttribute>();
+    }
+
+    void RegisterReleaseRulesClasses(mrt::Assembly& a) { a.Register<WeeklyReleaseRules>("Game", "WeeklyReleaseRules"); }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// The release's rule queries answered by the game's own services: the
+// weekly processor's size factors, the platform catalogue's suitability,
+// the item catalogue's fits and the development settings.
+
+#include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/flow/RulesSettings.h"
+#include "game/flow/WeeklyProcessor.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameGenres.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/services/ReleaseServices.h"
+
+namespace Game
+{
+    class WeeklyReleaseRules final : public IReleaseRules
+    {
+        MRT_CLASS(WeeklyReleaseRules, IReleaseRules)
+    public:
+        static constexpr const char* kUnknownAudienceError = "WeeklyReleaseRules: unknown audience text ";
+
+        mrt::Ref<WeeklyProcessor> Weekly;
+        mrt::Ref<PlatformCatalog> Platforms;
+        mrt::Ref<DevelopmentConfig> ItemCatalog;
+        mrt::Ref<GameGenres> Genres;
+        mrt::Ref<DevelopmentSettings> Balance;
+
+        double GetFactorForText(const mrt::Ref<mrt::String>& sizeText) override { return Weekly->GetFactorForText(sizeText); }
+        double GetSizeRateFactor(GameProject* project) override { return Weekly->GetSizeRateFactor(project); }
+        int32_t GetSizeRank(GameProject* project) override { return Weekly->GetSizeRank(project); }
+        int32_t GetSizeNumber(const mrt::Ref<mrt::String>& sizeText) override;
+        double GetPlatformCountFactor(GameProject* project, bool ignoreEngineDiscount) override
+        {
+            return Weekly->GetPlatformCountFactor(project, ignoreEngineDiscount);
+        }
+        // The topic's weight for the audience: 1.0 without a table or an
+        // audience; an audience that is none of the three is an argument error.
+        double GetTopicAudienceWeight(GameProject* project) override;
+        mrt::Ref<mrt::String> GetLocalizedTextFor(const mrt::Ref<mrt::String>& audienceText) override;
+        mrt::Ref<GenreList> GetAvailableGenres(Company* company) override;
+        double GetTopicGenreFit(GameProject* project, bool withSecond) override;
+
+        double GetCombinedGenreFactor(GameProject* project) override;
+        double GetPlatformGenreFactor(Platform* platform, GameProject* project) override;
+        double GetPlatformAudienceFactor(Platform* platform, const mrt::Ref<mrt::String>& audienceText, bool raw) override;
+        int32_t GetPlatformGeneration(Platform* platform) override { return platform->Generation; }
+
+        double GetProjectItemFit(ResearchItem* item, GameProject* project) override;
+        mrt::Ref<ConfigurationItem> FindArea(const mrt::Ref<mrt::String>& id) override { return ItemCatalog->FindItem(id); }
+        mrt::Ref<Areas> GetAllAreas() override { return ItemCatalog->GetAllItems(); }
+        mrt::Ref<mrt::String> GetAreaNameKey(ConfigurationItem* area) override { return area->name; }
+        mrt::Ref<mrt::String> GetAreaKind(ConfigurationItem* area) override { return area->kind; }
+        double GetAreaFit(ConfigurationItem* area, GameProject* project) override;
+
+        int32_t GetUnitAmount() override { return Balance ? Balance->UnitAmount : 1; }
+        mrt::Ref<mrt::String> GetSpecialtyId(Character* member) override;
+
+        static void Bind(mrt::ClassBuilder<WeeklyReleaseRules>& c);
+    };
+
+    void RegisterReleaseRulesClasses(mrt::Assembly& assembly);
+}

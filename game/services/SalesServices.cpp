@@ -1,0 +1,29 @@
+#include "game/services/SalesServices.h"
+
+namespace Game
+{
+    void SalesDisplayValues::Bind(mrt::ClassBuilder<SalesDisplayValues>& c)
+    {
+        c.Field("id", &SalesDisplayValues::id);
+        c.Field("name", &SalesDisplayValues::name);
+        c.Field("cumulativeSales", &SalesDisplayValues::cumulativeSales);
+        c.Field("salesPotential", &SalesDisplayValues::salesPotential);
+        c.Field("unitsSold", &SalesDisplayValues::unitsSold);
+        c.Field("chartPosition", &SalesDisplayValues::chartPosition);
+        c.Field("unitPrice", &SalesDisplayValues::unitPrice);
+        c.Field("revenueHistory", &SalesDisplayValues::revenueHistory);
+        c.Field("weeklyRevenue", &SalesDisplayValues::weeklyRevenue);
+        c.Field("weeklyRunningCost", &SalesDisplayValues::weeklyRunningCost);
+        c.Field("runningCostHistory", &SalesDisplayValues::runningCostHistory);
+        c.Field("projectTermValue", &SalesDisplayValues::projectTermValue);
+    }
+
+    void RegisterSalesServicesClasses(mrt::Assembly& assembly)
+    {
+        assembly.Register<SalesDisplayValues>("Game", "SalesDisplayValues");
+        assembly.Register<ISalesDisplay>("Game", "ISalesDisplay");
+        assembly.Register<NoSalesDisplay>("Game", "NoSalesDisplay");
+        assembly.Register<IProjectItemFit>("Game", "IProjectItemFit");
+        assembly.Register<NoItemFit>("Game", "NoItemFit");
+    }
+}
