@@ -506,3 +506,27 @@ TEST_F(GameDirectorTest, TheNextFreeChartPositionSkipsThoseOtherChartingGamesHol
     EXPECT_EQ(director().NextFreeNumber(self.Get(), 1), 1);
     EXPECT_EQ(director().NextFreeNumber(nullptr, 4), 6);
 }
+
+TEST_F(GameDirectorTest, TheTickKeepsTheOwnPlatformsStillSellingWhileLabWorkersExist)
+{
+    auto platform = [&](bool custom, mrt::Nullable<double> support, double sold) {
+        auto p = mrt::New<Game::Platform>();
+        p->IsCustom = custom;
+        p->SupportScore = support;
+        p->EndSize = 1;
+        p->SalesTotal = sold;
+        world->company->ownPlatforms->Add(p);
+        return p;
+    };
+    auto selling = platform(true, 2.0, 49999999);
+    platform(false, 2.0, 0);
+    platform(true, {}, 0);
+    platform(true, 0.0, 0);
+    platform(true, 2.0, 50000000);
+    director().Tick(10);
+    EXPECT_EQ(director().get_FilteredPlatforms()->Count(), 0) << "no lab workers, no refresh";
+    world->company->activityListA = mrt::New<mrt::List<mrt::Ref<mrt::Object>>>();
+    director().Tick(10);
+    ASSERT_EQ(director().get_FilteredPlatforms()->Count(), 1);
+    EXPECT_EQ((*director().get_FilteredPlatforms())[0], selling);
+}
