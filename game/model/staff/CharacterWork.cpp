@@ -281,12 +281,9 @@ namespace Game
         }
         else
             l = g * 0.0625;
-        if (l == 0)
-        {
-            if (project->bonus > 0)
-                project->bonus -= 1;
-        }
-        else if (l == 1.0 || l > Draw())
+        if (l == 0 && project->bonus > 0)
+            project->bonus -= 1;
+        if (l == 1.0 || l > Draw())
             designOrTech();
     }
 

@@ -436,3 +436,41 @@ TEST_F(CharacterWorkTest, AStageOfNoLengthAndAZeroWorkDivisorProduceNoEndlessNum
     e->EngineStep(1000);
     EXPECT_EQ(office.views->Of(e.Get())->points.size(), 0u);
 }
+
+TEST_F(CharacterWorkTest, PolishingWithoutBugsPaysPointsEarlyAndUsesUpTheBonusLate)
+{
+    // A step of 500 ms at speed 1; the polish chance (0.25) and the bug draw both pass.
+    const int32_t seed = StaffTest::FindSeed([](const std::vector<double>& d) { return d[0] < 0.25 && d[1] <= 0.94; }, 2);
+    struct Case
+    {
+        const char* what;
+        double startedAgo;
+        int points;
+        double bonusAfter;
+    };
+    for (const Case& k : {Case{"early", 1000, 1, 3}, Case{"late", 20000, 0, 2}})
+    {
+        StaffTest::Office o;
+        o.Seed(seed);
+        mrt::Ref<Character> c = Worker(o);
+        c->speedSkill = 1;
+        auto project = mrt::New<Game::GameProject>();
+        project->bonus = 3;
+        o.director->now = 50000;
+        o.director->bugFixStart = o.director->now - k.startedAgo;
+        c->BugFixStep(project.Get(), 499);
+        EXPECT_TRUE(o.views->Of(c.Get())->points.empty()) << "not yet 500 ms of work";
+        c->BugFixStep(project.Get(), 1);
+        EXPECT_EQ(o.views->Of(c.Get())->points.size(), static_cast<size_t>(k.points)) << k.what;
+        EXPECT_EQ(project->bonus, k.bonusAfter) << k.what;
+        EXPECT_EQ(c->bugFixTime, 0.0);
+    }
+
+    StaffTest::Office o;
+    mrt::Ref<Character> c = Worker(o);
+    c->speedSkill = 1;
+    auto project = mrt::New<Game::GameProject>();
+    o.director->now = 7000;
+    c->BugFixStep(project.Get(), 500);
+    EXPECT_EQ(o.director->bugFixStart, 7000.0) << "polishing starts with the first step without bugs";
+}
