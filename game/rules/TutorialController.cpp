@@ -81,6 +81,21 @@ namespace Game
 
     void TutorialController::BuildHints()
     {
+        if (appRoot)
+        {
+            // Subscribed exactly once however often the hints are built. The
+            // handler holds the controller weakly: the root outlives games.
+            if (!m_LanguageHandler)
+            {
+                mrt::WeakRef<TutorialController> self(mrt::Ref<TutorialController>(this));
+                m_LanguageHandler = mrt::Action<>::FromCallable([self] {
+                    if (mrt::Ref<TutorialController> controller = self.Lock())
+                        controller->RefreshHintTexts();
+                });
+            }
+            appRoot->LanguageChanged.Remove(m_LanguageHandler);
+            appRoot->LanguageChanged.Add(m_LanguageHandler);
+        }
         Hints = mrt::New<HintSet>();
         for (int32_t n = 1; n <= HintSet::kCount; ++n)
         {
@@ -197,6 +212,7 @@ namespace Game
         c.Field("config", &TutorialController::config);
         c.Field("tutorialModeStore", &TutorialController::tutorialModeStore);
         c.Field("saveManager", &TutorialController::saveManager);
+        c.Field("appRoot", &TutorialController::appRoot);
         c.Field("Hints", &TutorialController::Hints);
     }
 

@@ -62,6 +62,7 @@ namespace Game
         mrt::Ref<GameConfig> config;
         mrt::Ref<ITutorialModeStore> tutorialModeStore;
         mrt::Ref<ISaveStore> saveManager;
+        mrt::Ref<AppRoot> appRoot;
         // Schedules the follow-up mail of hint 4.
         std::function<void()> scheduleHint4FollowUp;
         mrt::Ref<HintSet> Hints;
@@ -98,6 +99,8 @@ namespace Game
 
     private:
         void Localize(int32_t n, HintRecord& record) const;
+        // The language handler, made once so it can be taken off again.
+        mrt::Ref<mrt::Action<>> m_LanguageHandler;
     };
 
     void RegisterGameRulesClasses(mrt::Assembly& a);

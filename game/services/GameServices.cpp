@@ -109,6 +109,17 @@ namespace Game
 
     void AppRoot::Set(mrt::Ref<AppRoot> root) { Slot() = root ? std::move(root) : mrt::New<AppRoot>(); }
 
+    void AppRoot::RaiseLanguageChanged()
+    {
+        if (!LanguageChanged)
+        {
+            if (logger)
+                logger->WarningMessage(TallowinCommonCore::LogCategory::General, mrt::Str("AppRoot: the language changed and nobody listens"));
+            return;
+        }
+        LanguageChanged.Invoke();
+    }
+
     void AppRoot::Bind(mrt::ClassBuilder<AppRoot>& c)
     {
         c.Field("logger", &AppRoot::logger);

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
@@ -425,6 +426,12 @@ namespace Game
         mrt::Ref<IPriceFactors> weeklyProcessor;
         mrt::Ref<IViewRegistry> viewRegistry;
         mrt::Ref<EngineRandom> engineRandom;
+        // Raised after every language change: panels, views and the hints
+        // read their texts again.
+        mrt::Event<void()> LanguageChanged;
+
+        // Raises LanguageChanged (a warning when nobody listens).
+        void RaiseLanguageChanged();
 
         // The running root; made with the defaults on first use.
         static const mrt::Ref<AppRoot>& Get();

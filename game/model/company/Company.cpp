@@ -70,6 +70,7 @@ namespace Game
         seenHints = mrt::New<Texts>();
         availableResearch = mrt::New<ResearchItems>();
         researched = mrt::New<ResearchItems>();
+        knowledge = mrt::New<KnowledgeStore>();
         researchBundles = mrt::New<mrt::List<mrt::Ref<ResearchBundle>>>();
         extraResearch = mrt::New<ResearchItems>();
         valuedResearchA = mrt::New<ResearchItems>();
@@ -423,6 +424,7 @@ namespace Game
         c.Field("flagB", &Company::flagB);
         c.Field("availableResearch", &Company::availableResearch);
         c.Field("researched", &Company::researched);
+        c.Field("knowledge", &Company::knowledge);
         c.Field("researchBundles", &Company::researchBundles);
         c.Field("extraResearch", &Company::extraResearch);
         c.Field("valuedResearchA", &Company::valuedResearchA);

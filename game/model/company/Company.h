@@ -12,6 +12,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/data/KnowledgeService.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game
@@ -129,6 +130,7 @@ namespace Game
         bool flagB = false;
         mrt::Ref<ResearchItems> availableResearch;
         mrt::Ref<ResearchItems> researched;
+        mrt::Ref<KnowledgeStore> knowledge;
         mrt::Ref<mrt::List<mrt::Ref<ResearchBundle>>> researchBundles;
         mrt::Ref<ResearchItems> extraResearch;
         mrt::Ref<ResearchItems> valuedResearchA;

@@ -5,9 +5,11 @@
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/Topic.h"
+#include "game/services/GameServices.h"
 #include "game/services/SaveStore.h"
 
 namespace Game
@@ -126,36 +128,41 @@ namespace Game
         return mrt::Str(kByScore[n - 6]);
     }
 
-    bool KnowledgeService::IsCombinationKnown(GameProject* project, KnowledgeStore* companyStore) const
+    namespace
+    {
+        KnowledgeStore* StoreOf(Company* company) { return company ? company->knowledge.Get() : nullptr; }
+    }
+
+    bool KnowledgeService::IsCombinationKnown(Company* company, GameProject* project, KnowledgeStore* inStore) const
     {
         if (!project)
             mrt::Throw<mrt::ArgumentNullException>("project");
-        KnowledgeStore* s = companyStore ? companyStore : store.Get();
+        KnowledgeStore* s = inStore ? inStore : StoreOf(company);
         return s && KnowsCombination(s, project);
     }
 
-    void KnowledgeService::RememberCombination(GameProject* project, KnowledgeStore* companyStore)
+    void KnowledgeService::RememberCombination(Company* company, GameProject* project)
     {
         if (!project)
             mrt::Throw<mrt::ArgumentNullException>("project");
-        Remember(companyStore, project);
+        Remember(StoreOf(company), project);
         Remember(store.Get(), project);
     }
 
-    bool KnowledgeService::IsItemCombinationKnown(const mrt::Ref<mrt::String>& itemId, GameProject* project, bool ignoreTopic,
-                                                  KnowledgeStore* companyStore) const
+    bool KnowledgeService::IsItemCombinationKnown(Company* company, const mrt::Ref<mrt::String>& itemId, GameProject* project,
+                                                  bool ignoreTopic, KnowledgeStore* inStore) const
     {
         if (!project)
             mrt::Throw<mrt::ArgumentNullException>("project");
-        KnowledgeStore* s = companyStore ? companyStore : store.Get();
+        KnowledgeStore* s = inStore ? inStore : StoreOf(company);
         return s && KnowsItem(s, itemId, project, ignoreTopic);
     }
 
-    void KnowledgeService::RememberItemCombination(const mrt::Ref<mrt::String>& itemId, GameProject* project, KnowledgeStore* companyStore)
+    void KnowledgeService::RememberItemCombination(Company* company, const mrt::Ref<mrt::String>& itemId, GameProject* project)
     {
         if (!project)
             mrt::Throw<mrt::ArgumentNullException>("project");
-        for (KnowledgeStore* s : {companyStore, store.Get()})
+        for (KnowledgeStore* s : {StoreOf(company), store.Get()})
         {
             if (!s || KnowsItem(s, itemId, project, false))
                 continue;
@@ -168,9 +175,10 @@ namespace Game
         }
     }
 
-    void KnowledgeService::MarkResearchItemSeen(const mrt::Ref<mrt::String>& researchId, KnowledgeStore* companyStore)
+    void KnowledgeService::MarkResearchItemSeen(const mrt::Ref<mrt::String>& researchId)
     {
-        KnowledgeStore* s = companyStore ? companyStore : store.Get();
+        mrt::Ref<Company> company = gameDirector ? gameDirector->GetCompany() : nullptr;
+        KnowledgeStore* s = StoreOf(company.Get());
         if (!s || FindKey(s, researchId))
             return;
         auto e = mrt::New<KnowledgeEntry>();
@@ -178,9 +186,9 @@ namespace Game
         s->seenResearchItems->Add(e);
     }
 
-    mrt::Ref<KnowledgeEntry> KnowledgeService::FindSeenResearchItem(const mrt::Ref<mrt::String>& researchId, KnowledgeStore* companyStore) const
+    mrt::Ref<KnowledgeEntry> KnowledgeService::FindSeenResearchItem(Company* company, const mrt::Ref<mrt::String>& researchId) const
     {
-        KnowledgeStore* s = companyStore ? companyStore : store.Get();
+        KnowledgeStore* s = StoreOf(company);
         return s ? FindKey(s, researchId) : nullptr;
     }
 
@@ -251,6 +259,7 @@ namespace Game
     void KnowledgeService::Bind(mrt::ClassBuilder<KnowledgeService>& c)
     {
         c.Field("logger", &KnowledgeService::logger);
+        c.Field("gameDirector", &KnowledgeService::gameDirector);
         c.Field("store", &KnowledgeService::store);
     }
 

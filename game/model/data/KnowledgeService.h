@@ -11,7 +11,9 @@
 
 namespace Game
 {
+    class Company;
     class GameProject;
+    class IGameDirector;
     class ISaveStore;
 
     class KnowledgeEntry final : public mrt::Object
@@ -54,6 +56,7 @@ namespace Game
         KnowledgeService();
 
         mrt::Ref<TallowinCommonCore::Logger> logger;
+        mrt::Ref<IGameDirector> gameDirector;
         mrt::Ref<ISaveStore> saveStore;
         mrt::Ref<KnowledgeStore> store;
 
@@ -61,13 +64,16 @@ namespace Game
         static mrt::Ref<mrt::String> GetGradeLabel(bool localized, double fit);
         static mrt::Ref<mrt::String> GetScoreLabel(bool localized, double score);
 
-        // The company's store is given until the company carries its own.
-        bool IsCombinationKnown(GameProject* project, KnowledgeStore* companyStore) const;
-        void RememberCombination(GameProject* project, KnowledgeStore* companyStore);
-        bool IsItemCombinationKnown(const mrt::Ref<mrt::String>& itemId, GameProject* project, bool ignoreTopic, KnowledgeStore* companyStore) const;
-        void RememberItemCombination(const mrt::Ref<mrt::String>& itemId, GameProject* project, KnowledgeStore* companyStore);
-        void MarkResearchItemSeen(const mrt::Ref<mrt::String>& researchId, KnowledgeStore* companyStore);
-        mrt::Ref<KnowledgeEntry> FindSeenResearchItem(const mrt::Ref<mrt::String>& researchId, KnowledgeStore* companyStore) const;
+        // Queries read the store given, else the company's; remembering writes
+        // the company's store and then the service's own.
+        bool IsCombinationKnown(Company* company, GameProject* project, KnowledgeStore* inStore = nullptr) const;
+        void RememberCombination(Company* company, GameProject* project);
+        bool IsItemCombinationKnown(Company* company, const mrt::Ref<mrt::String>& itemId, GameProject* project, bool ignoreTopic,
+                                    KnowledgeStore* inStore = nullptr) const;
+        void RememberItemCombination(Company* company, const mrt::Ref<mrt::String>& itemId, GameProject* project);
+        // Into the running company's store.
+        void MarkResearchItemSeen(const mrt::Ref<mrt::String>& researchId);
+        mrt::Ref<KnowledgeEntry> FindSeenResearchItem(Company* company, const mrt::Ref<mrt::String>& researchId) const;
         void ShareWithCompany(mrt::Ref<KnowledgeStore>& companyStore) const { companyStore = store; }
         bool HasAnyKnowledge() const;
 

@@ -7,6 +7,7 @@
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/data/SmallModelRecords.h"
+#include "game/model/data/ModelUtilityRecords.h"
 #include "game/services/SaveStore.h"
 
 namespace Game
@@ -16,6 +17,7 @@ namespace Game
         RegisterSaveStoreClasses(a);
         a.Register<ExperienceLevels>("Game", "ExperienceLevels");
         RegisterSmallModelRecordClasses(a);
+        RegisterModelUtilityRecordClasses(a);
         RegisterKnowledgeClasses(a);
         RegisterDevelopmentConfigClasses(a);
         RegisterNotificationCollectionClasses(a);

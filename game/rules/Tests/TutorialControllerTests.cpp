@@ -170,3 +170,27 @@ TEST_F(TutorialControllerTest, GetAllLeavesOutHintFifteenAndALanguageChangeKeeps
     EXPECT_NE(record->Text->ToUtf8(), "stale");
     EXPECT_EQ((*director->company->scheduledNotifications)[0]->text.Get(), scheduledText.Get());
 }
+
+TEST_F(TutorialControllerTest, TheRootsLanguageChangeReLocalizesTheHintsOnce)
+{
+    auto root = mrt::New<Game::AppRoot>();
+    root->RaiseLanguageChanged(); // nobody listens yet: a warning, nothing else
+    hints->appRoot = root;
+    hints->BuildHints();
+    hints->BuildHints(); // built again: still one subscription
+    ASSERT_TRUE(root->LanguageChanged);
+    int entries = 0;
+    root->LanguageChanged.Add(mrt::Action<>::FromCallable([&entries] { ++entries; }));
+    mrt::Ref<Game::HintRecord> record = hints->Hints->Hint(3);
+    record->Text = mrt::Str("stale");
+    root->RaiseLanguageChanged();
+    EXPECT_NE(record->Text->ToUtf8(), "stale");
+    EXPECT_EQ(entries, 1);
+
+    // A controller that is gone leaves a harmless handler behind.
+    hints = nullptr;
+    record->Text = mrt::Str("stale");
+    root->RaiseLanguageChanged();
+    EXPECT_EQ(record->Text->ToUtf8(), "stale");
+    EXPECT_EQ(entries, 2);
+}

@@ -16,6 +16,7 @@ namespace VezozEngine
     enum class KeyCode : int32_t
     {
         None = 0,
+        Escape = 27,
     };
 
     enum class IMECompositionMode : int32_t

@@ -4,6 +4,7 @@
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
+#include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/Topic.h"
@@ -78,57 +79,67 @@ TEST_F(KnowledgeServiceTest, ScoreLabelsCoverSixToTenTenths)
 
 TEST_F(KnowledgeServiceTest, RememberingACombinationTwiceLeavesOneEntryPerStore)
 {
-    auto company = mrt::New<KnowledgeStore>();
+    auto company = mrt::New<Game::Company>();
+    ASSERT_TRUE(company->knowledge) << "a company starts with its own store";
+    KnowledgeStore* own = company->knowledge.Get();
     auto p = Project("space", "action", "sim");
-    EXPECT_FALSE(service->IsCombinationKnown(p.Get(), company.Get()));
-    service->RememberCombination(p.Get(), company.Get());
-    service->RememberCombination(p.Get(), company.Get());
-    ASSERT_TRUE(company->releasedCombinations);
-    EXPECT_EQ(company->releasedCombinations->Count(), 1);
+    EXPECT_FALSE(service->IsCombinationKnown(company.Get(), p.Get()));
+    service->RememberCombination(company.Get(), p.Get());
+    service->RememberCombination(company.Get(), p.Get());
+    ASSERT_TRUE(own->releasedCombinations);
+    EXPECT_EQ(own->releasedCombinations->Count(), 1);
     EXPECT_EQ(service->store->releasedCombinations->Count(), 1);
     EXPECT_TRUE(service->HasAnyKnowledge());
+    // A store given explicitly is read instead of the company's.
+    EXPECT_FALSE(service->IsCombinationKnown(company.Get(), p.Get(), mrt::New<KnowledgeStore>().Get()));
 
     // Shared: the second application finds the entry already there.
     auto fresh = mrt::New<KnowledgeService>();
-    mrt::Ref<KnowledgeStore> shared;
-    fresh->ShareWithCompany(shared);
-    fresh->RememberCombination(p.Get(), shared.Get());
+    auto next = mrt::New<Game::Company>();
+    fresh->ShareWithCompany(next->knowledge);
+    fresh->RememberCombination(next.Get(), p.Get());
     EXPECT_EQ(fresh->store->releasedCombinations->Count(), 1);
 
     // Without a second genre the entry's second genre is not compared.
-    EXPECT_TRUE(service->IsCombinationKnown(Project("space", "action", nullptr).Get(), company.Get()));
-    EXPECT_FALSE(service->IsCombinationKnown(Project("space", "action", "rpg").Get(), company.Get()));
-    EXPECT_FALSE(service->IsCombinationKnown(Project("sea", "action", nullptr).Get(), company.Get()));
+    EXPECT_TRUE(service->IsCombinationKnown(company.Get(), Project("space", "action", nullptr).Get()));
+    EXPECT_FALSE(service->IsCombinationKnown(company.Get(), Project("space", "action", "rpg").Get()));
+    EXPECT_FALSE(service->IsCombinationKnown(company.Get(), Project("sea", "action", nullptr).Get()));
 }
 
 TEST_F(KnowledgeServiceTest, ItemCombinationsAreKnownWithOrWithoutTheirTopicAndSeenResearchOnce)
 {
-    auto company = mrt::New<KnowledgeStore>();
+    auto company = mrt::New<Game::Company>();
     auto item = mrt::Str("dialogue");
     auto p = Project("space", "action", nullptr);
-    service->RememberItemCombination(item, p.Get(), company.Get());
-    service->RememberItemCombination(item, p.Get(), company.Get());
-    EXPECT_EQ(company->itemCombinations->Count(), 1);
+    service->RememberItemCombination(company.Get(), item, p.Get());
+    service->RememberItemCombination(company.Get(), item, p.Get());
+    EXPECT_EQ(company->knowledge->itemCombinations->Count(), 1);
     EXPECT_EQ(service->store->itemCombinations->Count(), 1);
-    EXPECT_TRUE(service->IsItemCombinationKnown(item, p.Get(), false, company.Get()));
+    EXPECT_TRUE(service->IsItemCombinationKnown(company.Get(), item, p.Get(), false));
     auto otherTopic = Project("sea", "action", nullptr);
-    EXPECT_FALSE(service->IsItemCombinationKnown(item, otherTopic.Get(), false, company.Get()));
-    EXPECT_TRUE(service->IsItemCombinationKnown(item, otherTopic.Get(), true, company.Get()));
-    EXPECT_FALSE(service->IsItemCombinationKnown(mrt::Str("music"), p.Get(), true, company.Get()));
-    EXPECT_FALSE(service->IsItemCombinationKnown(item, Project("space", "rpg", nullptr).Get(), true, company.Get()));
+    EXPECT_FALSE(service->IsItemCombinationKnown(company.Get(), item, otherTopic.Get(), false));
+    EXPECT_TRUE(service->IsItemCombinationKnown(company.Get(), item, otherTopic.Get(), true));
+    EXPECT_FALSE(service->IsItemCombinationKnown(company.Get(), mrt::Str("music"), p.Get(), true));
+    EXPECT_FALSE(service->IsItemCombinationKnown(company.Get(), item, Project("space", "rpg", nullptr).Get(), true));
 
-    EXPECT_FALSE(service->FindSeenResearchItem(mrt::Str("engine"), company.Get()));
-    service->MarkResearchItemSeen(mrt::Str("engine"), company.Get());
-    service->MarkResearchItemSeen(mrt::Str("engine"), company.Get());
-    EXPECT_EQ(company->seenResearchItems->Count(), 1);
-    EXPECT_TRUE(service->FindSeenResearchItem(mrt::Str("engine"), company.Get()));
-    EXPECT_FALSE(service->store->seenResearchItems && service->store->seenResearchItems->Count() > 0)
-        << "seen research goes to the company's store only";
+    // Seen research goes into the running company's store only.
+    ModelTest::RegisterStubs();
+    auto director = mrt::New<ModelTest::StubDirector>();
+    director->company = company;
+    service->gameDirector = director;
+    EXPECT_FALSE(service->FindSeenResearchItem(company.Get(), mrt::Str("engine")));
+    service->MarkResearchItemSeen(mrt::Str("engine"));
+    service->MarkResearchItemSeen(mrt::Str("engine"));
+    EXPECT_EQ(company->knowledge->seenResearchItems->Count(), 1);
+    EXPECT_TRUE(service->FindSeenResearchItem(company.Get(), mrt::Str("engine")));
+    EXPECT_FALSE(service->store->seenResearchItems && service->store->seenResearchItems->Count() > 0);
+    service->gameDirector = nullptr;
+    service->MarkResearchItemSeen(mrt::Str("other")); // no running company: nothing
 }
 
 TEST_F(KnowledgeServiceTest, KnowledgeRoundTripsThroughItsSlotAndACorruptSlotKeepsThePreviousStore)
 {
-    service->RememberCombination(Project("space", "action", nullptr).Get(), nullptr);
+    service->RememberCombination(nullptr, Project("space", "action", nullptr).Get());
     bool saved = false;
     service->SaveKnowledge([&] { saved = true; });
     EXPECT_TRUE(saved);
