@@ -48,17 +48,6 @@ namespace Game
         c.Field("sourceValue", &ExperienceGainRow::sourceValue);
     }
 
-    mrt::Ref<TallowinCommonCore::Logger> EnabledFlagRecord::Log()
-    {
-        static const mrt::Ref<TallowinCommonCore::Logger> s_Log = TallowinCommonCore::Logger::For<EnabledFlagRecord>();
-        return s_Log;
-    }
-
-    void EnabledFlagRecord::Bind(mrt::ClassBuilder<EnabledFlagRecord>& c)
-    {
-        c.Field("enabled", &EnabledFlagRecord::enabled);
-    }
-
     void ProjectMarkers::Bind(mrt::ClassBuilder<ProjectMarkers>& c)
     {
         c.Field("marker1", &ProjectMarkers::marker1);
@@ -96,7 +85,6 @@ namespace Game
         a.Register<BestRecord>("Game", "BestRecord");
         a.Register<WeightedChoiceOption>("Game", "WeightedChoiceOption");
         a.Register<ExperienceGainRow>("Game", "ExperienceGainRow");
-        a.Register<EnabledFlagRecord>("Game", "EnabledFlagRecord");
         a.Register<ProjectMarkers>("Game", "ProjectMarkers");
         a.Register<FlagPairRecord>("Game", "FlagPairRecord");
         a.Register<LocalizationJsonSerializer>("Game", "LocalizationJsonSerializer");

@@ -59,16 +59,6 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ExperienceGainRow>& c);
     };
 
-    class EnabledFlagRecord final : public mrt::Object
-    {
-        MRT_CLASS(EnabledFlagRecord, mrt::Object)
-    public:
-        bool enabled = true;
-        void Initialise(const mrt::Ref<EnabledFlagRecord>&) {}
-        static mrt::Ref<TallowinCommonCore::Logger> Log();
-        static void Bind(mrt::ClassBuilder<EnabledFlagRecord>& c);
-    };
-
     // Markers of a game project's extra record, set one at a time by a preset
     // or a panel.
     class ProjectMarkers final : public mrt::Object

@@ -61,5 +61,4 @@ TEST_F(ModelUtilityRecordsTest, GainRowTextNamesItemAndText)
     const std::string text = row->ToString()->ToUtf8();
     EXPECT_NE(text.find("null"), std::string::npos);
     EXPECT_NE(text.find("Dialogue"), std::string::npos);
-    EXPECT_TRUE(mrt::New<Game::EnabledFlagRecord>()->enabled);
 }
