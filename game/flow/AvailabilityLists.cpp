@@ -62,7 +62,7 @@ namespace Game
             items->Add(item);
         for (const mrt::Ref<ResearchItem>& item : *Registry->get_AllResearchItems())
         {
-            if (!item || Holds(Registry->ExcludedItems, item) || Holds(Registry->FirstReleaseItems, item))
+            if (!item || Holds(Registry->ExcludedItems, item) || item == Registry->FirstReleaseItemA || item == Registry->FirstReleaseItemB)
                 continue;
             if (item->get_WorkAmount() != 0 && item->get_LevelValue() != 0 && Researched(company, item))
                 items->Add(item);

@@ -47,7 +47,7 @@ TEST_F(AvailabilityListsTest, NoDevelopmentItemIsOfferedBeforeTheUnlockItemIsRes
     for (const auto& a : always)
         w.model.data->AlwaysOfferedItems->Add(a);
     w.model.data->ExcludedItems->Add(excluded);
-    w.model.data->FirstReleaseItems->Add(firstRelease);
+    w.model.data->FirstReleaseItemA = firstRelease;
     for (const auto& item : {unlock, excluded, firstRelease, researched, notYet, noLevel})
         w.model.data->researchItems->Add(item);
     for (const auto& item : {excluded, firstRelease, researched, noLevel})

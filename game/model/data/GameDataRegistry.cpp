@@ -31,7 +31,6 @@ namespace Game
         c.Field("GenreUnlockItem", &GameDataRegistry::GenreUnlockItem);
         c.Field("AlwaysOfferedItems", &GameDataRegistry::AlwaysOfferedItems);
         c.Field("ExcludedItems", &GameDataRegistry::ExcludedItems);
-        c.Field("FirstReleaseItems", &GameDataRegistry::FirstReleaseItems);
         c.Field("LabProjectTemplates", &GameDataRegistry::LabProjectTemplates);
         c.Field("FirstReleaseItemA", &GameDataRegistry::FirstReleaseItemA);
         c.Field("FirstReleaseItemB", &GameDataRegistry::FirstReleaseItemB);

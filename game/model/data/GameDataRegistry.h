@@ -30,12 +30,10 @@ namespace Game
         mrt::Ref<ResearchItem> F9;
         // Designated for the availability lists: the item that opens the
         // locked genre, the three development items always offered first,
-        // the three never offered, the two granted by the first release, and
-        // the templates of the lab projects.
+        // the three never offered and the templates of the lab projects.
         mrt::Ref<ResearchItem> GenreUnlockItem;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> AlwaysOfferedItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExcludedItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FirstReleaseItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> LabProjectTemplates = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
         // Unlocked by the company's first release.
         mrt::Ref<ResearchItem> FirstReleaseItemA;
