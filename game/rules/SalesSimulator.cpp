@@ -376,23 +376,11 @@ namespace Game
         c.Field("Log", &SalesSimulator::Log);
     }
 
-    void ReleaseSalesSetUp::SetUpRelease(Company* company, GameProject* project)
-    {
-        if (Sales)
-            Sales->SetUpRelease(mrt::Ref<Company>(company), mrt::Ref<GameProject>(project));
-    }
-
-    void ReleaseSalesSetUp::Bind(mrt::ClassBuilder<ReleaseSalesSetUp>& c)
-    {
-        c.Field("Sales", &ReleaseSalesSetUp::Sales).Attr<injection::InjectAttribute>();
-    }
-
     void RegisterSalesSimulatorClasses(mrt::Assembly& assembly)
     {
         RegisterSalesServicesClasses(assembly);
         assembly.Register<ReleaseLossRoll>("Game", "ReleaseLossRoll");
         assembly.Register<SalesSimulator>("Game", "SalesSimulator");
-        assembly.Register<ReleaseSalesSetUp>("Game", "ReleaseSalesSetUp");
         RegisterMilestoneNotifierClasses(assembly);
     }
 }

@@ -14,7 +14,6 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/flow/WeeklyProcessor.h"
 #include "game/services/GameServices.h"
-#include "game/services/ReleaseServices.h"
 #include "game/services/SalesServices.h"
 #include "managed/common-framework/Core/Logger.h"
 
@@ -150,16 +149,6 @@ namespace Game
         // +1 or -1 from the company's generator.
         static int32_t RandomSign(const mrt::Ref<Company>& company);
         void Schedule(const mrt::Ref<Company>& company, const mrt::Ref<class Notification>& n);
-    };
-
-    // The release's way to the sales set-up.
-    class ReleaseSalesSetUp final : public IReleaseSales
-    {
-        MRT_CLASS(ReleaseSalesSetUp, IReleaseSales)
-    public:
-        mrt::Ref<SalesSimulator> Sales;
-        void SetUpRelease(Company* company, GameProject* project) override;
-        static void Bind(mrt::ClassBuilder<ReleaseSalesSetUp>& c);
     };
 
     void RegisterSalesSimulatorClasses(mrt::Assembly& assembly);

@@ -389,18 +389,6 @@ namespace
         EXPECT_EQ(sales->RollChartEntry(company, g), -1);
     }
 
-    TEST_F(SalesSimulatorTest, TheReleaseReachesTheSetUpThroughItsSeam)
-    {
-        company->audience = 1000;
-        mrt::Ref<GameProject> g = Released(7);
-        auto seam = mrt::New<Game::ReleaseSalesSetUp>();
-        seam->Sales = sales;
-        mrt::Ref<Game::IReleaseSales> release = seam;
-        release->SetUpRelease(company.Get(), g.Get());
-        EXPECT_GT(g->unitsLimit, 0);
-        EXPECT_EQ(g->details->AudienceAtRelease, 1000);
-    }
-
     // ---- weekly sales ----
 
     TEST_F(SalesSimulatorTest, AGameComputesInTheWeekAfterItsReleaseAndBooksAWeekLater)
