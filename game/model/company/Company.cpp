@@ -1,4 +1,5 @@
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanySave.h"
 
 #include <algorithm>
 #include <cmath>
@@ -458,5 +459,6 @@ namespace Game
         a.Register<EventOption>("Game", "EventOption");
         a.Register<Company>("Game", "Company");
         a.Register<Company::Factory>("Game", "Company/Factory");
+        RegisterCompanySaveClasses(a);
     }
 }

@@ -37,6 +37,8 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExcludedItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FirstReleaseItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> LabProjectTemplates = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+        // The feature items; a loaded company finds its researched ones here too.
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FeatureItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
 
         const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& get_AllResearchItems() const { return researchItems; }
         // The first item with the id (ordinal), or null.
