@@ -279,6 +279,12 @@ namespace Game
         int32_t CountStaffOnItem(ResearchItem* item);
         bool IsWorkBelowCompletion(Character* character);
 
+        // --- research, engines, labs and launch (GameResearch.cpp) ---
+        // Declarations of research runs, trainings, custom engines, labs and the own platform's launch go here.
+
+        // --- contracts (GameContracts.cpp) ---
+        // Declarations of contract acceptance, time limit and completion go here.
+
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 
     private:
