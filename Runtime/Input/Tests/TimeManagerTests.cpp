@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Platform/AppShell/Clock.h"
@@ -112,8 +113,12 @@ TEST_F(TimeManagerTest, AtScaleOneFramesFollowTheClockWithoutAccumulatingFloatEr
     const double start = time->GetCurTime();
     for (int i = 0; i < 1000; ++i)
         Frame(0.0166);
-    // 1000 float-rounded deltas would be off by far more than this.
-    EXPECT_NEAR(time->GetCurTime() - start, 16.6, 1e-9);
+    // 1000 float-rounded deltas would be off by far more than this. Each
+    // delta is a difference of two clock readings, so what double precision
+    // allows grows with the clock's value (the machine's uptime).
+    const double clock = appshell::GetClockSeconds();
+    const double tolerance = std::max(1e-9, 1000.0 * (std::nextafter(clock, 2.0 * clock + 1.0) - clock));
+    EXPECT_NEAR(time->GetCurTime() - start, 16.6, tolerance);
     EXPECT_NEAR(time->GetDeltaTime(), 0.0166f, 1e-6f);
     EXPECT_NEAR(time->GetInvDeltaTime(), 1.0f / 0.0166f, 0.01f);
 }
