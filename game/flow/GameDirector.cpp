@@ -325,7 +325,9 @@ namespace Game
 
     mrt::Ref<Game::Company> GameDirector::GetCompany() { return Company; }
 
-    mrt::Ref<mrt::String> GameDirector::NewGuidString() { return Company ? Company->NewId() : mrt::Guid::NewGuid().ToString(); }
+    // The company asks the director for its new ids, so this never asks the
+    // company back (that recursed until the stack ran out).
+    mrt::Ref<mrt::String> GameDirector::NewGuidString() { return mrt::Guid::NewGuid().ToString(); }
 
     double GameDirector::GetDevelopmentProgress() { return DevelopmentProgress(); }
 

@@ -108,6 +108,17 @@ TEST_F(GameDirectorTest, GameTimeTickersGetScaledTimeAndAreSkippedWhileStopped)
     EXPECT_EQ(world->company->playTime, 200) << "play time counts real time, also while stopped";
 }
 
+TEST_F(GameDirectorTest, TheCompanysNewIdsComeFromTheDirectorWithoutAskingTheCompanyBack)
+{
+    mrt::Ref<Game::Company> company = director().Company;
+    ASSERT_TRUE(company);
+    company->director = world->director;
+    const std::string a = company->NewId()->ToUtf8();
+    const std::string b = director().NewGuidString()->ToUtf8();
+    EXPECT_EQ(a.size(), 36u);
+    EXPECT_NE(a, b);
+}
+
 TEST_F(GameDirectorTest, AddTickerRefusesARegisteredTicker)
 {
     auto t = mrt::New<RecordingTicker>();
