@@ -213,7 +213,7 @@ namespace Game
         void StaffActionEnded();
         void AssignAppearance(Character* character);
         int32_t PickAppearanceNumber(int32_t range, bool kind, int32_t slot);
-        double NextFreeNumber(GameProject* game, double wanted);
+        double NextFreeNumber(GameProject* game, double wanted) override;
         int64_t GetLabBudgetCapA() const;
         int64_t GetLabBudgetCapB() const;
 

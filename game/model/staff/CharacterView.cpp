@@ -635,7 +635,7 @@ namespace Game
         }
     }
 
-    mrt::Ref<CharacterViewFigures> CharacterView::GetViewState()
+    mrt::Ref<CharacterViewFigures> CharacterView::GetFigureState()
     {
         mrt::Ref<CharacterViewFigures> s = mrt::New<CharacterViewFigures>();
         auto state = [](CharacterViewBase* f) { return f ? f->GetState() : nullptr; };
@@ -652,7 +652,7 @@ namespace Game
         return s;
     }
 
-    void CharacterView::ApplyViewState(const mrt::Ref<CharacterViewFigures>& s)
+    void CharacterView::ApplyFigureState(const mrt::Ref<CharacterViewFigures>& s)
     {
         if (!s)
             return;

@@ -143,9 +143,9 @@ namespace Game
         // The points still in flight, shown again after the view is made.
         void ShowPendingPoints();
         void PlaceBubble();
-        mrt::Ref<CharacterViewFigures> GetViewState();
+        mrt::Ref<CharacterViewFigures> GetFigureState();
         // Null changes nothing; a missing figure state leaves that figure as it is.
-        void ApplyViewState(const mrt::Ref<CharacterViewFigures>& state);
+        void ApplyFigureState(const mrt::Ref<CharacterViewFigures>& state);
         void SetLocalX(double x) { localX = x; }
         void SetLocalY(double y) { localY = y; }
         void Destroy();

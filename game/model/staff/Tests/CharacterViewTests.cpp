@@ -241,7 +241,7 @@ TEST_F(CharacterViewTest, TheViewStateCarriesEveryFigureToANewView)
     view->ShowActivity(mrt::Str("work"));
     world->Advance(300);
     view->bubble->SetSymbol(3);
-    mrt::Ref<Game::CharacterViewFigures> saved = view->GetViewState();
+    mrt::Ref<Game::CharacterViewFigures> saved = view->GetFigureState();
     EXPECT_EQ(saved->symbol, 3);
     EXPECT_EQ(mrt::ToUtf8(saved->work->clipName), "intro");
     EXPECT_TRUE(saved->idle->stopped);
@@ -249,9 +249,9 @@ TEST_F(CharacterViewTest, TheViewStateCarriesEveryFigureToANewView)
 
     world->registry->RemoveView(staff.Get());
     mrt::Ref<CharacterView> again = world->ViewOf(staff.Get());
-    again->ApplyViewState(nullptr);
+    again->ApplyFigureState(nullptr);
     EXPECT_EQ(again->bubble->GetSymbol(), 0);
-    again->ApplyViewState(saved);
+    again->ApplyFigureState(saved);
     EXPECT_EQ(again->bubble->GetSymbol(), 3);
     Game::ActivityFigure* work = Leader(again->workFigure.Get());
     EXPECT_EQ(mrt::ToUtf8(work->currentClipName), "intro");
