@@ -22,6 +22,11 @@
 #include "game/model/staff/Character.h"
 #include "managed/common-framework/Core/Logger.h"
 
+namespace TallowinCommonCore
+{
+    class AppStateMachine;
+}
+
 namespace Game
 {
     class Character;
@@ -50,7 +55,7 @@ namespace Game
         MRT_CLASS(NoticeArgs, mrt::Object)
     public:
         NoticeArgs() = default;
-        NoticeArgs(mrt::Ref<Notification> notification, std::function<void()> onDone);
+        NoticeArgs(mrt::Ref<Game::Notification> notification, std::function<void()> onDone);
         mrt::Ref<Game::Notification> Notification;
         std::function<void()> OnDone;
         static void Bind(mrt::ClassBuilder<NoticeArgs>& c);
@@ -162,6 +167,18 @@ namespace Game
         static void Bind(mrt::ClassBuilder<CandidateBatch>& c);
     };
 
+    // The sprite lookup of the game's assets: by id, by file name, and the
+    // two default sprites.
+    class ISpriteLookup : public mrt::Object
+    {
+        MRT_CLASS(ISpriteLookup, mrt::Object)
+    public:
+        virtual mrt::Ref<mrt::Object> FindById(const mrt::Ref<mrt::String>& id) = 0;
+        virtual mrt::Ref<mrt::Object> FindByFileName(const mrt::Ref<mrt::String>& fileName) = 0;
+        virtual mrt::Ref<mrt::Object> DefaultSpriteA() = 0;
+        virtual mrt::Ref<mrt::Object> DefaultSpriteB() = 0;
+    };
+
     class GameUiController final : public IGameUiController, public ITicker, public injection::IInitialize
     {
         MRT_CLASS(GameUiController, IGameUiController)
@@ -194,7 +211,7 @@ namespace Game
         mrt::Ref<TallowinCommonCore::Logger> Log;
         mrt::Ref<GameDirector> Director;
         mrt::Ref<ISoundService> Sound;
-        mrt::Ref<GameConfig> Assets;
+        mrt::Ref<ISpriteLookup> Assets;
         mrt::Ref<KnowledgeService> Knowledge;
         mrt::Ref<DevelopmentConfig> Catalog;
         mrt::Ref<GameGenres> Genres;
@@ -205,6 +222,10 @@ namespace Game
         // Holds the analysis task's research item.
         mrt::Ref<mrt::Object> Settings;
         mrt::Ref<IPanelHost> Screens;
+        // The flow states' machine; without one the states are entered through `Screens`.
+        mrt::Ref<TallowinCommonCore::AppStateMachine> StateMachine;
+        // The research items offered for the current project; unset: none.
+        std::function<mrt::Ref<ResearchItems>()> OfferedResearchItems;
         mrt::Ref<OneTimeLog> Reporter;
         mrt::Ref<IViewRegistry> Views;
         mrt::Ref<ResearchRegistry> DataRegistry;
