@@ -58,13 +58,14 @@ namespace Game
 
         static void Bind(mrt::ClassBuilder<GameFlowState>& c);
 
+        // The enter and leave hooks of the game's states, run by the machine's enter and exit.
+        virtual void Entered(const mrt::Ref<mrt::Object>&) {}
+        virtual void Left() {}
+
     protected:
         explicit GameFlowState(const char16_t* name);
         void OnEnter(const mrt::Ref<mrt::Object>& data) override;
         void OnExit() override;
-        // The hooks of the game's states (initialise, enter, per-frame, leave).
-        virtual void Entered(const mrt::Ref<mrt::Object>&) {}
-        virtual void Left() {}
         void ShowView(bool visible);
     };
 
@@ -90,7 +91,7 @@ namespace Game
     public:
         static constexpr const char16_t* kName = u"NoticeState11";
         NoticeState11() : GameFlowState(kName) {}
-    protected:
+    public:
         void Entered(const mrt::Ref<mrt::Object>& data) override;
     };
 
@@ -124,7 +125,7 @@ namespace Game
     public:
         static constexpr const char16_t* kName = u"NoticeState02";
         NoticeState02() : GameFlowState(kName) {}
-    protected:
+    public:
         void Entered(const mrt::Ref<mrt::Object>& data) override;
     };
 
@@ -162,7 +163,7 @@ namespace Game
         mrt::Ref<IStatePanel> PanelA;
         mrt::Ref<IStatePanel> PanelB;
         void SetPanelsActive(bool active);
-    protected:
+    public:
         void Entered(const mrt::Ref<mrt::Object>& data) override;
         void Left() override;
     };
@@ -197,7 +198,7 @@ namespace Game
     public:
         static constexpr const char16_t* kName = u"ScreenState15";
         ScreenState15() : GameFlowState(kName) {}
-    protected:
+    public:
         void Entered(const mrt::Ref<mrt::Object>& data) override;
     };
 
@@ -216,7 +217,7 @@ namespace Game
         static constexpr const char16_t* kName = u"ErrorState";
         ErrorState() : GameFlowState(kName) {}
         static constexpr const char* kErrorText = "ErrorState: this state is not meant to be entered";
-    protected:
+    public:
         void Entered(const mrt::Ref<mrt::Object>& data) override;
     };
 
@@ -226,7 +227,7 @@ namespace Game
     public:
         static constexpr const char16_t* kName = u"CoverState";
         CoverState() : GameFlowState(kName) {}
-    protected:
+    public:
         void Entered(const mrt::Ref<mrt::Object>& data) override;
     };
 
@@ -252,7 +253,7 @@ namespace Game
     public:
         static constexpr const char16_t* kName = u"ProgressState";
         ProgressState() : GameFlowState(kName) {}
-    protected:
+    public:
         void Entered(const mrt::Ref<mrt::Object>& data) override;
     };
 
@@ -262,7 +263,7 @@ namespace Game
     public:
         static constexpr const char16_t* kName = u"NoticeState07";
         NoticeState07() : GameFlowState(kName) {}
-    protected:
+    public:
         void Entered(const mrt::Ref<mrt::Object>& data) override;
     };
 
@@ -272,7 +273,7 @@ namespace Game
     public:
         static constexpr const char16_t* kName = u"ReviewState";
         ReviewState() : GameFlowState(kName) {}
-    protected:
+    public:
         void Entered(const mrt::Ref<mrt::Object>& data) override;
     };
 
@@ -298,7 +299,7 @@ namespace Game
     public:
         static constexpr const char16_t* kName = u"NoticeState08";
         NoticeState08() : GameFlowState(kName) {}
-    protected:
+    public:
         void Entered(const mrt::Ref<mrt::Object>& data) override;
     };
 

@@ -181,7 +181,7 @@ namespace Game
         PresentNotification(first, std::move(onDone), false);
     }
 
-    void GameUiController::PresentNotification(const mrt::Ref<Notification>& n, Action onDone, bool chained)
+    void GameUiController::PresentNotification(mrt::Ref<Notification> n, Action onDone, bool chained)
     {
         if (!n)
             return;
@@ -276,7 +276,7 @@ namespace Game
             Director->PauseGame(true);
     }
 
-    void GameUiController::OpenNotificationDialog(const mrt::Ref<Notification>& n, Action onDone)
+    void GameUiController::OpenNotificationDialog(mrt::Ref<Notification> n, Action onDone)
     {
         if (!n)
             return;
@@ -303,12 +303,12 @@ namespace Game
             std::move(onDone));
     }
 
-    void GameUiController::OpenKindOneNotice(const mrt::Ref<Notification>& n, Action onDone)
+    void GameUiController::OpenKindOneNotice(mrt::Ref<Notification> n, Action onDone)
     {
         EnterState(S(NoticeState01::kName), mrt::New<NoticeArgs>(n, std::move(onDone)));
     }
 
-    void GameUiController::AnswerNotification(const mrt::Ref<Notification>& n, Action onDone, int32_t answerIndex)
+    void GameUiController::AnswerNotification(mrt::Ref<Notification> n, Action onDone, int32_t answerIndex)
     {
         PlayClick();
         RemoveFromQueue(n);
@@ -333,7 +333,7 @@ namespace Game
         PresentNotification(first, std::move(onDone), true);
     }
 
-    void GameUiController::ShowInDisplay(const mrt::Ref<Notification>& n, Action onDone)
+    void GameUiController::ShowInDisplay(mrt::Ref<Notification> n, Action onDone)
     {
         RemoveFromQueue(n);
         if (onDone)
@@ -361,7 +361,7 @@ namespace Game
         PendingCallback = std::move(callback);
     }
 
-    void GameUiController::DiscardAndCloseProject(const mrt::Ref<Notification>& n)
+    void GameUiController::DiscardAndCloseProject(mrt::Ref<Notification> n)
     {
         if (n)
             RemoveFromQueue(n);
@@ -390,12 +390,12 @@ namespace Game
             Log->Warning(mrt::Str(kNoStateMachineWarning) + stateName);
     }
 
-    void GameUiController::EnterReview(const mrt::Ref<Notification>& n, Action onDone)
+    void GameUiController::EnterReview(mrt::Ref<Notification> n, Action onDone)
     {
         EnterState(S(ReviewState::kName), mrt::New<NoticeArgs>(n, std::move(onDone)));
     }
 
-    void GameUiController::EnterCreationPrompt(const mrt::Ref<Notification>& n, Action onDone)
+    void GameUiController::EnterCreationPrompt(mrt::Ref<Notification> n, Action onDone)
     {
         auto args = mrt::New<CreationPromptArgs>();
         args->Notification = n;
@@ -404,7 +404,7 @@ namespace Game
         EnterState(S(NoticeState02::kName), args);
     }
 
-    void GameUiController::EnterChoices(const mrt::Ref<Notification>& n, Action onDone)
+    void GameUiController::EnterChoices(mrt::Ref<Notification> n, Action onDone)
     {
         const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
         OpenChoicesState(n ? n->payload : nullptr, [self, n, onDone]() {
@@ -419,13 +419,13 @@ namespace Game
         });
     }
 
-    void GameUiController::EnterNoticeState(int kind, const mrt::Ref<Notification>& n, Action onDone)
+    void GameUiController::EnterNoticeState(int kind, mrt::Ref<Notification> n, Action onDone)
     {
         if (const char16_t* name = NoticeStateOf(kind))
             EnterState(S(name), mrt::New<NoticeArgs>(n, std::move(onDone)));
     }
 
-    void GameUiController::WrapUpDevelopment(const mrt::Ref<Notification>& n, Action onDone)
+    void GameUiController::WrapUpDevelopment(mrt::Ref<Notification> n, Action onDone)
     {
         if (!Director || !Director->Company)
             return;
@@ -460,7 +460,7 @@ namespace Game
             onDone();
     }
 
-    void GameUiController::OpenPlatformOffer(const mrt::Ref<Notification>& n, Action)
+    void GameUiController::OpenPlatformOffer(mrt::Ref<Notification> n, Action)
     {
         mrt::Ref<Platform> platform;
         if (Platforms)

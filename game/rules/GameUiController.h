@@ -248,25 +248,25 @@ namespace Game
         // ---- notification presentation ----
         void PresentQueuedNotifications(Company* company, std::function<void()> onDone) override;
         void PresentQueuedNotifications(Action onDone);
-        void PresentNotification(const mrt::Ref<Notification>& n, Action onDone, bool chained);
-        void OpenNotificationDialog(const mrt::Ref<Notification>& n, Action onDone);
-        void AnswerNotification(const mrt::Ref<Notification>& n, Action onDone, int32_t answerIndex);
-        void ShowInDisplay(const mrt::Ref<Notification>& n, Action onDone);
+        void PresentNotification(mrt::Ref<Notification> n, Action onDone, bool chained);
+        void OpenNotificationDialog(mrt::Ref<Notification> n, Action onDone);
+        void AnswerNotification(mrt::Ref<Notification> n, Action onDone, int32_t answerIndex);
+        void ShowInDisplay(mrt::Ref<Notification> n, Action onDone);
         static bool IsPriorityKind(const Notification* n);
         void SetPendingCallback(Action callback);
-        void DiscardAndCloseProject(const mrt::Ref<Notification>& n);
+        void DiscardAndCloseProject(mrt::Ref<Notification> n);
         // The kind index of a header, or -1.
         static int KindOf(const mrt::Ref<mrt::String>& header);
         static mrt::Ref<mrt::String> KindKey(int kind);
         // The flow state of a special kind's notification, by the state's static name.
         void EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument);
-        void EnterReview(const mrt::Ref<Notification>& n, Action onDone);
-        void EnterCreationPrompt(const mrt::Ref<Notification>& n, Action onDone);
-        void EnterChoices(const mrt::Ref<Notification>& n, Action onDone);
-        void EnterNoticeState(int kind, const mrt::Ref<Notification>& n, Action onDone);
-        void WrapUpDevelopment(const mrt::Ref<Notification>& n, Action onDone);
-        void OpenPlatformOffer(const mrt::Ref<Notification>& n, Action onDone);
-        void OpenKindOneNotice(const mrt::Ref<Notification>& n, Action onDone);
+        void EnterReview(mrt::Ref<Notification> n, Action onDone);
+        void EnterCreationPrompt(mrt::Ref<Notification> n, Action onDone);
+        void EnterChoices(mrt::Ref<Notification> n, Action onDone);
+        void EnterNoticeState(int kind, mrt::Ref<Notification> n, Action onDone);
+        void WrapUpDevelopment(mrt::Ref<Notification> n, Action onDone);
+        void OpenPlatformOffer(mrt::Ref<Notification> n, Action onDone);
+        void OpenKindOneNotice(mrt::Ref<Notification> n, Action onDone);
 
         // ---- status, tick, views ----
         void Initialize() override;
