@@ -26,23 +26,15 @@ namespace Game
 
     double WeeklyReleaseRules::GetTopicAudienceWeight(GameProject* project)
     {
-        const mrt::Ref<GenreWeights> table = project->topic ? project->topic->AudienceWeights : nullptr;
-        const mrt::Ref<mrt::String>& audience = project->audienceText;
-        if (!table || mrt::String::IsNullOrEmpty(audience))
-            return 1.0;
-        const char16_t* audiences[3] = {PlatformCatalog::kAudience0, PlatformCatalog::kAudience1, PlatformCatalog::kAudience2};
-        for (int32_t i = 0; i < 3; ++i)
-            if (Is(audience, audiences[i]))
-                return table->GetWeight(i);
-        mrt::Throw<mrt::ArgumentException>(std::string(kUnknownAudienceError) + audience->ToUtf8());
+        return WeeklyProcessor::GetAudienceWeight(project->topic ? project->topic->AudienceWeights : nullptr, project->audienceText);
     }
 
     mrt::Ref<mrt::String> WeeklyReleaseRules::GetLocalizedTextFor(const mrt::Ref<mrt::String>& audienceText)
     {
-        return audienceText ? StaticHelpers::LocaGet(mrt::Str("audience_") + audienceText) : nullptr;
+        return Weekly->GetLocalizedTextFor(audienceText);
     }
 
-    mrt::Ref<IReleaseRules::GenreList> WeeklyReleaseRules::GetAvailableGenres(Company*) { return Genres->GetAll(); }
+    mrt::Ref<IReleaseRules::GenreList> WeeklyReleaseRules::GetAvailableGenres(Company* company) { return Weekly->GetAvailableGenres(company); }
 
     double WeeklyReleaseRules::GetTopicGenreFit(GameProject* project, bool withSecond)
     {

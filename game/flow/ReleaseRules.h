@@ -19,8 +19,6 @@ namespace Game
     {
         MRT_CLASS(WeeklyReleaseRules, IReleaseRules)
     public:
-        static constexpr const char* kUnknownAudienceError = "WeeklyReleaseRules: unknown audience text ";
-
         mrt::Ref<WeeklyProcessor> Weekly;
         mrt::Ref<PlatformCatalog> Platforms;
         mrt::Ref<DevelopmentConfig> ItemCatalog;
