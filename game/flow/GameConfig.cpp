@@ -1,4 +1,5 @@
 #include "game/flow/GameConfig.h"
+#include "game/flow/GameFlowStates.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/MarketTrend.h"
 
@@ -94,5 +95,6 @@ namespace Game
         RegisterGameCreationClasses(a);
         RegisterGameDirectorClasses(a);
         RegisterMarketTrendClasses(a);
+        RegisterGameFlowStateClasses(a);
     }
 }

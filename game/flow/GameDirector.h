@@ -72,6 +72,8 @@ namespace Game
         MRT_CLASS(UiState, mrt::Object)
     public:
         mrt::Ref<mrt::String> SelectedCharacterId;
+        // The running staff search (a `StaffSearch`), null when none runs.
+        mrt::Ref<mrt::Object> StaffSearch;
         static void Bind(mrt::ClassBuilder<UiState>& c);
     };
 

@@ -1,4 +1,5 @@
 #include "game/rules/TutorialController.h"
+#include "game/rules/GameUiController.h"
 #include "game/rules/ReviewCalculator.h"
 #include "game/rules/GameTimeScheduler.h"
 
@@ -229,5 +230,6 @@ namespace Game
         RegisterPlatformCatalogClasses(a);
         RegisterReviewCalculatorClasses(a);
         RegisterSalesSimulatorClasses(a);
+        RegisterGameUiControllerClasses(a);
     }
 }

@@ -87,6 +87,9 @@ namespace Game
         virtual void PlaySpecialAnimation(Character*) {}
         // The facade to the development display; null while the views hold none.
         virtual mrt::Ref<UiFacade> GetUiFacade();
+        // The per-tick update of every view, and the refresh of their symbol bubbles.
+        virtual void UpdateViews() {}
+        virtual void UpdateViewSymbols() {}
     };
 
     class IAchievementService : public mrt::Object

@@ -102,6 +102,10 @@ namespace Game
         mrt::Ref<mrt::Object> payload;
         // Shown in the side list instead of a dialog.
         bool sideNotification = false;
+        // An inline notification whose action text starts with the dialog marker opens the dialog.
+        mrt::Ref<mrt::String> actionText;
+        // Handed to the dialog; a follow-up page takes it from its parent.
+        bool dialogFlag = false;
 
         void AddCashEffect(const mrt::Ref<mrt::String>& label, double amount);
         void AddProjectBonusEffect(double amount);
