@@ -4,6 +4,7 @@
 
 #include "game/flow/WeeklyProcessor.h"
 #include "game/flow/DevelopmentSeams.h"
+#include "game/flow/GameDataLoader.h"
 
 #include <string>
 
@@ -91,6 +92,7 @@ namespace Game
     {
         a.Register<GameConfig>("Game", "GameConfig");
         RegisterWeeklyProcessorClasses(a);
+        RegisterGameDataLoaderClasses(a);
         RegisterGameCreationClasses(a);
         RegisterGameDirectorClasses(a);
         RegisterMarketTrendClasses(a);
