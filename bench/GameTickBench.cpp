@@ -112,6 +112,8 @@ namespace
             weekly->Settings = rules;
             weekly->Sales = sales;
             weekly->Platforms = mrt::New<Game::PlatformCatalog>();
+            weekly->Platforms->Balancing = mrt::New<Game::BalancingSettings>();
+            weekly->Platforms->Calendar = weekly;
             weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
 
             director->Log = TallowinCommonCore::Logger::For<Game::GameDirector>();
@@ -158,7 +160,7 @@ namespace
             sales->Tutorial = mrt::New<Game::NoTutorialHints>();
             sales->Registry = mrt::New<Game::GameDataRegistry>();
             sales->RulesSettings = rules;
-            sales->Platforms = world->platforms;
+            sales->Platforms = weekly->Platforms;
             sales->Director = director;
             sales->Reporter = director->OneTimeLog;
             sales->Log = TallowinCommonCore::Logger::For<Game::SalesSimulator>();

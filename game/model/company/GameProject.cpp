@@ -207,7 +207,9 @@ namespace Game
         }
         if (weeks > 3)
         {
-            if (d->milestoneFlagA)
+            // The review marks a top hit on the details; the top-hit event is
+            // asked for such a game only.
+            if (d->milestoneFlagA || d->TopHit)
             {
                 mrt::Nullable<double> b = milestones->Check(3, c.Get(), this);
                 if (b.HasValue())

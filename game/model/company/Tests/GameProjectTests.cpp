@@ -133,6 +133,21 @@ TEST_F(GameProjectTest, TheTopMilestoneIsAskedOnlyAtAPerfectScore)
     EXPECT_EQ(world.milestones->asked[4], 1);
 }
 
+TEST_F(GameProjectTest, TheTopHitEventIsAskedForAGameTheReviewMarkedATopHit)
+{
+    mrt::Ref<Company> c = world.NewCompany();
+    auto p = mrt::New<GameProject>(c);
+    world.container->Inject(p);
+    for (int i = 0; i < 4; ++i)
+        p->salesHistory->Add(1);
+    world.milestones->answers[3] = 5.0;
+    EXPECT_FALSE(p->CheckSalesMilestones().HasValue());
+    EXPECT_EQ(world.milestones->asked[3], 0);
+    p->details->TopHit = true;
+    EXPECT_TRUE(p->CheckSalesMilestones() == 5.0);
+    EXPECT_EQ(world.milestones->asked[3], 1);
+}
+
 TEST_F(GameProjectTest, TheSaveRecordRoundTripsThroughJsonInDeclaredOrder)
 {
     mrt::Ref<Company> c = world.NewCompany();
