@@ -5,6 +5,7 @@
 #include "game/model/data/ModelDataClasses.h"
 #include "game/flow/GameConfig.h"
 #include "game/rules/TutorialController.h"
+#include "game/rules/GameDataSnapshot.h"
 #include "game/foundation/office/FoundationOffice.h"
 #include "game/ui/headless/HeadlessOffice.h"
 #include "game/foundation/ui/FoundationUi.h"
@@ -22,5 +23,6 @@ namespace Game
         RegisterFoundationOfficeClasses(assembly);
         RegisterHeadlessOfficeClasses(assembly);
         RegisterFoundationUiClasses(assembly);
+        RegisterGameDataSnapshotClasses(assembly);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "game/flow/WeeklyProcessor.h"
 #include "game/flow/DevelopmentSeams.h"
+#include "game/flow/GameDataLoader.h"
 
 #include <string>
 
@@ -92,6 +93,7 @@ namespace Game
     {
         a.Register<GameConfig>("Game", "GameConfig");
         RegisterWeeklyProcessorClasses(a);
+        RegisterGameDataLoaderClasses(a);
         RegisterGameCreationClasses(a);
         RegisterGameDirectorClasses(a);
         RegisterMarketTrendClasses(a);

@@ -90,7 +90,9 @@ namespace Game
         : logger(TallowinCommonCore::Logger::For<AppRoot>()), achievements(mrt::New<NoAchievements>()), sound(mrt::New<SilentSound>()),
           analytics(mrt::New<RecordingAnalytics>()), platformAccount(mrt::New<NoPlayerAccount>()), tutorial(mrt::New<NoTutorialHints>()),
           messageCatalog(mrt::New<NoFollowUpNews>()), weeklyProcessor(mrt::New<NeutralPriceFactors>()), viewRegistry(mrt::New<NoViews>()),
-          engineRandom(mrt::New<EngineRandom>())
+          engineRandom(mrt::New<EngineRandom>()), SignInService(mrt::New<NativeSignIn>()), DiagnosticLog("Diagnostics\n"),
+          HighFrameRateStates{"OfficeScreen", "DevelopmentScreen", "ReleaseScreen", "ResearchScreen", "LabScreen", "ContractScreen", "HiringScreen",
+                              "TrainingScreen", "EngineScreen", "PlatformScreen", "ReviewScreen", "SalesScreen", "AnalysisScreen", "LaunchScreen"}
     {
     }
 
@@ -154,6 +156,8 @@ namespace Game
     void RegisterGameServicesClasses(mrt::Assembly& a)
     {
         a.Register<ISymbolBubble>("Game", "ISymbolBubble").Abstract();
+        a.Register<NativeSignIn>("Game", "NativeSignIn");
+        a.Register<IOverlayPanels>("Game", "IOverlayPanels");
         a.Register<IViewRegistry>("Game", "IViewRegistry").Abstract();
         a.Register<IAchievementService>("Game", "IAchievementService").Abstract();
         a.Register<ISoundService>("Game", "ISoundService").Abstract();

@@ -6,6 +6,8 @@
 // default that does nothing observable, and the application root that holds
 // the services the model reads through it.
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Delegate.h"
@@ -217,6 +219,8 @@ namespace Game
             (void)game;
             return wanted;
         }
+        // Moves the game clock on by one frame.
+        virtual void UpdateTime() {}
     };
 
     // Experience to levels 1..15 and back.
@@ -421,6 +425,36 @@ namespace Game
         uint32_t Draw();
     };
 
+    // The platform's sign-in, as the native services report it: completion
+    // listeners by owner, the result delivered on the main thread. The
+    // stand-in's result is configurable and starts as not signed in.
+    class NativeSignIn final : public mrt::Object
+    {
+        MRT_CLASS(NativeSignIn, mrt::Object)
+    public:
+        void AddCompletion(const void* owner, std::function<void(bool)> listener);
+        void RemoveCompletion(const void* owner);
+        size_t CompletionCount() const { return listeners.size(); }
+        void SignIn() { ++signInRequests; }
+        // Reports the configured result to every listener.
+        void Deliver();
+        bool result = false;
+        int32_t signInRequests = 0;
+
+    private:
+        std::vector<std::pair<const void*, std::function<void(bool)>>> listeners;
+    };
+
+    // The overlay and the message log, as the overlay rescue reaches them.
+    class IOverlayPanels : public mrt::Object
+    {
+        MRT_CLASS(IOverlayPanels, mrt::Object)
+    public:
+        virtual bool IsOverlayShown() { return false; }
+        virtual void HideOverlay() {}
+        virtual void ShowMessageLog() {}
+    };
+
     // The application root as the model sees it: the services it reads
     // through the root. The game flow fills it at start; every slot starts
     // with its default.
@@ -454,6 +488,53 @@ namespace Game
         // Callers skip panels, results and notices and use real time when it
         // is true; this build always presents.
         static bool IsPresentationSuppressed() { return false; }
+
+        // ---- start-up and the per-frame clock ----
+        mrt::Ref<IGameDirector> Director;
+        mrt::Ref<NativeSignIn> SignInService;
+        mrt::Ref<IOverlayPanels> Overlay;
+        // False until CompleteStartup; Update does nothing before.
+        bool isInitialised = false;
+        bool suppressOverlayRescue = false;
+        float smoothedDeltaTime = 0.0f;
+        float holdSeconds = 0.0f;
+        int32_t FrameRateMode = 0;
+        int32_t NormalFrameRate = 30;
+        int32_t HighFrameRate = 60;
+        // 0 pending, 1 signed in, 2 not signed in.
+        int32_t SignInState = 0;
+        std::string DiagnosticLog;
+        std::vector<std::string> HighFrameRateStates;
+        bool UiSwitch = false;
+        bool InDialogFlow = false;
+        std::string SharedText;
+
+        void CompleteStartup();
+        // One frame: the frame delays step, then (once initialised) the
+        // overlay rescue, the director's clock and the smoothed frame time.
+        void Update(float deltaTime, int32_t touchCount = 0);
+
+        void ApplyFrameRateMode(int32_t mode);
+        void OnScreenStateEntered(const std::string& name);
+        static void SetVSyncCount(int32_t count);
+        static void SetTargetFrameRate(int32_t rate);
+        static mrt::Ref<mrt::String> LanguageCodeFor(int32_t systemLanguage);
+
+        // Runs the action after the given number of frame steps (0: on the first).
+        static void RunAfterFrames(std::function<void()> action, int32_t frames = 2);
+        static void StepFrameDelays();
+
+        static bool IsNotchedGeneration(int32_t generation);
+        static bool IsLargeScreenFor(int32_t generation, float diagonalInches);
+
+        // ---- sign-in and diagnostics ----
+        // Start-up's sign-in: not signed in when the player opted out, else one sign-in.
+        void BeginSignIn();
+        void StartSignIn(bool clearOptOut);
+        void OnSignInFinished(bool success);
+        void RecordSignInState(bool signedIn, const std::string& reason);
+        // Keeps the newest 10000 characters once the log reaches 15000.
+        void AppendDiagnostic(const std::string& text);
 
         static void Bind(mrt::ClassBuilder<AppRoot>& c);
     };

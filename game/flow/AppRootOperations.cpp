@@ -1,0 +1,205 @@
+// The application root's start-up, per-frame clock, frame-rate policy,
+// device queries, sign-in state and diagnostic log.
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "game/services/GameServices.h"
+#include "managed/common-framework/Localization/LanguageCodes.h"
+#include "managed/engine/Application/Application.h"
+#include "managed/engine/Graphics/QualitySettings.h"
+#include "managed/engine/PlayerPrefs.h"
+
+namespace Game
+{
+    namespace
+    {
+        constexpr int32_t kIosPlayer = 8;
+        // Both Chinese variants share the simplified catalogue.
+        constexpr const char* kChineseCode = "zh";
+        constexpr std::array<int32_t, 4> kNotchedGenerations{39, 42, 40, 41};
+        constexpr const char* kSignInOptOutKey = "signInOptOut";
+
+        struct FrameDelay
+        {
+            std::function<void()> action;
+            int32_t frames;
+            int32_t counter;
+            bool started;
+        };
+
+        std::vector<FrameDelay>& FrameDelays()
+        {
+            static std::vector<FrameDelay>* s_Delays = new std::vector<FrameDelay>();
+            return *s_Delays;
+        }
+    }
+
+    void NativeSignIn::AddCompletion(const void* owner, std::function<void(bool)> listener)
+    {
+        listeners.emplace_back(owner, std::move(listener));
+    }
+
+    void NativeSignIn::RemoveCompletion(const void* owner)
+    {
+        std::erase_if(listeners, [owner](const auto& entry) { return entry.first == owner; });
+    }
+
+    void NativeSignIn::Deliver()
+    {
+        // A listener removes itself while it runs: call a copy.
+        auto current = listeners;
+        for (auto& entry : current)
+            entry.second(result);
+    }
+
+    void AppRoot::CompleteStartup() { isInitialised = true; }
+
+    void AppRoot::Update(float deltaTime, int32_t touchCount)
+    {
+        StepFrameDelays();
+        if (!isInitialised)
+            return;
+        if (!suppressOverlayRescue && Overlay && Overlay->IsOverlayShown())
+        {
+            if (touchCount > 0)
+            {
+                holdSeconds += deltaTime;
+                if (holdSeconds > 4.0f)
+                {
+                    Overlay->HideOverlay();
+                    Overlay->ShowMessageLog();
+                }
+            }
+            else
+            {
+                holdSeconds = 0.0f;
+            }
+        }
+        if (Director)
+            Director->UpdateTime();
+        smoothedDeltaTime += (deltaTime - smoothedDeltaTime) * 0.1f;
+    }
+
+    void AppRoot::SetVSyncCount(int32_t count)
+    {
+        if (VezozEngine::QualitySettings::get_vSyncCount() != count)
+            VezozEngine::QualitySettings::set_vSyncCount(count);
+    }
+
+    void AppRoot::SetTargetFrameRate(int32_t rate)
+    {
+        if (VezozEngine::Application::get_targetFrameRate() != rate)
+            VezozEngine::Application::set_targetFrameRate(rate);
+    }
+
+    void AppRoot::ApplyFrameRateMode(int32_t mode)
+    {
+        const bool ios = VezozEngine::Application::get_platform() == kIosPlayer;
+        if (!ios && VezozEngine::QualitySettings::get_vSyncCount() != 0)
+            VezozEngine::QualitySettings::set_vSyncCount(0);
+        const int32_t target = mode == 1 ? HighFrameRate : NormalFrameRate;
+        const int32_t interval = mode == 1 ? 1 : 2;
+        SetTargetFrameRate(target);
+        if (ios)
+            SetVSyncCount(interval);
+        FrameRateMode = mode;
+    }
+
+    void AppRoot::OnScreenStateEntered(const std::string& name)
+    {
+        const bool high = std::find(HighFrameRateStates.begin(), HighFrameRateStates.end(), name) != HighFrameRateStates.end();
+        ApplyFrameRateMode(high ? 1 : 0);
+    }
+
+    mrt::Ref<mrt::String> AppRoot::LanguageCodeFor(int32_t systemLanguage)
+    {
+        if (systemLanguage == 40 || systemLanguage == 41)
+            return mrt::Str(kChineseCode);
+        return TallowinCommonCore::LanguageCodes::GetCode(static_cast<VezozEngine::SystemLanguage>(systemLanguage));
+    }
+
+    void AppRoot::RunAfterFrames(std::function<void()> action, int32_t frames)
+    {
+        FrameDelays().push_back(FrameDelay{std::move(action), frames, 0, false});
+    }
+
+    void AppRoot::StepFrameDelays()
+    {
+        // Delays added while stepping wait for the next step.
+        std::vector<FrameDelay> stepping;
+        stepping.swap(FrameDelays());
+        std::vector<FrameDelay> waiting;
+        for (auto& delay : stepping)
+        {
+            if (delay.started)
+                ++delay.counter;
+            delay.started = true;
+            if (delay.counter >= delay.frames)
+            {
+                if (delay.action)
+                    delay.action();
+                else if (Get()->logger)
+                    Get()->logger->WarningMessage(TallowinCommonCore::LogCategory::General, mrt::Str("AppRoot: a frame delay without an action"));
+            }
+            else
+            {
+                waiting.push_back(std::move(delay));
+            }
+        }
+        auto& pending = FrameDelays();
+        waiting.insert(waiting.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+        pending.swap(waiting);
+    }
+
+    bool AppRoot::IsNotchedGeneration(int32_t generation)
+    {
+        return std::find(kNotchedGenerations.begin(), kNotchedGenerations.end(), generation) != kNotchedGenerations.end();
+    }
+
+    bool AppRoot::IsLargeScreenFor(int32_t generation, float diagonalInches)
+    {
+        return !IsNotchedGeneration(generation) && diagonalInches > 6.5f;
+    }
+
+    void AppRoot::StartSignIn(bool clearOptOut)
+    {
+        SignInState = 0;
+        if (!SignInService)
+            SignInService = mrt::New<NativeSignIn>();
+        SignInService->RemoveCompletion(this);
+        SignInService->AddCompletion(this, [this](bool success) { OnSignInFinished(success); });
+        SignInService->SignIn();
+        if (clearOptOut)
+            VezozEngine::PlayerPrefs::SetInt(mrt::Str(kSignInOptOutKey), 0);
+    }
+
+    void AppRoot::BeginSignIn()
+    {
+        if (VezozEngine::PlayerPrefs::GetInt(mrt::Str(kSignInOptOutKey), 0) == 1)
+            RecordSignInState(false, "the player opted out of signing in");
+        else
+            StartSignIn(false);
+    }
+
+    void AppRoot::OnSignInFinished(bool success)
+    {
+        if (SignInService)
+            SignInService->RemoveCompletion(this);
+        RecordSignInState(success, "");
+    }
+
+    void AppRoot::RecordSignInState(bool signedIn, const std::string& reason)
+    {
+        SignInState = signedIn ? 1 : 2;
+        AppendDiagnostic(std::string("Sign-in finished: ") + (signedIn ? "true" : "false") + " (" + reason + ")\n");
+    }
+
+    void AppRoot::AppendDiagnostic(const std::string& text)
+    {
+        DiagnosticLog += text;
+        if (DiagnosticLog.size() >= 15000)
+            DiagnosticLog.erase(0, DiagnosticLog.size() - 10000);
+    }
+}

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "game/flow/GameDataLoader.h"
+#include "game/flow/GenreWeightTable.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/rules/GameDataSnapshot.h"
+
+namespace
+{
+    // A data object with a date and a genre table, as the second and third texts hold.
+    class DatedData final : public Game::IGameData
+    {
+        MRT_CLASS(DatedData, Game::IGameData)
+    public:
+        mrt::Ref<Game::GameDate> start;
+        mrt::Ref<Game::GenreWeightTable> weights;
+        void CopyDataInto(mrt::Object* target) override
+        {
+            auto* other = static_cast<DatedData*>(target);
+            other->start = start;
+            other->weights = weights;
+        }
+        static void Bind(mrt::ClassBuilder<DatedData>& c)
+        {
+            c.Field("start", &DatedData::start);
+            c.Field("weights", &DatedData::weights);
+        }
+    };
+
+    class GameDataLoaderTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            static const bool s_Registered = [] {
+                mrt::Registry::Get().AddAssembly("GameDataLoaderTests.dll").Register<DatedData>("GameDataLoaderTest", "DatedData");
+                return true;
+            }();
+            (void)s_Registered;
+            Reset();
+        }
+        void Reset()
+        {
+            registry = mrt::New<Game::GameDataRegistry>();
+            second = mrt::New<DatedData>();
+            third = mrt::New<DatedData>();
+            steps.clear();
+            loader = Game::GameDataLoader();
+            loader.registry = registry;
+            loader.secondData = second;
+            loader.thirdData = third;
+            loader.registryText = {"registry data", R"({"D2": {"Id": "first"}, "researchItems": [{"Id": "a"}, {"Id": "b"}]})"};
+            loader.secondText = {"secondary data", R"({"start": "2/3/4", "weights": [1, 0.9, 0.8, 0.7, 0.6, 0.5]})"};
+            loader.thirdText = {"injected data", R"({"start": "2/3/4"})"};
+            loader.wireRegistry = [this] { steps.push_back("registry"); };
+            loader.wireSecond = [this] { steps.push_back("second"); };
+            loader.injectThird = [this] { steps.push_back("third"); };
+        }
+        mrt::Ref<Game::GameDataRegistry> registry;
+        mrt::Ref<DatedData> second;
+        mrt::Ref<DatedData> third;
+        Game::GameDataLoader loader;
+        std::vector<std::string> steps;
+    };
+}
+
+TEST_F(GameDataLoaderTest, TheTextsFillTheHeldObjectsThenTheyAreWiredInOrder)
+{
+    mrt::Ref<Game::GameDataRegistry> heldBefore = registry;
+    ASSERT_TRUE(loader.LoadGameData()) << loader.error;
+    EXPECT_EQ(steps, (std::vector<std::string>{"registry", "second", "third"}));
+    ASSERT_EQ(heldBefore->researchItems->Count(), 2) << "a holder from before sees the loaded content";
+    EXPECT_TRUE(heldBefore->FindResearchItem(mrt::Str("b")));
+    ASSERT_TRUE(heldBefore->D2);
+    for (const auto& data : {second, third})
+    {
+        ASSERT_TRUE(data->start);
+        EXPECT_EQ(data->start->year, 2);
+        EXPECT_EQ(data->start->month, 3);
+        EXPECT_EQ(data->start->week, 4);
+    }
+    ASSERT_TRUE(second->weights);
+    ASSERT_EQ(second->weights->values->Count(), 6);
+    EXPECT_EQ(second->weights->GetWeight(5), 0.5);
+}
+
+TEST_F(GameDataLoaderTest, ADamagedTextStopsWithItsNameAndChangesNothing)
+{
+    struct Case { Game::GameDataText Game::GameDataLoader::*text; const char* json; const char* name; };
+    for (const Case& c : {Case{&Game::GameDataLoader::registryText, "{\"D2\": ", "registry data"},
+                          Case{&Game::GameDataLoader::secondText, R"({"start": "2/x/4"})", "secondary data"},
+                          Case{&Game::GameDataLoader::thirdText, R"({"start": 7)", "injected data"},
+                          Case{&Game::GameDataLoader::secondText, R"({"weights": {"a": 1}})", "secondary data"}})
+    {
+        Reset();
+        loader.*(c.text) = {c.name, c.json};
+        EXPECT_FALSE(loader.LoadGameData()) << c.json;
+        EXPECT_NE(loader.error.find(c.name), std::string::npos) << loader.error;
+        EXPECT_TRUE(steps.empty()) << c.json;
+        EXPECT_EQ(registry->researchItems->Count(), 0) << c.json;
+        EXPECT_FALSE(second->start) << c.json;
+    }
+}
+
+TEST_F(GameDataLoaderTest, ANullDesignatedItemLeavesItsRegistrySlotNull)
+{
+    registry->D2 = mrt::New<Game::ResearchItem>();
+    auto snapshot = mrt::New<Game::GameDataSnapshot>();
+    snapshot->D72 = mrt::New<Game::ResearchItem>();
+    snapshot->CopyInto(registry.Get());
+    EXPECT_FALSE(registry->D2);
+    EXPECT_EQ(registry->D72.Get(), snapshot->D72.Get());
+    ASSERT_TRUE(registry->researchItems) << "lists stay walkable";
+    EXPECT_EQ(registry->researchItems->Count(), 0);
+}
