@@ -8,10 +8,12 @@
 #include "game/services/DirectorServices.h"
 #include "game/services/PanelServices.h"
 #include "game/flow/UiFacade.h"
+#include "game/model/staff/Character.h"
 
 namespace Game
 {
     mrt::Ref<UiFacade> IViewRegistry::GetUiFacade() { return nullptr; }
+    mrt::Ref<CharacterViewState> ICharacterView::GetViewState() { return nullptr; }
 
     uint32_t EngineRandom::Draw()
     {

@@ -28,6 +28,7 @@ namespace Game
     class UiFacade;
     class SkillGain;
     class SkillGainEvent;
+    class CharacterViewState;
 
     // The bubble widget above a staff member.
     class ISymbolBubble : public mrt::Object
@@ -63,6 +64,8 @@ namespace Game
         virtual void ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>&) {}
         // False once the view's scene object has been destroyed.
         virtual bool IsAlive() { return true; }
+        // The figures' visual state, for the staff member's save record.
+        virtual mrt::Ref<CharacterViewState> GetViewState();
     };
 
     // The staff figures of the office.

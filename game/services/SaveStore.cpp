@@ -19,6 +19,12 @@ namespace Game
 
     void MemorySaveStore::SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done)
     {
+        if (failSaves)
+        {
+            if (done)
+                done(false);
+            return;
+        }
         slots[KeyOf(slot)] = KeyOf(text);
         if (done)
             done(true);
@@ -28,6 +34,17 @@ namespace Game
     {
         auto it = switches.find(KeyOf(key));
         return it == switches.end() ? fallback : it->second;
+    }
+
+    mrt::Ref<mrt::String> MemorySaveStore::Read(const mrt::Ref<mrt::String>& key)
+    {
+        auto it = values.find(KeyOf(key));
+        return it == values.end() ? nullptr : mrt::Str(it->second);
+    }
+
+    void MemorySaveStore::Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, bool)
+    {
+        values[KeyOf(key)] = KeyOf(text);
     }
 
     void MemorySaveStore::SetBool(const mrt::Ref<mrt::String>& key, bool value) { switches[KeyOf(key)] = value; }

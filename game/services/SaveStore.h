@@ -1,7 +1,7 @@
 #pragma once
 
 // The game's save store: named slots of text and a few persistent switches.
-// The file-backed store comes later; tests and the headless run use the
+// The file-backed store is SaveManager (SaveManager.h); tests and the headless run use the
 // in-memory one.
 
 #include <functional>
@@ -56,6 +56,50 @@ namespace Game
         // Made with an empty list on first use.
         virtual mrt::Ref<TutorialRecord> GetTutorialRecord() = 0;
         virtual void SavePersistentData() = 0;
+
+        // Keyed texts of the settings store (null when never written).
+        virtual mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>&) { return nullptr; }
+        virtual void Write(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, bool /*alsoCloud*/) {}
+        virtual float GetFloat(const mrt::Ref<mrt::String>&, float fallback) { return fallback; }
+        virtual void SetInt(const mrt::Ref<mrt::String>&, int32_t) {}
+        virtual void SetFloat(const mrt::Ref<mrt::String>&, float) {}
+        // The player's switch for a kind of notification.
+        virtual bool GetNotificationSwitch(int32_t) { return true; }
+        virtual void SetNotificationSwitch(int32_t, bool) {}
+        virtual bool IsCloudAvailable() { return false; }
+        // Without cloud saved games the callback runs at once.
+        virtual void FetchCloud(const std::function<void()>& done)
+        {
+            if (done)
+                done();
+        }
+
+        // The full slot forms. Failed gets a message and whether the slot's
+        // local file was written (false: nothing of the slot was stored).
+        using SlotSaved = std::function<void()>;
+        using SlotFailed = std::function<void(mrt::Ref<mrt::String> message, bool localWritten)>;
+        // The text (null when the slot is empty) and where it came from:
+        // 0 without a choice, 1 the local copy, 2 the cloud copy.
+        using SlotLoaded = std::function<void(mrt::Ref<mrt::String> text, int32_t source)>;
+        virtual void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SlotSaved done, SlotFailed failed)
+        {
+            SaveSlot(slot, text, [done, failed](bool ok) {
+                if (ok && done)
+                    done();
+                else if (!ok && failed)
+                    failed(mrt::Str("slot not written"), false);
+            });
+        }
+        virtual void LoadSlot(const mrt::Ref<mrt::String>& slot, SlotLoaded loaded, std::function<void(mrt::Ref<mrt::String>)> failed,
+                              int32_t /*preferred*/, bool /*noPause*/)
+        {
+            LoadSlot(slot, [loaded, failed](bool ok, mrt::Ref<mrt::String> text) {
+                if (ok && loaded)
+                    loaded(text, 0);
+                else if (!ok && failed)
+                    failed(mrt::Str("slot not read"));
+            });
+        }
     };
 
     class MemorySaveStore final : public ISaveStore
@@ -69,6 +113,14 @@ namespace Game
         void SetBool(const mrt::Ref<mrt::String>& key, bool value) override;
         mrt::Ref<TutorialRecord> GetTutorialRecord() override;
         void SavePersistentData() override { ++persistentSaves; }
+        mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>& key) override;
+        void Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, bool alsoCloud) override;
+        using ISaveStore::LoadSlot;
+        using ISaveStore::SaveSlot;
+
+        std::map<std::string, std::string> values;
+        // Makes every slot save report a failure.
+        bool failSaves = false;
 
         mrt::Ref<TutorialRecord> tutorialRecord;
         int persistentSaves = 0;

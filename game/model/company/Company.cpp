@@ -1,5 +1,6 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/MilestoneConditions.h"
+#include "game/model/company/CompanySave.h"
 
 #include <algorithm>
 #include <cmath>
@@ -460,5 +461,6 @@ namespace Game
         a.Register<Company>("Game", "Company");
         a.Register<Company::Factory>("Game", "Company/Factory");
         RegisterMilestoneConditionClasses(a);
+        RegisterCompanySaveClasses(a);
     }
 }

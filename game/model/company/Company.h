@@ -19,6 +19,7 @@ namespace Game
 {
     class Character;
     class CompanyProgress;
+    class CompanySaveRecord;
     class GameDataRegistry;
     class GameProject;
     class IDueNotificationSource;
@@ -74,6 +75,10 @@ namespace Game
         static constexpr const char16_t* kFounderId = u"founder";
         static constexpr const char16_t* kFounderNameKey = u"company_founder_name";
         static constexpr const char16_t* kProjectNameKey = u"project_default_name";
+        // The header of command pages, which a loaded queue never keeps.
+        static constexpr const char16_t* kCommandHeaderKey = u"notification_command";
+        // The most counted draws a loaded record may replay.
+        static constexpr int32_t kMaxReplayedDraws = 50000000;
 
         using Projects = mrt::List<mrt::Ref<GameProject>>;
         using Notifications = mrt::List<mrt::Ref<Notification>>;
@@ -195,6 +200,12 @@ namespace Game
         bool HasReached(int32_t year, int32_t month, int32_t week) const;
         bool IsNotAfter(int32_t year, int32_t month, int32_t week) const;
         double NextRandom();
+
+        // The save record; shared lists are the company's own until it is written.
+        mrt::Ref<CompanySaveRecord> ToSaveData();
+        // Fills this (injected) company from a record. A list the saver always
+        // writes that is missing fails with a null-reference error.
+        void FromSaveData(const mrt::Ref<CompanySaveRecord>& record);
 
         static const mrt::Ref<TallowinCommonCore::Logger>& Log();
         static void Bind(mrt::ClassBuilder<Company>& c);

@@ -40,6 +40,8 @@ namespace Game
         // Unlocked by the company's first release.
         mrt::Ref<ResearchItem> FirstReleaseItemA;
         mrt::Ref<ResearchItem> FirstReleaseItemB;
+        // The feature items; a loaded company finds its researched ones here too.
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FeatureItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
 
         const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& get_AllResearchItems() const { return researchItems; }
         // The first item with the id (ordinal), or null.

@@ -9,6 +9,7 @@
 #include "game/model/data/SmallModelRecords.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/services/SaveStore.h"
+#include "game/services/SaveManager.h"
 
 namespace Game
 {
@@ -18,6 +19,7 @@ namespace Game
         a.Register<ExperienceLevels>("Game", "ExperienceLevels");
         RegisterSmallModelRecordClasses(a);
         RegisterModelUtilityRecordClasses(a);
+        RegisterSaveManagerClasses(a);
         RegisterKnowledgeClasses(a);
         RegisterDevelopmentConfigClasses(a);
         RegisterNotificationCollectionClasses(a);

@@ -1,4 +1,5 @@
 #include "game/model/staff/Character.h"
+#include "game/model/staff/CharacterSave.h"
 
 #include <cmath>
 #include <cwctype>
@@ -268,5 +269,6 @@ namespace Game
         RegisterTrainingCatalogClasses(a);
         a.Register<Character>("Game", "Character");
         a.Register<Character::Factory>("Game", "Character/Factory");
+        RegisterCharacterSaveClasses(a);
     }
 }

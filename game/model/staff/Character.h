@@ -27,6 +27,7 @@ namespace Game
     class ISymbolBubble;
     class IViewRegistry;
     class ResearchItem;
+    class CharacterSaveRecord;
 
     class WorkAccumulator final : public mrt::Object
     {
@@ -263,6 +264,12 @@ namespace Game
         void ContractStep(double dt);
         void ApplySkillGain(const mrt::Ref<SkillGain>& gain);
         static void AddSkill(double& skill, SkillGainEvent* event, double delta);
+
+        // The save record; asks the view for its state (making the view when missing).
+        mrt::Ref<CharacterSaveRecord> ToSaveData();
+        // A new character made and injected by the container, filled from the record.
+        static mrt::Ref<Character> FromSaveData(const mrt::Ref<injection::Container>& container,
+                                                const mrt::Ref<CharacterSaveRecord>& record);
 
         static const mrt::Ref<TallowinCommonCore::Logger>& Log();
         static void Bind(mrt::ClassBuilder<Character>& c);

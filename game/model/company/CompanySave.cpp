@@ -1,0 +1,332 @@
+#include "game/model/company/CompanySave.h"
+
+#include <cmath>
+
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/ManagedRuntime/Exception.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/KnowledgeService.h"
+#include "game/model/data/MersenneTwister.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/model/staff/CharacterSave.h"
+#include "game/services/GameServices.h"
+
+namespace Game
+{
+    void CompanySaveRecord::Bind(mrt::ClassBuilder<CompanySaveRecord>& c)
+    {
+        using R = CompanySaveRecord;
+        c.Field("cash", &R::cash);
+        c.Field("cashLog", &R::cashLog);
+        c.Field("name", &R::name);
+        c.Field("label", &R::label);
+        c.Field("playTime", &R::playTime);
+        c.Field("id", &R::id);
+        c.Field("officeOffer", &R::officeOffer);
+        c.Field("audience", &R::audience);
+        c.Field("pendingAudienceChange", &R::pendingAudienceChange);
+        c.Field("progress", &R::progress);
+        c.Field("scheduledNotifications", &R::scheduledNotifications);
+        c.Field("notificationQueue", &R::notificationQueue);
+        c.Field("ownPlatforms", &R::ownPlatforms);
+        c.Field("availablePlatforms", &R::availablePlatforms);
+        c.Field("staff", &R::staff);
+        c.Field("stageCounter", &R::stageCounter);
+        c.Field("currentProject", &R::currentProject);
+        c.Field("week", &R::week);
+        c.Field("releasedGames", &R::releasedGames);
+        c.Field("otherGames", &R::otherGames);
+        c.Field("knownItems", &R::knownItems);
+        c.Field("seenHints", &R::seenHints);
+        c.Field("firedTimelineIds", &R::firedTimelineIds);
+        c.Field("firedTriggerIds", &R::firedTriggerIds);
+        c.Field("researchPoints", &R::researchPoints);
+        c.Field("firstReleaseDone", &R::firstReleaseDone);
+        c.Field("flagB", &R::flagB);
+        c.Field("availableResearch", &R::availableResearch);
+        c.Field("researched", &R::researched);
+        c.Field("researchBundles", &R::researchBundles);
+        c.Field("extraResearch", &R::extraResearch);
+        c.Field("valuedResearchA", &R::valuedResearchA);
+        c.Field("valuedResearchB", &R::valuedResearchB);
+        c.Field("reviewCounter", &R::reviewCounter);
+        c.Field("reviewValueA", &R::reviewValueA);
+        c.Field("reviewValueD", &R::reviewValueD);
+        c.Field("reviewValueC", &R::reviewValueC);
+        c.Field("reviewLabel", &R::reviewLabel);
+        c.Field("reviewValueB", &R::reviewValueB);
+        c.Field("officeLevel", &R::officeLevel);
+        c.Field("carriedBonus", &R::carriedBonus);
+        c.Field("randomSeed", &R::randomSeed);
+        c.Field("randomDraws", &R::randomDraws);
+        c.Field("knowledge", &R::knowledge);
+        c.Field("lookup", &R::lookup);
+        c.Field("activityListA", &R::activityListA);
+        c.Field("activityListB", &R::activityListB);
+        c.Field("experienceMarker", &R::experienceMarker);
+        c.Field("uiState", &R::uiState);
+    }
+
+    namespace
+    {
+        template <class T> const T& Required(const T& value)
+        {
+            if (!value)
+                mrt::ThrowNullReference();
+            return value;
+        }
+
+        using Items = mrt::List<mrt::Ref<ResearchItem>>;
+        using Texts = mrt::List<mrt::Ref<mrt::String>>;
+
+        mrt::Ref<Texts> IdsOf(const mrt::Ref<Items>& items)
+        {
+            auto ids = mrt::New<Texts>(Required(items)->Count());
+            for (const mrt::Ref<ResearchItem>& item : *items)
+                ids->Add(Required(item)->Id);
+            return ids;
+        }
+
+        // The first item of the list whose id equals the text (ordinal).
+        mrt::Ref<ResearchItem> FindIn(const mrt::Ref<Items>& list, const mrt::Ref<mrt::String>& id)
+        {
+            for (const mrt::Ref<ResearchItem>& item : *list)
+                if (item && mrt::String::Equals(item->Id, id))
+                    return item;
+            return nullptr;
+        }
+
+        mrt::Ref<Items> Resolve(const mrt::Ref<Texts>& ids, const mrt::Ref<Items>& list)
+        {
+            auto result = mrt::New<Items>();
+            for (const mrt::Ref<mrt::String>& id : *Required(ids))
+                if (mrt::Ref<ResearchItem> item = FindIn(list, id))
+                    result->Add(item);
+            return result;
+        }
+
+        mrt::Ref<Company::Notifications> WithButtons(const mrt::Ref<Company::Notifications>& source, bool dropCommands)
+        {
+            auto result = mrt::New<Company::Notifications>(Required(source)->Count());
+            for (const mrt::Ref<Notification>& n : *source)
+            {
+                if (dropCommands && n && mrt::String::Equals(n->header, mrt::Str(std::u16string_view(Company::kCommandHeaderKey))))
+                    continue;
+                Required(n)->EnsureButton();
+                result->Add(n);
+            }
+            return result;
+        }
+
+        mrt::Ref<Company::Projects> LoadGames(const mrt::Ref<CompanySaveRecord::Projects>& records, const mrt::Ref<Company>& company,
+                                              const mrt::Ref<injection::Container>& container)
+        {
+            auto games = mrt::New<Company::Projects>(records->Count());
+            for (const mrt::Ref<GameProjectSaveRecord>& r : *records)
+                games->Add(GameProject::Load(Required(r), company, container));
+            return games;
+        }
+    }
+
+    mrt::Ref<CompanySaveRecord> Company::ToSaveData()
+    {
+        auto r = mrt::New<CompanySaveRecord>();
+        r->cash = cash;
+        r->cashLog = cashLog;
+        r->name = name;
+        r->label = label;
+        r->playTime = playTime;
+        r->id = id;
+        r->officeOffer = officeOffer;
+        r->audience = audience;
+        r->pendingAudienceChange = pendingAudienceChange;
+        r->progress = progress;
+        r->scheduledNotifications = scheduledNotifications;
+        r->notificationQueue = notificationQueue;
+        r->ownPlatforms = ownPlatforms;
+        r->availablePlatforms = availablePlatforms;
+        r->staff = mrt::New<mrt::List<mrt::Ref<CharacterSaveRecord>>>(Required(staff)->Count());
+        for (const mrt::Ref<Character>& member : *staff)
+            r->staff->Add(Required(member)->ToSaveData());
+        r->stageCounter = stageCounter;
+        if (currentProject)
+            r->currentProject = currentProject->ToSaveData();
+        r->week = week;
+        r->releasedGames = mrt::New<CompanySaveRecord::Projects>(Required(releasedGames)->Count());
+        for (const mrt::Ref<GameProject>& g : *releasedGames)
+            r->releasedGames->Add(Required(g)->ToSaveData());
+        r->otherGames = mrt::New<CompanySaveRecord::Projects>(Required(otherGames)->Count());
+        for (const mrt::Ref<GameProject>& g : *otherGames)
+            r->otherGames->Add(Required(g)->ToSaveData());
+        r->knownItems = knownItems;
+        r->seenHints = seenHints;
+        r->firedTimelineIds = firedTimelineIds;
+        r->firedTriggerIds = firedTriggerIds;
+        r->researchPoints = researchPoints;
+        r->firstReleaseDone = firstReleaseDone;
+        r->flagB = flagB;
+        r->availableResearch = IdsOf(availableResearch);
+        r->researched = IdsOf(researched);
+        r->researchBundles = mrt::New<mrt::List<mrt::Ref<ResearchBundleSaveRecord>>>(Required(researchBundles)->Count());
+        for (const mrt::Ref<ResearchBundle>& b : *researchBundles)
+            r->researchBundles->Add(Required(bundleConverter)->ToRecord(b));
+        r->extraResearch = mrt::New<Texts>(Required(extraResearch)->Count());
+        for (const mrt::Ref<ResearchItem>& item : *extraResearch)
+            r->extraResearch->Add(Required(researchLookup)->ToId(item));
+        r->valuedResearchA = mrt::New<CompanySaveRecord::Values>(Required(valuedResearchA)->Count());
+        for (const mrt::Ref<ResearchItem>& item : *valuedResearchA)
+            r->valuedResearchA->Add(Required(researchValueConverter)->ToRecord(item));
+        r->valuedResearchB = mrt::New<CompanySaveRecord::Values>(Required(valuedResearchB)->Count());
+        for (const mrt::Ref<ResearchItem>& item : *valuedResearchB)
+            r->valuedResearchB->Add(Required(researchValueConverter)->ToRecord(item));
+        r->reviewCounter = reviewCounter;
+        r->reviewValueA = reviewValueA;
+        r->reviewValueD = reviewValueD;
+        r->reviewValueC = reviewValueC;
+        r->reviewLabel = reviewLabel;
+        r->reviewValueB = reviewValueB;
+        r->officeLevel = officeLevel;
+        r->carriedBonus = carriedBonus;
+        r->randomSeed = randomSeed;
+        r->randomDraws = randomDraws;
+        r->knowledge = knowledge;
+        r->lookup = lookup;
+        // The activity entries have no save form of their own yet: they are
+        // written as they are.
+        if (activityListA)
+            r->activityListA = activityListA;
+        if (activityListB)
+            r->activityListB = activityListB;
+        r->experienceMarker = experienceMarker;
+        return r;
+    }
+
+    void Company::FromSaveData(const mrt::Ref<CompanySaveRecord>& record)
+    {
+        const CompanySaveRecord& r = *Required(record);
+        // A count no career reaches would stall the load for minutes
+        // replaying it: such a record is damaged, refused before anything changes.
+        if (r.randomDraws.GetValueOrDefault() > kMaxReplayedDraws)
+            mrt::Throw<mrt::FormatException>("CompanySaveRecord: the random draw count is out of range: " +
+                                             std::to_string(r.randomDraws.GetValueOrDefault()));
+        id = r.id;
+        if (!id || id->Length() == 0)
+            id = Required(director)->NewGuidString();
+        name = r.name;
+        playTime = r.playTime;
+        label = r.label;
+        cash = r.cash;
+        cashLog = r.cashLog;
+        audience = r.audience;
+        pendingAudienceChange = r.pendingAudienceChange;
+        progress = r.progress ? r.progress : mrt::New<CompanyProgress>();
+        officeOffer = r.officeOffer;
+        scheduledNotifications = WithButtons(r.scheduledNotifications, false);
+        notificationQueue = WithButtons(r.notificationQueue, true);
+        ownPlatforms = r.ownPlatforms;
+        availablePlatforms = r.availablePlatforms;
+
+        // Companies made by the director's container carry it as the
+        // creation container; one injected later has only its own.
+        mrt::Ref<injection::Container> staffContainer = containerAtCreation ? containerAtCreation : container;
+        auto loadedStaff = mrt::New<mrt::List<mrt::Ref<Character>>>(Required(r.staff)->Count());
+        for (const mrt::Ref<CharacterSaveRecord>& s : *r.staff)
+            loadedStaff->Add(Character::FromSaveData(staffContainer, Required(s)));
+        staff = loadedStaff;
+
+        stageCounter = r.stageCounter == 0 ? 1 : r.stageCounter;
+        week = r.week;
+        knownItems = r.knownItems;
+        seenHints = r.seenHints ? r.seenHints : mrt::New<Texts>();
+        firedTriggerIds = r.firedTriggerIds ? r.firedTriggerIds : mrt::New<Texts>();
+        researchPoints = r.researchPoints;
+        firstReleaseDone = r.firstReleaseDone;
+        flagB = r.flagB;
+
+        const mrt::Ref<Items>& all = Required(Required(gameData)->get_AllResearchItems());
+        availableResearch = Resolve(r.availableResearch, all);
+        auto withFeatures = mrt::New<Items>();
+        for (const mrt::Ref<ResearchItem>& item : *all)
+            withFeatures->Add(item);
+        if (gameData->FeatureItems)
+            for (const mrt::Ref<ResearchItem>& item : *gameData->FeatureItems)
+                withFeatures->Add(item);
+        researched = Resolve(r.researched, withFeatures);
+
+        auto bundles = mrt::New<mrt::List<mrt::Ref<ResearchBundle>>>();
+        for (const mrt::Ref<ResearchBundleSaveRecord>& b : *Required(r.researchBundles))
+            bundles->Add(Required(bundleConverter)->FromRecord(b));
+        researchBundles = bundles;
+
+        auto extra = mrt::New<Items>();
+        for (const mrt::Ref<mrt::String>& itemId : *Required(r.extraResearch))
+            if (mrt::Ref<ResearchItem> item = Required(researchLookup)->FindById(itemId))
+                extra->Add(item);
+        extraResearch = extra;
+
+        valuedResearchA = mrt::New<Items>();
+        if (r.valuedResearchA)
+            for (const mrt::Ref<SavedResearchValue>& v : *r.valuedResearchA)
+                if (mrt::Ref<ResearchItem> item = Required(researchValueConverter)->FromRecord(v))
+                    valuedResearchA->Add(item);
+        valuedResearchB = mrt::New<Items>();
+        for (const mrt::Ref<SavedResearchValue>& v : *Required(r.valuedResearchB))
+            if (mrt::Ref<ResearchItem> item = Required(researchValueConverter)->FromRecord(v))
+                valuedResearchB->Add(item);
+
+        reviewCounter = r.reviewCounter;
+        reviewValueA = r.reviewValueA;
+        if (r.reviewValueD.HasValue())
+            reviewValueD = r.reviewValueD;
+        if (r.reviewValueC.HasValue())
+            reviewValueC = r.reviewValueC;
+        if (r.reviewLabel)
+            reviewLabel = r.reviewLabel;
+        reviewValueB = r.reviewValueB;
+        // Loaded as empty when absent, like its neighbours above: the
+        // collection of due notifications reads it every tenth of a week.
+        firedTimelineIds = r.firedTimelineIds ? r.firedTimelineIds : mrt::New<Texts>();
+        officeLevel = r.officeLevel == 0 ? 1 : r.officeLevel;
+
+        mrt::Ref<Company> self(this);
+        currentProject = GameProject::Load(r.currentProject, self, container);
+        if (r.releasedGames)
+            releasedGames = LoadGames(r.releasedGames, self, container);
+        if (r.otherGames)
+            otherGames = LoadGames(r.otherGames, self, container);
+        if (r.activityListA)
+            activityListA = r.activityListA;
+        if (r.activityListB)
+            activityListB = r.activityListB;
+        if (r.experienceMarker)
+            experienceMarker = r.experienceMarker;
+        // After the games: each loaded project takes the company's carried
+        // bonus when it is made, which must still be 0 then.
+        carriedBonus = r.carriedBonus.HasValue() ? r.carriedBonus : mrt::Nullable<double>(0.0);
+
+        if (r.randomSeed.HasValue())
+            randomSeed = r.randomSeed;
+        else
+            randomSeed = static_cast<int32_t>(std::floor(AppRoot::Get()->engineRandom->get_value() * 65535.0f));
+        randomDraws = r.randomDraws.GetValueOrDefault();
+        random = mrt::New<MersenneTwister>(randomSeed.Value());
+        for (int32_t i = 0; i < randomDraws; ++i)
+            random->NextDouble();
+
+        knowledge = r.knowledge ? r.knowledge : mrt::New<KnowledgeStore>();
+        lookup = r.lookup ? r.lookup : mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
+    }
+
+    void RegisterCompanySaveClasses(mrt::Assembly& a)
+    {
+        a.Register<CompanySaveRecord>("Game", "CompanySaveRecord");
+        jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>();
+    }
+}

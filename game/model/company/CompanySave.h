@@ -1,0 +1,91 @@
+#pragma once
+
+// The company's save record: what Company::ToSaveData writes and
+// Company::FromSaveData reads back. Member names are the field names and
+// freeze the saved form.
+
+#include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+
+namespace Game
+{
+    class CashLogEntry;
+    class CharacterSaveRecord;
+    class CompanyProgress;
+    class GameProjectSaveRecord;
+    class KnowledgeStore;
+    class KnownItem;
+    class Notification;
+    class Platform;
+    class ResearchBundleSaveRecord;
+    class SavedResearchValue;
+
+    class CompanySaveRecord final : public mrt::Object
+    {
+        MRT_CLASS(CompanySaveRecord, mrt::Object)
+    public:
+        using Texts = mrt::List<mrt::Ref<mrt::String>>;
+        using Notifications = mrt::List<mrt::Ref<Notification>>;
+        using Platforms = mrt::List<mrt::Ref<Platform>>;
+        using Projects = mrt::List<mrt::Ref<GameProjectSaveRecord>>;
+        using Values = mrt::List<mrt::Ref<SavedResearchValue>>;
+        using Objects = mrt::List<mrt::Ref<mrt::Object>>;
+
+        double cash = 0;
+        mrt::Ref<mrt::List<mrt::Ref<CashLogEntry>>> cashLog;
+        mrt::Ref<mrt::String> name;
+        mrt::Ref<mrt::String> label;
+        double playTime = 0;
+        mrt::Ref<mrt::String> id;
+        mrt::Nullable<double> officeOffer;
+        int64_t audience = 0;
+        double pendingAudienceChange = 0;
+        mrt::Ref<CompanyProgress> progress;
+        mrt::Ref<Notifications> scheduledNotifications;
+        mrt::Ref<Notifications> notificationQueue;
+        mrt::Ref<Platforms> ownPlatforms;
+        mrt::Ref<Platforms> availablePlatforms;
+        mrt::Ref<mrt::List<mrt::Ref<CharacterSaveRecord>>> staff;
+        int32_t stageCounter = 0;
+        mrt::Ref<GameProjectSaveRecord> currentProject;
+        double week = 0;
+        mrt::Ref<Projects> releasedGames;
+        mrt::Ref<Projects> otherGames;
+        mrt::Ref<mrt::List<mrt::Ref<KnownItem>>> knownItems;
+        mrt::Ref<Texts> seenHints;
+        mrt::Ref<Texts> firedTimelineIds;
+        mrt::Ref<Texts> firedTriggerIds;
+        int32_t researchPoints = 0;
+        bool firstReleaseDone = false;
+        bool flagB = false;
+        mrt::Ref<Texts> availableResearch;
+        mrt::Ref<Texts> researched;
+        mrt::Ref<mrt::List<mrt::Ref<ResearchBundleSaveRecord>>> researchBundles;
+        mrt::Ref<Texts> extraResearch;
+        mrt::Ref<Values> valuedResearchA;
+        mrt::Ref<Values> valuedResearchB;
+        int32_t reviewCounter = 0;
+        double reviewValueA = 0;
+        mrt::Nullable<double> reviewValueD;
+        mrt::Nullable<double> reviewValueC;
+        mrt::Ref<mrt::String> reviewLabel;
+        double reviewValueB = 0;
+        int32_t officeLevel = 0;
+        mrt::Nullable<double> carriedBonus;
+        mrt::Nullable<int32_t> randomSeed;
+        mrt::Nullable<int32_t> randomDraws;
+        mrt::Ref<KnowledgeStore> knowledge;
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>> lookup;
+        mrt::Ref<Objects> activityListA;
+        mrt::Ref<Objects> activityListB;
+        mrt::Ref<mrt::Object> experienceMarker;
+        mrt::Ref<mrt::Object> uiState;
+
+        static void Bind(mrt::ClassBuilder<CompanySaveRecord>& c);
+    };
+
+    void RegisterCompanySaveClasses(mrt::Assembly& assembly);
+}
