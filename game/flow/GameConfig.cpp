@@ -1,4 +1,6 @@
 #include "game/flow/GameConfig.h"
+
+#include "game/flow/DirectorRecord.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/MarketTrend.h"
 
@@ -93,6 +95,7 @@ namespace Game
         RegisterWeeklyProcessorClasses(a);
         RegisterGameCreationClasses(a);
         RegisterGameDirectorClasses(a);
+        RegisterDirectorRecordClasses(a);
         RegisterMarketTrendClasses(a);
     }
 }
