@@ -325,7 +325,8 @@ namespace Game
 
     mrt::Ref<Game::Company> GameDirector::GetCompany() { return Company; }
 
-    mrt::Ref<mrt::String> GameDirector::NewGuidString() { return Company ? Company->NewId() : mrt::Guid::NewGuid().ToString(); }
+    // The company asks its director for new ids: asking the company back would never end.
+    mrt::Ref<mrt::String> GameDirector::NewGuidString() { return mrt::Guid::NewGuid().ToString(); }
 
     double GameDirector::GetDevelopmentProgress() { return DevelopmentProgress(); }
 
