@@ -1,5 +1,7 @@
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameFlowStates.h"
+
+#include "game/flow/DirectorRecord.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/MarketTrend.h"
 
@@ -96,6 +98,7 @@ namespace Game
         RegisterGameDataLoaderClasses(a);
         RegisterGameCreationClasses(a);
         RegisterGameDirectorClasses(a);
+        RegisterDirectorRecordClasses(a);
         RegisterMarketTrendClasses(a);
         RegisterGameFlowStateClasses(a);
     }

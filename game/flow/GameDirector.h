@@ -7,8 +7,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Platform/Injection/Container.h"
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
@@ -293,6 +295,48 @@ namespace Game
 
         // --- contracts (GameContracts.cpp) ---
         // Declarations of contract acceptance, time limit and completion go here.
+        // --- new game, saving and loading, director services (GameSaving.cpp) ---
+        static constexpr int32_t kRecordVersion = 7;
+        static constexpr const char16_t* kAutosaveSlot = u"autosave";
+        static constexpr const char16_t* kPlayerSwitchKey = u"player_switch";
+        static constexpr const char16_t* kLanguageKey = u"language";
+        static constexpr const char16_t* kPersonalStyleKey = u"notification_personal";
+        using LoadError = std::function<void(mrt::Ref<mrt::String> message)>;
+
+        void NewGame();
+        mrt::Ref<class DirectorRecord> ToSaveData();
+        mrt::Ref<mrt::String> SerializeState(const mrt::Ref<DirectorRecord>& record);
+        void SaveGame(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, bool flush);
+        void SaveWithRatings(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, bool flush, bool saveRatings);
+        void AutoSave(std::function<void()> onDone = {});
+        void WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, std::function<void()> onDone, bool cloud);
+        mrt::Ref<mrt::List<mrt::Ref<class SlotSummary>>> GetSaveSlots();
+        void LoadGame(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, LoadError onError, bool immediate);
+        void LoadFromText(const mrt::Ref<mrt::String>& text, std::function<void()> onDone, LoadError onError, bool legacy = false);
+        // The record of a text; null, logged and reported through onError, when it does not read.
+        mrt::Ref<DirectorRecord> ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError);
+        void LoadState(const mrt::Ref<DirectorRecord>& record, std::function<void()> onDone, LoadError onError);
+        void SwitchOfficeResources(std::function<void()> onDone);
+        void ReapplyState(std::function<void()> onDone);
+        // The converters the director record is written and read with.
+        std::vector<mrt::Ref<jsonser::JsonConverter>> RecordConverters(bool legacy);
+
+        bool GetPlayerSwitch();
+        void SetPlayerSwitch(bool value);
+        mrt::Ref<mrt::String> GetLanguage();
+        void SetLanguage(const mrt::Ref<mrt::String>& code);
+        mrt::Ref<SlotSummary> FindLatestSaveSlot();
+        void ContinueLatestGame();
+        void SaveCurrentGame();
+        void SetStaffBubblesAnimating(bool animate);
+        static bool IsCharacterAvailable(const Character* character);
+        bool IsNotificationKindEnabled(Notification* notification);
+        void BeginNewGame();
+        void ResetAndStartNewGame();
+        void ScheduleReleaseNotice();
+        void SchedulePersonalNoticeA();
+        void SchedulePersonalNoticeB(double delayWeeks);
+        void EndContractWork(bool success);
 
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 

@@ -24,6 +24,18 @@ namespace Game
         virtual void RefreshStatusFor(Company* company) = 0;
         // Shows the company's queue, then invokes onDone (when given).
         virtual void PresentQueuedNotifications(Company* company, std::function<void()> onDone) = 0;
+        // Shows or hides the overlay, then runs the action (when given).
+        virtual void ShowOverlayThen(std::function<void()> action)
+        {
+            if (action)
+                action();
+        }
+        virtual void HideOverlayThen(std::function<void()> action)
+        {
+            if (action)
+                action();
+        }
+        virtual bool IsOverlayShown() { return false; }
     };
 
     class IPlayerOptions : public mrt::Object

@@ -13,7 +13,7 @@
 namespace Game
 {
     mrt::Ref<UiFacade> IViewRegistry::GetUiFacade() { return nullptr; }
-    mrt::Ref<CharacterViewState> ICharacterView::GetViewState() { return nullptr; }
+    mrt::Ref<CharacterViewState> ICharacterView::GetSavedViewState() { return nullptr; }
 
     uint32_t EngineRandom::Draw()
     {

@@ -41,6 +41,7 @@ namespace Game
         virtual void SetSymbol(int32_t symbol) = 0;
         // A skill gain joins the bubble's display list.
         virtual void AddSkillGainEvent(const mrt::Ref<SkillGainEvent>&) {}
+        virtual void SetAnimating(bool) {}
     };
 
     // One staff member's figures and bubbles, as the character drives them.
@@ -67,7 +68,7 @@ namespace Game
         // False once the view's scene object has been destroyed.
         virtual bool IsAlive() { return true; }
         // The figures' visual state, for the staff member's save record.
-        virtual mrt::Ref<CharacterViewState> GetViewState();
+        virtual mrt::Ref<CharacterViewState> GetSavedViewState();
     };
 
     // The staff figures of the office.
@@ -107,6 +108,8 @@ namespace Game
         MRT_CLASS(ISoundService, mrt::Object)
     public:
         virtual void Play(const mrt::Ref<mrt::String>& name, double volume, double delay) = 0;
+        // Turns the game's sound on after loading.
+        virtual void Activate() {}
     };
 
     class IAnalyticsService : public mrt::Object

@@ -61,6 +61,9 @@ namespace Game
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
         c.Field("trendState", &CompanyProgress::trendState);
         c.Field("ReleaseNoticesOff", &CompanyProgress::ReleaseNoticesOff);
+        c.Field("PersonalNoticeAShown", &CompanyProgress::PersonalNoticeAShown);
+        c.Field("PersonalNoticeBShown", &CompanyProgress::PersonalNoticeBShown);
+        c.Field("ContractWorkEndNoticeShown", &CompanyProgress::ContractWorkEndNoticeShown);
         c.Field("NamedGameFlagA", &CompanyProgress::NamedGameFlagA);
         c.Field("NamedGameFlagB", &CompanyProgress::NamedGameFlagB);
         c.Field("LastAreaAssignments", &CompanyProgress::LastAreaAssignments);

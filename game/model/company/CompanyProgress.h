@@ -85,6 +85,10 @@ namespace Game
         // The market trend; made on first use.
         mrt::Ref<TrendState> trendState;
         bool ReleaseNoticesOff = false;
+        // Each personal notice comes once per company.
+        bool PersonalNoticeAShown = false;
+        bool PersonalNoticeBShown = false;
+        bool ContractWorkEndNoticeShown = false;
         bool NamedGameFlagA = false;
         bool NamedGameFlagB = false;
         // Who worked on which development area in the last closed game.

@@ -98,7 +98,7 @@ namespace Game
             for (const mrt::Ref<PendingPoint>& p : *pendingPoints)
                 r->pendingPoints->Add(CopyPendingPoint(p));
         if (mrt::Ref<ICharacterView> view = View(true))
-            r->viewState = view->GetViewState();
+            r->viewState = view->GetSavedViewState();
         return r;
     }
 

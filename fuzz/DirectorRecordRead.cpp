@@ -1,0 +1,77 @@
+// Arbitrary text loaded as a director record into a fresh director over a
+// company made by the container. Every text either reads and is applied, or
+// fails through the error callback: exactly one of the two callbacks runs,
+// never a crash, a hang or a silent failure. An applied record writes again.
+
+#include <string>
+
+#include "Platform/Injection/Container.h"
+#include "fuzz/FrameworkFuzzText.h"
+#include "game/GameAssembly.h"
+#include "game/flow/DirectorRecord.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/Tests/ModelTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/services/SaveStore.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
+
+namespace
+{
+    void RegisterGame()
+    {
+        mrt::Assembly* game = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
+        if (game == nullptr)
+            game = &mrt::Registry::Get().AddAssembly(Game::kGameAssembly);
+        Game::RegisterGameClasses(*game);
+    }
+
+    void StartEngineWithGame()
+    {
+        static const bool s_Started = [] {
+            EngineStartOptions options;
+            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
+            options.managedAssemblies.push_back(
+                EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+            options.managedAssemblies.push_back(EngineManagedAssembly{
+                TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
+            options.registerManagedClasses.push_back(&RegisterGame);
+            StartProgramEngine(options);
+            return true;
+        }();
+        (void)s_Started;
+    }
+
+    ModelTest::World& TheWorld()
+    {
+        static ModelTest::World* s_World = new ModelTest::World();
+        return *s_World;
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartEngineWithGame();
+    static const bool s_Quiet = [] {
+        TallowinCommonCore::Logger::DisableAllCategories();
+        return true;
+    }();
+    (void)s_Quiet;
+    ModelTest::World& world = TheWorld();
+    auto director = mrt::New<Game::GameDirector>();
+    director->Log = TallowinCommonCore::Logger::For<Game::GameDirector>();
+    director->Saves = mrt::New<Game::MemorySaveStore>();
+    director->Container = world.container;
+
+    const mrt::Ref<mrt::String> text = FrameworkFuzz::AsUtf8(data, size);
+    int done = 0;
+    int failed = 0;
+    const Game::GameDirector::LoadError onError = [&](mrt::Ref<mrt::String>) { ++failed; };
+    if (const mrt::Ref<Game::DirectorRecord> record = director->ReadRecord(text, false, onError))
+        director->LoadState(record, [&] { ++done; }, onError);
+    if (done + failed != 1)
+        __builtin_trap();
+    if (done == 1)
+        (void)director->SerializeState(director->ToSaveData());
+    director->Company = nullptr;
+    return 0;
+}

@@ -1,0 +1,1041 @@
+// A new game; the director record written into save slots and applied back;
+// the director's small services for screens and rules (stored switch and
+// language, save shortcuts, staff bubbles, personal notices).
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+
+#include "Platform/ManagedRuntime/Enumerator.h"
+#include "Platform/ManagedRuntime/Exception.h"
+#include "game/flow/CompanyAnnouncements.h"
+#include "game/flow/DirectorRecord.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/GenreWeightTable.h"
+#include "game/flow/RulesSettings.h"
+#include "game/flow/UiFacade.h"
+#include "game/flow/WeeklyProcessor.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/company/CompanySave.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/MersenneTwister.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/data/Topic.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/services/GameServices.h"
+#include "game/services/SaveStore.h"
+#include "managed/common-framework/Localization/LanguageCodes.h"
+#include "managed/engine/Application/Application.h"
+
+namespace Game
+{
+    namespace
+    {
+        constexpr const char16_t* kNewGameEvent = u"New game";
+        constexpr const char16_t* kSavedEvent = u"Game saved";
+        constexpr const char16_t* kLoadedEvent = u"Game loaded";
+        constexpr const char16_t* kRestoredEvent = u"Game restored";
+        constexpr const char* kSerializeFailed = "GameDirector: the game could not be written: ";
+        constexpr const char* kSlotWriteFailed = "GameDirector: the save slot could not be written: ";
+        constexpr const char* kSlotReadFailed = "GameDirector: the save slot could not be read: ";
+        constexpr const char* kRecordReadFailed = "GameDirector: the saved game could not be read: ";
+        constexpr const char* kRestoreFailed = "GameDirector: the saved game could not be restored: ";
+        constexpr const char* kOldVersion = "GameDirector: a saved game of format version ";
+        constexpr const char* kOldVersionTail = " is used as it stands";
+        constexpr const char* kNewerVersion = "GameDirector: the saved game is of a newer format version: ";
+        constexpr const char* kNoSaveCallback = "GameDirector: saving without a company and without a callback";
+        constexpr double kLoadDelayMs = 800;
+        constexpr const char* kNoSlotLabel = "GameDirector: the company has no save slot to save into";
+
+        // Personal notices.
+        constexpr const char16_t* kReleaseNoticeKeys[3] = {u"personal_release_great", u"personal_release_good", u"personal_release_weak"};
+        constexpr const char16_t* kReleaseNoticePattern = u"personal_release_pattern";
+        constexpr const char16_t* kNoticeAText = u"personal_notice_a";
+        constexpr const char16_t* kNoticeBText = u"personal_notice_b";
+        constexpr const char16_t* kContractEndSuccess = u"personal_contract_end_success";
+        constexpr const char16_t* kContractEndFailure = u"personal_contract_end_failure";
+        constexpr const char16_t* kContractEndTail = u"personal_contract_end_tail";
+        constexpr const char16_t* kContractEndButton = u"personal_contract_end_button";
+        // The effects of the three notices: switches of the company's record.
+        constexpr const char16_t* kReleaseNoticeEffect = u"company_flag_7";
+        constexpr const char16_t* kNoticeAEffect = u"company_flag_8";
+        constexpr const char16_t* kNoticeBEffect = u"company_flag_9";
+        constexpr int32_t kPersonalType = 19;
+        constexpr int32_t kContractWorkState = 4;
+
+        mrt::Ref<mrt::String> Text(const char16_t* s) { return mrt::String::New(s); }
+
+        std::string ExceptionText(const std::exception_ptr& e)
+        {
+            try
+            {
+                std::rethrow_exception(e);
+            }
+            catch (const mrt::Thrown<mrt::Exception>& t)
+            {
+                const mrt::Ref<mrt::String> m = t.Get()->GetMessage();
+                return m ? m->ToUtf8() : std::string("error");
+            }
+            catch (const std::exception& x)
+            {
+                return x.what();
+            }
+            catch (...)
+            {
+                return "unknown error";
+            }
+        }
+
+        [[noreturn]] void Fail(const std::string& message)
+        {
+            mrt::Throw(mrt::New<mrt::InvalidOperationException>(mrt::Str(message.c_str())));
+        }
+
+        mrt::Ref<Notification> PersonalNotice(const mrt::Ref<mrt::String>& body, double delayWeeks)
+        {
+            auto n = mrt::New<Notification>(Text(GameDirector::kPersonalStyleKey), body);
+            n->type = kPersonalType;
+            n->showMarker = true;
+            n->caption = Text(GameDirector::kPersonalStyleKey);
+            n->delay = delayWeeks;
+            return n;
+        }
+
+        mrt::Ref<mrt::String> SaveTimeText(double ms)
+        {
+            const std::time_t seconds = static_cast<std::time_t>(std::floor(ms / 1000));
+            std::tm parts{};
+            gmtime_r(&seconds, &parts);
+            char buffer[32];
+            std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
+            return mrt::Str(buffer);
+        }
+
+        // Waits the given real time on the process clock, then runs once.
+        class DelayedRun final : public mrt::Object, public mrt::IEnumerator
+        {
+            MRT_CLASS(DelayedRun, mrt::Object)
+        public:
+            DelayedRun() = default;
+            DelayedRun(double waitMs, std::function<void()> run) : m_Until(GameDate::NowMilliseconds() + waitMs), m_Run(std::move(run)) {}
+            bool MoveNext() override
+            {
+                if (!m_Run)
+                    return false;
+                if (GameDate::NowMilliseconds() < m_Until)
+                    return true;
+                auto run = std::move(m_Run);
+                m_Run = nullptr;
+                run();
+                return false;
+            }
+            mrt::Ref<mrt::Object> get_Current() override { return nullptr; }
+            void Reset() override {}
+
+        private:
+            double m_Until = 0;
+            std::function<void()> m_Run;
+        };
+
+        // What a failed restore puts back.
+        struct DirectorSnapshot
+        {
+            mrt::Ref<Company> company;
+            mrt::Ref<EngineProject> engine;
+            mrt::Ref<ResearchItem> labA, labB, current;
+            mrt::Ref<GameDirector::ResearchItems> research, pending;
+            mrt::Ref<mrt::Object> contract;
+            mrt::Ref<UiState> ui;
+            mrt::Ref<GameRunInfo> runInfo;
+            double elapsed = 0, speed = 1, savedSpeed = 1;
+            bool pausedByGame = false, pausedByInterface = false;
+            int32_t step = 0, staffActions = 0;
+
+            explicit DirectorSnapshot(const GameDirector& d)
+                : company(d.Company), engine(d.EngineInDevelopment), labA(d.LabProjectA), labB(d.LabProjectB), current(d.CurrentDevelopmentItem),
+                  research(d.ActiveResearch), pending(d.PendingDevelopmentItems), contract(d.ActiveContract), ui(d.UiState), runInfo(d.RunInfo),
+                  elapsed(d.ElapsedGameMs), speed(d.GameSpeed), savedSpeed(d.SavedGameSpeed), pausedByGame(d.IsPausedByGame),
+                  pausedByInterface(d.IsPausedByInterface), step(d.CreationStep), staffActions(d.RunningStaffActions)
+            {
+            }
+
+            void PutBack(GameDirector& d) const
+            {
+                d.Company = company;
+                d.EngineInDevelopment = engine;
+                d.LabProjectA = labA;
+                d.LabProjectB = labB;
+                d.CurrentDevelopmentItem = current;
+                d.ActiveResearch = research;
+                d.PendingDevelopmentItems = pending;
+                d.ActiveContract = contract;
+                d.UiState = ui;
+                d.RunInfo = runInfo;
+                d.ElapsedGameMs = elapsed;
+                d.GameSpeed = speed;
+                d.SavedGameSpeed = savedSpeed;
+                d.IsPausedByGame = pausedByGame;
+                d.IsPausedByInterface = pausedByInterface;
+                d.CreationStep = step;
+                d.RunningStaffActions = staffActions;
+            }
+        };
+    }
+
+    // ---- records ----
+
+    void AreaValueRecord::Bind(mrt::ClassBuilder<AreaValueRecord>& c)
+    {
+        c.Field("id", &AreaValueRecord::id);
+        c.Field("rating", &AreaValueRecord::rating);
+        c.Field("value", &AreaValueRecord::value);
+    }
+
+    void ItemCounterRecord::Bind(mrt::ClassBuilder<ItemCounterRecord>& c)
+    {
+        c.Field("id", &ItemCounterRecord::id);
+        c.Field("counter", &ItemCounterRecord::counter);
+    }
+
+    void PendingItemRecord::Bind(mrt::ClassBuilder<PendingItemRecord>& c)
+    {
+        c.Field("Id", &PendingItemRecord::Id);
+        c.Field("LastWorkMs", &PendingItemRecord::LastWorkMs);
+        c.Field("Progress", &PendingItemRecord::Progress);
+        c.Field("Kind", &PendingItemRecord::Kind);
+        c.Field("Assignee", &PendingItemRecord::Assignee);
+        c.Field("DurationOverride", &PendingItemRecord::DurationOverride);
+    }
+
+    void DirectorRecord::Bind(mrt::ClassBuilder<DirectorRecord>& c)
+    {
+        c.Field("contract", &DirectorRecord::contract);
+        c.Field("engine", &DirectorRecord::engine);
+        c.Field("labProjectA", &DirectorRecord::labProjectA);
+        c.Field("researchRuns", &DirectorRecord::researchRuns);
+        c.Field("labProjectB", &DirectorRecord::labProjectB);
+        c.Field("runInfo", &DirectorRecord::runInfo);
+        c.Field("elapsed", &DirectorRecord::elapsed);
+        c.Field("savedSpeed", &DirectorRecord::savedSpeed);
+        c.Field("pausedByGame", &DirectorRecord::pausedByGame);
+        c.Field("companyLabel", &DirectorRecord::companyLabel);
+        c.Field("staffActions", &DirectorRecord::staffActions);
+        c.Field("creationStep", &DirectorRecord::creationStep);
+        c.Field("pausedByInterface", &DirectorRecord::pausedByInterface);
+        c.Field("speed", &DirectorRecord::speed);
+        c.Field("interfaceState", &DirectorRecord::interfaceState);
+        c.Field("formatVersion", &DirectorRecord::formatVersion);
+        c.Field("areaValues", &DirectorRecord::areaValues);
+        c.Field("currentItem", &DirectorRecord::currentItem);
+        c.Field("company", &DirectorRecord::company);
+        c.Field("itemCounters", &DirectorRecord::itemCounters);
+        c.Field("pendingItems", &DirectorRecord::pendingItems);
+    }
+
+    void SlotSummary::Bind(mrt::ClassBuilder<SlotSummary>& c)
+    {
+        c.Field("slot", &SlotSummary::slot);
+        c.Field("companyName", &SlotSummary::companyName);
+        c.Field("cash", &SlotSummary::cash);
+        c.Field("audience", &SlotSummary::audience);
+        c.Field("week", &SlotSummary::week);
+        c.Field("saveTime", &SlotSummary::saveTime);
+        c.Field("saveTimeText", &SlotSummary::saveTimeText);
+        c.Field("officeLevel", &SlotSummary::officeLevel);
+        c.Field("revenueShareActive", &SlotSummary::revenueShareActive);
+    }
+
+    void RegisterDirectorRecordClasses(mrt::Assembly& a)
+    {
+        a.Register<AreaValueRecord>("Game", "AreaValueRecord");
+        a.Register<ItemCounterRecord>("Game", "ItemCounterRecord");
+        a.Register<PendingItemRecord>("Game", "PendingItemRecord");
+        a.Register<DirectorRecord>("Game", "DirectorRecord");
+        a.Register<SlotSummary>("Game", "SlotSummary");
+        a.Register<DelayedRun>("Game", "GameDirector/DelayedRun");
+    }
+
+    // ---- new game ----
+
+    namespace
+    {
+        mrt::Ref<Company> MakeCompany(const mrt::Ref<injection::Container>& container)
+        {
+            if (container && container->HasBinding(mrt::TypeOf<Company::Factory>::Get()))
+                return container->Resolve<Company::Factory>()->Create(nullptr);
+            auto company = mrt::New<Company>(nullptr, container);
+            if (container)
+                container->Inject(company);
+            return company;
+        }
+
+        void ResetPerGameValues(GameDirector& d)
+        {
+            if (d.ItemCatalog)
+                for (const mrt::Ref<ConfigurationItem>& area : *d.ItemCatalog->GetAllItems())
+                    if (area)
+                        area->GameValue = 0;
+        }
+    }
+
+    namespace
+    {
+        // A guid-shaped id from the engine's random, so seeded runs repeat.
+        mrt::Ref<mrt::String> NewCompanyId()
+        {
+            std::string text;
+            char part[9];
+            for (int i = 0; i < 4; ++i)
+            {
+                const auto v = static_cast<uint32_t>(std::floor(AppRoot::Get()->engineRandom->NextDouble() * 4294967296.0));
+                std::snprintf(part, sizeof part, "%08x", v);
+                text += part;
+            }
+            return mrt::Str(text.substr(0, 8) + "-" + text.substr(8, 4) + "-" + text.substr(12, 4) + "-" + text.substr(16, 4) + "-" + text.substr(20));
+        }
+    }
+
+    void GameDirector::NewGame()
+    {
+        Company = MakeCompany(Container);
+        Company->director = mrt::Ref<IGameDirector>(static_cast<IGameDirector*>(this));
+        Company->id = NewCompanyId();
+        const int32_t seed = static_cast<int32_t>(std::floor(AppRoot::Get()->engineRandom->get_value() * 65535));
+        Company->randomSeed = seed;
+        Company->random = mrt::New<MersenneTwister>(seed);
+        Company->randomDraws = 0;
+        Company->label = nullptr;
+        Company->cash = 70000;
+
+        Company->knownItems->Clear();
+        if (WeeklyProcessor && WeeklyProcessor->Topics)
+        {
+            const auto order = WeeklyProcessor->GetTopicOrder(Company.Get());
+            for (int32_t i = 0; order && i < order->Count() && Company->knownItems->Count() < 4; ++i)
+            {
+                auto known = mrt::New<KnownItem>();
+                known->id = (*order)[i]->id;
+                Company->knownItems->Add(known);
+            }
+        }
+        if (DataRegistry && DataRegistry->get_AllResearchItems())
+            for (const mrt::Ref<ResearchItem>& item : *DataRegistry->get_AllResearchItems())
+                if (item && !item->DurationOverride.hasValue)
+                    Company->extraResearch->Add(item);
+
+        EngineInDevelopment = nullptr;
+        LabProjectA = nullptr;
+        LabProjectB = nullptr;
+        ActiveContract = nullptr;
+        CurrentDevelopmentItem = nullptr;
+        ActiveResearch = mrt::New<ResearchItems>();
+        PendingDevelopmentItems = mrt::New<ResearchItems>();
+        ElapsedGameMs = 0;
+        IsPausedByGame = false;
+        IsPausedByInterface = false;
+        GameSpeed = 1.0;
+
+        UiState = mrt::New<Game::UiState>();
+        RunInfo = mrt::New<GameRunInfo>();
+        if (GameConfig)
+            RunInfo->TimeScale = GameConfig->GameLengthFactor;
+        ResetPerGameValues(*this);
+        RunningStaffActions = 0;
+
+        if (WeeklyProcessor)
+            WeeklyProcessor->ProcessWeek(Company, mrt::Nullable<double>());
+        GameRandomValue = Company->NextRandom();
+        if (Views)
+            Views->RefreshOfficeViews();
+        CreationStep = 0;
+        if (OneTimeLog)
+            OneTimeLog->Report(Company, Text(kNewGameEvent));
+    }
+}
+
+namespace Game
+{
+    // ---- the record ----
+
+    namespace
+    {
+        mrt::Ref<PendingItemRecord> ToPendingRecord(const ResearchItem& item)
+        {
+            auto r = mrt::New<PendingItemRecord>();
+            r->Id = item.Id;
+            r->LastWorkMs = item.LastWorkMs;
+            r->Progress = item.Progress;
+            r->Kind = item.Kind;
+            r->Assignee = item.Assignee;
+            r->DurationOverride = item.DurationOverride.hasValue ? item.DurationOverride.Value() : 0.0;
+            return r;
+        }
+
+        mrt::Ref<ResearchItem> FromPendingRecord(const PendingItemRecord& r)
+        {
+            auto item = mrt::New<ResearchItem>();
+            item->Id = r.Id;
+            item->LastWorkMs = r.LastWorkMs;
+            item->Progress = r.Progress;
+            item->Kind = r.Kind;
+            item->Assignee = r.Assignee;
+            if (r.DurationOverride != 0)
+                item->DurationOverride = r.DurationOverride;
+            return item;
+        }
+    }
+
+    mrt::Ref<DirectorRecord> GameDirector::ToSaveData()
+    {
+        auto r = mrt::New<DirectorRecord>();
+        r->contract = ActiveContract;
+        r->engine = EngineInDevelopment;
+        r->labProjectA = LabProjectA;
+        r->researchRuns = ActiveResearch;
+        r->labProjectB = LabProjectB;
+        r->runInfo = RunInfo;
+        r->elapsed = ElapsedGameMs;
+        r->savedSpeed = SavedGameSpeed;
+        r->pausedByGame = IsPausedByGame;
+        r->companyLabel = Company ? Company->label : nullptr;
+        r->staffActions = RunningStaffActions;
+        r->creationStep = CreationStep;
+        r->pausedByInterface = IsPausedByInterface;
+        r->speed = GameSpeed;
+        r->interfaceState = UiState;
+        r->formatVersion = kRecordVersion;
+        r->areaValues = mrt::New<mrt::List<mrt::Ref<AreaValueRecord>>>();
+        if (ItemCatalog)
+            for (const mrt::Ref<ConfigurationItem>& area : *ItemCatalog->GetAllItems())
+            {
+                if (!area)
+                    continue;
+                auto v = mrt::New<AreaValueRecord>();
+                v->id = area->id;
+                v->rating = area->Rating;
+                v->value = area->GameValue;
+                r->areaValues->Add(v);
+            }
+        r->currentItem = CurrentDevelopmentItem;
+        r->company = Company ? Company->ToSaveData() : nullptr;
+        // The registry's items keep no per-game counter yet: the list stays empty.
+        r->itemCounters = mrt::New<mrt::List<mrt::Ref<ItemCounterRecord>>>();
+        if (PendingDevelopmentItems)
+        {
+            r->pendingItems = mrt::New<mrt::List<mrt::Ref<PendingItemRecord>>>();
+            for (const mrt::Ref<ResearchItem>& item : *PendingDevelopmentItems)
+                if (item)
+                    r->pendingItems->Add(ToPendingRecord(*item));
+        }
+        return r;
+    }
+
+    std::vector<mrt::Ref<jsonser::JsonConverter>> GameDirector::RecordConverters(bool legacy)
+    {
+        std::vector<mrt::Ref<jsonser::JsonConverter>> converters;
+        auto platforms = mrt::New<PlatformJsonConverter>();
+        if (WeeklyProcessor)
+            platforms->Catalog = WeeklyProcessor->Platforms;
+        converters.push_back(platforms);
+        auto topics = mrt::New<TopicRefConverter>();
+        if (WeeklyProcessor)
+            topics->topicRegistry = WeeklyProcessor->Topics;
+        converters.push_back(topics);
+        if (legacy)
+            converters.push_back(mrt::New<GenreWeightTableJsonConverter>());
+        return converters;
+    }
+
+    mrt::Ref<mrt::String> GameDirector::SerializeState(const mrt::Ref<DirectorRecord>& record)
+    {
+        return jsonser::JsonConvert::SerializeObject(record, RecordConverters(false));
+    }
+
+    // ---- saving ----
+
+    void GameDirector::SaveGame(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, bool flush)
+    {
+        const mrt::Ref<DirectorRecord> record = ToSaveData();
+        if (OneTimeLog)
+            OneTimeLog->Report(Company, Text(kSavedEvent));
+        mrt::Ref<mrt::String> text;
+        try
+        {
+            text = SerializeState(record);
+        }
+        catch (...)
+        {
+            Log->Error(mrt::Str(kSerializeFailed) + mrt::Str(ExceptionText(std::current_exception()).c_str()));
+            throw;
+        }
+        Saves->SaveSlot(
+            slot, text, [this, slot, flush, onDone] { WriteSlotSummary(slot, flush, onDone, true); },
+            [this, slot, flush, onDone](mrt::Ref<mrt::String> message, bool localWritten) {
+                if (localWritten)
+                {
+                    // Only the cloud copy is missing: the slot is there.
+                    WriteSlotSummary(slot, flush, onDone, false);
+                    return;
+                }
+                // Nothing was stored: a summary would list a save that is not there.
+                Log->Error(mrt::Str(kSlotWriteFailed) + (message ? message : mrt::String::Empty()));
+                if (onDone)
+                    onDone();
+            });
+    }
+
+    void GameDirector::WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, std::function<void()> onDone, bool cloud)
+    {
+        auto summary = mrt::New<SlotSummary>();
+        summary->slot = slot;
+        if (Company)
+        {
+            summary->companyName = Company->name;
+            summary->cash = Company->cash;
+            summary->audience = Company->audience;
+            summary->week = Company->week;
+            summary->officeLevel = Company->officeLevel;
+            summary->revenueShareActive = Company->progress && Company->progress->LevelChainOpen;
+        }
+        summary->saveTime = GameDate::NowMilliseconds();
+        summary->saveTimeText = SaveTimeText(summary->saveTime);
+        Saves->Write(slot, jsonser::JsonConvert::SerializeObject(summary), cloud);
+        if (flush)
+            Saves->Flush();
+        if (onDone)
+            onDone();
+    }
+
+    void GameDirector::SaveWithRatings(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, bool flush, bool saveRatings)
+    {
+        if (!Company)
+        {
+            if (onDone)
+                onDone();
+            else
+                Log->Warning(mrt::Str(kNoSaveCallback));
+            return;
+        }
+        if (!saveRatings || !RatingService)
+        {
+            SaveGame(slot, std::move(onDone), flush);
+            return;
+        }
+        mrt::Ref<GameDirector> self(this);
+        RatingService->SaveOwnData([self, slot, onDone, flush] { self->SaveGame(slot, onDone, flush); });
+    }
+
+    void GameDirector::AutoSave(std::function<void()> onDone)
+    {
+        if (RulesSettings && RulesSettings->LateFlopRisk && Company && Company->get_CurrentDate()->year > 10)
+        {
+            if (onDone)
+                onDone();
+            return;
+        }
+        SaveWithRatings(Text(kAutosaveSlot), std::move(onDone), true, true);
+    }
+
+    mrt::Ref<mrt::List<mrt::Ref<SlotSummary>>> GameDirector::GetSaveSlots()
+    {
+        auto slots = mrt::New<mrt::List<mrt::Ref<SlotSummary>>>();
+        if (!Saves)
+            return slots;
+        const auto read = [this](const mrt::Ref<mrt::String>& key) -> mrt::Ref<SlotSummary> {
+            const mrt::Ref<mrt::String> text = Saves->Read(key);
+            if (mrt::String::IsNullOrEmpty(text))
+                return nullptr;
+            try
+            {
+                return jsonser::JsonConvert::DeserializeObject<SlotSummary>(text);
+            }
+            catch (...)
+            {
+                // A damaged summary hides its slot from the list; the slot itself stays.
+                Log->Error(mrt::Str(kRecordReadFailed) + mrt::Str(ExceptionText(std::current_exception()).c_str()));
+                return nullptr;
+            }
+        };
+        std::vector<mrt::Ref<SlotSummary>> numbered;
+        for (int32_t n = 1; n <= 5; ++n)
+            if (mrt::Ref<SlotSummary> s = read(mrt::Str(std::to_string(n).c_str())))
+                numbered.push_back(s);
+        std::stable_sort(numbered.begin(), numbered.end(),
+                         [](const mrt::Ref<SlotSummary>& a, const mrt::Ref<SlotSummary>& b) { return a->saveTime > b->saveTime; });
+        if (mrt::Ref<SlotSummary> autosave = read(Text(kAutosaveSlot)))
+            slots->Add(autosave);
+        for (const auto& s : numbered)
+            slots->Add(s);
+        return slots;
+    }
+}
+
+namespace Game
+{
+    // ---- loading ----
+
+    namespace
+    {
+        // Each first page of a multi-page notice leads to the pages after it.
+        void LinkPages(const mrt::Ref<Company::Notifications>& queue)
+        {
+            if (!queue)
+                return;
+            mrt::Ref<Notification> previous;
+            for (const mrt::Ref<Notification>& n : *queue)
+            {
+                if (!n)
+                    continue;
+                if (!n->isFirstPage && previous)
+                    previous->next = n;
+                n->next = nullptr;
+                previous = n;
+            }
+        }
+
+        bool HasHeader(const mrt::Ref<Company::Notifications>& list, const char16_t* header)
+        {
+            if (!list)
+                return false;
+            const mrt::Ref<mrt::String> h = mrt::String::New(header);
+            for (const mrt::Ref<Notification>& n : *list)
+                if (n && mrt::String::Equals(n->header, h))
+                    return true;
+            return false;
+        }
+    }
+
+    void GameDirector::LoadGame(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, LoadError onError, bool immediate)
+    {
+        if (!immediate && GameUiController)
+            GameUiController->ShowOverlayThen({});
+        PauseGame(true);
+        mrt::Ref<GameDirector> self(this);
+        auto load = [self, slot, onDone, onError] {
+            self->Saves->LoadSlot(
+                slot,
+                [self, onDone, onError](mrt::Ref<mrt::String> text, int32_t) {
+                    const mrt::Ref<DirectorRecord> record = self->ReadRecord(text, false, onError);
+                    if (!record)
+                        return;
+                    self->LoadState(
+                        record, [self, onDone] { self->SwitchOfficeResources(onDone); }, onError);
+                },
+                [self, onError](mrt::Ref<mrt::String> message) {
+                    self->Log->Error(mrt::Str(kSlotReadFailed) + (message ? message : mrt::String::Empty()));
+                    if (onError)
+                        onError(message);
+                },
+                0, false);
+        };
+        if (immediate || !Ui)
+            load();
+        else
+            Ui->StartRoutine(mrt::Ref<mrt::IEnumerator>(mrt::New<DelayedRun>(kLoadDelayMs, load)));
+    }
+
+    mrt::Ref<DirectorRecord> GameDirector::ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError)
+    {
+        try
+        {
+            if (mrt::String::IsNullOrEmpty(text))
+                Fail("the text is empty");
+            mrt::Ref<DirectorRecord> record = jsonser::JsonConvert::DeserializeObject<DirectorRecord>(text, RecordConverters(legacy));
+            if (!record)
+                Fail("the text holds no saved game");
+            return record;
+        }
+        catch (...)
+        {
+            // Reported to the caller as well: its callbacks would never run otherwise.
+            const std::string what = ExceptionText(std::current_exception());
+            Log->Error(mrt::Str(kRecordReadFailed) + mrt::Str(what.c_str()));
+            if (onError)
+                onError(mrt::Str(what.c_str()));
+            return nullptr;
+        }
+    }
+
+    void GameDirector::LoadFromText(const mrt::Ref<mrt::String>& text, std::function<void()> onDone, LoadError onError, bool legacy)
+    {
+        const mrt::Ref<DirectorRecord> record = ReadRecord(text, legacy, onError);
+        if (!record)
+            return;
+        mrt::Ref<GameDirector> self(this);
+        LoadState(
+            record, [self, onDone] { self->SwitchOfficeResources(onDone); }, std::move(onError));
+    }
+
+    void GameDirector::LoadState(const mrt::Ref<DirectorRecord>& r, std::function<void()> onDone, LoadError onError)
+    {
+        // A newer format than this game writes would be misread: refuse it before anything changes.
+        if (r && r->formatVersion.hasValue && r->formatVersion.Value() > kRecordVersion)
+        {
+            const std::string what = kNewerVersion + std::to_string(r->formatVersion.Value());
+            Log->Error(mrt::Str(what.c_str()));
+            if (onError)
+                onError(mrt::Str(what.c_str()));
+            return;
+        }
+        const DirectorSnapshot before(*this);
+        try
+        {
+            if (!r)
+                Fail("no saved game");
+            if (OneTimeLog)
+                OneTimeLog->Report(r, Text(kLoadedEvent));
+            ResetPerGameValues(*this);
+            if (!r->formatVersion.hasValue || r->formatVersion.Value() != kRecordVersion)
+                Log->Error(mrt::Str(kOldVersion) + mrt::Str(r->formatVersion.hasValue ? std::to_string(r->formatVersion.Value()).c_str() : "none") +
+                           mrt::Str(kOldVersionTail));
+            if (!r->company)
+                Fail("the saved game holds no company");
+            IsRestoring = true;
+
+            ElapsedGameMs = r->elapsed;
+            IsPausedByGame = r->pausedByGame;
+            GameSpeed = r->speed;
+            SavedGameSpeed = r->savedSpeed;
+            IsPausedByInterface = false;
+
+            mrt::Ref<Game::Company> company = MakeCompany(Container);
+            company->director = mrt::Ref<IGameDirector>(static_cast<IGameDirector*>(this));
+            Company = company;
+            company->FromSaveData(r->company);
+            LinkPages(company->notificationQueue);
+
+            CreationStep = r->creationStep;
+            ActiveResearch = r->researchRuns ? r->researchRuns : mrt::New<ResearchItems>();
+            for (const mrt::Ref<ResearchItem>& run : *ActiveResearch)
+            {
+                if (!run || !company->staff)
+                    continue;
+                const mrt::Ref<mrt::String> linked = mrt::Cast<mrt::String>(run->LinkedItem);
+                for (const mrt::Ref<Character>& member : *company->staff)
+                    if (member && linked && mrt::String::Equals(member->id, linked))
+                        member->assignedItem = run;
+            }
+            EngineInDevelopment = r->engine;
+            LabProjectA = r->labProjectA;
+            LabProjectB = r->labProjectB;
+            ActiveContract = r->contract;
+            UiState = r->interfaceState ? r->interfaceState : mrt::New<Game::UiState>();
+            RunningStaffActions = r->staffActions;
+            RunInfo = r->runInfo ? r->runInfo : mrt::New<GameRunInfo>();
+
+            if (r->areaValues && ItemCatalog)
+                for (const mrt::Ref<AreaValueRecord>& v : *r->areaValues)
+                    if (v)
+                        if (const mrt::Ref<ConfigurationItem> area = ItemCatalog->FindItem(v->id))
+                        {
+                            area->Rating = v->rating;
+                            area->GameValue = v->value;
+                        }
+
+            CurrentDevelopmentItem = r->currentItem;
+            if (r->pendingItems)
+            {
+                PendingDevelopmentItems = mrt::New<ResearchItems>();
+                for (const mrt::Ref<PendingItemRecord>& p : *r->pendingItems)
+                    if (p)
+                        PendingDevelopmentItems->Add(FromPendingRecord(*p));
+            }
+            else
+                PendingDevelopmentItems = nullptr;
+
+            GameRandomValue = Rng ? Rng->NextDouble() : company->NextRandom();
+            if (OneTimeLog)
+                OneTimeLog->Report(r, Text(kRestoredEvent));
+        }
+        catch (...)
+        {
+            // The game must not idle half-loaded: the previous state comes back.
+            const std::string what = ExceptionText(std::current_exception());
+            before.PutBack(*this);
+            IsRestoring = false;
+            Log->Error(mrt::Str(kRestoreFailed) + mrt::Str(what.c_str()));
+            if (onError)
+                onError(mrt::Str(what.c_str()));
+            return;
+        }
+        if (onDone)
+            onDone();
+    }
+
+    void GameDirector::SwitchOfficeResources(std::function<void()> onDone)
+    {
+        if (Views)
+            Views->RefreshOfficeViews();
+        if ((CreationStep >= 4 && CreationStep <= 6) || RunningStaffActions > 0)
+        {
+            const mrt::Ref<UiFacade> facade = GetUiFacade();
+            if (CreationStep != 6)
+            {
+                facade->ShowDevelopmentMode();
+                ShowBonus();
+            }
+            if (CurrentDevelopmentItem)
+            {
+                const mrt::Ref<mrt::String>& kind = CurrentDevelopmentItem->Assignee;
+                if (mrt::String::Equals(kind, Text(kFirstFixedKind)))
+                    facade->SetStatusText(StaticHelpers::LocaGet(Text(kFirstFixedStatusKey)));
+                else if (mrt::String::Equals(kind, Text(kSecondFixedKind)))
+                    facade->SetStatusText(StaticHelpers::LocaGet(Text(kSecondFixedStatusKey)));
+                else
+                    facade->SetStatusText(StaticHelpers::LocaGet(CurrentDevelopmentItem->Id));
+            }
+        }
+        if (GameUiController && GameUiController->IsOverlayShown())
+        {
+            mrt::Ref<GameDirector> self(this);
+            GameUiController->HideOverlayThen([self, onDone] { self->ReapplyState(onDone); });
+            return;
+        }
+        ReapplyState(std::move(onDone));
+    }
+
+    void GameDirector::ReapplyState(std::function<void()> onDone)
+    {
+        const auto finish = [this, &onDone] {
+            if (onDone)
+                onDone();
+            IsRestoring = false;
+        };
+        if (IsPausedByInterface)
+            PauseGame(true);
+        else
+            ResumeGame(true);
+        if (IsPausedByGame)
+            PauseGame(false);
+        else
+            ResumeGame(false);
+
+        if (CreationStep == 6 && Company)
+        {
+            if (HasHeader(Company->scheduledNotifications, kFinishHeader))
+            {
+                ShowDueNotifications();
+                finish();
+                return;
+            }
+            if (IsRestoring && Company->currentProject)
+            {
+                bool busy = false;
+                for (const mrt::Ref<Character>& member : *Company->staff)
+                    busy = busy || (member && member->isWorking && !member->assignedItem);
+                if (!busy)
+                    ScheduleFinishNotification();
+            }
+            AdvanceCreationStep();
+        }
+        else if (CreationStep == 4 && Company && HasHeader(Company->notificationQueue, kInterviewHeader))
+        {
+            ShowDueNotifications();
+            finish();
+            return;
+        }
+        SetCreationStep(CreationStep);
+        finish();
+    }
+}
+
+namespace Game
+{
+    // ---- director services ----
+
+    bool GameDirector::GetPlayerSwitch()
+    {
+        if (!PlayerSwitchCache.hasValue)
+        {
+            const mrt::Ref<mrt::String> key = Text(kPlayerSwitchKey);
+            if (!mrt::String::IsNullOrEmpty(Saves->Read(key)))
+                PlayerSwitchCache = Saves->GetBool(key, true);
+            else
+                SetPlayerSwitch(true);
+        }
+        return PlayerSwitchCache.Value();
+    }
+
+    void GameDirector::SetPlayerSwitch(bool value)
+    {
+        Saves->SetBool(Text(kPlayerSwitchKey), value);
+        PlayerSwitchCache = value;
+    }
+
+    mrt::Ref<mrt::String> GameDirector::GetLanguage()
+    {
+        if (!mrt::String::IsNullOrEmpty(LanguageCache))
+            return LanguageCache;
+        LanguageCache = Saves->Read(Text(kLanguageKey));
+        if (!mrt::String::IsNullOrEmpty(LanguageCache))
+            return LanguageCache;
+        const auto device = static_cast<VezozEngine::SystemLanguage>(VezozEngine::Application::get_systemLanguage());
+        SetLanguage(TallowinCommonCore::LanguageCodes::GetCode(device));
+        return LanguageCache;
+    }
+
+    void GameDirector::SetLanguage(const mrt::Ref<mrt::String>& code)
+    {
+        Saves->Write(Text(kLanguageKey), code, true);
+        Saves->SavePersistentData();
+        LanguageCache = code;
+    }
+
+    mrt::Ref<SlotSummary> GameDirector::FindLatestSaveSlot()
+    {
+        mrt::Ref<SlotSummary> latest;
+        for (const mrt::Ref<SlotSummary>& s : *GetSaveSlots())
+            if (s && (!latest || s->saveTime > latest->saveTime))
+                latest = s;
+        return latest;
+    }
+
+    void GameDirector::ContinueLatestGame()
+    {
+        const mrt::Ref<SlotSummary> slot = FindLatestSaveSlot();
+        if (!slot)
+            return;
+        mrt::Ref<GameDirector> self(this);
+        const auto load = [self, slot] {
+            self->LoadGame(
+                slot->slot,
+                [self] {
+                    if (self->Sound)
+                        self->Sound->Activate();
+                    self->ResumeGame(true);
+                },
+                [self](mrt::Ref<mrt::String>) { self->BeginNewGame(); }, false);
+        };
+        if (GameUiController)
+            GameUiController->ShowOverlayThen(load);
+        else
+            load();
+    }
+
+    void GameDirector::SaveCurrentGame()
+    {
+        if (!Company)
+            return;
+        // The company's label names its slot; without one there is no slot to write.
+        if (mrt::String::IsNullOrEmpty(Company->label))
+        {
+            Log->Warning(mrt::Str(kNoSlotLabel));
+            return;
+        }
+        SaveWithRatings(Company->label, {}, true, true);
+    }
+
+    void GameDirector::SetStaffBubblesAnimating(bool animate)
+    {
+        if (!Company || (animate && Company->officeLevel == 1))
+            return;
+        for (const mrt::Ref<Character>& member : *Company->staff)
+            if (member)
+                if (const mrt::Ref<ISymbolBubble> bubble = member->GetSymbolBubble())
+                    bubble->SetAnimating(animate);
+    }
+
+    bool GameDirector::IsCharacterAvailable(const Character* c)
+    {
+        return c && c->state != 2 && c->state != 5 && c->state != 6;
+    }
+
+    bool GameDirector::IsNotificationKindEnabled(Notification* notification)
+    {
+        return notification && Saves->GetNotificationSwitch(notification->GetCategory());
+    }
+
+    void GameDirector::BeginNewGame()
+    {
+        mrt::Ref<GameDirector> self(this);
+        const auto start = [self] {
+            if (self->Sound)
+                self->Sound->Activate();
+            self->ResetAndStartNewGame();
+            if (self->GameUiController)
+                self->GameUiController->HideOverlayThen({});
+        };
+        if (GameUiController)
+            GameUiController->ShowOverlayThen(start);
+        else
+            start();
+    }
+
+    void GameDirector::ResetAndStartNewGame()
+    {
+        if (Ui)
+            Ui->GetPanel<IGamePanel>()->ClearContent();
+        NewGameFlag = false;
+        NewGame();
+        if (Announcements)
+            Announcements->QueueOpeningNotices(Company.Get());
+    }
+
+    void GameDirector::ScheduleReleaseNotice()
+    {
+        if (!Company || !Company->releasedGames || Company->releasedGames->Count() == 0)
+            return;
+        const double r = Company->NextRandom();
+        const mrt::Ref<GameProject> game = (*Company->releasedGames)[Company->releasedGames->Count() - 1];
+        const double score = game->score;
+        const char16_t* key = score >= 8 ? kReleaseNoticeKeys[0] : score >= 5 ? kReleaseNoticeKeys[1] : kReleaseNoticeKeys[2];
+        const mrt::Ref<mrt::String> body = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(Text(kReleaseNoticePattern)),
+                                                                     {mrt::FormatArg(game->name), mrt::FormatArg(StaticHelpers::LocaGet(Text(key)))});
+        mrt::Ref<Notification> n = PersonalNotice(body, r * 2 + 2);
+        n->AddFlagEffect(Text(kReleaseNoticeEffect), true);
+        Company->scheduledNotifications->Add(n);
+    }
+
+    void GameDirector::SchedulePersonalNoticeA()
+    {
+        if (!Company || Company->progress->PersonalNoticeAShown)
+            return;
+        Company->progress->PersonalNoticeAShown = true;
+        const double r = Company->NextRandom();
+        mrt::Ref<Notification> n = PersonalNotice(StaticHelpers::LocaGet(Text(kNoticeAText)), r * 3 + 4);
+        n->AddFlagEffect(Text(kNoticeAEffect), true);
+        Company->scheduledNotifications->Add(n);
+    }
+
+    void GameDirector::SchedulePersonalNoticeB(double delayWeeks)
+    {
+        if (!Company || Company->progress->PersonalNoticeBShown)
+            return;
+        Company->progress->PersonalNoticeBShown = true;
+        mrt::Ref<Notification> n = PersonalNotice(StaticHelpers::LocaGet(Text(kNoticeBText)), delayWeeks);
+        n->AddFlagEffect(Text(kNoticeBEffect), true);
+        Company->scheduledNotifications->Add(n);
+    }
+
+    void GameDirector::EndContractWork(bool success)
+    {
+        if (!Company)
+            return;
+        for (const mrt::Ref<Character>& member : *Company->staff)
+            if (member && member->state == kContractWorkState)
+                member->state = 0;
+        if (Company->progress->ContractWorkEndNoticeShown)
+            return;
+        Company->progress->ContractWorkEndNoticeShown = true;
+        const mrt::Ref<mrt::String> body = StaticHelpers::LocaGet(Text(success ? kContractEndSuccess : kContractEndFailure)) + mrt::Str("\n") +
+                                           StaticHelpers::LocaGet(Text(kContractEndTail));
+        auto n = mrt::New<Notification>(Text(kPersonalStyleKey), body, StaticHelpers::LocaGet(Text(kContractEndButton)), 0.3);
+        n->type = kPersonalType;
+        n->showMarker = true;
+        n->caption = Text(kPersonalStyleKey);
+        Company->scheduledNotifications->Add(n);
+    }
+}

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "game/flow/DirectorRecord.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/model/Tests/ModelTestSupport.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/Topic.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/services/SaveStore.h"
+#include "managed/common-framework/Localization/LanguageCodes.h"
+#include "managed/engine/Application/Application.h"
+
+using DirectorTest::DirectorWorld;
+using DirectorTest::ManualClock;
+
+namespace
+{
+    mrt::Ref<mrt::String> S(const char* s) { return mrt::Str(s); }
+    std::string U(const mrt::Ref<mrt::String>& s) { return s ? s->ToUtf8() : std::string("<null>"); }
+
+    // One text per key, as the file store keeps them: switches are the texts "true" and "false".
+    class TextStore final : public Game::ISaveStore
+    {
+        MRT_CLASS(TextStore, Game::ISaveStore)
+    public:
+        std::map<std::string, std::string> values;
+        std::map<std::string, std::string> slots;
+        std::map<int32_t, bool> kinds;
+        bool failLocal = false;
+        bool failCloud = false;
+        int flushes = 0;
+        int persistentSaves = 0;
+
+        void LoadSlot(const mrt::Ref<mrt::String>& slot, LoadDone done) override
+        {
+            auto it = slots.find(U(slot));
+            done(true, it == slots.end() ? nullptr : mrt::Str(it->second));
+        }
+        void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done) override
+        {
+            slots[U(slot)] = U(text);
+            if (done)
+                done(true);
+        }
+        void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SlotSaved done, SlotFailed failed) override
+        {
+            if (failLocal)
+                return failed(S("disk full"), false);
+            slots[U(slot)] = U(text);
+            if (failCloud)
+                return failed(S("no cloud"), true);
+            done();
+        }
+        void Flush() override { ++flushes; }
+        bool GetBool(const mrt::Ref<mrt::String>& key, bool) override { return U(Read(key)) == "true"; }
+        void SetBool(const mrt::Ref<mrt::String>& key, bool value) override { values[U(key)] = value ? "true" : "false"; }
+        mrt::Ref<Game::TutorialRecord> GetTutorialRecord() override { return mrt::New<Game::TutorialRecord>(); }
+        void SavePersistentData() override { ++persistentSaves; }
+        mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>& key) override
+        {
+            auto it = values.find(U(key));
+            return it == values.end() ? nullptr : mrt::Str(it->second);
+        }
+        void Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, bool) override { values[U(key)] = U(text); }
+        bool GetNotificationSwitch(int32_t kind) override { return kinds.count(kind) ? kinds[kind] : true; }
+    };
+
+    class CountingOverlay final : public Game::IGameUiController
+    {
+        MRT_CLASS(CountingOverlay, Game::IGameUiController)
+    public:
+        int shown = 0;
+        void RefreshStatusFor(Game::Company*) override {}
+        void PresentQueuedNotifications(Game::Company*, std::function<void()> onDone) override
+        {
+            if (onDone)
+                onDone();
+        }
+        void ShowOverlayThen(std::function<void()> action) override
+        {
+            ++shown;
+            if (action)
+                action();
+        }
+    };
+
+    class GameSavingTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineTest::EngineFixture::SetUp();
+            ManualClock::Install();
+            ManualClock::nowMs = 1.0e12;
+            world = std::make_unique<DirectorWorld>();
+            static const bool s_Registered = [] {
+                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameSavingTests.dll");
+                a.Register<TextStore>("GameSavingTest", "TextStore");
+                a.Register<CountingOverlay>("GameSavingTest", "CountingOverlay");
+                return true;
+            }();
+            (void)s_Registered;
+            store = mrt::New<TextStore>();
+            director().Saves = store;
+            model = std::make_unique<ModelTest::World>();
+            director().Container = model->container;
+            topics = mrt::New<Game::GameDataRegistry>();
+            for (int i = 0; i < 6; ++i)
+                topics->topics->Add(mrt::New<Game::Topic>(S(("topic" + std::to_string(i)).c_str()), S("key")));
+            world->weekly->Topics = topics;
+        }
+        void TearDown() override
+        {
+            world->weekly->Director = nullptr;
+            world.reset();
+            model.reset();
+            ManualClock::Uninstall();
+            EngineTest::EngineFixture::TearDown();
+        }
+
+        Game::GameDirector& director() { return *world->director; }
+
+        // What a restart on the same store sees: the director's caches are empty again.
+        Game::GameDirector* Restarted()
+        {
+            director().PlayerSwitchCache = mrt::Nullable<bool>();
+            director().LanguageCache = nullptr;
+            return &director();
+        }
+
+        std::unique_ptr<DirectorWorld> world;
+        std::unique_ptr<ModelTest::World> model;
+        mrt::Ref<TextStore> store;
+        mrt::Ref<Game::GameDataRegistry> topics;
+    };
+}
+
+TEST_F(GameSavingTest, ANewGameStartsWithItsFixedValues)
+{
+    director().GameSpeed = 3;
+    director().CreationStep = 5;
+    director().NewGame();
+    const auto& c = director().Company;
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->cash, 70000);
+    EXPECT_EQ(c->knownItems->Count(), 4);
+    EXPECT_EQ(director().GameSpeed, 1.0);
+    EXPECT_EQ(director().CreationStep, 0);
+    EXPECT_EQ(c->week, 0);
+    ASSERT_TRUE(c->randomSeed.hasValue);
+    EXPECT_GE(c->randomSeed.Value(), 0);
+    EXPECT_LE(c->randomSeed.Value(), 65535);
+    EXPECT_EQ(c->randomDraws, 1) << "the game's random value is the first draw";
+    EXPECT_TRUE(director().ActiveResearch && director().ActiveResearch->Count() == 0);
+}
+
+TEST_F(GameSavingTest, ThePlayerSwitchIsOnByDefaultStoredAtOnceAndAStoredOffSurvivesARestart)
+{
+    EXPECT_TRUE(director().GetPlayerSwitch());
+    EXPECT_EQ(store->values["player_switch"], "true") << "stored the first time it is read";
+
+    director().SetPlayerSwitch(false);
+    EXPECT_FALSE(Restarted()->GetPlayerSwitch());
+    EXPECT_EQ(store->values["player_switch"], "false");
+}
+
+TEST_F(GameSavingTest, AStoredLanguageWinsAndAnEmptyOneFallsBackToTheDeviceLanguageAndIsStored)
+{
+    store->values["language"] = "de";
+    EXPECT_EQ(U(director().GetLanguage()), "de");
+
+    store->values["language"] = "";
+    const std::string device =
+        U(TallowinCommonCore::LanguageCodes::GetCode(static_cast<VezozEngine::SystemLanguage>(VezozEngine::Application::get_systemLanguage())));
+    auto* fresh = Restarted();
+    EXPECT_EQ(U(fresh->GetLanguage()), device);
+    EXPECT_EQ(store->values["language"], device);
+    EXPECT_EQ(store->persistentSaves, 1);
+}
+
+TEST_F(GameSavingTest, ContinuingWithoutSaveSlotsDoesNothing)
+{
+    auto overlay = mrt::New<CountingOverlay>();
+    director().GameUiController = overlay;
+    director().ContinueLatestGame();
+    EXPECT_EQ(overlay->shown, 0);
+    EXPECT_FALSE(director().FindLatestSaveSlot());
+}
+
+TEST_F(GameSavingTest, TheReleaseNoticeTextFollowsTheScoreBands)
+{
+    DirectorTest::SetText(u"personal_release_pattern", "{0}: {1}");
+    DirectorTest::SetText(u"personal_release_great", "great");
+    DirectorTest::SetText(u"personal_release_good", "good");
+    DirectorTest::SetText(u"personal_release_weak", "weak");
+    struct Case
+    {
+        double score;
+        const char* text;
+    };
+    for (const Case& k : {Case{8.0, "great"}, Case{7.99, "good"}, Case{5.0, "good"}, Case{4.99, "weak"}})
+    {
+        director().NewGame();
+        auto game = mrt::New<Game::GameProject>();
+        game->name = S("Orbit");
+        game->score = k.score;
+        director().Company->releasedGames->Add(game);
+        const int32_t draws = director().Company->randomDraws;
+        director().ScheduleReleaseNotice();
+        ASSERT_EQ(director().Company->scheduledNotifications->Count(), 1);
+        const auto& n = (*director().Company->scheduledNotifications)[0];
+        EXPECT_EQ(U(n->text), std::string("Orbit: ") + k.text) << k.score;
+        EXPECT_EQ(n->type, 19);
+        EXPECT_GE(n->delay, 2.0);
+        EXPECT_LT(n->delay, 4.0);
+        EXPECT_EQ(director().Company->randomDraws, draws + 1);
+    }
+}
+
+TEST_F(GameSavingTest, EndingContractWorkFreesTheStaffEveryTimeButSchedulesItsNoticeOnce)
+{
+    director().NewGame();
+    auto& company = *director().Company;
+    auto second = mrt::New<Game::Character>();
+    company.staff->Add(second);
+    for (int round = 0; round < 2; ++round)
+    {
+        (*company.staff)[0]->state = 4;
+        second->state = 2;
+        director().EndContractWork(round == 0);
+        EXPECT_EQ((*company.staff)[0]->state, 0) << round;
+        EXPECT_EQ(second->state, 2) << "only contract work ends";
+    }
+    ASSERT_EQ(company.scheduledNotifications->Count(), 1);
+    EXPECT_NEAR((*company.scheduledNotifications)[0]->delay, 0.3, 1e-12);
+
+    director().SchedulePersonalNoticeA();
+    director().SchedulePersonalNoticeA();
+    director().SchedulePersonalNoticeB(1.5);
+    director().SchedulePersonalNoticeB(1.5);
+    EXPECT_EQ(company.scheduledNotifications->Count(), 3);
+}
+
+TEST_F(GameSavingTest, AvailabilityAndNotificationKinds)
+{
+    auto cr = mrt::New<Game::Character>();
+    Game::Character& c = *cr;
+    for (int32_t state : {0, 1, 3, 4})
+    {
+        c.state = state;
+        EXPECT_TRUE(Game::GameDirector::IsCharacterAvailable(&c)) << state;
+    }
+    for (int32_t state : {2, 5, 6})
+    {
+        c.state = state;
+        EXPECT_FALSE(Game::GameDirector::IsCharacterAvailable(&c)) << state;
+    }
+    EXPECT_FALSE(Game::GameDirector::IsCharacterAvailable(nullptr));
+
+    auto n = mrt::New<Game::Notification>(S("h"), S("t"));
+    n->category = 5;
+    store->kinds[5] = false;
+    EXPECT_FALSE(director().IsNotificationKindEnabled(n.Get()));
+    n->category = 3;
+    EXPECT_TRUE(director().IsNotificationKindEnabled(n.Get()));
+}
+
+TEST_F(GameSavingTest, TheSlotListHasTheAutosaveFirstThenTheNewerSlot)
+{
+    director().NewGame();
+    director().SaveGame(S("2"), {}, false);
+    ManualClock::nowMs += 60000;
+    director().SaveGame(S("5"), {}, false);
+    ManualClock::nowMs -= 120000;
+    director().SaveGame(S("autosave"), {}, false);
+    const auto slots = director().GetSaveSlots();
+    ASSERT_EQ(slots->Count(), 3);
+    EXPECT_EQ(U((*slots)[0]->slot), "autosave");
+    EXPECT_EQ(U((*slots)[1]->slot), "5");
+    EXPECT_EQ(U((*slots)[2]->slot), "2");
+    EXPECT_EQ(U(director().FindLatestSaveSlot()->slot), "5");
+}
+
+TEST_F(GameSavingTest, AFailedLocalWriteListsNoSaveButStillCallsBackWhileAMissingCloudCopyKeepsTheSummary)
+{
+    director().NewGame();
+    int done = 0;
+    store->failLocal = true;
+    director().SaveGame(S("3"), [&] { ++done; }, true);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(store->values.count("3"), 0u) << "no summary for a slot that was not written";
+    EXPECT_EQ(director().GetSaveSlots()->Count(), 0);
+
+    store->failLocal = false;
+    store->failCloud = true;
+    director().SaveGame(S("3"), [&] { ++done; }, true);
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(director().GetSaveSlots()->Count(), 1);
+    EXPECT_EQ(store->flushes, 1);
+}
+
+TEST_F(GameSavingTest, ALateAutosaveWithLateFlopRiskSavesNothingButCallsBack)
+{
+    director().NewGame();
+    world->rules->LateFlopRisk = true;
+    director().Company->week = 48 * 11;
+    int done = 0;
+    director().AutoSave([&] { ++done; });
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(store->slots.empty());
+
+    director().Company->week = 48 * 9;
+    director().AutoSave([&] { ++done; });
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(store->slots.count("autosave"), 1u);
+}
+
+namespace
+{
+    // Saves into slot 1 and loads it back into the same director.
+    std::string SaveAndLoad(Game::GameDirector& d, TextStore& store, bool& loaded)
+    {
+        d.SaveGame(S("1"), {}, false);
+        std::string error;
+        loaded = false;
+        d.LoadGame(S("1"), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); }, true);
+        (void)store;
+        return error;
+    }
+}
+
+TEST_F(GameSavingTest, ALoadedGameIsUnpausedByTheInterfaceButKeepsTheGamePause)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    director().PauseGame(true);
+    director().PauseGame(false);
+    bool loaded = false;
+    EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "");
+    EXPECT_TRUE(loaded);
+    EXPECT_FALSE(director().IsPausedByInterface);
+    EXPECT_TRUE(director().IsPausedByGame);
+    EXPECT_FALSE(director().IsRestoring);
+}
+
+TEST_F(GameSavingTest, DamagedOrNewerRecordsReachTheErrorCallbackAndChangeNothing)
+{
+    director().NewGame();
+    director().Company->cash = 1234;
+    const mrt::Ref<Game::Company> running = director().Company;
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const std::string newer = [&] {
+        auto r = director().ToSaveData();
+        r->formatVersion = 8;
+        return U(director().SerializeState(r));
+    }();
+    for (const Case& k : {Case{"empty", ""}, Case{"not json", "{\"elapsed\": "}, Case{"wrong shape", "[1,2,3]"},
+                          Case{"no company", "{\"formatVersion\":7}"}, Case{"newer", newer}})
+    {
+        std::string error;
+        bool done = false;
+        director().LoadFromText(mrt::Str(k.text.c_str()), [&] { done = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+        EXPECT_FALSE(done) << k.name;
+        EXPECT_FALSE(error.empty()) << k.name;
+        EXPECT_EQ(director().Company.Get(), running.Get()) << k.name;
+        EXPECT_EQ(director().Company->cash, 1234) << k.name;
+        EXPECT_FALSE(director().IsRestoring) << k.name;
+    }
+}
+
+TEST_F(GameSavingTest, ALoadedQueueLinksEachFirstPageToItsFollowingPages)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    auto first = mrt::New<Game::Notification>(S("a"), S("1"));
+    auto second = mrt::New<Game::Notification>(S("a"), S("2"));
+    second->isFirstPage = false;
+    auto third = mrt::New<Game::Notification>(S("a"), S("3"));
+    third->isFirstPage = false;
+    auto other = mrt::New<Game::Notification>(S("b"), S("x"));
+    for (const auto& n : {first, second, third, other})
+        director().Company->notificationQueue->Add(n);
+    bool loaded = false;
+    EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "");
+    const auto& q = *director().Company->notificationQueue;
+    ASSERT_EQ(q.Count(), 4);
+    EXPECT_EQ(q[0]->next.Get(), q[1].Get());
+    EXPECT_EQ(q[1]->next.Get(), q[2].Get());
+    EXPECT_FALSE(q[2]->next);
+    EXPECT_FALSE(q[3]->next);
+}
