@@ -1,3 +1,4 @@
+#include "game/flow/WorkContractProvider.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/MarketTrend.h"
@@ -94,5 +95,6 @@ namespace Game
         RegisterGameCreationClasses(a);
         RegisterGameDirectorClasses(a);
         RegisterMarketTrendClasses(a);
+        RegisterWorkContractClasses(a);
     }
 }
