@@ -1,3 +1,4 @@
+#include "game/flow/WorkContractProvider.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameFlowStates.h"
 
@@ -101,5 +102,6 @@ namespace Game
         RegisterDirectorRecordClasses(a);
         RegisterMarketTrendClasses(a);
         RegisterGameFlowStateClasses(a);
+        RegisterWorkContractClasses(a);
     }
 }

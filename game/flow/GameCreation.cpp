@@ -127,7 +127,7 @@ namespace Game
                 Tutorial->ShowHintNumber(6);
             mrt::Ref<GameProject> project = Company->CreateGameProject();
             if (ActiveContract)
-                WorkOf(*this).ApplyContractToProject(project.Get());
+                ApplyContractToProject(project.Get());
             CreationStep = 3;
             SetCreationStep(3);
             break;
@@ -354,7 +354,7 @@ namespace Game
             OneTimeLog->Report(Company, Text(kProjectAbandonedEvent));
         Company->currentProject = nullptr;
         if (ActiveContract)
-            WorkOf(*this).CancelContractAdvance();
+            CancelContractAdvance();
         SetCreationStep(1);
     }
 

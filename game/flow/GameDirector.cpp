@@ -202,8 +202,13 @@ namespace Game
 
             UpdateDevelopment();
             UpdateCharacters();
-            if (ActiveContract && ContractClock)
-                ContractClock->UpdateContractTime();
+            if (ActiveContract)
+            {
+                if (ContractClock)
+                    ContractClock->UpdateContractTime();
+                else
+                    UpdateContractTime();
+            }
         }
         if (LabSpending)
             LabSpending->UpdateOfficeLevelFour(dt);

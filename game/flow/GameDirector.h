@@ -337,6 +337,26 @@ namespace Game
         void SchedulePersonalNoticeA();
         void SchedulePersonalNoticeB(double delayWeeks);
         void EndContractWork(bool success);
+        static constexpr const char16_t* kContractAdvanceLabel = u"contract_advance_label";
+        static constexpr const char16_t* kContractRefundLabel = u"contract_refund_label";
+        static constexpr const char16_t* kContractLabelNote = u"cash log entry";
+        static constexpr const char16_t* kContractAcceptedEvent = u"Contract accepted";
+        static constexpr const char16_t* kContractCompletedEvent = u"Contract completed";
+
+        // The running contract, or null (also for a record of another type).
+        mrt::Ref<class Contract> GetActiveContract() const;
+        // The registry of the contract providers; made on first use when none was given.
+        mrt::Ref<class ContractProviderRegistry> GetContractProviders();
+        void AcceptContract(const mrt::Ref<class Contract>& offer);
+        void ApplyContractToProject(GameProject* project);
+        void CancelContractAdvance();
+        void UpdateContractTime();
+        void CompleteContract(bool failed);
+        // The running contract's category and minimum score, as the release reads them.
+        mrt::Ref<mrt::String> GetActiveContractCategory() const;
+        double GetActiveContractMinimumScore() const;
+        // The staff leave the contract work; the outcome notice comes with the director services.
+        std::function<void(bool success)> EndContractWork;
 
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 

@@ -8,6 +8,7 @@
 #include "game/flow/DevelopmentSeams.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameDirector.h"
+#include "game/rules/Contracts.h"
 #include "game/flow/RulesSettings.h"
 #include "game/flow/WeeklyProcessor.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
@@ -490,10 +491,10 @@ TEST_F(GameCreationTest, AStaffMemberEndingResearchCompletesItAndFreeStaffFinish
 TEST_F(GameCreationTest, AbandoningDropsTheProjectCancelsTheContractAdvanceAndIdles)
 {
     director->SetCreationStep(2);
-    director->ActiveContract = mrt::New<mrt::Object>();
+    director->ActiveContract = mrt::New<Game::Contract>();
     director->AbandonProject();
     EXPECT_FALSE(company->currentProject);
-    EXPECT_EQ(work->advancesCancelled, 1);
+    EXPECT_FALSE(director->ActiveContract) << "the contract is cancelled";
     EXPECT_EQ(director->CreationStep, 1);
 }
 

@@ -6,7 +6,8 @@ namespace Game
 {
     CompanyProgress::CompanyProgress()
         : gameEntries(mrt::New<ValueDictionary>()), milestoneFlags(mrt::New<TextFlagTable>()), projectTags(mrt::New<TextDictionary>()),
-          keyedValues(mrt::New<ValueDictionary>()), formerStaffNames(mrt::New<mrt::List<mrt::Ref<mrt::String>>>())
+          keyedValues(mrt::New<ValueDictionary>()), formerStaffNames(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()),
+          contractBoards(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<ContractBoardState>>>())
     {
     }
 
@@ -47,6 +48,9 @@ namespace Game
         c.Field("DebtWarnedMidOffice", &CompanyProgress::DebtWarnedMidOffice);
         c.Field("DebtWarnedLargeOffice", &CompanyProgress::DebtWarnedLargeOffice);
         c.Field("GameOverBlocked", &CompanyProgress::GameOverBlocked);
+        c.Field("ContractsSize2Unlocked", &CompanyProgress::ContractsSize2Unlocked);
+        c.Field("ContractsSize3Unlocked", &CompanyProgress::ContractsSize3Unlocked);
+        c.Field("contractBoards", &CompanyProgress::contractBoards);
         c.Field("EndOfPeriodAnnounced", &CompanyProgress::EndOfPeriodAnnounced);
         c.Field("MidYearAutoEntry", &CompanyProgress::MidYearAutoEntry);
         c.Field("MidYearEntered", &CompanyProgress::MidYearEntered);
@@ -103,6 +107,20 @@ namespace Game
         return false;
     }
 
+    void ContractBoardState::Bind(mrt::ClassBuilder<ContractBoardState>& c)
+    {
+        c.Field("Key", &ContractBoardState::Key);
+        c.Field("Seed", &ContractBoardState::Seed);
+        c.Field("ExpiresAtMs", &ContractBoardState::ExpiresAtMs);
+        c.Field("TakenOffers", &ContractBoardState::TakenOffers);
+        c.Field("IsNew", &ContractBoardState::IsNew);
+        c.Field("CandidateTopicIds", &ContractBoardState::CandidateTopicIds);
+        c.Field("OwnTopicIds", &ContractBoardState::OwnTopicIds);
+        c.Field("CandidatePlatformIds", &ContractBoardState::CandidatePlatformIds);
+        c.Field("UsedGenreIds", &ContractBoardState::UsedGenreIds);
+        c.Field("UsedTopicIds", &ContractBoardState::UsedTopicIds);
+    }
+
     void PlatformReleaseMarker::Bind(mrt::ClassBuilder<PlatformReleaseMarker>& c) { c.Field("TimeMs", &PlatformReleaseMarker::TimeMs); }
 
     void RegisterCompanyProgressClasses(mrt::Assembly& assembly)
@@ -110,6 +128,8 @@ namespace Game
         assembly.Register<CompanyProgress>("Game", "CompanyProgress");
         assembly.Register<CompanyNameLists>("Game", "CompanyNameLists");
         assembly.Register<PlatformReleaseMarker>("Game", "PlatformReleaseMarker");
+        assembly.Register<ContractBoardState>("Game", "ContractBoardState");
+        jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<ContractBoardState>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, double>();
         RegisterTrendStateClasses(assembly);

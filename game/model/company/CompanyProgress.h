@@ -95,8 +95,33 @@ namespace Game
         mrt::Ref<TextDictionary> LastAreaAssignments;
         // Milestones of the company: only the large ones are announced.
         bool SkipSmallMilestones = false;
+        // The larger work contracts on offer, and the contract providers' offer boards by key.
+        bool ContractsSize2Unlocked = false;
+        bool ContractsSize3Unlocked = false;
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<class ContractBoardState>>> contractBoards;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
+    };
+
+    // One offer board: its seed lasts until the expiry time; the providers keep
+    // the offers taken from it and their cached candidate lists with it.
+    class ContractBoardState final : public mrt::Object
+    {
+        MRT_CLASS(ContractBoardState, mrt::Object)
+    public:
+        using Texts = mrt::List<mrt::Ref<mrt::String>>;
+        mrt::Ref<mrt::String> Key;
+        mrt::Nullable<int32_t> Seed;
+        double ExpiresAtMs = 0;
+        mrt::Ref<mrt::List<int32_t>> TakenOffers = mrt::New<mrt::List<int32_t>>();
+        bool IsNew = false;
+        mrt::Ref<Texts> CandidateTopicIds;
+        mrt::Ref<Texts> OwnTopicIds;
+        mrt::Ref<Texts> CandidatePlatformIds;
+        // (genre id, topic id) pairs already offered; an empty text for none.
+        mrt::Ref<Texts> UsedGenreIds;
+        mrt::Ref<Texts> UsedTopicIds;
+        static void Bind(mrt::ClassBuilder<ContractBoardState>& c);
     };
 
     // Fixed name lists; the content proper arrives with the game's texts.

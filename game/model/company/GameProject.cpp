@@ -79,6 +79,8 @@ namespace Game
         c.Field("TopHitEventShown", &GameProjectDetails::TopHitEventShown);
         c.Field("SponsorHighStakes", &GameProjectDetails::SponsorHighStakes);
         c.Field("SponsorName", &GameProjectDetails::SponsorName);
+        c.Field("ContractLocks", &GameProjectDetails::ContractLocks);
+        c.Field("ProjectTermInt", &GameProjectDetails::ProjectTermInt);
     }
 
     void GameProjectSaveRecord::Bind(mrt::ClassBuilder<GameProjectSaveRecord>& c)
@@ -563,8 +565,19 @@ namespace Game
         c.Field("salesScoreUnit", &P::salesScoreUnit);
     }
 
+    void ContractLocks::Bind(mrt::ClassBuilder<ContractLocks>& c)
+    {
+        c.Field("TopicLocked", &ContractLocks::TopicLocked);
+        c.Field("GenreLocked", &ContractLocks::GenreLocked);
+        c.Field("SecondGenreLocked", &ContractLocks::SecondGenreLocked);
+        c.Field("PlatformLocked", &ContractLocks::PlatformLocked);
+        c.Field("TextALocked", &ContractLocks::TextALocked);
+        c.Field("TextBLocked", &ContractLocks::TextBLocked);
+    }
+
     void RegisterGameProjectClasses(mrt::Assembly& a)
     {
+        a.Register<ContractLocks>("Game", "ContractLocks");
         a.Register<MilestoneRecord>("Game", "MilestoneRecord");
         a.Register<GameProjectDetails>("Game", "GameProjectDetails");
         a.Register<GameProjectSaveRecord>("Game", "GameProjectSaveRecord");

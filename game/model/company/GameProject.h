@@ -42,6 +42,20 @@ namespace Game
         static void Bind(mrt::ClassBuilder<MilestoneRecord>& c) { c.Field("flag", &MilestoneRecord::flag); }
     };
 
+    // What a contract fixed of the project; the creation panels keep these choices.
+    class ContractLocks final : public mrt::Object
+    {
+        MRT_CLASS(ContractLocks, mrt::Object)
+    public:
+        bool TopicLocked = false;
+        bool GenreLocked = false;
+        bool SecondGenreLocked = false;
+        bool PlatformLocked = false;
+        bool TextALocked = false;
+        bool TextBLocked = false;
+        static void Bind(mrt::ClassBuilder<ContractLocks>& c);
+    };
+
     // Contribution and milestone state of a game, saved whole; the sales and
     // development rules keep their further fields here.
     class GameProjectDetails final : public mrt::Object
@@ -110,6 +124,9 @@ namespace Game
         bool TopHitEventShown = false;
         bool SponsorHighStakes = false;
         mrt::Ref<mrt::String> SponsorName;
+        // Set when the project was made for a contract.
+        mrt::Ref<Game::ContractLocks> ContractLocks;
+        int32_t ProjectTermInt = 0;
         static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
     };
 

@@ -1,0 +1,198 @@
+// The director's contract handling: accepting an offer, fixing a new game
+// project to it, the advance refund, the time limit and completion.
+#include <cmath>
+
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/UiFacade.h"
+#include "game/flow/WeeklyProcessor.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/Topic.h"
+#include "game/rules/Contracts.h"
+
+namespace Game
+{
+    namespace
+    {
+        constexpr double kSmallestDouble = 5e-324;
+        mrt::Ref<mrt::String> Text(const char16_t* t) { return mrt::String::New(t); }
+        bool IsProjectContract(const Contract& c)
+        {
+            return c.Category && c.Category->View() == WeeklyProcessor::kProjectContractCategory;
+        }
+        template <class T> mrt::Ref<T> FirstWithId(const mrt::Ref<mrt::List<mrt::Ref<T>>>& list, const mrt::Ref<mrt::String>& id)
+        {
+            if (list)
+                for (const mrt::Ref<T>& x : *list)
+                    if (x && mrt::String::Equals(x->id, id))
+                        return x;
+            return nullptr;
+        }
+    }
+
+    mrt::Ref<Contract> GameDirector::GetActiveContract() const { return mrt::As<Contract>(ActiveContract); }
+
+    mrt::Ref<Game::ContractProviderRegistry> GameDirector::GetContractProviders()
+    {
+        mrt::Ref<Game::ContractProviderRegistry> registry = mrt::As<Game::ContractProviderRegistry>(ContractProviderRegistry);
+        if (!registry)
+        {
+            registry = mrt::New<Game::ContractProviderRegistry>();
+            ContractProviderRegistry = registry;
+        }
+        if (!registry->Director)
+            registry->Director = mrt::Ref<IGameDirector>(this);
+        return registry;
+    }
+
+    void GameDirector::AcceptContract(const mrt::Ref<Contract>& offer)
+    {
+        // A copy, so the offer shown on the board stays as it was.
+        jsonser::JsonSerializer json;
+        mrt::Ref<Contract> contract = mrt::As<Contract>(json.Copy(offer));
+        if (std::fabs(contract->OfferAmountA) > kSmallestDouble || std::fabs(contract->OfferAmountB) > kSmallestDouble)
+        {
+            contract->HasWorkAmounts = true;
+            contract->RequiredAmountA = contract->RemainingAmountA = contract->OfferAmountA;
+            contract->RequiredAmountB = contract->RemainingAmountB = contract->OfferAmountB;
+            contract->StartTimeMs = ElapsedGameMs;
+        }
+        ActiveContract = contract;
+        if (IsProjectContract(*contract))
+        {
+            Company->AdjustCash(contract->Payment, StaticHelpers::LocaGetWithNote(Text(kContractAdvanceLabel), Text(kContractLabelNote)));
+            if (GameUiController)
+                GameUiController->RefreshStatusFor(Company.Get());
+            SetCreationStep(2);
+        }
+        else
+        {
+            GetUiFacade()->ShowEngineMode();
+            if (Views)
+                Views->RefreshOfficeViews();
+        }
+        if (OneTimeLog)
+            OneTimeLog->Report(Company, Text(kContractAcceptedEvent));
+    }
+
+    void GameDirector::ApplyContractToProject(GameProject* project)
+    {
+        const mrt::Ref<Contract> contract = GetActiveContract();
+        if (!contract || !project)
+            return;
+        if (!project->details)
+            project->details = mrt::New<GameProjectDetails>();
+        auto locks = mrt::New<ContractLocks>();
+        project->details->ContractLocks = locks;
+        if (!mrt::String::IsNullOrEmpty(contract->TopicId))
+        {
+            project->topic = FirstWithId<Topic>(project->topics ? project->topics->topics : nullptr, contract->TopicId);
+            locks->TopicLocked = true;
+        }
+        const mrt::Ref<GameGenres> genres = Genres ? Genres : project->genres;
+        const auto allGenres = genres ? genres->GetAll() : nullptr;
+        if (!mrt::String::IsNullOrEmpty(contract->GenreId))
+        {
+            project->genre = FirstWithId<GameGenreType>(allGenres, contract->GenreId);
+            locks->GenreLocked = true;
+        }
+        if (!mrt::String::IsNullOrEmpty(contract->SecondGenreId))
+        {
+            project->secondGenre = FirstWithId<GameGenreType>(allGenres, contract->SecondGenreId);
+            locks->SecondGenreLocked = true;
+        }
+        if (!mrt::String::IsNullOrEmpty(contract->PlatformId))
+        {
+            // Offers draw from every available platform, licensed or not, and the
+            // review and sales read every entry of the list: an unmatched id
+            // leaves the choice to the player instead of adding an empty entry.
+            mrt::Ref<Platform> platform = FirstWithId<Platform>(Company->ownPlatforms, contract->PlatformId);
+            if (platform)
+            {
+                project->platforms = mrt::New<mrt::List<mrt::Ref<Platform>>>();
+                project->platforms->Add(platform);
+                locks->PlatformLocked = true;
+            }
+        }
+        if (!mrt::String::IsNullOrEmpty(contract->ProjectTextA))
+        {
+            project->audienceText = contract->ProjectTextA;
+            locks->TextALocked = true;
+        }
+        if (!mrt::String::IsNullOrEmpty(contract->ProjectTextB))
+        {
+            project->categoryText = contract->ProjectTextB;
+            locks->TextBLocked = true;
+        }
+        project->details->ProjectTermInt = contract->ProjectTermInt;
+        project->details->ProjectTermValue = contract->ProjectTermValue;
+    }
+
+    void GameDirector::CancelContractAdvance()
+    {
+        const mrt::Ref<Contract> contract = GetActiveContract();
+        ActiveContract = nullptr;
+        if (contract && IsProjectContract(*contract))
+            Company->AdjustCash(-contract->Payment, StaticHelpers::LocaGetWithNote(Text(kContractRefundLabel), Text(kContractLabelNote)));
+    }
+
+    void GameDirector::UpdateContractTime()
+    {
+        const mrt::Ref<Contract> contract = GetActiveContract();
+        if (!contract || contract->TimeLimitWeeks == 0)
+            return;
+        if (Company && Company->currentProject)
+            return;
+        if (contract->RemainingAmountA <= 0 && contract->RemainingAmountB <= 0)
+        {
+            CompleteContract(false);
+            return;
+        }
+        const double fraction = (ElapsedGameMs - contract->StartTimeMs) / (contract->TimeLimitWeeks * 4.0 * 1000.0);
+        if (fraction >= 1)
+        {
+            CompleteContract(true);
+            return;
+        }
+        GetUiFacade()->SetProgress(1 - fraction, true, 1.0);
+    }
+
+    void GameDirector::CompleteContract(bool failed)
+    {
+        const mrt::Ref<Contract> contract = GetActiveContract();
+        ActiveContract = nullptr;
+        if (!contract)
+            return;
+        if (contract->HasWorkAmounts)
+            GetUiFacade()->ResetHud();
+        const auto providers = GetContractProviders()->GetProviders();
+        for (const mrt::Ref<ContractProvider>& p : *providers)
+        {
+            if (mrt::String::Equals(p->Id, contract->ProviderId))
+            {
+                p->Complete(Company.Get(), !failed, contract.Get());
+                break;
+            }
+        }
+        if (OneTimeLog)
+            OneTimeLog->Report(Company, Text(kContractCompletedEvent));
+    }
+
+    mrt::Ref<mrt::String> GameDirector::GetActiveContractCategory() const
+    {
+        const mrt::Ref<Contract> contract = GetActiveContract();
+        return contract ? contract->Category : nullptr;
+    }
+
+    double GameDirector::GetActiveContractMinimumScore() const
+    {
+        const mrt::Ref<Contract> contract = GetActiveContract();
+        return contract ? contract->MinimumScore : 0.0;
+    }
+}
