@@ -205,8 +205,7 @@ namespace Game
             if (ActiveContract && ContractClock)
                 ContractClock->UpdateContractTime();
         }
-        if (LabSpending)
-            LabSpending->UpdateOfficeLevelFour(dt);
+        UpdateOfficeLevelFour(dt);
     }
 
     void GameDirector::ShowDueNotifications(std::function<void()> onDone)
