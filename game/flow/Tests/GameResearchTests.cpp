@@ -395,9 +395,10 @@ TEST_F(GameResearchTest, LabSpendingAccruesOnlyForOpenFundedLabsOfTheLargestOffi
     progress.LabBBudgetShare = 0;
     director->UpdateOfficeLevelFour(4000);
     EXPECT_EQ(progress.AccruedLabCostB, 0) << "a zero share";
+    EXPECT_DOUBLE_EQ(progress.AccruedLabCostA, 750000);
     progress.LabAOpen = false;
     director->UpdateOfficeLevelFour(4000);
-    EXPECT_DOUBLE_EQ(progress.AccruedLabCostA, 375000) << "a closed lab";
+    EXPECT_DOUBLE_EQ(progress.AccruedLabCostA, 750000) << "a closed lab";
 
     director->Company = nullptr;
     director->UpdateOfficeLevelFour(4000);
