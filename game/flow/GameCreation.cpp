@@ -552,12 +552,30 @@ namespace Game
         if (!Company || !Company->staff)
             return;
         IDirectorWork& work = WorkOf(*this);
+        // Each staff member's own update runs every tick; a work service set
+        // on the director takes it over (tests step staff by hand).
         for (int32_t i = 0; i < Company->staff->Count(); ++i)
-            work.UpdateCharacter((*Company->staff)[i].Get());
+        {
+            const mrt::Ref<Character> member = (*Company->staff)[i];
+            if (Work)
+                work.UpdateCharacter(member.Get());
+            else if (member)
+                member->Update();
+        }
         for (const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>* labs : {&Company->activityListA, &Company->activityListB})
             if (*labs)
                 for (const mrt::Ref<mrt::Object>& worker : **labs)
                     work.UpdateLabWorker(worker.Get());
+    }
+
+    int32_t GameDirector::CountStaffOnStage(const mrt::Ref<mrt::String>& stageId)
+    {
+        int32_t n = 0;
+        if (Company && Company->staff && stageId)
+            for (const mrt::Ref<Character>& member : *Company->staff)
+                if (member->stageWork && Same(member->stageWork->Id, stageId))
+                    ++n;
+        return n;
     }
 
     int32_t GameDirector::CountStaffOnItem(ResearchItem* item)

@@ -279,6 +279,13 @@ namespace Game
         int32_t CountStaffOnItem(ResearchItem* item);
         bool IsWorkBelowCompletion(Character* character);
 
+        // --- staff work (GameCreation.cpp) ---
+        // What a staff member's work asks of the director.
+        mrt::Ref<ResearchItem> GetCurrentStage() override { return CurrentDevelopmentItem; }
+        int32_t CountStaffOnStage(const mrt::Ref<mrt::String>& stageId) override;
+        bool IsNearCompletion(Character* character) override { return !IsWorkBelowCompletion(character); }
+        void ReportWorkFinished(Character* character) override { OnStaffTaskFinished(character); }
+
         // --- research, engines, labs and launch (GameResearch.cpp) ---
         // Declarations of research runs, trainings, custom engines, labs and the own platform's launch go here.
         // The two kinds of a run that is a staff training, and the kind of a topic run.

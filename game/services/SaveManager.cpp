@@ -126,6 +126,9 @@ namespace Game
     mrt::Ref<mrt::String> FileStore::GetPath(const mrt::Ref<mrt::String>& key)
     {
         std::string folder = DataFolder.empty() ? Utf8(VezozEngine::Application::get_persistentDataPath()) : DataFolder;
+        // Without a data folder a key would name a file at the file system's root.
+        if (folder.empty())
+            mrt::Throw<mrt::IO::IOException>("FileStore: the player's data folder is not known");
         for (char& ch : folder)
             if (ch == '\\')
                 ch = '/';
