@@ -339,12 +339,12 @@ namespace Game
                 }
             }
             else if (EngineInDevelopment)
-                WorkOf(*this).FinishEngineDevelopment();
+                FinishEngineDevelopment();
         }
         if (character && character->assignedItem)
         {
             character->assignedItem = nullptr;
-            WorkOf(*this).CompleteResearch(character);
+            CompleteResearch(character);
         }
     }
 
@@ -596,12 +596,8 @@ namespace Game
         int32_t figures = 0;
         if (EngineInDevelopment)
         {
-            const mrt::Nullable<double> engine = WorkOf(*this).GetEngineProgress();
-            if (engine.HasValue())
-            {
-                total += engine.Value();
-                ++figures;
-            }
+            total += EngineInDevelopment->progress;
+            ++figures;
         }
         if (character && character->assignedItem)
         {

@@ -210,8 +210,7 @@ namespace Game
                     UpdateContractTime();
             }
         }
-        if (LabSpending)
-            LabSpending->UpdateOfficeLevelFour(dt);
+        UpdateOfficeLevelFour(dt);
     }
 
     void GameDirector::ShowDueNotifications(std::function<void()> onDone)

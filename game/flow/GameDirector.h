@@ -292,6 +292,65 @@ namespace Game
 
         // --- research, engines, labs and launch (GameResearch.cpp) ---
         // Declarations of research runs, trainings, custom engines, labs and the own platform's launch go here.
+        // The two kinds of a run that is a staff training, and the kind of a topic run.
+        static constexpr const char16_t* kTrainingKind = u"training";
+        static constexpr const char16_t* kCourseTrainingKind = u"training_course";
+        static constexpr const char16_t* kTopicResearchKind = u"topic_research";
+        // The training whose symbol and closing words differ.
+        static constexpr const char16_t* kQuietTrainingId = u"training_vacation";
+        static constexpr const char16_t* kResearchStartedEvent = u"Research started";
+        static constexpr const char16_t* kResearchCompletedEvent = u"Research completed";
+        static constexpr const char16_t* kTrainingCompletedEvent = u"Training completed";
+        static constexpr const char16_t* kFirstResearchEvent = u"first_research";
+        static constexpr const char16_t* kResearchFinishedHeader = u"notification_research_finished_header";
+        static constexpr const char16_t* kResearchFinishedText = u"notification_research_finished_text";
+        static constexpr const char16_t* kResearchFinishedPrefix = u"speech_research_finished";
+        static constexpr const char16_t* kTrainingFinishedPrefix = u"speech_training_finished";
+        static constexpr const char16_t* kResearchSound = u"research_finished";
+        static constexpr const char* kNoResearcherError = "GameDirector: no selected staff member for the research ";
+        static constexpr const char* kNoRunError = "GameDirector: no research run for the staff member ";
+        static constexpr const char* kUnknownResearchError = "GameDirector: the research is not available: ";
+
+        // The game data's designated topic-research item.
+        mrt::Ref<ResearchItem> TopicResearchItem;
+
+        void PayResearch(ResearchItem* item);
+        void StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind);
+        void StartTopicResearch(const mrt::Ref<mrt::String>& topicId);
+        // Nothing is paid: for runs that events hand out.
+        void StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind);
+        void AssignResearcher(const mrt::Ref<ResearchItem>& run);
+        void ResearchProgress(Character* character, double amount);
+        void AdvanceResearch(Character* character, double amount) override { ResearchProgress(character, amount); }
+        void CompleteResearch(Character* character);
+        void CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run);
+        mrt::Ref<ResearchItem> FindRunOf(Character* character) const;
+
+        // Lab kind 0 is lab A, kind 2 lab B; 0 for a closed lab or any other kind.
+        int64_t GetLabMonthlyBudget(int32_t kind) const;
+        void AccrueLabSpending(double gameMs);
+        // Every tick, with or without a company.
+        void UpdateOfficeLevelFour(double gameMs);
+
+        static constexpr const char16_t* kEngineStartedEvent = u"Engine development started";
+        static constexpr const char16_t* kEngineFinishedEvent = u"Engine development finished";
+        static constexpr const char16_t* kEngineFinishedHeader = u"notification_engine_finished_header";
+        static constexpr const char16_t* kEngineFinishedText = u"notification_engine_finished_text";
+
+        // A part's share of an engine's work.
+        static int32_t GetEngineEffort(const ResearchItem* part);
+        // Ignored while an engine is under construction.
+        void StartEngineDevelopment(const mrt::Ref<mrt::String>& name, const mrt::Ref<ResearchItems>& parts);
+        // The character may be null: his work then adds no quality.
+        void EngineWork(Character* character, int32_t amount);
+        void EngineTaskDone();
+        // Only for an engine whose work is all done.
+        void FinishEngineDevelopment();
+        bool HasEngineProject() override { return static_cast<bool>(EngineInDevelopment); }
+        double GetEnginePointsToProduce() override;
+        double GetEnginePointsToDeliver() override;
+        void LowerEnginePointsToProduce() override { EngineTaskDone(); }
+        void DeliverEnginePoints(double amount) override { EngineWork(nullptr, static_cast<int32_t>(amount)); }
 
         // --- contracts (GameContracts.cpp) ---
         // Declarations of contract acceptance, time limit and completion go here.

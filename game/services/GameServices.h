@@ -65,6 +65,8 @@ namespace Game
         virtual void ShowPointBubble(int32_t, const mrt::Ref<mrt::String>&, double, double) {}
         virtual void ShowBugFixedBubble(int32_t, double, double) {}
         virtual void ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>&) {}
+        // A line of speech above the member, for the given seconds.
+        virtual void ShowSpeech(const mrt::Ref<mrt::String>&, double) {}
         // False once the view's scene object has been destroyed.
         virtual bool IsAlive() { return true; }
         // The figures' visual state, for the staff member's save record.

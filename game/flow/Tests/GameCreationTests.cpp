@@ -480,11 +480,16 @@ TEST_F(GameCreationTest, WhenTheLastStaffMemberIsFreeInStepSixOnlyTheFinishNotic
 TEST_F(GameCreationTest, AStaffMemberEndingResearchCompletesItAndFreeStaffFinishAnEngine)
 {
     mrt::Ref<Character> member = Hire("dev");
-    member->assignedItem = mrt::New<ResearchItem>();
+    mrt::Ref<ResearchItem> run = mrt::New<ResearchItem>();
+    run->Id = mrt::Str("research_a");
+    run->Assignee = member->id;
+    director->ActiveResearch = mrt::New<GameDirector::ResearchItems>();
+    director->ActiveResearch->Add(run);
+    member->assignedItem = run;
     director->CreationStep = 1;
     director->EngineInDevelopment = nullptr;
     director->OnStaffTaskFinished(member.Get());
-    EXPECT_EQ(work->researchCompleted, 1);
+    EXPECT_EQ(director->ActiveResearch->Count(), 0) << "the run is completed";
     EXPECT_FALSE(member->assignedItem);
 }
 

@@ -49,6 +49,9 @@ namespace Game
         c.Field("elapsed", &EngineProject::elapsed);
         c.Field("items", &EngineProject::items);
         c.Field("currentItem", &EngineProject::currentItem);
+        c.Field("progress", &EngineProject::progress);
+        c.Field("openTasks", &EngineProject::openTasks);
+        c.Field("remainingWork", &EngineProject::remainingWork);
     }
 
     mrt::Ref<mrt::String> ResearchIdConverter::ToId(const mrt::Ref<ResearchItem>& item) const

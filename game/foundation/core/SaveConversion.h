@@ -74,6 +74,12 @@ namespace Game
         double elapsed = 0;
         mrt::Ref<ResearchItemList> items;
         mrt::Ref<ResearchItem> currentItem;
+        // Done work over the total work (duration), 0 to 1.
+        double progress = 0;
+        // Work tasks the staff have still to take up.
+        double openTasks = 0;
+        // Never below 0.
+        double remainingWork = 0;
         static void Bind(mrt::ClassBuilder<EngineProject>& c);
     };
 

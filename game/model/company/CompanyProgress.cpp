@@ -62,6 +62,10 @@ namespace Game
         c.Field("PlatformReleaseMarker", &CompanyProgress::PlatformReleaseMarker);
         c.Field("AccruedLabCostA", &CompanyProgress::AccruedLabCostA);
         c.Field("AccruedLabCostB", &CompanyProgress::AccruedLabCostB);
+        c.Field("LabAOpen", &CompanyProgress::LabAOpen);
+        c.Field("LabBOpen", &CompanyProgress::LabBOpen);
+        c.Field("LabABudgetShare", &CompanyProgress::LabABudgetShare);
+        c.Field("LabBBudgetShare", &CompanyProgress::LabBBudgetShare);
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
         c.Field("trendState", &CompanyProgress::trendState);
         c.Field("ReleaseNoticesOff", &CompanyProgress::ReleaseNoticesOff);

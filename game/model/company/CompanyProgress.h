@@ -80,6 +80,11 @@ namespace Game
         mrt::Ref<Game::PlatformReleaseMarker> PlatformReleaseMarker;
         double AccruedLabCostA = 0;
         double AccruedLabCostB = 0;
+        // The two labs of the largest office and their budgets, as shares of the maximum.
+        bool LabAOpen = false;
+        bool LabBOpen = false;
+        double LabABudgetShare = 0;
+        double LabBBudgetShare = 0;
         // The leading platform's maker takes a royalty; its base counts 5 % more.
         bool PlatformRoyaltyEnabled = false;
         // The market trend; made on first use.

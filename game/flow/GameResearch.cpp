@@ -1,0 +1,475 @@
+// Research runs, the custom engine under construction, the labs and the own
+// platform's launch: the director's work beside the development of games.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/data/Topic.h"
+#include "game/model/staff/TrainingCatalog.h"
+#include "game/flow/GameConfig.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/rules/TutorialController.h"
+
+namespace Game
+{
+    namespace
+    {
+        mrt::Ref<mrt::String> Text(const char16_t* t) { return mrt::String::New(t); }
+
+        bool KnowsPart(const mrt::Ref<GameDirector::ResearchItems>& known, const ResearchItem& part)
+        {
+            for (const mrt::Ref<ResearchItem>& item : *known)
+                if (item && mrt::String::Equals(item->Id, part.Id))
+                    return true;
+            return false;
+        }
+
+        mrt::Ref<mrt::String> Concat(const char* a, const mrt::Ref<mrt::String>& b)
+        {
+            return mrt::String::FromUtf8(std::string(a) + (b ? b->ToUtf8() : std::string("(none)")));
+        }
+
+        mrt::Ref<mrt::String> Spoken(const char16_t* prefix, const mrt::Ref<mrt::String>& text)
+        {
+            return mrt::String::Concat(mrt::String::Concat(Text(prefix), Text(u" ")), text);
+        }
+
+        mrt::Ref<ResearchItem> NewRun(const ResearchItem& item, const mrt::Ref<mrt::String>& kind)
+        {
+            mrt::Ref<ResearchItem> run = mrt::New<ResearchItem>();
+            run->Id = item.Id;
+            run->Name = item.Name;
+            run->Kind = kind;
+            run->Progress = 0;
+            run->CarryFlag = item.CarryFlag;
+            return run;
+        }
+
+        bool IsTrainingKind(const mrt::Ref<mrt::String>& kind)
+        {
+            return mrt::String::Equals(kind, Text(GameDirector::kTrainingKind)) ||
+                   mrt::String::Equals(kind, Text(GameDirector::kCourseTrainingKind));
+        }
+    }
+
+    mrt::Ref<ResearchItem> GameDirector::FindRunOf(Character* character) const
+    {
+        if (!character || !ActiveResearch)
+            return nullptr;
+        for (const mrt::Ref<ResearchItem>& run : *ActiveResearch)
+            if (run && run->Assignee && mrt::String::Equals(run->Assignee, character->id))
+                return run;
+        return nullptr;
+    }
+
+    void GameDirector::PayResearch(ResearchItem* item)
+    {
+        if (!item || !Company)
+            return;
+        Company->researchPoints -= item->get_ResearchPointCost();
+        const double cost = item->get_ResearchCost();
+        if (cost != 0)
+            Company->AdjustCash(-cost, item->Name);
+    }
+
+    void GameDirector::StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind)
+    {
+        if (!item)
+            return;
+        PayResearch(item.Get());
+        mrt::Ref<ResearchItem> run = NewRun(*item, kind);
+        run->DurationOverride = item->get_Duration();
+        run->CarryValue = item->CarryValue;
+        if (!ActiveResearch)
+            ActiveResearch = mrt::New<ResearchItems>();
+        ActiveResearch->Add(run);
+        AssignResearcher(run);
+        if (OneTimeLog)
+            OneTimeLog->Report(Company, Text(kResearchStartedEvent));
+    }
+
+    void GameDirector::StartTopicResearch(const mrt::Ref<mrt::String>& topicId)
+    {
+        if (!TopicResearchItem)
+        {
+            if (Log)
+                Log->ErrorCategory8(Concat("GameDirector: there is no topic-research item for the topic ", topicId));
+            return;
+        }
+        PayResearch(TopicResearchItem.Get());
+        mrt::Ref<ResearchItem> run = NewRun(*TopicResearchItem, Text(kTopicResearchKind));
+        run->CarryFlag = false;
+        run->TargetId = topicId;
+        run->DurationOverride = TopicResearchItem->DurationOverride;
+        if (!ActiveResearch)
+            ActiveResearch = mrt::New<ResearchItems>();
+        ActiveResearch->Add(run);
+        AssignResearcher(run);
+        if (OneTimeLog)
+            OneTimeLog->Report(Company, Text(kResearchStartedEvent));
+    }
+
+    void GameDirector::StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind)
+    {
+        if (!item)
+            return;
+        mrt::Ref<ResearchItem> run = NewRun(*item, kind);
+        run->DurationOverride = item->DurationOverride;
+        if (!ActiveResearch)
+            ActiveResearch = mrt::New<ResearchItems>();
+        ActiveResearch->Add(run);
+        AssignResearcher(run);
+    }
+
+    void GameDirector::AssignResearcher(const mrt::Ref<ResearchItem>& run)
+    {
+        mrt::Ref<Character> c;
+        if (Company && UiState && UiState->SelectedCharacterId)
+            c = Company->FindCharacterById(UiState->SelectedCharacterId);
+        if (!c)
+        {
+            // The run stays unassigned: nothing advances it.
+            if (Log)
+                Log->ErrorCategory8(Concat(kNoResearcherError, run ? run->Id : nullptr));
+            return;
+        }
+        c->SetWorking();
+        c->state = 2;
+        run->Assignee = c->id;
+        c->assignedItem = run;
+        c->stageWork = nullptr;
+        if (!Views)
+            return;
+        const mrt::Ref<ISymbolBubble> bubble = Views->GetSymbolBubble(c.Get());
+        if (bubble && bubble->GetSymbol() != 1)
+        {
+            if (!run->CarryFlag)
+                bubble->SetSymbol(2);
+            else
+                bubble->SetSymbol(mrt::String::Equals(run->Id, Text(kQuietTrainingId)) ? 7 : 3);
+        }
+    }
+
+    void GameDirector::ResearchProgress(Character* character, double amount)
+    {
+        const mrt::Ref<ResearchItem> run = FindRunOf(character);
+        if (!run)
+        {
+            if (Log)
+                Log->ErrorCategory8(Concat(kNoRunError, character ? character->id : nullptr));
+            if (character)
+                character->ClearWorking();
+            return;
+        }
+        run->Progress = std::clamp(run->Progress + amount, 0.0, 1.0);
+        if (run->Progress < 1)
+            return;
+        if (CurrentDevelopmentItem || EngineInDevelopment)
+            CompleteResearch(character);
+        else
+            // The run completes when the member reports the end of his task.
+            character->ClearWorking();
+    }
+
+    void GameDirector::CompleteResearch(Character* character)
+    {
+        const mrt::Ref<ResearchItem> run = FindRunOf(character);
+        if (!run)
+        {
+            if (Log)
+                Log->ErrorCategory8(Concat(kNoRunError, character ? character->id : nullptr));
+            return;
+        }
+        character->state = 0;
+        ActiveResearch->Remove(run);
+        character->assignedItem = nullptr;
+        if (IsTrainingKind(run->Kind))
+        {
+            CompleteTraining(character, run);
+            return;
+        }
+        const auto announce = [&](const mrt::Ref<mrt::String>& text, int32_t type)
+        {
+            if (Company->officeLevel >= 2)
+            {
+                const mrt::Ref<ICharacterView> view =
+                    Views ? mrt::As<ICharacterView>(Views->FindOrCreateView(character, false)) : nullptr;
+                if (view)
+                    view->ShowSpeech(Spoken(kResearchFinishedPrefix, text),
+                                           GameConfig ? GameConfig->SpeechBubbleSeconds : 2.0);
+                return;
+            }
+            mrt::Ref<Notification> notice = mrt::New<Notification>(
+                Text(kResearchFinishedHeader), StaticHelpers::FormatArgs(Text(kResearchFinishedText), {mrt::FormatArg(text)}));
+            notice->type = type;
+            notice->sound = Text(kResearchSound);
+            notice->soundVolume = 0.3;
+            if (!Company->scheduledNotifications)
+                Company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
+            Company->scheduledNotifications->Add(notice);
+        };
+        if (TopicResearchItem && mrt::String::Equals(run->Id, TopicResearchItem->Id))
+        {
+            mrt::Ref<Topic> topic;
+            if (const mrt::Ref<GameDataRegistry> data = mrt::As<GameDataRegistry>(TopicCatalog); data && data->topics)
+                for (const mrt::Ref<Topic>& t : *data->topics)
+                    if (t && mrt::String::Equals(t->id, run->TargetId))
+                        topic = t;
+            if (!topic)
+            {
+                if (Log)
+                    Log->ErrorCategory8(Concat(kUnknownResearchError, run->Id));
+            }
+            else
+            {
+                announce(topic->nameKey, 12);
+                mrt::Ref<KnownItem> known = mrt::New<KnownItem>();
+                known->id = topic->id;
+                if (!Company->knownItems)
+                    Company->knownItems = mrt::New<mrt::List<mrt::Ref<KnownItem>>>();
+                Company->knownItems->Add(known);
+            }
+        }
+        else
+        {
+            mrt::Ref<ResearchItem> item;
+            if (Company->availableResearch)
+                for (const mrt::Ref<ResearchItem>& candidate : *Company->availableResearch)
+                    if (candidate && mrt::String::Equals(candidate->Id, run->Id))
+                    {
+                        item = candidate;
+                        break;
+                    }
+            if (!item)
+            {
+                if (Log)
+                    Log->ErrorCategory8(Concat(kUnknownResearchError, run->Id));
+            }
+            else
+            {
+                Company->availableResearch->Remove(item);
+                if (!Company->researched)
+                    Company->researched = mrt::New<ResearchItems>();
+                Company->researched->Add(item);
+                if (Company->researched->Count() == 1 && Analytics)
+                {
+                    auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
+                    parameters->Set(Text(u"id"), item->Id);
+                    Analytics->Send(Text(kFirstResearchEvent), parameters);
+                }
+                announce(item->Name, 16);
+                if (Tutorial && GetEngineEffort(item.Get()) != 0)
+                    Tutorial->ShowHintNumber(15);
+                if (item->OnCompleted)
+                    item->OnCompleted(Company.Get());
+                else if (Log)
+                    Log->Warning(Concat("GameDirector: the research has no completion action: ", item->Id));
+            }
+        }
+        if (OneTimeLog)
+            OneTimeLog->Report(Company, Text(kResearchCompletedEvent));
+        if (DataRegistry)
+            DataRegistry->UnlockNewResearchItems(Company.Get());
+    }
+
+    void GameDirector::CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run)
+    {
+        const mrt::Ref<Game::TrainingCatalog> catalog = mrt::As<Game::TrainingCatalog>(TrainingCatalog);
+        const mrt::Ref<TrainingDefinition> training = catalog ? catalog->FindById(run->Id) : nullptr;
+        if (!training)
+        {
+            if (Log)
+                Log->ErrorCategory8(Concat("GameDirector: there is no training ", run->Id));
+            return;
+        }
+        character->RecordTraining(training, ElapsedGameMs);
+        if (training->completionAction)
+            training->completionAction(character);
+        else if (Log)
+            Log->Warning(Concat("GameDirector: the training has no completion action: ", run->Id));
+        if (training->recorded && RatingService)
+            RatingService->RecordTraining(training);
+        if (!mrt::String::Equals(run->Id, Text(kQuietTrainingId)) && Views)
+            if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(Views->FindOrCreateView(character, false)))
+                view->ShowSpeech(Spoken(kTrainingFinishedPrefix, training->labelKey),
+                                       GameConfig ? GameConfig->SpeechBubbleSeconds : 2.0);
+        if (OneTimeLog)
+            OneTimeLog->Report(Company, Text(kTrainingCompletedEvent));
+        if (DataRegistry)
+            DataRegistry->UnlockNewResearchItems(Company.Get());
+        ShowDueNotifications();
+    }
+
+    int32_t GameDirector::GetEngineEffort(const ResearchItem* part) { return part ? part->get_WorkAmount() : 0; }
+
+    double GameDirector::GetEnginePointsToProduce() { return EngineInDevelopment ? EngineInDevelopment->openTasks : 0; }
+
+    double GameDirector::GetEnginePointsToDeliver() { return EngineInDevelopment ? EngineInDevelopment->remainingWork : 0; }
+
+    void GameDirector::StartEngineDevelopment(const mrt::Ref<mrt::String>& name, const mrt::Ref<ResearchItems>& parts)
+    {
+        if (EngineInDevelopment || !Company)
+            return;
+        mrt::Ref<EngineProject> engine = mrt::New<EngineProject>();
+        double cost = 0;
+        double effort = 0;
+        if (parts)
+            for (const mrt::Ref<ResearchItem>& part : *parts)
+                if (part)
+                {
+                    cost += part->get_LevelValue();
+                    effort += GetEngineEffort(part.Get());
+                    engine->items->Add(part);
+                }
+        if (Tutorial)
+            Tutorial->ShowHint16();
+        Company->AdjustCash(-cost, name);
+        engine->name = name;
+        engine->cost = cost;
+        engine->duration = effort;
+        engine->openTasks = effort;
+        engine->remainingWork = effort;
+        engine->currentItem = engine->items->Count() > 0 ? (*engine->items)[0] : nullptr;
+        EngineInDevelopment = engine;
+        if (Company->staff)
+            for (const mrt::Ref<Character>& member : *Company->staff)
+                if (member->state == 0)
+                    member->SetWorking();
+        if (OneTimeLog)
+            OneTimeLog->Report(Company, Text(kEngineStartedEvent));
+    }
+
+    void GameDirector::EngineWork(Character* character, int32_t amount)
+    {
+        (void)character;
+        EngineProject* engine = EngineInDevelopment.Get();
+        if (!engine)
+            return;
+        engine->remainingWork = std::max(engine->remainingWork - amount, 0.0);
+        const double done = std::fabs(engine->remainingWork - engine->duration);
+        engine->elapsed = done;
+        // An engine of no work is done as soon as it is worked on.
+        engine->progress = engine->duration > 0 ? done / engine->duration : 1.0;
+        mrt::Ref<ResearchItem> current;
+        double sum = 0;
+        for (const mrt::Ref<ResearchItem>& part : *engine->items)
+        {
+            current = part;
+            sum += GetEngineEffort(part.Get());
+            if (sum >= done)
+                break;
+        }
+        if (current)
+            engine->currentItem = current;
+        if (engine->remainingWork > 0)
+            return;
+        if (CurrentDevelopmentItem)
+            FinishEngineDevelopment();
+        else if (Company && Company->staff)
+            for (const mrt::Ref<Character>& member : *Company->staff)
+                if (member->state == 3)
+                    member->ClearWorking();
+    }
+
+    void GameDirector::EngineTaskDone()
+    {
+        if (EngineInDevelopment)
+            EngineInDevelopment->openTasks -= 1;
+    }
+
+    void GameDirector::FinishEngineDevelopment()
+    {
+        const mrt::Ref<EngineProject> engine = EngineInDevelopment;
+        if (!engine || engine->progress < 1 || !Company)
+            return;
+        mrt::Ref<ResearchBundle> record = mrt::New<ResearchBundle>();
+        for (const mrt::Ref<ResearchItem>& part : *engine->items)
+        {
+            if (part->QualityResults)
+            {
+                double total = 0;
+                for (double v : *part->QualityResults)
+                    total += v;
+                part->FinalQuality = part->QualityResults->Count() > 0 ? total / part->QualityResults->Count() : 0;
+                part->QualityResults = nullptr;
+            }
+            record->items->Add(part);
+            if (part->Generation.HasValue())
+                record->qualityTotal += part->Generation.Value();
+        }
+        if (!Company->researchBundles)
+            Company->researchBundles = mrt::New<mrt::List<mrt::Ref<ResearchBundle>>>();
+        record->number = Company->researchBundles->Count() + 1;
+        record->name = engine->name;
+        record->cost = engine->cost;
+        record->completedWeek = Company->week;
+        EngineInDevelopment = nullptr;
+        if (Company->staff)
+            for (const mrt::Ref<Character>& member : *Company->staff)
+                if (member->state == 3)
+                    member->state = 0;
+        Company->researchBundles->Add(record);
+        if (!Company->extraResearch)
+            Company->extraResearch = mrt::New<ResearchItems>();
+        for (const mrt::Ref<ResearchItem>& part : *record->items)
+            if (!KnowsPart(Company->extraResearch, *part))
+                Company->extraResearch->Add(part);
+        mrt::Ref<Notification> notice = mrt::New<Notification>(
+            Text(kEngineFinishedHeader), StaticHelpers::FormatArgs(Text(kEngineFinishedText), {mrt::FormatArg(record->name)}));
+        notice->type = 4;
+        if (!Company->scheduledNotifications)
+            Company->scheduledNotifications = mrt::New<mrt::List<mrt::Ref<Notification>>>();
+        Company->scheduledNotifications->Add(notice);
+        if (Tutorial)
+            Tutorial->ShowHintNumber(13);
+        if (OneTimeLog)
+            OneTimeLog->Report(Company, Text(kEngineFinishedEvent));
+    }
+
+    int64_t GameDirector::GetLabMonthlyBudget(int32_t kind) const
+    {
+        if (!Company || !Company->progress)
+            return 0;
+        const CompanyProgress& progress = *Company->progress;
+        double share = 0;
+        if (kind == 0 && progress.LabAOpen)
+            share = progress.LabABudgetShare;
+        else if (kind == 2 && progress.LabBOpen)
+            share = progress.LabBBudgetShare;
+        else
+            return 0;
+        const double cap = static_cast<double>(kind == 0 ? GetLabBudgetCapA() : GetLabBudgetCapB());
+        return static_cast<int64_t>(std::floor(cap * share / 10000.0)) * 10000;
+    }
+
+    void GameDirector::AccrueLabSpending(double gameMs)
+    {
+        if (gameMs == 0 || !Company || !Company->progress)
+            return;
+        CompanyProgress& progress = *Company->progress;
+        // A month's budget spread over 16000 ms, four game weeks.
+        if (progress.LabAOpen)
+            if (const int64_t budget = GetLabMonthlyBudget(0); budget != 0)
+                progress.AccruedLabCostA += static_cast<double>(budget) * 0.0625 / 1000.0 * gameMs;
+        if (progress.LabBOpen)
+            if (const int64_t budget = GetLabMonthlyBudget(2); budget != 0)
+                progress.AccruedLabCostB += static_cast<double>(budget) * 0.0625 / 1000.0 * gameMs;
+    }
+
+    void GameDirector::UpdateOfficeLevelFour(double gameMs)
+    {
+        if (Company && Company->progress && Company->officeLevel == 4 && (Company->progress->LabAOpen || Company->progress->LabBOpen))
+            AccrueLabSpending(gameMs);
+    }
+}

@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/Tests/ModelTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/Topic.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/model/staff/TrainingCatalog.h"
+
+using Game::Character;
+using Game::GameDirector;
+using Game::ResearchItem;
+
+namespace
+{
+    class RecordingAnalytics final : public Game::IAnalyticsService
+    {
+        MRT_CLASS(RecordingAnalytics, Game::IAnalyticsService)
+    public:
+        void Send(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>&) override
+        {
+            events.push_back(name->ToUtf8());
+        }
+        std::vector<std::string> events;
+    };
+
+    class SpeakingView final : public Game::ICharacterView
+    {
+        MRT_CLASS(SpeakingView, Game::ICharacterView)
+    public:
+        void ShowSpeech(const mrt::Ref<mrt::String>& text, double) override { lines.push_back(text->ToUtf8()); }
+        std::vector<std::string> lines;
+    };
+
+    class OneView final : public Game::IViewRegistry
+    {
+        MRT_CLASS(OneView, Game::IViewRegistry)
+    public:
+        mrt::Ref<mrt::Object> FindOrCreateView(Character*, bool) override { return view; }
+        mrt::Ref<Game::ISymbolBubble> GetSymbolBubble(Character*) override { return nullptr; }
+        void RemoveView(Character*) override {}
+        void SwitchBoostOn(Character*) override {}
+        mrt::Ref<SpeakingView> view = mrt::New<SpeakingView>();
+    };
+
+    mrt::Ref<ResearchItem> Item(const std::string& id, int32_t points = 10, double cash = 0, double duration = 1000)
+    {
+        mrt::Ref<ResearchItem> item = mrt::New<ResearchItem>();
+        item->Id = mrt::Str(id);
+        item->Name = mrt::Str("name_" + id);
+        item->ResearchPointsOverride = static_cast<double>(points);
+        item->PriceOverride = cash;
+        item->DurationOverride = duration;
+        return item;
+    }
+
+    mrt::Ref<ResearchItem> Part(const std::string& id, int32_t effort, mrt::Nullable<int32_t> generation = {})
+    {
+        mrt::Ref<ResearchItem> part = Item(id);
+        part->WorkAmountOverride = effort;
+        part->LevelValueOverride = 100.0;
+        part->Generation = generation;
+        return part;
+    }
+
+    class GameResearchTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            static const bool s_Registered = [] {
+                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameResearchTests.dll");
+                a.Register<RecordingAnalytics>("Test", "RecordingAnalytics");
+                a.Register<SpeakingView>("Test", "SpeakingView");
+                a.Register<OneView>("Test", "OneView");
+                return true;
+            }();
+            (void)s_Registered;
+            EngineFixture::SetUp();
+            world = std::make_unique<ModelTest::World>();
+            company = world->NewCompany();
+            company->cash = 100000;
+            company->staff->Clear();
+            director = mrt::New<GameDirector>();
+            director->Company = company;
+            director->Log = TallowinCommonCore::Logger::For<GameDirector>();
+            analytics = mrt::New<RecordingAnalytics>();
+            director->Analytics = analytics;
+            views = mrt::New<OneView>();
+            director->Views = views;
+            director->UiState = mrt::New<Game::UiState>();
+            director->ActiveResearch = mrt::New<GameDirector::ResearchItems>();
+            TallowinCommonCore::Logger::Sink = TallowinCommonCore::LogSink::FromCallable(
+                [this](TallowinCommonCore::LogCategory, TallowinCommonCore::LogLevel level, mrt::Ref<mrt::String>, mrt::Ref<mrt::String> text) {
+                    if (level == TallowinCommonCore::LogLevel::Error)
+                        errors.push_back(text ? text->ToUtf8() : "");
+                });
+        }
+        void TearDown() override
+        {
+            TallowinCommonCore::Logger::Sink = nullptr;
+            director = nullptr;
+            company = nullptr;
+            world.reset();
+            EngineFixture::TearDown();
+        }
+
+        mrt::Ref<Character> Hire(const char* id, int32_t state = 0)
+        {
+            mrt::Ref<Character> c = mrt::New<Character>();
+            c->id = mrt::Str(id);
+            c->state = state;
+            company->staff->Add(c);
+            return c;
+        }
+        mrt::Ref<Character> Select(const char* id)
+        {
+            mrt::Ref<Character> c = Hire(id);
+            director->UiState->SelectedCharacterId = c->id;
+            return c;
+        }
+        // Starts a run of an available item for a selected member and finishes it.
+        void Research(const std::string& id)
+        {
+            mrt::Ref<Character> c = Select(("r_" + id).c_str());
+            mrt::Ref<ResearchItem> item = Item(id);
+            company->availableResearch->Add(item);
+            director->StartResearch(item, mrt::String::New(GameDirector::kResearchKind));
+            director->CompleteResearch(c.Get());
+        }
+        int32_t Scheduled(int32_t type) const
+        {
+            int32_t n = 0;
+            for (const mrt::Ref<Game::Notification>& notice : *company->scheduledNotifications)
+                n += notice->type == type ? 1 : 0;
+            return n;
+        }
+
+        std::unique_ptr<ModelTest::World> world;
+        mrt::Ref<Game::Company> company;
+        mrt::Ref<GameDirector> director;
+        mrt::Ref<RecordingAnalytics> analytics;
+        mrt::Ref<OneView> views;
+        std::vector<std::string> errors;
+    };
+}
+
+// ---- research runs ----
+
+TEST_F(GameResearchTest, ARunWithoutCashCostChargesOnlyItsPointsAndLogsNoCash)
+{
+    Select("dev");
+    company->researchPoints = 50;
+    const int32_t logged = company->cashLog->Count();
+    director->StartResearch(Item("free", 12, 0), mrt::String::New(GameDirector::kResearchKind));
+    EXPECT_EQ(company->researchPoints, 38);
+    EXPECT_EQ(company->cash, 100000);
+    EXPECT_EQ(company->cashLog->Count(), logged);
+
+    Select("dev2");
+    director->StartResearch(Item("paid", 0, 2500), mrt::String::New(GameDirector::kResearchKind));
+    EXPECT_EQ(company->cash, 97500);
+    EXPECT_EQ(company->cashLog->Count(), logged + 1);
+}
+
+TEST_F(GameResearchTest, ARunIsAssignedToTheSelectedMemberOrStaysUnassignedWithAnError)
+{
+    mrt::Ref<Character> c = Select("dev");
+    director->StartResearch(Item("a"), mrt::String::New(GameDirector::kResearchKind));
+    ASSERT_EQ(director->ActiveResearch->Count(), 1);
+    mrt::Ref<ResearchItem> run = (*director->ActiveResearch)[0];
+    EXPECT_EQ(c->assignedItem, run);
+    EXPECT_EQ(c->state, 2);
+    EXPECT_TRUE(c->isWorking);
+    EXPECT_TRUE(mrt::String::Equals(run->Assignee, c->id));
+    EXPECT_EQ(run->DurationOverride, 1000.0);
+
+    director->UiState->SelectedCharacterId = mrt::Str("nobody");
+    director->StartResearch(Item("b"), mrt::String::New(GameDirector::kResearchKind));
+    ASSERT_EQ(director->ActiveResearch->Count(), 2);
+    EXPECT_FALSE((*director->ActiveResearch)[1]->Assignee);
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(GameResearchTest, OnlyTheFirstResearchEverSendsTheFirstResearchEvent)
+{
+    company->researched->Clear();
+    Research("one");
+    Research("two");
+    EXPECT_EQ(analytics->events, std::vector<std::string>{"first_research"});
+    EXPECT_EQ(company->researched->Count(), 2);
+    EXPECT_EQ(company->availableResearch->Count(), 0);
+    EXPECT_EQ(director->ActiveResearch->Count(), 0);
+}
+
+TEST_F(GameResearchTest, TheSmallestOfficeSchedulesANoticeLargerOfficesSpeak)
+{
+    company->scheduledNotifications->Clear();
+    company->officeLevel = 1;
+    Research("small");
+    EXPECT_EQ(Scheduled(16), 1);
+    EXPECT_TRUE(views->view->lines.empty());
+
+    company->officeLevel = 2;
+    Research("large");
+    EXPECT_EQ(company->scheduledNotifications->Count(), 1) << "no notice from level 2 on";
+    ASSERT_EQ(views->view->lines.size(), 1u);
+    EXPECT_NE(views->view->lines[0].find("name_large"), std::string::npos);
+}
+
+TEST_F(GameResearchTest, AFoundTopicIsAnnouncedAsTypeTwelveAndKnown)
+{
+    company->scheduledNotifications->Clear();
+    company->officeLevel = 1;
+    mrt::Ref<Game::GameDataRegistry> data = mrt::New<Game::GameDataRegistry>();
+    data->topics->Add(mrt::New<Game::Topic>(mrt::Str("pirates"), mrt::Str("topic_pirates")));
+    director->TopicCatalog = data;
+    director->TopicResearchItem = Item("topic_research");
+    mrt::Ref<Character> c = Select("dev");
+    const int32_t known = company->knownItems ? company->knownItems->Count() : 0;
+    director->StartTopicResearch(mrt::Str("pirates"));
+    director->CompleteResearch(c.Get());
+    EXPECT_EQ(Scheduled(12), 1);
+    ASSERT_EQ(company->knownItems->Count(), known + 1);
+    EXPECT_TRUE(company->HasKnownItem(mrt::Str("pirates")));
+}
+
+TEST_F(GameResearchTest, ProgressIsClampedAndCompletesAtOnceOnlyWhileOtherWorkRuns)
+{
+    mrt::Ref<Character> c = Select("dev");
+    mrt::Ref<ResearchItem> item = Item("a");
+    company->availableResearch->Add(item);
+    director->StartResearch(item, mrt::String::New(GameDirector::kResearchKind));
+    mrt::Ref<ResearchItem> run = (*director->ActiveResearch)[0];
+
+    director->ResearchProgress(c.Get(), 0.95);
+    EXPECT_DOUBLE_EQ(run->Progress, 0.95);
+    director->ResearchProgress(c.Get(), 0.1);
+    EXPECT_EQ(run->Progress, 1.0);
+    EXPECT_EQ(director->ActiveResearch->Count(), 1) << "without a game or engine it waits for the member's task to end";
+    EXPECT_FALSE(c->isWorking);
+
+    mrt::Ref<Character> d = Select("dev2");
+    mrt::Ref<ResearchItem> other = Item("b");
+    company->availableResearch->Add(other);
+    director->StartResearch(other, mrt::String::New(GameDirector::kResearchKind));
+    director->CurrentDevelopmentItem = mrt::New<ResearchItem>();
+    director->ResearchProgress(d.Get(), 0.95);
+    director->ResearchProgress(d.Get(), 0.1);
+    EXPECT_EQ(director->ActiveResearch->Count(), 1) << "completed at once";
+    EXPECT_TRUE(company->researched->Contains(other));
+}
+
+TEST_F(GameResearchTest, ATrainingRunIsCompletedAsATraining)
+{
+    mrt::Ref<Game::TrainingCatalog> catalog = mrt::New<Game::TrainingCatalog>();
+    mrt::Ref<Game::TrainingDefinition> training = mrt::New<Game::TrainingDefinition>();
+    training->id = mrt::Str("course");
+    training->labelKey = mrt::Str("training_course_label");
+    int completed = 0;
+    training->completionAction = [&](Character*) { ++completed; };
+    catalog->definitions->Add(training);
+    director->TrainingCatalog = catalog;
+    mrt::Ref<Character> c = Select("dev");
+    mrt::Ref<ResearchItem> item = Item("course");
+    company->availableResearch->Add(item);
+    const int32_t researched = company->researched->Count();
+    director->StartResearch(item, mrt::String::New(GameDirector::kTrainingKind));
+    director->CompleteResearch(c.Get());
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(company->researched->Count(), researched);
+    EXPECT_TRUE(company->availableResearch->Contains(item));
+    EXPECT_EQ(c->state, 0);
+    EXPECT_FALSE(c->assignedItem);
+}
+
+TEST_F(GameResearchTest, CompletingForAMemberWithoutARunWritesAnError)
+{
+    mrt::Ref<Character> c = Hire("idle");
+    director->CompleteResearch(c.Get());
+    director->ResearchProgress(c.Get(), 0.5);
+    EXPECT_EQ(errors.size(), 2u);
+}
+
+// ---- custom engines ----
+
+TEST_F(GameResearchTest, TheCurrentPartIsTheFirstWhoseRunningEffortReachesTheDoneWork)
+{
+    mrt::Ref<GameDirector::ResearchItems> parts = mrt::New<GameDirector::ResearchItems>();
+    for (auto [id, effort] : {std::pair{"a", 30}, {"b", 50}, {"c", 20}, {"d", 40}})
+        parts->Add(Part(id, effort));
+    director->StartEngineDevelopment(mrt::Str("Motor"), parts);
+    ASSERT_TRUE(director->EngineInDevelopment);
+    EXPECT_EQ(director->EngineInDevelopment->duration, 140);
+    EXPECT_EQ(company->cash, 100000 - 400);
+    EXPECT_EQ(director->EngineInDevelopment->currentItem, (*parts)[0]);
+
+    director->EngineWork(nullptr, 40);
+    EXPECT_EQ(director->EngineInDevelopment->currentItem, (*parts)[1]);
+    EXPECT_EQ(director->EngineInDevelopment->remainingWork, 100);
+    director->EngineWork(nullptr, 0);
+    EXPECT_EQ(director->EngineInDevelopment->currentItem, (*parts)[1]);
+
+    director->StartEngineDevelopment(mrt::Str("Second"), parts);
+    EXPECT_TRUE(mrt::String::Equals(director->EngineInDevelopment->name, mrt::Str("Motor"))) << "a second start is ignored";
+}
+
+TEST_F(GameResearchTest, WorkBeyondTheRemainderLeavesNothingAndFinishesWithAGameCurrent)
+{
+    mrt::Ref<GameDirector::ResearchItems> parts = mrt::New<GameDirector::ResearchItems>();
+    parts->Add(Part("a", 15, 3));
+    director->StartEngineDevelopment(mrt::Str("Motor"), parts);
+    director->EngineWork(nullptr, 10);
+    EXPECT_EQ(director->EngineInDevelopment->remainingWork, 5);
+    director->CurrentDevelopmentItem = mrt::New<ResearchItem>();
+    director->EngineWork(nullptr, 10);
+    EXPECT_FALSE(director->EngineInDevelopment) << "finished at the call that empties it";
+    ASSERT_EQ(company->researchBundles->Count(), 1);
+    EXPECT_EQ((*company->researchBundles)[0]->number, 1);
+    EXPECT_EQ((*company->researchBundles)[0]->qualityTotal, 3);
+}
+
+TEST_F(GameResearchTest, WithoutAGameTheEngineWaitsForItsWorkersAndNumbersGrow)
+{
+    mrt::Ref<Character> worker = Hire("w", 3);
+    worker->SetWorking();
+    mrt::Ref<GameDirector::ResearchItems> parts = mrt::New<GameDirector::ResearchItems>();
+    parts->Add(Part("a", 10));
+    director->StartEngineDevelopment(mrt::Str("One"), parts);
+    director->EngineWork(worker.Get(), 10);
+    EXPECT_TRUE(director->EngineInDevelopment);
+    EXPECT_FALSE(worker->isWorking);
+    director->FinishEngineDevelopment();
+    EXPECT_FALSE(director->EngineInDevelopment);
+    EXPECT_EQ(worker->state, 0);
+
+    mrt::Ref<GameDirector::ResearchItems> more = mrt::New<GameDirector::ResearchItems>();
+    more->Add(Part("a", 5));
+    more->Add(Part("b", 5));
+    director->StartEngineDevelopment(mrt::Str("Two"), more);
+    director->EngineWork(nullptr, 10);
+    director->FinishEngineDevelopment();
+    ASSERT_EQ(company->researchBundles->Count(), 2);
+    EXPECT_EQ((*company->researchBundles)[1]->number, 2);
+    ASSERT_EQ(company->extraResearch->Count(), 2) << "part a is known once";
+    EXPECT_TRUE(mrt::String::Equals((*company->extraResearch)[1]->Id, mrt::Str("b")));
+}
+
+TEST_F(GameResearchTest, AnUnfinishedEngineIsNotFinished)
+{
+    mrt::Ref<GameDirector::ResearchItems> parts = mrt::New<GameDirector::ResearchItems>();
+    parts->Add(Part("a", 10));
+    director->StartEngineDevelopment(mrt::Str("One"), parts);
+    director->EngineWork(nullptr, 4);
+    director->FinishEngineDevelopment();
+    EXPECT_TRUE(director->EngineInDevelopment);
+    director->EngineTaskDone();
+    EXPECT_EQ(director->GetEnginePointsToProduce(), 9);
+}
+
+// ---- lab spending ----
+
+TEST_F(GameResearchTest, LabSpendingAccruesOnlyForOpenFundedLabsOfTheLargestOffice)
+{
+    mrt::Ref<Character> labMember = Hire("lab");
+    labMember->condition->labFlag = true;
+    Game::CompanyProgress& progress = *company->progress;
+    progress.LabAOpen = true;
+    progress.LabABudgetShare = 0.5;
+    EXPECT_EQ(director->GetLabMonthlyBudget(0), 1500000);
+    EXPECT_EQ(director->GetLabMonthlyBudget(2), 0) << "lab B is closed";
+    EXPECT_EQ(director->GetLabMonthlyBudget(1), 0);
+
+    company->officeLevel = 3;
+    director->UpdateOfficeLevelFour(4000);
+    EXPECT_EQ(progress.AccruedLabCostA, 0);
+
+    company->officeLevel = 4;
+    director->UpdateOfficeLevelFour(4000);
+    EXPECT_DOUBLE_EQ(progress.AccruedLabCostA, 375000);
+    EXPECT_EQ(progress.AccruedLabCostB, 0);
+
+    progress.LabBOpen = true;
+    progress.LabBBudgetShare = 0;
+    director->UpdateOfficeLevelFour(4000);
+    EXPECT_EQ(progress.AccruedLabCostB, 0) << "a zero share";
+    EXPECT_DOUBLE_EQ(progress.AccruedLabCostA, 750000);
+    progress.LabAOpen = false;
+    director->UpdateOfficeLevelFour(4000);
+    EXPECT_DOUBLE_EQ(progress.AccruedLabCostA, 750000) << "a closed lab";
+
+    director->Company = nullptr;
+    director->UpdateOfficeLevelFour(4000);
+}
