@@ -414,8 +414,6 @@ namespace Game
         // The running contract's category and minimum score, as the release reads them.
         mrt::Ref<mrt::String> GetActiveContractCategory() const;
         double GetActiveContractMinimumScore() const;
-        // The staff leave the contract work; the outcome notice comes with the director services.
-        std::function<void(bool success)> EndContractWork;
 
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 

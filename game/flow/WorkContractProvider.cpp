@@ -157,7 +157,7 @@ namespace Game
             state->TakenOffers = mrt::New<mrt::List<int32_t>>();
         state->TakenOffers->Add(contract->OfferIndex);
         company->scheduledNotifications->Add(success ? SuccessNotice(company, *contract) : FailureNotice(company, *contract));
-        if (Director && Director->EndContractWork)
+        if (Director)
             Director->EndContractWork(success);
     }
 

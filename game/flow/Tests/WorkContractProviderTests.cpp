@@ -107,17 +107,27 @@ TEST_F(WorkContractProviderTest, ACompletedOfferStaysHiddenWhileTheSeedLastsAndT
     ASSERT_GE(offers->Count(), 1);
     const auto taken = (*offers)[0];
     const std::string takenKey = Key(*taken);
-    const int32_t before = world->company->scheduledNotifications->Count();
-    bool ended = false;
-    world->director->EndContractWork = [&](bool success) { ended = success; };
+    const auto& scheduled = world->company->scheduledNotifications;
+    // The outcome notices among those scheduled from index `from` on (the
+    // director's own end-of-contract-work notice comes once per company).
+    const auto outcomes = [&](int32_t from) {
+        std::vector<mrt::Ref<Game::Notification>> found;
+        for (int32_t i = from; i < scheduled->Count(); ++i)
+            if ((*scheduled)[i]->type == 3 || (*scheduled)[i]->type == 21)
+                found.push_back((*scheduled)[i]);
+        return found;
+    };
+    const int32_t before = scheduled->Count();
     provider->Complete(world->company.Get(), true, taken.Get());
-    EXPECT_TRUE(ended);
-    ASSERT_EQ(world->company->scheduledNotifications->Count(), before + 1);
-    const auto& notice = (*world->company->scheduledNotifications)[before];
-    EXPECT_EQ(notice->type, 3);
-    EXPECT_EQ(notice->delay, 0.2);
+    const auto first = outcomes(before);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]->type, 3);
+    EXPECT_EQ(first[0]->delay, 0.2);
     EXPECT_EQ(Keys(provider->GetOffers(world->company.Get())).count(takenKey), 0u);
 
+    const int32_t middle = scheduled->Count();
     provider->Complete(world->company.Get(), false, taken.Get());
-    EXPECT_EQ((*world->company->scheduledNotifications)[before + 1]->type, 21);
+    const auto second = outcomes(middle);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0]->type, 21);
 }
