@@ -179,7 +179,7 @@ namespace Game
         void Initialize() override;
         bool AddTicker(ITicker* ticker);
         void StartClock() { IsClockRunning = true; }
-        void UpdateTime();
+        void UpdateTime() override;
         void UpdateTickers();
         bool UsesGameTime() override { return true; }
         void Tick(double dt) override;
