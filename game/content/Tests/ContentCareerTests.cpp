@@ -1,0 +1,158 @@
+#include <map>
+
+#include "game/content/Tests/ContentTestSupport.h"
+#include "game/flow/RulesSettings.h"
+#include "game/flow/WeeklyProcessor.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/rules/GameDataSnapshot.h"
+#include "game/rules/PlatformCatalog.h"
+
+using ContentTest::Text;
+using Game::ResearchCategory;
+
+namespace
+{
+    constexpr int32_t kWeeksPerYear = 48;
+
+    // The running game as the catalogue and the calendar see it.
+    class CareerDirector final : public Game::IGameDirector
+    {
+        MRT_CLASS(CareerDirector, Game::IGameDirector)
+    public:
+        mrt::Ref<Game::Company> GetCompany() override { return company; }
+        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("career"); }
+        double GetGameTimeMs() override { return company->week * 4000; }
+        double GetDevelopmentProgress() override { return 0; }
+        mrt::Ref<Game::Company> company;
+    };
+
+    void RegisterCareerClasses()
+    {
+        static const bool s_Done = [] {
+            mrt::Registry::Get().AddAssembly("ContentCareerTests.dll").Register<CareerDirector>("ContentTest", "CareerDirector");
+            return true;
+        }();
+        (void)s_Done;
+    }
+
+    class ContentCareerTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            RegisterCareerClasses();
+            company = mrt::New<Game::Company>();
+            director = mrt::New<CareerDirector>();
+            director->company = company;
+            weekly = mrt::New<Game::WeeklyProcessor>();
+            weekly->Director = director;
+            catalog = mrt::New<Game::PlatformCatalog>();
+            catalog->Calendar = weekly;
+            catalog->Balancing = ContentTest::SettingsAs<Game::BalancingSettings>("BalancingSettings");
+            ContentTest::ReadAs<Game::PlatformCatalogData>("SecondaryData.json")->ApplyTo(catalog.Get());
+        }
+        mrt::Ref<Game::Company> company;
+        mrt::Ref<CareerDirector> director;
+        mrt::Ref<Game::WeeklyProcessor> weekly;
+        mrt::Ref<Game::PlatformCatalog> catalog;
+    };
+}
+
+// Year y starts at week (y - 1) * 48; the game lasts thirty years.
+TEST_F(ContentCareerTest, NewPlatformsArriveInEveryThreeYearsWhileOlderOnesLeave)
+{
+    std::map<int32_t, int32_t> releasesBySpan;
+    for (const auto& p : *catalog->GetAllPlatforms())
+    {
+        const int32_t year = static_cast<int32_t>(catalog->GetReleaseWeek(p.Get())) / kWeeksPerYear + 1;
+        ++releasesBySpan[(year - 1) / 3];
+    }
+    for (int32_t span = 0; span < 10; ++span)
+        EXPECT_GE(releasesBySpan[span], 1) << "a new platform in years " << span * 3 + 1 << " to " << span * 3 + 3;
+
+    // Through the career the market always holds several platforms with
+    // players, and from the third year on some earlier platform has left it.
+    std::set<std::string> everSeen;
+    for (int32_t year = 1; year <= 30; ++year)
+    {
+        company->week = (year - 1) * kWeeksPerYear + 24;
+        int32_t onMarket = 0, gone = 0;
+        double players = 0;
+        for (const auto& p : *catalog->GetAllPlatforms())
+        {
+            const bool on = catalog->IsOnMarket(p.Get()) && catalog->GetReleaseWeek(p.Get()) <= company->week;
+            if (on)
+            {
+                ++onMarket;
+                players += catalog->GetInstalledBase(p.Get(), company.Get(), true, company->week);
+                everSeen.insert(Text(p->id));
+            }
+            else if (everSeen.count(Text(p->id)))
+                ++gone;
+        }
+        EXPECT_GE(onMarket, 3) << "year " << year;
+        EXPECT_GT(players, 0) << "year " << year;
+        if (year >= 9)
+            EXPECT_GE(gone, 1) << "older platforms have left by year " << year;
+    }
+}
+
+// A company that researches everything it is offered, and gains experience in
+// every category as its games use them, finds something new to research in
+// every five years up to year 25.
+TEST_F(ContentCareerTest, AResearchingCompanyFindsNewResearchInEveryFiveYears)
+{
+    mrt::Ref<Game::GameDataSnapshot> data = ContentTest::ReadAs<Game::GameDataSnapshot>("DataRegistry.json");
+    std::map<std::string, mrt::Ref<Game::ResearchItem>> byId;
+    for (const auto& item : *data->researchItems)
+        byId[Text(item->Id)] = item;
+    const nlohmann::json slots = ContentTest::RawContent("DataRegistry.json").at("designatedIds");
+    auto registry = mrt::New<Game::ResearchRegistry>();
+    for (int32_t n = 1; n <= 81; ++n)
+        registry->D[static_cast<size_t>(n - 1)] = byId[slots.at("D" + std::to_string(n)).get<std::string>()];
+    for (int32_t n = 1; n <= 11; ++n)
+        registry->F[static_cast<size_t>(n - 1)] = byId[slots.at("F" + std::to_string(n)).get<std::string>()];
+
+    // Category experience grows as in a career of one game every few months:
+    // a little over one level a year early on, slower later.
+    std::map<std::string, double> categoryExperience;
+    auto levels = mrt::New<Game::ExperienceLevels>();
+    levels->registry = mrt::New<Game::GameDataRegistry>();
+    levels->registry->researchItems = data->researchItems;
+    levels->itemExperienceByKey = [&](const mrt::Ref<mrt::String>& key) { return categoryExperience[Text(key)]; };
+    registry->experience = levels;
+    registry->Initialize();
+
+    company->researched = mrt::New<Game::ResearchRegistry::Items>();
+    company->availableResearch = mrt::New<Game::ResearchRegistry::Items>();
+    for (const auto& item : *registry->GetStartItems())
+        company->researched->Add(item);
+    std::map<int32_t, int32_t> foundBySpan;
+    for (int32_t week = 0; week < 25 * kWeeksPerYear; week += 4)
+    {
+        company->week = week;
+        const double years = week / static_cast<double>(kWeeksPerYear);
+        for (ResearchCategory c : *Game::ResearchRegistry::CategoryDisplayOrder())
+            categoryExperience[Text(Game::ResearchRegistry::ExperienceKey(c))] = 700.0 * years * years + 500.0 * years;
+        // The records in use gather experience too.
+        for (const auto& item : *company->researched)
+            item->ExperiencePoints += 120;
+        if (week == 2 * kWeeksPerYear)
+            company->researched->Add(registry->d(2));  // the development unlock, bought in year 3
+        company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
+        const int32_t before = company->availableResearch->Count();
+        registry->UnlockNewResearchItems(company.Get());
+        foundBySpan[static_cast<int32_t>(years) / 5] += company->availableResearch->Count() - before;
+        // Everything offered is researched at once.
+        for (const auto& item : *company->availableResearch)
+            company->researched->Add(item);
+        company->availableResearch->Clear();
+    }
+    for (int32_t span = 0; span < 5; ++span)
+        EXPECT_GE(foundBySpan[span], 1) << "new research in years " << span * 5 + 1 << " to " << span * 5 + 5;
+}
