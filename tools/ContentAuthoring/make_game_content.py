@@ -490,7 +490,37 @@ def main():
          "speedFactor": t[5], "skillCap": t[6], "labelKey": t[0], "recorded": t[7]} for t in TRAININGS]})
     for name, values in SETTINGS.items():
         write("settings/%s.json" % name, values)
+    write_key_list()
     return 0
+
+
+KEYS_BEGIN = "<!-- text keys: written by tools/ContentAuthoring/make_game_content.py -->"
+KEYS_END = "<!-- end of text keys -->"
+
+
+def write_key_list():
+    """Replaces the key list in data/game/README.md with the keys the content uses."""
+    groups = [
+        ("Research record names (`Name`)", ["research_" + r[1] for r in RESEARCH] + ["research_" + l[0] for l in LAB_PROJECTS]),
+        ("Topic names (`nameKey`)", [t[0] for t in TOPICS]),
+        ("Genre names (`nameKey`)", ["genre_" + g for g in GENRES]),
+        ("Development areas (`nameKey`, also the cash-log label `name`)",
+         [n for _, n, _ in STAGE_ITEMS] + [n for _, n, _, _, _ in EXTRA_ITEMS] + [n for _, n, _ in FIXED_ITEMS]),
+        ("Trainings (`labelKey`)", [t[0] for t in TRAININGS]),
+    ]
+    lines = [KEYS_BEGIN, ""]
+    for title, keys in groups:
+        lines.append("%s:" % title)
+        lines.append("")
+        lines.append("    " + "\n    ".join(keys))
+        lines.append("")
+    lines.append(KEYS_END)
+    path = os.path.join(OUT, "README.md")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    start, end = text.index(KEYS_BEGIN), text.index(KEYS_END) + len(KEYS_END)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text[:start] + "\n".join(lines) + text[end:])
 
 
 if __name__ == "__main__":
