@@ -463,10 +463,10 @@ def main():
     platforms = {"PlatformsA": [], "PlatformsB": []}
     for row in PLATFORMS_TABLE:
         platforms["Platforms" + row[3]].append(platform_record(row))
-    write("SecondaryData.json", platforms)
+    write("InjectedData.json", platforms)
 
     genres = {"genre%d" % i: {"id": g, "nameKey": "genre_" + g} for i, g in enumerate(GENRES)}
-    write("InjectedData.json", genres)
+    write("settings/GameGenres.json", genres)
 
     def item(key, name, weights, kind="area", base=5.0, cost=0.0, a=0.5):
         return {"id": key, "name": name, "nameKey": name, "experience": 0, "genreWeights": list(weights), "kind": kind,
@@ -483,7 +483,7 @@ def main():
         "singleItemA": item(FIXED_ITEMS[0][0], FIXED_ITEMS[0][1], (1.0,) * 6, kind=FIXED_ITEMS[0][2], a=0.5),
         "singleItemB": item(FIXED_ITEMS[1][0], FIXED_ITEMS[1][1], (1.0,) * 6, kind=FIXED_ITEMS[1][2], a=0.5),
     }
-    write("settings/DevelopmentConfig.json", config)
+    write("SecondaryData.json", config)
 
     write("settings/TrainingCatalog.json", {"definitions": [
         {"id": t[0], "baseAmount": t[1], "techFactor": t[2], "designFactor": t[3], "researchFactor": t[4],

@@ -54,7 +54,9 @@ namespace
             catalog = mrt::New<Game::PlatformCatalog>();
             catalog->Calendar = weekly;
             catalog->Balancing = ContentTest::SettingsAs<Game::BalancingSettings>("BalancingSettings");
-            ContentTest::ReadAs<Game::PlatformCatalogData>("SecondaryData.json")->ApplyTo(catalog.Get());
+            mrt::Ref<Game::PlatformCatalog> data = ContentTest::ReadAs<Game::PlatformCatalog>("InjectedData.json");
+            catalog->PlatformsA = data->PlatformsA;
+            catalog->PlatformsB = data->PlatformsB;
         }
         mrt::Ref<Game::Company> company;
         mrt::Ref<CareerDirector> director;

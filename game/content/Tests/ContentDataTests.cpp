@@ -86,9 +86,9 @@ TEST_F(ContentDataTest, EveryContentTextReadsWithTheGamesReaders)
     };
     const Case cases[] = {
         {"DataRegistry.json", [] { return bool(ContentTest::ReadAs<Game::GameDataSnapshot>("DataRegistry.json")); }},
-        {"SecondaryData.json", [] { return bool(ContentTest::ReadAs<Game::PlatformCatalogData>("SecondaryData.json")); }},
-        {"InjectedData.json", [] { return bool(ContentTest::ReadAs<Game::GameGenres>("InjectedData.json")); }},
-        {"settings/DevelopmentConfig.json", [] { return bool(ContentTest::SettingsAs<Game::DevelopmentConfig>("DevelopmentConfig")); }},
+        {"SecondaryData.json", [] { return bool(ContentTest::ReadAs<Game::DevelopmentConfig>("SecondaryData.json")); }},
+        {"InjectedData.json", [] { return bool(ContentTest::ReadAs<Game::PlatformCatalog>("InjectedData.json")); }},
+        {"settings/GameGenres.json", [] { return bool(ContentTest::SettingsAs<Game::GameGenres>("GameGenres")); }},
         {"settings/TrainingCatalog.json", [] { return bool(ContentTest::SettingsAs<Game::TrainingCatalog>("TrainingCatalog")); }},
         {"settings/RulesSettings.json", [] { return bool(ContentTest::SettingsAs<Game::RulesSettings>("RulesSettings")); }},
         {"settings/DevelopmentSettings.json", [] { return bool(ContentTest::SettingsAs<Game::DevelopmentSettings>("DevelopmentSettings")); }},
@@ -198,7 +198,7 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
 
 TEST_F(ContentDataTest, TopicsAndGenresCarryFullTablesOfTheContentWeights)
 {
-    mrt::Ref<Game::GameGenres> genres = ContentTest::ReadAs<Game::GameGenres>("InjectedData.json");
+    mrt::Ref<Game::GameGenres> genres = ContentTest::SettingsAs<Game::GameGenres>("GameGenres");
     ASSERT_TRUE(genres);
     std::set<std::string> genreIds;
     for (const auto& g : *genres->GetAll())
@@ -209,7 +209,7 @@ TEST_F(ContentDataTest, TopicsAndGenresCarryFullTablesOfTheContentWeights)
     EXPECT_EQ(genreIds.size(), 6u);
     EXPECT_TRUE(genreIds.count(mrt::String::New(Game::WeeklyProcessor::kLockedGenreId)->ToUtf8())) << "the locked genre exists";
 
-    mrt::Ref<Game::DevelopmentConfig> config = ContentTest::SettingsAs<Game::DevelopmentConfig>("DevelopmentConfig");
+    mrt::Ref<Game::DevelopmentConfig> config = ContentTest::ReadAs<Game::DevelopmentConfig>("SecondaryData.json");
     const int32_t stageItems = config->GetStageItems()->Count();
     mrt::Ref<Game::GameDataSnapshot> data = ContentTest::ReadAs<Game::GameDataSnapshot>("DataRegistry.json");
     ASSERT_TRUE(data->topics);
@@ -242,7 +242,7 @@ TEST_F(ContentDataTest, TopicsAndGenresCarryFullTablesOfTheContentWeights)
 
 TEST_F(ContentDataTest, TheConfigurationItemsHoldTheStagesTheFixedItemsAndEveryCategoryKey)
 {
-    mrt::Ref<Game::DevelopmentConfig> config = ContentTest::SettingsAs<Game::DevelopmentConfig>("DevelopmentConfig");
+    mrt::Ref<Game::DevelopmentConfig> config = ContentTest::ReadAs<Game::DevelopmentConfig>("SecondaryData.json");
     for (int32_t stage = 0; stage < 3; ++stage)
         EXPECT_EQ(config->GetStageGroup(stage)->Count(), 3) << "stage " << stage;
     ASSERT_TRUE(config->singleItemA && config->singleItemB);
@@ -278,7 +278,7 @@ TEST_F(ContentDataTest, TheConfigurationItemsHoldTheStagesTheFixedItemsAndEveryC
 
 TEST_F(ContentDataTest, PlatformsHaveGenerationsSizesAndTheIdsCodeNames)
 {
-    mrt::Ref<Game::PlatformCatalogData> data = ContentTest::ReadAs<Game::PlatformCatalogData>("SecondaryData.json");
+    mrt::Ref<Game::PlatformCatalog> data = ContentTest::ReadAs<Game::PlatformCatalog>("InjectedData.json");
     ASSERT_TRUE(data && data->PlatformsA && data->PlatformsB);
     auto weekly = mrt::New<Game::WeeklyProcessor>();
     std::set<std::string> ids;
