@@ -126,7 +126,7 @@ RESEARCH = [
     # Company know-how, outside the categories.
     ("D72", "office_team_leads", NONE, None, (0.0, 0.0, 0.5, 1.0), None),
     ("D73", "office_marketing_department", NONE, None, (0.5, 0.0, 0.0, 1.0), None),
-    ("D74", "office_trade_fair_booth", NONE, None, (0.5, 0.0, 0.0, 0.5), None),
+    ("D74", "office_expo_pavilion", NONE, None, (0.5, 0.0, 0.0, 0.5), None),
     ("D75", "office_online_storefront", NONE, None, (0.0, 0.5, 0.0, 1.0), None),
     ("D76", "office_press_relations", NONE, None, (0.5, 0.0, 0.0, 0.5), None),
     ("D77", "office_publisher_network", NONE, None, (0.5, 0.0, 0.5, 0.5), None),
@@ -433,6 +433,132 @@ SETTINGS = {
 }
 
 
+# ---------------------------------------------------------------------------
+# The office's animation assets, in the registry's fixed 306 positions.
+POSES = [("work", 10), ("break", 8), ("alt", 10), ("stand", 6)]
+PART_TEXTS = {
+    False: ["_base", "_body_a", "_body_b"] + ["_cloth_%d" % n for n in range(1, 7)],
+    True: ["_side_base", "_side_body_a", "_side_body_b"] + ["_side_cloth_%d" % n for n in range(1, 7)],
+}
+EFFECTS = ["fx_sparkle", "fx_confetti", "fx_smoke", "fx_coffee_steam", "fx_lightbulb", "fx_sweat", "fx_sleep",
+           "fx_heart", "fx_music_note", "fx_star", "fx_exclamation", "fx_question"]
+EFFECT_ALTERNATIVES = ["fx_alt_sparkle", "fx_alt_confetti", "fx_alt_smoke", "fx_alt_coffee_steam", "fx_alt_lightbulb",
+                       "fx_alt_sweat", "fx_alt_sleep", "fx_alt_heart", "fx_alt_music_note", "fx_alt_star",
+                       "fx_alt_exclamation", "fx_alt_question", "fx_alt_rain_cloud", "fx_alt_fireworks", "fx_alt_trophy"]
+DECORATIONS = ["deco_potted_plant", "deco_poster_wall", "deco_trophy_shelf", "deco_arcade_cabinet",
+               "deco_water_cooler", "deco_server_rack"]
+
+
+def figure_parts(pose, side):
+    number = "_side_n" if side else "_n"
+    parts = [pose + t for t in PART_TEXTS[side]]
+    for n in range(1, 13):
+        parts.append("%s%s%d_head" % (pose, number, n))
+        parts.append("%s%s%d_detail" % (pose, number, n))
+    return parts
+
+
+def sprite(asset_id, rate, clips):
+    return {"id": asset_id, "label": asset_id,
+            "frameRates": {"intro": rate, "loop": rate, "outro": rate, "after": rate},
+            "clips": [{"name": name, "frames": list(frames)} for name, frames in clips]}
+
+
+def figure_sprite(asset_id, rate):
+    return sprite(asset_id, rate, [("intro", range(0, 4)), ("loop", range(4, 10)), ("outro", range(10, 13)), ("after", [13])])
+
+
+def asset_registry():
+    entries = [None] * 306
+    for level in range(1, 5):
+        entries[level - 1] = sprite("office_level_%d" % level, 8, [("loop", range(0, 8))])
+    entries[4] = sprite("office_lab_a", 8, [("loop", range(0, 8))])
+    entries[5] = sprite("office_lab_b", 8, [("loop", range(0, 8))])
+    for i, e in enumerate(EFFECTS + EFFECT_ALTERNATIVES):
+        entries[6 + i] = sprite(e, 12, [("intro", range(0, 3)), ("loop", range(3, 6)), ("outro", range(6, 8))])
+    entries[66] = sprite("office_foreground", 1, [("loop", [0])])
+    entries[100] = sprite("office_foreground_default", 1, [("loop", [0])])
+    entries[101] = sprite("office_foreground_level_2", 1, [("loop", [0])])
+    free = [i for i, e in enumerate(entries) if e is None]
+    figures = []
+    for pose, rate in POSES:
+        for side in (False, True):
+            figures += [figure_sprite(p, rate) for p in figure_parts(pose, side)]
+    decorations = [sprite(d, 4, [("loop", range(0, 4))]) for d in DECORATIONS]
+    assert len(free) == len(figures) + len(decorations), (len(free), len(figures), len(decorations))
+    for position, entry in zip(free, figures + decorations):
+        entries[position] = entry
+    return {"entries": entries}
+
+
+# ---------------------------------------------------------------------------
+# The dated news of the message catalogue, by entry number 1..51:
+# (id, date, second date of the date phrase or None, icon or None).
+# The platform news follow the platform table: an announcement names the
+# release date as its second date. Two entries carry the ids the research
+# rules wait for: T1 ("timeline_t1", the world expo, D74) and T2
+# ("timeline_t2", the industry milestone, D77).
+TIMELINE = [
+    ("news_industry_welcome", "1/1/2", None, "news_icon_industry"),
+    ("news_home_computers_boom", "1/3/1", None, "news_icon_industry"),
+    ("news_arc_announced", "1/6/1", "2/4/1", "news_icon_industry"),
+    ("news_first_trade_fair", "1/9/1", None, None),
+    ("news_pocketeer_announced", "2/10/1", "3/9/1", "platform_handheld_a"),
+    ("news_arc_launch_record", "2/4/2", None, "news_icon_record"),
+    ("news_arc_released", "2/4/1", None, "platform_halcyon_arc"),
+    ("news_press_awards", "2/11/1", None, None),
+    ("news_k16_announced", "4/12/1", "5/10/1", "platform_korvane_k16"),
+    ("news_pocketeer_released", "3/9/1", None, "platform_handheld_a_release"),
+    ("timeline_t2", "4/1/1", None, "news_icon_milestone"),
+    ("news_arc_duo_announced", "6/5/1", "7/3/1", "platform_halcyon_arc2"),
+    ("news_pocketeer_colour_announced", "8/8/1", "9/6/1", "platform_handheld_b"),
+    ("news_nova_announced", "9/10/1", "10/8/1", "platform_brightmoor_nova"),
+    ("news_k16_released", "5/10/1", None, "platform_korvane_k16_release"),
+    ("news_k8_discontinued", "7/6/1", None, "platform_korvane_k8"),
+    ("news_k8_farewell", "7/6/1", None, "platform_korvane_k8"),
+    ("news_trade_fair_moves", "6/1/1", "7/1/1", "news_icon_trade_fair"),
+    ("news_k32_announced", "11/1/1", "11/11/1", "platform_korvane_k32"),
+    ("news_handset_apps_announced", "12/6/1", "13/4/1", "platform_mobile_a"),
+    ("news_arc_duo_released", "7/3/1", None, "platform_halcyon_arc_family"),
+    ("news_handset_store_opens", "13/4/1", None, "platform_mobile_a"),
+    ("news_arc_three_announced", "13/3/1", "14/2/1", "platform_halcyon_arc3"),
+    ("news_arc_three_preorders", "13/11/1", "14/2/1", "platform_halcyon_arc3"),
+    ("news_arc_three_released", "14/2/1", None, "platform_halcyon_arc_family"),
+    ("news_handset_games_chart", "14/8/1", None, "platform_mobile_a"),
+    ("news_nova2_announced", "15/8/1", "16/7/1", "platform_brightmoor_nova2"),
+    ("news_studio_mergers", "15/1/1", None, None),
+    ("news_k64_announced", "16/11/1", "17/10/1", "platform_korvane_k64"),
+    ("news_slate_announced", "17/9/1", "18/9/1", "platform_mobile_b"),
+    ("news_online_play_everywhere", "18/1/1", None, None),
+    ("news_k64_released", "17/10/1", None, "platform_korvane_k64_release"),
+    ("news_slate_released", "18/9/1", None, "platform_mobile_b_release"),
+    ("news_grid_announced", "19/5/1", "20/5/1", "platform_ostrand_grid"),
+    ("news_grid_beta", "19/12/1", "20/5/1", "platform_ostrand_grid"),
+    ("news_flip_announced", "20/3/1", "21/2/1", "platform_handheld_b2"),
+    ("news_grid_released", "20/5/1", None, "platform_ostrand_grid_release"),
+    ("timeline_t1", "21/8/1", None, "news_icon_world_expo"),
+    ("news_arc_four_released", "22/8/1", None, "news_icon_world_expo"),
+    ("news_kx_announced", "23/3/1", "24/3/1", "platform_korvane_kx"),
+    ("news_wristlet_announced", "24/6/1", "25/6/1", "platform_mobile_c"),
+    ("news_orbit_announced", "25/10/1", "26/10/1", "platform_brightmoor_orbit"),
+    ("news_grid_horizon_announced", "27/1/1", "28/1/1", "platform_ostrand_grid2"),
+    ("news_orbit_dev_kits", "26/4/1", None, "platform_brightmoor_orbit"),
+    ("news_arc_five_announced", "28/5/1", "29/5/1", "platform_halcyon_arc5"),
+    ("news_arc_five_preview", "28/12/1", None, "platform_halcyon_arc5"),
+    ("news_industry_retrospective", "29/1/1", None, "news_icon_retrospective"),
+    ("news_kz_rumours", "29/8/1", None, "news_icon_rumours"),
+    ("news_kz_announced", "29/10/1", "30/6/1", "platform_korvane_kz"),
+    ("news_next_generation", "30/6/1", "31/1/1", "news_icon_next_generation"),
+    ("news_founder_anniversary", "20/1/1", None, "news_icon_anniversary"),
+]
+
+
+def timeline():
+    assert len(TIMELINE) == 51 and len({t[0] for t in TIMELINE}) == 51
+    return {"entries": [{"number": n + 1, "id": i, "date": d, "secondDate": s, "icon": icon, "textKey": i}
+                        for n, (i, d, s, icon) in enumerate(TIMELINE)]}
+
+
 def write(path, value):
     full = os.path.join(OUT, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -490,6 +616,8 @@ def main():
          "speedFactor": t[5], "skillCap": t[6], "labelKey": t[0], "recorded": t[7]} for t in TRAININGS]})
     for name, values in SETTINGS.items():
         write("settings/%s.json" % name, values)
+    write("settings/AssetRegistry.json", asset_registry())
+    write("settings/MessageCatalog.json", timeline())
     write_key_list()
     return 0
 
@@ -507,6 +635,7 @@ def write_key_list():
         ("Development areas (`nameKey`, also the cash-log label `name`)",
          [n for _, n, _ in STAGE_ITEMS] + [n for _, n, _, _, _ in EXTRA_ITEMS] + [n for _, n, _ in FIXED_ITEMS]),
         ("Trainings (`labelKey`)", [t[0] for t in TRAININGS]),
+        ("Dated news texts (`textKey` of each timeline entry)", [t[0] for t in TIMELINE]),
     ]
     lines = [KEYS_BEGIN, ""]
     for title, keys in groups:

@@ -1,6 +1,7 @@
 #include <map>
 
 #include "game/content/Tests/ContentTestSupport.h"
+#include "game/foundation/core/GameDate.h"
 #include "game/flow/RulesSettings.h"
 #include "game/flow/WeeklyProcessor.h"
 #include "game/model/company/Company.h"
@@ -39,6 +40,14 @@ namespace
         (void)s_Done;
     }
 
+    bool HasText(const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& list, const std::string& text)
+    {
+        for (const auto& s : *list)
+            if (Text(s) == text)
+                return true;
+        return false;
+    }
+
     class ContentCareerTest : public EngineTest::EngineFixture
     {
     protected:
@@ -68,8 +77,9 @@ namespace
 // Year y starts at week (y - 1) * 48; the game lasts thirty years.
 TEST_F(ContentCareerTest, NewPlatformsArriveInEveryThreeYearsWhileOlderOnesLeave)
 {
+    const mrt::Ref<Game::PlatformCatalog::Platforms> all = catalog->GetAllPlatforms();
     std::map<int32_t, int32_t> releasesBySpan;
-    for (const auto& p : *catalog->GetAllPlatforms())
+    for (const auto& p : *all)
     {
         const int32_t year = static_cast<int32_t>(catalog->GetReleaseWeek(p.Get())) / kWeeksPerYear + 1;
         ++releasesBySpan[(year - 1) / 3];
@@ -78,14 +88,14 @@ TEST_F(ContentCareerTest, NewPlatformsArriveInEveryThreeYearsWhileOlderOnesLeave
         EXPECT_GE(releasesBySpan[span], 1) << "a new platform in years " << span * 3 + 1 << " to " << span * 3 + 3;
 
     // Through the career the market always holds several platforms with
-    // players, and from the third year on some earlier platform has left it.
+    // players, and from year 9 on some earlier platform has left it.
     std::set<std::string> everSeen;
     for (int32_t year = 1; year <= 30; ++year)
     {
         company->week = (year - 1) * kWeeksPerYear + 24;
         int32_t onMarket = 0, gone = 0;
         double players = 0;
-        for (const auto& p : *catalog->GetAllPlatforms())
+        for (const auto& p : *all)
         {
             const bool on = catalog->IsOnMarket(p.Get()) && catalog->GetReleaseWeek(p.Get()) <= company->week;
             if (on)
@@ -120,8 +130,8 @@ TEST_F(ContentCareerTest, AResearchingCompanyFindsNewResearchInEveryFiveYears)
     for (int32_t n = 1; n <= 11; ++n)
         registry->F[static_cast<size_t>(n - 1)] = byId[slots.at("F" + std::to_string(n)).get<std::string>()];
 
-    // Category experience grows as in a career of one game every few months:
-    // a little over one level a year early on, slower later.
+    // Category experience grows as in a career of a game every few months
+    // that uses every area.
     std::map<std::string, double> categoryExperience;
     auto levels = mrt::New<Game::ExperienceLevels>();
     levels->registry = mrt::New<Game::GameDataRegistry>();
@@ -132,15 +142,25 @@ TEST_F(ContentCareerTest, AResearchingCompanyFindsNewResearchInEveryFiveYears)
 
     company->researched = mrt::New<Game::ResearchRegistry::Items>();
     company->availableResearch = mrt::New<Game::ResearchRegistry::Items>();
-    for (const auto& item : *registry->GetStartItems())
+    const auto startItems = registry->GetStartItems();
+    for (const auto& item : *startItems)
         company->researched->Add(item);
+    const nlohmann::json news = ContentTest::RawContent("settings/MessageCatalog.json").at("entries");
     std::map<int32_t, int32_t> foundBySpan;
     for (int32_t week = 0; week < 25 * kWeeksPerYear; week += 4)
     {
         company->week = week;
         const double years = week / static_cast<double>(kWeeksPerYear);
         for (ResearchCategory c : *Game::ResearchRegistry::CategoryDisplayOrder())
-            categoryExperience[Text(Game::ResearchRegistry::ExperienceKey(c))] = 700.0 * years * years + 500.0 * years;
+            categoryExperience[Text(Game::ResearchRegistry::ExperienceKey(c))] = 1200.0 * years;
+        // The news of the timeline reach the company on their dates.
+        for (const nlohmann::json& entry : news)
+        {
+            const mrt::Ref<Game::GameDate> date = Game::GameDate::Parse(mrt::Str(entry.at("date").get<std::string>()));
+            const std::string id = entry.at("id").get<std::string>();
+            if (company->HasReached(date->year, date->month, date->week) && !HasText(company->firedTimelineIds, id))
+                company->firedTimelineIds->Add(mrt::Str(id));
+        }
         // The records in use gather experience too.
         for (const auto& item : *company->researched)
             item->ExperiencePoints += 120;

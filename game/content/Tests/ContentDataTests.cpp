@@ -1,8 +1,11 @@
+#include <functional>
 #include <map>
 #include <regex>
 
 #include "game/content/Tests/ContentTestSupport.h"
 #include "game/flow/GameConfig.h"
+#include "game/foundation/office/AssetRegistry.h"
+#include "game/foundation/office/FigureFactory.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/RulesSettings.h"
 #include "game/flow/WeeklyProcessor.h"
@@ -94,6 +97,9 @@ TEST_F(ContentDataTest, EveryContentTextReadsWithTheGamesReaders)
         {"settings/DevelopmentSettings.json", [] { return bool(ContentTest::SettingsAs<Game::DevelopmentSettings>("DevelopmentSettings")); }},
         {"settings/BalancingSettings.json", [] { return bool(ContentTest::SettingsAs<Game::BalancingSettings>("BalancingSettings")); }},
         {"settings/GameConfig.json", [] { return bool(ContentTest::SettingsAs<Game::GameConfig>("GameConfig")); }},
+        {"settings/AssetRegistry.json", [] { return bool(ContentTest::SettingsAs<Game::AssetRegistry>("AssetRegistry")); }},
+        // The dated news have no reader of their own yet: their dates are checked below.
+        {"settings/MessageCatalog.json", [] { return ContentTest::RawContent("settings/MessageCatalog.json").at("entries").size() == 51; }},
     };
     for (const Case& c : cases)
     {
@@ -108,10 +114,10 @@ TEST_F(ContentDataTest, EveryContentTextReadsWithTheGamesReaders)
         }
         // Every date of every text is three integers, as the date reader needs.
         std::vector<nlohmann::json> dates;
-        CollectMembers(ContentTest::RawContent(c.file), {"ReleaseDate", "EndDate", "Date", "IconStageDates"}, dates);
+        CollectMembers(ContentTest::RawContent(c.file), {"ReleaseDate", "EndDate", "Date", "IconStageDates", "date", "secondDate"}, dates);
         for (const nlohmann::json& d : dates)
             for (const nlohmann::json& text : d.is_array() ? d : nlohmann::json::array({d}))
-                EXPECT_TRUE(text.is_string() && IsDateText(text.get<std::string>())) << text.dump();
+                EXPECT_TRUE(text.is_null() || (text.is_string() && IsDateText(text.get<std::string>()))) << text.dump();
     }
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
@@ -159,7 +165,7 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
                                            ResearchCategory::ArtificialIntelligence, ResearchCategory::PlatformSupport,
                                            ResearchCategory::MarketReach, ResearchCategory::HardwareLab};
     for (ResearchCategory c : categories)
-        for (const auto& item : *registry->GetCategoryItems(c))
+        for (const auto& item : *mrt::Ref<Game::ResearchRegistry::Items>(registry->GetCategoryItems(c)))
             if (!item->IsGeneratedLevel.HasValue())
                 EXPECT_EQ(registry->GetCategoryOfItem(item), c) << Text(item->Id) << " in group " << static_cast<int>(c);
 
@@ -201,7 +207,8 @@ TEST_F(ContentDataTest, TopicsAndGenresCarryFullTablesOfTheContentWeights)
     mrt::Ref<Game::GameGenres> genres = ContentTest::SettingsAs<Game::GameGenres>("GameGenres");
     ASSERT_TRUE(genres);
     std::set<std::string> genreIds;
-    for (const auto& g : *genres->GetAll())
+    const auto all = genres->GetAll();
+    for (const auto& g : *all)
     {
         ASSERT_TRUE(g && g->id && g->nameKey);
         genreIds.insert(Text(g->id));
@@ -317,4 +324,48 @@ TEST_F(ContentDataTest, PlatformsHaveGenerationsSizesAndTheIdsCodeNames)
         named.push_back(id);
     for (const char16_t* id : named)
         EXPECT_TRUE(ids.count(mrt::String::New(id)->ToUtf8())) << mrt::String::New(id)->ToUtf8();
+}
+
+TEST_F(ContentDataTest, TheAssetRegistryHoldsEveryPartTheFigureFactoryComposes)
+{
+    using Game::FigureFactory;
+    mrt::Ref<Game::AssetRegistry> assets = ContentTest::SettingsAs<Game::AssetRegistry>("AssetRegistry");
+    ASSERT_EQ(assets->Count(), Game::AssetRegistry::kEntryCount);
+    std::set<std::string> ids;
+    for (const auto& entry : *assets->entries)
+    {
+        ASSERT_TRUE(entry && entry->id);
+        EXPECT_TRUE(ids.insert(Text(entry->id)).second) << Text(entry->id);
+        EXPECT_GT(entry->clips->Count(), 0) << Text(entry->id);
+        for (const auto& clip : *entry->clips)
+            EXPECT_GT(clip->frames->Count(), 0) << Text(entry->id);
+        EXPECT_GT(entry->frameRates->loop, 0) << Text(entry->id);
+    }
+
+    // Every pose of both seat layouts, every head and body number.
+    std::vector<std::u16string> missing;
+    for (const char16_t* pose : {FigureFactory::kKeyWork, FigureFactory::kKeyBreak, FigureFactory::kPrefixWorkAlt, FigureFactory::kPrefixIdle})
+        for (const FigureFactory::PartTexts* t : {&FigureFactory::NormalParts(), &FigureFactory::AlternateParts()})
+        {
+            std::vector<std::u16string> parts = {t->base, t->bodyA, t->bodyB};
+            for (const char16_t* cloth : t->clothing)
+                parts.push_back(cloth);
+            for (int32_t n = 1; n <= 12; ++n)
+            {
+                const std::u16string number = std::u16string(t->number) + std::u16string(mrt::Str(std::to_string(n))->View());
+                parts.push_back(number + t->headSuffix);
+                parts.push_back(number + t->detailSuffix);
+            }
+            for (const std::u16string& part : parts)
+                if (!assets->FindById(mrt::String::New(std::u16string(pose) + part)))
+                    missing.push_back(std::u16string(pose) + part);
+        }
+    EXPECT_TRUE(missing.empty()) << mrt::String::New(missing.empty() ? u"" : missing.front())->ToUtf8() << " and " << missing.size() - 1
+                                 << " more";
+    // The positions the office reads by number.
+    std::vector<int32_t> positions = {0, 1, 2, 3, 66, 100, 101};
+    for (int32_t p = Game::AssetRegistry::kEffectFirst; p <= Game::AssetRegistry::kEffectLast; ++p)
+        positions.push_back(p);
+    for (int32_t p : positions)
+        EXPECT_TRUE(assets->EntryAt(p) && assets->EntryAt(p)->id) << p;
 }

@@ -3,6 +3,7 @@
 // The shipped content texts under data/game/, read the way the game reads
 // them, for the data checks and the career checks.
 
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
