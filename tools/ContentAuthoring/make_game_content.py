@@ -59,7 +59,7 @@ RESEARCH = [
     ("D13", "engine_series_b_5", ENGINE, 10, (0.5, 1.5, 0.0, 0.5), 5),
     ("D14", "engine_series_b_6", ENGINE, 12, (0.5, 1.5, 0.5, 0.5), 6),
     ("D15", "engine_series_b_7", ENGINE, 14, (0.5, 1.5, 0.5, 1.0), 7),
-    ("D16", "engine_toolchain", ENGINE, 10, (0.0, 1.0, 0.5, 1.5), 6),
+    ("D16", "engine_licensing", ENGINE, 10, (0.0, 1.0, 0.5, 1.0), 6),
     # Platform support.
     ("D17", "k3", PLATFORMS, 1, (0.0, 1.0, 0.0, 0.5), 1),
     ("D18", "multi_platform", PLATFORMS, 2, (0.0, 1.0, 0.0, 1.0), 2),
@@ -291,7 +291,8 @@ EXTRA_ITEMS = [
 ]
 FIXED_ITEMS = [
     ("area_concept", "area_concept", "fixed_a"),
-    ("area_polish", "area_polish", "fixed_b"),
+    # The staff's bug-fixing step runs on the item with this id.
+    ("stage_bugfix", "area_polish", "fixed_b"),
 ]
 
 # Per-topic overrides of a stage item's genre weights: topic -> {column: row values}.

@@ -18,6 +18,7 @@
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/rules/GameDataSnapshot.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/SalesSimulator.h"
 #include "managed/common-framework/Core/Logger.h"
 
 using ContentTest::IsContentWeight;
@@ -170,7 +171,8 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
                 EXPECT_EQ(registry->GetCategoryOfItem(item), c) << Text(item->Id) << " in group " << static_cast<int>(c);
 
     // The ids that code names.
-    std::vector<std::string> designated = {mrt::String::New(Game::WeeklyProcessor::kMultiPlatformPartId)->ToUtf8()};
+    std::vector<std::string> designated = {mrt::String::New(Game::WeeklyProcessor::kMultiPlatformPartId)->ToUtf8(),
+                                           mrt::String::New(Game::SalesSimulator::kLicencePartId)->ToUtf8()};
     for (const char16_t* id : Game::ResearchRegistry::kConditionIds)
         designated.push_back(mrt::String::New(id)->ToUtf8());
     designated.push_back(Text(ContentTest::SettingsAs<Game::GameConfig>("GameConfig")->AnalysisResearchItem));
@@ -270,7 +272,7 @@ TEST_F(ContentDataTest, TheConfigurationItemsHoldTheStagesTheFixedItemsAndEveryC
     }
     // Category experience is kept under these keys; the director names two items.
     std::vector<mrt::Ref<mrt::String>> required = {mrt::String::New(Game::GameDirector::kGreetingItemId),
-                                                   mrt::String::New(Game::GameDirector::kWaitingItemId)};
+                                                   mrt::String::New(Game::Character::kBugFixStageId)};
     for (ResearchCategory c : *Game::ResearchRegistry::CategoryDisplayOrder())
         required.push_back(Game::ResearchRegistry::ExperienceKey(c));
     for (const auto& key : required)
