@@ -1,3 +1,4 @@
+#include <array>
 #include <map>
 
 #include "game/content/Tests/ContentTestSupport.h"
@@ -10,7 +11,9 @@
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/rules/GameDataSnapshot.h"
+#include "game/model/company/GameProject.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/SalesSimulator.h"
 
 using ContentTest::Text;
 using Game::ResearchCategory;
@@ -177,4 +180,57 @@ TEST_F(ContentCareerTest, AResearchingCompanyFindsNewResearchInEveryFiveYears)
     }
     for (int32_t span = 0; span < 5; ++span)
         EXPECT_GE(foundBySpan[span], 1) << "new research in years " << span * 5 + 1 << " to " << span * 5 + 5;
+}
+
+// A first small game: twelve weeks of work at the smallest office's running
+// costs plus the platform's licence, against what its release can sell.
+TEST_F(ContentCareerTest, AFirstSmallGameOnTheEarlyPlatformsEarnsBackItsCost)
+{
+    constexpr double kSmallOfficeWeek = 8000.0 / 4;
+    auto sales = mrt::New<Game::SalesSimulator>();
+    sales->Platforms = catalog;
+    const mrt::Ref<Game::PlatformCatalog::Platforms> all = catalog->GetAllPlatforms();
+    auto find = [&](const char* id) {
+        for (const auto& p : *all)
+            if (Text(p->id) == id)
+                return p;
+        return mrt::Ref<Game::Platform>();
+    };
+    auto revenue = [&](const char* platform, const char* audience, double score) {
+        auto game = mrt::New<Game::GameProject>();
+        game->platforms = mrt::New<Game::PlatformCatalog::Platforms>();
+        game->platforms->Add(find(platform));
+        game->categoryText = mrt::String::New(Game::WeeklyProcessor::kSize1);
+        game->audienceText = mrt::Str(audience);
+        const std::array<double, 3> units = sales->ComputeReleasePotentials(company, game, 1, 0, score);
+        return (units[0] + units[1] + units[2]) * sales->GetUnitPrice(game);
+    };
+    struct Case
+    {
+        const char* platform;
+        const char* release;  // the first game comes out about three months in
+        double score;
+        double atLeastTimesCost;
+    };
+    const Case cases[] = {
+        {"korvane_k8", "1/4/1", 5, 3},
+        {"korvane_k8", "1/4/1", 2, 2},
+        {"pc", "1/4/1", 5, 3},
+        {"halcyon_arc", "2/6/1", 5, 3},
+        {"handheld_a", "3/11/1", 5, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.platform) + " at score " + std::to_string(c.score));
+        const mrt::Ref<Game::GameDate> at = Game::GameDate::Parse(mrt::Str(c.release));
+        company->week = (at->year - 1) * kWeeksPerYear + (at->month - 1) * 4 + (at->week - 1);
+        const double cost = 12 * kSmallOfficeWeek + static_cast<double>(find(c.platform)->Price);
+        const double earned = revenue(c.platform, "everyone", c.score);
+        EXPECT_GE(earned, c.atLeastTimesCost * cost) << "earns " << earned << " against " << cost;
+        // Not a gold mine: a middling first game does not buy the largest office at once.
+        EXPECT_LT(earned, 12 * cost) << "earns " << earned << " against " << cost;
+    }
+    // The audience the platform's players are matters.
+    company->week = 12;
+    EXPECT_GT(revenue("korvane_k8", "young", 6), 1.2 * revenue("korvane_k8", "mature", 6));
 }
