@@ -421,6 +421,11 @@ SETTINGS = {
     # takes a week and the polish two.
     "DevelopmentSettings": {"RateBase": 12, "RateCFactor": 1.0, "UnitAmount": 4000, "SpecialAreaCostA": 4000,
                             "SpecialAreaCostB": 8000},
+    # Monthly salary a candidate of level class floor(level x 5) expects: the
+    # same scale as the offered salaries (10000 a star), so that a class-1
+    # junior costs more than the smallest office and a team has to earn it.
+    "SalaryCalculator": {"Salaries": [5000.0, 10000.0, 20000.0, 30000.0, 40000.0, 50000.0, 60000.0, 70000.0,
+                                      80000.0, 90000.0]},
     "BalancingSettings": {"WorkTimeDivisor": 1.0, "PointsMultiplier": 1.0, "ResearchFactor": 1.0,
                           "CustomPlatformLifetime": 260.0, "PlatformWeightDecay": 0.6},
     "GameConfig": {

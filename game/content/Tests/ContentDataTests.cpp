@@ -17,6 +17,7 @@
 #include "game/model/staff/Character.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/rules/GameDataSnapshot.h"
+#include "game/rules/NoticeBuilder.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/SalesSimulator.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -98,6 +99,8 @@ TEST_F(ContentDataTest, EveryContentTextReadsWithTheGamesReaders)
         {"settings/DevelopmentSettings.json", [] { return bool(ContentTest::SettingsAs<Game::DevelopmentSettings>("DevelopmentSettings")); }},
         {"settings/BalancingSettings.json", [] { return bool(ContentTest::SettingsAs<Game::BalancingSettings>("BalancingSettings")); }},
         {"settings/GameConfig.json", [] { return bool(ContentTest::SettingsAs<Game::GameConfig>("GameConfig")); }},
+        {"settings/SalaryCalculator.json",
+         [] { return ContentTest::SettingsAs<Game::SalaryCalculator>("SalaryCalculator")->Salaries->Count() == 10; }},
         {"settings/AssetRegistry.json", [] { return bool(ContentTest::SettingsAs<Game::AssetRegistry>("AssetRegistry")); }},
         // The dated news have no reader of their own yet: their dates are checked below.
         {"settings/MessageCatalog.json", [] { return ContentTest::RawContent("settings/MessageCatalog.json").at("entries").size() == 51; }},
