@@ -10,6 +10,7 @@
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/ResearchRegistry.h"
+#include "game/model/messages/Notification.h"
 #include "game/rules/GameDataSnapshot.h"
 #include "game/model/company/GameProject.h"
 #include "game/rules/PlatformCatalog.h"
@@ -113,7 +114,9 @@ TEST_F(ContentCareerTest, NewPlatformsArriveInEveryThreeYearsWhileOlderOnesLeave
         EXPECT_GE(onMarket, 3) << "year " << year;
         EXPECT_GT(players, 0) << "year " << year;
         if (year >= 9)
+        {
             EXPECT_GE(gone, 1) << "older platforms have left by year " << year;
+        }
     }
 }
 

@@ -146,7 +146,9 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
         });
         EXPECT_TRUE(item->Name && item->Name->Length() > 0);
         if (item->Generation.HasValue())
+        {
             EXPECT_GE(item->Generation.Value(), 1);
+        }
     }
 
     // The registry's slots, filled by id from the list, as the loader wires them.
@@ -169,9 +171,11 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
                                            ResearchCategory::ArtificialIntelligence, ResearchCategory::PlatformSupport,
                                            ResearchCategory::MarketReach, ResearchCategory::HardwareLab};
     for (ResearchCategory c : categories)
-        for (const auto& item : *mrt::Ref<Game::ResearchRegistry::Items>(registry->GetCategoryItems(c)))
-            if (!item->IsGeneratedLevel.HasValue())
-                EXPECT_EQ(registry->GetCategoryOfItem(item), c) << Text(item->Id) << " in group " << static_cast<int>(c);
+    {
+        const mrt::Ref<Game::ResearchRegistry::Items> group = registry->GetCategoryItems(c);
+        for (const auto& item : *group)
+            EXPECT_EQ(registry->GetCategoryOfItem(item), c) << Text(item->Id) << " in group " << static_cast<int>(c);
+    }
 
     // The ids that code names.
     std::vector<std::string> designated = {mrt::String::New(Game::WeeklyProcessor::kMultiPlatformPartId)->ToUtf8(),
