@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "Runtime/Mono/ScriptingResources.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -48,6 +51,47 @@ namespace
         for (const fs::path& file : files)
             fragments.Add(file.filename().string(), ReadFile(file));
         return fragments;
+    }
+
+    // The keys the game data names: the texts of records the code reads by
+    // key. The content lists them between two markers of data/game/README.md;
+    // the key members of the data files are read as well, so a key stays
+    // covered when the list lags behind the data.
+    void AddContentKeys(Game::TextKeyList& list)
+    {
+        const fs::path data = fs::path(VZ_SOURCE_DIR) / "data" / "game";
+        if (fs::exists(data / "README.md"))
+        {
+            std::istringstream readme(ReadFile(data / "README.md"));
+            bool inList = false;
+            for (std::string line; std::getline(readme, line);)
+            {
+                if (line.find("<!-- text keys") != std::string::npos)
+                    inList = true;
+                else if (line.find("<!-- end of text keys") != std::string::npos)
+                    inList = false;
+                else if (inList && line.rfind("    ", 0) == 0 && line.find_first_not_of(' ') != std::string::npos)
+                    list.Add(mrt::Utf8ToUtf16(line.substr(line.find_first_not_of(' '))), 1, false);
+            }
+        }
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& value) {
+            if (value.is_object())
+                for (auto it = value.begin(); it != value.end(); ++it)
+                {
+                    const bool isKey = it.key() == "Name" || it.key() == "nameKey" || it.key() == "labelKey" || it.key() == "textKey";
+                    if (isKey && it.value().is_string() && !it.value().get<std::string>().empty())
+                        list.Add(mrt::Utf8ToUtf16(it.value().get<std::string>()), 1, false);
+                    else
+                        walk(it.value());
+                }
+            else if (value.is_array())
+                for (const nlohmann::json& item : value)
+                    walk(item);
+        };
+        if (fs::exists(data))
+            for (const auto& entry : fs::recursive_directory_iterator(data))
+                if (entry.is_regular_file() && entry.path().extension() == ".json")
+                    walk(nlohmann::json::parse(ReadFile(entry.path()), nullptr, false));
     }
 
     class ResourceIndex final : public IScriptingResourceIndex
@@ -188,7 +232,8 @@ TEST_F(LanguageTableTest, EnglishHasATextForEveryKeyOfTheGame)
     const LanguageFragments fragments = ReadLanguage("english");
     EXPECT_EQ(fragments.Errors(), std::vector<std::string>{});
     LoadEnglish(fragments);
-    const Game::TextKeyList keys = Game::AllTextKeys();
+    Game::TextKeyList keys = Game::AllTextKeys();
+    AddContentKeys(keys);
     std::set<std::u16string> seen;
     for (const Game::TextKey& key : keys.Keys())
     {
