@@ -20,12 +20,29 @@
 #include "game/model/staff/Character.h"
 #include "game/model/messages/Notification.h"
 #include "game/services/GameServices.h"
+#include "game/services/SaveStore.h"
+#include "managed/common-framework/Core/Logger.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
 namespace EventTest
 {
     inline mrt::Ref<mrt::String> S(const char* text) { return mrt::Str(text); }
     inline std::string U(const mrt::Ref<mrt::String>& text) { return text ? text->ToUtf8() : std::string("<null>"); }
+
+    // Collects the error lines logged while it lives.
+    struct ErrorCapture
+    {
+        std::vector<std::string> errors;
+        ErrorCapture()
+        {
+            using namespace TallowinCommonCore;
+            Logger::Sink = LogSink::FromCallable([this](LogCategory, LogLevel l, mrt::Ref<mrt::String>, mrt::Ref<mrt::String> m) {
+                if (l == LogLevel::Error)
+                    errors.push_back(m ? m->ToUtf8() : "");
+            });
+        }
+        ~ErrorCapture() { TallowinCommonCore::Logger::Sink = nullptr; }
+    };
 
     // Each event sent, with its parameters as "name=value" texts in order.
     class RecordingAnalytics final : public Game::IAnalyticsService
@@ -146,6 +163,7 @@ namespace EventTest
         mrt::Ref<RecordingResultController> result;
         mrt::Ref<RecordingViews> views;
         mrt::Ref<ProgressDirector> progress;
+        mrt::Ref<Game::MemorySaveStore> saves = mrt::New<Game::MemorySaveStore>();
         // Taken in order in place of the company's generator; the generator
         // itself once they run out.
         std::deque<double> draws;
@@ -159,6 +177,7 @@ namespace EventTest
             result = mrt::New<RecordingResultController>();
             views = mrt::New<RecordingViews>();
             progress = mrt::New<ProgressDirector>();
+            world.director->Saves = saves;
             progress->company = world.company;
             world.company->director = progress;
             world.company->name = S("Pixel Owl");
