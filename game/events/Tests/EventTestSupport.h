@@ -203,6 +203,7 @@ namespace EventTest
             };
             events->Initialize();
             company().eventDefinitions = events->AsDueSource();
+            company().randomSeed = 11;
             company().random = mrt::New<Game::MersenneTwister>(int32_t{11});
         }
 
