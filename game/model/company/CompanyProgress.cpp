@@ -162,6 +162,7 @@ namespace Game
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<ContractBoardState>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, double>();
+        jsonser::RegisterDictionary<mrt::Ref<mrt::String>, int32_t>();
         RegisterTrendStateClasses(assembly);
     }
 }
