@@ -9,7 +9,8 @@ namespace Game
     CompanyProgress::CompanyProgress()
         : gameEntries(mrt::New<ValueDictionary>()), milestoneFlags(mrt::New<TextFlagTable>()), projectTags(mrt::New<TextDictionary>()),
           keyedValues(mrt::New<ValueDictionary>()), formerStaffNames(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()),
-          contractBoards(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<ContractBoardState>>>())
+          contractBoards(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<ContractBoardState>>>()),
+          EventFireCounts(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, int32_t>>())
     {
     }
 
@@ -120,6 +121,31 @@ namespace Game
         c.Field("NamedGameFlagB", &CompanyProgress::NamedGameFlagB);
         c.Field("LastAreaAssignments", &CompanyProgress::LastAreaAssignments);
         c.Field("SkipSmallMilestones", &CompanyProgress::SkipSmallMilestones);
+        c.Field("EventFireCounts", &CompanyProgress::EventFireCounts);
+        c.Field("NextRandomEventTime", &CompanyProgress::NextRandomEventTime);
+        c.Field("LastRandomEventId", &CompanyProgress::LastRandomEventId);
+        c.Field("ReleasedGameBonusOfferDone", &CompanyProgress::ReleasedGameBonusOfferDone);
+        c.Field("DevelopmentBonusOfferDone", &CompanyProgress::DevelopmentBonusOfferDone);
+        c.Field("ProjectVariantOfferDone", &CompanyProgress::ProjectVariantOfferDone);
+        c.Field("RefusalCounter", &CompanyProgress::RefusalCounter);
+        c.Field("PendingEventBonus", &CompanyProgress::PendingEventBonus);
+        c.Field("LastOfficeOfferTime", &CompanyProgress::LastOfficeOfferTime);
+        c.Field("OfficeOfferInfoShown", &CompanyProgress::OfficeOfferInfoShown);
+        c.Field("LoanRepayment", &CompanyProgress::LoanRepayment);
+        c.Field("LoanDueTime", &CompanyProgress::LoanDueTime);
+        c.Field("LoanCount", &CompanyProgress::LoanCount);
+        c.Field("AdvanceAmount", &CompanyProgress::AdvanceAmount);
+        c.Field("FacilityOneUnlocked", &CompanyProgress::FacilityOneUnlocked);
+        c.Field("FacilityOneBought", &CompanyProgress::FacilityOneBought);
+        c.Field("FacilityTwoBought", &CompanyProgress::FacilityTwoBought);
+        c.Field("FacilityOneTime", &CompanyProgress::FacilityOneTime);
+        c.Field("FacilityTwoTime", &CompanyProgress::FacilityTwoTime);
+        c.Field("FacilityOneCounter", &CompanyProgress::FacilityOneCounter);
+        c.Field("FacilityTwoCounter", &CompanyProgress::FacilityTwoCounter);
+        c.Field("FacilityOneAmount", &CompanyProgress::FacilityOneAmount);
+        c.Field("FacilityTwoAmount", &CompanyProgress::FacilityTwoAmount);
+        c.Field("SelectedStaffName", &CompanyProgress::SelectedStaffName);
+        c.Field("DismissalCandidateId", &CompanyProgress::DismissalCandidateId);
     }
 
     namespace

@@ -156,6 +156,41 @@ namespace Game
         bool ContractsSize3Unlocked = false;
         mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<class ContractBoardState>>> contractBoards;
 
+        // ---- the events' state (game/events) ----
+        // How often each event fired, by event id; an id that never fired has no entry.
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, int32_t>> EventFireCounts;
+        // Game ms of the next random event; 0: not yet set.
+        double NextRandomEventTime = 0;
+        mrt::Ref<mrt::String> LastRandomEventId;
+        // Events 1 to 5.
+        bool ReleasedGameBonusOfferDone = false;
+        bool DevelopmentBonusOfferDone = false;
+        bool ProjectVariantOfferDone = false;
+        mrt::Nullable<int32_t> RefusalCounter;
+        double PendingEventBonus = 0;
+        // Office moves.
+        mrt::Nullable<double> LastOfficeOfferTime;
+        bool OfficeOfferInfoShown = false;
+        // Rescue offers (the running loan's amount is clearableEntry, its
+        // answered flag companyFlag1: the repayment notice clears both).
+        double LoanRepayment = 0;
+        mrt::Nullable<double> LoanDueTime;
+        mrt::Nullable<int32_t> LoanCount;
+        double AdvanceAmount = 0;
+        // Facilities.
+        bool FacilityOneUnlocked = false;
+        bool FacilityOneBought = false;
+        bool FacilityTwoBought = false;
+        mrt::Nullable<double> FacilityOneTime;
+        mrt::Nullable<double> FacilityTwoTime;
+        int64_t FacilityOneCounter = 0;
+        int64_t FacilityTwoCounter = 0;
+        double FacilityOneAmount = 0;
+        double FacilityTwoAmount = 0;
+        mrt::Ref<mrt::String> SelectedStaffName;
+        // The staff member the dismissal question asks about.
+        mrt::Ref<mrt::String> DismissalCandidateId;
+
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };
 

@@ -57,6 +57,8 @@ namespace Game
         c.Field("MinorBonus", &GameProjectDetails::MinorBonus);
         c.Field("NameEdited", &GameProjectDetails::NameEdited);
         c.Field("EventAmount", &GameProjectDetails::EventAmount);
+        c.Field("AdvanceTaken", &GameProjectDetails::AdvanceTaken);
+        c.Field("InvestorRefused", &GameProjectDetails::InvestorRefused);
         c.Field("TopHit", &GameProjectDetails::TopHit);
         c.Field("RepeatsLastCombination", &GameProjectDetails::RepeatsLastCombination);
         c.Field("SpecialistsMatched", &GameProjectDetails::SpecialistsMatched);

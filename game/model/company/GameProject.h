@@ -132,6 +132,10 @@ namespace Game
         // Set when the project was made for a contract.
         mrt::Ref<Game::ContractLocks> ContractLocks;
         int32_t ProjectTermInt = 0;
+        // The rescue deals: an advance was offered against this game; the
+        // investor offer (EventAmount) was refused and so never paid.
+        bool AdvanceTaken = false;
+        bool InvestorRefused = false;
         static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
     };
 
