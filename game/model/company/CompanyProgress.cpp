@@ -1,5 +1,7 @@
 #include "game/model/company/CompanyProgress.h"
 
+#include "game/model/company/EventRecords.h"
+
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/model/names/NameLists.h"
 
@@ -45,6 +47,48 @@ namespace Game
         c.Field("clearableEntry", &CompanyProgress::clearableEntry);
         c.Field("companyFlag1", &CompanyProgress::companyFlag1);
         c.Field("LevelChainOpen", &CompanyProgress::LevelChainOpen);
+        c.Field("StaffCostPaid", &CompanyProgress::StaffCostPaid);
+        c.Field("SelectedStaffId", &CompanyProgress::SelectedStaffId);
+        c.Field("TeamSpendingShown", &CompanyProgress::TeamSpendingShown);
+        c.Field("TeamSpendingPrice", &CompanyProgress::TeamSpendingPrice);
+        c.Field("TeamSpendingPaid", &CompanyProgress::TeamSpendingPaid);
+        c.Field("TeamActivityDone", &CompanyProgress::TeamActivityDone);
+        c.Field("OfficeItemShown", &CompanyProgress::OfficeItemShown);
+        c.Field("OfficeItemBought", &CompanyProgress::OfficeItemBought);
+        c.Field("OfficeItemRetryWeek", &CompanyProgress::OfficeItemRetryWeek);
+        c.Field("TallyA", &CompanyProgress::TallyA);
+        c.Field("TallyB", &CompanyProgress::TallyB);
+        c.Field("SharesListed", &CompanyProgress::SharesListed);
+        c.Field("DealGameName", &CompanyProgress::DealGameName);
+        c.Field("AudienceLossChosen", &CompanyProgress::AudienceLossChosen);
+        c.Field("StatementGameName", &CompanyProgress::StatementGameName);
+        c.Field("ConsequenceNoticeShown", &CompanyProgress::ConsequenceNoticeShown);
+        c.Field("ConsequenceAmount", &CompanyProgress::ConsequenceAmount);
+        c.Field("ConsequenceNoticeRead", &CompanyProgress::ConsequenceNoticeRead);
+        c.Field("LookalikeShown", &CompanyProgress::LookalikeShown);
+        c.Field("PendingOffer", &CompanyProgress::PendingOffer);
+        c.Field("OfferedTopicId", &CompanyProgress::OfferedTopicId);
+        c.Field("TopicOfferCount", &CompanyProgress::TopicOfferCount);
+        c.Field("OfferedTopicPrice", &CompanyProgress::OfferedTopicPrice);
+        c.Field("ServiceOfferCount", &CompanyProgress::ServiceOfferCount);
+        c.Field("ServiceOfferPrice", &CompanyProgress::ServiceOfferPrice);
+        c.Field("FeeRequestDone", &CompanyProgress::FeeRequestDone);
+        c.Field("OfficeItemSecondShown", &CompanyProgress::OfficeItemSecondShown);
+        c.Field("OfficeItemFinalRetryWeek", &CompanyProgress::OfficeItemFinalRetryWeek);
+        c.Field("OfficeItemFinalShown", &CompanyProgress::OfficeItemFinalShown);
+        c.Field("SponsorOffered", &CompanyProgress::SponsorOffered);
+        c.Field("SponsorAccepted", &CompanyProgress::SponsorAccepted);
+        c.Field("SponsorResultShown", &CompanyProgress::SponsorResultShown);
+        c.Field("SponsorGenreMatched", &CompanyProgress::SponsorGenreMatched);
+        c.Field("LastInterviewTime", &CompanyProgress::LastInterviewTime);
+        c.Field("CurrentContact", &CompanyProgress::CurrentContact);
+        c.Field("OfferedEngineId", &CompanyProgress::OfferedEngineId);
+        c.Field("CurrentEngineClaim", &CompanyProgress::CurrentEngineClaim);
+        c.Field("SharesSoldPercent", &CompanyProgress::SharesSoldPercent);
+        c.Field("LastShareOfferTime", &CompanyProgress::LastShareOfferTime);
+        c.Field("LastBuybackYear", &CompanyProgress::LastBuybackYear);
+        c.Field("SharePriceA", &CompanyProgress::SharePriceA);
+        c.Field("SharePriceB", &CompanyProgress::SharePriceB);
         c.Field("ChoiceHintGiven", &CompanyProgress::ChoiceHintGiven);
         c.Field("DebtWarnedSmallOffice", &CompanyProgress::DebtWarnedSmallOffice);
         c.Field("DebtWarnedMidOffice", &CompanyProgress::DebtWarnedMidOffice);
@@ -163,5 +207,6 @@ namespace Game
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, double>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, int32_t>();
         RegisterTrendStateClasses(assembly);
+        RegisterEventRecordClasses(assembly);
     }
 }
