@@ -18,6 +18,8 @@
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Transform/Transform.h"
+#include "game/flow/GameConfig.h"
 #include "game/flow/RulesSettings.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
@@ -182,6 +184,22 @@ TEST_P(PlayerDataStartup, ThePlayerStartsOnTheDataAndFindsEveryValueTheBuilderSe
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->IsLoaded());
     EXPECT_EQ(scene->GetPath(), PlayerDataBuild::kFirstScenePath);
+
+    // The root objects in their order, awake; the child under its parent.
+    for (const char* name : {"SceneContext", "AppRoot", "Splash", "GameConfig", "Screens", "Office", "Dispatcher"})
+    {
+        GameObject* object = FindLoaded<GameObject>(name);
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_TRUE(object->IsActiveInHierarchy()) << name;
+    }
+    Transform* splash = FindLoaded<GameObject>("Splash")->QueryTransform();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_NE(splash->GetParent(), nullptr);
+    EXPECT_EQ(std::string(splash->GetParent()->GetGameObjectPtr()->GetName()), "AppRoot");
+    MonoBehaviour* config = FindLoaded<GameObject>("GameConfig")->QueryComponent<MonoBehaviour>();
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(mrt::As<Game::GameConfig>(config->GetInstance())) << "the script resolved to the game's class";
+    EXPECT_TRUE(config->DidAwake());
 
     TextAsset* registry = FindLoaded<TextAsset>("DataRegistry");
     ASSERT_NE(registry, nullptr);
