@@ -145,15 +145,46 @@ namespace PlayerDataBuild
         }
     }
 
-    // Objects from local id 1 in this order, each game object followed by
-    // its transform and then its script components:
-    //   "SceneContext" (SceneContext, GameInstaller, GameStatesInstaller,
-    //   LoadingPriorityBehaviour), "AppRoot" (AppRoot) with its child
-    //   "Splash" (LoadingSplash), "GameConfig" (GameConfig), "Screens"
-    //   (AppStateMachine), "Office" (HeadlessOffice), "Dispatcher"
-    //   (MainThreadDispatcher).
-    // Shared assets from local id 2: the game-data texts in file-name order,
-    // the ten settings assets in the installer's order, then the
+    namespace
+    {
+        // The first scene's root objects in wake-up order (the scene context
+        // installs before the root wakes); a child names its parent, which
+        // comes before it.
+        struct SceneObject
+        {
+            const char* name;
+            const char* parent;
+            std::vector<ScriptName> components;
+        };
+        const std::vector<SceneObject>& SceneObjects()
+        {
+            static const std::vector<SceneObject> s_Objects = {
+                {"SceneContext", nullptr,
+                 {GameScript("SceneContext"), GameScript("GameInstaller"), GameScript("GameStatesInstaller"),
+                  GameScript("LoadingPriorityBehaviour")}},
+                {"AppRoot", nullptr, {GameScript("AppRoot")}},
+                {"Splash", "AppRoot", {GameScript("LoadingSplash")}},
+                {"GameConfig", nullptr, {GameScript("GameConfig")}},
+                {"Screens", nullptr, {FrameworkScript("AppStateMachine")}},
+                {"Office", nullptr, {GameScript("HeadlessOffice")}},
+                {"Dispatcher", nullptr, {GameScript("MainThreadDispatcher")}},
+            };
+            return s_Objects;
+        }
+
+        // The installer's scene references that this scene fills, in field
+        // order, by the class of the component each names; the office scene's
+        // four stay empty.
+        const std::pair<const char*, const char*> kInstallerReferences[] = {
+            {"appRoot", "AppRoot"},       {"gameConfig", "GameConfig"}, {"screenStates", "AppStateMachine"},
+            {"office", "HeadlessOffice"}, {"dispatcher", "MainThreadDispatcher"}, {"splash", "LoadingSplash"},
+        };
+    }
+
+    // Objects from local id 1 in the order of SceneObjects, each game object
+    // followed by its transform and then its script components. Shared
+    // assets from local id 2: the game-data texts in file-name order, the ten
+    // settings assets in the installer's order, then the
     // "GameSettingsInstaller" asset.
     bool PlanFirstScene(Build& build, std::string& error)
     {
@@ -164,23 +195,15 @@ namespace PlayerDataBuild
             settings.push_back(PlanSettingsAsset(build, asset.className, applied));
         MonoBehaviour* settingsInstaller = PlanSettingsAsset(build, "GameSettingsInstaller", applied);
 
-        GameObject* sceneContext = PlanGameObject(build, "SceneContext", nullptr);
-        MonoBehaviour* context = PlanComponent(build, *sceneContext, GameScript("SceneContext"), applied);
-        MonoBehaviour* gameInstaller = PlanComponent(build, *sceneContext, GameScript("GameInstaller"), applied);
-        MonoBehaviour* statesInstaller = PlanComponent(build, *sceneContext, GameScript("GameStatesInstaller"), applied);
-        PlanComponent(build, *sceneContext, GameScript("LoadingPriorityBehaviour"), applied);
-        GameObject* appRootObject = PlanGameObject(build, "AppRoot", nullptr);
-        MonoBehaviour* appRoot = PlanComponent(build, *appRootObject, GameScript("AppRoot"), applied);
-        GameObject* splashObject = PlanGameObject(build, "Splash", appRootObject);
-        MonoBehaviour* splash = PlanComponent(build, *splashObject, GameScript("LoadingSplash"), applied);
-        GameObject* configObject = PlanGameObject(build, "GameConfig", nullptr);
-        MonoBehaviour* config = PlanComponent(build, *configObject, GameScript("GameConfig"), applied);
-        GameObject* screensObject = PlanGameObject(build, "Screens", nullptr);
-        MonoBehaviour* screens = PlanComponent(build, *screensObject, FrameworkScript("AppStateMachine"), applied);
-        GameObject* officeObject = PlanGameObject(build, "Office", nullptr);
-        MonoBehaviour* office = PlanComponent(build, *officeObject, GameScript("HeadlessOffice"), applied);
-        GameObject* dispatcherObject = PlanGameObject(build, "Dispatcher", nullptr);
-        MonoBehaviour* dispatcher = PlanComponent(build, *dispatcherObject, GameScript("MainThreadDispatcher"), applied);
+        std::map<std::string, GameObject*> objects;
+        std::map<std::string, MonoBehaviour*> components;
+        for (const SceneObject& spec : SceneObjects())
+        {
+            GameObject* object = PlanGameObject(build, spec.name, spec.parent ? objects[spec.parent] : nullptr);
+            objects[spec.name] = object;
+            for (const ScriptName& script : spec.components)
+                components[script.className] = PlanComponent(build, *object, script, applied);
+        }
 
         for (const auto& file : build.content.settings)
             if (std::find(applied.begin(), applied.end(), file.first) == applied.end())
@@ -190,16 +213,16 @@ namespace PlayerDataBuild
             }
 
         SceneFields fields(error);
+        MonoBehaviour* config = components["GameConfig"];
         fields.SetObject(config, "DataRegistryJson", texts, "DataRegistry");
         fields.SetObject(config, "SecondaryDataJson", texts, "SecondaryData");
         fields.SetObject(config, "InjectedDataJson", texts, "InjectedData");
-        fields.SetText(appRoot, "uiRootName", "AppRoot");
-        fields.SetList(context, "installers", {gameInstaller, statesInstaller});
-        fields.SetList(context, "settingsInstallers", {settingsInstaller});
-        const char* const kInstallerFields[] = {"appRoot", "gameConfig", "screenStates", "office", "dispatcher", "splash"};
-        MonoBehaviour* const kInstallerValues[] = {appRoot, config, screens, office, dispatcher, splash};
-        for (size_t i = 0; i < std::size(kInstallerFields); ++i)
-            fields.SetObject(gameInstaller, kInstallerFields[i], kInstallerValues[i]);
+        fields.SetText(components["AppRoot"], "uiRootName", "AppRoot");
+        fields.SetList(components["SceneContext"], "installers",
+                       {components["GameInstaller"], components["GameStatesInstaller"]});
+        fields.SetList(components["SceneContext"], "settingsInstallers", {settingsInstaller});
+        for (const auto& reference : kInstallerReferences)
+            fields.SetObject(components["GameInstaller"], reference.first, components[reference.second]);
         for (size_t i = 0; i < settings.size(); ++i)
             fields.SetObject(settingsInstaller, kSettingsAssets[i].installerField, settings[i]);
         return fields.ok();
