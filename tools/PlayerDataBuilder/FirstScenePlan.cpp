@@ -53,15 +53,24 @@ namespace PlayerDataBuild
         }
 
         // The class's values from data/game/settings/<ClassName>.json, over
-        // its defaults; consumed so that a file for no object is reported.
+        // its defaults; consumed so that a file for no object is reported. A
+        // text that does not read is kept as the reason.
         void ApplySettings(Build& build, MonoBehaviour& host, const std::string& className,
                            std::vector<std::string>& applied)
         {
             const auto found = build.content.settings.find(className);
             if (found == build.content.settings.end() || !host.GetInstance())
                 return;
-            VezozEngine::JsonUtility::FromJsonOverwrite(mrt::String::FromUtf8(found->second), host.GetInstance());
             applied.push_back(className);
+            try
+            {
+                VezozEngine::JsonUtility::FromJsonOverwrite(mrt::String::FromUtf8(found->second), host.GetInstance());
+            }
+            catch (const mrt::Exception::Throwable& e)
+            {
+                if (build.contentError.empty())
+                    build.contentError = "settings/" + className + ".json: " + e.Get()->GetMessage()->ToUtf8();
+            }
         }
 
         // The settings assets in the installer's field order, each named
@@ -205,6 +214,11 @@ namespace PlayerDataBuild
                 components[script.className] = PlanComponent(build, *object, script, applied);
         }
 
+        if (!build.contentError.empty())
+        {
+            error = build.contentError;
+            return false;
+        }
         for (const auto& file : build.content.settings)
             if (std::find(applied.begin(), applied.end(), file.first) == applied.end())
             {

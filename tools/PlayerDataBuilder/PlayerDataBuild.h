@@ -97,6 +97,8 @@ namespace PlayerDataBuild
         std::vector<Object*> sceneAssets;
         // Script index of each scene object that hosts a script, else -1.
         std::vector<std::pair<Object*, MonoScript*>> sceneScripts;
+        // The first reason the content does not build, found while planning.
+        std::string contentError;
 
     private:
         std::vector<Object*> m_Made;

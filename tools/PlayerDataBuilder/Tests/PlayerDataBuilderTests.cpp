@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -219,3 +220,36 @@ INSTANTIATE_TEST_SUITE_P(Folders, PlayerDataStartup,
                          [](const auto& info) {
                              return std::string(info.index == 0 ? "Loose" : info.index == 1 ? "BigEndian" : "ArchiveOnly");
                          });
+
+// Damaged content stops the build with the reason and writes nothing.
+TEST(PlayerDataBuilder, DamagedContentStopsTheBuildWithItsReason)
+{
+    struct Case
+    {
+        const char* file;
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"lang/english/more.txt", "menu_start;Begin\n", "english: the text key \"menu_start\" is in menu.txt and in more.txt"},
+        {"settings/NoSuchSettings.json", "{}", "settings/NoSuchSettings.json sets no object of the first scene"},
+        {"settings/DevelopmentSettings.json", "{\"RateBase\": ", "settings/DevelopmentSettings.json: "},
+    };
+    const std::string root = GetPlayerDataTestFolders().root;
+    ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+    for (const Case& c : cases)
+    {
+        const std::string content = root + "/BadContent";
+        std::filesystem::remove_all(content);
+        std::filesystem::copy(GetPlayerDataTestFolders().content, content, std::filesystem::copy_options::recursive);
+        std::ofstream(content + "/" + c.file) << c.text;
+        PlayerDataOptions options;
+        options.contentFolder = content;
+        options.outputFolder = root + "/BadContentOutput";
+        std::string error;
+        EXPECT_FALSE(BuildPlayerData(options, error)) << c.file;
+        EXPECT_EQ(error.substr(0, std::strlen(c.error)), c.error);
+        EXPECT_FALSE(std::filesystem::exists(options.outputFolder)) << c.file;
+    }
+    StopEngine();
+}
