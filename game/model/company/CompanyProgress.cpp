@@ -1,6 +1,7 @@
 #include "game/model/company/CompanyProgress.h"
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/model/names/NameLists.h"
 
 namespace Game
 {
@@ -80,26 +81,24 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> MakeList(std::initializer_list<const char*> names)
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> MakeList(std::span<const char16_t* const> names)
         {
             auto list = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
-            for (const char* n : names)
-                list->Add(mrt::Str(n));
+            for (const char16_t* n : names)
+                list->Add(mrt::String::New(n));
             return list;
         }
     }
 
     const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& CompanyNameLists::RandomNames()
     {
-        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList(
-            {"Alder Works", "Birch Lane", "Copperfield", "Dunmore", "Elm Street", "Fernhill", "Glenrock", "Hollowbrook", "Ironvale", "Juniper",
-             "Kestrel", "Larkspur"}));
+        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList(NameLists::CompanyRandom()));
         return *s_List;
     }
 
     const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& CompanyNameLists::SpecialCompanyNames()
     {
-        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList({"Pixel Forge", "Night Owl Games", "Tin Robot"}));
+        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList(NameLists::CompanySpecial()));
         return *s_List;
     }
 
