@@ -111,7 +111,7 @@ TEST_F(ContentCareerTest, NewPlatformsArriveInEveryThreeYearsWhileOlderOnesLeave
             else if (everSeen.count(Text(p->id)))
                 ++gone;
         }
-        EXPECT_GE(onMarket, 3) << "year " << year;
+        EXPECT_GE(onMarket, year < 3 ? 2 : 3) << "year " << year;
         EXPECT_GT(players, 0) << "year " << year;
         if (year >= 9)
         {

@@ -151,6 +151,12 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
         }
     }
 
+    // The registry renames records as it starts: compare the copies as read.
+    jsonser::JsonSerializer serializer;
+    std::map<std::string, std::string> asRead;
+    for (const auto& [id, item] : byId)
+        asRead[id] = serializer.Serialize(item);
+
     // The registry's slots, filled by id from the list, as the loader wires them.
     const nlohmann::json slots = ContentTest::RawContent("DataRegistry.json").at("designatedIds");
     auto registry = mrt::New<Game::ResearchRegistry>();
@@ -197,11 +203,10 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
         for (const auto& item : **list)
             named.push_back(item);
     }
-    jsonser::JsonSerializer serializer;
     for (const auto& item : named)
     {
         ASSERT_TRUE(item && byId.count(Text(item->Id))) << Text(item ? item->Id : nullptr);
-        EXPECT_EQ(serializer.Serialize(item), serializer.Serialize(byId[Text(item->Id)]));
+        EXPECT_EQ(serializer.Serialize(item), asRead[Text(item->Id)]);
     }
     EXPECT_EQ(Text(data->D2->Id), slots.at("D2").get<std::string>());
     ASSERT_EQ(data->FeatureItems->Count(), 11);
