@@ -88,6 +88,8 @@ namespace Game
         // Refreshes the lab rooms' views and the office's views for its level.
         virtual void RefreshLabViews() {}
         virtual void RefreshOfficeViews() {}
+        // The labs' budget displays.
+        virtual void RefreshLabBudgets() {}
         // The staff member's view plays its special animation.
         virtual void PlaySpecialAnimation(Character*) {}
         // The facade to the development display; null while the views hold none.
