@@ -112,6 +112,7 @@ namespace Game
         c.Field("LabBOpen", &CompanyProgress::LabBOpen);
         c.Field("LabABudgetShare", &CompanyProgress::LabABudgetShare);
         c.Field("LabBBudgetShare", &CompanyProgress::LabBBudgetShare);
+        c.Field("LaunchFlags", &CompanyProgress::LaunchFlags);
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
         c.Field("trendState", &CompanyProgress::trendState);
         c.Field("ReleaseNoticesOff", &CompanyProgress::ReleaseNoticesOff);

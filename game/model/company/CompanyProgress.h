@@ -149,6 +149,8 @@ namespace Game
         bool NamedGameFlagB = false;
         // Who worked on which development area in the last closed game.
         mrt::Ref<TextDictionary> LastAreaAssignments;
+        // One entry per own platform launched, made on first use.
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, bool>> LaunchFlags;
         // Milestones of the company: only the large ones are announced.
         bool SkipSmallMilestones = false;
         // The larger work contracts on offer, and the contract providers' offer boards by key.

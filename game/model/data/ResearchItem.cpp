@@ -268,6 +268,12 @@ namespace Game
         c.Field("Announced", &ResearchItem::Announced);
         c.Field("LastTrainingApplied", &ResearchItem::LastTrainingApplied);
         c.Field("DebugFlag", &ResearchItem::DebugFlag);
+        c.Field("WorkTotal", &ResearchItem::WorkTotal);
+        c.Field("WorkRemaining", &ResearchItem::WorkRemaining);
+        c.Field("Announced", &ResearchItem::Announced);
+        c.Field("Quality", &ResearchItem::Quality);
+        c.Field("GenerationNumber", &ResearchItem::GenerationNumber);
+        c.Field("ProjectValueA", &ResearchItem::ProjectValueA);
         c.Method("get_ResearchPointCost", &ResearchItem::get_ResearchPointCost);
         c.Method("get_BasePrice", &ResearchItem::get_BasePrice);
         c.Method("get_ResearchCost", &ResearchItem::get_ResearchCost);

@@ -84,6 +84,14 @@ namespace Game
         // Training progress (ms) at which gains were last granted; empty before the first step.
         mrt::Nullable<double> LastTrainingApplied;
         bool DebugFlag = false;
+        // A lab project's work units, the own-platform project's three-quarter
+        // announcement, and what the launch of an own platform reads.
+        double WorkTotal = 0;
+        double WorkRemaining = 0;
+        bool Announced = false;
+        double Quality = 0;
+        int32_t GenerationNumber = 0;
+        int32_t ProjectValueA = 0;
 
         // Rules the registry attaches; not data.
         std::function<bool(Company*)> Requirement;
