@@ -90,6 +90,8 @@ namespace Game
         c.Field("HighFrameRate", &GameConfig::HighFrameRate);
         c.Field("NormalFrameRate", &GameConfig::NormalFrameRate);
         c.Field("SocialServicesSwitch", &GameConfig::SocialServicesSwitch);
+        c.Field("QuickVariantOffer", &GameConfig::QuickVariantOffer);
+        c.Field("OfficeOfferInfoOnly", &GameConfig::OfficeOfferInfoOnly);
     }
 
     void RegisterGameFlowClasses(mrt::Assembly& a)

@@ -508,8 +508,6 @@ namespace Game
         });
         if (Director)
             Director->AddTicker(this);
-        if (!Names().FirstNames1)
-            LoadNameListsFromResources();
     }
 
     void GameUiController::Tick(double)

@@ -320,15 +320,13 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<ResultEntry>>> BuildAnalysisResults(const mrt::Ref<GameProject>& game);
 
         // --- job candidates and hiring (JobCandidates.cpp) ---
-        // The nine name lists; the hiring screen's data, read once at start.
+        // The nine name lists (the game's compiled lists; tests put their own).
         struct NameLists
         {
             mrt::Ref<Texts> SpecialistNamesA1, SpecialistNamesB1, SpecialistNamesMixed1;
             mrt::Ref<Texts> SpecialistNamesA2, SpecialistNamesB2, SpecialistNamesMixed2;
             mrt::Ref<Texts> FirstNames2, FirstNames1, LastNames;
         };
-        // The resource names of the nine lists, in the order of `NameLists`.
-        static const char16_t* const kNameListResources[9];
         static constexpr const char16_t* kNameSeparator = u" ";
         static constexpr const char16_t* kCandidatesEvent = u"Job candidates drawn";
         static constexpr const char16_t* kHiredEvent = u"Job candidate hired";
@@ -336,11 +334,6 @@ namespace Game
         static constexpr const char* kDuplicateIdError = "GameUiController: a new staff id is taken, drawing another: ";
         static constexpr const char* kNoFreeIdError = "GameUiController: no free staff id after 50 draws, using ";
         static NameLists& Names();
-        // Fills the lists from a reader of the named text (one name a line; blank lines skipped).
-        static void LoadNameLists(const std::function<mrt::Ref<mrt::String>(const mrt::Ref<mrt::String>&)>& readText);
-        static mrt::Ref<Texts> ParseNameList(const mrt::Ref<mrt::String>& text);
-        // The lists from the player data's text assets; `Initialize` does this once.
-        static void LoadNameListsFromResources();
         // The entries of the hiring screen's staff-search component; null: no component.
         mrt::Ref<mrt::List<mrt::Ref<SpecializationEntry>>> Specializations;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <span>
 
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/SaveConversion.h"
@@ -14,18 +15,11 @@
 #include "game/rules/GameUiController.h"
 #include "game/rules/NoticeBuilder.h"
 #include "game/rules/TutorialController.h"
-#include "managed/engine/Scripting/Resources.h"
-#include "managed/engine/Scripting/TextAsset.h"
+#include "game/model/names/NameLists.h"
 
 namespace Game
 {
-    const char16_t* const GameUiController::kNameListResources[9] = {
-        u"names/specialists_a1", u"names/specialists_b1", u"names/specialists_mixed1",
-        u"names/specialists_a2", u"names/specialists_b2", u"names/specialists_mixed2",
-        u"names/first_names_2",  u"names/first_names_1",  u"names/last_names",
-    };
-
-    namespace
+        namespace
     {
         constexpr int32_t kHiringHint = 39;
         constexpr int32_t kMaxExtraIdDraws = 50;
@@ -76,54 +70,26 @@ namespace Game
         }
     }
 
+    namespace
+    {
+        mrt::Ref<Texts> ListOf(std::span<const char16_t* const> names)
+        {
+            auto list = mrt::New<Texts>();
+            for (const char16_t* name : names)
+                list->Add(mrt::Str(name));
+            return list;
+        }
+    }
+
     GameUiController::NameLists& GameUiController::Names()
     {
-        // Never destroyed: the lists outlive every game and must not be let go after the runtime stops.
-        static NameLists* lists = new NameLists();
+        // Filled once from the game's compiled lists and never destroyed, so
+        // nothing is let go after the runtime has stopped.
+        static NameLists* lists = new NameLists{
+            ListOf(::Game::NameLists::SpecialistsA1()), ListOf(::Game::NameLists::SpecialistsB1()), ListOf(::Game::NameLists::SpecialistsMixed1()),
+            ListOf(::Game::NameLists::SpecialistsA2()), ListOf(::Game::NameLists::SpecialistsB2()), ListOf(::Game::NameLists::SpecialistsMixed2()),
+            ListOf(::Game::NameLists::FirstNames2()),   ListOf(::Game::NameLists::FirstNames1()),   ListOf(::Game::NameLists::LastNames())};
         return *lists;
-    }
-
-    mrt::Ref<GameUiController::Texts> GameUiController::ParseNameList(const mrt::Ref<mrt::String>& text)
-    {
-        auto list = mrt::New<Texts>();
-        if (!text)
-            return list;
-        const std::u16string_view all = text->View();
-        size_t start = 0;
-        while (start <= all.size())
-        {
-            size_t end = all.find(u'\n', start);
-            if (end == std::u16string_view::npos)
-                end = all.size();
-            std::u16string_view line = all.substr(start, end - start);
-            while (!line.empty() && (line.back() == u'\r' || line.back() == u' ' || line.back() == u'\t'))
-                line.remove_suffix(1);
-            while (!line.empty() && (line.front() == u' ' || line.front() == u'\t' || line.front() == u'\uFEFF'))
-                line.remove_prefix(1);
-            if (!line.empty())
-                list->Add(mrt::Str(std::u16string(line)));
-            start = end + 1;
-        }
-        return list;
-    }
-
-    void GameUiController::LoadNameLists(const std::function<mrt::Ref<mrt::String>(const mrt::Ref<mrt::String>&)>& readText)
-    {
-        NameLists& n = Names();
-        mrt::Ref<Texts>* slots[9] = {&n.SpecialistNamesA1, &n.SpecialistNamesB1, &n.SpecialistNamesMixed1,
-                                     &n.SpecialistNamesA2, &n.SpecialistNamesB2, &n.SpecialistNamesMixed2,
-                                     &n.FirstNames2,       &n.FirstNames1,       &n.LastNames};
-        for (int i = 0; i < 9; ++i)
-            *slots[i] = ParseNameList(readText ? readText(mrt::Str(kNameListResources[i])) : nullptr);
-    }
-
-    void GameUiController::LoadNameListsFromResources()
-    {
-        LoadNameLists([](const mrt::Ref<mrt::String>& path) -> mrt::Ref<mrt::String> {
-            mrt::Ref<VezozEngine::TextAsset> asset = mrt::As<VezozEngine::TextAsset>(
-                VezozEngine::Resources::Load(path, mrt::TypeOf<VezozEngine::TextAsset>::Get()->GetTypeObject()));
-            return VezozEngine::Object::op_Implicit(asset) ? asset->get_text() : nullptr;
-        });
     }
 
     mrt::Ref<mrt::String> GameUiController::PickRandom(const mrt::Ref<Texts>& list, MersenneTwister* generator, Company* company)

@@ -128,7 +128,7 @@ namespace Game
     void StaffActionCallbacks::FinishAction5(Character* member)
     {
         if (member && member->condition)
-            member->condition->Action5Completed = true;
+            member->condition->SpecialistFirstFlag = true;
         if (tutorial)
             tutorial->ShowHint22();
     }
@@ -151,7 +151,7 @@ namespace Game
     {
         ShowSpeech(member, StaticHelpers::LocaGetWithNote(mrt::Str(kAction9SpeechKey), mrt::Str(kAction9Note)));
         if (member && member->condition && gameDirector)
-            member->condition->Action9CompletedMs = gameDirector->ElapsedGameMs;
+            member->condition->LastSpokenTime = gameDirector->ElapsedGameMs;
         if (events)
             events();
     }

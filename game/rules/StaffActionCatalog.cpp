@@ -204,7 +204,7 @@ namespace Game
         auto always = [](Character*, Company*) { return true; };
         auto upgradeOpen = [](Character* c, Company* company) {
             return company && company->officeLevel == 4 && CompanyFlag(&CompanyProgress::StaffUpgradesOpen, company) &&
-                   !Flag(&CharacterCondition::Action5Completed, c) && !Flag(&CharacterCondition::Action6Completed, c);
+                   !Flag(&CharacterCondition::SpecialistFirstFlag, c) && !Flag(&CharacterCondition::SpecialistSecondFlag, c);
         };
 
         set(1, [&](ResearchItem& a) {
@@ -260,7 +260,7 @@ namespace Game
             a.OverrideCondition = upgradeOpen;
             a.CompletionStep = [](Character* c) {
                 if (c && c->condition)
-                    c->condition->Action6Completed = true;
+                    c->condition->SpecialistSecondFlag = true;
             };
             a.RequiredSkill2 = 700;
         });

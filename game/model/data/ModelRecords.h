@@ -55,6 +55,8 @@ namespace Game
         mrt::Ref<mrt::String> IconName;
         bool IsTopGeneration = false;
         double QualityFactor = 0;
+        // How players rate an own platform (1 is good).
+        double Rating = 0;
         bool FreezeSize = false;
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> IconStageDates;
         // A custom platform's sales so far, in money (50 a unit).
@@ -95,6 +97,7 @@ namespace Game
             c.Field("IconName", &Platform::IconName);
             c.Field("IsTopGeneration", &Platform::IsTopGeneration);
             c.Field("QualityFactor", &Platform::QualityFactor);
+            c.Field("Rating", &Platform::Rating);
             c.Field("FreezeSize", &Platform::FreezeSize);
             c.Field("IconStageDates", &Platform::IconStageDates);
             c.Field("SalesTotal", &Platform::SalesTotal);

@@ -262,6 +262,10 @@ namespace Game
     {
         BindFields(c);
         c.Field("IsTraining", &ResearchItem::IsTraining);
+        c.Field("IconName", &ResearchItem::IconName);
+        c.Field("AnnouncementKind", &ResearchItem::AnnouncementKind);
+        c.Field("AnnouncementRaised", &ResearchItem::AnnouncementRaised);
+        c.Field("Announced", &ResearchItem::Announced);
         c.Field("LastTrainingApplied", &ResearchItem::LastTrainingApplied);
         c.Field("DebugFlag", &ResearchItem::DebugFlag);
         c.Field("GroupKey", &ResearchItem::GroupKey);

@@ -40,11 +40,11 @@ namespace Game
         c.Field("extraB", &CharacterCondition::extraB);
         c.Field("labFlag", &CharacterCondition::labFlag);
         c.Field("SpecialtyId", &CharacterCondition::SpecialtyId);
-        c.Field("Action5Completed", &CharacterCondition::Action5Completed);
+        c.Field("SpecialistFirstFlag", &CharacterCondition::SpecialistFirstFlag);
+        c.Field("SpecialistSecondFlag", &CharacterCondition::SpecialistSecondFlag);
+        c.Field("LastSpokenTime", &CharacterCondition::LastSpokenTime);
         c.Field("StampHandled", &CharacterCondition::StampHandled);
         c.Field("EventStampMs", &CharacterCondition::EventStampMs);
-        c.Field("Action9CompletedMs", &CharacterCondition::Action9CompletedMs);
-        c.Field("Action6Completed", &CharacterCondition::Action6Completed);
     }
 
     void PendingPoint::Bind(mrt::ClassBuilder<PendingPoint>& c)

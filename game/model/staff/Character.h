@@ -64,13 +64,14 @@ namespace Game
         bool labFlag = false;
         // The development item id the member is a specialist for.
         mrt::Ref<mrt::String> SpecialtyId;
-        // The staff actions' marks and game-time stamps (ms).
-        bool Action5Completed = false;
+        // The member qualifies for the first or the second facility of the largest office.
+        bool SpecialistFirstFlag = false;
+        bool SpecialistSecondFlag = false;
+        // Game ms at which the member last spoke to the player.
+        double LastSpokenTime = 0;
+        // The staff actions' stamp (game ms) of an event and whether it was dealt with.
         bool StampHandled = false;
         double EventStampMs = 0;
-        double Action9CompletedMs = 0;
-        // The second upgrade action is done (the first is Action5Completed).
-        bool Action6Completed = false;
         static void Bind(mrt::ClassBuilder<CharacterCondition>& c);
     };
 
