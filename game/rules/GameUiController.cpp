@@ -22,6 +22,8 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/NoticeBuilder.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/StaffActionCallbacks.h"
+#include "game/rules/StaffActionCatalog.h"
 #include "Platform/ManagedRuntime/Box.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 
@@ -224,11 +226,7 @@ namespace Game
                     if (AnalysisResults)
                         AnalysisResults(n, onDone);
                     else
-                    {
-                        RemoveFromQueue(n);
-                        if (onDone)
-                            onDone();
-                    }
+                        ShowAnalysisResults(n, onDone);
                     break;
                 default: EnterNoticeState(kind, n, onDone); break;
             }
@@ -890,5 +888,7 @@ namespace Game
         a.Register<ISpriteLookup>("Game", "ISpriteLookup").Abstract();
         a.Register<GameUiController>("Game", "GameUiController");
         RegisterNoticeBuilderClasses(a);
+        RegisterStaffActionCallbackClasses(a);
+        RegisterStaffActionCatalogClasses(a);
     }
 }

@@ -114,6 +114,13 @@ namespace Game
         c.Field("LabBBudgetShare", &CompanyProgress::LabBBudgetShare);
         c.Field("LaunchFlags", &CompanyProgress::LaunchFlags);
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
+        c.Field("EvenNameSets", &CompanyProgress::EvenNameSets);
+        c.Field("PendingResultHeld", &CompanyProgress::PendingResultHeld);
+        c.Field("PendingResultAmount", &CompanyProgress::PendingResultAmount);
+        c.Field("PendingResultValue", &CompanyProgress::PendingResultValue);
+        c.Field("StaffLabActionsOpen", &CompanyProgress::StaffLabActionsOpen);
+        c.Field("StaffResearchActionsOpen", &CompanyProgress::StaffResearchActionsOpen);
+        c.Field("StaffUpgradesOpen", &CompanyProgress::StaffUpgradesOpen);
         c.Field("trendState", &CompanyProgress::trendState);
         c.Field("ReleaseNoticesOff", &CompanyProgress::ReleaseNoticesOff);
         c.Field("PersonalNoticeAShown", &CompanyProgress::PersonalNoticeAShown);
