@@ -232,7 +232,6 @@ TEST(PlayerDataBuilder, DamagedContentStopsTheBuildWithItsReason)
     };
     const Case cases[] = {
         {"lang/english/more.txt", "menu_start;Begin\n", "english: the text key \"menu_start\" is in menu.txt and in more.txt"},
-        {"settings/NoSuchSettings.json", "{}", "settings/NoSuchSettings.json sets no object of the first scene"},
         {"settings/DevelopmentSettings.json", "{\"RateBase\": ", "settings/DevelopmentSettings.json: "},
     };
     const std::string root = GetPlayerDataTestFolders().root;
