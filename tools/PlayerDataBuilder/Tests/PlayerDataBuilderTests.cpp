@@ -252,3 +252,26 @@ TEST(PlayerDataBuilder, DamagedContentStopsTheBuildWithItsReason)
     }
     StopEngine();
 }
+
+// The build's own folder, from the game's content: the player starts on it,
+// loads the first scene and finds the content's language table as packed.
+TEST(PlayerDataBuilder, ThePlayerStartsOnTheBuildsOwnDataFolder)
+{
+    ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+    PlayerDataBuild::GameContent content;
+    std::string error;
+    const bool read = PlayerDataBuild::ReadGameContent(VZ_GAME_CONTENT_DIR, content, error);
+    StopEngine();
+    ASSERT_TRUE(read) << error;
+
+    ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
+    for (const PlayerDataBuild::ResourceText& resource : content.resources)
+        EXPECT_EQ(ResourceText(resource.path.c_str()), resource.bytes) << resource.path;
+    PlayerLoadFirstSceneIfAllowed(false);
+    ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr);
+    EXPECT_TRUE(GetSceneManager().GetActiveScene()->IsLoaded());
+    GameObject* config = FindLoaded<GameObject>("GameConfig");
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(config->IsActiveInHierarchy());
+    StopPlayer();
+}
