@@ -219,12 +219,12 @@ namespace PlayerDataBuild
             error = build.contentError;
             return false;
         }
+        // Content may run ahead of the classes (values of an object that a
+        // later scene or reader brings): noted, not packed.
         for (const auto& file : build.content.settings)
             if (std::find(applied.begin(), applied.end(), file.first) == applied.end())
-            {
-                error = "settings/" + file.first + ".json sets no object of the first scene";
-                return false;
-            }
+                std::fprintf(stderr, "PlayerDataBuilder: settings/%s.json sets no object of the first scene; left out\n",
+                             file.first.c_str());
 
         SceneFields fields(error);
         MonoBehaviour* config = components["GameConfig"];

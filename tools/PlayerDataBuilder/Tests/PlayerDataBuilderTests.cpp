@@ -232,7 +232,6 @@ TEST(PlayerDataBuilder, DamagedContentStopsTheBuildWithItsReason)
     };
     const Case cases[] = {
         {"lang/english/more.txt", "menu_start;Begin\n", "english: the text key \"menu_start\" is in menu.txt and in more.txt"},
-        {"settings/NoSuchSettings.json", "{}", "settings/NoSuchSettings.json sets no object of the first scene"},
         {"settings/DevelopmentSettings.json", "{\"RateBase\": ", "settings/DevelopmentSettings.json: "},
     };
     const std::string root = GetPlayerDataTestFolders().root;
@@ -252,4 +251,27 @@ TEST(PlayerDataBuilder, DamagedContentStopsTheBuildWithItsReason)
         EXPECT_FALSE(std::filesystem::exists(options.outputFolder)) << c.file;
     }
     StopEngine();
+}
+
+// The build's own folder, from the game's content: the player starts on it,
+// loads the first scene and finds the content's language table as packed.
+TEST(PlayerDataBuilder, ThePlayerStartsOnTheBuildsOwnDataFolder)
+{
+    ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+    PlayerDataBuild::GameContent content;
+    std::string error;
+    const bool read = PlayerDataBuild::ReadGameContent(VZ_GAME_CONTENT_DIR, content, error);
+    StopEngine();
+    ASSERT_TRUE(read) << error;
+
+    ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
+    for (const PlayerDataBuild::ResourceText& resource : content.resources)
+        EXPECT_EQ(ResourceText(resource.path.c_str()), resource.bytes) << resource.path;
+    PlayerLoadFirstSceneIfAllowed(false);
+    ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr);
+    EXPECT_TRUE(GetSceneManager().GetActiveScene()->IsLoaded());
+    GameObject* config = FindLoaded<GameObject>("GameConfig");
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(config->IsActiveInHierarchy());
+    StopPlayer();
 }
