@@ -92,6 +92,10 @@ namespace Game
         virtual void ResetOfficeView() {}
         virtual void RebuildOfficeItems() {}
         virtual void ShowFacilities() {}
+        // Shows both parts of the office's event item.
+        virtual void ShowEventItem() {}
+        // The labs' budget displays.
+        virtual void RefreshLabBudgets() {}
         // The staff member's view plays its special animation.
         virtual void PlaySpecialAnimation(Character*) {}
         // The facade to the development display; null while the views hold none.

@@ -1,6 +1,9 @@
 #include "game/model/company/CompanyProgress.h"
 
+#include "game/model/company/EventRecords.h"
+
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/model/names/NameLists.h"
 
 namespace Game
 {
@@ -44,6 +47,48 @@ namespace Game
         c.Field("clearableEntry", &CompanyProgress::clearableEntry);
         c.Field("companyFlag1", &CompanyProgress::companyFlag1);
         c.Field("LevelChainOpen", &CompanyProgress::LevelChainOpen);
+        c.Field("StaffCostPaid", &CompanyProgress::StaffCostPaid);
+        c.Field("SelectedStaffId", &CompanyProgress::SelectedStaffId);
+        c.Field("TeamSpendingShown", &CompanyProgress::TeamSpendingShown);
+        c.Field("TeamSpendingPrice", &CompanyProgress::TeamSpendingPrice);
+        c.Field("TeamSpendingPaid", &CompanyProgress::TeamSpendingPaid);
+        c.Field("TeamActivityDone", &CompanyProgress::TeamActivityDone);
+        c.Field("OfficeItemShown", &CompanyProgress::OfficeItemShown);
+        c.Field("OfficeItemBought", &CompanyProgress::OfficeItemBought);
+        c.Field("OfficeItemRetryWeek", &CompanyProgress::OfficeItemRetryWeek);
+        c.Field("TallyA", &CompanyProgress::TallyA);
+        c.Field("TallyB", &CompanyProgress::TallyB);
+        c.Field("SharesListed", &CompanyProgress::SharesListed);
+        c.Field("DealGameName", &CompanyProgress::DealGameName);
+        c.Field("AudienceLossChosen", &CompanyProgress::AudienceLossChosen);
+        c.Field("StatementGameName", &CompanyProgress::StatementGameName);
+        c.Field("ConsequenceNoticeShown", &CompanyProgress::ConsequenceNoticeShown);
+        c.Field("ConsequenceAmount", &CompanyProgress::ConsequenceAmount);
+        c.Field("ConsequenceNoticeRead", &CompanyProgress::ConsequenceNoticeRead);
+        c.Field("LookalikeShown", &CompanyProgress::LookalikeShown);
+        c.Field("PendingOffer", &CompanyProgress::PendingOffer);
+        c.Field("OfferedTopicId", &CompanyProgress::OfferedTopicId);
+        c.Field("TopicOfferCount", &CompanyProgress::TopicOfferCount);
+        c.Field("OfferedTopicPrice", &CompanyProgress::OfferedTopicPrice);
+        c.Field("ServiceOfferCount", &CompanyProgress::ServiceOfferCount);
+        c.Field("ServiceOfferPrice", &CompanyProgress::ServiceOfferPrice);
+        c.Field("FeeRequestDone", &CompanyProgress::FeeRequestDone);
+        c.Field("OfficeItemSecondShown", &CompanyProgress::OfficeItemSecondShown);
+        c.Field("OfficeItemFinalRetryWeek", &CompanyProgress::OfficeItemFinalRetryWeek);
+        c.Field("OfficeItemFinalShown", &CompanyProgress::OfficeItemFinalShown);
+        c.Field("SponsorOffered", &CompanyProgress::SponsorOffered);
+        c.Field("SponsorAccepted", &CompanyProgress::SponsorAccepted);
+        c.Field("SponsorResultShown", &CompanyProgress::SponsorResultShown);
+        c.Field("SponsorGenreMatched", &CompanyProgress::SponsorGenreMatched);
+        c.Field("LastInterviewTime", &CompanyProgress::LastInterviewTime);
+        c.Field("CurrentContact", &CompanyProgress::CurrentContact);
+        c.Field("OfferedEngineId", &CompanyProgress::OfferedEngineId);
+        c.Field("CurrentEngineClaim", &CompanyProgress::CurrentEngineClaim);
+        c.Field("SharesSoldPercent", &CompanyProgress::SharesSoldPercent);
+        c.Field("LastShareOfferTime", &CompanyProgress::LastShareOfferTime);
+        c.Field("LastBuybackYear", &CompanyProgress::LastBuybackYear);
+        c.Field("SharePriceA", &CompanyProgress::SharePriceA);
+        c.Field("SharePriceB", &CompanyProgress::SharePriceB);
         c.Field("ChoiceHintGiven", &CompanyProgress::ChoiceHintGiven);
         c.Field("DebtWarnedSmallOffice", &CompanyProgress::DebtWarnedSmallOffice);
         c.Field("DebtWarnedMidOffice", &CompanyProgress::DebtWarnedMidOffice);
@@ -67,6 +112,7 @@ namespace Game
         c.Field("LabBOpen", &CompanyProgress::LabBOpen);
         c.Field("LabABudgetShare", &CompanyProgress::LabABudgetShare);
         c.Field("LabBBudgetShare", &CompanyProgress::LabBBudgetShare);
+        c.Field("LaunchFlags", &CompanyProgress::LaunchFlags);
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
         c.Field("trendState", &CompanyProgress::trendState);
         c.Field("ReleaseNoticesOff", &CompanyProgress::ReleaseNoticesOff);
@@ -106,26 +152,24 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> MakeList(std::initializer_list<const char*> names)
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> MakeList(std::span<const char16_t* const> names)
         {
             auto list = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
-            for (const char* n : names)
-                list->Add(mrt::Str(n));
+            for (const char16_t* n : names)
+                list->Add(mrt::String::New(n));
             return list;
         }
     }
 
     const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& CompanyNameLists::RandomNames()
     {
-        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList(
-            {"Alder Works", "Birch Lane", "Copperfield", "Dunmore", "Elm Street", "Fernhill", "Glenrock", "Hollowbrook", "Ironvale", "Juniper",
-             "Kestrel", "Larkspur"}));
+        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList(NameLists::CompanyRandom()));
         return *s_List;
     }
 
     const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& CompanyNameLists::SpecialCompanyNames()
     {
-        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList({"Pixel Forge", "Night Owl Games", "Tin Robot"}));
+        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList(NameLists::CompanySpecial()));
         return *s_List;
     }
 
@@ -164,5 +208,6 @@ namespace Game
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, double>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, int32_t>();
         RegisterTrendStateClasses(assembly);
+        RegisterEventRecordClasses(assembly);
     }
 }

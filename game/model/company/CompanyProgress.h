@@ -13,6 +13,10 @@
 
 namespace Game
 {
+    class EngineClaim;
+    class MediaContact;
+    class PendingOffer;
+
     using TextDictionary = mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>;
     using ValueDictionary = mrt::Dictionary<mrt::Ref<mrt::String>, double>;
 
@@ -61,6 +65,53 @@ namespace Game
         int64_t clearableEntry = 0;
         bool companyFlag1 = false;
         bool LevelChainOpen = false;
+        // The later events of the catalogue: staff decisions and reputation.
+        mrt::Nullable<int32_t> StaffCostPaid;
+        mrt::Ref<mrt::String> SelectedStaffId;
+        bool TeamSpendingShown = false;
+        double TeamSpendingPrice = 0;
+        bool TeamSpendingPaid = false;
+        bool TeamActivityDone = false;
+        bool OfficeItemShown = false;
+        bool OfficeItemBought = false;
+        mrt::Nullable<double> OfficeItemRetryWeek;
+        // Counts of the two kinds of answer; the second may fall below 0.
+        int32_t TallyA = 0;
+        int32_t TallyB = 0;
+        bool SharesListed = false;
+        mrt::Ref<mrt::String> DealGameName;
+        mrt::Nullable<bool> AudienceLossChosen;
+        mrt::Ref<mrt::String> StatementGameName;
+        bool ConsequenceNoticeShown = false;
+        double ConsequenceAmount = 0;
+        bool ConsequenceNoticeRead = false;
+        // Business offers.
+        bool LookalikeShown = false;
+        mrt::Ref<Game::PendingOffer> PendingOffer;
+        mrt::Ref<mrt::String> OfferedTopicId;
+        mrt::Nullable<int32_t> TopicOfferCount;
+        double OfferedTopicPrice = 0;
+        mrt::Nullable<int32_t> ServiceOfferCount;
+        double ServiceOfferPrice = 0;
+        bool FeeRequestDone = false;
+        // The office item's later offers and the research sponsor.
+        bool OfficeItemSecondShown = false;
+        mrt::Nullable<double> OfficeItemFinalRetryWeek;
+        bool OfficeItemFinalShown = false;
+        bool SponsorOffered = false;
+        bool SponsorAccepted = false;
+        bool SponsorResultShown = false;
+        bool SponsorGenreMatched = false;
+        // Media contacts, engines and shares.
+        mrt::Nullable<double> LastInterviewTime;
+        mrt::Ref<Game::MediaContact> CurrentContact;
+        int32_t OfferedEngineId = 0;
+        mrt::Ref<Game::EngineClaim> CurrentEngineClaim;
+        int32_t SharesSoldPercent = 0;
+        double LastShareOfferTime = 0;
+        int32_t LastBuybackYear = 0;
+        double SharePriceA = 0;
+        double SharePriceB = 0;
         // The interview hint on rated areas has been given.
         bool ChoiceHintGiven = false;
         // Debt warnings given, per office size, and the block on ending the game.
@@ -98,6 +149,8 @@ namespace Game
         bool NamedGameFlagB = false;
         // Who worked on which development area in the last closed game.
         mrt::Ref<TextDictionary> LastAreaAssignments;
+        // One entry per own platform launched, made on first use.
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, bool>> LaunchFlags;
         // Milestones of the company: only the large ones are announced.
         bool SkipSmallMilestones = false;
         // The larger work contracts on offer, and the contract providers' offer boards by key.

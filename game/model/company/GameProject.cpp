@@ -1,5 +1,7 @@
 #include "game/model/company/GameProject.h"
 
+#include "game/model/company/EventRecords.h"
+
 #include <cmath>
 #include <limits>
 
@@ -81,6 +83,8 @@ namespace Game
         c.Field("TopHitEventShown", &GameProjectDetails::TopHitEventShown);
         c.Field("SponsorHighStakes", &GameProjectDetails::SponsorHighStakes);
         c.Field("SponsorName", &GameProjectDetails::SponsorName);
+        c.Field("Interview", &GameProjectDetails::Interview);
+        c.Field("GenreQuiz", &GameProjectDetails::GenreQuiz);
         c.Field("ContractLocks", &GameProjectDetails::ContractLocks);
         c.Field("ProjectTermInt", &GameProjectDetails::ProjectTermInt);
     }
