@@ -3,6 +3,8 @@
 #include <set>
 
 #include "game/events/Tests/EventTestSupport.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ResearchItem.h"
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/company/CompanySave.h"
@@ -232,6 +234,9 @@ TEST_F(EventCheckTest, ALoadedCompanyReplaysTheSameEvents)
         auto record = mrt::As<Game::CompanySaveRecord>(jsonser::JsonSerializer().Deserialize(text, mrt::TypeOf<Game::CompanySaveRecord>::Get()));
         auto loaded = mrt::New<Game::Company>();
         loaded->director = other->progress;
+        loaded->gameData = mrt::New<Game::GameDataRegistry>();
+        loaded->gameData->researchItems = mrt::New<mrt::List<mrt::Ref<Game::ResearchItem>>>();
+        loaded->eventDefinitions = other->company().eventDefinitions;
         loaded->FromSaveData(record);
         other->world.director->Company = loaded;
         other->world.company = loaded;

@@ -14,6 +14,7 @@
 #include "game/events/EventDefinitions.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
+#include "managed/common-framework/Localization/Localization.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
@@ -291,6 +292,7 @@ namespace EventTest
         {
             w->world.weekly->Director = nullptr;
             w.reset();
+            TallowinCommonCore::Localization::ResetForTests();
             DirectorTest::ManualClock::Uninstall();
             EngineTest::EngineFixture::TearDown();
         }

@@ -21,6 +21,7 @@ namespace
         {
             Game::GameDirector& d = *w->world.director;
             d.DevelopmentSettings = mrt::New<Game::DevelopmentSettings>();
+            w->world.weekly->Balance = d.DevelopmentSettings;
             auto item = mrt::New<Game::ResearchItem>();
             item->DurationOverride = progress * d.DevelopmentSettings->UnitAmount * d.RulesSettings->ProgressScale;
             item->Progress = 1;
@@ -34,12 +35,13 @@ TEST_F(RescueEventsTest, TheLoanScalesWithTheOfficeAndIsRepaidWithItsInterest)
     w->company().cash = -12345;
     w->company().officeLevel = 3;
     w->SetTime(40000);
+    DirectorTest::SetText(u"event_loan_text_offer", "A loan of {0}.");
+    DirectorTest::SetText(u"event_loan_text_terms", "Pay back {1}.");
     ASSERT_TRUE(w->events->EmergencyLoanOffer->OfferCondition(&w->company()));
     const auto offer = w->events->EmergencyLoanOffer->BuildNotification(&w->company(), nullptr);
     EXPECT_EQ(w->state().clearableEntry, 39000);
     EXPECT_DOUBLE_EQ(w->state().LoanRepayment, 70200);
-    EXPECT_NE(U(offer->text).find("39000"), std::string::npos) << U(offer->text);
-    EXPECT_NE(U(offer->text).find("70200"), std::string::npos) << U(offer->text);
+    EXPECT_EQ(U(offer->text), "A loan of 39,000.\n\nPay back 70,200.");
     EXPECT_FALSE(w->events->EmergencyLoanOffer->OfferCondition(&w->company())) << "while the offer's loan stands";
 
     w->Answer(offer, 0);
@@ -88,7 +90,9 @@ TEST_F(RescueEventsTest, AnAdvanceIsOfferedOncePerReleasedGame)
 
 TEST_F(RescueEventsTest, TheInvestorIsRepaidFiveWeeksAfterTheRelease)
 {
+    DirectorTest::SetText(u"event_rescue_repayment_text", "Booked: {0}");
     auto p = w->Develop("Big Bet", 0.7);
+    SetDirectorProgress(0.7);
     w->company().cash = -80000;
     ASSERT_TRUE(w->events->ProjectInvestorOffer->OfferCondition(&w->company()));
     const auto offer = w->events->ProjectInvestorOffer->BuildNotification(&w->company(), nullptr);
@@ -103,12 +107,13 @@ TEST_F(RescueEventsTest, TheInvestorIsRepaidFiveWeeksAfterTheRelease)
     EXPECT_DOUBLE_EQ(repayment->delay, 5.25);
     Close(repayment);
     EXPECT_DOUBLE_EQ(w->company().cash, -80000 + amount - amount * 1.05);
-    EXPECT_NE(U(repayment->text).find(U(Game::TextFormat::TrimDecimal(-amount * 1.05))), std::string::npos) << U(repayment->text);
+    EXPECT_EQ(U(repayment->text), "Booked: " + U(Game::TextFormat::TrimDecimal(-amount * 1.05)));
 }
 
 TEST_F(RescueEventsTest, ARefusedInvestorIsNeitherOfferedAgainNorRepaid)
 {
     auto p = w->Develop("Big Bet", 0.7);
+    SetDirectorProgress(0.7);
     w->company().cash = -80000;
     const auto offer = w->events->ProjectInvestorOffer->BuildNotification(&w->company(), nullptr);
     w->Answer(offer, 1);
