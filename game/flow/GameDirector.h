@@ -331,6 +331,12 @@ namespace Game
         void AccrueLabSpending(double gameMs);
         // Every tick, with or without a company.
         void UpdateOfficeLevelFour(double gameMs);
+        // The research whose progress past three quarters raises the announcement question.
+        static constexpr const char16_t* kAnnouncedResearchId = u"research_own_platform";
+        static constexpr double kAnnouncementProgress = 0.75;
+        // The running research item: the first run of the list, or null.
+        mrt::Ref<ResearchItem> GetCurrentResearch() const;
+        void RaiseResearchAnnouncement();
 
         static constexpr const char16_t* kEngineStartedEvent = u"Engine development started";
         static constexpr const char16_t* kEngineFinishedEvent = u"Engine development finished";

@@ -471,5 +471,24 @@ namespace Game
     {
         if (Company && Company->progress && Company->officeLevel == 4 && (Company->progress->LabAOpen || Company->progress->LabBOpen))
             AccrueLabSpending(gameMs);
+        RaiseResearchAnnouncement();
+    }
+
+    mrt::Ref<ResearchItem> GameDirector::GetCurrentResearch() const
+    {
+        return ActiveResearch && ActiveResearch->Count() > 0 ? (*ActiveResearch)[0] : nullptr;
+    }
+
+    void GameDirector::RaiseResearchAnnouncement()
+    {
+        const mrt::Ref<ResearchItem> r = GetCurrentResearch();
+        if (!Company || !r || r->Progress < kAnnouncementProgress || r->AnnouncementRaised ||
+            !mrt::String::Equals(r->Id, mrt::Str(std::u16string_view(kAnnouncedResearchId))))
+            return;
+        r->AnnouncementRaised = true;
+        if (!Events || !Events->ResearchAnnouncement || !Events->ResearchAnnouncement->Builder)
+            return;
+        if (mrt::Ref<Notification> n = Events->ResearchAnnouncement->Builder(Company.Get()))
+            Company->scheduledNotifications->Add(n);
     }
 }
