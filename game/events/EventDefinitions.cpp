@@ -1,5 +1,8 @@
 #include "game/events/EventDefinitions.h"
 
+#include "game/events/RatingPrompt.h"
+#include "game/model/data/ResearchItem.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -169,6 +172,7 @@ namespace Game
             rescues->RecentReleaseRescue = rescue(ReleasedGameAdvanceOffer);
             rescues->GeneralRescue = rescue(EmergencyLoanOffer);
             rescues->LateDevelopmentRescue = rescue(ProjectInvestorOffer);
+            rescues->ResearchAnnouncement = rescue(ResearchAnnouncementQuestion);
             Director->Events = rescues;
         }
     }
@@ -542,5 +546,6 @@ namespace Game
         RegisterEventServicesClasses(a);
         a.Register<EventCheckSource>("Game", "EventCheckSource");
         a.Register<EventDefinitions>("Game", "EventDefinitions");
+        a.Register<RatingPrompt>("Game", "RatingPrompt");
     }
 }

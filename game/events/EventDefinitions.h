@@ -39,6 +39,8 @@ namespace Game
     class IViewRegistry;
     class MessageCatalog;
     class MilestoneNotifier;
+    class RatingPrompt;
+    class ResearchItem;
     class Notification;
     class OneTimeLog;
     class TutorialController;
@@ -124,6 +126,10 @@ namespace Game
         mrt::Ref<GameGenres> Genres;
         mrt::Ref<DevelopmentConfig> DesignConfig;
         mrt::Ref<Game::MilestoneNotifier> MilestoneNotifier;
+        // The rating prompt's platform side (made with its defaults on first use).
+        mrt::Ref<RatingPrompt> Rating;
+        // The content settings' switch for the follow-up question's addendum.
+        bool FeedbackAddendum = false;
 
         // ---- catalogue constants ----
         int64_t OfficeExpansionPrice = 150000;
@@ -140,6 +146,12 @@ namespace Game
         // 22, and the sender header of event 29.
         mrt::Ref<mrt::String> ServiceCashLabel;
         mrt::Ref<mrt::String> SenderHeader;
+        // The staff activity: each member gets a copy of the template, tagged.
+        mrt::Ref<ResearchItem> TeamActivityTemplate;
+        static constexpr const char16_t* kTeamActivityId = u"team_activity";
+        static constexpr const char16_t* kTeamActivityTag = u"team_activity";
+        // The achievement the sponsor awards for a game of the first genre.
+        static constexpr const char16_t* kSponsorAchievementId = u"sponsor_badge";
 
         // ---- building ----
         // Registers the catalogue as an event source and creates the 45 records.

@@ -352,6 +352,9 @@ namespace Game
         static constexpr const char* kNoGenerationError = "GameDirector: the own-platform project has no generation; nothing is launched";
         static constexpr double kGenrePositionFactors[6] = {0.6, 0.7, 0.8, 0.8, 0.9, 1.0};
         static constexpr double kDefaultGenreFactors[6] = {0.8, 0.8, 0.8, 0.8, 0.8, 0.8};
+        // The running own-platform lab project (lab A's), whose progress past
+        // three quarters raises the announcement question; null otherwise.
+        mrt::Ref<ResearchItem> GetCurrentResearch() const;
 
         static constexpr const char16_t* kEngineStartedEvent = u"Engine development started";
         static constexpr const char16_t* kEngineFinishedEvent = u"Engine development finished";

@@ -44,6 +44,11 @@ namespace Game
         }
     }
 
+    mrt::Ref<ResearchItem> GameDirector::GetCurrentResearch() const
+    {
+        return LabProjectA && IsOwnPlatformProject(*LabProjectA) ? LabProjectA : nullptr;
+    }
+
     bool GameDirector::CanStartLabProjectA() const { return !LabProjectA && Company && Company->progress && Company->progress->LabAOpen; }
 
     void GameDirector::StartLabProject(const mrt::Ref<ResearchItem>& labTemplate)
@@ -131,12 +136,12 @@ namespace Game
             if (Views)
                 Views->RefreshLabBudgets();
         }
-        // The announcement comes whatever the office level, once.
-        if (LabProjectA && LabProjectA->Progress >= 0.75 && !LabProjectA->Announced && IsOwnPlatformProject(*LabProjectA))
+        // The announcement question comes whatever the office level, once.
+        if (LabProjectA && LabProjectA->Progress >= 0.75 && !LabProjectA->AnnouncementRaised && IsOwnPlatformProject(*LabProjectA))
         {
-            LabProjectA->Announced = true;
-            if (Events && Events->OwnPlatformAnnouncement && Events->OwnPlatformAnnouncement->Builder && Company)
-                if (const mrt::Ref<Notification> notice = Events->OwnPlatformAnnouncement->Builder(Company.Get()))
+            LabProjectA->AnnouncementRaised = true;
+            if (Events && Events->ResearchAnnouncement && Events->ResearchAnnouncement->Builder && Company)
+                if (const mrt::Ref<Notification> notice = Events->ResearchAnnouncement->Builder(Company.Get()))
                     Company->scheduledNotifications->Add(notice);
         }
     }

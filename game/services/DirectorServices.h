@@ -125,8 +125,8 @@ namespace Game
         mrt::Ref<RescueEvent> RecentReleaseRescue;
         mrt::Ref<RescueEvent> GeneralRescue;
         mrt::Ref<RescueEvent> LateDevelopmentRescue;
-        // Builds the announcement of the own platform in the making; may return null.
-        mrt::Ref<RescueEvent> OwnPlatformAnnouncement;
+        // The question whether to announce a research that is nearly done (its builder only).
+        mrt::Ref<RescueEvent> ResearchAnnouncement;
     };
 
     // ---- defaults ----

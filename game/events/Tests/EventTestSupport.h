@@ -122,6 +122,7 @@ namespace EventTest
         void ResetOfficeView() override { calls.push_back("reset office"); }
         void RebuildOfficeItems() override { calls.push_back("rebuild items"); }
         void ShowFacilities() override { calls.push_back("show facilities"); }
+        void ShowEventItem() override { calls.push_back("show event item"); }
         std::vector<std::string> calls;
     };
 

@@ -160,8 +160,8 @@ TEST_F(GameLabsTest, ProjectsStartCompleteAndCancelThroughTheirTemplates)
 TEST_F(GameLabsTest, TheOwnPlatformIsAnnouncedOnceAtThreeQuartersEvenInASmallerOffice)
 {
     int32_t built = 0;
-    director->Events->OwnPlatformAnnouncement = mrt::New<Game::RescueEvent>();
-    director->Events->OwnPlatformAnnouncement->Builder = [&](Game::Company*) {
+    director->Events->ResearchAnnouncement = mrt::New<Game::RescueEvent>();
+    director->Events->ResearchAnnouncement->Builder = [&](Game::Company*) {
         ++built;
         return mrt::New<Game::Notification>(S("announcement"));
     };
@@ -180,7 +180,7 @@ TEST_F(GameLabsTest, TheOwnPlatformIsAnnouncedOnceAtThreeQuartersEvenInASmallerO
         director->UpdateOfficeLevelFour(16);
     }
     EXPECT_EQ(built, 1);
-    EXPECT_TRUE(director->LabProjectA->Announced);
+    EXPECT_TRUE(director->LabProjectA->AnnouncementRaised);
     EXPECT_EQ(world->company->scheduledNotifications->Count(), before + 1);
 }
 
