@@ -93,17 +93,17 @@ TEST_F(ContentDataTest, EveryContentTextReadsWithTheGamesReaders)
         {"DataRegistry.json", [] { return bool(ContentTest::ReadAs<Game::GameDataSnapshot>("DataRegistry.json")); }},
         {"SecondaryData.json", [] { return bool(ContentTest::ReadAs<Game::DevelopmentConfig>("SecondaryData.json")); }},
         {"InjectedData.json", [] { return bool(ContentTest::ReadAs<Game::PlatformCatalog>("InjectedData.json")); }},
-        {"settings/GameGenres.json", [] { return bool(ContentTest::SettingsAs<Game::GameGenres>("GameGenres")); }},
+        {"tables/GameGenres.json", [] { return bool(ContentTest::TableAs<Game::GameGenres>("GameGenres")); }},
         {"settings/TrainingCatalog.json", [] { return bool(ContentTest::SettingsAs<Game::TrainingCatalog>("TrainingCatalog")); }},
         {"settings/RulesSettings.json", [] { return bool(ContentTest::SettingsAs<Game::RulesSettings>("RulesSettings")); }},
         {"settings/DevelopmentSettings.json", [] { return bool(ContentTest::SettingsAs<Game::DevelopmentSettings>("DevelopmentSettings")); }},
         {"settings/BalancingSettings.json", [] { return bool(ContentTest::SettingsAs<Game::BalancingSettings>("BalancingSettings")); }},
         {"settings/GameConfig.json", [] { return bool(ContentTest::SettingsAs<Game::GameConfig>("GameConfig")); }},
-        {"settings/SalaryCalculator.json",
-         [] { return ContentTest::SettingsAs<Game::SalaryCalculator>("SalaryCalculator")->Salaries->Count() == 10; }},
+        {"tables/SalaryCalculator.json",
+         [] { return ContentTest::TableAs<Game::SalaryCalculator>("SalaryCalculator")->Salaries->Count() == 10; }},
         {"settings/AssetRegistry.json", [] { return bool(ContentTest::SettingsAs<Game::AssetRegistry>("AssetRegistry")); }},
         // The dated news have no reader of their own yet: their dates are checked below.
-        {"settings/MessageCatalog.json", [] { return ContentTest::RawContent("settings/MessageCatalog.json").at("entries").size() == 51; }},
+        {"tables/MessageCatalog.json", [] { return ContentTest::RawContent("tables/MessageCatalog.json").at("entries").size() == 51; }},
     };
     for (const Case& c : cases)
     {
@@ -218,7 +218,7 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
 
 TEST_F(ContentDataTest, TopicsAndGenresCarryFullTablesOfTheContentWeights)
 {
-    mrt::Ref<Game::GameGenres> genres = ContentTest::SettingsAs<Game::GameGenres>("GameGenres");
+    mrt::Ref<Game::GameGenres> genres = ContentTest::TableAs<Game::GameGenres>("GameGenres");
     ASSERT_TRUE(genres);
     std::set<std::string> genreIds;
     const auto all = genres->GetAll();
