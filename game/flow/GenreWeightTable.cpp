@@ -60,9 +60,11 @@ namespace Game
             }
             if (reader.TokenType() == jsonser::JsonTokenType::StartObject)
             {
-                mrt::Ref<GenreWeightTable> table = mrt::New<GenreWeightTable>();
-                serializer.Populate(reader, table);
-                return table;
+                // Only the weights count: the flags and numbers are made
+                // afresh, so a damaged record cannot leave them out of step.
+                mrt::Ref<GenreWeightTable> saved = mrt::New<GenreWeightTable>();
+                serializer.Populate(reader, saved);
+                return mrt::New<GenreWeightTable>(saved->values ? saved->values : mrt::New<GenreWeights::Values>());
             }
         }
         return mrt::New<GenreWeightTable>(ReadNumbers(reader, "A genre weight table"));

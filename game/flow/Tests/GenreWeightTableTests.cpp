@@ -71,6 +71,8 @@ TEST_F(GenreWeightTableTest, AFieldOfTheBaseKindReadsAnArrayNullOrASavedTableAsA
     const Case cases[] = {
         {"[1, 0.9, 0.8, 0.7, 0.6, 1]", {1, 0.9, 0.8, 0.7, 0.6, 1}},
         {R"({"values": [0.6, 0.7], "isSet": [true, true]})", {0.6, 0.7}},
+        // A damaged record: the flags are made afresh from the weights.
+        {R"({"values": [0.6, 0.7, 0.8], "isSet": [], "Indices": [7]})", {0.6, 0.7, 0.8}},
         {"null", {}},
     };
     for (const Case& c : cases)
@@ -84,6 +86,8 @@ TEST_F(GenreWeightTableTest, AFieldOfTheBaseKindReadsAnArrayNullOrASavedTableAsA
         }
         ASSERT_TRUE(table);
         EXPECT_EQ(std::vector<double>(table->values->begin(), table->values->end()), c.values);
+        EXPECT_EQ(table->isSet->Count(), table->values->Count());
+        EXPECT_EQ(Indices(*table).size(), c.values.size());
     }
     EXPECT_THROW(serializer.Deserialize("true", base), jsonser::JsonException::Throwable);
 }
