@@ -473,9 +473,4 @@ namespace Game
                 progress.AccruedLabCostB += static_cast<double>(budget) * 0.0625 / 1000.0 * gameMs;
     }
 
-    void GameDirector::UpdateOfficeLevelFour(double gameMs)
-    {
-        if (Company && Company->progress && Company->officeLevel == 4 && (Company->progress->LabAOpen || Company->progress->LabBOpen))
-            AccrueLabSpending(gameMs);
-    }
 }

@@ -30,8 +30,10 @@ namespace Game
     // Fixed texts that creators put into a header in place of a title; the
     // index is the kind.
     const char16_t* const GameUiController::kKindKeys[kKindCount] = {
-        u"kind_review",          u"kind_weekly_notice", u"kind_creation_prompt", u"kind_interview",   u"kind_screen_notice_04",
-        u"kind_game_finished",   u"kind_midyear_event", u"kind_screen_notice_07", u"kind_screen_notice_08", u"kind_selection",
+        // The creation prompt, the interview and the finished game are raised
+        // by the director's step machine under its fixed headers.
+        u"kind_review",          u"kind_weekly_notice", GameDirector::kCreationPromptHeader, GameDirector::kInterviewHeader, u"kind_screen_notice_04",
+        GameDirector::kFinishHeader, u"kind_midyear_event", u"kind_screen_notice_07", u"kind_screen_notice_08", u"kind_selection",
         u"kind_screen_notice_10", u"kind_screen_notice_11", u"kind_screen_notice_12", u"kind_platform_offer", u"kind_model_notice",
         u"kind_screen_notice_15", u"kind_event",         u"kind_analysis_finished",
     };

@@ -125,6 +125,8 @@ namespace Game
         mrt::Ref<RescueEvent> RecentReleaseRescue;
         mrt::Ref<RescueEvent> GeneralRescue;
         mrt::Ref<RescueEvent> LateDevelopmentRescue;
+        // Builds the announcement of the own platform in the making; may return null.
+        mrt::Ref<RescueEvent> OwnPlatformAnnouncement;
     };
 
     // ---- defaults ----

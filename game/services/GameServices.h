@@ -88,6 +88,14 @@ namespace Game
         // Refreshes the lab rooms' views and the office's views for its level.
         virtual void RefreshLabViews() {}
         virtual void RefreshOfficeViews() {}
+        // The three steps of the office view after a facility was bought.
+        virtual void ResetOfficeView() {}
+        virtual void RebuildOfficeItems() {}
+        virtual void ShowFacilities() {}
+        // Shows both parts of the office's event item.
+        virtual void ShowEventItem() {}
+        // The labs' budget displays.
+        virtual void RefreshLabBudgets() {}
         // The staff member's view plays its special animation.
         virtual void PlaySpecialAnimation(Character*) {}
         // The facade to the development display; null while the views hold none.

@@ -262,8 +262,18 @@ namespace Game
     {
         BindFields(c);
         c.Field("IsTraining", &ResearchItem::IsTraining);
+        c.Field("IconName", &ResearchItem::IconName);
+        c.Field("AnnouncementKind", &ResearchItem::AnnouncementKind);
+        c.Field("AnnouncementRaised", &ResearchItem::AnnouncementRaised);
+        c.Field("Announced", &ResearchItem::Announced);
         c.Field("LastTrainingApplied", &ResearchItem::LastTrainingApplied);
         c.Field("DebugFlag", &ResearchItem::DebugFlag);
+        c.Field("WorkTotal", &ResearchItem::WorkTotal);
+        c.Field("WorkRemaining", &ResearchItem::WorkRemaining);
+        c.Field("Announced", &ResearchItem::Announced);
+        c.Field("Quality", &ResearchItem::Quality);
+        c.Field("GenerationNumber", &ResearchItem::GenerationNumber);
+        c.Field("ProjectValueA", &ResearchItem::ProjectValueA);
         c.Method("get_ResearchPointCost", &ResearchItem::get_ResearchPointCost);
         c.Method("get_BasePrice", &ResearchItem::get_BasePrice);
         c.Method("get_ResearchCost", &ResearchItem::get_ResearchCost);

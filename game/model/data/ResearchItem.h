@@ -74,10 +74,24 @@ namespace Game
         // The per-item value the company's valued lists save.
         double SavedValue = 0;
         // A training rather than a research (staff work in state 2).
+        // The press announcement of the research: its icon, its kind (1: about the top game,
+        // otherwise about the own platform), raised and made.
+        mrt::Ref<mrt::String> IconName;
+        int32_t AnnouncementKind = 0;
+        bool AnnouncementRaised = false;
+        bool Announced = false;
         bool IsTraining = false;
         // Training progress (ms) at which gains were last granted; empty before the first step.
         mrt::Nullable<double> LastTrainingApplied;
         bool DebugFlag = false;
+        // A lab project's work units, the own-platform project's three-quarter
+        // announcement, and what the launch of an own platform reads.
+        double WorkTotal = 0;
+        double WorkRemaining = 0;
+        bool Announced = false;
+        double Quality = 0;
+        int32_t GenerationNumber = 0;
+        int32_t ProjectValueA = 0;
 
         // Rules the registry attaches; not data.
         std::function<bool(Company*)> Requirement;

@@ -40,6 +40,9 @@ namespace Game
         c.Field("extraB", &CharacterCondition::extraB);
         c.Field("labFlag", &CharacterCondition::labFlag);
         c.Field("SpecialtyId", &CharacterCondition::SpecialtyId);
+        c.Field("SpecialistFirstFlag", &CharacterCondition::SpecialistFirstFlag);
+        c.Field("SpecialistSecondFlag", &CharacterCondition::SpecialistSecondFlag);
+        c.Field("LastSpokenTime", &CharacterCondition::LastSpokenTime);
     }
 
     void PendingPoint::Bind(mrt::ClassBuilder<PendingPoint>& c)

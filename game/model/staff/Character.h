@@ -64,6 +64,11 @@ namespace Game
         bool labFlag = false;
         // The development item id the member is a specialist for.
         mrt::Ref<mrt::String> SpecialtyId;
+        // The member qualifies for the first or the second facility of the largest office.
+        bool SpecialistFirstFlag = false;
+        bool SpecialistSecondFlag = false;
+        // Game ms at which the member last spoke to the player.
+        double LastSpokenTime = 0;
         static void Bind(mrt::ClassBuilder<CharacterCondition>& c);
     };
 
