@@ -1,4 +1,5 @@
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/company/LabWorkerData.h"
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
 
@@ -66,6 +67,7 @@ namespace Game
         c.Field("LabBOpen", &CompanyProgress::LabBOpen);
         c.Field("LabABudgetShare", &CompanyProgress::LabABudgetShare);
         c.Field("LabBBudgetShare", &CompanyProgress::LabBBudgetShare);
+        c.Field("CameraStop", &CompanyProgress::CameraStop);
         c.Field("LaunchFlags", &CompanyProgress::LaunchFlags);
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
         c.Field("trendState", &CompanyProgress::trendState);
@@ -137,6 +139,8 @@ namespace Game
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<ContractBoardState>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, double>();
+        jsonser::RegisterDictionary<mrt::Ref<mrt::String>, bool>();
+        RegisterLabWorkerDataClasses(assembly);
         RegisterTrendStateClasses(assembly);
     }
 }

@@ -34,5 +34,7 @@ namespace Game
         c.Field("LabProjectTemplates", &GameDataRegistry::LabProjectTemplates);
         c.Field("FirstReleaseItemA", &GameDataRegistry::FirstReleaseItemA);
         c.Field("FirstReleaseItemB", &GameDataRegistry::FirstReleaseItemB);
+        c.Field("LabItemA", &GameDataRegistry::LabItemA);
+        c.Field("LabItemB", &GameDataRegistry::LabItemB);
     }
 }

@@ -38,6 +38,9 @@ namespace Game
         // Unlocked by the company's first release.
         mrt::Ref<ResearchItem> FirstReleaseItemA;
         mrt::Ref<ResearchItem> FirstReleaseItemB;
+        // The lab projects whose points go to the game in development.
+        mrt::Ref<ResearchItem> LabItemA;
+        mrt::Ref<ResearchItem> LabItemB;
         // The feature items; a loaded company finds its researched ones here too.
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FeatureItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
 
