@@ -1,4 +1,5 @@
 #include "game/flow/WorkContractProvider.h"
+#include "game/rules/LabWorker.h"
 #include "game/rules/ProjectContractProvider.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameFlowStates.h"
@@ -107,5 +108,6 @@ namespace Game
         RegisterGameFlowStateClasses(a);
         RegisterWorkContractClasses(a);
         RegisterProjectContractClasses(a);
+        RegisterLabWorkerClasses(a);
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/rules/LabWorker.h"
 #include "game/flow/DevelopmentSeams.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/RulesSettings.h"
@@ -564,8 +565,14 @@ namespace Game
         }
         for (const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>* labs : {&Company->activityListA, &Company->activityListB})
             if (*labs)
-                for (const mrt::Ref<mrt::Object>& worker : **labs)
-                    work.UpdateLabWorker(worker.Get());
+                for (int32_t i = 0; i < (*labs)->Count(); ++i)
+                {
+                    const mrt::Ref<mrt::Object> worker = (**labs)[i];
+                    if (Work)
+                        work.UpdateLabWorker(worker.Get());
+                    else if (const mrt::Ref<LabWorker> labWorker = mrt::As<LabWorker>(worker))
+                        labWorker->Update();
+                }
     }
 
     int32_t GameDirector::CountStaffOnStage(const mrt::Ref<mrt::String>& stageId)

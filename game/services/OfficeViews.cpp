@@ -24,5 +24,6 @@ namespace Game
         a.Register<IPointsDisplay>("Game", "IPointsDisplay");
         a.Register<IOfficeLayout>("Game", "IOfficeLayout");
         a.Register<IOfficeSound>("Game", "IOfficeSound");
+        a.Register<ILabOffice>("Game", "ILabOffice");
     }
 }

@@ -112,6 +112,23 @@ namespace Game
 
     // A sound of a point kind, on emission or landing, and the office's
     // other sounds by name.
+    // The lab rooms of the office scene, as the lab workers see them.
+    class ILabOffice : public mrt::Object
+    {
+        MRT_CLASS(ILabOffice, mrt::Object)
+    public:
+        // Where a lab's workplace is.
+        virtual void GetSlotPosition(int32_t /*labKind*/, int32_t slot, double& x, double& y)
+        {
+            x = slot;
+            y = 0;
+        }
+        // A workplace's room element (a lamp, a screen) on or off.
+        virtual void SetRoomElement(int32_t /*labKind*/, int32_t /*slot*/, bool /*on*/) {}
+        // A point rising over a worker: its icon, start position and the draws of its flight.
+        virtual void ShowPointSymbol(const mrt::Ref<mrt::String>& /*icon*/, double /*x*/, double /*y*/, double /*rise*/) {}
+    };
+
     class IOfficeSound : public mrt::Object
     {
         MRT_CLASS(IOfficeSound, mrt::Object)

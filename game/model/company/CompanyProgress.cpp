@@ -1,4 +1,5 @@
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/company/LabWorkerData.h"
 
 #include "game/model/company/EventRecords.h"
 
@@ -112,6 +113,7 @@ namespace Game
         c.Field("LabBOpen", &CompanyProgress::LabBOpen);
         c.Field("LabABudgetShare", &CompanyProgress::LabABudgetShare);
         c.Field("LabBBudgetShare", &CompanyProgress::LabBBudgetShare);
+        c.Field("CameraStop", &CompanyProgress::CameraStop);
         c.Field("LaunchFlags", &CompanyProgress::LaunchFlags);
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
         c.Field("EvenNameSets", &CompanyProgress::EvenNameSets);
@@ -214,6 +216,8 @@ namespace Game
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, double>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, int32_t>();
+        jsonser::RegisterDictionary<mrt::Ref<mrt::String>, bool>();
+        RegisterLabWorkerDataClasses(assembly);
         RegisterTrendStateClasses(assembly);
         RegisterEventRecordClasses(assembly);
     }

@@ -134,6 +134,8 @@ namespace Game
         // The two labs of the largest office and their budgets, as shares of the maximum.
         bool LabAOpen = false;
         bool LabBOpen = false;
+        // The office camera's current stop (lab A and lab B are stops 0 and 2).
+        mrt::Nullable<int32_t> CameraStop;
         double LabABudgetShare = 0;
         double LabBBudgetShare = 0;
         // The leading platform's maker takes a royalty; its base counts 5 % more.

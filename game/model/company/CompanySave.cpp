@@ -1,4 +1,5 @@
 #include "game/model/company/CompanySave.h"
+#include "game/model/company/LabWorkerData.h"
 
 #include <cmath>
 
@@ -198,12 +199,23 @@ namespace Game
         r->randomDraws = randomDraws;
         r->knowledge = knowledge;
         r->lookup = lookup;
-        // The activity entries have no save form of their own yet: they are
-        // written as they are.
+        // Lab workers are written as their records; a load keeps the records
+        // until the office rebuilds the workers from them.
+        const auto records = [](const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>& list) {
+            auto out = mrt::New<mrt::List<mrt::Ref<mrt::Object>>>();
+            for (const mrt::Ref<mrt::Object>& entry : *list)
+            {
+                if (const mrt::Ref<ILabWorkerRecord> worker = mrt::As<ILabWorkerRecord>(entry))
+                    out->Add(worker->ToSaveData());
+                else
+                    out->Add(entry);
+            }
+            return out;
+        };
         if (activityListA)
-            r->activityListA = activityListA;
+            r->activityListA = records(activityListA);
         if (activityListB)
-            r->activityListB = activityListB;
+            r->activityListB = records(activityListB);
         r->experienceMarker = experienceMarker;
         return r;
     }

@@ -35,5 +35,7 @@ namespace Game
         c.Field("FirstReleaseItemA", &GameDataRegistry::FirstReleaseItemA);
         c.Field("FirstReleaseItemB", &GameDataRegistry::FirstReleaseItemB);
         c.Field("SponsorResearchItem", &GameDataRegistry::SponsorResearchItem);
+        c.Field("LabItemA", &GameDataRegistry::LabItemA);
+        c.Field("LabItemB", &GameDataRegistry::LabItemB);
     }
 }

@@ -40,6 +40,9 @@ namespace Game
         mrt::Ref<ResearchItem> FirstReleaseItemB;
         // The research item a sponsor pays for; also in the list of all items.
         mrt::Ref<ResearchItem> SponsorResearchItem;
+        // The lab projects whose points go to the game in development.
+        mrt::Ref<ResearchItem> LabItemA;
+        mrt::Ref<ResearchItem> LabItemB;
         // The feature items; a loaded company finds its researched ones here too.
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FeatureItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
 

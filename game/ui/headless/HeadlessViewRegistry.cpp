@@ -1,3 +1,4 @@
+#include "game/rules/LabWorker.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 
 #include "game/model/company/Company.h"
@@ -74,6 +75,9 @@ namespace Game
 
     void HeadlessViewRegistry::UpdateViews()
     {
+        // The lab workers of the largest office, made or rebuilt from a load's records.
+        if (const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director); d && d->Company)
+            LabWorker::EnsureWorkers(d->Company.Get(), [&](LabWorker& w) { LabWorker::Wire(w, d); });
         // A copy: a refresh may make a staff member leave.
         std::vector<mrt::Ref<CharacterView>> all;
         for (int32_t i = 0; i < views->Count(); ++i)
