@@ -1,5 +1,8 @@
 #include "game/flow/WorkContractProvider.h"
 #include "game/flow/GameConfig.h"
+
+#include "game/flow/AppRootStartup.h"
+#include "game/flow/Installers.h"
 #include "game/flow/GameFlowStates.h"
 
 #include "game/flow/DirectorRecord.h"
@@ -64,6 +67,9 @@ namespace Game
 
     void GameConfig::Bind(mrt::ClassBuilder<GameConfig>& c)
     {
+        c.Field("DataRegistryJson", &GameConfig::DataRegistryJson);
+        c.Field("SecondaryDataJson", &GameConfig::SecondaryDataJson);
+        c.Field("InjectedDataJson", &GameConfig::InjectedDataJson);
         c.Field("SuppressOverlayRescue", &GameConfig::SuppressOverlayRescue);
         c.Field("SkipHints", &GameConfig::SkipHints);
         c.Field("MergeBubbles", &GameConfig::MergeBubbles);
@@ -96,12 +102,13 @@ namespace Game
     {
         a.Register<GameConfig>("Game", "GameConfig");
         RegisterWeeklyProcessorClasses(a);
-        RegisterGameDataLoaderClasses(a);
         RegisterGameCreationClasses(a);
         RegisterGameDirectorClasses(a);
         RegisterDirectorRecordClasses(a);
         RegisterMarketTrendClasses(a);
         RegisterGameFlowStateClasses(a);
         RegisterWorkContractClasses(a);
+        RegisterAppRootStartupClasses(a);
+        RegisterInstallerClasses(a);
     }
 }

@@ -7,15 +7,25 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
 
 namespace Game
 {
+    class ExperienceLevels;
+    class IViewRegistry;
+    class ITutorialHints;
+    class MonthEntry;
+
     // Mirrors the registry's data fields; the registry's derived lists have
     // no counterpart.
     class GameDataSnapshot final : public mrt::Object
     {
         MRT_CLASS(GameDataSnapshot, mrt::Object)
     public:
+        using Ids = mrt::List<mrt::Ref<mrt::String>>;
+        static constexpr int32_t kDesignatedSlots = 81;
+        static constexpr int32_t kFeatureSlots = 11;
+
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> researchItems;
         mrt::Ref<mrt::List<mrt::Ref<Topic>>> topics;
         mrt::Ref<ResearchItem> D2;
@@ -33,10 +43,22 @@ namespace Game
         mrt::Ref<ResearchItem> FirstReleaseItemA;
         mrt::Ref<ResearchItem> FirstReleaseItemB;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FeatureItems;
+        // The research items of the rules' designated slots, by id: entry n-1
+        // names the item of slot Dn (Fn for the feature slots); null leaves
+        // the slot empty.
+        mrt::Ref<Ids> DesignatedIds;
+        mrt::Ref<Ids> FeatureIds;
 
         // Replaces every registry field with this snapshot's, nulls included,
         // so the registry keeps its identity and shows exactly the text read.
         void CopyInto(GameDataRegistry* registry) const;
+
+        // Services the application root holds.
+        static mrt::Ref<ExperienceLevels> GetExperienceLevels();
+        static mrt::Ref<IViewRegistry> GetViewRegistry();
+        static mrt::Ref<ITutorialHints> GetTutorial();
+        // Declared for the data's readers and never implemented.
+        void ApplyTo(GameDataRegistry* registry);
 
         static void Bind(mrt::ClassBuilder<GameDataSnapshot>& c);
     };
@@ -57,6 +79,38 @@ namespace Game
     public:
         int32_t month = 0;
         static void Bind(mrt::ClassBuilder<MonthEntry>& c);
+    };
+
+    // A research list and its companion records; made through reflection.
+    class ResearchListRecord final : public mrt::Object
+    {
+        MRT_CLASS(ResearchListRecord, mrt::Object)
+    public:
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> items = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+        mrt::Ref<mrt::List<mrt::Ref<MonthEntry>>> entries = mrt::New<mrt::List<mrt::Ref<MonthEntry>>>();
+        static void Bind(mrt::ClassBuilder<ResearchListRecord>& c);
+    };
+
+    // A record without fields of its own.
+    class EmptyRecord final : public mrt::Object
+    {
+        MRT_CLASS(EmptyRecord, mrt::Object)
+    public:
+        static void Bind(mrt::ClassBuilder<EmptyRecord>&) {}
+    };
+
+    // Restarts a sibling behaviour two frames after its object is enabled
+    // again, so the sibling starts over from its own set-up.
+    class DelayedRestarter final : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(DelayedRestarter, TallowinCommonCore::CommonBehaviour)
+    public:
+        mrt::Ref<VezozEngine::Behaviour> Target;
+        // The first other behaviour of the object; never the restarter itself,
+        // which would restart itself every other frame.
+        void Start();
+        void OnEnable();
+        static void Bind(mrt::ClassBuilder<DelayedRestarter>& c);
     };
 
     void RegisterGameDataSnapshotClasses(mrt::Assembly& assembly);
