@@ -1,4 +1,5 @@
 #include "game/flow/WorkContractProvider.h"
+#include "game/rules/ProjectContractProvider.h"
 #include "game/flow/GameConfig.h"
 
 #include "game/flow/AppRootStartup.h"
@@ -96,6 +97,8 @@ namespace Game
         c.Field("HighFrameRate", &GameConfig::HighFrameRate);
         c.Field("NormalFrameRate", &GameConfig::NormalFrameRate);
         c.Field("SocialServicesSwitch", &GameConfig::SocialServicesSwitch);
+        c.Field("QuickVariantOffer", &GameConfig::QuickVariantOffer);
+        c.Field("OfficeOfferInfoOnly", &GameConfig::OfficeOfferInfoOnly);
     }
 
     void RegisterGameFlowClasses(mrt::Assembly& a)
@@ -108,6 +111,7 @@ namespace Game
         RegisterMarketTrendClasses(a);
         RegisterGameFlowStateClasses(a);
         RegisterWorkContractClasses(a);
+        RegisterProjectContractClasses(a);
         RegisterAppRootStartupClasses(a);
         RegisterInstallerClasses(a);
     }

@@ -305,7 +305,31 @@ namespace Game
         }
     }
 
-    SceneContext::SceneContext() : installers(mrt::New<mrt::List<mrt::Ref<VezozEngine::Object>>>()) {}
+    SceneContext::SceneContext()
+        : installers(mrt::New<mrt::List<mrt::Ref<VezozEngine::Object>>>()), settingsInstallers(mrt::New<mrt::List<mrt::Ref<VezozEngine::Object>>>())
+    {
+    }
+
+    std::vector<mrt::Ref<VezozEngine::Object>> SceneContext::InstallOrder() const
+    {
+        std::vector<mrt::Ref<VezozEngine::Object>> order;
+        const auto add = [&](const mrt::Ref<VezozEngine::Object>& installer) {
+            if (installer && std::find(order.begin(), order.end(), installer) == order.end())
+                order.push_back(installer);
+        };
+        const int32_t scene = installers ? installers->Count() : 0;
+        if (scene > 0)
+            add((*installers)[0]);
+        if (settingsInstallers)
+            for (const mrt::Ref<VezozEngine::Object>& asset : *settingsInstallers)
+                add(asset);
+        for (int32_t i = 1; i < scene; ++i)
+            add((*installers)[i]);
+        for (int32_t i = 0; i < scene; ++i)
+            if (const auto game = mrt::As<GameInstaller>((*installers)[i]); game && game->office)
+                add(game->office);
+        return order;
+    }
 
     void SceneContext::Awake() { Install(); }
 
@@ -315,10 +339,8 @@ namespace Game
             return;
         context = mrt::New<injection::Context>();
         Running() = mrt::WeakRef<SceneContext>(mrt::RefTo(this));
-        if (installers)
-            for (const mrt::Ref<VezozEngine::Object>& installer : *installers)
-                if (installer)
-                    context->AddInstaller(installer);
+        for (const mrt::Ref<VezozEngine::Object>& installer : InstallOrder())
+            context->AddInstaller(installer);
         context->Install();
     }
 
@@ -331,6 +353,7 @@ namespace Game
     void SceneContext::Bind(mrt::ClassBuilder<SceneContext>& c)
     {
         c.Field("installers", &SceneContext::installers);
+        c.Field("settingsInstallers", &SceneContext::settingsInstallers);
         c.Method("Awake", &SceneContext::Awake);
     }
 

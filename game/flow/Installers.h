@@ -180,14 +180,18 @@ protected:                                                                      
         static void Bind(mrt::ClassBuilder<LoadingPriorityBehaviour>& c);
     };
 
-    // The first scene's context: it runs its installers in list order when it
-    // wakes, before the other objects of the scene are used. The list holds
-    // scene installers and installer assets alike.
+    // The first scene's context: it runs its installers when it wakes, before
+    // the other objects of the scene are used: the first scene installer (the
+    // game installer), the installer assets, the other scene installers, and
+    // last the headless office the game installer names when no list holds it.
     class SceneContext final : public VezozEngine::MonoBehaviour
     {
         MRT_CLASS(SceneContext, VezozEngine::MonoBehaviour)
     public:
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::Object>>> installers;
+        mrt::Ref<mrt::List<mrt::Ref<VezozEngine::Object>>> settingsInstallers;
+        // The installers in the order they ran.
+        std::vector<mrt::Ref<VezozEngine::Object>> InstallOrder() const;
         mrt::Ref<injection::Context> context;
 
         SceneContext();

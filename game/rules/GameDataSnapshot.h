@@ -42,6 +42,7 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> LabProjectTemplates;
         mrt::Ref<ResearchItem> FirstReleaseItemA;
         mrt::Ref<ResearchItem> FirstReleaseItemB;
+        mrt::Ref<ResearchItem> SponsorResearchItem;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FeatureItems;
         // The research items of the rules' designated slots, by id: entry n-1
         // names the item of slot Dn (Fn for the feature slots); null leaves

@@ -129,6 +129,8 @@ namespace Game
         // player and the editor, one for every other platform.
         mrt::Ref<RescueEvent> AndroidPlatformEvent;
         mrt::Ref<RescueEvent> OtherPlatformEvent;
+        // The question whether to announce a research that is nearly done (its builder only).
+        mrt::Ref<RescueEvent> ResearchAnnouncement;
     };
 
     // ---- defaults ----

@@ -69,10 +69,10 @@ namespace
             gameInstaller->gameConfig = config;
             gameInstaller->screenStates = machine;
             gameInstaller->office = office;
-            for (const mrt::Ref<VezozEngine::Object>& installer :
-                 {mrt::Ref<VezozEngine::Object>(gameInstaller), mrt::Ref<VezozEngine::Object>(settings),
-                  mrt::Ref<VezozEngine::Object>(statesInstaller), mrt::Ref<VezozEngine::Object>(office)})
-                context->installers->Add(installer);
+            // As the builder writes it: the scene installers, the asset apart.
+            context->installers->Add(gameInstaller);
+            context->installers->Add(statesInstaller);
+            context->settingsInstallers->Add(settings);
         }
 
         void TearDown() override
@@ -109,6 +109,8 @@ TEST_F(InstallersTest, TheInstallersBindInTheirOrderAndTheSceneIsInjectedWhenIns
 {
     mrt::Ref<injection::Container> c = Wake();
     ASSERT_TRUE(c);
+    EXPECT_EQ(context->InstallOrder(), (std::vector<mrt::Ref<VezozEngine::Object>>{gameInstaller, settings, statesInstaller, office}))
+        << "the game installer, the settings, the states, the office last";
 
     // The game installer's groups come in their order.
     const std::vector<Kind> order{Kind::SceneReference, Kind::Transient,     Kind::LoggerMethod,    Kind::Transient, Kind::Factory,
