@@ -307,16 +307,15 @@ namespace Game
         if (!DataRegistry || !Container || !Container->HasBinding(mrt::TypeOf<ResearchRegistry>::Get()))
             return;
         const mrt::Ref<ResearchRegistry> rules = Container->Resolve<ResearchRegistry>();
-        const auto designate = [&](const mrt::Ref<GameDataSnapshot::Ids>& ids, auto& slots) {
-            for (auto& slot : slots)
-                slot = nullptr;
-            if (!ids)
-                return;
-            for (int32_t i = 0; i < ids->Count() && i < static_cast<int32_t>(slots.size()); ++i)
-                slots[static_cast<size_t>(i)] = (*ids)[i] ? DataRegistry->FindResearchItem((*ids)[i]) : nullptr;
+        const auto designate = [&](char kind, auto& slots) {
+            for (size_t i = 0; i < slots.size(); ++i)
+            {
+                const mrt::Ref<mrt::String> id = snapshot.DesignatedId(kind, static_cast<int32_t>(i + 1));
+                slots[i] = id ? DataRegistry->FindResearchItem(id) : nullptr;
+            }
         };
-        designate(snapshot.DesignatedIds, rules->D);
-        designate(snapshot.FeatureIds, rules->F);
+        designate('D', rules->D);
+        designate('F', rules->F);
         rules->Initialize();
     }
 

@@ -104,21 +104,31 @@ namespace Game
         for (const mrt::Ref<ResearchItem>& item : *registry->researchItems)
             if (!item || mrt::String::IsNullOrEmpty(item->Id))
                 return "a research item has no id";
-        const auto checkIds = [&](const mrt::Ref<GameDataSnapshot::Ids>& ids, char slot) -> std::string {
-            if (!ids)
-                return {};
-            for (int32_t i = 0; i < ids->Count(); ++i)
-                if (const mrt::Ref<mrt::String>& id = (*ids)[i]; id && !registry->FindResearchItem(id))
-                    return std::string("the designated item ") + slot + std::to_string(i + 1) + " '" + Utf8(id) + "' is not among the research items";
+        if (!snapshot.designatedIds)
             return {};
-        };
-        if (snapshot.DesignatedIds && snapshot.DesignatedIds->Count() > GameDataSnapshot::kDesignatedSlots)
-            return "more designated items than the " + std::to_string(GameDataSnapshot::kDesignatedSlots) + " slots";
-        if (snapshot.FeatureIds && snapshot.FeatureIds->Count() > GameDataSnapshot::kFeatureSlots)
-            return "more feature items than the " + std::to_string(GameDataSnapshot::kFeatureSlots) + " slots";
-        if (std::string why = checkIds(snapshot.DesignatedIds, 'D'); !why.empty())
-            return why;
-        return checkIds(snapshot.FeatureIds, 'F');
+        for (const auto& [slot, id] : *snapshot.designatedIds)
+        {
+            const std::string name = Utf8(slot);
+            const char kind = name.empty() ? '?' : name[0];
+            const int32_t limit = kind == 'D' ? GameDataSnapshot::kDesignatedSlots : kind == 'F' ? GameDataSnapshot::kFeatureSlots : 0;
+            int32_t number = 0;
+            try
+            {
+                size_t used = 0;
+                number = name.size() > 1 ? std::stoi(name.substr(1), &used) : 0;
+                if (used != name.size() - 1)
+                    number = 0;
+            }
+            catch (const std::exception&)
+            {
+                number = 0;
+            }
+            if (number < 1 || number > limit)
+                return "there is no designated slot '" + name + "'";
+            if (id && !registry->FindResearchItem(id))
+                return "the designated item " + name + " '" + Utf8(id) + "' is not among the research items";
+        }
+        return {};
     }
 
     std::string GameDataLoader::CheckRead(const mrt::Object& data)

@@ -51,8 +51,15 @@ namespace Game
         c.Field("FirstReleaseItemB", &GameDataSnapshot::FirstReleaseItemB);
         c.Field("SponsorResearchItem", &GameDataSnapshot::SponsorResearchItem);
         c.Field("FeatureItems", &GameDataSnapshot::FeatureItems);
-        c.Field("DesignatedIds", &GameDataSnapshot::DesignatedIds);
-        c.Field("FeatureIds", &GameDataSnapshot::FeatureIds);
+        c.Field("designatedIds", &GameDataSnapshot::designatedIds);
+    }
+
+    mrt::Ref<mrt::String> GameDataSnapshot::DesignatedId(char kind, int32_t number) const
+    {
+        mrt::Ref<mrt::String> id;
+        if (designatedIds)
+            designatedIds->TryGetValue(mrt::Str(std::string(1, kind) + std::to_string(number)), id);
+        return id;
     }
 
     mrt::Ref<ExperienceLevels> GameDataSnapshot::GetExperienceLevels()

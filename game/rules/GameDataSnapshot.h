@@ -3,6 +3,7 @@
 // The game-data snapshot read from a data text and poured into the running
 // registry, and the small records other parts fill and read.
 
+#include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -22,7 +23,7 @@ namespace Game
     {
         MRT_CLASS(GameDataSnapshot, mrt::Object)
     public:
-        using Ids = mrt::List<mrt::Ref<mrt::String>>;
+        using Slots = mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>;
         static constexpr int32_t kDesignatedSlots = 81;
         static constexpr int32_t kFeatureSlots = 11;
 
@@ -44,11 +45,12 @@ namespace Game
         mrt::Ref<ResearchItem> FirstReleaseItemB;
         mrt::Ref<ResearchItem> SponsorResearchItem;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FeatureItems;
-        // The research items of the rules' designated slots, by id: entry n-1
-        // names the item of slot Dn (Fn for the feature slots); null leaves
-        // the slot empty.
-        mrt::Ref<Ids> DesignatedIds;
-        mrt::Ref<Ids> FeatureIds;
+        // The research items of the rules' designated slots: slot name ("D1"
+        // to "D81", "F1" to "F11") to the id of a research item; a slot not
+        // named stays empty.
+        mrt::Ref<Slots> designatedIds;
+        // The slot's id, or null.
+        mrt::Ref<mrt::String> DesignatedId(char kind, int32_t number) const;
 
         // Replaces every registry field with this snapshot's, nulls included,
         // so the registry keeps its identity and shows exactly the text read.

@@ -73,7 +73,7 @@ namespace
     };
 
     constexpr const char* kRegistryText = R"({"researchItems": [{"Id": "engine_2d"}, {"Id": "sound_mono"}],
-        "D2": {"Id": "engine_2d"}, "DesignatedIds": [null, "engine_2d", "sound_mono"]})";
+        "D2": {"Id": "engine_2d"}, "designatedIds": {"D2": "engine_2d", "D3": "sound_mono"}})";
     constexpr const char* kConfigText = R"({"stage1Items": [{"id": "area_engine", "genreWeights": [1, 1, 1, 1, 1, 1]}]})";
     constexpr const char* kCatalogueText = R"({"PlatformsA": [{"id": "pc", "Generation": 1, "ReleaseDate": "2/3/4"}]})";
 

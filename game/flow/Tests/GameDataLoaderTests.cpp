@@ -154,7 +154,7 @@ TEST_F(GameDataLoaderTest, ValuesTheRulesCannotUseStopTheLoadWithWhatIsWrong)
     for (const Case& c : {Case{&Game::GameDataLoader::thirdText, generationZero.c_str(), "generation 0"},
                           Case{&Game::GameDataLoader::thirdText, fiveWeights.c_str(), "5 numbers, not 6"},
                           Case{&Game::GameDataLoader::secondText, R"({"stage1Items": [{"genreWeights": [1, 1, 1, 1, 1, 1]}]})", "no key"},
-                          Case{&Game::GameDataLoader::registryText, R"({"researchItems": [{"Id": "a"}], "DesignatedIds": [null, "b"]})",
+                          Case{&Game::GameDataLoader::registryText, R"({"researchItems": [{"Id": "a"}], "designatedIds": {"D2": "b"}})",
                                "D2 'b' is not among"}})
     {
         Reset();
