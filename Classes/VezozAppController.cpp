@@ -296,14 +296,14 @@ void VezozAppController::setPaused(bool paused)
     VezozPause(paused ? 1 : 0);
 }
 
-void IosShellQuit()
+void IosShellQuit(int status)
 {
     s_ShellState.appResignedActive = true;
     VezozAppController* controller = s_ShellState.appController;
     if (controller != nullptr && controller->quitHandler())
         controller->quitHandler()();
     else
-        ExitPlayerProcess(0);
+        ExitPlayerProcess(status);
 }
 
 void IosShellDestroyDisplayLink()

@@ -94,7 +94,8 @@ private:
 };
 
 // The engine's ways into the shell.
-void IosShellQuit();
+// Ends the shell; without a quit handler the process exits with the status.
+void IosShellQuit(int status = 0);
 void IosShellDestroyDisplayLink();
 void IosShellNotifyGfxInited();
 void IosShellPresent();

@@ -268,6 +268,16 @@ TEST_F(ShellTest, StartRunsTheStagesAndAQuitEndsTheProcessWithStatusZero)
     EXPECT_EQ(CountOf(PlayerTestReceiver::s_Messages, "OnApplicationQuit"), 1);
 }
 
+TEST_F(ShellTest, AQuitWithAStatusEndsTheProcessWithThatStatus)
+{
+    PlayerOutputCapture capture;
+    RunPlayer(GetBundles().complete, {"-batchmode", "-nographics"}, [] {
+        if (Frames() == 2)
+            GetInputManager().SetShouldQuit(true, 3);
+    });
+    EXPECT_EQ(s_ExitStatuses, std::vector<int>{3}) << "a failed start-up quits with 1, and the process reports it";
+}
+
 TEST_F(ShellTest, SigtermTerminatesThroughTheDelegate)
 {
     PlayerOutputCapture capture;

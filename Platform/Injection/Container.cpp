@@ -180,6 +180,22 @@ namespace injection
         return Binding(NewProvider(std::move(contracts), type));
     }
 
+    Binding Container::BindWithInterfaces(mrt::ClassInfo* type, const std::vector<mrt::ClassInfo*>& alsoAs)
+    {
+        if (!type)
+            mrt::Throw<mrt::ArgumentNullException>("type");
+        std::vector<mrt::ClassInfo*> contracts{type};
+        CollectInterfaces(type, contracts);
+        for (mrt::ClassInfo* c : alsoAs)
+        {
+            if (!c || !type->IsSubclassOf(c))
+                mrt::Throw<mrt::ArgumentException>("a contract the type does not derive from", "alsoAs");
+            if (std::find(contracts.begin(), contracts.end(), c) == contracts.end())
+                contracts.push_back(c);
+        }
+        return Binding(NewProvider(std::move(contracts), type));
+    }
+
     bool Container::HasBinding(mrt::ClassInfo* contract) const { return m_ByContract.count(contract) != 0; }
 
     mrt::Ref<mrt::Object> Container::Resolve(mrt::ClassInfo* contract)

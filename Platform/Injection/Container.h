@@ -187,6 +187,10 @@ namespace injection
             return Bind<F>().Single();
         }
 
+        // One binding of the type under the type, every interface it
+        // implements and the further contracts given (classes it derives from).
+        Binding BindWithInterfaces(mrt::ClassInfo* type, const std::vector<mrt::ClassInfo*>& alsoAs);
+
         bool HasBinding(mrt::ClassInfo* contract) const;
 
         // The object bound to the contract. InvalidOperationException naming

@@ -121,8 +121,10 @@ void IosPlayerFrame(bool batchMode)
     InputManager* input = GetInputManagerPtr();
     if (input != nullptr && input->ShouldQuit())
     {
+        // A quit asked with a status (a failed start-up) ends the process with it.
+        const int status = input->GetExitCode();
         IosPlayerQuit();
-        IosShellQuit();
+        IosShellQuit(status);
     }
 }
 

@@ -5,7 +5,14 @@
 #include <array>
 #include <utility>
 
+#include "game/flow/GameConfig.h"
+#include "game/flow/GameFlowStates.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/rules/ResourceAssetLoader.h"
 #include "game/services/GameServices.h"
+#include "game/services/PanelServices.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Graphics/QualitySettings.h"
@@ -20,6 +27,7 @@ namespace Game
         constexpr const char* kChineseCode = "zh";
         constexpr std::array<int32_t, 4> kNotchedGenerations{39, 42, 40, 41};
         constexpr const char* kSignInOptOutKey = "signInOptOut";
+        constexpr const char* kDiagnosticHeader = "Diagnostics\n";
 
         struct FrameDelay
         {
@@ -54,7 +62,35 @@ namespace Game
             entry.second(result);
     }
 
-    void AppRoot::CompleteStartup() { isInitialised = true; }
+    namespace
+    {
+        std::string NameOf(const char16_t* name) { return mrt::String::New(name)->ToUtf8(); }
+    }
+
+    AppRoot::AppRoot()
+        : logger(TallowinCommonCore::Logger::For<AppRoot>()), achievements(mrt::New<NoAchievements>()), sound(mrt::New<SilentSound>()),
+          analytics(mrt::New<RecordingAnalytics>()), platformAccount(mrt::New<NoPlayerAccount>()), tutorial(mrt::New<NoTutorialHints>()),
+          messageCatalog(mrt::New<NoFollowUpNews>()), weeklyProcessor(mrt::New<NeutralPriceFactors>()), viewRegistry(mrt::New<NoViews>()),
+          engineRandom(mrt::New<EngineRandom>()), SignInService(mrt::New<NativeSignIn>()), DiagnosticLog(kDiagnosticHeader),
+          // The screen states that animate: notices, the release, the review and the covering screens.
+          HighFrameRateStates{NameOf(NoticeState11::kName), NameOf(NoticeState10::kName), NameOf(NoticeState09::kName),
+                              NameOf(ReleaseState::kName),  NameOf(NoticeState01::kName), NameOf(ScreenState15::kName),
+                              NameOf(NoticeState15::kName), NameOf(CoverState::kName),    NameOf(NoticeState04::kName),
+                              NameOf(ProgressState::kName), NameOf(NoticeState07::kName), NameOf(ReviewState::kName),
+                              NameOf(CallbackState::kName), NameOf(NoticeState08::kName)}
+    {
+        uiRootName = mrt::Str("AppRoot");
+        ExtraItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+    }
+
+    AppRoot::~AppRoot() = default;
+
+    std::array<mrt::ClassInfo*, 7>& AppRoot::PanelTypes()
+    {
+        static std::array<mrt::ClassInfo*, 7> s_Types{};
+        return s_Types;
+    }
+
 
     void AppRoot::Update(float deltaTime, int32_t touchCount)
     {
@@ -202,4 +238,36 @@ namespace Game
         if (DiagnosticLog.size() >= 15000)
             DiagnosticLog.erase(0, DiagnosticLog.size() - 10000);
     }
+
+    void AppRoot::Bind(mrt::ClassBuilder<AppRoot>& c)
+    {
+        c.Field("logger", &AppRoot::logger);
+        c.Field("achievements", &AppRoot::achievements);
+        c.Field("sound", &AppRoot::sound);
+        c.Field("analytics", &AppRoot::analytics);
+        c.Field("platformAccount", &AppRoot::platformAccount);
+        c.Field("tutorial", &AppRoot::tutorial);
+        c.Field("messageCatalog", &AppRoot::messageCatalog);
+        c.Field("weeklyProcessor", &AppRoot::weeklyProcessor);
+        c.Field("viewRegistry", &AppRoot::viewRegistry);
+        c.Field("engineRandom", &AppRoot::engineRandom);
+        // The scene's services, filled by the container when the scene installs.
+        c.Field("Container", &AppRoot::Container).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("Director", &AppRoot::Director).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("AssetLoader", &AppRoot::AssetLoader).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("SaveLoader", &AppRoot::SaveLoader).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("Events", &AppRoot::Events).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("Config", &AppRoot::Config).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("DataRegistry", &AppRoot::DataRegistry).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("SecondaryData", &AppRoot::SecondaryData).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("InjectedData", &AppRoot::InjectedData).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("StartupService", &AppRoot::StartupService).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("ScreenStates", &AppRoot::ScreenStates).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("Panels", &AppRoot::Panels).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("showFrameTime", &AppRoot::showFrameTime);
+        c.Method("Awake", &AppRoot::Awake);
+        c.Method("Update", static_cast<void (AppRoot::*)()>(&AppRoot::Update));
+        c.Method("OnGUI", &AppRoot::OnGUI);
+    }
+
 }

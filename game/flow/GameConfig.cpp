@@ -2,6 +2,9 @@
 #include "game/rules/LabWorker.h"
 #include "game/rules/ProjectContractProvider.h"
 #include "game/flow/GameConfig.h"
+
+#include "game/flow/AppRootStartup.h"
+#include "game/flow/Installers.h"
 #include "game/flow/GameFlowStates.h"
 
 #include "game/flow/DirectorRecord.h"
@@ -66,6 +69,9 @@ namespace Game
 
     void GameConfig::Bind(mrt::ClassBuilder<GameConfig>& c)
     {
+        c.Field("DataRegistryJson", &GameConfig::DataRegistryJson);
+        c.Field("SecondaryDataJson", &GameConfig::SecondaryDataJson);
+        c.Field("InjectedDataJson", &GameConfig::InjectedDataJson);
         c.Field("SuppressOverlayRescue", &GameConfig::SuppressOverlayRescue);
         c.Field("SkipHints", &GameConfig::SkipHints);
         c.Field("MergeBubbles", &GameConfig::MergeBubbles);
@@ -100,7 +106,6 @@ namespace Game
     {
         a.Register<GameConfig>("Game", "GameConfig");
         RegisterWeeklyProcessorClasses(a);
-        RegisterGameDataLoaderClasses(a);
         RegisterGameCreationClasses(a);
         RegisterGameDirectorClasses(a);
         RegisterDirectorRecordClasses(a);
@@ -109,5 +114,7 @@ namespace Game
         RegisterWorkContractClasses(a);
         RegisterProjectContractClasses(a);
         RegisterLabWorkerClasses(a);
+        RegisterAppRootStartupClasses(a);
+        RegisterInstallerClasses(a);
     }
 }

@@ -9,6 +9,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Math/Color.h"
+#include "managed/engine/Scripting/TextAsset.h"
 
 namespace Game
 {
@@ -19,6 +20,11 @@ namespace Game
         static constexpr const char16_t* kFileSpritePrefix = u"file_";
 
         GameConfig();
+
+        // Balancing assets: the three game-data texts.
+        mrt::Ref<VezozEngine::TextAsset> DataRegistryJson;
+        mrt::Ref<VezozEngine::TextAsset> SecondaryDataJson;
+        mrt::Ref<VezozEngine::TextAsset> InjectedDataJson;
 
         // Misc.
         bool SuppressOverlayRescue = false;

@@ -10,18 +10,12 @@
 #include <vector>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/model/data/GameDataCopy.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/rules/GameDataSnapshot.h"
 
 namespace Game
 {
-    // A data object that takes over the content of a freshly read one.
-    class IGameData : public mrt::Object
-    {
-        MRT_CLASS(IGameData, mrt::Object)
-    public:
-        virtual void CopyDataInto(mrt::Object* target) = 0;
-    };
-
     struct GameDataText
     {
         std::string name;
@@ -40,18 +34,25 @@ namespace Game
         GameDataText secondText;
         GameDataText thirdText;
         mrt::Ref<GameDataRegistry> registry;
-        mrt::Ref<IGameData> secondData;
-        mrt::Ref<IGameData> thirdData;
+        // Each implements IGameData; read as its own class.
+        mrt::Ref<mrt::Object> secondData;
+        mrt::Ref<mrt::Object> thirdData;
+        // The registry text as read, for the wiring steps.
+        mrt::Ref<GameDataSnapshot> snapshot;
         // The wiring steps, run in this order once all three texts are read.
         std::function<void()> wireRegistry;
         std::function<void()> wireSecond;
         std::function<void()> injectThird;
 
         // False when a text is damaged: error holds the text's name and the
-        // JSON error, and nothing is wired.
+        // JSON error (or the value the rules cannot use), and nothing changes.
         bool LoadGameData();
         std::string error;
+
+        // What the rules would divide by or index with, checked before any
+        // held object changes: "" when the text is sound, else why not.
+        static std::string CheckRegistry(const mrt::Object& snapshot);
+        static std::string CheckRead(const mrt::Object& data);
     };
 
-    void RegisterGameDataLoaderClasses(mrt::Assembly& assembly);
 }

@@ -1,5 +1,9 @@
 #include "game/rules/GameDataSnapshot.h"
 
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/services/GameServices.h"
+
 namespace Game
 {
     void GameDataSnapshot::CopyInto(GameDataRegistry* registry) const
@@ -47,6 +51,61 @@ namespace Game
         c.Field("FirstReleaseItemB", &GameDataSnapshot::FirstReleaseItemB);
         c.Field("SponsorResearchItem", &GameDataSnapshot::SponsorResearchItem);
         c.Field("FeatureItems", &GameDataSnapshot::FeatureItems);
+        c.Field("designatedIds", &GameDataSnapshot::designatedIds);
+    }
+
+    mrt::Ref<mrt::String> GameDataSnapshot::DesignatedId(char kind, int32_t number) const
+    {
+        mrt::Ref<mrt::String> id;
+        if (designatedIds)
+            designatedIds->TryGetValue(mrt::Str(std::string(1, kind) + std::to_string(number)), id);
+        return id;
+    }
+
+    mrt::Ref<ExperienceLevels> GameDataSnapshot::GetExperienceLevels()
+    {
+        const mrt::Ref<injection::Container>& c = AppRoot::Get()->Container;
+        return c && c->HasBinding(mrt::TypeOf<ExperienceLevels>::Get()) ? c->Resolve<ExperienceLevels>() : nullptr;
+    }
+
+    mrt::Ref<IViewRegistry> GameDataSnapshot::GetViewRegistry() { return AppRoot::Get()->viewRegistry; }
+
+    mrt::Ref<ITutorialHints> GameDataSnapshot::GetTutorial() { return AppRoot::Get()->tutorial; }
+
+    void GameDataSnapshot::ApplyTo(GameDataRegistry*) { mrt::Throw<mrt::NotImplementedException>("GameDataSnapshot.ApplyTo"); }
+
+    void ResearchListRecord::Bind(mrt::ClassBuilder<ResearchListRecord>& c)
+    {
+        c.Field("items", &ResearchListRecord::items);
+        c.Field("entries", &ResearchListRecord::entries);
+    }
+
+    void DelayedRestarter::Start()
+    {
+        const auto behaviours = GetComponents<VezozEngine::Behaviour>();
+        if (!behaviours)
+            return;
+        for (const mrt::Ref<VezozEngine::Behaviour>& behaviour : *behaviours)
+            if (behaviour && behaviour.Get() != this)
+            {
+                Target = behaviour;
+                return;
+            }
+    }
+
+    void DelayedRestarter::OnEnable()
+    {
+        if (!Target || VezozEngine::Object::op_Equality(Target, nullptr))
+            return;
+        const mrt::Ref<VezozEngine::Behaviour> target = Target;
+        AppRoot::RunAfterFrames([target] { StaticHelpers::RestartBehaviour(target); });
+    }
+
+    void DelayedRestarter::Bind(mrt::ClassBuilder<DelayedRestarter>& c)
+    {
+        c.Field("Target", &DelayedRestarter::Target);
+        c.Method("Start", &DelayedRestarter::Start);
+        c.Method("OnEnable", &DelayedRestarter::OnEnable);
     }
 
     void SeenIdList::Bind(mrt::ClassBuilder<SeenIdList>& c) { c.Field("ids", &SeenIdList::ids); }
@@ -58,5 +117,8 @@ namespace Game
         a.Register<GameDataSnapshot>("Game", "GameDataSnapshot");
         a.Register<SeenIdList>("Game", "SeenIdList");
         a.Register<MonthEntry>("Game", "MonthEntry");
+        a.Register<ResearchListRecord>("Game", "ResearchListRecord");
+        a.Register<EmptyRecord>("Game", "EmptyRecord");
+        a.Register<DelayedRestarter>("Game", "DelayedRestarter");
     }
 }

@@ -3,19 +3,30 @@
 // The game-data snapshot read from a data text and poured into the running
 // registry, and the small records other parts fill and read.
 
+#include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
 
 namespace Game
 {
+    class ExperienceLevels;
+    class IViewRegistry;
+    class ITutorialHints;
+    class MonthEntry;
+
     // Mirrors the registry's data fields; the registry's derived lists have
     // no counterpart.
     class GameDataSnapshot final : public mrt::Object
     {
         MRT_CLASS(GameDataSnapshot, mrt::Object)
     public:
+        using Slots = mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>;
+        static constexpr int32_t kDesignatedSlots = 81;
+        static constexpr int32_t kFeatureSlots = 11;
+
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> researchItems;
         mrt::Ref<mrt::List<mrt::Ref<Topic>>> topics;
         mrt::Ref<ResearchItem> D2;
@@ -34,10 +45,23 @@ namespace Game
         mrt::Ref<ResearchItem> FirstReleaseItemB;
         mrt::Ref<ResearchItem> SponsorResearchItem;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FeatureItems;
+        // The research items of the rules' designated slots: slot name ("D1"
+        // to "D81", "F1" to "F11") to the id of a research item; a slot not
+        // named stays empty.
+        mrt::Ref<Slots> designatedIds;
+        // The slot's id, or null.
+        mrt::Ref<mrt::String> DesignatedId(char kind, int32_t number) const;
 
         // Replaces every registry field with this snapshot's, nulls included,
         // so the registry keeps its identity and shows exactly the text read.
         void CopyInto(GameDataRegistry* registry) const;
+
+        // Services the application root holds.
+        static mrt::Ref<ExperienceLevels> GetExperienceLevels();
+        static mrt::Ref<IViewRegistry> GetViewRegistry();
+        static mrt::Ref<ITutorialHints> GetTutorial();
+        // Declared for the data's readers and never implemented.
+        void ApplyTo(GameDataRegistry* registry);
 
         static void Bind(mrt::ClassBuilder<GameDataSnapshot>& c);
     };
@@ -58,6 +82,38 @@ namespace Game
     public:
         int32_t month = 0;
         static void Bind(mrt::ClassBuilder<MonthEntry>& c);
+    };
+
+    // A research list and its companion records; made through reflection.
+    class ResearchListRecord final : public mrt::Object
+    {
+        MRT_CLASS(ResearchListRecord, mrt::Object)
+    public:
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> items = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+        mrt::Ref<mrt::List<mrt::Ref<MonthEntry>>> entries = mrt::New<mrt::List<mrt::Ref<MonthEntry>>>();
+        static void Bind(mrt::ClassBuilder<ResearchListRecord>& c);
+    };
+
+    // A record without fields of its own.
+    class EmptyRecord final : public mrt::Object
+    {
+        MRT_CLASS(EmptyRecord, mrt::Object)
+    public:
+        static void Bind(mrt::ClassBuilder<EmptyRecord>&) {}
+    };
+
+    // Restarts a sibling behaviour two frames after its object is enabled
+    // again, so the sibling starts over from its own set-up.
+    class DelayedRestarter final : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(DelayedRestarter, TallowinCommonCore::CommonBehaviour)
+    public:
+        mrt::Ref<VezozEngine::Behaviour> Target;
+        // The first other behaviour of the object; never the restarter itself,
+        // which would restart itself every other frame.
+        void Start();
+        void OnEnable();
+        static void Bind(mrt::ClassBuilder<DelayedRestarter>& c);
     };
 
     void RegisterGameDataSnapshotClasses(mrt::Assembly& assembly);

@@ -322,6 +322,13 @@ namespace Game
         return true;
     }
 
+    void PlatformCatalog::CopyDataInto(mrt::Object* target)
+    {
+        auto* held = static_cast<PlatformCatalog*>(target);
+        held->PlatformsA = PlatformsA ? PlatformsA : mrt::New<Platforms>();
+        held->PlatformsB = PlatformsB ? PlatformsB : mrt::New<Platforms>();
+    }
+
     void PlatformCatalog::Bind(mrt::ClassBuilder<PlatformCatalog>& c)
     {
         c.Field("Log", &PlatformCatalog::Log);

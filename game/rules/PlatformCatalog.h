@@ -10,6 +10,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/TypedJsonConverter.h"
+#include "game/model/data/GameDataCopy.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/services/GameServices.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -22,7 +23,7 @@ namespace Game
     class GameGenres;
     class WeeklyProcessor;
 
-    class PlatformCatalog final : public IPlatformCatalog
+    class PlatformCatalog final : public IPlatformCatalog, public IGameData
     {
         MRT_CLASS(PlatformCatalog, IPlatformCatalog)
     public:
@@ -88,6 +89,9 @@ namespace Game
         static bool IsSizeAllowed(Platform* platform, const mrt::Ref<mrt::String>& size);
         // The raw audience factor of the game's platforms.
         double GetAudienceFit(const mrt::Ref<Platforms>& platforms, const mrt::Ref<mrt::String>& audienceText) override;
+
+        // The two platform lists of a freshly read catalogue.
+        void CopyDataInto(mrt::Object* target) override;
 
         static void Bind(mrt::ClassBuilder<PlatformCatalog>& c);
 

@@ -125,6 +125,10 @@ namespace Game
         mrt::Ref<RescueEvent> RecentReleaseRescue;
         mrt::Ref<RescueEvent> GeneralRescue;
         mrt::Ref<RescueEvent> LateDevelopmentRescue;
+        // The notice the root schedules on request: one for the Android
+        // player and the editor, one for every other platform.
+        mrt::Ref<RescueEvent> AndroidPlatformEvent;
+        mrt::Ref<RescueEvent> OtherPlatformEvent;
         // The question whether to announce a research that is nearly done (its builder only).
         mrt::Ref<RescueEvent> ResearchAnnouncement;
     };

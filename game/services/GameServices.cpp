@@ -86,16 +86,6 @@ namespace Game
         c.Field("draws", &EngineRandom::draws);
     }
 
-    AppRoot::AppRoot()
-        : logger(TallowinCommonCore::Logger::For<AppRoot>()), achievements(mrt::New<NoAchievements>()), sound(mrt::New<SilentSound>()),
-          analytics(mrt::New<RecordingAnalytics>()), platformAccount(mrt::New<NoPlayerAccount>()), tutorial(mrt::New<NoTutorialHints>()),
-          messageCatalog(mrt::New<NoFollowUpNews>()), weeklyProcessor(mrt::New<NeutralPriceFactors>()), viewRegistry(mrt::New<NoViews>()),
-          engineRandom(mrt::New<EngineRandom>()), SignInService(mrt::New<NativeSignIn>()), DiagnosticLog("Diagnostics\n"),
-          HighFrameRateStates{"OfficeScreen", "DevelopmentScreen", "ReleaseScreen", "ResearchScreen", "LabScreen", "ContractScreen", "HiringScreen",
-                              "TrainingScreen", "EngineScreen", "PlatformScreen", "ReviewScreen", "SalesScreen", "AnalysisScreen", "LaunchScreen"}
-    {
-    }
-
     namespace
     {
         mrt::Ref<AppRoot>& Slot()
@@ -123,20 +113,6 @@ namespace Game
             return;
         }
         LanguageChanged.Invoke();
-    }
-
-    void AppRoot::Bind(mrt::ClassBuilder<AppRoot>& c)
-    {
-        c.Field("logger", &AppRoot::logger);
-        c.Field("achievements", &AppRoot::achievements);
-        c.Field("sound", &AppRoot::sound);
-        c.Field("analytics", &AppRoot::analytics);
-        c.Field("platformAccount", &AppRoot::platformAccount);
-        c.Field("tutorial", &AppRoot::tutorial);
-        c.Field("messageCatalog", &AppRoot::messageCatalog);
-        c.Field("weeklyProcessor", &AppRoot::weeklyProcessor);
-        c.Field("viewRegistry", &AppRoot::viewRegistry);
-        c.Field("engineRandom", &AppRoot::engineRandom);
     }
 
     void ContractWork::Bind(mrt::ClassBuilder<ContractWork>& c)
@@ -171,6 +147,7 @@ namespace Game
         a.Register<IMilestoneNotifier>("Game", "IMilestoneNotifier").Abstract();
         a.Register<IPlatformCatalog>("Game", "IPlatformCatalog").Abstract();
         a.Register<IFitNotifier>("Game", "IFitNotifier").Abstract();
+        a.Register<NoFitNotices>("Game", "NoFitNotices");
         a.Register<ISalesRules>("Game", "ISalesRules").Abstract();
         a.Register<IConfigurationSource>("Game", "IConfigurationSource").Abstract();
         a.Register<NoViews>("Game", "NoViews");
@@ -182,7 +159,10 @@ namespace Game
         a.Register<NoFollowUpNews>("Game", "NoFollowUpNews");
         a.Register<NeutralPriceFactors>("Game", "NeutralPriceFactors");
         a.Register<EngineRandom>("Game", "EngineRandom");
-        a.Register<AppRoot>("Game", "AppRoot");
+        a.Register<LoadingSplash>("Game", "LoadingSplash");
+        a.Register<IStartupService>("Game", "IStartupService");
+        a.Register<ISaveSlotLoader>("Game", "ISaveSlotLoader").Abstract();
+        TallowinCommonCore::RegisterRootClass<AppRoot>(a, "Game", "AppRoot");
         a.Register<ICharacterView>("Game", "ICharacterView");
         a.Register<ContractWork>("Game", "ContractWork");
         a.Register<IReleaseProcessor>("Game", "IReleaseProcessor");

@@ -6,10 +6,12 @@
 // default that does nothing observable, and the application root that holds
 // the services the model reads through it.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/List.h"
@@ -20,6 +22,8 @@
 #include "game/model/data/ResearchItem.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "game/services/DirectorServices.h"
+#include "managed/common-framework/Flow/GenericSingleton.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace Game
 {
@@ -125,6 +129,8 @@ namespace Game
         virtual void Play(const mrt::Ref<mrt::String>& name, double volume, double delay) = 0;
         // Turns the game's sound on after loading.
         virtual void Activate() {}
+        // Prepares the sound once the save slot is loaded.
+        virtual void Init() {}
     };
 
     class IAnalyticsService : public mrt::Object
@@ -140,6 +146,8 @@ namespace Game
     public:
         // The signed-in player's alias, or null.
         virtual mrt::Ref<mrt::String> GetPlayerAlias() = 0;
+        virtual bool IsSignedIn() { return false; }
+        virtual void SignOut() {}
     };
 
     class ITutorialHints : public mrt::Object
@@ -262,9 +270,9 @@ namespace Game
         virtual mrt::Nullable<double> Check(int32_t which, Company* company, GameProject* project) = 0;
     };
 
-    class IPlatformCatalog : public mrt::Object
+    class IPlatformCatalog : public VezozEngine::ScriptableObject
     {
-        MRT_CLASS(IPlatformCatalog, mrt::Object)
+        MRT_CLASS(IPlatformCatalog, VezozEngine::ScriptableObject)
     public:
         virtual mrt::Ref<mrt::List<mrt::Ref<Platform>>> GetAllPlatforms() = 0;
         virtual double GetAudienceFit(const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& platforms, const mrt::Ref<mrt::String>& audienceText) = 0;
@@ -275,6 +283,13 @@ namespace Game
         MRT_CLASS(IFitNotifier, mrt::Object)
     public:
         virtual void RaiseLowFitNotice(Company* company, GameProject* project) = 0;
+    };
+
+    class NoFitNotices final : public IFitNotifier
+    {
+        MRT_CLASS(NoFitNotices, IFitNotifier)
+    public:
+        void RaiseLowFitNotice(Company*, GameProject*) override {}
     };
 
     class ISalesRules : public mrt::Object
@@ -473,14 +488,48 @@ namespace Game
         virtual void ShowMessageLog() {}
     };
 
-    // The application root as the model sees it: the services it reads
-    // through the root. The game flow fills it at start; every slot starts
-    // with its default.
-    class AppRoot final : public mrt::Object
+    class DevelopmentConfig;
+    class GameConfig;
+    class GameDataSnapshot;
+    class GameDataRegistry;
+    class IPanelHost;
+    class ISaveStore;
+    class PlatformCatalog;
+    class ResourceAssetLoader;
+
+    // The first scene's loading picture; the root hides it after loading.
+    class LoadingSplash final : public VezozEngine::MonoBehaviour
     {
-        MRT_CLASS(AppRoot, mrt::Object)
+        MRT_CLASS(LoadingSplash, VezozEngine::MonoBehaviour)
+    public:
+        static void Bind(mrt::ClassBuilder<LoadingSplash>&) {}
+    };
+
+    // The one operation the root calls at the end of its wake-up.
+    class IStartupService : public mrt::Object
+    {
+        MRT_CLASS(IStartupService, mrt::Object)
+    public:
+        virtual void OnStartup() {}
+    };
+
+    // Loads the default save slot, then calls back whatever the slot held.
+    class ISaveSlotLoader : public mrt::Object
+    {
+        MRT_CLASS(ISaveSlotLoader, mrt::Object)
+    public:
+        virtual void LoadDefaultSlot(std::function<void()> done) = 0;
+    };
+
+    // The application root: the behaviour of the first scene that starts the
+    // game and drives its clock, and the services the model reads through
+    // it. Until the scene's root wakes, a root with the defaults stands in.
+    class AppRoot final : public TallowinCommonCore::GenericSingleton<AppRoot>
+    {
+        MRT_CLASS(AppRoot, TallowinCommonCore::GenericSingleton<AppRoot>)
     public:
         AppRoot();
+        ~AppRoot() override;
 
         mrt::Ref<TallowinCommonCore::Logger> logger;
         mrt::Ref<IAchievementService> achievements;
@@ -507,12 +556,28 @@ namespace Game
         // is true; this build always presents.
         static bool IsPresentationSuppressed() { return false; }
 
-        // ---- start-up and the per-frame clock ----
+        // ---- the scene's services (filled by the container) ----
+        mrt::Ref<injection::Container> Container;
         mrt::Ref<IGameDirector> Director;
+        mrt::Ref<ResourceAssetLoader> AssetLoader;
+        mrt::Ref<ISaveSlotLoader> SaveLoader;
+        mrt::Ref<SpecialEventRecords> Events;
+        mrt::Ref<GameConfig> Config;
+        mrt::Ref<GameDataRegistry> DataRegistry;
+        mrt::Ref<DevelopmentConfig> SecondaryData;
+        mrt::Ref<PlatformCatalog> InjectedData;
+        mrt::Ref<IStartupService> StartupService;
+        mrt::Ref<TallowinCommonCore::AppStateMachine> ScreenStates;
+        mrt::Ref<IPanelHost> Panels;
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExtraItems;
+        mrt::Ref<LoadingSplash> SplashObject;
+
+        // ---- start-up and the per-frame clock ----
         mrt::Ref<NativeSignIn> SignInService;
         mrt::Ref<IOverlayPanels> Overlay;
         // False until CompleteStartup; Update does nothing before.
         bool isInitialised = false;
+        bool showFrameTime = false;
         bool suppressOverlayRescue = false;
         float smoothedDeltaTime = 0.0f;
         float holdSeconds = 0.0f;
@@ -526,6 +591,33 @@ namespace Game
         bool UiSwitch = false;
         bool InDialogFlow = false;
         std::string SharedText;
+        // Kept for readers outside the game flow.
+        int32_t ValueA = 291;
+        int32_t ValueB = 4;
+        double ValueC = 20.0;
+        // Set once the post-load step has looked the panels up.
+        bool isLoaded = false;
+        // The seven panels the post-load step looks up.
+        mrt::Ref<mrt::Object> SidePanelA;
+        mrt::Ref<mrt::Object> SidePanelB;
+        mrt::Ref<mrt::Object> SidePanelC;
+        mrt::Ref<mrt::Object> OverlayPanel;
+        mrt::Ref<mrt::Object> MessageLogPanel;
+        mrt::Ref<mrt::Object> SidePanelD;
+        mrt::Ref<mrt::Object> SidePanelE;
+        // The panel classes of those seven, in that order; set by the UI
+        // that provides them (an empty slot looks up nothing).
+        static std::array<mrt::ClassInfo*, 7>& PanelTypes();
+
+        // ---- engine messages ----
+        void Awake() override;
+        void Update() override;
+        void OnGUI();
+        // The read-out's text, refreshed by OnGUI while showFrameTime is set.
+        mrt::Ref<mrt::String> FrameTimeText;
+        mrt::Ref<mrt::String> get_StartStateName() override;
+        // Hands the screen-state machine the flow states of the container.
+        void GiveScreenStatesTheirStates();
 
         void CompleteStartup();
         // One frame: the frame delays step, then (once initialised) the
@@ -534,9 +626,13 @@ namespace Game
 
         void ApplyFrameRateMode(int32_t mode);
         void OnScreenStateEntered(const std::string& name);
+        // The screen-state machine's listener.
+        void OnScreenStateChanged(mrt::Ref<mrt::String> name);
         static void SetVSyncCount(int32_t count);
         static void SetTargetFrameRate(int32_t rate);
         static mrt::Ref<mrt::String> LanguageCodeFor(int32_t systemLanguage);
+        void SetLanguage(const mrt::Ref<mrt::String>& code) override;
+        void ApplySettings();
 
         // Runs the action after the given number of frame steps (0: on the first).
         static void RunAfterFrames(std::function<void()> action, int32_t frames = 2);
@@ -544,6 +640,30 @@ namespace Game
 
         static bool IsNotchedGeneration(int32_t generation);
         static bool IsLargeScreenFor(int32_t generation, float diagonalInches);
+        static float ScreenDiagonalInches();
+        static bool IsNotchedPhone();
+        static bool IsLargeScreen();
+
+        // ---- game data and the start-up's continuation ----
+        // Reads the three data texts of the configuration into the held data
+        // objects and wires them. False, with the error logged and kept in
+        // LoadError, when a text does not read: the start-up must not go on.
+        bool LoadGameData();
+        std::string LoadError;
+        void ContinueStartup(std::function<void()> onDone);
+        void OnSaveLoaded();
+        // Until the start-up screen exists: loads the data and continues the
+        // start-up right after CompleteStartup; a failed load ends the player
+        // with a non-zero status when it runs headless.
+        bool continueStartupItself = true;
+        // Ends the player after a failed start-up; unset, the engine quits
+        // with the status (tests record it instead).
+        static inline std::function<void(int32_t status)> EndPlayer;
+        std::function<void()> afterHeadlessStartup;
+        void RunHeadlessStartup();
+        // The registry text's designated ids fill the rules' slots, which
+        // then wire their conditions.
+        void WireRegistry(const GameDataSnapshot& snapshot);
 
         // ---- sign-in and diagnostics ----
         // Start-up's sign-in: not signed in when the player opted out, else one sign-in.
@@ -551,10 +671,23 @@ namespace Game
         void StartSignIn(bool clearOptOut);
         void OnSignInFinished(bool success);
         void RecordSignInState(bool signedIn, const std::string& reason);
+        void SignOut();
         // Keeps the newest 10000 characters once the log reaches 15000.
         void AppendDiagnostic(const std::string& text);
+        void ShowInMessageLog(const std::string& text);
+
+        // ---- model queries ----
+        double SumExtraItemValues();
+        double ExtraItemValue(const mrt::Ref<ResearchItem>& item);
+        void ScheduleEventNotification(double delayWeeks);
+        // The debug start option's company: cash, two more staff with fixed
+        // names, the second office and every catalogue platform.
+        void SetUpDebugCompany();
 
         static void Bind(mrt::ClassBuilder<AppRoot>& c);
+
+    private:
+        std::function<void()> m_OnDone;
     };
 
     void RegisterGameServicesClasses(mrt::Assembly& assembly);

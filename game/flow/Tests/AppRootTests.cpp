@@ -47,6 +47,7 @@ namespace
             }();
             (void)s_Registered;
             root = mrt::New<AppRoot>();
+            root->continueStartupItself = false;
             AppRoot::Set(root);
         }
         void TearDown() override

@@ -4,14 +4,16 @@
 #include "game/flow/GenreWeightTable.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/data/DevelopmentConfig.h"
 #include "game/rules/GameDataSnapshot.h"
+#include "game/rules/PlatformCatalog.h"
 
 namespace
 {
     // A data object with a date and a genre table, as the second and third texts hold.
-    class DatedData final : public Game::IGameData
+    class DatedData final : public mrt::Object, public Game::IGameData
     {
-        MRT_CLASS(DatedData, Game::IGameData)
+        MRT_CLASS(DatedData, mrt::Object)
     public:
         mrt::Ref<Game::GameDate> start;
         mrt::Ref<Game::GenreWeightTable> weights;
@@ -114,4 +116,56 @@ TEST_F(GameDataLoaderTest, ANullDesignatedItemLeavesItsRegistrySlotNull)
     EXPECT_EQ(registry->D72.Get(), snapshot->D72.Get());
     ASSERT_TRUE(registry->researchItems) << "lists stay walkable";
     EXPECT_EQ(registry->researchItems->Count(), 0);
+}
+
+TEST_F(GameDataLoaderTest, TheGameTypesReadTheirTextsAndKeepTheirIdentity)
+{
+    auto config = mrt::New<Game::DevelopmentConfig>();
+    auto catalogue = mrt::New<Game::PlatformCatalog>();
+    loader.secondData = config;
+    loader.thirdData = catalogue;
+    loader.secondText = {"SecondaryData", R"({"stage1Items": [{"id": "area_engine", "genreWeights": [1, 0.9, 0.8, 0.7, 0.6, 0.5]}]})"};
+    loader.thirdText = {"InjectedData", R"({"PlatformsA": [{"id": "pc", "Generation": 1, "ReleaseDate": "2/3/4",
+                                           "GenreWeights": [1, 1, 1, 0.9, 0.8, 0.7], "AudienceWeights": [0.8, 1, 0.9]}]})"};
+    ASSERT_TRUE(loader.LoadGameData()) << loader.error;
+    ASSERT_EQ(config->stage1Items->Count(), 1);
+    EXPECT_EQ(config->stage1Items->Count(), 1);
+    EXPECT_EQ(config->stage2Items->Count(), 0) << "a group the text leaves out is empty";
+    ASSERT_EQ(catalogue->PlatformsA->Count(), 1);
+    const mrt::Ref<Game::Platform> pc = (*catalogue->PlatformsA)[0];
+    EXPECT_EQ(pc->ReleaseDate->year, 2);
+    EXPECT_EQ(pc->ReleaseDate->month, 3);
+    EXPECT_EQ(pc->ReleaseDate->week, 4);
+    EXPECT_EQ(pc->GenreWeights->values->Count(), 6);
+}
+
+TEST_F(GameDataLoaderTest, ValuesTheRulesCannotUseStopTheLoadWithWhatIsWrong)
+{
+    struct Case { Game::GameDataText Game::GameDataLoader::*text; const char* json; const char* expected; };
+    const char* platform = R"({"PlatformsA": [{"id": "pc", "Generation": %s, "ReleaseDate": "1/1/1", "GenreWeights": %s}]})";
+    auto platformText = [&](const char* generation, const char* weights) {
+        std::string s(platform);
+        s.replace(s.find("%s"), 2, generation);
+        s.replace(s.find("%s"), 2, weights);
+        return s;
+    };
+    const std::string generationZero = platformText("0", "[1, 1, 1, 1, 1, 1]");
+    const std::string fiveWeights = platformText("1", "[1, 1, 1, 1, 1]");
+    for (const Case& c : {Case{&Game::GameDataLoader::thirdText, generationZero.c_str(), "generation 0"},
+                          Case{&Game::GameDataLoader::thirdText, fiveWeights.c_str(), "5 numbers, not 6"},
+                          Case{&Game::GameDataLoader::secondText, R"({"stage1Items": [{"genreWeights": [1, 1, 1, 1, 1, 1]}]})", "no key"},
+                          Case{&Game::GameDataLoader::registryText, R"({"researchItems": [{"Id": "a"}], "designatedIds": {"D2": "b"}})",
+                               "D2 'b' is not among"}})
+    {
+        Reset();
+        loader.secondData = mrt::New<Game::DevelopmentConfig>();
+        loader.thirdData = mrt::New<Game::PlatformCatalog>();
+        loader.secondText.text = "{}";
+        loader.thirdText.text = "{}";
+        (loader.*(c.text)).text = c.json;
+        EXPECT_FALSE(loader.LoadGameData()) << c.json;
+        EXPECT_NE(loader.error.find(c.expected), std::string::npos) << loader.error;
+        EXPECT_TRUE(steps.empty()) << "nothing is wired";
+        EXPECT_EQ(registry->researchItems->Count(), 0) << "nothing changes";
+    }
 }

@@ -245,6 +245,31 @@ namespace Game
         return 1.2 - 0.08 * uses;
     }
 
+    void DevelopmentConfig::CopyDataInto(mrt::Object* target)
+    {
+        auto* held = static_cast<DevelopmentConfig*>(target);
+        // A group the text leaves out is empty, so every walk over the groups holds.
+        auto orEmpty = [](const mrt::Ref<ItemList>& list) { return list ? list : mrt::New<ItemList>(); };
+        held->stage1Items = orEmpty(stage1Items);
+        held->stage2Items = orEmpty(stage2Items);
+        held->stage3Items = orEmpty(stage3Items);
+        held->extraItems = orEmpty(extraItems);
+        held->singleItemA = singleItemA;
+        held->singleItemB = singleItemB;
+        held->stageItemsCache = mrt::New<ItemList>();
+        held->allItemsCache = mrt::New<ItemList>();
+    }
+
+    void DevelopmentNumbers::Bind(mrt::ClassBuilder<DevelopmentNumbers>& c)
+    {
+        c.Field("CountA", &DevelopmentNumbers::CountA);
+        c.Field("FactorB", &DevelopmentNumbers::FactorB);
+        c.Field("AmountC", &DevelopmentNumbers::AmountC);
+        c.Field("AmountD", &DevelopmentNumbers::AmountD);
+        c.Field("AmountE", &DevelopmentNumbers::AmountE);
+        c.Field("AmountF", &DevelopmentNumbers::AmountF);
+    }
+
     void DevelopmentConfig::Bind(mrt::ClassBuilder<DevelopmentConfig>& c)
     {
         c.Field("stage1Items", &DevelopmentConfig::stage1Items);
@@ -263,5 +288,6 @@ namespace Game
         a.Register<WeightMatrix>("Game", "WeightMatrix");
         a.Register<WeightMatrix::Row>("Game", "WeightMatrix/Row");
         a.Register<DevelopmentConfig>("Game", "DevelopmentConfig");
+        a.Register<DevelopmentNumbers>("Game", "DevelopmentNumbers");
     }
 }

@@ -9,8 +9,10 @@
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "game/model/data/GameDataCopy.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace Game
 {
@@ -41,9 +43,9 @@ namespace Game
         static void Bind(mrt::ClassBuilder<WeightMatrix>& c);
     };
 
-    class DevelopmentConfig final : public mrt::Object
+    class DevelopmentConfig final : public VezozEngine::ScriptableObject, public IGameData
     {
-        MRT_CLASS(DevelopmentConfig, mrt::Object)
+        MRT_CLASS(DevelopmentConfig, VezozEngine::ScriptableObject)
     public:
         using ItemList = mrt::List<mrt::Ref<ConfigurationItem>>;
 
@@ -102,7 +104,25 @@ namespace Game
         // The type's logger channel, made on first use.
         static const mrt::Ref<TallowinCommonCore::Logger>& Log();
 
+        // The groups and the two single items of a freshly read configuration.
+        void CopyDataInto(mrt::Object* target) override;
+
         static void Bind(mrt::ClassBuilder<DevelopmentConfig>& c);
+    };
+
+    // The configuration's settings asset of six numbers; its readers lie
+    // outside the model.
+    class DevelopmentNumbers final : public VezozEngine::ScriptableObject
+    {
+        MRT_CLASS(DevelopmentNumbers, VezozEngine::ScriptableObject)
+    public:
+        int32_t CountA = 5;
+        double FactorB = 1.5;
+        int32_t AmountC = 1800;
+        int32_t AmountD = 1500;
+        int32_t AmountE = 1000;
+        int32_t AmountF = 1000;
+        static void Bind(mrt::ClassBuilder<DevelopmentNumbers>& c);
     };
 
     void RegisterDevelopmentConfigClasses(mrt::Assembly& a);

@@ -8,12 +8,13 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/Topic.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace Game
 {
-    class GameDataRegistry final : public mrt::Object
+    class GameDataRegistry final : public VezozEngine::ScriptableObject
     {
-        MRT_CLASS(GameDataRegistry, mrt::Object)
+        MRT_CLASS(GameDataRegistry, VezozEngine::ScriptableObject)
     public:
         GameDataRegistry();
 

@@ -9,6 +9,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace Game
 {
@@ -37,9 +38,9 @@ namespace Game
         static void Bind(mrt::ClassBuilder<TrainingDefinition>& c);
     };
 
-    class TrainingCatalog final : public mrt::Object
+    class TrainingCatalog final : public VezozEngine::ScriptableObject
     {
-        MRT_CLASS(TrainingCatalog, mrt::Object)
+        MRT_CLASS(TrainingCatalog, VezozEngine::ScriptableObject)
     public:
         TrainingCatalog();
         mrt::Ref<mrt::List<mrt::Ref<TrainingDefinition>>> definitions;

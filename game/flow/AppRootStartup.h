@@ -1,0 +1,67 @@
+#pragma once
+
+// The companions of the application root's start-up: the language table's
+// reader it registers, the default save-slot loader, the headless office's
+// scene component and the panel registry.
+
+#include <vector>
+
+#include "game/services/GameServices.h"
+#include "game/services/PanelServices.h"
+#include "game/services/SaveStore.h"
+#include "managed/common-framework/Localization/Localization.h"
+
+namespace Game
+{
+    // Reads the language table as "key;text" lines and writes it back so.
+    class TextTableSerializer final : public mrt::Object, public TallowinCommonCore::ILocaSerializer
+    {
+        MRT_CLASS(TextTableSerializer, mrt::Object)
+    public:
+        mrt::Ref<mrt::Object> Deserialize(const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::Type>& type) override;
+        mrt::Ref<mrt::String> Serialize(const mrt::Ref<mrt::Object>& value) override;
+        static void Bind(mrt::ClassBuilder<TextTableSerializer>&) {}
+    };
+
+    // Loads the default slot through the save store and calls back once the
+    // slot has been handled, whether it held anything or not.
+    class SaveSlotLoader final : public ISaveSlotLoader
+    {
+        MRT_CLASS(SaveSlotLoader, ISaveSlotLoader)
+    public:
+        static constexpr const char16_t* kDefaultSlot = u"settings";
+        mrt::Ref<ISaveStore> Store;
+        // The default slot's text after loading, empty when it held none.
+        mrt::Ref<mrt::String> LoadedText;
+        void LoadDefaultSlot(std::function<void()> done) override;
+        static void Bind(mrt::ClassBuilder<SaveSlotLoader>& c);
+    };
+
+    // The root's registry of the scene's panels: each panel with the types it
+    // is found under. Flow states go to the root's screen-state machine.
+    class RootPanelHost final : public IPanelHost
+    {
+        MRT_CLASS(RootPanelHost, IPanelHost)
+    public:
+        struct Entry
+        {
+            mrt::Ref<mrt::Object> panel;
+            std::vector<mrt::ClassInfo*> types;
+        };
+        std::vector<Entry> panels;
+
+        void Register(const mrt::Ref<mrt::Object>& panel, mrt::ClassInfo* type);
+        // Appends the type to the type list of every registered panel.
+        void AddTypeToAll(mrt::ClassInfo* type);
+        // One log line per panel, and an error for each type registered twice.
+        void LogPanels(TallowinCommonCore::Logger& log) const;
+
+        // The first panel registered under the type (or whose class is one), else null.
+        mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) override;
+        void EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument) override;
+        void StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine) override;
+        static void Bind(mrt::ClassBuilder<RootPanelHost>&) {}
+    };
+
+    void RegisterAppRootStartupClasses(mrt::Assembly& assembly);
+}

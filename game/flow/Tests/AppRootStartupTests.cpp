@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "game/flow/AppRootStartup.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/GameFlowStates.h"
+#include "game/flow/Installers.h"
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/messages/Notification.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/rules/ResourceAssetLoader.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+
+using Game::AppRoot;
+
+namespace
+{
+    class CompanyDirector final : public Game::IGameDirector
+    {
+        MRT_CLASS(CompanyDirector, Game::IGameDirector)
+    public:
+        mrt::Ref<Game::Company> company;
+        mrt::Ref<Game::Company> GetCompany() override { return company; }
+        mrt::Ref<mrt::String> NewGuidString() override { return nullptr; }
+        double GetGameTimeMs() override { return 0; }
+        double GetDevelopmentProgress() override { return 0; }
+        void UpdateTime() override {}
+    };
+
+    class RecordingSlotLoader final : public Game::ISaveSlotLoader
+    {
+        MRT_CLASS(RecordingSlotLoader, Game::ISaveSlotLoader)
+    public:
+        std::vector<std::string>* steps = nullptr;
+        void LoadDefaultSlot(std::function<void()> done) override
+        {
+            steps->push_back("slot");
+            done();
+        }
+    };
+
+    class RecordingSound final : public Game::ISoundService
+    {
+        MRT_CLASS(RecordingSound, Game::ISoundService)
+    public:
+        std::vector<std::string>* steps = nullptr;
+        void Play(const mrt::Ref<mrt::String>&, double, double) override {}
+        void Init() override { steps->push_back("sound"); }
+    };
+
+    class RecordingSource final : public Game::IResourceSource
+    {
+        MRT_CLASS(RecordingSource, Game::IResourceSource)
+    public:
+        mrt::Ref<Game::IResourceLoad> LoadAsync(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::Type>&) override { return nullptr; }
+        void UnloadAsset(const mrt::Ref<VezozEngine::Object>&) override {}
+        void UnloadUnusedAssets() override {}
+    };
+
+    class PanelA final : public mrt::Object
+    {
+        MRT_CLASS(PanelA, mrt::Object)
+    };
+    class PanelB final : public mrt::Object
+    {
+        MRT_CLASS(PanelB, mrt::Object)
+    };
+
+    constexpr const char* kRegistryText = R"({"researchItems": [{"Id": "engine_2d"}, {"Id": "sound_mono"}],
+        "D2": {"Id": "engine_2d"}, "designatedIds": {"D2": "engine_2d", "D3": "sound_mono"}})";
+    constexpr const char* kConfigText = R"({"stage1Items": [{"id": "area_engine", "genreWeights": [1, 1, 1, 1, 1, 1]}]})";
+    constexpr const char* kCatalogueText = R"({"PlatformsA": [{"id": "pc", "Generation": 1, "ReleaseDate": "2/3/4"}]})";
+
+    class AppRootStartupTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            static const bool s_Registered = [] {
+                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("AppRootStartupTests.dll");
+                a.Register<CompanyDirector>("AppRootStartupTest", "CompanyDirector");
+                a.Register<RecordingSlotLoader>("AppRootStartupTest", "RecordingSlotLoader");
+                a.Register<RecordingSound>("AppRootStartupTest", "RecordingSound");
+                a.Register<RecordingSource>("AppRootStartupTest", "RecordingSource");
+                a.Register<PanelA>("AppRootStartupTest", "PanelA");
+                a.Register<PanelB>("AppRootStartupTest", "PanelB");
+                return true;
+            }();
+            (void)s_Registered;
+            root = mrt::New<AppRoot>();
+            AppRoot::Set(root);
+            AppRoot::EndPlayer = [this](int32_t status) { exits.push_back(status); };
+            root->Config = mrt::New<Game::GameConfig>();
+            root->DataRegistry = mrt::New<Game::GameDataRegistry>();
+            root->SecondaryData = mrt::New<Game::DevelopmentConfig>();
+            root->InjectedData = mrt::New<Game::PlatformCatalog>();
+            root->Container = mrt::New<injection::Container>();
+            research = mrt::New<Game::ResearchRegistry>();
+            root->Container->Bind<Game::ResearchRegistry>().ToInstance(research);
+            SetTexts(kRegistryText, kConfigText, kCatalogueText);
+
+            auto slots = mrt::New<RecordingSlotLoader>();
+            slots->steps = &steps;
+            root->SaveLoader = slots;
+            auto sound = mrt::New<RecordingSound>();
+            sound->steps = &steps;
+            root->sound = sound;
+            director = mrt::New<CompanyDirector>();
+            director->company = mrt::New<Game::Company>();
+            root->Director = director;
+            root->AssetLoader = mrt::New<Game::ResourceAssetLoader>();
+            root->AssetLoader->Source = mrt::New<RecordingSource>();
+            root->afterHeadlessStartup = [this] { steps.push_back("done"); };
+        }
+
+        void TearDown() override
+        {
+            for (int i = 0; i < 4; ++i)
+                AppRoot::StepFrameDelays();
+            AppRoot::EndPlayer = nullptr;
+            AppRoot::PanelTypes() = {};
+            AppRoot::Set(nullptr);
+            root = nullptr;
+            EngineFixture::TearDown();
+        }
+
+        mrt::Ref<VezozEngine::TextAsset> Asset(const std::string& content)
+        {
+            ::TextAsset* native = CreateObjectOfType<::TextAsset>();
+            native->SetScriptString(core::string(content.data(), content.size(), kMemString));
+            created.push_back(native->GetInstanceID());
+            return mrt::Cast<VezozEngine::TextAsset>(ScriptingWrapperForObject(native));
+        }
+
+        void SetTexts(const std::string& registry, const std::string& config, const std::string& catalogue)
+        {
+            root->Config->DataRegistryJson = Asset(registry);
+            root->Config->SecondaryDataJson = Asset(config);
+            root->Config->InjectedDataJson = Asset(catalogue);
+        }
+
+        mrt::Ref<AppRoot> root;
+        mrt::Ref<Game::ResearchRegistry> research;
+        mrt::Ref<CompanyDirector> director;
+        std::vector<std::string> steps;
+        std::vector<int32_t> exits;
+    };
+}
+
+TEST_F(AppRootStartupTest, AfterCompleteStartupTheDataIsLoadedAndTheStartupContinues)
+{
+    const mrt::Ref<Game::GameDataRegistry> heldRegistry = root->DataRegistry;
+    const mrt::Ref<Game::PlatformCatalog> heldCatalogue = root->InjectedData;
+    root->CompleteStartup();
+    EXPECT_TRUE(root->isInitialised);
+    EXPECT_TRUE(exits.empty());
+    EXPECT_EQ(steps, (std::vector<std::string>{"slot", "sound", "done"})) << "the slot, the sound, then onDone through the empty batch";
+    EXPECT_EQ(heldRegistry->researchItems->Count(), 2);
+    ASSERT_EQ(heldCatalogue->PlatformsA->Count(), 1);
+    EXPECT_EQ((*heldCatalogue->PlatformsA)[0]->ReleaseDate->week, 4);
+    EXPECT_EQ(root->SecondaryData->stage1Items->Count(), 1);
+    // The registry text's ids fill the rules' designated slots.
+    ASSERT_TRUE(research->d(2));
+    EXPECT_TRUE(mrt::String::Equals(research->d(2)->Id, mrt::Str("engine_2d")));
+    EXPECT_EQ(research->d(2), heldRegistry->FindResearchItem(mrt::Str("engine_2d"))) << "the slot holds the registry's own item";
+    EXPECT_FALSE(research->d(1));
+}
+
+TEST_F(AppRootStartupTest, ADamagedTextEndsThePlayerWithAFailureNamingTheText)
+{
+    struct Case { std::string registry, config, catalogue; const char* name; };
+    for (const Case& c : {Case{"{\"researchItems\": [", kConfigText, kCatalogueText, "'DataRegistry'"},
+                          Case{kRegistryText, "{\"stage1Items\": 3}", kCatalogueText, "'SecondaryData'"},
+                          Case{kRegistryText, kConfigText, R"({"PlatformsA": [{"id": "pc", "Generation": 1, "ReleaseDate": "2/3"}]})", "'InjectedData'"}})
+    {
+        exits.clear();
+        steps.clear();
+        root->isInitialised = false;
+        root->DataRegistry = mrt::New<Game::GameDataRegistry>();
+        SetTexts(c.registry, c.config, c.catalogue);
+        root->CompleteStartup();
+        EXPECT_EQ(exits, std::vector<int32_t>{1}) << c.name;
+        EXPECT_TRUE(steps.empty()) << "the start-up goes no further";
+        EXPECT_NE(root->LoadError.find(c.name), std::string::npos) << root->LoadError;
+        EXPECT_EQ(root->DataRegistry->researchItems->Count(), 0);
+    }
+}
+
+TEST_F(AppRootStartupTest, WithoutASceneStartupTheRootCompletesOneFrameAfterItWakes)
+{
+    root->continueStartupItself = false;
+    root->Awake();
+    EXPECT_FALSE(root->isInitialised);
+    EXPECT_EQ(root->SignInState, 0) << "sign-in has started";
+    root->Update(0.1f);
+    EXPECT_FALSE(root->isInitialised);
+    root->Update(0.1f);
+    EXPECT_TRUE(root->isInitialised);
+}
+
+TEST_F(AppRootStartupTest, TheScreenStateListenerIsAddedOnceAndThePanelsAreLookedUp)
+{
+    auto machine = mrt::New<TallowinCommonCore::AppStateMachine>();
+    root->ScreenStates = machine;
+    auto host = mrt::New<Game::RootPanelHost>();
+    auto a = mrt::New<PanelA>();
+    auto b = mrt::New<PanelB>();
+    host->Register(a, mrt::TypeOf<PanelA>::Get());
+    host->Register(b, mrt::TypeOf<PanelB>::Get());
+    root->Panels = host;
+    AppRoot::PanelTypes()[0] = mrt::TypeOf<PanelB>::Get();
+    AppRoot::PanelTypes()[4] = mrt::TypeOf<PanelA>::Get();
+
+    root->OnSaveLoaded();
+    root->OnSaveLoaded();
+    EXPECT_EQ(root->SidePanelA, mrt::Ref<mrt::Object>(b));
+    EXPECT_EQ(root->MessageLogPanel, mrt::Ref<mrt::Object>(a));
+    EXPECT_FALSE(root->SidePanelB);
+    machine->StateChanged.Invoke(mrt::String::New(Game::ReleaseState::kName));
+    EXPECT_EQ(root->FrameRateMode, 1) << "a high-frame-rate state";
+    machine->StateChanged.Invoke(mrt::Str("SomeOtherState"));
+    EXPECT_EQ(root->FrameRateMode, 0);
+    // One removal takes the root's only subscription away.
+    machine->StateChanged.Remove(mrt::Delegate<void(mrt::Ref<mrt::String>)>::Create(root, &AppRoot::OnScreenStateChanged));
+    machine->StateChanged.Invoke(mrt::String::New(Game::ReleaseState::kName));
+    EXPECT_EQ(root->FrameRateMode, 0) << "the root listened once";
+}
+
+TEST_F(AppRootStartupTest, TheEventNoticeGoesToTheFrontOfTheScheduleWithItsDelay)
+{
+    auto events = mrt::New<Game::SpecialEventRecords>();
+    for (mrt::Ref<Game::RescueEvent>* slot : {&events->AndroidPlatformEvent, &events->OtherPlatformEvent})
+    {
+        *slot = mrt::New<Game::RescueEvent>();
+        const bool android = slot == &events->AndroidPlatformEvent;
+        (*slot)->Builder = [android](Game::Company*) { return mrt::New<Game::Notification>(mrt::Str(android ? "android" : "other")); };
+    }
+    root->Events = events;
+    auto waiting = mrt::New<Game::Notification>(mrt::Str("waiting"));
+    waiting->delay = 5;
+    director->company->scheduledNotifications->Add(waiting);
+
+    root->ScheduleEventNotification(1.5);
+    const auto& scheduled = *director->company->scheduledNotifications;
+    ASSERT_EQ(scheduled.Count(), 2);
+    EXPECT_TRUE(mrt::String::Equals(scheduled[0]->header, mrt::Str("other"))) << "the headless player is not the Android player";
+    EXPECT_EQ(scheduled[0]->delay, 1.5);
+}
+
+TEST_F(AppRootStartupTest, ExtraItemsAddUpWithoutThoseOfTheCurrentProject)
+{
+    root->Director = nullptr;
+    EXPECT_EQ(root->SumExtraItemValues(), 0.0) << "no items: the company is not asked";
+    root->Director = director;
+    auto item = [](double value) {
+        auto i = mrt::New<Game::ResearchItem>();
+        i->LevelValueOverride = value;
+        return i;
+    };
+    auto own = item(300);
+    root->ExtraItems->Add(item(1000));
+    root->ExtraItems->Add(own);
+    EXPECT_EQ(root->SumExtraItemValues(), root->ExtraItemValue((*root->ExtraItems)[0]) + root->ExtraItemValue(own));
+    director->company->currentProject = mrt::New<Game::GameProject>();
+    director->company->currentProject->features = mrt::New<mrt::List<mrt::Ref<Game::ResearchItem>>>();
+    director->company->currentProject->features->Add(own);
+    EXPECT_EQ(root->SumExtraItemValues(), root->ExtraItemValue((*root->ExtraItems)[0]));
+}

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+#include <iostream>
+
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "game/flow/AppRootStartup.h"
+#include "game/flow/CompanyAnnouncements.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/GameFlowStates.h"
+#include "game/flow/Installers.h"
+#include "game/flow/RulesSettings.h"
+#include "game/flow/WeeklyProcessor.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/MainThreadDispatcher.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/foundation/office/AssetRegistry.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/staff/TrainingCatalog.h"
+#include "game/rules/GameUiController.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/rules/ResourcePathTable.h"
+#include "game/rules/TutorialController.h"
+
+using Game::AppRoot;
+using Kind = Game::BindingRecord::Kind;
+
+namespace
+{
+    // The first scene as the player-data builder writes it, made in code.
+    class InstallersTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            contextObject = NewGameObject("SceneContext");
+            contextObject->SetActive(false);
+            context = contextObject->AddComponent<Game::SceneContext>();
+            gameInstaller = contextObject->AddComponent<Game::GameInstaller>();
+            statesInstaller = contextObject->AddComponent<Game::GameStatesInstaller>();
+            rootObject = NewGameObject("AppRoot");
+            rootObject->SetActive(false);
+            root = rootObject->AddComponent<AppRoot>();
+            root->continueStartupItself = false;
+            config = NewGameObject("GameConfig")->AddComponent<Game::GameConfig>();
+            machine = mrt::New<TallowinCommonCore::AppStateMachine>();
+            officeObject = NewGameObject("Office");
+            officeObject->SetActive(false);
+            office = officeObject->AddComponent<Game::HeadlessOffice>();
+
+            settings = mrt::New<Game::GameSettingsInstaller>();
+            settings->platformCatalog = mrt::New<Game::PlatformCatalog>();
+            settings->gameDataRegistry = mrt::New<Game::GameDataRegistry>();
+            settings->developmentConfig = mrt::New<Game::DevelopmentConfig>();
+            settings->resourcePathTable = mrt::New<Game::ResourcePathTable>();
+            settings->assetRegistry = mrt::New<Game::AssetRegistry>();
+            settings->balancingSettings = mrt::New<Game::BalancingSettings>();
+            settings->rulesSettings = mrt::New<Game::RulesSettings>();
+            settings->developmentSettings = mrt::New<Game::DevelopmentSettings>();
+            settings->trainingCatalog = mrt::New<Game::TrainingCatalog>();
+            settings->developmentNumbers = mrt::New<Game::DevelopmentNumbers>();
+
+            gameInstaller->appRoot = root;
+            gameInstaller->gameConfig = config;
+            gameInstaller->screenStates = machine;
+            gameInstaller->office = office;
+            // As the builder writes it: the scene installers, the asset apart.
+            context->installers->Add(gameInstaller);
+            context->installers->Add(statesInstaller);
+            context->settingsInstallers->Add(settings);
+        }
+
+        void TearDown() override
+        {
+            AppRoot::Set(nullptr);
+            EngineFixture::TearDown();
+        }
+
+        // The scene wakes: the context installs first, then the root.
+        mrt::Ref<injection::Container> Wake()
+        {
+            contextObject->SetActive(true);
+            mrt::Ref<injection::Container> c = Game::SceneContext::RunningContainer();
+            officeObject->SetActive(true);
+            rootObject->SetActive(true);
+            return c;
+        }
+
+        mrt::Ref<VezozEngine::GameObject> contextObject;
+        mrt::Ref<VezozEngine::GameObject> rootObject;
+        mrt::Ref<VezozEngine::GameObject> officeObject;
+        mrt::Ref<Game::SceneContext> context;
+        mrt::Ref<Game::GameInstaller> gameInstaller;
+        mrt::Ref<Game::GameStatesInstaller> statesInstaller;
+        mrt::Ref<Game::GameSettingsInstaller> settings;
+        mrt::Ref<AppRoot> root;
+        mrt::Ref<Game::GameConfig> config;
+        mrt::Ref<TallowinCommonCore::AppStateMachine> machine;
+        mrt::Ref<Game::HeadlessOffice> office;
+    };
+}
+
+TEST_F(InstallersTest, TheInstallersBindInTheirOrderAndTheSceneIsInjectedWhenInstallingEnds)
+{
+    mrt::Ref<injection::Container> c = Wake();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(context->InstallOrder(), (std::vector<mrt::Ref<VezozEngine::Object>>{gameInstaller, settings, statesInstaller, office}))
+        << "the game installer, the settings, the states, the office last";
+
+    // The game installer's groups come in their order.
+    const std::vector<Kind> order{Kind::SceneReference, Kind::Transient,     Kind::LoggerMethod,    Kind::Transient, Kind::Factory,
+                                  Kind::SingleWithInterfaces, Kind::Single, Kind::InterfaceToClass};
+    size_t at = 0;
+    for (const Game::BindingRecord& record : gameInstaller->bound)
+    {
+        while (at < order.size() && order[at] != record.kind && !(record.kind == Kind::Single && order[at] == Kind::SingleWithInterfaces) &&
+               !(record.kind == Kind::SingleWithInterfaces && order[at] == Kind::Single))
+            ++at;
+        ASSERT_LT(at, order.size()) << record.contract->FullName() << " is out of its group";
+    }
+    std::vector<mrt::ClassInfo*> scene;
+    for (const Game::BindingRecord& record : gameInstaller->bound)
+        if (record.kind == Kind::SceneReference)
+            scene.push_back(record.contract);
+    EXPECT_EQ(scene, (std::vector<mrt::ClassInfo*>{mrt::TypeOf<AppRoot>::Get(), mrt::TypeOf<Game::GameConfig>::Get(),
+                                                   mrt::TypeOf<TallowinCommonCore::AppStateMachine>::Get(), mrt::TypeOf<Game::HeadlessOffice>::Get()}))
+        << "empty references are skipped";
+
+    // The ten settings assets in field order, each the asset itself.
+    ASSERT_EQ(settings->bound.size(), 10u);
+    EXPECT_EQ(settings->bound.front().contract, mrt::TypeOf<Game::PlatformCatalog>::Get());
+    EXPECT_EQ(settings->bound.back().contract, mrt::TypeOf<Game::DevelopmentNumbers>::Get());
+    EXPECT_EQ(c->Resolve<Game::TrainingCatalog>(), settings->trainingCatalog) << "the office installer keeps the asset";
+    EXPECT_EQ(c->Resolve<Game::IPlatformCatalog>().Get(), settings->platformCatalog.Get());
+
+    // The 28 flow states, each one shared.
+    ASSERT_EQ(Game::GameStatesInstaller::StateTypes().size(), 28u);
+    for (mrt::ClassInfo* type : Game::GameStatesInstaller::StateTypes())
+    {
+        EXPECT_EQ(c->Resolve(type), c->Resolve(type)) << type->FullName();
+    }
+
+    // Eager: the root was injected when installing ended, before it woke.
+    EXPECT_EQ(root->Config, config);
+    EXPECT_EQ(root->ScreenStates, machine);
+    EXPECT_EQ(root->DataRegistry, settings->gameDataRegistry);
+    EXPECT_EQ(root->SecondaryData, settings->developmentConfig);
+    EXPECT_EQ(root->InjectedData, settings->platformCatalog);
+    EXPECT_EQ(root->Container, c);
+    EXPECT_EQ(AppRoot::Get(), root) << "the woken root is the one the model reads";
+    ASSERT_TRUE(machine->get_States());
+    EXPECT_EQ(machine->get_States()->Count(), 28) << "the screen states are the container's";
+}
+
+TEST_F(InstallersTest, TheDirectorsServicesResolveWithTheSharedOnesShared)
+{
+    mrt::Ref<injection::Container> c = Wake();
+    mrt::Ref<Game::GameDirector> director = c->Resolve<Game::GameDirector>();
+    ASSERT_TRUE(director);
+    EXPECT_EQ(root->Director.Get(), director.Get());
+    EXPECT_EQ(c->Resolve<Game::IGameDirector>().Get(), director.Get());
+
+    const mrt::Ref<mrt::Object> held[] = {director->Log,      director->Ui,           director->GameConfig,      director->WeeklyProcessor,
+                                         director->DataRegistry, director->RulesSettings, director->Tutorial,     director->DevelopmentSettings,
+                                         director->ItemCatalog, director->Container,    director->Views,           director->OneTimeLog,
+                                         director->Sound,      director->RatingService, director->GameUiController, director->Saves,
+                                         director->Analytics,  director->Options,      director->Announcements,   director->Achievements,
+                                         director->Events,     director->Genres,       director->TimeScheduler};
+    for (size_t i = 0; i < std::size(held); ++i)
+        EXPECT_TRUE(held[i]) << "service " << i;
+
+    EXPECT_EQ(director->WeeklyProcessor, c->Resolve<Game::WeeklyProcessor>());
+    EXPECT_EQ(director->DataRegistry, c->Resolve<Game::ResearchRegistry>());
+    EXPECT_EQ(director->Genres, c->Resolve<Game::GameGenres>());
+    EXPECT_EQ(director->Tutorial, c->Resolve<Game::TutorialController>());
+    EXPECT_EQ(director->GameConfig, config);
+    EXPECT_EQ(director->RulesSettings, settings->rulesSettings);
+    EXPECT_EQ(director->ItemCatalog, settings->developmentConfig);
+    EXPECT_EQ(director->WeeklyProcessor->Director.Get(), director.Get()) << "the processor and the director hold each other";
+    EXPECT_NE(c->Resolve<Game::ResearchIdConverter>(), c->Resolve<Game::ResearchIdConverter>()) << "transient";
+
+    // The objects made while the game runs come from the factories.
+    mrt::Ref<Game::Company> company = c->Resolve<Game::Company::Factory>()->Create(mrt::Str("Vezoz Games"));
+    ASSERT_TRUE(company);
+    EXPECT_EQ(company->director.Get(), director.Get());
+}
+
+TEST_F(InstallersTest, EveryLoggerConsumerGetsItsOwnLoggerNamedAfterItsType)
+{
+    mrt::Ref<injection::Container> c = Wake();
+    mrt::Ref<Game::OneTimeLog> first = c->Instantiate<Game::OneTimeLog>();
+    mrt::Ref<Game::OneTimeLog> second = c->Instantiate<Game::OneTimeLog>();
+    mrt::Ref<Game::WeeklyProcessor> weekly = c->Resolve<Game::WeeklyProcessor>();
+    ASSERT_TRUE(first->logger && second->logger && weekly->Log);
+    EXPECT_NE(first->logger, second->logger);
+    EXPECT_EQ(first->logger->Owner, mrt::Ref<mrt::Object>(mrt::TypeOf<Game::OneTimeLog>::Get()->GetTypeObject()));
+    EXPECT_EQ(weekly->Log->Owner, mrt::Ref<mrt::Object>(mrt::TypeOf<Game::WeeklyProcessor>::Get()->GetTypeObject()));
+}
+
+TEST_F(InstallersTest, ATargetContainerTakesTheBindingsAndIsClearedAfterwards)
+{
+    mrt::Ref<injection::Container> target = mrt::New<injection::Container>();
+    statesInstaller->set_TargetContainer(target);
+    mrt::Ref<injection::Container> c = Wake();
+    EXPECT_FALSE(statesInstaller->get_TargetContainer());
+    EXPECT_TRUE(target->HasBinding(mrt::TypeOf<Game::StartState>::Get()));
+    EXPECT_FALSE(c->HasBinding(mrt::TypeOf<Game::StartState>::Get()));
+}
+
+TEST_F(InstallersTest, TheLoadingPriorityBehaviourRaisesTheBackgroundPriority)
+{
+    NewGameObject("Priority")->AddComponent<Game::LoadingPriorityBehaviour>();
+    Frame();
+    EXPECT_EQ(GetPreloadManager().GetThreadPriority(), Game::LoadingPriorityBehaviour::kHighPriority);
+}
