@@ -6,6 +6,7 @@
 
 #include "game/events/RatingPrompt.h"
 #include "game/events/Tests/EventTestSupport.h"
+#include "game/flow/GameDirector.h"
 #include "game/model/company/EventRecords.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -1059,4 +1060,37 @@ TEST_F(LaterEventsTest, EachAnswerMakesItsDrawsAndNoMore)
         Answer(c.n, c.option);
         EXPECT_EQ(w->drawsTaken, c.draws) << "event " << c.n << " option " << c.option;
     }
+}
+
+TEST_F(LaterEventsTest, TheDirectorAsksAboutTheResearchOnceAtThreeQuarters)
+{
+    auto run = mrt::New<Game::ResearchItem>();
+    run->Id = mrt::Str(std::u16string_view(Game::GameDirector::kAnnouncedResearchId));
+    w->world.director->ActiveResearch = mrt::New<mrt::List<mrt::Ref<Game::ResearchItem>>>();
+    w->world.director->ActiveResearch->Add(run);
+    struct Case
+    {
+        double progress;
+        int32_t scheduled;
+    };
+    for (const Case& c : {Case{0.7499, 0}, Case{0.75, 1}, Case{0.9, 1}})
+    {
+        run->Progress = c.progress;
+        w->world.director->RaiseResearchAnnouncement();
+        EXPECT_EQ(company().scheduledNotifications->Count(), c.scheduled) << c.progress;
+    }
+    EXPECT_TRUE(mrt::String::Equals(w->LastScheduled()->eventId, Event(35).Id));
+    EXPECT_TRUE(run->AnnouncementRaised);
+}
+
+TEST_F(LaterEventsTest, AGenreQuestionThatCannotBeAskedBecomesTheFeatureOffer)
+{
+    auto p = Develop();
+    state().CurrentContact = mrt::New<Game::MediaContact>(S("Mara"), S("Pixel Weekly"));
+    // No design items at all: neither a fitting nor a non-fitting one.
+    Draws({0.9});
+    auto n = Event(39).BuildProjectNotification(&company(), p.Get());
+    ASSERT_TRUE(n);
+    EXPECT_TRUE(mrt::String::Equals(n->eventId, Event(40).Id));
+    EXPECT_FALSE(p->details->GenreQuiz);
 }
