@@ -1,4 +1,5 @@
 #include "game/flow/WorkContractProvider.h"
+#include "game/rules/ProjectContractProvider.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameFlowStates.h"
 
@@ -105,5 +106,6 @@ namespace Game
         RegisterMarketTrendClasses(a);
         RegisterGameFlowStateClasses(a);
         RegisterWorkContractClasses(a);
+        RegisterProjectContractClasses(a);
     }
 }

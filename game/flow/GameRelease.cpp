@@ -45,8 +45,10 @@ namespace Game
         // a warning.
         void CloseProjectView(WeeklyProcessor& self, GameProject* project, double weeksAhead)
         {
-            for (const mrt::Ref<IEventSource>& source : *self.EventRegistrations)
+            const mrt::Ref<mrt::List<mrt::Ref<IEventSource>>> sources = self.EventRegistrations;
+            for (int32_t i = 0; sources && i < sources->Count(); ++i)
             {
+                const mrt::Ref<IEventSource> source = (*sources)[i];
                 const mrt::Ref<mrt::List<mrt::Ref<GameEvent>>> events = source ? source->GetEvents() : nullptr;
                 if (events)
                     for (const mrt::Ref<GameEvent>& e : *events)

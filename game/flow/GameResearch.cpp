@@ -40,9 +40,15 @@ namespace Game
             return mrt::String::FromUtf8(std::string(a) + (b ? b->ToUtf8() : std::string("(none)")));
         }
 
+        // The note the translators see on the texts of finished research.
+        constexpr const char16_t* kResearchNote = u"research finished";
+
+        mrt::Ref<mrt::String> Noted(const char16_t* key) { return StaticHelpers::LocaGetWithNote(Text(key), Text(kResearchNote)); }
+
+        // The localized prefix, then the already localized text.
         mrt::Ref<mrt::String> Spoken(const char16_t* prefix, const mrt::Ref<mrt::String>& text)
         {
-            return mrt::String::Concat(mrt::String::Concat(Text(prefix), Text(u" ")), text);
+            return mrt::String::Concat(mrt::String::Concat(Noted(prefix), Text(u" ")), text);
         }
 
         mrt::Ref<ResearchItem> NewRun(const ResearchItem& item, const mrt::Ref<mrt::String>& kind)
@@ -53,6 +59,9 @@ namespace Game
             run->Kind = kind;
             run->Progress = 0;
             run->CarryFlag = item.CarryFlag;
+            // A staff action's run carries its steps.
+            run->CompletionStep = item.CompletionStep;
+            run->ProgressStep = item.ProgressStep;
             return run;
         }
 
@@ -173,6 +182,8 @@ namespace Game
             return;
         }
         run->Progress = std::clamp(run->Progress + amount, 0.0, 1.0);
+        if (run->ProgressStep)
+            run->ProgressStep(character, amount);
         if (run->Progress < 1)
             return;
         if (CurrentDevelopmentItem || EngineInDevelopment)
@@ -194,6 +205,11 @@ namespace Game
         character->state = 0;
         ActiveResearch->Remove(run);
         character->assignedItem = nullptr;
+        if (run->CompletionStep)
+        {
+            run->CompletionStep(character);
+            return;
+        }
         if (IsTrainingKind(run->Kind))
         {
             CompleteTraining(character, run);
@@ -211,7 +227,7 @@ namespace Game
                 return;
             }
             mrt::Ref<Notification> notice = mrt::New<Notification>(
-                Text(kResearchFinishedHeader), StaticHelpers::FormatArgs(Text(kResearchFinishedText), {mrt::FormatArg(text)}));
+                Noted(kResearchFinishedHeader), StaticHelpers::FormatArgs(StaticHelpers::LocaGet(Text(kResearchFinishedText)), {mrt::FormatArg(text)}));
             notice->type = type;
             notice->sound = Text(kResearchSound);
             notice->soundVolume = 0.3;
@@ -233,7 +249,7 @@ namespace Game
             }
             else
             {
-                announce(topic->nameKey, 12);
+                announce(topic->get_DisplayName(), 12);
                 mrt::Ref<KnownItem> known = mrt::New<KnownItem>();
                 known->id = topic->id;
                 if (!Company->knownItems)
@@ -268,7 +284,7 @@ namespace Game
                     parameters->Set(Text(u"id"), item->Id);
                     Analytics->Send(Text(kFirstResearchEvent), parameters);
                 }
-                announce(item->Name, 16);
+                announce(StaticHelpers::LocaGet(item->Name), 16);
                 if (Tutorial && GetEngineEffort(item.Get()) != 0)
                     Tutorial->ShowHintNumber(15);
                 if (item->OnCompleted)
@@ -302,7 +318,7 @@ namespace Game
             RatingService->RecordTraining(training);
         if (!mrt::String::Equals(run->Id, Text(kQuietTrainingId)) && Views)
             if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(Views->FindOrCreateView(character, false)))
-                view->ShowSpeech(Spoken(kTrainingFinishedPrefix, training->labelKey),
+                view->ShowSpeech(Spoken(kTrainingFinishedPrefix, StaticHelpers::LocaGet(training->labelKey)),
                                        GameConfig ? GameConfig->SpeechBubbleSeconds : 2.0);
         if (OneTimeLog)
             OneTimeLog->Report(Company, Text(kTrainingCompletedEvent));
@@ -426,7 +442,7 @@ namespace Game
             if (!KnowsPart(Company->extraResearch, *part))
                 Company->extraResearch->Add(part);
         mrt::Ref<Notification> notice = mrt::New<Notification>(
-            Text(kEngineFinishedHeader), StaticHelpers::FormatArgs(Text(kEngineFinishedText), {mrt::FormatArg(record->name)}));
+            Noted(kEngineFinishedHeader), StaticHelpers::FormatArgs(StaticHelpers::LocaGet(Text(kEngineFinishedText)), {mrt::FormatArg(record->name)}));
         notice->type = 4;
         if (!Company->scheduledNotifications)
             Company->scheduledNotifications = mrt::New<mrt::List<mrt::Ref<Notification>>>();
@@ -467,28 +483,4 @@ namespace Game
                 progress.AccruedLabCostB += static_cast<double>(budget) * 0.0625 / 1000.0 * gameMs;
     }
 
-    void GameDirector::UpdateOfficeLevelFour(double gameMs)
-    {
-        if (Company && Company->progress && Company->officeLevel == 4 && (Company->progress->LabAOpen || Company->progress->LabBOpen))
-            AccrueLabSpending(gameMs);
-        RaiseResearchAnnouncement();
-    }
-
-    mrt::Ref<ResearchItem> GameDirector::GetCurrentResearch() const
-    {
-        return ActiveResearch && ActiveResearch->Count() > 0 ? (*ActiveResearch)[0] : nullptr;
-    }
-
-    void GameDirector::RaiseResearchAnnouncement()
-    {
-        const mrt::Ref<ResearchItem> r = GetCurrentResearch();
-        if (!Company || !r || r->Progress < kAnnouncementProgress || r->AnnouncementRaised ||
-            !mrt::String::Equals(r->Id, mrt::Str(std::u16string_view(kAnnouncedResearchId))))
-            return;
-        r->AnnouncementRaised = true;
-        if (!Events || !Events->ResearchAnnouncement || !Events->ResearchAnnouncement->Builder)
-            return;
-        if (mrt::Ref<Notification> n = Events->ResearchAnnouncement->Builder(Company.Get()))
-            Company->scheduledNotifications->Add(n);
-    }
 }

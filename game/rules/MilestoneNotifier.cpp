@@ -15,6 +15,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/names/NameLists.h"
 
 namespace Game
 {
@@ -304,17 +305,17 @@ namespace Game
     mrt::Ref<mrt::List<mrt::Ref<FanNameEntry>>> MilestoneNotifier::GetFanNames(const mrt::Ref<Company>& company)
     {
         auto list = mrt::New<mrt::List<mrt::Ref<FanNameEntry>>>();
-        auto addGroup = [&](const char16_t* group, int32_t count) {
-            for (int32_t i = 1; i <= count; ++i)
-                list->Add(mrt::New<FanNameEntry>(mrt::Str(Numbered((std::u16string(group) + u"_first").c_str(), i)),
-                                                 mrt::Str(Numbered((std::u16string(group) + u"_second").c_str(), i)), mrt::Str(group)));
+        auto addGroup = [&](std::span<const NamePair> names, size_t group) {
+            for (const NamePair& name : names)
+                list->Add(mrt::New<FanNameEntry>(mrt::String::New(name.first), mrt::String::New(name.second),
+                                                 mrt::String::New(NameLists::FanGroups()[group])));
         };
         const int32_t year = company->get_CurrentDate()->year;
-        addGroup(u"fan_group_a", 10);
+        addGroup(NameLists::FanNamesA(), 0);
         if (year > 9)
-            addGroup(u"fan_group_b", 8);
+            addGroup(NameLists::FanNamesB(), 1);
         if (year > 15)
-            addGroup(u"fan_group_c", 5);
+            addGroup(NameLists::FanNamesC(), 2);
         return list;
     }
 

@@ -3,7 +3,11 @@
 #include <set>
 
 #include "game/events/Tests/EventTestSupport.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ResearchItem.h"
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/foundation/core/GameDate.h"
+#include "game/model/company/CompanySave.h"
 
 using EventTest::S;
 using EventTest::U;
@@ -176,4 +180,70 @@ TEST_F(EventCheckTest, TheCompanyCollectsTheCheckedEvents)
     w->world.director->ShowDueNotifications();
     ASSERT_EQ(w->company().notificationQueue->Count(), 1);
     EXPECT_EQ(U((*w->company().notificationQueue)[0]->header), U(e3->Id));
+}
+
+namespace
+{
+    // A world whose check can raise two random events and one regular event
+    // that fires three times, each notification saying which event and draw made it.
+    void PrepareReplay(EventTest::EventWorld& w)
+    {
+        for (const auto& e : {w.events->ReleasedGameBonusOffer, w.events->DevelopmentBonusOffer, w.events->SaveRestoreQuestion})
+        {
+            e->Trigger = [](Game::Company*) { return true; };
+            e->BuildNotification = [&w, id = e->Id](Game::Company*, Game::Character*) {
+                const double r = w.events->NextRandom();
+                return mrt::New<Game::Notification>(mrt::Str(U(id) + " " + std::to_string(r)));
+            };
+        }
+        w.events->SaveRestoreQuestion->MaxCount = 3;
+        w.OnlyThese({w.events->ReleasedGameBonusOffer.Get(), w.events->DevelopmentBonusOffer.Get(), w.events->SaveRestoreQuestion.Get()});
+    }
+
+    std::vector<std::string> Flush(EventTest::EventWorld& w, int flush)
+    {
+        w.SetTime(flush * 4000.0 * 7);
+        std::vector<std::string> out;
+        for (const auto& n : *w.events->CheckEvents(&w.company()))
+            out.push_back(U(n->header));
+        return out;
+    }
+}
+
+TEST_F(EventCheckTest, ALoadedCompanyReplaysTheSameEvents)
+{
+    constexpr int kFlushes = 60;
+    PrepareReplay(*w);
+    std::vector<std::vector<std::string>> straight;
+    for (int i = 0; i < kFlushes; ++i)
+        straight.push_back(Flush(*w, i));
+    int fired = 0;
+    for (const auto& f : straight)
+        fired += static_cast<int>(f.size());
+    ASSERT_GT(fired, 5) << "the run raises random events";
+
+    for (int savedAfter : {0, 17, 41})
+    {
+        auto other = std::make_unique<EventTest::EventWorld>();
+        PrepareReplay(*other);
+        std::vector<std::vector<std::string>> resumed;
+        for (int i = 0; i <= savedAfter; ++i)
+            resumed.push_back(Flush(*other, i));
+
+        const std::string text = jsonser::JsonSerializer().Serialize(other->company().ToSaveData());
+        auto record = mrt::As<Game::CompanySaveRecord>(jsonser::JsonSerializer().Deserialize(text, mrt::TypeOf<Game::CompanySaveRecord>::Get()));
+        auto loaded = mrt::New<Game::Company>();
+        loaded->director = other->progress;
+        loaded->gameData = mrt::New<Game::GameDataRegistry>();
+        loaded->gameData->researchItems = mrt::New<mrt::List<mrt::Ref<Game::ResearchItem>>>();
+        loaded->eventDefinitions = other->company().eventDefinitions;
+        loaded->FromSaveData(record);
+        other->world.director->Company = loaded;
+        other->world.company = loaded;
+
+        for (int i = savedAfter + 1; i < kFlushes; ++i)
+            resumed.push_back(Flush(*other, i));
+        EXPECT_EQ(resumed, straight) << "saved after flush " << savedAfter;
+        other->world.weekly->Director = nullptr;
+    }
 }

@@ -14,18 +14,36 @@
 #include "game/events/EventDefinitions.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
+#include "managed/common-framework/Localization/Localization.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/staff/Character.h"
 #include "game/model/messages/Notification.h"
 #include "game/services/GameServices.h"
+#include "game/services/SaveStore.h"
+#include "managed/common-framework/Core/Logger.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
 namespace EventTest
 {
     inline mrt::Ref<mrt::String> S(const char* text) { return mrt::Str(text); }
     inline std::string U(const mrt::Ref<mrt::String>& text) { return text ? text->ToUtf8() : std::string("<null>"); }
+
+    // Collects the error lines logged while it lives.
+    struct ErrorCapture
+    {
+        std::vector<std::string> errors;
+        ErrorCapture()
+        {
+            using namespace TallowinCommonCore;
+            Logger::Sink = LogSink::FromCallable([this](LogCategory, LogLevel l, mrt::Ref<mrt::String>, mrt::Ref<mrt::String> m) {
+                if (l == LogLevel::Error)
+                    errors.push_back(m ? m->ToUtf8() : "");
+            });
+        }
+        ~ErrorCapture() { TallowinCommonCore::Logger::Sink = nullptr; }
+    };
 
     // Each event sent, with its parameters as "name=value" texts in order.
     class RecordingAnalytics final : public Game::IAnalyticsService
@@ -147,6 +165,7 @@ namespace EventTest
         mrt::Ref<RecordingResultController> result;
         mrt::Ref<RecordingViews> views;
         mrt::Ref<ProgressDirector> progress;
+        mrt::Ref<Game::MemorySaveStore> saves = mrt::New<Game::MemorySaveStore>();
         // Taken in order in place of the company's generator; the generator
         // itself once they run out.
         std::deque<double> draws;
@@ -160,6 +179,7 @@ namespace EventTest
             result = mrt::New<RecordingResultController>();
             views = mrt::New<RecordingViews>();
             progress = mrt::New<ProgressDirector>();
+            world.director->Saves = saves;
             progress->company = world.company;
             world.company->director = progress;
             world.company->name = S("Pixel Owl");
@@ -185,6 +205,7 @@ namespace EventTest
             };
             events->Initialize();
             company().eventDefinitions = events->AsDueSource();
+            company().randomSeed = 11;
             company().random = mrt::New<Game::MersenneTwister>(int32_t{11});
         }
 
@@ -272,6 +293,7 @@ namespace EventTest
         {
             w->world.weekly->Director = nullptr;
             w.reset();
+            TallowinCommonCore::Localization::ResetForTests();
             DirectorTest::ManualClock::Uninstall();
             EngineTest::EngineFixture::TearDown();
         }

@@ -652,11 +652,10 @@ TEST_F(LaterEventsTest, TheSponsorPaysAtOnceAndJudgesTheGameItWasUsedIn)
 TEST_F(LaterEventsTest, ThePressTextFollowsTheOwnPlatformsRating)
 {
     auto run = mrt::New<Game::ResearchItem>();
-    run->Id = S("research");
+    run->Id = mrt::String::New(Game::GameDirector::kOwnPlatformProjectId);
     run->Name = S("Tech");
     run->IconName = S("icon_tech");
-    w->world.director->ActiveResearch = mrt::New<mrt::List<mrt::Ref<Game::ResearchItem>>>();
-    w->world.director->ActiveResearch->Add(run);
+    w->world.director->LabProjectA = run;
     auto own = mrt::New<Game::Platform>();
     own->name = S("Our Box");
     own->IsCustom = true;
@@ -683,16 +682,16 @@ TEST_F(LaterEventsTest, ThePressTextFollowsTheOwnPlatformsRating)
 TEST_F(LaterEventsTest, AnAnnouncementWithoutItsSubjectConfirmsAndSchedulesNothing)
 {
     auto run = mrt::New<Game::ResearchItem>();
+    run->Id = mrt::String::New(Game::GameDirector::kOwnPlatformProjectId);
     run->Name = S("Tech");
     run->AnnouncementKind = 1;
-    w->world.director->ActiveResearch = mrt::New<mrt::List<mrt::Ref<Game::ResearchItem>>>();
-    w->world.director->ActiveResearch->Add(run);
+    w->world.director->LabProjectA = run;
     for (int missing = 0; missing < 3; ++missing)
     {
         if (missing == 1)
             run->AnnouncementKind = 0;  // and no own platform
         if (missing == 2)
-            w->world.director->ActiveResearch->Clear();
+            w->world.director->LabProjectA = nullptr;
         w->dialog->shown.clear();
         Sent().clear();
         Answer(35, 0);

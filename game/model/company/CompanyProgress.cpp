@@ -3,6 +3,7 @@
 #include "game/model/company/EventRecords.h"
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/model/names/NameLists.h"
 
 namespace Game
 {
@@ -111,7 +112,15 @@ namespace Game
         c.Field("LabBOpen", &CompanyProgress::LabBOpen);
         c.Field("LabABudgetShare", &CompanyProgress::LabABudgetShare);
         c.Field("LabBBudgetShare", &CompanyProgress::LabBBudgetShare);
+        c.Field("LaunchFlags", &CompanyProgress::LaunchFlags);
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
+        c.Field("EvenNameSets", &CompanyProgress::EvenNameSets);
+        c.Field("PendingResultHeld", &CompanyProgress::PendingResultHeld);
+        c.Field("PendingResultAmount", &CompanyProgress::PendingResultAmount);
+        c.Field("PendingResultValue", &CompanyProgress::PendingResultValue);
+        c.Field("StaffLabActionsOpen", &CompanyProgress::StaffLabActionsOpen);
+        c.Field("StaffResearchActionsOpen", &CompanyProgress::StaffResearchActionsOpen);
+        c.Field("StaffUpgradesOpen", &CompanyProgress::StaffUpgradesOpen);
         c.Field("trendState", &CompanyProgress::trendState);
         c.Field("ReleaseNoticesOff", &CompanyProgress::ReleaseNoticesOff);
         c.Field("PersonalNoticeAShown", &CompanyProgress::PersonalNoticeAShown);
@@ -150,26 +159,24 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> MakeList(std::initializer_list<const char*> names)
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> MakeList(std::span<const char16_t* const> names)
         {
             auto list = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
-            for (const char* n : names)
-                list->Add(mrt::Str(n));
+            for (const char16_t* n : names)
+                list->Add(mrt::String::New(n));
             return list;
         }
     }
 
     const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& CompanyNameLists::RandomNames()
     {
-        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList(
-            {"Alder Works", "Birch Lane", "Copperfield", "Dunmore", "Elm Street", "Fernhill", "Glenrock", "Hollowbrook", "Ironvale", "Juniper",
-             "Kestrel", "Larkspur"}));
+        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList(NameLists::CompanyRandom()));
         return *s_List;
     }
 
     const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& CompanyNameLists::SpecialCompanyNames()
     {
-        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList({"Pixel Forge", "Night Owl Games", "Tin Robot"}));
+        static const auto* s_List = new mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>(MakeList(NameLists::CompanySpecial()));
         return *s_List;
     }
 
@@ -206,6 +213,7 @@ namespace Game
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<ContractBoardState>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, double>();
+        jsonser::RegisterDictionary<mrt::Ref<mrt::String>, int32_t>();
         RegisterTrendStateClasses(assembly);
         RegisterEventRecordClasses(assembly);
     }

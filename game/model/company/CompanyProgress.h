@@ -138,6 +138,16 @@ namespace Game
         double LabBBudgetShare = 0;
         // The leading platform's maker takes a royalty; its base counts 5 % more.
         bool PlatformRoyaltyEnabled = false;
+        // Job candidates take names of the second set at one half instead of one quarter.
+        bool EvenNameSets = false;
+        // A result the company waits to announce: its amount and its value.
+        bool PendingResultHeld = false;
+        int64_t PendingResultAmount = 0;
+        double PendingResultValue = 0;
+        // What opens the staff actions of groups 2 and 3 and the two upgrade actions.
+        bool StaffLabActionsOpen = false;
+        bool StaffResearchActionsOpen = false;
+        bool StaffUpgradesOpen = false;
         // The market trend; made on first use.
         mrt::Ref<TrendState> trendState;
         bool ReleaseNoticesOff = false;
@@ -149,6 +159,8 @@ namespace Game
         bool NamedGameFlagB = false;
         // Who worked on which development area in the last closed game.
         mrt::Ref<TextDictionary> LastAreaAssignments;
+        // One entry per own platform launched, made on first use.
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, bool>> LaunchFlags;
         // Milestones of the company: only the large ones are announced.
         bool SkipSmallMilestones = false;
         // The larger work contracts on offer, and the contract providers' offer boards by key.

@@ -72,6 +72,12 @@ namespace Game
         mrt::Nullable<double> WeeklyRevenue;
         mrt::Nullable<double> SupportScore;
         double SupportReserve = 0;
+        // An own platform's launch: its best component's level / 22, the
+        // launch factor, and values carried from the lab project.
+        double ComponentScore = 0;
+        double LaunchFactor = 0;
+        int32_t ProjectValueA = 0;
+        mrt::Ref<mrt::Object> CarryValue;
 
         Platform() : SalesHistoryA(mrt::New<mrt::List<double>>()), SalesHistoryB(mrt::New<mrt::List<double>>()) {}
         mrt::Ref<mrt::String> ToString() const override { return mrt::Str(u"Platform(") + id + mrt::Str(u")"); }
@@ -111,6 +117,10 @@ namespace Game
             c.Field("WeeklyRevenue", &Platform::WeeklyRevenue);
             c.Field("SupportScore", &Platform::SupportScore);
             c.Field("SupportReserve", &Platform::SupportReserve);
+            c.Field("ComponentScore", &Platform::ComponentScore);
+            c.Field("LaunchFactor", &Platform::LaunchFactor);
+            c.Field("ProjectValueA", &Platform::ProjectValueA);
+            c.Field("CarryValue", &Platform::CarryValue);
         }
     };
 

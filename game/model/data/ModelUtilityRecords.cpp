@@ -88,6 +88,9 @@ namespace Game
         a.Register<ProjectMarkers>("Game", "ProjectMarkers");
         a.Register<FlagPairRecord>("Game", "FlagPairRecord");
         a.Register<LocalizationJsonSerializer>("Game", "LocalizationJsonSerializer");
+        // The language table is a dictionary of entries: without this the
+        // serializer could neither write nor read it.
+        jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<TallowinCommonCore::LocaEntry>>();
         a.Register<ExperienceSaveRecord>("Game", "ExperienceSaveRecord");
         a.Register<PendingExperienceRecord>("Game", "PendingExperienceRecord");
     }

@@ -1,0 +1,429 @@
+#include <functional>
+#include <map>
+#include <regex>
+
+#include "game/content/Tests/ContentTestSupport.h"
+#include "game/flow/GameConfig.h"
+#include "game/foundation/office/AssetRegistry.h"
+#include "game/foundation/office/FigureFactory.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/RulesSettings.h"
+#include "game/flow/WeeklyProcessor.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/staff/Character.h"
+#include "game/model/staff/TrainingCatalog.h"
+#include "game/rules/GameDataSnapshot.h"
+#include "game/rules/NoticeBuilder.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/rules/SalesSimulator.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/JSONSerialize/JsonUtility.h"
+
+using ContentTest::IsContentWeight;
+using ContentTest::Text;
+using Game::ResearchCategory;
+using TallowinCommonCore::LogCategory;
+using TallowinCommonCore::Logger;
+using TallowinCommonCore::LogLevel;
+using TallowinCommonCore::LogSink;
+
+namespace
+{
+    class ContentDataTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            Logger::Sink = LogSink::FromCallable([this](LogCategory, LogLevel l, mrt::Ref<mrt::String>, mrt::Ref<mrt::String> m) {
+                if (l == LogLevel::Error)
+                    errors.push_back(m ? m->ToUtf8() : "");
+            });
+        }
+        void TearDown() override
+        {
+            Logger::Sink = nullptr;
+            EngineFixture::TearDown();
+        }
+        std::vector<std::string> errors;
+    };
+
+    bool IsDateText(const std::string& text)
+    {
+        static const std::regex kDate("^[0-9]+/[0-9]+/[0-9]+$");
+        return std::regex_match(text, kDate);
+    }
+
+    // Every string under a member of that name, anywhere in the tree.
+    void CollectMembers(const nlohmann::json& node, const std::set<std::string>& names, std::vector<nlohmann::json>& found)
+    {
+        if (node.is_object())
+            for (auto it = node.begin(); it != node.end(); ++it)
+            {
+                if (names.count(it.key()))
+                    found.push_back(it.value());
+                CollectMembers(it.value(), names, found);
+            }
+        else if (node.is_array())
+            for (const auto& child : node)
+                CollectMembers(child, names, found);
+    }
+
+    template <class List> std::vector<double> Values(const List& list)
+    {
+        std::vector<double> v;
+        if (list)
+            for (double d : *list)
+                v.push_back(d);
+        return v;
+    }
+}
+
+TEST_F(ContentDataTest, EveryContentTextReadsWithTheGamesReaders)
+{
+    struct Case
+    {
+        const char* file;
+        std::function<bool()> read;
+    };
+    const Case cases[] = {
+        {"DataRegistry.json", [] { return bool(ContentTest::ReadAs<Game::GameDataSnapshot>("DataRegistry.json")); }},
+        {"SecondaryData.json", [] { return bool(ContentTest::ReadAs<Game::DevelopmentConfig>("SecondaryData.json")); }},
+        {"InjectedData.json", [] { return bool(ContentTest::ReadAs<Game::PlatformCatalog>("InjectedData.json")); }},
+        {"tables/GameGenres.json", [] { return bool(ContentTest::TableAs<Game::GameGenres>("GameGenres")); }},
+        {"settings/TrainingCatalog.json", [] { return bool(ContentTest::SettingsAs<Game::TrainingCatalog>("TrainingCatalog")); }},
+        {"settings/RulesSettings.json", [] { return bool(ContentTest::SettingsAs<Game::RulesSettings>("RulesSettings")); }},
+        {"settings/DevelopmentSettings.json", [] { return bool(ContentTest::SettingsAs<Game::DevelopmentSettings>("DevelopmentSettings")); }},
+        {"settings/BalancingSettings.json", [] { return bool(ContentTest::SettingsAs<Game::BalancingSettings>("BalancingSettings")); }},
+        {"settings/GameConfig.json", [] { return bool(ContentTest::SettingsAs<Game::GameConfig>("GameConfig")); }},
+        {"tables/SalaryCalculator.json",
+         [] { return ContentTest::TableAs<Game::SalaryCalculator>("SalaryCalculator")->Salaries->Count() == 10; }},
+        {"settings/AssetRegistry.json", [] { return bool(ContentTest::SettingsAs<Game::AssetRegistry>("AssetRegistry")); }},
+        // The dated news have no reader of their own yet: their dates are checked below.
+        {"tables/MessageCatalog.json", [] { return ContentTest::RawContent("tables/MessageCatalog.json").at("entries").size() == 51; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        try
+        {
+            EXPECT_TRUE(c.read());
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            ADD_FAILURE() << Text(e.Get()->GetMessage());
+        }
+        // Every date of every text is three integers, as the date reader needs.
+        std::vector<nlohmann::json> dates;
+        CollectMembers(ContentTest::RawContent(c.file), {"ReleaseDate", "EndDate", "Date", "IconStageDates", "date", "secondDate"}, dates);
+        for (const nlohmann::json& d : dates)
+            for (const nlohmann::json& text : d.is_array() ? d : nlohmann::json::array({d}))
+                EXPECT_TRUE(text.is_null() || (text.is_string() && IsDateText(text.get<std::string>()))) << text.dump();
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCategory)
+{
+    mrt::Ref<Game::GameDataSnapshot> data = ContentTest::ReadAs<Game::GameDataSnapshot>("DataRegistry.json");
+    ASSERT_TRUE(data && data->researchItems);
+    std::map<std::string, mrt::Ref<Game::ResearchItem>> byId;
+    for (const auto& item : *data->researchItems)
+    {
+        ASSERT_TRUE(item && item->Id);
+        EXPECT_TRUE(byId.emplace(Text(item->Id), item).second) << "one record per id: " << Text(item->Id);
+        SCOPED_TRACE(Text(item->Id));
+        // Every level is one of the table's, and every value a screen asks for is there.
+        EXPECT_NO_THROW({
+            (void)item->get_ResearchPointCost();
+            (void)item->get_Duration();
+            (void)item->get_ResearchCost();
+            (void)item->get_WorkAmount();
+            (void)item->get_LevelValue();
+        });
+        EXPECT_TRUE(item->Name && item->Name->Length() > 0);
+        if (item->Generation.HasValue())
+        {
+            EXPECT_GE(item->Generation.Value(), 1);
+        }
+    }
+
+    // The registry renames records as it starts: compare the copies as read.
+    jsonser::JsonSerializer serializer;
+    std::map<std::string, std::string> asRead;
+    for (const auto& [id, item] : byId)
+        asRead[id] = serializer.Serialize(item);
+
+    // The registry's slots, filled by id from the list, as the loader wires them.
+    const nlohmann::json slots = ContentTest::RawContent("DataRegistry.json").at("designatedIds");
+    auto registry = mrt::New<Game::ResearchRegistry>();
+    for (int32_t n = 1; n <= 81; ++n)
+        registry->D[static_cast<size_t>(n - 1)] = byId[slots.at("D" + std::to_string(n)).get<std::string>()];
+    for (int32_t n = 1; n <= 11; ++n)
+        registry->F[static_cast<size_t>(n - 1)] = byId[slots.at("F" + std::to_string(n)).get<std::string>()];
+    auto levels = mrt::New<Game::ExperienceLevels>();
+    levels->registry = mrt::New<Game::GameDataRegistry>();
+    levels->registry->researchItems = data->researchItems;
+    levels->itemExperienceByKey = [](const mrt::Ref<mrt::String>&) { return 0.0; };
+    registry->experience = levels;
+    ASSERT_NO_THROW(registry->Initialize()) << "every slot holds a record";
+
+    // Each group's records name their group's category.
+    const ResearchCategory categories[] = {ResearchCategory::Graphics,   ResearchCategory::Sound,         ResearchCategory::GameDesign,
+                                           ResearchCategory::StoryTelling, ResearchCategory::None,        ResearchCategory::EngineTech,
+                                           ResearchCategory::ArtificialIntelligence, ResearchCategory::PlatformSupport,
+                                           ResearchCategory::MarketReach, ResearchCategory::HardwareLab};
+    for (ResearchCategory c : categories)
+    {
+        const mrt::Ref<Game::ResearchRegistry::Items> group = registry->GetCategoryItems(c);
+        for (const auto& item : *group)
+            EXPECT_EQ(registry->GetCategoryOfItem(item), c) << Text(item->Id) << " in group " << static_cast<int>(c);
+    }
+
+    // The ids that code names.
+    std::vector<std::string> designated = {mrt::String::New(Game::WeeklyProcessor::kMultiPlatformPartId)->ToUtf8(),
+                                           mrt::String::New(Game::SalesSimulator::kLicencePartId)->ToUtf8()};
+    for (const char16_t* id : Game::ResearchRegistry::kConditionIds)
+        designated.push_back(mrt::String::New(id)->ToUtf8());
+    designated.push_back(Text(ContentTest::SettingsAs<Game::GameConfig>("GameConfig")->AnalysisResearchItem));
+    for (const std::string& id : designated)
+        EXPECT_TRUE(byId.count(id)) << id;
+    for (const char16_t* id : Game::ResearchRegistry::kLevelIds)
+        EXPECT_FALSE(byId.count(mrt::String::New(id)->ToUtf8())) << "the registry makes the level records itself";
+
+    // The snapshot's designated records are the list's records, field for field.
+    std::vector<mrt::Ref<Game::ResearchItem>> named = {data->D2, data->D72, data->D73, data->D74, data->D78, data->D80, data->F8,
+                                                       data->F9, data->GenreUnlockItem, data->FirstReleaseItemA, data->FirstReleaseItemB};
+    for (auto* list : {&data->AlwaysOfferedItems, &data->ExcludedItems, &data->FeatureItems})
+    {
+        ASSERT_TRUE(*list);
+        for (const auto& item : **list)
+            named.push_back(item);
+    }
+    for (const auto& item : named)
+    {
+        ASSERT_TRUE(item && byId.count(Text(item->Id))) << Text(item ? item->Id : nullptr);
+        EXPECT_EQ(serializer.Serialize(item), asRead[Text(item->Id)]);
+    }
+    EXPECT_EQ(Text(data->D2->Id), slots.at("D2").get<std::string>());
+    ASSERT_EQ(data->FeatureItems->Count(), 11);
+    EXPECT_EQ(Text((*data->FeatureItems)[0]->Id), slots.at("F10").get<std::string>()) << "the announcement order starts with F10";
+    ASSERT_TRUE(data->LabProjectTemplates);
+    EXPECT_GE(data->LabProjectTemplates->Count(), 2);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+TEST_F(ContentDataTest, TopicsAndGenresCarryFullTablesOfTheContentWeights)
+{
+    mrt::Ref<Game::GameGenres> genres = ContentTest::TableAs<Game::GameGenres>("GameGenres");
+    ASSERT_TRUE(genres);
+    std::set<std::string> genreIds;
+    const auto all = genres->GetAll();
+    for (const auto& g : *all)
+    {
+        ASSERT_TRUE(g && g->id && g->nameKey);
+        genreIds.insert(Text(g->id));
+    }
+    EXPECT_EQ(genreIds.size(), 6u);
+    EXPECT_TRUE(genreIds.count(mrt::String::New(Game::WeeklyProcessor::kLockedGenreId)->ToUtf8())) << "the locked genre exists";
+
+    mrt::Ref<Game::DevelopmentConfig> config = ContentTest::ReadAs<Game::DevelopmentConfig>("SecondaryData.json");
+    const int32_t stageItems = config->GetStageItems()->Count();
+    mrt::Ref<Game::GameDataSnapshot> data = ContentTest::ReadAs<Game::GameDataSnapshot>("DataRegistry.json");
+    ASSERT_TRUE(data->topics);
+    EXPECT_GE(data->topics->Count(), 30);
+    std::set<std::string> ids;
+    for (const auto& topic : *data->topics)
+    {
+        SCOPED_TRACE(Text(topic->id));
+        EXPECT_TRUE(ids.insert(Text(topic->id)).second);
+        ASSERT_TRUE(topic->GenreFit && topic->AudienceWeights);
+        const std::vector<double> fit = Values(topic->GenreFit->values), audience = Values(topic->AudienceWeights->values);
+        EXPECT_EQ(fit.size(), 6u);
+        EXPECT_EQ(audience.size(), 3u);
+        for (double w : fit)
+            EXPECT_TRUE(IsContentWeight(w)) << w;
+        for (double w : audience)
+            EXPECT_TRUE(IsContentWeight(w)) << w;
+        if (!topic->overrideMatrix)
+            continue;
+        ASSERT_TRUE(topic->overrideMatrix->rows) << "a matrix without rows stops the fit";
+        ASSERT_EQ(topic->overrideMatrix->GetRowCount(), 6);
+        for (const auto& row : *topic->overrideMatrix->rows)
+        {
+            ASSERT_EQ(row->values->Count(), stageItems) << "one column per stage item";
+            for (double w : *row->values)
+                EXPECT_TRUE(w == 0 || IsContentWeight(w)) << w;
+        }
+    }
+}
+
+TEST_F(ContentDataTest, TheConfigurationItemsHoldTheStagesTheFixedItemsAndEveryCategoryKey)
+{
+    mrt::Ref<Game::DevelopmentConfig> config = ContentTest::ReadAs<Game::DevelopmentConfig>("SecondaryData.json");
+    for (int32_t stage = 0; stage < 3; ++stage)
+        EXPECT_EQ(config->GetStageGroup(stage)->Count(), 3) << "stage " << stage;
+    ASSERT_TRUE(config->singleItemA && config->singleItemB);
+    EXPECT_EQ(Text(config->singleItemA->kind), mrt::String::New(Game::DevelopmentConfig::kFixedKindA)->ToUtf8());
+    EXPECT_EQ(Text(config->singleItemB->kind), mrt::String::New(Game::DevelopmentConfig::kFixedKindB)->ToUtf8());
+
+    std::set<std::string> keys;
+    for (const auto& item : *config->GetAllItems())
+    {
+        SCOPED_TRACE(Text(item->id));
+        EXPECT_TRUE(keys.insert(Text(item->id)).second) << "keys are unique";
+        ASSERT_TRUE(item->genreWeights);
+        const std::vector<double> w = Values(item->genreWeights->values);
+        EXPECT_EQ(w.size(), 6u);
+        for (double v : w)
+            EXPECT_TRUE(IsContentWeight(v)) << v;
+        EXPECT_TRUE(item->nameKey && item->nameKey->Length() > 0);
+    }
+    // Category experience is kept under these keys; the director names two items.
+    std::vector<mrt::Ref<mrt::String>> required = {mrt::String::New(Game::GameDirector::kGreetingItemId),
+                                                   mrt::String::New(Game::Character::kBugFixStageId)};
+    for (ResearchCategory c : *Game::ResearchRegistry::CategoryDisplayOrder())
+        required.push_back(Game::ResearchRegistry::ExperienceKey(c));
+    for (const auto& key : required)
+        EXPECT_TRUE(config->FindItem(key)) << Text(key);
+
+    mrt::Ref<Game::TrainingCatalog> trainings = ContentTest::SettingsAs<Game::TrainingCatalog>("TrainingCatalog");
+    EXPECT_TRUE(trainings->FindById(mrt::String::New(Game::GameDirector::kQuietTrainingId)));
+    std::set<std::string> trainingIds;
+    for (const auto& t : *trainings->definitions)
+        EXPECT_TRUE(trainingIds.insert(Text(t->id)).second) << Text(t->id);
+}
+
+TEST_F(ContentDataTest, PlatformsHaveGenerationsSizesAndTheIdsCodeNames)
+{
+    mrt::Ref<Game::PlatformCatalog> data = ContentTest::ReadAs<Game::PlatformCatalog>("InjectedData.json");
+    ASSERT_TRUE(data && data->PlatformsA && data->PlatformsB);
+    auto weekly = mrt::New<Game::WeeklyProcessor>();
+    std::set<std::string> ids;
+    for (const auto* list : {&data->PlatformsA, &data->PlatformsB})
+        for (const auto& p : **list)
+        {
+            SCOPED_TRACE(Text(p->id));
+            EXPECT_TRUE(ids.insert(Text(p->id)).second);
+            EXPECT_GE(p->Generation, 1);
+            EXPECT_GT(p->StartSize, 0);
+            EXPECT_GT(p->EndSize, 0);
+            EXPECT_TRUE(p->Maker && p->name);
+            ASSERT_TRUE(p->ReleaseDate && p->EndDate && p->GenreWeights && p->AudienceWeights);
+            EXPECT_EQ(p->GenreWeights->values->Count(), 6);
+            EXPECT_EQ(p->AudienceWeights->values->Count(), 3);
+            for (double w : Values(p->GenreWeights->values))
+                EXPECT_TRUE(IsContentWeight(w)) << w;
+            for (double w : Values(p->AudienceWeights->values))
+                EXPECT_TRUE(IsContentWeight(w)) << w;
+            const bool openEnd = Text(p->EndDate->ToString()) == mrt::String::New(Game::PlatformCatalog::kOpenEndMarker)->ToUtf8();
+            const double release = weekly->GetWeeksOf(p->ReleaseDate, true);
+            const double end = openEnd ? 1e9 : weekly->GetWeeksOf(p->EndDate, true);
+            EXPECT_LT(release, end);
+            double last = release;
+            if (p->MarketStages)
+                for (const auto& stage : *p->MarketStages)
+                {
+                    const double at = weekly->GetWeeksOf(stage->Date, true);
+                    EXPECT_GT(at, last) << "stages are in order between release and end";
+                    EXPECT_LT(at, end);
+                    last = at;
+                }
+        }
+    std::vector<const char16_t*> named = {Game::PlatformCatalog::kLeadingPlatformId};
+    for (const char16_t* id : Game::PlatformCatalog::kSmallSizesOnlyIds)
+        named.push_back(id);
+    for (const char16_t* id : named)
+        EXPECT_TRUE(ids.count(mrt::String::New(id)->ToUtf8())) << mrt::String::New(id)->ToUtf8();
+}
+
+TEST_F(ContentDataTest, TheAssetRegistryHoldsEveryPartTheFigureFactoryComposes)
+{
+    using Game::FigureFactory;
+    mrt::Ref<Game::AssetRegistry> assets = ContentTest::SettingsAs<Game::AssetRegistry>("AssetRegistry");
+    ASSERT_EQ(assets->Count(), Game::AssetRegistry::kEntryCount);
+    std::set<std::string> ids;
+    for (const auto& entry : *assets->entries)
+    {
+        ASSERT_TRUE(entry && entry->id);
+        EXPECT_TRUE(ids.insert(Text(entry->id)).second) << Text(entry->id);
+        EXPECT_GT(entry->clips->Count(), 0) << Text(entry->id);
+        for (const auto& clip : *entry->clips)
+            EXPECT_GT(clip->frames->Count(), 0) << Text(entry->id);
+        EXPECT_GT(entry->frameRates->loop, 0) << Text(entry->id);
+    }
+
+    // Every pose of both seat layouts, every head and body number.
+    std::vector<std::u16string> missing;
+    for (const char16_t* pose : {FigureFactory::kKeyWork, FigureFactory::kKeyBreak, FigureFactory::kPrefixWorkAlt, FigureFactory::kPrefixIdle})
+        for (const FigureFactory::PartTexts* t : {&FigureFactory::NormalParts(), &FigureFactory::AlternateParts()})
+        {
+            std::vector<std::u16string> parts = {t->base, t->bodyA, t->bodyB};
+            for (const char16_t* cloth : t->clothing)
+                parts.push_back(cloth);
+            for (int32_t n = 1; n <= 12; ++n)
+            {
+                const std::u16string number = std::u16string(t->number) + std::u16string(mrt::Str(std::to_string(n))->View());
+                parts.push_back(number + t->headSuffix);
+                parts.push_back(number + t->detailSuffix);
+            }
+            for (const std::u16string& part : parts)
+                if (!assets->FindById(mrt::String::New(std::u16string(pose) + part)))
+                    missing.push_back(std::u16string(pose) + part);
+        }
+    EXPECT_TRUE(missing.empty()) << mrt::String::New(missing.empty() ? u"" : missing.front())->ToUtf8() << " and " << missing.size() - 1
+                                 << " more";
+    // The positions the office reads by number.
+    std::vector<int32_t> positions = {0, 1, 2, 3, 66, 100, 101};
+    for (int32_t p = Game::AssetRegistry::kEffectFirst; p <= Game::AssetRegistry::kEffectLast; ++p)
+        positions.push_back(p);
+    for (int32_t p : positions)
+        EXPECT_TRUE(assets->EntryAt(p) && assets->EntryAt(p)->id) << p;
+}
+
+// The player-data builder sets the settings assets' values with the engine's
+// JSON overwrite; every settings file must read that way too.
+TEST_F(ContentDataTest, TheSettingsValuesReadThroughTheEnginesJsonOverwrite)
+{
+    auto overwrite = [](const char* className, const mrt::Ref<mrt::Object>& target) {
+        VezozEngine::JsonUtility::FromJsonOverwrite(mrt::String::FromUtf8(ContentTest::ReadContent(std::string("settings/") + className + ".json")),
+                                                    target);
+        return target;
+    };
+    auto rules = mrt::New<Game::RulesSettings>();
+    auto development = mrt::New<Game::DevelopmentSettings>();
+    auto balancing = mrt::New<Game::BalancingSettings>();
+    auto config = mrt::New<Game::GameConfig>();
+    auto trainings = mrt::New<Game::TrainingCatalog>();
+    auto assets = mrt::New<Game::AssetRegistry>();
+    const std::pair<const char*, mrt::Ref<mrt::Object>> files[] = {{"RulesSettings", rules},   {"DevelopmentSettings", development},
+                                                                    {"BalancingSettings", balancing}, {"GameConfig", config},
+                                                                    {"TrainingCatalog", trainings},   {"AssetRegistry", assets}};
+    for (const auto& [name, target] : files)
+    {
+        SCOPED_TRACE(name);
+        try
+        {
+            overwrite(name, target);
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            ADD_FAILURE() << Text(e.Get()->GetMessage());
+        }
+    }
+    EXPECT_EQ(development->UnitAmount, 4000);
+    EXPECT_EQ(rules->ProgressScale, 9);
+    EXPECT_EQ(balancing->CustomPlatformLifetime, 260.0);
+    EXPECT_EQ(Text(config->AnalysisResearchItem), "game_analysis");
+    ASSERT_TRUE(trainings->definitions);
+    EXPECT_EQ(trainings->definitions->Count(), 8);
+    ASSERT_TRUE(assets->entries);
+    ASSERT_EQ(assets->Count(), Game::AssetRegistry::kEntryCount);
+    EXPECT_EQ(Text(assets->EntryAt(33)->id), "work_base");
+    EXPECT_EQ(assets->EntryAt(33)->clips->Count(), 4);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}

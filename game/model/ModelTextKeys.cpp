@@ -1,0 +1,58 @@
+// The model's keys of the language table.
+
+#include "game/foundation/core/TextKeys.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/messages/MessageCatalog.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/messages/StoryMessages.h"
+
+namespace Game
+{
+    void AddModelTextKeys(TextKeyList& list)
+    {
+        // The company and its offices.
+        list.Add(Company::kFounderNameKey);
+        list.Add(Company::kProjectNameKey);
+        list.Add(Company::kCommandHeaderKey);
+        list.AddNumbered(u"office_name_", 1, 4);
+        list.AddNumbered(u"office_description_", 1, 3);
+
+        // Notices.
+        list.Add(Notification::kDefaultButtonKey);
+        list.Add(Notification::kNextPageButtonKey);
+
+        // Research, its categories and the unlocked features.
+        list.Add(ResearchRegistry::kUnlockIntroKey);
+        list.Add(ResearchRegistry::kUnlockHeaderKey);
+        list.Add(ResearchRegistry::kFeatureHeaderKey);
+        list.Add(ResearchRegistry::kFeatureGrantedKey);
+        list.Add(ResearchRegistry::kLevelNameKey, 1);
+        list.Add(ResearchRegistry::kPatternA, 1);
+        list.Add(ResearchRegistry::kPatternB, 1);
+        for (const char16_t* category : {u"graphics", u"sound", u"game_design", u"story", u"none", u"engine", u"ai", u"platforms",
+                                         u"market", u"hardware"})
+            list.Add(std::u16string(u"research_category_") + category);
+        for (const char16_t* feature : {u"1", u"2a", u"2b", u"2c", u"2d", u"3", u"7a", u"7b", u"8", u"9a", u"9b"})
+            list.Add(std::u16string(u"feature_text_") + feature);
+
+        // Grades of the player's knowledge.
+        list.AddNumbered(u"FitGrade", 0, 4);
+        list.AddNumbered(u"FitScore", 6, 10);
+
+        // The message catalogue: its header and the relative-date phrases.
+        list.Add(MessageCatalog::kNewsHeaderKey);
+        for (const char16_t* phrase : {MessageCatalog::kTwoMonths, MessageCatalog::kNextMonth, MessageCatalog::kThisMonth,
+                                       MessageCatalog::kFewMonths, MessageCatalog::kEndOfYear, MessageCatalog::kLaterThisYear,
+                                       MessageCatalog::kMoreThanAYear, MessageCatalog::kEarlyNextYear, MessageCatalog::kLateNextYear,
+                                       MessageCatalog::kMiddleNextYear})
+            list.Add(phrase);
+
+        // Story messages.
+        for (const char16_t* word : StoryMessages::kScoreWords)
+            list.Add(word);
+        list.Add(StoryMessages::kSummaryKeyA, 2);
+        for (const char16_t* summary : StoryMessages::kSummaryKeys)
+            list.Add(summary, 1);
+    }
+}

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "Runtime/Mono/ScriptingResources.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/foundation/core/TextKeys.h"
+#include "game/model/data/LanguageFragments.h"
+#include "game/model/data/ModelUtilityRecords.h"
+#include "managed/common-framework/Localization/Localization.h"
+
+using Game::LanguageFragments;
+using TallowinCommonCore::Localization;
+
+namespace
+{
+    namespace fs = std::filesystem;
+
+    const fs::path& LanguageFolder()
+    {
+        static const fs::path folder = fs::path(VZ_SOURCE_DIR) / "data" / "game" / "lang";
+        return folder;
+    }
+
+    std::string ReadFile(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Every fragment of one language, in file-name order, as the data builder reads them.
+    LanguageFragments ReadLanguage(const std::string& language)
+    {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(LanguageFolder() / language))
+            if (entry.is_regular_file() && entry.path().extension() == ".txt")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        LanguageFragments fragments;
+        for (const fs::path& file : files)
+            fragments.Add(file.filename().string(), ReadFile(file));
+        return fragments;
+    }
+
+    // The keys the game data names: the texts of records the code reads by
+    // key. The content lists them between two markers of data/game/README.md;
+    // the key members of the data files are read as well, so a key stays
+    // covered when the list lags behind the data.
+    void AddContentKeys(Game::TextKeyList& list)
+    {
+        const fs::path data = fs::path(VZ_SOURCE_DIR) / "data" / "game";
+        if (fs::exists(data / "README.md"))
+        {
+            std::istringstream readme(ReadFile(data / "README.md"));
+            bool inList = false;
+            for (std::string line; std::getline(readme, line);)
+            {
+                if (line.find("<!-- text keys") != std::string::npos)
+                    inList = true;
+                else if (line.find("<!-- end of text keys") != std::string::npos)
+                    inList = false;
+                else if (inList && line.rfind("    ", 0) == 0 && line.find_first_not_of(' ') != std::string::npos)
+                    list.Add(mrt::Utf8ToUtf16(line.substr(line.find_first_not_of(' '))), 1, false);
+            }
+        }
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& value) {
+            if (value.is_object())
+                for (auto it = value.begin(); it != value.end(); ++it)
+                {
+                    const bool isKey = it.key() == "Name" || it.key() == "nameKey" || it.key() == "labelKey" || it.key() == "textKey";
+                    if (isKey && it.value().is_string() && !it.value().get<std::string>().empty())
+                        list.Add(mrt::Utf8ToUtf16(it.value().get<std::string>()), 1, false);
+                    else
+                        walk(it.value());
+                }
+            else if (value.is_array())
+                for (const nlohmann::json& item : value)
+                    walk(item);
+        };
+        if (fs::exists(data))
+            for (const auto& entry : fs::recursive_directory_iterator(data))
+                if (entry.is_regular_file() && entry.path().extension() == ".json")
+                    walk(nlohmann::json::parse(ReadFile(entry.path()), nullptr, false));
+    }
+
+    class ResourceIndex final : public IScriptingResourceIndex
+    {
+    public:
+        size_t GetEntryCount() const override { return entries.size(); }
+        ScriptingResourceEntry GetEntry(size_t i) const override { return entries[i]; }
+        std::vector<ScriptingResourceEntry> entries;
+    };
+
+    // The localisation manager with the game's serializer, reading the
+    // language's text asset from the resources as the player does.
+    class LanguageTableTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            SetScriptingResourceIndex(&index);
+            Localization::ResetForTests();
+            Localization::set_Serializer(mrt::Ref<TallowinCommonCore::ILocaSerializer>(mrt::New<Game::LocalizationJsonSerializer>()));
+        }
+        void TearDown() override
+        {
+            Localization::ResetForTests();
+            SetScriptingResourceIndex(nullptr);
+            EngineFixture::TearDown();
+        }
+        void AddTable(const std::string& path, const mrt::Ref<mrt::String>& content)
+        {
+            ::TextAsset* asset = CreateObjectOfType<::TextAsset>();
+            const std::string utf8 = content->ToUtf8();
+            asset->SetScriptString(core::string(utf8.data(), utf8.size(), kMemString));
+            created.push_back(asset->GetInstanceID());
+            index.entries.push_back(ScriptingResourceEntry{core::string(path.c_str(), kMemString), asset->GetInstanceID()});
+        }
+        // Loads the fragments' table as the english text asset.
+        void LoadEnglish(const LanguageFragments& fragments)
+        {
+            AddTable("Localization/english", fragments.TableText());
+            Localization::SetLanguage(TallowinCommonCore::SystemLanguage::English);
+        }
+
+        ResourceIndex index;
+    };
+
+    std::string Text(const char16_t* key) { return Localization::Get(mrt::String::New(key))->ToUtf8(); }
+}
+
+TEST(LanguageFragmentsTest, ReadsLinesAndNamesEveryFaultWithItsPlace)
+{
+    struct Case
+    {
+        const char* text;
+        std::map<std::string, std::string> texts;
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases = {
+        {"a;One\nb;Two", {{"a", "One"}, {"b", "Two"}}, {}},
+        {"\xEF\xBB\xBF# comment\r\n\r\na;One\r\n", {{"a", "One"}}, {}},
+        {"a;Line one\\nline two; still text", {{"a", "Line one\nline two; still text"}}, {}},
+        {"a;", {{"a", ""}}, {}},
+        {"no separator\nb;Two", {{"b", "Two"}}, {"f.txt:1: no ';' between key and text"}},
+        {";text", {}, {"f.txt:1: the key \"\" is empty or holds other characters than letters, digits, '_', '.' and '-'"}},
+        {"a key;text", {}, {"f.txt:1: the key \"a key\" is empty or holds other characters than letters, digits, '_', '.' and '-'"}},
+        {"a;One\na;Again", {{"a", "One"}}, {"f.txt:2: the key \"a\" is already given in f.txt:1"}},
+        {"a;bad \xC3\x28 byte\nb;\xED\xA0\x80", {}, {"f.txt:1: the line is not UTF-8 text", "f.txt:2: the line is not UTF-8 text"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        LanguageFragments fragments;
+        EXPECT_EQ(fragments.Add("f.txt", c.text), c.errors.empty());
+        EXPECT_EQ(fragments.Errors(), c.errors);
+        std::map<std::string, std::string> read;
+        for (const auto& pair : *fragments.Table()->entries)
+            read[pair.Key->ToUtf8()] = pair.Value->Text->ToUtf8();
+        EXPECT_EQ(read, c.texts);
+    }
+}
+
+TEST(LanguageFragmentsTest, AKeyOfAnEarlierFragmentIsNotTakenAgain)
+{
+    LanguageFragments fragments;
+    EXPECT_TRUE(fragments.Add("a.txt", "shared;First\nown;Own"));
+    EXPECT_FALSE(fragments.Add("b.txt", "other;Other\nshared;Second"));
+    EXPECT_EQ(fragments.Errors(), std::vector<std::string>{"b.txt:2: the key \"shared\" is already given in a.txt:1"});
+    EXPECT_EQ(fragments.FragmentOf(u"shared"), "a.txt");
+    EXPECT_EQ(fragments.FragmentOf(u"other"), "b.txt");
+    EXPECT_EQ(fragments.FragmentOf(u"missing"), "");
+    mrt::Ref<mrt::String> text;
+    ASSERT_TRUE(fragments.Table()->TryGetText(mrt::Str("shared"), text));
+    EXPECT_EQ(text->ToUtf8(), "First");
+}
+
+TEST(TextKeysTest, PlaceholdersAreReadOnlyFromWellFormedBraces)
+{
+    struct Case
+    {
+        std::u16string text;
+        bool ok;
+        std::vector<int32_t> indices;
+    };
+    const std::vector<Case> cases = {
+        {u"plain", true, {}},
+        {u"{0} and {1}, {0} again", true, {0, 1, 0}},
+        {u"{12}", true, {12}},
+        {u"open { brace", false, {}},
+        {u"{x}", false, {}},
+        {u"{}", false, {}},
+        {u"close } brace", false, {}},
+        {u"{1", false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int32_t> indices;
+        EXPECT_EQ(Game::ReadPlaceholders(c.text, indices), c.ok) << mrt::Utf16ToUtf8(c.text);
+        if (c.ok)
+        {
+            EXPECT_EQ(indices, c.indices) << mrt::Utf16ToUtf8(c.text);
+        }
+    }
+}
+
+TEST_F(LanguageTableTest, TheGameSerializerCarriesTheTableToTheLocalisationManager)
+{
+    LanguageFragments fragments;
+    ASSERT_TRUE(fragments.Add("a.txt", "greeting;Hello, {0}!\nlines;One\\nTwo \"quoted\""));
+    LoadEnglish(fragments);
+    EXPECT_EQ(Text(u"greeting"), "Hello, {0}!");
+    EXPECT_EQ(Text(u"lines"), "One\nTwo \"quoted\"");
+    EXPECT_EQ(Text(u"absent"), "absent");
+    EXPECT_TRUE(Localization::get_MissingTable()->ContainsKey(mrt::Str("absent")));
+}
+
+// The shipped english table: read without a fault, and a text for every key
+// the game's code asks for, holding exactly the placeholders the code fills.
+TEST_F(LanguageTableTest, EnglishHasATextForEveryKeyOfTheGame)
+{
+    const LanguageFragments fragments = ReadLanguage("english");
+    EXPECT_EQ(fragments.Errors(), std::vector<std::string>{});
+    LoadEnglish(fragments);
+    Game::TextKeyList keys = Game::AllTextKeys();
+    AddContentKeys(keys);
+    std::set<std::u16string> seen;
+    for (const Game::TextKey& key : keys.Keys())
+    {
+        const std::string name = mrt::Utf16ToUtf8(key.key);
+        if (!seen.insert(key.key).second)
+            continue;
+        const mrt::Ref<mrt::String> k = mrt::String::New(key.key);
+        if (!Localization::Contains(k))
+        {
+            ADD_FAILURE() << "no english text for the key " << name;
+            continue;
+        }
+        const mrt::Ref<mrt::String> text = Localization::Get(k);
+        std::vector<int32_t> indices;
+        if (!Game::ReadPlaceholders(text->View(), indices))
+        {
+            ADD_FAILURE() << "the text of " << name << " holds a brace outside a placeholder: " << text->ToUtf8();
+            continue;
+        }
+        std::set<int32_t> used(indices.begin(), indices.end());
+        for (int32_t i : used)
+            EXPECT_LT(i, key.placeholders) << "the text of " << name << " names {" << i << "}, which the game never fills";
+        if (key.allRequired)
+        {
+            EXPECT_EQ(static_cast<int32_t>(used.size()), key.placeholders) << "the text of " << name << " leaves out a placeholder: "
+                                                                          << text->ToUtf8();
+        }
+    }
+}

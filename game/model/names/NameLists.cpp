@@ -1,0 +1,73 @@
+#include "game/model/names/NameLists.h"
+
+namespace Game::NameLists
+{
+    namespace
+    {
+        constexpr const char16_t* kCompanyRandom[] = {
+#include "game/names/company-random.inc"
+        };
+        constexpr const char16_t* kCompanySpecial[] = {
+#include "game/names/company-special.inc"
+        };
+        constexpr const char16_t* kFirstNames1[] = {
+#include "game/names/first-names-1.inc"
+        };
+        constexpr const char16_t* kFirstNames2[] = {
+#include "game/names/first-names-2.inc"
+        };
+        constexpr const char16_t* kLastNames[] = {
+#include "game/names/last-names.inc"
+        };
+        constexpr const char16_t* kSpecialistsA1[] = {
+#include "game/names/specialists-a1.inc"
+        };
+        constexpr const char16_t* kSpecialistsB1[] = {
+#include "game/names/specialists-b1.inc"
+        };
+        constexpr const char16_t* kSpecialistsMixed1[] = {
+#include "game/names/specialists-mixed1.inc"
+        };
+        constexpr const char16_t* kSpecialistsA2[] = {
+#include "game/names/specialists-a2.inc"
+        };
+        constexpr const char16_t* kSpecialistsB2[] = {
+#include "game/names/specialists-b2.inc"
+        };
+        constexpr const char16_t* kSpecialistsMixed2[] = {
+#include "game/names/specialists-mixed2.inc"
+        };
+        constexpr NamePair kFanNamesA[] = {
+#include "game/names/fan-names-a.inc"
+        };
+        constexpr NamePair kFanNamesB[] = {
+#include "game/names/fan-names-b.inc"
+        };
+        constexpr NamePair kFanNamesC[] = {
+#include "game/names/fan-names-c.inc"
+        };
+        constexpr const char16_t* kFanGroups[] = {
+#include "game/names/fan-groups.inc"
+        };
+        constexpr NamePair kClients[] = {
+#include "game/names/clients.inc"
+        };
+    }
+
+    std::span<const char16_t* const> CompanyRandom() { return kCompanyRandom; }
+    std::span<const char16_t* const> CompanySpecial() { return kCompanySpecial; }
+    std::span<const char16_t* const> FirstNames1() { return kFirstNames1; }
+    std::span<const char16_t* const> FirstNames2() { return kFirstNames2; }
+    std::span<const char16_t* const> LastNames() { return kLastNames; }
+    std::span<const char16_t* const> SpecialistsA1() { return kSpecialistsA1; }
+    std::span<const char16_t* const> SpecialistsB1() { return kSpecialistsB1; }
+    std::span<const char16_t* const> SpecialistsMixed1() { return kSpecialistsMixed1; }
+    std::span<const char16_t* const> SpecialistsA2() { return kSpecialistsA2; }
+    std::span<const char16_t* const> SpecialistsB2() { return kSpecialistsB2; }
+    std::span<const char16_t* const> SpecialistsMixed2() { return kSpecialistsMixed2; }
+    std::span<const NamePair> FanNamesA() { return kFanNamesA; }
+    std::span<const NamePair> FanNamesB() { return kFanNamesB; }
+    std::span<const NamePair> FanNamesC() { return kFanNamesC; }
+    std::span<const char16_t* const> FanGroups() { return kFanGroups; }
+    std::span<const NamePair> Clients() { return kClients; }
+}

@@ -1,0 +1,20 @@
+// The services' keys of the language table.
+
+#include "game/foundation/core/TextKeys.h"
+
+namespace Game
+{
+    void AddServicesTextKeys(TextKeyList& list)
+    {
+        // The mails after a release.
+        list.Add(u"first_game_mail_poor");
+        list.Add(u"first_game_mail_average");
+        list.Add(u"first_game_mail_good");
+        list.Add(u"repeat_combination_mail_header");
+        list.Add(u"repeat_combination_mail_text");
+        list.Add(u"follow_up_mail_header_extension");
+        list.Add(u"follow_up_mail_header_sequel");
+        list.AddNumbered(u"follow_up_mail_extension_", 1, 5);
+        list.AddNumbered(u"follow_up_mail_sequel_", 1, 5);
+    }
+}
