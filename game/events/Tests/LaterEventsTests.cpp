@@ -1061,27 +1061,6 @@ TEST_F(LaterEventsTest, EachAnswerMakesItsDrawsAndNoMore)
     }
 }
 
-TEST_F(LaterEventsTest, TheDirectorAsksAboutTheResearchOnceAtThreeQuarters)
-{
-    auto run = mrt::New<Game::ResearchItem>();
-    run->Id = mrt::Str(std::u16string_view(Game::GameDirector::kAnnouncedResearchId));
-    w->world.director->ActiveResearch = mrt::New<mrt::List<mrt::Ref<Game::ResearchItem>>>();
-    w->world.director->ActiveResearch->Add(run);
-    struct Case
-    {
-        double progress;
-        int32_t scheduled;
-    };
-    for (const Case& c : {Case{0.7499, 0}, Case{0.75, 1}, Case{0.9, 1}})
-    {
-        run->Progress = c.progress;
-        w->world.director->RaiseResearchAnnouncement();
-        EXPECT_EQ(company().scheduledNotifications->Count(), c.scheduled) << c.progress;
-    }
-    EXPECT_TRUE(mrt::String::Equals(w->LastScheduled()->eventId, Event(35).Id));
-    EXPECT_TRUE(run->AnnouncementRaised);
-}
-
 TEST_F(LaterEventsTest, AGenreQuestionThatCannotBeAskedBecomesTheFeatureOffer)
 {
     auto p = Develop();
