@@ -57,9 +57,6 @@ namespace Game
             constexpr const char16_t* kCourtLost = u"ev43_court_lost";
             constexpr const char16_t* kClaimSummary = u"ev43_summary";
             constexpr const char16_t* kClaimCashLabel = u"ev43_cash_label";
-            // The notes the media verdicts use.
-            constexpr const char16_t* kVerdictNote = u"media verdict";
-            constexpr const char16_t* kVerdictEndNote = u"media verdict ending";
 
             constexpr const char16_t* kSharesHeader = u"ev44_header";  // H44: header, summary key and cash-log label
             constexpr const char16_t* kShareOfferNote = u"share offer";  // N44
@@ -76,10 +73,6 @@ namespace Game
 
             using Bundles = mrt::List<mrt::Ref<ResearchBundle>>;
 
-            mrt::Ref<mrt::String> WithNote(const char16_t* key, const char16_t* note)
-            {
-                return StaticHelpers::LocaGetWithNote(Key(key), Key(note));
-            }
 
             // Not settled and built more than 240 weeks ago.
             mrt::Ref<Bundles> OpenEngines(const Company& c)
@@ -350,8 +343,7 @@ namespace Game
                 auto parameters = mrt::New<Parameters>();
                 parameters->Set(mrt::Str("option"), mrt::BoxValue(choice->OptionIndex));
                 parameters->Set(mrt::Str("auto"), mrt::BoxValue(choice->AutoChosen));
-                const std::u16string name(self->ShareSaleOffer->Id->View());
-                self->Send(name.c_str(), parameters);
+                SendNamed(*self, self->ShareSaleOffer->Id, parameters);
                 Company& c = self->GetCompany();
                 CompanyProgress& s = self->State();
                 if (choice->OptionIndex == 0)
@@ -433,8 +425,7 @@ namespace Game
                 parameters->Set(mrt::Str("option"), mrt::BoxValue(choice->OptionIndex));
                 parameters->Set(mrt::Str("auto"), mrt::BoxValue(choice->AutoChosen));
                 parameters->Set(mrt::Str("paid"), mrt::BoxValue(paid));
-                const std::u16string name(self->ShareBuybackOffer->Id->View());
-                self->Send(name.c_str(), parameters);
+                SendNamed(*self, self->ShareBuybackOffer->Id, parameters);
             };
         }
     }

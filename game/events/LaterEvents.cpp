@@ -36,6 +36,7 @@ namespace Game
         mrt::Ref<mrt::String> Shared(const char16_t* key) { return StaticHelpers::LocaGetWithNote(Key(key), Key(StaticHelpers::kDefaultNote)); }
         mrt::Ref<mrt::String> Own(const char16_t* key) { return StaticHelpers::LocaGetWithNote(Key(key), Key(kOwnNote)); }
         mrt::Ref<mrt::String> Option(const char16_t* key) { return StaticHelpers::LocaGetWithNote(Key(key), Key(kOptionNote)); }
+        mrt::Ref<mrt::String> WithNote(const char16_t* key, const char16_t* note) { return StaticHelpers::LocaGetWithNote(Key(key), Key(note)); }
 
         mrt::Ref<mrt::String> Format(const mrt::Ref<mrt::String>& pattern, std::initializer_list<mrt::FormatArg> args)
         {
@@ -90,6 +91,12 @@ namespace Game
         {
             auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
             parameters->Set(mrt::Str("accepted"), mrt::BoxValue(accepted));
+            SendNamed(d, eventId, parameters);
+        }
+
+        void SendNamed(EventDefinitions& d, const mrt::Ref<mrt::String>& eventId,
+                       const mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>& parameters)
+        {
             const std::u16string name(eventId ? eventId->View() : std::u16string_view());
             d.Send(name.c_str(), parameters);
         }

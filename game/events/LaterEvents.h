@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/Format.h"
 #include "Platform/ManagedRuntime/String.h"
 
@@ -53,6 +54,10 @@ namespace Game
         mrt::Ref<mrt::String> Shared(const char16_t* key);
         mrt::Ref<mrt::String> Own(const char16_t* key);
         mrt::Ref<mrt::String> Option(const char16_t* key);
+        mrt::Ref<mrt::String> WithNote(const char16_t* key, const char16_t* note);
+        // The notes of a media verdict's opening and ending (also the court's verdict of event 43).
+        inline constexpr const char16_t* kVerdictNote = u"media verdict";
+        inline constexpr const char16_t* kVerdictEndNote = u"media verdict ending";
         mrt::Ref<mrt::String> Format(const mrt::Ref<mrt::String>& pattern, std::initializer_list<mrt::FormatArg> args);
         mrt::Ref<mrt::String> Amount(double value);
         mrt::Ref<mrt::String> Trimmed(double value);
@@ -68,6 +73,9 @@ namespace Game
         void InsertAtFront(EventDefinitions& d, const mrt::Ref<Notification>& n);
         // A parameter record {accepted}.
         void SendAccepted(EventDefinitions& d, const mrt::Ref<mrt::String>& eventId, bool accepted);
+        // The analytics event named by an event's id.
+        void SendNamed(EventDefinitions& d, const mrt::Ref<mrt::String>& eventId,
+                       const mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>& parameters);
         // The two tallies: each kind raises its count and sends its analytics event.
         void CountFirstKind(EventDefinitions& d);
         void CountSecondKind(EventDefinitions& d);

@@ -45,18 +45,12 @@ namespace Game
             constexpr const char16_t* kQuizText = u"ev41_text";
             constexpr const char16_t* kQuizOption = u"ev41_option";
             constexpr const char16_t* kQuizNoComment = u"ev41_no_comment";
-            constexpr const char16_t* kVerdictNote = u"media verdict";
-            constexpr const char16_t* kVerdictEndNote = u"media verdict ending";
             constexpr const char16_t* kVerdict = u"ev41_verdict";
             constexpr const char16_t* kNothing = u"ev41_nothing";
             constexpr const char16_t* kRight = u"ev41_right";
             constexpr const char16_t* kWrong = u"ev41_wrong";
             constexpr const char16_t* kSubjectSeparator = u" / ";
 
-            mrt::Ref<mrt::String> WithNote(const char16_t* key, const char16_t* note)
-            {
-                return StaticHelpers::LocaGetWithNote(Key(key), Key(note));
-            }
 
             const MediaContact& Contact(EventDefinitions& d)
             {

@@ -117,8 +117,7 @@ namespace Game
                 auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
                 parameters->Set(mrt::Str("option"), mrt::BoxValue(choice->OptionIndex));
                 parameters->Set(mrt::Str("auto"), mrt::BoxValue(choice->AutoChosen));
-                const std::u16string name(self->EnjoymentQuestion->Id->View());
-                self->Send(name.c_str(), parameters);
+                SendNamed(*self, self->EnjoymentQuestion->Id, parameters);
                 if (choice->AutoChosen)
                     return;
                 if (choice->OptionIndex == 1)
@@ -159,8 +158,7 @@ namespace Game
             r.OnChoice = [self](const mrt::Ref<EventChoice>& choice) {
                 auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
                 parameters->Set(mrt::Str("option"), mrt::BoxValue(choice->OptionIndex));
-                const std::u16string name(self->RatingRequest->Id->View());
-                self->Send(name.c_str(), parameters);
+                SendNamed(*self, self->RatingRequest->Id, parameters);
                 RatingPrompt& prompt = Prompt(*self);
                 if (choice->OptionIndex == 1)
                 {

@@ -131,8 +131,7 @@ namespace Game
                 self->State().TallyB -= 2;
                 self->Send(kTallyBEvent, nullptr);
                 ShowOfficeItem(*self);
-                const std::u16string name(self->OfficeItemFinalNotice->Id->View());
-                self->Send(name.c_str(), nullptr);
+                SendNamed(*self, self->OfficeItemFinalNotice->Id, nullptr);
             };
 
             // ---- 33: a sponsor at office level 4 ----
@@ -204,8 +203,7 @@ namespace Game
                 }
                 auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
                 parameters->Set(mrt::Str("matched"), mrt::BoxValue(matched));
-                const std::u16string name(self->ResearchSponsorResult->Id->View());
-                self->Send(name.c_str(), parameters);
+                SendNamed(*self, self->ResearchSponsorResult->Id, parameters);
                 return n;
             };
         }

@@ -6,6 +6,7 @@
 
 #include "game/events/RatingPrompt.h"
 #include "game/events/Tests/EventTestSupport.h"
+#include "game/flow/GameDirector.h"
 #include "game/model/company/EventRecords.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -1058,4 +1059,16 @@ TEST_F(LaterEventsTest, EachAnswerMakesItsDrawsAndNoMore)
         Answer(c.n, c.option);
         EXPECT_EQ(w->drawsTaken, c.draws) << "event " << c.n << " option " << c.option;
     }
+}
+
+TEST_F(LaterEventsTest, AGenreQuestionThatCannotBeAskedBecomesTheFeatureOffer)
+{
+    auto p = Develop();
+    state().CurrentContact = mrt::New<Game::MediaContact>(S("Mara"), S("Pixel Weekly"));
+    // No design items at all: neither a fitting nor a non-fitting one.
+    Draws({0.9});
+    auto n = Event(39).BuildProjectNotification(&company(), p.Get());
+    ASSERT_TRUE(n);
+    EXPECT_TRUE(mrt::String::Equals(n->eventId, Event(40).Id));
+    EXPECT_FALSE(p->details->GenreQuiz);
 }
