@@ -229,6 +229,13 @@ TEST_F(ContentDataTest, TopicsAndGenresCarryFullTablesOfTheContentWeights)
         genreIds.insert(Text(g->id));
     }
     EXPECT_EQ(genreIds.size(), 6u);
+    const nlohmann::json launch = ContentTest::RawContent("tables/OwnPlatformLaunch.json");
+    for (const char* table : {"genrePositionTable", "defaultGenreTable"})
+    {
+        ASSERT_EQ(launch.at(table).size(), 6u) << table;
+        for (const nlohmann::json& w : launch.at(table))
+            EXPECT_TRUE(IsContentWeight(w.get<double>())) << table;
+    }
     EXPECT_TRUE(genreIds.count(mrt::String::New(Game::WeeklyProcessor::kLockedGenreId)->ToUtf8())) << "the locked genre exists";
 
     mrt::Ref<Game::DevelopmentConfig> config = ContentTest::ReadAs<Game::DevelopmentConfig>("SecondaryData.json");
