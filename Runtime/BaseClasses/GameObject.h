@@ -122,6 +122,9 @@ public:
     void Activate();
     void Deactivate(int mode);
     void SetActive(bool active);
+    // The stored flag alone, without an activation pass: the data builder
+    // stores objects active that it never awakens.
+    void SetActiveFlagForWriting(bool active) { m_IsActive = active; }
     void RunActivationPass(int mode);
     void RefreshActivation();
     bool IsActiveCached() const { return m_IsActiveCached != 255; }

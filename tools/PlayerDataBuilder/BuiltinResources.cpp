@@ -1,0 +1,50 @@
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+
+#include "Runtime/Mono/MonoScript.h"
+
+namespace PlayerDataBuild
+{
+    namespace
+    {
+        struct BuiltinScriptRow
+        {
+            int64_t localID;
+            const char* className;
+            const char* nameSpace;
+            const char* assembly;
+        };
+
+        // The built-in rows whose class this build has: the scripts. The
+        // shader, texture, mesh, font and material rows join with the engine
+        // parts that bring those classes. Ascending local ids.
+        const BuiltinScriptRow kScriptRows[] = {
+            {11994, "TemplateAsset", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
+            {11996, "VisualTreeAsset", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
+            {11997, "StyleSheet", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
+            {12001, "GUISkin", "VezozEngine", "VezozEngine.IMGUIModule.dll"},
+            {13312, "Tile", "VezozEngine.Tilemaps", "VezozEngine.TilemapModule.dll"},
+            {13313, "TileBase", "VezozEngine.Tilemaps", "VezozEngine.TilemapModule.dll"},
+        };
+    }
+
+    std::vector<uint8_t> WriteDefaultResources(Build& build)
+    {
+        SerializedFileWriter writer(build.options.fileOptions);
+        for (const BuiltinScriptRow& row : kScriptRows)
+        {
+            MonoScript* script = build.Make<MonoScript>();
+            script->Init("", row.className, row.nameSpace, row.assembly);
+            script->SetName(row.className);
+            writer.AddObject(row.localID, *script);
+        }
+        return writer.Write();
+    }
+
+    // No row of the extra resources has its class in this build yet; the
+    // file is there, empty, so that start-up finds what it registers.
+    std::vector<uint8_t> WriteBuiltinExtra(Build& build)
+    {
+        SerializedFileWriter writer(build.options.fileOptions);
+        return writer.Write();
+    }
+}

@@ -1,0 +1,108 @@
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace PlayerDataBuild
+{
+    namespace
+    {
+        // File ids of the first scene's externals (the shared assets reach
+        // the global assets as file 1 as well).
+        constexpr int32_t kGlobalAssetsFile = 1;
+        constexpr int32_t kSceneAssetsFile = 2;
+
+        int64_t PathIDIn(const std::vector<Object*>& objects, const Object* object, int64_t first)
+        {
+            const auto found = std::find(objects.begin(), objects.end(), object);
+            return found == objects.end() ? 0 : first + (found - objects.begin());
+        }
+
+        int64_t ScriptPathID(const Build& build, const MonoScript* script)
+        {
+            // The global assets' layout: the PreloadData, then the scripts.
+            const auto found = std::find(build.scripts.begin(), build.scripts.end(), script);
+            return found == build.scripts.end() ? 0 : 2 + (found - build.scripts.begin());
+        }
+
+        MonoScript* ScriptOf(const Build& build, const Object* object)
+        {
+            for (const auto& entry : build.sceneScripts)
+                if (entry.first == object)
+                    return entry.second;
+            return nullptr;
+        }
+
+        // Writes the objects at ascending ids; a script host names its script
+        // through the file's script references.
+        void AddObjects(Build& build, SerializedFileWriter& writer, const std::vector<Object*>& objects, int64_t first)
+        {
+            std::vector<const MonoScript*> referenced;
+            for (size_t i = 0; i < objects.size(); ++i)
+            {
+                int16_t scriptIndex = -1;
+                if (const MonoScript* script = ScriptOf(build, objects[i]))
+                {
+                    auto found = std::find(referenced.begin(), referenced.end(), script);
+                    if (found == referenced.end())
+                    {
+                        writer.AddScriptReference(kGlobalAssetsFile, ScriptPathID(build, script));
+                        found = referenced.insert(referenced.end(), script);
+                    }
+                    scriptIndex = (int16_t)(found - referenced.begin());
+                }
+                writer.AddObject(first + (int64_t)i, *objects[i], 1, scriptIndex);
+            }
+        }
+
+        // The stored active flag is set while writing only: no object of the
+        // builder is ever activated.
+        void SetStoredActive(Build& build, bool active)
+        {
+            for (Object* object : build.sceneObjects)
+                if (object->Is<GameObject>())
+                    static_cast<GameObject*>(object)->SetActiveFlagForWriting(active);
+        }
+    }
+
+    // sharedassets0.assets: 1 the PreloadData listing every asset of the
+    // file, then the assets from 2 in the order the plan made them.
+    // level0: the scene's objects from 1 in creation order. Both reach the
+    // global assets as file 1; level0 reaches the shared assets as file 2.
+    void WriteFirstScene(Build& build, std::vector<uint8_t>& level, std::vector<uint8_t>& sharedAssets)
+    {
+        {
+            SerializedFileWriter writer(build.options.fileOptions);
+            writer.AddExternal(kGlobalAssets);
+            MapGlobalAssets(build, writer, kGlobalAssetsFile);
+            for (Object* asset : build.sceneAssets)
+                writer.MapReference(asset->GetInstanceID(), 0, PathIDIn(build.sceneAssets, asset, 2));
+            PreloadData* preload = build.Make<PreloadData>();
+            for (Object* asset : build.sceneAssets)
+                preload->GetAssets().push_back(asset->GetInstanceID());
+            writer.AddObject(1, *preload);
+            AddObjects(build, writer, build.sceneAssets, 2);
+            sharedAssets = writer.Write();
+        }
+        {
+            SerializedFileWriter writer(build.options.fileOptions);
+            writer.AddExternal(kGlobalAssets);
+            writer.AddExternal(kFirstSceneAssets);
+            MapGlobalAssets(build, writer, kGlobalAssetsFile);
+            for (Object* asset : build.sceneAssets)
+                writer.MapReference(asset->GetInstanceID(), kSceneAssetsFile, PathIDIn(build.sceneAssets, asset, 2));
+            for (Object* object : build.sceneObjects)
+                writer.MapReference(object->GetInstanceID(), 0, PathIDIn(build.sceneObjects, object, 1));
+            SetStoredActive(build, true);
+            AddObjects(build, writer, build.sceneObjects, 1);
+            SetStoredActive(build, false);
+            level = writer.Write();
+        }
+    }
+}

@@ -1,0 +1,244 @@
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Transform/Transform.h"
+#include "game/GameAssembly.h"
+#include "managed/common-framework/CommonFramework.h"
+#include "managed/engine/JSONSerialize/JsonUtility.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
+#include "tools/PlayerDataBuilder/SceneFields.h"
+
+namespace PlayerDataBuild
+{
+    namespace
+    {
+        ScriptName GameScript(const char* className) { return ScriptName{Game::kGameAssembly, "Game", className}; }
+        ScriptName FrameworkScript(const char* className)
+        {
+            return ScriptName{TallowinCommonCore::kCommonFrameworkAssembly, "TallowinCommonCore", className};
+        }
+
+        // A class of this build that a script host can carry.
+        bool IsScriptClass(const ScriptName& name)
+        {
+            const mrt::ClassInfo* klass = mrt::Registry::Get().FindClass(name.assembly, name.nameSpace, name.className);
+            return klass != nullptr && (klass->IsSubclassOf(mrt::TypeOf<VezozEngine::MonoBehaviour>::Get()) ||
+                                        klass->IsSubclassOf(mrt::TypeOf<VezozEngine::ScriptableObject>::Get()));
+        }
+
+        void NoteMissing(const ScriptName& name, const char* owner)
+        {
+            std::fprintf(stderr, "PlayerDataBuilder: no script class %s.%s in this build; %s goes without it\n",
+                         name.nameSpace.c_str(), name.className.c_str(), owner);
+        }
+
+        // A script host with its script; its managed instance exists from here
+        // on and takes the field values. Never awoken.
+        MonoBehaviour* MakeScriptHost(Build& build, const ScriptName& name)
+        {
+            MonoScript* script = build.Script(name);
+            script->RebuildFromAwake();
+            MonoBehaviour* host = build.Make<MonoBehaviour>();
+            host->SetScript(script);
+            build.sceneScripts.emplace_back(host, script);
+            return host;
+        }
+
+        // The class's values from data/game/settings/<ClassName>.json, over
+        // its defaults; consumed so that a file for no object is reported. A
+        // text that does not read is kept as the reason.
+        void ApplySettings(Build& build, MonoBehaviour& host, const std::string& className,
+                           std::vector<std::string>& applied)
+        {
+            const auto found = build.content.settings.find(className);
+            if (found == build.content.settings.end() || !host.GetInstance())
+                return;
+            applied.push_back(className);
+            try
+            {
+                VezozEngine::JsonUtility::FromJsonOverwrite(mrt::String::FromUtf8(found->second), host.GetInstance());
+            }
+            catch (const mrt::Exception::Throwable& e)
+            {
+                if (build.contentError.empty())
+                    build.contentError = "settings/" + className + ".json: " + e.Get()->GetMessage()->ToUtf8();
+            }
+        }
+
+        // The settings assets in the installer's field order, each named
+        // after its class, with the installer's field that references it.
+        struct SettingsAsset
+        {
+            const char* className;
+            const char* installerField;
+        };
+        const SettingsAsset kSettingsAssets[] = {
+            {"PlatformCatalog", "platformCatalog"},
+            {"GameDataRegistry", "gameDataRegistry"},
+            {"DevelopmentConfig", "developmentConfig"},
+            {"ResourcePathTable", "resourcePathTable"},
+            {"AssetRegistry", "assetRegistry"},
+            {"BalancingSettings", "balancingSettings"},
+            {"RulesSettings", "rulesSettings"},
+            {"DevelopmentSettings", "developmentSettings"},
+            {"TrainingCatalog", "trainingCatalog"},
+            {"DevelopmentNumbers", "developmentNumbers"},
+        };
+
+        MonoBehaviour* PlanSettingsAsset(Build& build, const char* className, std::vector<std::string>& applied)
+        {
+            const ScriptName name = GameScript(className);
+            if (!IsScriptClass(name))
+            {
+                NoteMissing(name, "the shared assets");
+                return nullptr;
+            }
+            MonoBehaviour* asset = MakeScriptHost(build, name);
+            asset->SetName(className);
+            ApplySettings(build, *asset, className, applied);
+            build.sceneAssets.push_back(asset);
+            return asset;
+        }
+
+        // The three game-data texts as text assets named after their files.
+        std::map<std::string, TextAsset*> PlanGameDataTexts(Build& build)
+        {
+            std::map<std::string, TextAsset*> texts;
+            for (const auto& text : build.content.gameDataTexts)
+            {
+                TextAsset* asset = build.Make<TextAsset>();
+                const std::string name = text.first.substr(0, text.first.rfind('.'));
+                asset->SetName(name.c_str());
+                asset->SetScriptString(core::string(text.second.data(), text.second.size()));
+                build.sceneAssets.push_back(asset);
+                texts[name] = asset;
+            }
+            return texts;
+        }
+
+        // A game object with its transform, under the parent when given.
+        GameObject* PlanGameObject(Build& build, const char* name, GameObject* parent)
+        {
+            GameObject* object = build.Make<GameObject>();
+            object->SetName(name);
+            Transform* transform = build.Make<Transform>();
+            object->LinkComponentEntry(transform);
+            if (parent != nullptr)
+                transform->SetParent(parent->QueryTransform());
+            build.sceneObjects.push_back(object);
+            build.sceneObjects.push_back(transform);
+            return object;
+        }
+
+        MonoBehaviour* PlanComponent(Build& build, GameObject& object, const ScriptName& name,
+                                     std::vector<std::string>& applied)
+        {
+            if (!IsScriptClass(name))
+            {
+                NoteMissing(name, object.GetName());
+                return nullptr;
+            }
+            MonoBehaviour* host = MakeScriptHost(build, name);
+            object.LinkComponentEntry(host);
+            ApplySettings(build, *host, name.className, applied);
+            build.sceneObjects.push_back(host);
+            return host;
+        }
+    }
+
+    namespace
+    {
+        // The first scene's root objects in wake-up order (the scene context
+        // installs before the root wakes); a child names its parent, which
+        // comes before it.
+        struct SceneObject
+        {
+            const char* name;
+            const char* parent;
+            std::vector<ScriptName> components;
+        };
+        const std::vector<SceneObject>& SceneObjects()
+        {
+            static const std::vector<SceneObject> s_Objects = {
+                {"SceneContext", nullptr,
+                 {GameScript("SceneContext"), GameScript("GameInstaller"), GameScript("GameStatesInstaller"),
+                  GameScript("LoadingPriorityBehaviour")}},
+                {"AppRoot", nullptr, {GameScript("AppRoot")}},
+                {"Splash", "AppRoot", {GameScript("LoadingSplash")}},
+                {"GameConfig", nullptr, {GameScript("GameConfig")}},
+                {"Screens", nullptr, {FrameworkScript("AppStateMachine")}},
+                {"Office", nullptr, {GameScript("HeadlessOffice")}},
+                {"Dispatcher", nullptr, {GameScript("MainThreadDispatcher")}},
+            };
+            return s_Objects;
+        }
+
+        // The installer's scene references that this scene fills, in field
+        // order, by the class of the component each names; the office scene's
+        // four stay empty.
+        const std::pair<const char*, const char*> kInstallerReferences[] = {
+            {"appRoot", "AppRoot"},       {"gameConfig", "GameConfig"}, {"screenStates", "AppStateMachine"},
+            {"office", "HeadlessOffice"}, {"dispatcher", "MainThreadDispatcher"}, {"splash", "LoadingSplash"},
+        };
+    }
+
+    // Objects from local id 1 in the order of SceneObjects, each game object
+    // followed by its transform and then its script components. Shared
+    // assets from local id 2: the game-data texts in file-name order, the ten
+    // settings assets in the installer's order, then the
+    // "GameSettingsInstaller" asset.
+    bool PlanFirstScene(Build& build, std::string& error)
+    {
+        std::vector<std::string> applied;
+        const std::map<std::string, TextAsset*> texts = PlanGameDataTexts(build);
+        std::vector<MonoBehaviour*> settings;
+        for (const SettingsAsset& asset : kSettingsAssets)
+            settings.push_back(PlanSettingsAsset(build, asset.className, applied));
+        MonoBehaviour* settingsInstaller = PlanSettingsAsset(build, "GameSettingsInstaller", applied);
+
+        std::map<std::string, GameObject*> objects;
+        std::map<std::string, MonoBehaviour*> components;
+        for (const SceneObject& spec : SceneObjects())
+        {
+            GameObject* object = PlanGameObject(build, spec.name, spec.parent ? objects[spec.parent] : nullptr);
+            objects[spec.name] = object;
+            for (const ScriptName& script : spec.components)
+                components[script.className] = PlanComponent(build, *object, script, applied);
+        }
+
+        if (!build.contentError.empty())
+        {
+            error = build.contentError;
+            return false;
+        }
+        // Content may run ahead of the classes (values of an object that a
+        // later scene or reader brings): noted, not packed.
+        for (const auto& file : build.content.settings)
+            if (std::find(applied.begin(), applied.end(), file.first) == applied.end())
+                std::fprintf(stderr, "PlayerDataBuilder: settings/%s.json sets no object of the first scene; left out\n",
+                             file.first.c_str());
+
+        SceneFields fields(error);
+        MonoBehaviour* config = components["GameConfig"];
+        fields.SetObject(config, "DataRegistryJson", texts, "DataRegistry");
+        fields.SetObject(config, "SecondaryDataJson", texts, "SecondaryData");
+        fields.SetObject(config, "InjectedDataJson", texts, "InjectedData");
+        fields.SetText(components["AppRoot"], "uiRootName", "AppRoot");
+        fields.SetList(components["SceneContext"], "installers",
+                       {components["GameInstaller"], components["GameStatesInstaller"]});
+        fields.SetList(components["SceneContext"], "settingsInstallers", {settingsInstaller});
+        for (const auto& reference : kInstallerReferences)
+            fields.SetObject(components["GameInstaller"], reference.first, components[reference.second]);
+        for (size_t i = 0; i < settings.size(); ++i)
+            fields.SetObject(settingsInstaller, kSettingsAssets[i].installerField, settings[i]);
+        return fields.ok();
+    }
+}

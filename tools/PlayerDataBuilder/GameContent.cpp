@@ -1,0 +1,154 @@
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace PlayerDataBuild
+{
+    namespace
+    {
+        bool ReadWhole(const fs::path& path, std::string& bytes, std::string& error)
+        {
+            std::ifstream in(path, std::ios::binary);
+            if (!in)
+            {
+                error = "cannot read " + path.string();
+                return false;
+            }
+            std::ostringstream out;
+            out << in.rdbuf();
+            bytes = out.str();
+            return true;
+        }
+
+        // Regular files of a folder with that extension, sorted by name, so
+        // that the packed order never depends on the file system's.
+        std::vector<fs::path> SortedFiles(const fs::path& folder, const char* extension)
+        {
+            std::vector<fs::path> files;
+            std::error_code ignored;
+            if (!fs::is_directory(folder, ignored))
+                return files;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+                if (entry.is_regular_file() && entry.path().extension() == extension)
+                    files.push_back(entry.path());
+            std::sort(files.begin(), files.end());
+            return files;
+        }
+
+        std::vector<fs::path> SortedFolders(const fs::path& folder)
+        {
+            std::vector<fs::path> folders;
+            std::error_code ignored;
+            if (!fs::is_directory(folder, ignored))
+                return folders;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+                if (entry.is_directory())
+                    folders.push_back(entry.path());
+            std::sort(folders.begin(), folders.end());
+            return folders;
+        }
+
+        // data/game/lang/<language>/<area>.txt: one table per language,
+        // Resources path "Localization/<language>".
+        bool ReadLanguages(const fs::path& folder, GameContent& content, std::string& error)
+        {
+            for (const fs::path& language : SortedFolders(folder / "lang"))
+            {
+                std::vector<std::pair<std::string, std::string>> fragments;
+                for (const fs::path& file : SortedFiles(language, ".txt"))
+                {
+                    std::string text;
+                    if (!ReadWhole(file, text, error))
+                        return false;
+                    fragments.emplace_back(file.filename().string(), text);
+                }
+                std::string table;
+                if (!ConcatenateLanguage(fragments, table, error))
+                {
+                    error = language.filename().string() + ": " + error;
+                    return false;
+                }
+                content.resources.push_back(ResourceText{"Localization/" + language.filename().string(), table});
+            }
+            return true;
+        }
+
+        // data/game/names/<list>.txt: Resources path "names/<list>".
+        bool ReadNameLists(const fs::path& folder, GameContent& content, std::string& error)
+        {
+            for (const fs::path& file : SortedFiles(folder / "names", ".txt"))
+            {
+                std::string text;
+                if (!ReadWhole(file, text, error))
+                    return false;
+                content.resources.push_back(ResourceText{"names/" + file.stem().string(), text});
+            }
+            return true;
+        }
+
+        bool ReadGameDataTexts(const fs::path& folder, GameContent& content, std::string& error)
+        {
+            for (const char* name : {"DataRegistry.json", "SecondaryData.json", "InjectedData.json"})
+            {
+                std::error_code ignored;
+                if (!fs::is_regular_file(folder / name, ignored))
+                    continue;
+                if (!ReadWhole(folder / name, content.gameDataTexts[name], error))
+                    return false;
+            }
+            return true;
+        }
+
+        bool ReadSettings(const fs::path& folder, GameContent& content, std::string& error)
+        {
+            for (const fs::path& file : SortedFiles(folder / "settings", ".json"))
+                if (!ReadWhole(file, content.settings[file.stem().string()], error))
+                    return false;
+            return true;
+        }
+    }
+
+    bool ConcatenateLanguage(const std::vector<std::pair<std::string, std::string>>& fragments, std::string& table,
+                             std::string& error)
+    {
+        std::vector<std::pair<std::string, std::string>> sorted = fragments;
+        std::sort(sorted.begin(), sorted.end());
+        std::map<std::string, std::string> owner;
+        table.clear();
+        for (const auto& fragment : sorted)
+        {
+            std::istringstream lines(fragment.second);
+            std::string line;
+            while (std::getline(lines, line))
+            {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                if (line.empty())
+                    continue;
+                const std::string key = line.substr(0, line.find(';'));
+                auto found = owner.emplace(key, fragment.first);
+                if (!found.second)
+                {
+                    error = "the text key \"" + key + "\" is in " + found.first->second + " and in " + fragment.first;
+                    return false;
+                }
+                table.append(line).append("\n");
+            }
+        }
+        return true;
+    }
+
+    bool ReadGameContent(const std::string& folder, GameContent& content, std::string& error)
+    {
+        content = GameContent();
+        const fs::path root(folder);
+        return ReadLanguages(root, content, error) && ReadNameLists(root, content, error) &&
+               ReadGameDataTexts(root, content, error) && ReadSettings(root, content, error);
+    }
+}

@@ -1,0 +1,47 @@
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MonoManager.h"
+
+namespace PlayerDataBuild
+{
+    namespace
+    {
+        // The managers the game sets; every other one keeps its Reset values
+        // (the input manager's default axes, the tag manager's built-in
+        // layers: the game names no tags or layers of its own).
+        void SetManager(Object& manager, const Build& build)
+        {
+            if (manager.Is<PlayerSettings>())
+                SetPlayerSettings(static_cast<PlayerSettings&>(manager));
+            else if (manager.Is<BuildSettings>())
+                SetBuildSettings(static_cast<BuildSettings&>(manager));
+            else if (manager.Is<ResourceManager>())
+                SetResourceManager(static_cast<ResourceManager&>(manager), build);
+            else if (manager.Is<MonoManager>())
+                SetMonoManager(static_cast<MonoManager&>(manager), build);
+        }
+    }
+
+    // One object per global manager slot whose class this build registers,
+    // at local id slot + 1; "globalgamemanagers.assets" is file 1.
+    std::vector<uint8_t> WriteGlobalManagers(Build& build)
+    {
+        SerializedFileWriter writer(build.options.fileOptions);
+        writer.AddExternal(kGlobalAssets);
+        MapGlobalAssets(build, writer, 1);
+        for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+        {
+            Object* manager = build.Make(GetTypeRegistry().FindTypeByName(GetManagerSlotClassName(slot), false));
+            if (manager == nullptr)
+                continue;
+            SetManager(*manager, build);
+            writer.AddObject(slot + 1, *manager);
+        }
+        return writer.Write();
+    }
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+// The builder's parts. Each kind of file and each kind of object has one
+// small function of its own; PlayerDataBuilder.cpp calls them in a fixed order.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/PlayerDataBuilder/PlayerDataBuilder.h"
+
+class Object;
+class MonoScript;
+class TextAsset;
+class PlayerSettings;
+class BuildSettings;
+class ResourceManager;
+class MonoManager;
+struct RuntimeTypeRecord;
+
+namespace PlayerDataBuild
+{
+    // File names inside the data folder.
+    inline constexpr const char* kBootConfig = "boot.config";
+    inline constexpr const char* kGlobalManagers = "globalgamemanagers";
+    inline constexpr const char* kGlobalAssets = "globalgamemanagers.assets";
+    inline constexpr const char* kDefaultResources = "vezoz default resources";
+    inline constexpr const char* kBuiltinExtra = "Resources/vezoz_builtin_extra";
+    inline constexpr const char* kFirstScene = "level0";
+    inline constexpr const char* kFirstSceneAssets = "sharedassets0.assets";
+    inline constexpr const char* kArchive = "data.vezoz3d";
+    // The registered name other files use to reach the default resources.
+    inline constexpr const char* kDefaultResourcesName = "library/vezoz default resources";
+    // The first scene's path in the build settings' scene list.
+    inline constexpr const char* kFirstScenePath = "Assets/Scenes/Main.vezoz";
+
+    // A text asset that Resources.Load finds under its path.
+    struct ResourceText
+    {
+        std::string path;
+        std::string bytes;
+    };
+
+    // The game's content as the builder packs it.
+    struct GameContent
+    {
+        // Sorted by path: the language tables, then the name lists.
+        std::vector<ResourceText> resources;
+        // The three game-data texts by file name (absent ones left out).
+        std::map<std::string, std::string> gameDataTexts;
+        // Settings assets' field values by class name (JSON text).
+        std::map<std::string, std::string> settings;
+    };
+
+    // The content folder read; false with the reason (a duplicate text key,
+    // an unreadable file).
+    bool ReadGameContent(const std::string& folder, GameContent& content, std::string& error);
+    // Every "key;text" fragment of one language, sorted by file name, as one
+    // table; false on a key found twice.
+    bool ConcatenateLanguage(const std::vector<std::pair<std::string, std::string>>& fragments, std::string& table,
+                             std::string& error);
+
+    // One managed script named for the scripts list.
+    struct ScriptName
+    {
+        std::string assembly;
+        std::string nameSpace;
+        std::string className;
+    };
+
+    // The objects made for one build; all are destroyed with it.
+    class Build
+    {
+    public:
+        explicit Build(const PlayerDataOptions& options) : options(options) {}
+        ~Build();
+        Build(const Build&) = delete;
+        Build& operator=(const Build&) = delete;
+
+        // Through the type registry, then Reset.
+        Object* Make(const RuntimeTypeRecord* type);
+        Object* Make(const char* className);
+        template<class T>
+        T* Make() { return static_cast<T*>(Make(T::GetTypeStatic())); }
+
+        // The scripts of the build in the MonoManager's order; one asset per name.
+        MonoScript* Script(const ScriptName& name);
+
+        const PlayerDataOptions& options;
+        GameContent content;
+        std::vector<MonoScript*> scripts;
+        // The text assets of the resource folders, in content order.
+        std::vector<TextAsset*> resourceTexts;
+        // The first scene's objects in local id order from 1 (creation
+        // order), and its shared assets from local id 2 (1 is the PreloadData).
+        std::vector<Object*> sceneObjects;
+        std::vector<Object*> sceneAssets;
+        // Script index of each scene object that hosts a script, else -1.
+        std::vector<std::pair<Object*, MonoScript*>> sceneScripts;
+        // The first reason the content does not build, found while planning.
+        std::string contentError;
+
+    private:
+        std::vector<Object*> m_Made;
+    };
+
+    // The boot keys the player reads, at their defaults.
+    std::string BootConfigText();
+
+    // Values of the managers the game sets.
+    void SetPlayerSettings(PlayerSettings& settings);
+    void SetBuildSettings(BuildSettings& settings);
+    void SetResourceManager(ResourceManager& manager, const Build& build);
+    void SetMonoManager(MonoManager& manager, const Build& build);
+
+    // globalgamemanagers.assets: 1 the PreloadData, then the scripts in the
+    // build's order, then the resource text assets in content order. Maps
+    // each of them for a writer that reaches that file as file id fileID.
+    void MapGlobalAssets(const Build& build, SerializedFileWriter& writer, int32_t fileID);
+
+    // The resource folders' text assets, one per content resource.
+    void MakeResourceTexts(Build& build);
+    // The first scene's objects and assets, made before the managers are
+    // written so that the scripts list holds their scripts.
+    bool PlanFirstScene(Build& build, std::string& error);
+
+    // The files, each from the build's objects.
+    std::vector<uint8_t> WriteGlobalManagers(Build& build);
+    std::vector<uint8_t> WriteGlobalAssets(Build& build);
+    std::vector<uint8_t> WriteDefaultResources(Build& build);
+    std::vector<uint8_t> WriteBuiltinExtra(Build& build);
+    void WriteFirstScene(Build& build, std::vector<uint8_t>& level, std::vector<uint8_t>& sharedAssets);
+    std::vector<uint8_t> WriteArchive(const std::vector<PlayerDataFile>& files);
+}

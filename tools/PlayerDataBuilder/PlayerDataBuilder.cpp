@@ -1,0 +1,100 @@
+#include "tools/PlayerDataBuilder/PlayerDataBuilder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+    // The build's scripts find their classes through a MonoManager that has
+    // loaded the build's assemblies, as the player's does; it sits in its
+    // slot while the builder works and outlives every object of the build.
+    class WorkingMonoManager
+    {
+    public:
+        WorkingMonoManager() : m_Previous(GetManagerFromSlotOrNull(kMonoManagerSlot))
+        {
+            m_Manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
+            for (const EngineManagedAssembly& assembly : PlayerDataEngineOptions().managedAssemblies)
+                m_Manager->GetAssemblyNames().push_back(assembly.fileName);
+            SetManagerInSlot(kMonoManagerSlot, m_Manager);
+            m_Manager->AwakeAfterLoad(0);
+        }
+        ~WorkingMonoManager()
+        {
+            SetManagerInSlot(kMonoManagerSlot, m_Previous);
+            DestroySingleObject(m_Manager);
+        }
+
+    private:
+        Object* m_Previous;
+        MonoManager* m_Manager;
+    };
+
+    std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+    bool SameBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return false;
+        const std::vector<uint8_t> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return old == bytes;
+    }
+}
+
+bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDataFile>& files, std::string& error)
+{
+    using namespace PlayerDataBuild;
+    files.clear();
+    WorkingMonoManager scripting;
+    Build build(options);
+    if (!ReadGameContent(options.contentFolder, build.content, error))
+        return false;
+    MakeResourceTexts(build);
+    if (!PlanFirstScene(build, error))
+        return false;
+
+    files.push_back(PlayerDataFile{kBootConfig, Bytes(BootConfigText())});
+    files.push_back(PlayerDataFile{kGlobalManagers, WriteGlobalManagers(build)});
+    files.push_back(PlayerDataFile{kGlobalAssets, WriteGlobalAssets(build)});
+    files.push_back(PlayerDataFile{kDefaultResources, WriteDefaultResources(build)});
+    files.push_back(PlayerDataFile{kBuiltinExtra, WriteBuiltinExtra(build)});
+    PlayerDataFile level{kFirstScene, {}};
+    PlayerDataFile shared{kFirstSceneAssets, {}};
+    WriteFirstScene(build, level.bytes, shared.bytes);
+    files.push_back(std::move(level));
+    files.push_back(std::move(shared));
+    PlayerDataFile archive{kArchive, WriteArchive(files)};
+    files.push_back(std::move(archive));
+    return true;
+}
+
+bool BuildPlayerData(const PlayerDataOptions& options, std::string& error)
+{
+    std::vector<PlayerDataFile> files;
+    if (!BuildPlayerDataFiles(options, files, error))
+        return false;
+    for (const PlayerDataFile& file : files)
+    {
+        const fs::path path = fs::path(options.outputFolder) / file.name;
+        std::error_code failed;
+        fs::create_directories(path.parent_path(), failed);
+        if (SameBytes(path, file.bytes))
+            continue;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.bytes.data()), (std::streamsize)file.bytes.size());
+        if (!out)
+        {
+            error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    return true;
+}

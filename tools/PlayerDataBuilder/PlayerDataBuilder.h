@@ -1,0 +1,45 @@
+#pragma once
+
+// The player's data folder, made from the game's content with the engine's
+// own object model: "boot.config", the global managers and their assets, the
+// built-in resource files, the first scene and its shared assets, and
+// "data.vezoz3d" holding all of them. Every object is created through the
+// type registry, Reset, given the values the game needs and written by its
+// own transfer, so a field a class gains reaches the data on the next build.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Application/EngineStartup.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+struct PlayerDataOptions
+{
+    // The game's authored content (data/game); a missing folder packs nothing.
+    std::string contentFolder;
+    // Where the files go (build/Data).
+    std::string outputFolder;
+    // Serialized-file form; tests write big-endian copies to read the data
+    // through the type trees.
+    SerializedFileWriterOptions fileOptions;
+};
+
+// One written file: its name inside the data folder and its bytes.
+struct PlayerDataFile
+{
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+// The engine start of the builder: the engine with the managed assemblies of
+// the player, in their load order. Their file names are the MonoManager's
+// assembly list.
+const EngineStartOptions& PlayerDataEngineOptions();
+
+// Builds every file in memory, in a fixed order, with the engine started by
+// PlayerDataEngineOptions. False with the reason when the content is damaged.
+bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDataFile>& files, std::string& error);
+
+// Builds and writes the files into the output folder; a file whose bytes are
+// unchanged is left alone.
+bool BuildPlayerData(const PlayerDataOptions& options, std::string& error);

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
+#include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Transform/Transform.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/RulesSettings.h"
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+
+namespace
+{
+    std::vector<uint8_t> ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    template<class T>
+    T* FindLoaded(const char* name)
+    {
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        Object::FindObjectsOfType(T::GetTypeStatic(), objects, false);
+        for (Object* object : objects)
+            if (std::string(object->GetName()) == name)
+                return static_cast<T*>(object);
+        return nullptr;
+    }
+
+    std::string ResourceText(const char* path)
+    {
+        ResourceManager::Range range = GetResourceManager()->GetContainerRange(path);
+        if (range.first == range.second)
+            return "(none)";
+        TextAsset* text = static_cast<TextAsset*>(PPtrResolveChecked(range.first->second.GetInstanceID(), TextAsset::GetTypeStatic()));
+        return text ? std::string(text->GetScriptString().c_str(), text->GetScriptString().size()) : "(not a text)";
+    }
+
+    const char* const kFileOrder[] = {"boot.config", "globalgamemanagers", "globalgamemanagers.assets",
+                                      "vezoz default resources", "Resources/vezoz_builtin_extra", "level0",
+                                      "sharedassets0.assets", "data.vezoz3d"};
+}
+
+TEST(PlayerDataBuilder, TwoBuildsFromTheSameInputsAreByteIdenticalAndMatchTheWrittenFolder)
+{
+    const PlayerDataTestFolders& folders = GetPlayerDataTestFolders();
+    ASSERT_EQ(folders.first.size(), std::size(kFileOrder));
+    ASSERT_EQ(folders.second.size(), std::size(kFileOrder));
+    for (size_t i = 0; i < std::size(kFileOrder); ++i)
+    {
+        EXPECT_EQ(folders.first[i].name, kFileOrder[i]);
+        EXPECT_FALSE(folders.first[i].bytes.empty()) << kFileOrder[i];
+        EXPECT_EQ(folders.first[i].bytes, folders.second[i].bytes) << kFileOrder[i];
+        EXPECT_EQ(ReadFile(folders.loose + "/" + kFileOrder[i]), folders.first[i].bytes) << kFileOrder[i];
+    }
+}
+
+TEST(PlayerDataBuilder, AnUnchangedFileIsNotWrittenAgain)
+{
+    const PlayerDataTestFolders& folders = GetPlayerDataTestFolders();
+    const std::string path = folders.loose + "/level0";
+    const auto before = std::filesystem::last_write_time(path);
+    ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+    PlayerDataOptions options;
+    options.contentFolder = folders.content;
+    options.outputFolder = folders.loose;
+    std::string error;
+    EXPECT_TRUE(BuildPlayerData(options, error)) << error;
+    StopEngine();
+    EXPECT_EQ(std::filesystem::last_write_time(path), before);
+}
+
+TEST(PlayerDataBuilder, BootConfigHoldsEveryBootKeyAtItsDefault)
+{
+    const std::vector<uint8_t>& bytes = FileBytes(GetPlayerDataTestFolders().first, "boot.config");
+    const std::string text(bytes.begin(), bytes.end());
+    BootConfigData data;
+    ASSERT_TRUE(data.ParseText(nullptr, 0, text.c_str()));
+    for (const char* key : {"wait-for-native-debugger", "wait-for-managed-debugger", "force-gfx-direct", "force-gfx-st",
+                            "force-gfx-mt", "gfx-disable-mt-rendering"})
+    {
+        EXPECT_TRUE(data.HasKey(key)) << key;
+        EXPECT_FALSE((BootConfigBool{&data, key, true}.Get())) << key;
+    }
+    EXPECT_EQ((BootConfigUnsigned{&data, "preload-manager-thread-stack-size", 7}.Get()), 0u);
+    EXPECT_EQ((BootConfigInt{&data, "max-num-loops-no-job-before-going-idle", 0}.Get()), 10);
+    EXPECT_FALSE(data.HasKey("headless"));
+    EXPECT_FALSE(data.HasKey("gfx-jobs-sync"));
+}
+
+TEST(PlayerDataBuilder, LanguageFragmentsJoinInFileOrderAndAKeyMayAppearOnce)
+{
+    struct Case
+    {
+        std::vector<std::pair<std::string, std::string>> fragments;
+        bool joins;
+        std::string result;
+    };
+    const Case cases[] = {
+        {{{"b.txt", "k2;Two\n"}, {"a.txt", "k1;One\r\n\r\nk3;Three"}}, true, "k1;One\nk3;Three\nk2;Two\n"},
+        {{}, true, ""},
+        {{{"a.txt", "same;One\n"}, {"b.txt", "same;Again\n"}}, false,
+         "the text key \"same\" is in a.txt and in b.txt"},
+        {{{"a.txt", "same;One\nsame;Two\n"}}, false, "the text key \"same\" is in a.txt and in a.txt"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string table, error;
+        EXPECT_EQ(PlayerDataBuild::ConcatenateLanguage(c.fragments, table, error), c.joins);
+        EXPECT_EQ(c.joins ? table : error, c.result);
+    }
+}
+
+class PlayerDataStartup : public ::testing::TestWithParam<std::string PlayerDataTestFolders::*>
+{
+protected:
+    void TearDown() override { StopPlayer(); }
+};
+
+// The player starts on the folder, the big-endian folder (every object read
+// through its type tree) and the archive alone, and finds what the builder set.
+TEST_P(PlayerDataStartup, ThePlayerStartsOnTheDataAndFindsEveryValueTheBuilderSet)
+{
+    const std::string& folder = GetPlayerDataTestFolders().*GetParam();
+    ASSERT_TRUE(StartPlayerOn(folder)) << folder;
+
+    const PlayerSettings& player = GetPlayerSettings();
+    EXPECT_FALSE(player.GetSplashScreenSettings().GetShowVezozSplashScreen());
+    EXPECT_EQ(player.defaultScreenOrientation, 4);
+    EXPECT_FALSE(player.allowedAutorotateToPortrait);
+    EXPECT_TRUE(player.allowedAutorotateToLandscapeLeft);
+    EXPECT_EQ(player.bundleVersion, "1.0");
+
+    const BuildSettings& build = GetBuildSettings();
+    ASSERT_EQ(build.GetScenes().size(), 1u);
+    EXPECT_EQ(build.GetScenes()[0], PlayerDataBuild::kFirstScenePath);
+    EXPECT_EQ(build.GetLevelNames()[0], "level0");
+    EXPECT_EQ(build.m_Version, "6.4.24f1");
+    ASSERT_EQ(build.m_GraphicsAPIs.size(), 2u);
+    EXPECT_EQ(build.m_GraphicsAPIs[0], 11);
+    EXPECT_EQ(build.m_GraphicsAPIs[1], 8);
+
+    EXPECT_EQ(GetInputManager().GetAxes().size(), 18u);
+
+    MonoManager& mono = GetMonoManager();
+    const std::vector<EngineManagedAssembly>& assemblies = PlayerDataEngineOptions().managedAssemblies;
+    ASSERT_EQ(mono.GetAssemblyNames().size(), assemblies.size());
+    for (size_t i = 0; i < assemblies.size(); ++i)
+        EXPECT_EQ(mono.GetAssemblyNames()[i], assemblies[i].fileName);
+    bool settingsScript = false;
+    for (const PPtr<MonoScript>& reference : mono.GetScripts())
+    {
+        MonoScript* script = reference.Resolve();
+        ASSERT_NE(script, nullptr);
+        EXPECT_NE(script->GetClass(), nullptr) << script->GetScriptClassName().c_str();
+        settingsScript |= script->GetScriptClassName() == "DevelopmentSettings";
+    }
+    EXPECT_TRUE(settingsScript);
+
+    EXPECT_EQ(ResourceText("Localization/English"),
+              "hint_first;Hire your first programmer.\nhint_money;Keep an eye on your cash.\n"
+              "menu_start;Start\nmenu_quit;Quit\n");
+    EXPECT_EQ(ResourceText("names/first-names"), "Ada\nGrace\n");
+    EXPECT_EQ(ResourceText("names/last-names"), "Hopper\n");
+
+    PlayerLoadFirstSceneIfAllowed(false);
+    SceneRecord* scene = GetSceneManager().GetActiveScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->IsLoaded());
+    EXPECT_EQ(scene->GetPath(), PlayerDataBuild::kFirstScenePath);
+
+    // The root objects in their order, awake; the child under its parent.
+    for (const char* name : {"SceneContext", "AppRoot", "Splash", "GameConfig", "Screens", "Office", "Dispatcher"})
+    {
+        GameObject* object = FindLoaded<GameObject>(name);
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_TRUE(object->IsActiveInHierarchy()) << name;
+    }
+    Transform* splash = FindLoaded<GameObject>("Splash")->QueryTransform();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_NE(splash->GetParent(), nullptr);
+    EXPECT_EQ(std::string(splash->GetParent()->GetGameObjectPtr()->GetName()), "AppRoot");
+    MonoBehaviour* config = FindLoaded<GameObject>("GameConfig")->QueryComponent<MonoBehaviour>();
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(mrt::As<Game::GameConfig>(config->GetInstance())) << "the script resolved to the game's class";
+    EXPECT_TRUE(config->DidAwake());
+
+    TextAsset* registry = FindLoaded<TextAsset>("DataRegistry");
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(std::string(registry->GetScriptString().c_str()), "{\"registry\": 1}\n");
+    MonoBehaviour* settings = FindLoaded<MonoBehaviour>("DevelopmentSettings");
+    ASSERT_NE(settings, nullptr);
+    mrt::Ref<Game::DevelopmentSettings> values = mrt::As<Game::DevelopmentSettings>(settings->GetInstance());
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->RateBase, 12);
+    EXPECT_EQ(values->UnitAmount, 900);
+    EXPECT_EQ(values->SpecialAreaCostA, 0) << "a field the content leaves out keeps its default";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PlayerDataStartup,
+                         ::testing::Values(&PlayerDataTestFolders::loose, &PlayerDataTestFolders::bigEndian,
+                                           &PlayerDataTestFolders::archiveOnly),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "Loose" : info.index == 1 ? "BigEndian" : "ArchiveOnly");
+                         });
+
+// Damaged content stops the build with the reason and writes nothing.
+TEST(PlayerDataBuilder, DamagedContentStopsTheBuildWithItsReason)
+{
+    struct Case
+    {
+        const char* file;
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"lang/english/more.txt", "menu_start;Begin\n", "english: the text key \"menu_start\" is in menu.txt and in more.txt"},
+        {"settings/DevelopmentSettings.json", "{\"RateBase\": ", "settings/DevelopmentSettings.json: "},
+    };
+    const std::string root = GetPlayerDataTestFolders().root;
+    ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+    for (const Case& c : cases)
+    {
+        const std::string content = root + "/BadContent";
+        std::filesystem::remove_all(content);
+        std::filesystem::copy(GetPlayerDataTestFolders().content, content, std::filesystem::copy_options::recursive);
+        std::ofstream(content + "/" + c.file) << c.text;
+        PlayerDataOptions options;
+        options.contentFolder = content;
+        options.outputFolder = root + "/BadContentOutput";
+        std::string error;
+        EXPECT_FALSE(BuildPlayerData(options, error)) << c.file;
+        EXPECT_EQ(error.substr(0, std::strlen(c.error)), c.error);
+        EXPECT_FALSE(std::filesystem::exists(options.outputFolder)) << c.file;
+    }
+    StopEngine();
+}
+
+// The build's own folder, from the game's content: the player starts on it,
+// loads the first scene and finds the content's language table as packed.
+TEST(PlayerDataBuilder, ThePlayerStartsOnTheBuildsOwnDataFolder)
+{
+    ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+    PlayerDataBuild::GameContent content;
+    std::string error;
+    const bool read = PlayerDataBuild::ReadGameContent(VZ_GAME_CONTENT_DIR, content, error);
+    StopEngine();
+    ASSERT_TRUE(read) << error;
+
+    ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
+    for (const PlayerDataBuild::ResourceText& resource : content.resources)
+        EXPECT_EQ(ResourceText(resource.path.c_str()), resource.bytes) << resource.path;
+    PlayerLoadFirstSceneIfAllowed(false);
+    ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr);
+    EXPECT_TRUE(GetSceneManager().GetActiveScene()->IsLoaded());
+    GameObject* config = FindLoaded<GameObject>("GameConfig");
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(config->IsActiveInHierarchy());
+    StopPlayer();
+}

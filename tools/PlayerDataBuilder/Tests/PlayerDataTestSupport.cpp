@@ -1,0 +1,129 @@
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/Player/PlayerShutdown.h"
+#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Runtime/Utilities/Argv.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+    PlayerDataTestFolders s_Folders;
+    ConsoleCapture* s_Console = nullptr;
+
+    bool Capture(int, const char* format, va_list args)
+    {
+        if (s_Console != nullptr)
+        {
+            char buffer[4096];
+            std::vsnprintf(buffer, sizeof(buffer), format, args);
+            s_Console->text += buffer;
+        }
+        return false;
+    }
+
+    void Build(const std::string& output, bool bigEndian)
+    {
+        PlayerDataOptions options;
+        options.contentFolder = s_Folders.content;
+        options.outputFolder = output;
+        options.fileOptions.bigEndian = bigEndian;
+        std::string error;
+        ASSERT_TRUE(BuildPlayerData(options, error)) << error;
+    }
+
+    class PlayerDataEnvironment : public ::testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            char pattern[] = "/tmp/vz-playerdata-XXXXXX";
+            ASSERT_NE(mkdtemp(pattern), nullptr);
+            s_Folders.root = pattern;
+            s_Folders.content = std::string(VZ_TEST_DATA_DIR) + "/game";
+            s_Folders.loose = s_Folders.root + "/Loose/Data";
+            s_Folders.bigEndian = s_Folders.root + "/BigEndian/Data";
+            s_Folders.archiveOnly = s_Folders.root + "/ArchiveOnly/Data";
+            s_Folders.application = s_Folders.root + "/Loose";
+
+            ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+            Build(s_Folders.loose, false);
+            Build(s_Folders.bigEndian, true);
+            PlayerDataOptions options;
+            options.contentFolder = s_Folders.content;
+            std::string error;
+            EXPECT_TRUE(BuildPlayerDataFiles(options, s_Folders.first, error)) << error;
+            EXPECT_TRUE(BuildPlayerDataFiles(options, s_Folders.second, error)) << error;
+            StopEngine();
+
+            fs::create_directories(s_Folders.archiveOnly);
+            fs::copy_file(s_Folders.loose + "/data.vezoz3d", s_Folders.archiveOnly + "/data.vezoz3d");
+
+            static const char* const kArguments[] = {"player", "-nographics"};
+            SetupArgv(2, kArguments);
+        }
+        void TearDown() override
+        {
+            StopPlayer();
+            std::error_code ignored;
+            if (std::getenv("VZ_KEEP") == nullptr)
+                fs::remove_all(s_Folders.root, ignored);
+        }
+    };
+
+    ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new PlayerDataEnvironment);
+}
+
+const PlayerDataTestFolders& GetPlayerDataTestFolders()
+{
+    return s_Folders;
+}
+
+const std::vector<uint8_t>& FileBytes(const std::vector<PlayerDataFile>& files, const std::string& name)
+{
+    static const std::vector<uint8_t> s_None;
+    for (const PlayerDataFile& file : files)
+        if (file.name == name)
+            return file.bytes;
+    return s_None;
+}
+
+bool StartPlayerOn(const std::string& dataFolder)
+{
+    SetPlayerEngineStartOptions(&PlayerDataEngineOptions());
+    PlayerInitializeRuntime();
+    if (!PlayerInitEngineNoGraphics(core::string(dataFolder.c_str()), core::string(s_Folders.application.c_str())))
+        return false;
+    if (InitGfxDevice() == nullptr)
+        return false;
+    return PlayerInitEngineGraphics();
+}
+
+void StopPlayer()
+{
+    if (IsEngineStarted())
+        PlayerCleanup(true);
+    DestroyGfxDevice();
+    PlayerFinalCleanup();
+}
+
+ConsoleCapture::ConsoleCapture()
+{
+    s_Console = this;
+    SetLogOutputHook(&Capture);
+}
+
+ConsoleCapture::~ConsoleCapture()
+{
+    SetLogOutputHook(nullptr);
+    s_Console = nullptr;
+}

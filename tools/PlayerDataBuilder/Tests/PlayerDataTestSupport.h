@@ -1,0 +1,44 @@
+#pragma once
+
+// Data folders made by the player-data builder from the fixture content of
+// Tests/data/game before the first test, with the engine the builder runs.
+
+#include <string>
+#include <vector>
+
+#include "tools/PlayerDataBuilder/PlayerDataBuilder.h"
+
+struct PlayerDataTestFolders
+{
+    std::string root;
+    std::string content;
+    // The builder's output as the build writes it (loose files and the archive).
+    std::string loose;
+    // The same objects in big-endian files: read through their type trees.
+    std::string bigEndian;
+    // "data.vezoz3d" alone.
+    std::string archiveOnly;
+    // An application folder for the built-in resource names.
+    std::string application;
+    // Two builds from the same inputs, in memory.
+    std::vector<PlayerDataFile> first;
+    std::vector<PlayerDataFile> second;
+};
+const PlayerDataTestFolders& GetPlayerDataTestFolders();
+
+// The bytes of one file of a build, empty when it has none of that name.
+const std::vector<uint8_t>& FileBytes(const std::vector<PlayerDataFile>& files, const std::string& name);
+
+// The player through its entry points, with the null device; false at the
+// first failing step. Stop takes everything down again.
+bool StartPlayerOn(const std::string& dataFolder);
+void StopPlayer();
+
+// The console output while it lives.
+class ConsoleCapture
+{
+public:
+    ConsoleCapture();
+    ~ConsoleCapture();
+    std::string text;
+};

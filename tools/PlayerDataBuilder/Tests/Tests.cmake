@@ -1,0 +1,5 @@
+# The build's own data folder (cmake/PlayerData.cmake), made from data/game
+# before these tests run.
+add_dependencies(${VZ_TEST_TARGET} player_data)
+target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_DATA_DIR="${CMAKE_BINARY_DIR}/Data"
+  VZ_GAME_CONTENT_DIR="${CMAKE_SOURCE_DIR}/data/game")

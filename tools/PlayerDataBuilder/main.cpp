@@ -1,0 +1,33 @@
+// PlayerDataBuilder <content folder> <output folder>: the player's data
+// folder from the game's content. Run by the build.
+
+#include <cstdio>
+#include <string>
+
+#include "tools/PlayerDataBuilder/PlayerDataBuilder.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: PlayerDataBuilder <content folder> <output folder>\n");
+        return 2;
+    }
+    if (!StartEngine(PlayerDataEngineOptions()))
+    {
+        std::fprintf(stderr, "PlayerDataBuilder: the engine did not start\n");
+        return 1;
+    }
+    PlayerDataOptions options;
+    options.contentFolder = argv[1];
+    options.outputFolder = argv[2];
+    std::string error;
+    const bool built = BuildPlayerData(options, error);
+    StopEngine();
+    if (!built)
+    {
+        std::fprintf(stderr, "PlayerDataBuilder: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
