@@ -562,6 +562,11 @@ def timeline():
 
 
 TABLES = {
+    # An own platform's genre weights from the company's released games: the
+    # genre it made most often weighs 1.0, the next 0.9 and so on; a genre
+    # the position table does not reach keeps the default.
+    "OwnPlatformLaunch": {"genrePositionTable": [1.0, 0.9, 0.8, 0.7, 0.7, 0.6],
+                          "defaultGenreTable": [0.8, 0.8, 0.8, 0.8, 0.8, 0.8]},
     # Monthly salary a candidate of level class floor(level x 5) expects: the
     # same scale as the offered salaries (10000 a star), so that a class-1
     # junior costs more than the smallest office and a team has to earn it.

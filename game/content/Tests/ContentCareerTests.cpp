@@ -130,11 +130,7 @@ TEST_F(ContentCareerTest, AResearchingCompanyFindsNewResearchInEveryFiveYears)
     for (const auto& item : *data->researchItems)
         byId[Text(item->Id)] = item;
     const nlohmann::json slots = ContentTest::RawContent("DataRegistry.json").at("designatedIds");
-    auto registry = mrt::New<Game::ResearchRegistry>();
-    for (int32_t n = 1; n <= 81; ++n)
-        registry->D[static_cast<size_t>(n - 1)] = byId[slots.at("D" + std::to_string(n)).get<std::string>()];
-    for (int32_t n = 1; n <= 11; ++n)
-        registry->F[static_cast<size_t>(n - 1)] = byId[slots.at("F" + std::to_string(n)).get<std::string>()];
+    mrt::Ref<Game::ResearchRegistry> registry = ContentTest::RegistryWithSlots(slots, byId);
 
     // Category experience grows as in a career of a game every few months
     // that uses every area.

@@ -160,11 +160,7 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
 
     // The registry's slots, filled by id from the list, as the loader wires them.
     const nlohmann::json slots = ContentTest::RawContent("DataRegistry.json").at("designatedIds");
-    auto registry = mrt::New<Game::ResearchRegistry>();
-    for (int32_t n = 1; n <= 81; ++n)
-        registry->D[static_cast<size_t>(n - 1)] = byId[slots.at("D" + std::to_string(n)).get<std::string>()];
-    for (int32_t n = 1; n <= 11; ++n)
-        registry->F[static_cast<size_t>(n - 1)] = byId[slots.at("F" + std::to_string(n)).get<std::string>()];
+    mrt::Ref<Game::ResearchRegistry> registry = ContentTest::RegistryWithSlots(slots, byId);
     auto levels = mrt::New<Game::ExperienceLevels>();
     levels->registry = mrt::New<Game::GameDataRegistry>();
     levels->registry->researchItems = data->researchItems;
@@ -229,6 +225,13 @@ TEST_F(ContentDataTest, TopicsAndGenresCarryFullTablesOfTheContentWeights)
         genreIds.insert(Text(g->id));
     }
     EXPECT_EQ(genreIds.size(), 6u);
+    const nlohmann::json launch = ContentTest::RawContent("tables/OwnPlatformLaunch.json");
+    for (const char* table : {"genrePositionTable", "defaultGenreTable"})
+    {
+        ASSERT_EQ(launch.at(table).size(), 6u) << table;
+        for (const nlohmann::json& w : launch.at(table))
+            EXPECT_TRUE(IsContentWeight(w.get<double>())) << table;
+    }
     EXPECT_TRUE(genreIds.count(mrt::String::New(Game::WeeklyProcessor::kLockedGenreId)->ToUtf8())) << "the locked genre exists";
 
     mrt::Ref<Game::DevelopmentConfig> config = ContentTest::ReadAs<Game::DevelopmentConfig>("SecondaryData.json");

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "game/flow/GameDataLoader.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/data/ResearchRegistry.h"
 
 namespace ContentTest
 {
@@ -58,4 +60,17 @@ namespace ContentTest
     }
 
     inline std::string Text(const mrt::Ref<mrt::String>& s) { return s ? s->ToUtf8() : std::string(); }
+
+    // A research registry whose slots hold the records of the list, by the
+    // slot ids of the registry text, as the loader wires them.
+    inline mrt::Ref<Game::ResearchRegistry> RegistryWithSlots(const nlohmann::json& slots,
+                                                              std::map<std::string, mrt::Ref<Game::ResearchItem>>& byId)
+    {
+        auto registry = mrt::New<Game::ResearchRegistry>();
+        for (int32_t n = 1; n <= 81; ++n)
+            registry->D[static_cast<size_t>(n - 1)] = byId[slots.at("D" + std::to_string(n)).get<std::string>()];
+        for (int32_t n = 1; n <= 11; ++n)
+            registry->F[static_cast<size_t>(n - 1)] = byId[slots.at("F" + std::to_string(n)).get<std::string>()];
+        return registry;
+    }
 }
