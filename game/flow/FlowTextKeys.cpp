@@ -37,6 +37,7 @@ namespace Game
         list.Add(D::kPersonalStyleKey);
         list.Add(D::kContractAdvanceLabel);
         list.Add(D::kContractRefundLabel);
+        list.Add(D::kUncountedComponentKey);
         list.Add(u"platform_licence");
         list.Add(u"debt_warning_header");
         list.Add(u"debt_warning_text", 1);

@@ -39,6 +39,8 @@ namespace Game
         // Grades of the player's knowledge.
         list.AddNumbered(u"FitGrade", 0, 4);
         list.AddNumbered(u"FitScore", 6, 10);
+        // What the player learned of a genre and topic combination, by grade.
+        list.AddNumbered(u"ComboGrade", 0, 4, 2);
 
         // The message catalogue: its header and the relative-date phrases.
         list.Add(MessageCatalog::kNewsHeaderKey);

@@ -8,6 +8,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/model/names/NameLists.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ModelRecords.h"
@@ -26,19 +27,6 @@ namespace Game
 
         mrt::Ref<mrt::String> Text(const char16_t* t) { return mrt::String::New(t); }
         mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGetWithNote(Text(key), Text(ProjectContractProvider::kNoteText)); }
-
-        // The eleven clients; where a client has no name of its own the key is shown.
-        struct ClientRow
-        {
-            const char16_t* key;
-            const char16_t* name;
-        };
-        constexpr ClientRow kClients[] = {
-            {u"client_northlight", u"Northlight Media"},   {u"client_bramble", u"Bramble & Finch"},     {u"client_quillon", u"Quillon"},
-            {u"client_oakhaven", u"Oakhaven Toys"},        {u"client_redkite", u"Red Kite Publishing"}, {u"client_mirela", u"Mirela"},
-            {u"client_tinderbox", u"Tinderbox Studios"},   {u"client_saltmarsh", u"Saltmarsh Group"},   {u"client_vantor", u"Vantor"},
-            {u"client_glasswing", u"Glasswing Interactive"}, {u"client_hollis", u"Hollis Bros."},
-        };
 
         template<class T>
         mrt::Ref<Texts> IdsOf(const mrt::Ref<mrt::List<mrt::Ref<T>>>& items)
@@ -110,8 +98,9 @@ namespace Game
 
     ProjectContractProvider::ProjectContractProvider() : ContractProvider(kProviderId, kCategory), Clients(mrt::New<ClientList>())
     {
-        for (const ClientRow& row : kClients)
-            Clients->Add(mrt::New<ContractClient>(Text(row.key), Text(row.name)));
+        // The eleven clients, a key and a display name each (data/game/names/clients.txt).
+        for (const NamePair& client : NameLists::Clients())
+            Clients->Add(mrt::New<ContractClient>(Text(client.first), Text(client.second)));
     }
 
     double ProjectContractProvider::PaymentFor(int32_t minimumScore, double baseAmount)

@@ -2,7 +2,10 @@
 
 #include "game/foundation/core/TextKeys.h"
 #include "game/rules/NoticeBuilder.h"
+#include "game/rules/ProjectContractProvider.h"
 #include "game/rules/SalesSimulator.h"
+#include "game/rules/StaffActionCallbacks.h"
+#include "game/rules/StaffActionCatalog.h"
 #include "game/rules/TutorialController.h"
 
 namespace Game
@@ -146,10 +149,51 @@ namespace Game
             list.Add(NoticeBuilder::kDiscontinuedHeaderKey);
             list.Add(NoticeBuilder::kDiscontinuedTextKey, 1);
         }
+
+        void AddAnalysisAndStaffKeys(TextKeyList& list)
+        {
+            // The result of a game analysis.
+            for (const char16_t* k : {u"analysis_header", u"analysis_nothing_learned", u"analysis_group_divider", u"analysis_note",
+                                      u"analysis_names_closing", u"analysis_team", u"analysis_guard_behind", u"analysis_guard_matching",
+                                      u"analysis_guard_ahead"})
+                list.Add(k);
+            for (const char16_t* k : {u"analysis_intro", u"analysis_one_name", u"analysis_several_names", u"analysis_audience_reached",
+                                      u"analysis_guard"})
+                list.Add(k, 1);
+            for (const char16_t* k : {u"analysis_item_fit", u"analysis_audience_missed", u"analysis_release_loss"})
+                list.Add(k, 2);
+            for (const char16_t* k : {u"analysis_platform_genre", u"analysis_platform_audience", u"analysis_topic_audience"})
+                list.Add(k, 3);
+
+            // Staff actions.
+            using A = StaffActionCallbacks;
+            list.Add(A::kNoticeHeaderKey);
+            list.Add(A::kConfirmKey);
+            list.Add(A::kAction1PatternKey, 1);
+            list.Add(A::kAction3SpeechKey);
+            list.Add(A::kResultUpdateKey, 2);
+            list.Add(A::kResultHeaderKey);
+            list.Add(A::kResultPatternKey, 2);
+            list.Add(A::kAction9SpeechKey);
+            for (const char16_t* group : StaffActionCatalog::kGroupKeys)
+                list.Add(group);
+            list.Add(StaffActionCatalog::kDerivedDescriptionKey, 3);
+        }
     }
 
     void AddRulesTextKeys(TextKeyList& list)
     {
+        AddAnalysisAndStaffKeys(list);
+        // Project contracts.
+        using P = ProjectContractProvider;
+        list.Add(P::kOpenTopicKey);
+        list.Add(P::kOpenGenreKey);
+        list.Add(P::kOfferTextKey, 1);
+        list.Add(P::kResultHeaderKey);
+        list.Add(P::kSuccessKey);
+        list.Add(P::kFailureKey);
+        list.Add(P::kPenaltyLabelKey);
+
         AddTutorialKeys(list);
         AddReviewKeys(list);
         AddSalesKeys(list);
