@@ -1,4 +1,6 @@
-# make run   - install missing packages, build, run the player
+# make run   - install missing packages, build (the player data too), and play
+#              a seeded 30-year career headless; ARGS adds or overrides
+#              switches, e.g. make run ARGS="-drive-seed 7 -drive-years 5"
 # make test  - install missing packages, build, run every test
 # make fuzz  - build the fuzz targets with clang, the engine instrumented, and
 #              run each for FUZZ_SECONDS (default 60); see fuzz/run-fuzzers.sh
@@ -8,6 +10,9 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 FUZZ_SECONDS ?= 60
+
+# The driven career of make run: later switches (ARGS) override these.
+RUN_SWITCHES ?= -batchmode -nographics -drive -drive-seed 1 -drive-years 30
 
 .PHONY: all deps configure build run test fuzz clean
 
@@ -26,7 +31,7 @@ build: configure
 
 run: build
 	@if [ -f $(BUILD_DIR)/Data/globalgamemanagers ]; then \
-		$(BUILD_DIR)/vezoz-player -batchmode -nographics $(ARGS); \
+		$(BUILD_DIR)/vezoz-player $(RUN_SWITCHES) $(ARGS); \
 	else \
 		echo "Everything is built; there is no player data yet ($(BUILD_DIR)/Data)."; \
 	fi

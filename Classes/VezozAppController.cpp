@@ -22,6 +22,7 @@ namespace
     ShellState s_ShellState;
     std::string s_BundlePath;
     bool s_BundlePathSet = false;
+    ShellFrameObserver s_FrameObserver = nullptr;
 
     // A broken contract of the delegate (the assertion handler's report).
     void ContractFailed(const char* message)
@@ -339,6 +340,13 @@ void IosShellRepaint()
         IosPlayerFrame(true);
     else
         IosPlayerLoop();
+    if (s_FrameObserver != nullptr)
+        s_FrameObserver();
+}
+
+void IosShellSetFrameObserver(ShellFrameObserver observer)
+{
+    s_FrameObserver = observer;
 }
 
 int32_t VezozSelectedRenderingAPI()

@@ -102,6 +102,11 @@ void IosShellFramerateChanged(int32_t targetFramesPerSecond);
 void IosShellRepaint();
 int32_t VezozSelectedRenderingAPI();
 
+// Called after every player frame the shell runs, on the main thread; null
+// for none. A program linked with the player uses it to follow the frames.
+typedef void (*ShellFrameObserver)();
+void IosShellSetFrameObserver(ShellFrameObserver observer);
+
 // The application bundle: the executable's folder unless one was set (tests
 // run the player on bundles they write).
 const char* IosShellGetBundlePath();

@@ -29,6 +29,7 @@ set(VZ_GAME_SIDE_KITS Platform/Coroutines Platform/Injection Platform/JsonSerial
 
 # Deliberate exceptions: "<including file>|<included file>|<reason>".
 set(VZ_LAYER_EXCEPTIONS
+  "PlatformDependent/iPhonePlayer/main.cpp|tools/HeadlessDriver/PlayerDriver.h|the player's entry links every layer and hands the driver its switches"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of

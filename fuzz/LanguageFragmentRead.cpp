@@ -43,9 +43,9 @@ namespace
         const bool ok = fragments.Add("fuzz.txt", text);
         if (ok != (fragments.Errors().size() == faultsBefore) || fragments.Table()->get_Count() < before)
             std::abort();
-        auto serializer = mrt::New<Game::LocalizationJsonSerializer>();
-        mrt::Ref<TallowinCommonCore::LocaData> back =
-            serializer->Deserialize<TallowinCommonCore::LocaData>(fragments.TableText());
+        auto own = mrt::New<Game::LocalizationJsonSerializer>();
+        TallowinCommonCore::ILocaSerializer& serializer = *own;
+        mrt::Ref<TallowinCommonCore::LocaData> back = serializer.Deserialize<TallowinCommonCore::LocaData>(fragments.TableText());
         if (!back || back->get_Count() != fragments.Table()->get_Count())
             std::abort();
         for (const auto& pair : *fragments.Table()->entries)

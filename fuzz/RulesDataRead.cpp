@@ -39,14 +39,15 @@ namespace
     }
 
     // Runs one read; only a JSON error may come out of it.
-    template <class Check> void ReadAs(const jsonser::JsonToken& token, jsonser::JsonConverter& converter, Check check)
+    template <class Check>
+    void ReadAs(const jsonser::JsonToken& token, jsonser::JsonConverter& converter, Check check, mrt::ClassInfo* objectType = nullptr)
     {
         jsonser::JsonReader reader(token);
         jsonser::JsonSerializer serializer;
         mrt::Ref<mrt::Object> value;
         try
         {
-            value = converter.ReadJson(reader, nullptr, nullptr, serializer);
+            value = converter.ReadJson(reader, objectType, nullptr, serializer);
         }
         catch (const jsonser::JsonException::Throwable&)
         {
@@ -76,15 +77,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     auto genres = mrt::New<Game::GenreWeightTableJsonConverter>();
-    ReadAs(token, *genres, [](const mrt::Ref<mrt::Object>& value) {
-        auto table = mrt::As<Game::GenreWeightTable>(value);
-        if (!table || table->Indices->Count() != table->values->Count() || table->isSet->Count() != table->values->Count())
-            __builtin_trap();
-        for (int32_t i = 0; i < table->Indices->Count(); ++i)
-            if ((*table->Indices)[i] != i + 1)
+    auto wholeTable = [](bool nullAllowed) {
+        return [nullAllowed](const mrt::Ref<mrt::Object>& value) {
+            auto table = mrt::As<Game::GenreWeightTable>(value);
+            if (!table && nullAllowed && !value)
+                return;
+            if (!table || table->Indices->Count() != table->values->Count() || table->isSet->Count() != table->values->Count())
                 __builtin_trap();
-        (void)table->GetWeight(table->values->Count());
-    });
+            for (int32_t i = 0; i < table->Indices->Count(); ++i)
+                if ((*table->Indices)[i] != i + 1)
+                    __builtin_trap();
+            (void)table->GetWeight(table->values->Count());
+        };
+    };
+    ReadAs(token, *genres, wholeTable(false));
+    // A field of the base kind also takes null and a saved table's object.
+    ReadAs(token, *genres, wholeTable(true), mrt::TypeOf<Game::GenreWeights>::Get());
 
     auto audiences = mrt::New<Game::AudienceWeightsConverter>();
     ReadAs(token, *audiences, [](const mrt::Ref<mrt::Object>& value) {

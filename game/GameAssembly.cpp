@@ -9,6 +9,7 @@
 #include "game/foundation/office/FoundationOffice.h"
 #include "game/ui/headless/HeadlessOffice.h"
 #include "game/foundation/ui/FoundationUi.h"
+#include "game/events/EventDefinitions.h"
 
 namespace Game
 {
@@ -24,5 +25,6 @@ namespace Game
         RegisterHeadlessOfficeClasses(assembly);
         RegisterFoundationUiClasses(assembly);
         RegisterGameDataSnapshotClasses(assembly);
+        RegisterEventDefinitionsClasses(assembly);
     }
 }

@@ -1,17 +1,50 @@
 #include "Platform/ManagedRuntime/Guid.h"
 
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <random>
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/GuidSeed.h"
 
 namespace mrt {
+
+namespace {
+std::mutex s_SeededMutex;
+std::optional<std::mt19937_64> s_Seeded;
+}
+
+void SeedNewGuids(uint64_t seed)
+{
+    std::lock_guard<std::mutex> lock(s_SeededMutex);
+    s_Seeded.emplace(seed);
+}
+
+void UnseedNewGuids()
+{
+    std::lock_guard<std::mutex> lock(s_SeededMutex);
+    s_Seeded.reset();
+}
 
 Guid Guid::NewGuid()
 {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     std::array<uint8_t, 16> b;
-    uint64_t x = rng(), y = rng();
+    uint64_t x = 0, y = 0;
+    {
+        std::lock_guard<std::mutex> lock(s_SeededMutex);
+        if (s_Seeded)
+        {
+            x = (*s_Seeded)();
+            y = (*s_Seeded)();
+        }
+        else
+        {
+            x = rng();
+            y = rng();
+        }
+    }
     for (int i = 0; i < 8; ++i)
     {
         b[static_cast<size_t>(i)] = static_cast<uint8_t>(x >> (i * 8));

@@ -6,7 +6,7 @@
 
 namespace Game
 {
-    void WeeklyProcessor::RegisterEvent(const mrt::Ref<IEventGroup>& group) { EventRegistrations->Add(group); }
+    void WeeklyProcessor::RegisterEvent(const mrt::Ref<IEventSource>& source) { EventRegistrations->Add(source); }
 
     void WeeklyProcessor::ApplyNotificationAnswer(const mrt::Ref<Notification>& notification, mrt::Nullable<int32_t> choice, int32_t extra)
     {
@@ -19,12 +19,12 @@ namespace Game
     {
         if (!notification->eventId || notification->eventId->Length() == 0)
             return;
-        mrt::Ref<EventRecord> found;
-        for (const mrt::Ref<IEventGroup>& group : *EventRegistrations)
+        mrt::Ref<GameEvent> found;
+        for (const mrt::Ref<IEventSource>& source : *EventRegistrations)
         {
-            const mrt::Ref<mrt::List<mrt::Ref<EventRecord>>> events = group->GetEvents();
+            const mrt::Ref<mrt::List<mrt::Ref<GameEvent>>> events = source->GetEvents();
             if (events)
-                for (const mrt::Ref<EventRecord>& event : *events)
+                for (const mrt::Ref<GameEvent>& event : *events)
                     if (event && mrt::String::Equals(event->Id, notification->eventId))
                     {
                         found = event;
@@ -33,8 +33,8 @@ namespace Game
             if (found)
                 break;
         }
-        if (!found || !found->AnswerAction)
+        if (!found || !found->OnChoice)
             return;
-        found->AnswerAction(mrt::New<EventAnswer>(choice, extra));
+        found->OnChoice(mrt::New<EventChoice>(choice, extra != 0));
     }
 }

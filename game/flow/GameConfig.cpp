@@ -1,4 +1,5 @@
 #include "game/flow/WorkContractProvider.h"
+#include "game/rules/ProjectContractProvider.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameFlowStates.h"
 
@@ -90,6 +91,8 @@ namespace Game
         c.Field("HighFrameRate", &GameConfig::HighFrameRate);
         c.Field("NormalFrameRate", &GameConfig::NormalFrameRate);
         c.Field("SocialServicesSwitch", &GameConfig::SocialServicesSwitch);
+        c.Field("QuickVariantOffer", &GameConfig::QuickVariantOffer);
+        c.Field("OfficeOfferInfoOnly", &GameConfig::OfficeOfferInfoOnly);
     }
 
     void RegisterGameFlowClasses(mrt::Assembly& a)
@@ -103,5 +106,6 @@ namespace Game
         RegisterMarketTrendClasses(a);
         RegisterGameFlowStateClasses(a);
         RegisterWorkContractClasses(a);
+        RegisterProjectContractClasses(a);
     }
 }

@@ -60,10 +60,18 @@ namespace Game
         int32_t HighFrameRate = 60;
         int32_t NormalFrameRate = 30;
         bool SocialServicesSwitch = false;
+        // Events: the variant offer and its follow-ups come without their waits;
+        // the first office move is announced by a notice instead of offered.
+        bool QuickVariantOffer = false;
+        bool OfficeOfferInfoOnly = false;
         // The two tints of staff figures' clothing.
         VezozEngine::Color TintColorA{1.0f, 1.0f, 1.0f, 1.0f};
         VezozEngine::Color TintColorB{1.0f, 1.0f, 1.0f, 1.0f};
 
+        // The development window in which events ask their questions: the one
+        // the game interview uses.
+        float get_EventWindowLower() const { return InterviewSpawnEarliest; }
+        float get_EventWindowUpper() const { return InterviewSpawnLatest; }
         float SpeechBubbleMilliseconds() const { return SpeechBubbleSeconds * 1000.0f; }
         int32_t GetTextInputLimit(int32_t kind) const;
         // The sprite name a file path is looked up under.

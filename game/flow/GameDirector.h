@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // The game's central controller: it owns the running company and the state
 // of the game flow, turns frame time into game time, drives the tickers,
 // runs the week tick and pauses and resumes the game.
@@ -331,6 +333,28 @@ namespace Game
         void AccrueLabSpending(double gameMs);
         // Every tick, with or without a company.
         void UpdateOfficeLevelFour(double gameMs);
+        // Lab projects: started from a template, completed by the lab worker
+        // when its work runs out, cancelled from the lab panel.
+        void StartLabProject(const mrt::Ref<ResearchItem>& labTemplate);
+        void CompleteLabProject(const mrt::Ref<ResearchItem>& project);
+        void CancelLabProject(const mrt::Ref<ResearchItem>& project);
+        bool CanStartLabProjectA() const;
+        // The company's own platform, built from the finished own-platform project.
+        void LaunchOwnPlatform(const mrt::Ref<ResearchItem>& project);
+        // Six factors in genre order and three in audience order, from the released games.
+        std::array<double, 6> ComputeGenreWeights() const;
+        std::array<double, 3> ComputeAudienceWeights() const;
+
+        static constexpr const char16_t* kOwnPlatformProjectId = u"lab_own_platform";
+        static constexpr const char16_t* kLabProjectDoneEvent = u"Lab project completed";
+        // Components of this category are not counted in a platform's component score.
+        static constexpr const char16_t* kUncountedComponentKey = u"component_category_casing";
+        static constexpr const char* kNoGenerationError = "GameDirector: the own-platform project has no generation; nothing is launched";
+        static constexpr double kGenrePositionFactors[6] = {0.6, 0.7, 0.8, 0.8, 0.9, 1.0};
+        static constexpr double kDefaultGenreFactors[6] = {0.8, 0.8, 0.8, 0.8, 0.8, 0.8};
+        // The running own-platform lab project (lab A's), whose progress past
+        // three quarters raises the announcement question; null otherwise.
+        mrt::Ref<ResearchItem> GetCurrentResearch() const;
 
         static constexpr const char16_t* kEngineStartedEvent = u"Engine development started";
         static constexpr const char16_t* kEngineFinishedEvent = u"Engine development finished";

@@ -39,9 +39,25 @@ namespace Game
             company->progress->LastAreaAssignments = copy;
         }
 
-        // An unset callback is skipped with a warning.
+        // The project carries an event's deal: the event with a release
+        // handler settles it (the investor's repayment); without one the
+        // director's callback is asked, and an unset callback is skipped with
+        // a warning.
         void CloseProjectView(WeeklyProcessor& self, GameProject* project, double weeksAhead)
         {
+            const mrt::Ref<mrt::List<mrt::Ref<IEventSource>>> sources = self.EventRegistrations;
+            for (int32_t i = 0; sources && i < sources->Count(); ++i)
+            {
+                const mrt::Ref<IEventSource> source = (*sources)[i];
+                const mrt::Ref<mrt::List<mrt::Ref<GameEvent>>> events = source ? source->GetEvents() : nullptr;
+                if (events)
+                    for (const mrt::Ref<GameEvent>& e : *events)
+                        if (e && e->OnProjectReleased)
+                        {
+                            e->OnProjectReleased(project, weeksAhead);
+                            return;
+                        }
+            }
             const mrt::Ref<IReleaseDirector> director = self.ReleaseDirector.Lock();
             if (director && director->InvokeProjectClosed(project, weeksAhead))
                 return;

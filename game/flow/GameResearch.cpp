@@ -59,6 +59,9 @@ namespace Game
             run->Kind = kind;
             run->Progress = 0;
             run->CarryFlag = item.CarryFlag;
+            // A staff action's run carries its steps.
+            run->CompletionStep = item.CompletionStep;
+            run->ProgressStep = item.ProgressStep;
             return run;
         }
 
@@ -179,6 +182,8 @@ namespace Game
             return;
         }
         run->Progress = std::clamp(run->Progress + amount, 0.0, 1.0);
+        if (run->ProgressStep)
+            run->ProgressStep(character, amount);
         if (run->Progress < 1)
             return;
         if (CurrentDevelopmentItem || EngineInDevelopment)
@@ -200,6 +205,11 @@ namespace Game
         character->state = 0;
         ActiveResearch->Remove(run);
         character->assignedItem = nullptr;
+        if (run->CompletionStep)
+        {
+            run->CompletionStep(character);
+            return;
+        }
         if (IsTrainingKind(run->Kind))
         {
             CompleteTraining(character, run);
@@ -473,9 +483,4 @@ namespace Game
                 progress.AccruedLabCostB += static_cast<double>(budget) * 0.0625 / 1000.0 * gameMs;
     }
 
-    void GameDirector::UpdateOfficeLevelFour(double gameMs)
-    {
-        if (Company && Company->progress && Company->officeLevel == 4 && (Company->progress->LabAOpen || Company->progress->LabBOpen))
-            AccrueLabSpending(gameMs);
-    }
 }

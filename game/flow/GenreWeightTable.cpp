@@ -43,9 +43,30 @@ namespace Game
         return numbers;
     }
 
-    mrt::Ref<mrt::Object> GenreWeightTableJsonConverter::ReadJson(jsonser::JsonReader& reader, mrt::ClassInfo*, const mrt::Ref<mrt::Object>&,
-                                                                  jsonser::JsonSerializer&)
+    bool GenreWeightTableJsonConverter::CanConvert(mrt::ClassInfo* objectType)
     {
+        return objectType == mrt::TypeOf<GenreWeights>::Get() || TypedJsonConverter<GenreWeightTable>::CanConvert(objectType);
+    }
+
+    mrt::Ref<mrt::Object> GenreWeightTableJsonConverter::ReadJson(jsonser::JsonReader& reader, mrt::ClassInfo* objectType, const mrt::Ref<mrt::Object>&,
+                                                                  jsonser::JsonSerializer& serializer)
+    {
+        if (objectType == mrt::TypeOf<GenreWeights>::Get())
+        {
+            if (reader.TokenType() == jsonser::JsonTokenType::Null)
+            {
+                (void)reader.LoadToken();
+                return nullptr;
+            }
+            if (reader.TokenType() == jsonser::JsonTokenType::StartObject)
+            {
+                // Only the weights count: the flags and numbers are made
+                // afresh, so a damaged record cannot leave them out of step.
+                mrt::Ref<GenreWeightTable> saved = mrt::New<GenreWeightTable>();
+                serializer.Populate(reader, saved);
+                return mrt::New<GenreWeightTable>(saved->values ? saved->values : mrt::New<GenreWeights::Values>());
+            }
+        }
         return mrt::New<GenreWeightTable>(ReadNumbers(reader, "A genre weight table"));
     }
 

@@ -38,7 +38,13 @@ namespace Game
     public:
         bool CanRead() override { return true; }
         bool CanWrite() override { return false; }
-        // A JSON array of numbers; anything else is a JsonException naming the place.
+        // Also a field that names only the abstract base: the game data's
+        // topics and configuration items declare their tables that way, and
+        // nothing else could make one.
+        bool CanConvert(mrt::ClassInfo* objectType) override;
+        // A JSON array of numbers; for a base-typed field also null, or the
+        // object form the save writer gives a table. Anything else is a
+        // JsonException naming the place.
         mrt::Ref<mrt::Object> ReadJson(jsonser::JsonReader& reader, mrt::ClassInfo* objectType, const mrt::Ref<mrt::Object>& existingValue,
                                        jsonser::JsonSerializer& serializer) override;
         // NotImplementedException.

@@ -24,15 +24,7 @@ namespace Game
 {
     const double WeeklyProcessor::kFeatureBonus[8] = {2, 5, 7, 10, 15, 20, 30, 40};
 
-    void EventAnswer::Bind(mrt::ClassBuilder<EventAnswer>& c)
-    {
-        c.Field("Choice", &EventAnswer::Choice);
-        c.Field("Extra", &EventAnswer::Extra);
-    }
-
-    void EventRecord::Bind(mrt::ClassBuilder<EventRecord>& c) { c.Field("Id", &EventRecord::Id); }
-
-    WeeklyProcessor::WeeklyProcessor() : EventRegistrations(mrt::New<mrt::List<mrt::Ref<IEventGroup>>>()) {}
+    WeeklyProcessor::WeeklyProcessor() : EventRegistrations(mrt::New<mrt::List<mrt::Ref<IEventSource>>>()) {}
 
     WeeklyProcessor::~WeeklyProcessor() = default;
 
@@ -92,9 +84,7 @@ namespace Game
     {
         RegisterRulesSettingsClasses(a);
         RegisterGenreWeightTableClasses(a);
-        a.Register<EventAnswer>("Game", "EventAnswer");
-        a.Register<EventRecord>("Game", "EventRecord");
-        a.Register<IEventGroup>("Game", "IEventGroup").Abstract();
+        RegisterGameEventClasses(a);
         a.Register<WeeklyProcessor>("Game", "WeeklyProcessor");
     }
 }

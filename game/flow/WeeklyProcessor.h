@@ -14,6 +14,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/events/GameEvent.h"
 #include "game/services/GameServices.h"
 #include "managed/common-framework/Core/Logger.h"
 
@@ -45,37 +46,6 @@ namespace Game
     class Topic;
     class TutorialController;
 
-    // The player's answer to an event's notification.
-    class EventAnswer final : public mrt::Object
-    {
-        MRT_CLASS(EventAnswer, mrt::Object)
-    public:
-        EventAnswer() = default;
-        EventAnswer(int32_t choice, int32_t extra) : Choice(choice), Extra(extra) {}
-        int32_t Choice = 0;
-        int32_t Extra = 0;
-        static void Bind(mrt::ClassBuilder<EventAnswer>& c);
-    };
-
-    // What the answer dispatch needs of an event: its id and what it does
-    // with an answer (may be empty).
-    class EventRecord : public mrt::Object
-    {
-        MRT_CLASS(EventRecord, mrt::Object)
-    public:
-        mrt::Ref<mrt::String> Id;
-        std::function<void(const mrt::Ref<EventAnswer>&)> AnswerAction;
-        static void Bind(mrt::ClassBuilder<EventRecord>& c);
-    };
-
-    // A group of events, registered by the event definitions.
-    class IEventGroup : public mrt::Object
-    {
-        MRT_CLASS(IEventGroup, mrt::Object)
-    public:
-        virtual mrt::Ref<mrt::List<mrt::Ref<EventRecord>>> GetEvents() = 0;
-    };
-
     class WeeklyProcessor final : public IPriceFactors
     {
         MRT_CLASS(WeeklyProcessor, IPriceFactors)
@@ -106,7 +76,7 @@ namespace Game
         // The topic list of all topics.
         mrt::Ref<GameDataRegistry> Topics;
         mrt::Ref<GameGenres> Genres;
-        mrt::Ref<mrt::List<mrt::Ref<IEventGroup>>> EventRegistrations;
+        mrt::Ref<mrt::List<mrt::Ref<IEventSource>>> EventRegistrations;
 
         // Bonus of the project's quality credits, by whole credit.
         static const double kFeatureBonus[8];
@@ -169,10 +139,11 @@ namespace Game
         mrt::Ref<mrt::String> GetAudienceLabel(const mrt::Ref<mrt::String>& audience);
 
         // --- event answer dispatch (EventDispatch.cpp) ---
-        void RegisterEvent(const mrt::Ref<IEventGroup>& group);
+        void RegisterEvent(const mrt::Ref<IEventSource>& source);
         // The notification's effects, then, with a choice, the answer to its event.
         void ApplyNotificationAnswer(const mrt::Ref<Notification>& notification, mrt::Nullable<int32_t> choice, int32_t extra);
-        // The first registered group holding the notification's event gets the answer.
+        // The first registered source holding the notification's event gets the answer;
+        // a non-zero extra marks an answer taken automatically.
         void DispatchEventAnswer(const mrt::Ref<Notification>& notification, int32_t choice, int32_t extra);
 
         // --- calendar ---

@@ -23,6 +23,7 @@ namespace Game
         registry->LabProjectTemplates = LabProjectTemplates ? LabProjectTemplates : mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
         registry->FirstReleaseItemA = FirstReleaseItemA;
         registry->FirstReleaseItemB = FirstReleaseItemB;
+        registry->SponsorResearchItem = SponsorResearchItem;
         registry->FeatureItems = FeatureItems ? FeatureItems : mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
     }
 
@@ -44,6 +45,7 @@ namespace Game
         c.Field("LabProjectTemplates", &GameDataSnapshot::LabProjectTemplates);
         c.Field("FirstReleaseItemA", &GameDataSnapshot::FirstReleaseItemA);
         c.Field("FirstReleaseItemB", &GameDataSnapshot::FirstReleaseItemB);
+        c.Field("SponsorResearchItem", &GameDataSnapshot::SponsorResearchItem);
         c.Field("FeatureItems", &GameDataSnapshot::FeatureItems);
     }
 

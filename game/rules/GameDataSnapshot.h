@@ -32,6 +32,7 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> LabProjectTemplates;
         mrt::Ref<ResearchItem> FirstReleaseItemA;
         mrt::Ref<ResearchItem> FirstReleaseItemB;
+        mrt::Ref<ResearchItem> SponsorResearchItem;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FeatureItems;
 
         // Replaces every registry field with this snapshot's, nulls included,

@@ -22,6 +22,8 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/NoticeBuilder.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/StaffActionCallbacks.h"
+#include "game/rules/StaffActionCatalog.h"
 #include "Platform/ManagedRuntime/Box.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 
@@ -30,8 +32,10 @@ namespace Game
     // Fixed texts that creators put into a header in place of a title; the
     // index is the kind.
     const char16_t* const GameUiController::kKindKeys[kKindCount] = {
-        u"kind_review",          u"kind_weekly_notice", u"kind_creation_prompt", u"kind_interview",   u"kind_screen_notice_04",
-        u"kind_game_finished",   u"kind_midyear_event", u"kind_screen_notice_07", u"kind_screen_notice_08", u"kind_selection",
+        // The creation prompt, the interview and the finished game are raised
+        // by the director's step machine under its fixed headers.
+        u"kind_review",          u"kind_weekly_notice", GameDirector::kCreationPromptHeader, GameDirector::kInterviewHeader, u"kind_screen_notice_04",
+        GameDirector::kFinishHeader, u"kind_midyear_event", u"kind_screen_notice_07", u"kind_screen_notice_08", u"kind_selection",
         u"kind_screen_notice_10", u"kind_screen_notice_11", u"kind_screen_notice_12", u"kind_platform_offer", u"kind_model_notice",
         u"kind_screen_notice_15", u"kind_event",         u"kind_analysis_finished",
     };
@@ -222,11 +226,7 @@ namespace Game
                     if (AnalysisResults)
                         AnalysisResults(n, onDone);
                     else
-                    {
-                        RemoveFromQueue(n);
-                        if (onDone)
-                            onDone();
-                    }
+                        ShowAnalysisResults(n, onDone);
                     break;
                 default: EnterNoticeState(kind, n, onDone); break;
             }
@@ -888,5 +888,7 @@ namespace Game
         a.Register<ISpriteLookup>("Game", "ISpriteLookup").Abstract();
         a.Register<GameUiController>("Game", "GameUiController");
         RegisterNoticeBuilderClasses(a);
+        RegisterStaffActionCallbackClasses(a);
+        RegisterStaffActionCatalogClasses(a);
     }
 }

@@ -36,6 +36,7 @@ namespace Game
     class GameGenres;
     class GameProject;
     class KnowledgeService;
+    class MersenneTwister;
     class Notification;
     class OneTimeLog;
     class Platform;
@@ -47,6 +48,7 @@ namespace Game
     class WeeklyProcessor;
     class NoticeBuilder;
     class SalaryCalculator;
+    class StaffActionCatalog;
 
     // The argument record of most notification states: the notification and
     // what runs once it is dealt with.
@@ -233,6 +235,10 @@ namespace Game
         mrt::Ref<SalaryCalculator> SalaryTable;
         mrt::Ref<TutorialController> Tutorial;
         mrt::Ref<IAchievementManager> Achievements;
+        // Achievements reported by id (the specialist hire).
+        mrt::Ref<IAchievementService> AchievementReports;
+        // The staff actions; the analysis is the one the settings name.
+        mrt::Ref<StaffActionCatalog> StaffActions;
 
         // ---- state ----
         Action PendingCallback;
@@ -241,8 +247,7 @@ namespace Game
         mrt::Ref<IStageView> StageView;
         mrt::Ref<IEffectLayer> EffectLayer;
         mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> SelectionList;
-        // Shows an analysis-finished notification's results (bound by the game
-        // analysis); unset, the notification is removed and onDone runs.
+        // Replaces `ShowAnalysisResults` for an analysis-finished notification when set.
         std::function<void(const mrt::Ref<Notification>&, Action)> AnalysisResults;
 
         // ---- notification presentation ----
@@ -302,10 +307,45 @@ namespace Game
         void ResetPanels() {}
 
         // --- game analysis (GameAnalysis.cpp) ---
-        // Declarations of starting an analysis and building and showing its results go here.
+        static constexpr const char16_t* kFirstGroup = u"design";
+        static constexpr const char16_t* kSecondGroup = u"team";
+        static constexpr const char16_t* kThirdGroup = u"release";
+        static constexpr const char* kNoAnalystWarning = "GameUiController: a game analysis needs a staff member";
+        // The label the analysis run is started with.
+        static constexpr const char16_t* kAnalysisLabel = u"analysis";
+        // The research item the settings designate for the analysis; unset: none.
+        std::function<mrt::Ref<ResearchItem>()> AnalysisItem;
+        void StartGameAnalysis(const mrt::Ref<mrt::String>& gameId, const mrt::Ref<Character>& analyst, bool resume);
+        void ShowAnalysisResults(const mrt::Ref<Notification>& notification, Action onDone);
+        mrt::Ref<mrt::List<mrt::Ref<ResultEntry>>> BuildAnalysisResults(const mrt::Ref<GameProject>& game);
 
         // --- job candidates and hiring (JobCandidates.cpp) ---
-        // Declarations of the candidate lists, candidate generation and hiring go here.
+        // The nine name lists (the game's compiled lists; tests put their own).
+        struct NameLists
+        {
+            mrt::Ref<Texts> SpecialistNamesA1, SpecialistNamesB1, SpecialistNamesMixed1;
+            mrt::Ref<Texts> SpecialistNamesA2, SpecialistNamesB2, SpecialistNamesMixed2;
+            mrt::Ref<Texts> FirstNames2, FirstNames1, LastNames;
+        };
+        static constexpr const char16_t* kNameSeparator = u" ";
+        static constexpr const char16_t* kCandidatesEvent = u"Job candidates drawn";
+        static constexpr const char16_t* kHiredEvent = u"Job candidate hired";
+        static constexpr const char16_t* kSpecialistAchievement = u"hire_specialist";
+        static constexpr const char* kDuplicateIdError = "GameUiController: a new staff id is taken, drawing another: ";
+        static constexpr const char* kNoFreeIdError = "GameUiController: no free staff id after 50 draws, using ";
+        static NameLists& Names();
+        // The entries of the hiring screen's staff-search component; null: no component.
+        mrt::Ref<mrt::List<mrt::Ref<SpecializationEntry>>> Specializations;
+
+        mrt::Ref<mrt::List<mrt::Ref<Candidate>>> GenerateCandidates();
+        void HireCandidate(const mrt::Ref<Candidate>& candidate);
+        // Null when the list is empty.
+        static mrt::Ref<mrt::String> PickRandom(const mrt::Ref<Texts>& list, MersenneTwister* generator, Company* company = nullptr);
+        static mrt::Ref<mrt::String> PickSpecialistName(MersenneTwister* generator, bool altSet, double pointsA, double pointsB);
+        static mrt::Ref<mrt::String> PickName1(MersenneTwister* generator);
+        static mrt::Ref<mrt::String> PickName2(MersenneTwister* generator);
+        static mrt::Ref<mrt::String> RandomFirstName1(Company* company);
+        static mrt::Ref<mrt::String> RandomFirstName2(Company* company);
 
         static void Bind(mrt::ClassBuilder<GameUiController>& c);
 

@@ -1,3 +1,4 @@
+#include "game/model/company/EventRecords.h"
 #include "game/rules/MilestoneNotifier.h"
 
 #include <algorithm>
@@ -315,6 +316,25 @@ namespace Game
             addGroup(NameLists::FanNamesB(), 1);
         if (year > 15)
             addGroup(NameLists::FanNamesC(), 2);
+        return list;
+    }
+
+    mrt::Ref<mrt::List<mrt::Ref<MediaContact>>> MilestoneNotifier::GetContacts(Company* company)
+    {
+        if (!company)
+            mrt::ThrowNullReference();
+        auto list = mrt::New<mrt::List<mrt::Ref<MediaContact>>>();
+        auto addGroup = [&](const char16_t* group, int32_t count) {
+            for (int32_t i = 1; i <= count; ++i)
+                list->Add(mrt::New<MediaContact>(StaticHelpers::LocaGet(mrt::Str(Numbered((std::u16string(group) + u"_name").c_str(), i))),
+                                                 StaticHelpers::LocaGet(mrt::Str(Numbered((std::u16string(group) + u"_outlet").c_str(), i)))));
+        };
+        const int32_t year = company->get_CurrentDate()->year;
+        addGroup(u"ev_contact_a", 10);
+        if (year > 9)
+            addGroup(u"ev_contact_b", 8);
+        if (year > 15)
+            addGroup(u"ev_contact_c", 5);
         return list;
     }
 

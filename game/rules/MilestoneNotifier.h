@@ -21,6 +21,8 @@ namespace Game
     class GameProject;
     class ResearchItem;
 
+    class MediaContact;
+
     class FanNameEntry final : public mrt::Object
     {
         MRT_CLASS(FanNameEntry, mrt::Object)
@@ -76,6 +78,8 @@ namespace Game
         mrt::Ref<mrt::String> BuildFanLetter(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game);
         mrt::Ref<mrt::String> GetItemRemark(const mrt::Ref<Company>& company, const mrt::Ref<ResearchItem>& item);
         mrt::Ref<mrt::List<mrt::Ref<FanNameEntry>>> GetFanNames(const mrt::Ref<Company>& company);
+        // The media contacts: ten, eight more after year 9, five more after year 15.
+        mrt::Ref<mrt::List<mrt::Ref<MediaContact>>> GetContacts(Company* company);
         // Always no value.
         mrt::Nullable<double> CheckPerfectScoreEvent(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game);
 

@@ -607,7 +607,9 @@ namespace Game
     {
         GameProjectDetails& details = *project->details;
         int32_t matched = 0;
-        for (const mrt::Ref<ConfigurationItem>& area : *weeklyProcessor->GetAllAreas())
+        // Held here: a list made for this call would be gone before the loop ran.
+        const auto areas = weeklyProcessor->GetAllAreas();
+        for (const mrt::Ref<ConfigurationItem>& area : *areas)
         {
             // The catalogue's fixed entries may be unset.
             if (!area)

@@ -106,7 +106,7 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<GameProject>>> GetGamesOnSale(const mrt::Ref<Company>& company);
         double GetUnitPrice(const mrt::Ref<GameProject>& game);
         int32_t GetChartWeeks(const mrt::Ref<GameProject>& game);
-        int32_t SalesTarget(const mrt::Ref<GameProject>& game);
+        static int32_t SalesTarget(const mrt::Ref<GameProject>& game);
         double GetSizeSalesFactor(const mrt::Ref<GameProject>& game);
         // The decay factor k of the game's size.
         double GetDecayFactor(const mrt::Ref<GameProject>& game);

@@ -92,6 +92,9 @@ namespace Game
         void ShowHint29() { ShowHintNumber(29, 2); }
         void ShowHint31() { ShowHintNumber(31, 0.35); }
         void ShowHint32() { ShowHintNumber(32, 1); }
+        // The hint about selling shares to investors.
+        static constexpr int32_t kShareSaleHint = 45;
+        void ShowShareSaleHint(double delay) { ShowHintNumber(kShareSaleHint, delay); }
         void ShowHint5Skipped(int32_t) {}
         void ReportHintPlaceholder();
 

@@ -125,6 +125,8 @@ namespace Game
         mrt::Ref<RescueEvent> RecentReleaseRescue;
         mrt::Ref<RescueEvent> GeneralRescue;
         mrt::Ref<RescueEvent> LateDevelopmentRescue;
+        // The question whether to announce a research that is nearly done (its builder only).
+        mrt::Ref<RescueEvent> ResearchAnnouncement;
     };
 
     // ---- defaults ----

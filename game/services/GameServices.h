@@ -67,6 +67,8 @@ namespace Game
         virtual void ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>&) {}
         // A line of speech above the member, for the given seconds.
         virtual void ShowSpeech(const mrt::Ref<mrt::String>&, double) {}
+        // Shows the member's current figures again (after a specialty is taken).
+        virtual void Refresh() {}
         // False once the view's scene object has been destroyed.
         virtual bool IsAlive() { return true; }
         // The figures' visual state, for the staff member's save record.
@@ -88,6 +90,14 @@ namespace Game
         // Refreshes the lab rooms' views and the office's views for its level.
         virtual void RefreshLabViews() {}
         virtual void RefreshOfficeViews() {}
+        // The three steps of the office view after a facility was bought.
+        virtual void ResetOfficeView() {}
+        virtual void RebuildOfficeItems() {}
+        virtual void ShowFacilities() {}
+        // Shows both parts of the office's event item.
+        virtual void ShowEventItem() {}
+        // The labs' budget displays.
+        virtual void RefreshLabBudgets() {}
         // The staff member's view plays its special animation.
         virtual void PlaySpecialAnimation(Character*) {}
         // The facade to the development display; null while the views hold none.
@@ -95,6 +105,9 @@ namespace Game
         // The per-tick update of every view, and the refresh of their symbol bubbles.
         virtual void UpdateViews() {}
         virtual void UpdateViewSymbols() {}
+        // After a hire: a view for every staff member, then the newest one placed and refreshed.
+        virtual void EnsureStaffViews() {}
+        virtual void PlaceNewView(Character*) {}
     };
 
     class IAchievementService : public mrt::Object

@@ -152,9 +152,26 @@ namespace Game
         ReplaceFile(Utf8(GetPath(key)), Utf8(text));
     }
 
+    bool FileStore::IsSafeSlotKey(const mrt::Ref<mrt::String>& key)
+    {
+        if (!key || key->Length() == 0)
+            return false;
+        const std::u16string_view k = key->View();
+        return k.find(u'/') == std::u16string_view::npos && k.find(u'\\') == std::u16string_view::npos &&
+               k.find(u"..") == std::u16string_view::npos && k.find(u'\0') == std::u16string_view::npos;
+    }
+
     void FileStore::SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, const std::function<void()>& done,
                              const std::function<void(mrt::Ref<mrt::String>)>& failed)
     {
+        if (!IsSafeSlotKey(key))
+        {
+            const mrt::Ref<mrt::String> m = mrt::Str(kUnsafeSlotKey) + (key ? key : mrt::String::Empty());
+            logger()->Error(m);
+            if (failed)
+                failed(m);
+            return;
+        }
         try
         {
             Write(Text(kSlotPrefix) + key, text);
@@ -172,6 +189,14 @@ namespace Game
     void FileStore::LoadSlot(const mrt::Ref<mrt::String>& key, const std::function<void(mrt::Ref<mrt::String>)>& loaded,
                              const std::function<void(mrt::Ref<mrt::String>)>& failed)
     {
+        if (!IsSafeSlotKey(key))
+        {
+            const mrt::Ref<mrt::String> m = mrt::Str(kUnsafeSlotKey) + (key ? key : mrt::String::Empty());
+            logger()->Error(m);
+            if (failed)
+                failed(m);
+            return;
+        }
         mrt::Ref<mrt::String> text;
         try
         {

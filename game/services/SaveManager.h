@@ -54,6 +54,10 @@ namespace Game
         // folder. Tests point it at a folder of their own.
         static inline std::string DataFolder;
 
+        // A slot key names one file of the data folder: no path separator,
+        // no "..", not empty. Keys can come from a loaded save.
+        static bool IsSafeSlotKey(const mrt::Ref<mrt::String>& key);
+        static constexpr const char* kUnsafeSlotKey = "FileStore: refused the slot name ";
         static mrt::Ref<mrt::String> GetPath(const mrt::Ref<mrt::String>& key);
         // The cached text, else the file's whole text (not cached), else null.
         mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>& key);

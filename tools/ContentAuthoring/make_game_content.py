@@ -421,11 +421,6 @@ SETTINGS = {
     # takes a week and the polish two.
     "DevelopmentSettings": {"RateBase": 12, "RateCFactor": 1.0, "UnitAmount": 4000, "SpecialAreaCostA": 4000,
                             "SpecialAreaCostB": 8000},
-    # Monthly salary a candidate of level class floor(level x 5) expects: the
-    # same scale as the offered salaries (10000 a star), so that a class-1
-    # junior costs more than the smallest office and a team has to earn it.
-    "SalaryCalculator": {"Salaries": [5000.0, 10000.0, 20000.0, 30000.0, 40000.0, 50000.0, 60000.0, 70000.0,
-                                      80000.0, 90000.0]},
     "BalancingSettings": {"WorkTimeDivisor": 1.0, "PointsMultiplier": 1.0, "ResearchFactor": 1.0,
                           "CustomPlatformLifetime": 260.0, "PlatformWeightDecay": 0.6},
     "GameConfig": {
@@ -566,6 +561,15 @@ def timeline():
                         for n, (i, d, s, icon) in enumerate(TIMELINE)]}
 
 
+TABLES = {
+    # Monthly salary a candidate of level class floor(level x 5) expects: the
+    # same scale as the offered salaries (10000 a star), so that a class-1
+    # junior costs more than the smallest office and a team has to earn it.
+    "SalaryCalculator": {"Salaries": [5000.0, 10000.0, 20000.0, 30000.0, 40000.0, 50000.0, 60000.0, 70000.0,
+                                      80000.0, 90000.0]},
+}
+
+
 def write(path, value):
     full = os.path.join(OUT, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -599,7 +603,7 @@ def main():
     write("InjectedData.json", platforms)
 
     genres = {"genre%d" % i: {"id": g, "nameKey": "genre_" + g} for i, g in enumerate(GENRES)}
-    write("settings/GameGenres.json", genres)
+    write("tables/GameGenres.json", genres)
 
     def item(key, name, weights, kind="area", base=5.0, cost=0.0, a=0.5):
         return {"id": key, "name": name, "nameKey": name, "experience": 0, "genreWeights": list(weights), "kind": kind,
@@ -623,8 +627,12 @@ def main():
          "speedFactor": t[5], "skillCap": t[6], "labelKey": t[0], "recorded": t[7]} for t in TRAININGS]})
     for name, values in SETTINGS.items():
         write("settings/%s.json" % name, values)
+    # Tables of objects the first scene does not hold yet: the builder reads
+    # settings/ for its own objects only.
+    for name, values in TABLES.items():
+        write("tables/%s.json" % name, values)
     write("settings/AssetRegistry.json", asset_registry())
-    write("settings/MessageCatalog.json", timeline())
+    write("tables/MessageCatalog.json", timeline())
     write_key_list()
     return 0
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/GuidSeed.h"
 
 using namespace mrt;
 using namespace mrt::literals;
@@ -289,6 +290,28 @@ TEST_F(ObjectTests, CollectionsKeepInsertionOrder)
     EXPECT_THROW(byClass->SetReference(1, New<Object>()), InvalidCastException::Throwable);
     EXPECT_EQ(ToUtf8(Cast<String>(byClass->GetReference(0))), "x");
     EXPECT_THROW(Array<int32_t>::New(-1), OverflowException::Throwable);
+}
+
+TEST_F(ObjectTests, SeededNewGuidsRepeatTheirSequenceAndStayVersionFour)
+{
+    SeedNewGuids(42);
+    const Guid a1 = Guid::NewGuid(), a2 = Guid::NewGuid();
+    SeedNewGuids(42);
+    const Guid b1 = Guid::NewGuid(), b2 = Guid::NewGuid();
+    SeedNewGuids(43);
+    const Guid c1 = Guid::NewGuid();
+    UnseedNewGuids();
+    const Guid fresh1 = Guid::NewGuid(), fresh2 = Guid::NewGuid();
+    EXPECT_EQ(a1, b1);
+    EXPECT_EQ(a2, b2);
+    EXPECT_NE(a1, a2);
+    EXPECT_NE(a1, c1);
+    EXPECT_NE(fresh1, fresh2);
+    for (const Guid& g : {a1, a2, c1, fresh1})
+    {
+        EXPECT_EQ(g.c >> 12, 4);
+        EXPECT_EQ(g.d[0] >> 6, 2);
+    }
 }
 
 TEST_F(ObjectTests, GuidTextForms)

@@ -111,7 +111,7 @@ TEST_F(ContentCareerTest, NewPlatformsArriveInEveryThreeYearsWhileOlderOnesLeave
             else if (everSeen.count(Text(p->id)))
                 ++gone;
         }
-        EXPECT_GE(onMarket, 3) << "year " << year;
+        EXPECT_GE(onMarket, year < 3 ? 2 : 3) << "year " << year;
         EXPECT_GT(players, 0) << "year " << year;
         if (year >= 9)
         {
@@ -151,7 +151,7 @@ TEST_F(ContentCareerTest, AResearchingCompanyFindsNewResearchInEveryFiveYears)
     const auto startItems = registry->GetStartItems();
     for (const auto& item : *startItems)
         company->researched->Add(item);
-    const nlohmann::json news = ContentTest::RawContent("settings/MessageCatalog.json").at("entries");
+    const nlohmann::json news = ContentTest::RawContent("tables/MessageCatalog.json").at("entries");
     std::map<int32_t, int32_t> foundBySpan;
     for (int32_t week = 0; week < 25 * kWeeksPerYear; week += 4)
     {

@@ -21,6 +21,7 @@
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/SalesSimulator.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/JSONSerialize/JsonUtility.h"
 
 using ContentTest::IsContentWeight;
 using ContentTest::Text;
@@ -93,17 +94,17 @@ TEST_F(ContentDataTest, EveryContentTextReadsWithTheGamesReaders)
         {"DataRegistry.json", [] { return bool(ContentTest::ReadAs<Game::GameDataSnapshot>("DataRegistry.json")); }},
         {"SecondaryData.json", [] { return bool(ContentTest::ReadAs<Game::DevelopmentConfig>("SecondaryData.json")); }},
         {"InjectedData.json", [] { return bool(ContentTest::ReadAs<Game::PlatformCatalog>("InjectedData.json")); }},
-        {"settings/GameGenres.json", [] { return bool(ContentTest::SettingsAs<Game::GameGenres>("GameGenres")); }},
+        {"tables/GameGenres.json", [] { return bool(ContentTest::TableAs<Game::GameGenres>("GameGenres")); }},
         {"settings/TrainingCatalog.json", [] { return bool(ContentTest::SettingsAs<Game::TrainingCatalog>("TrainingCatalog")); }},
         {"settings/RulesSettings.json", [] { return bool(ContentTest::SettingsAs<Game::RulesSettings>("RulesSettings")); }},
         {"settings/DevelopmentSettings.json", [] { return bool(ContentTest::SettingsAs<Game::DevelopmentSettings>("DevelopmentSettings")); }},
         {"settings/BalancingSettings.json", [] { return bool(ContentTest::SettingsAs<Game::BalancingSettings>("BalancingSettings")); }},
         {"settings/GameConfig.json", [] { return bool(ContentTest::SettingsAs<Game::GameConfig>("GameConfig")); }},
-        {"settings/SalaryCalculator.json",
-         [] { return ContentTest::SettingsAs<Game::SalaryCalculator>("SalaryCalculator")->Salaries->Count() == 10; }},
+        {"tables/SalaryCalculator.json",
+         [] { return ContentTest::TableAs<Game::SalaryCalculator>("SalaryCalculator")->Salaries->Count() == 10; }},
         {"settings/AssetRegistry.json", [] { return bool(ContentTest::SettingsAs<Game::AssetRegistry>("AssetRegistry")); }},
         // The dated news have no reader of their own yet: their dates are checked below.
-        {"settings/MessageCatalog.json", [] { return ContentTest::RawContent("settings/MessageCatalog.json").at("entries").size() == 51; }},
+        {"tables/MessageCatalog.json", [] { return ContentTest::RawContent("tables/MessageCatalog.json").at("entries").size() == 51; }},
     };
     for (const Case& c : cases)
     {
@@ -151,6 +152,12 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
         }
     }
 
+    // The registry renames records as it starts: compare the copies as read.
+    jsonser::JsonSerializer serializer;
+    std::map<std::string, std::string> asRead;
+    for (const auto& [id, item] : byId)
+        asRead[id] = serializer.Serialize(item);
+
     // The registry's slots, filled by id from the list, as the loader wires them.
     const nlohmann::json slots = ContentTest::RawContent("DataRegistry.json").at("designatedIds");
     auto registry = mrt::New<Game::ResearchRegistry>();
@@ -197,11 +204,10 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
         for (const auto& item : **list)
             named.push_back(item);
     }
-    jsonser::JsonSerializer serializer;
     for (const auto& item : named)
     {
         ASSERT_TRUE(item && byId.count(Text(item->Id))) << Text(item ? item->Id : nullptr);
-        EXPECT_EQ(serializer.Serialize(item), serializer.Serialize(byId[Text(item->Id)]));
+        EXPECT_EQ(serializer.Serialize(item), asRead[Text(item->Id)]);
     }
     EXPECT_EQ(Text(data->D2->Id), slots.at("D2").get<std::string>());
     ASSERT_EQ(data->FeatureItems->Count(), 11);
@@ -213,7 +219,7 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
 
 TEST_F(ContentDataTest, TopicsAndGenresCarryFullTablesOfTheContentWeights)
 {
-    mrt::Ref<Game::GameGenres> genres = ContentTest::SettingsAs<Game::GameGenres>("GameGenres");
+    mrt::Ref<Game::GameGenres> genres = ContentTest::TableAs<Game::GameGenres>("GameGenres");
     ASSERT_TRUE(genres);
     std::set<std::string> genreIds;
     const auto all = genres->GetAll();
@@ -377,4 +383,47 @@ TEST_F(ContentDataTest, TheAssetRegistryHoldsEveryPartTheFigureFactoryComposes)
         positions.push_back(p);
     for (int32_t p : positions)
         EXPECT_TRUE(assets->EntryAt(p) && assets->EntryAt(p)->id) << p;
+}
+
+// The player-data builder sets the settings assets' values with the engine's
+// JSON overwrite; every settings file must read that way too.
+TEST_F(ContentDataTest, TheSettingsValuesReadThroughTheEnginesJsonOverwrite)
+{
+    auto overwrite = [](const char* className, const mrt::Ref<mrt::Object>& target) {
+        VezozEngine::JsonUtility::FromJsonOverwrite(mrt::String::FromUtf8(ContentTest::ReadContent(std::string("settings/") + className + ".json")),
+                                                    target);
+        return target;
+    };
+    auto rules = mrt::New<Game::RulesSettings>();
+    auto development = mrt::New<Game::DevelopmentSettings>();
+    auto balancing = mrt::New<Game::BalancingSettings>();
+    auto config = mrt::New<Game::GameConfig>();
+    auto trainings = mrt::New<Game::TrainingCatalog>();
+    auto assets = mrt::New<Game::AssetRegistry>();
+    const std::pair<const char*, mrt::Ref<mrt::Object>> files[] = {{"RulesSettings", rules},   {"DevelopmentSettings", development},
+                                                                    {"BalancingSettings", balancing}, {"GameConfig", config},
+                                                                    {"TrainingCatalog", trainings},   {"AssetRegistry", assets}};
+    for (const auto& [name, target] : files)
+    {
+        SCOPED_TRACE(name);
+        try
+        {
+            overwrite(name, target);
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            ADD_FAILURE() << Text(e.Get()->GetMessage());
+        }
+    }
+    EXPECT_EQ(development->UnitAmount, 4000);
+    EXPECT_EQ(rules->ProgressScale, 9);
+    EXPECT_EQ(balancing->CustomPlatformLifetime, 260.0);
+    EXPECT_EQ(Text(config->AnalysisResearchItem), "game_analysis");
+    ASSERT_TRUE(trainings->definitions);
+    EXPECT_EQ(trainings->definitions->Count(), 8);
+    ASSERT_TRUE(assets->entries);
+    ASSERT_EQ(assets->Count(), Game::AssetRegistry::kEntryCount);
+    EXPECT_EQ(Text(assets->EntryAt(33)->id), "work_base");
+    EXPECT_EQ(assets->EntryAt(33)->clips->Count(), 4);
+    EXPECT_EQ(errors, std::vector<std::string>{});
 }

@@ -37,13 +37,16 @@ namespace ContentTest
     }
 
     // A settings asset's values poured into a fresh object, as the builder does.
-    template <class T> mrt::Ref<T> SettingsAs(const std::string& className)
+    template <class T> mrt::Ref<T> PopulatedFrom(const std::string& relative)
     {
         mrt::Ref<T> target = mrt::New<T>();
         jsonser::JsonSerializer serializer(Game::GameDataLoader::MakeConverters());
-        serializer.PopulateText(ReadContent("settings/" + className + ".json"), target);
+        serializer.PopulateText(ReadContent(relative), target);
         return target;
     }
+    template <class T> mrt::Ref<T> SettingsAs(const std::string& className) { return PopulatedFrom<T>("settings/" + className + ".json"); }
+    // The same for a table whose object the first scene does not hold yet.
+    template <class T> mrt::Ref<T> TableAs(const std::string& className) { return PopulatedFrom<T>("tables/" + className + ".json"); }
 
     // The only weights the content uses in genre and audience tables.
     inline bool IsContentWeight(double w)

@@ -9,22 +9,22 @@ using FlowTest::S;
 namespace
 {
     // A group whose events record the answers they are given.
-    class RecordingGroup final : public Game::IEventGroup
+    class RecordingGroup final : public Game::IEventSource
     {
-        MRT_CLASS(RecordingGroup, Game::IEventGroup)
+        MRT_CLASS(RecordingGroup, Game::IEventSource)
     public:
-        mrt::Ref<mrt::List<mrt::Ref<Game::EventRecord>>> GetEvents() override { return events; }
+        mrt::Ref<mrt::List<mrt::Ref<Game::GameEvent>>> GetEvents() override { return events; }
         void Add(const char* id, bool answers = true)
         {
-            auto e = mrt::New<Game::EventRecord>();
+            auto e = mrt::New<Game::GameEvent>();
             e->Id = S(id);
             if (answers)
-                e->AnswerAction = [this, id](const mrt::Ref<Game::EventAnswer>& a) {
-                    received.push_back(std::string(id) + ":" + std::to_string(a->Choice) + "/" + std::to_string(a->Extra));
+                e->OnChoice = [this, id](const mrt::Ref<Game::EventChoice>& a) {
+                    received.push_back(std::string(id) + ":" + std::to_string(a->OptionIndex) + "/" + (a->AutoChosen ? "auto" : "chosen"));
                 };
             events->Add(e);
         }
-        mrt::Ref<mrt::List<mrt::Ref<Game::EventRecord>>> events = mrt::New<mrt::List<mrt::Ref<Game::EventRecord>>>();
+        mrt::Ref<mrt::List<mrt::Ref<Game::GameEvent>>> events = mrt::New<mrt::List<mrt::Ref<Game::GameEvent>>>();
         std::vector<std::string> received;
     };
 
@@ -75,7 +75,7 @@ TEST_F(EventDispatchTest, OnlyTheFirstRegisteredGroupHoldingTheIdIsAnswered)
     for (auto g : {other, first, second})
         w.rules->RegisterEvent(g);
     w.rules->ApplyNotificationAnswer(Paying(0, "offer"), 2, 7);
-    EXPECT_EQ(first->received, (std::vector<std::string>{"offer:2/7"}));
+    EXPECT_EQ(first->received, (std::vector<std::string>{"offer:2/auto"}));
     EXPECT_TRUE(second->received.empty());
     EXPECT_TRUE(other->received.empty());
 }

@@ -28,7 +28,7 @@ namespace FlowTest
     public:
         mrt::Ref<Game::Company> GetCompany() override { return company; }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::String::New(u"00000000-0000-0000-0000-000000000000"); }
-        double GetGameTimeMs() override { return 0; }
+        double GetGameTimeMs() override { return nowMs; }
         double GetDevelopmentProgress() override { return progress; }
         float GetTimeScaleFactor() override { return timeScale; }
         mrt::Ref<mrt::List<mrt::Ref<Game::ResearchItem>>> GetActiveResearch() override { return research; }
@@ -36,6 +36,7 @@ namespace FlowTest
         mrt::Ref<Game::Company> company;
         float timeScale = 1.0f;
         double progress = 0;
+        double nowMs = 0;
         mrt::Ref<mrt::List<mrt::Ref<Game::ResearchItem>>> research = mrt::New<mrt::List<mrt::Ref<Game::ResearchItem>>>();
     };
 

@@ -49,6 +49,25 @@ namespace
         std::vector<double> closed;
     };
 
+    // An event group whose events may settle a released project's deal.
+    class ReleaseEventSource final : public Game::IEventSource
+    {
+        MRT_CLASS(ReleaseEventSource, Game::IEventSource)
+    public:
+        mrt::Ref<mrt::List<mrt::Ref<Game::GameEvent>>> GetEvents() override { return events; }
+        mrt::Ref<Game::GameEvent> Add(const char* id, bool settles)
+        {
+            auto e = mrt::New<Game::GameEvent>();
+            e->Id = mrt::Str(id);
+            if (settles)
+                e->OnProjectReleased = [this, id](Game::GameProject* p, double weeks) { settled.emplace_back(std::string(id) + ":" + p->name->ToUtf8(), weeks); };
+            events->Add(e);
+            return e;
+        }
+        mrt::Ref<mrt::List<mrt::Ref<Game::GameEvent>>> events = mrt::New<mrt::List<mrt::Ref<Game::GameEvent>>>();
+        std::vector<std::pair<std::string, double>> settled;
+    };
+
     class GameReleaseTest : public EngineTest::EngineFixture
     {
     protected:
@@ -61,6 +80,7 @@ namespace
             {
                 mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameReleaseTests.dll");
                 a.Register<RecordingDirector>("Test", "RecordingDirector");
+                a.Register<ReleaseEventSource>("Test", "ReleaseEventSource");
             }
             registered = true;
 
@@ -277,6 +297,25 @@ TEST_F(GameReleaseTest, AGameWithAnEventAmountClosesItsViewWithTheWeeksAhead)
     release->hasCallback = false;
     weekly->DiscardGame(company.Get());
     EXPECT_EQ(release->closed, (std::vector<double>{0.5, 0.0}));
+}
+
+TEST_F(GameReleaseTest, TheFirstRegisteredEventWithAReleaseHandlerSettlesTheDealInsteadOfTheDirector)
+{
+    auto quiet = mrt::New<ReleaseEventSource>();
+    quiet->Add("no_handler", false);
+    auto deals = mrt::New<ReleaseEventSource>();
+    deals->Add("investor", true);
+    deals->Add("second", true);
+    weekly->RegisterEvent(quiet);
+    weekly->RegisterEvent(deals);
+
+    company->currentProject->name = mrt::Str("Backed");
+    company->currentProject->details->EventAmount = 2.0;
+    weekly->ReleaseGame(company.Get());
+    NewProject("Shelved")->details->EventAmount = 1.0;
+    weekly->DiscardGame(company.Get());
+    EXPECT_EQ(deals->settled, (std::vector<std::pair<std::string, double>>{{"investor:Backed", 0.5}, {"investor:Shelved", 0.0}}));
+    EXPECT_TRUE(release->closed.empty());
 }
 
 TEST_F(GameReleaseTest, TheSpecialNamesSetTheirFlags)

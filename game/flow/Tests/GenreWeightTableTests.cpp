@@ -57,3 +57,37 @@ TEST_F(GenreWeightTableTest, OnlyAnArrayOfNumbersIsATableAndTablesAreNeverWritte
     jsonser::JsonWriter writer;
     EXPECT_THROW(converter->WriteJson(writer, mrt::New<GenreWeightTable>(), serializer), mrt::NotImplementedException::Throwable);
 }
+
+// Topics and configuration items declare their tables as the abstract base.
+TEST_F(GenreWeightTableTest, AFieldOfTheBaseKindReadsAnArrayNullOrASavedTableAsAGenreTable)
+{
+    jsonser::JsonSerializer serializer({mrt::New<GenreWeightTableJsonConverter>()});
+    mrt::ClassInfo* base = mrt::TypeOf<Game::GenreWeights>::Get();
+    struct Case
+    {
+        const char* json;
+        std::vector<double> values;  // empty: null
+    };
+    const Case cases[] = {
+        {"[1, 0.9, 0.8, 0.7, 0.6, 1]", {1, 0.9, 0.8, 0.7, 0.6, 1}},
+        {R"({"values": [0.6, 0.7], "isSet": [true, true]})", {0.6, 0.7}},
+        // A damaged record: the flags are made afresh from the weights.
+        {R"({"values": [0.6, 0.7, 0.8], "isSet": [], "Indices": [7]})", {0.6, 0.7, 0.8}},
+        {"null", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.json);
+        mrt::Ref<GenreWeightTable> table = mrt::As<GenreWeightTable>(serializer.Deserialize(c.json, base));
+        if (c.values.empty())
+        {
+            EXPECT_FALSE(table);
+            continue;
+        }
+        ASSERT_TRUE(table);
+        EXPECT_EQ(std::vector<double>(table->values->begin(), table->values->end()), c.values);
+        EXPECT_EQ(table->isSet->Count(), table->values->Count());
+        EXPECT_EQ(Indices(*table).size(), c.values.size());
+    }
+    EXPECT_THROW(serializer.Deserialize("true", base), jsonser::JsonException::Throwable);
+}

@@ -24,6 +24,7 @@ namespace Game
         c.Field("qualityTotal", &ResearchBundle::qualityTotal);
         c.Field("cost", &ResearchBundle::cost);
         c.Field("completedWeek", &ResearchBundle::completedWeek);
+        c.Field("settled", &ResearchBundle::settled);
     }
 
     ResearchBundleSaveRecord::ResearchBundleSaveRecord() : items(mrt::New<TextList>()), extraItems(mrt::New<ResearchItemList>()) {}
@@ -37,6 +38,7 @@ namespace Game
         c.Field("qualityTotal", &ResearchBundleSaveRecord::qualityTotal);
         c.Field("cost", &ResearchBundleSaveRecord::cost);
         c.Field("completedWeek", &ResearchBundleSaveRecord::completedWeek);
+        c.Field("settled", &ResearchBundleSaveRecord::settled);
     }
 
     EngineProject::EngineProject() : items(mrt::New<ResearchItemList>()) {}

@@ -41,6 +41,8 @@ namespace Game
         double qualityTotal = 0;
         double cost = 0;
         double completedWeek = 0;
+        // An offer for the engine was settled.
+        bool settled = false;
 
         mrt::Ref<mrt::String> get_Name() const { return name; }
         static void Bind(mrt::ClassBuilder<ResearchBundle>& c);
@@ -59,6 +61,7 @@ namespace Game
         double qualityTotal = 0;
         double cost = 0;
         double completedWeek = 0;
+        bool settled = false;
         static void Bind(mrt::ClassBuilder<ResearchBundleSaveRecord>& c);
     };
 

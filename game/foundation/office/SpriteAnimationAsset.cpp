@@ -30,6 +30,7 @@ namespace Game
 
     void ClipFrameRates::Bind(mrt::ClassBuilder<ClipFrameRates>& c)
     {
+        c.Serializable();
         c.Field("intro", &ClipFrameRates::intro);
         c.Field("loop", &ClipFrameRates::loop);
         c.Field("outro", &ClipFrameRates::outro);
@@ -45,6 +46,7 @@ namespace Game
 
     void SpriteClip::Bind(mrt::ClassBuilder<SpriteClip>& c)
     {
+        c.Serializable();
         c.Field("name", &SpriteClip::name);
         c.Field("frames", &SpriteClip::frames);
     }
@@ -57,13 +59,18 @@ namespace Game
 
     void SpriteAssetLists::Bind(mrt::ClassBuilder<SpriteAssetLists>& c)
     {
+        c.Serializable();
         c.Field("listA", &SpriteAssetLists::listA);
         c.Field("listB", &SpriteAssetLists::listB);
         c.Field("listC", &SpriteAssetLists::listC);
         c.Field("listD", &SpriteAssetLists::listD);
     }
 
-    void SpriteUiRecord::Bind(mrt::ClassBuilder<SpriteUiRecord>& c) { c.Field("value", &SpriteUiRecord::value); }
+    void SpriteUiRecord::Bind(mrt::ClassBuilder<SpriteUiRecord>& c)
+    {
+        c.Serializable();
+        c.Field("value", &SpriteUiRecord::value);
+    }
 
     SpriteAnimationAsset::SpriteAnimationAsset()
         : lookup(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>>()),
@@ -108,6 +115,8 @@ namespace Game
 
     void SpriteAnimationAsset::Bind(mrt::ClassBuilder<SpriteAnimationAsset>& c)
     {
+        // Written in the registry asset with the rest of the entry.
+        c.Serializable();
         c.Field("lookup", &SpriteAnimationAsset::lookup);
         c.Field("textsA", &SpriteAnimationAsset::textsA);
         c.Field("extra", &SpriteAnimationAsset::extra);

@@ -1,5 +1,7 @@
 #include "game/model/company/CompanyProgress.h"
 
+#include "game/model/company/EventRecords.h"
+
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/model/names/NameLists.h"
 
@@ -8,7 +10,8 @@ namespace Game
     CompanyProgress::CompanyProgress()
         : gameEntries(mrt::New<ValueDictionary>()), milestoneFlags(mrt::New<TextFlagTable>()), projectTags(mrt::New<TextDictionary>()),
           keyedValues(mrt::New<ValueDictionary>()), formerStaffNames(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()),
-          contractBoards(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<ContractBoardState>>>())
+          contractBoards(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<ContractBoardState>>>()),
+          EventFireCounts(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, int32_t>>())
     {
     }
 
@@ -44,6 +47,48 @@ namespace Game
         c.Field("clearableEntry", &CompanyProgress::clearableEntry);
         c.Field("companyFlag1", &CompanyProgress::companyFlag1);
         c.Field("LevelChainOpen", &CompanyProgress::LevelChainOpen);
+        c.Field("StaffCostPaid", &CompanyProgress::StaffCostPaid);
+        c.Field("SelectedStaffId", &CompanyProgress::SelectedStaffId);
+        c.Field("TeamSpendingShown", &CompanyProgress::TeamSpendingShown);
+        c.Field("TeamSpendingPrice", &CompanyProgress::TeamSpendingPrice);
+        c.Field("TeamSpendingPaid", &CompanyProgress::TeamSpendingPaid);
+        c.Field("TeamActivityDone", &CompanyProgress::TeamActivityDone);
+        c.Field("OfficeItemShown", &CompanyProgress::OfficeItemShown);
+        c.Field("OfficeItemBought", &CompanyProgress::OfficeItemBought);
+        c.Field("OfficeItemRetryWeek", &CompanyProgress::OfficeItemRetryWeek);
+        c.Field("TallyA", &CompanyProgress::TallyA);
+        c.Field("TallyB", &CompanyProgress::TallyB);
+        c.Field("SharesListed", &CompanyProgress::SharesListed);
+        c.Field("DealGameName", &CompanyProgress::DealGameName);
+        c.Field("AudienceLossChosen", &CompanyProgress::AudienceLossChosen);
+        c.Field("StatementGameName", &CompanyProgress::StatementGameName);
+        c.Field("ConsequenceNoticeShown", &CompanyProgress::ConsequenceNoticeShown);
+        c.Field("ConsequenceAmount", &CompanyProgress::ConsequenceAmount);
+        c.Field("ConsequenceNoticeRead", &CompanyProgress::ConsequenceNoticeRead);
+        c.Field("LookalikeShown", &CompanyProgress::LookalikeShown);
+        c.Field("PendingOffer", &CompanyProgress::PendingOffer);
+        c.Field("OfferedTopicId", &CompanyProgress::OfferedTopicId);
+        c.Field("TopicOfferCount", &CompanyProgress::TopicOfferCount);
+        c.Field("OfferedTopicPrice", &CompanyProgress::OfferedTopicPrice);
+        c.Field("ServiceOfferCount", &CompanyProgress::ServiceOfferCount);
+        c.Field("ServiceOfferPrice", &CompanyProgress::ServiceOfferPrice);
+        c.Field("FeeRequestDone", &CompanyProgress::FeeRequestDone);
+        c.Field("OfficeItemSecondShown", &CompanyProgress::OfficeItemSecondShown);
+        c.Field("OfficeItemFinalRetryWeek", &CompanyProgress::OfficeItemFinalRetryWeek);
+        c.Field("OfficeItemFinalShown", &CompanyProgress::OfficeItemFinalShown);
+        c.Field("SponsorOffered", &CompanyProgress::SponsorOffered);
+        c.Field("SponsorAccepted", &CompanyProgress::SponsorAccepted);
+        c.Field("SponsorResultShown", &CompanyProgress::SponsorResultShown);
+        c.Field("SponsorGenreMatched", &CompanyProgress::SponsorGenreMatched);
+        c.Field("LastInterviewTime", &CompanyProgress::LastInterviewTime);
+        c.Field("CurrentContact", &CompanyProgress::CurrentContact);
+        c.Field("OfferedEngineId", &CompanyProgress::OfferedEngineId);
+        c.Field("CurrentEngineClaim", &CompanyProgress::CurrentEngineClaim);
+        c.Field("SharesSoldPercent", &CompanyProgress::SharesSoldPercent);
+        c.Field("LastShareOfferTime", &CompanyProgress::LastShareOfferTime);
+        c.Field("LastBuybackYear", &CompanyProgress::LastBuybackYear);
+        c.Field("SharePriceA", &CompanyProgress::SharePriceA);
+        c.Field("SharePriceB", &CompanyProgress::SharePriceB);
         c.Field("ChoiceHintGiven", &CompanyProgress::ChoiceHintGiven);
         c.Field("DebtWarnedSmallOffice", &CompanyProgress::DebtWarnedSmallOffice);
         c.Field("DebtWarnedMidOffice", &CompanyProgress::DebtWarnedMidOffice);
@@ -67,7 +112,15 @@ namespace Game
         c.Field("LabBOpen", &CompanyProgress::LabBOpen);
         c.Field("LabABudgetShare", &CompanyProgress::LabABudgetShare);
         c.Field("LabBBudgetShare", &CompanyProgress::LabBBudgetShare);
+        c.Field("LaunchFlags", &CompanyProgress::LaunchFlags);
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
+        c.Field("EvenNameSets", &CompanyProgress::EvenNameSets);
+        c.Field("PendingResultHeld", &CompanyProgress::PendingResultHeld);
+        c.Field("PendingResultAmount", &CompanyProgress::PendingResultAmount);
+        c.Field("PendingResultValue", &CompanyProgress::PendingResultValue);
+        c.Field("StaffLabActionsOpen", &CompanyProgress::StaffLabActionsOpen);
+        c.Field("StaffResearchActionsOpen", &CompanyProgress::StaffResearchActionsOpen);
+        c.Field("StaffUpgradesOpen", &CompanyProgress::StaffUpgradesOpen);
         c.Field("trendState", &CompanyProgress::trendState);
         c.Field("ReleaseNoticesOff", &CompanyProgress::ReleaseNoticesOff);
         c.Field("PersonalNoticeAShown", &CompanyProgress::PersonalNoticeAShown);
@@ -77,6 +130,31 @@ namespace Game
         c.Field("NamedGameFlagB", &CompanyProgress::NamedGameFlagB);
         c.Field("LastAreaAssignments", &CompanyProgress::LastAreaAssignments);
         c.Field("SkipSmallMilestones", &CompanyProgress::SkipSmallMilestones);
+        c.Field("EventFireCounts", &CompanyProgress::EventFireCounts);
+        c.Field("NextRandomEventTime", &CompanyProgress::NextRandomEventTime);
+        c.Field("LastRandomEventId", &CompanyProgress::LastRandomEventId);
+        c.Field("ReleasedGameBonusOfferDone", &CompanyProgress::ReleasedGameBonusOfferDone);
+        c.Field("DevelopmentBonusOfferDone", &CompanyProgress::DevelopmentBonusOfferDone);
+        c.Field("ProjectVariantOfferDone", &CompanyProgress::ProjectVariantOfferDone);
+        c.Field("RefusalCounter", &CompanyProgress::RefusalCounter);
+        c.Field("PendingEventBonus", &CompanyProgress::PendingEventBonus);
+        c.Field("LastOfficeOfferTime", &CompanyProgress::LastOfficeOfferTime);
+        c.Field("OfficeOfferInfoShown", &CompanyProgress::OfficeOfferInfoShown);
+        c.Field("LoanRepayment", &CompanyProgress::LoanRepayment);
+        c.Field("LoanDueTime", &CompanyProgress::LoanDueTime);
+        c.Field("LoanCount", &CompanyProgress::LoanCount);
+        c.Field("AdvanceAmount", &CompanyProgress::AdvanceAmount);
+        c.Field("FacilityOneUnlocked", &CompanyProgress::FacilityOneUnlocked);
+        c.Field("FacilityOneBought", &CompanyProgress::FacilityOneBought);
+        c.Field("FacilityTwoBought", &CompanyProgress::FacilityTwoBought);
+        c.Field("FacilityOneTime", &CompanyProgress::FacilityOneTime);
+        c.Field("FacilityTwoTime", &CompanyProgress::FacilityTwoTime);
+        c.Field("FacilityOneCounter", &CompanyProgress::FacilityOneCounter);
+        c.Field("FacilityTwoCounter", &CompanyProgress::FacilityTwoCounter);
+        c.Field("FacilityOneAmount", &CompanyProgress::FacilityOneAmount);
+        c.Field("FacilityTwoAmount", &CompanyProgress::FacilityTwoAmount);
+        c.Field("SelectedStaffName", &CompanyProgress::SelectedStaffName);
+        c.Field("DismissalCandidateId", &CompanyProgress::DismissalCandidateId);
     }
 
     namespace
@@ -135,6 +213,8 @@ namespace Game
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<ContractBoardState>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, double>();
+        jsonser::RegisterDictionary<mrt::Ref<mrt::String>, int32_t>();
         RegisterTrendStateClasses(assembly);
+        RegisterEventRecordClasses(assembly);
     }
 }

@@ -13,6 +13,10 @@
 
 namespace Game
 {
+    class EngineClaim;
+    class MediaContact;
+    class PendingOffer;
+
     using TextDictionary = mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>;
     using ValueDictionary = mrt::Dictionary<mrt::Ref<mrt::String>, double>;
 
@@ -61,6 +65,53 @@ namespace Game
         int64_t clearableEntry = 0;
         bool companyFlag1 = false;
         bool LevelChainOpen = false;
+        // The later events of the catalogue: staff decisions and reputation.
+        mrt::Nullable<int32_t> StaffCostPaid;
+        mrt::Ref<mrt::String> SelectedStaffId;
+        bool TeamSpendingShown = false;
+        double TeamSpendingPrice = 0;
+        bool TeamSpendingPaid = false;
+        bool TeamActivityDone = false;
+        bool OfficeItemShown = false;
+        bool OfficeItemBought = false;
+        mrt::Nullable<double> OfficeItemRetryWeek;
+        // Counts of the two kinds of answer; the second may fall below 0.
+        int32_t TallyA = 0;
+        int32_t TallyB = 0;
+        bool SharesListed = false;
+        mrt::Ref<mrt::String> DealGameName;
+        mrt::Nullable<bool> AudienceLossChosen;
+        mrt::Ref<mrt::String> StatementGameName;
+        bool ConsequenceNoticeShown = false;
+        double ConsequenceAmount = 0;
+        bool ConsequenceNoticeRead = false;
+        // Business offers.
+        bool LookalikeShown = false;
+        mrt::Ref<Game::PendingOffer> PendingOffer;
+        mrt::Ref<mrt::String> OfferedTopicId;
+        mrt::Nullable<int32_t> TopicOfferCount;
+        double OfferedTopicPrice = 0;
+        mrt::Nullable<int32_t> ServiceOfferCount;
+        double ServiceOfferPrice = 0;
+        bool FeeRequestDone = false;
+        // The office item's later offers and the research sponsor.
+        bool OfficeItemSecondShown = false;
+        mrt::Nullable<double> OfficeItemFinalRetryWeek;
+        bool OfficeItemFinalShown = false;
+        bool SponsorOffered = false;
+        bool SponsorAccepted = false;
+        bool SponsorResultShown = false;
+        bool SponsorGenreMatched = false;
+        // Media contacts, engines and shares.
+        mrt::Nullable<double> LastInterviewTime;
+        mrt::Ref<Game::MediaContact> CurrentContact;
+        int32_t OfferedEngineId = 0;
+        mrt::Ref<Game::EngineClaim> CurrentEngineClaim;
+        int32_t SharesSoldPercent = 0;
+        double LastShareOfferTime = 0;
+        int32_t LastBuybackYear = 0;
+        double SharePriceA = 0;
+        double SharePriceB = 0;
         // The interview hint on rated areas has been given.
         bool ChoiceHintGiven = false;
         // Debt warnings given, per office size, and the block on ending the game.
@@ -87,6 +138,16 @@ namespace Game
         double LabBBudgetShare = 0;
         // The leading platform's maker takes a royalty; its base counts 5 % more.
         bool PlatformRoyaltyEnabled = false;
+        // Job candidates take names of the second set at one half instead of one quarter.
+        bool EvenNameSets = false;
+        // A result the company waits to announce: its amount and its value.
+        bool PendingResultHeld = false;
+        int64_t PendingResultAmount = 0;
+        double PendingResultValue = 0;
+        // What opens the staff actions of groups 2 and 3 and the two upgrade actions.
+        bool StaffLabActionsOpen = false;
+        bool StaffResearchActionsOpen = false;
+        bool StaffUpgradesOpen = false;
         // The market trend; made on first use.
         mrt::Ref<TrendState> trendState;
         bool ReleaseNoticesOff = false;
@@ -98,12 +159,49 @@ namespace Game
         bool NamedGameFlagB = false;
         // Who worked on which development area in the last closed game.
         mrt::Ref<TextDictionary> LastAreaAssignments;
+        // One entry per own platform launched, made on first use.
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, bool>> LaunchFlags;
         // Milestones of the company: only the large ones are announced.
         bool SkipSmallMilestones = false;
         // The larger work contracts on offer, and the contract providers' offer boards by key.
         bool ContractsSize2Unlocked = false;
         bool ContractsSize3Unlocked = false;
         mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<class ContractBoardState>>> contractBoards;
+
+        // ---- the events' state (game/events) ----
+        // How often each event fired, by event id; an id that never fired has no entry.
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, int32_t>> EventFireCounts;
+        // Game ms of the next random event; 0: not yet set.
+        double NextRandomEventTime = 0;
+        mrt::Ref<mrt::String> LastRandomEventId;
+        // Events 1 to 5.
+        bool ReleasedGameBonusOfferDone = false;
+        bool DevelopmentBonusOfferDone = false;
+        bool ProjectVariantOfferDone = false;
+        mrt::Nullable<int32_t> RefusalCounter;
+        double PendingEventBonus = 0;
+        // Office moves.
+        mrt::Nullable<double> LastOfficeOfferTime;
+        bool OfficeOfferInfoShown = false;
+        // Rescue offers (the running loan's amount is clearableEntry, its
+        // answered flag companyFlag1: the repayment notice clears both).
+        double LoanRepayment = 0;
+        mrt::Nullable<double> LoanDueTime;
+        mrt::Nullable<int32_t> LoanCount;
+        double AdvanceAmount = 0;
+        // Facilities.
+        bool FacilityOneUnlocked = false;
+        bool FacilityOneBought = false;
+        bool FacilityTwoBought = false;
+        mrt::Nullable<double> FacilityOneTime;
+        mrt::Nullable<double> FacilityTwoTime;
+        int64_t FacilityOneCounter = 0;
+        int64_t FacilityTwoCounter = 0;
+        double FacilityOneAmount = 0;
+        double FacilityTwoAmount = 0;
+        mrt::Ref<mrt::String> SelectedStaffName;
+        // The staff member the dismissal question asks about.
+        mrt::Ref<mrt::String> DismissalCandidateId;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };

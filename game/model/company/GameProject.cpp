@@ -1,5 +1,7 @@
 #include "game/model/company/GameProject.h"
 
+#include "game/model/company/EventRecords.h"
+
 #include <cmath>
 #include <limits>
 
@@ -55,6 +57,8 @@ namespace Game
         c.Field("MinorBonus", &GameProjectDetails::MinorBonus);
         c.Field("NameEdited", &GameProjectDetails::NameEdited);
         c.Field("EventAmount", &GameProjectDetails::EventAmount);
+        c.Field("AdvanceTaken", &GameProjectDetails::AdvanceTaken);
+        c.Field("InvestorRefused", &GameProjectDetails::InvestorRefused);
         c.Field("TopHit", &GameProjectDetails::TopHit);
         c.Field("RepeatsLastCombination", &GameProjectDetails::RepeatsLastCombination);
         c.Field("SpecialistsMatched", &GameProjectDetails::SpecialistsMatched);
@@ -79,6 +83,8 @@ namespace Game
         c.Field("TopHitEventShown", &GameProjectDetails::TopHitEventShown);
         c.Field("SponsorHighStakes", &GameProjectDetails::SponsorHighStakes);
         c.Field("SponsorName", &GameProjectDetails::SponsorName);
+        c.Field("Interview", &GameProjectDetails::Interview);
+        c.Field("GenreQuiz", &GameProjectDetails::GenreQuiz);
         c.Field("ContractLocks", &GameProjectDetails::ContractLocks);
         c.Field("ProjectTermInt", &GameProjectDetails::ProjectTermInt);
     }

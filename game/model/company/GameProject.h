@@ -19,6 +19,8 @@ namespace Game
     class GameDataRegistry;
     class GameGenreType;
     class GameGenres;
+    class GenreQuiz;
+    class InterviewRecord;
     class GameReview;
     class IConfigurationSource;
     class IFitNotifier;
@@ -124,9 +126,16 @@ namespace Game
         bool TopHitEventShown = false;
         bool SponsorHighStakes = false;
         mrt::Ref<mrt::String> SponsorName;
+        // What a media contact left on the project: an accepted interview, a genre question.
+        mrt::Ref<Game::InterviewRecord> Interview;
+        mrt::Ref<Game::GenreQuiz> GenreQuiz;
         // Set when the project was made for a contract.
         mrt::Ref<Game::ContractLocks> ContractLocks;
         int32_t ProjectTermInt = 0;
+        // The rescue deals: an advance was offered against this game; the
+        // investor offer (EventAmount) was refused and so never paid.
+        bool AdvanceTaken = false;
+        bool InvestorRefused = false;
         static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
     };
 

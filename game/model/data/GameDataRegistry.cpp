@@ -34,5 +34,6 @@ namespace Game
         c.Field("LabProjectTemplates", &GameDataRegistry::LabProjectTemplates);
         c.Field("FirstReleaseItemA", &GameDataRegistry::FirstReleaseItemA);
         c.Field("FirstReleaseItemB", &GameDataRegistry::FirstReleaseItemB);
+        c.Field("SponsorResearchItem", &GameDataRegistry::SponsorResearchItem);
     }
 }

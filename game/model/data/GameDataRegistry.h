@@ -38,6 +38,8 @@ namespace Game
         // Unlocked by the company's first release.
         mrt::Ref<ResearchItem> FirstReleaseItemA;
         mrt::Ref<ResearchItem> FirstReleaseItemB;
+        // The research item a sponsor pays for; also in the list of all items.
+        mrt::Ref<ResearchItem> SponsorResearchItem;
         // The feature items; a loaded company finds its researched ones here too.
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FeatureItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
 

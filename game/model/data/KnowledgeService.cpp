@@ -8,6 +8,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameGenres.h"
+#include "game/model/data/ModelRecords.h"
 #include "game/model/data/Topic.h"
 #include "game/services/GameServices.h"
 #include "game/services/SaveStore.h"
@@ -173,6 +174,85 @@ namespace Game
             e->secondGenreId = SecondGenreId(project);
             s->itemCombinations->Add(e);
         }
+    }
+
+    namespace
+    {
+        mrt::Ref<mrt::String> IdOf(const Platform* p) { return p ? p->id : nullptr; }
+
+        // Platform facts keep the platform in keyId and the genre or the audience.
+        struct Fact
+        {
+            mrt::Ref<mrt::String> keyId, topicId, genreId, itemId;
+        };
+
+        mrt::Ref<KnowledgeEntry> FindFact(KnowledgeStore* store, mrt::Ref<KnowledgeList> KnowledgeStore::*list, const Fact& wanted)
+        {
+            if (!store)
+                return nullptr;
+            for (const mrt::Ref<KnowledgeEntry>& e : *Ensure(store->*list))
+                if (e && SameText(e->keyId, wanted.keyId) && SameText(e->topicId, wanted.topicId) && SameText(e->genreId, wanted.genreId) &&
+                    SameText(e->itemId, wanted.itemId))
+                    return e;
+            return nullptr;
+        }
+
+        void RecordFact(KnowledgeStore* store, mrt::Ref<KnowledgeList> KnowledgeStore::*list, const Fact& wanted)
+        {
+            if (!store || FindFact(store, list, wanted))
+                return;
+            auto e = mrt::New<KnowledgeEntry>();
+            e->keyId = wanted.keyId;
+            e->topicId = wanted.topicId;
+            e->genreId = wanted.genreId;
+            e->itemId = wanted.itemId;
+            (store->*list)->Add(e);
+        }
+
+        Fact PlatformGenre(Platform* platform, GameGenreType* genre) { return {IdOf(platform), nullptr, genre ? genre->id : nullptr, nullptr}; }
+        Fact PlatformAudience(Platform* platform, const mrt::Ref<mrt::String>& audience) { return {IdOf(platform), nullptr, nullptr, audience}; }
+        Fact TopicAudience(Topic* topic, const mrt::Ref<mrt::String>& audience) { return {nullptr, topic ? topic->id : nullptr, nullptr, audience}; }
+    }
+
+    bool KnowledgeService::IsPlatformGenreKnown(Company* company, Platform* platform, GameGenreType* genre) const
+    {
+        return FindFact(StoreOf(company), &KnowledgeStore::platformFits, PlatformGenre(platform, genre)) != nullptr;
+    }
+
+    void KnowledgeService::RememberPlatformGenre(Company* company, Platform* platform, GameGenreType* genre)
+    {
+        for (KnowledgeStore* s : {StoreOf(company), store.Get()})
+            RecordFact(s, &KnowledgeStore::platformFits, PlatformGenre(platform, genre));
+    }
+
+    bool KnowledgeService::IsPlatformAudienceKnown(Company* company, Platform* platform, const mrt::Ref<mrt::String>& audience) const
+    {
+        return FindFact(StoreOf(company), &KnowledgeStore::platformFits, PlatformAudience(platform, audience)) != nullptr;
+    }
+
+    void KnowledgeService::RememberPlatformAudience(Company* company, Platform* platform, const mrt::Ref<mrt::String>& audience)
+    {
+        for (KnowledgeStore* s : {StoreOf(company), store.Get()})
+            RecordFact(s, &KnowledgeStore::platformFits, PlatformAudience(platform, audience));
+    }
+
+    bool KnowledgeService::IsTopicAudienceKnown(Company* company, Topic* topic, const mrt::Ref<mrt::String>& audience) const
+    {
+        return FindFact(StoreOf(company), &KnowledgeStore::topicAudienceFits, TopicAudience(topic, audience)) != nullptr;
+    }
+
+    void KnowledgeService::RememberTopicAudience(Company* company, Topic* topic, const mrt::Ref<mrt::String>& audience)
+    {
+        for (KnowledgeStore* s : {StoreOf(company), store.Get()})
+            RecordFact(s, &KnowledgeStore::topicAudienceFits, TopicAudience(topic, audience));
+    }
+
+    mrt::Ref<mrt::String> KnowledgeService::GetComboGradePattern(const GameGenres* genres, GameProject* project) const
+    {
+        if (!project)
+            mrt::Throw<mrt::ArgumentNullException>("project");
+        const double fit = genres->GetGenreFit(project->topic ? project->topic->GenreFit : nullptr, project->genre, project->secondGenre);
+        return StaticHelpers::LocaGet(mrt::Str("ComboGrade" + std::to_string(GetFitGrade(fit))));
     }
 
     void KnowledgeService::MarkResearchItemSeen(const mrt::Ref<mrt::String>& researchId)

@@ -12,6 +12,10 @@
 namespace Game
 {
     class Company;
+    class GameGenreType;
+    class GameGenres;
+    class Platform;
+    class Topic;
     class GameProject;
     class IGameDirector;
     class ISaveStore;
@@ -74,6 +78,16 @@ namespace Game
         // Into the running company's store.
         void MarkResearchItemSeen(const mrt::Ref<mrt::String>& researchId);
         mrt::Ref<KnowledgeEntry> FindSeenResearchItem(Company* company, const mrt::Ref<mrt::String>& researchId) const;
+        // Platform and genre, platform and audience, topic and audience: read
+        // the company's store; remembering writes the company's and the service's.
+        bool IsPlatformGenreKnown(Company* company, Platform* platform, GameGenreType* genre) const;
+        void RememberPlatformGenre(Company* company, Platform* platform, GameGenreType* genre);
+        bool IsPlatformAudienceKnown(Company* company, Platform* platform, const mrt::Ref<mrt::String>& audience) const;
+        void RememberPlatformAudience(Company* company, Platform* platform, const mrt::Ref<mrt::String>& audience);
+        bool IsTopicAudienceKnown(Company* company, Topic* topic, const mrt::Ref<mrt::String>& audience) const;
+        void RememberTopicAudience(Company* company, Topic* topic, const mrt::Ref<mrt::String>& audience);
+        // The localized pattern of the grade of the game's topic and genres.
+        mrt::Ref<mrt::String> GetComboGradePattern(const GameGenres* genres, GameProject* project) const;
         void ShareWithCompany(mrt::Ref<KnowledgeStore>& companyStore) const { companyStore = store; }
         bool HasAnyKnowledge() const;
 

@@ -55,6 +55,8 @@ namespace Game
         mrt::Ref<mrt::String> IconName;
         bool IsTopGeneration = false;
         double QualityFactor = 0;
+        // How players rate an own platform (1 is good).
+        double Rating = 0;
         bool FreezeSize = false;
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> IconStageDates;
         // A custom platform's sales so far, in money (50 a unit).
@@ -70,6 +72,12 @@ namespace Game
         mrt::Nullable<double> WeeklyRevenue;
         mrt::Nullable<double> SupportScore;
         double SupportReserve = 0;
+        // An own platform's launch: its best component's level / 22, the
+        // launch factor, and values carried from the lab project.
+        double ComponentScore = 0;
+        double LaunchFactor = 0;
+        int32_t ProjectValueA = 0;
+        mrt::Ref<mrt::Object> CarryValue;
 
         Platform() : SalesHistoryA(mrt::New<mrt::List<double>>()), SalesHistoryB(mrt::New<mrt::List<double>>()) {}
         mrt::Ref<mrt::String> ToString() const override { return mrt::Str(u"Platform(") + id + mrt::Str(u")"); }
@@ -95,6 +103,7 @@ namespace Game
             c.Field("IconName", &Platform::IconName);
             c.Field("IsTopGeneration", &Platform::IsTopGeneration);
             c.Field("QualityFactor", &Platform::QualityFactor);
+            c.Field("Rating", &Platform::Rating);
             c.Field("FreezeSize", &Platform::FreezeSize);
             c.Field("IconStageDates", &Platform::IconStageDates);
             c.Field("SalesTotal", &Platform::SalesTotal);
@@ -108,6 +117,10 @@ namespace Game
             c.Field("WeeklyRevenue", &Platform::WeeklyRevenue);
             c.Field("SupportScore", &Platform::SupportScore);
             c.Field("SupportReserve", &Platform::SupportReserve);
+            c.Field("ComponentScore", &Platform::ComponentScore);
+            c.Field("LaunchFactor", &Platform::LaunchFactor);
+            c.Field("ProjectValueA", &Platform::ProjectValueA);
+            c.Field("CarryValue", &Platform::CarryValue);
         }
     };
 

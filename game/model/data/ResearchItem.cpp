@@ -262,8 +262,22 @@ namespace Game
     {
         BindFields(c);
         c.Field("IsTraining", &ResearchItem::IsTraining);
+        c.Field("IconName", &ResearchItem::IconName);
+        c.Field("AnnouncementKind", &ResearchItem::AnnouncementKind);
+        c.Field("AnnouncementRaised", &ResearchItem::AnnouncementRaised);
+        c.Field("Announced", &ResearchItem::Announced);
         c.Field("LastTrainingApplied", &ResearchItem::LastTrainingApplied);
         c.Field("DebugFlag", &ResearchItem::DebugFlag);
+        c.Field("WorkTotal", &ResearchItem::WorkTotal);
+        c.Field("WorkRemaining", &ResearchItem::WorkRemaining);
+        c.Field("Quality", &ResearchItem::Quality);
+        c.Field("GenerationNumber", &ResearchItem::GenerationNumber);
+        c.Field("ProjectValueA", &ResearchItem::ProjectValueA);
+        c.Field("GroupKey", &ResearchItem::GroupKey);
+        c.Field("Description", &ResearchItem::Description);
+        c.Field("TagText", &ResearchItem::TagText);
+        c.Field("RequiredSkill1", &ResearchItem::RequiredSkill1);
+        c.Field("RequiredSkill2", &ResearchItem::RequiredSkill2);
         c.Method("get_ResearchPointCost", &ResearchItem::get_ResearchPointCost);
         c.Method("get_BasePrice", &ResearchItem::get_BasePrice);
         c.Method("get_ResearchCost", &ResearchItem::get_ResearchCost);

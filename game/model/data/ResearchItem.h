@@ -14,6 +14,7 @@
 
 namespace Game
 {
+    class Character;
     class Company;
     class GameProject;
     class ResearchItemImportable;
@@ -74,10 +75,23 @@ namespace Game
         // The per-item value the company's valued lists save.
         double SavedValue = 0;
         // A training rather than a research (staff work in state 2).
+        // The press announcement of the research: its icon, its kind (1: about the top game,
+        // otherwise about the own platform), raised and made.
+        mrt::Ref<mrt::String> IconName;
+        int32_t AnnouncementKind = 0;
+        bool AnnouncementRaised = false;
+        bool Announced = false;
         bool IsTraining = false;
         // Training progress (ms) at which gains were last granted; empty before the first step.
         mrt::Nullable<double> LastTrainingApplied;
         bool DebugFlag = false;
+        // A lab project's work units, the own-platform project's three-quarter
+        // announcement, and what the launch of an own platform reads.
+        double WorkTotal = 0;
+        double WorkRemaining = 0;
+        double Quality = 0;
+        int32_t GenerationNumber = 0;
+        int32_t ProjectValueA = 0;
 
         // Rules the registry attaches; not data.
         std::function<bool(Company*)> Requirement;
@@ -88,6 +102,23 @@ namespace Game
         int32_t LabKind = 0;
         // Set true for the development items offered as options.
         mrt::Nullable<bool> OptionFlag;
+        // A staff action's group key, description, tag, the skill points it
+        // asks for, and its conditions and steps (wired in code by the catalogue).
+        mrt::Ref<mrt::String> GroupKey;
+        mrt::Ref<mrt::String> Description;
+        mrt::Ref<mrt::String> TagText;
+        bool Catalogued = false;
+        double RequiredSkill1 = 0;
+        double RequiredSkill2 = 0;
+        std::function<bool(Character*, Company*)> OverrideCondition;
+        std::function<bool(Character*, Company*)> AvailabilityCondition;
+        std::function<void(Character*)> CompletionStep;
+        std::function<void(Character*, double)> ProgressStep;
+        // The point reports of a staff action in progress (not saved).
+        mrt::Nullable<double> LastReportMs;
+        double PointsDue = 0;
+        double PointsShown = 0;
+        double ReportInterval = 0;
 
         // The static level tables, by level 1, 2, 4, 6, 8, 10, 12, 14.
         static const int32_t kLevels[8];

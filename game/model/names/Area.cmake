@@ -27,4 +27,5 @@ foreach(vz_list IN LISTS vz_name_lists)
   endforeach()
   file(CONFIGURE OUTPUT "${vz_names_generated}/game/names/${vz_stem}.inc" CONTENT "${vz_body}" @ONLY)
 endforeach()
-target_include_directories(${VZ_TARGET} PUBLIC "${vz_names_generated}")
+# Only the file that holds the lists reads the generated folder.
+set_property(SOURCE "${CMAKE_CURRENT_LIST_DIR}/NameLists.cpp" APPEND PROPERTY INCLUDE_DIRECTORIES "${vz_names_generated}")

@@ -40,6 +40,11 @@ namespace Game
         c.Field("extraB", &CharacterCondition::extraB);
         c.Field("labFlag", &CharacterCondition::labFlag);
         c.Field("SpecialtyId", &CharacterCondition::SpecialtyId);
+        c.Field("SpecialistFirstFlag", &CharacterCondition::SpecialistFirstFlag);
+        c.Field("SpecialistSecondFlag", &CharacterCondition::SpecialistSecondFlag);
+        c.Field("LastSpokenTime", &CharacterCondition::LastSpokenTime);
+        c.Field("StampHandled", &CharacterCondition::StampHandled);
+        c.Field("EventStampMs", &CharacterCondition::EventStampMs);
     }
 
     void PendingPoint::Bind(mrt::ClassBuilder<PendingPoint>& c)
@@ -254,6 +259,11 @@ namespace Game
         c.Field("arrivalMarker", &Character::arrivalMarker);
         c.Field("lastUpdateTime", &Character::lastUpdateTime);
         c.Field("idleFigureShown", &Character::idleFigureShown);
+        c.Field("altNameSet", &Character::altNameSet);
+        c.Field("salaryClass", &Character::salaryClass);
+        c.Field("activityState", &Character::activityState);
+        c.Field("activityTarget", &Character::activityTarget);
+        c.Field("activityTimer", &Character::activityTimer);
         c.Method("AbbreviateName", &Character::AbbreviateName, {"text"});
         c.Method("IsAlternateSeat", &Character::IsAlternateSeat);
     }

@@ -64,6 +64,14 @@ namespace Game
         bool labFlag = false;
         // The development item id the member is a specialist for.
         mrt::Ref<mrt::String> SpecialtyId;
+        // The member qualifies for the first or the second facility of the largest office.
+        bool SpecialistFirstFlag = false;
+        bool SpecialistSecondFlag = false;
+        // Game ms at which the member last spoke to the player.
+        double LastSpokenTime = 0;
+        // The staff actions' stamp (game ms) of an event and whether it was dealt with.
+        bool StampHandled = false;
+        double EventStampMs = 0;
         static void Bind(mrt::ClassBuilder<CharacterCondition>& c);
     };
 
@@ -197,6 +205,14 @@ namespace Game
         int32_t arrivalMarker = 0;
         mrt::Nullable<double> lastUpdateTime;
         bool idleFigureShown = false;
+        // The name came from the second set of name lists.
+        bool altNameSet = false;
+        // The salary table's value for the member's level class at hiring.
+        mrt::Nullable<double> salaryClass;
+        // The state of the member's current staff action.
+        int32_t activityState = 0;
+        mrt::Nullable<int32_t> activityTarget;
+        int64_t activityTimer = 0;
 
         int32_t get_State() const { return state; }
         void set_State(int32_t v) { state = v; }

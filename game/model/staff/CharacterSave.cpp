@@ -33,6 +33,10 @@ namespace Game
         c.Field("outstandingResearch", &R::outstandingResearch);
         c.Field("salary", &R::salary);
         c.Field("appearanceGroup", &R::appearanceGroup);
+        c.Field("altNameSet", &R::altNameSet);
+        c.Field("salaryClass", &R::salaryClass);
+        c.Field("activityState", &R::activityState);
+        c.Field("activityTarget", &R::activityTarget);
         c.Field("speedSkill", &R::speedSkill);
         c.Field("state", &R::state);
         c.Field("techSkill", &R::techSkill);
@@ -88,6 +92,10 @@ namespace Game
         r->outstandingResearch = outstandingResearch;
         r->salary = salary;
         r->appearanceGroup = appearanceGroup;
+        r->altNameSet = altNameSet;
+        r->salaryClass = salaryClass;
+        r->activityState = activityState;
+        r->activityTarget = activityTarget;
         r->speedSkill = speedSkill;
         r->state = state;
         r->techSkill = techSkill;
@@ -125,6 +133,10 @@ namespace Game
         c->outstandingResearch = r->outstandingResearch;
         c->salary = r->salary;
         c->appearanceGroup = r->appearanceGroup;
+        c->altNameSet = r->altNameSet;
+        c->salaryClass = r->salaryClass;
+        c->activityState = r->activityState;
+        c->activityTarget = r->activityTarget;
         c->speedSkill = r->speedSkill;
         c->state = r->state;
         c->techSkill = r->techSkill;

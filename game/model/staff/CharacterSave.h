@@ -44,6 +44,10 @@ namespace Game
         double outstandingResearch = 0;
         double salary = 0;
         int32_t appearanceGroup = 0;
+        bool altNameSet = false;
+        mrt::Nullable<double> salaryClass;
+        int32_t activityState = 0;
+        mrt::Nullable<int32_t> activityTarget;
         double speedSkill = 0;
         int32_t state = 0;
         double techSkill = 0;

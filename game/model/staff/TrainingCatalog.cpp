@@ -4,6 +4,8 @@ namespace Game
 {
     void TrainingDefinition::Bind(mrt::ClassBuilder<TrainingDefinition>& c)
     {
+        // The catalogue's asset holds its definitions.
+        c.Serializable();
         c.Field("id", &TrainingDefinition::id);
         c.Field("baseAmount", &TrainingDefinition::baseAmount);
         c.Field("techFactor", &TrainingDefinition::techFactor);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -394,4 +395,54 @@ TEST_F(SaveManagerTest, AnUnwritableDataFolderIsLoggedNotThrown)
     int done = 0;
     saves->Flush([&] { ++done; }, false);
     EXPECT_EQ(done, 1);
+}
+
+TEST_F(SaveManagerTest, ASlotNameThatCouldLeaveTheDataFolderIsRefusedAndLogged)
+{
+    struct Case
+    {
+        const char* key;
+        bool safe;
+    };
+    const Case cases[] = {{"2_office2", true}, {"knowledge", true}, {"../outside", false}, {"a/b", false},
+                          {"a\\b", false}, {"..", false}, {"", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        errors.clear();
+        auto saves = mrt::New<SaveManager>();
+        std::vector<bool> localFlags;
+        int done = 0;
+        saves->SaveSlot(S(c.key), S("text"), [&] { ++done; },
+                        [&](mrt::Ref<mrt::String> m, bool local) {
+                            if (!c.safe)
+                            {
+                                EXPECT_NE(mrt::ToUtf8(m).find(FileStore::kUnsafeSlotKey), std::string::npos);
+                            }
+                            localFlags.push_back(local);
+                        });
+        EXPECT_EQ(FileStore::IsSafeSlotKey(S(c.key)), c.safe);
+        if (c.safe)
+        {
+            EXPECT_EQ(FileText(std::string("slot_") + c.key), "text");
+            continue;
+        }
+        EXPECT_EQ(done, 0);
+        EXPECT_EQ(localFlags, std::vector<bool>{false});
+        EXPECT_FALSE(errors.empty());
+        int loads = 0;
+        std::vector<std::string> loadFailures;
+        saves->LoadSlot(S(c.key), [&](mrt::Ref<mrt::String>, int32_t) { ++loads; },
+                        [&](mrt::Ref<mrt::String> m) { loadFailures.push_back(mrt::ToUtf8(m)); }, 0, false);
+        EXPECT_EQ(loads, 0);
+        ASSERT_EQ(loadFailures.size(), 1u);
+        EXPECT_NE(loadFailures[0].find(FileStore::kUnsafeSlotKey), std::string::npos);
+    }
+    // Only the two safe slots were written, both inside the data folder.
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().rfind("slot_", 0) == 0)
+            written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"slot_2_office2.txt", "slot_knowledge.txt"}));
 }

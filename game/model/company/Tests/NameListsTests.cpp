@@ -72,12 +72,14 @@ TEST(NameListsTest, PairListsHoldTheirCountsAndBothParts)
         const char* list;
         std::span<const Game::NamePair> pairs;
         size_t count;
+        // A client is found by its key; a fan's signature is both parts.
+        bool keyed;
     };
     const Case cases[] = {
-        {"fan-names-a", NL::FanNamesA(), 10},
-        {"fan-names-b", NL::FanNamesB(), 8},
-        {"fan-names-c", NL::FanNamesC(), 5},
-        {"clients", NL::Clients(), 11},
+        {"fan-names-a", NL::FanNamesA(), 10, false},
+        {"fan-names-b", NL::FanNamesB(), 8, false},
+        {"fan-names-c", NL::FanNamesC(), 5, false},
+        {"clients", NL::Clients(), 11, true},
     };
     for (const Case& c : cases)
     {
@@ -86,7 +88,7 @@ TEST(NameListsTest, PairListsHoldTheirCountsAndBothParts)
         for (const Game::NamePair& p : c.pairs)
         {
             EXPECT_FALSE(Blank(p.first) || Blank(p.second)) << c.list;
-            EXPECT_TRUE(keys.insert(p.first).second) << c.list;
+            EXPECT_TRUE(keys.insert(c.keyed ? std::u16string(p.first) : std::u16string(p.first) + u"|" + p.second).second) << c.list;
         }
     }
 }

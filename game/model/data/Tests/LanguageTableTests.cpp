@@ -210,7 +210,9 @@ TEST(TextKeysTest, PlaceholdersAreReadOnlyFromWellFormedBraces)
         std::vector<int32_t> indices;
         EXPECT_EQ(Game::ReadPlaceholders(c.text, indices), c.ok) << mrt::Utf16ToUtf8(c.text);
         if (c.ok)
+        {
             EXPECT_EQ(indices, c.indices) << mrt::Utf16ToUtf8(c.text);
+        }
     }
 }
 
@@ -257,7 +259,9 @@ TEST_F(LanguageTableTest, EnglishHasATextForEveryKeyOfTheGame)
         for (int32_t i : used)
             EXPECT_LT(i, key.placeholders) << "the text of " << name << " names {" << i << "}, which the game never fills";
         if (key.allRequired)
+        {
             EXPECT_EQ(static_cast<int32_t>(used.size()), key.placeholders) << "the text of " << name << " leaves out a placeholder: "
                                                                           << text->ToUtf8();
+        }
     }
 }

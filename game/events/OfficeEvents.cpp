@@ -1,0 +1,284 @@
+// Events 6, 10, 11 and 12: the moves to the next office and the question
+// that loads the copy saved when the office was reached. Each move is saved
+// into a slot of its own before the automatic save.
+
+#include "game/events/EventDefinitions.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/WeeklyProcessor.h"
+#include "game/foundation/core/TextFormat.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/rules/TutorialController.h"
+#include "game/services/GameServices.h"
+
+namespace Game
+{
+    namespace
+    {
+        constexpr const char16_t* kExpansionHeader = u"event_office_expansion_header";
+        constexpr const char16_t* kExpansionText = u"event_office_expansion_text";
+        constexpr const char16_t* kMoveOption = u"event_office_option_move";
+        constexpr const char16_t* kMoveOptionNote = u"office move option: price";
+        constexpr const char16_t* kStayOption = u"event_office_option_stay";
+        constexpr const char16_t* kInfoText = u"event_office_expansion_info";
+        constexpr const char16_t* kInfoNote = u"office move information: cash";
+        // Not localized: the notice names the office by its place.
+        constexpr const char16_t* kInfoHeader = u"Garage";
+        constexpr const char16_t* kExpansionLabel = u"event_cash_log_office_two";
+        constexpr const char16_t* kLevelThreeLabel = u"event_cash_log_office_three";
+        constexpr const char16_t* kLevelFourLabel = u"event_cash_log_office_four";
+        constexpr const char16_t* kMovedText = u"event_notice_office_moved_text";
+        constexpr const char16_t* kMovedSummary = u"event_notice_office_moved_summary";
+        constexpr const char16_t* kRestoreHeader = u"event_summary_panel_header";
+        constexpr const char16_t* kRestoreText = u"event_restore_office_text";
+        constexpr const char16_t* kRestoreLoad = u"event_restore_office_option_load";
+        constexpr const char16_t* kRestoreKeep = u"event_restore_office_option_keep";
+        constexpr const char16_t* kLevelThreeText = u"event_office_three_text";
+        constexpr const char16_t* kLevelThreeOption = u"event_office_three_option_move";
+        constexpr const char16_t* kLevelThreeMovedHeader = u"event_notice_office_three_moved_header";
+        constexpr const char16_t* kLevelThreeMovedText = u"event_notice_office_three_moved_text";
+        constexpr const char16_t* kLevelFourText = u"event_office_four_text";
+        constexpr const char16_t* kTopOfficeHeader = u"event_notice_office_four_header";
+        constexpr const char16_t* kTopOfficeText = u"event_notice_office_four_text";
+        constexpr const char16_t* kTopOfficeStaffText = u"event_notice_office_four_staff_text";
+        // The switch the level-three moved notice sets when it is closed.
+        constexpr const char16_t* kLevelThreeSwitch = u"company_flag_2";
+        // Slot names: the company's slot followed by these.
+        constexpr const char16_t* kExpansionSlot = u"_office2";
+        constexpr const char16_t* kLevelThreeSlot = u"_office3";
+        constexpr const char16_t* kLevelFourSlot = u"_office4";
+        constexpr const char16_t* kRestoreSlot = u"_office";
+        // The earliest dates of the later moves.
+        constexpr const char16_t* kLevelThreeDate = u"4/1/1";
+        constexpr const char16_t* kLevelFourDate = u"9/1/1";
+        constexpr const char16_t* kExpansionEvent = u"office_move_two";
+        constexpr const char16_t* kRestoreEvent = u"office_restore";
+        constexpr const char16_t* kLevelThreeEvent = u"office_move_three";
+        constexpr const char16_t* kLevelFourEvent = u"office_move_four";
+    }
+
+    bool EventDefinitions::OfficeOfferAllowed()
+    {
+        const mrt::Nullable<double>& last = State().LastOfficeOfferTime;
+        return !last.HasValue() || last.Value() <= ElapsedGameMs() - 80000;
+    }
+
+    void EventDefinitions::ScheduleOfficeMovedNotice()
+    {
+        auto n = mrt::New<Notification>(Text(kExpansionLabel), Text(kMovedText));
+        n->delay = 0.3;
+        n->type = 8;
+        n->showMarker = true;
+        n->caption = Key(kMovedSummary);
+        Schedule(n);
+    }
+
+    void EventDefinitions::ScheduleTopOfficeNotice()
+    {
+        auto n = mrt::New<Notification>(Noted(kTopOfficeHeader), Text(kTopOfficeText));
+        n->type = 8;
+        n->highlight = true;
+        Schedule(n);
+        auto staff = mrt::New<Notification>(Noted(kTopOfficeHeader), Text(kTopOfficeStaffText));
+        staff->delay = 1;
+        staff->type = 8;
+        Schedule(staff);
+    }
+
+    mrt::Ref<mrt::String> EventDefinitions::OfficeSlotName(const char16_t* suffix) const
+    {
+        const mrt::Ref<mrt::String>& slot = GetCompany().label;
+        return (slot ? slot : mrt::String::Empty()) + Key(suffix);
+    }
+
+    void EventDefinitions::SaveOfficeSlot(const char16_t* suffix)
+    {
+        if (!Director)
+            mrt::ThrowNullReference();
+        const mrt::WeakRef<GameDirector> director(Director);
+        Director->SaveWithRatings(
+            OfficeSlotName(suffix),
+            [director] {
+                if (const mrt::Ref<GameDirector> d = director.Lock())
+                    d->AutoSave();
+            },
+            true, true);
+    }
+
+    void EventDefinitions::RefreshOffice()
+    {
+        if (ViewRegistry)
+            ViewRegistry->RefreshOfficeViews();
+    }
+
+    void EventDefinitions::DefineOfficeEvents()
+    {
+        const auto isIdle = [this] { return Director && Director->IsCreationIdle(); };
+
+        // ---- event 6 ----
+        GameEvent& e6 = *OfficeExpansionOffer;
+        e6.Trigger = [this, isIdle](Company* c) {
+            if (!isIdle() || c->officeLevel != 1)
+                return false;
+            if (c->releasedGames->Count() < 1 || !(c->cash >= 1000000))
+                return false;
+            if (!OfficeOfferAllowed())
+                return false;
+            if (!(Settings && Settings->OfficeOfferInfoOnly))
+                return true;
+            CompanyProgress& state = State();
+            if (state.OfficeOfferInfoShown)
+                return false;
+            auto info = mrt::New<Notification>(Key(kInfoHeader), Format(Noted(kInfoText, kInfoNote), {TextFormat::ShortNumber(c->cash)}));
+            info->type = 3;
+            info->highlight = true;
+            Schedule(info);
+            state.OfficeOfferInfoShown = true;
+            return false;
+        };
+        e6.BuildNotification = [this, &e6](Company*, Character*) {
+            State().LastOfficeOfferTime = ElapsedGameMs();
+            auto n = Make(&e6, Noted(kExpansionHeader), Text(kExpansionText));
+            n->choices = Options({Format(Noted(kMoveOption, kMoveOptionNote), {TextFormat::ShortNumber(static_cast<double>(OfficeExpansionPrice))}),
+                                  Noted(kStayOption, kOptionNote)});
+            n->type = 8;
+            n->highlight = true;
+            return n;
+        };
+        e6.OnChoice = [this](const mrt::Ref<EventChoice>& choice) {
+            if (choice->OptionIndex == 0)
+            {
+                Company& c = GetCompany();
+                c.officeLevel = 2;
+                c.AdjustCash(-static_cast<double>(OfficeExpansionPrice), Text(kExpansionLabel));
+                RefreshOffice();
+                ScheduleOfficeMovedNotice();
+                if (TutorialController)
+                    TutorialController->ShowHint32();
+                SaveOfficeSlot(kExpansionSlot);
+            }
+            SendAnswer(kExpansionEvent, choice->OptionIndex == 0);
+        };
+
+        // ---- event 10 ----
+        GameEvent& e10 = *SaveRestoreQuestion;
+        e10.Trigger = [](Company*) { return false; };
+        e10.BuildNotification = [this, &e10](Company*, Character*) {
+            auto n = Make(&e10, Noted(kRestoreHeader), Text(kRestoreText));
+            n->choices = Options({Noted(kRestoreLoad, kOptionNote), Noted(kRestoreKeep, kOptionNote)});
+            n->type = 4;
+            n->highlight = true;
+            return n;
+        };
+        e10.OnChoice = [this](const mrt::Ref<EventChoice>& choice) {
+            if (!Director)
+                mrt::ThrowNullReference();
+            const mrt::WeakRef<GameDirector> director(Director);
+            const auto returnToOffice = [this, director] {
+                if (director.Lock())
+                    ReturnToOffice();
+            };
+            if (choice->OptionIndex == 0)
+            {
+                const mrt::Ref<mrt::String> slot = OfficeSlotName(kRestoreSlot) + mrt::Str(std::to_string(GetCompany().officeLevel));
+                Director->LoadGame(slot, returnToOffice, nullptr, false);
+            }
+            else
+                returnToOffice();
+            SendAnswer(kRestoreEvent, choice->OptionIndex == 0);
+        };
+
+        // ---- event 11 ----
+        GameEvent& e11 = *OfficeLevelThreeOffer;
+        e11.Trigger = [this, isIdle](Company* c) {
+            if (!isIdle() || c->officeLevel != 2)
+                return false;
+            if (c->staff->Count() < 2 || !(c->cash >= 500000))
+                return false;
+            if (!WeeklyProcessor)
+                mrt::ThrowNullReference();
+            if (c->week < WeeklyProcessor->ParseDateToWeeks(Key(kLevelThreeDate), true))
+                return false;
+            return OfficeOfferAllowed();
+        };
+        e11.BuildNotification = [this, &e11](Company* c, Character*) {
+            State().LastOfficeOfferTime = ElapsedGameMs();
+            const mrt::Ref<Character> colleague = PickRandom(SkipFirst(c->staff));
+            if (!colleague)
+                mrt::ThrowNullReference();
+            auto n = Make(&e11, colleague->name, Text(kLevelThreeText));
+            n->choices = Options({Format(Noted(kLevelThreeOption, kOptionNote), {TextFormat::ShortNumber(static_cast<double>(OfficeLevelThreePrice))}),
+                                  Noted(kStayOption, kOptionNote)});
+            n->type = 3;
+            n->highlight = true;
+            return n;
+        };
+        e11.OnChoice = [this](const mrt::Ref<EventChoice>& choice) {
+            if (choice->OptionIndex == 0)
+            {
+                Company& c = GetCompany();
+                c.officeLevel = 3;
+                c.AdjustCash(-static_cast<double>(OfficeLevelThreePrice), Text(kLevelThreeLabel));
+                RefreshOffice();
+                auto moved = mrt::New<Notification>(Text(kLevelThreeMovedHeader), Format(Noted(kLevelThreeMovedText, kOfficeStoryNote), {c.name}));
+                moved->type = 6;
+                moved->showMarker = true;
+                moved->caption = Key(kLevelThreeMovedHeader);
+                moved->delay = 2;
+                moved->AddFlagEffect(Key(kLevelThreeSwitch), true);
+                Schedule(moved);
+                SaveOfficeSlot(kLevelThreeSlot);
+            }
+            SendAnswer(kLevelThreeEvent, choice->OptionIndex == 0);
+        };
+
+        // ---- event 12 ----
+        GameEvent& e12 = *OfficeLevelFourOffer;
+        e12.Trigger = [this, isIdle](Company* c) {
+            if (!isIdle() || c->officeLevel != 3)
+                return false;
+            // Twice the price: the move must not empty the account.
+            if (c->staff->Count() < 4 || !(c->cash >= 16000000))
+                return false;
+            if (!WeeklyProcessor)
+                mrt::ThrowNullReference();
+            if (c->week < WeeklyProcessor->ParseDateToWeeks(Key(kLevelFourDate), true))
+                return false;
+            return OfficeOfferAllowed();
+        };
+        e12.BuildNotification = [this, &e12](Company* c, Character*) {
+            State().LastOfficeOfferTime = ElapsedGameMs();
+            if (c->staff->Count() < 2)
+                mrt::ThrowNullReference();
+            auto n = Make(&e12, (*c->staff)[1]->name, Format(Noted(kLevelFourText, kOfficeStoryNote), {c->name}));
+            n->choices = Options({Format(Noted(kMoveOption, kMoveOptionNote), {TextFormat::ShortNumber(static_cast<double>(OfficeLevelFourPrice))}),
+                                  Noted(kStayOption, kOptionNote)});
+            n->type = 8;
+            n->highlight = true;
+            return n;
+        };
+        e12.OnChoice = [this](const mrt::Ref<EventChoice>& choice) {
+            if (choice->OptionIndex == 0)
+            {
+                Company& c = GetCompany();
+                c.officeLevel = 4;
+                c.stageCounter = 7;
+                c.AdjustCash(-static_cast<double>(OfficeLevelFourPrice), Text(kLevelFourLabel));
+                RefreshOffice();
+                ScheduleTopOfficeNotice();
+                SaveOfficeSlot(kLevelFourSlot);
+            }
+            SendAnswer(kLevelFourEvent, choice->OptionIndex == 0);
+        };
+    }
+
+    void EventDefinitions::ReturnToOffice()
+    {
+        if (ResultController)
+            ResultController->HidePanelAndInvoke({});
+        RefreshOffice();
+    }
+}

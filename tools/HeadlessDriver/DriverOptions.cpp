@@ -1,0 +1,121 @@
+#include "tools/HeadlessDriver/DriverOptions.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace driver
+{
+    namespace
+    {
+        struct StrategyEntry
+        {
+            Strategy strategy;
+            const char* name;
+        };
+        constexpr StrategyEntry kStrategies[] = {
+            {Strategy::Default, "default"},
+            {Strategy::BestFit, "best-fit"},
+            {Strategy::WorstFit, "worst-fit"},
+            {Strategy::Reckless, "reckless"},
+        };
+
+        template <class T> bool ParseNumber(const char* text, T& out, T min, T max)
+        {
+            if (text == nullptr || *text == '\0')
+                return false;
+            const char* end = text + std::strlen(text);
+            T value{};
+            const auto [ptr, ec] = std::from_chars(text, end, value);
+            if (ec != std::errc() || ptr != end || value < min || value > max)
+                return false;
+            out = value;
+            return true;
+        }
+    }
+
+    const char* StrategyName(Strategy strategy)
+    {
+        for (const StrategyEntry& e : kStrategies)
+            if (e.strategy == strategy)
+                return e.name;
+        return "default";
+    }
+
+    std::optional<Strategy> ParseStrategy(const std::string& name)
+    {
+        for (const StrategyEntry& e : kStrategies)
+            if (name == e.name)
+                return e.strategy;
+        return std::nullopt;
+    }
+
+    ParsedSwitches ParseDriverSwitches(int argc, const char* const* argv)
+    {
+        ParsedSwitches result;
+        DriverOptions& o = result.options;
+        auto fail = [&](const std::string& message) {
+            if (result.error.empty())
+                result.error = message;
+        };
+        for (int i = 1; i < argc; ++i)
+        {
+            const std::string arg = argv[i] ? argv[i] : "";
+            if (arg.rfind("-drive", 0) != 0)
+                continue;
+            if (arg == "-drive")
+            {
+                result.enabled = true;
+                continue;
+            }
+            if (arg == "-drive-week-hashes")
+            {
+                o.weekHashes = true;
+                continue;
+            }
+            const bool takesValue = arg == "-drive-seed" || arg == "-drive-years" || arg == "-drive-strategy" || arg == "-drive-save-at" ||
+                                    arg == "-drive-save-slot" || arg == "-drive-load" || arg == "-drive-data";
+            if (!takesValue)
+            {
+                fail("unknown driver switch " + arg);
+                continue;
+            }
+            if (i + 1 >= argc || argv[i + 1] == nullptr)
+            {
+                fail(arg + " needs a value");
+                continue;
+            }
+            const char* value = argv[++i];
+            if (arg == "-drive-seed")
+            {
+                if (!ParseNumber<uint32_t>(value, o.seed, 0, UINT32_MAX))
+                    fail(std::string("-drive-seed takes a whole number from 0 to 4294967295, not \"") + value + "\"");
+            }
+            else if (arg == "-drive-years")
+            {
+                if (!ParseNumber<int32_t>(value, o.years, 1, 1000))
+                    fail(std::string("-drive-years takes a whole number from 1 to 1000, not \"") + value + "\"");
+            }
+            else if (arg == "-drive-save-at")
+            {
+                if (!ParseNumber<int32_t>(value, o.saveAtYears, 1, 1000))
+                    fail(std::string("-drive-save-at takes a whole number from 1 to 1000, not \"") + value + "\"");
+            }
+            else if (arg == "-drive-strategy")
+            {
+                if (const std::optional<Strategy> s = ParseStrategy(value))
+                    o.strategy = *s;
+                else
+                    fail(std::string("-drive-strategy takes default, best-fit, worst-fit or reckless, not \"") + value + "\"");
+            }
+            else if (*value == '\0')
+                fail(arg + " needs a value");
+            else if (arg == "-drive-save-slot")
+                o.saveSlot = value;
+            else if (arg == "-drive-load")
+                o.loadSlot = value;
+            else
+                o.dataFolder = value;
+        }
+        return result;
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The switches of the headless driver. The driver does nothing unless the
+// process was started with "-drive"; the other switches only tune a driven
+// run:
+//
+//   -drive                    play a career headless
+//   -drive-seed N             the run seed (default 1)
+//   -drive-years N            game years to play (default 30)
+//   -drive-strategy NAME      default, best-fit, worst-fit or reckless
+//   -drive-save-at N          save the game after N game years
+//   -drive-save-slot NAME     the slot of that save (default "driver")
+//   -drive-load NAME          continue the game saved in that slot
+//   -drive-data DIR           the run's data folder (default: a fresh temporary one)
+//   -drive-week-hashes        print a hash of the company's save record after every game week
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace driver
+{
+    enum class Strategy
+    {
+        Default,
+        BestFit,
+        WorstFit,
+        Reckless,
+    };
+
+    // The switch name of a strategy ("default", "best-fit", ...).
+    const char* StrategyName(Strategy strategy);
+    std::optional<Strategy> ParseStrategy(const std::string& name);
+
+    struct DriverOptions
+    {
+        uint32_t seed = 1;
+        int32_t years = 30;
+        Strategy strategy = Strategy::Default;
+        // 0: no save during the run.
+        int32_t saveAtYears = 0;
+        std::string saveSlot = "driver";
+        std::string loadSlot;
+        std::string dataFolder;
+        bool weekHashes = false;
+    };
+
+    struct ParsedSwitches
+    {
+        // False: the process runs as it would without the driver.
+        bool enabled = false;
+        DriverOptions options;
+        // Empty unless a driver switch was malformed.
+        std::string error;
+    };
+
+    // Reads the driver's switches; arguments that are not the driver's are left alone.
+    ParsedSwitches ParseDriverSwitches(int argc, const char* const* argv);
+}

@@ -1,0 +1,644 @@
+#include "tools/HeadlessDriver/HeadlessDriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "Platform/AppShell/Clock.h"
+#include "Platform/AppShell/Sha256.h"
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/ManagedRuntime/GuidSeed.h"
+#include "Platform/ManagedRuntime/DateTime.h"
+#include "Runtime/Utilities/Random.h"
+#include "game/GameAssembly.h"
+#include "game/flow/GameFlowStates.h"
+#include "game/flow/WeeklyProcessor.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanySave.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/Topic.h"
+#include "game/model/messages/Notification.h"
+#include "game/rules/GameUiController.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/services/GameServices.h"
+#include "managed/common-framework/Core/MathHelpers.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+
+namespace driver
+{
+    namespace
+    {
+        constexpr int32_t kWeeksPerYear = 48;
+        // Sizes, smallest first, as the creation prompt offers them.
+        const char16_t* const kSizes[4] = {Game::WeeklyProcessor::kSize1, Game::WeeklyProcessor::kSize2, Game::WeeklyProcessor::kSize3,
+                                           Game::WeeklyProcessor::kSize4};
+        const char16_t* const kAudiences[3] = {u"young", u"everyone", u"mature"};
+
+        uint64_t Mix(uint64_t z)
+        {
+            z += 0x9E3779B97F4A7C15ull;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            return z ^ (z >> 31);
+        }
+
+        bool Is(const mrt::Ref<mrt::String>& name, const char16_t* expected) { return name && mrt::String::Equals(name, mrt::String::New(expected)); }
+
+        void RemoveFromQueue(Game::Company* company, const mrt::Ref<Game::Notification>& n)
+        {
+            if (!company || !company->notificationQueue || !n)
+                return;
+            for (int32_t i = 0; i < company->notificationQueue->Count(); ++i)
+                if ((*company->notificationQueue)[i].Get() == n.Get())
+                {
+                    company->notificationQueue->RemoveAt(i);
+                    return;
+                }
+        }
+
+        int32_t OptionCount(const Game::Notification& n)
+        {
+            if (n.choices && n.choices->Count() > 0)
+                return n.choices->Count();
+            if (n.buttonText && n.buttonText->Count() > 1)
+                return n.buttonText->Count();
+            return 0;
+        }
+
+        std::string Utf8(const mrt::Ref<mrt::String>& s) { return s ? s->ToUtf8() : std::string(); }
+
+        mrt::DateTime ProcessNow()
+        {
+            const double ms = appshell::GetClockSeconds() * 1000.0;
+            return mrt::DateTime(mrt::DateTime::kUnixEpochTicks + static_cast<int64_t>(ms * 10000.0), mrt::DateTimeKind::Local);
+        }
+
+        const char* const kCompanyNames[] = {"Bright", "Copper", "Lantern", "Maple", "North", "Pixel", "Quiet", "Rapid", "Silver", "Tidal"};
+        const char* const kCompanyKinds[] = {"Games", "Studios", "Interactive", "Works", "Softworks"};
+    }
+
+    // ---- summary ----
+
+    std::string CareerSummary::ToText() const
+    {
+        std::string out;
+        char line[256];
+        std::snprintf(line, sizeof line, "career summary (seed %u, strategy %s)\n", seed, StrategyName(strategy));
+        out += line;
+        std::snprintf(line, sizeof line, "game years played: %.2f\n", yearsPlayed);
+        out += line;
+        std::snprintf(line, sizeof line, "final cash: %.0f\n", cash);
+        out += line;
+        std::snprintf(line, sizeof line, "games released: %zu\n", games.size());
+        out += line;
+        for (const ReleasedGame& g : games)
+        {
+            std::snprintf(line, sizeof line, "  week %d: \"%s\", review score %.2f\n", g.releaseWeek, g.name.c_str(), g.score);
+            out += line;
+        }
+        std::snprintf(line, sizeof line, "staff: %d\n", staff);
+        out += line;
+        if (bankrupt)
+            std::snprintf(line, sizeof line, "bankrupt: yes, in week %d\n", bankruptWeek);
+        else
+            std::snprintf(line, sizeof line, "bankrupt: no\n");
+        out += line;
+        return out;
+    }
+
+    // ---- draws ----
+
+    double DecisionRandom::Next(int64_t week)
+    {
+        if (week != m_Week)
+        {
+            m_Week = week;
+            m_Counter = 0;
+        }
+        const uint64_t h = Mix(Mix(m_Seed) ^ Mix(static_cast<uint64_t>(week) * 0x100000001B3ull + m_Counter++));
+        return static_cast<double>(h >> 11) * (1.0 / 9007199254740992.0);
+    }
+
+    int32_t DecisionRandom::Pick(int64_t week, int32_t count)
+    {
+        const double r = Next(week);
+        if (count < 2)
+            return 0;
+        return std::min(count - 1, static_cast<int32_t>(std::floor(r * count)));
+    }
+
+    // ---- panels ----
+
+    mrt::Ref<mrt::Object> DriverPanels::FindPanel(mrt::ClassInfo* type)
+    {
+        if (type == mrt::TypeOf<Game::INotificationDialog>::Get())
+            return dialog;
+        return inner ? inner->FindPanel(type) : nullptr;
+    }
+
+    void DriverPanels::EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument)
+    {
+        if (driver)
+            driver->OnState(stateName, argument);
+    }
+
+    void DriverPanels::StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine)
+    {
+        if (inner)
+            inner->StartRoutine(routine);
+    }
+
+    void DriverDialog::Show(const mrt::Ref<Game::Notification>& notification, Answer onAnswer, std::function<void()> onDone)
+    {
+        if (!driver || !notification)
+            return;
+        HeadlessDriver* d = driver;
+        driver->OnDialog([d, notification, onAnswer = std::move(onAnswer), onDone = std::move(onDone)]() mutable {
+            const int32_t index = OptionCount(*notification) > 0 ? d->ChooseAnswer(*notification) : 0;
+            if (onAnswer)
+                onAnswer(notification, std::move(onDone), index);
+            else if (onDone)
+                onDone();
+        });
+    }
+
+    void DriverDialog::ShowPlatform(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, bool, int32_t,
+                                    std::function<void()> onClose)
+    {
+        if (onClose)
+            onClose();
+    }
+
+    void RegisterDriverClasses()
+    {
+        static const bool s_Registered = [] {
+            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("HeadlessDriver.dll");
+            a.Register<DriverPanels>("Driver", "DriverPanels");
+            a.Register<DriverDialog>("Driver", "DriverDialog");
+            return true;
+        }();
+        (void)s_Registered;
+    }
+
+    // ---- the driver ----
+
+    HeadlessDriver::HeadlessDriver(const DriverOptions& options) : m_Options(options), m_Random(options.seed) {}
+
+    HeadlessDriver::~HeadlessDriver() { Detach(); }
+
+    void HeadlessDriver::Attach(const mrt::Ref<Game::GameDirector>& director)
+    {
+        Detach();
+        RegisterDriverClasses();
+        m_Director = director;
+        m_Panels = mrt::New<DriverPanels>();
+        m_Panels->driver = this;
+        auto dialog = mrt::New<DriverDialog>();
+        dialog->driver = this;
+        m_Panels->dialog = dialog;
+        m_PreviousHost = director->Ui;
+        m_Panels->inner = director->Ui;
+        director->Ui = m_Panels;
+        if (auto* ui = dynamic_cast<Game::GameUiController*>(director->GameUiController.Get()))
+        {
+            m_PreviousScreens = ui->Screens;
+            m_PreviousStateMachine = ui->StateMachine;
+            ui->Screens = m_Panels;
+            // The states are the driver's: none is entered through the machine.
+            ui->StateMachine = nullptr;
+        }
+    }
+
+    void HeadlessDriver::Detach()
+    {
+        m_OpenScreens.clear();
+        if (!m_Director)
+            return;
+        if (m_Director->Ui.Get() == m_Panels.Get())
+            m_Director->Ui = m_PreviousHost;
+        if (auto* ui = dynamic_cast<Game::GameUiController*>(m_Director->GameUiController.Get()))
+            if (ui->Screens.Get() == m_Panels.Get())
+            {
+                ui->Screens = m_PreviousScreens;
+                ui->StateMachine = mrt::Cast<TallowinCommonCore::AppStateMachine>(m_PreviousStateMachine);
+            }
+        m_Panels->driver = nullptr;
+        if (auto* dialog = dynamic_cast<DriverDialog*>(m_Panels->dialog.Get()))
+            dialog->driver = nullptr;
+        m_Panels = nullptr;
+        m_PreviousHost = nullptr;
+        m_PreviousScreens = nullptr;
+        m_PreviousStateMachine = nullptr;
+        m_Director = nullptr;
+    }
+
+    int64_t HeadlessDriver::Week() const
+    {
+        if (!m_Director || !m_Director->Company)
+            return 0;
+        return static_cast<int64_t>(std::floor(m_Director->Company->week));
+    }
+
+    bool HeadlessDriver::IsFinished() const
+    {
+        if (m_Bankrupt)
+            return true;
+        if (!m_Director || !m_Director->Company || m_StartWeek < 0)
+            return false;
+        return Week() - m_StartWeek >= static_cast<int64_t>(m_Options.years) * kWeeksPerYear;
+    }
+
+    CareerSummary HeadlessDriver::Summary() const
+    {
+        CareerSummary s;
+        s.seed = m_Options.seed;
+        s.strategy = m_Options.strategy;
+        s.bankrupt = m_Bankrupt;
+        s.bankruptWeek = m_BankruptWeek;
+        if (!m_Director || !m_Director->Company)
+            return s;
+        const Game::Company& c = *m_Director->Company;
+        s.yearsPlayed = c.week / kWeeksPerYear;
+        s.cash = c.cash;
+        s.staff = c.staff ? c.staff->Count() : 0;
+        if (c.releasedGames)
+            for (const mrt::Ref<Game::GameProject>& g : *c.releasedGames)
+                if (g)
+                    s.games.push_back({Utf8(g->name), g->releaseWeek, g->score});
+        return s;
+    }
+
+    void HeadlessDriver::Decide()
+    {
+        if (!m_Director || m_Bankrupt)
+            return;
+        // The screens the game opened since the last frame are answered first.
+        std::vector<std::function<void()>> open;
+        open.swap(m_OpenScreens);
+        for (std::function<void()>& answer : open)
+        {
+            answer();
+            if (!m_Director || m_Bankrupt)
+                return;
+        }
+        Game::GameDirector& d = *m_Director;
+        // The main menu's "new game", with a company name from the seed.
+        if (!d.Company)
+        {
+            d.BeginNewGame();
+            if (d.Company)
+            {
+                const uint64_t h = Mix(m_Options.seed);
+                d.Company->name = mrt::Str(std::string(kCompanyNames[h % 10]) + " " + kCompanyKinds[(h / 10) % 5]);
+            }
+            if (!d.Company)
+                return;
+        }
+        if (m_StartWeek < 0)
+            m_StartWeek = Week();
+        Game::Company& company = *d.Company;
+
+        const int64_t week = Week();
+        if (weekHashOutput && week != m_LastHashedWeek)
+        {
+            m_LastHashedWeek = week;
+            weekHashOutput("week " + std::to_string(week) + " " + HashCompanyRecord(d));
+        }
+
+        if (m_Options.saveAtYears > 0 && !m_Saved && week - m_StartWeek >= static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear)
+        {
+            m_Saved = true;
+            d.SaveGame(mrt::Str(m_Options.saveSlot), {}, true);
+        }
+
+        // The next project, once the company is idle and nothing waits on a screen.
+        const bool idle = d.CreationStep <= 1 && !company.currentProject;
+        const bool nothingQueued = !company.notificationQueue || company.notificationQueue->Count() == 0;
+        if (idle && nothingQueued && m_OpenScreens.empty() && !d.IsPausedByInterface)
+        {
+            ++m_GamesStarted;
+            d.SetCreationStep(2);
+        }
+    }
+
+    // ---- choices ----
+
+    CreationChoice HeadlessDriver::ChooseCreation()
+    {
+        CreationChoice best;
+        if (!m_Director || !m_Director->Company)
+            return best;
+        Game::GameDirector& d = *m_Director;
+        Game::Company& company = *d.Company;
+        const int64_t week = Week();
+        Game::WeeklyProcessor* rules = d.WeeklyProcessor.Get();
+
+        std::vector<mrt::Ref<Game::GameGenreType>> genres;
+        if (rules)
+            if (const auto list = rules->GetAvailableGenres(&company))
+                for (const auto& g : *list)
+                    if (g)
+                        genres.push_back(g);
+        if (genres.empty() && d.Genres)
+            if (const auto all = d.Genres->GetAll())
+                for (const auto& g : *all)
+                    if (g)
+                        genres.push_back(g);
+
+        std::vector<mrt::Ref<Game::Topic>> topics;
+        if (rules && rules->Topics)
+            if (const auto order = rules->GetTopicOrder(&company))
+                for (const auto& t : *order)
+                    if (t && company.HasKnownItem(t->id))
+                        topics.push_back(t);
+
+        std::vector<mrt::Ref<Game::Platform>> platforms;
+        for (const auto& list : {company.ownPlatforms, company.availablePlatforms})
+            if (list)
+                for (const auto& p : *list)
+                    if (p && std::find(platforms.begin(), platforms.end(), p) == platforms.end())
+                        platforms.push_back(p);
+
+        Game::PlatformCatalog* catalog = rules ? rules->Platforms.Get() : nullptr;
+        const bool reckless = m_Options.strategy == Strategy::Reckless;
+        const size_t platformCount = reckless ? std::min<size_t>(3, platforms.size()) : std::min<size_t>(1, platforms.size());
+
+        struct Candidate
+        {
+            size_t genre, topic, platform, audience;
+            double fit;
+        };
+        std::vector<Candidate> candidates;
+        for (size_t g = 0; g < std::max<size_t>(1, genres.size()); ++g)
+            for (size_t t = 0; t < std::max<size_t>(1, topics.size()); ++t)
+                for (size_t p = 0; p < std::max<size_t>(1, platforms.size()); ++p)
+                    for (size_t a = 0; a < 3; ++a)
+                    {
+                        double fit = 1.0;
+                        const mrt::Ref<Game::GameGenreType> genre = g < genres.size() ? genres[g] : nullptr;
+                        const mrt::Ref<Game::Topic> topic = t < topics.size() ? topics[t] : nullptr;
+                        const mrt::Ref<mrt::String> audience = mrt::String::New(kAudiences[a]);
+                        if (genre && topic && topic->GenreFit && d.Genres)
+                            fit *= d.Genres->GetGenreFit(topic->GenreFit, genre, nullptr);
+                        if (topic && topic->AudienceWeights)
+                            fit *= Game::PlatformCatalog::GetAudienceFactor(topic->AudienceWeights, audience, false);
+                        if (catalog && p < platforms.size())
+                        {
+                            auto single = mrt::New<Game::PlatformCatalog::Platforms>();
+                            single->Add(platforms[p]);
+                            if (genre)
+                                fit *= catalog->GetCombinedGenreFactor(single, genre, nullptr);
+                            fit *= catalog->GetCombinedAudienceFactor(single, audience, false);
+                        }
+                        if (!std::isfinite(fit))
+                            fit = 0;
+                        candidates.push_back({g, t, p, a, fit});
+                    }
+
+        // Best fit first; among equals the enumeration order stands.
+        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) { return x.fit > y.fit; });
+        size_t index = 0;
+        switch (m_Options.strategy)
+        {
+        case Strategy::BestFit: index = 0; break;
+        case Strategy::WorstFit: index = candidates.size() - 1; break;
+        case Strategy::Default:
+        case Strategy::Reckless:
+        {
+            // A sensible choice: one of the best few, by the seed.
+            const int32_t pool = static_cast<int32_t>(std::min<size_t>(3, candidates.size()));
+            index = static_cast<size_t>(m_Random.Pick(week, pool));
+            break;
+        }
+        }
+        const Candidate& c = candidates[index];
+        best.genre = c.genre < genres.size() ? genres[c.genre] : nullptr;
+        best.topic = c.topic < topics.size() ? topics[c.topic] : nullptr;
+        best.audience = mrt::String::New(kAudiences[c.audience]);
+        best.fit = c.fit;
+        if (platformCount > 0)
+        {
+            best.platforms.push_back(platforms[c.platform]);
+            for (size_t p = 0; p < platforms.size() && best.platforms.size() < platformCount; ++p)
+                if (p != c.platform)
+                    best.platforms.push_back(platforms[p]);
+        }
+
+        // The size: the largest for the reckless; otherwise grown with the
+        // company's record and what it can pay.
+        int32_t size = 0;
+        const int32_t released = company.releasedGames ? company.releasedGames->Count() : 0;
+        if (reckless)
+            size = 3;
+        else if (m_Options.strategy == Strategy::Default)
+            size = released >= 8 && company.cash > 2000000 ? 2 : released >= 3 && company.cash > 300000 ? 1 : 0;
+        best.size = mrt::String::New(kSizes[size]);
+        return best;
+    }
+
+    void HeadlessDriver::ApplyCreation(const CreationChoice& choice)
+    {
+        if (!m_Director || !m_Director->Company || !m_Director->Company->currentProject)
+            return;
+        Game::Company& company = *m_Director->Company;
+        Game::GameProject& p = *company.currentProject;
+        p.name = mrt::Str(Utf8(company.name) + " Game " + std::to_string((company.releasedGames ? company.releasedGames->Count() : 0) + 1));
+        if (choice.genre)
+            p.genre = choice.genre;
+        if (choice.topic)
+            p.topic = choice.topic;
+        if (!choice.platforms.empty())
+        {
+            if (!p.platforms)
+                p.platforms = mrt::New<mrt::List<mrt::Ref<Game::Platform>>>();
+            p.platforms->Clear();
+            for (const auto& platform : choice.platforms)
+                p.platforms->Add(platform);
+        }
+        p.categoryText = choice.size;
+        p.audienceText = choice.audience;
+    }
+
+    int32_t HeadlessDriver::ChooseAnswer(const Game::Notification& notification)
+    {
+        return m_Random.Pick(Week(), OptionCount(notification));
+    }
+
+    mrt::Ref<Game::GameDirector::AreaList> HeadlessDriver::AnswerInterview(const mrt::Ref<mrt::Object>& choices)
+    {
+        auto answers = mrt::New<Game::GameDirector::AreaList>();
+        const auto list = mrt::Cast<Game::GameDirector::AreaList>(choices);
+        if (!list)
+            return answers;
+        const int64_t week = Week();
+        Game::GameProject* project = m_Director && m_Director->Company ? m_Director->Company->currentProject.Get() : nullptr;
+        Game::DevelopmentConfig* catalog = m_Director ? m_Director->ItemCatalog.Get() : nullptr;
+        for (const mrt::Ref<Game::ConfigurationItem>& entry : *list)
+        {
+            if (!entry)
+            {
+                answers->Add(nullptr);
+                continue;
+            }
+            auto answer = mrt::New<Game::ConfigurationItem>();
+            answer->id = entry->id;
+            double fit = 0.5;
+            const mrt::Ref<Game::ConfigurationItem> known = catalog ? catalog->FindItem(entry->id) : nullptr;
+            const bool weighted = entry->genreWeights || (known && known->genreWeights);
+            if (catalog && project && project->topic && project->genre && weighted)
+            {
+                const double f = catalog->GetItemGenreFit(entry, project);
+                if (std::isfinite(f))
+                    fit = std::clamp(f, 0.0, 1.0);
+            }
+            double rating = 50;
+            switch (m_Options.strategy)
+            {
+            case Strategy::BestFit: rating = 20 + 80 * fit; break;
+            case Strategy::WorstFit: rating = 100 - 80 * fit; break;
+            case Strategy::Reckless: rating = 100; break;
+            case Strategy::Default: rating = 30 + 40 * fit + 20 * m_Random.Next(week); break;
+            }
+            answer->Rating = std::round(rating);
+            answers->Add(answer);
+        }
+        return answers;
+    }
+
+    void HeadlessDriver::CloseNotification(const mrt::Ref<Game::Notification>& notification, mrt::Nullable<int32_t> choice)
+    {
+        if (!m_Director || !notification)
+            return;
+        RemoveFromQueue(m_Director->Company.Get(), notification);
+        if (m_Director->WeeklyProcessor && m_Director->Company)
+            m_Director->WeeklyProcessor->ApplyNotificationAnswer(notification, choice, 0);
+    }
+
+    void HeadlessDriver::OnState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument)
+    {
+        if (!m_Director || !stateName)
+            return;
+        // The game over is seen at once: nothing is answered after it.
+        if (Is(stateName, Game::GameOverState::kName))
+        {
+            AnswerState(stateName, argument);
+            return;
+        }
+        m_OpenScreens.push_back([this, stateName, argument] { AnswerState(stateName, argument); });
+    }
+
+    void HeadlessDriver::OnDialog(std::function<void()> answer) { m_OpenScreens.push_back(std::move(answer)); }
+
+    void HeadlessDriver::AnswerState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument)
+    {
+        if (!m_Director || !stateName)
+            return;
+        Game::GameDirector& d = *m_Director;
+        if (Is(stateName, Game::GameOverState::kName))
+        {
+            if (!m_Bankrupt)
+            {
+                m_Bankrupt = true;
+                m_BankruptWeek = static_cast<int32_t>(Week());
+            }
+            return;
+        }
+        if (Is(stateName, Game::NoticeState02::kName))
+        {
+            // The creation prompt: the choices, then the confirmation.
+            const auto args = mrt::Cast<Game::CreationPromptArgs>(argument);
+            if (args)
+                RemoveFromQueue(d.Company.Get(), args->Notification);
+            ApplyCreation(ChooseCreation());
+            if (d.Company && d.Company->currentProject)
+                d.AdvanceCreationStep();
+            d.ResumeGame(true);
+            if (args && args->OnDone)
+                args->OnDone();
+            return;
+        }
+        if (Is(stateName, Game::ChoicesState::kName))
+        {
+            const auto args = mrt::Cast<Game::ChoicesArgs>(argument);
+            if (!args)
+                return;
+            const mrt::Ref<Game::GameDirector::AreaList> answers = AnswerInterview(args->Choices);
+            d.ResumeGame(true);
+            if (d.Company && d.Company->currentProject)
+                d.PrepareDevelopmentItems(answers, nullptr);
+            if (args->Completion)
+                args->Completion();
+            return;
+        }
+        if (Is(stateName, Game::ReleaseState::kName))
+        {
+            const auto args = mrt::Cast<Game::ReleaseArgs>(argument);
+            if (args)
+                CloseNotification(args->Notification, {});
+            if (d.Company && d.Company->currentProject && d.WeeklyProcessor)
+            {
+                d.WeeklyProcessor->ReleaseGame(d.Company.Get());
+                if (d.CreationStep == 6)
+                    d.AdvanceCreationStep();
+            }
+            d.ResumeGame(true);
+            if (args && args->OnDone)
+                args->OnDone();
+            return;
+        }
+        // Every other screen with a notification: read, answered when it asks, closed.
+        if (const auto args = mrt::Cast<Game::NoticeArgs>(argument))
+        {
+            if (args->Notification)
+            {
+                const int32_t options = OptionCount(*args->Notification);
+                CloseNotification(args->Notification, options > 0 ? mrt::Nullable<int32_t>(ChooseAnswer(*args->Notification)) : mrt::Nullable<int32_t>());
+            }
+            d.ResumeGame(true);
+            if (args->OnDone)
+                args->OnDone();
+        }
+    }
+
+    // ---- run set-up ----
+
+    void SeedRandomSources(uint32_t seed)
+    {
+        if (RandomState* state = GetGlobalRandom())
+        {
+            state->x = seed;
+            state->y = state->x * 1812433253u + 1u;
+            state->z = state->y * 1812433253u + 1u;
+            state->w = state->z * 1812433253u + 1u;
+        }
+        if (const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get())
+            if (root->engineRandom)
+                root->engineRandom->Seed(seed);
+        TallowinCommonCore::RandomSource::Seed(static_cast<int32_t>(seed & 0x7FFFFFFF));
+        mrt::SeedNewGuids(seed);
+    }
+
+    void ReadGameTimeFromProcessClock(bool on) { Game::GameDate::SetLocalClock(on ? &ProcessNow : nullptr); }
+
+    std::string HashCompanyRecord(Game::GameDirector& director)
+    {
+        if (!director.Company)
+            return std::string(64, '0');
+        const mrt::Ref<mrt::String> text = jsonser::JsonConvert::SerializeObject(director.Company->ToSaveData(), director.RecordConverters(false));
+        const std::string bytes = Utf8(text);
+        uint8_t digest[32];
+        appshell::Sha256(bytes.data(), bytes.size(), digest);
+        static const char* const kHex = "0123456789abcdef";
+        std::string hex;
+        for (uint8_t b : digest)
+        {
+            hex += kHex[b >> 4];
+            hex += kHex[b & 15];
+        }
+        return hex;
+    }
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+// The headless driver: it stands in for the person at the screens. Put in
+// front of a running director (Attach), it is the panel host the game's
+// flow talks to, and every panel it is asked for completes at once: the
+// creation prompt gets its genre, topic, platforms, size and audience, the
+// interview its answers, the release screen releases, notices are closed
+// and decisions answered, all through the operations the panels call
+// (the answers through WeeklyProcessor::ApplyNotificationAnswer). Between
+// the panels it starts the next game when the company is idle.
+//
+// Every decision is a function of the run seed, the game state the driver
+// sees and the game week, so two runs resumed from one save decide alike.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/Topic.h"
+#include "game/services/PanelServices.h"
+#include "tools/HeadlessDriver/DriverOptions.h"
+
+namespace Game
+{
+    class ConfigurationItem;
+    class Company;
+    class Notification;
+}
+
+namespace driver
+{
+    struct ReleasedGame
+    {
+        std::string name;
+        int32_t releaseWeek = 0;
+        double score = 0;
+    };
+
+    struct CareerSummary
+    {
+        uint32_t seed = 0;
+        Strategy strategy = Strategy::Default;
+        double yearsPlayed = 0;
+        double cash = 0;
+        std::vector<ReleasedGame> games;
+        int32_t staff = 0;
+        bool bankrupt = false;
+        int32_t bankruptWeek = 0;
+
+        // The printed form: the same summary gives the same bytes.
+        std::string ToText() const;
+    };
+
+    // Draws that depend only on the seed, the game week and how many draws
+    // the driver made in that week.
+    class DecisionRandom
+    {
+    public:
+        explicit DecisionRandom(uint32_t seed) : m_Seed(seed) {}
+        // In [0, 1).
+        double Next(int64_t week);
+        // In [0, count); 0 for a count below 2.
+        int32_t Pick(int64_t week, int32_t count);
+
+    private:
+        uint64_t m_Seed;
+        int64_t m_Week = INT64_MIN;
+        uint64_t m_Counter = 0;
+    };
+
+    // One game's choices on the creation prompt.
+    struct CreationChoice
+    {
+        mrt::Ref<Game::GameGenreType> genre;
+        mrt::Ref<Game::Topic> topic;
+        std::vector<mrt::Ref<Game::Platform>> platforms;
+        mrt::Ref<mrt::String> size;
+        mrt::Ref<mrt::String> audience;
+        double fit = 0;
+    };
+
+    class HeadlessDriver;
+
+    // The panels and screens of the game, as the driver answers them.
+    class DriverPanels final : public Game::IPanelHost
+    {
+        MRT_CLASS(DriverPanels, Game::IPanelHost)
+    public:
+        HeadlessDriver* driver = nullptr;
+        // The host the driver stands in front of; panels it does not answer come from there.
+        mrt::Ref<Game::IPanelHost> inner;
+        mrt::Ref<mrt::Object> dialog;
+
+        mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) override;
+        void EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument) override;
+        void StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine) override;
+    };
+
+    class DriverDialog final : public Game::INotificationDialog
+    {
+        MRT_CLASS(DriverDialog, Game::INotificationDialog)
+    public:
+        HeadlessDriver* driver = nullptr;
+        void Show(const mrt::Ref<Game::Notification>& notification, Answer onAnswer, std::function<void()> onDone) override;
+        void ShowPlatform(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& iconName,
+                          bool flag, int32_t type, std::function<void()> onClose) override;
+    };
+
+    void RegisterDriverClasses();
+
+    class HeadlessDriver
+    {
+    public:
+        explicit HeadlessDriver(const DriverOptions& options);
+        ~HeadlessDriver();
+        HeadlessDriver(const HeadlessDriver&) = delete;
+        HeadlessDriver& operator=(const HeadlessDriver&) = delete;
+
+        const DriverOptions& Options() const { return m_Options; }
+
+        // Puts the driver's panels in front of the director's screens.
+        void Attach(const mrt::Ref<Game::GameDirector>& director);
+        void Detach();
+        const mrt::Ref<Game::GameDirector>& Director() const { return m_Director; }
+
+        // The decisions of one frame: a new game from the main menu, the next
+        // project when the company is idle, the save of the run, the week's hash.
+        void Decide();
+        // The career has its length or the company went bankrupt.
+        bool IsFinished() const;
+        CareerSummary Summary() const;
+
+        // Where the hashes of the company's record go (one line per game week).
+        std::function<void(const std::string&)> weekHashOutput;
+
+        // ---- what the panels decide (public for the panels and the tests) ----
+        CreationChoice ChooseCreation();
+        void ApplyCreation(const CreationChoice& choice);
+        int32_t ChooseAnswer(const Game::Notification& notification);
+        // The ratings of the interview's choices.
+        mrt::Ref<Game::GameDirector::AreaList> AnswerInterview(const mrt::Ref<mrt::Object>& choices);
+        // The notification is closed (its effects, then its answer) and leaves the queue.
+        void CloseNotification(const mrt::Ref<Game::Notification>& notification, mrt::Nullable<int32_t> choice);
+        // A screen the game opened: answered at the start of the next frame,
+        // as a person would, after the game has paused for it.
+        void OnState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument);
+        void OnDialog(std::function<void()> answer);
+        void AnswerState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument);
+
+        int64_t Week() const;
+
+    private:
+        DriverOptions m_Options;
+        DecisionRandom m_Random;
+        mrt::Ref<Game::GameDirector> m_Director;
+        mrt::Ref<DriverPanels> m_Panels;
+        mrt::Ref<Game::IPanelHost> m_PreviousHost;
+        mrt::Ref<Game::IPanelHost> m_PreviousScreens;
+        mrt::Ref<mrt::Object> m_PreviousStateMachine;
+        int64_t m_StartWeek = -1;
+        int64_t m_LastHashedWeek = -1;
+        bool m_Saved = false;
+        bool m_Bankrupt = false;
+        int32_t m_BankruptWeek = 0;
+        int32_t m_GamesStarted = 0;
+        // The screens open now, in the order they opened.
+        std::vector<std::function<void()>> m_OpenScreens;
+    };
+
+    // Seeds the engine's random state and the game's random sources from the seed.
+    void SeedRandomSources(uint32_t seed);
+    // The game's wall-clock reading follows the process clock (stepped in a driven run).
+    void ReadGameTimeFromProcessClock(bool on);
+    // SHA-256 (hex) of the company's save record as the game writes it.
+    std::string HashCompanyRecord(Game::GameDirector& director);
+}

@@ -1,0 +1,176 @@
+#include "tools/HeadlessDriver/PlayerDriver.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "Classes/VezozAppController.h"
+#include "Platform/AppShell/Clock.h"
+#include "game/flow/GameDirector.h"
+#include "game/services/GameServices.h"
+#include "managed/engine/Application/Application.h"
+#include "tools/HeadlessDriver/HeadlessDriver.h"
+
+namespace driver
+{
+    namespace
+    {
+        // The director's clamp: one frame never stands for more game time.
+        constexpr double kFrameSeconds = Game::GameDirector::kMaxFrameMs / 1000.0;
+        // Frames the first scene gets to bring the game up.
+        constexpr int64_t kStartFrames = 600;
+
+        struct PlayerRun
+        {
+            DriverOptions options;
+            std::unique_ptr<HeadlessDriver> driver;
+            std::string temporaryFolder;
+            int64_t frames = 0;
+            bool seeded = false;
+            bool loadRequested = false;
+            bool loaded = false;
+            bool quitting = false;
+        };
+
+        PlayerRun& Run()
+        {
+            static PlayerRun s_Run;
+            return s_Run;
+        }
+
+        void Finish(int status, const std::string& message)
+        {
+            PlayerRun& run = Run();
+            if (run.quitting)
+                return;
+            run.quitting = true;
+            if (!message.empty())
+                std::fputs(message.c_str(), status == 0 ? stdout : stderr);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            if (run.driver)
+                run.driver->Detach();
+            ReadGameTimeFromProcessClock(false);
+            VezozEngine::Application::Quit(status);
+        }
+
+        void OnFrame()
+        {
+            PlayerRun& run = Run();
+            if (run.quitting)
+                return;
+            ++run.frames;
+            if (!run.seeded)
+            {
+                run.seeded = true;
+                SeedRandomSources(run.options.seed);
+            }
+            HeadlessDriver& d = *run.driver;
+            if (!d.Director())
+            {
+                const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                const mrt::Ref<Game::GameDirector> director = root ? mrt::Cast<Game::GameDirector>(root->Director) : nullptr;
+                if (!director)
+                {
+                    if (run.frames > kStartFrames)
+                        Finish(1, "vezoz-player: -drive: the first scene brought up no game in " + std::to_string(kStartFrames) + " frames\n");
+                    appshell::StepClock(kFrameSeconds);
+                    return;
+                }
+                d.Attach(director);
+            }
+            Game::GameDirector& director = *d.Director();
+            if (!run.options.loadSlot.empty() && !run.loadRequested)
+            {
+                run.loadRequested = true;
+                director.LoadGame(
+                    mrt::Str(run.options.loadSlot), [] { Run().loaded = true; },
+                    [](mrt::Ref<mrt::String> message) {
+                        Finish(1, "vezoz-player: -drive-load: " + (message ? message->ToUtf8() : std::string("the save does not load")) + "\n");
+                    },
+                    true);
+                if (run.quitting)
+                    return;
+            }
+            if (!director.IsClockRunning)
+                director.StartClock();
+            d.Decide();
+            if (d.IsFinished())
+            {
+                Finish(0, d.Summary().ToText());
+                return;
+            }
+            appshell::StepClock(kFrameSeconds);
+        }
+
+        bool MakeFolder(const std::string& path)
+        {
+            std::error_code ec;
+            std::filesystem::create_directories(path, ec);
+            return !ec && std::filesystem::is_directory(path, ec);
+        }
+
+        void RemoveTemporaryFolder()
+        {
+            const std::string& folder = Run().temporaryFolder;
+            if (!folder.empty())
+            {
+                std::error_code ec;
+                std::filesystem::remove_all(folder, ec);
+            }
+        }
+    }
+
+    int PreparePlayerDriver(int argc, const char* const* argv)
+    {
+        const ParsedSwitches parsed = ParseDriverSwitches(argc, argv);
+        if (!parsed.error.empty())
+        {
+            std::fprintf(stderr, "vezoz-player: %s\n", parsed.error.c_str());
+            return 2;
+        }
+        if (!parsed.enabled)
+            return -1;
+        PlayerRun& run = Run();
+        run.options = parsed.options;
+
+        // The run's own data folder: saves, preferences and logs go there.
+        std::string folder = run.options.dataFolder;
+        if (folder.empty())
+        {
+            char pattern[] = "/tmp/vezoz-drive-XXXXXX";
+            if (mkdtemp(pattern) == nullptr)
+            {
+                std::fprintf(stderr, "vezoz-player: -drive: no temporary data folder: %s\n", std::strerror(errno));
+                return 1;
+            }
+            folder = pattern;
+            run.temporaryFolder = folder;
+            std::atexit(&RemoveTemporaryFolder);
+        }
+        for (const char* sub : {"data", "config", "cache"})
+            if (!MakeFolder(folder + "/" + sub))
+            {
+                std::fprintf(stderr, "vezoz-player: -drive-data: cannot make the folder %s/%s\n", folder.c_str(), sub);
+                return 1;
+            }
+        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+
+        appshell::UseSteppedClock();
+        ReadGameTimeFromProcessClock(true);
+        run.driver = std::make_unique<HeadlessDriver>(run.options);
+        if (run.options.weekHashes)
+            run.driver->weekHashOutput = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+        IosShellSetFrameObserver(&OnFrame);
+        return -1;
+    }
+}

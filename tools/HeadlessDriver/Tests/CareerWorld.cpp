@@ -1,0 +1,317 @@
+#include "tools/HeadlessDriver/Tests/CareerWorld.h"
+
+#include "Platform/AppShell/Clock.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/GenreWeightTable.h"
+#include "game/flow/ReleaseRules.h"
+#include "game/flow/RulesSettings.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/SaveConversion.h"
+#include "game/foundation/ui/AudienceWeights.h"
+#include "game/model/Tests/ModelTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/data/Topic.h"
+#include "game/rules/TutorialController.h"
+#include "game/model/staff/Character.h"
+#include "game/model/messages/Notification.h"
+#include "game/services/DirectorServices.h"
+#include "game/services/ReleaseServices.h"
+#include "managed/common-framework/Core/Logger.h"
+
+namespace DriverTest
+{
+    namespace
+    {
+        mrt::Ref<Game::ConfigurationItem> Area(const std::string& id, const char16_t* kind = nullptr)
+        {
+            mrt::Ref<Game::ConfigurationItem> a = mrt::New<Game::ConfigurationItem>();
+            a->id = mrt::Str(id);
+            a->nameKey = mrt::Str("area_" + id);
+            a->kind = kind ? mrt::String::New(kind) : nullptr;
+            return a;
+        }
+
+        mrt::Ref<Game::Topic> NewTopic(const char* id, double w1, double w2, double w3, double w4, double w5, double w6, double young, double all,
+                                       double mature)
+        {
+            auto t = mrt::New<Game::Topic>(mrt::Str(id), mrt::Str(std::string("topic_") + id));
+            t->GenreFit = mrt::New<Game::GenreWeightTable>(w1, w2, w3, w4, w5, w6);
+            t->AudienceWeights = mrt::New<Game::AudienceWeights>(young, all, mature);
+            return t;
+        }
+    }
+
+    namespace
+    {
+        // A hand-wired object: handed out as it is, never injected again.
+        injection::FactoryMethod Wired(mrt::Ref<mrt::Object> object)
+        {
+            return [object](const injection::InjectionContext&) { return object; };
+        }
+    }
+
+    void DeskOffice::Tick(double)
+    {
+        const mrt::Ref<Game::GameDirector> d = director.Lock();
+        if (!d || !d->Company)
+            return;
+        for (const mrt::Ref<Game::Character>& member : *d->Company->staff)
+            if (member && (!member->activity || member->activity->Length() == 0))
+                member->activity = mrt::String::New(Game::Character::kWork);
+        // Once the game is developed the figures finish their last task.
+        if (d->CreationStep == 6 && d->Company->currentProject && d->Company->staff->Count() > 0)
+        {
+            bool finishScheduled = false;
+            for (const mrt::Ref<Game::Notification>& n : *d->Company->scheduledNotifications)
+                finishScheduled = finishScheduled || (n && mrt::String::Equals(n->header, mrt::String::New(Game::GameDirector::kFinishHeader)));
+            if (!finishScheduled)
+                d->ReportWorkFinished((*d->Company->staff)[0].Get());
+        }
+    }
+
+    CareerWorld::CareerWorld(mrt::Ref<Game::MemorySaveStore> savesIn)
+    {
+        ModelTest::RegisterStubs();
+        static const bool s_Registered = [] {
+            mrt::Registry::Get().AddAssembly("CareerWorld.dll").Register<DeskOffice>("DriverTest", "DeskOffice").Implements<Game::ITicker>();
+            return true;
+        }();
+        (void)s_Registered;
+        container = mrt::New<injection::Container>();
+        director = mrt::New<Game::GameDirector>();
+        weekly = mrt::New<Game::WeeklyProcessor>();
+        sales = mrt::New<Game::SalesSimulator>();
+        reviews = mrt::New<Game::ReviewCalculator>();
+        ui = mrt::New<Game::GameUiController>();
+        platforms = mrt::New<Game::PlatformCatalog>();
+        saves = savesIn ? savesIn : mrt::New<Game::MemorySaveStore>();
+
+        auto genres = mrt::New<Game::GameGenres>();
+        const char* genreIds[6] = {"action", "adventure", "rpg", "simulation", "strategy", "casual"};
+        mrt::Ref<Game::GameGenreType>* slots[6] = {&genres->genre0, &genres->genre1, &genres->genre2, &genres->genre3, &genres->genre4, &genres->genre5};
+        for (int i = 0; i < 6; ++i)
+            *slots[i] = mrt::New<Game::GameGenreType>(mrt::Str(genreIds[i]), mrt::Str(std::string("genre_") + genreIds[i]));
+
+        auto data = mrt::New<Game::GameDataRegistry>();
+        data->topics = mrt::New<mrt::List<mrt::Ref<Game::Topic>>>();
+        data->topics->Add(NewTopic("space", 1.0, 0.6, 0.8, 0.9, 0.7, 0.4, 0.8, 1.0, 0.9));
+        data->topics->Add(NewTopic("fantasy", 0.8, 1.0, 1.0, 0.5, 0.8, 0.5, 0.9, 1.0, 0.8));
+        data->topics->Add(NewTopic("sports", 0.9, 0.3, 0.3, 1.0, 0.6, 0.9, 1.0, 1.0, 0.6));
+        data->topics->Add(NewTopic("history", 0.6, 0.9, 0.7, 0.8, 1.0, 0.4, 0.5, 0.9, 1.0));
+        data->topics->Add(NewTopic("cooking", 0.3, 0.5, 0.2, 0.9, 0.4, 1.0, 1.0, 1.0, 0.5));
+
+        auto rules = mrt::New<Game::RulesSettings>();
+        auto balance = mrt::New<Game::DevelopmentSettings>();
+        auto config = mrt::New<Game::GameConfig>();
+        config->SkipHints = true;
+
+        auto catalog = mrt::New<Game::DevelopmentConfig>();
+        catalog->stage1Items = mrt::New<Game::DevelopmentConfig::ItemList>();
+        catalog->stage2Items = mrt::New<Game::DevelopmentConfig::ItemList>();
+        catalog->stage3Items = mrt::New<Game::DevelopmentConfig::ItemList>();
+        const char* stageAreas[3][3] = {{"engine", "gameplay", "story"}, {"dialogues", "levels", "ai"}, {"world", "graphics", "sound"}};
+        for (int i = 0; i < 3; ++i)
+        {
+            const mrt::Ref<Game::DevelopmentConfig::ItemList>* lists[3] = {&catalog->stage1Items, &catalog->stage2Items, &catalog->stage3Items};
+            for (int stage = 0; stage < 3; ++stage)
+            {
+                mrt::Ref<Game::ConfigurationItem> a = Area(stageAreas[stage][i]);
+                // Each area suits some genres more than others.
+                const double w = 0.4 + 0.2 * ((i + stage) % 3);
+                a->genreWeights = mrt::New<Game::GenreWeightTable>(w, 1.0 - w / 2, w, 0.8, 1.2 - w, 0.6 + w / 2);
+                (*lists[stage])->Add(a);
+            }
+        }
+        catalog->genres = genres;
+        catalog->singleItemA = Area("area_concept", Game::GameDirector::kFirstFixedKind);
+        catalog->singleItemB = Area("area_polish", Game::GameDirector::kSecondFixedKind);
+
+        platforms->Calendar = weekly;
+        platforms->Genres = genres;
+        platforms->Log = TallowinCommonCore::Logger::For<Game::PlatformCatalog>();
+        platforms->PlatformsB = mrt::New<Game::PlatformCatalog::Platforms>();
+        platforms->Balancing = mrt::New<Game::BalancingSettings>();
+        platforms->PlatformsA = mrt::New<Game::PlatformCatalog::Platforms>();
+        struct PlatformRow
+        {
+            const char* id;
+            const char* release;
+            int64_t price;
+            double w[6];
+        };
+        const PlatformRow rows[] = {
+            {"home_computer", "1/1/1", 0, {0.9, 1.0, 1.0, 1.0, 1.0, 0.7}},
+            {"console_one", "1/1/1", 0, {1.0, 0.8, 0.7, 0.6, 0.5, 0.9}},
+            {"handheld", "1/1/1", 0, {0.7, 0.7, 0.8, 0.6, 0.6, 1.0}},
+        };
+        for (const PlatformRow& r : rows)
+        {
+            auto p = mrt::New<Game::Platform>();
+            p->id = mrt::Str(r.id);
+            p->name = mrt::Str(std::string("platform_") + r.id);
+            p->Maker = mrt::Str("Maker");
+            p->ReleaseDate = Game::GameDate::Parse(mrt::Str(r.release));
+            p->EndDate = Game::GameDate::Parse(mrt::Str("0/0/0"));
+            p->Price = r.price;
+            p->StartSize = 1000000;
+            p->EndSize = 5000000;
+            p->GenreWeights = mrt::New<Game::GenreWeightTable>(r.w[0], r.w[1], r.w[2], r.w[3], r.w[4], r.w[5]);
+            p->AudienceWeights = mrt::New<Game::AudienceWeights>(0.9, 1.0, 0.9);
+            platforms->PlatformsA->Add(p);
+        }
+
+        // The bindings the company and its projects are injected with.
+        auto levels = mrt::New<ModelTest::LinearLevels>();
+        container->Bind<injection::Container>().ToInstance(container);
+        container->Bind<Game::IGameDirector>().ToMethod(Wired(director));
+        container->Bind<Game::IExperienceLevels>().ToInstance(levels);
+        container->Bind<Game::IViewRegistry>().ToInstance(mrt::New<Game::NoViews>());
+        container->Bind<Game::IMilestoneNotifier>().ToInstance(mrt::New<ModelTest::StubMilestones>());
+        container->Bind<Game::IPlatformCatalog>().ToMethod(Wired(platforms));
+        container->Bind<Game::IFitNotifier>().ToInstance(mrt::New<ModelTest::StubFit>());
+        container->Bind<Game::ISalesRules>().ToMethod(Wired(sales));
+        auto configuration = mrt::New<ModelTest::StubConfiguration>();
+        for (const mrt::Ref<Game::ConfigurationItem>& item : *catalog->GetAllItems())
+            configuration->items->Add(item);
+        container->Bind<Game::IConfigurationSource>().ToInstance(configuration);
+        container->Bind<Game::GameDataRegistry>().ToMethod(Wired(data));
+        container->Bind<Game::GameGenres>().ToMethod(Wired(genres));
+        container->Bind<Game::ResearchIdConverter>().Single();
+        container->Bind<Game::ResearchBundleConverter>().Single();
+        container->Bind<Game::ResearchValueConverter>().Single();
+        container->BindFactory<Game::GameProject::Factory>();
+        container->BindFactory<Game::Company::Factory>();
+        container->Bind<Game::IReleaseProcessor>().ToInstance(mrt::New<Game::NeutralReleaseProcessor>());
+        container->Bind<Game::TrainingCatalog>().ToInstance(mrt::New<Game::TrainingCatalog>());
+        container->Bind<Game::BalancingSettings>().ToMethod(Wired(platforms->Balancing));
+        container->Bind<Game::GameConfig>().ToMethod(Wired(config));
+
+        auto tutorial = mrt::New<Game::TutorialController>();
+        tutorial->config = config;
+        tutorial->gameDirector = director;
+        tutorial->saveManager = saves;
+        tutorial->tutorialModeStore = mrt::New<Game::MemoryTutorialMode>();
+        tutorial->BuildHints();
+
+        auto oneTimeLog = mrt::New<Game::OneTimeLog>();
+        oneTimeLog->logger = TallowinCommonCore::Logger::For<Game::OneTimeLog>();
+
+        weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
+        weekly->Director = director;
+        weekly->Settings = rules;
+        weekly->Sales = sales;
+        weekly->Reviews = reviews;
+        weekly->Platforms = platforms;
+        weekly->Registry = data;
+        weekly->Topics = data;
+        weekly->Genres = genres;
+        weekly->Balance = balance;
+        weekly->ItemCatalog = catalog;
+        weekly->Tutorial = tutorial;
+        weekly->Reporter = oneTimeLog;
+        weekly->ReleaseDirector = mrt::Ref<Game::IReleaseDirector>(mrt::New<Game::NoReleaseDirector>());
+
+        auto releaseRules = mrt::New<Game::WeeklyReleaseRules>();
+        releaseRules->Weekly = weekly;
+        releaseRules->Platforms = platforms;
+        releaseRules->ItemCatalog = catalog;
+        releaseRules->Genres = genres;
+        releaseRules->Balance = balance;
+        reviews->weeklyProcessor = releaseRules;
+        reviews->notificationBuilder = mrt::New<Game::DefaultReviewMail>();
+        reviews->gameDirector = director;
+        reviews->genres = genres;
+        reviews->tutorial = tutorial;
+
+        sales->Rules = weekly;
+        sales->Tutorial = mrt::New<Game::NoTutorialHints>();
+        sales->Registry = data;
+        sales->RulesSettings = rules;
+        sales->Platforms = platforms;
+        sales->Director = director;
+        sales->Reporter = oneTimeLog;
+        sales->Log = TallowinCommonCore::Logger::For<Game::SalesSimulator>();
+
+        ui->Log = TallowinCommonCore::Logger::For<Game::GameUiController>();
+        ui->Director = director;
+        ui->Catalog = catalog;
+        ui->Genres = genres;
+        ui->Platforms = platforms;
+        ui->Rules = weekly;
+        ui->Sales = sales;
+        ui->Screens = mrt::New<Game::NoPanelHost>();
+        ui->Tutorial = tutorial;
+
+        director->Log = TallowinCommonCore::Logger::For<Game::GameDirector>();
+        director->Container = container;
+        director->Ui = mrt::New<Game::NoPanelHost>();
+        director->Views = mrt::New<Game::NoViews>();
+        director->WeeklyProcessor = weekly;
+        director->DataRegistry = mrt::New<Game::ResearchRegistry>();
+        director->RulesSettings = rules;
+        director->DevelopmentSettings = balance;
+        director->ItemCatalog = catalog;
+        director->GameConfig = config;
+        director->GameUiController = ui;
+        director->Options = mrt::New<Game::FullRateOptions>();
+        director->TimeScheduler = mrt::New<Game::NoGameTimeScheduler>();
+        director->Achievements = mrt::New<Game::NoAchievementManager>();
+        director->Analytics = mrt::New<Game::RecordingAnalytics>();
+        director->Events = mrt::New<Game::SpecialEventRecords>();
+        director->RatingService = mrt::New<Game::NoRatings>();
+        director->OneTimeLog = oneTimeLog;
+        director->Tutorial = tutorial;
+        director->Genres = genres;
+        director->Saves = saves;
+        director->Initialize();
+        office = mrt::New<DeskOffice>();
+        office->director = director;
+        director->AddTicker(office.Get());
+    }
+
+    CareerWorld::~CareerWorld()
+    {
+        if (director)
+            director->Tickers->Clear();
+    }
+
+    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves)
+    {
+        CareerRun run;
+        appshell::UseSteppedClock();
+        driver::ReadGameTimeFromProcessClock(true);
+        driver::SeedRandomSources(options.seed);
+        {
+            CareerWorld world(saves);
+            driver::HeadlessDriver drive(options);
+            drive.weekHashOutput = [&run](const std::string& line) { run.weekHashes.push_back(line); };
+            drive.Attach(world.director);
+            if (!options.loadSlot.empty())
+            {
+                bool loaded = false;
+                world.director->LoadGame(mrt::Str(options.loadSlot), [&loaded] { loaded = true; }, {}, true);
+                if (!loaded)
+                    return run;
+            }
+            world.director->StartClock();
+            // Upper bound: a career of the asked length at one week per eight frames, twice over.
+            const int64_t limit = static_cast<int64_t>(options.years) * 48 * 8 * 2 + 1000;
+            while (!drive.IsFinished() && run.frames < limit)
+            {
+                drive.Decide();
+                appshell::StepClock(0.5);
+                world.director->UpdateTime();
+                ++run.frames;
+            }
+            run.summary = drive.Summary();
+            drive.Detach();
+        }
+        driver::ReadGameTimeFromProcessClock(false);
+        return run;
+    }
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "tools/HeadlessDriver/DriverOptions.h"
+#include "tools/HeadlessDriver/HeadlessDriver.h"
+#include "tools/HeadlessDriver/Tests/CareerWorld.h"
+
+using driver::DriverOptions;
+using driver::ParseDriverSwitches;
+using driver::Strategy;
+
+namespace
+{
+    driver::ParsedSwitches Parse(std::vector<const char*> args)
+    {
+        args.insert(args.begin(), "vezoz-player");
+        return ParseDriverSwitches(static_cast<int>(args.size()), args.data());
+    }
+
+    class HeadlessDriverTest : public EngineTest::EngineFixture
+    {
+    };
+
+    DriverOptions Career(uint32_t seed, int32_t years, Strategy strategy = Strategy::Default)
+    {
+        DriverOptions o;
+        o.seed = seed;
+        o.years = years;
+        o.strategy = strategy;
+        o.weekHashes = true;
+        return o;
+    }
+}
+
+TEST(DriverSwitches, WithoutTheSwitchTheDriverStaysOutAndTheOtherArgumentsAreLeftAlone)
+{
+    const driver::ParsedSwitches off = Parse({"-batchmode", "-nographics", "-drive-seed", "5"});
+    EXPECT_FALSE(off.enabled);
+    EXPECT_TRUE(off.error.empty());
+
+    const driver::ParsedSwitches on = Parse({"-batchmode", "-drive", "-drive-seed", "4294967295", "-drive-years", "3", "-drive-strategy", "worst-fit",
+                                             "-drive-save-at", "2", "-drive-save-slot", "s1", "-drive-load", "s0", "-drive-data", "/tmp/run",
+                                             "-drive-week-hashes"});
+    EXPECT_TRUE(on.enabled);
+    EXPECT_EQ(on.error, "");
+    EXPECT_EQ(on.options.seed, 4294967295u);
+    EXPECT_EQ(on.options.years, 3);
+    EXPECT_EQ(on.options.strategy, Strategy::WorstFit);
+    EXPECT_EQ(on.options.saveAtYears, 2);
+    EXPECT_EQ(on.options.saveSlot, "s1");
+    EXPECT_EQ(on.options.loadSlot, "s0");
+    EXPECT_EQ(on.options.dataFolder, "/tmp/run");
+    EXPECT_TRUE(on.options.weekHashes);
+}
+
+TEST(DriverSwitches, AMalformedSwitchIsNamedInTheError)
+{
+    struct Case
+    {
+        std::vector<const char*> args;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {{"-drive", "-drive-seed"}, "-drive-seed needs a value"},
+        {{"-drive", "-drive-seed", "-1"}, "-drive-seed takes"},
+        {{"-drive", "-drive-seed", "12x"}, "-drive-seed takes"},
+        {{"-drive", "-drive-seed", "4294967296"}, "-drive-seed takes"},
+        {{"-drive", "-drive-years", "0"}, "-drive-years takes"},
+        {{"-drive", "-drive-strategy", "lucky"}, "-drive-strategy takes default, best-fit, worst-fit or reckless"},
+        {{"-drive", "-drive-load", ""}, "-drive-load needs a value"},
+        {{"-drive", "-drive-fast"}, "unknown driver switch -drive-fast"},
+    };
+    for (const Case& c : cases)
+    {
+        const driver::ParsedSwitches p = Parse(c.args);
+        EXPECT_NE(p.error.find(c.errorPart), std::string::npos) << p.error;
+    }
+}
+
+TEST(DriverRandom, DrawsDependOnTheSeedAndTheWeekOnly)
+{
+    driver::DecisionRandom a(7), b(7), other(8);
+    // b draws in week 3 first: week 5's draws still match a's.
+    b.Next(3);
+    b.Next(3);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(a.Next(5), b.Next(5));
+    driver::DecisionRandom c(7);
+    EXPECT_NE(c.Next(5), other.Next(5));
+    for (int i = 0; i < 100; ++i)
+    {
+        const int32_t pick = c.Pick(9, 3);
+        EXPECT_GE(pick, 0);
+        EXPECT_LT(pick, 3);
+    }
+    EXPECT_EQ(c.Pick(9, 0), 0);
+}
+
+TEST(CareerSummary, ThePrintedFormNamesEveryFigure)
+{
+    driver::CareerSummary s;
+    s.seed = 3;
+    s.strategy = Strategy::Reckless;
+    s.yearsPlayed = 2.5;
+    s.cash = -60123.4;
+    s.games = {{"First", 30, 6.25}};
+    s.staff = 2;
+    s.bankrupt = true;
+    s.bankruptWeek = 120;
+    EXPECT_EQ(s.ToText(), "career summary (seed 3, strategy reckless)\n"
+                          "game years played: 2.50\n"
+                          "final cash: -60123\n"
+                          "games released: 1\n"
+                          "  week 30: \"First\", review score 6.25\n"
+                          "staff: 2\n"
+                          "bankrupt: yes, in week 120\n");
+}
+
+TEST_F(HeadlessDriverTest, ASeededThreeYearCareerPlaysAlikeTwiceAndAnotherSeedPlaysOtherwise)
+{
+    const DriverTest::CareerRun first = DriverTest::PlayCareer(Career(11, 3));
+    const DriverTest::CareerRun second = DriverTest::PlayCareer(Career(11, 3));
+    const DriverTest::CareerRun other = DriverTest::PlayCareer(Career(12, 3));
+
+    // The career ends at its length or at the company's bankruptcy.
+    const driver::CareerSummary& s = first.summary;
+    if (s.bankrupt)
+        EXPECT_EQ(static_cast<int64_t>(std::floor(s.yearsPlayed * 48)), s.bankruptWeek) << s.ToText();
+    else
+        EXPECT_GE(s.yearsPlayed, 3.0) << s.ToText();
+    EXPECT_FALSE(s.games.empty()) << s.ToText();
+    EXPECT_EQ(first.summary.ToText(), second.summary.ToText());
+    EXPECT_EQ(first.weekHashes, second.weekHashes);
+    // One hash for every game week played.
+    EXPECT_GE(first.weekHashes.size(), static_cast<size_t>(std::floor(s.yearsPlayed * 48)));
+    EXPECT_NE(first.weekHashes, other.weekHashes);
+}
+
+TEST_F(HeadlessDriverTest, TwoRunsResumedFromOneSaveEndAlike)
+{
+    auto saves = mrt::New<Game::MemorySaveStore>();
+    DriverOptions save = Career(21, 2);
+    save.saveAtYears = 1;
+    save.saveSlot = "driver";
+    const DriverTest::CareerRun uninterrupted = DriverTest::PlayCareer(save, saves);
+    ASSERT_EQ(saves->slots.count("driver"), 1u);
+
+    auto copyA = mrt::New<Game::MemorySaveStore>();
+    copyA->slots = saves->slots;
+    copyA->values = saves->values;
+    auto copyB = mrt::New<Game::MemorySaveStore>();
+    copyB->slots = saves->slots;
+    copyB->values = saves->values;
+    DriverOptions resume = Career(21, 1);
+    resume.loadSlot = "driver";
+    const DriverTest::CareerRun a = DriverTest::PlayCareer(resume, copyA);
+    const DriverTest::CareerRun b = DriverTest::PlayCareer(resume, copyB);
+
+    // Both go on from the saved week (48) and end at the length or at the bankruptcy.
+    ASSERT_FALSE(a.weekHashes.empty());
+    EXPECT_EQ(a.weekHashes.front().rfind("week 48 ", 0), 0u) << a.weekHashes.front();
+    EXPECT_TRUE(a.summary.bankrupt || a.summary.yearsPlayed >= 2.0) << a.summary.ToText();
+    EXPECT_EQ(a.summary.ToText(), b.summary.ToText());
+    EXPECT_EQ(a.weekHashes, b.weekHashes);
+    (void)uninterrupted;
+}
+
+TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
+{
+    struct Case
+    {
+        Strategy strategy;
+        size_t platforms;
+        const char* size;
+    };
+    const Case cases[] = {
+        {Strategy::BestFit, 1, "casual"},
+        {Strategy::WorstFit, 1, "casual"},
+        {Strategy::Reckless, 3, "huge"},
+    };
+    double best = 0, worst = 0;
+    for (const Case& c : cases)
+    {
+        driver::SeedRandomSources(5);
+        DriverTest::CareerWorld world;
+        driver::HeadlessDriver drive(Career(5, 1, c.strategy));
+        drive.Attach(world.director);
+        world.director->BeginNewGame();
+        // Every platform of the catalogue on the market.
+        world.director->Company->week = 60;
+        world.weekly->ReleasePlatforms(world.director->Company, 1);
+        world.weekly->ReleasePlatforms(world.director->Company, 49);
+        const driver::CreationChoice choice = drive.ChooseCreation();
+        ASSERT_TRUE(choice.genre);
+        ASSERT_TRUE(choice.topic);
+        EXPECT_EQ(choice.platforms.size(), c.platforms) << driver::StrategyName(c.strategy);
+        EXPECT_EQ(choice.size->ToUtf8(), c.size);
+        if (c.strategy == Strategy::BestFit)
+            best = choice.fit;
+        if (c.strategy == Strategy::WorstFit)
+            worst = choice.fit;
+        drive.Detach();
+    }
+    EXPECT_GT(best, worst);
+}
