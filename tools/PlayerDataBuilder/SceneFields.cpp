@@ -80,7 +80,16 @@ namespace PlayerDataBuild
         mrt::FieldInfo* info = Field(host, field);
         if (info == nullptr)
             return;
+        std::vector<mrt::Ref<mrt::Object>> items;
+        for (MonoBehaviour* value : values)
+            if (mrt::Ref<mrt::Object> item = ManagedOf(value))
+                items.push_back(item);
         mrt::ClassInfo* type = info->GetType();
+        if (type != nullptr && type->IsArray())
+        {
+            SetArray(host, field, *info, items);
+            return;
+        }
         mrt::MethodInfo* add = type != nullptr && type->CanCreateInstance() ? type->FindMethod("Add", 1) : nullptr;
         if (add == nullptr)
         {
@@ -89,11 +98,8 @@ namespace PlayerDataBuild
         }
         mrt::Ref<mrt::Object> list = type->CreateInstance();
         mrt::ClassInfo* element = add->Parameter(0).GetType();
-        for (MonoBehaviour* value : values)
+        for (const mrt::Ref<mrt::Object>& item : items)
         {
-            mrt::Ref<mrt::Object> item = ManagedOf(value);
-            if (!item)
-                continue;
             if (element == nullptr || !element->IsInstance(item.Get()))
             {
                 Fail(host, field, "an element is not of the list's type");
@@ -111,5 +117,28 @@ namespace PlayerDataBuild
         }
         if (!Store(*info, host->GetInstance().Get(), list))
             Fail(host, field, "the list is not of the field's type");
+    }
+
+    void SceneFields::SetArray(MonoBehaviour* host, const char* field, mrt::FieldInfo& info,
+                               const std::vector<mrt::Ref<mrt::Object>>& items)
+    {
+        mrt::ClassInfo* element = info.GetType()->ElementClass();
+        if (element->IsValueType())
+        {
+            Fail(host, field, "not an array of references");
+            return;
+        }
+        mrt::Ref<mrt::ArrayBase> array = mrt::ArrayBase::New(element, (int64_t)items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            if (!element->IsInstance(items[i].Get()))
+            {
+                Fail(host, field, "an element is not of the array's type");
+                return;
+            }
+            array->SetReference((int32_t)i, items[i]);
+        }
+        if (!Store(info, host->GetInstance().Get(), array))
+            Fail(host, field, "the array is not of the field's type");
     }
 }

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 
@@ -27,14 +28,16 @@ namespace PlayerDataBuild
         void SetObject(MonoBehaviour* host, const char* field, const std::map<std::string, TextAsset*>& texts,
                        const char* key);
         void SetText(MonoBehaviour* host, const char* field, const char* text);
-        // A new list of the field's type holding the values in order (the
-        // hosts without instance left out).
+        // A new list or array of the field's type holding the values in
+        // order (the hosts without instance left out).
         void SetList(MonoBehaviour* host, const char* field, std::initializer_list<MonoBehaviour*> values);
 
         bool ok() const { return m_Error.empty(); }
 
     private:
         mrt::FieldInfo* Field(MonoBehaviour* host, const char* field);
+        void SetArray(MonoBehaviour* host, const char* field, mrt::FieldInfo& info,
+                      const std::vector<mrt::Ref<mrt::Object>>& items);
         void Fail(MonoBehaviour* host, const char* field, const char* why);
 
         std::string& m_Error;

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BootConfig.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -158,6 +159,20 @@ TEST_P(PlayerDataStartup, ThePlayerStartsOnTheDataAndFindsEveryValueTheBuilderSe
     EXPECT_EQ(build.m_GraphicsAPIs[1], 8);
 
     EXPECT_EQ(GetInputManager().GetAxes().size(), 18u);
+
+    // The built-in rows this build has, at their local ids of the file that
+    // start-up registers under the default resources' name.
+    const std::pair<int64_t, const char*> kBuiltinScripts[] = {{11994, "TemplateAsset"}, {11996, "VisualTreeAsset"},
+                                                               {11997, "StyleSheet"},    {12001, "GUISkin"},
+                                                               {13312, "Tile"},          {13313, "TileBase"}};
+    for (const auto& row : kBuiltinScripts)
+    {
+        const InstanceID id = GetPersistentManager().InstanceIDForPathAndLocalID(
+            core::string(PlayerDataBuild::kDefaultResourcesName), row.first);
+        MonoScript* builtin = PPtr<MonoScript>(id).ResolveChecked();
+        ASSERT_NE(builtin, nullptr) << row.second;
+        EXPECT_EQ(builtin->GetScriptClassName(), row.second);
+    }
 
     MonoManager& mono = GetMonoManager();
     const std::vector<EngineManagedAssembly>& assemblies = PlayerDataEngineOptions().managedAssemblies;
