@@ -6,6 +6,8 @@
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/flow/Installers.h"
+#include "game/flow/RulesSettings.h"
+#include "game/model/data/GameGenres.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
@@ -72,8 +74,24 @@ namespace
         MRT_CLASS(PanelB, mrt::Object)
     };
 
-    constexpr const char* kRegistryText = R"({"researchItems": [{"Id": "engine_2d"}, {"Id": "sound_mono"}],
-        "D2": {"Id": "engine_2d"}, "designatedIds": {"D2": "engine_2d", "D3": "sound_mono"}})";
+    // Every designated slot must be filled for the rules to wire; D2 and D3 carry named items.
+    std::string RegistryText()
+    {
+        std::string items = R"({"Id": "engine_2d"}, {"Id": "sound_mono"})";
+        std::string slots = R"("D2": "engine_2d", "D3": "sound_mono")";
+        const auto add = [&](char kind, int n) {
+            const std::string slot = kind + std::to_string(n);
+            items += ", {\"Id\": \"item_" + slot + "\"}";
+            slots += ", \"" + slot + "\": \"item_" + slot + "\"";
+        };
+        for (int n = 1; n <= 81; ++n)
+            if (n != 2 && n != 3)
+                add('D', n);
+        for (int n = 1; n <= 11; ++n)
+            add('F', n);
+        return "{\"researchItems\": [" + items + "], \"designatedIds\": {" + slots + "}}";
+    }
+    const std::string kRegistryText = RegistryText();
     constexpr const char* kConfigText = R"({"stage1Items": [{"id": "area_engine", "genreWeights": [1, 1, 1, 1, 1, 1]}]})";
     constexpr const char* kCatalogueText = R"({"PlatformsA": [{"id": "pc", "Generation": 1, "ReleaseDate": "2/3/4"}]})";
 
@@ -104,6 +122,8 @@ namespace
             root->Container = mrt::New<injection::Container>();
             research = mrt::New<Game::ResearchRegistry>();
             root->Container->Bind<Game::ResearchRegistry>().ToInstance(research);
+            root->Container->Bind<Game::BalancingSettings>().ToInstance(mrt::New<Game::BalancingSettings>());
+            root->Container->Bind<Game::GameGenres>().ToInstance(mrt::New<Game::GameGenres>());
             SetTexts(kRegistryText, kConfigText, kCatalogueText);
 
             auto slots = mrt::New<RecordingSlotLoader>();
@@ -162,7 +182,7 @@ TEST_F(AppRootStartupTest, AfterCompleteStartupTheDataIsLoadedAndTheStartupConti
     EXPECT_TRUE(root->isInitialised);
     EXPECT_TRUE(exits.empty());
     EXPECT_EQ(steps, (std::vector<std::string>{"slot", "sound", "done"})) << "the slot, the sound, then onDone through the empty batch";
-    EXPECT_EQ(heldRegistry->researchItems->Count(), 2);
+    EXPECT_EQ(heldRegistry->researchItems->Count(), 81 + 11);
     ASSERT_EQ(heldCatalogue->PlatformsA->Count(), 1);
     EXPECT_EQ((*heldCatalogue->PlatformsA)[0]->ReleaseDate->week, 4);
     EXPECT_EQ(root->SecondaryData->stage1Items->Count(), 1);
@@ -170,7 +190,7 @@ TEST_F(AppRootStartupTest, AfterCompleteStartupTheDataIsLoadedAndTheStartupConti
     ASSERT_TRUE(research->d(2));
     EXPECT_TRUE(mrt::String::Equals(research->d(2)->Id, mrt::Str("engine_2d")));
     EXPECT_EQ(research->d(2), heldRegistry->FindResearchItem(mrt::Str("engine_2d"))) << "the slot holds the registry's own item";
-    EXPECT_FALSE(research->d(1));
+    EXPECT_TRUE(mrt::String::Equals(research->f(11)->Id, mrt::Str("item_F11")));
 }
 
 TEST_F(AppRootStartupTest, ADamagedTextEndsThePlayerWithAFailureNamingTheText)

@@ -165,7 +165,8 @@ TEST_F(InstallersTest, TheDirectorsServicesResolveWithTheSharedOnesShared)
     EXPECT_EQ(root->Director.Get(), director.Get());
     EXPECT_EQ(c->Resolve<Game::IGameDirector>().Get(), director.Get());
 
-    const mrt::Ref<mrt::Object> held[] = {director->Log,      director->Ui,           director->GameConfig,      director->WeeklyProcessor,
+    // The director's Log is not an injected field.
+    const mrt::Ref<mrt::Object> held[] = {director->Ui,           director->GameConfig,      director->WeeklyProcessor,
                                          director->DataRegistry, director->RulesSettings, director->Tutorial,     director->DevelopmentSettings,
                                          director->ItemCatalog, director->Container,    director->Views,           director->OneTimeLog,
                                          director->Sound,      director->RatingService, director->GameUiController, director->Saves,
