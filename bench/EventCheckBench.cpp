@@ -29,31 +29,17 @@
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "testing/ProgramEngine.h"
+#include "testing/GameProgramEngine.h"
 
 namespace
 {
     constexpr double kCheckMs = Game::GameDirector::kWeekMs / 10;
     constexpr int64_t kChecks = 200000;
 
-    void RegisterGame()
-    {
-        mrt::Assembly* game = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
-        if (game == nullptr)
-            game = &mrt::Registry::Get().AddAssembly(Game::kGameAssembly);
-        Game::RegisterGameClasses(*game);
-    }
-
     void StartEngineWithGame()
     {
         static const bool s_Started = [] {
-            EngineStartOptions options;
-            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-            options.managedAssemblies.push_back(
-                EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
-            options.managedAssemblies.push_back(EngineManagedAssembly{
-                TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
-            options.registerManagedClasses.push_back(&RegisterGame);
-            StartProgramEngine(options);
+            StartProgramEngine(GameProgram::EngineOptions());
             TallowinCommonCore::Logger::DisableAllCategories();
             return true;
         }();

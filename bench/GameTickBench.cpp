@@ -34,6 +34,7 @@
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "testing/ProgramEngine.h"
+#include "testing/GameProgramEngine.h"
 
 namespace
 {
@@ -67,14 +68,7 @@ namespace
     void StartEngineWithGame()
     {
         static const bool s_Started = [] {
-            EngineStartOptions options;
-            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-            options.managedAssemblies.push_back(
-                EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
-            options.managedAssemblies.push_back(EngineManagedAssembly{
-                TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
-            options.registerManagedClasses.push_back(&RegisterGame);
-            StartProgramEngine(options);
+            StartProgramEngine(GameProgram::EngineOptions(&RegisterGame));
             // Only the benchmark's own figures on the console.
             TallowinCommonCore::Logger::DisableAllCategories();
             return true;

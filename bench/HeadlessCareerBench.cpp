@@ -23,6 +23,7 @@
 #include "testing/ProgramEngine.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
+#include "testing/GameProgramEngine.h"
 
 namespace
 {
@@ -62,14 +63,7 @@ namespace
     void StartEngineWithGame()
     {
         static const bool s_Started = [] {
-            EngineStartOptions options;
-            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-            options.managedAssemblies.push_back(
-                EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
-            options.managedAssemblies.push_back(EngineManagedAssembly{
-                TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
-            options.registerManagedClasses.push_back(&RegisterGame);
-            StartProgramEngine(options);
+            StartProgramEngine(GameProgram::EngineOptions(&RegisterGame));
             TallowinCommonCore::Logger::DisableAllCategories();
             appshell::UseSteppedClock();
             driver::ReadGameTimeFromProcessClock(true);

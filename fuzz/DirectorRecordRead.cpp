@@ -14,32 +14,11 @@
 #include "game/model/company/Company.h"
 #include "game/services/SaveStore.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
+#include "testing/GameProgramEngine.h"
 
 namespace
 {
-    void RegisterGame()
-    {
-        mrt::Assembly* game = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
-        if (game == nullptr)
-            game = &mrt::Registry::Get().AddAssembly(Game::kGameAssembly);
-        Game::RegisterGameClasses(*game);
-    }
-
-    void StartEngineWithGame()
-    {
-        static const bool s_Started = [] {
-            EngineStartOptions options;
-            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-            options.managedAssemblies.push_back(
-                EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
-            options.managedAssemblies.push_back(EngineManagedAssembly{
-                TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
-            options.registerManagedClasses.push_back(&RegisterGame);
-            StartProgramEngine(options);
-            return true;
-        }();
-        (void)s_Started;
-    }
+    using GameProgram::StartEngineWithGame;
 
     ModelTest::World& TheWorld()
     {

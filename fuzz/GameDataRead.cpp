@@ -17,32 +17,11 @@
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/rules/GameDataSnapshot.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
+#include "testing/GameProgramEngine.h"
 
 namespace
 {
-    void RegisterGame()
-    {
-        mrt::Assembly* game = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
-        if (game == nullptr)
-            game = &mrt::Registry::Get().AddAssembly(Game::kGameAssembly);
-        Game::RegisterGameClasses(*game);
-    }
-
-    void StartEngineWithGame()
-    {
-        static const bool s_Started = [] {
-            EngineStartOptions options;
-            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-            options.managedAssemblies.push_back(
-                EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
-            options.managedAssemblies.push_back(EngineManagedAssembly{
-                TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
-            options.registerManagedClasses.push_back(&RegisterGame);
-            StartProgramEngine(options);
-            return true;
-        }();
-        (void)s_Started;
-    }
+    using GameProgram::StartEngineWithGame;
 
     void ReadAs(std::string_view text, mrt::ClassInfo* type)
     {

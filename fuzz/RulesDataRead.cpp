@@ -9,34 +9,13 @@
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/foundation/ui/TextListConverter.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
+#include "testing/GameProgramEngine.h"
 
 namespace
 {
     // The game's classes go in after every assembly exists, as the game's
     // test programs do it.
-    void RegisterGame()
-    {
-        mrt::Assembly* game = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
-        if (game == nullptr)
-            game = &mrt::Registry::Get().AddAssembly(Game::kGameAssembly);
-        Game::RegisterGameClasses(*game);
-    }
-
-    void StartEngineWithGame()
-    {
-        static const bool s_Started = [] {
-            EngineStartOptions options;
-            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-            options.managedAssemblies.push_back(
-                EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
-            options.managedAssemblies.push_back(EngineManagedAssembly{
-                TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
-            options.registerManagedClasses.push_back(&RegisterGame);
-            StartProgramEngine(options);
-            return true;
-        }();
-        (void)s_Started;
-    }
+    using GameProgram::StartEngineWithGame;
 
     // Runs one read; only a JSON error may come out of it.
     template <class Check>
