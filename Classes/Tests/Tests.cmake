@@ -3,10 +3,11 @@
 target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)
 target_sources(${VZ_TEST_TARGET} PRIVATE "${CMAKE_SOURCE_DIR}/Runtime/Misc/Player/Tests/PlayerTestSupport.cpp")
 
-# The player executable itself, next to which no data folder exists: the
-# engine stage fails with its text and the process ends with status 1.
+# The player executable itself, copied where no data folder lies beside it
+# (the build's own has one): the engine stage fails with its text and the
+# process ends with status 1.
 add_test(NAME Classes.PlayerExecutableWithoutDataEndsWithStatusOne
-  COMMAND sh -c "\"$0\" -batchmode -nographics; echo \"status $?\"" "$<TARGET_FILE:vezoz-player>")
+  COMMAND sh -c "d=$(mktemp -d) && cp \"$0\" \"$d/\" && \"$d/vezoz-player\" -batchmode -nographics; echo \"status $?\"; rm -rf \"$d\"" "$<TARGET_FILE:vezoz-player>")
 set_tests_properties(Classes.PlayerExecutableWithoutDataEndsWithStatusOne PROPERTIES
   PASS_REGULAR_EXPRESSION "   engine intialization failed\n.*status 1" TIMEOUT 120)
 

@@ -145,7 +145,7 @@ namespace Game
                     c.AdjustCash(-static_cast<double>(self->FurtherAmounts[1]), Own(kNameCashLabel));
                     if (!c.staff)
                         mrt::ThrowNullReference();
-                    for (const mrt::Ref<Character>& m : *EventDefinitions::SkipFirst(c.staff))
+                    for (const auto held = EventDefinitions::SkipFirst(c.staff); const mrt::Ref<Character>& m : *held)
                         m->AdjustEfficiency(-0.3);
                 }
                 SendAccepted(*self, self->LookalikeNameDemand->Id, choice->OptionIndex == 0);

@@ -168,7 +168,7 @@ namespace Game
                 CompanyProgress& state = self->State();
                 if (choice->OptionIndex != 0)
                 {
-                    for (const mrt::Ref<Character>& m : *EventDefinitions::SkipFirst(AllStaff(c)))
+                    for (const auto held = EventDefinitions::SkipFirst(AllStaff(c)); const mrt::Ref<Character>& m : *held)
                         m->AdjustEfficiency(-0.3);
                 }
                 else

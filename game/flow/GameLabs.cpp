@@ -244,7 +244,7 @@ namespace Game
         double endBase = -DBL_MAX;
         const mrt::Ref<PlatformCatalog> catalog = WeeklyProcessor ? WeeklyProcessor->Platforms : nullptr;
         if (catalog)
-            for (const mrt::Ref<Platform>& p : *catalog->GetAllPlatforms())
+            for (const auto held = catalog->GetAllPlatforms(); const mrt::Ref<Platform>& p : *held)
                 if (p && p->Generation <= generation)
                 {
                     startSize = std::max(startSize, p->StartSize);

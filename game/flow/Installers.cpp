@@ -273,7 +273,9 @@ namespace Game
     {
         static const std::vector<mrt::ClassInfo*> s_Types = [] {
             std::vector<mrt::ClassInfo*> types;
-            for (const mrt::Ref<TallowinCommonCore::AppState>& state : *CreateGameFlowStates())
+            // Held: the loop walks the list, which a temporary would free first.
+            const mrt::Ref<mrt::List<mrt::Ref<TallowinCommonCore::AppState>>> states = CreateGameFlowStates();
+            for (const mrt::Ref<TallowinCommonCore::AppState>& state : *states)
                 types.push_back(state->GetClass());
             return types;
         }();

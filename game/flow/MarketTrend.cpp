@@ -124,7 +124,7 @@ namespace Game
                 const std::vector<const char*> templates = {"trend_genre_notice_a", "trend_genre_notice_b"};
                 const char* key = Pick(company, templates);
                 mrt::Ref<GameGenreType> genre;
-                for (const mrt::Ref<GameGenreType>& g : *Weekly->GetAvailableGenres(company))
+                for (const auto held = Weekly->GetAvailableGenres(company); const mrt::Ref<GameGenreType>& g : *held)
                     if (mrt::String::Equals(g->id, newTrend->GenreId))
                     {
                         genre = g;

@@ -163,10 +163,10 @@ namespace Game
             candidateTopics = mrt::New<TopicList>();
             for (const mrt::Ref<Topic>& t : *ownTopics)
                 candidateTopics->Add(t);
-            for (const mrt::Ref<Topic>& t : *Weekly->GetTopicResearchOffers(company))
+            for (const auto held = Weekly->GetTopicResearchOffers(company); const mrt::Ref<Topic>& t : *held)
                 candidateTopics->Add(t);
             candidatePlatforms = mrt::New<PlatformList>();
-            for (const mrt::Ref<Platform>& p : *Platforms->GetAvailablePlatforms(company))
+            for (const auto held = Platforms->GetAvailablePlatforms(company); const mrt::Ref<Platform>& p : *held)
                 if (p && !p->IsCustom)
                     candidatePlatforms->Add(p);
             state->CandidateTopicIds = IdsOf(candidateTopics);

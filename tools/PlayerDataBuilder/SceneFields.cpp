@@ -93,7 +93,31 @@ namespace PlayerDataBuild
         mrt::MethodInfo* add = type != nullptr && type->CanCreateInstance() ? type->FindMethod("Add", 1) : nullptr;
         if (add == nullptr)
         {
-            Fail(host, field, "not a list");
+            // The runtime's own generic list has no reflected methods: its
+            // backing array and count are filled instead.
+            mrt::FieldInfo* itemsField = type != nullptr && type->CanCreateInstance() ? type->FindField("_items") : nullptr;
+            mrt::FieldInfo* sizeField = type != nullptr ? type->FindField("_size") : nullptr;
+            mrt::ClassInfo* arrayType = itemsField != nullptr ? itemsField->GetType() : nullptr;
+            if (arrayType == nullptr || !arrayType->IsArray() || sizeField == nullptr || arrayType->ElementClass()->IsValueType())
+            {
+                Fail(host, field, "not a list");
+                return;
+            }
+            mrt::Ref<mrt::Object> list = type->CreateInstance();
+            mrt::Ref<mrt::ArrayBase> array = mrt::ArrayBase::New(arrayType->ElementClass(), (int64_t)items.size());
+            for (size_t i = 0; i < items.size(); ++i)
+            {
+                if (!arrayType->ElementClass()->IsInstance(items[i].Get()))
+                {
+                    Fail(host, field, "an element is not of the list's type");
+                    return;
+                }
+                array->SetReference((int32_t)i, items[i]);
+            }
+            *static_cast<mrt::Ref<mrt::ArrayBase>*>(itemsField->AddressIn(list.Get())) = array;
+            *static_cast<int32_t*>(sizeField->AddressIn(list.Get())) = (int32_t)items.size();
+            if (!Store(*info, host->GetInstance().Get(), list))
+                Fail(host, field, "the list is not of the field's type");
             return;
         }
         mrt::Ref<mrt::Object> list = type->CreateInstance();

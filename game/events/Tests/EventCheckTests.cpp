@@ -204,7 +204,7 @@ namespace
     {
         w.SetTime(flush * 4000.0 * 7);
         std::vector<std::string> out;
-        for (const auto& n : *w.events->CheckEvents(&w.company()))
+        for (const auto held = w.events->CheckEvents(&w.company()); const auto& n : *held)
             out.push_back(U(n->header));
         return out;
     }

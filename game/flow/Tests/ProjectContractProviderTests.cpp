@@ -134,7 +134,7 @@ TEST_F(ProjectContractProviderTest, OffersHoldTheirRangesAndLargeSizesNeedTheRes
     world->company->researched->Add(world->model.data->D72);
     sizes.clear();
     for (int32_t seed = 0; seed < 60; ++seed)
-        for (const auto& o : *provider->GenerateOffers(world->company.Get(), Board(seed).Get(), 5))
+        for (const auto held = provider->GenerateOffers(world->company.Get(), Board(seed).Get(), 5); const auto& o : *held)
             sizes.insert(o->ProjectTextB->ToUtf8());
     EXPECT_EQ(sizes, (std::set<std::string>{"casual", "large"}));
 }
@@ -174,7 +174,7 @@ TEST_F(ProjectContractProviderTest, TheTopicRedrawEndsWithAnOpenTopicWhenEveryPa
     for (int32_t seed = 0; seed < 80; ++seed)
     {
         auto state = Board(seed);
-        for (const auto& o : *provider->GenerateOffers(world->company.Get(), state.Get(), 5))
+        for (const auto held = provider->GenerateOffers(world->company.Get(), state.Get(), 5); const auto& o : *held)
         {
             ++offers;
             if (o->TopicId)

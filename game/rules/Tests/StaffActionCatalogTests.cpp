@@ -165,7 +165,7 @@ TEST_F(StaffActionCatalogTest, ASpecialtyActionNeedsLevelSevenAndNoSpecialtyAndI
     EXPECT_EQ(derivedOffered(), 1);
 
     mrt::Ref<ResearchItem> derived;
-    for (const auto& a : *catalog->GetAll())
+    for (const auto held = catalog->GetAll(); const auto& a : *held)
         if (a->Id->ToUtf8() == "specialty_area_sound")
             derived = a;
     ASSERT_TRUE(derived);

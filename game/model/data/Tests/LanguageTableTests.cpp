@@ -167,7 +167,7 @@ TEST(LanguageFragmentsTest, ReadsLinesAndNamesEveryFaultWithItsPlace)
         EXPECT_EQ(fragments.Add("f.txt", c.text), c.errors.empty());
         EXPECT_EQ(fragments.Errors(), c.errors);
         std::map<std::string, std::string> read;
-        for (const auto& pair : *fragments.Table()->entries)
+        for (const auto table = fragments.Table(); const auto& pair : *table->entries)
             read[pair.Key->ToUtf8()] = pair.Value->Text->ToUtf8();
         EXPECT_EQ(read, c.texts);
     }

@@ -57,7 +57,7 @@ namespace
         {
             company->week = week;
             std::string s;
-            for (const auto& n : *catalog->CollectDue(company.Get()))
+            for (const auto held = catalog->CollectDue(company.Get()); const auto& n : *held)
                 s += (s.empty() ? "" : ",") + n->text->ToUtf8();
             return s;
         }

@@ -19,7 +19,7 @@ TEST(LanguageCodes, CodesAndCultureNamesWithTheirDefaults)
     EXPECT_THROW(LanguageCodes::GetLanguage(nullptr), mrt::ArgumentNullException::Throwable);
 
     // Every registered code is two lower-case letters and leads back to its language.
-    for (const auto& pair : *LanguageCodes::get_CodeByLanguage())
+    for (const auto held = LanguageCodes::get_CodeByLanguage(); const auto& pair : *held)
     {
         std::u16string_view code = pair.Value->View();
         ASSERT_EQ(code.size(), 2u);
