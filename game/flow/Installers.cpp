@@ -208,6 +208,7 @@ namespace Game
         // 7. The seams whose implementation this build chooses.
         b.InterfaceToClass<IPanelHost, RootPanelHost>();
         b.InterfaceToClass<ISaveStore, MemorySaveStore>();
+        b.InterfaceToClass<ITutorialModeStore, MemoryTutorialMode>();
         b.InterfaceToClass<IAchievementManager, NoAchievementManager>();
         b.InterfaceToClass<IRatingService, NoRatings>();
         b.InterfaceToClass<IPlayerOptions, FullRateOptions>();

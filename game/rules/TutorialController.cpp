@@ -211,12 +211,13 @@ namespace Game
     void TutorialController::Bind(mrt::ClassBuilder<TutorialController>& c)
     {
         c.Field("log", &TutorialController::log);
-        c.Field("gameDirector", &TutorialController::gameDirector);
-        c.Field("config", &TutorialController::config);
-        c.Field("tutorialModeStore", &TutorialController::tutorialModeStore);
-        c.Field("saveManager", &TutorialController::saveManager);
-        c.Field("appRoot", &TutorialController::appRoot);
+        c.Field("gameDirector", &TutorialController::gameDirector).Attr<injection::InjectAttribute>();
+        c.Field("config", &TutorialController::config).Attr<injection::InjectAttribute>();
+        c.Field("tutorialModeStore", &TutorialController::tutorialModeStore).Attr<injection::InjectAttribute>();
+        c.Field("saveManager", &TutorialController::saveManager).Attr<injection::InjectAttribute>();
+        c.Field("appRoot", &TutorialController::appRoot).Attr<injection::InjectAttribute>();
         c.Field("Hints", &TutorialController::Hints);
+        c.Implements<injection::IInitialize>();
     }
 
     void RegisterGameRulesClasses(mrt::Assembly& a)

@@ -8,6 +8,7 @@
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
+#include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/services/GameServices.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -42,7 +43,7 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<HintRecord>>> GetAll() const;
     };
 
-    class TutorialController final : public ITutorialHints
+    class TutorialController final : public ITutorialHints, public injection::IInitialize
     {
         MRT_CLASS(TutorialController, ITutorialHints)
     public:
@@ -67,6 +68,8 @@ namespace Game
         std::function<void()> scheduleHint4FollowUp;
         mrt::Ref<HintSet> Hints;
 
+        // Builds the hints once the container has filled the fields.
+        void Initialize() override { BuildHints(); }
         void BuildHints();
         void RefreshHintTexts();
         bool ShouldShow(const mrt::Ref<mrt::String>& id);

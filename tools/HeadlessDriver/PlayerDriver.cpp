@@ -16,7 +16,9 @@
 #include "game/flow/GameDirector.h"
 #include "game/services/GameServices.h"
 #include "managed/engine/Application/Application.h"
+#include "Runtime/Misc/Player/PlayerStartup.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
+#include "tools/PlayerDataBuilder/PlayerDataBuilder.h"
 
 namespace driver
 {
@@ -130,6 +132,9 @@ namespace driver
 
     int PreparePlayerDriver(int argc, const char* const* argv)
     {
+        // The player runs the game: its assemblies register with the engine's
+        // and the framework's, as the player data names them.
+        SetPlayerEngineStartOptions(&PlayerDataEngineOptions());
         const ParsedSwitches parsed = ParseDriverSwitches(argc, argv);
         if (!parsed.error.empty())
         {
