@@ -19,12 +19,12 @@
 #include "game/foundation/core/GameDate.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "managed/common-framework/Flow/SceneStartup.h"
-#include "managed/common-framework/Text/CryptoHelpers.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Application/Screen.h"
 #include "managed/engine/Application/Time.h"
@@ -51,17 +51,14 @@ namespace Game
 
     // ---- companions ----
 
-    mrt::Ref<mrt::Object> TextTableSerializer::Deserialize(const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::Type>&)
+    void UseGameTextSerializer()
     {
-        mrt::Ref<TallowinCommonCore::LocaData> table = mrt::New<TallowinCommonCore::LocaData>();
-        table->MergeTexts(TallowinCommonCore::CryptoHelpers::ReadPairTable(text, true), true);
-        return table;
-    }
-
-    mrt::Ref<mrt::String> TextTableSerializer::Serialize(const mrt::Ref<mrt::Object>& value)
-    {
-        mrt::Ref<TallowinCommonCore::LocaData> table = mrt::As<TallowinCommonCore::LocaData>(value);
-        return table ? table->ToLines() : mrt::String::Empty();
+        using TallowinCommonCore::Localization;
+        if (dynamic_cast<LocalizationJsonSerializer*>(Localization::get_Serializer().Get()))
+            return;
+        Localization::set_Serializer(mrt::Ref<TallowinCommonCore::ILocaSerializer>(mrt::New<LocalizationJsonSerializer>()));
+        if (Localization::get_Initialized())
+            Localization::Reload();
     }
 
     void SaveSlotLoader::LoadDefaultSlot(std::function<void()> done)
@@ -152,7 +149,7 @@ namespace Game
         }
         Set(mrt::RefTo(this));
 
-        TallowinCommonCore::Localization::set_Serializer(mrt::Ref<TallowinCommonCore::ILocaSerializer>(mrt::New<TextTableSerializer>()));
+        UseGameTextSerializer();
         GenericSingleton<AppRoot>::Awake();
         SplashObject = VezozEngine::Object::FindObjectOfType<LoadingSplash>();
         GiveScreenStatesTheirStates();
@@ -443,7 +440,6 @@ namespace Game
 
     void RegisterAppRootStartupClasses(mrt::Assembly& a)
     {
-        a.Register<TextTableSerializer>("Game", "TextTableSerializer");
         a.Register<SaveSlotLoader>("Game", "SaveSlotLoader");
         a.Register<RootPanelHost>("Game", "RootPanelHost");
     }

@@ -1,8 +1,7 @@
 #pragma once
 
-// The companions of the application root's start-up: the language table's
-// reader it registers, the default save-slot loader, the headless office's
-// scene component and the panel registry.
+// The companions of the application root's start-up: the default save-slot
+// loader, the headless office's scene component and the panel registry.
 
 #include <vector>
 
@@ -13,16 +12,6 @@
 
 namespace Game
 {
-    // Reads the language table as "key;text" lines and writes it back so.
-    class TextTableSerializer final : public mrt::Object, public TallowinCommonCore::ILocaSerializer
-    {
-        MRT_CLASS(TextTableSerializer, mrt::Object)
-    public:
-        mrt::Ref<mrt::Object> Deserialize(const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::Type>& type) override;
-        mrt::Ref<mrt::String> Serialize(const mrt::Ref<mrt::Object>& value) override;
-        static void Bind(mrt::ClassBuilder<TextTableSerializer>&) {}
-    };
-
     // Loads the default slot through the save store and calls back once the
     // slot has been handled, whether it held anything or not.
     class SaveSlotLoader final : public ISaveSlotLoader
@@ -62,6 +51,12 @@ namespace Game
         void StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine) override;
         static void Bind(mrt::ClassBuilder<RootPanelHost>&) {}
     };
+
+    // Hands the localisation the game's serializer of the language table
+    // (once; a table read before with another serializer is read again). The
+    // root does it on waking; the scene's composition does it before its
+    // initializers ask for their first texts.
+    void UseGameTextSerializer();
 
     void RegisterAppRootStartupClasses(mrt::Assembly& assembly);
 }

@@ -341,6 +341,7 @@ namespace Game
         if (context)
             return;
         context = mrt::New<injection::Context>();
+        UseGameTextSerializer();
         Running() = mrt::WeakRef<SceneContext>(mrt::RefTo(this));
         for (const mrt::Ref<VezozEngine::Object>& installer : InstallOrder())
             context->AddInstaller(installer);

@@ -1,5 +1,7 @@
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 
+#include "game/model/data/LanguageFragments.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -54,8 +56,9 @@ namespace PlayerDataBuild
             return folders;
         }
 
-        // data/game/lang/<language>/<area>.txt: one table per language,
-        // Resources path "Localization/<language>".
+        // data/game/lang/<language>/<area>.txt: one table per language, in
+        // the game's JSON form, at the Resources path the localisation loads
+        // ("Localization/<language>").
         bool ReadLanguages(const fs::path& folder, GameContent& content, std::string& error)
         {
             for (const fs::path& language : SortedFolders(folder / "lang"))
@@ -119,28 +122,19 @@ namespace PlayerDataBuild
     {
         std::vector<std::pair<std::string, std::string>> sorted = fragments;
         std::sort(sorted.begin(), sorted.end());
-        std::map<std::string, std::string> owner;
-        table.clear();
+        Game::LanguageFragments language;
         for (const auto& fragment : sorted)
+            language.Add(fragment.first, fragment.second);
+        table.clear();
+        if (!language.Errors().empty())
         {
-            std::istringstream lines(fragment.second);
-            std::string line;
-            while (std::getline(lines, line))
-            {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                if (line.empty())
-                    continue;
-                const std::string key = line.substr(0, line.find(';'));
-                auto found = owner.emplace(key, fragment.first);
-                if (!found.second)
-                {
-                    error = "the text key \"" + key + "\" is in " + found.first->second + " and in " + fragment.first;
-                    return false;
-                }
-                table.append(line).append("\n");
-            }
+            // The first fault names its fragment and line; the count says how many more there are.
+            error = language.Errors().front();
+            if (language.Errors().size() > 1)
+                error += " (and " + std::to_string(language.Errors().size() - 1) + " more)";
+            return false;
         }
+        table = language.TableText()->ToUtf8();
         return true;
     }
 

@@ -55,8 +55,9 @@ namespace PlayerDataBuild
     // The content folder read; false with the reason (a duplicate text key,
     // an unreadable file).
     bool ReadGameContent(const std::string& folder, GameContent& content, std::string& error);
-    // Every "key;text" fragment of one language, sorted by file name, as one
-    // table; false on a key found twice.
+    // Every "key;text" fragment of one language, sorted by file name, as the
+    // one JSON table the game's localisation serializer reads; false with the
+    // first fault's fragment and line (a key found twice, a malformed line).
     bool ConcatenateLanguage(const std::vector<std::pair<std::string, std::string>>& fragments, std::string& table,
                              std::string& error);
 

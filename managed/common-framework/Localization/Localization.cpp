@@ -208,6 +208,7 @@ namespace TallowinCommonCore
     }
     mrt::Ref<TextDictionary>& Localization::PreloadedTable() { return S().preloadedTable; }
     void Localization::set_Serializer(const mrt::Ref<ILocaSerializer>& serializer) { S().serializer = serializer; }
+    mrt::Ref<ILocaSerializer> Localization::get_Serializer() { return S().serializer; }
     bool Localization::get_Initialized() { return S().initialized; }
     void Localization::set_Initialized(bool value) { S().initialized = value; }
     mrt::Ref<LocaData> Localization::get_CurrentTable() { return S().currentTable; }

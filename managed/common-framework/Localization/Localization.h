@@ -93,6 +93,7 @@ namespace TallowinCommonCore
         [[deprecated("Try switching to the LocaData structure instead.")]]
         static void set_PreloadedTable(const mrt::Ref<TextDictionary>& table) { PreloadedTable() = table; }
         static void set_Serializer(const mrt::Ref<ILocaSerializer>& serializer);
+        static mrt::Ref<ILocaSerializer> get_Serializer();
         static bool get_Initialized();
         static void set_Initialized(bool value);
 

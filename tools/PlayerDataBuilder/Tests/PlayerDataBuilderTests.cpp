@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -23,6 +24,8 @@
 #include "Runtime/Transform/Transform.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/RulesSettings.h"
+#include "game/model/data/ModelUtilityRecords.h"
+#include "managed/common-framework/Localization/Localization.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
 
@@ -106,27 +109,47 @@ TEST(PlayerDataBuilder, BootConfigHoldsEveryBootKeyAtItsDefault)
     EXPECT_FALSE(data.HasKey("gfx-jobs-sync"));
 }
 
+// The texts of a packed language table by key, read back as the game reads it.
+static std::map<std::string, std::string> TableTexts(const std::string& table)
+{
+    std::map<std::string, std::string> texts;
+    const mrt::Ref<mrt::Object> read =
+        mrt::New<Game::LocalizationJsonSerializer>()->Deserialize(mrt::Str(table), mrt::TypeOf<TallowinCommonCore::LocaData>::Get()->GetTypeObject());
+    if (const auto data = mrt::As<TallowinCommonCore::LocaData>(read))
+        for (const auto& pair : *data->entries)
+            texts[pair.Key->ToUtf8()] = pair.Value->Text->ToUtf8();
+    return texts;
+}
+
 TEST(PlayerDataBuilder, LanguageFragmentsJoinInFileOrderAndAKeyMayAppearOnce)
 {
     struct Case
     {
         std::vector<std::pair<std::string, std::string>> fragments;
         bool joins;
-        std::string result;
+        std::map<std::string, std::string> texts;
+        std::string error;
     };
     const Case cases[] = {
-        {{{"b.txt", "k2;Two\n"}, {"a.txt", "k1;One\r\n\r\nk3;Three"}}, true, "k1;One\nk3;Three\nk2;Two\n"},
-        {{}, true, ""},
-        {{{"a.txt", "same;One\n"}, {"b.txt", "same;Again\n"}}, false,
-         "the text key \"same\" is in a.txt and in b.txt"},
-        {{{"a.txt", "same;One\nsame;Two\n"}}, false, "the text key \"same\" is in a.txt and in a.txt"},
+        {{{"b.txt", "k2;Two\n"}, {"a.txt", "k1;One\r\n\r\n# a note\nk3;Three \"quoted\"\\nnext line"}}, true,
+         {{"k1", "One"}, {"k2", "Two"}, {"k3", "Three \"quoted\"\nnext line"}}, ""},
+        {{}, true, {}, ""},
+        {{{"a.txt", "same;One\n"}, {"b.txt", "same;Again\n"}}, false, {}, "b.txt:1: the key \"same\" is already given in a.txt:1"},
+        {{{"a.txt", "same;One\nsame;Two\nno separator\n"}}, false, {},
+         "a.txt:2: the key \"same\" is already given in a.txt:1 (and 1 more)"},
     };
+    ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
     for (const Case& c : cases)
     {
         std::string table, error;
         EXPECT_EQ(PlayerDataBuild::ConcatenateLanguage(c.fragments, table, error), c.joins);
-        EXPECT_EQ(c.joins ? table : error, c.result);
+        EXPECT_EQ(error, c.error);
+        if (c.joins)
+        {
+            EXPECT_EQ(TableTexts(table), c.texts);
+        }
     }
+    StopEngine();
 }
 
 class PlayerDataStartup : public ::testing::TestWithParam<std::string PlayerDataTestFolders::*>
@@ -189,9 +212,11 @@ TEST_P(PlayerDataStartup, ThePlayerStartsOnTheDataAndFindsEveryValueTheBuilderSe
     }
     EXPECT_TRUE(settingsScript);
 
-    EXPECT_EQ(ResourceText("Localization/English"),
-              "hint_first;Hire your first programmer.\nhint_money;Keep an eye on your cash.\n"
-              "menu_start;Start\nmenu_quit;Quit\n");
+    EXPECT_EQ(TableTexts(ResourceText("Localization/english")),
+              (std::map<std::string, std::string>{{"hint_first", "Hire your first programmer."},
+                                                  {"hint_money", "Keep an eye on your cash."},
+                                                  {"menu_quit", "Quit"},
+                                                  {"menu_start", "Start"}}));
     EXPECT_EQ(ResourceText("names/first-names"), "Ada\nGrace\n");
     EXPECT_EQ(ResourceText("names/last-names"), "Hopper\n");
 
@@ -246,7 +271,7 @@ TEST(PlayerDataBuilder, DamagedContentStopsTheBuildWithItsReason)
         const char* error;
     };
     const Case cases[] = {
-        {"lang/english/more.txt", "menu_start;Begin\n", "english: the text key \"menu_start\" is in menu.txt and in more.txt"},
+        {"lang/english/more.txt", "menu_start;Begin\n", "english: more.txt:1: the key \"menu_start\" is already given in menu.txt:1"},
         {"settings/DevelopmentSettings.json", "{\"RateBase\": ", "settings/DevelopmentSettings.json: "},
     };
     const std::string root = GetPlayerDataTestFolders().root;
@@ -282,6 +307,29 @@ TEST(PlayerDataBuilder, ThePlayerStartsOnTheBuildsOwnDataFolder)
     ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
     for (const PlayerDataBuild::ResourceText& resource : content.resources)
         EXPECT_EQ(ResourceText(resource.path.c_str()), resource.bytes) << resource.path;
+
+    // The packed english table loads through the localisation manager with
+    // the game's serializer, as the application root starts it: every text of
+    // the content, and no complaint on the way.
+    {
+        using TallowinCommonCore::Localization;
+        ConsoleCapture console;
+        Localization::ResetForTests();
+        Localization::set_Serializer(mrt::Ref<TallowinCommonCore::ILocaSerializer>(mrt::New<Game::LocalizationJsonSerializer>()));
+        Localization::SetLanguage(TallowinCommonCore::SystemLanguage::English);
+        std::map<std::string, std::string> loaded;
+        for (const auto& pair : *Localization::get_CurrentTable()->entries)
+            loaded[pair.Key->ToUtf8()] = pair.Value->Text->ToUtf8();
+        std::string packed;
+        for (const PlayerDataBuild::ResourceText& resource : content.resources)
+            if (resource.path == "Localization/english")
+                packed = resource.bytes;
+        EXPECT_GT(loaded.size(), 1000u);
+        EXPECT_EQ(loaded, TableTexts(packed));
+        EXPECT_EQ(console.text.find("could not be read"), std::string::npos) << console.text;
+        EXPECT_EQ(console.text.find("No texts were loaded"), std::string::npos) << console.text;
+        Localization::ResetForTests();
+    }
     PlayerLoadFirstSceneIfAllowed(false);
     ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr);
     EXPECT_TRUE(GetSceneManager().GetActiveScene()->IsLoaded());
