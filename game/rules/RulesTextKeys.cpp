@@ -125,6 +125,13 @@ namespace Game
             list.Add(u"top_hit_first", 1);
             list.Add(u"top_hit_first_company", 1);
 
+            // The media contacts of the press notes: names and outlets of three groups.
+            for (const auto& [group, count] : {std::pair<const char16_t*, int32_t>{u"ev_contact_a", 10}, {u"ev_contact_b", 8}, {u"ev_contact_c", 5}})
+            {
+                list.AddNumbered(std::u16string(group) + u"_name_", 1, count);
+                list.AddNumbered(std::u16string(group) + u"_outlet_", 1, count);
+            }
+
             // A fan letter is its opening, a remark and its closing, formatted
             // together with the company's and the game's names.
             list.AddNumbered(u"fan_letter_opening_", 1, 7, 2, u"", false);

@@ -59,6 +59,7 @@ namespace Game
         AddFlowTextKeys(list);
         AddRulesTextKeys(list);
         AddServicesTextKeys(list);
+        AddEventsTextKeys(list);
         return list;
     }
 }

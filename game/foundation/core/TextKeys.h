@@ -40,6 +40,7 @@ namespace Game
     void AddFlowTextKeys(TextKeyList& list);
     void AddRulesTextKeys(TextKeyList& list);
     void AddServicesTextKeys(TextKeyList& list);
+    void AddEventsTextKeys(TextKeyList& list);
 
     // Every area's keys.
     TextKeyList AllTextKeys();
