@@ -2,6 +2,8 @@
 #              a seeded 30-year career headless; ARGS adds or overrides
 #              switches, e.g. make run ARGS="-drive-seed 7 -drive-years 5"
 # make test  - install missing packages, build, run every test
+# make career-texts - the twenty seeded 30-year careers of the default
+#              strategy with the english table: no text they ask for is missing
 # make fuzz  - build the fuzz targets with clang, the engine instrumented, and
 #              run each for FUZZ_SECONDS (default 60); see fuzz/run-fuzzers.sh
 BUILD_DIR ?= build
@@ -14,7 +16,7 @@ FUZZ_SECONDS ?= 60
 # The driven career of make run: later switches (ARGS) override these.
 RUN_SWITCHES ?= -batchmode -nographics -drive -drive-seed 1 -drive-years 30
 
-.PHONY: all deps configure build run test fuzz clean
+.PHONY: all deps configure build run test career-texts fuzz clean
 
 all: build
 
@@ -38,6 +40,9 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+career-texts: build
+	VZ_CAREER_SEEDS=20 VZ_CAREER_YEARS=30 $(BUILD_DIR)/tools_HeadlessDriver_Tests --gtest_filter='CareerTextsTest.*'
 
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run-fuzzers.sh

@@ -10,12 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Runtime/Mono/ScriptingResources.h"
-#include "Runtime/Scripting/TextAsset.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/core/TextKeys.h"
 #include "game/model/data/LanguageFragments.h"
 #include "game/model/data/ModelUtilityRecords.h"
+#include "game/model/data/Tests/LanguageTableSupport.h"
 #include "managed/common-framework/Localization/Localization.h"
 
 using Game::LanguageFragments;
@@ -25,32 +24,12 @@ namespace
 {
     namespace fs = std::filesystem;
 
-    const fs::path& LanguageFolder()
-    {
-        static const fs::path folder = fs::path(VZ_SOURCE_DIR) / "data" / "game" / "lang";
-        return folder;
-    }
-
     std::string ReadFile(const fs::path& path)
     {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
-    }
-
-    // Every fragment of one language, in file-name order, as the data builder reads them.
-    LanguageFragments ReadLanguage(const std::string& language)
-    {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(LanguageFolder() / language))
-            if (entry.is_regular_file() && entry.path().extension() == ".txt")
-                files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        LanguageFragments fragments;
-        for (const fs::path& file : files)
-            fragments.Add(file.filename().string(), ReadFile(file));
-        return fragments;
     }
 
     // The keys the game data names: the texts of records the code reads by
@@ -94,48 +73,14 @@ namespace
                     walk(nlohmann::json::parse(ReadFile(entry.path()), nullptr, false));
     }
 
-    class ResourceIndex final : public IScriptingResourceIndex
-    {
-    public:
-        size_t GetEntryCount() const override { return entries.size(); }
-        ScriptingResourceEntry GetEntry(size_t i) const override { return entries[i]; }
-        std::vector<ScriptingResourceEntry> entries;
-    };
-
     // The localisation manager with the game's serializer, reading the
     // language's text asset from the resources as the player does.
     class LanguageTableTest : public EngineTest::EngineFixture
     {
     protected:
-        void SetUp() override
-        {
-            EngineFixture::SetUp();
-            SetScriptingResourceIndex(&index);
-            Localization::ResetForTests();
-            Localization::set_Serializer(mrt::Ref<TallowinCommonCore::ILocaSerializer>(mrt::New<Game::LocalizationJsonSerializer>()));
-        }
-        void TearDown() override
-        {
-            Localization::ResetForTests();
-            SetScriptingResourceIndex(nullptr);
-            EngineFixture::TearDown();
-        }
-        void AddTable(const std::string& path, const mrt::Ref<mrt::String>& content)
-        {
-            ::TextAsset* asset = CreateObjectOfType<::TextAsset>();
-            const std::string utf8 = content->ToUtf8();
-            asset->SetScriptString(core::string(utf8.data(), utf8.size(), kMemString));
-            created.push_back(asset->GetInstanceID());
-            index.entries.push_back(ScriptingResourceEntry{core::string(path.c_str(), kMemString), asset->GetInstanceID()});
-        }
-        // Loads the fragments' table as the english text asset.
-        void LoadEnglish(const LanguageFragments& fragments)
-        {
-            AddTable("Localization/english", fragments.TableText());
-            Localization::SetLanguage(TallowinCommonCore::SystemLanguage::English);
-        }
+        void LoadEnglish(const LanguageFragments& fragments) { resources.LoadEnglish(fragments); }
 
-        ResourceIndex index;
+        LanguageTest::LanguageResources resources;
     };
 
     std::string Text(const char16_t* key) { return Localization::Get(mrt::String::New(key))->ToUtf8(); }
@@ -231,7 +176,7 @@ TEST_F(LanguageTableTest, TheGameSerializerCarriesTheTableToTheLocalisationManag
 // the game's code asks for, holding exactly the placeholders the code fills.
 TEST_F(LanguageTableTest, EnglishHasATextForEveryKeyOfTheGame)
 {
-    const LanguageFragments fragments = ReadLanguage("english");
+    const LanguageFragments fragments = LanguageTest::ReadShippedLanguage("english");
     EXPECT_EQ(fragments.Errors(), std::vector<std::string>{});
     LoadEnglish(fragments);
     Game::TextKeyList keys = Game::AllTextKeys();

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/Tests/LanguageTableSupport.h"
+#include "game/model/data/Topic.h"
+#include "managed/common-framework/Localization/Localization.h"
+#include "tools/HeadlessDriver/Tests/CareerWorld.h"
+
+using TallowinCommonCore::Localization;
+
+namespace
+{
+    class CareerTextsTest : public EngineTest::EngineFixture
+    {
+    };
+
+    int32_t Setting(const char* name, int32_t fallback)
+    {
+        const char* value = std::getenv(name);
+        return value && *value ? std::atoi(value) : fallback;
+    }
+
+    // The names of the career world's own small content (its genres,
+    // topics, platforms and development areas), which the shipped table
+    // need not know: the game's content is checked against the table by the
+    // language table's own test.
+    std::set<std::string> WorldContentKeys()
+    {
+        std::set<std::string> keys;
+        auto add = [&keys](const mrt::Ref<mrt::String>& key) {
+            if (key)
+                keys.insert(key->ToUtf8());
+        };
+        DriverTest::CareerWorld world;
+        for (const auto& genre : *world.director->Genres->GetAll())
+            add(genre->nameKey);
+        for (const auto& topic : *world.weekly->Topics->topics)
+            add(topic->nameKey);
+        for (const auto& platform : *world.platforms->PlatformsA)
+            add(platform->name);
+        for (const auto& item : *world.director->ItemCatalog->GetAllItems())
+            add(item->nameKey);
+        return keys;
+    }
+}
+
+// The seeded careers of the default strategy with the shipped english
+// table: every text they asked for is in it. The test run plays the first
+// four seeds; VZ_CAREER_SEEDS and VZ_CAREER_YEARS change how many careers of
+// how many years are played ("make career-texts" plays all twenty).
+TEST_F(CareerTextsTest, TheSeededCareersFindEveryTextTheyAskForInTheEnglishTable)
+{
+    LanguageTest::LanguageResources resources;
+    const Game::LanguageFragments english = LanguageTest::ReadShippedLanguage("english");
+    ASSERT_EQ(english.Errors(), std::vector<std::string>{});
+    resources.LoadEnglish(english);
+    ASSERT_GT(Localization::get_CurrentTable()->get_Count(), 1000);
+
+    const std::set<std::string> ownContent = WorldContentKeys();
+    const int32_t seeds = Setting("VZ_CAREER_SEEDS", 4);
+    const int32_t years = Setting("VZ_CAREER_YEARS", 30);
+    // The missing keys with the first seed that asked for each.
+    std::map<std::string, uint32_t> missing;
+    for (uint32_t seed = 1; seed <= static_cast<uint32_t>(seeds); ++seed)
+    {
+        driver::DriverOptions options;
+        options.seed = seed;
+        options.years = years;
+        options.strategy = driver::Strategy::Default;
+        const DriverTest::CareerRun run = DriverTest::PlayCareer(options);
+        EXPECT_FALSE(run.summary.games.empty()) << "seed " << seed << ": " << run.summary.ToText();
+        if (std::getenv("VZ_CAREER_PRINT"))
+            std::printf("seed %u:\n%s", seed, run.summary.ToText().c_str());
+        for (const auto& pair : *Localization::get_MissingTable()->entries)
+            if (!ownContent.count(pair.Key->ToUtf8()))
+                missing.emplace(pair.Key->ToUtf8(), seed);
+    }
+    for (const auto& [key, seed] : missing)
+        ADD_FAILURE() << "the career of seed " << seed << " asked for the key " << key << ", which the english table lacks";
+}
