@@ -39,6 +39,58 @@ namespace Game
         return StaticHelpers::LocaGetWithNote(mrt::String::New(kNewsHeaderKey), mrt::String::New(kSharedNote));
     }
 
+    void MessageCatalog::Initialize()
+    {
+        if (!appRoot)
+            return;
+        // The handler holds the catalogue weakly: the root outlives games.
+        if (!m_LanguageHandler)
+        {
+            mrt::WeakRef<MessageCatalog> self(mrt::Ref<MessageCatalog>(this));
+            m_LanguageHandler = mrt::Action<>::FromCallable([self] {
+                if (mrt::Ref<MessageCatalog> catalog = self.Lock())
+                    catalog->OnLanguageChanged();
+            });
+        }
+        appRoot->LanguageChanged.Remove(m_LanguageHandler);
+        appRoot->LanguageChanged.Add(m_LanguageHandler);
+    }
+
+    void MessageCatalog::LocalizePrepared(Notification& notification, const PreparedTexts& texts)
+    {
+        if (texts.textKey)
+        {
+            mrt::Ref<mrt::String> text = StaticHelpers::LocaGetWithNote(texts.textKey, mrt::String::New(kSharedNote));
+            if (!texts.textArguments.empty())
+            {
+                auto args = mrt::New<StaticHelpers::ObjectArray>(static_cast<int32_t>(texts.textArguments.size()));
+                for (size_t i = 0; i < texts.textArguments.size(); ++i)
+                    (*args)[static_cast<int32_t>(i)] = texts.textArguments[i];
+                text = StaticHelpers::FormatArgs(text, args);
+            }
+            notification.text = text;
+        }
+        notification.header = texts.headerKey ? StaticHelpers::LocaGetWithNote(texts.headerKey, mrt::String::New(kSharedNote)) : GetNewsHeader();
+    }
+
+    void MessageCatalog::OnLanguageChanged()
+    {
+        auto refresh = [](const mrt::Ref<Notification>& notification, const PreparedTexts& texts) {
+            if (notification && texts.textKey)
+                LocalizePrepared(*notification, texts);
+        };
+        if (timeline)
+            for (const mrt::Ref<DatedMessage>& m : *timeline)
+                if (m)
+                    refresh(m->notification, m->texts);
+        if (followUp)
+            refresh(followUp->notification, followUp->texts);
+        if (triggered)
+            for (const mrt::Ref<TriggeredMessage>& m : *triggered)
+                if (m)
+                    refresh(m->notification, m->texts);
+    }
+
     int32_t MessageCatalog::GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled) const
     {
         const int32_t weeks = date->year * 48 + date->month * 4 + date->week - 53;
@@ -122,6 +174,7 @@ namespace Game
     void MessageCatalog::Bind(mrt::ClassBuilder<MessageCatalog>& c)
     {
         c.Field("director", &MessageCatalog::director);
+        c.Field("appRoot", &MessageCatalog::appRoot).Attr<injection::InjectAttribute>();
         c.Field("timeScale", &MessageCatalog::timeScale);
     }
 

@@ -5,7 +5,9 @@
 // company holds. Each reaches a company once; the company keeps the record.
 
 #include <functional>
+#include <vector>
 
+#include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/foundation/core/GameDate.h"
@@ -17,6 +19,16 @@ namespace Game
     class Company;
     class Notification;
 
+    // The keys a prepared notification was localized from, so that a
+    // language change can localize it again in place: its text (formatted
+    // with the arguments) and its header (null: the news header).
+    struct PreparedTexts
+    {
+        mrt::Ref<mrt::String> textKey;
+        mrt::Ref<mrt::String> headerKey;
+        std::vector<mrt::Ref<mrt::String>> textArguments;
+    };
+
     class DatedMessage final : public mrt::Object
     {
         MRT_CLASS(DatedMessage, mrt::Object)
@@ -24,6 +36,7 @@ namespace Game
         mrt::Ref<mrt::String> id;
         mrt::Ref<GameDate> date;
         mrt::Ref<Notification> notification;
+        PreparedTexts texts;
         // The date becomes a week number without the time-scale factor.
         bool fixedDate = false;
         std::function<mrt::Ref<Notification>(Company*)> builder;
@@ -35,11 +48,12 @@ namespace Game
     public:
         mrt::Ref<mrt::String> id;
         mrt::Ref<Notification> notification;
+        PreparedTexts texts;
         std::function<bool(Company*)> condition;
         std::function<mrt::Ref<Notification>(Company*)> builder;
     };
 
-    class MessageCatalog final : public IDueNotificationSource
+    class MessageCatalog final : public IDueNotificationSource, public injection::IInitialize
     {
         MRT_CLASS(MessageCatalog, IDueNotificationSource)
     public:
@@ -61,12 +75,25 @@ namespace Game
         MessageCatalog();
 
         mrt::Ref<IGameDirector> director;
+        // Raises the language change after which the prepared notifications are localized again.
+        mrt::Ref<AppRoot> appRoot;
         // The game-length setting: scaled week numbers are multiplied by it.
         double timeScale = 1.0;
         // The entries in timeline order, and the follow-up that only a flag effect brings.
         mrt::Ref<mrt::List<mrt::Ref<DatedMessage>>> timeline;
         mrt::Ref<DatedMessage> followUp;
         mrt::Ref<mrt::List<mrt::Ref<TriggeredMessage>>> triggered;
+
+        // Subscribes OnLanguageChanged to the root's language change, once however often it runs.
+        void Initialize() override;
+        // Sets the text and header of every prepared notification (the
+        // dated entries, the follow-up and the triggered messages) from its
+        // keys in the current language. The objects stay the same, so one
+        // already in a company's queue shows the new language; nothing else
+        // of them changes.
+        void OnLanguageChanged();
+        // The prepared notification's text and header from its keys.
+        static void LocalizePrepared(Notification& notification, const PreparedTexts& texts);
 
         mrt::Ref<mrt::List<mrt::Ref<Notification>>> CollectDue(Company* company) override;
         const mrt::Ref<mrt::List<mrt::Ref<DatedMessage>>>& GetTimeline() const { return timeline; }
@@ -77,6 +104,9 @@ namespace Game
         static mrt::Ref<mrt::String> GetNewsHeader();
 
         static void Bind(mrt::ClassBuilder<MessageCatalog>& c);
+
+    private:
+        mrt::Ref<mrt::Action<>> m_LanguageHandler;
     };
 
     // What the application root holds so that the follow-up flag effect reaches the catalogue.

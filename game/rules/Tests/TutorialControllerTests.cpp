@@ -4,6 +4,7 @@
 
 #include "game/flow/GameConfig.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/TutorialController.h"
@@ -193,4 +194,31 @@ TEST_F(TutorialControllerTest, TheRootsLanguageChangeReLocalizesTheHintsOnce)
     root->RaiseLanguageChanged();
     EXPECT_EQ(record->Text->ToUtf8(), "stale");
     EXPECT_EQ(entries, 2);
+}
+
+// A real change of language: the same records, in the new language's words
+// (with the shared term of the new language in the hints that name it).
+TEST_F(TutorialControllerTest, ALanguageChangeGivesTheSameHintRecordsTheNewLanguagesTexts)
+{
+    LanguageTest::LanguageResources resources;
+    Game::LanguageFragments english, german;
+    ASSERT_TRUE(english.Add("hints.txt", "HintSharedTerm;the studio\nHint1Header;Welcome\nHint1Text;This is {0}.\nHint2Header;Staff\nHint2Text;Hire someone."));
+    ASSERT_TRUE(german.Add("hints.txt", "HintSharedTerm;das Studio\nHint1Header;Willkommen\nHint1Text;Das ist {0}.\nHint2Header;Personal\nHint2Text;Stelle jemanden ein."));
+    resources.Add("Localization/german", german.TableText());
+    resources.LoadEnglish(english);
+    auto root = mrt::New<Game::AppRoot>();
+    hints->appRoot = root;
+    hints->BuildHints();
+    const mrt::Ref<Game::HintRecord> first = hints->Hints->Hint(1);
+    const mrt::Ref<Game::HintRecord> second = hints->Hints->Hint(2);
+    ASSERT_EQ(first->Text->ToUtf8(), "This is the studio.");
+
+    resources.SwitchTo(VezozEngine::SystemLanguage::German);
+    root->RaiseLanguageChanged();
+    EXPECT_EQ(hints->Hints->Hint(1).Get(), first.Get());
+    EXPECT_EQ(first->Header->ToUtf8(), "Willkommen");
+    EXPECT_EQ(first->Text->ToUtf8(), "Das ist das Studio.");
+    EXPECT_EQ(hints->Hints->Hint(2).Get(), second.Get());
+    EXPECT_EQ(second->Header->ToUtf8(), "Personal");
+    EXPECT_EQ(second->Text->ToUtf8(), "Stelle jemanden ein.");
 }

@@ -10,7 +10,7 @@
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/GameGenres.h"
-#include "game/model/data/Tests/LanguageTableSupport.h"
+#include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/model/data/Topic.h"
 #include "managed/common-framework/Localization/Localization.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"

@@ -1,4 +1,5 @@
 # The game's test programs: the framework's test support and the game's
 # classes in "Game.dll" on top.
 include("${CMAKE_SOURCE_DIR}/managed/common-framework/Core/Tests/FrameworkTests.cmake")
-target_sources(${VZ_TEST_TARGET} PRIVATE "${CMAKE_SOURCE_DIR}/game/foundation/core/Tests/GameTestSupport.cpp")
+target_sources(${VZ_TEST_TARGET} PRIVATE "${CMAKE_SOURCE_DIR}/game/foundation/core/Tests/GameTestSupport.cpp"
+  "${CMAKE_SOURCE_DIR}/game/foundation/core/Tests/LanguageTableSupport.cpp")

@@ -14,7 +14,7 @@
 #include "game/foundation/core/TextKeys.h"
 #include "game/model/data/LanguageFragments.h"
 #include "game/model/data/ModelUtilityRecords.h"
-#include "game/model/data/Tests/LanguageTableSupport.h"
+#include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "managed/common-framework/Localization/Localization.h"
 
 using Game::LanguageFragments;

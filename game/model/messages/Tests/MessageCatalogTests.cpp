@@ -3,6 +3,8 @@
 #include <string>
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/messages/MessageCatalog.h"
@@ -156,4 +158,72 @@ TEST_F(MessageCatalogTest, RelativeDatePhrases)
     EXPECT_EQ(Phrase("3/5/1", "3/5/4"), "date_phrase_this_month");
     EXPECT_EQ(Phrase("4/2/1", "3/9/1"), "date_phrase_late_next_year") << "one year apart either way";
     EXPECT_EQ(Phrase("3/2/1", "4/5/1"), "date_phrase_middle_next_year");
+}
+
+// The prepared notifications are the objects the companies hold: a language
+// change gives them the new texts in place and leaves the rest of them alone.
+TEST_F(MessageCatalogTest, ALanguageChangeLocalizesThePreparedNotificationsAgainInPlace)
+{
+    LanguageTest::LanguageResources resources;
+    Game::LanguageFragments english, german;
+    ASSERT_TRUE(english.Add("news.txt", "news_header;Industry News\nnews_special;Special Report\nnews_console;A console is out.\n"
+                                        "news_players;{0} players!\nnews_later;Built later."));
+    ASSERT_TRUE(german.Add("news.txt", "news_header;Branchennews\nnews_special;Sonderbericht\nnews_console;Eine Konsole ist da.\n"
+                                       "news_players;{0} Spieler!\nnews_later;Später gebaut."));
+    resources.Add("Localization/german", german.TableText());
+    resources.LoadEnglish(english);
+
+    auto prepared = [](Game::PreparedTexts& texts, const char* textKey, const char* headerKey = nullptr) {
+        texts.textKey = mrt::Str(textKey);
+        texts.headerKey = headerKey ? mrt::Str(headerKey) : nullptr;
+        auto n = mrt::New<Game::Notification>(mrt::Str("h"), mrt::Str("t"));
+        n->type = 13;
+        n->highlight = true;
+        return n;
+    };
+    mrt::Ref<Game::DatedMessage> console = Dated("console", "1/1/1");
+    console->notification = prepared(console->texts, "news_console");
+    MessageCatalog::LocalizePrepared(*console->notification, console->texts);
+    mrt::Ref<Game::DatedMessage> built = Dated("built", "1/1/1");
+    built->notification = nullptr;
+    built->builder = [](Game::Company*) { return mrt::New<Game::Notification>(mrt::Str("h"), Game::StaticHelpers::LocaGet(mrt::Str("news_later"))); };
+    catalog->followUp = mrt::New<Game::DatedMessage>();
+    catalog->followUp->notification = prepared(catalog->followUp->texts, "news_console", "news_special");
+    auto milestone = mrt::New<Game::TriggeredMessage>();
+    milestone->id = mrt::Str("players");
+    milestone->notification = prepared(milestone->texts, "news_players");
+    milestone->texts.textArguments = {mrt::Str("100,000")};
+    milestone->condition = [](Game::Company*) { return true; };
+    catalog->triggered->Add(milestone);
+
+    auto root = mrt::New<Game::AppRoot>();
+    catalog->appRoot = root;
+    catalog->Initialize();
+    catalog->Initialize();
+    int handlers = 0;
+    root->LanguageChanged.Add(mrt::Action<>::FromCallable([&handlers] { ++handlers; }));
+
+    const auto due = catalog->CollectDue(company.Get());
+    ASSERT_EQ(due->Count(), 3);
+    EXPECT_EQ((*due)[1]->text->ToUtf8(), "A console is out.");
+    EXPECT_EQ((*due)[1]->header->ToUtf8(), "Industry News");
+
+    resources.SwitchTo(VezozEngine::SystemLanguage::German);
+    root->RaiseLanguageChanged();
+    EXPECT_EQ(handlers, 1) << "the catalogue's handler is subscribed once";
+    EXPECT_EQ((*due)[1].Get(), console->notification.Get());
+    EXPECT_EQ((*due)[1]->text->ToUtf8(), "Eine Konsole ist da.") << "the notification in the company's hands";
+    EXPECT_EQ((*due)[1]->header->ToUtf8(), "Branchennews");
+    EXPECT_EQ((*due)[1]->type, 13);
+    EXPECT_TRUE((*due)[1]->highlight);
+    EXPECT_EQ((*due)[0]->text->ToUtf8(), "100,000 Spieler!");
+    EXPECT_EQ((*due)[2]->text->ToUtf8(), "Built later.") << "a built notification keeps the language it was built in";
+    EXPECT_EQ(catalog->followUp->notification->header->ToUtf8(), "Sonderbericht");
+    EXPECT_EQ(catalog->followUp->notification->text->ToUtf8(), "Eine Konsole ist da.");
+
+    // A catalogue that is gone leaves a harmless handler behind.
+    catalog = nullptr;
+    resources.SwitchTo(VezozEngine::SystemLanguage::English);
+    root->RaiseLanguageChanged();
+    EXPECT_EQ((*due)[1]->text->ToUtf8(), "Eine Konsole ist da.");
 }

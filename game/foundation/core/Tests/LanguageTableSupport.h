@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Mono/ScriptingResources.h"
+#include "managed/engine/Application/SystemLanguage.h"
 #include "game/model/data/LanguageFragments.h"
 
 namespace LanguageTest
@@ -31,6 +32,9 @@ namespace LanguageTest
         void Add(const std::string& path, const mrt::Ref<mrt::String>& table);
         // The fragments' table as the english text asset, loaded at once.
         void LoadEnglish(const Game::LanguageFragments& fragments);
+        // The language becomes a supported one and the current one; its
+        // table is loaded (add it first).
+        void SwitchTo(VezozEngine::SystemLanguage language);
 
         size_t GetEntryCount() const override { return m_Entries.size(); }
         ScriptingResourceEntry GetEntry(size_t i) const override { return m_Entries[i]; }

@@ -1,4 +1,4 @@
-#include "game/model/data/Tests/LanguageTableSupport.h"
+#include "game/foundation/core/Tests/LanguageTableSupport.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -61,6 +61,13 @@ namespace LanguageTest
     void LanguageResources::LoadEnglish(const Game::LanguageFragments& fragments)
     {
         Add("Localization/english", fragments.TableText());
-        Localization::SetLanguage(TallowinCommonCore::SystemLanguage::English);
+        SwitchTo(TallowinCommonCore::SystemLanguage::English);
+    }
+
+    void LanguageResources::SwitchTo(VezozEngine::SystemLanguage language)
+    {
+        if (!Localization::get_SupportedLanguages()->Contains(language))
+            Localization::get_SupportedLanguages()->Add(language);
+        Localization::SetLanguage(language);
     }
 }
