@@ -105,6 +105,8 @@ namespace Game
         static_assert(std::u16string_view(GameDirector::kSecondFixedKind) == DevelopmentConfig::kFixedKindB);
         // The review tells the stage items among the finished ones by it.
         static_assert(std::u16string_view(GameDirector::kStageItemText) == ReviewCalculator::kStepTaskAssignee);
+        // The item that waits for the staff's actions is the stage they fix bugs on.
+        static_assert(std::u16string_view(GameDirector::kWaitingItemId) == Character::kBugFixStageId);
     }
 
     // ---- the step machine ----

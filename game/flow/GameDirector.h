@@ -256,8 +256,9 @@ namespace Game
         // The item during which a staff member greets a game of that name in the first office.
         static constexpr const char16_t* kGreetingItemId = u"area_story";
         static constexpr const char16_t* kGreetingGameName = u"hello world";
-        // Waits for running staff actions before it completes.
-        static constexpr const char16_t* kWaitingItemId = u"area_polish";
+        // Waits for running staff actions before it completes: the bug-fixing
+        // stage, the fixed item the staff fix bugs on.
+        static constexpr const char16_t* kWaitingItemId = u"stage_bugfix";
         static constexpr const char16_t* kProjectAbandonedEvent = u"Project abandoned";
         static constexpr const char16_t* kItemCompletedEvent = u"Development item completed";
         static constexpr const char* kUnknownStepError = "GameDirector: there is no creation step ";
