@@ -108,11 +108,50 @@ namespace DriverTest
         }
     }
 
+    void DeskOffice::LandPoints(Game::GameDirector& d)
+    {
+        using Game::Character;
+        const double now = d.ElapsedGameMs;
+        Game::Company& company = *d.Company;
+        Game::GameProject* project = company.currentProject.Get();
+        const auto is = [](const mrt::Ref<mrt::String>& kind, const char16_t* expected) { return mrt::String::Equals(kind, mrt::String::New(expected)); };
+        for (const mrt::Ref<Character>& member : *company.staff)
+        {
+            if (!member || !member->pendingPoints)
+                continue;
+            for (int32_t i = 0; i < member->pendingPoints->Count();)
+            {
+                const mrt::Ref<Game::PendingPoint> point = (*member->pendingPoints)[i];
+                if (point && now < point->createdAt + point->delay + point->lifetime * 0.5)
+                {
+                    ++i;
+                    continue;
+                }
+                member->pendingPoints->RemoveAt(i);
+                if (!point)
+                    continue;
+                if (is(point->kind, Character::kTechPoint) && project)
+                    project->techPoints += 1;
+                else if (is(point->kind, Character::kDesignPoint) && project)
+                    project->designPoints += 1;
+                else if (is(point->kind, Character::kResearchPoint))
+                    company.researchPoints += 1;
+                else if (is(point->kind, Character::kEnginePoint))
+                    d.DeliverEnginePoints(1);
+                else if (is(point->kind, Character::kBugPoint) && project)
+                    project->bugs += 1;
+                else if (is(point->kind, Character::kBugFixedPoint) && project && project->bugs > 0)
+                    project->bugs -= 1;
+            }
+        }
+    }
+
     void DeskOffice::Tick(double)
     {
         const mrt::Ref<Game::GameDirector> d = director.Lock();
         if (!d || !d->Company)
             return;
+        LandPoints(*d);
         for (const mrt::Ref<Game::Character>& member : *d->Company->staff)
             if (member && (!member->activity || member->activity->Length() == 0))
                 member->activity = mrt::String::New(Game::Character::kWork);
@@ -124,23 +163,6 @@ namespace DriverTest
                 finishScheduled = finishScheduled || (n && mrt::String::Equals(n->header, mrt::String::New(Game::GameDirector::kFinishHeader)));
             if (!finishScheduled)
                 d->ReportWorkFinished((*d->Company->staff)[0].Get());
-        }
-        const mrt::Ref<Game::ResearchItem> stage = d->CurrentDevelopmentItem;
-        const mrt::Ref<Game::GameProject> project = d->Company->currentProject;
-        if (d->CreationStep != 5 || !stage || !project || !project->details ||
-            !mrt::String::Equals(stage->Id, mrt::String::New(Game::Character::kBugFixStageId)))
-            return;
-        if (bugFixStage.Get() != stage.Get())
-        {
-            bugFixStage = stage;
-            bugFixStartMs = d->ElapsedGameMs;
-            return;
-        }
-        const double sizeFactor = d->WeeklyProcessor ? d->WeeklyProcessor->GetFactorForText(project->categoryText) : 1.0;
-        if (d->ElapsedGameMs - bugFixStartMs >= kPolishMs * sizeFactor)
-        {
-            project->details->forceComplete = true;
-            d->CompleteDevelopmentItem();
         }
     }
 
@@ -301,7 +323,9 @@ namespace DriverTest
         container->Bind<Game::ResearchValueConverter>().Single();
         container->BindFactory<Game::GameProject::Factory>();
         container->BindFactory<Game::Company::Factory>();
-        container->Bind<Game::IReleaseProcessor>().ToInstance(mrt::New<Game::NeutralReleaseProcessor>());
+        auto stageShares = mrt::New<Game::WeeklyStageShares>();
+        stageShares->Weekly = weekly;
+        container->Bind<Game::IReleaseProcessor>().ToMethod(Wired(stageShares));
         container->Bind<Game::TrainingCatalog>().ToInstance(trainings);
         container->Bind<Game::BalancingSettings>().ToMethod(Wired(platforms->Balancing));
         container->Bind<Game::GameConfig>().ToMethod(Wired(config));
@@ -425,6 +449,10 @@ namespace DriverTest
                 ++run.frames;
             }
             run.summary = drive.Summary();
+            if (world.director->Company && world.director->Company->releasedGames)
+                for (const mrt::Ref<Game::GameProject>& g : *world.director->Company->releasedGames)
+                    if (g)
+                        run.games.push_back({g->releaseWeek, g->score, g->totalRevenue, g->totalCost});
             drive.Detach();
         }
         driver::ReadGameTimeFromProcessClock(false);

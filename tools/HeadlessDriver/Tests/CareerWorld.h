@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/Injection/Container.h"
 #include "game/flow/GameDirector.h"
@@ -26,21 +27,20 @@
 namespace DriverTest
 {
     // The office as far as the staff model needs it: a member without an
-    // activity sits down at the desk (the office's figures do this). At the
-    // bug-fixing stage the person at the screen finishes the game once its
-    // polishing time is over: nothing is gained by waiting longer.
+    // activity sits down at the desk (the office's figures do this), and the
+    // points the staff make land half their lifetime after their delay, as
+    // the figures' bubbles bring them to the counters.
     class DeskOffice final : public mrt::Object, public Game::ITicker
     {
         MRT_CLASS(DeskOffice, mrt::Object)
     public:
-        // The polishing time of a game of the smallest size; larger sizes take their cost factor times it.
-        static constexpr double kPolishMs = 10000;
         mrt::WeakRef<Game::GameDirector> director;
-        // The bug-fixing stage being watched and the game time it began at.
-        mrt::Ref<Game::ResearchItem> bugFixStage;
-        double bugFixStartMs = 0;
+
         bool UsesGameTime() override { return true; }
         void Tick(double) override;
+
+    private:
+        void LandPoints(Game::GameDirector& director);
     };
 
     struct CareerWorld
@@ -70,7 +70,17 @@ namespace DriverTest
     // options name one.
     struct CareerRun
     {
+        // What a released game cost and earned by the end of the run.
+        struct GameFigures
+        {
+            int32_t releaseWeek = 0;
+            double score = 0;
+            double revenue = 0;
+            // Its items and the monthly costs paid while it was developed.
+            double cost = 0;
+        };
         driver::CareerSummary summary;
+        std::vector<GameFigures> games;
         std::vector<std::string> weekHashes;
         int64_t frames = 0;
     };
