@@ -63,7 +63,7 @@ namespace Game
             mrt::Ref<mrt::String> text = StaticHelpers::LocaGetWithNote(texts.textKey, mrt::String::New(kSharedNote));
             if (!texts.textArguments.empty())
             {
-                auto args = mrt::New<StaticHelpers::ObjectArray>(static_cast<int32_t>(texts.textArguments.size()));
+                auto args = StaticHelpers::ObjectArray::New(static_cast<int32_t>(texts.textArguments.size()));
                 for (size_t i = 0; i < texts.textArguments.size(); ++i)
                     (*args)[static_cast<int32_t>(i)] = texts.textArguments[i];
                 text = StaticHelpers::FormatArgs(text, args);

@@ -309,7 +309,23 @@ namespace TallowinCommonCore
         try
         {
             mrt::Ref<LocaData> parsed = s.serializer->Deserialize<LocaData>(text);
-            table->Merge(parsed, true);
+            if (!parsed || !parsed->entries)
+            {
+                s.logger->ErrorCategory8(mrt::Str("The text table could not be read: it holds no table of texts"));
+                return;
+            }
+            // An entry without a text would make its key's text null: such
+            // entries are left out, so the key shows as missing instead.
+            int32_t withoutText = 0;
+            for (const auto& pair : *parsed->entries)
+            {
+                if (pair.Key && pair.Value && pair.Value->Text)
+                    table->Set(pair.Key, pair.Value);
+                else
+                    ++withoutText;
+            }
+            if (withoutText > 0)
+                s.logger->Warning(mrt::Format(u"The text table holds {0} entries without a text; they are left out", withoutText));
         }
         catch (const mrt::Exception::Throwable& e)
         {

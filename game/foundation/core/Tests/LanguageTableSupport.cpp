@@ -55,7 +55,16 @@ namespace LanguageTest
         ::TextAsset* asset = CreateObjectOfType<::TextAsset>();
         const std::string utf8 = table->ToUtf8();
         asset->SetScriptString(core::string(utf8.data(), utf8.size(), kMemString));
-        m_Entries.push_back(ScriptingResourceEntry{core::string(path.c_str(), kMemString), asset->GetInstanceID()});
+        const core::string at(path.c_str(), kMemString);
+        for (ScriptingResourceEntry& entry : m_Entries)
+            if (entry.path == at)
+            {
+                if (Object* object = FindObjectInRegistry(entry.instanceID))
+                    DestroySingleObject(object);
+                entry.instanceID = asset->GetInstanceID();
+                return;
+            }
+        m_Entries.push_back(ScriptingResourceEntry{at, asset->GetInstanceID()});
     }
 
     void LanguageResources::LoadEnglish(const Game::LanguageFragments& fragments)

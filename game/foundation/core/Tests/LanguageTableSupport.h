@@ -28,7 +28,8 @@ namespace LanguageTest
         LanguageResources(const LanguageResources&) = delete;
         LanguageResources& operator=(const LanguageResources&) = delete;
 
-        // The table text at the resource path ("Localization/english").
+        // The table text at the resource path ("Localization/english"), in
+        // place of one added there before.
         void Add(const std::string& path, const mrt::Ref<mrt::String>& table);
         // The fragments' table as the english text asset, loaded at once.
         void LoadEnglish(const Game::LanguageFragments& fragments);

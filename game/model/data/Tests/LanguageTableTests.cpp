@@ -210,3 +210,37 @@ TEST_F(LanguageTableTest, EnglishHasATextForEveryKeyOfTheGame)
         }
     }
 }
+
+// A damaged table in the player data is refused with the reason in the log:
+// the texts loaded before stay, and nothing the table holds can make a text
+// null.
+TEST_F(LanguageTableTest, ADamagedTableIsRefusedAndTheEarlierTextsStay)
+{
+    LanguageFragments fragments;
+    ASSERT_TRUE(fragments.Add("a.txt", "kept;Kept text\nother;Other text"));
+    LoadEnglish(fragments);
+    const char* const damaged[] = {
+        "",
+        "null",
+        "[1, 2]",
+        "{\"version\": 1, \"entries\": null}",
+        "{\"version\": 1, \"entries\": {\"kept\": null}}",
+        "{\"version\": 1, \"entries\": {\"kept\": {\"Text\": null}}}",
+        "{\"version\": \"x\", \"entries\": {}}",
+        "{\"version\": 1, \"entries\": {\"kept\": {\"Text\": \"cut",
+        "\xFF\xFE{}",
+    };
+    for (const char* text : damaged)
+    {
+        SCOPED_TRACE(text);
+        resources.Add("Localization/english", mrt::Str(text));
+        Localization::Reload();
+        EXPECT_EQ(Text(u"kept"), "Kept text");
+        EXPECT_EQ(Text(u"other"), "Other text");
+    }
+    // A readable table replaces the earlier one; its entries without a text are left out.
+    resources.Add("Localization/english", mrt::Str("{\"version\": 1, \"entries\": {\"kept\": {\"Text\": 5}, \"other\": {\"Note\": \"n\"}}}"));
+    Localization::Reload();
+    EXPECT_EQ(Text(u"kept"), "5");
+    EXPECT_EQ(Text(u"other"), "other");
+}
