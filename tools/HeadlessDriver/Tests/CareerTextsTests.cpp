@@ -3,15 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <string>
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
-#include "game/model/data/DevelopmentConfig.h"
-#include "game/model/data/GameDataRegistry.h"
-#include "game/model/data/GameGenres.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
-#include "game/model/data/Topic.h"
 #include "managed/common-framework/Localization/Localization.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
@@ -29,34 +24,19 @@ namespace
         return value && *value ? std::atoi(value) : fallback;
     }
 
-    // The names of the career world's own small content (its genres,
-    // topics, platforms and development areas), which the shipped table
-    // need not know: the game's content is checked against the table by the
-    // language table's own test.
-    std::set<std::string> WorldContentKeys()
+    // The game's shipped content, which the careers play on as the player does.
+    const std::string& ContentFolder()
     {
-        std::set<std::string> keys;
-        auto add = [&keys](const mrt::Ref<mrt::String>& key) {
-            if (key)
-                keys.insert(key->ToUtf8());
-        };
-        DriverTest::CareerWorld world;
-        for (const auto& genre : *world.director->Genres->GetAll())
-            add(genre->nameKey);
-        for (const auto& topic : *world.weekly->Topics->topics)
-            add(topic->nameKey);
-        for (const auto& platform : *world.platforms->PlatformsA)
-            add(platform->name);
-        for (const auto& item : *world.director->ItemCatalog->GetAllItems())
-            add(item->nameKey);
-        return keys;
+        static const std::string s_Folder = std::string(VZ_SOURCE_DIR) + "/data/game";
+        return s_Folder;
     }
 }
 
-// The seeded careers of the default strategy with the shipped english
-// table: every text they asked for is in it. The test run plays the first
-// four seeds; VZ_CAREER_SEEDS and VZ_CAREER_YEARS change how many careers of
-// how many years are played ("make career-texts" plays all twenty).
+// The seeded careers of the default strategy on the shipped content with the
+// shipped english table: every text they asked for is in it. The test run
+// plays the first seed (a 30-year career on the shipped content takes some
+// half a minute); VZ_CAREER_SEEDS and VZ_CAREER_YEARS change how many careers
+// of how many years are played ("make career-texts" plays all twenty).
 TEST_F(CareerTextsTest, TheSeededCareersFindEveryTextTheyAskForInTheEnglishTable)
 {
     LanguageTest::LanguageResources resources;
@@ -65,8 +45,7 @@ TEST_F(CareerTextsTest, TheSeededCareersFindEveryTextTheyAskForInTheEnglishTable
     resources.LoadEnglish(english);
     ASSERT_GT(Localization::get_CurrentTable()->get_Count(), 1000);
 
-    const std::set<std::string> ownContent = WorldContentKeys();
-    const int32_t seeds = Setting("VZ_CAREER_SEEDS", 4);
+    const int32_t seeds = Setting("VZ_CAREER_SEEDS", 1);
     const int32_t years = Setting("VZ_CAREER_YEARS", 30);
     // The missing keys with the first seed that asked for each.
     std::map<std::string, uint32_t> missing;
@@ -76,13 +55,12 @@ TEST_F(CareerTextsTest, TheSeededCareersFindEveryTextTheyAskForInTheEnglishTable
         options.seed = seed;
         options.years = years;
         options.strategy = driver::Strategy::Default;
-        const DriverTest::CareerRun run = DriverTest::PlayCareer(options);
+        const DriverTest::CareerRun run = DriverTest::PlayCareer(options, nullptr, ContentFolder());
         EXPECT_FALSE(run.summary.games.empty()) << "seed " << seed << ": " << run.summary.ToText();
         if (std::getenv("VZ_CAREER_PRINT"))
             std::printf("seed %u:\n%s", seed, run.summary.ToText().c_str());
         for (const auto& pair : *Localization::get_MissingTable()->entries)
-            if (!ownContent.count(pair.Key->ToUtf8()))
-                missing.emplace(pair.Key->ToUtf8(), seed);
+            missing.emplace(pair.Key->ToUtf8(), seed);
     }
     for (const auto& [key, seed] : missing)
         ADD_FAILURE() << "the career of seed " << seed << " asked for the key " << key << ", which the english table lacks";
