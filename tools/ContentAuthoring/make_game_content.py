@@ -421,6 +421,8 @@ SETTINGS = {
     # takes a week and the polish two.
     "DevelopmentSettings": {"RateBase": 12, "RateCFactor": 1.0, "UnitAmount": 4000, "SpecialAreaCostA": 4000,
                             "SpecialAreaCostB": 8000},
+    # The six numbers the development screens read, at the values the game was tuned with.
+    "DevelopmentNumbers": {"CountA": 5, "FactorB": 1.5, "AmountC": 1800, "AmountD": 1500, "AmountE": 1000, "AmountF": 1000},
     "BalancingSettings": {"WorkTimeDivisor": 1.0, "PointsMultiplier": 1.0, "ResearchFactor": 1.0,
                           "CustomPlatformLifetime": 260.0, "PlatformWeightDecay": 0.6},
     "GameConfig": {

@@ -100,6 +100,7 @@ TEST_F(ContentDataTest, EveryContentTextReadsWithTheGamesReaders)
         {"settings/DevelopmentSettings.json", [] { return bool(ContentTest::SettingsAs<Game::DevelopmentSettings>("DevelopmentSettings")); }},
         {"settings/BalancingSettings.json", [] { return bool(ContentTest::SettingsAs<Game::BalancingSettings>("BalancingSettings")); }},
         {"settings/GameConfig.json", [] { return bool(ContentTest::SettingsAs<Game::GameConfig>("GameConfig")); }},
+        {"settings/DevelopmentNumbers.json", [] { return ContentTest::SettingsAs<Game::DevelopmentNumbers>("DevelopmentNumbers")->AmountC == 1800; }},
         {"tables/SalaryCalculator.json",
          [] { return ContentTest::TableAs<Game::SalaryCalculator>("SalaryCalculator")->Salaries->Count() == 10; }},
         {"settings/AssetRegistry.json", [] { return bool(ContentTest::SettingsAs<Game::AssetRegistry>("AssetRegistry")); }},
