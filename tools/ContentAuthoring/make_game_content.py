@@ -182,7 +182,10 @@ EXCLUDED = ["D16", "D20", "D23"]
 FIRST_RELEASE = ("D34", "D45")
 FEATURE_ORDER = ["F10", "F11", "F3", "F1", "F2", "F4", "F5", "F6", "F7", "F8", "F9"]
 
-# Lab projects: (id, lab kind text, research points, weeks, price).
+# Lab projects: (id, lab kind text, research points, weeks, price). The last
+# is the company's own platform: a year of lab A's work on a first
+# generation, whose components the player picks as the project starts.
+OWN_PLATFORM_PROJECT = "lab_own_platform"
 LAB_PROJECTS = [
     ("lab_a_engine_rewrite", "lab_a", 120, 12, 180000),
     ("lab_a_ai_sandbox", "lab_a", 160, 16, 240000),
@@ -192,6 +195,7 @@ LAB_PROJECTS = [
     ("lab_b_controller_prototype", "lab_b", 200, 18, 380000),
     ("lab_b_handheld_prototype", "lab_b", 280, 24, 560000),
     ("lab_b_console_prototype", "lab_b", 360, 30, 900000),
+    (OWN_PLATFORM_PROJECT, "lab_a", 480, 48, 1500000),
 ]
 
 
@@ -225,7 +229,7 @@ def lab_record(row):
     return {"Id": rid, "Name": "research_" + rid, "Category": HARDWARE if kind == "lab_b" else ENGINE,
             "Category2": kind, "Category3": "", "Kind": kind, "ResearchPointsOverride": points,
             "DurationOverride": weeks * 4000, "PriceOverride": price, "WorkAmountOverride": 0,
-            "DisplayKey": "research_icon_" + rid}
+            "DisplayKey": "research_icon_" + rid, **({"Generation": 1} if rid == OWN_PLATFORM_PROJECT else {})}
 
 
 # ---------------------------------------------------------------------------

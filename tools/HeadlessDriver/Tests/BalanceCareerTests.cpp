@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/company/Company.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
@@ -104,16 +105,30 @@ namespace
     };
 }
 
+// The careers go on into year 31, the first year past the game's period.
 TEST_F(BalanceCareerTest, DefaultCareersLastThirtyYearsAndTheirFirstGameEarnsBackItsCost)
 {
-    const Careers careers = Play(Strategy::Default, 30);
+    const Careers careers = Play(Strategy::Default, 31);
     const int32_t n = static_cast<int32_t>(careers.runs.size());
-    int32_t survived = 0, earnedBack = 0;
+    // What the moves from the smallest office up to the one with the labs cost in all.
+    auto offices = mrt::New<Game::Company>();
+    offices->InitOfficeLevels();
+    double officeMoves = 0;
+    for (const auto& level : *offices->officeLevels)
+        officeMoves += static_cast<double>(level->price);
+    int32_t survived = 0, earnedBack = 0, reachedLabs = 0;
     for (const DriverTest::CareerRun& run : careers.runs)
     {
         SCOPED_TRACE(run.summary.ToText());
         if (!run.summary.bankrupt && run.summary.yearsPlayed >= 30)
+        {
             ++survived;
+            // The end-of-period notices come once the thirtieth year is over, not before.
+            EXPECT_GE(run.endOfPeriodWeek, 30 * kWeeksPerYear);
+            EXPECT_LT(run.endOfPeriodWeek, 31 * kWeeksPerYear);
+        }
+        if (run.peakCash >= officeMoves)
+            ++reachedLabs;
         ASSERT_FALSE(run.games.empty());
         const DriverTest::CareerRun::GameFigures& first = run.games.front();
         std::printf("  seed %u: first game cost %.0f, earned %.0f, score %.2f\n", run.summary.seed, first.cost, first.revenue, first.score);
@@ -124,6 +139,9 @@ TEST_F(BalanceCareerTest, DefaultCareersLastThirtyYearsAndTheirFirstGameEarnsBac
     }
     EXPECT_GE(survived, AtLeast(0.9, n)) << "default careers that last thirty years, of " << n;
     EXPECT_GE(earnedBack, AtLeast(0.8, n)) << "first games that earn back their cost, of " << n;
+    // A company that plays as the default does earns enough to move up to the
+    // office with the labs, where its own platform is made.
+    EXPECT_GE(reachedLabs, AtLeast(0.5, n)) << "careers that could pay for the office with the labs (" << officeMoves << "), of " << n;
 }
 
 TEST_F(BalanceCareerTest, ChoosingTheBestFitsScoresAndSellsBetterThanTheWorstOverTenYears)

@@ -1,5 +1,6 @@
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
+#include <algorithm>
 #include "Platform/AppShell/Clock.h"
 #include <fstream>
 #include <sstream>
@@ -447,6 +448,12 @@ namespace DriverTest
                 appshell::StepClock(0.5);
                 world.director->UpdateTime();
                 ++run.frames;
+                if (const mrt::Ref<Game::Company>& company = world.director->Company)
+                {
+                    run.peakCash = std::max(run.peakCash, company->cash);
+                    if (run.endOfPeriodWeek < 0 && company->progress && company->progress->EndOfPeriodAnnounced)
+                        run.endOfPeriodWeek = company->week;
+                }
             }
             run.summary = drive.Summary();
             if (world.director->Company && world.director->Company->releasedGames)
