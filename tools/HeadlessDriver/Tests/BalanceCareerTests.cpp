@@ -1,10 +1,10 @@
 // Whole careers on the shipped content, played by the headless driver's
 // strategies from their seeds: the balance the content is tuned for.
 //
-// The careers are slow next to the other tests, so by default each
-// statement is checked on one seed; VZ_BALANCE_SEEDS=20 checks it on
-// twenty (the "balance" test label runs that set). The shares the
-// statements ask for ("16 of 20") are asked of any number of seeds.
+// Each statement is checked on twenty seeds per strategy, some twenty
+// seconds of careers in all; VZ_BALANCE_SEEDS sets another number (the
+// "balance" test label runs the set on its own). The shares the statements
+// ask for ("16 of 20") are asked of any number of seeds.
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ namespace
     {
         const char* text = std::getenv("VZ_BALANCE_SEEDS");
         const int32_t n = text ? std::atoi(text) : 0;
-        return n > 0 ? n : 1;
+        return n > 0 ? n : 20;
     }
 
     // At least share x n of n seeds, rounded up: 16 of 20 for 0.8.

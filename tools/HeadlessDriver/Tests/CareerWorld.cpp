@@ -430,7 +430,9 @@ namespace DriverTest
         {
             CareerWorld world(saves, contentFolder);
             driver::HeadlessDriver drive(options);
-            drive.weekHashOutput = [&run](const std::string& line) { run.weekHashes.push_back(line); };
+            // Hashing the company's record every week is most of a career's time: only when asked.
+            if (options.weekHashes)
+                drive.weekHashOutput = [&run](const std::string& line) { run.weekHashes.push_back(line); };
             drive.Attach(world.director);
             if (!options.loadSlot.empty())
             {
