@@ -421,9 +421,11 @@ SETTINGS = {
         "SwitchG": True, "SwitchH": True, "SwitchI": False, "SwitchJ": False, "SwitchK": False, "SwitchL": False,
         "SwitchM": False, "LateFlopRisk": False,
     },
-    # One stage item is a week of work (4000 ms) on a small game; the concept
-    # takes a week and the polish two.
-    "DevelopmentSettings": {"RateBase": 12, "RateCFactor": 1.0, "UnitAmount": 4000, "SpecialAreaCostA": 4000,
+    # The work and cost of one stage item of a small game. Played by the
+    # founder alone a first size-1 game takes about sixteen weeks (4000 ms
+    # each) with its concept and polish: 32000 of the smallest office's
+    # running costs, so a failed first game leaves enough for one more.
+    "DevelopmentSettings": {"RateBase": 12, "RateCFactor": 1.0, "UnitAmount": 2500, "SpecialAreaCostA": 4000,
                             "SpecialAreaCostB": 8000},
     # The six numbers the development screens read, at the values the game was tuned with.
     "DevelopmentNumbers": {"CountA": 5, "FactorB": 1.5, "AmountC": 1800, "AmountD": 1500, "AmountE": 1000, "AmountF": 1000},

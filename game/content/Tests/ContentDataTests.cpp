@@ -443,7 +443,7 @@ TEST_F(ContentDataTest, TheSettingsValuesReadThroughTheEnginesJsonOverwrite)
             ADD_FAILURE() << Text(e.Get()->GetMessage());
         }
     }
-    EXPECT_EQ(development->UnitAmount, 4000);
+    EXPECT_EQ(development->UnitAmount, 2500);
     EXPECT_EQ(rules->ProgressScale, 9);
     EXPECT_EQ(balancing->CustomPlatformLifetime, 260.0);
     EXPECT_EQ(Text(config->AnalysisResearchItem), "game_analysis");
