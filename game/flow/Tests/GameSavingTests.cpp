@@ -14,6 +14,7 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/rules/TutorialController.h"
 #include "game/services/SaveStore.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"
@@ -401,4 +402,90 @@ TEST_F(GameSavingTest, ALoadedQueueLinksEachFirstPageToItsFollowingPages)
     EXPECT_EQ(q[1]->next.Get(), q[2].Get());
     EXPECT_FALSE(q[2]->next);
     EXPECT_FALSE(q[3]->next);
+}
+
+namespace
+{
+    // The hints the creation steps give, from a tutorial that shows none.
+    void GiveTutorial(Game::GameDirector& d)
+    {
+        auto config = mrt::New<Game::GameConfig>();
+        config->SkipHints = true;
+        auto tutorial = mrt::New<Game::TutorialController>();
+        tutorial->config = config;
+        tutorial->gameDirector = mrt::Ref<Game::GameDirector>(&d);
+        tutorial->saveManager = mrt::New<Game::MemorySaveStore>();
+        tutorial->tutorialModeStore = mrt::New<Game::MemoryTutorialMode>();
+        tutorial->Initialize();
+        d.Tutorial = tutorial;
+    }
+
+    int CountHeader(const mrt::Ref<Game::Company::Notifications>& list, const char16_t* header)
+    {
+        int n = 0;
+        for (const mrt::Ref<Game::Notification>& item : *list)
+            n += item && U(item->header) == U(mrt::String::New(header)) ? 1 : 0;
+        return n;
+    }
+}
+
+TEST_F(GameSavingTest, ASaveInTheFinishStepResumesByWhetherItsFinishNoticeIsStillScheduled)
+{
+    struct Case
+    {
+        const char* name;
+        bool finishScheduled;
+        bool memberBusy;
+        int32_t stepAfter;
+        int finishNotices;
+    };
+    const Case cases[] = {
+        {"the finish notice is still scheduled", true, false, 6, 1},
+        {"the notice left the schedule, nobody is busy", false, false, 1, 1},
+        {"the notice left the schedule, a member still works on the game", false, true, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        director().NewGame();
+        GiveTutorial(director());
+        Game::Company& company = *director().Company;
+        company.CreateGameProject();
+        if (c.memberBusy)
+        {
+            auto member = mrt::New<Game::Character>();
+            model->container->Inject(member);
+            member->id = S("busy");
+            member->name = S("Busy");
+            member->isWorking = true;
+            company.staff->Add(member);
+        }
+        director().CreationStep = 6;
+        if (c.finishScheduled)
+            company.scheduledNotifications->Add(mrt::New<Game::Notification>(mrt::String::New(Game::GameDirector::kFinishHeader), S(""), S(""), 3.0));
+        bool loaded = false;
+        EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "") << c.name;
+        EXPECT_TRUE(loaded) << c.name;
+        EXPECT_EQ(director().CreationStep, c.stepAfter) << c.name;
+        EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, Game::GameDirector::kFinishHeader), c.finishNotices) << c.name;
+        EXPECT_FALSE(director().IsRestoring) << c.name;
+    }
+}
+
+TEST_F(GameSavingTest, ASaveAtTheInterviewStepShowsTheQueuedInterviewInsteadOfSchedulingAnother)
+{
+    director().NewGame();
+    GiveTutorial(director());
+    director().Company->CreateGameProject();
+    director().CreationStep = 4;
+    director().Company->notificationQueue->Add(
+        mrt::New<Game::Notification>(mrt::String::New(Game::GameDirector::kInterviewHeader), S(""), S(""), 0.0));
+    const int32_t before = world->ui->presentations;
+    bool loaded = false;
+    EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "");
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(director().CreationStep, 4);
+    EXPECT_EQ(world->ui->presentations, before + 1);
+    EXPECT_EQ(CountHeader(director().Company->notificationQueue, Game::GameDirector::kInterviewHeader), 1);
+    EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, Game::GameDirector::kInterviewHeader), 0);
+    EXPECT_FALSE(director().IsRestoring);
 }

@@ -280,7 +280,7 @@ namespace DriverTest
             director->Tickers->Clear();
     }
 
-    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves)
+    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves, const FrameScript& script)
     {
         CareerRun run;
         appshell::UseSteppedClock();
@@ -303,6 +303,8 @@ namespace DriverTest
             const int64_t limit = static_cast<int64_t>(options.years) * 48 * 8 * 2 + 1000;
             while (!drive.IsFinished() && run.frames < limit)
             {
+                if (script && script(world, drive))
+                    break;
                 drive.Decide();
                 appshell::StepClock(0.5);
                 world.director->UpdateTime();

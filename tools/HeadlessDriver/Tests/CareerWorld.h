@@ -6,6 +6,7 @@
 // topics and the development areas. Its content is a small fixture of its
 // own; the player plays on the data folder's.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,5 +59,10 @@ namespace DriverTest
         std::vector<std::string> weekHashes;
         int64_t frames = 0;
     };
-    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves = nullptr);
+    // What a scripted career does in each frame before the driver decides
+    // (hires, research, saves at fixed weeks; the record texts it keeps).
+    // It returns true to end the career there.
+    using FrameScript = std::function<bool(CareerWorld& world, driver::HeadlessDriver& drive)>;
+    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves = nullptr,
+                         const FrameScript& script = {});
 }
