@@ -392,6 +392,11 @@ namespace Game
         void SaveGame(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, bool flush);
         void SaveWithRatings(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, bool flush, bool saveRatings);
         void AutoSave(std::function<void()> onDone = {});
+        // Saves into the autosave slot and loads it straight back.
+        void SaveAndReload(std::function<void()> onDone);
+        // The save-slot panel in save mode (the chosen slot goes to onChosen) or in load mode; both pause the game.
+        void OpenSaveSlots(std::function<void(mrt::Ref<mrt::String> slot)> onChosen);
+        void OpenLoadSlots();
         void WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, std::function<void()> onDone, bool cloud);
         mrt::Ref<mrt::List<mrt::Ref<class SlotSummary>>> GetSaveSlots();
         void LoadGame(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, LoadError onError, bool immediate);

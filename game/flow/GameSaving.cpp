@@ -549,6 +549,27 @@ namespace Game
         SaveWithRatings(Text(kAutosaveSlot), std::move(onDone), true, true);
     }
 
+    void GameDirector::SaveAndReload(std::function<void()> onDone)
+    {
+        mrt::Ref<GameDirector> self(this);
+        SaveWithRatings(
+            Text(kAutosaveSlot), [self, onDone] { self->LoadGame(Text(kAutosaveSlot), onDone, {}, false); }, true, true);
+    }
+
+    void GameDirector::OpenSaveSlots(std::function<void(mrt::Ref<mrt::String> slot)> onChosen)
+    {
+        PauseGame(true);
+        if (Ui)
+            Ui->GetPanel<ISaveSlotPanel>()->ShowSave(std::move(onChosen));
+    }
+
+    void GameDirector::OpenLoadSlots()
+    {
+        PauseGame(true);
+        if (Ui)
+            Ui->GetPanel<ISaveSlotPanel>()->ShowLoad();
+    }
+
     mrt::Ref<mrt::List<mrt::Ref<SlotSummary>>> GameDirector::GetSaveSlots()
     {
         auto slots = mrt::New<mrt::List<mrt::Ref<SlotSummary>>>();

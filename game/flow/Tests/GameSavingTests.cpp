@@ -489,3 +489,97 @@ TEST_F(GameSavingTest, ASaveAtTheInterviewStepShowsTheQueuedInterviewInsteadOfSc
     EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, Game::GameDirector::kInterviewHeader), 0);
     EXPECT_FALSE(director().IsRestoring);
 }
+
+namespace
+{
+    // The panel host of the reload tests: it keeps the routines the director
+    // starts, and its save-slot panel records how it was opened.
+    class SlotPanel final : public Game::ISaveSlotPanel
+    {
+        MRT_CLASS(SlotPanel, Game::ISaveSlotPanel)
+    public:
+        std::vector<std::string> opened;
+        std::function<void(mrt::Ref<mrt::String>)> onChosen;
+        void ShowSave(std::function<void(mrt::Ref<mrt::String>)> chosen) override
+        {
+            opened.push_back("save");
+            onChosen = std::move(chosen);
+        }
+        void ShowLoad() override { opened.push_back("load"); }
+    };
+
+    class RoutineHost final : public Game::IPanelHost
+    {
+        MRT_CLASS(RoutineHost, Game::IPanelHost)
+    public:
+        mrt::Ref<SlotPanel> slots = mrt::New<SlotPanel>();
+        std::vector<mrt::Ref<mrt::IEnumerator>> routines;
+        mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) override { return type == mrt::TypeOf<Game::ISaveSlotPanel>::Get() ? slots : nullptr; }
+        void EnterState(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::Object>&) override {}
+        void StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine) override { routines.push_back(routine); }
+        // One frame of every routine still running.
+        void Step()
+        {
+            std::vector<mrt::Ref<mrt::IEnumerator>> running;
+            running.swap(routines);
+            for (const auto& r : running)
+                if (r->MoveNext())
+                    routines.push_back(r);
+        }
+    };
+
+    mrt::Ref<RoutineHost> UseRoutineHost(Game::GameDirector& d)
+    {
+        static const bool s_Registered = [] {
+            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameSavingReloadTests.dll");
+            a.Register<SlotPanel>("GameSavingTest", "SlotPanel");
+            a.Register<RoutineHost>("GameSavingTest", "RoutineHost");
+            return true;
+        }();
+        (void)s_Registered;
+        auto host = mrt::New<RoutineHost>();
+        d.Ui = host;
+        return host;
+    }
+}
+
+TEST_F(GameSavingTest, SaveAndReloadWritesTheAutosaveAndLoadsItBackAfterTheLoadDelay)
+{
+    const mrt::Ref<RoutineHost> host = UseRoutineHost(director());
+    director().NewGame();
+    director().CreationStep = 1;
+    director().Company->cash = 4321;
+    int done = 0;
+    director().SaveAndReload([&] { ++done; });
+    ASSERT_EQ(store->slots.count("autosave"), 1u);
+    EXPECT_EQ(store->values.count("autosave"), 1u) << "the slot list shows the autosave";
+
+    // The load waits for its delay: the running company is still the old one.
+    director().Company->cash = 1;
+    host->Step();
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(director().Company->cash, 1);
+    ManualClock::nowMs += 1000;
+    host->Step();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(director().Company->cash, 4321);
+    EXPECT_TRUE(host->routines.empty());
+}
+
+TEST_F(GameSavingTest, TheSlotPanelsOpenInTheirModeAndPauseTheGame)
+{
+    const mrt::Ref<RoutineHost> host = UseRoutineHost(director());
+    director().NewGame();
+    director().ResumeGame(true);
+    std::string chosen;
+    director().OpenSaveSlots([&](mrt::Ref<mrt::String> slot) { chosen = U(slot); });
+    EXPECT_TRUE(director().IsPausedByInterface);
+    ASSERT_TRUE(host->slots->onChosen);
+    host->slots->onChosen(S("4"));
+    EXPECT_EQ(chosen, "4");
+
+    director().ResumeGame(true);
+    director().OpenLoadSlots();
+    EXPECT_TRUE(director().IsPausedByInterface);
+    EXPECT_EQ(host->slots->opened, (std::vector<std::string>{"save", "load"}));
+}
