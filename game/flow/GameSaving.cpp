@@ -34,6 +34,7 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/rules/GameUiController.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/services/GameServices.h"
 #include "game/services/SaveStore.h"
@@ -348,7 +349,7 @@ namespace Game
         IsPausedByInterface = false;
         GameSpeed = 1.0;
 
-        UiState = mrt::New<Game::UiState>();
+        UiState = Game::GameUiController::NewUiState();
         RunInfo = mrt::New<GameRunInfo>();
         if (GameConfig)
             RunInfo->TimeScale = GameConfig->GameLengthFactor;
