@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
+#include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/Sha256.h"
+#include "Platform/ManagedRuntime/DateTime.h"
 #include "Runtime/Utilities/Word.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
@@ -143,6 +146,29 @@ namespace
         return script.records;
     }
 
+    // Moves the stepped clock on to a little before the game's millisecond
+    // reading passes a power of two: there the reading loses a bit of its
+    // precision, and the frame across it comes out a hair shorter than the
+    // 0.5 s the career steps.
+    void StepToAnOddReading()
+    {
+        const auto gameMs = [](double seconds) {
+            const int64_t ticks = mrt::DateTime::kUnixEpochTicks + static_cast<int64_t>(seconds * 1000.0 * 10000.0);
+            return static_cast<double>(ticks - mrt::DateTime::kUnixEpochTicks) / 10000.0;
+        };
+        for (int boundaries = 0; boundaries < 4; ++boundaries)
+        {
+            // Just before the next power of two, at a reading with a fraction of a millisecond.
+            const double boundaryMs = std::exp2(std::ceil(std::log2(appshell::GetClockSeconds() * 1000.0 + 20000.0)));
+            appshell::StepClock(boundaryMs / 1000.0 - 10.0 - appshell::GetClockSeconds() + 0.0001234567);
+            double s = appshell::GetClockSeconds();
+            for (int frame = 0; frame < 40; ++frame, s += 0.5)
+                if (gameMs(s + 0.5) - gameMs(s) < 500.0)
+                    return;
+        }
+        FAIL() << "no short frame found near a power of two";
+    }
+
     // The first week whose records differ; empty when both runs have the same weeks alike.
     std::string FirstDifference(const WeekRecords& a, const WeekRecords& b)
     {
@@ -172,6 +198,14 @@ TEST_F(CareerReplayTest, AScriptedCareerGivesTheSameRecordAtEveryWeekAndAnotherS
     EXPECT_NE(first.digests.at(100), other.digests.at(100));
     // The script's research is in the record.
     EXPECT_NE(first.texts.at(Script::kResearch + 1).find("research_sound_chip"), std::string::npos);
+}
+
+TEST_F(CareerReplayTest, ACareerStartedAtAnOddClockReadingReplaysAlike)
+{
+    const WeekRecords first = Play(31, 20);
+    StepToAnOddReading();
+    const WeekRecords second = Play(31, 20);
+    EXPECT_EQ(FirstDifference(first, second), "");
 }
 
 TEST_F(CareerReplayTest, ASaveInTheMiddleResumesAlikeInTwoFreshWorlds)
