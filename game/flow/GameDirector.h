@@ -25,6 +25,7 @@
 
 namespace Game
 {
+    class AssetGroups;
     class Character;
     class Company;
     class CompanyAnnouncements;
@@ -41,6 +42,7 @@ namespace Game
     class Platform;
     class ResearchItem;
     class ResearchRegistry;
+    class ResourceAssetLoader;
     class RulesSettings;
     class TutorialController;
     class UiFacade;
@@ -149,9 +151,10 @@ namespace Game
         mrt::Ref<mrt::Object> SaveMigrator;
         mrt::Ref<mrt::Object> ItemCounterConverter;
         mrt::Ref<mrt::Object> DevelopmentItemConverter;
-        mrt::Ref<mrt::Object> AssetGroups;
+        // The office's assets by office level, and their loader; without them the office has no assets to switch.
+        mrt::Ref<Game::AssetGroups> AssetGroups;
         mrt::Ref<mrt::Object> AssetGate;
-        mrt::Ref<mrt::Object> AssetLoader;
+        mrt::Ref<Game::ResourceAssetLoader> AssetLoader;
         mrt::Ref<mrt::Object> OfficeVisuals;
         mrt::Ref<mrt::Object> ConverterFactoryA;
         mrt::Ref<mrt::Object> ConverterFactoryB;
@@ -405,6 +408,8 @@ namespace Game
         mrt::Ref<DirectorRecord> ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError);
         void LoadState(const mrt::Ref<DirectorRecord>& record, std::function<void()> onDone, LoadError onError);
         void SwitchOfficeResources(std::function<void()> onDone);
+        // The office of the loaded game is shown once its level's assets are in.
+        void ShowRestoredOffice(std::function<void()> onDone);
         void ReapplyState(std::function<void()> onDone);
         // The converters the director record is written and read with.
         std::vector<mrt::Ref<jsonser::JsonConverter>> RecordConverters(bool legacy);

@@ -14,6 +14,8 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/GameAssembly.h"
+#include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/TutorialController.h"
 #include "game/services/SaveStore.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
@@ -582,4 +584,134 @@ TEST_F(GameSavingTest, TheSlotPanelsOpenInTheirModeAndPauseTheGame)
     director().OpenLoadSlots();
     EXPECT_TRUE(director().IsPausedByInterface);
     EXPECT_EQ(host->slots->opened, (std::vector<std::string>{"save", "load"}));
+}
+
+namespace
+{
+    // The office's assets come from here: each load is in at the second poll.
+    class OfficeLoad final : public Game::IResourceLoad
+    {
+        MRT_CLASS(OfficeLoad, Game::IResourceLoad)
+    public:
+        mrt::Ref<VezozEngine::Object> asset;
+        int polls = 0;
+        bool IsDone() override { return polls++ >= 1; }
+        mrt::Ref<VezozEngine::Object> GetAsset() override { return asset; }
+    };
+
+    class OfficeSource final : public Game::IResourceSource
+    {
+        MRT_CLASS(OfficeSource, Game::IResourceSource)
+    public:
+        std::function<mrt::Ref<VezozEngine::Object>(const char*)> make;
+        std::vector<std::string> loaded;
+        int unloaded = 0;
+        mrt::Ref<Game::IResourceLoad> LoadAsync(const mrt::Ref<mrt::String>& path, const mrt::Ref<mrt::Type>&) override
+        {
+            loaded.push_back(U(path));
+            auto load = mrt::New<OfficeLoad>();
+            load->asset = make(U(path).c_str());
+            return load;
+        }
+        void UnloadAsset(const mrt::Ref<VezozEngine::Object>&) override { ++unloaded; }
+        void UnloadUnusedAssets() override {}
+    };
+
+    class OfficeHost final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(OfficeHost, VezozEngine::MonoBehaviour)
+    };
+
+    class OfficeAssetsTest : public GameSavingTest
+    {
+    protected:
+        void SetUp() override
+        {
+            static const bool s_Registered = [] {
+                mrt::Assembly& a = *mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
+                a.Register<OfficeLoad>("GameSavingTest", "OfficeLoad");
+                a.Register<OfficeSource>("GameSavingTest", "OfficeSource");
+                a.Register<OfficeHost>("GameSavingTest", "OfficeHost");
+                return true;
+            }();
+            (void)s_Registered;
+            GameSavingTest::SetUp();
+            source = mrt::New<OfficeSource>();
+            source->make = [this](const char* path) -> mrt::Ref<VezozEngine::Object> { return NewGameObject(path); };
+            groups = mrt::New<Game::AssetGroups>();
+            loader = mrt::New<Game::ResourceAssetLoader>();
+            loader->Source = source;
+            loader->CoroutineHost = NewGameObject("office host")->AddComponent<OfficeHost>();
+            director().AssetGroups = groups;
+            director().AssetLoader = loader;
+        }
+
+        void Frames(int n)
+        {
+            for (int i = 0; i < n; ++i)
+                Frame();
+        }
+
+        // The asset names of one office level.
+        std::vector<std::string> Level(int32_t level)
+        {
+            auto numbers = mrt::New<mrt::List<int32_t>>();
+            numbers->Add(level);
+            std::vector<std::string> names;
+            for (const auto& n : *groups->GetAssetNames(numbers))
+                names.push_back(U(n));
+            return names;
+        }
+
+        void Preload(int32_t level)
+        {
+            for (const std::string& name : Level(level))
+                loader->Loaded->Set(mrt::Str(name.c_str()), NewGameObject(name.c_str()));
+        }
+
+        std::vector<std::string> LoadedNames()
+        {
+            std::vector<std::string> names;
+            for (const auto& pair : *loader->Loaded)
+                names.push_back(U(pair.Key));
+            return names;
+        }
+
+        mrt::Ref<OfficeSource> source;
+        mrt::Ref<Game::AssetGroups> groups;
+        mrt::Ref<Game::ResourceAssetLoader> loader;
+    };
+}
+
+TEST_F(OfficeAssetsTest, ALoadedGameKeepsOnlyItsOfficeLevelsAssetsAndShowsTheOfficeOnceTheyAreIn)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    director().Company->officeLevel = 3;
+    director().SaveGame(S("1"), {}, false);
+    Preload(1);
+    int done = 0;
+    director().LoadGame(S("1"), [&] { ++done; }, {}, true);
+    EXPECT_EQ(source->unloaded, static_cast<int>(Level(1).size()));
+    EXPECT_EQ(done, 0) << "the office waits for its assets";
+    EXPECT_TRUE(director().IsRestoring);
+    // Each asset is in at its load's second poll, one poll a frame.
+    Frames(2 * static_cast<int>(Level(3).size()) + 2);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(director().IsRestoring);
+    EXPECT_EQ(source->loaded.size(), Level(3).size());
+    EXPECT_EQ(LoadedNames(), Level(3));
+}
+
+TEST_F(OfficeAssetsTest, ANewGameLetsTheLaterOfficesGoAndStartsOnceTheFirstOfficeIsIn)
+{
+    director().NewGame();
+    const mrt::Ref<Game::Company> before = director().Company;
+    Preload(3);
+    director().BeginNewGame();
+    EXPECT_EQ(source->unloaded, static_cast<int>(Level(3).size()));
+    EXPECT_EQ(director().Company.Get(), before.Get()) << "the game starts once the first office is in";
+    Frames(2 * static_cast<int>(Level(1).size()) + 2);
+    EXPECT_NE(director().Company.Get(), before.Get());
+    EXPECT_EQ(LoadedNames(), Level(1));
 }
