@@ -7,6 +7,7 @@
 // own, or the game's shipped content read from a content folder (the
 // data/game folder of the source tree), as the player reads it.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,5 +90,11 @@ namespace DriverTest
         int64_t frames = 0;
     };
     CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves = nullptr,
+                         const std::string& contentFolder = {});
+    // What a scripted career does in each frame before the driver decides
+    // (hires, research, saves at fixed weeks; the record texts it keeps).
+    // It returns true to end the career there.
+    using FrameScript = std::function<bool(CareerWorld& world, driver::HeadlessDriver& drive)>;
+    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves, const FrameScript& script,
                          const std::string& contentFolder = {});
 }
