@@ -2,7 +2,7 @@
 #              a seeded 30-year career headless; ARGS adds or overrides
 #              switches, e.g. make run ARGS="-drive-seed 7 -drive-years 5"
 # make test  - install missing packages, build, run every test
-# make career-texts - the twenty seeded 30-year careers of the default
+# make career-texts - only the twenty seeded 30-year careers of the default
 #              strategy with the english table: no text they ask for is missing
 # make fuzz  - build the fuzz targets with clang, the engine instrumented, and
 #              run each for FUZZ_SECONDS (default 60); see fuzz/run-fuzzers.sh

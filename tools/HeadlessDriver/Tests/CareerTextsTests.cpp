@@ -32,11 +32,10 @@ namespace
     }
 }
 
-// The seeded careers of the default strategy on the shipped content with the
-// shipped english table: every text they asked for is in it. The test run
-// plays the first seed (a 30-year career on the shipped content takes some
-// half a minute); VZ_CAREER_SEEDS and VZ_CAREER_YEARS change how many careers
-// of how many years are played ("make career-texts" plays all twenty).
+// The twenty seeded 30-year careers of the default strategy on the shipped
+// content with the shipped english table: every text they asked for is in
+// it. VZ_CAREER_SEEDS and VZ_CAREER_YEARS change how many careers of how many
+// years are played.
 TEST_F(CareerTextsTest, TheSeededCareersFindEveryTextTheyAskForInTheEnglishTable)
 {
     LanguageTest::LanguageResources resources;
@@ -45,7 +44,7 @@ TEST_F(CareerTextsTest, TheSeededCareersFindEveryTextTheyAskForInTheEnglishTable
     resources.LoadEnglish(english);
     ASSERT_GT(Localization::get_CurrentTable()->get_Count(), 1000);
 
-    const int32_t seeds = Setting("VZ_CAREER_SEEDS", 1);
+    const int32_t seeds = Setting("VZ_CAREER_SEEDS", 20);
     const int32_t years = Setting("VZ_CAREER_YEARS", 30);
     // The missing keys with the first seed that asked for each.
     std::map<std::string, uint32_t> missing;
