@@ -12,6 +12,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/SalesSimulator.h"
+#include "game/services/LanguageChanges.h"
 #include "game/services/SaveStore.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/ResourcePathTable.h"
@@ -84,21 +85,9 @@ namespace Game
 
     void TutorialController::BuildHints()
     {
+        // A language change gives the hint records their new texts in place.
         if (appRoot)
-        {
-            // Subscribed exactly once however often the hints are built. The
-            // handler holds the controller weakly: the root outlives games.
-            if (!m_LanguageHandler)
-            {
-                mrt::WeakRef<TutorialController> self(mrt::Ref<TutorialController>(this));
-                m_LanguageHandler = mrt::Action<>::FromCallable([self] {
-                    if (mrt::Ref<TutorialController> controller = self.Lock())
-                        controller->RefreshHintTexts();
-                });
-            }
-            appRoot->LanguageChanged.Remove(m_LanguageHandler);
-            appRoot->LanguageChanged.Add(m_LanguageHandler);
-        }
+            ListenToLanguageChanges(*appRoot, m_LanguageHandler, this, &TutorialController::RefreshHintTexts);
         Hints = mrt::New<HintSet>();
         for (int32_t n = 1; n <= HintSet::kCount; ++n)
         {

@@ -7,6 +7,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
+#include "game/services/LanguageChanges.h"
 
 namespace Game
 {
@@ -43,17 +44,7 @@ namespace Game
     {
         if (!appRoot)
             return;
-        // The handler holds the catalogue weakly: the root outlives games.
-        if (!m_LanguageHandler)
-        {
-            mrt::WeakRef<MessageCatalog> self(mrt::Ref<MessageCatalog>(this));
-            m_LanguageHandler = mrt::Action<>::FromCallable([self] {
-                if (mrt::Ref<MessageCatalog> catalog = self.Lock())
-                    catalog->OnLanguageChanged();
-            });
-        }
-        appRoot->LanguageChanged.Remove(m_LanguageHandler);
-        appRoot->LanguageChanged.Add(m_LanguageHandler);
+        ListenToLanguageChanges(*appRoot, m_LanguageHandler, this, &MessageCatalog::OnLanguageChanged);
     }
 
     void MessageCatalog::LocalizePrepared(Notification& notification, const PreparedTexts& texts)
