@@ -5,29 +5,40 @@
 // that the engine's core class table names is declared empty, so that the
 // table fills at engine start without an "Unable to find" error per entry.
 // Classes that are the managed peers of registered native types are left to
-// the program: an empty class would become the class of their wrappers.
+// the program (an empty class would become the class of their wrappers), and
+// so are the value types whose size the engine checks against its own.
 // Call it after the program's own core classes are registered and before the
 // engine's start fills the table (from the options' managed-class
 // registration, which runs after the native types are registered).
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include <cstring>
+
 #include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Scripting/ManagedValueTypeSizes.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 
 namespace TestCoreModule
 {
     inline void NoCallback() {}
 
-    inline bool IsNativePeer(const char* name)
+    inline bool IsLeftToTheProgram(const char* ns, const char* name)
     {
-        return HasTypeRegistry() && GetTypeRegistry().FindTypeByName(name) != nullptr;
+        if (HasTypeRegistry() && GetTypeRegistry().FindTypeByName(name) != nullptr)
+            return true;
+        ManagedValueTypeSize sizes[32];
+        const size_t count = GetManagedValueTypeSizes(sizes, 32);
+        for (size_t i = 0; i < count && i < 32; ++i)
+            if (std::strcmp(ns, "VezozEngine") == 0 && std::strcmp(sizes[i].managedName, name) == 0)
+                return true;
+        return false;
     }
 
     inline mrt::ClassInfo* DeclareClass(mrt::Assembly& core, const char* ns, const char* name)
     {
         if (mrt::ClassInfo* klass = core.FindClass(ns, name))
             return klass;
-        if (IsNativePeer(name))
+        if (IsLeftToTheProgram(ns, name))
             return nullptr;
         return &core.AddClass(ns, name, mrt::ClassKind::Class);
     }
