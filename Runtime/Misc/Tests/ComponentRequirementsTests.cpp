@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "testing/EngineTestEnvironment.h"
@@ -33,6 +35,7 @@ namespace RulesTest
     // Requires a transform through a module's list.
     RULES_TEST_COMPONENT(RulesNeedsTransform, Vezoz::Component, 940007)
     RULES_TEST_COMPONENT(RulesNeedsTransformChild, RulesNeedsTransform, 940008)
+    RULES_TEST_COMPONENT(RulesNeedsMeshFilter, Vezoz::Component, 940010)
     // Named by a module's list but never registered.
     RULES_TEST_COMPONENT(RulesUnregistered, Vezoz::Component, 940009)
 }
@@ -41,8 +44,8 @@ namespace
 {
     using namespace RulesTest;
 
-    ComponentRequirement s_ModuleRequirements[2];
-    ModuleComponentRequirements s_ModuleList = {s_ModuleRequirements, 2};
+    ComponentRequirement s_ModuleRequirements[3];
+    ModuleComponentRequirements s_ModuleList = {s_ModuleRequirements, 3};
     void Nothing() {}
 
     template<class T>
@@ -61,8 +64,10 @@ namespace
         Register<TextMesh>();
         Register<RulesNeedsTransform>();
         Register<RulesNeedsTransformChild>();
+        Register<RulesNeedsMeshFilter>();
         s_ModuleRequirements[0] = {RulesNeedsTransform::GetTypeStatic(), Transform::GetTypeStatic()};
         s_ModuleRequirements[1] = {RulesNeedsTransform::GetTypeStatic(), RulesUnregistered::GetTypeStatic()};
+        s_ModuleRequirements[2] = {RulesNeedsMeshFilter::GetTypeStatic(), MeshFilter::GetTypeStatic()};
         RegisterModuleLifecycle(&s_ModuleList, &Nothing, &Nothing, &Nothing);
     }
     void FillOptions(EngineStartOptions& options) { options.registerNativeTypes.push_back(&RegisterRulesTestTypes); }
@@ -114,6 +119,20 @@ TEST(ComponentRules, ModuleRequirementsReachDerivedClassesAndSkipUnregisteredCla
     EXPECT_EQ(Names(GetRequiredComponentClasses(RulesNeedsTransformChild::GetTypeStatic())),
               (std::vector<std::string>{"Transform"}));
     EXPECT_TRUE(GetRequiredComponentClasses(Rigidbody2D::GetTypeStatic()).empty());
+}
+
+// A need that only a module's list states guards the removal as well.
+TEST(ComponentRules, AComponentThatAModuleListRequiresCannotBeRemoved)
+{
+    GameObject* host = CreateGameObjectWithComponents("Host", "Transform", nullptr);
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(AddComponent(*host, RulesNeedsMeshFilter::GetTypeStatic(), nullptr, nullptr), nullptr);
+    Vezoz::Component* meshFilter = host->QueryComponent<MeshFilter>();
+    ASSERT_NE(meshFilter, nullptr) << "adding the component brought what it needs";
+    core::string error;
+    EXPECT_FALSE(CanRemoveComponent(*meshFilter, &error));
+    EXPECT_EQ(std::string(error.c_str()), "Can't remove MeshFilter because RulesNeedsMeshFilter depends on it");
+    DestroyObjectHighLevel(host, true);
 }
 
 TEST(ComponentRules, ADeclarationAfterTheBuildCountsFromTheNextQuery)
