@@ -203,7 +203,10 @@ namespace
         SetProgramScriptingLoadedAssemblies(s_Assemblies);
         if (GetScriptingLoadedAssemblies() == nullptr)
             SetScriptingLoadedAssemblies(s_Assemblies);
-        GetCoreScriptingClasses();
+        // A fresh fill, whatever an earlier reader found; the scripting
+        // start and shutdown passes then refill and release it as usual.
+        FillCoreScriptingClasses();
+        RegisterScriptingClassesInitCleanup(&FillCoreScriptingClasses, &ReleaseCoreScriptingClasses);
     }
     void ReleaseProgramCoreScriptingClasses()
     {
