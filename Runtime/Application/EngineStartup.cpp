@@ -49,6 +49,7 @@
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/UIModuleRegistration.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
@@ -85,6 +86,7 @@ void RegisterStaticModules()
     // clean-up callbacks; the order is the module table's.
     RegisterAssetBundleModule();
     JsonSerializeModuleRegistration();
+    RegisterUIModule();
 }
 
 namespace

@@ -10,7 +10,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Tests/SettingsTestSupport.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "testing/EngineTestEnvironment.h"
 
@@ -38,14 +41,15 @@ namespace RulesTest
     RULES_TEST_COMPONENT(RulesNeedsMeshFilter, Vezoz::Component, 940010)
     // Named by a module's list but never registered.
     RULES_TEST_COMPONENT(RulesUnregistered, Vezoz::Component, 940009)
+    RULES_TEST_COMPONENT(RulesUnregisteredToo, Vezoz::Component, 940011)
 }
 
 namespace
 {
     using namespace RulesTest;
 
-    ComponentRequirement s_ModuleRequirements[3];
-    ModuleComponentRequirements s_ModuleList = {s_ModuleRequirements, 3};
+    ComponentRequirement s_ModuleRequirements[4];
+    ModuleComponentRequirements s_ModuleList = {s_ModuleRequirements, 4};
     void Nothing() {}
 
     template<class T>
@@ -65,9 +69,12 @@ namespace
         Register<RulesNeedsTransform>();
         Register<RulesNeedsTransformChild>();
         Register<RulesNeedsMeshFilter>();
+        // The player does not register the canvas yet; the UI module's list names it.
+        RegisterTypeWithModule(UI::Canvas::s_TypeRecord, "UI", ProduceHelper<UI::Canvas>);
         s_ModuleRequirements[0] = {RulesNeedsTransform::GetTypeStatic(), Transform::GetTypeStatic()};
         s_ModuleRequirements[1] = {RulesNeedsTransform::GetTypeStatic(), RulesUnregistered::GetTypeStatic()};
         s_ModuleRequirements[2] = {RulesNeedsMeshFilter::GetTypeStatic(), MeshFilter::GetTypeStatic()};
+        s_ModuleRequirements[3] = {RulesUnregistered::GetTypeStatic(), RulesUnregisteredToo::GetTypeStatic()};
         RegisterModuleLifecycle(&s_ModuleList, &Nothing, &Nothing, &Nothing);
     }
     void FillOptions(EngineStartOptions& options) { options.registerNativeTypes.push_back(&RegisterRulesTestTypes); }
@@ -146,4 +153,16 @@ TEST(ComponentRules, ADeclarationAfterTheBuildCountsFromTheNextQuery)
     dynamic_array<const RuntimeTypeRecord*> required(kMemTempAlloc);
     GetRequiredComponentTypes(BoxCollider::GetTypeStatic(), required);
     EXPECT_EQ(Names(required), (std::vector<std::string>{"TextMesh"}));
+}
+
+// The engine's own UI module list, on a canvas the test registers; a pair of
+// two unregistered types is passed over without a word.
+TEST(ComponentRules, TheUIModuleListMakesACanvasNeedARectTransform)
+{
+    ClearComponentRequirements(); // the map is built afresh at the next query
+    SettingsTest::LogCapture log;
+    EXPECT_EQ(Names(GetRequiredComponentClasses(UI::Canvas::GetTypeStatic())), (std::vector<std::string>{"RectTransform"}));
+    EXPECT_TRUE(GetRequiredComponentClasses(RulesUnregistered::GetTypeStatic()).empty());
+    EXPECT_TRUE(GetRequiredComponentClasses(RulesUnregisteredToo::GetTypeStatic()).empty());
+    EXPECT_TRUE(log.messages.empty());
 }
