@@ -142,6 +142,8 @@ TEST_F(BalanceCareerTest, DefaultCareersLastThirtyYearsAndTheirFirstGameEarnsBac
     EXPECT_GE(earnedBack, AtLeast(0.8, n)) << "first games that earn back their cost, of " << n;
     // A company that plays as the default does earns enough to move up to the
     // office with the labs, where its own platform is made.
+    std::printf("default careers: %d of %d last thirty years, %d of %d first games earn back their cost, %d of %d could pay for the office with the labs\n",
+                survived, n, earnedBack, n, reachedLabs, n);
     EXPECT_GE(reachedLabs, AtLeast(0.5, n)) << "careers that could pay for the office with the labs (" << officeMoves << "), of " << n;
 }
 
