@@ -40,7 +40,8 @@ namespace Game
     class OneTimeLog;
     class Platform;
     class ResearchItem;
-    class ResearchRegistry;
+    class GameDataRegistry;
+    using ResearchRegistry = GameDataRegistry;
     class RulesSettings;
     class TutorialController;
     class UiFacade;
