@@ -8,11 +8,11 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
-#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
 #include "testing/ProgramEngine.h"
+#include "testing/TestCoreModule.h"
 
 namespace BenchManaged
 {
@@ -75,18 +75,17 @@ namespace BenchManaged
         if (done)
             return;
         done = true;
-        StartProgramEngine();
-        mrt::Registry& r = mrt::Registry::Get();
-        mrt::Assembly& core = r.AddAssembly("VezozEngine.CoreModule.dll");
-        core.Register<EngineObject>("VezozEngine", "Object");
-        core.Register<MonoBehaviour>("VezozEngine", "MonoBehaviour");
-        core.Register<Vector3>("VezozEngine", "Vector3");
-        mrt::Assembly& game = r.AddAssembly("BenchGame.dll");
-        game.Register<Entry>("Bench", "Entry");
-        game.Register<Script>("Bench", "Script");
-        static ScriptingLoadedAssemblies loaded;
-        loaded.Add("BenchGame.dll", 0, &game);
-        SetScriptingLoadedAssemblies(&loaded);
+        StartProgramEngine(nullptr, [] {
+            mrt::Registry& r = mrt::Registry::Get();
+            mrt::Assembly& core = r.AddAssembly("VezozEngine.CoreModule.dll");
+            core.Register<EngineObject>("VezozEngine", "Object");
+            core.Register<MonoBehaviour>("VezozEngine", "MonoBehaviour");
+            core.Register<Vector3>("VezozEngine", "Vector3");
+            TestCoreModule::DeclareAbsentEntries();
+            mrt::Assembly& game = r.AddAssembly("BenchGame.dll");
+            game.Register<Entry>("Bench", "Entry");
+            game.Register<Script>("Bench", "Script");
+        });
         CreateManagedHandlerTables();
     }
 

@@ -33,5 +33,11 @@ if(TARGET PlayerDataBuilder)
       COMMAND sh -c "\"$0\" -batchmode -nographics -drive -drive-seed 1 -drive-years 1 2>/dev/null; echo \"status $?\"" "$<TARGET_FILE:vezoz-player>")
     set_tests_properties(Player.PlaysASeededYearOnTheBuiltData PROPERTIES
       PASS_REGULAR_EXPRESSION "game years played: 1\\.00\n.*games released: [1-9][0-9]*\n.*status 0" TIMEOUT 300)
+    # One seed played twice replays, another seed differs, and a save loaded
+    # twice plays on alike.
+    add_test(NAME Player.CareersReplay
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/PlayerCareerCheck.sh" "$<TARGET_FILE:vezoz-player>"
+              "${CMAKE_BINARY_DIR}/Testing/player-careers")
+    set_tests_properties(Player.CareersReplay PROPERTIES PASS_REGULAR_EXPRESSION "careers replay" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 600)
   endif()
 endif()

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/Mono/Serialization/ManagedTransferClasses.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"

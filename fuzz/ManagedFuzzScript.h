@@ -10,9 +10,9 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
-#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 #include "Runtime/serialize/TypeConversions.h"
 #include "testing/ProgramEngine.h"
+#include "testing/TestCoreModule.h"
 
 namespace FuzzManaged
 {
@@ -101,27 +101,30 @@ namespace FuzzManaged
         }
     };
 
-    // Registers the classes once and makes the handler tables of the built-in kinds.
-    inline void Initialize()
+    // The engine's start registers the classes (so that it fills the core
+    // class table from them); then the handler tables of the built-in kinds.
+    inline void RegisterClasses()
     {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        StartProgramEngine();
         mrt::Registry& r = mrt::Registry::Get();
         mrt::Assembly& core = r.AddAssembly("VezozEngine.CoreModule.dll");
         core.Register<EngineObject>("VezozEngine", "Object");
         core.Register<MonoBehaviour>("VezozEngine", "MonoBehaviour");
         core.Register<Vector3>("VezozEngine", "Vector3");
         core.Register<AnimationCurve>("VezozEngine", "AnimationCurve");
+        TestCoreModule::DeclareAbsentEntries();
         mrt::Assembly& game = r.AddAssembly("FuzzGame.dll");
         game.Register<Pair>("Fuzz", "Pair");
         game.Register<Node>("Fuzz", "Node");
         game.Register<Script>("Fuzz", "Script");
-        static ScriptingLoadedAssemblies* s_Loaded = new ScriptingLoadedAssemblies();
-        s_Loaded->Add("FuzzGame.dll", 0, &game);
-        SetScriptingLoadedAssemblies(s_Loaded);
+    }
+
+    inline void Initialize()
+    {
+        static bool done = false;
+        if (done)
+            return;
+        done = true;
+        StartProgramEngine(nullptr, &RegisterClasses);
         CreateManagedHandlerTables();
     }
 }

@@ -96,6 +96,16 @@ void RegisterCore(Assembly& a)
         e.Method("Reset", &IEnumerator::Reset);
     }
     a.Register<CoroutineIterator>("System.Runtime.CompilerServices", "CoroutineIterator").Implements<IEnumerator>();
+    // The engine's common class table holds these; nothing here uses their
+    // members, so they are registered bare.
+    {
+        ClassInfo& usage = a.AddClass("System", "AttributeUsageAttribute", ClassKind::Class);
+        ClassEditor::SetParent(usage, a.FindClass("System", "Attribute"));
+        a.AddClass("System.Collections", "IList", ClassKind::Interface);
+        a.AddClass("System.Collections", "IDictionary", ClassKind::Interface);
+        a.AddClass("System.Collections", "Hashtable", ClassKind::Class);
+        a.AddClass("System.Collections", "ArrayList", ClassKind::Class);
+    }
     {
         ClassBuilder<Stack> stack = a.Register<Stack>("System.Collections", "Stack");
         stack.Method("get_Count", &Stack::Count);

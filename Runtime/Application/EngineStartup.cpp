@@ -39,7 +39,9 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingCoreOperations.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 #include "Runtime/Scripting/ScriptingClassProxy.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ManagedValueTypeSizes.h"
@@ -47,6 +49,7 @@
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/UIModuleRegistration.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
@@ -83,6 +86,7 @@ void RegisterStaticModules()
     // clean-up callbacks; the order is the module table's.
     RegisterAssetBundleModule();
     JsonSerializeModuleRegistration();
+    RegisterUIModule();
 }
 
 namespace
@@ -182,6 +186,39 @@ namespace
         CheckManagedValueTypeSizes();
     }
 
+    // The core class table is filled here, on the main thread, before the
+    // program's loading and worker threads can read it (the managed-field
+    // transfer runs there too); the player fills it at its scripting start.
+    // A program that brings no core module has nothing to fill it from.
+    void FillProgramCoreScriptingClasses()
+    {
+        mrt::Registry& registry = mrt::Registry::Get();
+        if (registry.FindAssembly("VezozEngine.CoreModule.dll") == nullptr)
+            return;
+        // A program without a scripting manager loads no assembly list of
+        // its own: its registered assemblies stand in, in registration order.
+        static ScriptingLoadedAssemblies* s_Assemblies = new ScriptingLoadedAssemblies(kMemScriptManager);
+        s_Assemblies->Clear();
+        for (mrt::Assembly* assembly : registry.Assemblies())
+            if (assembly != &registry.CoreLibrary())
+                s_Assemblies->Add(assembly->Name().c_str(), assembly->Name() == "VezozEngine.CoreModule.dll" ? 2 : 0, assembly);
+        SetProgramScriptingLoadedAssemblies(s_Assemblies);
+        if (GetScriptingLoadedAssemblies() == nullptr)
+            SetScriptingLoadedAssemblies(s_Assemblies);
+        // A fresh fill, whatever an earlier reader found; the scripting
+        // start and shutdown passes then refill and release it as usual.
+        FillCoreScriptingClasses();
+        RegisterScriptingClassesInitCleanup(&FillCoreScriptingClasses, &ReleaseCoreScriptingClasses);
+    }
+    void ReleaseProgramCoreScriptingClasses()
+    {
+        ReleaseCoreScriptingClasses();
+        ScriptingLoadedAssemblies* program = GetProgramScriptingLoadedAssemblies();
+        if (program != nullptr && GetScriptingLoadedAssemblies() == program)
+            SetScriptingLoadedAssemblies(nullptr);
+        SetProgramScriptingLoadedAssemblies(nullptr);
+    }
+
     // The data folder's remaining steps of the player's start without
     // graphics: the test and tool programs bring their own persistent
     // managers and resource files.
@@ -210,6 +247,8 @@ namespace
         kStepAlways = 0,
         // Only the player's start and clean-up run it, never StartEngine's.
         kStepPlayerOnly = 1,
+        // Only StartEngine's start and stop run it: the player does it its own way.
+        kStepProgramOnly = 2,
     };
 
     struct StartupStep
@@ -253,6 +292,7 @@ namespace
         {"RegisterManagedAssemblies", &RegisterManagedAssemblies, kEngineStageEngine, kStepAlways},
         {"CheckManagedValueTypeSizes", &CheckValueTypeSizes, kEngineStageEngine, kStepAlways},
         {"RegisterAllInternalCalls", &RegisterAllInternalCalls, kEngineStageEngine, kStepAlways},
+        {"FillCoreScriptingClasses", &FillProgramCoreScriptingClasses, kEngineStageEngine, kStepProgramOnly},
         {"FillPlayerLoopCoreFunctions", &FillCorePlayerLoopFunctions, kEngineStageEngine, kStepAlways},
     };
 
@@ -268,6 +308,7 @@ namespace
     // first, managers last; threads stop before what they read is deleted.
     const ShutdownStep kShutdownSteps[] = {
         // CleanupEngine.
+        {"ReleaseCoreScriptingClasses", &ReleaseProgramCoreScriptingClasses, kEngineShutdownCleanupEngine, kStepProgramOnly},
         {"FinishGfxDevice", &FinishGfxDevice, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupAllObjects", &CleanupAllObjects, kEngineShutdownCleanupEngine, kStepPlayerOnly},
         {"DestroyManagedAttributeManager", &DestroyManagedAttributeManager, kEngineShutdownCleanupEngine, kStepAlways},
@@ -297,14 +338,14 @@ namespace
     void RunStage(EngineStartupStage stage, bool player)
     {
         for (const StartupStep& step : kStartupSteps)
-            if (step.stage == stage && (player || (step.flags & kStepPlayerOnly) == 0))
+            if (step.stage == stage && (player ? (step.flags & kStepProgramOnly) == 0 : (step.flags & kStepPlayerOnly) == 0))
                 step.up();
     }
 
     void RunShutdown(EngineShutdownStage stage, bool player)
     {
         for (const ShutdownStep& step : kShutdownSteps)
-            if (step.stage == stage && (player || (step.flags & kStepPlayerOnly) == 0))
+            if (step.stage == stage && (player ? (step.flags & kStepProgramOnly) == 0 : (step.flags & kStepPlayerOnly) == 0))
                 step.down();
     }
 }

@@ -28,6 +28,9 @@ public:
     virtual void LinkBehaviourGUINode(ListNode<MonoBehaviour>& node) { (void)node; }
     // One bit per display a script class's OnGUI draws on (1: display 0).
     virtual uint32_t GetTargetDisplayMask(ScriptingClassPtr klass) { (void)klass; return 1; }
+    // The module's managed GUIStyle class, which it offers to other modules
+    // (the managed-field transfer); its proxy's class, null while absent.
+    virtual ScriptingClassPtr GetGUIStyleClass();
 };
 class IPhysics
 {

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/ComponentSearch.h"
 
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -167,7 +169,7 @@ ScriptingObjectPtr SearchComponents(const ComponentSearchRequest& request, Scrip
     if (request.single)
         return found.empty() ? ScriptingObjectPtr() : ScriptingWrapperForObject(found[0]);
 
-    ScriptingClassPtr elementClass = request.typedArray ? klass : FindCoreModuleClass("Component");
+    ScriptingClassPtr elementClass = request.typedArray ? klass : ReadCoreScriptingClasses().component;
     dynamic_array<Object*> objects(kMemTempAlloc);
     for (Vezoz::Component* c : found)
         objects.push_back(c);

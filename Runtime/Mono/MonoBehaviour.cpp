@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+
 #include <cstring>
 
 #include "Platform/ManagedRuntime/Invoke.h"
@@ -288,7 +290,7 @@ ScriptingObjectPtr MonoBehaviour::CallMethodWithArgument(ScriptingMethodPtr meth
         return invocation.Invoke(slot);
 
     // Conversions the engine does not make itself go through reflection.
-    ScriptingClassPtr setup = FindCoreModuleClass("SetupCoroutine");
+    ScriptingClassPtr setup = ReadCoreScriptingClasses().setupCoroutine;
     ScriptingMethodPtr invokeMember = setup ? ScriptingFindMethodByName(setup, "InvokeMember", 3) : nullptr;
     if (invokeMember == nullptr)
         return nullptr;
@@ -600,11 +602,11 @@ void MonoBehaviour::RegisterImageEffect()
     Object* camera = s_RenderHooks->findCamera(*gameObject);
     if (camera == nullptr || s_RenderHooks->addImageFilter == nullptr)
         return;
-    const bool toLDR = ScriptingMethodHasAttribute(method, FindCoreModuleClass("ImageEffectTransformsToLDR"));
+    const bool toLDR = ScriptingMethodHasAttribute(method, ReadCoreScriptingClasses().imageEffectTransformsToLDR);
     int placement = 1;
-    if (ScriptingMethodHasAttribute(method, FindCoreModuleClass("ImageEffectOpaque")))
+    if (ScriptingMethodHasAttribute(method, ReadCoreScriptingClasses().imageEffectOpaque))
         placement = 0;
-    else if (ScriptingMethodHasAttribute(method, FindCoreModuleClass("ImageEffectAfterScale")))
+    else if (ScriptingMethodHasAttribute(method, ReadCoreScriptingClasses().imageEffectAfterScale))
         placement = 2;
     s_RenderHooks->addImageFilter(*camera, *this, toLDR, placement);
 }

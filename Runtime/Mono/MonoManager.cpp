@@ -147,7 +147,7 @@ MonoManager::~MonoManager()
     SetManagedStackTraceHook(nullptr);
     CleanupCommonScriptingClasses(m_CommonClasses);
     if (GetScriptingLoadedAssemblies() == &m_LoadedAssemblies)
-        SetScriptingLoadedAssemblies(nullptr);
+        SetScriptingLoadedAssemblies(GetProgramScriptingLoadedAssemblies());
     m_LoadedAssemblies.Clear();
 }
 

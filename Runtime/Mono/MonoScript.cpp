@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoScript.h"
 
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+
 #include <cstring>
 #include <map>
 #include <new>
@@ -195,7 +197,7 @@ namespace
 
     ScriptingMethodPtr ValidateOnRenderImage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* context)
     {
-        ScriptingClassPtr renderTexture = FindCoreModuleClass("RenderTexture");
+        ScriptingClassPtr renderTexture = ReadCoreScriptingClasses().renderTexture;
         const ScriptingClassPtr expected[] = {renderTexture, renderTexture};
         return ValidateMonoScriptMethodParameters(method, klass, context, expected, 2);
     }
@@ -284,8 +286,8 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, 
         cache->scriptType = kScriptTypeClassIsGeneric;
         return cache;
     }
-    ScriptingClassPtr monoBehaviour = FindCoreModuleClass("MonoBehaviour");
-    ScriptingClassPtr scriptableObject = FindCoreModuleClass("ScriptableObject");
+    ScriptingClassPtr monoBehaviour = ReadCoreScriptingClasses().monoBehaviour;
+    ScriptingClassPtr scriptableObject = ReadCoreScriptingClasses().scriptableObject;
     if (monoBehaviour && ScriptingClassIsSubclassOf(klass, monoBehaviour))
         cache->scriptType = kScriptTypeMonoBehaviourDerived;
     else if (scriptableObject && ScriptingClassIsSubclassOf(klass, scriptableObject))
@@ -301,7 +303,7 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context, 
 
     // Methods of the class, then of each parent up to VezozEngine.Object;
     // visited from the end so that the most derived declaration wins.
-    ScriptingClassPtr engineObject = FindCoreModuleClass("Object");
+    ScriptingClassPtr engineObject = ReadCoreScriptingClasses().object;
     std::vector<ScriptingMethodPtr> collected;
     for (ScriptingClassPtr k = klass; k != nullptr; k = ScriptingClassGetParent(k))
     {

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/ScriptingCoreOperations.h"
 
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+
 #include <csignal>
 #include <cstdlib>
 
@@ -56,7 +58,7 @@ ScriptingObjectPtr AddComponentWithType(GameObject& gameObject, mrt::Object* sys
         WarningStringWithInstanceID("AddComponent asking for invalid type", gameObject.GetInstanceID());
         return nullptr;
     }
-    ScriptingClassPtr monoBehaviour = FindCoreModuleClass("MonoBehaviour");
+    ScriptingClassPtr monoBehaviour = ReadCoreScriptingClasses().monoBehaviour;
     if (klass == monoBehaviour)
     {
         ErrorStringWithInstanceID("AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and add it instead.",

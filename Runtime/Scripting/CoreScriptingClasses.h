@@ -55,3 +55,8 @@ void FillCoreScriptingClasses();
 void ReleaseCoreScriptingClasses();
 // The current record or null, without filling.
 CoreScriptingClasses* GetCoreScriptingClassesIfFilled();
+// For readers that may run on any thread (the managed-field transfer runs on
+// the loading thread too): the held record; on the main thread a missing one
+// is filled first, elsewhere a record of nulls stands in (the engine fills
+// the table before it starts any thread that reads it).
+const CoreScriptingClasses& ReadCoreScriptingClasses();

@@ -75,3 +75,15 @@ void SetScriptingLoadedAssemblies(ScriptingLoadedAssemblies* assemblies)
 {
     s_LoadedAssemblies.store(assemblies, std::memory_order_release);
 }
+
+static std::atomic<ScriptingLoadedAssemblies*> s_ProgramAssemblies{nullptr};
+
+ScriptingLoadedAssemblies* GetProgramScriptingLoadedAssemblies()
+{
+    return s_ProgramAssemblies.load(std::memory_order_acquire);
+}
+
+void SetProgramScriptingLoadedAssemblies(ScriptingLoadedAssemblies* assemblies)
+{
+    s_ProgramAssemblies.store(assemblies, std::memory_order_release);
+}

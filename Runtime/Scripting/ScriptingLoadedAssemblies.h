@@ -55,3 +55,9 @@ private:
 // The published list or null.
 ScriptingLoadedAssemblies* GetScriptingLoadedAssemblies();
 void SetScriptingLoadedAssemblies(ScriptingLoadedAssemblies* assemblies);
+// A program without a scripting manager of its own (tests, tools, fuzz
+// targets, benchmarks) publishes its registered assemblies as this list at
+// engine start; a scripting manager that goes publishes it again. Null in
+// the player.
+ScriptingLoadedAssemblies* GetProgramScriptingLoadedAssemblies();
+void SetProgramScriptingLoadedAssemblies(ScriptingLoadedAssemblies* assemblies);

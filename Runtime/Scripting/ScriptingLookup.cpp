@@ -24,16 +24,6 @@ ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* ns
     return image->FindClass(OrEmpty(ns), name);
 }
 
-ScriptingClassPtr FindCoreModuleClass(const char* name)
-{
-    mrt::Registry* domain = ScriptingDomainGet();
-    for (const char* assembly : {"VezozEngine.CoreModule.dll", "VezozEngine.dll"})
-        if (mrt::Assembly* image = domain ? domain->FindAssembly(assembly) : nullptr)
-            if (ScriptingClassPtr klass = ScriptingClassFromName(image, "VezozEngine", name))
-                return klass;
-    return nullptr;
-}
-
 ScriptingClassPtr FindScriptingClassInAssembly(const char* assembly, const char* ns, const char* name)
 {
     if (assembly == nullptr || name == nullptr)

@@ -29,9 +29,6 @@ ScriptingClassPtr FindScriptingClassOrReport(const char* assembly, const char* n
 ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* ns, const char* name);
 // Logs "Unable to find corlib type ns.name" when absent.
 ScriptingClassPtr FindCorlibClass(const char* ns, const char* name);
-// A "VezozEngine" class of the engine's core module assembly, or of the
-// single engine assembly where the modules are not split; null when absent.
-ScriptingClassPtr FindCoreModuleClass(const char* name);
 
 // Methods: the first of that name and count (-1: any) in the class, then in
 // its parents.

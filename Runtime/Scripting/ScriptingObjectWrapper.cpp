@@ -1,5 +1,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+
 #include <algorithm>
 
 #include "Platform/ManagedRuntime/Invoke.h"
@@ -243,8 +245,8 @@ const RuntimeTypeRecord* NativeTypeForScriptingClass(ScriptingClassPtr klass)
     ScriptingClassPtr engineObject = EngineObjectClass();
     if (engineObject == nullptr)
         return nullptr;
-    ScriptingClassPtr monoBehaviour = FindCoreModuleClass("MonoBehaviour");
-    ScriptingClassPtr scriptableObject = FindCoreModuleClass("ScriptableObject");
+    ScriptingClassPtr monoBehaviour = ReadCoreScriptingClasses().monoBehaviour;
+    ScriptingClassPtr scriptableObject = ReadCoreScriptingClasses().scriptableObject;
     auto derives = [](ScriptingClassPtr k, ScriptingClassPtr parent) {
         return parent != nullptr && (k == parent || ScriptingClassIsSubclassOf(k, parent));
     };

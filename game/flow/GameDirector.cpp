@@ -549,7 +549,7 @@ namespace Game
         c.Field("LastFrameTimeMs", &GameDirector::LastFrameTimeMs);
         c.Field("FrameCounter", &GameDirector::FrameCounter);
         c.Field("IsClockRunning", &GameDirector::IsClockRunning);
-        c.Field("Log", &GameDirector::Log);
+        c.Field("Log", &GameDirector::Log).Attr<injection::InjectAttribute>();
         c.Field("Ui", &GameDirector::Ui).Attr<injection::InjectAttribute>();
         c.Field("GameConfig", &GameDirector::GameConfig).Attr<injection::InjectAttribute>();
         c.Field("WeeklyProcessor", &GameDirector::WeeklyProcessor).Attr<injection::InjectAttribute>();

@@ -44,6 +44,7 @@
 #include "game/rules/TutorialController.h"
 #include "game/services/ReleaseServices.h"
 #include "game/services/SalesServices.h"
+#include "game/services/SaveManager.h"
 #include "game/services/SaveStore.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 #include "managed/engine/Application/Application.h"
@@ -122,6 +123,13 @@ namespace Game
     {
         c.Field("Configuration", &ConfigurationItems::Configuration).Attr<injection::InjectAttribute>();
     }
+
+    namespace
+    {
+        bool s_SavesOnDisk = false;
+    }
+
+    void UseSavesOnDisk(bool onDisk) { s_SavesOnDisk = onDisk; }
 
     // ---- the weak links ----
 
@@ -240,7 +248,10 @@ namespace Game
 
         // 7. The seams whose implementation this build chooses.
         b.InterfaceToClass<IPanelHost, RootPanelHost>();
-        b.InterfaceToClass<ISaveStore, MemorySaveStore>();
+        if (s_SavesOnDisk)
+            b.InterfaceToClass<ISaveStore, SaveManager>();
+        else
+            b.InterfaceToClass<ISaveStore, MemorySaveStore>();
         b.InterfaceToClass<ITutorialModeStore, MemoryTutorialMode>();
         b.InterfaceToClass<IAchievementManager, NoAchievementManager>();
         b.InterfaceToClass<IRatingService, RatingService>();

@@ -240,5 +240,9 @@ protected:                                                                      
         static void Bind(mrt::ClassBuilder<ConfigurationItems>& c);
     };
 
+    // The player program keeps the saves and settings in files of the player's
+    // data folder; without this (tests) they stay in memory.
+    void UseSavesOnDisk(bool onDisk);
+
     void RegisterInstallerClasses(mrt::Assembly& assembly);
 }

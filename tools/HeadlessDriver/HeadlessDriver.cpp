@@ -72,10 +72,19 @@ namespace driver
 
         std::string Utf8(const mrt::Ref<mrt::String>& s) { return s ? s->ToUtf8() : std::string(); }
 
-        mrt::DateTime ProcessNow()
+        // The game's wall clock in a driven run: a fixed date plus the whole
+        // milliseconds the stepped clock has moved since the run began. The
+        // stepped clock starts at the machine's boot-time reading: read as it
+        // is, two runs of one seed would see other dates, and the fraction of
+        // that start would show in the frame times now and then (a delta of
+        // 499.9999 ms instead of 500).
+        double s_RunStartSeconds = 0;
+        constexpr int64_t kRunEpochTicks = mrt::DateTime::kUnixEpochTicks + 1700000000000LL * 10000;
+
+        mrt::DateTime RunNow()
         {
-            const double ms = appshell::GetClockSeconds() * 1000.0;
-            return mrt::DateTime(mrt::DateTime::kUnixEpochTicks + static_cast<int64_t>(ms * 10000.0), mrt::DateTimeKind::Local);
+            const double ms = std::round((appshell::GetClockSeconds() - s_RunStartSeconds) * 1000.0);
+            return mrt::DateTime(kRunEpochTicks + static_cast<int64_t>(ms) * 10000, mrt::DateTimeKind::Local);
         }
 
         const char* const kCompanyNames[] = {"Bright", "Copper", "Lantern", "Maple", "North", "Pixel", "Quiet", "Rapid", "Silver", "Tidal"};
@@ -644,7 +653,11 @@ namespace driver
         mrt::SeedNewGuids(seed);
     }
 
-    void ReadGameTimeFromProcessClock(bool on) { Game::GameDate::SetLocalClock(on ? &ProcessNow : nullptr); }
+    void ReadGameTimeFromProcessClock(bool on)
+    {
+        s_RunStartSeconds = appshell::GetClockSeconds();
+        Game::GameDate::SetLocalClock(on ? &RunNow : nullptr);
+    }
 
     std::string HashCompanyRecord(Game::GameDirector& director)
     {

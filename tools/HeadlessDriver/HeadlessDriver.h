@@ -178,7 +178,9 @@ namespace driver
 
     // Seeds the engine's random state and the game's random sources from the seed.
     void SeedRandomSources(uint32_t seed);
-    // The game's wall-clock reading follows the process clock (stepped in a driven run).
+    // The game's wall-clock reading follows the process clock (stepped in a
+    // driven run) from this call on: a fixed date plus the whole milliseconds
+    // since it. Call it once the clock is stepped.
     void ReadGameTimeFromProcessClock(bool on);
     // SHA-256 (hex) of the company's save record as the game writes it.
     std::string HashCompanyRecord(Game::GameDirector& director);

@@ -14,6 +14,7 @@
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/Clock.h"
 #include "game/flow/GameDirector.h"
+#include "game/flow/Installers.h"
 #include "game/services/GameServices.h"
 #include "managed/engine/Application/Application.h"
 #include "Runtime/Misc/Player/PlayerStartup.h"
@@ -136,6 +137,7 @@ namespace driver
         // The player runs the game: its assemblies register with the engine's
         // and the framework's, as the player data names them.
         SetPlayerEngineStartOptions(&PlayerDataEngineOptions());
+        Game::UseSavesOnDisk(true);
         const ParsedSwitches parsed = ParseDriverSwitches(argc, argv);
         if (!parsed.error.empty())
         {

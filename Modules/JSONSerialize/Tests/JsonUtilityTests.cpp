@@ -6,7 +6,6 @@
 #include "Modules/JSONSerialize/JsonUtility.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
-#include "Runtime/Mono/Serialization/ManagedTransferClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 
 namespace
@@ -26,7 +25,6 @@ namespace
         {
             mrt::Registry::Get().AddAssembly("JsonUtilityTests.dll").Register<JsonProbe>("Game", "JsonProbe");
             RegisterJsonUtilityBindings();
-            ResetManagedTransferClasses();
             RegisterJsonManagedHandlers();
         }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
@@ -19,12 +20,15 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingClassProxy.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "testing/TestCoreModule.h"
 
 class StartupProbeAsset : public NamedObject
 {
@@ -186,4 +190,40 @@ TEST(EngineStartup, PlayerOnlyStepsStayOutOfTheProgramsStart)
     ASSERT_TRUE(StartEngine(options));
     EXPECT_EQ(GetPersistentManagerIfExists(), nullptr);
     StopEngine();
+}
+
+namespace
+{
+    void RegisterProbeCoreModule(mrt::Assembly&)
+    {
+        TestCoreModule::DeclareAbsentEntries();
+    }
+}
+
+// A program without a scripting manager fills the core class table at its
+// start, from its registered assemblies, so that threads it starts later
+// only read it; its stop releases the table and withdraws the list.
+TEST(EngineStartup, AProgramWithACoreModuleFillsTheCoreClassTableAtStart)
+{
+    EngineStartOptions options;
+    options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.CoreModule.dll", &RegisterProbeCoreModule});
+    ASSERT_TRUE(StartEngine(options));
+    const CoreScriptingClasses* filled = GetCoreScriptingClassesIfFilled();
+    ASSERT_NE(filled, nullptr);
+    mrt::Assembly* core = mrt::Registry::Get().FindAssembly("VezozEngine.CoreModule.dll");
+    EXPECT_EQ(filled->waitForSeconds, core->FindClass("VezozEngine", "WaitForSeconds"));
+    EXPECT_NE(filled->application_CallLowMemory, nullptr);
+    ASSERT_NE(GetScriptingLoadedAssemblies(), nullptr);
+    EXPECT_EQ(GetScriptingLoadedAssemblies(), GetProgramScriptingLoadedAssemblies());
+    EXPECT_GE(GetScriptingLoadedAssemblies()->FindIndex("VezozEngine.CoreModule.dll"), 0);
+
+    const CoreScriptingClasses* seen = nullptr;
+    std::thread reader([&] { seen = &ReadCoreScriptingClasses(); });
+    reader.join();
+    EXPECT_EQ(seen, filled);
+
+    StopEngine();
+    EXPECT_EQ(GetCoreScriptingClassesIfFilled(), nullptr);
+    EXPECT_EQ(GetScriptingLoadedAssemblies(), nullptr);
+    EXPECT_EQ(GetProgramScriptingLoadedAssemblies(), nullptr);
 }

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Runtime/BaseClasses/CoreModuleRegistration.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Application/EngineStartup.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/UIModuleRegistration.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
 // The static module list is what makes module interfaces reachable in the
@@ -17,7 +21,7 @@ TEST(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycleLi
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t before = lists.moduleDescriptors.size();
     RegisterStaticModules();
-    EXPECT_EQ(lists.moduleDescriptors.size(), before + 2) << "asset bundles and JSON serialization";
+    EXPECT_EQ(lists.moduleDescriptors.size(), before + 3) << "asset bundles, JSON serialization and UI";
 
     ASSERT_EQ(GetIAssetBundle(), nullptr);
     lists.initialize.Invoke();
@@ -26,27 +30,50 @@ TEST(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycleLi
     EXPECT_EQ(GetIAssetBundle(), nullptr);
 }
 
-// Each module hands its static requirement record to the lifecycle record;
-// these modules' components need nothing, so each reads {null, 0}, and asking
-// again hands back the same record unchanged.
+// Each module hands its static requirement record to the lifecycle record
+// with its no-op callback. An empty list reads {null, 0}; asking again hands
+// back the same record unchanged.
 TEST(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecord)
 {
+    const ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
+    const uint32_t noOpsBefore = lists.registered.GetCount();
     RegisterCoreModule();
     RegisterStaticModules();
-    const ModuleComponentRequirements* const records[] = {
-        CoreModule::GetModuleComponentRequirements(),
-        AssetBundleModule::GetModuleComponentRequirements(),
-        JSONSerializeModule::GetModuleComponentRequirements(),
-    };
-    const dynamic_array<const void*>& listed = GetModuleLifecycleCallbacks().moduleDescriptors;
-    for (const ModuleComponentRequirements* record : records)
+    // One no-op callback per module beside its record.
+    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 4);
+    struct Case
     {
+        const char* module;
+        const ModuleComponentRequirements* (*getter)();
+        std::vector<ComponentRequirement> pairs;
+    };
+    const Case cases[] = {
+        {"core", &CoreModule::GetModuleComponentRequirements, {}},
+        {"asset bundles", &AssetBundleModule::GetModuleComponentRequirements, {}},
+        {"JSON", &JSONSerializeModule::GetModuleComponentRequirements, {}},
+        {"UI", &UIModule::GetModuleComponentRequirements,
+         {{UI::Canvas::GetTypeStatic(), UI::RectTransform::GetTypeStatic()}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.module);
+        const ModuleComponentRequirements* record = c.getter();
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->requirements, nullptr);
-        EXPECT_EQ(record->count, 0u);
-        EXPECT_NE(std::find(listed.begin(), listed.end(), static_cast<const void*>(record)), listed.end());
+        const ModuleComponentRequirements before = *record;
+        EXPECT_EQ(c.getter(), record);
+        EXPECT_EQ(record->requirements, before.requirements);
+        ASSERT_EQ(record->count, c.pairs.size());
+        if (c.pairs.empty())
+        {
+            EXPECT_EQ(record->requirements, nullptr);
+        }
+        for (size_t i = 0; i < c.pairs.size(); ++i)
+        {
+            EXPECT_EQ(record->requirements[i].component, c.pairs[i].component);
+            EXPECT_EQ(record->requirements[i].required, c.pairs[i].required);
+        }
+        EXPECT_NE(std::find(lists.moduleDescriptors.begin(), lists.moduleDescriptors.end(), static_cast<const void*>(record)),
+                  lists.moduleDescriptors.end());
     }
-    EXPECT_EQ(CoreModule::GetModuleComponentRequirements(), records[0]);
-    EXPECT_EQ(records[0]->count, 0u);
-    EXPECT_EQ(GetCoreModuleDescriptor(), records[0]);
+    EXPECT_EQ(GetCoreModuleDescriptor(), CoreModule::GetModuleComponentRequirements());
 }

@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Tests/SettingsTestSupport.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "testing/EngineTestEnvironment.h"
 
@@ -33,16 +38,18 @@ namespace RulesTest
     // Requires a transform through a module's list.
     RULES_TEST_COMPONENT(RulesNeedsTransform, Vezoz::Component, 940007)
     RULES_TEST_COMPONENT(RulesNeedsTransformChild, RulesNeedsTransform, 940008)
+    RULES_TEST_COMPONENT(RulesNeedsMeshFilter, Vezoz::Component, 940010)
     // Named by a module's list but never registered.
     RULES_TEST_COMPONENT(RulesUnregistered, Vezoz::Component, 940009)
+    RULES_TEST_COMPONENT(RulesUnregisteredToo, Vezoz::Component, 940011)
 }
 
 namespace
 {
     using namespace RulesTest;
 
-    ComponentRequirement s_ModuleRequirements[2];
-    ModuleComponentRequirements s_ModuleList = {s_ModuleRequirements, 2};
+    ComponentRequirement s_ModuleRequirements[4];
+    ModuleComponentRequirements s_ModuleList = {s_ModuleRequirements, 4};
     void Nothing() {}
 
     template<class T>
@@ -61,8 +68,13 @@ namespace
         Register<TextMesh>();
         Register<RulesNeedsTransform>();
         Register<RulesNeedsTransformChild>();
+        Register<RulesNeedsMeshFilter>();
+        // The player does not register the canvas yet; the UI module's list names it.
+        RegisterTypeWithModule(UI::Canvas::s_TypeRecord, "UI", ProduceHelper<UI::Canvas>);
         s_ModuleRequirements[0] = {RulesNeedsTransform::GetTypeStatic(), Transform::GetTypeStatic()};
         s_ModuleRequirements[1] = {RulesNeedsTransform::GetTypeStatic(), RulesUnregistered::GetTypeStatic()};
+        s_ModuleRequirements[2] = {RulesNeedsMeshFilter::GetTypeStatic(), MeshFilter::GetTypeStatic()};
+        s_ModuleRequirements[3] = {RulesUnregistered::GetTypeStatic(), RulesUnregisteredToo::GetTypeStatic()};
         RegisterModuleLifecycle(&s_ModuleList, &Nothing, &Nothing, &Nothing);
     }
     void FillOptions(EngineStartOptions& options) { options.registerNativeTypes.push_back(&RegisterRulesTestTypes); }
@@ -116,6 +128,20 @@ TEST(ComponentRules, ModuleRequirementsReachDerivedClassesAndSkipUnregisteredCla
     EXPECT_TRUE(GetRequiredComponentClasses(Rigidbody2D::GetTypeStatic()).empty());
 }
 
+// A need that only a module's list states guards the removal as well.
+TEST(ComponentRules, AComponentThatAModuleListRequiresCannotBeRemoved)
+{
+    GameObject* host = CreateGameObjectWithComponents("Host", "Transform", nullptr);
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(AddComponent(*host, RulesNeedsMeshFilter::GetTypeStatic(), nullptr, nullptr), nullptr);
+    Vezoz::Component* meshFilter = host->QueryComponent<MeshFilter>();
+    ASSERT_NE(meshFilter, nullptr) << "adding the component brought what it needs";
+    core::string error;
+    EXPECT_FALSE(CanRemoveComponent(*meshFilter, &error));
+    EXPECT_EQ(std::string(error.c_str()), "Can't remove MeshFilter because RulesNeedsMeshFilter depends on it");
+    DestroyObjectHighLevel(host, true);
+}
+
 TEST(ComponentRules, ADeclarationAfterTheBuildCountsFromTheNextQuery)
 {
     const size_t before = GetRequiredComponentClasses(BoxCollider::GetTypeStatic()).size();
@@ -127,4 +153,16 @@ TEST(ComponentRules, ADeclarationAfterTheBuildCountsFromTheNextQuery)
     dynamic_array<const RuntimeTypeRecord*> required(kMemTempAlloc);
     GetRequiredComponentTypes(BoxCollider::GetTypeStatic(), required);
     EXPECT_EQ(Names(required), (std::vector<std::string>{"TextMesh"}));
+}
+
+// The engine's own UI module list, on a canvas the test registers; a pair of
+// two unregistered types is passed over without a word.
+TEST(ComponentRules, TheUIModuleListMakesACanvasNeedARectTransform)
+{
+    ClearComponentRequirements(); // the map is built afresh at the next query
+    SettingsTest::LogCapture log;
+    EXPECT_EQ(Names(GetRequiredComponentClasses(UI::Canvas::GetTypeStatic())), (std::vector<std::string>{"RectTransform"}));
+    EXPECT_TRUE(GetRequiredComponentClasses(RulesUnregistered::GetTypeStatic()).empty());
+    EXPECT_TRUE(GetRequiredComponentClasses(RulesUnregisteredToo::GetTypeStatic()).empty());
+    EXPECT_TRUE(log.messages.empty());
 }

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Platform/ManagedRuntime/CoreLibrary.h"
+#include "Platform/ManagedRuntime/Delegate.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/Serialization/ManagedTransferClasses.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
@@ -48,6 +51,79 @@ ManagedHandlerTable::ManagedHandlerTable()
 
 namespace
 {
+    // What the transfer tests fields against, read afresh for each table or
+    // command list it builds: the core library's classes, the core module's
+    // entries of the core class table (filled before any transfer runs, on
+    // the main thread) and the style class that the immediate-mode GUI module
+    // offers while it is present.
+    struct ManagedTransferClasses
+    {
+        ScriptingClassPtr int32, boolean, single, string, byte, int16, int64, charType, sByte, uInt16, uInt32, uInt64, floatDouble;
+        ScriptingClassPtr multicastDelegate;
+        ScriptingClassPtr fixedBufferAttribute;
+        ScriptingClassPtr engineObject, monoBehaviour, scriptableObject;
+        ScriptingClassPtr iSerializationCallbackReceiver;
+        ScriptingMethodPtr onBeforeSerialize, onAfterDeserialize;
+        ScriptingClassPtr serializeField, serializePrivateVariables;
+        ScriptingClassPtr exposedReference;
+        ScriptingClassPtr vector3, vector3Int, vector2, vector2Int, quaternion, color, bounds, boundsInt, vector4, rect,
+            rectInt, matrix4x4, color32, layerMask, propertyName, animationCurve, gradient, rectOffset;
+        ScriptingClassPtr guiStyle;
+    };
+
+    ManagedTransferClasses CurrentTransferClasses()
+    {
+        ManagedTransferClasses c{};
+        c.int32 = mrt::TypeOf<int32_t>::Get();
+        c.boolean = mrt::TypeOf<bool>::Get();
+        c.single = mrt::TypeOf<float>::Get();
+        c.string = mrt::TypeOf<mrt::String>::Get();
+        c.byte = mrt::TypeOf<uint8_t>::Get();
+        c.int16 = mrt::TypeOf<int16_t>::Get();
+        c.int64 = mrt::TypeOf<int64_t>::Get();
+        c.charType = mrt::TypeOf<char16_t>::Get();
+        c.sByte = mrt::TypeOf<int8_t>::Get();
+        c.uInt16 = mrt::TypeOf<uint16_t>::Get();
+        c.uInt32 = mrt::TypeOf<uint32_t>::Get();
+        c.uInt64 = mrt::TypeOf<uint64_t>::Get();
+        c.floatDouble = mrt::TypeOf<double>::Get();
+        c.multicastDelegate = mrt::TypeOf<mrt::MulticastDelegate>::Get();
+        c.fixedBufferAttribute = mrt::TypeOf<mrt::FixedBufferAttribute>::Get();
+
+        const CoreScriptingClasses& core = ReadCoreScriptingClasses();
+        c.engineObject = core.object;
+        c.monoBehaviour = core.monoBehaviour;
+        c.scriptableObject = core.scriptableObject;
+        c.iSerializationCallbackReceiver = core.iSerializationCallbackReceiver;
+        c.onBeforeSerialize = core.iSerializationCallbackReceiver_OnBeforeSerialize;
+        c.onAfterDeserialize = core.iSerializationCallbackReceiver_OnAfterDeserialize;
+        c.serializeField = core.serializeField;
+        c.serializePrivateVariables = core.serializePrivateVariables;
+        c.exposedReference = core.exposedReference_1;
+        c.vector3 = core.vector3;
+        c.vector3Int = core.vector3Int;
+        c.vector2 = core.vector2;
+        c.vector2Int = core.vector2Int;
+        c.quaternion = core.quaternion;
+        c.color = core.color;
+        c.bounds = core.bounds;
+        c.boundsInt = core.boundsInt;
+        c.vector4 = core.vector4;
+        c.rect = core.rect;
+        c.rectInt = core.rectInt;
+        c.matrix4x4 = core.matrix4x4;
+        c.color32 = core.color32;
+        c.layerMask = core.layerMask;
+        c.propertyName = core.propertyName;
+        c.animationCurve = core.animationCurve;
+        c.gradient = core.gradient;
+        c.rectOffset = core.rectOffset;
+        // Without the module the style class is not available.
+        IIMGUI* gui = GetIMGUIModule();
+        c.guiStyle = gui != nullptr ? gui->GetGUIStyleClass() : nullptr;
+        return c;
+    }
+
     bool HasFixedBuffer(int index)
     {
         switch (index)
@@ -74,7 +150,7 @@ namespace
 
 void FillManagedHandlerTable(ManagedHandlerTable& table, const ManagedHandlerFamily& family)
 {
-    const ManagedTransferClasses& core = GetManagedTransferClasses();
+    const ManagedTransferClasses core = CurrentTransferClasses();
     table.records.clear_dealloc();
     for (int i = 0; i < kManagedRecordCount; ++i)
     {
@@ -170,8 +246,6 @@ bool CreateManagedHandlerTable(uint8_t kind, ManagedHandlerRegistration registra
 
 void CreateManagedHandlerTables()
 {
-    // The classes may have been registered since the last look-up.
-    ResetManagedTransferClasses();
     CreateManagedHandlerTable(kManagedVisitorBinaryRead, &RegisterBinaryReadManagedHandlers);
     CreateManagedHandlerTable(kManagedVisitorBinaryWrite, &RegisterBinaryWriteManagedHandlers);
     CreateManagedHandlerTable(kManagedVisitorTypeTreeBuild, &RegisterTypeTreeBuildManagedHandlers);
@@ -548,7 +622,8 @@ void BuildManagedFieldCommandList(ScriptingClassPtr klass, ManagedTransferKey ke
                                  (int)ManagedKeyKind(key), klass->Name().c_str()));
         return;
     }
-    ManagedCommandBuilder builder{klass, klass, &GetManagedTransferClasses(), 0, key, table};
+    const ManagedTransferClasses core = CurrentTransferClasses();
+    ManagedCommandBuilder builder{klass, klass, &core, 0, key, table};
     BuildClassCommands(builder, list, false, nullptr);
 }
 
@@ -599,7 +674,8 @@ bool ManagedFieldCommandCache::AddList(ManagedHandlerTable* table, ManagedTransf
                                  (int)ManagedKeyKind(key), klass ? klass->Name().c_str() : ""));
     else if (klass != nullptr)
     {
-        ManagedCommandBuilder builder{klass, klass, &GetManagedTransferClasses(), 0, key, table};
+        const ManagedTransferClasses core = CurrentTransferClasses();
+        ManagedCommandBuilder builder{klass, klass, &core, 0, key, table};
         BuildClassCommands(builder, temporary, false, nullptr);
     }
     Slot& slot = cache->slots[cache->usedSlots++];

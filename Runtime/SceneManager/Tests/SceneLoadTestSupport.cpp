@@ -18,6 +18,7 @@
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 #include "testing/EngineTestEnvironment.h"
+#include "testing/TestCoreModule.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 RUNTIME_TYPE_RECORD(SceneProbe, &Vezoz::Component::s_TypeRecord, "SceneProbe", "", 931001, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
@@ -87,6 +88,8 @@ namespace SceneLoadTest
         void RegisterCoreModule(mrt::Assembly& assembly)
         {
             assembly.Register<FakeSceneManager>("VezozEngine.SceneManagement", "SceneManager");
+            // The engine's start fills the core class table from this module.
+            TestCoreModule::DeclareAbsentEntries();
         }
 
         void OnLevelWasLoaded(void* receiver, int, MessageData& data)
@@ -117,22 +120,7 @@ namespace SceneLoadTest
             options.registerMessageCallbacks.push_back(&RegisterMessages);
             options.managedAssemblies.push_back({"VezozEngine.CoreModule.dll", &RegisterCoreModule});
         }
-        // The class table is filled from the registered core module, which
-        // the loaded-assembly list names.
-        void AfterStart()
-        {
-            static ScriptingLoadedAssemblies* s_Assemblies = new ScriptingLoadedAssemblies();
-            ScriptingLoadedAssemblies* assemblies = GetScriptingLoadedAssemblies();
-            if (assemblies == nullptr)
-            {
-                assemblies = s_Assemblies;
-                SetScriptingLoadedAssemblies(assemblies);
-            }
-            if (assemblies->FindIndex("VezozEngine.CoreModule.dll") < 0)
-                assemblies->Add("VezozEngine.CoreModule.dll", 2, mrt::Registry::Get().FindAssembly("VezozEngine.CoreModule.dll"));
-            ReleaseCoreScriptingClasses();
-        }
-        const EngineTestSetup s_Setup(&Fill, &AfterStart);
+        const EngineTestSetup s_Setup(&Fill);
 
         void Capture(void* userData, const LogEntry& entry, LogType type, bool)
         {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingClassProxy.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -27,6 +28,11 @@ namespace
         }
     };
 
+    class FakeGUIStyle final : public mrt::Object
+    {
+        MRT_CLASS(FakeGUIStyle, mrt::Object)
+    };
+
     class ScriptingClassProxyTest : public ::testing::Test
     {
     protected:
@@ -34,6 +40,7 @@ namespace
         {
             mrt::Assembly& gui = mrt::Registry::Get().AddAssembly("VezozEngine.IMGUIModule.dll");
             gui.Register<FakeGUIContent>("VezozEngine", "GUIContent");
+            gui.Register<FakeGUIStyle>("VezozEngine", "GUIStyle");
             GetTestAssemblies().Add("VezozEngine.IMGUIModule.dll", 4, &gui);
         }
         void TearDown() override { CleanupScriptingClassProxies(); }
@@ -166,4 +173,20 @@ TEST_F(ScriptingClassProxyTest, ClassesResolveOnlyAtScriptingStartAndClearAtShut
     CleanupScriptingClassProxies();
     for (uint32_t id = 0; id < kScriptingClassProxyCount; ++id)
         ExpectCleared(static_cast<ScriptingClassProxyId>(id));
+}
+
+// The GUI module offers its style class to other modules (the managed-field
+// transfer) as its proxy's class: absent until scripting starts and after it
+// shuts down.
+TEST_F(ScriptingClassProxyTest, TheGUIModuleOffersItsStyleClassThroughItsProxy)
+{
+    struct GUIModule final : IIMGUI
+    {
+    } module;
+    RegisterAllScriptingClassProxies();
+    EXPECT_EQ(module.GetGUIStyleClass(), nullptr);
+    InitializeScriptingClassProxies();
+    EXPECT_EQ(module.GetGUIStyleClass(), mrt::TypeOf<FakeGUIStyle>::Get());
+    CleanupScriptingClassProxies();
+    EXPECT_EQ(module.GetGUIStyleClass(), nullptr);
 }

@@ -144,14 +144,19 @@ TEST(ScriptingLookupTests, CommonClassesFillWhatTheCoreLibraryHas)
     EXPECT_EQ(classes.floatSingleArray, ScriptingArrayClassGet(mrt::TypeOf<float>::Get(), 1));
     EXPECT_NE(classes.iEnumeratorMoveNext, nullptr);
     EXPECT_NE(classes.iDisposableDispose, nullptr);
-    // Each missing entry is reported on its own and stays null; filling goes
-    // on. (The pass also refills the module class tables, which report their
-    // own missing entries.)
+    EXPECT_NE(classes.attributeUsageAttribute, nullptr);
+    EXPECT_NE(classes.hashtable, nullptr);
+    EXPECT_NE(classes.arrayList, nullptr);
+    EXPECT_NE(classes.iList, nullptr);
+    EXPECT_NE(classes.iDictionary, nullptr);
+    // The class library has every common class, so the fill is quiet. (The
+    // pass also refills the module class tables, which report their own
+    // missing entries.)
     for (const CapturedLog& e : log.entries)
     {
         if (e.message.find("[VezozEngine.CoreModule.dll]") == std::string::npos)
         {
-            EXPECT_EQ(e.message.rfind("Unable to find corlib", 0), 0u) << e.message;
+            ADD_FAILURE() << e.message;
         }
     }
     CleanupCommonScriptingClasses(classes);

@@ -17,6 +17,7 @@
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
+#include "game/rules/GameUiController.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
@@ -141,6 +142,8 @@ TEST_F(BalanceCareerTest, DefaultCareersLastThirtyYearsAndTheirFirstGameEarnsBac
     EXPECT_GE(earnedBack, AtLeast(0.8, n)) << "first games that earn back their cost, of " << n;
     // A company that plays as the default does earns enough to move up to the
     // office with the labs, where its own platform is made.
+    std::printf("default careers: %d of %d last thirty years, %d of %d first games earn back their cost, %d of %d could pay for the office with the labs\n",
+                survived, n, earnedBack, n, reachedLabs, n);
     EXPECT_GE(reachedLabs, AtLeast(0.5, n)) << "careers that could pay for the office with the labs (" << officeMoves << "), of " << n;
 }
 
@@ -165,6 +168,37 @@ TEST_F(BalanceCareerTest, RecklessCareersGoUnderWithinTenYears)
         if (run.summary.bankrupt && run.summary.yearsPlayed < 10)
             ++bankrupt;
     EXPECT_GE(bankrupt, AtLeast(0.5, n)) << "reckless careers that went under, of " << n;
+}
+
+// By its fifth year a company that plays as the default does is offered
+// people to hire, with names from the game's lists, and holds a year of
+// their pay.
+TEST_F(BalanceCareerTest, ADefaultCompanyInItsFifthYearCanPayThePeopleItIsOffered)
+{
+    driver::DriverOptions o;
+    o.seed = 3;
+    o.years = 6;
+    int64_t askedAt = -1;
+    double cash = 0;
+    mrt::Ref<mrt::List<mrt::Ref<Game::Candidate>>> offered;
+    DriverTest::PlayCareer(o, nullptr, [&](DriverTest::CareerWorld& world, driver::HeadlessDriver& drive) {
+        if (drive.Week() < 4 * kWeeksPerYear || !world.director->Company)
+            return false;
+        askedAt = drive.Week();
+        cash = world.director->Company->cash;
+        offered = world.ui->GenerateCandidates();
+        return true;
+    }, ContentFolder());
+    ASSERT_GE(askedAt, 0) << "the career ended before its fifth year";
+    ASSERT_TRUE(offered);
+    ASSERT_GE(offered->Count(), 2);
+    for (const auto& candidate : *offered)
+    {
+        ASSERT_TRUE(candidate && candidate->Name);
+        EXPECT_GT(candidate->Name->Length(), 0);
+        EXPECT_GT(candidate->Salary, 0);
+        EXPECT_GE(cash, 12 * candidate->Salary) << candidate->Name->ToUtf8() << " in week " << askedAt;
+    }
 }
 
 TEST_F(BalanceCareerTest, ACareerOnTheShippedContentReplaysIdenticallyFromItsSeed)

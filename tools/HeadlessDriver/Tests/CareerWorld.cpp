@@ -421,24 +421,6 @@ namespace DriverTest
             director->Tickers->Clear();
     }
 
-    namespace
-    {
-        // The game's wall clock in a played career: a fixed date plus the
-        // whole milliseconds the stepped clock has moved since the run began.
-        // The stepped clock starts at the machine's boot-time reading, and
-        // the fraction of that start would otherwise show in the game's frame
-        // times now and then (a delta of 499.9999 ms instead of 500), so two
-        // runs of one seed would not replay alike.
-        double s_RunStartSeconds = 0;
-        constexpr int64_t kRunEpochTicks = mrt::DateTime::kUnixEpochTicks + 1700000000000LL * 10000;
-
-        mrt::DateTime RunNow()
-        {
-            const double ms = std::round((appshell::GetClockSeconds() - s_RunStartSeconds) * 1000.0);
-            return mrt::DateTime(kRunEpochTicks + static_cast<int64_t>(ms) * 10000, mrt::DateTimeKind::Local);
-        }
-    }
-
     CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves, const std::string& contentFolder)
     {
         return PlayCareer(options, saves, FrameScript{}, contentFolder);
@@ -449,8 +431,7 @@ namespace DriverTest
     {
         CareerRun run;
         appshell::UseSteppedClock();
-        s_RunStartSeconds = appshell::GetClockSeconds();
-        Game::GameDate::SetLocalClock(&RunNow);
+        driver::ReadGameTimeFromProcessClock(true);
         driver::SeedRandomSources(options.seed);
         {
             CareerWorld world(saves, contentFolder);

@@ -2,7 +2,7 @@
 #include <thread>
 
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/Serialization/ManagedTransferClasses.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Mono/Serialization/Tests/ManagedFieldTestHelpers.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
@@ -168,6 +168,27 @@ TEST_F(CommandListTest, TwoThreadsTransferringFirstInstancesShareOneCache)
     ASSERT_NE(seen[0], nullptr);
     EXPECT_EQ(seen[0], seen[1]);
     ReleaseMonoScriptCache(cache);
+}
+
+// The engine's start fills the core class table from the registered core
+// module, so a loading thread reads the same classes as the main thread and
+// fills nothing itself.
+TEST_F(CommandListTest, ALoadingThreadBuildsTheSameListFromTheTableFilledAtStart)
+{
+    const CoreScriptingClasses* filled = GetCoreScriptingClassesIfFilled();
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(filled->monoBehaviour, mrt::TypeOf<MonoBehaviour>::Get());
+    EXPECT_EQ(filled->serializeField, mrt::TypeOf<SerializeField>::Get());
+    EXPECT_EQ(filled->iSerializationCallbackReceiver_OnBeforeSerialize,
+              mrt::TypeOf<ISerializationCallbackReceiver>::Get()->FindMethod("OnBeforeSerialize"));
+
+    const std::vector<std::string> onMain = Names(mrt::TypeOf<Everything>::Get(), kManagedKeyBinaryWrite);
+    std::vector<std::string> onWorker;
+    std::thread worker([&] { onWorker = Names(mrt::TypeOf<Everything>::Get(), kManagedKeyBinaryWrite); });
+    worker.join();
+    EXPECT_FALSE(onMain.empty());
+    EXPECT_EQ(onWorker, onMain);
+    EXPECT_EQ(GetCoreScriptingClassesIfFilled(), filled) << "the worker replaced nothing";
 }
 
 TEST_F(CommandListTest, AKindWithoutATableGivesNoCommandsAndSaysSo)

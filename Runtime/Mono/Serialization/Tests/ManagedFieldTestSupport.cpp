@@ -8,10 +8,10 @@
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/Serialization/ManagedTransferClasses.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "testing/EngineTestEnvironment.h"
+#include "testing/TestCoreModule.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/TypeConversions.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
@@ -86,7 +86,7 @@ namespace MFTest
             game.Register<AbstractScript>("Game", "AbstractScript");
             game.Register<Linked>("Game", "Linked");
             game.Register<Older>("Game", "Older");
-            ResetManagedTransferClasses();
+            TestCoreModule::DeclareAbsentEntries();
         }
 
         void FillOptions(EngineStartOptions& options)

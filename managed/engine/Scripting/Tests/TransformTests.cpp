@@ -1,5 +1,7 @@
 #include <cmath>
+#include <functional>
 
+#include "Platform/ManagedRuntime/Invoke.h"
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
@@ -204,4 +206,39 @@ TEST_F(ManagedTransform, ReapplyDrivenPropertiesReachesListenersInOrder)
     RectTransform::remove_reapplyDrivenProperties(second);
     RectTransform::SendReapplyDrivenProperties(rect);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 2}));
+}
+
+// Every instance binding checks its receiver before it does anything: on an
+// object whose native side is gone it raises an empty null reference and
+// leaves the rest of the scene as it was.
+TEST_F(ManagedTransform, BindingsOnADestroyedObjectRaiseAnEmptyNullReferenceAndChangeNothing)
+{
+    mrt::Ref<Transform> parent = NewTransform("parent");
+    mrt::Ref<Transform> doomed = NewTransform("doomed");
+    mrt::Ref<VezozEngine::GameObject> go = doomed->get_gameObject();
+    DestroyNow(go);
+    struct Case
+    {
+        const char* binding;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"Transform.set_position", [&] { doomed->set_position(Vector3(1.0f, 2.0f, 3.0f)); }},
+        {"Transform.SetParent", [&] { doomed->SetParent(parent, false); }},
+        {"Transform.get_childCount", [&] { doomed->get_childCount(); }},
+        {"GameObject.SetActive", [&] { go->SetActive(false); }},
+        {"GameObject.get_transform", [&] { go->get_transform(); }},
+        {"Object.set_name", [&] { go->set_name(mrt::Str("renamed")); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.binding);
+        mrt::Ref<mrt::Exception> exception;
+        mrt::Invoke([&] { c.call(); }, &exception);
+        ASSERT_TRUE(exception);
+        EXPECT_EQ(exception->GetClass()->Name(), "NullReferenceException");
+        EXPECT_EQ(mrt::ToUtf8(exception->GetMessage()), "");
+    }
+    EXPECT_EQ(parent->get_childCount(), 0);
+    EXPECT_EQ(mrt::ToUtf8(parent->get_gameObject()->get_name()), "parent");
 }

@@ -1,0 +1,32 @@
+#include "Runtime/UI/UIModuleRegistration.h"
+
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/Utilities/RuntimeInitializeModules.h"
+
+namespace
+{
+    const ComponentRequirement s_Pairs[] = {
+        {&UI::Canvas::s_TypeRecord, &UI::RectTransform::s_TypeRecord},
+    };
+    ModuleComponentRequirements s_Requirements = {nullptr, 0};
+
+    void Initialize() {}
+    void Cleanup() {}
+}
+
+void RegisterUIModule()
+{
+    RegisterModuleLifecycle(UIModule::GetModuleComponentRequirements(), &UIModule::ModuleLifecycleNoOp, &Initialize, &Cleanup);
+}
+
+const ModuleComponentRequirements* UIModule::GetModuleComponentRequirements()
+{
+    s_Requirements.requirements = s_Pairs;
+    s_Requirements.count = sizeof(s_Pairs) / sizeof(s_Pairs[0]);
+    return &s_Requirements;
+}
+
+void UIModule::ModuleLifecycleNoOp()
+{
+}
