@@ -41,7 +41,8 @@ namespace Game
     class OneTimeLog;
     class Platform;
     class ResearchItem;
-    class ResearchRegistry;
+    class GameDataRegistry;
+    using ResearchRegistry = GameDataRegistry;
     class ResourceAssetLoader;
     class RulesSettings;
     class TutorialController;

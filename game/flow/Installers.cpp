@@ -26,6 +26,7 @@
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/GameGenres.h"
+#include "game/model/data/RatingService.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/MessageCatalog.h"
@@ -112,15 +113,6 @@ namespace Game
     }
 
     // ---- the adapters the model's seams take ----
-
-    int32_t ExperienceLevelScale::GetLevel(double experience) { return Levels ? static_cast<int32_t>(Levels->GetLevel(experience)) : 1; }
-    double ExperienceLevelScale::GetThresholdAt(double level) { return Levels ? Levels->GetThresholdAt(level) : 0.0; }
-    double ExperienceLevelScale::GetLevelProgress(double experience) { return Levels ? Levels->GetLevelProgress(experience) : 0.0; }
-
-    void ExperienceLevelScale::Bind(mrt::ClassBuilder<ExperienceLevelScale>& c)
-    {
-        c.Field("Levels", &ExperienceLevelScale::Levels).Attr<injection::InjectAttribute>();
-    }
 
     mrt::Ref<mrt::List<mrt::Ref<ConfigurationItem>>> ConfigurationItems::GetItems()
     {
@@ -235,7 +227,6 @@ namespace Game
 
         // 5 and 6. The services, shared for the life of the scene.
         b.SingleWithInterfaces<GameDirector>();
-        b.Single<ResearchRegistry>();
         b.Single<GameGenres>();
         b.Single<OneTimeLog>();
         b.SingleWithInterfaces<WeeklyProcessor>();
@@ -247,13 +238,12 @@ namespace Game
         b.Single<MarketTrend>();
         b.Single<ReviewCalculator>();
         b.SingleWithInterfaces<SalesSimulator>();
-        b.Single<ExperienceLevels>();
+        b.SingleWithInterfaces<ExperienceLevels>();
         b.Single<ResourceAssetLoader>();
         b.Single<SpecialEventRecords>();
         b.Single<IStartupService>();
         b.SingleWithInterfaces<MilestoneNotifier>();
         b.SingleWithInterfaces<SaveSlotLoader>();
-        b.SingleWithInterfaces<ExperienceLevelScale>();
         b.SingleWithInterfaces<ConfigurationItems>();
 
         // 7. The seams whose implementation this build chooses.
@@ -264,7 +254,7 @@ namespace Game
             b.InterfaceToClass<ISaveStore, MemorySaveStore>();
         b.InterfaceToClass<ITutorialModeStore, MemoryTutorialMode>();
         b.InterfaceToClass<IAchievementManager, NoAchievementManager>();
-        b.InterfaceToClass<IRatingService, NoRatings>();
+        b.InterfaceToClass<IRatingService, RatingService>();
         b.InterfaceToClass<IPlayerOptions, FullRateOptions>();
         b.InterfaceToClass<IAnalyticsService, RecordingAnalytics>();
         b.InterfaceToClass<ISoundService, SilentSound>();
@@ -427,7 +417,6 @@ namespace Game
         a.Register<HeadlessOffice>("Game", "HeadlessOffice");
         a.Register<LoadingPriorityBehaviour>("Game", "LoadingPriorityBehaviour");
         a.Register<SceneContext>("Game", "SceneContext");
-        a.Register<ExperienceLevelScale>("Game", "ExperienceLevelScale");
         a.Register<ConfigurationItems>("Game", "ConfigurationItems");
         a.Register<ServiceLinks>("Game", "ServiceLinks");
     }

@@ -230,20 +230,6 @@ protected:                                                                      
         static void Bind(mrt::ClassBuilder<SceneContext>& c);
     };
 
-    class ExperienceLevels;
-
-    // The staff's experience levels, read from the game's level table.
-    class ExperienceLevelScale final : public IExperienceLevels
-    {
-        MRT_CLASS(ExperienceLevelScale, IExperienceLevels)
-    public:
-        mrt::Ref<ExperienceLevels> Levels;
-        int32_t GetLevel(double experience) override;
-        double GetThresholdAt(double level) override;
-        double GetLevelProgress(double experience) override;
-        static void Bind(mrt::ClassBuilder<ExperienceLevelScale>& c);
-    };
-
     // The configuration items a game project reads: all of the development configuration's.
     class ConfigurationItems final : public IConfigurationSource
     {

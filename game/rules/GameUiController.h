@@ -42,7 +42,8 @@ namespace Game
     class Platform;
     class PlatformCatalog;
     class ResearchItem;
-    class ResearchRegistry;
+    class GameDataRegistry;
+    using ResearchRegistry = GameDataRegistry;
     class SalesSimulator;
     class TutorialController;
     class WeeklyProcessor;

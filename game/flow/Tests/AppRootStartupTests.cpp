@@ -13,6 +13,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
@@ -122,6 +123,9 @@ namespace
             root->Container = mrt::New<injection::Container>();
             research = mrt::New<Game::ResearchRegistry>();
             root->Container->Bind<Game::ResearchRegistry>().ToInstance(research);
+            // The rules' levels; made here, not injected.
+            root->Container->Bind<Game::ExperienceLevels>().ToMethod(
+                [](const injection::InjectionContext&) { return mrt::Ref<mrt::Object>(mrt::New<Game::ExperienceLevels>()); });
             root->Container->Bind<Game::BalancingSettings>().ToInstance(mrt::New<Game::BalancingSettings>());
             root->Container->Bind<Game::GameGenres>().ToInstance(mrt::New<Game::GameGenres>());
             SetTexts(kRegistryText, kConfigText, kCatalogueText);

@@ -19,6 +19,7 @@
 #include "game/foundation/office/AssetRegistry.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ResearchRegistry.h"
@@ -31,6 +32,7 @@
 #include "game/rules/SalesSimulator.h"
 #include "game/flow/MarketTrend.h"
 #include "game/rules/TutorialController.h"
+#include "managed/common-framework/Core/Logger.h"
 
 using Game::AppRoot;
 using Kind = Game::BindingRecord::Kind;
@@ -253,4 +255,51 @@ TEST_F(InstallersTest, TheLoadingPriorityBehaviourRaisesTheBackgroundPriority)
     NewGameObject("Priority")->AddComponent<Game::LoadingPriorityBehaviour>();
     Frame();
     EXPECT_EQ(GetPreloadManager().GetThreadPriority(), Game::LoadingPriorityBehaviour::kHighPriority);
+}
+
+TEST_F(InstallersTest, TheResearchRulesReadTheExperienceLevelsOfTheContainer)
+{
+    mrt::Ref<injection::Container> c = Wake();
+    const mrt::Ref<Game::ResearchRegistry> registry = c->Resolve<Game::ResearchRegistry>();
+    const mrt::Ref<Game::ExperienceLevels> levels = c->Resolve<Game::ExperienceLevels>();
+    ASSERT_TRUE(registry && levels);
+    EXPECT_EQ(registry, settings->gameDataRegistry) << "the rules are the data's own";
+    EXPECT_EQ(registry->experience, levels);
+    EXPECT_EQ(c->Resolve<Game::IExperienceLevels>().Get(), levels.Get()) << "the staff and the rules read one scale";
+    EXPECT_EQ(levels->registry, settings->gameDataRegistry);
+    EXPECT_EQ(levels->configuration, settings->developmentConfig);
+
+    // The records as the loader designates them, one with experience, and
+    // the platform category's configuration item at level 5.
+    std::vector<std::string> errors;
+    TallowinCommonCore::Logger::Sink = TallowinCommonCore::LogSink::FromCallable(
+        [&errors](TallowinCommonCore::LogCategory, TallowinCommonCore::LogLevel level, mrt::Ref<mrt::String>, mrt::Ref<mrt::String> m) {
+            if (level == TallowinCommonCore::LogLevel::Error)
+                errors.push_back(m ? m->ToUtf8() : "");
+        });
+    const auto designate = [](auto& slots, const char* prefix) {
+        for (size_t i = 0; i < slots.size(); ++i)
+        {
+            slots[i] = mrt::New<Game::ResearchItem>();
+            slots[i]->Id = mrt::Str(prefix + std::to_string(i + 1));
+        }
+    };
+    designate(registry->D, "d");
+    designate(registry->F, "f");
+    registry->D[80]->Id = mrt::String::New(Game::ResearchRegistry::kConditionIds[0]);
+    registry->D[80]->ExperiencePoints = 900;
+    auto platforms = mrt::New<Game::ConfigurationItem>();
+    platforms->id = Game::ResearchRegistry::ExperienceKey(Game::ResearchCategory::PlatformSupport);
+    platforms->experience = 2400;
+    settings->developmentConfig->stage1Items->Add(platforms);
+    registry->Initialize();
+
+    auto company = mrt::New<Game::Company>();
+    EXPECT_TRUE(registry->d(19)->Requirement(company.Get())) << "platform level 5 is above 3";
+    EXPECT_FALSE(registry->d(22)->Requirement(company.Get())) << "and not above 6";
+    EXPECT_TRUE(registry->d(6)->Requirement(company.Get())) << "the research item's level 3 is above 2";
+    EXPECT_FALSE(registry->d(7)->Requirement(company.Get())) << "an id the data lacks counts as level 0";
+    TallowinCommonCore::Logger::Sink = nullptr;
+    for (const std::string& e : errors)
+        EXPECT_EQ(e.find("no experience levels"), std::string::npos) << e;
 }

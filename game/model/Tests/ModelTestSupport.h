@@ -140,7 +140,8 @@ namespace ModelTest
             container->Bind<Game::IFitNotifier>().ToInstance(fit);
             container->Bind<Game::ISalesRules>().ToInstance(mrt::New<StubSales>());
             container->Bind<Game::IConfigurationSource>().ToInstance(configuration);
-            container->Bind<Game::GameDataRegistry>().ToInstance(data);
+            // The data as given: its rules' levels are not wired here.
+            container->Bind<Game::GameDataRegistry>().ToMethod([held = data](const injection::InjectionContext&) { return mrt::Ref<mrt::Object>(held); });
             container->Bind<Game::GameGenres>().ToInstance(genres);
             container->Bind<Game::ResearchIdConverter>().Single();
             container->Bind<Game::ResearchBundleConverter>().Single();

@@ -6,6 +6,8 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Format.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "Platform/Injection/Container.h"
+#include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
 #include "managed/common-framework/Core/MathHelpers.h"
@@ -147,15 +149,19 @@ namespace Game
 
     double ExperienceLevels::GetLevelByKey(const mrt::Ref<mrt::String>& key) const
     {
-        if (!itemExperienceByKey)
+        if (itemExperienceByKey)
+            return GetLevel(itemExperienceByKey(key));
+        if (!configuration)
             mrt::Throw<mrt::InvalidOperationException>(mrt::Str("No development configuration"));
-        return GetLevel(itemExperienceByKey(key));
+        // No item with the key: the null item's experience fails the caller.
+        return GetItemLevel(configuration->FindItem(key));
     }
 
     void ExperienceLevels::Bind(mrt::ClassBuilder<ExperienceLevels>& c)
     {
         c.Field("logger", &ExperienceLevels::logger);
-        c.Field("registry", &ExperienceLevels::registry);
+        c.Field("registry", &ExperienceLevels::registry).Attr<injection::InjectAttribute>();
+        c.Field("configuration", &ExperienceLevels::configuration).Attr<injection::InjectAttribute>();
         c.Field("thresholds", &ExperienceLevels::thresholds);
     }
 }

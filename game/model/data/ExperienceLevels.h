@@ -5,21 +5,25 @@
 // bonus a level grants. One instance per running game.
 
 #include <functional>
+#include <utility>
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "game/services/GameServices.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game
 {
     class Company;
     class ConfigurationItem;
+    class DevelopmentConfig;
     class GameDataRegistry;
 
-    class ExperienceLevels final : public mrt::Object
+    // Also the staff model's level scale: the container binds it under IExperienceLevels.
+    class ExperienceLevels final : public IExperienceLevels
     {
-        MRT_CLASS(ExperienceLevels, mrt::Object)
+        MRT_CLASS(ExperienceLevels, IExperienceLevels)
     public:
         static constexpr int32_t kHighestLevel = 15;
         static constexpr const char* kUnknownResearchItem = "ExperienceLevels: there is no research item with the id '{0}'";
@@ -29,7 +33,9 @@ namespace Game
 
         mrt::Ref<TallowinCommonCore::Logger> logger;
         mrt::Ref<GameDataRegistry> registry;
-        // Experience of the configuration item with a key; throws when there is none.
+        mrt::Ref<DevelopmentConfig> configuration;
+        // Experience of the configuration item with a key, in place of the
+        // configuration's (a registry built in code has no configuration).
         std::function<double(const mrt::Ref<mrt::String>&)> itemExperienceByKey;
         mrt::Ref<mrt::List<double>> thresholds;
 
@@ -48,6 +54,11 @@ namespace Game
         double GetLevelByKey(const mrt::Ref<mrt::String>& key) const;
         // The level of the item's experience; NullReferenceException without an item.
         double GetItemLevel(const mrt::Ref<ConfigurationItem>& item) const;
+
+        // The staff model's view of the same scale.
+        int32_t GetLevel(double experience) override { return static_cast<int32_t>(std::as_const(*this).GetLevel(mrt::Nullable<double>(experience))); }
+        double GetThresholdAt(double level) override { return std::as_const(*this).GetThresholdAt(level); }
+        double GetLevelProgress(double experience) override { return std::as_const(*this).GetLevelProgress(mrt::Nullable<double>(experience)); }
 
         static void Bind(mrt::ClassBuilder<ExperienceLevels>& c);
     };

@@ -1,9 +1,145 @@
 #include "game/model/data/GameDataRegistry.h"
 
+#include <algorithm>
+#include <string>
+
+#include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/Exception.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+
 namespace Game
 {
+    using TallowinCommonCore::Logger;
+
+    const char16_t* const GameDataRegistry::kConditionIds[10] = {u"k1", u"k2", u"k3", u"k4", u"k5", u"k6", u"k7", u"k8", u"k9", u"k10"};
+    const char16_t* const GameDataRegistry::kLevelIds[6] = {u"level_1", u"level_2", u"level_3", u"level_4", u"level_5", u"level_6"};
+
+    namespace
+    {
+        using Items = GameDataRegistry::Items;
+
+        struct CategoryTexts
+        {
+            ResearchCategory category;
+            const char16_t* name;
+            const char16_t* locaKey;
+            const char16_t* experienceKey;
+        };
+
+        // Categories 0 and 2 keep their experience under a key of its own.
+        constexpr CategoryTexts kCategories[] = {
+            {ResearchCategory::Graphics, u"Graphics", u"research_category_graphics", u"experience_graphics"},
+            {ResearchCategory::Sound, u"Sound", u"research_category_sound", u"experience_sound"},
+            {ResearchCategory::GameDesign, u"GameDesign", u"research_category_game_design", u"research_category_game_design"},
+            {ResearchCategory::StoryTelling, u"StoryTelling", u"research_category_story", u"research_category_story"},
+            {ResearchCategory::None, u"None", u"research_category_none", nullptr},
+            {ResearchCategory::EngineTech, u"EngineTech", u"research_category_engine", u"research_category_engine"},
+            {ResearchCategory::ArtificialIntelligence, u"ArtificialIntelligence", u"research_category_ai", u"research_category_ai"},
+            {ResearchCategory::PlatformSupport, u"PlatformSupport", u"research_category_platforms", u"research_category_platforms"},
+            {ResearchCategory::MarketReach, u"MarketReach", u"research_category_market", u"research_category_market"},
+            {ResearchCategory::HardwareLab, u"HardwareLab", u"research_category_hardware", u"research_category_hardware"},
+        };
+
+        const CategoryTexts* Find(ResearchCategory c)
+        {
+            for (const CategoryTexts& t : kCategories)
+                if (t.category == c)
+                    return &t;
+            return nullptr;
+        }
+
+        bool Contains(const mrt::Ref<Items>& list, const ResearchItem* item)
+        {
+            if (list)
+                for (const auto& i : *list)
+                    if (i.Get() == item)
+                        return true;
+            return false;
+        }
+
+        bool HasText(const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& list, std::u16string_view text)
+        {
+            if (list)
+                for (const auto& s : *list)
+                    if (s && s->View() == text)
+                        return true;
+            return false;
+        }
+
+        mrt::Ref<mrt::String> Loca(std::u16string_view key) { return StaticHelpers::LocaGet(mrt::String::New(key)); }
+
+        mrt::Ref<mrt::String> FeatureText(const char* which) { return Loca(u"feature_text_" + std::u16string(mrt::Str(which)->View())); }
+
+        void Schedule(Company* c, const mrt::Ref<Notification>& n)
+        {
+            if (!c->scheduledNotifications)
+                c->scheduledNotifications = mrt::New<Company::Notifications>();
+            c->scheduledNotifications->Add(n);
+        }
+
+        // The granted-feature notice that shows its marker.
+        void NoticeN(Company* c, const mrt::Ref<mrt::String>& text)
+        {
+            auto n = mrt::New<Notification>(Loca(GameDataRegistry::kFeatureGrantedKey), text);
+            n->type = 4;
+            n->showMarker = true;
+            n->caption = mrt::String::New(GameDataRegistry::kFeatureGrantedKey);
+            Schedule(c, n);
+        }
+
+        // The highlighted one.
+        void NoticeM(Company* c, const mrt::Ref<mrt::String>& text, int32_t type)
+        {
+            auto n = mrt::New<Notification>(Loca(GameDataRegistry::kFeatureGrantedKey), text);
+            n->type = type;
+            n->highlight = true;
+            Schedule(c, n);
+        }
+
+        void Research(Company* c, const mrt::Ref<ResearchItem>& item)
+        {
+            if (!c->researched)
+                c->researched = mrt::New<Items>();
+            c->researched->Add(item);
+        }
+
+        CompanyProgress& Progress(Company* c)
+        {
+            if (!c->progress)
+                mrt::Throw<mrt::NullReferenceException>("The company has no progress record");
+            return *c->progress;
+        }
+
+        bool DetailsMarker(Company* c, const char16_t* marker)
+        {
+            GameProject* p = c->currentProject.Get();
+            return p && p->details && p->details->tags && p->details->tags->ContainsKey(mrt::String::New(marker));
+        }
+
+        void SetDetailsMarker(Company* c, const char16_t* marker)
+        {
+            GameProject* p = c->currentProject.Get();
+            if (p && p->details && p->details->tags)
+                p->details->tags->Set(mrt::String::New(marker), mrt::Str("1"));
+        }
+
+        bool CurrentCategoryIs(Company* c, std::u16string_view text)
+        {
+            GameProject* p = c->currentProject.Get();
+            return p && p->categoryText && p->categoryText->View() == text;
+        }
+    }
+
     GameDataRegistry::GameDataRegistry()
-        : researchItems(mrt::New<mrt::List<mrt::Ref<ResearchItem>>>()), topics(mrt::New<mrt::List<mrt::Ref<Topic>>>())
+        : Log(Logger::For<GameDataRegistry>()), researchItems(mrt::New<Items>()), topics(mrt::New<mrt::List<mrt::Ref<Topic>>>()),
+          LevelItems(mrt::New<Items>()), AllResearchItems(mrt::New<Items>()), FeatureItems(mrt::New<Items>())
     {
     }
 
@@ -14,6 +150,483 @@ namespace Game
                 if (item && mrt::String::Equals(item->Id, id))
                     return item;
         return nullptr;
+    }
+
+    const mrt::Ref<mrt::List<ResearchCategory>>& GameDataRegistry::CategoryDisplayOrder()
+    {
+        static const mrt::Ref<mrt::List<ResearchCategory>> s_Order = [] {
+            auto order = mrt::New<mrt::List<ResearchCategory>>();
+            for (int32_t c : {3, 4, 10, 2, 7, 0, 11, 6, 9})
+                order->Add(static_cast<ResearchCategory>(c));
+            return order;
+        }();
+        return s_Order;
+    }
+
+    mrt::Ref<mrt::String> GameDataRegistry::ExperienceKey(ResearchCategory c)
+    {
+        const CategoryTexts* t = Find(c);
+        return t && t->experienceKey ? mrt::String::New(t->experienceKey) : nullptr;
+    }
+
+    mrt::Ref<Items> GameDataRegistry::GetCategoryItems(ResearchCategory c) const
+    {
+        std::vector<int32_t> numbers;
+        auto range = [&](int32_t from, int32_t to) {
+            for (int32_t n = from; n <= to; ++n)
+                numbers.push_back(n);
+        };
+        switch (c)
+        {
+        case ResearchCategory::None: numbers = {1, 2}; break;
+        case ResearchCategory::EngineTech: range(3, 16); break;
+        case ResearchCategory::PlatformSupport: range(17, 22); break;
+        case ResearchCategory::Graphics: numbers = {24, 25, 26}; break;
+        case ResearchCategory::StoryTelling: numbers = {27, 28, 30, 29, 31, 32, 33}; break;
+        case ResearchCategory::GameDesign: numbers = {34, 35, 36, 37, 39, 40, 42, 41, 38, 43, 44}; break;
+        case ResearchCategory::MarketReach: numbers = {45, 47, 46}; range(48, 53); break;
+        case ResearchCategory::Sound: range(54, 60); break;
+        case ResearchCategory::HardwareLab: range(61, 66); break;
+        case ResearchCategory::ArtificialIntelligence: range(67, 71); break;
+        default: return nullptr;
+        }
+        auto list = mrt::New<Items>();
+        for (int32_t n : numbers)
+            list->Add(d(n));
+        return list;
+    }
+
+    mrt::Ref<Items> GameDataRegistry::GetUncategorizedItems() const
+    {
+        auto list = mrt::New<Items>();
+        for (int32_t n : {74, 72, 73, 75, 76, 77, 78, 79, 80})
+            list->Add(d(n));
+        return list;
+    }
+
+    mrt::Ref<Items> GameDataRegistry::GetStartItems() const
+    {
+        auto list = mrt::New<Items>();
+        for (int32_t n : {3, 4, 17})
+            list->Add(d(n));
+        return list;
+    }
+
+    mrt::Ref<Items> GameDataRegistry::GetItemsOfCategory(ResearchCategory c) const
+    {
+        mrt::Ref<Items> list = Find(c) ? GetCategoryItems(c) : nullptr;
+        if (!list)
+        {
+            Log->Error(mrt::Str("GameDataRegistry: there is no research category " + std::to_string(static_cast<int32_t>(c))));
+            return nullptr;
+        }
+        if (c == ResearchCategory::GameDesign)
+            for (const auto& level : *LevelItems)
+                list->Add(level);
+        return list;
+    }
+
+    mrt::Ref<mrt::String> GameDataRegistry::GetCategoryName(ResearchCategory c) const
+    {
+        const CategoryTexts* t = Find(c);
+        if (!t)
+        {
+            Log->Error(mrt::Str("GameDataRegistry: there is no research category " + std::to_string(static_cast<int32_t>(c))));
+            return nullptr;
+        }
+        return Loca(t->locaKey);
+    }
+
+    ResearchCategory GameDataRegistry::ParseCategory(const mrt::Ref<mrt::String>& text) const
+    {
+        if (!text || text->Length() == 0)
+        {
+            Log->Error(mrt::Str("GameDataRegistry: a research record has no category: ") + (text ? text : mrt::Str("")));
+            return ResearchCategory::None;
+        }
+        const std::u16string_view v = text->View();
+        if (v == Find(ResearchCategory::MarketReach)->experienceKey)
+            return ResearchCategory::MarketReach;
+        if (v == Find(ResearchCategory::Sound)->experienceKey)
+            return ResearchCategory::Sound;
+        if (v == u"graphics")
+            return ResearchCategory::Graphics;
+        for (std::u16string_view none : {u"none", u"misc", u"other", u"-", u"general"})
+            if (v == none)
+                return ResearchCategory::None;
+        std::u16string name(v);
+        const std::u16string_view sep(kSeparator);
+        for (size_t at = name.find(sep); at != std::u16string::npos; at = name.find(sep, at))
+            name.erase(at, sep.size());
+        for (const CategoryTexts& t : kCategories)
+            if (name == t.name)
+                return t.category;
+        Log->Error(mrt::Str("GameDataRegistry: the category '") + text + mrt::Str("' is unknown"));
+        return ResearchCategory::None;
+    }
+
+    ResearchCategory GameDataRegistry::GetCategoryOfItem(const mrt::Ref<ResearchItem>& item) const
+    {
+        if (!item)
+        {
+            Log->Error("GameDataRegistry: no research record to categorise");
+            return ResearchCategory::None;
+        }
+        return ParseCategory(item->Category);
+    }
+
+    double GameDataRegistry::CategoryLevel(ResearchCategory c) const
+    {
+        if (!experience)
+            mrt::Throw<mrt::NullReferenceException>("The registry has no experience levels");
+        return experience->GetLevelByKey(ExperienceKey(c));
+    }
+
+    double GameDataRegistry::ResearchLevel(Company* company, const char16_t* id) const
+    {
+        if (!experience)
+            mrt::Throw<mrt::NullReferenceException>("The registry has no experience levels");
+        return experience->TryGetResearchLevel(company, mrt::String::New(id));
+    }
+
+    void GameDataRegistry::WireConditions()
+    {
+        for (int32_t n = 1; n <= 81; ++n)
+            if (!d(n))
+                mrt::Throw<mrt::NullReferenceException>("The research data lacks designated record D" + std::to_string(n));
+        for (int32_t n = 1; n <= 11; ++n)
+            if (!f(n))
+                mrt::Throw<mrt::NullReferenceException>("The research data lacks feature record F" + std::to_string(n));
+
+        auto never = [](Company*) { return false; };
+        auto researched = [](Company* c, const mrt::Ref<ResearchItem>& item) { return Contains(c->researched, item.Get()); };
+        auto hasD2 = [this, researched](Company* c) { return researched(c, d(2)); };
+        auto categoryAbove = [this](ResearchCategory cat, double level) {
+            return [this, cat, level](Company*) { return CategoryLevel(cat) > level; };
+        };
+        auto d2AndCategoryAbove = [this, hasD2](ResearchCategory cat, double level) {
+            return [this, hasD2, cat, level](Company* c) { return hasD2(c) && CategoryLevel(cat) > level; };
+        };
+        auto researchAbove2 = [this](int32_t k) {
+            return [this, k](Company* c) { return ResearchLevel(c, kConditionIds[k - 1]) > 2; };
+        };
+        auto dateAfter = [](int32_t y, int32_t m, int32_t w) { return [y, m, w](Company* c) { return c->HasReached(y, m, w); }; };
+        auto set = [this](int32_t n, std::function<bool(Company*)> requirement) { d(n)->Requirement = std::move(requirement); };
+
+        for (int32_t n : {4, 5, 14, 15, 34, 45})
+            set(n, never);
+        set(6, researchAbove2(1));
+        set(7, researchAbove2(2));
+        set(8, researchAbove2(3));
+        set(9, researchAbove2(1));
+        set(10, researchAbove2(4));
+        set(11, researchAbove2(5));
+        set(12, researchAbove2(6));
+        set(13, researchAbove2(7));
+        set(16, categoryAbove(ResearchCategory::EngineTech, 6));
+        d(16)->ProjectFilter = [](GameProject* p) {
+            if (!p || !p->valuedResearch)
+                return false;
+            for (const auto& r : *p->valuedResearch)
+                for (int32_t k = 6; k <= 10; ++k)
+                    if (r && r->Id && r->Id->View() == kConditionIds[k - 1])
+                        return true;
+            return false;
+        };
+        set(18, d2AndCategoryAbove(ResearchCategory::PlatformSupport, 1));
+        set(19, categoryAbove(ResearchCategory::PlatformSupport, 3));
+        set(21, categoryAbove(ResearchCategory::PlatformSupport, 5));
+        set(22, categoryAbove(ResearchCategory::PlatformSupport, 6));
+        set(23, d2AndCategoryAbove(ResearchCategory::Graphics, 1));
+        set(24, d2AndCategoryAbove(ResearchCategory::Graphics, 3));
+        set(25, categoryAbove(ResearchCategory::Graphics, 4));
+        set(26, categoryAbove(ResearchCategory::Graphics, 8));
+        set(27, d2AndCategoryAbove(ResearchCategory::StoryTelling, 1));
+        set(28, d2AndCategoryAbove(ResearchCategory::StoryTelling, 2));
+        set(29, d2AndCategoryAbove(ResearchCategory::StoryTelling, 3));
+        set(30, [this](Company* c) { return CategoryLevel(ResearchCategory::StoryTelling) > 5 && c->HasReached(13, 1, 1); });
+        set(31, categoryAbove(ResearchCategory::StoryTelling, 6));
+        set(32, categoryAbove(ResearchCategory::StoryTelling, 7));
+        set(33, [](Company* c) { return Progress(c).D33Open; });
+        const std::pair<int32_t, double> design[] = {{35, 3}, {36, 4}, {37, 5}, {38, 5}, {39, 6}, {40, 8}};
+        for (auto [n, level] : design)
+            set(n, d2AndCategoryAbove(ResearchCategory::GameDesign, level));
+        set(41, [this](Company* c) { return CategoryLevel(ResearchCategory::GameDesign) > 5 && c->HasReached(13, 1, 1); });
+        set(42, [this, researched](Company* c) { return researched(c, f(8)); });
+        set(43, [this, researched](Company* c) { return researched(c, f(6)); });
+        set(44, [](Company* c) { return Progress(c).D44Open; });
+        for (int32_t n : {42, 43, 44})
+            d(n)->ProjectFilter = [](GameProject*) { return false; };
+        const double market[] = {2, 3, 4, 5, 6, 6, 7, 8};
+        for (int32_t i = 0; i < 8; ++i)
+            set(46 + i, categoryAbove(ResearchCategory::MarketReach, market[i]));
+        const double sound[] = {2, 3, 5, 5, 6, 7, 8};
+        for (int32_t i = 0; i < 7; ++i)
+            set(54 + i, categoryAbove(ResearchCategory::Sound, sound[i]));
+        const double hardware[] = {2, 3, 4, 5, 6, 7};
+        for (int32_t i = 0; i < 6; ++i)
+            set(61 + i, categoryAbove(ResearchCategory::HardwareLab, hardware[i]));
+        const double ai[] = {2, 4, 5, 6, 7};
+        for (int32_t i = 0; i < 5; ++i)
+            set(67 + i, categoryAbove(ResearchCategory::ArtificialIntelligence, ai[i]));
+        set(72, [](Company* c) { return c->staff && c->staff->Count() > 1; });
+        set(73, [](Company* c) { return c->audience >= 140001 && c->staff && c->staff->Count() > 4; });
+        set(74, [](Company* c) { return HasText(c->firedTimelineIds, kTimelineT1); });
+        set(75, dateAfter(8, 6, 1));
+        set(76, dateAfter(3, 10, 1));
+        set(77, [](Company* c) { return HasText(c->firedTimelineIds, kTimelineT2); });
+        d(77)->OnCompleted = [this](Company*) {
+            if (showDesignatedHint)
+                showDesignatedHint();
+        };
+        set(78, dateAfter(12, 8, 1));
+        set(79, [this, researched](Company* c) { return researched(c, f(8)) && c->HasSellingRelease(); });
+        set(80, dateAfter(17, 2, 1));
+
+        // Features.
+        f(1)->Requirement = [this, researched](Company* c) { return !researched(c, f(1)); };
+        f(1)->OnCompleted = [this](Company* c) {
+            Research(c, f(1));
+            NoticeN(c, FeatureText("1"));
+        };
+        f(2)->Requirement = [this, researched](Company* c) { return !Progress(c).F2Granted && researched(c, f(1)) && !researched(c, f(2)); };
+        f(2)->OnCompleted = [this](Company* c) {
+            Research(c, f(2));
+            bool marked = false;
+            if (c->ownPlatforms)
+                for (const auto& p : *c->ownPlatforms)
+                    marked = marked || (p && p->isAvailable);
+            mrt::Ref<mrt::String> text = FeatureText("2a") + mrt::String::New(kSeparator) + FeatureText(marked ? "2b" : "2c") +
+                                         mrt::String::New(kSeparator) + FeatureText("2d");
+            Progress(c).F2Granted = true;
+            NoticeM(c, text, 10);
+        };
+        f(3)->Requirement = [](Company* c) { return (c->audience >= 1000000 && !Progress(c).F3Granted) || c->HasReached(23, 1, 1); };
+        f(3)->OnCompleted = [](Company* c) {
+            Progress(c).F3Granted = true;
+            NoticeM(c, FeatureText("3"), 4);
+        };
+        // These two read the unguarded level: an id the data lacks throws.
+        f(4)->Requirement = [this](Company* c) {
+            return !Progress(c).F4Granted && experience->GetResearchLevel(c, mrt::String::New(kConditionIds[7])) > 3;
+        };
+        f(4)->OnCompleted = [this](Company* c) {
+            Progress(c).F4Granted = true;
+            Research(c, d(14));
+        };
+        f(5)->Requirement = [this](Company* c) {
+            return !Progress(c).F5Granted && experience->GetResearchLevel(c, mrt::String::New(kConditionIds[8])) > 3;
+        };
+        f(5)->OnCompleted = [this](Company* c) {
+            Progress(c).F5Granted = true;
+            Research(c, d(15));
+        };
+        f(6)->Requirement = [this, researched](Company* c) { return c->researchBundles && c->researchBundles->Count() >= 10 && !researched(c, f(6)); };
+        f(6)->OnCompleted = [this](Company* c) { Research(c, f(6)); };
+        f(7)->Requirement = [](Company* c) { return !Progress(c).F7Granted; };
+        f(7)->OnCompleted = [](Company* c) {
+            Progress(c).F7Granted = true;
+            NoticeN(c, FeatureText("7a") + mrt::String::New(kSeparator) + FeatureText("7b"));
+        };
+        f(8)->Requirement = [this, researched](Company* c) { return !researched(c, f(8)) && researched(c, f(1)); };
+        f(8)->OnCompleted = [this](Company* c) {
+            Research(c, f(8));
+            NoticeN(c, FeatureText("8"));
+        };
+        f(9)->Requirement = [this, researched](Company* c) {
+            if (researched(c, f(9)) || !c->releasedGames)
+                return false;
+            for (const auto& g : *c->releasedGames)
+                if (g && g->score == 10 && g->categoryText && g->categoryText->View() == kCategoryT3)
+                    return true;
+            return false;
+        };
+        f(9)->OnCompleted = [this](Company* c) {
+            Research(c, f(9));
+            mrt::Ref<mrt::String> text = FeatureText("9a");
+            if (Progress(c).UpgradeAPurchased)
+                text = text + mrt::Str("\n") + FeatureText("9b");
+            NoticeN(c, text);
+        };
+        f(10)->Requirement = [](Company* c) { return CurrentCategoryIs(c, kCategoryT4) && !DetailsMarker(c, u"specialMarkerA"); };
+        f(10)->OnCompleted = f(10)->OnClosed = [](Company* c) { SetDetailsMarker(c, u"specialMarkerA"); };
+        f(11)->Requirement = [](Company* c) {
+            return Progress(c).UpgradeAPurchased && CurrentCategoryIs(c, kCategoryT4) && !DetailsMarker(c, u"specialMarkerB");
+        };
+        f(11)->OnCompleted = f(11)->OnClosed = [](Company* c) { SetDetailsMarker(c, u"specialMarkerB"); };
+    }
+
+    void GameDataRegistry::Initialize()
+    {
+        WireConditions();
+        for (int32_t n = 1; n <= 6; ++n)
+        {
+            auto item = mrt::New<ResearchItem>();
+            item->Id = mrt::String::New(kLevelIds[n - 1]);
+            item->Level = 2 * n;
+            item->Category = item->Category2 = item->Category3 = mrt::String::New(kNoCategoryText);
+            item->Tags = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
+            item->Tags->Add(mrt::Str("research_level_tag"));
+            item->IsGeneratedLevel = true;
+            if (n == 1)
+                item->Requirement = [](Company* c) { return Progress(c).LevelChainOpen; };
+            else
+                item->Requirement = [this, n](Company* c) { return Progress(c).LevelChainOpen && ResearchLevel(c, kLevelIds[n - 2]) > 2; };
+            L[static_cast<size_t>(n - 1)] = item;
+        }
+        LevelItems = mrt::New<Items>();
+        for (const auto& item : L)
+            LevelItems->Add(item);
+        FeatureItems = mrt::New<Items>();
+        for (int32_t n : {10, 11, 3, 1, 2, 4, 5, 6, 7, 8, 9})
+            FeatureItems->Add(f(n));
+        AllResearchItems = mrt::New<Items>();
+        // Each group list is held while it is walked.
+        for (int32_t c : {5, 3, 4, 10, 2, 7, 0, 11, 6, 9})
+        {
+            const mrt::Ref<Items> group = GetCategoryItems(static_cast<ResearchCategory>(c));
+            for (const auto& item : *group)
+                AllResearchItems->Add(item);
+        }
+        const mrt::Ref<Items> uncategorized = GetUncategorizedItems();
+        for (const auto& item : *uncategorized)
+            AllResearchItems->Add(item);
+        AllResearchItems->Add(d(81));
+        for (const auto& item : *LevelItems)
+            AllResearchItems->Add(item);
+        m_Initialized = true;
+        ShareDesignatedRecords();
+        RefreshItemNames();
+    }
+
+    void GameDataRegistry::ShareDesignatedRecords()
+    {
+        // The data file writes each designated field as a copy of its record;
+        // the company's tests and the lists compare records by identity, so
+        // every field must hold the one record the rules and the research use.
+        D2 = d(2);
+        D72 = d(72);
+        D73 = d(73);
+        D74 = d(74);
+        D78 = d(78);
+        D80 = d(80);
+        F8 = f(8);
+        F9 = f(9);
+        const auto shared = [this](mrt::Ref<ResearchItem>& field) {
+            if (field)
+                if (mrt::Ref<ResearchItem> record = FindResearchItem(field->Id))
+                    field = record;
+        };
+        shared(GenreUnlockItem);
+        shared(FirstReleaseItemA);
+        shared(FirstReleaseItemB);
+        shared(SponsorResearchItem);
+        shared(LabItemA);
+        shared(LabItemB);
+        for (const mrt::Ref<Items>& list : {AlwaysOfferedItems, ExcludedItems})
+            if (list)
+                for (int32_t i = 0; i < list->Count(); ++i)
+                    shared((*list)[i]);
+    }
+
+    void GameDataRegistry::RefreshItemNames()
+    {
+        auto name = [](const char16_t* key, int32_t n) { return mrt::Format(StaticHelpers::LocaGet(mrt::String::New(key)), n); };
+        for (int32_t n = 1; n <= 5; ++n)
+            if (d(3 + n))
+                d(3 + n)->Name = name(kPatternA, n);
+        for (int32_t n = 1; n <= 7; ++n)
+            if (d(8 + n))
+                d(8 + n)->Name = name(kPatternB, n);
+        for (int32_t n = 1; n <= 6; ++n)
+            if (l(n))
+                l(n)->Name = name(kLevelNameKey, n);
+    }
+
+    bool GameDataRegistry::Holds(const mrt::Ref<ResearchItem>& item, Company* company) const
+    {
+        if (!item->Requirement)
+            return false;
+        try
+        {
+            return item->Requirement(company);
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            Log->Error(mrt::Str("GameDataRegistry: the requirement of '") + (item->Id ? item->Id : mrt::Str("")) +
+                       mrt::Str("' failed and counts as not met: ") + e.Get()->GetMessage());
+            return false;
+        }
+    }
+
+    void GameDataRegistry::UnlockNewResearchItems(Company* company)
+    {
+        if (!company)
+            return;
+        if (!company->availableResearch)
+            company->availableResearch = mrt::New<Items>();
+        mrt::Ref<Items> start = GetStartItems();
+        mrt::Ref<Items> handled = handledResearchItems ? handledResearchItems(company) : nullptr;
+        std::vector<mrt::Ref<ResearchItem>> candidates;
+        for (const auto& item : *AllResearchItems)
+        {
+            if (!item || Contains(start, item.Get()) || Contains(company->researched, item.Get()) ||
+                Contains(company->availableResearch, item.Get()) || Contains(handled, item.Get()))
+                continue;
+            if (std::find(candidates.begin(), candidates.end(), item) == candidates.end())
+                candidates.push_back(item);
+        }
+        std::vector<mrt::Ref<ResearchItem>> found;
+        const bool d2 = Contains(company->researched, d(2).Get());
+        for (const auto& item : candidates)
+        {
+            if (!Holds(item, company))
+                continue;
+            if (item->Level.HasValue() && !d2)
+                continue;
+            if (std::find(found.begin(), found.end(), item) == found.end())
+                found.push_back(item);
+        }
+        if (!found.empty())
+        {
+            mrt::Ref<mrt::String> text = Loca(kUnlockIntroKey);
+            for (const auto& item : found)
+            {
+                company->availableResearch->Add(item);
+                text = text + mrt::Str("\n") + StaticHelpers::LocaGet(item->Name);
+            }
+            auto n = mrt::New<Notification>(
+                StaticHelpers::LocaGetWithNote(mrt::String::New(kUnlockHeaderKey), mrt::String::New(kUnlockHeaderNote)), text);
+            n->type = kUnlockType;
+            n->sound = mrt::String::New(kUnlockSound);
+            Schedule(company, n);
+        }
+        AnnounceFeatureItems(company);
+    }
+
+    void GameDataRegistry::AnnounceFeatureItems(Company* company)
+    {
+        if (!company || !company->progress || !company->progress->UpgradeBPurchased)
+            return;
+        CompanyProgress& progress = *company->progress;
+        if (!progress.announcedFeatureIds)
+            progress.announcedFeatureIds = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
+        std::u16string text;
+        for (const auto& item : *FeatureItems)
+        {
+            if (!item || !Holds(item, company) || (item->Id && HasText(progress.announcedFeatureIds, item->Id->View())))
+                continue;
+            progress.announcedFeatureIds->Add(item->Id);
+            text += u"\n";
+            if (item->Name)
+                text += item->Name->View();
+        }
+        if (text.empty())
+            return;
+        auto n = mrt::New<Notification>(Loca(kFeatureHeaderKey), Loca(kUnlockIntroKey) + mrt::String::New(kSeparator) + mrt::Str("\n") +
+                                                                      mrt::String::New(text));
+        n->type = kUnlockType;
+        Schedule(company, n);
     }
 
     void GameDataRegistry::Bind(mrt::ClassBuilder<GameDataRegistry>& c)
@@ -37,5 +650,13 @@ namespace Game
         c.Field("SponsorResearchItem", &GameDataRegistry::SponsorResearchItem);
         c.Field("LabItemA", &GameDataRegistry::LabItemA);
         c.Field("LabItemB", &GameDataRegistry::LabItemB);
+        // What the rules build and read while the game runs.
+        c.Field("Log", &GameDataRegistry::Log).NonSerialized();
+        c.Field("LevelItems", &GameDataRegistry::LevelItems).NonSerialized();
+        c.Field("AllResearchItems", &GameDataRegistry::AllResearchItems).NonSerialized();
+        c.Field("FeatureItems", &GameDataRegistry::FeatureItems).NonSerialized();
+        c.Field("experience", &GameDataRegistry::experience).Attr<injection::InjectAttribute>().NonSerialized();
     }
+
+    void RegisterResearchCategory(mrt::Assembly& a) { a.Register<ResearchCategory>("Game", "ResearchCategory"); }
 }

@@ -1,26 +1,75 @@
 #pragma once
 
-// The game data the model resolves saved ids against: every research item,
-// the topics and the designated research items the company's tests read.
-// The data loader fills it; later work adds its rules and unlocking.
+// The one registry of the game's research records: the records the data
+// file gives, the designated ones the rules name, their categories, their
+// unlock conditions and follow-up actions, and the unlock and feature passes
+// that make records available to the running company. The data loader fills
+// it; `Initialize` wires the rules.
+
+#include <array>
+#include <functional>
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/Topic.h"
+#include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace Game
 {
+    class Company;
+    class ExperienceLevels;
+
+    enum class ResearchCategory : int32_t
+    {
+        Graphics = 0,
+        Sound = 2,
+        GameDesign = 3,
+        StoryTelling = 4,
+        None = 5,
+        EngineTech = 6,
+        ArtificialIntelligence = 7,
+        PlatformSupport = 9,
+        MarketReach = 10,
+        HardwareLab = 11,
+    };
+
     class GameDataRegistry final : public VezozEngine::ScriptableObject
     {
         MRT_CLASS(GameDataRegistry, VezozEngine::ScriptableObject)
     public:
+        using Items = mrt::List<mrt::Ref<ResearchItem>>;
+
+        static constexpr const char16_t* kSeparator = u" ";
+        static constexpr const char16_t* kUnlockIntroKey = u"research_unlocked_intro";
+        static constexpr const char16_t* kUnlockHeaderKey = u"research_unlocked_header";
+        static constexpr const char16_t* kUnlockHeaderNote = u"notification header";
+        static constexpr const char16_t* kUnlockSound = u"research_unlocked";
+        static constexpr const char16_t* kFeatureHeaderKey = u"feature_announcement_header";
+        static constexpr const char16_t* kFeatureGrantedKey = u"feature_granted_header";
+        static constexpr const char16_t* kLevelNameKey = u"research_level_name";
+        static constexpr const char16_t* kPatternA = u"research_pattern_a";
+        static constexpr const char16_t* kPatternB = u"research_pattern_b";
+        static constexpr const char16_t* kNoCategoryText = u"none";
+        static constexpr int32_t kUnlockType = 18;
+        // The fixed research ids the conditions read, K1 .. K10.
+        static const char16_t* const kConditionIds[10];
+        static const char16_t* const kLevelIds[6];
+        static constexpr const char16_t* kTimelineT1 = u"timeline_t1";
+        static constexpr const char16_t* kTimelineT2 = u"timeline_t2";
+        static constexpr const char16_t* kCategoryT3 = u"hardcore";
+        static constexpr const char16_t* kCategoryT4 = u"casual";
+
         GameDataRegistry();
 
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> researchItems;
+        mrt::Ref<TallowinCommonCore::Logger> Log;
+
+        // ---- what the data file gives ----
+        mrt::Ref<Items> researchItems;
         mrt::Ref<mrt::List<mrt::Ref<Topic>>> topics;
-        // Designated items.
+        // Designated items the company's tests read; `Initialize` makes each
+        // the record of its slot.
         mrt::Ref<ResearchItem> D2;
         mrt::Ref<ResearchItem> D72;
         mrt::Ref<ResearchItem> D73;
@@ -33,9 +82,9 @@ namespace Game
         // locked genre, the three development items always offered first,
         // the three never offered and the templates of the lab projects.
         mrt::Ref<ResearchItem> GenreUnlockItem;
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> AlwaysOfferedItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExcludedItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> LabProjectTemplates = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+        mrt::Ref<Items> AlwaysOfferedItems = mrt::New<Items>();
+        mrt::Ref<Items> ExcludedItems = mrt::New<Items>();
+        mrt::Ref<Items> LabProjectTemplates = mrt::New<Items>();
         // Unlocked by the company's first release.
         mrt::Ref<ResearchItem> FirstReleaseItemA;
         mrt::Ref<ResearchItem> FirstReleaseItemB;
@@ -44,13 +93,66 @@ namespace Game
         // The lab projects whose points go to the game in development.
         mrt::Ref<ResearchItem> LabItemA;
         mrt::Ref<ResearchItem> LabItemB;
-        // The feature items; a loaded company finds its researched ones here too.
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FeatureItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
 
-        const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& get_AllResearchItems() const { return researchItems; }
-        // The first item with the id (ordinal), or null.
+        // ---- the rules' records ----
+        // Designated record n is at n - 1; the loader fills them from the
+        // data's slots before `Initialize`.
+        std::array<mrt::Ref<ResearchItem>, 81> D;
+        std::array<mrt::Ref<ResearchItem>, 6> L;
+        std::array<mrt::Ref<ResearchItem>, 11> F;
+        mrt::Ref<Items> LevelItems;
+        // Rebuilt by `Initialize`: the records the unlock pass and the
+        // save-game loader search.
+        mrt::Ref<Items> AllResearchItems;
+        // The feature items in announcement order; a loaded company finds
+        // its researched ones here too.
+        mrt::Ref<Items> FeatureItems;
+
+        // What the conditions read.
+        mrt::Ref<ExperienceLevels> experience;
+        // The records the weekly processing handles itself.
+        std::function<mrt::Ref<Items>(Company*)> handledResearchItems;
+        // Hint of D77's action.
+        std::function<void()> showDesignatedHint;
+
+        const mrt::Ref<ResearchItem>& d(int32_t n) const { return D.at(static_cast<size_t>(n - 1)); }
+        const mrt::Ref<ResearchItem>& f(int32_t n) const { return F.at(static_cast<size_t>(n - 1)); }
+        const mrt::Ref<ResearchItem>& l(int32_t n) const { return L.at(static_cast<size_t>(n - 1)); }
+
+        void Initialize();
+        void RefreshItemNames();
+        // The rules' list once `Initialize` has run; before, the data file's records.
+        const mrt::Ref<Items>& get_AllResearchItems() const { return m_Initialized ? AllResearchItems : researchItems; }
+        // The first record of the data file with the id (ordinal), or null.
         mrt::Ref<ResearchItem> FindResearchItem(const mrt::Ref<mrt::String>& id) const;
 
+        mrt::Ref<Items> GetCategoryItems(ResearchCategory c) const;
+        mrt::Ref<Items> GetUncategorizedItems() const;
+        mrt::Ref<Items> GetStartItems() const;
+        mrt::Ref<Items> GetItemsOfCategory(ResearchCategory c) const;
+        mrt::Ref<mrt::String> GetCategoryName(ResearchCategory c) const;
+        ResearchCategory ParseCategory(const mrt::Ref<mrt::String>& text) const;
+        ResearchCategory GetCategoryOfItem(const mrt::Ref<ResearchItem>& item) const;
+        static const mrt::Ref<mrt::List<ResearchCategory>>& CategoryDisplayOrder();
+        static mrt::Ref<mrt::String> ExperienceKey(ResearchCategory c);
+
+        void UnlockNewResearchItems(Company* company);
+        void AnnounceFeatureItems(Company* company);
+
         static void Bind(mrt::ClassBuilder<GameDataRegistry>& c);
+
+    private:
+        void WireConditions();
+        // The data file's copies of designated records become the slots' records.
+        void ShareDesignatedRecords();
+        // A requirement that fails counts as not holding: the pass runs inside
+        // the game tick and must not end the rest of it.
+        bool Holds(const mrt::Ref<ResearchItem>& item, Company* company) const;
+        double CategoryLevel(ResearchCategory c) const;
+        double ResearchLevel(Company* company, const char16_t* id) const;
+
+        bool m_Initialized = false;
     };
+
+    void RegisterResearchCategory(mrt::Assembly& a);
 }

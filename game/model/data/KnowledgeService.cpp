@@ -1,7 +1,10 @@
 #include "game/model/data/KnowledgeService.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "Platform/Injection/Container.h"
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -10,7 +13,10 @@
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/Topic.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/ResearchItem.h"
 #include "game/services/GameServices.h"
+#include "game/services/ReleaseServices.h"
 #include "game/services/SaveStore.h"
 
 namespace Game
@@ -83,6 +89,8 @@ namespace Game
         c.Field("secondGenreId", &KnowledgeEntry::secondGenreId);
         c.Field("itemId", &KnowledgeEntry::itemId);
         c.Field("keyId", &KnowledgeEntry::keyId);
+        c.Field("learnedGenreFits", &KnowledgeEntry::learnedGenreFits);
+        c.Field("learnedAudienceFits", &KnowledgeEntry::learnedAudienceFits);
     }
 
     void KnowledgeStore::Bind(mrt::ClassBuilder<KnowledgeStore>& c)
@@ -176,83 +184,260 @@ namespace Game
         }
     }
 
+    int32_t KnowledgeService::GetAudienceIndex(const mrt::Ref<mrt::String>& audience)
+    {
+        for (int32_t i = 0; i < 3; ++i)
+            if (audience && audience->View() == kAudienceTexts[i])
+                return i;
+        return -1;
+    }
+
     namespace
     {
-        mrt::Ref<mrt::String> IdOf(const Platform* p) { return p ? p->id : nullptr; }
-
-        // Platform facts keep the platform in keyId and the genre or the audience.
-        struct Fact
-        {
-            mrt::Ref<mrt::String> keyId, topicId, genreId, itemId;
-        };
-
-        mrt::Ref<KnowledgeEntry> FindFact(KnowledgeStore* store, mrt::Ref<KnowledgeList> KnowledgeStore::*list, const Fact& wanted)
+        // Platform and topic entries keep their id in keyId, one entry each.
+        mrt::Ref<KnowledgeEntry> FindEntry(KnowledgeStore* store, mrt::Ref<KnowledgeList> KnowledgeStore::*list, const mrt::Ref<mrt::String>& key)
         {
             if (!store)
                 return nullptr;
             for (const mrt::Ref<KnowledgeEntry>& e : *Ensure(store->*list))
-                if (e && SameText(e->keyId, wanted.keyId) && SameText(e->topicId, wanted.topicId) && SameText(e->genreId, wanted.genreId) &&
-                    SameText(e->itemId, wanted.itemId))
+                if (e && SameText(e->keyId, key))
                     return e;
             return nullptr;
         }
 
-        void RecordFact(KnowledgeStore* store, mrt::Ref<KnowledgeList> KnowledgeStore::*list, const Fact& wanted)
+        KnowledgeEntry& FindOrAddEntry(KnowledgeStore* store, mrt::Ref<KnowledgeList> KnowledgeStore::*list, const mrt::Ref<mrt::String>& key)
         {
-            if (!store || FindFact(store, list, wanted))
-                return;
-            auto e = mrt::New<KnowledgeEntry>();
-            e->keyId = wanted.keyId;
-            e->topicId = wanted.topicId;
-            e->genreId = wanted.genreId;
-            e->itemId = wanted.itemId;
-            (store->*list)->Add(e);
+            if (!store)
+                mrt::Throw<mrt::NullReferenceException>("The company has no knowledge store");
+            mrt::Ref<KnowledgeEntry> e = FindEntry(store, list, key);
+            if (!e)
+            {
+                e = mrt::New<KnowledgeEntry>();
+                e->keyId = key;
+                (store->*list)->Add(e);
+            }
+            return *e;
         }
 
-        Fact PlatformGenre(Platform* platform, GameGenreType* genre) { return {IdOf(platform), nullptr, genre ? genre->id : nullptr, nullptr}; }
-        Fact PlatformAudience(Platform* platform, const mrt::Ref<mrt::String>& audience) { return {IdOf(platform), nullptr, nullptr, audience}; }
-        Fact TopicAudience(Topic* topic, const mrt::Ref<mrt::String>& audience) { return {nullptr, topic ? topic->id : nullptr, nullptr, audience}; }
+        LearnedFits& Table(mrt::Ref<LearnedFits>& table)
+        {
+            if (!table)
+                table = mrt::New<LearnedFits>();
+            return *table;
+        }
+
+        // Index -1 reads as 0, with the table's own out-of-range error.
+        bool KnownAt(const mrt::Ref<LearnedFits>& table, int32_t index) { return table && table->GetWeight(index) != 0; }
+
+        mrt::Ref<mrt::String> IdOf(const Platform* p) { return p ? p->id : nullptr; }
+        mrt::Ref<mrt::String> IdOf(const Topic* t) { return t ? t->id : nullptr; }
     }
 
-    bool KnowledgeService::IsPlatformGenreKnown(Company* company, Platform* platform, GameGenreType* genre) const
+    mrt::Ref<LearnedFits> KnowledgeService::GetKnownPlatformGenreFits(Company* company, Platform* platform) const
     {
-        return FindFact(StoreOf(company), &KnowledgeStore::platformFits, PlatformGenre(platform, genre)) != nullptr;
+        const mrt::Ref<KnowledgeEntry> e = FindEntry(StoreOf(company), &KnowledgeStore::platformFits, IdOf(platform));
+        return e ? e->learnedGenreFits : nullptr;
     }
 
-    void KnowledgeService::RememberPlatformGenre(Company* company, Platform* platform, GameGenreType* genre)
+    mrt::Ref<LearnedFits> KnowledgeService::GetKnownPlatformAudienceFits(Company* company, Platform* platform) const
     {
+        const mrt::Ref<KnowledgeEntry> e = FindEntry(StoreOf(company), &KnowledgeStore::platformFits, IdOf(platform));
+        return e ? e->learnedAudienceFits : nullptr;
+    }
+
+    void KnowledgeService::LearnPlatformGenreFit(Company* company, Platform* platform, GameGenreType* genre)
+    {
+        if (!platform || !genres)
+            mrt::ThrowNullReference();
+        const int32_t index = genres->IndexOf(mrt::RefTo(genre));
+        const double fit = platform->GenreWeights ? platform->GenreWeights->GetWeight(index) : 0.0;
         for (KnowledgeStore* s : {StoreOf(company), store.Get()})
-            RecordFact(s, &KnowledgeStore::platformFits, PlatformGenre(platform, genre));
+            Table(FindOrAddEntry(s, &KnowledgeStore::platformFits, platform->id).learnedGenreFits).SetWeight(index, fit);
     }
 
-    bool KnowledgeService::IsPlatformAudienceKnown(Company* company, Platform* platform, const mrt::Ref<mrt::String>& audience) const
+    void KnowledgeService::LearnPlatformAudienceFit(Company* company, Platform* platform, const mrt::Ref<mrt::String>& audience)
     {
-        return FindFact(StoreOf(company), &KnowledgeStore::platformFits, PlatformAudience(platform, audience)) != nullptr;
-    }
-
-    void KnowledgeService::RememberPlatformAudience(Company* company, Platform* platform, const mrt::Ref<mrt::String>& audience)
-    {
+        if (!platform || !platformCatalog)
+            mrt::ThrowNullReference();
+        auto one = mrt::New<mrt::List<mrt::Ref<Platform>>>();
+        one->Add(mrt::RefTo(platform));
+        const double fit = platformCatalog->GetAudienceFit(one, audience);
+        const int32_t index = GetAudienceIndex(audience);
         for (KnowledgeStore* s : {StoreOf(company), store.Get()})
-            RecordFact(s, &KnowledgeStore::platformFits, PlatformAudience(platform, audience));
+            Table(FindOrAddEntry(s, &KnowledgeStore::platformFits, platform->id).learnedAudienceFits).SetWeight(index, fit);
     }
 
-    bool KnowledgeService::IsTopicAudienceKnown(Company* company, Topic* topic, const mrt::Ref<mrt::String>& audience) const
+    bool KnowledgeService::IsPlatformGenreFitKnown(Company* company, Platform* platform, GameGenreType* genre) const
     {
-        return FindFact(StoreOf(company), &KnowledgeStore::topicAudienceFits, TopicAudience(topic, audience)) != nullptr;
+        const mrt::Ref<LearnedFits> table = GetKnownPlatformGenreFits(company, platform);
+        return table && genres && KnownAt(table, genres->IndexOf(mrt::RefTo(genre)));
     }
 
-    void KnowledgeService::RememberTopicAudience(Company* company, Topic* topic, const mrt::Ref<mrt::String>& audience)
+    bool KnowledgeService::IsPlatformAudienceFitKnown(Company* company, Platform* platform, const mrt::Ref<mrt::String>& audience) const
     {
+        return KnownAt(GetKnownPlatformAudienceFits(company, platform), GetAudienceIndex(audience));
+    }
+
+    mrt::Ref<LearnedFits> KnowledgeService::GetKnownTopicAudienceFits(Company* company, Topic* topic) const
+    {
+        const mrt::Ref<KnowledgeEntry> e = FindEntry(StoreOf(company), &KnowledgeStore::topicAudienceFits, IdOf(topic));
+        return e ? e->learnedAudienceFits : nullptr;
+    }
+
+    void KnowledgeService::LearnTopicAudienceFit(Company* company, Topic* topic, const mrt::Ref<mrt::String>& audience)
+    {
+        if (!topic)
+            mrt::ThrowNullReference();
+        const int32_t index = GetAudienceIndex(audience);
+        if (index < 0)
+            mrt::Throw<mrt::ArgumentException>((mrt::Str(kUnknownAudience) + (audience ? audience : mrt::Str("")))->ToUtf8());
+        const double fit = topic->AudienceWeights ? topic->AudienceWeights->GetWeight(index) : 0.0;
         for (KnowledgeStore* s : {StoreOf(company), store.Get()})
-            RecordFact(s, &KnowledgeStore::topicAudienceFits, TopicAudience(topic, audience));
+            Table(FindOrAddEntry(s, &KnowledgeStore::topicAudienceFits, topic->id).learnedAudienceFits).SetWeight(index, fit);
     }
 
-    mrt::Ref<mrt::String> KnowledgeService::GetComboGradePattern(const GameGenres* genres, GameProject* project) const
+    bool KnowledgeService::IsTopicAudienceFitKnown(Company* company, Topic* topic, const mrt::Ref<mrt::String>& audience) const
     {
-        if (!project)
-            mrt::Throw<mrt::ArgumentNullException>("project");
-        const double fit = genres->GetGenreFit(project->topic ? project->topic->GenreFit : nullptr, project->genre, project->secondGenre);
-        return StaticHelpers::LocaGet(mrt::Str("ComboGrade" + std::to_string(GetFitGrade(fit))));
+        const mrt::Ref<LearnedFits> table = GetKnownTopicAudienceFits(company, topic);
+        if (!audience)
+            return table && table->Total() != 0;
+        return KnownAt(table, GetAudienceIndex(audience));
+    }
+
+    namespace
+    {
+        double ProjectFit(const GameGenres* genres, GameProject* project)
+        {
+            if (!project)
+                mrt::Throw<mrt::ArgumentNullException>("project");
+            if (!genres)
+                mrt::ThrowNullReference();
+            return genres->GetGenreFit(project->topic ? project->topic->GenreFit : nullptr, project->genre, project->secondGenre);
+        }
+
+        mrt::Ref<mrt::String> GradeText(const char* set, int32_t grade) { return StaticHelpers::LocaGet(mrt::Str(set + std::to_string(grade))); }
+    }
+
+    int32_t KnowledgeService::GetProjectFitGrade(GameProject* project) const { return GetFitGrade(ProjectFit(genres.Get(), project)); }
+
+    mrt::Ref<mrt::String> KnowledgeService::GetProjectFitLabel(GameProject* project) const
+    {
+        return GetGradeLabel(true, ProjectFit(genres.Get(), project));
+    }
+
+    mrt::Ref<mrt::String> KnowledgeService::GetProjectFitText(GameProject* project) const { return GradeText("ComboText", GetProjectFitGrade(project)); }
+
+    mrt::Ref<mrt::String> KnowledgeService::GetProjectFitSummary(GameProject* project) const { return GetComboGradePattern(genres.Get(), project); }
+
+    mrt::Ref<mrt::String> KnowledgeService::GetComboGradePattern(const GameGenres* withGenres, GameProject* project) const
+    {
+        return GradeText("ComboGrade", GetFitGrade(ProjectFit(withGenres, project)));
+    }
+
+    mrt::Ref<mrt::String> KnowledgeService::FormatFit(double fit)
+    {
+        if (StaticHelpers::IsNearZero(fit, std::numeric_limits<double>::denorm_min()))
+            return nullptr;
+        const mrt::Ref<mrt::String> label = GetGradeLabel(false, fit);
+        const bool middle = label->View().substr(0, std::u16string_view(kPlainLabels[2]).size()) == kPlainLabels[2];
+        return StaticHelpers::FormatArgs(mrt::Str(kFitPattern), {mrt::Str(middle ? kStyleMiddle : kStyleOther), label});
+    }
+
+    namespace
+    {
+        mrt::Ref<mrt::Array<mrt::Ref<mrt::String>>> AudienceTexts(const mrt::Ref<LearnedFits>& table)
+        {
+            if (!table || !(table->Total() > 0))
+                return nullptr;
+            auto texts = mrt::Array<mrt::Ref<mrt::String>>::New(3);
+            for (int32_t i = 0; i < 3; ++i)
+                (*texts)[i] = KnowledgeService::FormatFit(table->IsValidIndex(i) ? table->GetWeight(i) : 0.0);
+            return texts;
+        }
+    }
+
+    mrt::Ref<mrt::Array<mrt::Ref<mrt::String>>> KnowledgeService::GetPlatformAudienceTexts(Company* company, Platform* platform) const
+    {
+        if (!company || !company->HasResearchedItemB())
+            return nullptr;
+        return AudienceTexts(GetKnownPlatformAudienceFits(company, platform));
+    }
+
+    mrt::Ref<mrt::Array<mrt::Ref<mrt::String>>> KnowledgeService::GetTopicAudienceTexts(Company* company, Topic* topic) const
+    {
+        return AudienceTexts(GetKnownTopicAudienceFits(company, topic));
+    }
+
+    mrt::Ref<KnowledgeService::GenreTexts> KnowledgeService::GetPlatformGenreTexts(Company* company, Platform* platform) const
+    {
+        const mrt::Ref<LearnedFits> table = GetKnownPlatformGenreFits(company, platform);
+        if (!table || table->Total() == 0)
+            return nullptr;
+        auto texts = mrt::New<GenreTexts>();
+        const mrt::Ref<mrt::List<mrt::Ref<GameGenreType>>> available =
+            weeklyProcessor ? weeklyProcessor->GetAvailableGenres(company) : mrt::New<mrt::List<mrt::Ref<GameGenreType>>>();
+        for (int32_t i = 0; i < available->Count(); ++i)
+            texts->Set((*available)[i], FormatFit(table->IsValidIndex(i) ? table->GetWeight(i) : 0.0));
+        return texts;
+    }
+
+    KnowledgeService::ItemFitHint KnowledgeService::GetItemFitHint(ConfigurationItem* item, GameProject* project) const
+    {
+        if (!item || !project)
+            mrt::ThrowNullReference();
+        Company* company = nullptr;
+        mrt::Ref<Company> running = gameDirector ? gameDirector->GetCompany() : nullptr;
+        company = running.Get();
+        double value = 0;
+        bool exact = false;
+        if (IsItemCombinationKnown(company, item->id, project, false))
+        {
+            if (!configuration)
+                mrt::ThrowNullReference();
+            value = configuration->GetItemGenreFit(mrt::RefTo(item), project);
+            exact = true;
+        }
+        else if (IsItemCombinationKnown(company, item->id, project, true))
+        {
+            if (!genres)
+                mrt::ThrowNullReference();
+            value = genres->GetGenreFit(item->genreWeights, project->genre, project->secondGenre);
+        }
+        if (value == 0)
+            return {};
+        return {GetScoreLabel(false, value), exact};
+    }
+
+    mrt::Ref<mrt::String> KnowledgeService::GetValueLabel(double value)
+    {
+        if (value >= 1)
+            return mrt::Str(kPlainLabels[0]);
+        if (value >= 0.5)
+            return mrt::Str(kPlainLabels[1]);
+        return mrt::Str(kPlainLabels[2]);
+    }
+
+    std::vector<KnowledgeService::ValueRow> KnowledgeService::GetResearchItemValueRows(ResearchItem* item) const
+    {
+        std::vector<ValueRow> rows;
+        mrt::Ref<Company> company = gameDirector ? gameDirector->GetCompany() : nullptr;
+        if (!item || !FindSeenResearchItem(company.Get(), item->Id))
+            return rows;
+        std::vector<std::pair<double, ValueRow>> valued;
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const mrt::Ref<mrt::String> key = mrt::Str(ResearchItem::kGroupKeys[i]);
+            valued.push_back({item->GetWeight(key), {key, StaticHelpers::LocaGet(mrt::Str(kResearchValueNameKeys[i])), nullptr}});
+        }
+        // Highest first; equal values keep the keys' order.
+        std::stable_sort(valued.begin(), valued.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (auto& [value, row] : valued)
+        {
+            if (value != 0)
+                row.label = GetValueLabel(value);
+            rows.push_back(row);
+        }
+        return rows;
     }
 
     void KnowledgeService::MarkResearchItemSeen(const mrt::Ref<mrt::String>& researchId)
@@ -339,12 +524,18 @@ namespace Game
     void KnowledgeService::Bind(mrt::ClassBuilder<KnowledgeService>& c)
     {
         c.Field("logger", &KnowledgeService::logger);
-        c.Field("gameDirector", &KnowledgeService::gameDirector);
+        c.Field("genres", &KnowledgeService::genres).Attr<injection::InjectAttribute>();
+        c.Field("weeklyProcessor", &KnowledgeService::weeklyProcessor).Attr<injection::InjectAttribute>();
+        c.Field("gameDirector", &KnowledgeService::gameDirector).Attr<injection::InjectAttribute>();
+        c.Field("configuration", &KnowledgeService::configuration).Attr<injection::InjectAttribute>();
+        c.Field("platformCatalog", &KnowledgeService::platformCatalog).Attr<injection::InjectAttribute>();
+        c.Field("saveStore", &KnowledgeService::saveStore).Attr<injection::InjectAttribute>();
         c.Field("store", &KnowledgeService::store);
     }
 
     void RegisterKnowledgeClasses(mrt::Assembly& a)
     {
+        a.Register<LearnedFits>("Game", "LearnedFits");
         a.Register<KnowledgeEntry>("Game", "KnowledgeEntry");
         a.Register<KnowledgeStore>("Game", "KnowledgeStore");
         a.Register<KnowledgeService>("Game", "KnowledgeService");

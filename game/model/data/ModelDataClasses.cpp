@@ -4,6 +4,7 @@
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/KnowledgeService.h"
+#include "game/model/data/RatingService.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/data/SmallModelRecords.h"
@@ -21,9 +22,10 @@ namespace Game
         RegisterModelUtilityRecordClasses(a);
         RegisterSaveManagerClasses(a);
         RegisterKnowledgeClasses(a);
+        RegisterRatingServiceClasses(a);
         RegisterDevelopmentConfigClasses(a);
         RegisterNotificationCollectionClasses(a);
-        RegisterResearchRegistryClasses(a);
+        RegisterResearchCategory(a);
         RegisterMessageCatalogClasses(a);
     }
 }

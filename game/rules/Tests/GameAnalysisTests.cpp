@@ -67,6 +67,9 @@ namespace
             ui->Platforms = world->catalog;
             world->catalog->Balancing = mrt::New<Game::BalancingSettings>();
             ui->Knowledge = mrt::New<Game::KnowledgeService>();
+            // What the knowledge reads the learned fits from.
+            ui->Knowledge->genres = genres;
+            ui->Knowledge->platformCatalog = world->catalog;
             ui->Log = Logger::For<GameUiController>();
             for (const auto& [key, text] : std::vector<std::pair<const char16_t*, const char*>>{
                      {u"analysis_header", "Analysis"},

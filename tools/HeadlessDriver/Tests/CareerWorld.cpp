@@ -296,9 +296,7 @@ namespace DriverTest
                 const mrt::Ref<Game::ConfigurationItem> item = areas->FindItem(key);
                 return item ? item->experience : 0.0;
             };
-            auto scale = mrt::New<Game::ExperienceLevelScale>();
-            scale->Levels = experienceLevels;
-            levelScale = scale;
+            levelScale = experienceLevels;
             research->experience = experienceLevels;
             research->Log = TallowinCommonCore::Logger::For<Game::ResearchRegistry>();
             WireResearch(*research, *snapshot, *data);

@@ -9,6 +9,10 @@
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/Topic.h"
 #include "game/model/data/KnowledgeService.h"
+#include "game/flow/GenreWeightTable.h"
+#include "game/foundation/ui/AudienceWeights.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/services/ReleaseServices.h"
 #include "game/services/SaveStore.h"
 #include "managed/common-framework/Core/Logger.h"
 
@@ -21,6 +25,24 @@ using TallowinCommonCore::LogSink;
 
 namespace
 {
+    // Every platform list fits an audience at 0.8.
+    class FixedAudienceFit final : public Game::IPlatformCatalog
+    {
+        MRT_CLASS(FixedAudienceFit, Game::IPlatformCatalog)
+    public:
+        mrt::Ref<mrt::List<mrt::Ref<Game::Platform>>> GetAllPlatforms() override { return nullptr; }
+        double GetAudienceFit(const mrt::Ref<mrt::List<mrt::Ref<Game::Platform>>>&, const mrt::Ref<mrt::String>&) override { return 0.8; }
+    };
+
+    // The company may use the genres given, in that order.
+    class GivenGenres final : public Game::IReleaseRules
+    {
+        MRT_CLASS(GivenGenres, Game::IReleaseRules)
+    public:
+        mrt::Ref<GenreList> genres = mrt::New<GenreList>();
+        mrt::Ref<GenreList> GetAvailableGenres(Game::Company*) override { return genres; }
+    };
+
     class KnowledgeServiceTest : public EngineTest::EngineFixture
     {
     protected:
@@ -63,7 +85,7 @@ TEST_F(KnowledgeServiceTest, FitGradesRoundToOneDecimalHalfToEven)
                                                  {0.75, 2}, {0.7, 3},  {0.65, 4}, {0.0, 4}, {1.3, 0}};
     for (auto [fit, grade] : cases)
         EXPECT_EQ(KnowledgeService::GetFitGrade(fit), grade) << fit;
-    EXPECT_EQ(KnowledgeService::GetGradeLabel(false, 0.85)->ToUtf8(), "+");
+    EXPECT_EQ(KnowledgeService::GetGradeLabel(false, 0.85)->ToUtf8(), "o");
 }
 
 TEST_F(KnowledgeServiceTest, ScoreLabelsCoverSixToTenTenths)
@@ -172,4 +194,130 @@ TEST_F(KnowledgeServiceTest, KnowledgeRoundTripsThroughItsSlotAndACorruptSlotKee
     ASSERT_TRUE(loaded->store);
     EXPECT_EQ(warnings, 1);
     EXPECT_FALSE(loaded->HasAnyKnowledge());
+}
+
+TEST_F(KnowledgeServiceTest, LearnedPlatformAndTopicFitsAreKnownByPositionAndGiveTheirTexts)
+{
+    static const bool s_Registered = [] {
+        mrt::Assembly& a = mrt::Registry::Get().AddAssembly("KnowledgeServiceTests.dll");
+        a.Register<FixedAudienceFit>("KnowledgeServiceTest", "FixedAudienceFit");
+        a.Register<GivenGenres>("KnowledgeServiceTest", "GivenGenres");
+        return true;
+    }();
+    (void)s_Registered;
+    auto genres = mrt::New<Game::GameGenres>();
+    mrt::Ref<Game::GameGenreType>* slots[6] = {&genres->genre0, &genres->genre1, &genres->genre2, &genres->genre3, &genres->genre4, &genres->genre5};
+    for (int i = 0; i < 6; ++i)
+        *slots[i] = ModelTest::Genre(("g" + std::to_string(i)).c_str());
+    auto available = mrt::New<GivenGenres>();
+    for (int i = 0; i < 3; ++i)
+        available->genres->Add(*slots[i]);
+    service->genres = genres;
+    service->weeklyProcessor = available;
+    service->platformCatalog = mrt::New<FixedAudienceFit>();
+    auto company = mrt::New<Game::Company>();
+    auto platform = mrt::New<Game::Platform>();
+    platform->id = mrt::Str("pocket");
+    platform->GenreWeights = mrt::New<Game::GenreWeightTable>(1.0, 0.9, 0.7, 0.6, 0.5, 0.4);
+
+    // Nothing known: no tables, no texts.
+    EXPECT_FALSE(service->GetKnownPlatformGenreFits(company.Get(), platform.Get()));
+    EXPECT_FALSE(service->GetPlatformGenreTexts(company.Get(), platform.Get()));
+    EXPECT_FALSE(service->IsPlatformGenreFitKnown(company.Get(), platform.Get(), genres->genre1.Get()));
+
+    service->LearnPlatformGenreFit(company.Get(), platform.Get(), genres->genre1.Get());
+    service->LearnPlatformGenreFit(company.Get(), platform.Get(), genres->genre1.Get());
+    EXPECT_EQ(company->knowledge->platformFits->Count(), 1) << "one entry per platform";
+    EXPECT_EQ(service->store->platformFits->Count(), 1);
+    EXPECT_TRUE(service->IsPlatformGenreFitKnown(company.Get(), platform.Get(), genres->genre1.Get()));
+    EXPECT_FALSE(service->IsPlatformGenreFitKnown(company.Get(), platform.Get(), genres->genre0.Get()));
+    EXPECT_DOUBLE_EQ(service->GetKnownPlatformGenreFits(company.Get(), platform.Get())->GetWeight(1), 0.9);
+    // Every available genre is listed, only the learned one with a text.
+    const auto texts = service->GetPlatformGenreTexts(company.Get(), platform.Get());
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(texts->Count(), 3);
+    int withText = 0;
+    for (const auto& [genre, text] : *texts)
+        withText += text ? 1 : 0;
+    EXPECT_EQ(withText, 1);
+    EXPECT_EQ(texts->Get(genres->genre1)->ToUtf8(), "<style=\"fit_other\">++</style>");
+
+    // Audiences: known by position; a platform's texts wait for the audience insight.
+    service->LearnPlatformAudienceFit(company.Get(), platform.Get(), mrt::Str("mature"));
+    EXPECT_TRUE(service->IsPlatformAudienceFitKnown(company.Get(), platform.Get(), mrt::Str("mature")));
+    EXPECT_FALSE(service->IsPlatformAudienceFitKnown(company.Get(), platform.Get(), mrt::Str("young")));
+    EXPECT_FALSE(service->GetPlatformAudienceTexts(company.Get(), platform.Get())) << "the insight is not researched";
+    EXPECT_THROW(service->LearnPlatformAudienceFit(company.Get(), platform.Get(), mrt::Str("pets")), mrt::Thrown<mrt::Exception>);
+
+    auto topic = mrt::New<Game::Topic>(mrt::Str("space"), mrt::Str("space"));
+    topic->AudienceWeights = mrt::New<Game::AudienceWeights>(0.0, 0.85, 0.7);
+    EXPECT_FALSE(service->IsTopicAudienceFitKnown(company.Get(), topic.Get(), nullptr));
+    service->LearnTopicAudienceFit(company.Get(), topic.Get(), mrt::Str("everyone"));
+    EXPECT_TRUE(service->IsTopicAudienceFitKnown(company.Get(), topic.Get(), nullptr)) << "some audience is known";
+    EXPECT_TRUE(service->IsTopicAudienceFitKnown(company.Get(), topic.Get(), mrt::Str("everyone")));
+    EXPECT_FALSE(service->IsTopicAudienceFitKnown(company.Get(), topic.Get(), mrt::Str("young")));
+    EXPECT_THROW(service->LearnTopicAudienceFit(company.Get(), topic.Get(), mrt::Str("")), mrt::Thrown<mrt::Exception>);
+    const auto audience = service->GetTopicAudienceTexts(company.Get(), topic.Get());
+    ASSERT_TRUE(audience);
+    EXPECT_FALSE((*audience)[0]) << "not learned";
+    EXPECT_EQ((*audience)[1]->ToUtf8(), "<style=\"fit_middle\">o</style>") << "0.85 rounds to 0.8";
+    EXPECT_FALSE((*audience)[2]);
+    EXPECT_TRUE(service->HasAnyKnowledge());
+
+    // The learned tables travel with the knowledge slot.
+    errors = 0;
+    service->SaveKnowledge(nullptr);
+    auto loaded = mrt::New<KnowledgeService>();
+    loaded->saveStore = saves;
+    loaded->LoadKnowledge(nullptr);
+    EXPECT_EQ(errors, 0);
+    ASSERT_TRUE(loaded->store->platformFits && loaded->store->platformFits->Count() == 1);
+    const mrt::Ref<Game::KnowledgeEntry> entry = (*loaded->store->platformFits)[0];
+    ASSERT_TRUE(entry->learnedGenreFits && entry->learnedAudienceFits);
+    EXPECT_DOUBLE_EQ(entry->learnedGenreFits->GetWeight(1), 0.9);
+    EXPECT_DOUBLE_EQ(entry->learnedAudienceFits->GetWeight(2), 0.8);
+}
+
+TEST_F(KnowledgeServiceTest, ItemHintsAndResearchValueRowsNeedWhatWasLearnedOrSeen)
+{
+    ModelTest::RegisterStubs();
+    auto director = mrt::New<ModelTest::StubDirector>();
+    auto company = mrt::New<Game::Company>();
+    director->company = company;
+    service->gameDirector = director;
+    auto genres = mrt::New<Game::GameGenres>();
+    genres->genre0 = ModelTest::Genre("action");
+    service->genres = genres;
+    auto item = mrt::New<Game::ConfigurationItem>();
+    item->id = mrt::Str("dialogue");
+    auto p = Project("space", "action", nullptr);
+    p->genre = genres->genre0;
+    EXPECT_FALSE(service->GetItemFitHint(item.Get(), p.Get()).text) << "nothing learned: no hint";
+
+    // Learned with another topic: the item's own genre fit, not exact.
+    item->genreWeights = mrt::New<Game::GenreWeightTable>(0.9, 0.5, 0.5, 0.5, 0.5, 0.5);
+    auto other = Project("sea", "action", nullptr);
+    other->genre = genres->genre0;
+    service->RememberItemCombination(company.Get(), item->id, other.Get());
+    const KnowledgeService::ItemFitHint hint = service->GetItemFitHint(item.Get(), p.Get());
+    ASSERT_TRUE(hint.text);
+    EXPECT_EQ(hint.text->ToUtf8(), "++");
+    EXPECT_FALSE(hint.exact);
+
+    auto research = mrt::New<Game::ResearchItem>();
+    research->Id = mrt::Str("engine");
+    research->GroupWeightDesign = 0.4;
+    research->GroupWeightTech = 1.2;
+    research->GroupWeightSpeed = 0.5;
+    EXPECT_TRUE(service->GetResearchItemValueRows(research.Get()).empty()) << "not seen yet";
+    service->MarkResearchItemSeen(research->Id);
+    const auto rows = service->GetResearchItemValueRows(research.Get());
+    ASSERT_EQ(rows.size(), 4u);
+    const char* keys[4] = {"tech", "speed", "design", "research"};
+    const char* labels[4] = {"+++", "++", "o", nullptr};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(rows[i].key->ToUtf8(), keys[i]) << i;
+        EXPECT_EQ(rows[i].label ? rows[i].label->ToUtf8() : std::string("none"), labels[i] ? labels[i] : "none") << i;
+    }
 }
