@@ -1010,6 +1010,8 @@ namespace Game
 
     void GameDirector::BeginNewGame()
     {
+        if (Ui)
+            Ui->StepCounter = 0;
         // A new game opens in the first office: the other levels' assets go first.
         if (AssetGroups && AssetLoader)
             AssetLoader->Unload(GroupNames(*AssetGroups, {2, 3, 4}));
@@ -1037,6 +1039,9 @@ namespace Game
     {
         if (Ui)
             Ui->GetPanel<IGamePanel>()->ClearContent();
+        // A callback left by the previous game's screens must not fire in the new one.
+        if (const mrt::Ref<Game::GameUiController> controller = mrt::As<Game::GameUiController>(GameUiController))
+            controller->PendingCallback = {};
         NewGameFlag = false;
         NewGame();
         if (Announcements)

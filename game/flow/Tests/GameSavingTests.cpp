@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
+#include "game/flow/Installers.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
@@ -384,6 +388,39 @@ TEST_F(GameSavingTest, DamagedOrNewerRecordsReachTheErrorCallbackAndChangeNothin
     }
 }
 
+// The golden director record freezes the member names of the saved form
+// (the company's own members have their golden record beside the company).
+// After an intended change of the form, regenerate it with VZ_UPDATE_GOLDEN=1.
+TEST_F(GameSavingTest, TheGoldenDirectorRecordReadsAndWritesBackByteForByte)
+{
+    // The company's id, seed and four topics come from the engine's random.
+    Game::AppRoot::Get()->engineRandom->Seed(7);
+    director().NewGame();
+    director().CreationStep = 1;
+    director().Company->randomSeed = 4242;
+    director().Company->randomDraws = 3;
+    director().GameSpeed = 2;
+    director().SavedGameSpeed = 2;
+    director().PauseGame(false);
+    const auto textOfLoaded = [&](const std::string& text) {
+        bool loaded = false;
+        std::string error;
+        director().LoadFromText(mrt::Str(text.c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+        EXPECT_TRUE(loaded) << error;
+        return U(director().SerializeState(director().ToSaveData()));
+    };
+    const std::string written = textOfLoaded(U(director().SerializeState(director().ToSaveData())));
+    const std::string path = std::string(VZ_TEST_DATA_DIR) + "/director_record.json";
+    if (std::getenv("VZ_UPDATE_GOLDEN"))
+        std::ofstream(path, std::ios::binary) << written;
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(written, golden.str());
+    EXPECT_EQ(textOfLoaded(golden.str()), golden.str());
+}
+
 TEST_F(GameSavingTest, ALoadedQueueLinksEachFirstPageToItsFollowingPages)
 {
     director().NewGame();
@@ -708,7 +745,9 @@ TEST_F(OfficeAssetsTest, ANewGameLetsTheLaterOfficesGoAndStartsOnceTheFirstOffic
     director().NewGame();
     const mrt::Ref<Game::Company> before = director().Company;
     Preload(3);
+    world->panels->StepCounter = 5;
     director().BeginNewGame();
+    EXPECT_EQ(world->panels->StepCounter, 0);
     EXPECT_EQ(source->unloaded, static_cast<int>(Level(3).size()));
     EXPECT_EQ(director().Company.Get(), before.Get()) << "the game starts once the first office is in";
     Frames(2 * static_cast<int>(Level(1).size()) + 2);
