@@ -41,6 +41,7 @@
 #include "game/services/SaveStore.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"
+#include "managed/engine/Device/SystemInfo.h"
 
 namespace Game
 {
@@ -899,6 +900,26 @@ namespace Game
         }
         SetCreationStep(CreationStep);
         finish();
+    }
+
+    void GameDirector::CopyStateToClipboard()
+    {
+        // A record that cannot be written leaves the device lines on their own.
+        mrt::Ref<mrt::String> record;
+        try
+        {
+            record = SerializeState(ToSaveData());
+        }
+        catch (...)
+        {
+            record = nullptr;
+        }
+        mrt::Ref<mrt::String> text = (record ? record : mrt::String::Empty()) + mrt::Str(kClipboardSeparator) +
+                                     ((Ui && Ui->StateText) ? Ui->StateText : mrt::String::Empty()) + mrt::Str(kClipboardDeviceLabel) +
+                                     VezozEngine::SystemInfo::get_deviceModel() + mrt::Str(" ") +
+                                     VezozEngine::SystemInfo::get_operatingSystem();
+        if (Clipboard)
+            Clipboard->SetText(text);
     }
 }
 

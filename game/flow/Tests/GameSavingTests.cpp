@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/flow/Installers.h"
 #include "game/flow/DirectorRecord.h"
@@ -80,6 +78,14 @@ namespace
         bool GetNotificationSwitch(int32_t kind) override { return kinds.count(kind) ? kinds[kind] : true; }
     };
 
+    class RecordingClipboard final : public Game::IClipboard
+    {
+        MRT_CLASS(RecordingClipboard, Game::IClipboard)
+    public:
+        std::vector<std::string> texts;
+        void SetText(const mrt::Ref<mrt::String>& text) override { texts.push_back(U(text)); }
+    };
+
     class CountingOverlay final : public Game::IGameUiController
     {
         MRT_CLASS(CountingOverlay, Game::IGameUiController)
@@ -112,6 +118,7 @@ namespace
                 mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameSavingTests.dll");
                 a.Register<TextStore>("GameSavingTest", "TextStore");
                 a.Register<CountingOverlay>("GameSavingTest", "CountingOverlay");
+                a.Register<RecordingClipboard>("GameSavingTest", "RecordingClipboard");
                 return true;
             }();
             (void)s_Registered;
@@ -411,14 +418,10 @@ TEST_F(GameSavingTest, TheGoldenDirectorRecordReadsAndWritesBackByteForByte)
     };
     const std::string written = textOfLoaded(U(director().SerializeState(director().ToSaveData())));
     const std::string path = std::string(VZ_TEST_DATA_DIR) + "/director_record.json";
-    if (std::getenv("VZ_UPDATE_GOLDEN"))
-        std::ofstream(path, std::ios::binary) << written;
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(written, golden.str());
-    EXPECT_EQ(textOfLoaded(golden.str()), golden.str());
+    const std::string golden = ModelTest::GoldenText(path, written);
+    ASSERT_FALSE(golden.empty()) << path;
+    EXPECT_EQ(written, golden);
+    EXPECT_EQ(textOfLoaded(golden), golden);
 }
 
 TEST_F(GameSavingTest, ALoadedQueueLinksEachFirstPageToItsFollowingPages)
@@ -621,6 +624,22 @@ TEST_F(GameSavingTest, TheSlotPanelsOpenInTheirModeAndPauseTheGame)
     director().OpenLoadSlots();
     EXPECT_TRUE(director().IsPausedByInterface);
     EXPECT_EQ(host->slots->opened, (std::vector<std::string>{"save", "load"}));
+}
+
+TEST_F(GameSavingTest, TheSupportDumpPutsTheRecordTheScreenStateAndTheDeviceOnTheClipboard)
+{
+    auto clipboard = mrt::New<RecordingClipboard>();
+    director().Clipboard = clipboard;
+    world->panels->StateText = S("office");
+    const std::string device = std::string(Game::GameDirector::kClipboardSeparator) + "office" + Game::GameDirector::kClipboardDeviceLabel;
+
+    director().NewGame();
+    const std::string record = U(director().SerializeState(director().ToSaveData()));
+    director().CopyStateToClipboard();
+
+    ASSERT_EQ(clipboard->texts.size(), 1u);
+    EXPECT_EQ(clipboard->texts[0].rfind(record + device, 0), 0u) << clipboard->texts[0];
+    EXPECT_GT(clipboard->texts[0].size(), (record + device).size()) << "the device model and system follow the label";
 }
 
 namespace
