@@ -297,18 +297,24 @@ namespace Game
         int32_t CountStaffOnStage(const mrt::Ref<mrt::String>& stageId) override;
         bool IsNearCompletion(Character* character) override { return !IsWorkBelowCompletion(character); }
         void ReportWorkFinished(Character* character) override { OnStaffTaskFinished(character); }
+        // Point bubbles still flying to the counters; never below 0.
+        int32_t BubblesInFlight = 0;
+        int32_t GetBubblesInFlight() override { return BubblesInFlight; }
+        void ChangeBubblesInFlight(int32_t delta) override;
+        // A landing bug-fixed bubble: the current game has one bug fewer.
+        void RemoveBugs(int32_t count) override;
         // The bug-fixing stage: the person at the screen finishes it; once no
         // point is in flight the staff's work on it is whole and the stage
-        // completes (after any running staff action).
+        // completes (after any running staff action). The record is the
+        // current game's, kept in its details so a save carries it.
         void FinishBugFixing();
-        bool IsBugFixingComplete() override { return BugFixingFinished; }
+        bool IsBugFixingComplete() override;
         void EndBugFixing() override;
-        double GetBugFixStartTime() override { return BugFixStartMs; }
-        void SetBugFixStartTime(double timeMs) override { BugFixStartMs = timeMs; }
+        double GetBugFixStartTime() override;
+        void SetBugFixStartTime(double ms) override;
         bool IsBugFixingStage() const;
-        // The current game's bug-fixing record; cleared when its stage completes.
-        bool BugFixingFinished = false;
-        double BugFixStartMs = 0;
+        // Bubbles of an earlier game or load do nothing once this changes.
+        double GetLoadStamp() override { return GameRandomValue; }
 
         // --- research, engines, labs and launch (GameResearch.cpp) ---
         // Declarations of research runs, trainings, custom engines, labs and the own platform's launch go here.

@@ -1,5 +1,6 @@
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -456,6 +457,7 @@ namespace DriverTest
         {
             CareerWorld world(saves, contentFolder);
             driver::HeadlessDriver drive(options);
+            // Hashing the company's record every week is most of a career's time: only when asked.
             if (options.weekHashes)
                 drive.weekHashOutput = [&run](const std::string& line) { run.weekHashes.push_back(line); };
             drive.Attach(world.director);
@@ -477,6 +479,12 @@ namespace DriverTest
                 appshell::StepClock(0.5);
                 world.director->UpdateTime();
                 ++run.frames;
+                if (const mrt::Ref<Game::Company>& company = world.director->Company)
+                {
+                    run.peakCash = std::max(run.peakCash, company->cash);
+                    if (run.endOfPeriodWeek < 0 && company->progress && company->progress->EndOfPeriodAnnounced)
+                        run.endOfPeriodWeek = company->week;
+                }
             }
             run.summary = drive.Summary();
             if (world.director->Company && world.director->Company->releasedGames)

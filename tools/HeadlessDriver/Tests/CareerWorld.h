@@ -82,6 +82,10 @@ namespace DriverTest
         };
         driver::CareerSummary summary;
         std::vector<GameFigures> games;
+        // The week the end-of-period notices were queued; -1: not in this run.
+        double endOfPeriodWeek = -1;
+        // The most cash the company held.
+        double peakCash = 0;
         std::vector<std::string> weekHashes;
         int64_t frames = 0;
     };
