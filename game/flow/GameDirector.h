@@ -163,6 +163,8 @@ namespace Game
         mrt::Ref<CompanyAnnouncements> Announcements;
         mrt::Ref<IAchievementManager> Achievements;
         mrt::Ref<SpecialEventRecords> Events;
+        // Where the support dump goes; without it the dump goes nowhere.
+        mrt::Ref<IClipboard> Clipboard;
 
         // ---- set by the director ----
         mrt::Nullable<bool> PlayerSwitchCache;
@@ -431,6 +433,10 @@ namespace Game
         // The office of the loaded game is shown once its level's assets are in.
         void ShowRestoredOffice(std::function<void()> onDone);
         void ReapplyState(std::function<void()> onDone);
+        // The running game's record and the device for a support request, on the clipboard.
+        void CopyStateToClipboard();
+        static constexpr const char* kClipboardSeparator = "\n\n----\n";
+        static constexpr const char* kClipboardDeviceLabel = "\ndevice: ";
         // The converters the director record is written and read with.
         std::vector<mrt::Ref<jsonser::JsonConverter>> RecordConverters(bool legacy);
 

@@ -41,6 +41,7 @@
 #include "game/services/SaveStore.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"
+#include "managed/engine/Device/SystemInfo.h"
 
 namespace Game
 {
@@ -900,6 +901,26 @@ namespace Game
         SetCreationStep(CreationStep);
         finish();
     }
+
+    void GameDirector::CopyStateToClipboard()
+    {
+        // A record that cannot be written leaves the device lines on their own.
+        mrt::Ref<mrt::String> record;
+        try
+        {
+            record = SerializeState(ToSaveData());
+        }
+        catch (...)
+        {
+            record = nullptr;
+        }
+        mrt::Ref<mrt::String> text = (record ? record : mrt::String::Empty()) + mrt::Str(kClipboardSeparator) +
+                                     ((Ui && Ui->StateText) ? Ui->StateText : mrt::String::Empty()) + mrt::Str(kClipboardDeviceLabel) +
+                                     VezozEngine::SystemInfo::get_deviceModel() + mrt::Str(" ") +
+                                     VezozEngine::SystemInfo::get_operatingSystem();
+        if (Clipboard)
+            Clipboard->SetText(text);
+    }
 }
 
 namespace Game
@@ -1010,6 +1031,8 @@ namespace Game
 
     void GameDirector::BeginNewGame()
     {
+        if (Ui)
+            Ui->StepCounter = 0;
         // A new game opens in the first office: the other levels' assets go first.
         if (AssetGroups && AssetLoader)
             AssetLoader->Unload(GroupNames(*AssetGroups, {2, 3, 4}));
@@ -1037,6 +1060,9 @@ namespace Game
     {
         if (Ui)
             Ui->GetPanel<IGamePanel>()->ClearContent();
+        // A callback left by the previous game's screens must not fire in the new one.
+        if (const mrt::Ref<Game::GameUiController> controller = mrt::As<Game::GameUiController>(GameUiController))
+            controller->PendingCallback = {};
         NewGameFlag = false;
         NewGame();
         if (Announcements)

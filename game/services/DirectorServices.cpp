@@ -19,5 +19,6 @@ namespace Game
         a.Register<FullRateOptions>("Game", "FullRateOptions");
         a.Register<NoAchievementManager>("Game", "NoAchievementManager");
         a.Register<NoGameTimeScheduler>("Game", "NoGameTimeScheduler");
+        a.Register<IClipboard>("Game", "IClipboard").Abstract();
     }
 }

@@ -182,5 +182,13 @@ namespace Game
         void Update(double) override {}
     };
 
+    // The system clipboard: the support dump of the running game goes there.
+    class IClipboard : public mrt::Object
+    {
+        MRT_CLASS(IClipboard, mrt::Object)
+    public:
+        virtual void SetText(const mrt::Ref<mrt::String>& text) = 0;
+    };
+
     void RegisterDirectorServicesClasses(mrt::Assembly& assembly);
 }

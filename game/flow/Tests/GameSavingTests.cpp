@@ -2,7 +2,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
+#include "game/flow/Installers.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
@@ -76,6 +78,14 @@ namespace
         bool GetNotificationSwitch(int32_t kind) override { return kinds.count(kind) ? kinds[kind] : true; }
     };
 
+    class RecordingClipboard final : public Game::IClipboard
+    {
+        MRT_CLASS(RecordingClipboard, Game::IClipboard)
+    public:
+        std::vector<std::string> texts;
+        void SetText(const mrt::Ref<mrt::String>& text) override { texts.push_back(U(text)); }
+    };
+
     class CountingOverlay final : public Game::IGameUiController
     {
         MRT_CLASS(CountingOverlay, Game::IGameUiController)
@@ -108,6 +118,7 @@ namespace
                 mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameSavingTests.dll");
                 a.Register<TextStore>("GameSavingTest", "TextStore");
                 a.Register<CountingOverlay>("GameSavingTest", "CountingOverlay");
+                a.Register<RecordingClipboard>("GameSavingTest", "RecordingClipboard");
                 return true;
             }();
             (void)s_Registered;
@@ -384,6 +395,35 @@ TEST_F(GameSavingTest, DamagedOrNewerRecordsReachTheErrorCallbackAndChangeNothin
     }
 }
 
+// The golden director record freezes the member names of the saved form
+// (the company's own members have their golden record beside the company).
+// After an intended change of the form, regenerate it with VZ_UPDATE_GOLDEN=1.
+TEST_F(GameSavingTest, TheGoldenDirectorRecordReadsAndWritesBackByteForByte)
+{
+    // The company's id, seed and four topics come from the engine's random.
+    Game::AppRoot::Get()->engineRandom->Seed(7);
+    director().NewGame();
+    director().CreationStep = 1;
+    director().Company->randomSeed = 4242;
+    director().Company->randomDraws = 3;
+    director().GameSpeed = 2;
+    director().SavedGameSpeed = 2;
+    director().PauseGame(false);
+    const auto textOfLoaded = [&](const std::string& text) {
+        bool loaded = false;
+        std::string error;
+        director().LoadFromText(mrt::Str(text.c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+        EXPECT_TRUE(loaded) << error;
+        return U(director().SerializeState(director().ToSaveData()));
+    };
+    const std::string written = textOfLoaded(U(director().SerializeState(director().ToSaveData())));
+    const std::string path = std::string(VZ_TEST_DATA_DIR) + "/director_record.json";
+    const std::string golden = ModelTest::GoldenText(path, written);
+    ASSERT_FALSE(golden.empty()) << path;
+    EXPECT_EQ(written, golden);
+    EXPECT_EQ(textOfLoaded(golden), golden);
+}
+
 TEST_F(GameSavingTest, ALoadedQueueLinksEachFirstPageToItsFollowingPages)
 {
     director().NewGame();
@@ -586,6 +626,22 @@ TEST_F(GameSavingTest, TheSlotPanelsOpenInTheirModeAndPauseTheGame)
     EXPECT_EQ(host->slots->opened, (std::vector<std::string>{"save", "load"}));
 }
 
+TEST_F(GameSavingTest, TheSupportDumpPutsTheRecordTheScreenStateAndTheDeviceOnTheClipboard)
+{
+    auto clipboard = mrt::New<RecordingClipboard>();
+    director().Clipboard = clipboard;
+    world->panels->StateText = S("office");
+    const std::string device = std::string(Game::GameDirector::kClipboardSeparator) + "office" + Game::GameDirector::kClipboardDeviceLabel;
+
+    director().NewGame();
+    const std::string record = U(director().SerializeState(director().ToSaveData()));
+    director().CopyStateToClipboard();
+
+    ASSERT_EQ(clipboard->texts.size(), 1u);
+    EXPECT_EQ(clipboard->texts[0].rfind(record + device, 0), 0u) << clipboard->texts[0];
+    EXPECT_GT(clipboard->texts[0].size(), (record + device).size()) << "the device model and system follow the label";
+}
+
 namespace
 {
     // The office's assets come from here: each load is in at the second poll.
@@ -708,7 +764,9 @@ TEST_F(OfficeAssetsTest, ANewGameLetsTheLaterOfficesGoAndStartsOnceTheFirstOffic
     director().NewGame();
     const mrt::Ref<Game::Company> before = director().Company;
     Preload(3);
+    world->panels->StepCounter = 5;
     director().BeginNewGame();
+    EXPECT_EQ(world->panels->StepCounter, 0);
     EXPECT_EQ(source->unloaded, static_cast<int>(Level(3).size()));
     EXPECT_EQ(director().Company.Get(), before.Get()) << "the game starts once the first office is in";
     Frames(2 * static_cast<int>(Level(1).size()) + 2);

@@ -4,6 +4,9 @@
 // by injection, and a container with them bound. Header only, included by
 // the model's test programs (each also adds the game's test support).
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Platform/Injection/Container.h"
@@ -21,6 +24,19 @@
 
 namespace ModelTest
 {
+    // The text of a golden record under a test's data folder; empty when it
+    // cannot be read. With VZ_UPDATE_GOLDEN set (after an intended change of
+    // the saved form) the file is first rewritten with `written`.
+    inline std::string GoldenText(const std::string& path, const std::string& written)
+    {
+        if (std::getenv("VZ_UPDATE_GOLDEN"))
+            std::ofstream(path, std::ios::binary) << written;
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream golden;
+        golden << in.rdbuf();
+        return golden.str();
+    }
+
     class StubDirector final : public Game::IGameDirector
     {
         MRT_CLASS(StubDirector, Game::IGameDirector)

@@ -334,14 +334,8 @@ TEST_F(CompanySaveTest, TheGoldenRecordReadsAndWritesBackByteForByte)
 {
     const std::string path = std::string(VZ_TEST_DATA_DIR) + "/company_save.json";
     const std::string written = Text(Load(Text(Sample()->ToSaveData()))->ToSaveData());
-    if (std::getenv("VZ_UPDATE_GOLDEN"))
-    {
-        std::ofstream(path, std::ios::binary) << written;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(written, golden.str());
-    EXPECT_EQ(Text(Load(golden.str())->ToSaveData()), golden.str());
+    const std::string golden = ModelTest::GoldenText(path, written);
+    ASSERT_FALSE(golden.empty()) << path;
+    EXPECT_EQ(written, golden);
+    EXPECT_EQ(Text(Load(golden)->ToSaveData()), golden);
 }
