@@ -42,6 +42,7 @@ namespace Game
     class ResearchItem;
     class ResearchRegistry;
     class RulesSettings;
+    class StaffActionCatalog;
     class TutorialController;
     class UiFacade;
     class WeeklyProcessor;
@@ -159,6 +160,8 @@ namespace Game
         mrt::Ref<CompanyAnnouncements> Announcements;
         mrt::Ref<IAchievementManager> Achievements;
         mrt::Ref<SpecialEventRecords> Events;
+        // Given by the catalogue when it is wired: a run of a loaded game gets its steps again from it.
+        mrt::Ref<StaffActionCatalog> StaffActions;
 
         // ---- set by the director ----
         mrt::Nullable<bool> PlayerSwitchCache;

@@ -27,6 +27,7 @@ namespace Game
     class PlatformCatalog;
     class ResourcePathTable;
     class RulesSettings;
+    class StaffActionCatalog;
     class TrainingCatalog;
 
     // Every installer's bindings go to its TargetContainer when one is set,
@@ -135,6 +136,8 @@ protected:                                                                      
         mrt::Ref<DevelopmentSettings> developmentSettings;
         mrt::Ref<TrainingCatalog> trainingCatalog;
         mrt::Ref<DevelopmentNumbers> developmentNumbers;
+        // The staff actions' asset; the application root wires it once the game data is loaded.
+        mrt::Ref<StaffActionCatalog> staffActionCatalog;
 
         std::vector<BindingRecord> bound;
 

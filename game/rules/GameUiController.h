@@ -208,6 +208,7 @@ namespace Game
         static constexpr const char* kUnknownPlatformError = "GameUiController: no platform with id ";
 
         GameUiController();
+        ~GameUiController() override;
 
         // ---- services (filled by the container) ----
         mrt::Ref<TallowinCommonCore::Logger> Log;
@@ -222,7 +223,7 @@ namespace Game
         mrt::Ref<WeeklyProcessor> Rules;
         mrt::Ref<SalesSimulator> Sales;
         // Holds the analysis task's research item.
-        mrt::Ref<mrt::Object> Settings;
+        mrt::Ref<GameConfig> Settings;
         mrt::Ref<IPanelHost> Screens;
         // The flow states' machine; without one the states are entered through `Screens`.
         mrt::Ref<TallowinCommonCore::AppStateMachine> StateMachine;
@@ -247,8 +248,6 @@ namespace Game
         mrt::Ref<IStageView> StageView;
         mrt::Ref<IEffectLayer> EffectLayer;
         mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> SelectionList;
-        // Replaces `ShowAnalysisResults` for an analysis-finished notification when set.
-        std::function<void(const mrt::Ref<Notification>&, Action)> AnalysisResults;
 
         // ---- notification presentation ----
         void PresentQueuedNotifications(Company* company, std::function<void()> onDone) override;

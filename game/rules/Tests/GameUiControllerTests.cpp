@@ -6,6 +6,7 @@
 #include "game/flow/GameFlowStates.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
@@ -405,6 +406,39 @@ TEST_F(GameUiControllerTest, StatusRefreshForNoCompanyChangesNothingAndTheTickUp
     ui->Tick(100);
     EXPECT_EQ(views->updates, 1);
     EXPECT_TRUE(ui->UsesGameTime());
+}
+
+TEST_F(GameUiControllerTest, TheReviewsMarkTheLastReleasedGameSeen)
+{
+    auto older = mrt::New<Game::GameProject>();
+    auto last = mrt::New<Game::GameProject>();
+    world->company->releasedGames->Add(older);
+    world->company->releasedGames->Add(last);
+    Queue({OfKind(0)});
+    ui->PresentQueuedNotifications(nullptr);
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "ReviewState");
+    EXPECT_TRUE(last->details->ReviewSeen);
+    EXPECT_FALSE(older->details->ReviewSeen);
+
+    // Without a released game the reviews still open.
+    world->company->releasedGames->Clear();
+    Queue({OfKind(0)});
+    ui->PresentQueuedNotifications(nullptr);
+    EXPECT_EQ(host->states.size(), 2u);
+}
+
+TEST_F(GameUiControllerTest, TheProgressStateTakesTheCameraStopBoxedAndNullWithoutOne)
+{
+    world->company->progress->CameraStop = {};
+    ui->OpenProgressState();
+    world->company->progress->CameraStop = 2;
+    ui->OpenProgressState();
+    ASSERT_EQ(host->states.size(), 2u);
+    EXPECT_EQ(host->states[0].first, "ProgressState");
+    EXPECT_FALSE(host->states[0].second);
+    ASSERT_TRUE(host->states[1].second);
+    EXPECT_EQ(mrt::Unbox<int32_t>(host->states[1].second), 2);
 }
 
 TEST_F(GameUiControllerTest, TheStaffSearchStateIsNotEnteredWhileASearchRuns)

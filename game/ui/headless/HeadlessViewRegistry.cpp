@@ -73,6 +73,21 @@ namespace Game
         }
     }
 
+    void HeadlessViewRegistry::EnsureStaffViews()
+    {
+        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        EnsureStaffViews(company.Get());
+    }
+
+    void HeadlessViewRegistry::PlaceNewView(Character* character)
+    {
+        if (const mrt::Ref<CharacterView> view = mrt::As<CharacterView>(FindOrCreateView(character, false)))
+        {
+            view->PlaceBubble();
+            view->Refresh();
+        }
+    }
+
     void HeadlessViewRegistry::UpdateViews()
     {
         // The lab workers of the largest office, made or rebuilt from a load's records.
