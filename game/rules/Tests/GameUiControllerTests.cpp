@@ -13,6 +13,8 @@
 #include "game/model/staff/Character.h"
 #include "game/rules/GameUiController.h"
 #include "game/rules/NoticeBuilder.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+#include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 
 using namespace TallowinCommonCore;
 using DirectorTest::DirectorWorld;
@@ -367,6 +369,37 @@ TEST_F(GameUiControllerTest, EachSpecialKindEntersItsStateWithItsRecord)
             ADD_FAILURE() << "no argument record";
         EXPECT_EQ(done, 1);
     }
+}
+
+TEST_F(GameUiControllerTest, TheSpecialKindsEnterTheirStatesByNameThroughTheFrameworksMachine)
+{
+    LocaTest::UseFrameworkScripts();
+    const mrt::Ref<TallowinCommonCore::AppStateMachine> machine =
+        TallowinCommonCore::AppStateMachine::Create(mrt::Str("Screens"), Game::CreateGameFlowStates(), mrt::Str(Game::StartState::kName));
+    ASSERT_TRUE(machine);
+    ui->StateMachine = machine;
+    Frame();
+    const struct
+    {
+        int kind;
+        const char* state;
+    } cases[] = {{10, "NoticeState10"}, {3, "ChoicesState"}, {14, "NoticeState14"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        queue().Clear();
+        auto n = OfKind(c.kind);
+        Queue({n});
+        ui->PresentQueuedNotifications(nullptr);
+        Frame();
+        EXPECT_EQ(mrt::ToUtf8(machine->get_CurrentStateName()), c.state);
+        const mrt::Ref<mrt::Object> arg = machine->get_PendingData();
+        if (const auto notice = mrt::As<Game::NoticeArgs>(arg))
+            EXPECT_EQ(notice->Notification.Get(), n.Get());
+        else
+            EXPECT_TRUE(mrt::As<Game::ChoicesArgs>(arg)) << "the choices screen's record";
+    }
+    EXPECT_TRUE(host->states.empty()) << "the machine, not the panel host";
 }
 
 TEST_F(GameUiControllerTest, KindOneAndSixShowInTheDisplayAndTheirDialogsEnterTheirStates)
