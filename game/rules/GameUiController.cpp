@@ -26,6 +26,7 @@
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/StaffActionCallbacks.h"
 #include "game/rules/StaffActionCatalog.h"
+#include "game/rules/StaffSearchScreen.h"
 #include "Platform/ManagedRuntime/Box.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 
@@ -902,6 +903,7 @@ namespace Game
         a.Register<ISpriteLookup>("Game", "ISpriteLookup").Abstract();
         a.Register<GameUiController>("Game", "GameUiController");
         RegisterNoticeBuilderClasses(a);
+        RegisterStaffSearchScreenClasses(a);
         RegisterStaffActionCallbackClasses(a);
         RegisterStaffActionCatalogClasses(a);
     }

@@ -192,6 +192,8 @@ namespace Game
         // The 18 kind keys, by kind index.
         static constexpr int kKindCount = 18;
         static const char16_t* const kKindKeys[kKindCount];
+        // The staff search has run its time: the hiring screen opens.
+        static constexpr int kStaffSearchFinishedKind = 15;
         // An unfilled placeholder looks like this at both ends.
         static constexpr const char16_t* kPlaceholderOpen = u"{";
         static constexpr const char16_t* kPlaceholderClose = u"}";
