@@ -75,8 +75,8 @@ namespace Game
 
     void HeadlessViewRegistry::EnsureStaffViews()
     {
-        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
-        EnsureStaffViews(company.Get());
+        if (const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr)
+            EnsureStaffViews(company.Get());
     }
 
     void HeadlessViewRegistry::PlaceNewView(Character* character)

@@ -35,8 +35,9 @@ namespace Game
         mrt::Ref<CharacterView> FindView(Character* character) const;
         // Makes the views of all staff; a view made here shows its points in flight again.
         void EnsureStaffViews(Company* company);
-        // The same for the director's company (after a hire).
+        // The running company's staff, after a hire, a new game or a load.
         void EnsureStaffViews() override;
+        void RefreshOfficeViews() override { EnsureStaffViews(); }
         // The newest member's view takes its place and shows his figures.
         void PlaceNewView(Character* character) override;
         // The per-tick update: every view refreshes, then lets its figures show.
