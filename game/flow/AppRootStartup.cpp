@@ -24,6 +24,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
+#include "game/rules/StaffActionCatalog.h"
 #include "managed/common-framework/Flow/SceneStartup.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Application/Screen.h"
@@ -296,6 +297,9 @@ namespace Game
             LoadError = loader.error;
             return false;
         }
+        // The staff actions get their conditions and steps once the data is in.
+        if (Container)
+            StaffActionCatalog::SetUpFromContainer(*Container);
         return true;
     }
 

@@ -45,6 +45,7 @@ namespace Game
     using ResearchRegistry = GameDataRegistry;
     class ResourceAssetLoader;
     class RulesSettings;
+    class StaffActionCatalog;
     class TutorialController;
     class UiFacade;
     class WeeklyProcessor;
@@ -165,6 +166,8 @@ namespace Game
         mrt::Ref<SpecialEventRecords> Events;
         // Where the support dump goes; without it the dump goes nowhere.
         mrt::Ref<IClipboard> Clipboard;
+        // Given by the catalogue when it is wired: a run of a loaded game gets its steps again from it.
+        mrt::Ref<StaffActionCatalog> StaffActions;
 
         // ---- set by the director ----
         mrt::Nullable<bool> PlayerSwitchCache;

@@ -19,6 +19,7 @@
 #include "game/flow/GameConfig.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/rules/StaffActionCatalog.h"
 #include "game/rules/TutorialController.h"
 
 namespace Game
@@ -156,6 +157,8 @@ namespace Game
         c->SetWorking();
         c->state = 2;
         run->Assignee = c->id;
+        // What a load links the member to his run again by.
+        run->LinkedItem = c->id;
         c->assignedItem = run;
         c->stageWork = nullptr;
         if (!Views)
@@ -170,6 +173,22 @@ namespace Game
         }
     }
 
+    namespace
+    {
+        // A staff action's steps are code, not data: a run read from a save
+        // takes them again from the catalogue's action of its id.
+        void GiveStepsBack(ResearchItem& run, StaffActionCatalog* catalog)
+        {
+            if (run.CompletionStep || run.ProgressStep || !catalog)
+                return;
+            if (const mrt::Ref<ResearchItem> action = catalog->FindAction(run.Id))
+            {
+                run.CompletionStep = action->CompletionStep;
+                run.ProgressStep = action->ProgressStep;
+            }
+        }
+    }
+
     void GameDirector::ResearchProgress(Character* character, double amount)
     {
         const mrt::Ref<ResearchItem> run = FindRunOf(character);
@@ -181,6 +200,7 @@ namespace Game
                 character->ClearWorking();
             return;
         }
+        GiveStepsBack(*run, StaffActions.Get());
         run->Progress = std::clamp(run->Progress + amount, 0.0, 1.0);
         if (run->ProgressStep)
             run->ProgressStep(character, amount);
@@ -202,6 +222,7 @@ namespace Game
                 Log->ErrorCategory8(Concat(kNoRunError, character ? character->id : nullptr));
             return;
         }
+        GiveStepsBack(*run, StaffActions.Get());
         character->state = 0;
         ActiveResearch->Remove(run);
         character->assignedItem = nullptr;

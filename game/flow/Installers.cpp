@@ -26,6 +26,7 @@
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/GameGenres.h"
+#include "game/model/data/KnowledgeService.h"
 #include "game/model/data/RatingService.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/data/Topic.h"
@@ -41,6 +42,7 @@
 #include "game/rules/ResourcePathTable.h"
 #include "game/rules/ReviewCalculator.h"
 #include "game/rules/SalesSimulator.h"
+#include "game/rules/StaffActionCatalog.h"
 #include "game/rules/TutorialController.h"
 #include "game/services/ReleaseServices.h"
 #include "game/services/SalesServices.h"
@@ -245,6 +247,7 @@ namespace Game
         b.SingleWithInterfaces<MilestoneNotifier>();
         b.SingleWithInterfaces<SaveSlotLoader>();
         b.SingleWithInterfaces<ConfigurationItems>();
+        b.Single<KnowledgeService>();
 
         // 7. The seams whose implementation this build chooses.
         b.InterfaceToClass<IPanelHost, RootPanelHost>();
@@ -293,7 +296,8 @@ namespace Game
               mrt::Ref<VezozEngine::ScriptableObject>(developmentConfig), mrt::Ref<VezozEngine::ScriptableObject>(resourcePathTable),
               mrt::Ref<VezozEngine::ScriptableObject>(assetRegistry), mrt::Ref<VezozEngine::ScriptableObject>(balancingSettings),
               mrt::Ref<VezozEngine::ScriptableObject>(rulesSettings), mrt::Ref<VezozEngine::ScriptableObject>(developmentSettings),
-              mrt::Ref<VezozEngine::ScriptableObject>(trainingCatalog), mrt::Ref<VezozEngine::ScriptableObject>(developmentNumbers)})
+              mrt::Ref<VezozEngine::ScriptableObject>(trainingCatalog), mrt::Ref<VezozEngine::ScriptableObject>(developmentNumbers),
+              mrt::Ref<VezozEngine::ScriptableObject>(staffActionCatalog)})
         {
             if (!asset)
                 continue;
@@ -314,6 +318,7 @@ namespace Game
         c.Field("developmentSettings", &GameSettingsInstaller::developmentSettings);
         c.Field("trainingCatalog", &GameSettingsInstaller::trainingCatalog);
         c.Field("developmentNumbers", &GameSettingsInstaller::developmentNumbers);
+        c.Field("staffActionCatalog", &GameSettingsInstaller::staffActionCatalog);
     }
 
     const std::vector<mrt::ClassInfo*>& GameStatesInstaller::StateTypes()

@@ -28,6 +28,7 @@ namespace Game
     class PlatformCatalog;
     class ResourcePathTable;
     class RulesSettings;
+    class StaffActionCatalog;
     class TrainingCatalog;
 
     // Every installer's bindings go to its TargetContainer when one is set,
@@ -162,6 +163,8 @@ protected:                                                                      
         mrt::Ref<DevelopmentSettings> developmentSettings;
         mrt::Ref<TrainingCatalog> trainingCatalog;
         mrt::Ref<DevelopmentNumbers> developmentNumbers;
+        // The staff actions' asset; the application root wires it once the game data is loaded.
+        mrt::Ref<StaffActionCatalog> staffActionCatalog;
 
         std::vector<BindingRecord> bound;
 

@@ -128,7 +128,7 @@ namespace Game
         analyst->condition->projectId = gameId;
 
         mrt::Ref<ResearchItem> item = AnalysisItem ? AnalysisItem() : nullptr;
-        if (const mrt::Ref<GameConfig> config = mrt::As<GameConfig>(Settings); !item && config)
+        if (const mrt::Ref<GameConfig>& config = Settings; !item && config)
         {
             // The staff action carries the analysis's steps; the registry's item is the fallback.
             auto find = [&](const mrt::Ref<ResearchItems>& list) {

@@ -9,7 +9,9 @@
 #include "game/foundation/core/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
+#include "game/flow/GameConfig.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
@@ -24,6 +26,7 @@
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/StaffActionCallbacks.h"
 #include "game/rules/StaffActionCatalog.h"
+#include "game/rules/StaffSearchScreen.h"
 #include "Platform/ManagedRuntime/Box.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 
@@ -109,6 +112,8 @@ namespace Game
     }
 
     GameUiController::GameUiController() : SelectionList(mrt::New<mrt::List<mrt::Ref<mrt::Object>>>()) {}
+
+    GameUiController::~GameUiController() = default;
 
     mrt::Ref<mrt::List<mrt::Ref<Notification>>> GameUiController::Queue() const
     {
@@ -223,10 +228,7 @@ namespace Game
                     break;
                 case 17:
                     pause = false;
-                    if (AnalysisResults)
-                        AnalysisResults(n, onDone);
-                    else
-                        ShowAnalysisResults(n, onDone);
+                    ShowAnalysisResults(n, onDone);
                     break;
                 default: EnterNoticeState(kind, n, onDone); break;
             }
@@ -392,6 +394,10 @@ namespace Game
 
     void GameUiController::EnterReview(mrt::Ref<Notification> n, Action onDone)
     {
+        if (Director && Director->Company && Director->Company->releasedGames && Director->Company->releasedGames->Count() > 0)
+            if (const mrt::Ref<GameProject>& last = (*Director->Company->releasedGames)[Director->Company->releasedGames->Count() - 1];
+                last && last->details)
+                last->details->ReviewSeen = true;
         EnterState(S(ReviewState::kName), mrt::New<NoticeArgs>(n, std::move(onDone)));
     }
 
@@ -565,7 +571,15 @@ namespace Game
 
     bool GameUiController::HasStaffSearch() const { return Director && Director->UiState && Director->UiState->StaffSearch; }
 
-    void GameUiController::OpenProgressState() { EnterState(S(ProgressState::kName), nullptr); }
+    void GameUiController::OpenProgressState()
+    {
+        // The office camera's stop, boxed as a nullable is: no stop gives null.
+        const CompanyProgress* progress = Director && Director->Company ? Director->Company->progress.Get() : nullptr;
+        mrt::Ref<mrt::Object> stop;
+        if (progress && progress->CameraStop.hasValue)
+            stop = mrt::BoxValue(progress->CameraStop.Value());
+        EnterState(S(ProgressState::kName), stop);
+    }
 
     void GameUiController::OpenStaffSearchState(int32_t option)
     {
@@ -856,18 +870,19 @@ namespace Game
         c.Field("Director", &GameUiController::Director).Attr<I>();
         c.Field("Sound", &GameUiController::Sound).Attr<I>();
         c.Field("Assets", &GameUiController::Assets);
-        c.Field("Knowledge", &GameUiController::Knowledge);
+        c.Field("Knowledge", &GameUiController::Knowledge).Attr<I>();
         c.Field("Catalog", &GameUiController::Catalog).Attr<I>();
         c.Field("Genres", &GameUiController::Genres).Attr<I>();
-        c.Field("Platforms", &GameUiController::Platforms);
+        c.Field("Platforms", &GameUiController::Platforms).Attr<I>();
         c.Field("NoticeBuilder", &GameUiController::NoticeBuilder);
         c.Field("Rules", &GameUiController::Rules).Attr<I>();
-        c.Field("Sales", &GameUiController::Sales);
+        c.Field("Sales", &GameUiController::Sales).Attr<I>();
+        c.Field("Settings", &GameUiController::Settings).Attr<I>();
         c.Field("Screens", &GameUiController::Screens).Attr<I>();
         c.Field("Reporter", &GameUiController::Reporter).Attr<I>();
         c.Field("Views", &GameUiController::Views).Attr<I>();
         c.Field("DataRegistry", &GameUiController::DataRegistry).Attr<I>();
-        c.Field("CharacterFactory", &GameUiController::CharacterFactory);
+        c.Field("CharacterFactory", &GameUiController::CharacterFactory).Attr<I>();
         c.Field("SalaryTable", &GameUiController::SalaryTable);
         c.Field("Tutorial", &GameUiController::Tutorial).Attr<I>();
         c.Field("Achievements", &GameUiController::Achievements).Attr<I>();
@@ -888,6 +903,7 @@ namespace Game
         a.Register<ISpriteLookup>("Game", "ISpriteLookup").Abstract();
         a.Register<GameUiController>("Game", "GameUiController");
         RegisterNoticeBuilderClasses(a);
+        RegisterStaffSearchScreenClasses(a);
         RegisterStaffActionCallbackClasses(a);
         RegisterStaffActionCatalogClasses(a);
     }

@@ -193,6 +193,8 @@ namespace Game
         // The 18 kind keys, by kind index.
         static constexpr int kKindCount = 18;
         static const char16_t* const kKindKeys[kKindCount];
+        // The staff search has run its time: the hiring screen opens.
+        static constexpr int kStaffSearchFinishedKind = 15;
         // An unfilled placeholder looks like this at both ends.
         static constexpr const char16_t* kPlaceholderOpen = u"{";
         static constexpr const char16_t* kPlaceholderClose = u"}";
@@ -209,6 +211,7 @@ namespace Game
         static constexpr const char* kUnknownPlatformError = "GameUiController: no platform with id ";
 
         GameUiController();
+        ~GameUiController() override;
 
         // ---- services (filled by the container) ----
         mrt::Ref<TallowinCommonCore::Logger> Log;
@@ -223,7 +226,7 @@ namespace Game
         mrt::Ref<WeeklyProcessor> Rules;
         mrt::Ref<SalesSimulator> Sales;
         // Holds the analysis task's research item.
-        mrt::Ref<mrt::Object> Settings;
+        mrt::Ref<GameConfig> Settings;
         mrt::Ref<IPanelHost> Screens;
         // The flow states' machine; without one the states are entered through `Screens`.
         mrt::Ref<TallowinCommonCore::AppStateMachine> StateMachine;
@@ -248,8 +251,6 @@ namespace Game
         mrt::Ref<IStageView> StageView;
         mrt::Ref<IEffectLayer> EffectLayer;
         mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> SelectionList;
-        // Replaces `ShowAnalysisResults` for an analysis-finished notification when set.
-        std::function<void(const mrt::Ref<Notification>&, Action)> AnalysisResults;
 
         // ---- notification presentation ----
         void PresentQueuedNotifications(Company* company, std::function<void()> onDone) override;

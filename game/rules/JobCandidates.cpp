@@ -14,12 +14,13 @@
 #include "game/model/staff/Character.h"
 #include "game/rules/GameUiController.h"
 #include "game/rules/NoticeBuilder.h"
+#include "game/rules/StaffSearchScreen.h"
 #include "game/rules/TutorialController.h"
 #include "game/model/names/NameLists.h"
 
 namespace Game
 {
-        namespace
+    namespace
     {
         constexpr int32_t kHiringHint = 39;
         constexpr int32_t kMaxExtraIdDraws = 50;
@@ -72,6 +73,20 @@ namespace Game
 
     namespace
     {
+        // The first office desk no staff member holds; 0 (no desk) when all are taken.
+        int32_t NextFreeDesk(const Company& company)
+        {
+            for (int32_t desk = 1; desk <= StaffSearchScreen::kDeskCount; ++desk)
+            {
+                bool held = false;
+                for (const mrt::Ref<Character>& member : *company.staff)
+                    held = held || (member && member->seat == desk);
+                if (!held)
+                    return desk;
+            }
+            return 0;
+        }
+
         mrt::Ref<Texts> ListOf(std::span<const char16_t* const> names)
         {
             auto list = mrt::New<Texts>();
@@ -295,6 +310,7 @@ namespace Game
         for (const mrt::Ref<Character>& member : *company->staff)
             if (member)
                 member->AdjustEfficiency(-kProgressTimerDrop);
+        s->seat = NextFreeDesk(*company);
         company->staff->Add(s);
 
         if (Tutorial)
@@ -312,6 +328,8 @@ namespace Game
             DataRegistry->UnlockNewResearchItems(company);
         if (Views)
             Views->PlaceNewView(s.Get());
+        // The new member walks in from the door.
+        s->Arrive();
         if (company->staff->Count() > 2)
             Director->SchedulePersonalNoticeA();
         RefreshStatus();

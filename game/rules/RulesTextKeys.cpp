@@ -6,6 +6,7 @@
 #include "game/rules/SalesSimulator.h"
 #include "game/rules/StaffActionCallbacks.h"
 #include "game/rules/StaffActionCatalog.h"
+#include "game/rules/StaffSearchScreen.h"
 #include "game/rules/TutorialController.h"
 
 namespace Game
@@ -155,6 +156,7 @@ namespace Game
             list.Add(NoticeBuilder::kWithdrawalTextKey, 1);
             list.Add(NoticeBuilder::kDiscontinuedHeaderKey);
             list.Add(NoticeBuilder::kDiscontinuedTextKey, 1);
+            list.Add(StaffSearchScreen::kPriceLabelKey);
         }
 
         void AddAnalysisAndStaffKeys(TextKeyList& list)

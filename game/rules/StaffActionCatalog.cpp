@@ -2,14 +2,18 @@
 
 #include <cmath>
 
+#include "game/flow/GameConfig.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/company/NotificationCollection.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
+#include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/rules/GameUiController.h"
 #include "game/rules/ReviewCalculator.h"
 #include "game/rules/StaffActionCallbacks.h"
 #include "game/services/GameServices.h"
@@ -299,6 +303,92 @@ namespace Game
             set(n, [&](ResearchItem& a) { a.AvailabilityCondition = always; });
     }
 
+    mrt::Ref<ResearchItem> StaffActionCatalog::FindAction(const mrt::Ref<mrt::String>& id)
+    {
+        if (IsBlank(id))
+            return nullptr;
+        // The fixed slots first: only a specialty's id needs the derived actions built.
+        for (int32_t n = 1; n <= kSlotCount; ++n)
+            if (const mrt::Ref<ResearchItem>& action = Slot(n); action && mrt::String::Equals(action->Id, id))
+                return action;
+        if (!id->StartsWith(kDerivedIdPrefix))
+            return nullptr;
+        const mrt::Ref<Actions> derived = BuildDerivedActions();
+        for (const mrt::Ref<ResearchItem>& action : *derived)
+            if (mrt::String::Equals(action->Id, id))
+                return action;
+        return nullptr;
+    }
+
+    bool StaffActionCatalog::IsFreeForAction(Character* member)
+    {
+        // State 6 is the vacation.
+        return member && member->state != 6 && !member->assignedItem;
+    }
+
+    bool StaffActionCatalog::IsPendingResultNotice(Notification* notification)
+    {
+        return notification && notification->type == StaffActionCallbacks::kResultTypeCode &&
+               mrt::String::Equals(notification->caption, mrt::Str(StaffActionCallbacks::kResultStyleText));
+    }
+
+    void StaffActionCatalog::WireConditions()
+    {
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        if (!Director)
+            Director = mrt::As<GameDirector>(root->Director);
+        if (!Records)
+            Records = root->SecondaryData;
+        if (!Director)
+        {
+            logger->Warning(mrt::Str(kUnwiredWarning));
+            return;
+        }
+        if (!Views)
+            Views = Director->Views;
+        auto flow = mrt::New<StaffActionCallbacks>();
+        flow->gameDirector = Director;
+        flow->tutorial = Director->Tutorial;
+        flow->views = Views;
+        flow->uiController = mrt::As<GameUiController>(Director->GameUiController);
+        flow->config = Director->GameConfig;
+        flow->sharedCondition = &StaffActionCatalog::IsFreeForAction;
+        flow->resultTest = &StaffActionCatalog::IsPendingResultNotice;
+        flow->analysisDivisor = analysisDivisor;
+        // The event check the company's collection runs, at once.
+        const mrt::WeakRef<GameDirector> director(Director);
+        flow->events = [director] {
+            const mrt::Ref<GameDirector> d = director.Lock();
+            Company* company = d ? d->Company.Get() : nullptr;
+            if (!company || !company->eventDefinitions)
+                return;
+            if (const mrt::Ref<mrt::List<mrt::Ref<Notification>>> due = company->eventDefinitions->CollectDue(company))
+                for (const mrt::Ref<Notification>& n : *due)
+                    company->scheduledNotifications->Add(n);
+        };
+        Callbacks = flow;
+        WireConditions(flow);
+        // The runs of a loaded game find their steps here, and the analysis its action.
+        Director->StaffActions = mrt::Ref<StaffActionCatalog>(this);
+        if (flow->uiController)
+            flow->uiController->StaffActions = mrt::Ref<StaffActionCatalog>(this);
+    }
+
+    mrt::Ref<StaffActionCatalog> StaffActionCatalog::SetUpFromContainer(injection::Container& container)
+    {
+        if (!container.HasBinding(mrt::TypeOf<StaffActionCatalog>::Get()))
+            return nullptr;
+        const mrt::Ref<StaffActionCatalog> catalog = container.Resolve<StaffActionCatalog>();
+        if (!catalog || catalog->Callbacks)
+            return catalog;
+        if (!catalog->Director && container.HasBinding(mrt::TypeOf<GameDirector>::Get()))
+            catalog->Director = container.Resolve<GameDirector>();
+        if (!catalog->Records && container.HasBinding(mrt::TypeOf<DevelopmentConfig>::Get()))
+            catalog->Records = container.Resolve<DevelopmentConfig>();
+        catalog->WireConditions();
+        return catalog;
+    }
+
     void StaffActionCatalog::Bind(mrt::ClassBuilder<StaffActionCatalog>& c)
     {
         static const char* const kSlotNames[kSlotCount] = {"action1",  "action2",  "action3",  "action4",  "action5",  "action6",
@@ -307,6 +397,7 @@ namespace Game
                                                            "action19", "action20", "action21", "action22", "action23"};
         for (int32_t i = 0; i < kSlotCount; ++i)
             c.Field(kSlotNames[i], kSlots[i]);
+        c.Field("analysisDivisor", &StaffActionCatalog::analysisDivisor);
     }
 
     void RegisterStaffActionCatalogClasses(mrt::Assembly& a) { a.Register<StaffActionCatalog>("Game", "StaffActionCatalog"); }

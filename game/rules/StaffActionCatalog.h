@@ -5,6 +5,7 @@
 // development area of the specialist kind. `WireConditions` gives the fixed
 // actions their conditions and steps once the game data is loaded.
 
+#include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -18,6 +19,7 @@ namespace Game
     class DevelopmentConfig;
     class GameDirector;
     class IViewRegistry;
+    class Notification;
     class ResearchItem;
     class StaffActionCallbacks;
 
@@ -48,6 +50,7 @@ namespace Game
         static constexpr const char16_t* kDerivedTag = u"specialty";
         static constexpr const char* kGroupError = "StaffActionCatalog: there is no staff action group ";
         static constexpr const char* kNoKeyError = "StaffActionCatalog: a staff action without a group key";
+        static constexpr const char* kUnwiredWarning = "StaffActionCatalog: no running game to wire the staff actions to";
 
         StaffActionCatalog();
 
@@ -78,11 +81,16 @@ namespace Game
         mrt::Ref<ResearchItem> action23;
         mrt::Ref<Actions> allList;
         mrt::Ref<Actions> resultList;
+        // The game analysis's work per point symbol, as authored.
+        double analysisDivisor = 4000;
 
-        // What the application root holds for the catalogue.
+        // What the application root holds for the catalogue; `WireConditions`
+        // takes what is still empty from the running root.
         mrt::Ref<GameDirector> Director;
         mrt::Ref<DevelopmentConfig> Records;
         mrt::Ref<IViewRegistry> Views;
+        // The running game's steps, made by `WireConditions`.
+        mrt::Ref<StaffActionCallbacks> Callbacks;
 
         // Slot n (1 to 23).
         mrt::Ref<ResearchItem>& Slot(int32_t n);
@@ -93,7 +101,19 @@ namespace Game
         const mrt::Ref<Actions>& GetAll();
         mrt::Ref<Actions> GetAvailable(Character* character);
         mrt::Ref<Actions> BuildDerivedActions();
+        // Made once, from the application root after the game data is loaded:
+        // the running game's steps over the root's services, wired.
+        void WireConditions();
         void WireConditions(const mrt::Ref<StaffActionCallbacks>& flow);
+        // The listed action with the id (a run of it carries its id), or null.
+        mrt::Ref<ResearchItem> FindAction(const mrt::Ref<mrt::String>& id);
+        // What every staff action asks of the member: at his desk, not away
+        // or already busy with a run of his own.
+        static bool IsFreeForAction(Character* member);
+        // The result notice that an interview's completion updates rather than repeats.
+        static bool IsPendingResultNotice(Notification* notification);
+        // The catalogue of the running game, wired; null when the scene has none.
+        static mrt::Ref<StaffActionCatalog> SetUpFromContainer(injection::Container& container);
 
         static void Bind(mrt::ClassBuilder<StaffActionCatalog>& c);
     };

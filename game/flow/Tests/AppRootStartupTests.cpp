@@ -18,6 +18,10 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
+#include "game/rules/StaffActionCallbacks.h"
+#include "game/rules/StaffActionCatalog.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/data/ResearchItem.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 
 using Game::AppRoot;
@@ -195,6 +199,22 @@ TEST_F(AppRootStartupTest, AfterCompleteStartupTheDataIsLoadedAndTheStartupConti
     EXPECT_TRUE(mrt::String::Equals(research->d(2)->Id, mrt::Str("engine_2d")));
     EXPECT_EQ(research->d(2), heldRegistry->FindResearchItem(mrt::Str("engine_2d"))) << "the slot holds the registry's own item";
     EXPECT_TRUE(mrt::String::Equals(research->f(11)->Id, mrt::Str("item_F11")));
+}
+
+TEST_F(AppRootStartupTest, OnceTheDataIsLoadedTheStaffActionsAreWiredToTheDirector)
+{
+    auto catalog = mrt::New<Game::StaffActionCatalog>();
+    catalog->Slot(3) = mrt::New<Game::ResearchItem>();
+    root->Container->Bind<Game::StaffActionCatalog>().ToInstance(catalog);
+    const auto gameDirector = mrt::New<Game::GameDirector>();
+    root->Container->Bind<Game::GameDirector>().ToMethod([gameDirector](const injection::InjectionContext&) { return mrt::Ref<mrt::Object>(gameDirector); });
+    ASSERT_TRUE(root->LoadGameData());
+    ASSERT_TRUE(catalog->Callbacks);
+    EXPECT_EQ(catalog->Callbacks->gameDirector, gameDirector);
+    EXPECT_EQ(gameDirector->StaffActions, catalog);
+    EXPECT_EQ(catalog->Records, root->SecondaryData) << "the root's configuration items give the specialty actions";
+    EXPECT_TRUE(catalog->Slot(3)->AvailabilityCondition);
+    gameDirector->StaffActions = nullptr;
 }
 
 TEST_F(AppRootStartupTest, ADamagedTextEndsThePlayerWithAFailureNamingTheText)

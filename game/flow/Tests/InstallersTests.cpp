@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <iostream>
+#include <algorithm>
 
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "game/flow/AppRootStartup.h"
@@ -22,12 +23,16 @@
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/GameGenres.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/staff/Character.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/rules/GameUiController.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ProjectContractProvider.h"
 #include "game/rules/ResourcePathTable.h"
+#include "game/rules/StaffActionCallbacks.h"
+#include "game/rules/StaffActionCatalog.h"
 #include "game/rules/ReviewCalculator.h"
 #include "game/rules/SalesSimulator.h"
 #include "game/flow/MarketTrend.h"
@@ -197,6 +202,56 @@ TEST_F(InstallersTest, TheDirectorsServicesResolveWithTheSharedOnesShared)
     mrt::Ref<Game::Company> company = c->Resolve<Game::Company::Factory>()->Create(mrt::Str("Vezoz Games"));
     ASSERT_TRUE(company);
     EXPECT_EQ(company->director.Get(), director.Get());
+}
+
+TEST_F(InstallersTest, TheStaffActionCatalogueIsWiredOnceToTheRunningGameAndItsController)
+{
+    auto catalog = mrt::New<Game::StaffActionCatalog>();
+    for (int32_t n = 1; n <= Game::StaffActionCatalog::kSlotCount; ++n)
+    {
+        auto action = mrt::New<Game::ResearchItem>();
+        action->Id = mrt::Str("action" + std::to_string(n));
+        action->ResearchPointsOverride = 10.0;
+        action->DurationOverride = 1000.0;
+        catalog->Slot(n) = action;
+    }
+    settings->staffActionCatalog = catalog;
+    mrt::Ref<injection::Container> c = Wake();
+    EXPECT_EQ(settings->bound.back().contract, mrt::TypeOf<Game::StaffActionCatalog>::Get());
+    EXPECT_EQ(c->Resolve<Game::StaffActionCatalog>(), catalog) << "the asset itself";
+    EXPECT_FALSE(catalog->Callbacks) << "wired only once the game data is loaded";
+
+    ASSERT_EQ(Game::StaffActionCatalog::SetUpFromContainer(*c), catalog);
+    const mrt::Ref<Game::GameDirector> director = c->Resolve<Game::GameDirector>();
+    const mrt::Ref<Game::GameUiController> ui = c->Resolve<Game::GameUiController>();
+    const mrt::Ref<Game::StaffActionCallbacks> flow = catalog->Callbacks;
+    ASSERT_TRUE(flow);
+    EXPECT_EQ(flow->gameDirector, director);
+    EXPECT_EQ(flow->uiController, ui);
+    EXPECT_EQ(flow->tutorial, c->Resolve<Game::TutorialController>());
+    EXPECT_EQ(flow->views, director->Views);
+    EXPECT_EQ(flow->config, config);
+    EXPECT_TRUE(flow->sharedCondition && flow->resultTest && flow->events);
+    EXPECT_EQ(flow->analysisDivisor, catalog->analysisDivisor);
+    EXPECT_EQ(director->StaffActions, catalog) << "a loaded run finds its steps";
+    EXPECT_EQ(ui->StaffActions, catalog) << "the analysis finds its action";
+    EXPECT_EQ(catalog->Records, settings->developmentConfig);
+    // The analysis's services come with the controller.
+    EXPECT_TRUE(ui->Knowledge);
+    EXPECT_EQ(ui->Platforms, settings->platformCatalog);
+    EXPECT_EQ(ui->Settings, config);
+    EXPECT_TRUE(ui->Sales && ui->CharacterFactory);
+
+    // Wired: the never-offered actions are left out, the trainings are offered.
+    auto member = mrt::New<Game::Character>();
+    std::vector<std::string> offered;
+    for (const auto held = catalog->GetAvailable(member.Get()); const auto& a : *held)
+        offered.push_back(a->Id->ToUtf8());
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "action3"), 0);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "action19"), 1);
+
+    Game::StaffActionCatalog::SetUpFromContainer(*c);
+    EXPECT_EQ(catalog->Callbacks, flow) << "a second set-up changes nothing";
 }
 
 TEST_F(InstallersTest, TheServicesAreLinkedAsTheRunningGameNeedsThem)

@@ -53,6 +53,7 @@ namespace Game
         c.Field("AreaAssignments", &GameProjectDetails::AreaAssignments);
         c.Field("QualityCredits", &GameProjectDetails::QualityCredits);
         c.Field("RateCBase", &GameProjectDetails::RateCBase);
+        c.Field("ReviewSeen", &GameProjectDetails::ReviewSeen);
         c.Field("IsExtension", &GameProjectDetails::IsExtension);
         c.Field("IsServiceGame", &GameProjectDetails::IsServiceGame);
         c.Field("MinorPenalty", &GameProjectDetails::MinorPenalty);

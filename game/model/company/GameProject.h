@@ -97,6 +97,8 @@ namespace Game
         double QualityCredits = 0;
         // The project's base of the third points rate.
         double RateCBase = 0;
+        // The player has been shown the game's reviews.
+        bool ReviewSeen = false;
         // Set while the game is created; read by the review and the release.
         bool IsExtension = false;
         bool IsServiceGame = false;

@@ -278,6 +278,10 @@ namespace Game
         c.Field("TagText", &ResearchItem::TagText);
         c.Field("RequiredSkill1", &ResearchItem::RequiredSkill1);
         c.Field("RequiredSkill2", &ResearchItem::RequiredSkill2);
+        c.Field("LastReportMs", &ResearchItem::LastReportMs);
+        c.Field("PointsDue", &ResearchItem::PointsDue);
+        c.Field("PointsShown", &ResearchItem::PointsShown);
+        c.Field("ReportInterval", &ResearchItem::ReportInterval);
         c.Method("get_ResearchPointCost", &ResearchItem::get_ResearchPointCost);
         c.Method("get_BasePrice", &ResearchItem::get_BasePrice);
         c.Method("get_ResearchCost", &ResearchItem::get_ResearchCost);

@@ -114,7 +114,8 @@ namespace Game
         std::function<bool(Character*, Company*)> AvailabilityCondition;
         std::function<void(Character*)> CompletionStep;
         std::function<void(Character*, double)> ProgressStep;
-        // The point reports of a staff action in progress (not saved).
+        // The point reports of a staff action in progress, saved with the run
+        // so that a loaded run shows no point twice.
         mrt::Nullable<double> LastReportMs;
         double PointsDue = 0;
         double PointsShown = 0;

@@ -37,6 +37,7 @@ namespace Game
         c.Field("salaryClass", &R::salaryClass);
         c.Field("activityState", &R::activityState);
         c.Field("activityTarget", &R::activityTarget);
+        c.Field("activityTimer", &R::activityTimer);
         c.Field("speedSkill", &R::speedSkill);
         c.Field("state", &R::state);
         c.Field("techSkill", &R::techSkill);
@@ -96,6 +97,7 @@ namespace Game
         r->salaryClass = salaryClass;
         r->activityState = activityState;
         r->activityTarget = activityTarget;
+        r->activityTimer = activityTimer;
         r->speedSkill = speedSkill;
         r->state = state;
         r->techSkill = techSkill;
@@ -137,6 +139,7 @@ namespace Game
         c->salaryClass = r->salaryClass;
         c->activityState = r->activityState;
         c->activityTarget = r->activityTarget;
+        c->activityTimer = r->activityTimer;
         c->speedSkill = r->speedSkill;
         c->state = r->state;
         c->techSkill = r->techSkill;

@@ -48,6 +48,7 @@ namespace Game
         mrt::Nullable<double> salaryClass;
         int32_t activityState = 0;
         mrt::Nullable<int32_t> activityTarget;
+        int64_t activityTimer = 0;
         double speedSkill = 0;
         int32_t state = 0;
         double techSkill = 0;

@@ -6,12 +6,17 @@
 #include "game/flow/GameFlowStates.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/GameUiController.h"
 #include "game/rules/NoticeBuilder.h"
+#include "game/rules/StaffSearchScreen.h"
+#include "game/model/company/NotificationCollection.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+#include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 
 using namespace TallowinCommonCore;
 using DirectorTest::DirectorWorld;
@@ -368,6 +373,37 @@ TEST_F(GameUiControllerTest, EachSpecialKindEntersItsStateWithItsRecord)
     }
 }
 
+TEST_F(GameUiControllerTest, TheSpecialKindsEnterTheirStatesByNameThroughTheFrameworksMachine)
+{
+    LocaTest::UseFrameworkScripts();
+    const mrt::Ref<TallowinCommonCore::AppStateMachine> machine =
+        TallowinCommonCore::AppStateMachine::Create(mrt::Str("Screens"), Game::CreateGameFlowStates(), mrt::Str(Game::StartState::kName));
+    ASSERT_TRUE(machine);
+    ui->StateMachine = machine;
+    Frame();
+    const struct
+    {
+        int kind;
+        const char* state;
+    } cases[] = {{10, "NoticeState10"}, {3, "ChoicesState"}, {14, "NoticeState14"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        queue().Clear();
+        auto n = OfKind(c.kind);
+        Queue({n});
+        ui->PresentQueuedNotifications(nullptr);
+        Frame();
+        EXPECT_EQ(mrt::ToUtf8(machine->get_CurrentStateName()), c.state);
+        const mrt::Ref<mrt::Object> arg = machine->get_PendingData();
+        if (const auto notice = mrt::As<Game::NoticeArgs>(arg))
+            EXPECT_EQ(notice->Notification.Get(), n.Get());
+        else
+            EXPECT_TRUE(mrt::As<Game::ChoicesArgs>(arg)) << "the choices screen's record";
+    }
+    EXPECT_TRUE(host->states.empty()) << "the machine, not the panel host";
+}
+
 TEST_F(GameUiControllerTest, KindOneAndSixShowInTheDisplayAndTheirDialogsEnterTheirStates)
 {
     Queue({OfKind(1), OfKind(6)});
@@ -405,6 +441,39 @@ TEST_F(GameUiControllerTest, StatusRefreshForNoCompanyChangesNothingAndTheTickUp
     ui->Tick(100);
     EXPECT_EQ(views->updates, 1);
     EXPECT_TRUE(ui->UsesGameTime());
+}
+
+TEST_F(GameUiControllerTest, TheReviewsMarkTheLastReleasedGameSeen)
+{
+    auto older = mrt::New<Game::GameProject>();
+    auto last = mrt::New<Game::GameProject>();
+    world->company->releasedGames->Add(older);
+    world->company->releasedGames->Add(last);
+    Queue({OfKind(0)});
+    ui->PresentQueuedNotifications(nullptr);
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "ReviewState");
+    EXPECT_TRUE(last->details->ReviewSeen);
+    EXPECT_FALSE(older->details->ReviewSeen);
+
+    // Without a released game the reviews still open.
+    world->company->releasedGames->Clear();
+    Queue({OfKind(0)});
+    ui->PresentQueuedNotifications(nullptr);
+    EXPECT_EQ(host->states.size(), 2u);
+}
+
+TEST_F(GameUiControllerTest, TheProgressStateTakesTheCameraStopBoxedAndNullWithoutOne)
+{
+    world->company->progress->CameraStop = {};
+    ui->OpenProgressState();
+    world->company->progress->CameraStop = 2;
+    ui->OpenProgressState();
+    ASSERT_EQ(host->states.size(), 2u);
+    EXPECT_EQ(host->states[0].first, "ProgressState");
+    EXPECT_FALSE(host->states[0].second);
+    ASSERT_TRUE(host->states[1].second);
+    EXPECT_EQ(mrt::Unbox<int32_t>(host->states[1].second), 2);
 }
 
 TEST_F(GameUiControllerTest, TheStaffSearchStateIsNotEnteredWhileASearchRuns)
@@ -485,4 +554,182 @@ TEST_F(GameUiControllerTest, TheStepSequencerAdvancesToTheLastAndWarnsBeyond)
     EXPECT_TRUE(seq.IsLast());
     seq.Advance();
     EXPECT_EQ(seq.Index, 1);
+}
+
+namespace
+{
+    // A company of `staff` members (the founder at desk 0, the others at desks 1, 2 ...).
+    void StaffTheOffice(DirectorWorld& world, int32_t officeLevel, int staff, double cash)
+    {
+        Game::Company& company = *world.company;
+        company.officeLevel = officeLevel;
+        company.cash = cash;
+        company.staff->Clear();
+        for (int i = 0; i < staff; ++i)
+        {
+            auto c = mrt::New<Game::Character>();
+            c->name = mrt::Str("Member " + std::to_string(i));
+            c->id = mrt::Str("member-" + std::to_string(i));
+            c->seat = i;
+            c->director = world.director;
+            company.staff->Add(c);
+        }
+    }
+
+    mrt::Ref<Game::StaffSearchScreen> SearchScreen(DirectorWorld& world, const mrt::Ref<GameUiController>& ui)
+    {
+        auto screen = mrt::New<Game::StaffSearchScreen>();
+        screen->Director = world.director;
+        screen->Ui = ui;
+        return screen;
+    }
+}
+
+TEST_F(GameUiControllerTest, AStaffSearchNeedsAFreeDeskNoRunningSearchAndItsPrice)
+{
+    const struct
+    {
+        const char* what;
+        int32_t level;
+        int staff;
+        double cash;
+        bool running;
+        bool starts;
+    } cases[] = {
+        {"the first office seats only its founder", 1, 1, 1e6, false, false},
+        {"a small office with room", 2, 1, 1e6, false, true},
+        {"a small office seats five", 2, 5, 1e6, false, false},
+        {"the studio floor with room", 3, 4, 1e6, false, true},
+        {"the headquarters seat seven", 4, 6, 1e6, false, true},
+        {"the headquarters full", 4, 7, 1e6, false, false},
+        {"a search already runs", 2, 1, 1e6, true, false},
+        {"the price is more than the cash", 2, 1, 45999, false, false},
+        {"exactly the price", 2, 1, 46000, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StaffTheOffice(*world, c.level, c.staff, c.cash);
+        world->company->week = 30;
+        world->company->scheduledNotifications->Clear();
+        host->states.clear();
+        const mrt::Ref<Game::StaffSearch> earlier = c.running ? mrt::New<Game::StaffSearch>() : nullptr;
+        world->director->UiState->StaffSearch = earlier;
+        const mrt::Ref<Game::StaffSearchScreen> screen = SearchScreen(*world, ui);
+        const int logEntries = world->company->cashLog->Count();
+
+        const mrt::Ref<Game::StaffSearch> search = screen->Start(40, mrt::Str("tech"), 3);
+        if (!c.starts)
+        {
+            EXPECT_FALSE(search);
+            EXPECT_EQ(world->company->cash, c.cash);
+            EXPECT_EQ(world->company->scheduledNotifications->Count(), 0);
+            EXPECT_EQ(world->director->UiState->StaffSearch.Get(), earlier.Get());
+            continue;
+        }
+        ASSERT_TRUE(search);
+        EXPECT_EQ(world->director->UiState->StaffSearch.Get(), search.Get());
+        EXPECT_EQ(world->company->cash, c.cash - 46000) << "10000 and 0.4 of 90000";
+        EXPECT_EQ(world->company->cashLog->Count(), logEntries + 1);
+        EXPECT_EQ(search->Cost, 46000);
+        EXPECT_DOUBLE_EQ(search->Quality, 0.4);
+        EXPECT_EQ(search->SpecializationKey->ToUtf8(), "tech");
+        EXPECT_EQ(search->RoleCode, 3);
+        EXPECT_EQ(search->StartWeek, 30);
+        EXPECT_DOUBLE_EQ(search->EndWeek, 32.1);
+        ASSERT_TRUE(search->Seed.hasValue);
+        EXPECT_GE(search->Seed.value, 0);
+        EXPECT_LT(search->Seed.value, 65535);
+        ASSERT_EQ(world->company->scheduledNotifications->Count(), 1);
+        const mrt::Ref<Notification> finished = (*world->company->scheduledNotifications)[0];
+        EXPECT_EQ(GameUiController::KindOf(finished->header), GameUiController::kStaffSearchFinishedKind);
+        EXPECT_DOUBLE_EQ(finished->delay, 2.1);
+        ASSERT_FALSE(host->states.empty());
+        EXPECT_EQ(host->states.back().first, mrt::ToUtf8(mrt::Str(Game::CoverState::kName))) << "back to the office";
+    }
+}
+
+TEST_F(GameUiControllerTest, ASearchRunsItsTimeOpensTheHiringScreenAndEndsWithTheHireAtTheNextDesk)
+{
+    StaffTheOffice(*world, 2, 2, 1e6);
+    const mrt::Ref<Game::StaffSearchScreen> screen = SearchScreen(*world, ui);
+    ASSERT_TRUE(screen->Start(40, nullptr, 0));
+    EXPECT_FALSE(screen->CanSearch()) << "one search at a time";
+
+    // 2.1 weeks: due after the 21st tenth of a week, not before.
+    for (int tenth = 1; tenth <= 21; ++tenth)
+    {
+        world->weekly->AdvanceNotificationDelays(world->company);
+        Game::NotificationCollection::CollectDueNotifications(*world->company, nullptr, nullptr);
+        EXPECT_EQ(queue().Count(), tenth == 21 ? 1 : 0) << "tenth " << tenth;
+    }
+    int done = 0;
+    host->states.clear();
+    ui->PresentQueuedNotifications([&done] { ++done; });
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "NoticeState15");
+    const auto args = mrt::As<Game::NoticeArgs>(host->states[0].second);
+    ASSERT_TRUE(args);
+    EXPECT_TRUE(world->director->IsPausedByInterface);
+
+    // The hiring screen: the candidates, one hired, closed.
+    const auto candidates = ui->GenerateCandidates();
+    ASSERT_EQ(candidates->Count(), 3);
+    ui->HireCandidate((*candidates)[1]);
+    screen->CloseHiring(args->Notification, args->OnDone);
+
+    ASSERT_EQ(world->company->staff->Count(), 3);
+    const mrt::Ref<Game::Character> hired = (*world->company->staff)[2];
+    EXPECT_EQ(hired->name->ToUtf8(), (*candidates)[1]->Name->ToUtf8());
+    EXPECT_EQ(hired->seat, 2) << "desks 0 and 1 are held";
+    EXPECT_EQ(queue().Count(), 0);
+    EXPECT_FALSE(world->director->UiState->StaffSearch);
+    EXPECT_FALSE(world->director->IsPausedByInterface);
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(screen->CanSearch()) << "three of five desks held";
+}
+
+TEST_F(GameUiControllerTest, ClosingTheHiringScreenWithoutAHireStillEndsTheSearch)
+{
+    StaffTheOffice(*world, 2, 1, 1e6);
+    const mrt::Ref<Game::StaffSearchScreen> screen = SearchScreen(*world, ui);
+    ASSERT_TRUE(screen->Start(0, nullptr, 0));
+    const mrt::Ref<Notification> finished = (*world->company->scheduledNotifications)[0];
+
+    const size_t before = errors.size();
+    screen->CloseHiring(nullptr, nullptr);
+    EXPECT_EQ(errors.size(), before + 1) << "a close without its notification is logged";
+    EXPECT_TRUE(world->director->UiState->StaffSearch) << "and changes nothing";
+
+    world->company->scheduledNotifications->Clear();
+    queue().Add(finished);
+    world->director->PauseGame(true);
+    screen->CloseHiring(finished, nullptr);
+    EXPECT_FALSE(world->director->UiState->StaffSearch);
+    EXPECT_EQ(queue().Count(), 0);
+    EXPECT_FALSE(world->director->IsPausedByInterface);
+    EXPECT_EQ(world->company->staff->Count(), 1);
+    EXPECT_TRUE(screen->CanSearch());
+}
+
+TEST_F(GameUiControllerTest, AHireTakesTheFirstDeskNoOneHolds)
+{
+    const struct
+    {
+        std::vector<int32_t> held;
+        int32_t desk;
+    } cases[] = {{{0}, 1}, {{0, 1, 3}, 2}, {{0, 2, 1}, 3}, {{0, 1, 2, 3, 4, 5, 6}, 0}};
+    for (const auto& c : cases)
+    {
+        StaffTheOffice(*world, 4, static_cast<int>(c.held.size()), 1e6);
+        for (size_t i = 0; i < c.held.size(); ++i)
+            (*world->company->staff)[static_cast<int32_t>(i)]->seat = c.held[i];
+        auto k = mrt::New<Game::Candidate>();
+        k->Name = mrt::Str("Fresh Face");
+        k->Level = 0.5;
+        ui->HireCandidate(k);
+        const int32_t n = world->company->staff->Count();
+        ASSERT_EQ(n, static_cast<int32_t>(c.held.size()) + 1);
+        EXPECT_EQ((*world->company->staff)[n - 1]->seat, c.desk) << "after " << c.held.size() << " staff";
+    }
 }

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/DirectorRecord.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/DevelopmentConfig.h"
@@ -237,4 +239,56 @@ TEST_F(StaffActionCatalogTest, WiredActionsAreOfferedUnderTheirConditions)
     EXPECT_TRUE(offered(2));
     catalog->Slot(2)->CompletionStep(member.Get());
     EXPECT_FALSE(offered(2));
+}
+
+TEST_F(StaffActionCatalogTest, ASavedRunKeepsItsPointReportsAndTakesItsStepsBackWhenLoaded)
+{
+    ModelTest::World model;
+    Game::GameDirector& d = *world->director;
+    d.Container = model.container;
+    auto flow = mrt::New<Game::StaffActionCallbacks>();
+    flow->gameDirector = world->director;
+    catalog->WireConditions(flow);
+    d.StaffActions = catalog;
+
+    member->id = mrt::Str("analyst");
+    member->name = mrt::Str("Ada");
+    world->company->staff->Add(member);
+    if (!d.UiState)
+        d.UiState = mrt::New<Game::UiState>();
+    d.UiState->SelectedCharacterId = member->id;
+    d.StartResearchCopy(catalog->Slot(9), mrt::Str("staff action"));
+    ASSERT_EQ(d.ActiveResearch->Count(), 1);
+    mrt::Ref<ResearchItem> run = (*d.ActiveResearch)[0];
+    EXPECT_TRUE(run->CompletionStep) << "a new run carries its steps";
+    run->Progress = 0.5;
+    run->LastReportMs = 2000.0;
+    run->PointsDue = 12.5;
+    run->PointsShown = 3;
+    run->ReportInterval = 400;
+    d.ElapsedGameMs = 5000;
+
+    const mrt::Ref<mrt::String> text = d.SerializeState(d.ToSaveData());
+    bool loaded = false;
+    std::string error;
+    d.LoadFromText(text, [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = m ? m->ToUtf8() : "?"; });
+    ASSERT_TRUE(loaded) << error;
+    ASSERT_EQ(d.ActiveResearch->Count(), 1);
+    const mrt::Ref<ResearchItem> back = (*d.ActiveResearch)[0];
+    ASSERT_NE(back.Get(), run.Get());
+    ASSERT_TRUE(back->LastReportMs.hasValue);
+    EXPECT_EQ(back->LastReportMs.Value(), 2000);
+    EXPECT_EQ(back->PointsDue, 12.5);
+    EXPECT_EQ(back->PointsShown, 3) << "the points already shown are not shown again";
+    EXPECT_EQ(back->ReportInterval, 400);
+    EXPECT_FALSE(back->CompletionStep) << "steps are code, not data";
+
+    ASSERT_EQ(d.Company->staff->Count(), 1);
+    Character* analyst = (*d.Company->staff)[0].Get();
+    EXPECT_EQ(analyst->assignedItem.Get(), back.Get()) << "the member is linked to his run again";
+    const int32_t researched = d.Company->researched ? d.Company->researched->Count() : 0;
+    d.CompleteResearch(analyst);
+    EXPECT_EQ(analyst->condition->LastSpokenTime, 5000) << "the action's own completion ran";
+    EXPECT_EQ(d.ActiveResearch->Count(), 0);
+    EXPECT_EQ(d.Company->researched ? d.Company->researched->Count() : 0, researched) << "not completed as research";
 }

@@ -79,6 +79,15 @@ namespace Game
             EnsureStaffViews(company.Get());
     }
 
+    void HeadlessViewRegistry::PlaceNewView(Character* character)
+    {
+        if (const mrt::Ref<CharacterView> view = mrt::As<CharacterView>(FindOrCreateView(character, false)))
+        {
+            view->PlaceBubble();
+            view->Refresh();
+        }
+    }
+
     void HeadlessViewRegistry::UpdateViews()
     {
         // The lab workers of the largest office, made or rebuilt from a load's records.

@@ -38,6 +38,8 @@ namespace Game
         // The running company's staff, after a hire, a new game or a load.
         void EnsureStaffViews() override;
         void RefreshOfficeViews() override { EnsureStaffViews(); }
+        // The newest member's view takes its place and shows his figures.
+        void PlaceNewView(Character* character) override;
         // The per-tick update: every view refreshes, then lets its figures show.
         void UpdateViews();
         bool UsesGameTime() override { return true; }

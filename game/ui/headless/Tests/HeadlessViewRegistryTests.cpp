@@ -77,6 +77,20 @@ TEST_F(HeadlessViewRegistryTest, EnsuringTheStaffViewsShowsTheirPointsInFlightOn
     EXPECT_EQ(b->pendingPoints->Count(), 0);
 }
 
+TEST_F(HeadlessViewRegistryTest, AfterAHireTheSeamMakesTheDirectorsStaffViewsAndPlacesTheNewOne)
+{
+    world->Hire(0, "a");
+    const mrt::Ref<Game::IViewRegistry> seam = world->registry;
+    seam->EnsureStaffViews();
+    EXPECT_EQ(world->registry->views->Count(), 1) << "the director's company's staff";
+    mrt::Ref<Character> b = world->Hire(5, "b");
+    seam->PlaceNewView(b.Get());
+    ASSERT_TRUE(world->registry->FindView(b.Get()));
+    EXPECT_EQ(world->registry->views->Count(), 2);
+    seam->EnsureStaffViews();
+    EXPECT_EQ(world->registry->views->Count(), 2) << "one view per member";
+}
+
 TEST_F(HeadlessViewRegistryTest, RefreshingTheOfficeMakesAViewForEveryMemberOfTheRunningCompany)
 {
     // A new game or a load refreshes the office: its staff get their views.

@@ -1,0 +1,64 @@
+#pragma once
+
+// The staff search and the hiring screen, without their widgets: what the
+// search screen does once the player confirms a search (pay, schedule the
+// search-finished notification, keep the search for the candidates) and what
+// the hiring screen does around `GameUiController`'s candidates and hire when
+// it closes. The office's hire spot opens the search through
+// `GameUiController::OpenStaffSearchState` with the free desk.
+
+#include <functional>
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+
+namespace Game
+{
+    class Candidate;
+    class Company;
+    class GameDirector;
+    class GameUiController;
+    class Notification;
+    class StaffSearch;
+
+    class StaffSearchScreen final : public mrt::Object
+    {
+        MRT_CLASS(StaffSearchScreen, mrt::Object)
+    public:
+        // The cash-log label of the search price.
+        static constexpr const char16_t* kPriceLabelKey = u"cash_staff_search";
+        static constexpr const char* kNoSearchError = "StaffSearchScreen: the hiring screen closed without a search notification";
+        // The office has desks 1..6; a level-2 or level-3 office seats five, the
+        // largest seven, the first office only its founder.
+        static constexpr int32_t kDeskCount = 6;
+
+        mrt::Ref<GameDirector> Director;
+        mrt::Ref<GameUiController> Ui;
+        // The price of a search: the base plus the quality's share, in whole thousands.
+        double BasePrice = 10000;
+        double QualityPrice = 90000;
+
+        double PriceOf(double quality) const;
+        // In weeks: quality × 1.5 + 1.5.
+        static double DurationOf(double quality);
+        // How many staff members the company's office seats.
+        static int32_t SeatsOf(int32_t officeLevel);
+        // Whether the office shows its hire spot: room for one more and no search running.
+        bool CanSearch() const;
+
+        // The player confirmed a search (slider value 0..100): pays it, schedules
+        // the search-finished notification and keeps the search in the
+        // director's interface state. Null, and nothing changed, without a
+        // company, while a search runs or when the office has no free desk.
+        mrt::Ref<StaffSearch> Start(double sliderValue, const mrt::Ref<mrt::String>& specializationKey, int32_t roleCode);
+
+        // The hiring screen's close: the search ends whether or not someone was
+        // hired, its notification leaves the queue, the game resumes and onDone runs.
+        void CloseHiring(const mrt::Ref<Notification>& notification, const std::function<void()>& onDone);
+
+        static void Bind(mrt::ClassBuilder<StaffSearchScreen>& c);
+    };
+
+    void RegisterStaffSearchScreenClasses(mrt::Assembly& assembly);
+}
