@@ -105,6 +105,8 @@ namespace Game
         static_assert(std::u16string_view(GameDirector::kSecondFixedKind) == DevelopmentConfig::kFixedKindB);
         // The review tells the stage items among the finished ones by it.
         static_assert(std::u16string_view(GameDirector::kStageItemText) == ReviewCalculator::kStepTaskAssignee);
+        // The item that waits for the staff's actions is the stage they fix bugs on.
+        static_assert(std::u16string_view(GameDirector::kWaitingItemId) == Character::kBugFixStageId);
     }
 
     // ---- the step machine ----
@@ -218,6 +220,12 @@ namespace Game
 
     void GameDirector::PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem)
     {
+        // A game left during its bug fixing leaves no record to the next one.
+        if (!IsBugFixingStage())
+        {
+            BugFixingFinished = false;
+            BugFixStartMs = 0;
+        }
         for (const mrt::Ref<Character>& member : *Company->staff)
             if (member->state == 1)
             {
@@ -461,6 +469,27 @@ namespace Game
             UpdateDevelopmentHud();
     }
 
+    bool GameDirector::IsBugFixingStage() const
+    {
+        return CurrentDevelopmentItem && Company && Company->currentProject && Same(CurrentDevelopmentItem->Id, Character::kBugFixStageId);
+    }
+
+    void GameDirector::FinishBugFixing()
+    {
+        if (IsBugFixingStage())
+            BugFixingFinished = true;
+    }
+
+    void GameDirector::EndBugFixing()
+    {
+        if (!IsBugFixingStage() || !BugFixingFinished)
+            return;
+        // The stage's progress is the average of the staff's copies.
+        for (const mrt::Ref<Character>& member : *Company->staff)
+            if (member && member->stageWork && Same(member->stageWork->Id, CurrentDevelopmentItem->Id))
+                member->stageWork->Progress = 1;
+    }
+
     void GameDirector::CompleteDevelopmentItem()
     {
         const mrt::Ref<ResearchItem> item = CurrentDevelopmentItem;
@@ -476,6 +505,11 @@ namespace Game
                     member->state = 0;
                 }
             item->IsDone = true;
+            if (Same(item->Id, Character::kBugFixStageId))
+            {
+                BugFixingFinished = false;
+                BugFixStartMs = 0;
+            }
             if (!project->features)
                 project->features = mrt::New<ResearchItems>();
             project->features->Add(item);

@@ -256,8 +256,9 @@ namespace Game
         // The item during which a staff member greets a game of that name in the first office.
         static constexpr const char16_t* kGreetingItemId = u"area_story";
         static constexpr const char16_t* kGreetingGameName = u"hello world";
-        // Waits for running staff actions before it completes.
-        static constexpr const char16_t* kWaitingItemId = u"area_polish";
+        // Waits for running staff actions before it completes: the bug-fixing
+        // stage, the fixed item the staff fix bugs on.
+        static constexpr const char16_t* kWaitingItemId = u"stage_bugfix";
         static constexpr const char16_t* kProjectAbandonedEvent = u"Project abandoned";
         static constexpr const char16_t* kItemCompletedEvent = u"Development item completed";
         static constexpr const char* kUnknownStepError = "GameDirector: there is no creation step ";
@@ -291,6 +292,18 @@ namespace Game
         int32_t CountStaffOnStage(const mrt::Ref<mrt::String>& stageId) override;
         bool IsNearCompletion(Character* character) override { return !IsWorkBelowCompletion(character); }
         void ReportWorkFinished(Character* character) override { OnStaffTaskFinished(character); }
+        // The bug-fixing stage: the person at the screen finishes it; once no
+        // point is in flight the staff's work on it is whole and the stage
+        // completes (after any running staff action).
+        void FinishBugFixing();
+        bool IsBugFixingComplete() override { return BugFixingFinished; }
+        void EndBugFixing() override;
+        double GetBugFixStartTime() override { return BugFixStartMs; }
+        void SetBugFixStartTime(double timeMs) override { BugFixStartMs = timeMs; }
+        bool IsBugFixingStage() const;
+        // The current game's bug-fixing record; cleared when its stage completes.
+        bool BugFixingFinished = false;
+        double BugFixStartMs = 0;
 
         // --- research, engines, labs and launch (GameResearch.cpp) ---
         // Declarations of research runs, trainings, custom engines, labs and the own platform's launch go here.

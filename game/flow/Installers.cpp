@@ -214,7 +214,7 @@ namespace Game
         b.InterfaceToClass<IPlayerOptions, FullRateOptions>();
         b.InterfaceToClass<IAnalyticsService, RecordingAnalytics>();
         b.InterfaceToClass<ISoundService, SilentSound>();
-        b.InterfaceToClass<IReleaseProcessor, NeutralReleaseProcessor>();
+        b.InterfaceToClass<IReleaseProcessor, WeeklyStageShares>();
         b.InterfaceToClass<IReviewMail, DefaultReviewMail>();
         b.InterfaceToClass<ISalesDisplay, NoSalesDisplay>();
         b.InterfaceToClass<IProjectItemFit, NoItemFit>();

@@ -77,5 +77,57 @@ namespace Game
         c.Field("Balance", &WeeklyReleaseRules::Balance).Attr<injection::InjectAttribute>();
     }
 
-    void RegisterReleaseRulesClasses(mrt::Assembly& a) { a.Register<WeeklyReleaseRules>("Game", "WeeklyReleaseRules"); }
+    bool WeeklyStageShares::CanRate(GameProject* project, ResearchItem* stage) const
+    {
+        return Weekly && project && stage && project->topic && project->genre && project->features && Is(stage->Kind, WeeklyProcessor::kAreaItemKind) &&
+               Weekly->FindAreaDefinition(stage->Id);
+    }
+
+    double WeeklyStageShares::GetDesignShare(GameProject* project, ResearchItem* stage)
+    {
+        return CanRate(project, stage) ? Weekly->GetPointsRateB(project, stage) : 0.0;
+    }
+
+    double WeeklyStageShares::GetTechShare(GameProject* project, ResearchItem* stage)
+    {
+        return CanRate(project, stage) ? Weekly->GetPointsRateA(project, stage) : 0.0;
+    }
+
+    double WeeklyStageShares::GetResearchShare(GameProject* project, ResearchItem* stage)
+    {
+        return CanRate(project, stage) && project->details ? Weekly->GetPointsRateC(project, stage) : 0.0;
+    }
+
+    int32_t WeeklyStageShares::GetTeamCapacity(GameProject* project)
+    {
+        static constexpr int32_t kCapacities[4] = {1, 3, 5, 6};
+        const char16_t* sizes[4] = {WeeklyProcessor::kSize1, WeeklyProcessor::kSize2, WeeklyProcessor::kSize3, WeeklyProcessor::kSize4};
+        for (int32_t i = 0; project && i < 4; ++i)
+            if (Is(project->categoryText, sizes[i]))
+                return kCapacities[i];
+        return 1;
+    }
+
+    double WeeklyStageShares::GetSizeFactor(GameProject* project)
+    {
+        return Weekly && project ? Weekly->GetFactorForText(project->categoryText) : 1.0;
+    }
+
+    mrt::Nullable<double> WeeklyStageShares::GetFitValue(Character* member, GameProject* project)
+    {
+        if (!member || !member->condition || !member->condition->workload.HasValue())
+            return {};
+        return member->condition->workload.Value() * GetTeamCapacity(project) / 3.0;
+    }
+
+    void WeeklyStageShares::Bind(mrt::ClassBuilder<WeeklyStageShares>& c)
+    {
+        c.Field("Weekly", &WeeklyStageShares::Weekly).Attr<injection::InjectAttribute>();
+    }
+
+    void RegisterReleaseRulesClasses(mrt::Assembly& a)
+    {
+        a.Register<WeeklyReleaseRules>("Game", "WeeklyReleaseRules");
+        a.Register<WeeklyStageShares>("Game", "WeeklyStageShares");
+    }
 }

@@ -58,5 +58,31 @@ namespace Game
         static void Bind(mrt::ClassBuilder<WeeklyReleaseRules>& c);
     };
 
+    // What a staff member's work on a development stage earns, from the
+    // weekly processor's point rates: technology by the first rate, design by
+    // the second, research by the third; and the team a game of its size takes.
+    class WeeklyStageShares final : public IReleaseProcessor
+    {
+        MRT_CLASS(WeeklyStageShares, IReleaseProcessor)
+    public:
+        mrt::Ref<WeeklyProcessor> Weekly;
+
+        double GetDesignShare(GameProject* project, ResearchItem* stage) override;
+        double GetTechShare(GameProject* project, ResearchItem* stage) override;
+        double GetResearchShare(GameProject* project, ResearchItem* stage) override;
+        // 1, 3, 5 or 6 by size; 1 without a size.
+        int32_t GetTeamCapacity(GameProject* project) override;
+        // The size cost factor.
+        double GetSizeFactor(GameProject* project) override;
+        // The member's workload x capacity / 3; empty without a workload.
+        mrt::Nullable<double> GetFitValue(Character* member, GameProject* project) override;
+
+        static void Bind(mrt::ClassBuilder<WeeklyStageShares>& c);
+
+    private:
+        // False when the rates cannot be read for the stage: no project, topic or area of that id.
+        bool CanRate(GameProject* project, ResearchItem* stage) const;
+    };
+
     void RegisterReleaseRulesClasses(mrt::Assembly& assembly);
 }

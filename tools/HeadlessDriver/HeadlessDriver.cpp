@@ -315,6 +315,8 @@ namespace driver
             d.SaveGame(mrt::Str(m_Options.saveSlot), {}, true);
         }
 
+        FinishBugFixingWhenPolished();
+
         // The next project, once the company is idle and nothing waits on a screen.
         const bool idle = d.CreationStep <= 1 && !company.currentProject;
         const bool nothingQueued = !company.notificationQueue || company.notificationQueue->Count() == 0;
@@ -323,6 +325,25 @@ namespace driver
             ++m_GamesStarted;
             d.SetCreationStep(2);
         }
+    }
+
+    void HeadlessDriver::FinishBugFixingWhenPolished()
+    {
+        // The polishing of a game of the smallest size is worth its time for
+        // this long; larger sizes take their cost factor times it.
+        constexpr double kPolishMs = 10000;
+        Game::GameDirector& d = *m_Director;
+        if (!d.IsBugFixingStage() || d.BugFixingFinished)
+            return;
+        if (m_BugFixStage.Get() != d.CurrentDevelopmentItem.Get())
+        {
+            m_BugFixStage = d.CurrentDevelopmentItem;
+            m_BugFixStartMs = d.ElapsedGameMs;
+            return;
+        }
+        const double sizeFactor = d.WeeklyProcessor ? d.WeeklyProcessor->GetFactorForText(d.Company->currentProject->categoryText) : 1.0;
+        if (d.ElapsedGameMs - m_BugFixStartMs >= kPolishMs * sizeFactor)
+            d.FinishBugFixing();
     }
 
     // ---- choices ----

@@ -168,6 +168,10 @@ namespace driver
         bool m_Bankrupt = false;
         int32_t m_BankruptWeek = 0;
         int32_t m_GamesStarted = 0;
+        // The bug-fixing stage being watched and the game time it began at.
+        mrt::Ref<Game::ResearchItem> m_BugFixStage;
+        double m_BugFixStartMs = 0;
+        void FinishBugFixingWhenPolished();
         // The screens open now, in the order they opened.
         std::vector<std::function<void()>> m_OpenScreens;
     };

@@ -273,6 +273,8 @@ TEST_F(ContentDataTest, TheConfigurationItemsHoldTheStagesTheFixedItemsAndEveryC
     ASSERT_TRUE(config->singleItemA && config->singleItemB);
     EXPECT_EQ(Text(config->singleItemA->kind), mrt::String::New(Game::DevelopmentConfig::kFixedKindA)->ToUtf8());
     EXPECT_EQ(Text(config->singleItemB->kind), mrt::String::New(Game::DevelopmentConfig::kFixedKindB)->ToUtf8());
+    // The bug-fixing stage is the item that waits for the staff's actions.
+    EXPECT_EQ(Text(config->singleItemB->id), mrt::String::New(Game::GameDirector::kWaitingItemId)->ToUtf8());
 
     std::set<std::string> keys;
     for (const auto& item : *config->GetAllItems())
@@ -288,7 +290,8 @@ TEST_F(ContentDataTest, TheConfigurationItemsHoldTheStagesTheFixedItemsAndEveryC
     }
     // Category experience is kept under these keys; the director names two items.
     std::vector<mrt::Ref<mrt::String>> required = {mrt::String::New(Game::GameDirector::kGreetingItemId),
-                                                   mrt::String::New(Game::Character::kBugFixStageId)};
+                                                   mrt::String::New(Game::Character::kBugFixStageId),
+                                                   mrt::String::New(Game::GameDirector::kWaitingItemId)};
     for (ResearchCategory c : *Game::ResearchRegistry::CategoryDisplayOrder())
         required.push_back(Game::ResearchRegistry::ExperienceKey(c));
     for (const auto& key : required)

@@ -564,6 +564,37 @@ TEST_F(GameCreationTest, TheWaitingItemCompletesOnlyOnceNoStaffActionRuns)
     EXPECT_EQ(director->CreationStep, 6) << "the last item ends the development";
 }
 
+// The staff's bug fixing never brings the stage to its end by itself: the
+// player finishes it, and the staff's next step ends it.
+TEST_F(GameCreationTest, TheBugFixingStageEndsOnlyOnceThePlayerFinishesIt)
+{
+    Hire("a", 1);
+    Hire("b", 1);
+    FinishedItems(10);
+    director->CreationStep = 5;
+    director->SetCreationStep(4);
+    ASSERT_TRUE(director->IsBugFixingStage());
+    WorkOnCurrent(0.0);
+    director->SetBugFixStartTime(500);
+    director->EndBugFixing();
+    Tick(0);
+    Tick(100);
+    EXPECT_TRUE(director->CurrentDevelopmentItem) << "not finished: the staff's end changes nothing";
+    EXPECT_FALSE(director->IsBugFixingComplete());
+
+    director->FinishBugFixing();
+    EXPECT_TRUE(director->IsBugFixingComplete());
+    director->EndBugFixing();
+    Tick(100);
+    EXPECT_FALSE(director->CurrentDevelopmentItem);
+    EXPECT_EQ(director->CreationStep, 6);
+    // The record is the game's: the next one starts without it.
+    EXPECT_FALSE(director->IsBugFixingComplete());
+    EXPECT_EQ(director->GetBugFixStartTime(), 0);
+    director->FinishBugFixing();
+    EXPECT_FALSE(director->IsBugFixingComplete()) << "outside the stage there is nothing to finish";
+}
+
 TEST_F(GameCreationTest, TheFirstVisibleTickShowsTheItemsStatusText)
 {
     mrt::Ref<Character> a = Hire("a", 1);

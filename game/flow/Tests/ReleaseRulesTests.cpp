@@ -112,3 +112,47 @@ TEST_F(ReleaseRulesTest, AReviewOnTheGamesRulesReplaysFromTheSameDraws)
     const std::string first = review(9);
     EXPECT_EQ(review(9), first);
 }
+
+// What a staff member's stage work earns: technology by the first points
+// rate, design by the second, research by the third; nothing for a stage the
+// rates cannot read.
+TEST_F(ReleaseRulesTest, StageSharesAreThePointsRatesAndTheTeamGrowsWithTheSize)
+{
+    FlowTest::RulesWorld& w = *world;
+    w.AddArea("graphics", 0.6, 0.4, 50);
+    auto shares = mrt::New<Game::WeeklyStageShares>();
+    shares->Weekly = w.rules;
+    auto stage = FlowTest::RulesWorld::Item("graphics", u"area");
+    Game::GameProject* project = w.project.Get();
+    EXPECT_DOUBLE_EQ(shares->GetTechShare(project, stage.Get()), w.rules->GetPointsRateA(project, stage.Get()));
+    EXPECT_DOUBLE_EQ(shares->GetDesignShare(project, stage.Get()), w.rules->GetPointsRateB(project, stage.Get()));
+    EXPECT_GT(shares->GetTechShare(project, stage.Get()), shares->GetDesignShare(project, stage.Get()));
+
+    const mrt::Ref<Game::ResearchItem> unreadable[] = {FlowTest::RulesWorld::Item("no_such_area", u"area"),
+                                                        FlowTest::RulesWorld::Item("graphics", u"research"), nullptr};
+    for (const auto& other : unreadable)
+    {
+        EXPECT_EQ(shares->GetTechShare(project, other.Get()), 0);
+        EXPECT_EQ(shares->GetResearchShare(project, other.Get()), 0);
+    }
+    EXPECT_EQ(shares->GetDesignShare(nullptr, stage.Get()), 0);
+
+    const std::pair<const char16_t*, int32_t> capacities[] = {{Game::WeeklyProcessor::kSize1, 1}, {Game::WeeklyProcessor::kSize2, 3},
+                                                              {Game::WeeklyProcessor::kSize3, 5}, {Game::WeeklyProcessor::kSize4, 6},
+                                                              {u"tiny", 1}};
+    for (const auto& [size, capacity] : capacities)
+    {
+        project->categoryText = mrt::String::New(size);
+        EXPECT_EQ(shares->GetTeamCapacity(project), capacity);
+        EXPECT_DOUBLE_EQ(shares->GetSizeFactor(project), w.rules->GetFactorForText(project->categoryText));
+    }
+    EXPECT_EQ(shares->GetTeamCapacity(nullptr), 1);
+
+    // The fit: the member's workload x capacity / 3, none without a workload.
+    auto member = mrt::New<Game::Character>();
+    member->condition = mrt::New<Game::CharacterCondition>();
+    EXPECT_FALSE(shares->GetFitValue(member.Get(), project).HasValue());
+    member->condition->workload = 120.0;
+    project->categoryText = mrt::String::New(Game::WeeklyProcessor::kSize2);
+    EXPECT_DOUBLE_EQ(shares->GetFitValue(member.Get(), project).Value(), 120.0);
+}

@@ -1,7 +1,18 @@
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
 #include "Platform/AppShell/Clock.h"
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
 #include "game/flow/GameConfig.h"
+#include "game/flow/GameDataLoader.h"
+#include "game/flow/Installers.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/staff/TrainingCatalog.h"
+#include "game/rules/GameDataSnapshot.h"
 #include "game/flow/GenreWeightTable.h"
 #include "game/flow/ReleaseRules.h"
 #include "game/flow/RulesSettings.h"
@@ -48,10 +59,90 @@ namespace DriverTest
 
     namespace
     {
+        std::string ReadContentText(const std::string& folder, const std::string& relative)
+        {
+            std::ifstream in(folder + "/" + relative, std::ios::binary);
+            if (!in)
+                throw std::runtime_error("the content text " + folder + "/" + relative + " cannot be read");
+            std::ostringstream text;
+            text << in.rdbuf();
+            return text.str();
+        }
+
+        // A settings asset's values poured into the world's object, as the
+        // player data gives them to the first scene's asset.
+        void PopulateFrom(const std::string& folder, const std::string& relative, const mrt::Ref<mrt::Object>& target)
+        {
+            jsonser::JsonSerializer serializer(Game::GameDataLoader::MakeConverters());
+            serializer.PopulateText(ReadContentText(folder, relative), target);
+        }
+
+        template <class T> mrt::Ref<T> ReadData(const std::string& folder, const std::string& relative)
+        {
+            mrt::Ref<T> read = mrt::Cast<T>(Game::GameDataLoader::Read(ReadContentText(folder, relative), mrt::TypeOf<T>::Get()));
+            if (!read)
+                throw std::runtime_error("the content text " + relative + " holds no data object");
+            return read;
+        }
+
+        // The designated research slots filled from the registry text, as the
+        // application root wires them once the data is read.
+        void WireResearch(Game::ResearchRegistry& research, const Game::GameDataSnapshot& snapshot, const Game::GameDataRegistry& data)
+        {
+            const auto designate = [&](char kind, auto& slots) {
+                for (size_t i = 0; i < slots.size(); ++i)
+                {
+                    const mrt::Ref<mrt::String> id = snapshot.DesignatedId(kind, static_cast<int32_t>(i + 1));
+                    slots[i] = id ? data.FindResearchItem(id) : nullptr;
+                }
+            };
+            designate('D', research.D);
+            designate('F', research.F);
+            research.Initialize();
+        }
+
         // A hand-wired object: handed out as it is, never injected again.
         injection::FactoryMethod Wired(mrt::Ref<mrt::Object> object)
         {
             return [object](const injection::InjectionContext&) { return object; };
+        }
+    }
+
+    void DeskOffice::LandPoints(Game::GameDirector& d)
+    {
+        using Game::Character;
+        const double now = d.ElapsedGameMs;
+        Game::Company& company = *d.Company;
+        Game::GameProject* project = company.currentProject.Get();
+        const auto is = [](const mrt::Ref<mrt::String>& kind, const char16_t* expected) { return mrt::String::Equals(kind, mrt::String::New(expected)); };
+        for (const mrt::Ref<Character>& member : *company.staff)
+        {
+            if (!member || !member->pendingPoints)
+                continue;
+            for (int32_t i = 0; i < member->pendingPoints->Count();)
+            {
+                const mrt::Ref<Game::PendingPoint> point = (*member->pendingPoints)[i];
+                if (point && now < point->createdAt + point->delay + point->lifetime * 0.5)
+                {
+                    ++i;
+                    continue;
+                }
+                member->pendingPoints->RemoveAt(i);
+                if (!point)
+                    continue;
+                if (is(point->kind, Character::kTechPoint) && project)
+                    project->techPoints += 1;
+                else if (is(point->kind, Character::kDesignPoint) && project)
+                    project->designPoints += 1;
+                else if (is(point->kind, Character::kResearchPoint))
+                    company.researchPoints += 1;
+                else if (is(point->kind, Character::kEnginePoint))
+                    d.DeliverEnginePoints(1);
+                else if (is(point->kind, Character::kBugPoint) && project)
+                    project->bugs += 1;
+                else if (is(point->kind, Character::kBugFixedPoint) && project && project->bugs > 0)
+                    project->bugs -= 1;
+            }
         }
     }
 
@@ -60,6 +151,7 @@ namespace DriverTest
         const mrt::Ref<Game::GameDirector> d = director.Lock();
         if (!d || !d->Company)
             return;
+        LandPoints(*d);
         for (const mrt::Ref<Game::Character>& member : *d->Company->staff)
             if (member && (!member->activity || member->activity->Length() == 0))
                 member->activity = mrt::String::New(Game::Character::kWork);
@@ -74,7 +166,7 @@ namespace DriverTest
         }
     }
 
-    CareerWorld::CareerWorld(mrt::Ref<Game::MemorySaveStore> savesIn)
+    CareerWorld::CareerWorld(mrt::Ref<Game::MemorySaveStore> savesIn, const std::string& contentFolder)
     {
         ModelTest::RegisterStubs();
         static const bool s_Registered = [] {
@@ -97,7 +189,7 @@ namespace DriverTest
         for (int i = 0; i < 6; ++i)
             *slots[i] = mrt::New<Game::GameGenreType>(mrt::Str(genreIds[i]), mrt::Str(std::string("genre_") + genreIds[i]));
 
-        auto data = mrt::New<Game::GameDataRegistry>();
+        data = mrt::New<Game::GameDataRegistry>();
         data->topics = mrt::New<mrt::List<mrt::Ref<Game::Topic>>>();
         data->topics->Add(NewTopic("space", 1.0, 0.6, 0.8, 0.9, 0.7, 0.4, 0.8, 1.0, 0.9));
         data->topics->Add(NewTopic("fantasy", 0.8, 1.0, 1.0, 0.5, 0.8, 0.5, 0.9, 1.0, 0.8));
@@ -110,7 +202,7 @@ namespace DriverTest
         auto config = mrt::New<Game::GameConfig>();
         config->SkipHints = true;
 
-        auto catalog = mrt::New<Game::DevelopmentConfig>();
+        catalog = mrt::New<Game::DevelopmentConfig>();
         catalog->stage1Items = mrt::New<Game::DevelopmentConfig::ItemList>();
         catalog->stage2Items = mrt::New<Game::DevelopmentConfig::ItemList>();
         catalog->stage3Items = mrt::New<Game::DevelopmentConfig::ItemList>();
@@ -129,7 +221,7 @@ namespace DriverTest
         }
         catalog->genres = genres;
         catalog->singleItemA = Area("area_concept", Game::GameDirector::kFirstFixedKind);
-        catalog->singleItemB = Area("area_polish", Game::GameDirector::kSecondFixedKind);
+        catalog->singleItemB = Area(mrt::String::New(Game::GameDirector::kWaitingItemId)->ToUtf8(), Game::GameDirector::kSecondFixedKind);
 
         platforms->Calendar = weekly;
         platforms->Genres = genres;
@@ -165,11 +257,56 @@ namespace DriverTest
             platforms->PlatformsA->Add(p);
         }
 
+        // The shipped content takes the fixture's place in the same objects,
+        // so the wiring below is the same for both.
+        research = mrt::New<Game::ResearchRegistry>();
+        auto trainings = mrt::New<Game::TrainingCatalog>();
+        mrt::Ref<Game::IExperienceLevels> levelScale = mrt::New<ModelTest::LinearLevels>();
+        mrt::Ref<Game::ExperienceLevels> experienceLevels;
+        if (!contentFolder.empty())
+        {
+            const std::string& folder = contentFolder;
+            PopulateFrom(folder, "tables/GameGenres.json", genres);
+            const mrt::Ref<Game::GameDataSnapshot> snapshot = ReadData<Game::GameDataSnapshot>(folder, "DataRegistry.json");
+            if (const std::string why = Game::GameDataLoader::CheckRegistry(*snapshot); !why.empty())
+                throw std::runtime_error("DataRegistry.json: " + why);
+            snapshot->CopyInto(data.Get());
+            const mrt::Ref<Game::DevelopmentConfig> items = ReadData<Game::DevelopmentConfig>(folder, "SecondaryData.json");
+            items->CopyDataInto(catalog.Get());
+            const mrt::Ref<Game::PlatformCatalog> market = ReadData<Game::PlatformCatalog>(folder, "InjectedData.json");
+            if (const std::string why = Game::GameDataLoader::CheckRead(*market); !why.empty())
+                throw std::runtime_error("InjectedData.json: " + why);
+            market->CopyDataInto(platforms.Get());
+            PopulateFrom(folder, "settings/RulesSettings.json", rules);
+            PopulateFrom(folder, "settings/DevelopmentSettings.json", balance);
+            PopulateFrom(folder, "settings/BalancingSettings.json", platforms->Balancing);
+            PopulateFrom(folder, "settings/GameConfig.json", config);
+            PopulateFrom(folder, "settings/TrainingCatalog.json", trainings);
+            // The hints are the tutorial's; a driven career plays without them.
+            config->SkipHints = true;
+
+            experienceLevels = mrt::New<Game::ExperienceLevels>();
+            experienceLevels->logger = TallowinCommonCore::Logger::For<Game::ExperienceLevels>();
+            experienceLevels->registry = data;
+            const mrt::Ref<Game::DevelopmentConfig> areas = catalog;
+            experienceLevels->itemExperienceByKey = [areas](const mrt::Ref<mrt::String>& key) {
+                const mrt::Ref<Game::ConfigurationItem> item = areas->FindItem(key);
+                return item ? item->experience : 0.0;
+            };
+            auto scale = mrt::New<Game::ExperienceLevelScale>();
+            scale->Levels = experienceLevels;
+            levelScale = scale;
+            research->experience = experienceLevels;
+            research->Log = TallowinCommonCore::Logger::For<Game::ResearchRegistry>();
+            WireResearch(*research, *snapshot, *data);
+        }
+
         // The bindings the company and its projects are injected with.
-        auto levels = mrt::New<ModelTest::LinearLevels>();
         container->Bind<injection::Container>().ToInstance(container);
         container->Bind<Game::IGameDirector>().ToMethod(Wired(director));
-        container->Bind<Game::IExperienceLevels>().ToInstance(levels);
+        container->Bind<Game::IExperienceLevels>().ToMethod(Wired(levelScale));
+        if (experienceLevels)
+            container->Bind<Game::ExperienceLevels>().ToMethod(Wired(experienceLevels));
         container->Bind<Game::IViewRegistry>().ToInstance(mrt::New<Game::NoViews>());
         container->Bind<Game::IMilestoneNotifier>().ToInstance(mrt::New<ModelTest::StubMilestones>());
         container->Bind<Game::IPlatformCatalog>().ToMethod(Wired(platforms));
@@ -186,8 +323,10 @@ namespace DriverTest
         container->Bind<Game::ResearchValueConverter>().Single();
         container->BindFactory<Game::GameProject::Factory>();
         container->BindFactory<Game::Company::Factory>();
-        container->Bind<Game::IReleaseProcessor>().ToInstance(mrt::New<Game::NeutralReleaseProcessor>());
-        container->Bind<Game::TrainingCatalog>().ToInstance(mrt::New<Game::TrainingCatalog>());
+        auto stageShares = mrt::New<Game::WeeklyStageShares>();
+        stageShares->Weekly = weekly;
+        container->Bind<Game::IReleaseProcessor>().ToMethod(Wired(stageShares));
+        container->Bind<Game::TrainingCatalog>().ToInstance(trainings);
         container->Bind<Game::BalancingSettings>().ToMethod(Wired(platforms->Balancing));
         container->Bind<Game::GameConfig>().ToMethod(Wired(config));
 
@@ -212,6 +351,7 @@ namespace DriverTest
         weekly->Genres = genres;
         weekly->Balance = balance;
         weekly->ItemCatalog = catalog;
+        weekly->ExperienceLevels = experienceLevels;
         weekly->Tutorial = tutorial;
         weekly->Reporter = oneTimeLog;
         weekly->ReleaseDirector = mrt::Ref<Game::IReleaseDirector>(mrt::New<Game::NoReleaseDirector>());
@@ -252,7 +392,7 @@ namespace DriverTest
         director->Ui = mrt::New<Game::NoPanelHost>();
         director->Views = mrt::New<Game::NoViews>();
         director->WeeklyProcessor = weekly;
-        director->DataRegistry = mrt::New<Game::ResearchRegistry>();
+        director->DataRegistry = research;
         director->RulesSettings = rules;
         director->DevelopmentSettings = balance;
         director->ItemCatalog = catalog;
@@ -280,14 +420,14 @@ namespace DriverTest
             director->Tickers->Clear();
     }
 
-    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves)
+    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves, const std::string& contentFolder)
     {
         CareerRun run;
         appshell::UseSteppedClock();
         driver::ReadGameTimeFromProcessClock(true);
         driver::SeedRandomSources(options.seed);
         {
-            CareerWorld world(saves);
+            CareerWorld world(saves, contentFolder);
             driver::HeadlessDriver drive(options);
             drive.weekHashOutput = [&run](const std::string& line) { run.weekHashes.push_back(line); };
             drive.Attach(world.director);
@@ -309,6 +449,10 @@ namespace DriverTest
                 ++run.frames;
             }
             run.summary = drive.Summary();
+            if (world.director->Company && world.director->Company->releasedGames)
+                for (const mrt::Ref<Game::GameProject>& g : *world.director->Company->releasedGames)
+                    if (g)
+                        run.games.push_back({g->releaseWeek, g->score, g->totalRevenue, g->totalCost});
             drive.Detach();
         }
         driver::ReadGameTimeFromProcessClock(false);

@@ -4,14 +4,19 @@
 // wires it: the director with its weekly processor, sales, reviews, the UI
 // controller the driver stands in front of, a platform catalogue, genres,
 // topics and the development areas. Its content is a small fixture of its
-// own; the player plays on the data folder's.
+// own, or the game's shipped content read from a content folder (the
+// data/game folder of the source tree), as the player reads it.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/Injection/Container.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/WeeklyProcessor.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ResearchRegistry.h"
 #include "game/rules/GameUiController.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ReviewCalculator.h"
@@ -22,20 +27,28 @@
 namespace DriverTest
 {
     // The office as far as the staff model needs it: a member without an
-    // activity sits down at the desk (the office's figures do this).
+    // activity sits down at the desk (the office's figures do this), and the
+    // points the staff make land half their lifetime after their delay, as
+    // the figures' bubbles bring them to the counters.
     class DeskOffice final : public mrt::Object, public Game::ITicker
     {
         MRT_CLASS(DeskOffice, mrt::Object)
     public:
         mrt::WeakRef<Game::GameDirector> director;
+
         bool UsesGameTime() override { return true; }
         void Tick(double) override;
+
+    private:
+        void LandPoints(Game::GameDirector& director);
     };
 
     struct CareerWorld
     {
         // A fresh world; the save store is shared when one is given (a resumed run reads the first run's saves).
-        explicit CareerWorld(mrt::Ref<Game::MemorySaveStore> saves = nullptr);
+        // With a content folder the world plays on the content read from it
+        // instead of the fixture; a text that does not read throws.
+        explicit CareerWorld(mrt::Ref<Game::MemorySaveStore> saves = nullptr, const std::string& contentFolder = {});
         ~CareerWorld();
 
         mrt::Ref<injection::Container> container;
@@ -47,6 +60,9 @@ namespace DriverTest
         mrt::Ref<Game::PlatformCatalog> platforms;
         mrt::Ref<Game::MemorySaveStore> saves;
         mrt::Ref<DeskOffice> office;
+        mrt::Ref<Game::GameDataRegistry> data;
+        mrt::Ref<Game::DevelopmentConfig> catalog;
+        mrt::Ref<Game::ResearchRegistry> research;
     };
 
     // Plays a career on a fresh world with the driver: the frames of the
@@ -54,9 +70,20 @@ namespace DriverTest
     // options name one.
     struct CareerRun
     {
+        // What a released game cost and earned by the end of the run.
+        struct GameFigures
+        {
+            int32_t releaseWeek = 0;
+            double score = 0;
+            double revenue = 0;
+            // Its items and the monthly costs paid while it was developed.
+            double cost = 0;
+        };
         driver::CareerSummary summary;
+        std::vector<GameFigures> games;
         std::vector<std::string> weekHashes;
         int64_t frames = 0;
     };
-    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves = nullptr);
+    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves = nullptr,
+                         const std::string& contentFolder = {});
 }

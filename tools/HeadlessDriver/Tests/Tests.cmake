@@ -1,1 +1,13 @@
 include("${CMAKE_SOURCE_DIR}/game/foundation/core/Tests/GameTests.cmake")
+
+# The balance careers on twenty seeds per strategy: some minutes of careers,
+# so a test of its own with the label "balance", outside the default run
+# (configure with -DVZ_BALANCE_FULL=ON, then ctest -L balance). The default
+# run checks the same statements on a few seeds.
+option(VZ_BALANCE_FULL "Register the balance careers on twenty seeds (ctest -L balance)" OFF)
+if(VZ_BALANCE_FULL)
+  add_test(NAME tools/HeadlessDriver.BalanceCareersOnTwentySeeds
+    COMMAND ${VZ_TEST_TARGET} --gtest_filter=BalanceCareerTest.*)
+  set_tests_properties(tools/HeadlessDriver.BalanceCareersOnTwentySeeds PROPERTIES
+    LABELS balance ENVIRONMENT VZ_BALANCE_SEEDS=20 TIMEOUT 7200)
+endif()

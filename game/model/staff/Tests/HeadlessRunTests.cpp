@@ -55,6 +55,10 @@ namespace
         int32_t GetBubblesInFlight() override { return inFlight; }
         void ChangeBubblesInFlight(int32_t d) override { inFlight = std::max(0, inFlight + d); }
         double GetLoadStamp() override { return 0.25; }
+        bool IsBugFixingComplete() override { return game->IsBugFixingComplete(); }
+        void EndBugFixing() override { game->EndBugFixing(); }
+        double GetBugFixStartTime() override { return game->GetBugFixStartTime(); }
+        void SetBugFixStartTime(double t) override { game->SetBugFixStartTime(t); }
         mrt::Ref<GameDirector> game;
         int32_t inFlight = 0;
     };
@@ -307,6 +311,9 @@ namespace
                     game->PrepareDevelopmentItems(answers, nullptr);
                 }
             }
+            // The bug-fixing stage lasts until the player finishes it: at once here.
+            if (game->IsBugFixingStage())
+                game->FinishBugFixing();
             const int32_t designBefore = project->designPoints, techBefore = project->techPoints;
             const int32_t bumpsBefore = display->bumps[StaffTest::Text(Character::kDesignPoint)] + display->bumps[StaffTest::Text(Character::kTechPoint)];
             company->notificationQueue->Clear();

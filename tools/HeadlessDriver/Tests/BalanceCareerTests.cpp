@@ -1,0 +1,168 @@
+// Whole careers on the shipped content, played by the headless driver's
+// strategies from their seeds: the balance the content is tuned for.
+//
+// The careers are slow next to the other tests, so by default each
+// statement is checked on one seed; VZ_BALANCE_SEEDS=20 checks it on
+// twenty (the "balance" test label runs that set). The shares the
+// statements ask for ("16 of 20") are asked of any number of seeds.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "tools/HeadlessDriver/HeadlessDriver.h"
+#include "tools/HeadlessDriver/Tests/CareerWorld.h"
+
+using driver::Strategy;
+
+namespace
+{
+    constexpr double kWeeksPerYear = 48;
+    constexpr double kWeeksPerSecondGoal = 10000;
+
+    const std::string& ContentFolder()
+    {
+        static const std::string s_Folder = std::string(VZ_SOURCE_DIR) + "/data/game";
+        return s_Folder;
+    }
+
+    int32_t SeedCount()
+    {
+        const char* text = std::getenv("VZ_BALANCE_SEEDS");
+        const int32_t n = text ? std::atoi(text) : 0;
+        return n > 0 ? n : 1;
+    }
+
+    // At least share x n of n seeds, rounded up: 16 of 20 for 0.8.
+    int32_t AtLeast(double share, int32_t n) { return static_cast<int32_t>(std::ceil(share * n - 1e-9)); }
+
+    struct Careers
+    {
+        std::vector<DriverTest::CareerRun> runs;
+        double weeks = 0;
+        double seconds = 0;
+    };
+
+    Careers Play(Strategy strategy, int32_t years, bool weekHashes = false)
+    {
+        Careers careers;
+        for (int32_t seed = 1; seed <= SeedCount(); ++seed)
+        {
+            driver::DriverOptions o;
+            o.seed = static_cast<uint32_t>(seed);
+            o.years = years;
+            o.strategy = strategy;
+            o.weekHashes = weekHashes;
+            const auto start = std::chrono::steady_clock::now();
+            careers.runs.push_back(DriverTest::PlayCareer(o, nullptr, ContentFolder()));
+            careers.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const driver::CareerSummary& s = careers.runs.back().summary;
+            careers.weeks += s.yearsPlayed * kWeeksPerYear;
+            std::printf("%s seed %u: %.2f years, %zu games, final cash %.0f, %s\n", driver::StrategyName(strategy), s.seed, s.yearsPlayed, s.games.size(),
+                        s.cash, s.bankrupt ? "bankrupt" : "not bankrupt");
+        }
+        std::printf("%s careers: %.0f game weeks per second (goal %.0f)\n", driver::StrategyName(strategy),
+                    careers.seconds > 0 ? careers.weeks / careers.seconds : 0.0, kWeeksPerSecondGoal);
+        return careers;
+    }
+
+    struct GameMeans
+    {
+        double score = 0;
+        double revenue = 0;
+        int32_t games = 0;
+    };
+
+    // Over the games released in the first ten years.
+    GameMeans MeansOfTheFirstTenYears(const Careers& careers)
+    {
+        GameMeans m;
+        for (const DriverTest::CareerRun& run : careers.runs)
+            for (const DriverTest::CareerRun::GameFigures& g : run.games)
+                if (g.releaseWeek < 10 * kWeeksPerYear)
+                {
+                    m.score += g.score;
+                    m.revenue += g.revenue;
+                    ++m.games;
+                }
+        if (m.games > 0)
+        {
+            m.score /= m.games;
+            m.revenue /= m.games;
+        }
+        return m;
+    }
+
+    class BalanceCareerTest : public EngineTest::EngineFixture
+    {
+    };
+}
+
+TEST_F(BalanceCareerTest, DefaultCareersLastThirtyYearsAndTheirFirstGameEarnsBackItsCost)
+{
+    const Careers careers = Play(Strategy::Default, 30);
+    const int32_t n = static_cast<int32_t>(careers.runs.size());
+    int32_t survived = 0, earnedBack = 0;
+    for (const DriverTest::CareerRun& run : careers.runs)
+    {
+        SCOPED_TRACE(run.summary.ToText());
+        if (!run.summary.bankrupt && run.summary.yearsPlayed >= 30)
+            ++survived;
+        ASSERT_FALSE(run.games.empty());
+        const DriverTest::CareerRun::GameFigures& first = run.games.front();
+        std::printf("  seed %u: first game cost %.0f, earned %.0f, score %.2f\n", run.summary.seed, first.cost, first.revenue, first.score);
+        if (first.revenue >= first.cost)
+            ++earnedBack;
+        // A company that lasts keeps releasing games.
+        EXPECT_GE(run.games.size(), run.summary.yearsPlayed / 2) << "games released";
+    }
+    EXPECT_GE(survived, AtLeast(0.9, n)) << "default careers that last thirty years, of " << n;
+    EXPECT_GE(earnedBack, AtLeast(0.8, n)) << "first games that earn back their cost, of " << n;
+}
+
+TEST_F(BalanceCareerTest, ChoosingTheBestFitsScoresAndSellsBetterThanTheWorstOverTenYears)
+{
+    const GameMeans best = MeansOfTheFirstTenYears(Play(Strategy::BestFit, 10));
+    const GameMeans worst = MeansOfTheFirstTenYears(Play(Strategy::WorstFit, 10));
+    std::printf("best fits: %d games, mean score %.2f, mean revenue %.0f\n", best.games, best.score, best.revenue);
+    std::printf("worst fits: %d games, mean score %.2f, mean revenue %.0f\n", worst.games, worst.score, worst.revenue);
+    ASSERT_GT(best.games, 0);
+    ASSERT_GT(worst.games, 0);
+    EXPECT_GE(best.score, worst.score + 1.5);
+    EXPECT_GE(best.revenue, 1.5 * worst.revenue);
+}
+
+TEST_F(BalanceCareerTest, RecklessCareersGoUnderWithinTenYears)
+{
+    const Careers careers = Play(Strategy::Reckless, 10);
+    const int32_t n = static_cast<int32_t>(careers.runs.size());
+    int32_t bankrupt = 0;
+    for (const DriverTest::CareerRun& run : careers.runs)
+        if (run.summary.bankrupt && run.summary.yearsPlayed < 10)
+            ++bankrupt;
+    EXPECT_GE(bankrupt, AtLeast(0.5, n)) << "reckless careers that went under, of " << n;
+}
+
+TEST_F(BalanceCareerTest, ACareerOnTheShippedContentReplaysIdenticallyFromItsSeed)
+{
+    for (Strategy strategy : {Strategy::Default, Strategy::WorstFit})
+    {
+        SCOPED_TRACE(driver::StrategyName(strategy));
+        driver::DriverOptions o;
+        o.seed = 7;
+        o.years = 4;
+        o.strategy = strategy;
+        o.weekHashes = true;
+        const DriverTest::CareerRun first = DriverTest::PlayCareer(o, nullptr, ContentFolder());
+        const DriverTest::CareerRun second = DriverTest::PlayCareer(o, nullptr, ContentFolder());
+        EXPECT_FALSE(first.summary.games.empty()) << first.summary.ToText();
+        EXPECT_EQ(first.summary.ToText(), second.summary.ToText());
+        EXPECT_EQ(first.weekHashes, second.weekHashes);
+    }
+}
