@@ -145,7 +145,7 @@ inline AllocationAddressTable::Region* AllocationAddressTable::MatchRegion(uint3
     // Entry 0 always belongs to the lowest 4 GiB.
     Region* match = nullptr;
     for (int i = 1; i < kRegionCount; ++i)
-        if (m_Regions[i].key.load(std::memory_order_relaxed) == key)
+        if (m_Regions[i].key.load(std::memory_order_acquire) == key)
             match = &m_Regions[i];
     return match;
 }
@@ -166,7 +166,7 @@ AllocationAddressTable::Region* AllocationAddressTable::ClaimRegion(uint32_t key
                 // Look-ups that matched the entry's old key start again.
                 for (std::atomic<uint32_t>& sequence : m_Sequences)
                     BeginChange(sequence);
-                m_Regions[i].key.store(key, std::memory_order_relaxed);
+                m_Regions[i].key.store(key, std::memory_order_release);
                 for (std::atomic<uint32_t>& sequence : m_Sequences)
                     EndChange(sequence);
                 region = &m_Regions[i];
@@ -376,8 +376,7 @@ bool AllocationAddressTable::Contains(const void* p)
         if (Region* region = MatchRegion(key))
         {
             const bool found = Lookup(*region, a, slot);
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (sequence.load(std::memory_order_relaxed) == before)
+            if (sequence.load(std::memory_order_acquire) == before)
                 return found;
         }
     }

@@ -61,10 +61,12 @@ private:
     SpinLock& StripeOf(uint32_t key, uint32_t slot) { return m_Stripes[(key * 7u + slot) % kStripeCount]; }
     std::atomic<uint32_t>& SequenceOf(uint32_t key, uint32_t slot) { return m_Sequences[(key * 7u + slot) % kStripeCount]; }
     // A change that look-ups must not read across, with the range lock held.
+    // Node fields are stored with release and loaded with acquire, so a
+    // look-up that read anything written after the odd number was set reads
+    // the number changed afterwards.
     static void BeginChange(std::atomic<uint32_t>& sequence)
     {
         sequence.store(sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
     }
     static void EndChange(std::atomic<uint32_t>& sequence)
     {

@@ -6,6 +6,7 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Platform/AppShell/Clock.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -224,6 +225,9 @@ namespace
     const StartupStep kStartupSteps[] = {
         // The process part (PlayerInitializeRuntime).
         {"RecordMainThread", &RecordMainThread, kEngineStageRuntime, kStepAlways},
+        // The allocator set and the main thread's scratch stack; until now
+        // everything came from the bootstrap allocator.
+        {"InitializeMemory", &InitializeMemory, kEngineStageRuntime, kStepAlways},
         {"CreateGlobalFileSystem", &CreateGlobalFileSystem, kEngineStageRuntime, kStepAlways},
         {"RunInitCallbacks", &RunInitCallbacks, kEngineStageRuntime, kStepAlways},
         {"CreateScriptingClassProxyRegistry", &CreateScriptingClassProxyRegistry, kEngineStageRuntime, kStepAlways},
