@@ -25,4 +25,13 @@ if(TARGET PlayerDataBuilder)
     COMMENT "Building the player data in ${VZ_PLAYER_DATA_DIR}"
     VERBATIM)
   add_custom_target(player_data ALL DEPENDS "${stamp}")
+
+  # The player itself plays a seeded year on the built data: it ends with
+  # status 0 and its summary lists the games it released.
+  if(TARGET vezoz-player AND VZ_TESTS)
+    add_test(NAME Player.PlaysASeededYearOnTheBuiltData
+      COMMAND sh -c "\"$0\" -batchmode -nographics -drive -drive-seed 1 -drive-years 1 2>/dev/null; echo \"status $?\"" "$<TARGET_FILE:vezoz-player>")
+    set_tests_properties(Player.PlaysASeededYearOnTheBuiltData PROPERTIES
+      PASS_REGULAR_EXPRESSION "game years played: 1\\.00\n.*games released: [1-9][0-9]*\n.*status 0" TIMEOUT 300)
+  endif()
 endif()

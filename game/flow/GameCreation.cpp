@@ -220,12 +220,6 @@ namespace Game
 
     void GameDirector::PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem)
     {
-        // A game left during its bug fixing leaves no record to the next one.
-        if (!IsBugFixingStage())
-        {
-            BugFixingFinished = false;
-            BugFixStartMs = 0;
-        }
         for (const mrt::Ref<Character>& member : *Company->staff)
             if (member->state == 1)
             {
@@ -477,14 +471,16 @@ namespace Game
     void GameDirector::FinishBugFixing()
     {
         if (IsBugFixingStage())
-            BugFixingFinished = true;
+            Company->currentProject->details->BugFixingDone = true;
     }
 
     void GameDirector::EndBugFixing()
     {
-        if (!IsBugFixingStage() || !BugFixingFinished)
+        if (!IsBugFixingStage() || !IsBugFixingComplete())
             return;
-        // The stage's progress is the average of the staff's copies.
+        // The stage's progress is the average of the staff's copies; the
+        // step machine completes it once no staff action runs.
+        CurrentDevelopmentItem->Progress = 1;
         for (const mrt::Ref<Character>& member : *Company->staff)
             if (member && member->stageWork && Same(member->stageWork->Id, CurrentDevelopmentItem->Id))
                 member->stageWork->Progress = 1;
@@ -507,8 +503,8 @@ namespace Game
             item->IsDone = true;
             if (Same(item->Id, Character::kBugFixStageId))
             {
-                BugFixingFinished = false;
-                BugFixStartMs = 0;
+                project->details->BugFixingDone = false;
+                project->details->BugFixStartTime = 0;
             }
             if (!project->features)
                 project->features = mrt::New<ResearchItems>();
@@ -617,6 +613,30 @@ namespace Game
                 if (member->stageWork && Same(member->stageWork->Id, stageId))
                     ++n;
         return n;
+    }
+
+    void GameDirector::ChangeBubblesInFlight(int32_t delta) { BubblesInFlight = std::max(0, BubblesInFlight + delta); }
+
+    void GameDirector::RemoveBugs(int32_t count)
+    {
+        if (Company && Company->currentProject)
+            Company->currentProject->bugs = std::max(0, Company->currentProject->bugs - count);
+    }
+
+    bool GameDirector::IsBugFixingComplete()
+    {
+        return Company && Company->currentProject && Company->currentProject->details->BugFixingDone;
+    }
+
+    double GameDirector::GetBugFixStartTime()
+    {
+        return Company && Company->currentProject ? Company->currentProject->details->BugFixStartTime : 0.0;
+    }
+
+    void GameDirector::SetBugFixStartTime(double ms)
+    {
+        if (Company && Company->currentProject)
+            Company->currentProject->details->BugFixStartTime = ms;
     }
 
     int32_t GameDirector::CountStaffOnItem(ResearchItem* item)

@@ -24,6 +24,7 @@
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/TutorialController.h"
 #include "game/services/SaveStore.h"
 

@@ -25,6 +25,7 @@
 
 namespace Game
 {
+    class AssetGroups;
     class Character;
     class Company;
     class CompanyAnnouncements;
@@ -41,6 +42,7 @@ namespace Game
     class Platform;
     class ResearchItem;
     class ResearchRegistry;
+    class ResourceAssetLoader;
     class RulesSettings;
     class TutorialController;
     class UiFacade;
@@ -149,9 +151,10 @@ namespace Game
         mrt::Ref<mrt::Object> SaveMigrator;
         mrt::Ref<mrt::Object> ItemCounterConverter;
         mrt::Ref<mrt::Object> DevelopmentItemConverter;
-        mrt::Ref<mrt::Object> AssetGroups;
+        // The office's assets by office level, and their loader; without them the office has no assets to switch.
+        mrt::Ref<Game::AssetGroups> AssetGroups;
         mrt::Ref<mrt::Object> AssetGate;
-        mrt::Ref<mrt::Object> AssetLoader;
+        mrt::Ref<Game::ResourceAssetLoader> AssetLoader;
         mrt::Ref<mrt::Object> OfficeVisuals;
         mrt::Ref<mrt::Object> ConverterFactoryA;
         mrt::Ref<mrt::Object> ConverterFactoryB;
@@ -292,18 +295,24 @@ namespace Game
         int32_t CountStaffOnStage(const mrt::Ref<mrt::String>& stageId) override;
         bool IsNearCompletion(Character* character) override { return !IsWorkBelowCompletion(character); }
         void ReportWorkFinished(Character* character) override { OnStaffTaskFinished(character); }
+        // Point bubbles still flying to the counters; never below 0.
+        int32_t BubblesInFlight = 0;
+        int32_t GetBubblesInFlight() override { return BubblesInFlight; }
+        void ChangeBubblesInFlight(int32_t delta) override;
+        // A landing bug-fixed bubble: the current game has one bug fewer.
+        void RemoveBugs(int32_t count) override;
         // The bug-fixing stage: the person at the screen finishes it; once no
         // point is in flight the staff's work on it is whole and the stage
-        // completes (after any running staff action).
+        // completes (after any running staff action). The record is the
+        // current game's, kept in its details so a save carries it.
         void FinishBugFixing();
-        bool IsBugFixingComplete() override { return BugFixingFinished; }
+        bool IsBugFixingComplete() override;
         void EndBugFixing() override;
-        double GetBugFixStartTime() override { return BugFixStartMs; }
-        void SetBugFixStartTime(double timeMs) override { BugFixStartMs = timeMs; }
+        double GetBugFixStartTime() override;
+        void SetBugFixStartTime(double ms) override;
         bool IsBugFixingStage() const;
-        // The current game's bug-fixing record; cleared when its stage completes.
-        bool BugFixingFinished = false;
-        double BugFixStartMs = 0;
+        // Bubbles of an earlier game or load do nothing once this changes.
+        double GetLoadStamp() override { return GameRandomValue; }
 
         // --- research, engines, labs and launch (GameResearch.cpp) ---
         // Declarations of research runs, trainings, custom engines, labs and the own platform's launch go here.
@@ -405,6 +414,11 @@ namespace Game
         void SaveGame(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, bool flush);
         void SaveWithRatings(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, bool flush, bool saveRatings);
         void AutoSave(std::function<void()> onDone = {});
+        // Saves into the autosave slot and loads it straight back.
+        void SaveAndReload(std::function<void()> onDone);
+        // The save-slot panel in save mode (the chosen slot goes to onChosen) or in load mode; both pause the game.
+        void OpenSaveSlots(std::function<void(mrt::Ref<mrt::String> slot)> onChosen);
+        void OpenLoadSlots();
         void WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, std::function<void()> onDone, bool cloud);
         mrt::Ref<mrt::List<mrt::Ref<class SlotSummary>>> GetSaveSlots();
         void LoadGame(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, LoadError onError, bool immediate);
@@ -413,6 +427,8 @@ namespace Game
         mrt::Ref<DirectorRecord> ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError);
         void LoadState(const mrt::Ref<DirectorRecord>& record, std::function<void()> onDone, LoadError onError);
         void SwitchOfficeResources(std::function<void()> onDone);
+        // The office of the loaded game is shown once its level's assets are in.
+        void ShowRestoredOffice(std::function<void()> onDone);
         void ReapplyState(std::function<void()> onDone);
         // The converters the director record is written and read with.
         std::vector<mrt::Ref<jsonser::JsonConverter>> RecordConverters(bool legacy);

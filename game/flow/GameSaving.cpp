@@ -34,7 +34,9 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/rules/GameUiController.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/ResourceAssetLoader.h"
 #include "game/services/GameServices.h"
 #include "game/services/SaveStore.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
@@ -348,7 +350,7 @@ namespace Game
         IsPausedByInterface = false;
         GameSpeed = 1.0;
 
-        UiState = mrt::New<Game::UiState>();
+        UiState = Game::GameUiController::NewUiState();
         RunInfo = mrt::New<GameRunInfo>();
         if (GameConfig)
             RunInfo->TimeScale = GameConfig->GameLengthFactor;
@@ -547,6 +549,27 @@ namespace Game
             return;
         }
         SaveWithRatings(Text(kAutosaveSlot), std::move(onDone), true, true);
+    }
+
+    void GameDirector::SaveAndReload(std::function<void()> onDone)
+    {
+        mrt::Ref<GameDirector> self(this);
+        SaveWithRatings(
+            Text(kAutosaveSlot), [self, onDone] { self->LoadGame(Text(kAutosaveSlot), onDone, {}, false); }, true, true);
+    }
+
+    void GameDirector::OpenSaveSlots(std::function<void(mrt::Ref<mrt::String> slot)> onChosen)
+    {
+        PauseGame(true);
+        if (Ui)
+            Ui->GetPanel<ISaveSlotPanel>()->ShowSave(std::move(onChosen));
+    }
+
+    void GameDirector::OpenLoadSlots()
+    {
+        PauseGame(true);
+        if (Ui)
+            Ui->GetPanel<ISaveSlotPanel>()->ShowLoad();
     }
 
     mrt::Ref<mrt::List<mrt::Ref<SlotSummary>>> GameDirector::GetSaveSlots()
@@ -775,7 +798,34 @@ namespace Game
             onDone();
     }
 
+    namespace
+    {
+        mrt::Ref<AssetNames> GroupNames(AssetGroups& groups, std::initializer_list<int32_t> levels, int32_t except = 0)
+        {
+            auto numbers = mrt::New<mrt::List<int32_t>>();
+            for (int32_t level : levels)
+                if (level != except)
+                    numbers->Add(level);
+            return groups.GetAssetNames(numbers);
+        }
+    }
+
     void GameDirector::SwitchOfficeResources(std::function<void()> onDone)
+    {
+        if (!AssetGroups || !AssetLoader)
+        {
+            ShowRestoredOffice(std::move(onDone));
+            return;
+        }
+        // Only the assets of the loaded game's office level stay; the rest waits for them.
+        const int32_t level = Company ? Company->officeLevel : 1;
+        AssetLoader->Unload(GroupNames(*AssetGroups, {1, 2, 3, 4}, level));
+        mrt::Ref<GameDirector> self(this);
+        AssetLoader->LoadAsync(GroupNames(*AssetGroups, {level}),
+                               TallowinCommonCore::Action::FromCallable([self, onDone] { self->ShowRestoredOffice(onDone); }));
+    }
+
+    void GameDirector::ShowRestoredOffice(std::function<void()> onDone)
     {
         if (Views)
             Views->RefreshOfficeViews();
@@ -960,6 +1010,9 @@ namespace Game
 
     void GameDirector::BeginNewGame()
     {
+        // A new game opens in the first office: the other levels' assets go first.
+        if (AssetGroups && AssetLoader)
+            AssetLoader->Unload(GroupNames(*AssetGroups, {2, 3, 4}));
         mrt::Ref<GameDirector> self(this);
         const auto start = [self] {
             if (self->Sound)
@@ -968,10 +1021,16 @@ namespace Game
             if (self->GameUiController)
                 self->GameUiController->HideOverlayThen({});
         };
+        const auto loadThenStart = [self, start] {
+            if (self->AssetGroups && self->AssetLoader)
+                self->AssetLoader->LoadAsync(GroupNames(*self->AssetGroups, {1}), TallowinCommonCore::Action::FromCallable(start));
+            else
+                start();
+        };
         if (GameUiController)
-            GameUiController->ShowOverlayThen(start);
+            GameUiController->ShowOverlayThen(loadThenStart);
         else
-            start();
+            loadThenStart();
     }
 
     void GameDirector::ResetAndStartNewGame()

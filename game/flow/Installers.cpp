@@ -12,6 +12,7 @@
 #include "game/flow/ReleaseRules.h"
 #include "game/flow/RulesSettings.h"
 #include "game/flow/WeeklyProcessor.h"
+#include "game/flow/WorkContractProvider.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/MainThreadDispatcher.h"
 #include "game/foundation/core/SaveConversion.h"
@@ -34,6 +35,7 @@
 #include "game/rules/GameUiController.h"
 #include "game/rules/MilestoneNotifier.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/ProjectContractProvider.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/ResourcePathTable.h"
 #include "game/rules/ReviewCalculator.h"
@@ -127,6 +129,47 @@ namespace Game
     void ConfigurationItems::Bind(mrt::ClassBuilder<ConfigurationItems>& c)
     {
         c.Field("Configuration", &ConfigurationItems::Configuration).Attr<injection::InjectAttribute>();
+    }
+
+    // ---- the weak links ----
+
+    void ServiceLinks::Initialize()
+    {
+        weekly->Announcements = announcements;
+        weekly->Sales = sales;
+        weekly->MarketTrend = trend;
+        weekly->Reviews = reviews;
+        platforms->Calendar = weekly;
+
+        const mrt::Ref<ContractProviderRegistry> board = director->GetContractProviders();
+        if (!board->WorkProvider)
+        {
+            auto work = mrt::New<WorkContractProvider>();
+            work->Board = board;
+            work->Director = director;
+            board->WorkProvider = work;
+        }
+        if (!board->ProjectProvider)
+        {
+            auto projects = mrt::New<ProjectContractProvider>();
+            projects->Board = board;
+            projects->Weekly = weekly;
+            projects->Platforms = platforms;
+            projects->TopicSource = data;
+            board->ProjectProvider = projects;
+        }
+    }
+
+    void ServiceLinks::Bind(mrt::ClassBuilder<ServiceLinks>& c)
+    {
+        c.Field("weekly", &ServiceLinks::weekly).Attr<injection::InjectAttribute>();
+        c.Field("announcements", &ServiceLinks::announcements).Attr<injection::InjectAttribute>();
+        c.Field("sales", &ServiceLinks::sales).Attr<injection::InjectAttribute>();
+        c.Field("trend", &ServiceLinks::trend).Attr<injection::InjectAttribute>();
+        c.Field("reviews", &ServiceLinks::reviews).Attr<injection::InjectAttribute>();
+        c.Field("platforms", &ServiceLinks::platforms).Attr<injection::InjectAttribute>();
+        c.Field("director", &ServiceLinks::director).Attr<injection::InjectAttribute>();
+        c.Field("data", &ServiceLinks::data).Attr<injection::InjectAttribute>();
     }
 
     // ---- installers ----
@@ -223,6 +266,8 @@ namespace Game
         container.Bind<IPlatformCatalog>().ToMethod(
             [](const injection::InjectionContext& context) { return context.container->Resolve(Type<PlatformCatalog>()); });
         bound.push_back({Kind::InterfaceToClass, Type<IPlatformCatalog>()});
+        // Made when installing ends: the services' weak links.
+        container.Bind<ServiceLinks>().Single().Eager();
     }
 
     void GameInstaller::Bind(mrt::ClassBuilder<GameInstaller>& c)
@@ -372,5 +417,6 @@ namespace Game
         a.Register<SceneContext>("Game", "SceneContext");
         a.Register<ExperienceLevelScale>("Game", "ExperienceLevelScale");
         a.Register<ConfigurationItems>("Game", "ConfigurationItems");
+        a.Register<ServiceLinks>("Game", "ServiceLinks");
     }
 }

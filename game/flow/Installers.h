@@ -22,6 +22,7 @@ namespace Game
     class DevelopmentSettings;
     class GameConfig;
     class GameDataRegistry;
+    class GameDirector;
     class HeadlessOffice;
     class MainThreadDispatcher;
     class PlatformCatalog;
@@ -86,6 +87,32 @@ protected:                                                                      
         };
         Kind kind;
         mrt::ClassInfo* contract;
+    };
+
+    class CompanyAnnouncements;
+    class MarketTrend;
+    class ReviewCalculator;
+    class SalesSimulator;
+    class WeeklyProcessor;
+
+    // The links the services hold weakly, so that neither side keeps the
+    // other alive: set once the container has made them all.
+    class ServiceLinks final : public mrt::Object, public injection::IInitialize
+    {
+        MRT_CLASS(ServiceLinks, mrt::Object)
+    public:
+        mrt::Ref<WeeklyProcessor> weekly;
+        mrt::Ref<CompanyAnnouncements> announcements;
+        mrt::Ref<SalesSimulator> sales;
+        mrt::Ref<MarketTrend> trend;
+        mrt::Ref<ReviewCalculator> reviews;
+        mrt::Ref<PlatformCatalog> platforms;
+        // The contract board's two providers are made here for the director.
+        mrt::Ref<GameDirector> director;
+        mrt::Ref<GameDataRegistry> data;
+
+        void Initialize() override;
+        static void Bind(mrt::ClassBuilder<ServiceLinks>& c);
     };
 
     class GameInstaller final : public SceneInstaller

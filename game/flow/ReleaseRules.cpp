@@ -98,15 +98,7 @@ namespace Game
         return CanRate(project, stage) && project->details ? Weekly->GetPointsRateC(project, stage) : 0.0;
     }
 
-    int32_t WeeklyStageShares::GetTeamCapacity(GameProject* project)
-    {
-        static constexpr int32_t kCapacities[4] = {1, 3, 5, 6};
-        const char16_t* sizes[4] = {WeeklyProcessor::kSize1, WeeklyProcessor::kSize2, WeeklyProcessor::kSize3, WeeklyProcessor::kSize4};
-        for (int32_t i = 0; project && i < 4; ++i)
-            if (Is(project->categoryText, sizes[i]))
-                return kCapacities[i];
-        return 1;
-    }
+    int32_t WeeklyStageShares::GetTeamCapacity(GameProject* project) { return Weekly && project ? Weekly->GetSizeRank(project) : 1; }
 
     double WeeklyStageShares::GetSizeFactor(GameProject* project)
     {

@@ -182,7 +182,10 @@ EXCLUDED = ["D16", "D20", "D23"]
 FIRST_RELEASE = ("D34", "D45")
 FEATURE_ORDER = ["F10", "F11", "F3", "F1", "F2", "F4", "F5", "F6", "F7", "F8", "F9"]
 
-# Lab projects: (id, lab kind text, research points, weeks, price).
+# Lab projects: (id, lab kind text, research points, weeks, price). The last
+# is the company's own platform: a year of lab A's work on a first
+# generation, whose components the player picks as the project starts.
+OWN_PLATFORM_PROJECT = "lab_own_platform"
 LAB_PROJECTS = [
     ("lab_a_engine_rewrite", "lab_a", 120, 12, 180000),
     ("lab_a_ai_sandbox", "lab_a", 160, 16, 240000),
@@ -192,6 +195,7 @@ LAB_PROJECTS = [
     ("lab_b_controller_prototype", "lab_b", 200, 18, 380000),
     ("lab_b_handheld_prototype", "lab_b", 280, 24, 560000),
     ("lab_b_console_prototype", "lab_b", 360, 30, 900000),
+    (OWN_PLATFORM_PROJECT, "lab_a", 480, 48, 1500000),
 ]
 
 
@@ -225,7 +229,7 @@ def lab_record(row):
     return {"Id": rid, "Name": "research_" + rid, "Category": HARDWARE if kind == "lab_b" else ENGINE,
             "Category2": kind, "Category3": "", "Kind": kind, "ResearchPointsOverride": points,
             "DurationOverride": weeks * 4000, "PriceOverride": price, "WorkAmountOverride": 0,
-            "DisplayKey": "research_icon_" + rid}
+            "DisplayKey": "research_icon_" + rid, **({"Generation": 1} if rid == OWN_PLATFORM_PROJECT else {})}
 
 
 # ---------------------------------------------------------------------------
@@ -417,10 +421,14 @@ SETTINGS = {
         "SwitchG": True, "SwitchH": True, "SwitchI": False, "SwitchJ": False, "SwitchK": False, "SwitchL": False,
         "SwitchM": False, "LateFlopRisk": False,
     },
-    # One stage item is a week of work (4000 ms) on a small game; the concept
-    # takes a week and the polish two.
-    "DevelopmentSettings": {"RateBase": 12, "RateCFactor": 1.0, "UnitAmount": 4000, "SpecialAreaCostA": 4000,
+    # The work and cost of one stage item of a small game. Played by the
+    # founder alone a first size-1 game takes about sixteen weeks (4000 ms
+    # each) with its concept and polish: 32000 of the smallest office's
+    # running costs, so a failed first game leaves enough for one more.
+    "DevelopmentSettings": {"RateBase": 12, "RateCFactor": 1.0, "UnitAmount": 2500, "SpecialAreaCostA": 4000,
                             "SpecialAreaCostB": 8000},
+    # The six numbers the development screens read, at the values the game was tuned with.
+    "DevelopmentNumbers": {"CountA": 5, "FactorB": 1.5, "AmountC": 1800, "AmountD": 1500, "AmountE": 1000, "AmountF": 1000},
     "BalancingSettings": {"WorkTimeDivisor": 1.0, "PointsMultiplier": 1.0, "ResearchFactor": 1.0,
                           "CustomPlatformLifetime": 260.0, "PlatformWeightDecay": 0.6},
     "GameConfig": {

@@ -17,6 +17,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanySave.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/staff/Character.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
@@ -333,7 +334,7 @@ namespace driver
         // this long; larger sizes take their cost factor times it.
         constexpr double kPolishMs = 10000;
         Game::GameDirector& d = *m_Director;
-        if (!d.IsBugFixingStage() || d.BugFixingFinished)
+        if (!d.IsBugFixingStage() || d.IsBugFixingComplete())
             return;
         if (m_BugFixStage.Get() != d.CurrentDevelopmentItem.Get())
         {

@@ -78,7 +78,8 @@ namespace driver
             if (!d.Director())
             {
                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
-                const mrt::Ref<Game::GameDirector> director = root ? mrt::Cast<Game::GameDirector>(root->Director) : nullptr;
+                // The game is up once its data and the last save have loaded.
+                const mrt::Ref<Game::GameDirector> director = root && root->isLoaded ? mrt::Cast<Game::GameDirector>(root->Director) : nullptr;
                 if (!director)
                 {
                     if (run.frames > kStartFrames)

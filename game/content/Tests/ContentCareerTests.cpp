@@ -181,7 +181,7 @@ TEST_F(ContentCareerTest, AResearchingCompanyFindsNewResearchInEveryFiveYears)
         EXPECT_GE(foundBySpan[span], 1) << "new research in years " << span * 5 + 1 << " to " << span * 5 + 5;
 }
 
-// A first small game: twelve weeks of work at the smallest office's running
+// A first small game: sixteen weeks of work at the smallest office's running
 // costs plus the platform's licence, against what its release can sell.
 TEST_F(ContentCareerTest, AFirstSmallGameOnTheEarlyPlatformsEarnsBackItsCost)
 {
@@ -207,14 +207,14 @@ TEST_F(ContentCareerTest, AFirstSmallGameOnTheEarlyPlatformsEarnsBackItsCost)
     struct Case
     {
         const char* platform;
-        const char* release;  // the first game comes out about three months in
+        const char* release;  // the first game comes out about four months in
         double score;
         double atLeastTimesCost;
     };
     const Case cases[] = {
-        {"korvane_k8", "1/4/1", 5, 3},
-        {"korvane_k8", "1/4/1", 2, 2},
-        {"pc", "1/4/1", 5, 3},
+        {"korvane_k8", "1/5/1", 5, 3},
+        {"korvane_k8", "1/5/1", 2, 2},
+        {"pc", "1/5/1", 5, 3},
         {"halcyon_arc", "2/6/1", 5, 3},
         {"handheld_a", "3/11/1", 5, 3},
     };
@@ -223,7 +223,7 @@ TEST_F(ContentCareerTest, AFirstSmallGameOnTheEarlyPlatformsEarnsBackItsCost)
         SCOPED_TRACE(std::string(c.platform) + " at score " + std::to_string(c.score));
         const mrt::Ref<Game::GameDate> at = Game::GameDate::Parse(mrt::Str(c.release));
         company->week = (at->year - 1) * kWeeksPerYear + (at->month - 1) * 4 + (at->week - 1);
-        const double cost = 12 * kSmallOfficeWeek + static_cast<double>(find(c.platform)->Price);
+        const double cost = 16 * kSmallOfficeWeek + static_cast<double>(find(c.platform)->Price);
         const double earned = revenue(c.platform, "everyone", c.score);
         EXPECT_GE(earned, c.atLeastTimesCost * cost) << "earns " << earned << " against " << cost;
         // Not a gold mine: a middling first game does not buy the largest office at once.

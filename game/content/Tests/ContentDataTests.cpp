@@ -100,6 +100,7 @@ TEST_F(ContentDataTest, EveryContentTextReadsWithTheGamesReaders)
         {"settings/DevelopmentSettings.json", [] { return bool(ContentTest::SettingsAs<Game::DevelopmentSettings>("DevelopmentSettings")); }},
         {"settings/BalancingSettings.json", [] { return bool(ContentTest::SettingsAs<Game::BalancingSettings>("BalancingSettings")); }},
         {"settings/GameConfig.json", [] { return bool(ContentTest::SettingsAs<Game::GameConfig>("GameConfig")); }},
+        {"settings/DevelopmentNumbers.json", [] { return ContentTest::SettingsAs<Game::DevelopmentNumbers>("DevelopmentNumbers")->AmountC == 1800; }},
         {"tables/SalaryCalculator.json",
          [] { return ContentTest::TableAs<Game::SalaryCalculator>("SalaryCalculator")->Salaries->Count() == 10; }},
         {"settings/AssetRegistry.json", [] { return bool(ContentTest::SettingsAs<Game::AssetRegistry>("AssetRegistry")); }},
@@ -210,6 +211,27 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
     EXPECT_EQ(Text((*data->FeatureItems)[0]->Id), slots.at("F10").get<std::string>()) << "the announcement order starts with F10";
     ASSERT_TRUE(data->LabProjectTemplates);
     EXPECT_GE(data->LabProjectTemplates->Count(), 2);
+    // Both labs have projects to run, each with the work a project starts from;
+    // the own platform is a lab A project on a first generation.
+    std::map<std::string, int32_t> projectsByLab;
+    mrt::Ref<Game::ResearchItem> ownPlatform;
+    for (const auto& project : *data->LabProjectTemplates)
+    {
+        ASSERT_TRUE(project && project->Id);
+        SCOPED_TRACE(Text(project->Id));
+        EXPECT_FALSE(byId.count(Text(project->Id))) << "a lab project is no research record";
+        const std::string lab = Text(project->Kind);
+        EXPECT_TRUE(lab == "lab_a" || lab == "lab_b") << "every project belongs to lab A or lab B, not " << lab;
+        ++projectsByLab[lab];
+        EXPECT_TRUE(project->ResearchPointsOverride.HasValue() && project->ResearchPointsOverride.Value() > 0);
+        if (Text(project->Id) == mrt::String::New(Game::GameDirector::kOwnPlatformProjectId)->ToUtf8())
+            ownPlatform = project;
+    }
+    EXPECT_GT(projectsByLab["lab_a"], 1);
+    EXPECT_GT(projectsByLab["lab_b"], 0);
+    ASSERT_TRUE(ownPlatform) << "no lab project launches the company's own platform";
+    EXPECT_EQ(Text(ownPlatform->Kind), "lab_a");
+    EXPECT_TRUE(ownPlatform->Generation.HasValue() && ownPlatform->Generation.Value() == 1);
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
@@ -421,7 +443,7 @@ TEST_F(ContentDataTest, TheSettingsValuesReadThroughTheEnginesJsonOverwrite)
             ADD_FAILURE() << Text(e.Get()->GetMessage());
         }
     }
-    EXPECT_EQ(development->UnitAmount, 4000);
+    EXPECT_EQ(development->UnitAmount, 2500);
     EXPECT_EQ(rules->ProgressScale, 9);
     EXPECT_EQ(balancing->CustomPlatformLifetime, 260.0);
     EXPECT_EQ(Text(config->AnalysisResearchItem), "game_analysis");

@@ -700,3 +700,42 @@ TEST_F(GameCreationTest, WithoutRatesOfItsOwnTheDirectorUsesTheWeeklyProcessorsC
     ASSERT_TRUE(director->CurrentDevelopmentItem);
     EXPECT_EQ(director->CurrentDevelopmentItem->DurationOverride.Value(), 500) << "the first fixed item's cost at the smallest size";
 }
+
+TEST_F(GameCreationTest, TheBugFixingRecordIsTheGamesAndTheCountersStayAboveZero)
+{
+    mrt::Ref<Character> member = Hire("dev");
+    member->SetWorking();
+    FinishedItems(1);
+    director->CreationStep = 5;
+    auto fixing = mrt::New<ResearchItem>();
+    fixing->Id = mrt::String::New(Character::kBugFixStageId);
+    director->CurrentDevelopmentItem = fixing;
+    mrt::Ref<Game::GameProject> project = company->currentProject;
+    project->bugs = 2;
+
+    EXPECT_FALSE(director->IsBugFixingComplete());
+    director->SetBugFixStartTime(1234);
+    EXPECT_EQ(director->GetBugFixStartTime(), 1234);
+    director->FinishBugFixing();
+    EXPECT_TRUE(director->IsBugFixingComplete());
+
+    director->RemoveBugs(5);
+    EXPECT_EQ(project->bugs, 0) << "never below zero";
+    director->ChangeBubblesInFlight(2);
+    director->ChangeBubblesInFlight(-5);
+    EXPECT_EQ(director->GetBubblesInFlight(), 0);
+
+    // Another stage does not end here; the bug-fixing one is made whole.
+    auto other = mrt::New<ResearchItem>();
+    other->Id = mrt::Str("area_other");
+    director->CurrentDevelopmentItem = other;
+    director->EndBugFixing();
+    EXPECT_EQ(director->CurrentDevelopmentItem, other);
+    EXPECT_EQ(other->Progress, 0);
+    director->CurrentDevelopmentItem = fixing;
+    WorkOnCurrent(0.2);
+    director->EndBugFixing();
+    EXPECT_EQ(fixing->Progress, 1);
+    ASSERT_TRUE(member->stageWork);
+    EXPECT_EQ(member->stageWork->Progress, 1) << "the staff's copy is whole too";
+}

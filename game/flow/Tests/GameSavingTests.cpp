@@ -14,6 +14,9 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/GameAssembly.h"
+#include "game/rules/ResourceAssetLoader.h"
+#include "game/rules/TutorialController.h"
 #include "game/services/SaveStore.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"
@@ -401,4 +404,314 @@ TEST_F(GameSavingTest, ALoadedQueueLinksEachFirstPageToItsFollowingPages)
     EXPECT_EQ(q[1]->next.Get(), q[2].Get());
     EXPECT_FALSE(q[2]->next);
     EXPECT_FALSE(q[3]->next);
+}
+
+namespace
+{
+    // The hints the creation steps give, from a tutorial that shows none.
+    void GiveTutorial(Game::GameDirector& d)
+    {
+        auto config = mrt::New<Game::GameConfig>();
+        config->SkipHints = true;
+        auto tutorial = mrt::New<Game::TutorialController>();
+        tutorial->config = config;
+        tutorial->gameDirector = mrt::Ref<Game::GameDirector>(&d);
+        tutorial->saveManager = mrt::New<Game::MemorySaveStore>();
+        tutorial->tutorialModeStore = mrt::New<Game::MemoryTutorialMode>();
+        tutorial->Initialize();
+        d.Tutorial = tutorial;
+    }
+
+    int CountHeader(const mrt::Ref<Game::Company::Notifications>& list, const char16_t* header)
+    {
+        int n = 0;
+        for (const mrt::Ref<Game::Notification>& item : *list)
+            n += item && U(item->header) == U(mrt::String::New(header)) ? 1 : 0;
+        return n;
+    }
+}
+
+TEST_F(GameSavingTest, ASaveInTheFinishStepResumesByWhetherItsFinishNoticeIsStillScheduled)
+{
+    struct Case
+    {
+        const char* name;
+        bool finishScheduled;
+        bool memberBusy;
+        int32_t stepAfter;
+        int finishNotices;
+    };
+    const Case cases[] = {
+        {"the finish notice is still scheduled", true, false, 6, 1},
+        {"the notice left the schedule, nobody is busy", false, false, 1, 1},
+        {"the notice left the schedule, a member still works on the game", false, true, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        director().NewGame();
+        GiveTutorial(director());
+        Game::Company& company = *director().Company;
+        company.CreateGameProject();
+        if (c.memberBusy)
+        {
+            auto member = mrt::New<Game::Character>();
+            model->container->Inject(member);
+            member->id = S("busy");
+            member->name = S("Busy");
+            member->isWorking = true;
+            company.staff->Add(member);
+        }
+        director().CreationStep = 6;
+        if (c.finishScheduled)
+            company.scheduledNotifications->Add(mrt::New<Game::Notification>(mrt::String::New(Game::GameDirector::kFinishHeader), S(""), S(""), 3.0));
+        bool loaded = false;
+        EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "") << c.name;
+        EXPECT_TRUE(loaded) << c.name;
+        EXPECT_EQ(director().CreationStep, c.stepAfter) << c.name;
+        EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, Game::GameDirector::kFinishHeader), c.finishNotices) << c.name;
+        EXPECT_FALSE(director().IsRestoring) << c.name;
+    }
+}
+
+TEST_F(GameSavingTest, ASaveAtTheInterviewStepShowsTheQueuedInterviewInsteadOfSchedulingAnother)
+{
+    director().NewGame();
+    GiveTutorial(director());
+    director().Company->CreateGameProject();
+    director().CreationStep = 4;
+    director().Company->notificationQueue->Add(
+        mrt::New<Game::Notification>(mrt::String::New(Game::GameDirector::kInterviewHeader), S(""), S(""), 0.0));
+    const int32_t before = world->ui->presentations;
+    bool loaded = false;
+    EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "");
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(director().CreationStep, 4);
+    EXPECT_EQ(world->ui->presentations, before + 1);
+    EXPECT_EQ(CountHeader(director().Company->notificationQueue, Game::GameDirector::kInterviewHeader), 1);
+    EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, Game::GameDirector::kInterviewHeader), 0);
+    EXPECT_FALSE(director().IsRestoring);
+}
+
+namespace
+{
+    // The panel host of the reload tests: it keeps the routines the director
+    // starts, and its save-slot panel records how it was opened.
+    class SlotPanel final : public Game::ISaveSlotPanel
+    {
+        MRT_CLASS(SlotPanel, Game::ISaveSlotPanel)
+    public:
+        std::vector<std::string> opened;
+        std::function<void(mrt::Ref<mrt::String>)> onChosen;
+        void ShowSave(std::function<void(mrt::Ref<mrt::String>)> chosen) override
+        {
+            opened.push_back("save");
+            onChosen = std::move(chosen);
+        }
+        void ShowLoad() override { opened.push_back("load"); }
+    };
+
+    class RoutineHost final : public Game::IPanelHost
+    {
+        MRT_CLASS(RoutineHost, Game::IPanelHost)
+    public:
+        mrt::Ref<SlotPanel> slots = mrt::New<SlotPanel>();
+        std::vector<mrt::Ref<mrt::IEnumerator>> routines;
+        mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) override { return type == mrt::TypeOf<Game::ISaveSlotPanel>::Get() ? slots : nullptr; }
+        void EnterState(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::Object>&) override {}
+        void StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine) override { routines.push_back(routine); }
+        // One frame of every routine still running.
+        void Step()
+        {
+            std::vector<mrt::Ref<mrt::IEnumerator>> running;
+            running.swap(routines);
+            for (const auto& r : running)
+                if (r->MoveNext())
+                    routines.push_back(r);
+        }
+    };
+
+    mrt::Ref<RoutineHost> UseRoutineHost(Game::GameDirector& d)
+    {
+        static const bool s_Registered = [] {
+            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameSavingReloadTests.dll");
+            a.Register<SlotPanel>("GameSavingTest", "SlotPanel");
+            a.Register<RoutineHost>("GameSavingTest", "RoutineHost");
+            return true;
+        }();
+        (void)s_Registered;
+        auto host = mrt::New<RoutineHost>();
+        d.Ui = host;
+        return host;
+    }
+}
+
+TEST_F(GameSavingTest, SaveAndReloadWritesTheAutosaveAndLoadsItBackAfterTheLoadDelay)
+{
+    const mrt::Ref<RoutineHost> host = UseRoutineHost(director());
+    director().NewGame();
+    director().CreationStep = 1;
+    director().Company->cash = 4321;
+    int done = 0;
+    director().SaveAndReload([&] { ++done; });
+    ASSERT_EQ(store->slots.count("autosave"), 1u);
+    EXPECT_EQ(store->values.count("autosave"), 1u) << "the slot list shows the autosave";
+
+    // The load waits for its delay: the running company is still the old one.
+    director().Company->cash = 1;
+    host->Step();
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(director().Company->cash, 1);
+    ManualClock::nowMs += 1000;
+    host->Step();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(director().Company->cash, 4321);
+    EXPECT_TRUE(host->routines.empty());
+}
+
+TEST_F(GameSavingTest, TheSlotPanelsOpenInTheirModeAndPauseTheGame)
+{
+    const mrt::Ref<RoutineHost> host = UseRoutineHost(director());
+    director().NewGame();
+    director().ResumeGame(true);
+    std::string chosen;
+    director().OpenSaveSlots([&](mrt::Ref<mrt::String> slot) { chosen = U(slot); });
+    EXPECT_TRUE(director().IsPausedByInterface);
+    ASSERT_TRUE(host->slots->onChosen);
+    host->slots->onChosen(S("4"));
+    EXPECT_EQ(chosen, "4");
+
+    director().ResumeGame(true);
+    director().OpenLoadSlots();
+    EXPECT_TRUE(director().IsPausedByInterface);
+    EXPECT_EQ(host->slots->opened, (std::vector<std::string>{"save", "load"}));
+}
+
+namespace
+{
+    // The office's assets come from here: each load is in at the second poll.
+    class OfficeLoad final : public Game::IResourceLoad
+    {
+        MRT_CLASS(OfficeLoad, Game::IResourceLoad)
+    public:
+        mrt::Ref<VezozEngine::Object> asset;
+        int polls = 0;
+        bool IsDone() override { return polls++ >= 1; }
+        mrt::Ref<VezozEngine::Object> GetAsset() override { return asset; }
+    };
+
+    class OfficeSource final : public Game::IResourceSource
+    {
+        MRT_CLASS(OfficeSource, Game::IResourceSource)
+    public:
+        std::function<mrt::Ref<VezozEngine::Object>(const char*)> make;
+        std::vector<std::string> loaded;
+        int unloaded = 0;
+        mrt::Ref<Game::IResourceLoad> LoadAsync(const mrt::Ref<mrt::String>& path, const mrt::Ref<mrt::Type>&) override
+        {
+            loaded.push_back(U(path));
+            auto load = mrt::New<OfficeLoad>();
+            load->asset = make(U(path).c_str());
+            return load;
+        }
+        void UnloadAsset(const mrt::Ref<VezozEngine::Object>&) override { ++unloaded; }
+        void UnloadUnusedAssets() override {}
+    };
+
+    class OfficeHost final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(OfficeHost, VezozEngine::MonoBehaviour)
+    };
+
+    class OfficeAssetsTest : public GameSavingTest
+    {
+    protected:
+        void SetUp() override
+        {
+            static const bool s_Registered = [] {
+                mrt::Assembly& a = *mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
+                a.Register<OfficeLoad>("GameSavingTest", "OfficeLoad");
+                a.Register<OfficeSource>("GameSavingTest", "OfficeSource");
+                a.Register<OfficeHost>("GameSavingTest", "OfficeHost");
+                return true;
+            }();
+            (void)s_Registered;
+            GameSavingTest::SetUp();
+            source = mrt::New<OfficeSource>();
+            source->make = [this](const char* path) -> mrt::Ref<VezozEngine::Object> { return NewGameObject(path); };
+            groups = mrt::New<Game::AssetGroups>();
+            loader = mrt::New<Game::ResourceAssetLoader>();
+            loader->Source = source;
+            loader->CoroutineHost = NewGameObject("office host")->AddComponent<OfficeHost>();
+            director().AssetGroups = groups;
+            director().AssetLoader = loader;
+        }
+
+        void Frames(int n)
+        {
+            for (int i = 0; i < n; ++i)
+                Frame();
+        }
+
+        // The asset names of one office level.
+        std::vector<std::string> Level(int32_t level)
+        {
+            auto numbers = mrt::New<mrt::List<int32_t>>();
+            numbers->Add(level);
+            std::vector<std::string> names;
+            for (const auto& n : *groups->GetAssetNames(numbers))
+                names.push_back(U(n));
+            return names;
+        }
+
+        void Preload(int32_t level)
+        {
+            for (const std::string& name : Level(level))
+                loader->Loaded->Set(mrt::Str(name.c_str()), NewGameObject(name.c_str()));
+        }
+
+        std::vector<std::string> LoadedNames()
+        {
+            std::vector<std::string> names;
+            for (const auto& pair : *loader->Loaded)
+                names.push_back(U(pair.Key));
+            return names;
+        }
+
+        mrt::Ref<OfficeSource> source;
+        mrt::Ref<Game::AssetGroups> groups;
+        mrt::Ref<Game::ResourceAssetLoader> loader;
+    };
+}
+
+TEST_F(OfficeAssetsTest, ALoadedGameKeepsOnlyItsOfficeLevelsAssetsAndShowsTheOfficeOnceTheyAreIn)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    director().Company->officeLevel = 3;
+    director().SaveGame(S("1"), {}, false);
+    Preload(1);
+    int done = 0;
+    director().LoadGame(S("1"), [&] { ++done; }, {}, true);
+    EXPECT_EQ(source->unloaded, static_cast<int>(Level(1).size()));
+    EXPECT_EQ(done, 0) << "the office waits for its assets";
+    EXPECT_TRUE(director().IsRestoring);
+    // Each asset is in at its load's second poll, one poll a frame.
+    Frames(2 * static_cast<int>(Level(3).size()) + 2);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(director().IsRestoring);
+    EXPECT_EQ(source->loaded.size(), Level(3).size());
+    EXPECT_EQ(LoadedNames(), Level(3));
+}
+
+TEST_F(OfficeAssetsTest, ANewGameLetsTheLaterOfficesGoAndStartsOnceTheFirstOfficeIsIn)
+{
+    director().NewGame();
+    const mrt::Ref<Game::Company> before = director().Company;
+    Preload(3);
+    director().BeginNewGame();
+    EXPECT_EQ(source->unloaded, static_cast<int>(Level(3).size()));
+    EXPECT_EQ(director().Company.Get(), before.Get()) << "the game starts once the first office is in";
+    Frames(2 * static_cast<int>(Level(1).size()) + 2);
+    EXPECT_NE(director().Company.Get(), before.Get());
+    EXPECT_EQ(LoadedNames(), Level(1));
 }

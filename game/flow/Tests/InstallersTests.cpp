@@ -8,8 +8,10 @@
 #include "game/flow/GameDirector.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/flow/Installers.h"
+#include "game/flow/ReleaseRules.h"
 #include "game/flow/RulesSettings.h"
 #include "game/flow/WeeklyProcessor.h"
+#include "game/flow/WorkContractProvider.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/MainThreadDispatcher.h"
 #include "game/foundation/core/SaveConversion.h"
@@ -23,7 +25,11 @@
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/rules/GameUiController.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/ProjectContractProvider.h"
 #include "game/rules/ResourcePathTable.h"
+#include "game/rules/ReviewCalculator.h"
+#include "game/rules/SalesSimulator.h"
+#include "game/flow/MarketTrend.h"
 #include "game/rules/TutorialController.h"
 
 using Game::AppRoot;
@@ -189,6 +195,35 @@ TEST_F(InstallersTest, TheDirectorsServicesResolveWithTheSharedOnesShared)
     mrt::Ref<Game::Company> company = c->Resolve<Game::Company::Factory>()->Create(mrt::Str("Vezoz Games"));
     ASSERT_TRUE(company);
     EXPECT_EQ(company->director.Get(), director.Get());
+}
+
+TEST_F(InstallersTest, TheServicesAreLinkedAsTheRunningGameNeedsThem)
+{
+    mrt::Ref<injection::Container> c = Wake();
+    ASSERT_TRUE(c);
+    // The links held weakly, both ways round.
+    mrt::Ref<Game::WeeklyProcessor> weekly = c->Resolve<Game::WeeklyProcessor>();
+    EXPECT_EQ(weekly->Announcements.Lock(), c->Resolve<Game::CompanyAnnouncements>());
+    EXPECT_EQ(weekly->Sales.Lock(), c->Resolve<Game::SalesSimulator>());
+    EXPECT_EQ(weekly->MarketTrend.Lock(), c->Resolve<Game::MarketTrend>());
+    EXPECT_EQ(weekly->Reviews.Lock(), c->Resolve<Game::ReviewCalculator>());
+    EXPECT_EQ(settings->platformCatalog->Calendar.Lock(), weekly);
+    // The contract board offers both kinds of work.
+    mrt::Ref<Game::ContractProviderRegistry> board = c->Resolve<Game::GameDirector>()->GetContractProviders();
+    EXPECT_TRUE(mrt::As<Game::WorkContractProvider>(board->WorkProvider));
+    auto projects = mrt::As<Game::ProjectContractProvider>(board->ProjectProvider);
+    ASSERT_TRUE(projects);
+    EXPECT_TRUE(projects->Weekly == weekly && projects->TopicSource && projects->Platforms);
+
+    // Staff work earns points at the rules' rates.
+    EXPECT_TRUE(mrt::As<Game::WeeklyStageShares>(c->Resolve<Game::IReleaseProcessor>()));
+    // The hints exist before the first one is asked for, and so do the six genres.
+    mrt::Ref<Game::TutorialController> tutorial = c->Resolve<Game::TutorialController>();
+    ASSERT_TRUE(tutorial->Hints);
+    EXPECT_TRUE(tutorial->Hints->Hint(5));
+    EXPECT_EQ(tutorial->gameDirector.Get(), c->Resolve<Game::GameDirector>().Get());
+    for (const mrt::Ref<Game::GameGenreType>& genre : *c->Resolve<Game::GameGenres>()->GetAll())
+        EXPECT_TRUE(genre && genre->id && genre->nameKey);
 }
 
 TEST_F(InstallersTest, EveryLoggerConsumerGetsItsOwnLoggerNamedAfterItsType)

@@ -48,6 +48,8 @@ namespace Game
         c.Field("forceComplete", &GameProjectDetails::forceComplete);
         c.Field("lastItemQueued", &GameProjectDetails::lastItemQueued);
         c.Field("fullyDeveloped", &GameProjectDetails::fullyDeveloped);
+        c.Field("BugFixingDone", &GameProjectDetails::BugFixingDone);
+        c.Field("BugFixStartTime", &GameProjectDetails::BugFixStartTime);
         c.Field("AreaAssignments", &GameProjectDetails::AreaAssignments);
         c.Field("QualityCredits", &GameProjectDetails::QualityCredits);
         c.Field("RateCBase", &GameProjectDetails::RateCBase);

@@ -86,6 +86,10 @@ namespace Game
         bool forceComplete = false;
         bool lastItemQueued = false;
         bool fullyDeveloped = false;
+        // The bug-fixing stage: the player's choice to end it, and the game
+        // time (ms) from which polishing runs out (0: not started).
+        bool BugFixingDone = false;
+        double BugFixStartTime = 0;
         // Development area id to the id of the staff member assigned to it.
         mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>> AreaAssignments =
             mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>>();

@@ -16,7 +16,15 @@ namespace Game
         c.Field("nameKey", &GameGenreType::nameKey);
     }
 
-    GameGenres::GameGenres() : logger(TallowinCommonCore::Logger::For<GameGenres>()) {}
+    GameGenres::GameGenres() : logger(TallowinCommonCore::Logger::For<GameGenres>())
+    {
+        mrt::Ref<GameGenreType>* all[] = {&genre0, &genre1, &genre2, &genre3, &genre4, &genre5};
+        for (int32_t i = 0; i < 6; ++i)
+        {
+            const std::u16string id(kGenreIds[i]);
+            *all[i] = mrt::New<GameGenreType>(mrt::Str(std::u16string_view(id)), mrt::Str(u"genre_" + id));
+        }
+    }
 
     mrt::Ref<mrt::List<mrt::Ref<GameGenreType>>> GameGenres::GetAll() const
     {

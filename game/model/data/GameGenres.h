@@ -33,6 +33,10 @@ namespace Game
         static constexpr const char* kNoTableError = "GameGenres: no weight table to fit the genre in";
         static constexpr const char* kUnknownGenreError = "Unknown genre: ";
 
+        // The six genres in their fixed order; each name key is "genre_" and the id.
+        static constexpr const char16_t* kGenreIds[6] = {u"action", u"adventure", u"roleplaying", u"simulation", u"strategy", u"puzzle"};
+
+        // Made with the six genres.
         GameGenres();
 
         mrt::Ref<TallowinCommonCore::Logger> logger;

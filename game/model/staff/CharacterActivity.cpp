@@ -20,6 +20,11 @@ namespace Game
         mrt::Ref<ICharacterView> view = View(false);
         if (!view)
             return;
+        // A member who has no activity yet (the founder of a new company, a
+        // record saved without one) stands as the view starts him: idle.
+        // Without this he would never reach his desk.
+        if (!activity || activity->Length() == 0)
+            activity = Key(kIdle);
         if (ActivityIs(kWork))
         {
             if (!isWorking)

@@ -73,6 +73,12 @@ namespace Game
         }
     }
 
+    void HeadlessViewRegistry::EnsureStaffViews()
+    {
+        if (const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr)
+            EnsureStaffViews(company.Get());
+    }
+
     void HeadlessViewRegistry::UpdateViews()
     {
         // The lab workers of the largest office, made or rebuilt from a load's records.

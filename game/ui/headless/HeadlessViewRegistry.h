@@ -35,6 +35,9 @@ namespace Game
         mrt::Ref<CharacterView> FindView(Character* character) const;
         // Makes the views of all staff; a view made here shows its points in flight again.
         void EnsureStaffViews(Company* company);
+        // The running company's staff, after a hire, a new game or a load.
+        void EnsureStaffViews() override;
+        void RefreshOfficeViews() override { EnsureStaffViews(); }
         // The per-tick update: every view refreshes, then lets its figures show.
         void UpdateViews();
         bool UsesGameTime() override { return true; }

@@ -1,10 +1,10 @@
 // Whole careers on the shipped content, played by the headless driver's
 // strategies from their seeds: the balance the content is tuned for.
 //
-// The careers are slow next to the other tests, so by default each
-// statement is checked on one seed; VZ_BALANCE_SEEDS=20 checks it on
-// twenty (the "balance" test label runs that set). The shares the
-// statements ask for ("16 of 20") are asked of any number of seeds.
+// Each statement is checked on twenty seeds per strategy, some twenty
+// seconds of careers in all; VZ_BALANCE_SEEDS sets another number (the
+// "balance" test label runs the set on its own). The shares the statements
+// ask for ("16 of 20") are asked of any number of seeds.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/company/Company.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
@@ -36,7 +37,7 @@ namespace
     {
         const char* text = std::getenv("VZ_BALANCE_SEEDS");
         const int32_t n = text ? std::atoi(text) : 0;
-        return n > 0 ? n : 1;
+        return n > 0 ? n : 20;
     }
 
     // At least share x n of n seeds, rounded up: 16 of 20 for 0.8.
@@ -104,16 +105,30 @@ namespace
     };
 }
 
+// The careers go on into year 31, the first year past the game's period.
 TEST_F(BalanceCareerTest, DefaultCareersLastThirtyYearsAndTheirFirstGameEarnsBackItsCost)
 {
-    const Careers careers = Play(Strategy::Default, 30);
+    const Careers careers = Play(Strategy::Default, 31);
     const int32_t n = static_cast<int32_t>(careers.runs.size());
-    int32_t survived = 0, earnedBack = 0;
+    // What the moves from the smallest office up to the one with the labs cost in all.
+    auto offices = mrt::New<Game::Company>();
+    offices->InitOfficeLevels();
+    double officeMoves = 0;
+    for (const auto& level : *offices->officeLevels)
+        officeMoves += static_cast<double>(level->price);
+    int32_t survived = 0, earnedBack = 0, reachedLabs = 0;
     for (const DriverTest::CareerRun& run : careers.runs)
     {
         SCOPED_TRACE(run.summary.ToText());
         if (!run.summary.bankrupt && run.summary.yearsPlayed >= 30)
+        {
             ++survived;
+            // The end-of-period notices come once the thirtieth year is over, not before.
+            EXPECT_GE(run.endOfPeriodWeek, 30 * kWeeksPerYear);
+            EXPECT_LT(run.endOfPeriodWeek, 31 * kWeeksPerYear);
+        }
+        if (run.peakCash >= officeMoves)
+            ++reachedLabs;
         ASSERT_FALSE(run.games.empty());
         const DriverTest::CareerRun::GameFigures& first = run.games.front();
         std::printf("  seed %u: first game cost %.0f, earned %.0f, score %.2f\n", run.summary.seed, first.cost, first.revenue, first.score);
@@ -124,6 +139,9 @@ TEST_F(BalanceCareerTest, DefaultCareersLastThirtyYearsAndTheirFirstGameEarnsBac
     }
     EXPECT_GE(survived, AtLeast(0.9, n)) << "default careers that last thirty years, of " << n;
     EXPECT_GE(earnedBack, AtLeast(0.8, n)) << "first games that earn back their cost, of " << n;
+    // A company that plays as the default does earns enough to move up to the
+    // office with the labs, where its own platform is made.
+    EXPECT_GE(reachedLabs, AtLeast(0.5, n)) << "careers that could pay for the office with the labs (" << officeMoves << "), of " << n;
 }
 
 TEST_F(BalanceCareerTest, ChoosingTheBestFitsScoresAndSellsBetterThanTheWorstOverTenYears)

@@ -1,10 +1,13 @@
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
-#include "Platform/AppShell/Clock.h"
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "Platform/AppShell/Clock.h"
+#include "Platform/ManagedRuntime/DateTime.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameDataLoader.h"
 #include "game/flow/Installers.h"
@@ -420,16 +423,43 @@ namespace DriverTest
             director->Tickers->Clear();
     }
 
+    namespace
+    {
+        // The game's wall clock in a played career: a fixed date plus the
+        // whole milliseconds the stepped clock has moved since the run began.
+        // The stepped clock starts at the machine's boot-time reading, and
+        // the fraction of that start would otherwise show in the game's frame
+        // times now and then (a delta of 499.9999 ms instead of 500), so two
+        // runs of one seed would not replay alike.
+        double s_RunStartSeconds = 0;
+        constexpr int64_t kRunEpochTicks = mrt::DateTime::kUnixEpochTicks + 1700000000000LL * 10000;
+
+        mrt::DateTime RunNow()
+        {
+            const double ms = std::round((appshell::GetClockSeconds() - s_RunStartSeconds) * 1000.0);
+            return mrt::DateTime(kRunEpochTicks + static_cast<int64_t>(ms) * 10000, mrt::DateTimeKind::Local);
+        }
+    }
+
     CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves, const std::string& contentFolder)
+    {
+        return PlayCareer(options, saves, FrameScript{}, contentFolder);
+    }
+
+    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves, const FrameScript& script,
+                         const std::string& contentFolder)
     {
         CareerRun run;
         appshell::UseSteppedClock();
-        driver::ReadGameTimeFromProcessClock(true);
+        s_RunStartSeconds = appshell::GetClockSeconds();
+        Game::GameDate::SetLocalClock(&RunNow);
         driver::SeedRandomSources(options.seed);
         {
             CareerWorld world(saves, contentFolder);
             driver::HeadlessDriver drive(options);
-            drive.weekHashOutput = [&run](const std::string& line) { run.weekHashes.push_back(line); };
+            // Hashing the company's record every week is most of a career's time: only when asked.
+            if (options.weekHashes)
+                drive.weekHashOutput = [&run](const std::string& line) { run.weekHashes.push_back(line); };
             drive.Attach(world.director);
             if (!options.loadSlot.empty())
             {
@@ -443,10 +473,18 @@ namespace DriverTest
             const int64_t limit = static_cast<int64_t>(options.years) * 48 * 8 * 2 + 1000;
             while (!drive.IsFinished() && run.frames < limit)
             {
+                if (script && script(world, drive))
+                    break;
                 drive.Decide();
                 appshell::StepClock(0.5);
                 world.director->UpdateTime();
                 ++run.frames;
+                if (const mrt::Ref<Game::Company>& company = world.director->Company)
+                {
+                    run.peakCash = std::max(run.peakCash, company->cash);
+                    if (run.endOfPeriodWeek < 0 && company->progress && company->progress->EndOfPeriodAnnounced)
+                        run.endOfPeriodWeek = company->week;
+                }
             }
             run.summary = drive.Summary();
             if (world.director->Company && world.director->Company->releasedGames)

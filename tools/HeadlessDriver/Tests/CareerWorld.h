@@ -7,6 +7,7 @@
 // own, or the game's shipped content read from a content folder (the
 // data/game folder of the source tree), as the player reads it.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,9 +82,19 @@ namespace DriverTest
         };
         driver::CareerSummary summary;
         std::vector<GameFigures> games;
+        // The week the end-of-period notices were queued; -1: not in this run.
+        double endOfPeriodWeek = -1;
+        // The most cash the company held.
+        double peakCash = 0;
         std::vector<std::string> weekHashes;
         int64_t frames = 0;
     };
     CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves = nullptr,
+                         const std::string& contentFolder = {});
+    // What a scripted career does in each frame before the driver decides
+    // (hires, research, saves at fixed weeks; the record texts it keeps).
+    // It returns true to end the career there.
+    using FrameScript = std::function<bool(CareerWorld& world, driver::HeadlessDriver& drive)>;
+    CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves, const FrameScript& script,
                          const std::string& contentFolder = {});
 }

@@ -1,9 +1,9 @@
 include("${CMAKE_SOURCE_DIR}/game/foundation/core/Tests/GameTests.cmake")
 
-# The balance careers on twenty seeds per strategy: some minutes of careers,
-# so a test of its own with the label "balance", outside the default run
-# (configure with -DVZ_BALANCE_FULL=ON, then ctest -L balance). The default
-# run checks the same statements on a few seeds.
+# The balance careers on twenty seeds per strategy as one test with the
+# label "balance", to run them on their own (configure with
+# -DVZ_BALANCE_FULL=ON, then ctest -L balance). The default run checks the
+# same twenty seeds test by test.
 option(VZ_BALANCE_FULL "Register the balance careers on twenty seeds (ctest -L balance)" OFF)
 if(VZ_BALANCE_FULL)
   add_test(NAME tools/HeadlessDriver.BalanceCareersOnTwentySeeds

@@ -88,6 +88,20 @@ TEST_F(CharacterActivityTest, AMemberWhoseWorkEndsLeavesTheDeskAndKeepsReporting
     EXPECT_EQ(Text(c->activity), idle);
 }
 
+TEST_F(CharacterActivityTest, AMemberWithoutAnActivityStandsIdleAndWalksToHisDesk)
+{
+    // The founder of a new company has no activity: the view starts him idle.
+    for (const mrt::Ref<mrt::String>& none : {mrt::Ref<mrt::String>(), mrt::String::Empty()})
+    {
+        mrt::Ref<Character> c = Worker(0.5);
+        c->activity = none;
+        c->ChooseNextActivity(); // the Idle loop ended
+        EXPECT_EQ(view->TakeCalls(), std::vector<std::string>{"leave " + Text(Character::kIdle)});
+        c->OnActivityEnded(Key(Character::kIdle));
+        EXPECT_EQ(Text(c->activity), Text(Character::kWork)) << "at work after the Idle outro";
+    }
+}
+
 TEST_F(CharacterActivityTest, AnOutroEndOfAnotherFigureChangesNothing)
 {
     mrt::Ref<Character> c = Worker(0.5);

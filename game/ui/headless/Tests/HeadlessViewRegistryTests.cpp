@@ -77,6 +77,17 @@ TEST_F(HeadlessViewRegistryTest, EnsuringTheStaffViewsShowsTheirPointsInFlightOn
     EXPECT_EQ(b->pendingPoints->Count(), 0);
 }
 
+TEST_F(HeadlessViewRegistryTest, RefreshingTheOfficeMakesAViewForEveryMemberOfTheRunningCompany)
+{
+    // A new game or a load refreshes the office: its staff get their views.
+    world->Hire(0, "a");
+    world->Hire(1, "b");
+    world->registry->RefreshOfficeViews();
+    EXPECT_EQ(world->registry->views->Count(), 2);
+    world->registry->EnsureStaffViews();
+    EXPECT_EQ(world->registry->views->Count(), 2) << "once per member";
+}
+
 TEST_F(HeadlessViewRegistryTest, TheTickRefreshesEveryViewAndShowsItsFrames)
 {
     mrt::Ref<Character> a = world->Hire(0, "a");
