@@ -17,6 +17,7 @@
 #include "Runtime/File/ArchiveFileSystem.h"
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/GlobalFileSystem.h"
+#include "testing/ProgramEngine.h"
 #include "tools/ArchiveWriter/ArchiveWriter.h"
 
 namespace
@@ -26,9 +27,9 @@ namespace
 
     struct Fixture
     {
+        // The engine's start-up has made the global file system.
         Fixture()
         {
-            CreateGlobalFileSystem();
             char pattern[] = "/tmp/vz-archive-bench-XXXXXX";
             folder = mkdtemp(pattern);
             data.resize(kDataSize);
@@ -115,6 +116,7 @@ BENCHMARK(BM_RawLz4Decode)->Arg(kBlockSize)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    StartProgramEngine();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -7,8 +7,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "bench/BenchRatio.h"
-#include "testing/ProgramEngine.h"
+#include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
@@ -120,18 +119,9 @@ BENCHMARK(BM_oneTBB_SingleJobs)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 int main(int argc, char** argv)
 {
-    // The allocator set first, as the other benchmarks do: the engine's
-    // start-up alone leaves the process on the bootstrap allocator.
-    InitializeMemory();
-    StartProgramEngine();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("threads: %d (workers + the waiting thread)\n", ThreadCount());
-    reporter.PrintRatio("BM_JobQueue_ForEach", "BM_oneTBB_ForEach");
-    reporter.PrintRatio("BM_JobQueue_SingleJobs", "BM_oneTBB_SingleJobs");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
+        std::printf("threads: %d (workers + the waiting thread)\n", ThreadCount());
+        reporter.PrintRatio("BM_JobQueue_ForEach", "BM_oneTBB_ForEach");
+        reporter.PrintRatio("BM_JobQueue_SingleJobs", "BM_oneTBB_SingleJobs");
+    });
 }

@@ -18,6 +18,7 @@
 #include "Modules/JSONSerialize/JsonUtility.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "bench/BenchRatio.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -216,6 +217,7 @@ BENCHMARK(BM_RawRapidjsonRead)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     InitializeMemory();
+    StartProgramEngine();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -16,6 +16,7 @@
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
 #include "bench/BenchRatio.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -204,6 +205,7 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     InitializeMemory();
+    StartProgramEngine();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <memory>
 #include <vector>
 
@@ -196,4 +198,10 @@ namespace
     BENCHMARK(BM_PointerTreeMoveRootsAndReadMatrices)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatio("BM_HierarchyMoveRootsAndReadMatrices", "BM_PointerTreeMoveRootsAndReadMatrices");
+        reporter.PrintRatio("BM_HierarchyMoveRootsAndReadMatricesByAccess", "BM_PointerTreeMoveRootsAndReadMatrices");
+    });
+}

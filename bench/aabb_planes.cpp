@@ -3,6 +3,8 @@
 // with the ratio of their times printed at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -75,30 +77,11 @@ namespace
 
     BENCHMARK(BM_IntersectAABBPlanes);
     BENCHMARK(BM_IntersectAABBPlanesFourWide);
-
-    class RatioReporter : public benchmark::ConsoleReporter
-    {
-    public:
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            for (const Run& run : runs)
-                if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                    times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            ConsoleReporter::ReportRuns(runs);
-        }
-        std::map<std::string, double> times;
-    };
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto reference = reporter.times.find("BM_IntersectAABBPlanes");
-    const auto fourWide = reporter.times.find("BM_IntersectAABBPlanesFourWide");
-    if (reference != reporter.times.end() && fourWide != reporter.times.end() && fourWide->second > 0)
-        std::printf("IntersectAABBPlanes / IntersectAABBPlanesFourWide time ratio: %.2f\n", reference->second / fourWide->second);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatio("BM_IntersectAABBPlanesFourWide", "BM_IntersectAABBPlanes");
+    });
 }

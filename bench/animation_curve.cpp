@@ -3,6 +3,8 @@
 // segments, and four-at-a-time gradient packing.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 
@@ -91,4 +93,4 @@ BENCHMARK(BM_EvaluateSweep)->Arg(4)->Arg(64)->Arg(1024);
 BENCHMARK(BM_EvaluateWithoutCache)->Args({64, 0})->Args({64, 1});
 BENCHMARK(BM_GradientColor32)->Arg(0)->Arg(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarkProgram(argc, argv); }

@@ -3,6 +3,8 @@
 // Compares 4-byte reads with block-crossing 4-byte reads and large reads.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -89,4 +91,4 @@ static void BM_LargeReads(benchmark::State& state)
 }
 BENCHMARK(BM_LargeReads)->Arg(100)->Arg(65536);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarkProgram(argc, argv); }

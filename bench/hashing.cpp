@@ -1,14 +1,20 @@
 // Throughput of the content hashes and checksums over buffers of typical
-// sizes (property names, asset blocks).
+// sizes (property names, asset blocks). The engine's CRC-32 runs beside
+// zlib's crc32 over the same bytes, the reference, and the ratios are printed.
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/CityHash.h"
 #include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/Utilities/SpookyHash.h"
+#include "bench/BenchRatio.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -26,6 +32,22 @@ namespace
         for (auto _ : state)
             benchmark::DoNotOptimize(Crc32End(Crc32UpdateBytes(Crc32Begin(), b.data(), b.size())));
         state.SetBytesProcessed(state.iterations() * state.range(0));
+    }
+
+    void BM_ZlibCrc32(benchmark::State& state)
+    {
+        std::vector<uint8_t> b = MakeBuffer(static_cast<size_t>(state.range(0)));
+        for (auto _ : state)
+            benchmark::DoNotOptimize(crc32(0, b.data(), static_cast<uInt>(b.size())));
+        state.SetBytesProcessed(state.iterations() * state.range(0));
+    }
+
+    constexpr int kCrcSizes[] = {16, 64, 1024, 64 * 1024};
+
+    void CrcSizes(benchmark::internal::Benchmark* b)
+    {
+        for (int n : kCrcSizes)
+            b->Arg(n);
     }
 
     void BM_SpookyHash128(benchmark::State& state)
@@ -59,9 +81,20 @@ namespace
     }
 }
 
-BENCHMARK(BM_Crc32)->Arg(16)->Arg(1024)->Arg(64 * 1024);
+BENCHMARK(BM_Crc32)->Apply(CrcSizes);
+BENCHMARK(BM_ZlibCrc32)->Apply(CrcSizes);
 BENCHMARK(BM_SpookyHash128)->Arg(16)->Arg(191)->Arg(192)->Arg(64 * 1024);
 BENCHMARK(BM_CityHash64)->Arg(12)->Arg(64)->Arg(64 * 1024);
 BENCHMARK(BM_IntHash);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    StartProgramEngine();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int n : kCrcSizes)
+        reporter.PrintRatio("BM_Crc32/" + std::to_string(n), "BM_ZlibCrc32/" + std::to_string(n));
+    benchmark::Shutdown();
+    return 0;
+}

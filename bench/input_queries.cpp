@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -90,33 +92,15 @@ namespace
     BENCHMARK(BM_GetAxisRaw);
     BENCHMARK(BM_GetButtonDown);
     BENCHMARK(BM_ReferenceNameCompare);
-
-    class QueryReporter : public benchmark::ConsoleReporter
-    {
-    public:
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            for (const Run& run : runs)
-                if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                    nsPerQuery[run.benchmark_name()] = run.GetAdjustedRealTime() / (double)kNameCount;
-            ConsoleReporter::ReportRuns(runs);
-        }
-        std::map<std::string, double> nsPerQuery;
-    };
 }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QueryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto reference = reporter.nsPerQuery.find("BM_ReferenceNameCompare");
-    for (const auto& [name, ns] : reporter.nsPerQuery)
-        std::printf("%s: %.1f ns per query\n", name.c_str(), ns);
-    if (reference != reporter.nsPerQuery.end() && reference->second > 0)
-        for (const auto& [name, ns] : reporter.nsPerQuery)
-            if (name != reference->first)
-                std::printf("%s / %s time ratio: %.2f\n", name.c_str(), reference->first.c_str(), ns / reference->second);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
+        const double reference = reporter.Seconds("BM_ReferenceNameCompare");
+        if (reference > 0)
+            std::printf("BM_ReferenceNameCompare: %.1f ns per query\n", reference * 1e9 / kNameCount);
+        reporter.PrintRatio("BM_GetAxisRaw", "BM_ReferenceNameCompare", "(per query)");
+        reporter.PrintRatio("BM_GetButtonDown", "BM_ReferenceNameCompare", "(per query)");
+    });
 }

@@ -3,6 +3,8 @@
 // creation and a composite format.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 
 namespace {
@@ -68,4 +70,4 @@ BENCHMARK(CompositeFormat);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarkProgram(argc, argv); }

@@ -3,6 +3,8 @@
 // and registering plus destroying a run-time object.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -95,4 +97,4 @@ namespace
     BENCHMARK(BM_CreateAndDestroyObject);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarkProgram(argc, argv); }

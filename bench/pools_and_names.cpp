@@ -3,6 +3,8 @@
 // beside the heap operation it replaces.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <cstdlib>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -133,4 +135,10 @@ void BM_SharedNameCopy(benchmark::State& state)
 BENCHMARK(BM_SharedNameCopy);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatio("BM_FixedSizePoolBatch", "BM_LabelledHeapBatch");
+        reporter.PrintRatio("BM_SharedNameAssignCommon", "BM_SharedNameAssignHeap");
+    });
+}

@@ -3,6 +3,8 @@
 // text, against the bare runtime invoke underneath.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
@@ -77,4 +79,10 @@ BENCHMARK(BareInvoke);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatio("RecordInvoke", "BareInvoke");
+        reporter.PrintRatio("RecordInvokeWithString", "BareInvoke");
+    });
+}

@@ -10,7 +10,7 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DenseHashMap.h"
 #include "Runtime/Utilities/DynamicArray.h"
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 
 static void BM_ShortStringCopy(benchmark::State& state)
 {
@@ -140,15 +140,10 @@ static void BM_IntKeyHashMapInsert(benchmark::State& state)
 BENCHMARK(BM_IntKeyHashMapInsert)->Arg(1000)->Arg(100000);
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_ShortStringCopy", "BM_StdShortStringCopy");
-    reporter.PrintRatio("BM_LongStringCopy", "BM_StdLongStringCopy");
-    reporter.PrintRatio("BM_AppendChars/64", "BM_StdAppendChars/64");
-    reporter.PrintRatio("BM_AppendChars/4096", "BM_StdAppendChars/4096");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatio("BM_ShortStringCopy", "BM_StdShortStringCopy");
+        reporter.PrintRatio("BM_LongStringCopy", "BM_StdLongStringCopy");
+        reporter.PrintRatio("BM_AppendChars/64", "BM_StdAppendChars/64");
+        reporter.PrintRatio("BM_AppendChars/4096", "BM_StdAppendChars/4096");
+    });
 }

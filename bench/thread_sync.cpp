@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <vector>
 
 static void BM_MutexLockUnlock(benchmark::State& state)
@@ -93,4 +95,4 @@ static void BM_CallbackArrayInvoke8(benchmark::State& state)
 }
 BENCHMARK(BM_CallbackArrayInvoke8)->Threads(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarkProgram(argc, argv); }

@@ -2,23 +2,32 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "Runtime/Allocator/AllocatorMessages.h"
 
+// Every field a look-up reads is atomic: look-ups walk the nodes without a
+// lock while the range's owner changes them. A node whose count reaches 0 is
+// all zeros again; it goes to the table's free list (linked through nextFree,
+// which look-ups never read) and serves the next node of its kind, so memory
+// a look-up may still be reading always holds a node of the same kind.
 struct AllocationAddressTable::Level4
 {
-    uint32_t bits[16];
+    std::atomic<uint32_t> bits[16];
     uint32_t count;
+    Level4* nextFree;
 };
 struct AllocationAddressTable::Level3
 {
-    Level4* children[32];
+    std::atomic<Level4*> children[32];
     uint32_t count;
+    Level3* nextFree;
 };
 struct AllocationAddressTable::Level2
 {
-    Level3* children[128];
+    std::atomic<Level3*> children[128];
     uint32_t count;
+    Level2* nextFree;
 };
 struct AllocationAddressTable::Level1
 {
@@ -40,23 +49,52 @@ void* AllocateNodes(size_t count, size_t elementSize)
 }
 
 template<class T>
-T* NewNode(int64_t& overheadDelta)
+void FreeNodeList(T* node)
 {
-    T* node = static_cast<T*>(AllocateNodes(1, sizeof(T)));
-    if (node)
-        overheadDelta += sizeof(T);
+    while (node)
+    {
+        T* next = node->nextFree;
+        node->~T();
+        std::free(node);
+        node = next;
+    }
+}
+inline uint32_t Bits(uintptr_t a, int low, int count) { return static_cast<uint32_t>((a >> low) & ((1u << count) - 1)); }
+inline uint32_t KeyOf(uintptr_t a) { return static_cast<uint32_t>(static_cast<uint64_t>(a) >> 32); }
+}
+
+// Nodes are taken from and given back to the table's free lists under the
+// structure lock; the overhead counts them as if they came from and went back
+// to the system heap.
+template<class T>
+T* AllocationAddressTable::NewNode(T*& freeList, int64_t& overheadDelta)
+{
+    T* node;
+    {
+        AllocatorSpinLockGuard guard(m_Structure);
+        node = freeList;
+        if (node)
+            freeList = node->nextFree;
+    }
+    if (!node)
+    {
+        void* memory = AllocateNodes(1, sizeof(T));
+        if (!memory)
+            return nullptr;
+        node = new (memory) T();
+    }
+    node->nextFree = nullptr;
+    overheadDelta += sizeof(T);
     return node;
 }
 
 template<class T>
-void FreeNode(T* node, int64_t& overheadDelta)
+void AllocationAddressTable::FreeNode(T* node, T*& freeList, int64_t& overheadDelta)
 {
-    std::free(node);
+    AllocatorSpinLockGuard guard(m_Structure);
+    node->nextFree = freeList;
+    freeList = node;
     overheadDelta -= sizeof(T);
-}
-
-inline uint32_t Bits(uintptr_t a, int low, int count) { return static_cast<uint32_t>((a >> low) & ((1u << count) - 1)); }
-inline uint32_t KeyOf(uintptr_t a) { return static_cast<uint32_t>(static_cast<uint64_t>(a) >> 32); }
 }
 
 AllocationAddressTable::AllocationAddressTable()
@@ -81,18 +119,23 @@ AllocationAddressTable::~AllocationAddressTable()
             Level2* l2 = child.load(std::memory_order_relaxed);
             if (!l2)
                 continue;
-            for (Level3* l3 : l2->children)
+            for (std::atomic<Level3*>& c3 : l2->children)
             {
+                Level3* l3 = c3.load(std::memory_order_relaxed);
                 if (!l3)
                     continue;
-                for (Level4* l4 : l3->children)
-                    std::free(l4);
-                std::free(l3);
+                for (std::atomic<Level4*>& c4 : l3->children)
+                    FreeNodeList(c4.load(std::memory_order_relaxed));
+                FreeNodeList(l3);
             }
-            std::free(l2);
+            FreeNodeList(l2);
         }
+        l1->~Level1();
         std::free(l1);
     }
+    FreeNodeList(m_FreeLevel4);
+    FreeNodeList(m_FreeLevel3);
+    FreeNodeList(m_FreeLevel2);
 }
 
 inline AllocationAddressTable::Region* AllocationAddressTable::MatchRegion(uint32_t key)
@@ -102,7 +145,7 @@ inline AllocationAddressTable::Region* AllocationAddressTable::MatchRegion(uint3
     // Entry 0 always belongs to the lowest 4 GiB.
     Region* match = nullptr;
     for (int i = 1; i < kRegionCount; ++i)
-        if (m_Regions[i].key.load(std::memory_order_relaxed) == key)
+        if (m_Regions[i].key.load(std::memory_order_acquire) == key)
             match = &m_Regions[i];
     return match;
 }
@@ -120,7 +163,12 @@ AllocationAddressTable::Region* AllocationAddressTable::ClaimRegion(uint32_t key
         {
             if (!m_Regions[i].live)
             {
-                m_Regions[i].key.store(key, std::memory_order_relaxed);
+                // Look-ups that matched the entry's old key start again.
+                for (std::atomic<uint32_t>& sequence : m_Sequences)
+                    BeginChange(sequence);
+                m_Regions[i].key.store(key, std::memory_order_release);
+                for (std::atomic<uint32_t>& sequence : m_Sequences)
+                    EndChange(sequence);
                 region = &m_Regions[i];
                 break;
             }
@@ -173,16 +221,29 @@ bool AllocationAddressTable::Mark(const void* p, int64_t& overheadDelta)
     Level2* l2 = l1 ? l1->children[slot].load(std::memory_order_acquire) : nullptr;
     if (!l2)
     {
+        // Taken before the structure lock, which the free lists share.
+        l2 = NewNode(m_FreeLevel2, overheadDelta);
+        if (!l2)
+        {
+            stripe.Unlock();
+            return false;
+        }
         m_Structure.Lock();
         l1 = region->root.load(std::memory_order_relaxed);
         if (!l1)
         {
-            if (!(l1 = NewNode<Level1>(overheadDelta)))
+            void* memory = AllocateNodes(1, sizeof(Level1));
+            if (!memory)
             {
+                l2->nextFree = m_FreeLevel2;
+                m_FreeLevel2 = l2;
+                overheadDelta -= sizeof(Level2);
                 m_Structure.Unlock();
                 stripe.Unlock();
                 return false;
             }
+            l1 = new (memory) Level1();
+            overheadDelta += sizeof(Level1);
             region->root.store(l1, std::memory_order_release);
             region->live = true;
         }
@@ -192,41 +253,36 @@ bool AllocationAddressTable::Mark(const void* p, int64_t& overheadDelta)
             overheadDelta += sizeof(Level1);
             region->live = true;
         }
-        l2 = NewNode<Level2>(overheadDelta);
-        if (l2)
-        {
-            l1->children[slot].store(l2, std::memory_order_release);
-            l1->count += 1;
-        }
-        else if (l1->count == 0)
-        {
-            region->live = false;
-            overheadDelta -= sizeof(Level1);
-        }
+        l1->children[slot].store(l2, std::memory_order_release);
+        l1->count += 1;
         m_Structure.Unlock();
-        if (!l2)
-        {
-            stripe.Unlock();
-            return false;
-        }
     }
 
     bool ok = false;
-    Level3*& l3 = l2->children[Bits(a, 18, 7)];
-    if (!l3 && (l3 = NewNode<Level3>(overheadDelta)))
+    std::atomic<Level3*>& c3 = l2->children[Bits(a, 18, 7)];
+    Level3* l3 = c3.load(std::memory_order_relaxed);
+    if (!l3 && (l3 = NewNode(m_FreeLevel3, overheadDelta)))
+    {
+        c3.store(l3, std::memory_order_release);
         l2->count += 1;
+    }
     if (l3)
     {
-        Level4*& l4 = l3->children[Bits(a, 13, 5)];
-        if (!l4 && (l4 = NewNode<Level4>(overheadDelta)))
+        std::atomic<Level4*>& c4 = l3->children[Bits(a, 13, 5)];
+        Level4* l4 = c4.load(std::memory_order_relaxed);
+        if (!l4 && (l4 = NewNode(m_FreeLevel4, overheadDelta)))
+        {
+            c4.store(l4, std::memory_order_release);
             l3->count += 1;
+        }
         if (l4)
         {
-            uint32_t& word = l4->bits[Bits(a, 9, 4)];
+            std::atomic<uint32_t>& word = l4->bits[Bits(a, 9, 4)];
             const uint32_t bit = 1u << Bits(a, 4, 5);
-            if (!(word & bit))
+            const uint32_t value = word.load(std::memory_order_relaxed);
+            if (!(value & bit))
             {
-                word |= bit;
+                word.store(value | bit, std::memory_order_release);
                 l4->count += 1;
             }
             ok = true;
@@ -244,33 +300,43 @@ bool AllocationAddressTable::Unmark(const void* p, int64_t& overheadDelta)
     Region* region = LockRange(a, slot);
     if (!region)
         return false;
-    SpinLock& stripe = StripeOf(KeyOf(a), slot);
+    const uint32_t key = KeyOf(a);
+    SpinLock& stripe = StripeOf(key, slot);
 
     Level1* l1 = region->root.load(std::memory_order_acquire);
     Level2* l2 = l1 ? l1->children[slot].load(std::memory_order_acquire) : nullptr;
-    Level3** l3 = l2 ? &l2->children[Bits(a, 18, 7)] : nullptr;
-    Level4** l4 = (l3 && *l3) ? &(*l3)->children[Bits(a, 13, 5)] : nullptr;
-    uint32_t* word = (l4 && *l4) ? &(*l4)->bits[Bits(a, 9, 4)] : nullptr;
+    std::atomic<Level3*>* c3 = l2 ? &l2->children[Bits(a, 18, 7)] : nullptr;
+    Level3* l3 = c3 ? c3->load(std::memory_order_relaxed) : nullptr;
+    std::atomic<Level4*>* c4 = l3 ? &l3->children[Bits(a, 13, 5)] : nullptr;
+    Level4* l4 = c4 ? c4->load(std::memory_order_relaxed) : nullptr;
+    std::atomic<uint32_t>* word = l4 ? &l4->bits[Bits(a, 9, 4)] : nullptr;
     const uint32_t bit = 1u << Bits(a, 4, 5);
-    if (!word || !(*word & bit))
+    const uint32_t value = word ? word->load(std::memory_order_relaxed) : 0;
+    if (!(value & bit))
     {
         stripe.Unlock();
         return false;
     }
-    *word &= ~bit;
-    if (--(*l4)->count == 0)
+    word->store(value & ~bit, std::memory_order_release);
+    if (--l4->count == 0)
     {
-        FreeNode(*l4, overheadDelta);
-        *l4 = nullptr;
-        if (--(*l3)->count == 0)
+        // Look-ups of this range that may be inside the nodes being given
+        // back start again.
+        std::atomic<uint32_t>& sequence = SequenceOf(key, slot);
+        BeginChange(sequence);
+        c4->store(nullptr, std::memory_order_release);
+        FreeNode(l4, m_FreeLevel4, overheadDelta);
+        if (--l3->count == 0)
         {
-            FreeNode(*l3, overheadDelta);
-            *l3 = nullptr;
+            c3->store(nullptr, std::memory_order_release);
+            FreeNode(l3, m_FreeLevel3, overheadDelta);
             if (--l2->count == 0)
             {
-                FreeNode(l2, overheadDelta);
                 m_Structure.Lock();
-                l1->children[slot].store(nullptr, std::memory_order_relaxed);
+                l1->children[slot].store(nullptr, std::memory_order_release);
+                l2->nextFree = m_FreeLevel2;
+                m_FreeLevel2 = l2;
+                overheadDelta -= sizeof(Level2);
                 if (--l1->count == 0)
                 {
                     region->live = false;
@@ -279,25 +345,45 @@ bool AllocationAddressTable::Unmark(const void* p, int64_t& overheadDelta)
                 m_Structure.Unlock();
             }
         }
+        EndChange(sequence);
     }
     stripe.Unlock();
     return true;
+}
+
+inline bool AllocationAddressTable::Lookup(const Region& region, uintptr_t a, uint32_t slot)
+{
+    Level1* l1 = region.root.load(std::memory_order_acquire);
+    if (Level2* l2 = l1 ? l1->children[slot].load(std::memory_order_acquire) : nullptr)
+        if (Level3* l3 = l2->children[Bits(a, 18, 7)].load(std::memory_order_acquire))
+            if (Level4* l4 = l3->children[Bits(a, 13, 5)].load(std::memory_order_acquire))
+                return (l4->bits[Bits(a, 9, 4)].load(std::memory_order_acquire) & (1u << Bits(a, 4, 5))) != 0;
+    return false;
 }
 
 bool AllocationAddressTable::Contains(const void* p)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
     const uint32_t slot = Bits(a, 25, 7);
+    const uint32_t key = KeyOf(a);
+    // Without a lock first: the answer stands when no node of the range was
+    // given back and no entry changed hands meanwhile (the range's sequence
+    // is even and unchanged).
+    std::atomic<uint32_t>& sequence = SequenceOf(key, slot);
+    const uint32_t before = sequence.load(std::memory_order_acquire);
+    if ((before & 1) == 0)
+    {
+        if (Region* region = MatchRegion(key))
+        {
+            const bool found = Lookup(*region, a, slot);
+            if (sequence.load(std::memory_order_acquire) == before)
+                return found;
+        }
+    }
     Region* region = LockRange(a, slot);
     if (!region)
         return false;
-    SpinLock& stripe = StripeOf(KeyOf(a), slot);
-    bool found = false;
-    Level1* l1 = region->root.load(std::memory_order_acquire);
-    if (Level2* l2 = l1 ? l1->children[slot].load(std::memory_order_acquire) : nullptr)
-        if (Level3* l3 = l2->children[Bits(a, 18, 7)])
-            if (Level4* l4 = l3->children[Bits(a, 13, 5)])
-                found = (l4->bits[Bits(a, 9, 4)] & (1u << Bits(a, 4, 5))) != 0;
-    stripe.Unlock();
+    const bool found = Lookup(*region, a, slot);
+    StripeOf(key, slot).Unlock();
     return found;
 }

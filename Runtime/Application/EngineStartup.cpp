@@ -6,6 +6,7 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Platform/AppShell/Clock.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -95,6 +96,25 @@ namespace
     bool s_Started = false;
 
     void RecordMainThread() { CurrentThread::SetAsMainThread(); }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VZ_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VZ_SANITIZER_HEAP 1
+#endif
+
+    // Sanitizer heaps give each size class its own far region of the address
+    // space, more 4 GiB regions than the general heap's address table has
+    // entries: those builds stay on the bootstrap allocator.
+    void InitializeEngineMemory()
+    {
+#if !defined(VZ_SANITIZER_HEAP)
+        InitializeMemory();
+#endif
+    }
     void CreateScriptingClassProxyRegistry() { GetScriptingClassProxyRegistry(); }
 
     // Hooks one area lends another: each is declared by its consumer and
@@ -263,6 +283,9 @@ namespace
     const StartupStep kStartupSteps[] = {
         // The process part (PlayerInitializeRuntime).
         {"RecordMainThread", &RecordMainThread, kEngineStageRuntime, kStepAlways},
+        // The allocator set and the main thread's scratch stack; until now
+        // everything came from the bootstrap allocator.
+        {"InitializeMemory", &InitializeEngineMemory, kEngineStageRuntime, kStepAlways},
         {"CreateGlobalFileSystem", &CreateGlobalFileSystem, kEngineStageRuntime, kStepAlways},
         {"RunInitCallbacks", &RunInitCallbacks, kEngineStageRuntime, kStepAlways},
         {"CreateScriptingClassProxyRegistry", &CreateScriptingClassProxyRegistry, kEngineStageRuntime, kStepAlways},

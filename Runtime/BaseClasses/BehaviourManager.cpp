@@ -52,20 +52,6 @@ void SafeListIterator::Begin(SafeListIterator& iterator, BehaviourListNode& live
     liveHead.prev = liveHead.next = &liveHead;
 }
 
-BehaviourListNode* SafeListIterator::Next(SafeListIterator& iterator)
-{
-    BehaviourListNode* node = iterator.head.next;
-    if (node == &iterator.head)
-    {
-        iterator.current = nullptr;
-        return nullptr;
-    }
-    node->RemoveFromList();
-    LinkBefore(*iterator.live, *node);
-    iterator.current = node;
-    return node;
-}
-
 BaseBehaviourManager::~BaseBehaviourManager()
 {
     for (BucketEntry& entry : m_Lists)

@@ -31,7 +31,25 @@ struct SafeListIterator
     SafeListIterator& operator=(const SafeListIterator&) = delete;
 
     static void Begin(SafeListIterator& iterator, BehaviourListNode& liveHead);
-    static BehaviourListNode* Next(SafeListIterator& iterator);
+    // Inline: an update pass takes one step per behaviour.
+    static BehaviourListNode* Next(SafeListIterator& iterator)
+    {
+        BehaviourListNode* node = iterator.head.next;
+        if (node == &iterator.head)
+        {
+            iterator.current = nullptr;
+            return nullptr;
+        }
+        node->RemoveFromList();
+        // Back at the end of the live list.
+        BehaviourListNode& live = *iterator.live;
+        node->prev = live.prev;
+        node->next = &live;
+        live.prev->next = node;
+        live.prev = node;
+        iterator.current = node;
+        return node;
+    }
 };
 
 class BaseBehaviourManager

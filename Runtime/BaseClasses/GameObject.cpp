@@ -291,10 +291,8 @@ void SendMessageToSelf(Object& object, const MessageIdentifier& message, Message
 
 // Activity ---------------------------------------------------------------------------
 
-bool GameObject::IsActiveInHierarchy()
+bool GameObject::ComputeActiveInHierarchy()
 {
-    if (m_IsActiveCached == 0 || m_IsActiveCached == 1)
-        return m_IsActiveCached != 0;
     const bool own = m_IsActive && !IsPersistent();
     m_IsActiveCached = own ? 1 : 0;
     Transform* transform = QueryTransform();

@@ -118,7 +118,13 @@ public:
 
     // Activity.
     bool IsActive() const { return m_IsActive; }
-    bool IsActiveInHierarchy();
+    // The cached answer inline; the walk up the parents only after a change.
+    bool IsActiveInHierarchy()
+    {
+        if (m_IsActiveCached <= 1)
+            return m_IsActiveCached != 0;
+        return ComputeActiveInHierarchy();
+    }
     void Activate();
     void Deactivate(int mode);
     void SetActive(bool active);
@@ -156,6 +162,8 @@ private:
     static InstanceID ObjectIDOfComponent(const Object* object) { return object ? object->GetInstanceID() : 0; }
     // Null unless the id names a component.
     static Vezoz::Component* ResolveComponent(InstanceID id, uint32_t transferFlags = 0);
+    // Walks up the parents and caches the answer.
+    bool ComputeActiveInHierarchy();
 
     dynamic_array<ComponentPair> m_Component;
     uint32_t m_Layer;

@@ -8,6 +8,19 @@ namespace
 {
     // Where cursors point while no block is locked, so that pointer sums stay valid.
     uint8_t s_NoBlock[1];
+
+    // The two halves of a value split by a block boundary are a few bytes
+    // each: copied in place rather than through a library call.
+    inline void CopySmall(uint8_t* out, const uint8_t* in, size_t n)
+    {
+        if (n > 16)
+        {
+            std::memcpy(out, in, n);
+            return;
+        }
+        for (size_t i = 0; i < n; ++i)
+            out[i] = in[i];
+    }
 }
 
 CachedReader::CachedReader()
@@ -17,7 +30,7 @@ CachedReader::CachedReader()
     m_ResourceImageSet[0] = m_ResourceImageSet[1] = m_ResourceImageSet[2] = nullptr;
 }
 
-void CachedReader::LockCurrentBlock()
+inline void CachedReader::LockCurrentBlock()
 {
     // The block's bytes are not there: never hand out what the buffer held before.
     if (!m_Cache->LockBlock(m_BlockIndex, m_BlockBegin, m_BlockEnd))
@@ -77,7 +90,7 @@ uint64_t CachedReader::End()
 
 // The common slow case: a read inside the range that runs from the current
 // full block into the next one (or starts where the current one ends).
-bool CachedReader::ReadOverOneBoundary(uint8_t* out, uint64_t position, size_t size)
+inline bool CachedReader::ReadOverOneBoundary(uint8_t* out, uint64_t position, size_t size)
 {
     if (m_Error || size > m_BlockSize || position < m_RangeStart || position + size > m_ReadLimit)
         return false;
@@ -87,13 +100,13 @@ bool CachedReader::ReadOverOneBoundary(uint8_t* out, uint64_t position, size_t s
     const size_t first = m_BlockSize - offset;
     if (first >= size)
         return false;
-    std::memcpy(out, m_Cursor, first);
+    CopySmall(out, m_Cursor, first);
     m_Cache->UnlockBlock(m_BlockIndex);
     m_BlockIndex += 1;
     LockCurrentBlock();
     const size_t rest = size - first;
     const size_t inBlock = m_Error ? 0 : std::min(rest, (size_t)(m_BlockEnd - m_BlockBegin));
-    std::memcpy(out + first, m_BlockBegin, inBlock);
+    CopySmall(out + first, m_BlockBegin, inBlock);
     if (inBlock < rest)
         std::memset(out + first + inBlock, 0, rest - inBlock);
     m_Cursor = m_BlockBegin + rest;
@@ -104,7 +117,7 @@ void CachedReader::ReadSlow(void* destination, size_t size)
 {
     uint8_t* out = static_cast<uint8_t*>(destination);
     uint64_t position = GetPosition();
-    if (ReadOverOneBoundary(out, position, size))
+    if (ReadOverOneBoundary(out, position, size)) [[likely]]
         return;
     CheckBounds(position, size);
     if (m_Error)

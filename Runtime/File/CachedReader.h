@@ -5,6 +5,7 @@
 // crossing a block boundary calls out.
 
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/File/CacheReaderBase.h"
 
@@ -28,7 +29,23 @@ public:
         else
             ReadSlow(destination, size);
     }
-    template<class T> void Read(T& value) { Read(&value, sizeof(T)); }
+    // A value read through a copy of its own type: the store to the caller's
+    // value cannot alias the cursor, so a run of such reads keeps the cursor
+    // in a register instead of reloading it after every field.
+    template<class T> void Read(T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "plain values only");
+        uint8_t* const at = m_Cursor;
+        if (at + sizeof(T) <= m_BlockEnd)
+        {
+            T copy;
+            std::memcpy(static_cast<void*>(&copy), at, sizeof(T));
+            m_Cursor = at + sizeof(T);
+            value = copy;
+        }
+        else
+            ReadSlow(&value, sizeof(T));
+    }
     // The next size bytes when they lie inside the current block (the cursor
     // then stands after them), else null and nothing moves.
     const uint8_t* TakeInBlock(size_t size)

@@ -6,6 +6,9 @@
 #include <immintrin.h>
 #include <zlib.h>
 
+#include <bit>
+#include <cstring>
+
 namespace
 {
     const uint32_t kCrc32Table[256] = {
@@ -144,7 +147,8 @@ void BuildCrc32WritableTable()
 namespace
 {
     // zlib's crc32 takes and gives the complemented form of the running value
-    // and works on many bytes per step; short inputs stay on the table.
+    // and works on many bytes per step where the processor cannot fold; short
+    // inputs stay on the table, medium ones take eight bytes per step.
     constexpr size_t kShortInput = 16;
     // From here on the carry-less multiply folding pays for its set-up.
     constexpr size_t kFoldInput = 64;
@@ -226,17 +230,63 @@ namespace
 
     const bool s_CanFold = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
 
+    // Eight tables for eight bytes per step, for inputs too short for the
+    // folding: row k maps a byte to its remainder k bytes further on.
+    struct SliceTables
+    {
+        uint32_t rows[8][256];
+    };
+
+    constexpr SliceTables MakeSliceTables()
+    {
+        SliceTables t{};
+        for (uint32_t i = 0; i < 256; ++i)
+        {
+            uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1u) ? (c >> 1) ^ 0xEDB88320u : (c >> 1);
+            t.rows[0][i] = c;
+        }
+        for (int k = 1; k < 8; ++k)
+            for (uint32_t i = 0; i < 256; ++i)
+                t.rows[k][i] = (t.rows[k - 1][i] >> 8) ^ t.rows[0][t.rows[k - 1][i] & 0xFFu];
+        return t;
+    }
+
+    constexpr SliceTables kSlices = MakeSliceTables();
+    static_assert(kSlices.rows[0][1] == 0x77073096u && kSlices.rows[0][255] == 0x2D02EF8Du);
+    // The eight-byte step reads its words in memory order.
+    static_assert(std::endian::native == std::endian::little);
+
+    inline uint32_t UpdateSliced(uint32_t value, const uint8_t* p, size_t length)
+    {
+        while (length >= 8)
+        {
+            uint32_t low, high;
+            std::memcpy(&low, p, 4);
+            std::memcpy(&high, p + 4, 4);
+            low ^= value;
+            value = kSlices.rows[7][low & 0xFFu] ^ kSlices.rows[6][(low >> 8) & 0xFFu] ^
+                    kSlices.rows[5][(low >> 16) & 0xFFu] ^ kSlices.rows[4][low >> 24] ^
+                    kSlices.rows[3][high & 0xFFu] ^ kSlices.rows[2][(high >> 8) & 0xFFu] ^
+                    kSlices.rows[1][(high >> 16) & 0xFFu] ^ kSlices.rows[0][high >> 24];
+            p += 8;
+            length -= 8;
+        }
+        for (size_t i = 0; i < length; ++i)
+            value = kCrc32Table[(value ^ p[i]) & 0xFFu] ^ (value >> 8);
+        return value;
+    }
+
     inline uint32_t UpdateLong(uint32_t value, const uint8_t* p, size_t length)
     {
-        if (length >= kFoldInput && s_CanFold)
+        if (length < kFoldInput)
+            return UpdateSliced(value, p, length);
+        if (s_CanFold)
         {
             const size_t folded = length & ~size_t(15);
             value = FoldLanes(value, p, folded);
-            p += folded;
-            length -= folded;
-            for (size_t i = 0; i < length; ++i)
-                value = kCrc32Table[(value ^ p[i]) & 0xFFu] ^ (value >> 8);
-            return value;
+            return UpdateSliced(value, p + folded, length - folded);
         }
         while (length > 0)
         {

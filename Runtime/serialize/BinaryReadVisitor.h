@@ -137,7 +137,7 @@ public:
             // Stored as its float components in memory order: one bounds
             // test for the whole value.
             static_assert(sizeof(T) % sizeof(float) == 0 && alignof(T) == alignof(float), "float components only");
-            m_Cache.Read(&value, sizeof(T));
+            m_Cache.Read(value);
         }
         else
             SerializeTraits<T>::Transfer(value, *this);

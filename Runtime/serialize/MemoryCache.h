@@ -40,7 +40,8 @@ public:
     void UnlockBlock(int32_t blockIndex) override;
     uint64_t BlockSize() const override { return kBlockSize; }
     core::string PathName() const override { return "MemoryStream"; }
-    uint64_t FileLength() const override { return m_Data.size(); }
+    // Final, so that the block locks ask the array directly.
+    uint64_t FileLength() const final { return m_Data.size(); }
     void* GetAddressOfMemory() override { return const_cast<uint8_t*>(m_Data.data()); }
     int32_t GetLockCount() const { return m_LockCount; }
 

@@ -163,7 +163,7 @@ TEST(EngineStartup, StepsFollowTheEngineInitialisationOrder)
         EXPECT_NE(it, names.end()) << name;
         return it - names.begin();
     };
-    const char* const order[] = {"RecordMainThread",          "RunInitCallbacks",         "CreateJobSystem",
+    const char* const order[] = {"RecordMainThread",          "InitializeMemory",         "RunInitCallbacks",         "CreateJobSystem",
                                  "RegisterAllClasses",        "InitializeAllTypes",       "CreateTypeExecutionOrderTable",
                                  "CreateManagedAttributeManager", "CreateAsyncReadManager", "InitializeMessageHandler",
                                  "FindManagerTypes",          "InitializeEngineModulesOnce", "CreateScreenManager", "CallStaticInitializers",

@@ -280,6 +280,27 @@ TEST(Crc32, CheckValueOfDigitsOneToNine)
     EXPECT_EQ(0xCBF43926u, Crc32End(v));
 }
 
+// The published check properties on every path (byte table, eight bytes per
+// step, folding): a message followed by its CRC, low byte first, always has
+// the CRC-32 residue 0x2144DF1C; and the text below has its well-known value.
+TEST(Crc32, MessageFollowedByItsCrcGivesTheResidueAtEveryLength)
+{
+    std::vector<uint8_t> message(70000 + 4);
+    for (size_t i = 0; i < message.size(); ++i)
+        message[i] = static_cast<uint8_t>(i * 167 + (i >> 9));
+    for (size_t length : {size_t(0), size_t(1), size_t(9), size_t(15), size_t(16), size_t(43), size_t(63), size_t(64),
+                          size_t(100), size_t(1000), size_t(65536), size_t(70000)})
+    {
+        std::vector<uint8_t> framed(message.begin(), message.begin() + length);
+        const uint32_t crc = Crc32End(Crc32UpdateBytes(Crc32Begin(), framed.data(), framed.size()));
+        for (int k = 0; k < 4; ++k)
+            framed.push_back(static_cast<uint8_t>(crc >> (8 * k)));
+        EXPECT_EQ(0x2144DF1Cu, Crc32End(Crc32UpdateBytes(Crc32Begin(), framed.data(), framed.size()))) << length;
+    }
+    const char* fox = "The quick brown fox jumps over the lazy dog";
+    EXPECT_EQ(0x414FA339u, Crc32End(Crc32UpdateBytes(Crc32Begin(), fox, std::strlen(fox))));
+}
+
 // Long inputs take the many-bytes-per-step path: every length around its
 // threshold, at every misalignment, in one pass or split, gives the value of
 // the byte-at-a-time table.

@@ -1,0 +1,30 @@
+#pragma once
+
+// The main of a benchmark program: the engine started as the player starts
+// it (the allocator set, the job queue, the registered classes), the
+// benchmarks run through the ratio reporter, then the ratios the program
+// names printed from the medians of the repetitions.
+
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchRatio.h"
+#include "testing/ProgramEngine.h"
+
+template<class PrintRatios>
+int RunBenchmarkProgram(int argc, char** argv, PrintRatios printRatios)
+{
+    StartProgramEngine();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+inline int RunBenchmarkProgram(int argc, char** argv)
+{
+    return RunBenchmarkProgram(argc, argv, [](const RatioReporter&) {});
+}
