@@ -621,8 +621,10 @@ namespace driver
                 args->OnDone();
             return;
         }
-        // Every other screen with a notification: read, answered when it asks, closed.
-        if (const auto args = mrt::Cast<Game::NoticeArgs>(argument))
+        // Every other screen with a notification: read, answered when it asks,
+        // closed. A screen opened with another argument (a desk, a progress)
+        // is not a notice and is left to whoever opened it.
+        if (const auto args = mrt::As<Game::NoticeArgs>(argument))
         {
             if (args->Notification)
             {
