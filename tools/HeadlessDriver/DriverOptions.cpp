@@ -72,6 +72,11 @@ namespace driver
                 o.weekHashes = true;
                 continue;
             }
+            if (arg == "-drive-startup")
+            {
+                o.startupOnly = true;
+                continue;
+            }
             const bool takesValue = arg == "-drive-seed" || arg == "-drive-years" || arg == "-drive-strategy" || arg == "-drive-save-at" ||
                                     arg == "-drive-save-slot" || arg == "-drive-load" || arg == "-drive-data";
             if (!takesValue)

@@ -43,6 +43,8 @@ namespace driver
         std::string loadSlot;
         std::string dataFolder;
         bool weekHashes = false;
+        // End the run as soon as the game is up (the start-up benchmark).
+        bool startupOnly = false;
     };
 
     struct ParsedSwitches

@@ -89,6 +89,11 @@ namespace driver
                     return;
                 }
                 d.Attach(director);
+                if (run.options.startupOnly)
+                {
+                    Finish(0, "the game is up after " + std::to_string(run.frames) + " frames\n");
+                    return;
+                }
             }
             Game::GameDirector& director = *d.Director();
             if (!run.options.loadSlot.empty() && !run.loadRequested)
