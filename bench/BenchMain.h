@@ -10,10 +10,11 @@
 #include "bench/BenchRatio.h"
 #include "testing/ProgramEngine.h"
 
+// The benchmarks through the ratio reporter, then the ratios the program
+// names, for programs that start what they measure themselves.
 template<class PrintRatios>
-int RunBenchmarkProgram(int argc, char** argv, PrintRatios printRatios)
+int RunBenchmarks(int argc, char** argv, PrintRatios printRatios)
 {
-    StartProgramEngine();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -22,6 +23,13 @@ int RunBenchmarkProgram(int argc, char** argv, PrintRatios printRatios)
     printRatios(reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+template<class PrintRatios>
+int RunBenchmarkProgram(int argc, char** argv, PrintRatios printRatios)
+{
+    StartProgramEngine();
+    return RunBenchmarks(argc, argv, printRatios);
 }
 
 inline int RunBenchmarkProgram(int argc, char** argv)

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Platform/AppShell/Clock.h"
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 #include "game/GameAssembly.h"
 #include "game/flow/RulesSettings.h"
 #include "game/model/company/Company.h"
@@ -143,29 +143,24 @@ BENCHMARK(UndrivenCareer)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("DrivenCareer", "UndrivenCareer", "(per three-year career)");
-    const double seconds = reporter.Seconds("DrivenCareer");
-    if (seconds > 0 && s_WeeksPerCareer > 0)
-    {
-        const double rate = s_WeeksPerCareer / seconds;
-        std::printf("headless career game weeks per second: %.0f (goal: %.0f, %s; a 30-year career in %.3f s)\n", rate, kGoalWeeksPerSecond,
-                    rate >= kGoalWeeksPerSecond ? "met" : "not met", 30 * 48 / rate);
-        if (rate < kGoalWeeksPerSecond)
+    return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatio("DrivenCareer", "UndrivenCareer", "(per three-year career)");
+        const double seconds = reporter.Seconds("DrivenCareer");
+        if (seconds > 0 && s_WeeksPerCareer > 0)
         {
-            s_StepSeconds.clear();
-            PlayOnce(true, true);
-            std::vector<std::pair<std::string, double>> steps(s_StepSeconds.begin(), s_StepSeconds.end());
-            std::sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-            std::printf("the most expensive game steps of one career:\n");
-            for (size_t i = 0; i < steps.size() && i < 5; ++i)
-                std::printf("  %-40s %.3f ms\n", steps[i].first.c_str(), steps[i].second * 1000.0);
+            const double rate = s_WeeksPerCareer / seconds;
+            std::printf("headless career game weeks per second: %.0f (goal: %.0f, %s; a 30-year career in %.3f s)\n", rate, kGoalWeeksPerSecond,
+                        rate >= kGoalWeeksPerSecond ? "met" : "not met", 30 * 48 / rate);
+            if (rate < kGoalWeeksPerSecond)
+            {
+                s_StepSeconds.clear();
+                PlayOnce(true, true);
+                std::vector<std::pair<std::string, double>> steps(s_StepSeconds.begin(), s_StepSeconds.end());
+                std::sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+                std::printf("the most expensive game steps of one career:\n");
+                for (size_t i = 0; i < steps.size() && i < 5; ++i)
+                    std::printf("  %-40s %.3f ms\n", steps[i].first.c_str(), steps[i].second * 1000.0);
+            }
         }
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

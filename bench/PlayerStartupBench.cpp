@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 
 extern char** environ;
 
@@ -71,13 +71,9 @@ BENCHMARK(ProcessLaunch)->Iterations(20)->Repetitions(3)->UseRealTime()->Unit(be
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("PlayerStartup", "ProcessLaunch", "(process start to the game being up)");
-    std::printf("player start-up: %.1f ms\n", reporter.Seconds("PlayerStartup") * 1000.0);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatio("PlayerStartup", "ProcessLaunch", "(process start to the game being up)");
+        if (reporter.Seconds("PlayerStartup") >= 0)
+            std::printf("player start-up: %.1f ms\n", reporter.Seconds("PlayerStartup") * 1000.0);
+    });
 }
