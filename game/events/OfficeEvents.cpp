@@ -166,7 +166,7 @@ namespace Game
         // ---- event 10 ----
         GameEvent& e10 = *SaveRestoreQuestion;
         e10.Trigger = [](Company*) { return false; };
-        e10.BuildNotification = [this, &e10](Company*, Character*) {
+        e10.BuildNotification = [&e10](Company*, Character*) {
             auto n = Make(&e10, Noted(kRestoreHeader), Text(kRestoreText));
             n->choices = Options({Noted(kRestoreLoad, kOptionNote), Noted(kRestoreKeep, kOptionNote)});
             n->type = 4;

@@ -36,7 +36,6 @@ namespace Game
         // Fixed texts of the result's layout.
         constexpr const char16_t* kEntryPattern = u"{0}. {1}\n";
         constexpr const char16_t* kNameListPattern = u", {0}";
-        constexpr const char16_t* kNameSeparator = u" ";
         constexpr const char16_t* kGroupSeparator = u"\n";
         constexpr const char16_t* kLineBreak = u"\n";
 

@@ -284,8 +284,8 @@ namespace Game
         void RefreshViewSymbols();
 
         // ---- overlay, panels and flow-state openers ----
-        void ShowOverlayThen(Action action);
-        void HideOverlayThen(Action action);
+        void ShowOverlayThen(Action action) override;
+        void HideOverlayThen(Action action) override;
         bool HasStaffSearch() const;
         void OpenProgressState();
         void OpenStaffSearchState(int32_t option);

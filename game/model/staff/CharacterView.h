@@ -133,9 +133,9 @@ namespace Game
         void StopAll();
 
         // The office scene's calls.
-        void Refresh();
+        void Refresh() override;
         void RefreshFigures();
-        void ShowSpeech(const mrt::Ref<mrt::String>& text, double seconds);
+        void ShowSpeech(const mrt::Ref<mrt::String>& text, double seconds) override;
         void ShowItemProgress();
         void HideItemProgress();
         void PlayDevelopmentCue();

@@ -41,7 +41,7 @@ namespace Game
         // The newest member's view takes its place and shows his figures.
         void PlaceNewView(Character* character) override;
         // The per-tick update: every view refreshes, then lets its figures show.
-        void UpdateViews();
+        void UpdateViews() override;
         bool UsesGameTime() override { return true; }
         void Tick(double) override { UpdateViews(); }
 
