@@ -23,7 +23,7 @@ namespace
     constexpr uint32_t kJobCountMask = 0x7FFFFFFFu;
     // Freed job records a thread keeps before it gives them back to the pool
     // in one exchange.
-    constexpr int kRecordCacheLimit = 128;
+    constexpr int kRecordCacheLimit = 1024;
     // Groups of at least this many jobs take the whole pool in one exchange.
     constexpr int kBulkRecordRequest = 64;
     // Most ready jobs a worker takes at once.
@@ -923,8 +923,45 @@ int JobQueue::ExecuteJobRun(JobInfo** jobs, int count, uint64_t completionTag)
     return completed;
 }
 
+int JobQueue::RunSeveralReadyJobs(JobGroup* waited)
+{
+    // Up to one batch in one exchange, all run here before the wait looks at
+    // its group again, so that nothing is left behind in this thread's hands.
+    const int want = std::clamp(m_PendingJobs.load(std::memory_order_relaxed) / (2 * (m_WorkerCount + 1)), 1,
+                                kReadyBatchSize);
+    AtomicNode* nodes[kReadyBatchSize];
+    const int taken = want == 1 ? (nodes[0] = m_ReadyStack->Pop()) != nullptr : m_ReadyStack->PopSeveral(nodes, want);
+    if (taken == 0)
+        return -1;
+    int completedWaited = 0;
+    JobInfo* run[kReadyBatchSize];
+    int i = 0;
+    while (i < taken)
+    {
+        JobInfo* job = JobInfo::FromNode(nodes[i++]);
+        JobGroup* owner = job->group;
+        int count = 1;
+        run[0] = job;
+        if (!(job->flags & JobInfo::kDependencyFromArray))
+        {
+            while (i < taken && JobInfo::FromNode(nodes[i])->group == owner &&
+                   !(JobInfo::FromNode(nodes[i])->flags & JobInfo::kDependencyFromArray))
+                run[count++] = JobInfo::FromNode(nodes[i++]);
+        }
+        const uint64_t completionTag = owner->state.GetTag() + 1;
+        const int completed = count == 1 ? ExecuteJob(job, completionTag, 1) : ExecuteJobRun(run, count, completionTag);
+        if (completed && owner == waited)
+            completedWaited = 1;
+    }
+    return completedWaited;
+}
+
 bool JobQueue::ExecuteOneJob()
 {
+    // While a large group is being built, a worker builds and runs chunks of
+    // its own: one claim per chunk instead of a fight over the ready stack.
+    if (t_IsWorker && HelpBuildStream())
+        return true;
     return ExecuteOneReadyJob() || HelpBuildStream() || ProcessOneGroup();
 }
 
@@ -945,7 +982,23 @@ void JobQueue::WaitForJobGroup(JobGroup* group, uint32_t fenceTag)
 
     while (TagIs(tag, fenceTag, 1))
     {
-        if (JobInfo* job = PopReadyJob())
+        JobInfo* job = nullptr;
+        if (!t_IsWorker)
+        {
+            const int ran = RunSeveralReadyJobs(group);
+            if (ran > 0)
+                return;
+            if (ran == 0)
+            {
+                tag = group->state.GetTag();
+                continue;
+            }
+        }
+        else
+        {
+            job = PopReadyJob();
+        }
+        if (job != nullptr)
         {
             JobGroup* owner = job->group;
             const int completed = ExecuteJob(job, owner->state.GetTag() + 1, 1);

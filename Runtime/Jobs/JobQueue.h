@@ -201,6 +201,9 @@ private:
 
     bool ExecuteOneReadyJob();
     JobInfo* PopReadyJob();
+    // A thread that waits and is no worker: takes several ready jobs and runs
+    // them all. -1 when there was none, else 1 when the waited group completed.
+    int RunSeveralReadyJobs(JobGroup* waited);
     // Runs count ready jobs of one group that share the group's dependency,
     // with one update of the counters for all of them.
     int ExecuteJobRun(JobInfo** jobs, int count, uint64_t completionTag);
