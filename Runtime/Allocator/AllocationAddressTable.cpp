@@ -97,7 +97,16 @@ void AllocationAddressTable::FreeNode(T* node, T*& freeList, int64_t& overheadDe
     overheadDelta -= sizeof(T);
 }
 
+constinit thread_local AddressTableLeafHint t_AddressTableLeafHints[kAddressTableLeafHints] __attribute__((tls_model("initial-exec"))) = {};
+
+namespace
+{
+// Identities start at 1: a hint that was never set holds 0.
+std::atomic<uint64_t> s_NextTableIdentity{1};
+}
+
 AllocationAddressTable::AllocationAddressTable()
+    : m_Identity(s_NextTableIdentity.fetch_add(1, std::memory_order_relaxed))
 {
     for (Region& region : m_Regions)
     {
@@ -351,17 +360,23 @@ bool AllocationAddressTable::Unmark(const void* p, int64_t& overheadDelta)
     return true;
 }
 
-inline bool AllocationAddressTable::Lookup(const Region& region, uintptr_t a, uint32_t slot)
+inline const AllocationAddressTable::Level4* AllocationAddressTable::FindLeaf(const Region& region, uintptr_t a,
+                                                                              uint32_t slot)
 {
     Level1* l1 = region.root.load(std::memory_order_acquire);
     if (Level2* l2 = l1 ? l1->children[slot].load(std::memory_order_acquire) : nullptr)
         if (Level3* l3 = l2->children[Bits(a, 18, 7)].load(std::memory_order_acquire))
-            if (Level4* l4 = l3->children[Bits(a, 13, 5)].load(std::memory_order_acquire))
-                return (l4->bits[Bits(a, 9, 4)].load(std::memory_order_acquire) & (1u << Bits(a, 4, 5))) != 0;
-    return false;
+            return l3->children[Bits(a, 13, 5)].load(std::memory_order_acquire);
+    return nullptr;
 }
 
-bool AllocationAddressTable::Contains(const void* p)
+inline bool AllocationAddressTable::Lookup(const Region& region, uintptr_t a, uint32_t slot)
+{
+    const Level4* l4 = FindLeaf(region, a, slot);
+    return l4 != nullptr && (l4->bits[Bits(a, 9, 4)].load(std::memory_order_acquire) & (1u << Bits(a, 4, 5))) != 0;
+}
+
+bool AllocationAddressTable::ContainsWalk(const void* p)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
     const uint32_t slot = Bits(a, 25, 7);
@@ -375,9 +390,21 @@ bool AllocationAddressTable::Contains(const void* p)
     {
         if (Region* region = MatchRegion(key))
         {
-            const bool found = Lookup(*region, a, slot);
+            const Level4* l4 = FindLeaf(*region, a, slot);
+            const bool found =
+                l4 != nullptr && (l4->bits[Bits(a, 9, 4)].load(std::memory_order_acquire) & (1u << Bits(a, 4, 5))) != 0;
             if (sequence.load(std::memory_order_acquire) == before)
+            {
+                if (l4 != nullptr)
+                {
+                    AddressTableLeafHint& hint = t_AddressTableLeafHints[(a >> 13) % kAddressTableLeafHints];
+                    hint.table = m_Identity;
+                    hint.base = a & ~kLeafMask;
+                    hint.bits = l4->bits;
+                    hint.sequence = before;
+                }
                 return found;
+            }
         }
     }
     Region* region = LockRange(a, slot);

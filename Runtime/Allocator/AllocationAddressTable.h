@@ -18,6 +18,21 @@
 // different ranges never meet; a first-level node's count and the region
 // entries change under a second, structural lock taken after a range lock.
 // Giving a region's entry to another region takes every range lock.
+// The last leaves a thread found, per table: a leaf covers 8 KiB of
+// addresses, and a look-up that finds its leaf here reads one word of it
+// instead of walking the four levels. A hint holds while the sequence of its
+// range is the one it saw (a leaf is given back only inside a change).
+struct AddressTableLeafHint
+{
+    uint64_t table;  // identity of the table, never reused
+    uintptr_t base;  // first address of the leaf
+    const std::atomic<uint32_t>* bits;
+    uint32_t sequence;
+};
+inline constexpr int kAddressTableLeafHints = 8;
+extern constinit thread_local AddressTableLeafHint t_AddressTableLeafHints[kAddressTableLeafHints]
+    __attribute__((tls_model("initial-exec")));
+
 class AllocationAddressTable
 {
 public:
@@ -36,9 +51,31 @@ public:
     // receives minus the bytes of nodes released.
     bool Unmark(const void* p, int64_t& overheadDelta);
     // May give an unknown region above 4 GiB a free entry.
-    bool Contains(const void* p);
+    bool Contains(const void* p)
+    {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        const AddressTableLeafHint& hint = t_AddressTableLeafHints[(a >> 13) % kAddressTableLeafHints];
+        if (hint.table == m_Identity && hint.base == (a & ~kLeafMask))
+        {
+            std::atomic<uint32_t>& sequence =
+                SequenceOf(static_cast<uint32_t>(static_cast<uint64_t>(a) >> 32), static_cast<uint32_t>(a >> 25) & 127u);
+            if (sequence.load(std::memory_order_acquire) == hint.sequence)
+            {
+                const bool found =
+                    ((hint.bits[(a >> 9) & 15u].load(std::memory_order_acquire) >> ((a >> 4) & 31u)) & 1u) != 0;
+                if (sequence.load(std::memory_order_acquire) == hint.sequence)
+                    return found;
+            }
+        }
+        return ContainsWalk(p);
+    }
 
 private:
+    static constexpr uintptr_t kLeafMask = 8191;
+
+    // The look-up through the levels; leaves the leaf it found as a hint.
+    bool ContainsWalk(const void* p);
+
     struct Level4;
     struct Level3;
     struct Level2;
@@ -72,6 +109,8 @@ private:
     {
         sequence.store(sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
+    // The leaf of the address, or null.
+    static const Level4* FindLeaf(const Region& region, uintptr_t address, uint32_t slot);
     static bool Lookup(const Region& region, uintptr_t address, uint32_t slot);
     template<class T>
     T* NewNode(T*& freeList, int64_t& overheadDelta);
@@ -81,6 +120,7 @@ private:
     // given to another region meanwhile.
     Region* LockRange(uintptr_t address, uint32_t slot);
 
+    const uint64_t m_Identity;
     Region m_Regions[kRegionCount];
     SpinLock m_Structure;
     SpinLock m_Stripes[kStripeCount];

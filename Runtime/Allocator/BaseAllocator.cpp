@@ -6,7 +6,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 
-thread_local AllocatorThreadStatistics* t_AllocatorThreadStatistics = nullptr;
+constinit thread_local AllocatorThreadStatistics* t_AllocatorThreadStatistics = nullptr;
 
 namespace
 {

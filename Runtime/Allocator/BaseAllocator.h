@@ -37,7 +37,7 @@ struct AllocatorThreadStatistics
     AllocatorThreadStatistics* next;
 };
 
-extern thread_local AllocatorThreadStatistics* t_AllocatorThreadStatistics __attribute__((tls_model("initial-exec")));
+extern constinit thread_local AllocatorThreadStatistics* t_AllocatorThreadStatistics __attribute__((tls_model("initial-exec")));
 
 // The interface of every allocator. Subclasses keep the statistics through
 // RegisterAllocation / RegisterDeallocation; none of them takes a lock.
@@ -81,6 +81,16 @@ public:
     virtual size_t GetHeaderQuery() const { return 0; }
     virtual bool GetDefaultQuery() const { return true; }
 
+    // The allocators whose common requests the labelled entry points serve
+    // inline: the engine's general heaps and the plain system heap.
+    enum InlineRoute : uint8_t
+    {
+        kInlineNone,
+        kInlineGeneralHeap,
+        kInlineSystemHeap,
+    };
+    InlineRoute GetInlineRoute() const { return m_InlineRoute; }
+
     const char* GetName() const { return m_Name; }
     int32_t GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
 
@@ -107,6 +117,8 @@ protected:
     // Releases this allocator's blocks cached by every thread.
     void ReleaseAllBlockCaches();
     void AddOverheadBytesShared(int64_t delta) { m_OverheadBytes.fetch_add(delta, std::memory_order_relaxed); }
+
+    void SetInlineRoute(InlineRoute route) { m_InlineRoute = route; }
 
     void AddReservedBytes(int64_t delta) { UpdateStatistics(0, 0, delta, 0); }
     void AddOverheadBytes(int64_t delta) { UpdateStatistics(0, delta, 0, 0); }
@@ -159,8 +171,11 @@ private:
     __attribute__((always_inline)) void UpdateShard(AllocatorStatisticsShard& shard, int64_t allocated, int64_t overhead, int64_t reserved,
                      int count)
     {
-        Add(shard.overhead, overhead);
-        Add(shard.reserved, reserved);
+        // Zero deltas (constants on the inline paths) write nothing.
+        if (overhead != 0)
+            Add(shard.overhead, overhead);
+        if (reserved != 0)
+            Add(shard.reserved, reserved);
         Add(shard.count, count);
         if (allocated == 0)
             return;
@@ -191,6 +206,7 @@ private:
     StatisticsMode m_StatisticsMode;
     // Slot of the per-thread records, -1 when counted in the fields below only.
     int32_t m_StatisticsSlot;
+    InlineRoute m_InlineRoute = kInlineNone;
     std::atomic<int64_t> m_AllocationCount;
     std::atomic<int64_t> m_AllocatedBytes;
     std::atomic<int64_t> m_ReservedBytes;

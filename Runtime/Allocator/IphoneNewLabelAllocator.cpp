@@ -10,6 +10,14 @@ namespace
 // The system heap already aligns every block to this, so such requests can
 // take malloc and grow in place with realloc instead of always moving.
 constexpr size_t kSystemAlignment = alignof(std::max_align_t);
+static_assert(IphoneNewLabelAllocator::kTagSize % kSystemAlignment == 0);
+
+// The tag's room in front of a block of the given alignment: a whole number
+// of alignment steps, so that the user pointer keeps the alignment.
+size_t TagRoom(size_t alignment)
+{
+    return alignment > IphoneNewLabelAllocator::kTagSize ? alignment : IphoneNewLabelAllocator::kTagSize;
+}
 
 void* SystemAllocate(size_t size, size_t alignment)
 {
@@ -27,67 +35,51 @@ void* SystemAllocate(size_t size, size_t alignment)
 IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name)
     : BaseAllocator(name)
 {
+    SetInlineRoute(kInlineSystemHeap);
 }
 
 IphoneNewLabelAllocator::~IphoneNewLabelAllocator() = default;
 
-void* IphoneNewLabelAllocator::Record(void* p)
-{
-    if (!p)
-        return nullptr;
-    Part& part = m_Parts[PartOf(p)];
-    AllocatorSpinLockGuard lock(part.lock);
-    if (!part.blocks.Add(p))
-    {
-        // Unrecorded blocks could never be freed safely.
-        std::free(p);
-        return nullptr;
-    }
-    return p;
-}
-
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
 {
-    return Record(SystemAllocate(size, alignment));
+    const size_t room = TagRoom(alignment);
+    if (size > SIZE_MAX - room)
+        return nullptr;
+    char* r = static_cast<char*>(SystemAllocate(size + room, alignment));
+    return r ? WriteTag(r, room) : nullptr;
 }
 
 void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment)
 {
     if (p && !Contains(p))
         return nullptr;
-    if (size != 0 && alignment > kSystemAlignment)
+    if (!p)
+        return Allocate(size, alignment);
+    if (size == 0)
     {
-        void* n = SystemAllocate(size, alignment);
-        if (!n)
-            return nullptr;
-        if (!Record(n))
-            return nullptr;
-        if (p)
-        {
-            size_t old = malloc_usable_size(p);
-            if (old != 0)
-            {
-                std::memcpy(n, p, old < size ? old : size);
-                Deallocate(p);
-            }
-        }
-        return n;
-    }
-    if (p)
-    {
-        Part& part = m_Parts[PartOf(p)];
-        AllocatorSpinLockGuard lock(part.lock);
-        part.blocks.Remove(p);
-    }
-    void* n = std::realloc(p, size);
-    if (!n)
-    {
-        // realloc failed (old block intact) or freed it for size 0.
-        if (p && size != 0)
-            Record(p);
+        FreeTagged(static_cast<char*>(p));
         return nullptr;
     }
-    return Record(n);
+    char* u = static_cast<char*>(p);
+    uint64_t distance;
+    std::memcpy(&distance, u - kTagSize + 8, sizeof(distance));
+    if (alignment > kSystemAlignment || distance != TagRoom(alignment))
+    {
+        // A new block at the alignment asked for, the content copied over.
+        char* n = static_cast<char*>(Allocate(size, alignment));
+        if (!n)
+            return nullptr;
+        const size_t old = GetPtrSize(u);
+        std::memcpy(n, u, old < size ? old : size);
+        FreeTagged(u);
+        return n;
+    }
+    const size_t room = static_cast<size_t>(distance);
+    if (size > SIZE_MAX - room)
+        return nullptr;
+    // realloc moves the tag with the content; the old block stays intact when it fails.
+    char* r = static_cast<char*>(std::realloc(u - room, size + room));
+    return r ? WriteTag(r, room) : nullptr;
 }
 
 void IphoneNewLabelAllocator::Deallocate(void* p)
@@ -98,25 +90,7 @@ void IphoneNewLabelAllocator::Deallocate(void* p)
 
 bool IphoneNewLabelAllocator::TryDeallocate(void* p)
 {
-    if (!p)
-        return false;
-    {
-        Part& part = m_Parts[PartOf(p)];
-        AllocatorSpinLockGuard lock(part.lock);
-        if (!part.blocks.Remove(p))
-            return false;
-    }
-    std::free(p);
-    return true;
-}
-
-bool IphoneNewLabelAllocator::Contains(const void* p) const
-{
-    if (!p)
-        return false;
-    Part& part = m_Parts[PartOf(p)];
-    AllocatorSpinLockGuard lock(part.lock);
-    return part.blocks.Contains(p);
+    return TryDeallocateInline(p);
 }
 
 size_t IphoneNewLabelAllocator::GetPtrSize(const void* p) const
@@ -124,5 +98,8 @@ size_t IphoneNewLabelAllocator::GetPtrSize(const void* p) const
     // The system's size query is defined only for its own blocks.
     if (!Contains(p))
         return 0;
-    return malloc_usable_size(const_cast<void*>(p));
+    const char* u = static_cast<const char*>(p);
+    uint64_t distance;
+    std::memcpy(&distance, u - kTagSize + 8, sizeof(distance));
+    return malloc_usable_size(const_cast<char*>(u - distance)) - static_cast<size_t>(distance);
 }

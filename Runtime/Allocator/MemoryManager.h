@@ -4,14 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Allocator/VezozDefaultAllocator.h"
 #include "Runtime/Threads/Mutex.h"
 
 class BaseAllocator;
 class StackAllocator;
-class IphoneNewLabelAllocator;
 template<class T> class TLSAllocator;
 
 // Option bits of AllocateWithOptions / ReallocateWithLabel.
@@ -162,8 +163,13 @@ inline void* AllocateWithLabel(size_t size, MemLabelId label, size_t alignment, 
              MemoryManager::IsRoutingActiveFast())
     {
         // A null answer takes the full route, which reports the failure.
-        if (void* p = MemoryManager::GetInstanceFast()->GetFixedLabelAllocator(label.identifier)->Allocate(
-                size, kDefaultMemoryAlignment))
+        BaseAllocator* allocator = MemoryManager::GetInstanceFast()->GetFixedLabelAllocator(label.identifier);
+        const BaseAllocator::InlineRoute route = allocator->GetInlineRoute();
+        void* p = route == BaseAllocator::kInlineGeneralHeap
+            ? static_cast<VezozDefaultAllocator<LowLevelAllocator>*>(allocator)->AllocateInline(size)
+            : route == BaseAllocator::kInlineSystemHeap ? IphoneNewLabelAllocator::AllocateInline(size)
+                                                        : allocator->Allocate(size, kDefaultMemoryAlignment);
+        if (p)
             return p;
     }
     return GetMemoryManager().Allocate(size, alignment, label, 0, file, line);
@@ -184,7 +190,16 @@ inline void FreeWithLabel(void* p, MemLabelId label)
     {
         MemoryManager* manager = MemoryManager::GetInstanceFast();
         BaseAllocator* allocator = manager->GetFixedLabelAllocator(label.identifier);
-        if (!allocator || !allocator->TryDeallocate(p))
+        bool freed = false;
+        if (allocator)
+        {
+            const BaseAllocator::InlineRoute route = allocator->GetInlineRoute();
+            freed = route == BaseAllocator::kInlineGeneralHeap
+                ? static_cast<VezozDefaultAllocator<LowLevelAllocator>*>(allocator)->TryDeallocateInline(p)
+                : route == BaseAllocator::kInlineSystemHeap ? IphoneNewLabelAllocator::TryDeallocateInline(p)
+                                                            : allocator->TryDeallocate(p);
+        }
+        if (!freed)
             manager->DeallocateForeign(p);
         return;
     }

@@ -39,7 +39,7 @@ struct ThreadAllocatorKey
 };
 }
 
-thread_local ThreadAllocatorMirror t_ThreadAllocatorMirror __attribute__((tls_model("initial-exec"))) = {nullptr, 0};
+constinit thread_local ThreadAllocatorMirror t_ThreadAllocatorMirror __attribute__((tls_model("initial-exec"))) = {nullptr, 0};
 std::atomic<uint32_t> g_ThreadAllocatorKeyGeneration{1};
 
 namespace

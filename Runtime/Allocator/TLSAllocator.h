@@ -13,7 +13,7 @@ struct ThreadAllocatorMirror
     void* allocator;
     uint32_t generation;
 };
-extern thread_local ThreadAllocatorMirror t_ThreadAllocatorMirror __attribute__((tls_model("initial-exec")));
+extern constinit thread_local ThreadAllocatorMirror t_ThreadAllocatorMirror __attribute__((tls_model("initial-exec")));
 extern std::atomic<uint32_t> g_ThreadAllocatorKeyGeneration;
 
 // The single front of label "TempAlloc": it serves each request from the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Allocator/AllocationAddressTable.h"
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -14,7 +15,8 @@ class VezozDefaultAllocator : public BaseAllocator
 {
 public:
     // Fixed charge per block in the statistics: the header and the padding at
-    // alignment 16.
+    // alignment 16. The counters keep sizes, table nodes and the block count;
+    // the readers add the fixed charge of the blocks counted.
     static constexpr size_t kBlockOverhead = 23;
 
     // Small blocks (up to 256 bytes) come in whole 16-byte steps from the
@@ -26,29 +28,77 @@ public:
     explicit VezozDefaultAllocator(const char* name) : BaseAllocator(name, kStatisticsPerThread)
     {
         SetBlockCacheRelease(&ReleaseCache);
+        if constexpr (std::is_same_v<LLAlloc, LowLevelAllocator>)
+            SetInlineRoute(kInlineGeneralHeap);
     }
     ~VezozDefaultAllocator() override { ReleaseAllBlockCaches(); }
 
+    // A block of the calling thread's cache for a request at alignment 16,
+    // or null. A cached block stays marked in the table: taking it back is a
+    // list pop.
+    __attribute__((always_inline)) void* AllocateCached(size_t size)
+    {
+        if (size - 1 >= kCachedSizeLimit)
+            return nullptr;
+        AllocatorBlockCache* cache = GetThreadBlockCache();
+        if (!cache)
+            return nullptr;
+        const size_t k = (size - 1) >> 4;
+        char* u = static_cast<char*>(cache->heads[k]);
+        if (!u)
+            return nullptr;
+        std::memcpy(&cache->heads[k], u, sizeof(void*));
+        cache->counts[k] -= 1;
+        const uint64_t header = (static_cast<uint64_t>(size) << 1) | (ReadHeader(u) & 1);
+        std::memcpy(u - 8, &header, sizeof(header));
+        UpdateStatistics(static_cast<int64_t>(size), 0, 0, 1);
+        return u;
+    }
+
+    // Frees p when it is a small block of this allocator that the calling
+    // thread's cache can take; false leaves everything else to TryDeallocate.
+    __attribute__((always_inline)) bool DeallocateCached(void* p)
+    {
+        char* u = static_cast<char*>(p);
+        if ((reinterpret_cast<uintptr_t>(u) & 15) != 0)
+            return false;
+        AllocatorBlockCache* cache = GetThreadBlockCache();
+        if (!cache)
+            return false;
+        const uint64_t header = ReadHeaderIfMarked(u);
+        const size_t size = static_cast<size_t>(header >> 1);
+        if (size - 1 >= kCachedSizeLimit)
+            return false;  // not its block, one freed already, or a large one
+        PushCached(*cache, u, size, header);
+        return true;
+    }
+
+    // The labelled entry points' inline route: the thread's cache first, then
+    // this allocator's own paths without a virtual call.
+    __attribute__((always_inline)) void* AllocateInline(size_t size)
+    {
+        if (void* u = AllocateCached(size))
+            return u;
+        return VezozDefaultAllocator::AllocateUncached(size, 16);
+    }
+    __attribute__((always_inline)) bool TryDeallocateInline(void* p)
+    {
+        return DeallocateCached(p) || TryDeallocateUncached(p);
+    }
+    __attribute__((noinline)) bool TryDeallocateUncached(void* p) { return VezozDefaultAllocator::TryDeallocate(p); }
+
     void* Allocate(size_t size, size_t alignment) override
     {
-        // A cached block stays marked in the table: taking it back is a list pop.
-        if (size - 1 < kCachedSizeLimit && alignment == 16)
+        if (alignment == 16)
         {
-            if (AllocatorBlockCache* cache = GetThreadBlockCache())
-            {
-                const size_t k = (size - 1) >> 4;
-                if (char* u = static_cast<char*>(cache->heads[k]))
-                {
-                    std::memcpy(&cache->heads[k], u, sizeof(void*));
-                    cache->counts[k] -= 1;
-                    const uint64_t header = (static_cast<uint64_t>(size) << 1) | (ReadHeader(u) & 1);
-                    std::memcpy(u - 8, &header, sizeof(header));
-                    UpdateStatistics(static_cast<int64_t>(size), static_cast<int64_t>(kBlockOverhead),
-                                     static_cast<int64_t>(size + kBlockOverhead), 1);
-                    return u;
-                }
-            }
+            if (void* u = AllocateCached(size))
+                return u;
         }
+        return AllocateUncached(size, alignment);
+    }
+
+    __attribute__((noinline)) void* AllocateUncached(size_t size, size_t alignment)
+    {
         char* r = static_cast<char*>(LLAlloc::Malloc(RawSize(size, alignment)));
         if (!r)
             return nullptr;
@@ -77,8 +127,7 @@ public:
             return nullptr;
         }
         size_t oldSize = GetPtrSize(u);
-        UpdateStatistics(-static_cast<int64_t>(oldSize), nodeBytes - static_cast<int64_t>(kBlockOverhead),
-                         -static_cast<int64_t>(oldSize + kBlockOverhead), -1);
+        UpdateStatistics(-static_cast<int64_t>(oldSize), nodeBytes, 0, -1);
         size_t oldPadding = GetPadding(u);
         char* r = u - 8 - oldPadding;
         char* n = static_cast<char*>(LLAlloc::Realloc(r, RawSize(size, alignment), RawSize(oldSize, alignment)));
@@ -121,15 +170,7 @@ public:
         {
             if (AllocatorBlockCache* cache = GetThreadBlockCache())
             {
-                UpdateStatistics(-static_cast<int64_t>(size), -static_cast<int64_t>(kBlockOverhead),
-                                 -static_cast<int64_t>(size + kBlockOverhead), -1);
-                const uint64_t mark = (kCachedMark << 1) | (header & 1);
-                std::memcpy(u - 8, &mark, sizeof(mark));
-                const size_t k = (size - 1) >> 4;
-                std::memcpy(u, &cache->heads[k], sizeof(void*));
-                cache->heads[k] = u;
-                if (++cache->counts[k] > kCachedBlocksPerClass)
-                    AddOverheadBytes(ReleaseClass(*cache, k, kCachedBlocksPerClass / 2));
+                PushCached(*cache, u, size, header);
                 return true;
             }
         }
@@ -137,8 +178,7 @@ public:
         if (!m_Table.Unmark(u, nodeBytes))
             return false;
         char* r = u - 8 - GetPadding(u);
-        UpdateStatistics(-static_cast<int64_t>(size), nodeBytes - static_cast<int64_t>(kBlockOverhead),
-                         -static_cast<int64_t>(size + kBlockOverhead), -1);
+        UpdateStatistics(-static_cast<int64_t>(size), nodeBytes, 0, -1);
         LLAlloc::Free(r, size);
         return true;
     }
@@ -160,7 +200,14 @@ public:
                 nodeBytes += const_cast<VezozDefaultAllocator*>(this)->ReleaseClass(*cache, k, 0);
             const_cast<VezozDefaultAllocator*>(this)->AddOverheadBytes(nodeBytes);
         }
-        return BaseAllocator::GetOverheadBytes();
+        return BaseAllocator::GetOverheadBytes() + kBlockOverhead * static_cast<size_t>(GetAllocationCount());
+    }
+
+    // Every live block is charged its fixed overhead on top of its size.
+    size_t GetReservedBytes() const override
+    {
+        return BaseAllocator::GetReservedBytes() + GetAllocatedBytes() +
+               kBlockOverhead * static_cast<size_t>(GetAllocationCount());
     }
 
     void ThreadCleanup() override
@@ -193,6 +240,23 @@ public:
 private:
     // Header size of a block in a thread's cache: larger than any request.
     static constexpr uint64_t kCachedMark = (uint64_t(1) << 62) - 1;
+
+    __attribute__((always_inline)) void PushCached(AllocatorBlockCache& cache, char* u, size_t size, uint64_t header)
+    {
+        UpdateStatistics(-static_cast<int64_t>(size), 0, 0, -1);
+        const uint64_t mark = (kCachedMark << 1) | (header & 1);
+        std::memcpy(u - 8, &mark, sizeof(mark));
+        const size_t k = (size - 1) >> 4;
+        std::memcpy(u, &cache.heads[k], sizeof(void*));
+        cache.heads[k] = u;
+        if (++cache.counts[k] > kCachedBlocksPerClass)
+            TrimClass(cache, k);
+    }
+
+    __attribute__((noinline)) void TrimClass(AllocatorBlockCache& cache, size_t k)
+    {
+        AddOverheadBytes(ReleaseClass(cache, k, kCachedBlocksPerClass / 2));
+    }
 
     static size_t RawSize(size_t size, size_t alignment)
     {
@@ -274,8 +338,7 @@ private:
             AddOverheadBytes(nodeBytes);
             return false;
         }
-        UpdateStatistics(static_cast<int64_t>(size), nodeBytes + static_cast<int64_t>(kBlockOverhead),
-                         static_cast<int64_t>(size + kBlockOverhead), 1);
+        UpdateStatistics(static_cast<int64_t>(size), nodeBytes, 0, 1);
         return true;
     }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -99,5 +100,41 @@ TEST(AllocationAddressTableTest, GivenBackNodesAreCountedOutAndIn)
     EXPECT_EQ(again, created);
     EXPECT_TRUE(table.Contains(At(a + 0x10)));
     EXPECT_FALSE(table.Contains(At(a)));
+}
+
+// A look-up remembers the leaf it found; what it remembered must not outlive
+// the leaf, nor the table.
+TEST(AllocationAddressTableTest, RememberedLeavesAreNotTrustedOnceGivenBackOrOfAnotherTable)
+{
+    const uintptr_t a = (uintptr_t(0x155) << 20) + 0x130;
+    // The next leaf, at the same place within it: it takes the node that a's
+    // leaf gives back.
+    const uintptr_t b = a + 0x2000;
+    {
+        AllocationAddressTable table;
+        int64_t delta = 0;
+        ASSERT_TRUE(table.Mark(At(a), delta));
+        ASSERT_TRUE(table.Contains(At(a)));
+        ASSERT_TRUE(table.Unmark(At(a), delta));
+        ASSERT_TRUE(table.Mark(At(b), delta));
+        EXPECT_FALSE(table.Contains(At(a)));
+        EXPECT_TRUE(table.Contains(At(b)));
+        ASSERT_TRUE(table.Unmark(At(b), delta));
+        EXPECT_FALSE(table.Contains(At(b)));
+    }
+    for (int round = 0; round < 2; ++round)
+    {
+        // Tables made one after another in the same place: the second never
+        // saw a.
+        alignas(AllocationAddressTable) unsigned char place[sizeof(AllocationAddressTable)];
+        auto* first = new (place) AllocationAddressTable();
+        int64_t delta = 0;
+        ASSERT_TRUE(first->Mark(At(a), delta));
+        ASSERT_TRUE(first->Contains(At(a)));
+        first->~AllocationAddressTable();
+        auto* second = new (place) AllocationAddressTable();
+        EXPECT_FALSE(second->Contains(At(a)));
+        second->~AllocationAddressTable();
+    }
 }
 }

@@ -62,7 +62,28 @@ TEST(IphoneNewLabelAllocatorTest, ReallocateKeepsContentOnBothPaths)
     }
 }
 
-TEST(IphoneNewLabelAllocatorTest, RecordsManyBlocks)
+// Both instances (the bootstrap allocator and the one of "NewDelete") own
+// the system heap's blocks alike; a block freed once is no longer claimed.
+TEST(IphoneNewLabelAllocatorTest, BlocksOfOneInstanceAreFreedByTheOtherAndOnlyOnce)
+{
+    IphoneNewLabelAllocator bootstrap("IOS new_delete");
+    IphoneNewLabelAllocator newDelete("IOS new_delete");
+    for (size_t alignment : {size_t(16), size_t(64)})
+    {
+        void* p = bootstrap.Allocate(40, alignment);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(newDelete.Contains(p));
+        EXPECT_GE(newDelete.GetPtrSize(p), 40u);
+        EXPECT_TRUE(newDelete.TryDeallocate(p));
+    }
+    // The tag is cleared on the way out, so a second free is refused (the
+    // small block's memory stays with the system heap meanwhile).
+    void* kept = newDelete.Allocate(64, 16);
+    EXPECT_TRUE(bootstrap.TryDeallocate(kept));
+    EXPECT_FALSE(bootstrap.Contains(kept));
+}
+
+TEST(IphoneNewLabelAllocatorTest, ManyBlocksAreOwnedUntilFreed)
 {
     IphoneNewLabelAllocator a("IOS new_delete");
     std::vector<void*> blocks;
