@@ -33,10 +33,27 @@ inline constexpr int kAddressTableLeafHints = 8;
 extern constinit thread_local AddressTableLeafHint t_AddressTableLeafHints[kAddressTableLeafHints]
     __attribute__((tls_model("initial-exec")));
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VZ_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VZ_SANITIZER_HEAP 1
+#endif
+#endif
+
 class AllocationAddressTable
 {
 public:
+#if defined(VZ_SANITIZER_HEAP)
+    // Sanitizer heaps give every size class its own far part of the address
+    // space: a process touches one 4 GiB region per size class in use (and a
+    // few for large blocks), far more than the four entries above the lowest
+    // region. Those builds keep an entry for every region such a heap spans
+    // at once, so the engine's allocators run on them as they do elsewhere.
+    static constexpr int kRegionCount = 1 + 128;
+#else
     static constexpr int kRegionCount = 5;
+#endif
     static constexpr int kStripeCount = 64;
 
     AllocationAddressTable();

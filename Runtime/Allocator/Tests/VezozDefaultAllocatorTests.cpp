@@ -116,28 +116,37 @@ struct RegionHeap
 
 TEST(VezozDefaultAllocatorTest, AFifthRegionAboveFourGigabytesIsReported)
 {
-    void* maps[6];
-    for (int k = 0; k < 6; ++k)
+    // Four entries above the lowest region (more in sanitizer builds).
+    constexpr int kAbove = AllocationAddressTable::kRegionCount - 1;
+    void* maps[kAbove + 2];
+    for (int k = 0; k < kAbove + 2; ++k)
     {
         maps[k] = mmap(reinterpret_cast<void*>(RegionHeap::Address(k)), 4096, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
         if (maps[k] != reinterpret_cast<void*>(RegionHeap::Address(k)))
+        {
+            for (int j = 0; j < k; ++j)
+                munmap(maps[j], 4096);
+            if (maps[k] != MAP_FAILED)
+                munmap(maps[k], 4096);
             GTEST_SKIP() << "address range in use";
+        }
     }
+    RegionHeap::next = 0;
     VezozDefaultAllocator<RegionHeap> a("regions");
     LogCapture log;
-    void* blocks[4];
-    for (int k = 0; k < 4; ++k)
+    void* blocks[kAbove];
+    for (int k = 0; k < kAbove; ++k)
     {
         blocks[k] = a.Allocate(16, 16);
         ASSERT_NE(blocks[k], nullptr);
         EXPECT_TRUE(a.Contains(blocks[k]));
     }
     EXPECT_EQ(log.Count("Using memoryadresses from more that 16GB of memory"), 0);
-    // Entry 0 is the lowest 4 GiB; the four others are taken.
+    // Entry 0 is the lowest 4 GiB; the others are taken.
     EXPECT_EQ(a.Allocate(16, 16), nullptr);
     EXPECT_EQ(log.Count("Using memoryadresses from more that 16GB of memory"), 1);
-    EXPECT_EQ(a.GetAllocationCount(), 4);
+    EXPECT_EQ(a.GetAllocationCount(), kAbove);
 
     // A region whose last block went can be taken by another.
     a.Deallocate(blocks[0]);
