@@ -6,6 +6,9 @@
 #              strategy with the english table: no text they ask for is missing
 # make fuzz  - build the fuzz targets with clang, the engine instrumented, and
 #              run each for FUZZ_SECONDS (default 60); see fuzz/run-fuzzers.sh
+# make tsan  - build the allocator, job-system and thread-primitive tests with
+#              the thread sanitizer (in build-tsan) and run each TSAN_REPEAT
+#              times (default 3); run by hand, not by CI
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
@@ -13,10 +16,14 @@ CMAKE_ARGS ?=
 
 FUZZ_SECONDS ?= 60
 
+TSAN_BUILD_DIR ?= build-tsan
+TSAN_REPEAT ?= 3
+TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests
+
 # The driven career of make run: later switches (ARGS) override these.
 RUN_SWITCHES ?= -batchmode -nographics -drive -drive-seed 1 -drive-years 30
 
-.PHONY: all deps configure build run test career-texts fuzz clean
+.PHONY: all deps configure build run test career-texts fuzz tsan clean
 
 all: build
 
@@ -46,6 +53,19 @@ career-texts: build
 
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run-fuzzers.sh
+
+# A sanitizer report ends its program (halt_on_error); every program runs,
+# and the target fails when any of them did.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=thread -DVZ_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target $(TSAN_TESTS)
+	@failed=""; \
+	for t in $(TSAN_TESTS); do \
+		echo "== $$t"; \
+		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $(TSAN_OPTIONS)" \
+			$(TSAN_BUILD_DIR)/$$t --gtest_repeat=$(TSAN_REPEAT) || failed="$$failed $$t"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "failed under the thread sanitizer:$$failed"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD_DIR)
