@@ -134,7 +134,14 @@ TEST_F(JobSystemTest, CombineJobFencesOfOneFenceReturnsItAndOfDifferentOnesWaits
     // The batch was kicked, so workers start the parts.
     EXPECT_EQ(0, batch.GetJobsInBatch());
     ASSERT_TRUE(WaitUntil([&] { return gate.entered.load(); }));
-    ASSERT_TRUE(WaitUntil([&] { return IsFenceDone(parts[1]); }));
+    // The other part runs on another worker; when the gate holds the only one
+    // (two processors), nobody but this thread can run it.
+    const bool onlyWorkerHeld = JobQueue::GetWorkerThreadCount() < 2;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (onlyWorkerHeld)
+            ExecuteOneJobQueueJob();
+        return IsFenceDone(parts[1]);
+    }));
     EXPECT_FALSE(IsFenceDone(combined));
     gate.open.store(true);
     SyncFence(combined);
