@@ -77,9 +77,20 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
     const size_t room = static_cast<size_t>(distance);
     if (size > SIZE_MAX - room)
         return nullptr;
-    // realloc moves the tag with the content; the old block stays intact when it fails.
+    // realloc moves the tag with the content. The check word is cleared first:
+    // a block that realloc moves is freed as it was, and on a heap that leaves
+    // freed blocks untouched its old pointer would still pass for a block of
+    // ours (and could be freed twice). When realloc fails the old block stays
+    // and gets its tag back.
+    const uint64_t cleared = 0;
+    std::memcpy(u - kTagSize, &cleared, sizeof(cleared));
     char* r = static_cast<char*>(std::realloc(u - room, size + room));
-    return r ? WriteTag(r, room) : nullptr;
+    if (!r)
+    {
+        WriteTag(u - room, room);
+        return nullptr;
+    }
+    return WriteTag(r, room);
 }
 
 void IphoneNewLabelAllocator::Deallocate(void* p)
