@@ -19,6 +19,14 @@
 #if defined(VZ_ADDRESS_SANITIZER)
 extern "C" void* __asan_region_is_poisoned(void* beg, size_t size);
 #endif
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VZ_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) && !defined(VZ_THREAD_SANITIZER)
+#define VZ_THREAD_SANITIZER 1
+#endif
 
 // The plain system-heap allocator: the memory manager's bootstrap allocator
 // and the allocator of label "NewDelete". It keeps no statistics. Requests up
@@ -70,9 +78,19 @@ private:
     {
         if (!p || (reinterpret_cast<uintptr_t>(p) & 7) != 0 || !TagReadable(p))
             return false;
+        return ReadCheckWord(p) == CheckWord(p);
+    }
+    // The thread sanitizer takes the read in front of a block freed already
+    // (which then shows no tag) for a use after free: it does not watch this
+    // one read. Ownership tests of blocks still in use race with nothing.
+#if defined(VZ_THREAD_SANITIZER)
+    __attribute__((no_sanitize("thread"), noinline))
+#endif
+    static uint64_t ReadCheckWord(const void* p)
+    {
         uint64_t check;
         std::memcpy(&check, static_cast<const char*>(p) - kTagSize, sizeof(check));
-        return check == CheckWord(p);
+        return check;
     }
     static uint64_t CheckWord(const void* p) { return reinterpret_cast<uintptr_t>(p) ^ s_TagKey; }
     // Under the address sanitizer the bytes in front of a foreign block may
