@@ -179,6 +179,8 @@ struct SharedArenaHeap
 // the table stays exact and the counts kept per thread add up once they end.
 TEST(VezozDefaultAllocatorTest, ThreadsShareTheTableAndTheirCountsAddUp)
 {
+    // Every repetition starts with the whole arena.
+    SharedArenaHeap::used = 0;
     VezozDefaultAllocator<SharedArenaHeap> a("threads");
     constexpr int kThreads = 4;
     constexpr int kBlocks = 2000;
