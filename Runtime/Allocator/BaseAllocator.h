@@ -147,7 +147,8 @@ protected:
     // inline paths of such allocators.
     __attribute__((always_inline)) void UpdateOwnerThreadStatistics(int64_t allocated, int64_t overhead, int count)
     {
-        Add(m_OverheadBytes, overhead);
+        if (overhead != 0)
+            Add(m_OverheadBytes, overhead);
         Add(m_AllocationCount, count);
         const int64_t value = m_AllocatedBytes.load(std::memory_order_relaxed) + allocated;
         m_AllocatedBytes.store(value, std::memory_order_relaxed);

@@ -78,6 +78,70 @@ void* ReallocateWithLabel(void* p, size_t size, size_t alignment, MemLabelId lab
     return GetMemoryManager().Reallocate(p, size, alignment, label, options, file, line);
 }
 
+namespace memory_detail
+{
+void* AllocateScratch(size_t size, const char* file, int line)
+{
+    if (StackAllocator* stack = CurrentThreadStack())
+    {
+        if (void* p = stack->AllocateInBlock16(size))
+            return p;
+    }
+    return GetMemoryManager().Allocate(size, kDefaultMemoryAlignment, kMemTempAlloc, 0, file, line);
+}
+
+void* AllocateFixed(size_t size, int32_t identifier, const char* file, int line)
+{
+    if (MemoryManager::IsRoutingActiveFast())
+    {
+        BaseAllocator* allocator = MemoryManager::GetInstanceFast()->GetFixedLabelAllocator(identifier);
+        const BaseAllocator::InlineRoute route = allocator->GetInlineRoute();
+        void* p = route == BaseAllocator::kInlineGeneralHeap
+            ? static_cast<VezozDefaultAllocator<LowLevelAllocator>*>(allocator)->AllocateInline(size)
+            : route == BaseAllocator::kInlineSystemHeap ? IphoneNewLabelAllocator::AllocateInline(size)
+                                                        : allocator->Allocate(size, kDefaultMemoryAlignment);
+        // A null answer takes the full route, which reports the failure.
+        if (p)
+            return p;
+    }
+    return GetMemoryManager().Allocate(size, kDefaultMemoryAlignment, MemLabelId(identifier), 0, file, line);
+}
+
+void FreeScratch(void* p)
+{
+    if (StackAllocator* stack = CurrentThreadStack())
+    {
+        if (stack->TryFreeTop(p))
+            return;
+    }
+    GetMemoryManager().Deallocate(p, kMemTempAlloc);
+}
+
+void FreeFixed(void* p, int32_t identifier)
+{
+    if (p == nullptr)
+        return;
+    if (!MemoryManager::IsRoutingActiveFast())
+    {
+        GetMemoryManager().Deallocate(p, MemLabelId(identifier));
+        return;
+    }
+    MemoryManager* manager = MemoryManager::GetInstanceFast();
+    BaseAllocator* allocator = manager->GetFixedLabelAllocator(identifier);
+    bool freed = false;
+    if (allocator)
+    {
+        const BaseAllocator::InlineRoute route = allocator->GetInlineRoute();
+        freed = route == BaseAllocator::kInlineGeneralHeap
+            ? static_cast<VezozDefaultAllocator<LowLevelAllocator>*>(allocator)->TryDeallocateInline(p)
+            : route == BaseAllocator::kInlineSystemHeap ? IphoneNewLabelAllocator::TryDeallocateInline(p)
+                                                        : allocator->TryDeallocate(p);
+    }
+    if (!freed)
+        manager->DeallocateForeign(p);
+}
+}
+
 void FreeWithLabelNoThrow(void* p, MemLabelId label) noexcept
 {
     GetMemoryManager().Deallocate(p, label);

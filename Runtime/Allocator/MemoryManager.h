@@ -4,14 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
-#include "Runtime/Allocator/VezozDefaultAllocator.h"
 #include "Runtime/Threads/Mutex.h"
 
 class BaseAllocator;
+class IphoneNewLabelAllocator;
 class StackAllocator;
 template<class T> class TLSAllocator;
 
@@ -134,8 +133,11 @@ private:
 };
 
 // Scratch memory of the calling thread at the default alignment, taken from
-// and given back to the top of its stack, is the commonest request: it is
-// served here without a call. Everything else takes the manager's route.
+// and given back to the top of its stack, is the commonest request; next come
+// the fixed labels at the default alignment, which their allocators serve
+// without the manager. Callers inline only the choice of route: each route is
+// a small function of its own, so that none pays for the others' registers.
+// Everything else, and every failure, takes the manager's route.
 namespace memory_detail
 {
 inline StackAllocator* CurrentThreadStack()
@@ -146,31 +148,21 @@ inline StackAllocator* CurrentThreadStack()
         return nullptr;
     return static_cast<StackAllocator*>(mirror.allocator);
 }
+
+void* AllocateScratch(size_t size, const char* file, int line);
+void* AllocateFixed(size_t size, int32_t identifier, const char* file, int line);
+void FreeScratch(void* p);
+void FreeFixed(void* p, int32_t identifier);
 }
 
 inline void* AllocateWithLabel(size_t size, MemLabelId label, size_t alignment, const char* file, int line)
 {
-    if (label.identifier == kMemTempAllocId && alignment <= kDefaultMemoryAlignment && size - 1 < (size_t(1) << 30))
+    if (alignment <= kDefaultMemoryAlignment && size - 1 < (size_t(1) << 30))
     {
-        if (StackAllocator* stack = memory_detail::CurrentThreadStack())
-        {
-            if (void* p = stack->AllocateInBlock16(size))
-                return p;
-        }
-    }
-    else if (label.identifier > kMemTempBackgroundJobAllocId && label.identifier < kMemLabelCount &&
-             alignment <= kDefaultMemoryAlignment && size - 1 < (size_t(1) << 30) &&
-             MemoryManager::IsRoutingActiveFast())
-    {
-        // A null answer takes the full route, which reports the failure.
-        BaseAllocator* allocator = MemoryManager::GetInstanceFast()->GetFixedLabelAllocator(label.identifier);
-        const BaseAllocator::InlineRoute route = allocator->GetInlineRoute();
-        void* p = route == BaseAllocator::kInlineGeneralHeap
-            ? static_cast<VezozDefaultAllocator<LowLevelAllocator>*>(allocator)->AllocateInline(size)
-            : route == BaseAllocator::kInlineSystemHeap ? IphoneNewLabelAllocator::AllocateInline(size)
-                                                        : allocator->Allocate(size, kDefaultMemoryAlignment);
-        if (p)
-            return p;
+        if (label.identifier == kMemTempAllocId)
+            return memory_detail::AllocateScratch(size, file, line);
+        if (label.identifier > kMemTempBackgroundJobAllocId && label.identifier < kMemLabelCount)
+            return memory_detail::AllocateFixed(size, label.identifier, file, line);
     }
     return GetMemoryManager().Allocate(size, alignment, label, 0, file, line);
 }
@@ -178,30 +170,9 @@ inline void* AllocateWithLabel(size_t size, MemLabelId label, size_t alignment, 
 inline void FreeWithLabel(void* p, MemLabelId label)
 {
     if (label.identifier == kMemTempAllocId)
-    {
-        if (StackAllocator* stack = memory_detail::CurrentThreadStack())
-        {
-            if (stack->TryFreeTop(p))
-                return;
-        }
-    }
-    else if (label.identifier > kMemTempBackgroundJobAllocId && label.identifier < kMemLabelCount && p != nullptr &&
-             MemoryManager::IsRoutingActiveFast())
-    {
-        MemoryManager* manager = MemoryManager::GetInstanceFast();
-        BaseAllocator* allocator = manager->GetFixedLabelAllocator(label.identifier);
-        bool freed = false;
-        if (allocator)
-        {
-            const BaseAllocator::InlineRoute route = allocator->GetInlineRoute();
-            freed = route == BaseAllocator::kInlineGeneralHeap
-                ? static_cast<VezozDefaultAllocator<LowLevelAllocator>*>(allocator)->TryDeallocateInline(p)
-                : route == BaseAllocator::kInlineSystemHeap ? IphoneNewLabelAllocator::TryDeallocateInline(p)
-                                                            : allocator->TryDeallocate(p);
-        }
-        if (!freed)
-            manager->DeallocateForeign(p);
-        return;
-    }
-    GetMemoryManager().Deallocate(p, label);
+        memory_detail::FreeScratch(p);
+    else if (label.identifier > kMemTempBackgroundJobAllocId && label.identifier < kMemLabelCount)
+        memory_detail::FreeFixed(p, label.identifier);
+    else
+        GetMemoryManager().Deallocate(p, label);
 }

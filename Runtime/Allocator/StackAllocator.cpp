@@ -19,6 +19,7 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const
     , m_ConfiguredBlockSize(blockSize)
     , m_FallbackLabel(fallbackLabel)
     , m_Top(nullptr)
+    , m_TopEnd(m_Block)
 {
     AddReservedBytes(static_cast<int64_t>(m_BlockSize));
 }
@@ -41,7 +42,7 @@ bool StackAllocator::InBlock(const void* p) const
 
 void StackAllocator::Unaccount(Header* h)
 {
-    RegisterDeallocation(HeaderSize(h), sizeof(Header));
+    RegisterDeallocation(HeaderSize(h), 0);
 }
 
 void* StackAllocator::Allocate(size_t size, size_t alignment)
@@ -66,8 +67,8 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
                 h->previousTop = m_Top;
                 h->sizeAndFreed = static_cast<uint32_t>(size << 1);
                 h->unused = 0;
-                m_Top = u;
-                RegisterAllocation(size, sizeof(Header));
+                SetTop(u);
+                RegisterAllocation(size, 0);
                 return u;
             }
         }
@@ -121,8 +122,10 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
     if ((old >= size || p == m_Top) && aligned && old + room > size && size < (uint64_t(1) << 31))
     {
         h->sizeAndFreed = static_cast<uint32_t>(size << 1) | (h->sizeAndFreed & 1);
-        RegisterDeallocation(old, sizeof(Header));
-        RegisterAllocation(size, sizeof(Header));
+        if (p == m_Top)
+            SetTop(m_Top);
+        RegisterDeallocation(old, 0);
+        RegisterAllocation(size, 0);
         return p;
     }
     void* n = Allocate(size, alignment);
@@ -162,6 +165,12 @@ void StackAllocator::FrameMaintenance(bool)
     AddReservedBytes(static_cast<int64_t>(m_ConfiguredBlockSize) - static_cast<int64_t>(m_BlockSize));
     m_Block = block;
     m_BlockSize = m_ConfiguredBlockSize;
+    SetTop(nullptr);
+}
+
+size_t StackAllocator::GetOverheadBytes() const
+{
+    return BaseAllocator::GetOverheadBytes() + sizeof(Header) * static_cast<size_t>(GetAllocationCount());
 }
 
 void StackAllocator::ReleaseAll()
@@ -175,5 +184,5 @@ void StackAllocator::ReleaseAll()
             h->sizeAndFreed |= 1;
         }
     }
-    m_Top = nullptr;
+    SetTop(nullptr);
 }
