@@ -27,7 +27,7 @@ namespace
     // Groups of at least this many jobs take the whole pool in one exchange.
     constexpr int kBulkRecordRequest = 64;
     // Most ready jobs a worker takes at once.
-    constexpr int kReadyBatchSize = 16;
+    constexpr int kReadyBatchSize = 64;
     // Records of a large immediate group built and pushed at a time.
     constexpr int kStreamChunk = 512;
 
