@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/AllocatorSpinLock.h"
+#include "Runtime/Allocator/SanitizerBuild.h"
 
 // A bit per 16-byte address of the blocks an allocator handed out, in a
 // four-level table per 4 GiB region of the address space. Nodes come zeroed
@@ -33,13 +34,6 @@ inline constexpr int kAddressTableLeafHints = 8;
 extern constinit thread_local AddressTableLeafHint t_AddressTableLeafHints[kAddressTableLeafHints]
     __attribute__((tls_model("initial-exec")));
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VZ_SANITIZER_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VZ_SANITIZER_HEAP 1
-#endif
-#endif
 
 class AllocationAddressTable
 {

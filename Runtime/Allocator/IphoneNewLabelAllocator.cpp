@@ -42,6 +42,8 @@ IphoneNewLabelAllocator::~IphoneNewLabelAllocator() = default;
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
 {
+    if (alignment <= kSystemAlignment)
+        return AllocateInline(size);
     const size_t room = TagRoom(alignment);
     if (size > SIZE_MAX - room)
         return nullptr;

@@ -2,30 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
-#include <cstdlib>
-
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/SanitizerBuild.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VZ_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(VZ_ADDRESS_SANITIZER)
-#define VZ_ADDRESS_SANITIZER 1
-#endif
 #if defined(VZ_ADDRESS_SANITIZER)
 extern "C" void* __asan_region_is_poisoned(void* beg, size_t size);
-#endif
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VZ_THREAD_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__) && !defined(VZ_THREAD_SANITIZER)
-#define VZ_THREAD_SANITIZER 1
 #endif
 
 // The plain system-heap allocator: the memory manager's bootstrap allocator

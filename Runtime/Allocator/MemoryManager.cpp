@@ -80,6 +80,8 @@ void* ReallocateWithLabel(void* p, size_t size, size_t alignment, MemLabelId lab
 
 namespace memory_detail
 {
+using GeneralHeap = VezozDefaultAllocator<LowLevelAllocator>;
+
 void* AllocateScratch(size_t size, const char* file, int line)
 {
     if (StackAllocator* stack = CurrentThreadStack())
@@ -97,7 +99,7 @@ void* AllocateFixed(size_t size, int32_t identifier, const char* file, int line)
         BaseAllocator* allocator = MemoryManager::GetInstanceFast()->GetFixedLabelAllocator(identifier);
         const BaseAllocator::InlineRoute route = allocator->GetInlineRoute();
         void* p = route == BaseAllocator::kInlineGeneralHeap
-            ? static_cast<VezozDefaultAllocator<LowLevelAllocator>*>(allocator)->AllocateInline(size)
+            ? static_cast<GeneralHeap*>(allocator)->GeneralHeap::Allocate(size, kDefaultMemoryAlignment)
             : route == BaseAllocator::kInlineSystemHeap ? IphoneNewLabelAllocator::AllocateInline(size)
                                                         : allocator->Allocate(size, kDefaultMemoryAlignment);
         // A null answer takes the full route, which reports the failure.
@@ -133,7 +135,7 @@ void FreeFixed(void* p, int32_t identifier)
     {
         const BaseAllocator::InlineRoute route = allocator->GetInlineRoute();
         freed = route == BaseAllocator::kInlineGeneralHeap
-            ? static_cast<VezozDefaultAllocator<LowLevelAllocator>*>(allocator)->TryDeallocateInline(p)
+            ? static_cast<GeneralHeap*>(allocator)->GeneralHeap::TryDeallocate(p)
             : route == BaseAllocator::kInlineSystemHeap ? IphoneNewLabelAllocator::TryDeallocateInline(p)
                                                         : allocator->TryDeallocate(p);
     }

@@ -55,38 +55,6 @@ public:
         return u;
     }
 
-    // Frees p when it is a small block of this allocator that the calling
-    // thread's cache can take; false leaves everything else to TryDeallocate.
-    __attribute__((always_inline)) bool DeallocateCached(void* p)
-    {
-        char* u = static_cast<char*>(p);
-        if ((reinterpret_cast<uintptr_t>(u) & 15) != 0)
-            return false;
-        AllocatorBlockCache* cache = GetThreadBlockCache();
-        if (!cache)
-            return false;
-        const uint64_t header = ReadHeaderIfMarked(u);
-        const size_t size = static_cast<size_t>(header >> 1);
-        if (size - 1 >= kCachedSizeLimit)
-            return false;  // not its block, one freed already, or a large one
-        PushCached(*cache, u, size, header);
-        return true;
-    }
-
-    // The labelled entry points' inline route: the thread's cache first, then
-    // this allocator's own paths without a virtual call.
-    __attribute__((always_inline)) void* AllocateInline(size_t size)
-    {
-        if (void* u = AllocateCached(size))
-            return u;
-        return VezozDefaultAllocator::AllocateUncached(size, 16);
-    }
-    __attribute__((always_inline)) bool TryDeallocateInline(void* p)
-    {
-        return DeallocateCached(p) || TryDeallocateUncached(p);
-    }
-    __attribute__((noinline)) bool TryDeallocateUncached(void* p) { return VezozDefaultAllocator::TryDeallocate(p); }
-
     void* Allocate(size_t size, size_t alignment) override
     {
         if (alignment == 16)
@@ -174,13 +142,7 @@ public:
                 return true;
             }
         }
-        int64_t nodeBytes = 0;
-        if (!m_Table.Unmark(u, nodeBytes))
-            return false;
-        char* r = u - 8 - GetPadding(u);
-        UpdateStatistics(-static_cast<int64_t>(size), nodeBytes, 0, -1);
-        LLAlloc::Free(r, size);
-        return true;
+        return FreeUncached(u, size);
     }
 
     bool Contains(const void* p) const override
@@ -251,6 +213,18 @@ private:
         cache.heads[k] = u;
         if (++cache.counts[k] > kCachedBlocksPerClass)
             TrimClass(cache, k);
+    }
+
+    // Gives the mark of a block of this allocator back and frees it.
+    __attribute__((noinline)) bool FreeUncached(char* u, size_t size)
+    {
+        int64_t nodeBytes = 0;
+        if (!m_Table.Unmark(u, nodeBytes))
+            return false;
+        char* r = u - 8 - GetPadding(u);
+        UpdateStatistics(-static_cast<int64_t>(size), nodeBytes, 0, -1);
+        LLAlloc::Free(r, size);
+        return true;
     }
 
     __attribute__((noinline)) void TrimClass(AllocatorBlockCache& cache, size_t k)

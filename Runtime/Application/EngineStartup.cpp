@@ -7,6 +7,7 @@
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/SanitizerBuild.h"
 #include "Platform/AppShell/Clock.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -97,18 +98,8 @@ namespace
 
     void RecordMainThread() { CurrentThread::SetAsMainThread(); }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VZ_SANITIZER_HEAP 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VZ_SANITIZER_HEAP 1
-#endif
-
-    // Sanitizer heaps give each size class its own far region of the address
-    // space, more 4 GiB regions than the general heap's address table has
-    // entries: those builds stay on the bootstrap allocator.
+    // Sanitizer builds stay on the bootstrap allocator, so that every block
+    // comes straight from the sanitizer's own heap and its checks see it.
     void InitializeEngineMemory()
     {
 #if !defined(VZ_SANITIZER_HEAP)

@@ -855,10 +855,7 @@ JobInfo* JobQueue::PopReadyJob()
         return batch.jobs[batch.begin++];
     // Only workers take several: they always come back for the rest, where
     // another thread might leave jobs stranded in its batch.
-    int want = 1;
-    if (t_IsWorker && batch.begin >= batch.end)
-        want = std::clamp(m_PendingJobs.load(std::memory_order_relaxed) / (2 * (m_WorkerCount + 1)), 1,
-                          kReadyBatchSize);
+    const int want = t_IsWorker && batch.begin >= batch.end ? ReadyBatchWant() : 1;
     if (want == 1)
         return JobInfo::FromNode(m_ReadyStack->Pop());
     AtomicNode* nodes[kReadyBatchSize];
@@ -883,18 +880,30 @@ bool JobQueue::ExecuteOneReadyJob()
     int count = 0;
     run[count++] = job;
     ReadyBatch& batch = t_ReadyBatch;
-    if (!(job->flags & JobInfo::kDependencyFromArray) && batch.queue == this)
+    if (batch.queue == this)
     {
-        while (batch.begin < batch.end && batch.jobs[batch.begin]->group == job->group &&
-               !(batch.jobs[batch.begin]->flags & JobInfo::kDependencyFromArray))
+        while (batch.begin < batch.end && JoinsRun(job, batch.jobs[batch.begin]))
             run[count++] = batch.jobs[batch.begin++];
     }
-    const uint64_t completionTag = job->group->state.GetTag() + 1;
-    if (count == 1)
-        ExecuteJob(job, completionTag, 1);
-    else
-        ExecuteJobRun(run, count, completionTag);
+    ExecuteRun(run, count);
     return true;
+}
+
+int JobQueue::ReadyBatchWant() const
+{
+    return std::clamp(m_PendingJobs.load(std::memory_order_relaxed) / (2 * (m_WorkerCount + 1)), 1, kReadyBatchSize);
+}
+
+bool JobQueue::JoinsRun(const JobInfo* first, const JobInfo* next)
+{
+    return next->group == first->group && !(first->flags & JobInfo::kDependencyFromArray) &&
+           !(next->flags & JobInfo::kDependencyFromArray);
+}
+
+int JobQueue::ExecuteRun(JobInfo** run, int count)
+{
+    const uint64_t completionTag = run[0]->group->state.GetTag() + 1;
+    return count == 1 ? ExecuteJob(run[0], completionTag, 1) : ExecuteJobRun(run, count, completionTag);
 }
 
 int JobQueue::ExecuteJobRun(JobInfo** jobs, int count, uint64_t completionTag)
@@ -927,8 +936,7 @@ int JobQueue::RunSeveralReadyJobs(JobGroup* waited)
 {
     // Up to one batch in one exchange, all run here before the wait looks at
     // its group again, so that nothing is left behind in this thread's hands.
-    const int want = std::clamp(m_PendingJobs.load(std::memory_order_relaxed) / (2 * (m_WorkerCount + 1)), 1,
-                                kReadyBatchSize);
+    const int want = ReadyBatchWant();
     AtomicNode* nodes[kReadyBatchSize];
     const int taken = want == 1 ? (nodes[0] = m_ReadyStack->Pop()) != nullptr : m_ReadyStack->PopSeveral(nodes, want);
     if (taken == 0)
@@ -938,19 +946,12 @@ int JobQueue::RunSeveralReadyJobs(JobGroup* waited)
     int i = 0;
     while (i < taken)
     {
-        JobInfo* job = JobInfo::FromNode(nodes[i++]);
-        JobGroup* owner = job->group;
-        int count = 1;
-        run[0] = job;
-        if (!(job->flags & JobInfo::kDependencyFromArray))
-        {
-            while (i < taken && JobInfo::FromNode(nodes[i])->group == owner &&
-                   !(JobInfo::FromNode(nodes[i])->flags & JobInfo::kDependencyFromArray))
-                run[count++] = JobInfo::FromNode(nodes[i++]);
-        }
-        const uint64_t completionTag = owner->state.GetTag() + 1;
-        const int completed = count == 1 ? ExecuteJob(job, completionTag, 1) : ExecuteJobRun(run, count, completionTag);
-        if (completed && owner == waited)
+        int count = 0;
+        run[count++] = JobInfo::FromNode(nodes[i++]);
+        while (i < taken && JoinsRun(run[0], JobInfo::FromNode(nodes[i])))
+            run[count++] = JobInfo::FromNode(nodes[i++]);
+        JobGroup* owner = run[0]->group;
+        if (ExecuteRun(run, count) && owner == waited)
             completedWaited = 1;
     }
     return completedWaited;

@@ -204,6 +204,12 @@ private:
     // A thread that waits and is no worker: takes several ready jobs and runs
     // them all. -1 when there was none, else 1 when the waited group completed.
     int RunSeveralReadyJobs(JobGroup* waited);
+    // How many ready jobs a thread takes at once: a share of the pending ones.
+    int ReadyBatchWant() const;
+    // True when next runs with first as one run, counted once.
+    static bool JoinsRun(const JobInfo* first, const JobInfo* next);
+    // Runs count ready jobs of first's group; 1 when it completed the group.
+    int ExecuteRun(JobInfo** run, int count);
     // Runs count ready jobs of one group that share the group's dependency,
     // with one update of the counters for all of them.
     int ExecuteJobRun(JobInfo** jobs, int count, uint64_t completionTag);

@@ -1,0 +1,25 @@
+#pragma once
+
+// Which sanitizer the build runs under, for gcc (__SANITIZE_*__) and clang
+// (__has_feature) alike:
+//   VZ_ADDRESS_SANITIZER  the address sanitizer
+//   VZ_THREAD_SANITIZER   the thread sanitizer
+//   VZ_SANITIZER_HEAP     either: the system heap is the sanitizer's own
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VZ_ADDRESS_SANITIZER 1
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define VZ_THREAD_SANITIZER 1
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(VZ_ADDRESS_SANITIZER)
+#define VZ_ADDRESS_SANITIZER 1
+#endif
+#if __has_feature(thread_sanitizer) && !defined(VZ_THREAD_SANITIZER)
+#define VZ_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(VZ_ADDRESS_SANITIZER) || defined(VZ_THREAD_SANITIZER)
+#define VZ_SANITIZER_HEAP 1
+#endif
