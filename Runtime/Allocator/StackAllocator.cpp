@@ -19,7 +19,6 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const
     , m_ConfiguredBlockSize(blockSize)
     , m_FallbackLabel(fallbackLabel)
     , m_Top(nullptr)
-    , m_TopEnd(m_Block)
 {
     AddReservedBytes(static_cast<int64_t>(m_BlockSize));
 }
@@ -67,7 +66,7 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
                 h->previousTop = m_Top;
                 h->sizeAndFreed = static_cast<uint32_t>(size << 1);
                 h->unused = 0;
-                SetTop(u);
+                m_Top = u;
                 RegisterAllocation(size, 0);
                 return u;
             }
@@ -122,8 +121,6 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
     if ((old >= size || p == m_Top) && aligned && old + room > size && size < (uint64_t(1) << 31))
     {
         h->sizeAndFreed = static_cast<uint32_t>(size << 1) | (h->sizeAndFreed & 1);
-        if (p == m_Top)
-            SetTop(m_Top);
         RegisterDeallocation(old, 0);
         RegisterAllocation(size, 0);
         return p;
@@ -165,7 +162,6 @@ void StackAllocator::FrameMaintenance(bool)
     AddReservedBytes(static_cast<int64_t>(m_ConfiguredBlockSize) - static_cast<int64_t>(m_BlockSize));
     m_Block = block;
     m_BlockSize = m_ConfiguredBlockSize;
-    SetTop(nullptr);
 }
 
 size_t StackAllocator::GetOverheadBytes() const
@@ -184,5 +180,5 @@ void StackAllocator::ReleaseAll()
             h->sizeAndFreed |= 1;
         }
     }
-    SetTop(nullptr);
+    m_Top = nullptr;
 }

@@ -18,7 +18,7 @@ public:
     void* AllocateInBlock16(size_t size)
     {
         char* const end = m_Block + m_BlockSize;
-        char* const position = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(m_TopEnd) + 15) & ~uintptr_t(15));
+        char* const position = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(TopEnd()) + 15) & ~uintptr_t(15));
         if (!m_Block || position >= end || size >= (uint64_t(1) << 31) ||
             static_cast<size_t>(end - position) < ((size + 31) & ~size_t(15)))
             return nullptr;
@@ -28,7 +28,6 @@ public:
         h->sizeAndFreed = static_cast<uint32_t>(size << 1);
         h->unused = 0;
         m_Top = u;
-        m_TopEnd = u + size;
         // Only its own thread allocates from it (owner-thread statistics).
         UpdateOwnerThreadStatistics(int64_t(size), 0, 1);
         return u;
@@ -44,7 +43,7 @@ public:
         char* top = h->previousTop;
         while (top && IsFreed(GetHeader(top)))
             top = GetHeader(top)->previousTop;
-        SetTop(top);
+        m_Top = top;
         return true;
     }
     void* Reallocate(void* p, size_t size, size_t alignment) override;
@@ -79,12 +78,7 @@ private:
     static Header* GetHeader(const void* p) { return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header)); }
     static size_t HeaderSize(const Header* h) { return h->sizeAndFreed >> 1; }
     static bool IsFreed(const Header* h) { return (h->sizeAndFreed & 1) != 0; }
-    char* TopEnd() const { return m_TopEnd; }
-    void SetTop(char* top)
-    {
-        m_Top = top;
-        m_TopEnd = top ? top + HeaderSize(GetHeader(top)) : m_Block;
-    }
+    char* TopEnd() const { return m_Top ? m_Top + HeaderSize(GetHeader(m_Top)) : m_Block; }
     void Unaccount(Header* h);
     BaseAllocator* GetFallbackAllocator() const;
 
@@ -93,6 +87,4 @@ private:
     size_t m_ConfiguredBlockSize;
     MemLabelId m_FallbackLabel;
     char* m_Top;
-    // The end of the top allocation (the block start when there is none).
-    char* m_TopEnd;
 };
