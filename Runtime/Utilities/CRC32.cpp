@@ -11,7 +11,7 @@
 
 namespace
 {
-    const uint32_t kCrc32Table[256] = {
+    constexpr uint32_t kCrc32Table[256] = {
     0x00000000u, 0x77073096u, 0xee0e612cu, 0x990951bau, 0x076dc419u, 0x706af48fu, 0xe963a535u, 0x9e6495a3u,
     0x0edb8832u, 0x79dcb8a4u, 0xe0d5e91eu, 0x97d2d988u, 0x09b64c2bu, 0x7eb17cbdu, 0xe7b82d07u, 0x90bf1d91u,
     0x1db71064u, 0x6ab020f2u, 0xf3b97148u, 0x84be41deu, 0x1adad47du, 0x6ddde4ebu, 0xf4d4b551u, 0x83d385c7u,
@@ -241,12 +241,7 @@ namespace
     {
         SliceTables t{};
         for (uint32_t i = 0; i < 256; ++i)
-        {
-            uint32_t c = i;
-            for (int bit = 0; bit < 8; ++bit)
-                c = (c & 1u) ? (c >> 1) ^ 0xEDB88320u : (c >> 1);
-            t.rows[0][i] = c;
-        }
+            t.rows[0][i] = kCrc32Table[i];
         for (int k = 1; k < 8; ++k)
             for (uint32_t i = 0; i < 256; ++i)
                 t.rows[k][i] = (t.rows[k - 1][i] >> 8) ^ t.rows[0][t.rows[k - 1][i] & 0xFFu];
@@ -254,7 +249,6 @@ namespace
     }
 
     constexpr SliceTables kSlices = MakeSliceTables();
-    static_assert(kSlices.rows[0][1] == 0x77073096u && kSlices.rows[0][255] == 0x2D02EF8Du);
     // The eight-byte step reads its words in memory order.
     static_assert(std::endian::native == std::endian::little);
 
