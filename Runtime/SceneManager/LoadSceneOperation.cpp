@@ -198,6 +198,7 @@ bool LoadSceneOperation::IntegrateTimeSliced(int timeSliceMs)
 
 void LoadSceneOperation::CommonActivation()
 {
+    m_AwakeQueue.CheckConsistencyAll();
     RuntimeSceneManager& scenes = GetSceneManager();
     scenes.SetupLevelGameManagers(*m_Scene, &m_AwakeQueue);
     if (m_Mode != kSceneLoadAdditive)

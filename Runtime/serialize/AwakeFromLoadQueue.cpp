@@ -140,6 +140,16 @@ void LoadedObjectAwakeQueue::RegisterAllInObjectRegistry()
             RegisterLoadedObjectInstance(item.object);
 }
 
+void LoadedObjectAwakeQueue::CheckConsistencyAll()
+{
+    const uint32_t previousFlags = SetDisallowedCallFlags(kInAwakeCallFlags);
+    for (const dynamic_array<AwakeQueueItem>& queue : m_Queues)
+        for (const AwakeQueueItem& item : queue)
+            if (Object* object = FindObjectInRegistry(item.instanceID))
+                object->CheckConsistency();
+    SetDisallowedCallFlags(previousFlags);
+}
+
 void LoadedObjectAwakeQueue::AwakeQueueSorted(int queueIndex, int mode)
 {
     dynamic_array<AwakeQueueItem>& queue = m_Queues[queueIndex];

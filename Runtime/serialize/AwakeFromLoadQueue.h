@@ -34,6 +34,9 @@ public:
     void Reserve(size_t count);
     void Add(Object& object);
     void RegisterAllInObjectRegistry();
+    // Every queued object that still resolves repairs its links; the scene
+    // load runs this once the whole scene has been read, before anything awakes.
+    void CheckConsistencyAll();
     void AwakeQueueSorted(int queue, int mode);
     void AwakeAllSorted(int mode);
     void AwakeAllInPlace(int mode);

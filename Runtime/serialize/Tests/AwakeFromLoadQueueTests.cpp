@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
 #include "Runtime/serialize/ScriptHostHooks.h"
@@ -145,5 +146,25 @@ TEST_F(AwakeQueueTest, TransformsWithoutStorageGetTheirRootsHierarchy)
     Transform::ReleaseTransformHierarchy(*loose);
     root->GetChildrenInternal().clear();
     child->SetParentInternal(nullptr);
+}
+
+TEST_F(AwakeQueueTest, ConsistencyPassRepairsTheBatchOnceItIsRead)
+{
+    // A game object that lists a transform whose back-link was read as null:
+    // left so, destroying the parent's hierarchy would skip the transform and
+    // leave its father dangling.
+    GameObject* gameObject = Produce<GameObject>(-5010);
+    Transform* transform = Produce<Transform>(-5012);
+    gameObject->AppendComponentEntry(MakeComponentPair(transform));
+    LoadedObjectAwakeQueue queue(kMemTempAlloc);
+    queue.Add(*transform);
+    queue.Add(*gameObject);
+    queue.RegisterAllInObjectRegistry();
+    const uint32_t flagsBefore = GetDisallowedCallFlags();
+    queue.CheckConsistencyAll();
+    EXPECT_EQ(transform->GetGameObjectPtr(), gameObject);
+    EXPECT_EQ(GetDisallowedCallFlags(), flagsBefore);
+    gameObject->RemoveComponentAtIndex(0);
+    transform->SetGameObject(nullptr);
 }
 } // namespace
