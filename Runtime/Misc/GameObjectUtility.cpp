@@ -714,6 +714,23 @@ namespace
         DestroySingleObject(component);
     }
 
+    // The game objects below every transform the object holds: a damaged
+    // file can leave a second one after the repair (the loaded transform was
+    // appended to the list that got a new one), and its children go with it.
+    template<class Visit>
+    void ForEachChildObject(GameObject& gameObject, Visit visit)
+    {
+        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            Vezoz::Component* component = gameObject.GetComponentAtIndex(i);
+            if (component == nullptr || !component->Is<Transform>())
+                continue;
+            for (Transform* child : static_cast<Transform*>(component)->GetChildren())
+                if (GameObject* childObject = GameObjectOfTransform(child))
+                    visit(*childObject);
+        }
+    }
+
     // Marks the subtree as being destroyed; answers the object count.
     size_t PrepareForDestroy(GameObject& gameObject)
     {
@@ -724,10 +741,7 @@ namespace
         }
         gameObject.MarkBeingDestroyed();
         size_t count = gameObject.GetComponentCount() + 1;
-        if (Transform* transform = gameObject.QueryTransform())
-            for (Transform* child : transform->GetChildren())
-                if (GameObject* childObject = GameObjectOfTransform(child))
-                    count += PrepareForDestroy(*childObject);
+        ForEachChildObject(gameObject, [&count](GameObject& child) { count += PrepareForDestroy(child); });
         return count;
     }
 
@@ -739,10 +753,7 @@ namespace
             ErrorStringWithInstanceID(kDestroyDuringActivation, gameObject.GetInstanceID());
             return;
         }
-        if (Transform* transform = gameObject.QueryTransform())
-            for (Transform* child : transform->GetChildren())
-                if (GameObject* childObject = GameObjectOfTransform(child))
-                    CollectForDestroy(*childObject, out);
+        ForEachChildObject(gameObject, [&out](GameObject& child) { CollectForDestroy(child, out); });
         for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
             if (Vezoz::Component* component = gameObject.GetComponentAtIndex(i))
                 CollectForDestruction(component, out);

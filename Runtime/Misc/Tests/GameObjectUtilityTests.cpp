@@ -374,6 +374,22 @@ TEST_F(GameObjectUtilityTest, ComponentMissingFromItsListIsReportedAndKeptAlive)
     EXPECT_EQ(FindObjectInRegistry(id), nullptr);
 }
 
+TEST_F(GameObjectUtilityTest, ChildrenOfASecondTransformGoWithTheirGameObject)
+{
+    // What the load repair leaves for a damaged file: a new transform at the
+    // front and the loaded one, which has the children, after it.
+    Transform* second = CreateObjectOfType<Transform>();
+    second->SetGameObject(host);
+    host->AppendComponentEntry(MakeComponentPair(second));
+    GameObject* child = NewObject("Child");
+    ASSERT_TRUE(child->QueryTransform()->SetParent(second));
+    const InstanceID childId = child->GetInstanceID();
+    const InstanceID secondId = second->GetInstanceID();
+    EXPECT_TRUE(DestroyObjectHighLevel(host, true));
+    EXPECT_EQ(FindObjectInRegistry(secondId), nullptr);
+    EXPECT_EQ(FindObjectInRegistry(childId), nullptr);
+}
+
 TEST_F(GameObjectUtilityTest, PathsDescriptionsAndTags)
 {
     GameObject* child = NewObject("Child");
