@@ -38,7 +38,9 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# make run builds only what the career needs: the player and its data.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vezoz-player player_data
 	@if [ -f $(BUILD_DIR)/Data/globalgamemanagers ]; then \
 		$(BUILD_DIR)/vezoz-player $(RUN_SWITCHES) $(ARGS); \
 	else \

@@ -39,5 +39,12 @@ if(TARGET PlayerDataBuilder)
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/PlayerCareerCheck.sh" "$<TARGET_FILE:vezoz-player>"
               "${CMAKE_BINARY_DIR}/Testing/player-careers")
     set_tests_properties(Player.CareersReplay PROPERTIES PASS_REGULAR_EXPRESSION "careers replay" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 600)
+    # Seeds 1 to 3 play the recorded careers (summaries and week hashes); a
+    # change meant to alter them records them again with --record.
+    add_test(NAME Player.SeededCareersAsRecorded
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/SeededCareers.sh" "$<TARGET_FILE:vezoz-player>"
+              "${CMAKE_BINARY_DIR}/Testing/seeded-careers"
+              "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/data/seeded-careers.txt")
+    set_tests_properties(Player.SeededCareersAsRecorded PROPERTIES PASS_REGULAR_EXPRESSION "seeded careers as recorded" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 600)
   endif()
 endif()
