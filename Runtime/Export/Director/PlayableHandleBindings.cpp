@@ -1,4 +1,4 @@
-#include "Runtime/Director/PlayableHandleBindings.h"
+#include "Runtime/Export/Director/PlayableHandleBindings.h"
 
 #include <cstring>
 

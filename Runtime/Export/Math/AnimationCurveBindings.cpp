@@ -1,4 +1,4 @@
-#include "Runtime/Math/AnimationCurveBindings.h"
+#include "Runtime/Export/Math/AnimationCurveBindings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/TagManagerBindings.h"
+#include "Runtime/Export/BaseClasses/TagManagerBindings.h"
 
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Math/MathBindings.h"
+#include "Runtime/Export/Math/MathBindings.h"
 
 #include <cstring>
 #include <new>

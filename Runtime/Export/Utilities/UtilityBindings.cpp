@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/UtilityBindings.h"
+#include "Runtime/Export/Utilities/UtilityBindings.h"
 
 #include <bit>
 #include <cstring>

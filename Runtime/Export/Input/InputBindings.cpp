@@ -1,4 +1,4 @@
-#include "Runtime/Input/InputBindings.h"
+#include "Runtime/Export/Input/InputBindings.h"
 
 #include <cstring>
 

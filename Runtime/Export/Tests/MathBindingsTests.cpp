@@ -1,4 +1,4 @@
-#include "Runtime/Math/MathBindings.h"
+#include "Runtime/Export/Math/MathBindings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/AnimationCurveBindings.h"
+#include "Runtime/Export/Math/AnimationCurveBindings.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"

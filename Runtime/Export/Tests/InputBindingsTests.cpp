@@ -1,4 +1,4 @@
-#include "Runtime/Input/InputBindings.h"
+#include "Runtime/Export/Input/InputBindings.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "Platform/AppShell/Clock.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
-#include "Runtime/Graphics/ScreenBindings.h"
+#include "Runtime/Export/Graphics/ScreenBindings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -39,8 +39,10 @@ namespace
     class ManagedCallsTest : public ::testing::Test
     {
     protected:
+        // The clock moves only when a test steps it.
         void SetUp() override
         {
+            appshell::UseSteppedClock();
             time = CreateTimeManager();
             input = CreateInputManager();
         }
@@ -48,6 +50,7 @@ namespace
         {
             DestroyInputManager();
             DestroyTimeManager();
+            appshell::UseSystemClock();
         }
 
         TimeManager* time = nullptr;

@@ -1,4 +1,4 @@
-#include "Runtime/Transform/TransformBindings.h"
+#include "Runtime/Export/Transform/TransformBindings.h"
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/ScriptingUtility.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/ScreenBindings.h"
+#include "Runtime/Export/Graphics/ScreenBindings.h"
 
 #include "Runtime/Graphics/ScreenManager.h"
 

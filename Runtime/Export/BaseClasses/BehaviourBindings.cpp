@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/BehaviourBindings.h"
+#include "Runtime/Export/BaseClasses/BehaviourBindings.h"
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Scripting/ScriptingBindings.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/QualitySettingsBindings.h"
+#include "Runtime/Export/Graphics/QualitySettingsBindings.h"
 
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Math/ColorUtility.h"

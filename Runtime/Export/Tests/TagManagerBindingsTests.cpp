@@ -2,8 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/BaseClasses/TagManagerBindings.h"
-#include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
+#include "Runtime/Export/BaseClasses/TagManagerBindings.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Input/TouchScreenKeyboardBindings.h"
+#include "Runtime/Export/Input/TouchScreenKeyboardBindings.h"
 
 #include <new>
 #include <string>

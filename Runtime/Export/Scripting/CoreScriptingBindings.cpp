@@ -2,7 +2,7 @@
 // MonoBehaviour, Coroutine, ScriptableObject, Resources and TextAsset, as
 // their internal-call lists declare them.
 
-#include "Runtime/Mono/CoreScriptingBindings.h"
+#include "Runtime/Export/Scripting/CoreScriptingBindings.h"
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
