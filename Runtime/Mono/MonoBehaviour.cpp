@@ -942,10 +942,18 @@ namespace
     }
 }
 
+ScriptComponentHooks GetMonoBehaviourScriptComponentHooks()
+{
+    return MakeScriptComponentHooks();
+}
+
+ScriptHostHooks GetMonoBehaviourScriptHostHooks()
+{
+    return MakeScriptHostHooks();
+}
+
 void MonoBehaviour::InitializeClass()
 {
-    SetScriptComponentHooks(MakeScriptComponentHooks());
-    SetScriptHostHooks(MakeScriptHostHooks());
     CreateMonoBehaviourAnimationBinding();
     // One game object carries any number of scripts.
     RegisterAllowsMultipleComponents(MonoBehaviour::GetTypeStatic());
@@ -955,8 +963,6 @@ void MonoBehaviour::InitializeClass()
 
 void MonoBehaviour::CleanupClass()
 {
-    SetScriptComponentHooks(ScriptComponentHooks());
-    SetScriptHostHooks(ScriptHostHooks());
     DestroyMonoBehaviourAnimationBinding();
 }
 

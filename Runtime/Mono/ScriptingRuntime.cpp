@@ -16,6 +16,7 @@ namespace
     std::mutex s_StateMutex;
     ScriptingRuntimeState s_State;
     std::atomic<int> s_AttachedThreads{0};
+    ScriptingRuntimeHooks s_Hooks;
 
     // The runtime's own start: the C locale from the environment, then the
     // root domain. A second start while running has no domain to give.
@@ -56,9 +57,26 @@ bool ScriptingRuntimeInit(const char* configDirectory, const char* dataDirectory
     return true;
 }
 
+void SetScriptingRuntimeHooks(const ScriptingRuntimeHooks& hooks)
+{
+    s_Hooks = hooks;
+}
+
+void NotifyScriptingAssembliesLoaded()
+{
+    if (s_Hooks.assembliesLoaded != nullptr)
+        s_Hooks.assembliesLoaded();
+}
+
+void NotifyScriptingAssembliesUnloaded()
+{
+    if (s_Hooks.assembliesUnloaded != nullptr)
+        s_Hooks.assembliesUnloaded();
+}
+
 void ScriptingRuntimeCleanup()
 {
-    SetManagedStackTraceHook(nullptr);
+    NotifyScriptingAssembliesUnloaded();
     std::lock_guard<std::mutex> lock(s_StateMutex);
     s_State = ScriptingRuntimeState();
 }

@@ -13,8 +13,21 @@
 // domain. False (with an error logged) when the runtime could not start, for
 // example because it is already running.
 bool ScriptingRuntimeInit(const char* configDirectory, const char* dataDirectory, int argc, const char** argv);
-// Removes the managed stack-trace hook and stops the runtime.
+// Tells the start-up's hooks that managed code is gone, then stops the runtime.
 void ScriptingRuntimeCleanup();
+
+// What the engine's start-up lends the scripting side for the time managed
+// code is there to ask (its stack traces): called when a scripting manager
+// has loaded its assemblies, and when a scripting manager goes or the
+// runtime stops. Installed and removed by the start-up table only.
+struct ScriptingRuntimeHooks
+{
+    void (*assembliesLoaded)() = nullptr;
+    void (*assembliesUnloaded)() = nullptr;
+};
+void SetScriptingRuntimeHooks(const ScriptingRuntimeHooks& hooks);
+void NotifyScriptingAssembliesLoaded();
+void NotifyScriptingAssembliesUnloaded();
 
 // What the start handed to the runtime, for inspection.
 struct ScriptingRuntimeState

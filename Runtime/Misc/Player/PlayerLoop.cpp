@@ -177,16 +177,21 @@ namespace
         CallHook(kHookFrameStarted3);
         CallHook(kHookBeforeRender);
     }
-    void InvokeOnBeforeRender()
-    {
-        CoreScriptingClasses* classes = GetCoreScriptingClassesIfFilled();
-        if (classes == nullptr || classes->application_InvokeOnBeforeRender == nullptr)
-            return;
-        ScriptingInvocation invocation(classes->application_InvokeOnBeforeRender);
-        invocation.logException = true;
-        ScriptingExceptionPtr exception;
-        invocation.Invoke(&exception);
-    }
+}
+
+void InvokeOnBeforeRender()
+{
+    CoreScriptingClasses* classes = GetCoreScriptingClassesIfFilled();
+    if (classes == nullptr || classes->application_InvokeOnBeforeRender == nullptr)
+        return;
+    ScriptingInvocation invocation(classes->application_InvokeOnBeforeRender);
+    invocation.logException = true;
+    ScriptingExceptionPtr exception;
+    invocation.Invoke(&exception);
+}
+
+namespace
+{
     void PlayerUpdateCanvases()
     {
         CallHook(kHookCanvasUpdate1);
@@ -375,14 +380,12 @@ void FillCorePlayerLoopFunctions()
 {
     for (const CoreFunction& core : kCoreFunctions)
         SetPlayerLoopSystemCallback(core.system, core.function);
-    SetPlayerLoopHook(kHookBeforeRender, &InvokeOnBeforeRender);
 }
 
 void ClearCorePlayerLoopFunctions()
 {
     for (const CoreFunction& core : kCoreFunctions)
         SetPlayerLoopSystemCallback(core.system, nullptr);
-    SetPlayerLoopHook(kHookBeforeRender, nullptr);
 }
 
 bool IsCorePlayerLoopFunction(int32_t systemIndex)

@@ -77,10 +77,12 @@ const PlayerLoopStepList* GetCurrentPlayerLoop();
 // Frees every list and clears current and pending (final clean-up).
 void ReleasePlayerLoopLists();
 
-// Fills the core's own update functions and hooks (engine start); the
-// clear undoes it.
+// Fills the core's own update functions (engine start); the clear undoes it.
 void FillCorePlayerLoopFunctions();
 void ClearCorePlayerLoopFunctions();
+// The before-render moment of managed code (Application.onBeforeRender);
+// the start-up installs it as the player loop's before-render hook.
+void InvokeOnBeforeRender();
 bool IsCorePlayerLoopFunction(int32_t systemIndex);
 
 bool PlayerLoopUpdatesEnabled();
