@@ -20,7 +20,7 @@
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/BootConfig.h"
-#include "Runtime/Misc/Player/PlayerLoop.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Misc/ScriptComponentHooks.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Player/PlayerShutdown.h"
+#include "Runtime/Application/Player/PlayerShutdown.h"
 
 #include "Runtime/Application/EngineStartup.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
@@ -13,7 +13,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Runtime/Application/Player/PlayerStartup.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"

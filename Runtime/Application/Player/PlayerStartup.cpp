@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Runtime/Application/Player/PlayerStartup.h"
 
 #include <cstdlib>
 #include <cstdio>

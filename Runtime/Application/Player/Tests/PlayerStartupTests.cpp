@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Runtime/Application/Player/PlayerStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/BootConfig.h"
-#include "Runtime/Misc/Player/PlayerShutdown.h"
-#include "Runtime/Misc/Player/Tests/PlayerTestSupport.h"
+#include "Runtime/Application/Player/PlayerShutdown.h"
+#include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Player/PlayerLoop.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Player/PlayerLoop.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/Player/PlayerShutdown.h"
-#include "Runtime/Misc/Player/Tests/PlayerTestSupport.h"
+#include "Runtime/Application/Player/PlayerShutdown.h"
+#include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 
 namespace
 {

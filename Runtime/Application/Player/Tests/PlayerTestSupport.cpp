@@ -1,5 +1,5 @@
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/Player/Tests/PlayerTestSupport.h"
+#include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/Player/PlayerShutdown.h"
-#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Runtime/Application/Player/PlayerShutdown.h"
+#include "Runtime/Application/Player/PlayerStartup.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Player/PlayerShutdown.h"
+#include "Runtime/Application/Player/PlayerShutdown.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/Player/PlayerStartup.h"
-#include "Runtime/Misc/Player/Tests/PlayerTestSupport.h"
+#include "Runtime/Application/Player/PlayerStartup.h"
+#include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
 
