@@ -19,7 +19,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Misc/ScriptComponentHooks.h"
 #include "Runtime/Mono/MonoScript.h"

@@ -12,7 +12,7 @@
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/Utilities/Argv.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
@@ -253,6 +253,8 @@ TEST(BootConfigData, AllocationFailureIsAFatalStartUpError)
 
 TEST(BootConfigData, ProcessWideInstanceAnswersTheHeadlessQuery)
 {
+    // The engine's start installs the query; this program does not start it.
+    InstallBootConfigHeadlessQuery();
     BootConfigData& data = GetBootConfigData();
     data.Clear();
     EXPECT_FALSE(BootConfigHasKey("headless"));
@@ -262,4 +264,5 @@ TEST(BootConfigData, ProcessWideInstanceAnswersTheHeadlessQuery)
     EXPECT_TRUE(IsHeadless());
     data.Clear();
     EXPECT_EQ(IsHeadless(), headlessBefore);
+    RemoveBootConfigHeadlessQuery();
 }

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include <atomic>
 #include <clocale>
