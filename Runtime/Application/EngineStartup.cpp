@@ -43,7 +43,9 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Export/Scripting/CoreScriptingBindings.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
@@ -162,6 +164,14 @@ namespace
         SetScriptComponentHooks(ScriptComponentHooks());
         SetScriptHostHooks(ScriptHostHooks());
     }
+
+    // The loader of the global assets reads preload data's list.
+    void InstallPreloadDataAssetList() { SetPreloadDataAssetListFunction(&ListPreloadAssets); }
+    void RemovePreloadDataAssetList() { SetPreloadDataAssetListFunction(nullptr); }
+
+    // DontDestroyOnLoad reaches the scene manager, once there is one.
+    void InstallDontDestroyOnLoad() { SetDontDestroyOnLoadFunction(&KeepRootAcrossLoads); }
+    void RemoveDontDestroyOnLoad() { SetDontDestroyOnLoadFunction(nullptr); }
 
     void InstallBeforeRenderHook() { SetPlayerLoopHook(kHookBeforeRender, &InvokeOnBeforeRender); }
     void RemoveBeforeRenderHook() { SetPlayerLoopHook(kHookBeforeRender, nullptr); }
@@ -324,6 +334,8 @@ namespace
         {"InitializeMemory", &InitializeEngineMemory, kEngineStageRuntime, kStepAlways, nullptr},
         {"CreateGlobalFileSystem", &CreateGlobalFileSystem, kEngineStageRuntime, kStepAlways, "DestroyGlobalFileSystem"},
         {"RunInitCallbacks", &RunInitCallbacks, kEngineStageRuntime, kStepAlways, "RunCleanupCallbacks"},
+        // From the init pass on, which creates the scene manager.
+        {"InstallDontDestroyOnLoad", &InstallDontDestroyOnLoad, kEngineStageRuntime, kStepAlways, "RemoveDontDestroyOnLoad"},
         {"CreateScriptingClassProxyRegistry", &CreateScriptingClassProxyRegistry, kEngineStageRuntime, kStepAlways, "DestroyScriptingClassProxyRegistry"},
         // Every managed-class proxy, once per registry; resolved when scripting starts.
         {"RegisterScriptingClassProxies", &RegisterAllScriptingClassProxies, kEngineStageRuntime, kStepAlways, nullptr},
@@ -339,6 +351,7 @@ namespace
         {"CreateJobSystem", &CreateJobSystem, kEngineStageEngine, kStepAlways, "DestroyJobSystem"},
         {"CreateBatchDeleteThread", &StartBatchDeleteThread, kEngineStageEngine, kStepAlways, "StopBatchDeleteThread"},
         {"RegisterAllClasses", &RegisterClassesWithOptions, kEngineStageEngine, kStepAlways, nullptr},
+        {"InstallPreloadDataAssetList", &InstallPreloadDataAssetList, kEngineStageEngine, kStepAlways, "RemovePreloadDataAssetList"},
         {"InitializeAllTypes", &InitializeAllTypes, kEngineStageEngine, kStepAlways, nullptr},
         {"CreateTypeExecutionOrderTable", &CreateExecutionOrderTable, kEngineStageEngine, kStepAlways, "DestroyTypeExecutionOrderTable"},
         {"CreateManagedAttributeManager", &CreateManagedAttributeManager, kEngineStageEngine, kStepAlways, "DestroyManagedAttributeManager"},
@@ -393,10 +406,12 @@ namespace
         {"DestroyJobSystem", &DestroyJobSystem, kEngineShutdownPlayerCleanup, kStepAlways},
         {"ClearAllowedTypeConversions", &ClearAllowedTypeConversions, kEngineShutdownPlayerCleanup, kStepAlways},
         // PlayerFinalCleanup.
+        {"RemoveDontDestroyOnLoad", &RemoveDontDestroyOnLoad, kEngineShutdownFinal, kStepAlways},
         {"RunCleanupCallbacks", &RunCleanupCallbacks, kEngineShutdownFinal, kStepAlways},
         {"RemoveEngineHooks", &RemoveEngineHooks, kEngineShutdownFinal, kStepAlways},
         {"RemoveScriptingRuntimeHooks", &RemoveScriptingRuntimeHooks, kEngineShutdownFinal, kStepAlways},
         {"RemoveReapplyDrivenPropertiesHook", &RemoveReapplyDrivenPropertiesHook, kEngineShutdownFinal, kStepAlways},
+        {"RemovePreloadDataAssetList", &RemovePreloadDataAssetList, kEngineShutdownFinal, kStepAlways},
         {"DestroyScriptingClassProxyRegistry", &DestroyScriptingClassProxyRegistry, kEngineShutdownFinal, kStepAlways},
         {"ClearDataFolder", &ClearDataFolder, kEngineShutdownFinal, kStepAlways},
         {"DestroyGlobalFileSystem", &DestroyGlobalFileSystem, kEngineShutdownFinal, kStepAlways},
