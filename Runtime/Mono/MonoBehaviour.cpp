@@ -1,3 +1,13 @@
+// The script component, in this order:
+//   render hooks, activity and name
+//   destruction and the managed instance's release
+//   calling script methods, Awake and Start
+//   the update lists: registration and frame messages (Update .. LateUpdate)
+//   deactivation, destruction, reset
+//   image effects, rendering and GUI messages, audio filters
+//   native messages, scripts and Transfer
+//   the hooks it lends the object model and the loader, class set-up, creation and registration
+
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/Scripting/CoreScriptingClasses.h"
