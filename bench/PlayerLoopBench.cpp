@@ -9,7 +9,7 @@
 #include "Platform/AppShell/Clock.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/Player/PlayerLoop.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
 #include "bench/BenchRatio.h"
 #include "testing/ProgramEngine.h"
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
 
 namespace
 {

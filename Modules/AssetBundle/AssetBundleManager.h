@@ -1,5 +1,5 @@
 #pragma once
-
+// The registry of loaded asset bundles and the engine-core interface it answers.
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 
 // The module's registry of loaded asset bundles and the engine-core

@@ -1,5 +1,5 @@
 #pragma once
-
+// JSON reading and writing of managed fields, kind by kind.
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 
 // The JSON side of the managed-field transfer: for every managed field kind,

@@ -1,3 +1,10 @@
+// Composite and numeric formatting of the class library, in this order:
+//   number to text: digits, rounding, grouping, fixed, exponent, general
+//   standard and custom numeric format strings (ParseStandard .. FormatNumberValue)
+//   parsing cores of integers and floating-point numbers
+//   the format entry points (FormatInteger .. FormatArray)
+//   TryParse and Parse of each type
+
 #include "Platform/ManagedRuntime/Format.h"
 
 #include <charconv>

@@ -1,5 +1,5 @@
 #pragma once
-
+// The address table that lets an allocator tell its own blocks from others'.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

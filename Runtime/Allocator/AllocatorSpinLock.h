@@ -1,5 +1,5 @@
 #pragma once
-
+// The spin lock of the heap allocators' short critical sections.
 #include <atomic>
 #include <cstdint>
 #include <sched.h>

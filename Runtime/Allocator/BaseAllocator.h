@@ -1,5 +1,5 @@
 #pragma once
-
+// The interface every engine allocator implements, and its shared statistics.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-
+// The guard-page allocator that catches overruns and use after free.
 #include <atomic>
 
 #include "Runtime/Allocator/BaseAllocator.h"

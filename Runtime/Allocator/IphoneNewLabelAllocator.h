@@ -1,5 +1,5 @@
 #pragma once
-
+// The system-heap allocator: the bootstrap allocator and label "NewDelete".
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #pragma once
-
+// The system heap beneath the engine's heap allocators.
 #include <cstddef>
 #include <cstdlib>
 

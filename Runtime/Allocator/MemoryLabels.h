@@ -1,5 +1,5 @@
 #pragma once
-
+// Memory labels: what every block of engine memory is for.
 #include <cstdint>
 
 // Every block of engine memory carries a label that says what it is for. The

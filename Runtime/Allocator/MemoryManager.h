@@ -1,5 +1,5 @@
 #pragma once
-
+// The memory manager: allocation by label, and the allocator set behind it.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

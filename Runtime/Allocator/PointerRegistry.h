@@ -1,5 +1,5 @@
 #pragma once
-
+// The exact set of blocks an allocator handed out.
 #include <cstddef>
 #include <cstdint>
 

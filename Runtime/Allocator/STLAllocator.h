@@ -1,5 +1,5 @@
 #pragma once
-
+// Standard-library allocators that carry an engine memory label.
 #include <cstddef>
 
 #include "Runtime/Allocator/MemoryManager.h"

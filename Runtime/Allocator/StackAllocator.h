@@ -1,5 +1,5 @@
 #pragma once
-
+// The last-in, first-out block allocator behind each thread's scratch memory.
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 

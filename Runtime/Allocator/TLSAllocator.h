@@ -1,5 +1,5 @@
 #pragma once
-
+// The per-thread allocator front of label "TempAlloc".
 #include "Runtime/Allocator/BaseAllocator.h"
 
 #include <atomic>

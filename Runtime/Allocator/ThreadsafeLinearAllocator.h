@@ -1,5 +1,5 @@
 #pragma once
-
+// The shared linear allocator for allocations that live a few frames.
 #include <atomic>
 
 #include "Runtime/Allocator/BaseAllocator.h"

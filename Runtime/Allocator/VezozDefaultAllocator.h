@@ -1,5 +1,5 @@
 #pragma once
-
+// The general heap allocator.
 #include <cstring>
 #include <type_traits>
 

@@ -7,6 +7,7 @@
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Application/EngineModules.h"
 #include "Runtime/Allocator/SanitizerBuild.h"
 #include "Platform/AppShell/Clock.h"
 #include "Platform/ManagedRuntime/DateTime.h"
@@ -28,21 +29,26 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GarbageCollector.h"
+#include "Runtime/Misc/ScriptComponentHooks.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
-#include "Runtime/Misc/Player/PlayerLoop.h"
-#include "Runtime/Misc/Player/PlayerShutdown.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/ScriptingCoreOperations.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Export/Scripting/CoreScriptingBindings.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 #include "Runtime/Scripting/ScriptingClassProxy.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
@@ -56,6 +62,7 @@
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/ScriptHostHooks.h"
 #include "Runtime/serialize/TypeConversions.h"
 
 void RegisterAllClasses()
@@ -109,7 +116,8 @@ namespace
     void CreateScriptingClassProxyRegistry() { GetScriptingClassProxyRegistry(); }
 
     // Hooks one area lends another: each is declared by its consumer and
-    // installed here only.
+    // installed here only, each install row with its remove row on the way
+    // down.
     // Managed code's "now" runs on the process clock, so a stepped run reads
     // the dates it stepped to, never the machine's.
     void InstallEngineHooks()
@@ -122,6 +130,51 @@ namespace
         mrt::DateTime::SetProcessClock(nullptr);
         RemoveBootConfigHeadlessQuery();
     }
+
+    // Log entries carry managed stack traces while a scripting manager has
+    // its assemblies loaded: from the end of its load until it goes or the
+    // runtime stops.
+    void InstallManagedStackTraceHook() { SetManagedStackTraceHook(&ScriptingManagedStackTraceHook); }
+    void RemoveManagedStackTraceHook() { SetManagedStackTraceHook(nullptr); }
+    void InstallScriptingRuntimeHooks()
+    {
+        ScriptingRuntimeHooks hooks;
+        hooks.assembliesLoaded = &InstallManagedStackTraceHook;
+        hooks.assembliesUnloaded = &RemoveManagedStackTraceHook;
+        SetScriptingRuntimeHooks(hooks);
+    }
+    void RemoveScriptingRuntimeHooks()
+    {
+        SetScriptingRuntimeHooks(ScriptingRuntimeHooks());
+        RemoveManagedStackTraceHook();
+    }
+
+    // The rect transform asks only while a scripting manager is in its slot.
+    void InstallReapplyDrivenPropertiesHook() { SetReapplyDrivenPropertiesHook(&ReapplyDrivenPropertiesInManagedCode); }
+    void RemoveReapplyDrivenPropertiesHook() { SetReapplyDrivenPropertiesHook(nullptr); }
+
+    // The script component's answers, for as long as its class is set up.
+    void InstallScriptComponentHooks()
+    {
+        SetScriptComponentHooks(GetMonoBehaviourScriptComponentHooks());
+        SetScriptHostHooks(GetMonoBehaviourScriptHostHooks());
+    }
+    void RemoveScriptComponentHooks()
+    {
+        SetScriptComponentHooks(ScriptComponentHooks());
+        SetScriptHostHooks(ScriptHostHooks());
+    }
+
+    // The loader of the global assets reads preload data's list.
+    void InstallPreloadDataAssetList() { SetPreloadDataAssetListFunction(&ListPreloadAssets); }
+    void RemovePreloadDataAssetList() { SetPreloadDataAssetListFunction(nullptr); }
+
+    // DontDestroyOnLoad reaches the scene manager, once there is one.
+    void InstallDontDestroyOnLoad() { SetDontDestroyOnLoadFunction(&KeepRootAcrossLoads); }
+    void RemoveDontDestroyOnLoad() { SetDontDestroyOnLoadFunction(nullptr); }
+
+    void InstallBeforeRenderHook() { SetPlayerLoopHook(kHookBeforeRender, &InvokeOnBeforeRender); }
+    void RemoveBeforeRenderHook() { SetPlayerLoopHook(kHookBeforeRender, nullptr); }
 
     void RegisterClassesWithOptions()
     {
@@ -268,46 +321,56 @@ namespace
         void (*up)();
         EngineStartupStage stage;
         uint32_t flags;
+        // The row of the way down that undoes it, if any.
+        const char* stop;
     };
 
     // The engine's start, in order.
     const StartupStep kStartupSteps[] = {
         // The process part (PlayerInitializeRuntime).
-        {"RecordMainThread", &RecordMainThread, kEngineStageRuntime, kStepAlways},
+        {"RecordMainThread", &RecordMainThread, kEngineStageRuntime, kStepAlways, nullptr},
         // The allocator set and the main thread's scratch stack; until now
         // everything came from the bootstrap allocator.
-        {"InitializeMemory", &InitializeEngineMemory, kEngineStageRuntime, kStepAlways},
-        {"CreateGlobalFileSystem", &CreateGlobalFileSystem, kEngineStageRuntime, kStepAlways},
-        {"RunInitCallbacks", &RunInitCallbacks, kEngineStageRuntime, kStepAlways},
-        {"CreateScriptingClassProxyRegistry", &CreateScriptingClassProxyRegistry, kEngineStageRuntime, kStepAlways},
+        {"InitializeMemory", &InitializeEngineMemory, kEngineStageRuntime, kStepAlways, nullptr},
+        {"CreateGlobalFileSystem", &CreateGlobalFileSystem, kEngineStageRuntime, kStepAlways, "DestroyGlobalFileSystem"},
+        {"RunInitCallbacks", &RunInitCallbacks, kEngineStageRuntime, kStepAlways, "RunCleanupCallbacks"},
+        // From the init pass on, which creates the scene manager.
+        {"InstallDontDestroyOnLoad", &InstallDontDestroyOnLoad, kEngineStageRuntime, kStepAlways, "RemoveDontDestroyOnLoad"},
+        {"CreateScriptingClassProxyRegistry", &CreateScriptingClassProxyRegistry, kEngineStageRuntime, kStepAlways, "DestroyScriptingClassProxyRegistry"},
         // Every managed-class proxy, once per registry; resolved when scripting starts.
-        {"RegisterScriptingClassProxies", &RegisterAllScriptingClassProxies, kEngineStageRuntime, kStepAlways},
-        {"InstallEngineHooks", &InstallEngineHooks, kEngineStageRuntime, kStepAlways},
+        {"RegisterScriptingClassProxies", &RegisterAllScriptingClassProxies, kEngineStageRuntime, kStepAlways, nullptr},
+        {"InstallEngineHooks", &InstallEngineHooks, kEngineStageRuntime, kStepAlways, "RemoveEngineHooks"},
+        {"InstallScriptingRuntimeHooks", &InstallScriptingRuntimeHooks, kEngineStageRuntime, kStepAlways, "RemoveScriptingRuntimeHooks"},
+        {"InstallReapplyDrivenPropertiesHook", &InstallReapplyDrivenPropertiesHook, kEngineStageRuntime, kStepAlways,
+         "RemoveReapplyDrivenPropertiesHook"},
         // The data folder's part of the start without graphics.
-        {"CreatePersistentManager", &CreatePlayerPersistentManager, kEngineStagePlayerData, kStepPlayerOnly},
-        {"RegisterAllowedTypeConversions", &RegisterAllowedTypeConversions, kEngineStagePlayerData, kStepAlways},
+        {"CreatePersistentManager", &CreatePlayerPersistentManager, kEngineStagePlayerData, kStepPlayerOnly, "DestroyPersistentManager"},
+        {"RegisterAllowedTypeConversions", &RegisterAllowedTypeConversions, kEngineStagePlayerData, kStepAlways, "ClearAllowedTypeConversions"},
         // The engine without graphics (InitializeEngine).
-        {"RecordEngineMainThread", &RecordMainThread, kEngineStageEngine, kStepAlways},
-        {"CreateJobSystem", &CreateJobSystem, kEngineStageEngine, kStepAlways},
-        {"CreateBatchDeleteThread", &StartBatchDeleteThread, kEngineStageEngine, kStepAlways},
-        {"RegisterAllClasses", &RegisterClassesWithOptions, kEngineStageEngine, kStepAlways},
-        {"InitializeAllTypes", &InitializeAllTypes, kEngineStageEngine, kStepAlways},
-        {"CreateTypeExecutionOrderTable", &CreateExecutionOrderTable, kEngineStageEngine, kStepAlways},
-        {"CreateManagedAttributeManager", &CreateManagedAttributeManager, kEngineStageEngine, kStepAlways},
-        {"CreateAsyncReadManager", &CreateAsyncReadManager, kEngineStageEngine, kStepAlways},
-        {"InitializeMessageHandler", &InitializeMessageHandler, kEngineStageEngine, kStepAlways},
-        {"FindManagerTypes", &FindManagerTypes, kEngineStageEngine, kStepAlways},
+        {"RecordEngineMainThread", &RecordMainThread, kEngineStageEngine, kStepAlways, nullptr},
+        {"CreateJobSystem", &CreateJobSystem, kEngineStageEngine, kStepAlways, "DestroyJobSystem"},
+        {"CreateBatchDeleteThread", &StartBatchDeleteThread, kEngineStageEngine, kStepAlways, "StopBatchDeleteThread"},
+        {"RegisterAllClasses", &RegisterClassesWithOptions, kEngineStageEngine, kStepAlways, nullptr},
+        {"InstallPreloadDataAssetList", &InstallPreloadDataAssetList, kEngineStageEngine, kStepAlways, "RemovePreloadDataAssetList"},
+        {"InitializeAllTypes", &InitializeAllTypes, kEngineStageEngine, kStepAlways, nullptr},
+        {"CreateTypeExecutionOrderTable", &CreateExecutionOrderTable, kEngineStageEngine, kStepAlways, "DestroyTypeExecutionOrderTable"},
+        {"CreateManagedAttributeManager", &CreateManagedAttributeManager, kEngineStageEngine, kStepAlways, "DestroyManagedAttributeManager"},
+        {"CreateAsyncReadManager", &CreateAsyncReadManager, kEngineStageEngine, kStepAlways, "DestroyAsyncReadManager"},
+        {"InitializeMessageHandler", &InitializeMessageHandler, kEngineStageEngine, kStepAlways, "CleanupMessageHandler"},
+        {"FindManagerTypes", &FindManagerTypes, kEngineStageEngine, kStepAlways, nullptr},
         // The temporary render textures' manager arrives with the graphics layer.
-        {"InitializeEngineModulesOnce", &InitializeModules, kEngineStageEngine, kStepAlways},
-        {"CreateScreenManager", &CreateScreenManager, kEngineStageEngine, kStepAlways},
-        {"CallStaticInitializers", &CallStaticInitializers, kEngineStageEngine, kStepAlways},
-        {"CallStaticPostInitializers", &CallStaticPostInitializers, kEngineStageEngine, kStepAlways},
-        {"BuildMessageMatrix", &BuildMessageMatrix, kEngineStageEngine, kStepAlways},
-        {"RegisterManagedAssemblies", &RegisterManagedAssemblies, kEngineStageEngine, kStepAlways},
-        {"CheckManagedValueTypeSizes", &CheckValueTypeSizes, kEngineStageEngine, kStepAlways},
-        {"RegisterAllInternalCalls", &RegisterAllInternalCalls, kEngineStageEngine, kStepAlways},
-        {"FillCoreScriptingClasses", &FillProgramCoreScriptingClasses, kEngineStageEngine, kStepProgramOnly},
-        {"FillPlayerLoopCoreFunctions", &FillCorePlayerLoopFunctions, kEngineStageEngine, kStepAlways},
+        {"InitializeEngineModulesOnce", &InitializeModules, kEngineStageEngine, kStepAlways, "CleanupEngineModules"},
+        {"CreateScreenManager", &CreateScreenManager, kEngineStageEngine, kStepAlways, "ReleaseScreenManager"},
+        {"InstallScriptComponentHooks", &InstallScriptComponentHooks, kEngineStageEngine, kStepAlways, "RemoveScriptComponentHooks"},
+        {"CallStaticInitializers", &CallStaticInitializers, kEngineStageEngine, kStepAlways, "CallStaticCleanups"},
+        {"CallStaticPostInitializers", &CallStaticPostInitializers, kEngineStageEngine, kStepAlways, nullptr},
+        {"BuildMessageMatrix", &BuildMessageMatrix, kEngineStageEngine, kStepAlways, nullptr},
+        {"RegisterManagedAssemblies", &RegisterManagedAssemblies, kEngineStageEngine, kStepAlways, nullptr},
+        {"CheckManagedValueTypeSizes", &CheckValueTypeSizes, kEngineStageEngine, kStepAlways, nullptr},
+        {"RegisterAllInternalCalls", &RegisterAllInternalCalls, kEngineStageEngine, kStepAlways, nullptr},
+        {"FillCoreScriptingClasses", &FillProgramCoreScriptingClasses, kEngineStageEngine, kStepProgramOnly, "ReleaseCoreScriptingClasses"},
+        {"InstallBeforeRenderHook", &InstallBeforeRenderHook, kEngineStageEngine, kStepAlways, "RemoveBeforeRenderHook"},
+        {"FillPlayerLoopCoreFunctions", &FillCorePlayerLoopFunctions, kEngineStageEngine, kStepAlways, "ClearPlayerLoopCoreFunctions"},
     };
 
     struct ShutdownStep
@@ -329,8 +392,10 @@ namespace
         {"DestroyTypeExecutionOrderTable", &DestroyTypeExecutionOrderTable, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupMessageHandler", &CleanupMessageHandler, kEngineShutdownCleanupEngine, kStepAlways},
         {"CallStaticCleanups", &CallStaticCleanups, kEngineShutdownCleanupEngine, kStepAlways},
+        {"RemoveScriptComponentHooks", &RemoveScriptComponentHooks, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupEngineModules", &CleanupModules, kEngineShutdownCleanupEngine, kStepAlways},
         {"ClearPlayerLoopCoreFunctions", &ClearCorePlayerLoopFunctions, kEngineShutdownCleanupEngine, kStepAlways},
+        {"RemoveBeforeRenderHook", &RemoveBeforeRenderHook, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupEngineGraphics", &CleanupEngineGraphics, kEngineShutdownCleanupEngine, kStepAlways},
         {"StopBatchDeleteThread", &StopBatchDeleteThread, kEngineShutdownCleanupEngine, kStepAlways},
         {"ReleaseScreenManager", &ReleaseScreenManager, kEngineShutdownCleanupEngine, kStepAlways},
@@ -341,8 +406,12 @@ namespace
         {"DestroyJobSystem", &DestroyJobSystem, kEngineShutdownPlayerCleanup, kStepAlways},
         {"ClearAllowedTypeConversions", &ClearAllowedTypeConversions, kEngineShutdownPlayerCleanup, kStepAlways},
         // PlayerFinalCleanup.
+        {"RemoveDontDestroyOnLoad", &RemoveDontDestroyOnLoad, kEngineShutdownFinal, kStepAlways},
         {"RunCleanupCallbacks", &RunCleanupCallbacks, kEngineShutdownFinal, kStepAlways},
         {"RemoveEngineHooks", &RemoveEngineHooks, kEngineShutdownFinal, kStepAlways},
+        {"RemoveScriptingRuntimeHooks", &RemoveScriptingRuntimeHooks, kEngineShutdownFinal, kStepAlways},
+        {"RemoveReapplyDrivenPropertiesHook", &RemoveReapplyDrivenPropertiesHook, kEngineShutdownFinal, kStepAlways},
+        {"RemovePreloadDataAssetList", &RemovePreloadDataAssetList, kEngineShutdownFinal, kStepAlways},
         {"DestroyScriptingClassProxyRegistry", &DestroyScriptingClassProxyRegistry, kEngineShutdownFinal, kStepAlways},
         {"ClearDataFolder", &ClearDataFolder, kEngineShutdownFinal, kStepAlways},
         {"DestroyGlobalFileSystem", &DestroyGlobalFileSystem, kEngineShutdownFinal, kStepAlways},
@@ -414,6 +483,14 @@ std::vector<const char*> GetEngineShutdownStepNames()
     for (const ShutdownStep& step : kShutdownSteps)
         names.push_back(step.name);
     return names;
+}
+
+std::vector<EngineStartupPair> GetEngineStartupPairs()
+{
+    std::vector<EngineStartupPair> pairs;
+    for (const StartupStep& step : kStartupSteps)
+        pairs.push_back(EngineStartupPair{step.name, step.stop});
+    return pairs;
 }
 
 std::vector<const char*> GetEngineStartupStepNames()

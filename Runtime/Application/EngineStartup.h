@@ -49,6 +49,14 @@ bool IsEngineStarted();
 std::vector<const char*> GetEngineStartupStepNames();
 // The name of each step of the way down, in order.
 std::vector<const char*> GetEngineShutdownStepNames();
+// Each step of the start, in order, with the name of the step of the way
+// down that undoes it (null for a step that leaves nothing to undo).
+struct EngineStartupPair
+{
+    const char* start;
+    const char* stop;
+};
+std::vector<EngineStartupPair> GetEngineStartupPairs();
 
 // The player walks the same steps in its own entry points: the process part,
 // the data folder's part, then the engine without graphics; down, the

@@ -1,5 +1,5 @@
 #pragma once
-
+// The object model's module registration.
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
 

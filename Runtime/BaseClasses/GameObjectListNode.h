@@ -1,5 +1,5 @@
 #pragma once
-
+// The intrusive list the object model links its objects with.
 #include <cstddef>
 
 // Intrusive node of a circular doubly linked list whose head is a node of

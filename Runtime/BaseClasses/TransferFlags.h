@@ -1,5 +1,5 @@
 #pragma once
-
+// The flag bits of transfer passes and of transferred fields.
 #include <cstdint>
 
 // Option bits that transfer visitors carry (GetFlags()). Every flag of a pass

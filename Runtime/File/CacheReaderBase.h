@@ -1,5 +1,5 @@
 #pragma once
-
+// The block source interface of the cached reader.
 #include "Runtime/Utilities/CoreString.h"
 
 // A block source for CachedReader: data seen one block at a time.

@@ -1,5 +1,5 @@
 #pragma once
-
+// Reading an open file, sequentially or by position.
 #include "Runtime/File/FileSystemHandler.h"
 
 class FileAccessor;

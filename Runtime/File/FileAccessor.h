@@ -1,5 +1,5 @@
 #pragma once
-
+// The engine's handle to one open file.
 #include "Runtime/File/FileEntryData.h"
 
 // The small object the engine holds to read or write one open file.

@@ -1,5 +1,5 @@
 #pragma once
-
+// A file read block by block through the asynchronous read manager.
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/CacheReaderBase.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-
+// A path bound to the file-system handler that claims it.
 #include "Runtime/File/FileSystemHandler.h"
 
 // One path bound to the handler that claims it. A value type: copies are

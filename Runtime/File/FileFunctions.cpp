@@ -1,8 +1,10 @@
 #include "Runtime/File/FileFunctions.h"
 
 #include "Runtime/File/FileAccessor.h"
+#include "Runtime/File/FileEntryData.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 core::string ToAbsoluteFilePath(const core::string& path)
 {
@@ -138,4 +140,44 @@ bool IsFileLocked(const core::string& path)
 {
     FileEntryData entry(path.c_str());
     return entry.IsLocked();
+}
+
+bool CreateDirectoryIfMissing(const char* path, bool recursive)
+{
+    const core::string absolute = ToAbsoluteFilePath(core::string(path));
+    FileEntryData entry(absolute.c_str());
+    if (entry.Exists())
+        return entry.IsDir();
+    if (recursive)
+        return CreateDirectoryRecursive(core::string(path));
+    return entry.CreateDirectory();
+}
+
+bool CreateDirectoryRecursive(const core::string& path)
+{
+    if (!path.empty())
+    {
+        const core::string parent = DeleteLastPathNameComponent(path);
+        if (!parent.empty() && !IsDirectoryCreated(parent) && !CreateDirectoryRecursive(parent))
+            return false;
+    }
+    return CreateDirectory(path);
+}
+
+bool CreateFileIfMissing(const char* path)
+{
+    const core::string absolute = ToAbsoluteFilePath(core::string(path));
+    FileEntryData entry(absolute.c_str());
+    if (entry.Exists())
+        return !entry.IsDir();
+    return entry.CreateFile();
+}
+
+bool DeleteFileOrDirectory(const char* path, bool recursive)
+{
+    const core::string absolute = ToAbsoluteFilePath(core::string(path));
+    FileEntryData entry(absolute.c_str());
+    if (!entry.Exists())
+        return false;
+    return entry.Delete(recursive);
 }

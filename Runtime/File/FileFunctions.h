@@ -16,6 +16,14 @@ bool IsPathCreated(const core::string& path);
 uint64_t GetFileLength(const core::string& path);
 bool SetFileFlags(const core::string& path, uint32_t mask, uint32_t value);
 bool CreateDirectory(const core::string& path);
+// True when the directory exists afterwards; false for an existing file.
+bool CreateDirectoryIfMissing(const char* path, bool recursive = false);
+// Creates the missing parents first.
+bool CreateDirectoryRecursive(const core::string& path);
+// True when a file exists afterwards; false for an existing directory.
+bool CreateFileIfMissing(const char* path);
+// False when nothing exists at the path.
+bool DeleteFileOrDirectory(const char* path, bool recursive);
 
 // The path is used as given (not made absolute).
 bool ReadFromFile(const core::string& path, void* destination, uint64_t position, uint64_t size);

@@ -1,5 +1,5 @@
 #pragma once
-
+// File-system handlers combined into one.
 #include "Runtime/File/FileSystemHandler.h"
 
 // Several handlers combined into one. Members are asked from the last added

@@ -1,5 +1,5 @@
 #pragma once
-
+// The device's own files, through POSIX calls.
 #include "Runtime/File/FileSystemHandler.h"
 
 // Base of the handlers for the device's own files.

@@ -1,5 +1,5 @@
 #pragma once
-
+// The local file system with the phone OS's application folders.
 #include "Runtime/File/LocalFileSystemPosix.h"
 
 // The local file system with the phone OS's application folders and its

@@ -1,5 +1,5 @@
 #pragma once
-
+// A whole file in memory for the serialized-file reader.
 #include "Runtime/Utilities/CoreString.h"
 
 // A whole file read into memory for the serialized-file reader.

@@ -1,5 +1,5 @@
 #pragma once
-
+// Where data stored outside a serialized object lies.
 #include "Runtime/Utilities/CoreString.h"
 
 // Where data kept outside a serialized object lies: a file, an offset and a

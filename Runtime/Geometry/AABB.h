@@ -1,5 +1,5 @@
 #pragma once
-
+// Axis-aligned bounding boxes and their transforms.
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 

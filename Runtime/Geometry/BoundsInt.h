@@ -20,7 +20,7 @@ struct BoundsInt
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TRANSFER(m_Position);
-        TRANSFER(m_Size);
+        transfer.Transfer(m_Position, "m_Position");
+        transfer.Transfer(m_Size, "m_Size");
     }
 };

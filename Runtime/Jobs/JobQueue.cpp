@@ -1,10 +1,19 @@
+// The job queue, in this order:
+//   worker count, fences and the ready list (CalculateWorkerCount, PushReady)
+//   groups: taking, building, stream chunks, scheduling (TakeGroup .. EnqueueGroupChain)
+//   starting a group and resolving its dependency (ProcessOneGroup, StartGroup, ResolveDependency)
+//   running jobs: one, a run of like jobs, several ready ones (ExecuteJob .. RunSeveralReadyJobs)
+//   waiting, fence combination and the schedule calls (WaitForJobGroup .. ScheduleMultipleJobs)
+//   the workers' loop, drain and shutdown (WorkerLoop .. Shutdown)
+//   the free functions over the global queue and its creation (SyncFenceNoClear .. DestroyJobSystem)
+
 #include "Runtime/Jobs/JobQueue.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/CurrentThread.h"

@@ -1,3 +1,10 @@
+// The animation curve, in this order:
+//   key-array helpers and segment tests (AssignKeyArray .. IsFlatSegment)
+//   interpolation: Hermite, weighted Bezier, one segment (SolveBezierParameter .. EvaluateSegment)
+//   the evaluation cache and keys made by interpolation at a time (FillConstantCache .. InterpolateWeightedKeyAt)
+//   curve ranges and combining curves into vector and rotation curves
+//   baking weighted segments
+
 #include "Runtime/Math/AnimationCurve.h"
 
 #include <algorithm>

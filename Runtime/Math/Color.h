@@ -1,5 +1,5 @@
 #pragma once
-
+// Colour values: linear float colour and eight-bit colour.
 #include <cstdint>
 
 // Linear colour, four floats r, g, b, a.

@@ -1,5 +1,5 @@
 #pragma once
-
+// Conversions between Euler angles and rotations, in every axis order.
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 

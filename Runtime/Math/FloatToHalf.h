@@ -1,5 +1,5 @@
 #pragma once
-
+// Float to half-precision conversion.
 #include <cstdint>
 #include <cstring>
 

@@ -1,5 +1,5 @@
 #pragma once
-
+// 3x3 matrices in the layout vector code works in.
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-
+// 4x4 float matrices, column-major.
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"

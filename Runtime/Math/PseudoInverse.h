@@ -1,5 +1,5 @@
 #pragma once
-
+// The pseudo-inverse of a 3x3 matrix.
 #include "Runtime/Math/Matrix3x3.h"
 
 // Moore-Penrose pseudo-inverse through a singular value decomposition;

@@ -1,5 +1,5 @@
 #pragma once
-
+// Rotations as unit quaternions.
 #include "Runtime/Math/Vector3.h"
 
 #include <cmath>

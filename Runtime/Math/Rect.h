@@ -1,11 +1,10 @@
 #pragma once
 
 // Axis-aligned rectangles given by a corner and a size: float for layout
-// and GUI, int for pixel and tile areas. Each is transferred as a unit.
+// and GUI, int for pixel and tile areas. Each is transferred as a unit
+// (spelled out, so that the math area needs no transfer header).
 
 #include <cstdint>
-
-#include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
 
 struct Rectf
 {
@@ -29,10 +28,10 @@ struct Rectf
     void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
-        TRANSFER(x);
-        TRANSFER(y);
-        TRANSFER(width);
-        TRANSFER(height);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(width, "width");
+        transfer.Transfer(height, "height");
     }
 };
 
@@ -54,9 +53,9 @@ struct RectInt
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TRANSFER(x);
-        TRANSFER(y);
-        TRANSFER(width);
-        TRANSFER(height);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(width, "width");
+        transfer.Transfer(height, "height");
     }
 };

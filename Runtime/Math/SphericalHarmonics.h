@@ -1,5 +1,5 @@
 #pragma once
-
+// Second-order spherical-harmonics lighting coefficients.
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 

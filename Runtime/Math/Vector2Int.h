@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/BaseClasses/TransferFlags.h"
 
 // Marks the value's own node as flow style when the visitor builds a type
 // tree; the other visitors have no node flags to set.
@@ -33,7 +33,7 @@ struct int2_storage
     void Transfer(TransferFunction& transfer)
     {
         MarkTransferNodeFlowStyle(transfer);
-        TRANSFER(x);
-        TRANSFER(y);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
     }
 };

@@ -1,5 +1,5 @@
 #pragma once
-
+// Three-component float vectors and their operations.
 #include <cmath>
 
 // Three floats x, y, z; a plain value.

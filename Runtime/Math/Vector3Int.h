@@ -24,8 +24,8 @@ struct int3_storage
     void Transfer(TransferFunction& transfer)
     {
         MarkTransferNodeFlowStyle(transfer);
-        TRANSFER(x);
-        TRANSFER(y);
-        TRANSFER(z);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
     }
 };

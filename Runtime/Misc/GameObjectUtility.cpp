@@ -1,3 +1,11 @@
+// Game object and component utilities, in this order:
+//   the script component hooks and script checks
+//   adding components: checks, planning, required components (CreateComponentOfType .. AddComponentByName)
+//   creating game objects with components
+//   removing components and destroying objects (CanRemoveComponentIgnoring .. CheckDestroyAllowedByFlags)
+//   searches: ancestors, children, by type, by tag; messages to all
+//   descriptions and hierarchy paths, tags, and collection for destruction
+
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include <cstdarg>

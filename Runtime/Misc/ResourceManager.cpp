@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -135,11 +135,12 @@ void ResourceManager::PreloadDependencies(InstanceID id)
         }
     }
     // Scripts first, so that the objects using them find their classes.
-    const RuntimeTypeRecord* scriptType = MonoScript::GetTypeStatic();
+    // (Found by name: the scripts' type belongs to the scripting side.)
+    const RuntimeTypeRecord* scriptType = GetTypeRegistry().FindTypeByName("MonoScript");
     for (InstanceID dependency : order)
     {
         const RuntimeTypeRecord* type = TypeOfInstanceID(dependency);
-        if (type == scriptType)
+        if (scriptType != nullptr && type == scriptType)
             PPtrResolve(dependency);
     }
     for (InstanceID dependency : order)

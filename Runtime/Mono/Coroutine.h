@@ -8,32 +8,13 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameObjectListNode.h"
+#include "Runtime/PreloadManager/AsyncOperationForCoroutines.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class MonoBehaviour;
 class Object;
 
-// What a coroutine needs of an asynchronous operation (the loading code's
-// operations implement it). Its own count is atomic: loading threads share it.
-class IAsyncOperationForCoroutines
-{
-public:
-    typedef void (*ResumeFunction)(Object* owner, void* userData);
-    typedef void (*ReleaseFunction)(void* userData);
-
-    virtual bool IsDone() const = 0;
-    virtual bool HasCoroutineCallback() const = 0;
-    // Runs resume(owner, userData) on the main thread when done, then release(userData).
-    virtual void SetCoroutineCallback(ResumeFunction resume, Object* owner, void* userData, ReleaseFunction release) = 0;
-    virtual void ClearCoroutineCallback() = 0;
-    virtual void Retain() = 0;
-    // Destroys the operation when it was the last reference.
-    virtual void Release() = 0;
-
-protected:
-    virtual ~IAsyncOperationForCoroutines() = default;
-};
 // The native operation of a managed AsyncOperation, or null. By default the
 // AsyncOperation its first field points at; tests put stand-ins in its place.
 typedef IAsyncOperationForCoroutines* (*AsyncOperationFromManaged)(mrt::Object* managedOperation);

@@ -1,3 +1,13 @@
+// The script component, in this order:
+//   render hooks, activity and name
+//   destruction and the managed instance's release
+//   calling script methods, Awake and Start
+//   the update lists: registration and frame messages (Update .. LateUpdate)
+//   deactivation, destruction, reset
+//   image effects, rendering and GUI messages, audio filters
+//   native messages, scripts and Transfer
+//   the hooks it lends the object model and the loader, class set-up, creation and registration
+
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -942,10 +952,18 @@ namespace
     }
 }
 
+ScriptComponentHooks GetMonoBehaviourScriptComponentHooks()
+{
+    return MakeScriptComponentHooks();
+}
+
+ScriptHostHooks GetMonoBehaviourScriptHostHooks()
+{
+    return MakeScriptHostHooks();
+}
+
 void MonoBehaviour::InitializeClass()
 {
-    SetScriptComponentHooks(MakeScriptComponentHooks());
-    SetScriptHostHooks(MakeScriptHostHooks());
     CreateMonoBehaviourAnimationBinding();
     // One game object carries any number of scripts.
     RegisterAllowsMultipleComponents(MonoBehaviour::GetTypeStatic());
@@ -955,8 +973,6 @@ void MonoBehaviour::InitializeClass()
 
 void MonoBehaviour::CleanupClass()
 {
-    SetScriptComponentHooks(ScriptComponentHooks());
-    SetScriptHostHooks(ScriptHostHooks());
     DestroyMonoBehaviourAnimationBinding();
 }
 

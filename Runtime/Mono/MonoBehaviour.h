@@ -189,6 +189,14 @@ int MonoBehaviourStartStep(Object* object, void* userData);
 // True when the object has an instance id and is a MonoBehaviour (or derived).
 bool IsScriptComponent(const Object* object);
 
+struct ScriptComponentHooks;
+struct ScriptHostHooks;
+// What the script component answers the object model (adding, checking and
+// naming script components) and the loader (script hosts and their classes);
+// the start-up table installs both.
+ScriptComponentHooks GetMonoBehaviourScriptComponentHooks();
+ScriptHostHooks GetMonoBehaviourScriptHostHooks();
+
 // Creates a native script object for a class (a scriptable object when it
 // has no game object): a MonoBehaviour whose script is the class's MonoScript
 // (made when the build has none), bound to the existing managed object when

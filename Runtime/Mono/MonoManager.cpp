@@ -13,6 +13,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -118,33 +119,26 @@ bool ScriptingManager::HasLoadedAssemblies() const
     return false;
 }
 
-namespace
+void ReapplyDrivenPropertiesInManagedCode(UI::RectTransform& rect)
 {
-    void ReapplyDrivenPropertiesInManagedCode(UI::RectTransform& rect)
-    {
-        ScriptingMethodPtr method = FindScriptingMethod("VezozEngine.CoreModule.dll", "VezozEngine", "RectTransform",
-                                                        "SendReapplyDrivenProperties");
-        if (method == nullptr)
-            return;
-        ScriptingInvocation invocation(method);
-        invocation.AddObject(ScriptingWrapperForObject(&rect));
-        invocation.Invoke(nullptr);
-    }
+    ScriptingMethodPtr method = FindScriptingMethod("VezozEngine.CoreModule.dll", "VezozEngine", "RectTransform",
+                                                    "SendReapplyDrivenProperties");
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(ScriptingWrapperForObject(&rect));
+    invocation.Invoke(nullptr);
 }
 
 MonoManager::MonoManager(MemLabelId label) : ScriptingManager(label), m_LoadedAssemblies(kMemScriptManager)
 {
-    // Left installed when the manager goes: the rect transform asks only
-    // while a scripting manager is in its slot, and temporary managers (a
-    // file's copy being read) come and go beside the one in the slot.
-    SetReapplyDrivenPropertiesHook(&ReapplyDrivenPropertiesInManagedCode);
 }
 
 MonoManager::~MonoManager()
 {
     m_BeingDestroyed = true;
     m_LoadedAssemblies.SetBeingDestroyed(true);
-    SetManagedStackTraceHook(nullptr);
+    NotifyScriptingAssembliesUnloaded();
     CleanupCommonScriptingClasses(m_CommonClasses);
     if (GetScriptingLoadedAssemblies() == &m_LoadedAssemblies)
         SetScriptingLoadedAssemblies(GetProgramScriptingLoadedAssemblies());
@@ -220,7 +214,7 @@ void MonoManager::AwakeAfterLoad(int /*mode*/)
     }
 
     BuildNativeTypeClassTables(*this);
-    SetManagedStackTraceHook(ScriptingManagedStackTraceHook);
+    NotifyScriptingAssembliesLoaded();
     CreateManagedHandlerTables();
     GetGlobalCallbacks().Get<kGlobalCallbackDidLoadManagedAssemblies>().Invoke();
 }

@@ -127,5 +127,13 @@ MonoManager* GetMonoManagerPtr();
 // Creates an object of the class without running its constructor.
 ScriptingObjectPtr CreateScriptingInstance(ScriptingClassPtr klass);
 
+namespace UI
+{
+class RectTransform;
+}
+// The rect transform's driven properties, reapplied by the core module's
+// managed side; the start-up installs it as the rect transform's hook.
+void ReapplyDrivenPropertiesInManagedCode(UI::RectTransform& rect);
+
 // Registers ScriptingManager and MonoManager with the type registry.
 void RegisterMonoManagerTypes();

@@ -5,14 +5,11 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "Runtime/BaseClasses/CoreModuleRegistration.h"
 #include "Runtime/BaseClasses/IAssetBundle.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Utilities/RuntimeInitialize.h"
-#include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -22,28 +19,6 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/StringFormat.h"
-
-namespace
-{
-    void (*s_RegisterStaticModules)() = nullptr;
-}
-
-void SetStaticModuleRegistration(void (*registerStaticModules)())
-{
-    s_RegisterStaticModules = registerStaticModules;
-}
-
-void InitializeEngineModulesOnce(ModuleLifecycleCallbacks& state)
-{
-    if (state.modulesInitialized)
-        return;
-    RegisterCoreModule();
-    if (s_RegisterStaticModules != nullptr)
-        s_RegisterStaticModules();
-    RunInitCallbacks();
-    state.initializeOnce.Invoke(&state);
-    state.modulesInitialized = true;
-}
 
 GameObject* CreateGameObjectFromScripting(const char* name)
 {

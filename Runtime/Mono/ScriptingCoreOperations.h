@@ -11,15 +11,6 @@
 #include "Runtime/Utilities/CoreString.h"
 
 class MonoBehaviour;
-struct ModuleLifecycleCallbacks;
-
-// The engine's one-time module start: the core module ahead of the others,
-// then the statically linked modules, the init list and the record's
-// run-once list; nothing after the first time.
-void InitializeEngineModulesOnce(ModuleLifecycleCallbacks& state);
-// Sets the registration of the statically linked modules; the engine's
-// start-up installs its module list here, tests their own.
-void SetStaticModuleRegistration(void (*registerStaticModules)());
 
 // A game object with a Transform; "New Game Object" for a null name.
 GameObject* CreateGameObjectFromScripting(const char* name);

@@ -13,8 +13,6 @@
 
 namespace
 {
-    IScriptingResourceIndex* s_Index = nullptr;
-
     char Lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
 
     bool SamePath(const core::string& a, const core::string& b)
@@ -54,16 +52,6 @@ namespace
     }
 }
 
-void SetScriptingResourceIndex(IScriptingResourceIndex* index)
-{
-    s_Index = index;
-}
-
-IScriptingResourceIndex* GetScriptingResourceIndex()
-{
-    return s_Index;
-}
-
 core::string NormalizeResourcePath(const char* path)
 {
     core::string out(path ? path : "");
@@ -92,18 +80,18 @@ ScriptingObjectPtr LoadResourceFromScripting(const char* path, mrt::Object* syst
     if (exception != nullptr)
         *exception = nullptr;
     ScriptingClassPtr klass = systemType ? ScriptingClassFromSystemType(systemType) : nullptr;
-    if (s_Index == nullptr || klass == nullptr)
+    if (GetScriptingResourceIndex() == nullptr || klass == nullptr)
         return nullptr;
     const core::string requested = NormalizeResourcePath(path);
-    for (size_t i = 0; i < s_Index->GetEntryCount(); ++i)
+    for (size_t i = 0; i < GetScriptingResourceIndex()->GetEntryCount(); ++i)
     {
-        const ScriptingResourceEntry entry = s_Index->GetEntry(i);
+        const ScriptingResourceEntry entry = GetScriptingResourceIndex()->GetEntry(i);
         if (!SamePath(NormalizeResourcePath(entry.path.c_str()), requested))
             continue;
         Object* object = PPtrResolve(entry.instanceID);
         if (object == nullptr)
             continue;
-        s_Index->LoadDependencies(entry.instanceID);
+        GetScriptingResourceIndex()->LoadDependencies(entry.instanceID);
         ScriptingObjectPtr wrapper = ScriptingWrapperForObject(object);
         if (IsOfClass(wrapper, klass))
             return wrapper;
@@ -127,18 +115,18 @@ void LoadAllResourcesFromScripting(const char* path, mrt::Object* systemType, dy
     if (exception != nullptr)
         *exception = nullptr;
     ScriptingClassPtr klass = systemType ? ScriptingClassFromSystemType(systemType) : nullptr;
-    if (s_Index == nullptr || klass == nullptr)
+    if (GetScriptingResourceIndex() == nullptr || klass == nullptr)
         return;
     const core::string requested = NormalizeResourcePath(path);
-    for (size_t i = 0; i < s_Index->GetEntryCount(); ++i)
+    for (size_t i = 0; i < GetScriptingResourceIndex()->GetEntryCount(); ++i)
     {
-        const ScriptingResourceEntry entry = s_Index->GetEntry(i);
+        const ScriptingResourceEntry entry = GetScriptingResourceIndex()->GetEntry(i);
         if (!ResourcePathMatchesFolder(NormalizeResourcePath(entry.path.c_str()), requested))
             continue;
         Object* object = PPtrResolve(entry.instanceID);
         if (object == nullptr)
             continue;
-        s_Index->LoadDependencies(entry.instanceID);
+        GetScriptingResourceIndex()->LoadDependencies(entry.instanceID);
         if (IsOfClass(ScriptingWrapperForObject(object), klass))
         {
             ids.push_back(object->GetInstanceID());

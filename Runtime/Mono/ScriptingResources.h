@@ -7,30 +7,13 @@
 #include <cstddef>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/ScriptingResourceIndex.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class AsyncOperation;
 
-struct ScriptingResourceEntry
-{
-    core::string path;
-    InstanceID instanceID;
-};
-
-// What the loading code's resource manager offers; filled by it.
-class IScriptingResourceIndex
-{
-public:
-    virtual ~IScriptingResourceIndex() = default;
-    // In index order.
-    virtual size_t GetEntryCount() const = 0;
-    virtual ScriptingResourceEntry GetEntry(size_t index) const = 0;
-    virtual void LoadDependencies(InstanceID id) { (void)id; }
-};
-void SetScriptingResourceIndex(IScriptingResourceIndex* index);
-IScriptingResourceIndex* GetScriptingResourceIndex();
 
 // Every "\" becomes "/".
 core::string NormalizeResourcePath(const char* path);

@@ -11,7 +11,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/PreloadManager/AsyncOperationForCoroutines.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 class AsyncOperation : public IAsyncOperationForCoroutines

@@ -8,20 +8,15 @@ IMPLEMENT_OBJECT_SERIALIZE(PreloadData)
 
 PreloadData::PreloadData(MemLabelId label) : NamedObject(label), m_Assets(label), m_ExplicitDataLayout(false) {}
 
-namespace
+void ListPreloadAssets(Object& preloadData, dynamic_array<int32_t>& instanceIDs)
 {
-    // The start-up loader of the global assets reads the list through this.
-    void ListPreloadAssets(Object& preloadData, dynamic_array<int32_t>& instanceIDs)
-    {
-        if (!preloadData.Is<PreloadData>())
-            return;
-        const dynamic_array<InstanceID>& assets = static_cast<PreloadData&>(preloadData).GetAssets();
-        instanceIDs.insert(instanceIDs.end(), assets.begin(), assets.end());
-    }
+    if (!preloadData.Is<PreloadData>())
+        return;
+    const dynamic_array<InstanceID>& assets = static_cast<PreloadData&>(preloadData).GetAssets();
+    instanceIDs.insert(instanceIDs.end(), assets.begin(), assets.end());
 }
 
 void RegisterPreloadDataType()
 {
     RegisterTypeWithModule(PreloadData::s_TypeRecord, "Core", ProduceHelper<PreloadData>);
-    SetPreloadDataAssetListFunction(&ListPreloadAssets);
 }

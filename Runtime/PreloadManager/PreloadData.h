@@ -56,3 +56,6 @@ private:
 };
 
 void RegisterPreloadDataType();
+// The asset list of a preload data object (nothing for other objects); the
+// start-up installs it for the loader of the global assets.
+void ListPreloadAssets(Object& preloadData, dynamic_array<int32_t>& instanceIDs);

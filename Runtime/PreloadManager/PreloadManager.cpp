@@ -7,8 +7,8 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/BootConfig.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/serialize/PersistentManager.h"
 
 namespace

@@ -14,7 +14,6 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollector.h"
-#include "Runtime/Mono/CoreScriptingBindings.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
 #include "Runtime/SceneManager/LoadSceneOperation.h"
@@ -34,12 +33,6 @@ namespace
 
     void InitSceneManager(void*) { CreateSceneManager(); }
     void CleanupSceneManager(void*) { DestroySceneManager(); }
-
-    void KeepRootAcrossLoads(GameObject& root)
-    {
-        if (s_SceneManager)
-            s_SceneManager->DontDestroyOnLoad(root);
-    }
 
     struct RegisterNode
     {
@@ -802,13 +795,18 @@ namespace
     } s_QuitUnloading;
 }
 
+void KeepRootAcrossLoads(GameObject& root)
+{
+    if (s_SceneManager)
+        s_SceneManager->DontDestroyOnLoad(root);
+}
+
 void CreateSceneManager()
 {
     if (s_SceneManager)
         return;
     void* memory = AllocateWithLabel(sizeof(RuntimeSceneManager), kMemSceneManager, alignof(RuntimeSceneManager));
     s_SceneManager = new (memory) RuntimeSceneManager();
-    SetDontDestroyOnLoadFunction(&KeepRootAcrossLoads);
     SetSceneUnloading(&s_QuitUnloading);
 }
 
@@ -816,7 +814,6 @@ void DestroySceneManager()
 {
     if (!s_SceneManager)
         return;
-    SetDontDestroyOnLoadFunction(nullptr);
     if (GetSceneUnloading() == &s_QuitUnloading)
         SetSceneUnloading(nullptr);
     s_SceneManager->~RuntimeSceneManager();

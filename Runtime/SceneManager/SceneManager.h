@@ -237,6 +237,9 @@ private:
 RuntimeSceneManager* GetSceneManagerPtr();
 RuntimeSceneManager& GetSceneManager();
 void CreateSceneManager();
+// Moves a root game object into the scene kept across loads, while a scene
+// manager exists; the start-up installs it behind DontDestroyOnLoad.
+void KeepRootAcrossLoads(GameObject& root);
 void DestroySceneManager();
 
 // A name without "/" is compared with the text after the scene name's last

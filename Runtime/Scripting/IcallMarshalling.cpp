@@ -8,6 +8,12 @@
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
+// Declared with the receiver convention in ScriptingBindings.h.
+ScriptingObjectPtr ScriptingBindingObjectResult(Object* object)
+{
+    return object ? ScriptingWrapperForObject(object) : ScriptingObjectPtr();
+}
+
 namespace
 {
     [[noreturn]] void RaiseNoElementClass()

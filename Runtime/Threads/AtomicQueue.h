@@ -1,5 +1,5 @@
 #pragma once
-
+// A lock-free queue for many producers and consumers.
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Threads/TaggedState.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-
+// A lock-free stack for any number of threads.
 #include "Runtime/Threads/TaggedState.h"
 
 // Lock-free last-in-first-out list of AtomicNodes for any number of threads.

@@ -1,5 +1,5 @@
 #pragma once
-
+// What a thread can ask and do about itself.
 #include <pthread.h>
 #include <time.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-
+// A ring buffer of records written by many threads.
 #include <atomic>
 #include <cstdint>
 

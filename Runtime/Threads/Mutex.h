@@ -1,5 +1,5 @@
 #pragma once
-
+// The engine's recursive mutex and its scoped lock.
 #include <pthread.h>
 
 // Recursive mutex: the owning thread may lock again and must unlock as often.

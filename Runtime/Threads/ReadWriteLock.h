@@ -1,5 +1,5 @@
 #pragma once
-
+// A reader-writer lock in one atomic word.
 #include "Runtime/Threads/Semaphore.h"
 
 #include <atomic>

@@ -1,5 +1,5 @@
 #pragma once
-
+// A counting semaphore.
 #include <atomic>
 #include <cstdint>
 #include <semaphore.h>

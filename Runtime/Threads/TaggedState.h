@@ -1,5 +1,5 @@
 #pragma once
-
+// A pointer and a tag swapped together, against ABA.
 #include "Runtime/Threads/AtomicNode.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-
+// Engine threads and their operating-system side.
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/CoreString.h"
 

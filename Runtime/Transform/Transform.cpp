@@ -1,3 +1,14 @@
+// The transform component, in this order:
+//   type registration and the change-system bits (RegisterTransformTypes .. Reset)
+//   local values and their copy to and from the hierarchy's storage
+//   world values, matrices and point conversion (GetPosition .. InverseTransformDirection)
+//   setting world values (SetPositionWithoutNotification .. LookAt)
+//   family queries (GetChild .. GetLastDescendantIndex)
+//   reparenting and sibling order (MoveSubtreeInStorage .. SetSiblingIndex)
+//   components added and removed, and system interests
+//   hierarchy storage after a load: links, rebuild, capacity
+//   destruction, AwakeAfterLoad and the consistency check
+
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>

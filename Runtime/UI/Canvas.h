@@ -1,5 +1,5 @@
 #pragma once
-
+// The UI canvas component.
 #include "Runtime/BaseClasses/Behaviour.h"
 
 namespace UI

@@ -1,5 +1,5 @@
 #pragma once
-
+// The UI module's registration.
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 
 // The UI module's static registration: its requirement list goes to the

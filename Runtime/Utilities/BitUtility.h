@@ -1,5 +1,5 @@
 #pragma once
-
+// Bit sets held in arrays of 32-bit words.
 #include <cstddef>
 #include <cstdint>
 

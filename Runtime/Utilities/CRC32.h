@@ -1,5 +1,5 @@
 #pragma once
-
+// CRC-32 checksums.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #pragma once
-
+// Fixed lists of callbacks, safe from any thread.
 #include <cstdint>
 #include <pthread.h>
 

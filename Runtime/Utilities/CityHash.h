@@ -1,5 +1,5 @@
 #pragma once
-
+// The 64-bit CityHash of a byte range.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #pragma once
-
+// Engine version numbers and their text form.
 #include <cstdint>
 
 // A version of the form "6.4.24f1": major.minor.patch, release type letter,

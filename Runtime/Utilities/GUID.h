@@ -1,5 +1,5 @@
 #pragma once
-
+// 128-bit unique identifiers.
 #include <cstdint>
 
 // 128-bit unique identifier as four 32-bit words.

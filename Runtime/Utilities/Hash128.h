@@ -1,5 +1,5 @@
 #pragma once
-
+// 128-bit content hashes.
 #include <cstdint>
 #include <cstring>
 

@@ -1,5 +1,5 @@
 #pragma once
-
+// The integer hashes of the engine's hash containers.
 #include <cstdint>
 
 // Robert Jenkins' 32-bit integer hash: the hash of 32-bit keys in the engine

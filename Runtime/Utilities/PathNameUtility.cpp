@@ -1,7 +1,5 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
-#include "Runtime/File/FileEntryData.h"
-#include "Runtime/File/FileFunctions.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <cstring>
@@ -167,44 +165,4 @@ core::string ReplacePathPrefix(const core::string& path, const core::string& old
         return path;
     rest.erase(0, oldCopy.size());
     return AppendPathName(newCopy, rest);
-}
-
-bool CreateDirectoryIfMissing(const char* path, bool recursive)
-{
-    const core::string absolute = ToAbsoluteFilePath(core::string(path));
-    FileEntryData entry(absolute.c_str());
-    if (entry.Exists())
-        return entry.IsDir();
-    if (recursive)
-        return CreateDirectoryRecursive(core::string(path));
-    return entry.CreateDirectory();
-}
-
-bool CreateDirectoryRecursive(const core::string& path)
-{
-    if (!path.empty())
-    {
-        const core::string parent = DeleteLastPathNameComponent(path);
-        if (!parent.empty() && !IsDirectoryCreated(parent) && !CreateDirectoryRecursive(parent))
-            return false;
-    }
-    return CreateDirectory(path);
-}
-
-bool CreateFileIfMissing(const char* path)
-{
-    const core::string absolute = ToAbsoluteFilePath(core::string(path));
-    FileEntryData entry(absolute.c_str());
-    if (entry.Exists())
-        return !entry.IsDir();
-    return entry.CreateFile();
-}
-
-bool DeleteFileOrDirectory(const char* path, bool recursive)
-{
-    const core::string absolute = ToAbsoluteFilePath(core::string(path));
-    FileEntryData entry(absolute.c_str());
-    if (!entry.Exists())
-        return false;
-    return entry.Delete(recursive);
 }

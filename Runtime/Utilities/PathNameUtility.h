@@ -43,12 +43,3 @@ const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLe
 // The new prefix joined to what follows the old prefix. A path that does not
 // start with the old prefix is returned unchanged.
 core::string ReplacePathPrefix(const core::string& path, const core::string& oldPrefix, const core::string& newPrefix);
-
-// True when the directory exists afterwards; false for an existing file.
-bool CreateDirectoryIfMissing(const char* path, bool recursive = false);
-// Creates the missing parents first.
-bool CreateDirectoryRecursive(const core::string& path);
-// True when a file exists afterwards; false for an existing directory.
-bool CreateFileIfMissing(const char* path);
-// False when nothing exists at the path.
-bool DeleteFileOrDirectory(const char* path, bool recursive);

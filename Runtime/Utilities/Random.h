@@ -1,5 +1,5 @@
 #pragma once
-
+// The engine's xorshift random generators.
 #include <cstdint>
 
 // State of one xorshift generator.

@@ -1,5 +1,5 @@
 #pragma once
-
+// Ordered start-up and shut-down of module state.
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Threads/ReadWriteLock.h"
 

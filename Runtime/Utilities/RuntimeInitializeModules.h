@@ -1,5 +1,5 @@
 #pragma once
-
+// The lists through which engine modules start and stop.
 #include "Runtime/Utilities/CallbackArray.h"
 #include "Runtime/Utilities/DynamicArray.h"
 

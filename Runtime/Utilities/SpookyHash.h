@@ -1,5 +1,5 @@
 #pragma once
-
+// The 128-bit SpookyHash.
 #include <cstddef>
 #include <cstdint>
 

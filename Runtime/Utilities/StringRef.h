@@ -1,5 +1,5 @@
 #pragma once
-
+// A non-owning view of characters.
 #include <cstddef>
 #include <cstring>
 #include <type_traits>

@@ -1,5 +1,5 @@
 #pragma once
-
+// Random bytes and time readings of the operating system.
 #include <cstddef>
 #include <cstdint>
 

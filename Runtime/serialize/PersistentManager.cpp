@@ -1,3 +1,12 @@
+// The persistent manager, in this order:
+//   path helpers, the instance-id remapper and load progress
+//   file slots: opening, references, results, unloading and retained paths
+//   instance ids to and from (file, local id) pairs
+//   finding objects: loaded, ready, loading; types of instance ids
+//   producing and reading objects, and integrating what was loaded
+//   the load entry points: one object, lists, whole files, reload
+//   the path-name manager's index and the global manager's creation
+
 #include "Runtime/serialize/PersistentManager.h"
 
 #include <algorithm>

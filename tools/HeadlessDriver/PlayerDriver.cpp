@@ -17,7 +17,7 @@
 #include "game/flow/Installers.h"
 #include "game/services/GameServices.h"
 #include "managed/engine/Application/Application.h"
-#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Runtime/Application/Player/PlayerStartup.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuilder.h"
 

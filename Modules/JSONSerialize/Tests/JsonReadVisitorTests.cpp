@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
 #include "Modules/JSONSerialize/JsonReadVisitor.h"
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
 #include "Runtime/Geometry/BoundsInt.h"

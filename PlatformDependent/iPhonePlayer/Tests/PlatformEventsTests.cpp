@@ -7,7 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/CrashReport.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/Player/PlayerShutdown.h"
+#include "Runtime/Application/Player/PlayerShutdown.h"
 
 namespace
 {

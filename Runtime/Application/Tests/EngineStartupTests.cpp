@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -18,7 +19,9 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/Misc/ScriptComponentHooks.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
@@ -153,6 +156,50 @@ TEST(EngineStartup, HooksLentBetweenAreasLiveAsLongAsTheEngine)
     StopEngine();
     EXPECT_FALSE(IsHeadless());
     data.Clear();
+}
+
+TEST(EngineStartup, ScriptHooksLiveAsLongAsTheEngine)
+{
+    // The script component's answers and managed code's before-render moment
+    // are lent by the table's rows, not by the classes' own set-up.
+    ASSERT_EQ(GetScriptComponentHooks().scriptComponentType, nullptr);
+    ASSERT_EQ(GetPlayerLoopHook(kHookBeforeRender), nullptr);
+    const EngineStartOptions options;
+    ASSERT_TRUE(StartEngine(options));
+    EXPECT_NE(GetScriptComponentHooks().scriptComponentType, nullptr);
+    EXPECT_NE(GetPlayerLoopHook(kHookBeforeRender), nullptr);
+    StopEngine();
+    EXPECT_EQ(GetScriptComponentHooks().scriptComponentType, nullptr);
+    EXPECT_EQ(GetPlayerLoopHook(kHookBeforeRender), nullptr);
+}
+
+TEST(EngineStartup, EveryRowThatLeavesSomethingBehindNamesTheRowThatUndoesIt)
+{
+    const std::vector<EngineStartupPair> up = GetEngineStartupPairs();
+    const std::vector<const char*> down = GetEngineShutdownStepNames();
+    std::set<std::string> named;
+    for (const EngineStartupPair& step : up)
+    {
+        const std::string start = step.start;
+        if (start.rfind("Install", 0) == 0)
+        {
+            // A hook goes with its own row, named for it.
+            ASSERT_NE(step.stop, nullptr) << start;
+            EXPECT_EQ(std::string(step.stop), "Remove" + start.substr(7));
+        }
+        if (step.stop == nullptr)
+            continue;
+        EXPECT_TRUE(std::any_of(down.begin(), down.end(), [&](const char* n) { return std::strcmp(n, step.stop) == 0; }))
+            << start << " names " << step.stop << ", which the way down lacks";
+        EXPECT_TRUE(named.insert(step.stop).second) << step.stop << " undoes two rows";
+    }
+    for (const char* stop : down)
+    {
+        if (std::strncmp(stop, "Remove", 6) == 0)
+        {
+            EXPECT_EQ(named.count(stop), 1u) << stop << " undoes no row of the start";
+        }
+    }
 }
 
 TEST(EngineStartup, StepsFollowTheEngineInitialisationOrder)

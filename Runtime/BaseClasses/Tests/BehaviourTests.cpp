@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/BehaviourBindings.h"
+#include "Runtime/Export/BaseClasses/BehaviourBindings.h"
 #include "Runtime/BaseClasses/Tests/BehaviourTestSupport.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/ScriptingUtility.h"

@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Mono/CoreScriptingBindings.h"
+#include "Runtime/Export/Scripting/CoreScriptingBindings.h"
 
 namespace
 {

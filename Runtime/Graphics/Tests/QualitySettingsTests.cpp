@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/File/FileEntryData.h"
-#include "Runtime/Graphics/QualitySettingsBindings.h"
+#include "Runtime/Export/Graphics/QualitySettingsBindings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/PersistentManager.h"

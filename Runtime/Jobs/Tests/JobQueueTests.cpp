@@ -2,7 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Threads/Thread.h"
 
 #include <cstring>

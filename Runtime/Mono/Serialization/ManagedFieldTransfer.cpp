@@ -1,3 +1,10 @@
+// The managed-field transfer, in this order:
+//   field classes and the handler tables of each visitor kind
+//   command lists: building, extra builders, the per-class cache
+//   running commands: nested values, sub-blocks, field objects
+//   arrays and lists: accessors, sizes, resizing, element iteration
+//   serialization callbacks and the TransferManagedFields entry points
+
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 
 #include <algorithm>

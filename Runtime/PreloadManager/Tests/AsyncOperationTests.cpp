@@ -9,7 +9,7 @@
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Mono/CoreScriptingBindings.h"
+#include "Runtime/Export/Scripting/CoreScriptingBindings.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
 #include "Modules/IMGUI/RectOffset.h"
 #include "Runtime/Geometry/BoundsInt.h"
 #include "Runtime/Math/Rect.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/serialize/BitField.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/StreamingInfo.h"

@@ -9,8 +9,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/Player/PlayerShutdown.h"
-#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Runtime/Application/Player/PlayerShutdown.h"
+#include "Runtime/Application/Player/PlayerStartup.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace fs = std::filesystem;

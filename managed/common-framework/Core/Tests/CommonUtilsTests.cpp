@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "Runtime/Mono/CoreScriptingBindings.h"
+#include "Runtime/Export/Scripting/CoreScriptingBindings.h"
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
-#include "Runtime/Misc/Player/PlayerLoop.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
 #include "managed/common-framework/Flow/EffectPlayer.h"
 #include "managed/common-framework/Flow/GenericSingleton.h"
 #include "managed/common-framework/Flow/SceneStartup.h"

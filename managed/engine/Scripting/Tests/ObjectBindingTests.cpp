@@ -151,7 +151,7 @@ TEST_F(ObjectBindings, SmallCoreOperations)
     EXPECT_EQ(mrt::ToUtf8(exception->GetMessage()), "Invalid crash type: 4");
 }
 
-#include "Runtime/Mono/CoreScriptingBindings.h"
+#include "Runtime/Export/Scripting/CoreScriptingBindings.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GarbageCollector.h"
-#include "Runtime/Mono/CoreScriptingBindings.h"
+#include "Runtime/Export/Scripting/CoreScriptingBindings.h"
 #include "Runtime/Mono/ScriptingResources.h"
 #include "Runtime/PreloadManager/AsyncOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"

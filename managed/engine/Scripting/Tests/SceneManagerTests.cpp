@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Mono/CoreScriptingBindings.h"
+#include "Runtime/Export/Scripting/CoreScriptingBindings.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/CoreScriptingInvokers.h"
 #include "Runtime/Transform/Transform.h"

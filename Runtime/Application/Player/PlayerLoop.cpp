@@ -1,0 +1,580 @@
+#include "Runtime/Application/Player/PlayerLoop.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/PlayerFacts.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/CoreScriptingInvokers.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Utilities/Argv.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+
+namespace
+{
+    // The hooks: plain and display-indexed functions share the slots.
+    std::atomic<void*> s_Hooks[kPlayerLoopHookCount];
+
+    PlayerLoopStepList* s_DefaultList = nullptr;
+    const PlayerLoopStepList* s_CurrentList = nullptr;
+    const PlayerLoopStepList* s_PendingList = nullptr;
+    bool s_InPlayerLoop = false;
+    bool s_Playing = false;
+    bool s_FrameActive = true;
+    bool s_PresentPending = true;
+    bool s_PresentAfterDrawRequested = true;
+    bool s_QuitCallbackRegistered = false;
+    PlayerRenderFrameFunction s_RenderFrame = nullptr;
+    BatchModeRenderFunction s_BatchModeRender = nullptr;
+
+    void CallHook(PlayerLoopHook hook)
+    {
+        if (PlayerLoopHookFunction f = GetPlayerLoopHook(hook))
+            f();
+    }
+
+    bool DevicePresentsAfterDraw()
+    {
+        GfxDevice* device = GetGfxDevicePtr();
+        return device != nullptr && device->GetPresentMode() == kGfxPresentAfterDraw;
+    }
+
+    // The class of each phase and system, from the core scripting classes.
+    struct CoreClassEntry
+    {
+        const char* nameSpace;
+        const char* name;
+        size_t offset;
+    };
+    const CoreClassEntry kCoreClasses[] = {
+#define VZ_CORE_CLASS(kind, ns, name, member) {ns, name, offsetof(CoreScriptingClasses, member)},
+#define VZ_CORE_METHOD(kind, ns, name, method, member)
+#include "Runtime/Scripting/CoreScriptingClasses.inc"
+#undef VZ_CORE_CLASS
+#undef VZ_CORE_METHOD
+    };
+
+    void* LookUpCoreClass(const char* assembly, const char* nameSpace, const char* nestedName)
+    {
+        (void)assembly;
+        for (const CoreClassEntry& entry : kCoreClasses)
+        {
+            if (std::strcmp(entry.nameSpace, nameSpace) == 0 && std::strcmp(entry.name, nestedName) == 0)
+            {
+                CoreScriptingClasses& classes = GetCoreScriptingClasses();
+                return *reinterpret_cast<ScriptingClassPtr*>(reinterpret_cast<char*>(&classes) + entry.offset);
+            }
+        }
+        return nullptr;
+    }
+
+    // The core's update functions.
+    void PlayerUpdateTime()
+    {
+        if (TimeManager* time = GetTimeManagerPtr())
+            time->Update();
+    }
+    void AsyncUploadTimeSlicedUpdate()
+    {
+        // The quality level's upload settings arrive with the quality
+        // settings; until then the defaults of a new quality level.
+        if (GfxDevice* device = GetGfxDevicePtr())
+            device->AsyncUploadTimeSliced(2, 16, true);
+    }
+    void DoesNothing() {}
+    void ExecuteMainThreadJobs()
+    {
+        if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
+            queue->ExecuteMainThreadJobs();
+    }
+    void ProcessMouseInWindow()
+    {
+        if (IsBatchMode())
+            return;
+        ScreenManager* screen = GetScreenManagerPtr();
+        InputManager* input = GetInputManagerPtr();
+        if (screen != nullptr && input != nullptr)
+            screen->ProcessMouseInWindow(input->GetMousePosition().x, input->GetMousePosition().y);
+    }
+    void PresentBeforeUpdate()
+    {
+        if (!DevicePresentsAfterDraw() && s_PresentPending)
+            PlayerPresentFrame();
+    }
+    void ResetFrameStatsAfterPresent()
+    {
+        GfxDevice* device = GetGfxDevicePtr();
+        if (device != nullptr && !DevicePresentsAfterDraw())
+            device->ResetFrameStats();
+    }
+    void UpdatePreloading()
+    {
+        if (PreloadManager* preload = GetPreloadManagerIfExists())
+            preload->UpdatePreloading();
+    }
+    void PlayerCleanupCachedData()
+    {
+        // The temporary render textures' manager arrives with the graphics
+        // layer; the cached-data hook runs already.
+        CallHook(kHookCachedData);
+    }
+    void DelayedCalls(int32_t mode)
+    {
+        if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+            calls->Update(mode);
+    }
+    void ScriptRunDelayedStartupFrame() { DelayedCalls(DelayedCallManager::kRunStartupFrame); }
+    void ScriptRunBehaviourFixedUpdate()
+    {
+        if (!s_Playing)
+            return;
+        if (FixedBehaviourManager* manager = GetFixedBehaviourManagerPtr())
+            manager->Update();
+    }
+    void ScriptRunDelayedFixedFrameRate()
+    {
+        if (s_Playing)
+            DelayedCalls(DelayedCallManager::kRunFixedFrameRate);
+    }
+    void SendMouseEvents()
+    {
+        // Needs the build settings' "usesOnMouseEvents", which the fuller
+        // build settings record brings.
+    }
+    void ScriptRunBehaviourUpdate()
+    {
+        if (BehaviourManager* manager = GetBehaviourManagerPtr())
+            manager->Update();
+    }
+    void ScriptRunDelayedDynamicFrameRate() { DelayedCalls(DelayedCallManager::kRunDynamicFrameRate); }
+    void ScriptRunDelayedTasks()
+    {
+        if (GetCoreScriptingClassesIfFilled() != nullptr)
+            VezozSynchronizationContextProxy::ExecuteTasks();
+    }
+    void ScriptRunBehaviourLateUpdate()
+    {
+        if (LateBehaviourManager* manager = GetLateBehaviourManagerPtr())
+            manager->Update();
+    }
+    void PlayerSendFrameStarted()
+    {
+        CallHook(kHookFrameStarted1);
+        CallHook(kHookFrameStarted2);
+        CallHook(kHookFrameStarted3);
+        CallHook(kHookBeforeRender);
+    }
+}
+
+void InvokeOnBeforeRender()
+{
+    CoreScriptingClasses* classes = GetCoreScriptingClassesIfFilled();
+    if (classes == nullptr || classes->application_InvokeOnBeforeRender == nullptr)
+        return;
+    ScriptingInvocation invocation(classes->application_InvokeOnBeforeRender);
+    invocation.logException = true;
+    ScriptingExceptionPtr exception;
+    invocation.Invoke(&exception);
+}
+
+namespace
+{
+    void PlayerUpdateCanvases()
+    {
+        CallHook(kHookCanvasUpdate1);
+        CallHook(kHookCanvasUpdate2);
+    }
+    void PlayerEmitCanvasGeometry()
+    {
+        CallHook(kHookCanvasGeometry1);
+        CallHook(kHookCanvasGeometry2);
+    }
+    void FinishFrameRendering()
+    {
+        if (s_FrameActive && !IsBatchMode() && s_RenderFrame != nullptr)
+            s_RenderFrame(false);
+    }
+    void BatchModeUpdate()
+    {
+        if (s_FrameActive && IsBatchMode() && s_BatchModeRender != nullptr)
+            s_BatchModeRender();
+    }
+    void PlayerSendFrameComplete()
+    {
+        if (!s_FrameActive)
+            return;
+        DelayedCalls(DelayedCallManager::kEndOfFrame);
+        CallHook(kHookFrameComplete);
+    }
+    void PresentAfterDraw()
+    {
+        if (!s_FrameActive)
+            return;
+        GfxDevice* device = GetGfxDevicePtr();
+        if (device == nullptr)
+            return;
+        const bool afterDraw = device->GetPresentMode() == kGfxPresentAfterDraw;
+        if (!IsBatchMode() && device->IsInsideFrame())
+            device->EndFrame();
+        if (afterDraw || s_PresentAfterDrawRequested)
+            PlayerPresentFrame();
+        s_PresentAfterDrawRequested = false;
+    }
+    void PlayerSendFramePostPresent()
+    {
+        if (s_FrameActive)
+            CallHook(kHookFramePostPresent);
+    }
+    void UpdateResolution()
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->UpdateResolution();
+    }
+    void MemoryFrameMaintenance() { GetMemoryManager().FrameMaintenance(false); }
+    void ProfilerEndFrame()
+    {
+        if (DevicePresentsAfterDraw())
+            GetGfxDevice().ResetFrameStats();
+    }
+
+    struct CoreFunction
+    {
+        const char* system;
+        PlayerLoopSystemCallback function;
+    };
+    const CoreFunction kCoreFunctions[] = {
+        {"Initialization/PlayerUpdateTime", &PlayerUpdateTime},
+        {"Initialization/AsyncUploadTimeSlicedUpdate", &AsyncUploadTimeSlicedUpdate},
+        {"EarlyUpdate/GpuTimestamp", &DoesNothing},
+        {"EarlyUpdate/ExecuteMainThreadJobs", &ExecuteMainThreadJobs},
+        {"EarlyUpdate/ProcessMouseInWindow", &ProcessMouseInWindow},
+        {"EarlyUpdate/ClearLines", &DoesNothing},
+        {"EarlyUpdate/PresentBeforeUpdate", &PresentBeforeUpdate},
+        {"EarlyUpdate/ResetFrameStatsAfterPresent", &ResetFrameStatsAfterPresent},
+        // Texture streaming, renderer visibility, the custom render textures,
+        // the renderers' bounds, the immediate renderers, the GUI events and
+        // the shader errors belong to areas this build does not hold yet: the
+        // core owns their systems, which do nothing until those areas arrive.
+        {"EarlyUpdate/UpdateTextureStreamingManager", &DoesNothing},
+        {"EarlyUpdate/UpdatePreloading", &UpdatePreloading},
+        {"EarlyUpdate/RendererNotifyInvisible", &DoesNothing},
+        {"EarlyUpdate/PlayerCleanupCachedData", &PlayerCleanupCachedData},
+        {"EarlyUpdate/UpdateInputManager", &UpdateInputManagerSystem},
+        {"EarlyUpdate/ScriptRunDelayedStartupFrame", &ScriptRunDelayedStartupFrame},
+        {"EarlyUpdate/DeliverIosPlatformEvents", &DeliverIosPlatformEvents},
+        {"FixedUpdate/ClearLines", &DoesNothing},
+        {"FixedUpdate/ScriptRunBehaviourFixedUpdate", &ScriptRunBehaviourFixedUpdate},
+        {"FixedUpdate/ScriptRunDelayedFixedFrameRate", &ScriptRunDelayedFixedFrameRate},
+        {"PreUpdate/CheckTexFieldInput", &CheckTextFieldInputSystem},
+        {"PreUpdate/SendMouseEvents", &SendMouseEvents},
+        {"Update/ScriptRunBehaviourUpdate", &ScriptRunBehaviourUpdate},
+        {"Update/ScriptRunDelayedDynamicFrameRate", &ScriptRunDelayedDynamicFrameRate},
+        {"Update/ScriptRunDelayedTasks", &ScriptRunDelayedTasks},
+        {"PreLateUpdate/ScriptRunBehaviourLateUpdate", &ScriptRunBehaviourLateUpdate},
+        {"PostLateUpdate/PlayerSendFrameStarted", &PlayerSendFrameStarted},
+        {"PostLateUpdate/ScriptRunDelayedDynamicFrameRate", &ScriptRunDelayedDynamicFrameRate},
+        {"PostLateUpdate/PlayerUpdateCanvases", &PlayerUpdateCanvases},
+        {"PostLateUpdate/UpdateCustomRenderTextures", &DoesNothing},
+        {"PostLateUpdate/UpdateAllRenderers", &DoesNothing},
+        // The queued script messages arrive with the web player's message queue.
+        {"PostLateUpdate/ProcessWebSendMessages", &DoesNothing},
+        {"PostLateUpdate/PlayerEmitCanvasGeometry", &PlayerEmitCanvasGeometry},
+        {"PostLateUpdate/FinishFrameRendering", &FinishFrameRendering},
+        {"PostLateUpdate/BatchModeUpdate", &BatchModeUpdate},
+        {"PostLateUpdate/PlayerSendFrameComplete", &PlayerSendFrameComplete},
+        {"PostLateUpdate/PresentAfterDraw", &PresentAfterDraw},
+        {"PostLateUpdate/ClearImmediateRenderers", &DoesNothing},
+        {"PostLateUpdate/PlayerSendFramePostPresent", &PlayerSendFramePostPresent},
+        {"PostLateUpdate/UpdateResolution", &UpdateResolution},
+        {"PostLateUpdate/InputEndFrame", &InputEndFrameSystem},
+        {"PostLateUpdate/TriggerEndOfFrameCallbacks", &TriggerEndOfFrameCallbacks},
+        {"PostLateUpdate/GUIClearEvents", &DoesNothing},
+        {"PostLateUpdate/ShaderHandleErrors", &DoesNothing},
+        {"PostLateUpdate/ResetInputAxis", &ResetInputAxisSystem},
+        {"PostLateUpdate/MemoryFrameMaintenance", &MemoryFrameMaintenance},
+        {"PostLateUpdate/ProfilerEndFrame", &ProfilerEndFrame},
+    };
+
+    bool StepFixedTime()
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time != nullptr && time->StepFixedTime();
+    }
+
+    void MakeDefaultListPending()
+    {
+        if (s_DefaultList != nullptr)
+            s_PendingList = s_DefaultList;
+    }
+
+    void RunManagedStep(const PlayerLoopStep& step)
+    {
+        ScriptingExceptionPtr exception;
+        if (step.targetKind == PlayerLoopStep::kTargetHeldDirectly)
+        {
+            ScriptingInvocation invocation(ScriptingObjectPtr(step.targetObject), step.method);
+            invocation.logException = true;
+            invocation.Invoke(&exception);
+        }
+        else if (step.delegateHandle != ScriptingGCHandle::kNoHandle)
+        {
+            ScriptingInvocation invocation(ScriptingGCHandle::GetTarget(step.delegateHandle), step.method);
+            invocation.logException = true;
+            invocation.Invoke(&exception);
+        }
+        else
+        {
+            ScriptingInvocation invocation(step.method);
+            invocation.logException = true;
+            invocation.Invoke(&exception);
+        }
+    }
+
+    struct InPlayerLoopScope
+    {
+        InPlayerLoopScope() { s_InPlayerLoop = true; }
+        ~InPlayerLoopScope() { s_InPlayerLoop = false; }
+    };
+}
+
+void SetPlayerLoopHook(PlayerLoopHook hook, PlayerLoopHookFunction function)
+{
+    if (hook >= 0 && hook < kPlayerLoopHookCount)
+        s_Hooks[hook].store(reinterpret_cast<void*>(function), std::memory_order_release);
+}
+
+PlayerLoopHookFunction GetPlayerLoopHook(PlayerLoopHook hook)
+{
+    if (hook < 0 || hook >= kPlayerLoopHookCount || hook == kHookDisplayOverlay || hook == kHookDisplayGUI)
+        return nullptr;
+    return reinterpret_cast<PlayerLoopHookFunction>(s_Hooks[hook].load(std::memory_order_acquire));
+}
+
+void SetPlayerLoopDisplayHook(PlayerLoopHook hook, PlayerLoopDisplayHookFunction function)
+{
+    if (hook == kHookDisplayOverlay || hook == kHookDisplayGUI)
+        s_Hooks[hook].store(reinterpret_cast<void*>(function), std::memory_order_release);
+}
+
+PlayerLoopDisplayHookFunction GetPlayerLoopDisplayHook(PlayerLoopHook hook)
+{
+    if (hook != kHookDisplayOverlay && hook != kHookDisplayGUI)
+        return nullptr;
+    return reinterpret_cast<PlayerLoopDisplayHookFunction>(s_Hooks[hook].load(std::memory_order_acquire));
+}
+
+void FillCorePlayerLoopFunctions()
+{
+    for (const CoreFunction& core : kCoreFunctions)
+        SetPlayerLoopSystemCallback(core.system, core.function);
+}
+
+void ClearCorePlayerLoopFunctions()
+{
+    for (const CoreFunction& core : kCoreFunctions)
+        SetPlayerLoopSystemCallback(core.system, nullptr);
+}
+
+bool IsCorePlayerLoopFunction(int32_t systemIndex)
+{
+    const char* name = GetPlayerLoopSystemTypeName(systemIndex);
+    if (name == nullptr)
+        return false;
+    for (const CoreFunction& core : kCoreFunctions)
+        if (std::strcmp(core.system, name) == 0)
+            return true;
+    return false;
+}
+
+void BuildDefaultPlayerLoop()
+{
+    FillPlayerLoopSystemTypes(&LookUpCoreClass);
+    if (s_DefaultList == nullptr)
+    {
+        void* memory = AllocateWithLabel(sizeof(PlayerLoopStepList), kMemBaseObject, alignof(PlayerLoopStepList));
+        s_DefaultList = new (memory) PlayerLoopStepList(kMemBaseObject);
+    }
+    PlayerLoopStepList& list = *s_DefaultList;
+    list.clear();
+    list.reserve(120);
+    list.emplace_back();
+    list[0].childCount = 119;
+    for (const PlayerLoopPhase& phase : kPlayerLoopPhases)
+    {
+        PlayerLoopStep& header = list.emplace_back();
+        header.systemClass = static_cast<ScriptingClassPtr>(
+            LookUpCoreClass(kPlayerLoopTypesAssembly, kPlayerLoopTypesNamespace, phase.name));
+        header.childCount = uint64_t(phase.count);
+        if (std::strcmp(phase.name, "FixedUpdate") == 0)
+            header.loopCondition = &StepFixedTime;
+        for (int32_t i = phase.first; i < phase.first + phase.count; ++i)
+        {
+            PlayerLoopStep& system = list.emplace_back();
+            system.systemClass = static_cast<ScriptingClassPtr>(GetPlayerLoopSystemType(i));
+            system.updateFunction = GetPlayerLoopSystemCallbackSlot(i);
+        }
+    }
+    s_CurrentList = s_DefaultList;
+    if (!s_QuitCallbackRegistered)
+    {
+        GetGlobalCallbacks().Get<kGlobalCallbackPlayerQuit>().Register(&MakeDefaultListPending);
+        s_QuitCallbackRegistered = true;
+    }
+}
+
+const PlayerLoopStepList& GetDefaultPlayerLoop()
+{
+    static const PlayerLoopStepList s_Empty(kMemBaseObject);
+    return s_DefaultList != nullptr ? *s_DefaultList : s_Empty;
+}
+
+void RunPlayerLoopSteps(const PlayerLoopStep* header)
+{
+    for (;;)
+    {
+        if (header->loopCondition != nullptr && !header->loopCondition())
+            return;
+        const PlayerLoopStep* end = header + 1 + header->childCount;
+        for (const PlayerLoopStep* step = header + 1; step < end;)
+        {
+            if (step->updateFunction != nullptr)
+            {
+                if (PlayerLoopSystemCallback f = step->updateFunction->load(std::memory_order_acquire))
+                    f();
+            }
+            else if (step->method != nullptr)
+            {
+                RunManagedStep(*step);
+            }
+            else
+            {
+                RunPlayerLoopSteps(step);
+            }
+            step += 1 + step->childCount;
+        }
+        if (header->loopCondition == nullptr)
+            return;
+    }
+}
+
+void PlayerLoop()
+{
+    if (s_InPlayerLoop)
+    {
+        ReportLogEntry(MakeLogEntry(
+            "An abnormal situation has occurred: the PlayerLoop internal function has been called recursively. "
+            "Please contact Customer Support with a sample project so that we can reproduce the problem and "
+            "troubleshoot it.",
+            kLogModeError));
+        return;
+    }
+    InPlayerLoopScope scope;
+    s_Playing = IsPlayMode();
+    if (s_PendingList != nullptr)
+    {
+        s_CurrentList = s_PendingList;
+        s_PendingList = nullptr;
+    }
+    if (s_DefaultList == nullptr || s_DefaultList->empty())
+        BuildDefaultPlayerLoop();
+    if (s_CurrentList != nullptr && !s_CurrentList->empty())
+        RunPlayerLoopSteps(s_CurrentList->data());
+}
+
+void SetPendingPlayerLoop(const PlayerLoopStepList* list)
+{
+    s_PendingList = list;
+}
+
+const PlayerLoopStepList* GetCurrentPlayerLoop()
+{
+    return s_CurrentList;
+}
+
+void ReleasePlayerLoopLists()
+{
+    s_CurrentList = nullptr;
+    s_PendingList = nullptr;
+    if (s_DefaultList != nullptr)
+    {
+        s_DefaultList->~PlayerLoopStepList();
+        FreeWithLabel(s_DefaultList, kMemBaseObject);
+        s_DefaultList = nullptr;
+    }
+    if (s_QuitCallbackRegistered)
+    {
+        GetGlobalCallbacks().Get<kGlobalCallbackPlayerQuit>().Unregister(&MakeDefaultListPending);
+        s_QuitCallbackRegistered = false;
+    }
+}
+
+bool PlayerLoopUpdatesEnabled()
+{
+    return s_Playing;
+}
+
+bool GetPlayerFrameActiveFlag()
+{
+    return s_FrameActive;
+}
+
+void SetPlayerFrameActiveFlag(bool active)
+{
+    s_FrameActive = active;
+}
+
+bool GetPlayerPresentPending()
+{
+    return s_PresentPending;
+}
+
+void SetPlayerPresentPending(bool pending)
+{
+    s_PresentPending = pending;
+}
+
+bool GetPlayerPresentAfterDrawRequested()
+{
+    return s_PresentAfterDrawRequested;
+}
+
+void SetPlayerPresentAfterDrawRequested(bool requested)
+{
+    s_PresentAfterDrawRequested = requested;
+}
+
+void PlayerPresentFrame()
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr)
+        return;
+    device->FrameDone();
+    if (IsBatchMode())
+        return;
+    device->SetInvertProjectionMatrix(false);
+    device->PresentFrame();
+    s_PresentPending = false;
+}
+
+void SetPlayerRenderFrameFunction(PlayerRenderFrameFunction function)
+{
+    s_RenderFrame = function;
+}
+
+void SetBatchModeRenderFunction(BatchModeRenderFunction function)
+{
+    s_BatchModeRender = function;
+}

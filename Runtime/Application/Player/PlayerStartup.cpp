@@ -1,0 +1,223 @@
+#include "Runtime/Application/Player/PlayerStartup.h"
+
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/File/FileEntryData.h"
+#include "Runtime/File/GlobalFileSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "Runtime/Mono/ScriptingCoreOperations.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/serialize/PersistentManager.h"
+
+namespace
+{
+    const EngineStartOptions* s_PlayerOptions = nullptr;
+    bool s_RuntimeInitialized = false;
+    bool s_EngineGraphicsInitialized = false;
+    bool s_NativeDebuggerOffered = false;
+    bool s_ManagedDebuggerOffered = false;
+    DebugAlertFunction s_DebugAlert = nullptr;
+
+    // Declared before main runs, with their defaults.
+    const BootConfigBool s_WaitForNativeDebugger{&GetBootConfigData(), "wait-for-native-debugger", false};
+    const BootConfigBool s_WaitForManagedDebugger{&GetBootConfigData(), "wait-for-managed-debugger", false};
+
+    const EngineStartOptions& PlayerOptions()
+    {
+        static const EngineStartOptions s_None;
+        return s_PlayerOptions != nullptr ? *s_PlayerOptions : s_None;
+    }
+
+    // "Linear" colour space of the player settings. The fuller player
+    // settings record brings the field; until then the colour space is gamma.
+    bool IsLinearColorSpace() { return false; }
+
+    void TellDeviceSRGBWrite()
+    {
+        if (GfxDevice* device = GetGfxDevicePtr())
+            device->SetSRGBWrite(IsLinearColorSpace());
+    }
+
+    // Headless there is no button to press: the wait ends when a debugger
+    // attaches or after 30 s, in slices of 0.1 s.
+    void HeadlessDebugAlert(const char* message)
+    {
+        PrintConsole("Debug: %s\n", message);
+        if (IsBatchMode())
+            return;
+        for (int slice = 0; slice < 300 && !IsDebuggerAttached(); ++slice)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void SetPlayerEngineStartOptions(const EngineStartOptions* options)
+{
+    s_PlayerOptions = options;
+}
+
+void PlayerInitializeRuntime()
+{
+    if (s_RuntimeInitialized)
+        return;
+    s_RuntimeInitialized = true;
+    // The memory manager gives the main thread its temporary allocator.
+    RunPlayerStartupStage(kEngineStageRuntime, PlayerOptions());
+}
+
+bool IsPlayerRuntimeInitialized()
+{
+    return s_RuntimeInitialized;
+}
+
+void SetDebugAlertFunction(DebugAlertFunction function)
+{
+    s_DebugAlert = function;
+}
+
+void ShowDebugAlert(const char* message)
+{
+    if (s_DebugAlert != nullptr)
+        s_DebugAlert(message);
+    else
+        HeadlessDebugAlert(message);
+}
+
+void WaitForNativeDebugger()
+{
+    if (s_NativeDebuggerOffered || !s_WaitForNativeDebugger.Get())
+        return;
+    ShowDebugAlert("You can attach a native debugger now if you want");
+    s_NativeDebuggerOffered = true;
+}
+
+void WaitForManagedDebugger()
+{
+    if (s_ManagedDebuggerOffered)
+        return;
+    if (std::getenv("VEZOZ_GIVE_CHANCE_TO_ATTACH_DEBUGGER") == nullptr && !s_WaitForManagedDebugger.Get())
+        return;
+    ShowDebugAlert("You can attach a managed debugger now if you want");
+    s_ManagedDebuggerOffered = true;
+}
+
+void LoadBuiltinResourceFiles(const core::string& applicationFolder)
+{
+    PersistentManager* manager = GetPersistentManagerIfExists();
+    if (manager == nullptr)
+        return;
+    manager->SetPathRemap(core::string("library/vezoz default resources"),
+                          AppendPathName(applicationFolder, core::string("Data/vezoz default resources")));
+    manager->SetPathRemap(StringToLowerCopy(core::string("Resources/vezoz_builtin_extra")),
+                          core::string("Resources/vezoz_builtin_extra"));
+}
+
+bool InitializeEngine()
+{
+    RunPlayerStartupStage(kEngineStageEngine, PlayerOptions());
+    return true;
+}
+
+bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& applicationFolder)
+{
+    WaitForNativeDebugger();
+    if (GlobalFileSystem* fs = GetFileSystem())
+        fs->SetCurrentDirectory(dataFolder.c_str());
+    RunPlayerStartupStage(kEngineStagePlayerData, PlayerOptions());
+    LoadBuiltinResourceFiles(applicationFolder);
+    if (!InitializeEngine())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+
+    // A missing or broken archive leaves the loose files in use.
+    if (GlobalFileSystem* fs = GetFileSystem())
+        fs->MountPlayerDataArchive(dataFolder.c_str(),
+                                   AppendPathName(dataFolder, core::string("data.vezoz3d")).c_str());
+
+    FileEntryData managers(AppendPathName(dataFolder, core::string("globalgamemanagers")).c_str());
+    if (!managers.Exists())
+    {
+        PrintConsole("No GlobalGameManagers file was found at %s, quitting player!\n", dataFolder.c_str());
+        return false;
+    }
+
+    const core::string error = LoadInitialGlobalManagers("globalgamemanagers");
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    GetGlobalCallbacks().Get<kGlobalCallbackDidLoadGlobalGameManagers>().Invoke();
+    return true;
+}
+
+const char* GetEngineVersionText()
+{
+    return GetVezozVersion();
+}
+
+bool IsEngineGraphicsInitialized()
+{
+    return s_EngineGraphicsInitialized;
+}
+
+void SetEngineGraphicsInitialized(bool initialized)
+{
+    s_EngineGraphicsInitialized = initialized;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (s_EngineGraphicsInitialized)
+        return true;
+    PrintConsole("Initialize engine version: %s\n", GetEngineVersionText());
+    // The shader globals, the classes' graphics initialisers, the built-in
+    // resources, the vertex formats and the graphics settings' tiers arrive
+    // with the graphics layer and the settings classes.
+    s_EngineGraphicsInitialized = true;
+    TellDeviceSRGBWrite();
+    GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Invoke();
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const core::string unsupported = CheckGpuSupported();
+    if (!unsupported.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+        return false;
+    }
+    WaitForManagedDebugger();
+    const core::string error =
+        LoadGlobalManagersAndPreloadData("globalgamemanagers", "globalgamemanagers.assets", 0xFFFFFFFFu);
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    TellDeviceSRGBWrite();
+    GetGlobalCallbacks().Get<kGlobalCallbackDidLoadManagerAssets>().Invoke();
+    return true;
+}
+
+namespace player_startup_detail
+{
+    void ClearRuntimeInitialized() { s_RuntimeInitialized = false; }
+}

@@ -1,0 +1,242 @@
+#include "Runtime/Application/Player/PlayerLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/AppShell/Clock.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Application/Player/PlayerShutdown.h"
+#include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
+
+namespace
+{
+    std::vector<int32_t> s_Ran;
+    PlayerLoopSystemCallback s_Original[kPlayerLoopSystemCount];
+    void (*s_Extra[kPlayerLoopSystemCount])() = {};
+
+    template<int32_t I>
+    void Record()
+    {
+        s_Ran.push_back(I);
+        if (s_Extra[I] != nullptr)
+            s_Extra[I]();
+        if (s_Original[I] != nullptr)
+            s_Original[I]();
+    }
+
+    template<int32_t... I>
+    constexpr auto MakeRecorders(std::integer_sequence<int32_t, I...>)
+    {
+        return std::array<PlayerLoopSystemCallback, sizeof...(I)>{&Record<I>...};
+    }
+    const auto kRecorders = MakeRecorders(std::make_integer_sequence<int32_t, kPlayerLoopSystemCount>());
+
+    int32_t Index(const char* name) { return FindPlayerLoopSystemIndex(name); }
+
+    // A device that records what the loop asks of it.
+    class RecordingDevice final : public GfxDevice
+    {
+    public:
+        RecordingDevice() : GfxDevice(kGfxRendererNull) {}
+        std::vector<std::string> calls;
+        GfxPresentMode mode = kGfxPresentBeforeUpdate;
+        bool insideFrame = true;
+
+        bool IsValidState() override { return true; }
+        bool HandleInvalidState() override { return true; }
+        void BeginFrame() override { insideFrame = true; }
+        void EndFrame() override { calls.push_back("EndFrame"); insideFrame = false; }
+        bool IsInsideFrame() const override { return insideFrame; }
+        void Finish() override {}
+        void InvalidateState() override {}
+        GfxPresentMode GetPresentMode() const override { return mode; }
+        void ResetFrameStats() override {}
+        void SetBackBuffersCurrent(int32_t) override {}
+        void AsyncUploadTimeSliced(int32_t, int32_t, bool) override {}
+        void FinishBuffersForGraphicsJobs() override {}
+        void FrameDone() override { calls.push_back("FrameDone"); }
+        void PresentFrame() override { calls.push_back("PresentFrame"); }
+        void ReleaseFrameResources() override {}
+        void SetSRGBWrite(bool) override {}
+        bool GetSRGBWrite() const override { return false; }
+        void SetInvertProjectionMatrix(bool) override {}
+        bool GetInvertProjectionMatrix() const override { return false; }
+    };
+
+    class PlayerLoopTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            appshell::UseSteppedClock();
+            ASSERT_TRUE(StartTestPlayer(GetPlayerTestFolders().complete));
+            s_Ran.clear();
+            for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
+            {
+                s_Original[i] = GetPlayerLoopSystemCallback(i);
+                s_Extra[i] = nullptr;
+                if (s_Original[i] != nullptr)
+                    SetPlayerLoopSystemCallback(GetPlayerLoopSystemTypeName(i), kRecorders[i]);
+            }
+            // Settle the clocks: the first frames measure only real time.
+            RunFrame(0.0);
+            RunFrame(0.0);
+            s_Ran.clear();
+        }
+        void TearDown() override
+        {
+            for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
+                SetPlayerLoopSystemCallback(GetPlayerLoopSystemTypeName(i), s_Original[i]);
+            StopTestPlayer();
+            appshell::UseSystemClock();
+        }
+        static void RunFrame(double seconds)
+        {
+            appshell::StepClock(seconds);
+            PlayerLoop();
+        }
+        static int Count(int32_t index) { return int(std::count(s_Ran.begin(), s_Ran.end(), index)); }
+    };
+}
+
+TEST_F(PlayerLoopTest, DefaultListHoldsThePhasesAndEverySystem)
+{
+    const PlayerLoopStepList& list = GetDefaultPlayerLoop();
+    ASSERT_EQ(list.size(), 120u);
+    EXPECT_EQ(list[0].childCount, 119u);
+    size_t at = 1;
+    for (const PlayerLoopPhase& phase : kPlayerLoopPhases)
+    {
+        SCOPED_TRACE(phase.name);
+        EXPECT_EQ(list[at].childCount, uint64_t(phase.count));
+        EXPECT_EQ(list[at].updateFunction, nullptr);
+        EXPECT_EQ(list[at].loopCondition != nullptr, std::string(phase.name) == "FixedUpdate");
+        for (int32_t i = 0; i < phase.count; ++i)
+            EXPECT_EQ(list[at + 1 + i].updateFunction, GetPlayerLoopSystemCallbackSlot(phase.first + i));
+        at += 1 + phase.count;
+    }
+}
+
+TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
+{
+    // The core fills its own systems; the transforms fill theirs when their
+    // class initialises. No module is registered in this program.
+    for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
+    {
+        const bool transforms = i == Index("PostLateUpdate/UpdateRectTransform");
+        EXPECT_EQ(s_Original[i] != nullptr, IsCorePlayerLoopFunction(i) || transforms) << GetPlayerLoopSystemTypeName(i);
+    }
+    RunFrame(0.001);
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
+    {
+        const bool fixed = i >= kPlayerLoopPhases[2].first && i < kPlayerLoopPhases[3].first;
+        if (s_Original[i] != nullptr && !fixed)
+            expected.push_back(i);
+    }
+    EXPECT_EQ(s_Ran, expected) << "a frame shorter than the fixed step runs no fixed pass";
+}
+
+TEST_F(PlayerLoopTest, LongFrameRunsOneFixedPassPerDueStep)
+{
+    const float step = GetTimeManager().GetFixedDeltaTime();
+    RunFrame(step * 3.5);
+    std::vector<int32_t> fixed;
+    for (int32_t i : s_Ran)
+        if (i >= kPlayerLoopPhases[2].first && i < kPlayerLoopPhases[3].first)
+            fixed.push_back(i);
+    std::vector<int32_t> onePass;
+    for (int32_t i = kPlayerLoopPhases[2].first; i < kPlayerLoopPhases[3].first; ++i)
+        if (s_Original[i] != nullptr)
+            onePass.push_back(i);
+    ASSERT_FALSE(onePass.empty());
+    ASSERT_EQ(fixed.size() % onePass.size(), 0u);
+    const size_t passes = fixed.size() / onePass.size();
+    EXPECT_EQ(passes, 3u);
+    for (size_t p = 0; p < passes; ++p)
+        EXPECT_TRUE(std::equal(onePass.begin(), onePass.end(), fixed.begin() + p * onePass.size())) << p;
+}
+
+TEST_F(PlayerLoopTest, RecursiveCallIsRefusedOnceAndTheFrameCompletes)
+{
+    const int32_t update = Index("Update/ScriptRunBehaviourUpdate");
+    s_Extra[update] = &PlayerLoop;
+    PlayerOutputCapture capture;
+    RunFrame(0.001);
+    s_Extra[update] = nullptr;
+    EXPECT_EQ(capture.CountLogs("An abnormal situation has occurred: the PlayerLoop internal function has been called "
+                                "recursively. Please contact Customer Support with a sample project so that we can "
+                                "reproduce the problem and troubleshoot it."),
+              1);
+    EXPECT_EQ(s_Ran.back(), Index("PostLateUpdate/ProfilerEndFrame"));
+    EXPECT_EQ(Count(update), 1);
+}
+
+TEST_F(PlayerLoopTest, BothDynamicFrameRatePassesRun)
+{
+    RunFrame(0.001);
+    EXPECT_EQ(Count(Index("Update/ScriptRunDelayedDynamicFrameRate")), 1);
+    EXPECT_EQ(Count(Index("PostLateUpdate/ScriptRunDelayedDynamicFrameRate")), 1);
+}
+
+TEST_F(PlayerLoopTest, QuitCallbacksBringBackTheDefaultList)
+{
+    PlayerLoopStepList empty(kMemTempAlloc);
+    empty.emplace_back();
+    SetPendingPlayerLoop(&empty);
+    RunFrame(0.001);
+    EXPECT_TRUE(s_Ran.empty()) << "the pending list replaced the default";
+    GetGlobalCallbacks().Get<kGlobalCallbackPlayerQuit>().Invoke();
+    RunFrame(0.001);
+    EXPECT_FALSE(s_Ran.empty());
+    EXPECT_EQ(GetCurrentPlayerLoop(), &GetDefaultPlayerLoop());
+}
+
+namespace
+{
+    std::vector<bool> s_Rendered;
+    void RecordRender(bool present) { s_Rendered.push_back(present); }
+}
+
+TEST_F(PlayerLoopTest, InactiveFrameNeitherRendersNorPresents)
+{
+    GfxDevice* previous = GetGfxDevicePtr();
+    RecordingDevice device;
+    SetGfxDevice(&device);
+    SetPlayerRenderFrameFunction(&RecordRender);
+    s_Rendered.clear();
+    const PlayerLoopSystemCallback finish = s_Original[Index("PostLateUpdate/FinishFrameRendering")];
+    const PlayerLoopSystemCallback batch = s_Original[Index("PostLateUpdate/BatchModeUpdate")];
+    const PlayerLoopSystemCallback present = s_Original[Index("PostLateUpdate/PresentAfterDraw")];
+
+    SetPlayerFrameActiveFlag(false);
+    SetPlayerPresentAfterDrawRequested(true);
+    finish();
+    batch();
+    present();
+    EXPECT_TRUE(s_Rendered.empty());
+    EXPECT_TRUE(device.calls.empty());
+    EXPECT_TRUE(GetPlayerPresentAfterDrawRequested()) << "an inactive frame leaves the request alone";
+
+    SetPlayerFrameActiveFlag(true);
+    finish();
+    present();
+    EXPECT_EQ(s_Rendered, std::vector<bool>{false}) << "rendered without presenting";
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"EndFrame", "FrameDone", "PresentFrame"}));
+    EXPECT_FALSE(GetPlayerPresentAfterDrawRequested());
+    EXPECT_FALSE(GetPlayerPresentPending());
+
+    device.calls.clear();
+    present();
+    EXPECT_TRUE(device.calls.empty()) << "presenting before update, nothing was requested";
+
+    SetPlayerRenderFrameFunction(nullptr);
+    SetGfxDevice(previous);
+}

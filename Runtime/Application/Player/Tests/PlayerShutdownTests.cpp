@@ -1,0 +1,198 @@
+#include "Runtime/Application/Player/PlayerShutdown.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Application/EngineStartup.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Application/Player/PlayerStartup.h"
+#include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/serialize/PersistentManager.h"
+
+namespace
+{
+    std::vector<bool> s_PauseEvents;
+    void OnPause(bool paused) { s_PauseEvents.push_back(paused); }
+
+    size_t s_ObjectsAtDestroyAll = size_t(-1);
+    void OnDestroyedAll() { s_ObjectsAtDestroyAll = GetRegisteredObjectCount(); }
+
+    std::vector<std::string> s_Order;
+    void BeforeCleanup() { s_Order.push_back("beforeCleanupAllObjects"); }
+    void SceneObjectsGone() { s_Order.push_back("didDestroySceneObjects"); }
+    void AllGone() { s_Order.push_back("didDestroyAllObjects"); }
+
+    class PlayerLifecycle : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            // An accepted quit leaves the player paused.
+            SetPlayerPauseState(kPlayerRunning);
+            PlayerTestReceiver::s_Messages.clear();
+            PlayerTestApplication::s_WantsToQuit = true;
+            PlayerTestApplication::s_QuitCalls = 0;
+            PlayerTestApplication::s_Focus.clear();
+            s_PauseEvents.clear();
+            GetGlobalCallbacks().Get<kGlobalCallbackPauseStateChanged>().Register(&OnPause);
+        }
+        void TearDown() override
+        {
+            GetGlobalCallbacks().Get<kGlobalCallbackPauseStateChanged>().Unregister(&OnPause);
+            StopTestPlayer();
+            SetPlayerPauseState(kPlayerRunning);
+        }
+
+        static GameObject* NewReceiver(const char* name)
+        {
+            GameObject* gameObject = CreateGameObject(name, true, 0, "Transform", "PlayerTestReceiver", nullptr);
+            EXPECT_NE(gameObject, nullptr);
+            return gameObject;
+        }
+    };
+}
+
+TEST_F(PlayerLifecycle, PauseBeforeTheBuildSettingsIsIgnored)
+{
+    SetPlayerEngineStartOptions(&PlayerTestOptions());
+    PlayerInitializeRuntime();
+    ASSERT_FALSE(IsManagerSlotSet(kBuildSettingsSlot));
+    PlayerSetPauseState(kPlayerPaused, true);
+    EXPECT_EQ(GetPlayerPauseState(), kPlayerRunning);
+    EXPECT_TRUE(s_PauseEvents.empty());
+}
+
+TEST_F(PlayerLifecycle, PauseWorksOnceAndResumeNotifies)
+{
+    ASSERT_TRUE(StartTestPlayer(GetPlayerTestFolders().complete));
+    PlayerSetPauseState(kPlayerPaused, true);
+    PlayerSetPauseState(kPlayerPaused, true);
+    EXPECT_EQ(s_PauseEvents, std::vector<bool>{true});
+    PlayerSetPauseState(kPlayerPausing, true);
+    EXPECT_EQ(GetPlayerPauseState(), kPlayerPaused) << "1 is ignored while paused";
+    PlayerSetPauseState(kPlayerRunning, true);
+    EXPECT_EQ(s_PauseEvents, (std::vector<bool>{true, false}));
+    EXPECT_EQ(GetPlayerPauseState(), kPlayerRunning);
+    PlayerSetPauseState(kPlayerPaused, false);
+    EXPECT_EQ(s_PauseEvents.size(), 2u) << "without notify no callbacks";
+    PlayerSetPauseState(kPlayerRunning, false);
+}
+
+TEST_F(PlayerLifecycle, FocusIsSentOnChangeOrWhenForced)
+{
+    ASSERT_TRUE(StartTestPlayer(GetPlayerTestFolders().complete));
+    PublishTestCoreModule();
+    NewReceiver("Focused");
+    PlayerSetFocus(false, false);
+    PlayerSetFocus(false, false);
+    EXPECT_EQ(PlayerTestReceiver::s_Messages, std::vector<std::string>{"OnApplicationFocus false"});
+    PlayerSetFocus(false, true);
+    EXPECT_EQ(PlayerTestReceiver::s_Messages,
+              (std::vector<std::string>{"OnApplicationFocus false", "OnApplicationFocus false"}));
+    PlayerSetFocus(true, false);
+    EXPECT_EQ(PlayerTestReceiver::s_Messages.back(), "OnApplicationFocus true");
+    EXPECT_EQ(PlayerTestApplication::s_Focus, (std::vector<bool>{false, false, true})) << "the managed side hears each";
+}
+
+TEST_F(PlayerLifecycle, ManagedVetoCancelsAQuitThatIsNotForced)
+{
+    ASSERT_TRUE(StartTestPlayer(GetPlayerTestFolders().complete));
+    PublishTestCoreModule();
+    GameObject* receiver = NewReceiver("Quitter");
+    const InstanceID id = receiver->GetInstanceID();
+    const size_t objects = GetRegisteredObjectCount();
+    PlayerTestApplication::s_WantsToQuit = false;
+
+    EXPECT_FALSE(PlayerCleanup(false));
+    EXPECT_EQ(GetPlayerPauseState(), kPlayerRunning);
+    EXPECT_EQ(GetRegisteredObjectCount(), objects);
+    EXPECT_EQ(FindObjectInRegistry(id), receiver);
+    EXPECT_EQ(PlayerTestReceiver::s_Messages, std::vector<std::string>{"OnApplicationQuit"});
+    EXPECT_EQ(PlayerTestApplication::s_QuitCalls, 0);
+    EXPECT_TRUE(IsEngineStarted());
+}
+
+TEST_F(PlayerLifecycle, AcceptedQuitLeavesAnEmptyRegistryAndStopsEverything)
+{
+    ASSERT_TRUE(StartTestPlayer(GetPlayerTestFolders().complete));
+    PublishTestCoreModule();
+    GameObject* parent = NewReceiver("Parent");
+    GameObject* child = NewReceiver("Child");
+    child->QueryTransform()->SetParent(parent->QueryTransform());
+    GameObject* hidden = CreateGameObject("Hidden", true, 4, "Transform", nullptr);
+    ASSERT_NE(hidden, nullptr);
+
+    dynamic_array<InstanceID> sceneObjects(kMemTempAlloc);
+    ListSceneGameObjects(sceneObjects);
+    EXPECT_EQ(sceneObjects.size(), 2u) << "hide flag 4 keeps an object out of the scene";
+
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.Get<kGlobalCallbackDidDestroyAllObjects>().Register(&OnDestroyedAll);
+    callbacks.Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&BeforeCleanup);
+    callbacks.Get<kGlobalCallbackDidDestroySceneObjects>().Register(&SceneObjectsGone);
+    callbacks.Get<kGlobalCallbackDidDestroyAllObjects>().Register(&AllGone);
+    s_Order.clear();
+    PlayerTestApplication::s_WantsToQuit = false;
+
+    const bool quit = PlayerCleanup(true);
+    callbacks.Get<kGlobalCallbackDidDestroyAllObjects>().Unregister(&OnDestroyedAll);
+    callbacks.Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&BeforeCleanup);
+    callbacks.Get<kGlobalCallbackDidDestroySceneObjects>().Unregister(&SceneObjectsGone);
+    callbacks.Get<kGlobalCallbackDidDestroyAllObjects>().Unregister(&AllGone);
+
+    EXPECT_TRUE(quit) << "a forced quit ignores the veto";
+    EXPECT_EQ(PlayerTestApplication::s_QuitCalls, 1);
+    EXPECT_EQ(s_ObjectsAtDestroyAll, 0u);
+    EXPECT_EQ(s_Order, (std::vector<std::string>{"beforeCleanupAllObjects", "didDestroySceneObjects",
+                                                 "didDestroyAllObjects"}));
+    for (int slot = 0; slot < kManagerSlotCount; ++slot)
+        EXPECT_FALSE(IsManagerSlotSet(slot)) << slot;
+    EXPECT_EQ(GetJobQueue(), nullptr);
+    EXPECT_EQ(GetAsyncReadManager(), nullptr);
+    EXPECT_EQ(GetPersistentManagerIfExists(), nullptr);
+    PlayerFinalCleanup();
+    EXPECT_FALSE(IsPlayerRuntimeInitialized());
+    EXPECT_FALSE(IsEngineStarted());
+}
+
+TEST(PlayerShutdownOrder, ThreadsStopBeforeWhatTheyReadIsDeleted)
+{
+    const std::vector<const char*> names = GetEngineShutdownStepNames();
+    auto at = [&](const char* name) {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (std::string(names[i]) == name)
+                return int(i);
+        ADD_FAILURE() << name;
+        return -1;
+    };
+    const char* const order[] = {"FinishGfxDevice",     "CleanupAllObjects",       "CallStaticCleanups",
+                                 "CleanupEngineGraphics", "StopBatchDeleteThread",  "ReleaseScreenManager",
+                                 "ShutdownJobSystem",   "DestroyPersistentManager", "DestroyAsyncReadManager",
+                                 "DestroyJobSystem",    "RunCleanupCallbacks",     "DestroyGlobalFileSystem",
+                                 "ReleasePlayerLoopLists"};
+    for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
+        EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+}
+
+namespace
+{
+    int s_LowMemory = 0;
+    void OnLowMemory() { ++s_LowMemory; }
+}
+
+TEST_F(PlayerLifecycle, LowMemoryWarningRunsItsList)
+{
+    ASSERT_TRUE(StartTestPlayer(GetPlayerTestFolders().complete));
+    GetGlobalCallbacks().Get<kGlobalCallbackLowMemory>().Register(&OnLowMemory);
+    PlayerLowMemory();
+    GetGlobalCallbacks().Get<kGlobalCallbackLowMemory>().Unregister(&OnLowMemory);
+    EXPECT_EQ(s_LowMemory, 1);
+}

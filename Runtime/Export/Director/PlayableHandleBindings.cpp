@@ -1,0 +1,60 @@
+#include "Runtime/Export/Director/PlayableHandleBindings.h"
+
+#include <cstring>
+
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
+
+namespace
+{
+    PlayableHandleData ReadHandle(const void* p)
+    {
+        PlayableHandleData h;
+        std::memcpy(&h, p, sizeof(h));
+        return h;
+    }
+
+    bool IsValidHandle(const PlayableHandleData& h)
+    {
+        return h.m_Handle != nullptr && h.m_Handle->version == (h.m_Version & ~1u);
+    }
+}
+
+bool PlayableHandleBindings::IsValid_Injected(void* handle) { return IsValidHandle(ReadHandle(handle)); }
+
+ScriptingObjectPtr PlayableHandleBindings::GetPlayableType_Injected(void* handle)
+{
+    const PlayableHandleData h = ReadHandle(handle);
+    if (h.m_Handle == nullptr)
+        RaiseScriptingException(CreateManagedExceptionWithMessage("System", "InvalidOperationException", "The Playable is null."));
+    if (!IsValidHandle(h))
+        RaiseScriptingException(CreateManagedExceptionWithMessage(
+            "System", "InvalidOperationException", "The Playable is invalid. It has either been Disposed or was never created."));
+    // The playable's own type query comes with the playable graph.
+    return ScriptingObjectPtr();
+}
+
+void GizmosBindings::DrawLine_Injected(void*, void*) {}
+
+void GizmosBindings::set_color_Injected(void* color)
+{
+    ColorRGBAf c;
+    std::memcpy(&c, color, sizeof(c));
+    [[maybe_unused]] const ColorRGBA32 discarded = ToColorRGBA32(c);
+}
+
+ScriptingArrayPtr NoAllocHelpersBindings::ExtractArrayFromList(mrt::Object* list)
+{
+    if (list == nullptr)
+        return ScriptingArrayPtr();
+    const mrt::FieldInfo* items = list->GetClass()->FindField("_items");
+    if (items == nullptr)
+        RaiseScriptingException(CreateArgumentException("the argument is not a list"));
+    // A reference field holds the object's address.
+    mrt::Object* array;
+    std::memcpy(&array, reinterpret_cast<const char*>(list) + items->Offset(), sizeof(array));
+    return ScriptingArrayPtr(static_cast<mrt::ArrayBase*>(array));
+}
+

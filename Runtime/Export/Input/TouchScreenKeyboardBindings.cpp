@@ -1,0 +1,115 @@
+#include "Runtime/Export/Input/TouchScreenKeyboardBindings.h"
+
+#include <new>
+#include <string>
+
+#include "Platform/AppShell/Keyboard.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+
+namespace
+{
+    // Status values of the shell's keyboard.
+    constexpr int32_t kStatusVisible = 0;
+    constexpr int32_t kStatusCanceled = 2;
+
+    TouchScreenKeyboardRecord& Self(mrt::Object* self) { return *ScriptingBindingHandleSelf<TouchScreenKeyboardRecord>(self); }
+
+    std::string Utf8(mrt::String* text)
+    {
+        const core::string utf8 = ScriptingStringToUTF8(text);
+        return std::string(utf8.c_str(), utf8.size());
+    }
+}
+
+void* TouchScreenKeyboardBindings::TouchScreenKeyboard_InternalConstructorHelper(void* arguments, mrt::String* text,
+                                                                                 mrt::String* textPlaceholder)
+{
+    const TouchScreenKeyboardArguments& args = *static_cast<const TouchScreenKeyboardArguments*>(arguments);
+    appshell::KeyboardRequest request;
+    request.keyboardType = (int32_t)args.keyboardType;
+    request.autocorrection = args.autocorrection != 0;
+    request.multiline = args.multiline != 0;
+    request.secure = args.secure != 0;
+    request.alert = args.alert != 0;
+    request.text = Utf8(text);
+    request.placeholder = Utf8(textPlaceholder);
+    request.characterLimit = args.characterLimit;
+
+    void* memory = AllocateWithLabel(sizeof(TouchScreenKeyboardRecord), kMemDefault, alignof(TouchScreenKeyboardRecord));
+    if (memory == nullptr)
+        return nullptr;
+    TouchScreenKeyboardRecord* record = new (memory) TouchScreenKeyboardRecord{
+        request.keyboardType, core::string(request.placeholder.c_str(), kMemDefault), request.autocorrection, request.multiline,
+        request.secure, request.alert, request.characterLimit};
+    appshell::GetKeyboard().Show(request);
+    return record;
+}
+
+void TouchScreenKeyboardBindings::Internal_Destroy(void* address)
+{
+    if (address == nullptr)
+        return;
+    TouchScreenKeyboardRecord* record = static_cast<TouchScreenKeyboardRecord*>(address);
+    record->~TouchScreenKeyboardRecord();
+    FreeWithLabel(record, kMemDefault);
+}
+
+mrt::Ref<mrt::String> TouchScreenKeyboardBindings::get_text(mrt::Object* self)
+{
+    Self(self);
+    return ScriptingStringNew(appshell::GetKeyboard().GetText().c_str());
+}
+
+void TouchScreenKeyboardBindings::set_text(mrt::Object* self, mrt::String* value)
+{
+    Self(self);
+    appshell::GetKeyboard().SetText(Utf8(value));
+}
+
+void TouchScreenKeyboardBindings::set_hideInput(bool value) { appshell::GetKeyboard().SetHideInput(value); }
+
+bool TouchScreenKeyboardBindings::get_active(mrt::Object* self)
+{
+    Self(self);
+    return appshell::GetKeyboard().IsActive();
+}
+
+void TouchScreenKeyboardBindings::set_active(mrt::Object* self, bool value)
+{
+    Self(self);
+    appshell::GetKeyboard().SetActive(value);
+}
+
+bool TouchScreenKeyboardBindings::GetDone(void* address)
+{
+    return address != nullptr && appshell::GetKeyboard().GetStatus() != kStatusVisible;
+}
+
+bool TouchScreenKeyboardBindings::GetWasCanceled(void* address)
+{
+    return address != nullptr && appshell::GetKeyboard().GetStatus() == kStatusCanceled;
+}
+
+int32_t TouchScreenKeyboardBindings::get_status(mrt::Object* self)
+{
+    Self(self);
+    return appshell::GetKeyboard().GetStatus();
+}
+
+void TouchScreenKeyboardBindings::set_characterLimit(mrt::Object* self, int32_t limit)
+{
+    Self(self).characterLimit = limit;
+    appshell::GetKeyboard().SetCharacterLimit(limit);
+}
+
+void TouchScreenKeyboardBindings::GetSelection(int32_t* start, int32_t* length)
+{
+    int32_t s = 0, l = 0;
+    appshell::GetKeyboard().GetSelection(s, l);
+    *start = s;
+    *length = l;
+}
+
+void TouchScreenKeyboardBindings::SetSelection(int32_t start, int32_t length) { appshell::GetKeyboard().SetSelection(start, length); }
