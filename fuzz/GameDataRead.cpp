@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "fuzz/FrameworkFuzzText.h"
 #include "game/GameAssembly.h"
 #include "game/flow/GameDataLoader.h"

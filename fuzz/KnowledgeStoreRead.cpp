@@ -2,7 +2,7 @@
 // service's, anything else leaves it as it was; the callback always runs.
 
 #include "Platform/Injection/Container.h"
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "fuzz/FrameworkFuzzText.h"
 #include "game/GameAssembly.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"

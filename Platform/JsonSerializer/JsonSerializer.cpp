@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <unordered_map>
 
 #include "Platform/ManagedRuntime/Array.h"
@@ -28,6 +29,10 @@ namespace jsonser
             a.Register<JsonValue>("JsonSerializer", "JsonValue");
         });
     }
+
+    JsonValue::JsonValue() : m_Tree(std::make_unique<JsonTree>()) {}
+    JsonValue::JsonValue(const JsonTree& tree) : m_Tree(std::make_unique<JsonTree>(tree)) {}
+    JsonValue::~JsonValue() = default;
 
     // ---- dictionary access ----
 
@@ -235,7 +240,7 @@ namespace jsonser
             if (cls == mrt::TypeOf<mrt::String>::Get())
                 return Utf8(static_cast<mrt::String*>(o));
             if (auto* raw = dynamic_cast<JsonValue*>(o))
-                return raw->Token;
+                return raw->Tree().token;
             if (cls->IsValueType())
                 return WriteSlot(cls, mrt::UnboxAddress(o));
             if (cls->IsArray())
@@ -579,11 +584,11 @@ namespace jsonser
                 return mrt::BoxValue(token.get<uint64_t>());
             case JsonToken::value_t::number_float: return mrt::BoxValue(token.get<double>());
             case JsonToken::value_t::string: return mrt::String::FromUtf8(token.get_ref<const std::string&>());
-            default: return mrt::New<JsonValue>(token);
+            default: return mrt::New<JsonValue>(JsonTree{token});
             }
         }
         if (type == mrt::TypeOf<JsonValue>::Get())
-            return mrt::New<JsonValue>(token);
+            return mrt::New<JsonValue>(JsonTree{token});
         if (type->IsArray())
         {
             expect(token.is_array());

@@ -10,20 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 
 namespace jsonser
 {
-    // Malformed JSON, or JSON that does not fit the type it is read as. The
-    // message says what and where.
-    class JsonException : public mrt::FormatException
-    {
-        MRT_EXCEPTION_BODY(JsonException, mrt::FormatException)
-        using mrt::FormatException::FormatException;
-    };
-    [[noreturn]] void Fail(const std::string& message);
-
     using JsonToken = nlohmann::ordered_json;
+
+    struct JsonTree
+    {
+        JsonToken token;
+    };
 
     // Refuses JSON nested deeper than this: reading recurses per level.
     constexpr int kMaxDepth = 128;

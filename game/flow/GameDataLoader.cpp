@@ -1,5 +1,6 @@
 #include "game/flow/GameDataLoader.h"
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/flow/GenreWeightTable.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/rules/PlatformCatalog.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "game/model/data/GameDataCopy.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/rules/GameDataSnapshot.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/flow/CompanyAnnouncements.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/GenreWeightTable.h"

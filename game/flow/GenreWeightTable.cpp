@@ -1,5 +1,6 @@
 #include "game/flow/GenreWeightTable.h"
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Exception.h"
 
 namespace Game

@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/foundation/core/GenreWeights.h"

@@ -1,7 +1,7 @@
 #include "game/model/ModelClasses.h"
 
 #include "Platform/Injection/Container.h"
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/model/company/Company.h"

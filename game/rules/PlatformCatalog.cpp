@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/flow/RulesSettings.h"
 #include "game/flow/WeeklyProcessor.h"

@@ -5,7 +5,7 @@
 // can use, the icon that stands for a platform at a time, and how well a
 // platform suits a game's genres and audience.
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"

@@ -6,7 +6,7 @@
 
 #include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/Sha256.h"
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/GuidSeed.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Runtime/Utilities/Random.h"

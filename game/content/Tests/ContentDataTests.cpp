@@ -2,6 +2,7 @@
 #include <map>
 #include <regex>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/content/Tests/ContentTestSupport.h"
 #include "game/flow/GameConfig.h"
 #include "game/foundation/office/AssetRegistry.h"

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/flow/GameDataLoader.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/ResearchRegistry.h"

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Format.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/DateTime.h"
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 
 namespace Game
 {
@@ -28,12 +28,6 @@ namespace Game
         // converters call it between their own object start and end. A null
         // writer or serializer is a null-reference error.
         static void WriteNamedValue(jsonser::JsonWriter* writer, jsonser::JsonSerializer* serializer, std::string_view name,
-                                    const mrt::Ref<mrt::Object>& value)
-        {
-            if (writer == nullptr || serializer == nullptr)
-                mrt::ThrowNullReference();
-            writer->WritePropertyName(name);
-            serializer->Serialize(*writer, value);
-        }
+                                    const mrt::Ref<mrt::Object>& value);
     };
 }

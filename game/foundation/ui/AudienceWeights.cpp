@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Exception.h"
 
 namespace Game

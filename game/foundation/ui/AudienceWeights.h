@@ -3,7 +3,7 @@
 // The weight table indexed by target audience (0, 1, 2) of the research and
 // platform data, and the reader of its data form: a JSON array of numbers.
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/foundation/core/GenreWeights.h"
 #include "game/foundation/core/TypedJsonConverter.h"

@@ -1,5 +1,6 @@
 #include "game/foundation/ui/TextListConverter.h"
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Format.h"
 
 namespace Game

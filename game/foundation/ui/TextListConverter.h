@@ -3,7 +3,7 @@
 // Reads a list of texts from a JSON array of strings, or a single value as a
 // list of one. Attached to fields explicitly.
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"

@@ -3,7 +3,7 @@
 
 #include "game/model/company/EventRecords.h"
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "game/model/names/NameLists.h"
 
 namespace Game

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/model/company/Company.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "Platform/Injection/Container.h"
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"

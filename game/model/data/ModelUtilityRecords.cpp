@@ -1,6 +1,6 @@
 #include "game/model/data/ModelUtilityRecords.h"
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "managed/engine/Input/Input.h"
 
 namespace Game

@@ -1,7 +1,7 @@
 #include "game/model/data/RatingService.h"
 
 #include "Platform/Injection/Container.h"
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ModelRecords.h"

@@ -1,5 +1,7 @@
 #include "game/model/data/SmallModelRecords.h"
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
+
 namespace Game
 {
     mrt::Ref<mrt::String> TaggedText::GetText() const

@@ -1,5 +1,6 @@
 #include "game/model/data/Topic.h"
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/StaticHelpers.h"

@@ -3,7 +3,7 @@
 // A game topic of the data, and the converter that saves a reference to one
 // as its id and reads it back as the registry's own object.
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/GenreWeights.h"

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/AppShell/Clock.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "game/flow/GameConfig.h"

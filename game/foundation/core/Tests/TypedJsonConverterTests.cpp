@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/foundation/core/GenreWeights.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/core/TypedJsonConverter.h"

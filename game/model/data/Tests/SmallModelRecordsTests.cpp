@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/SmallModelRecords.h"
 
