@@ -15,10 +15,10 @@
 
 #include "bench/BenchRatio.h"
 #include "game/GameAssembly.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
-#include "game/flow/RulesSettings.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/CompanyProgress.h"

@@ -8,9 +8,9 @@
 
 #include "Platform/ManagedRuntime/Box.h"
 #include "Platform/ManagedRuntime/Exception.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"

@@ -3,9 +3,9 @@
 // into a slot of its own before the automatic save.
 
 #include "game/events/EventDefinitions.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"

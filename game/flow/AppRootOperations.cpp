@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"

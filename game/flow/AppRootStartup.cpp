@@ -6,11 +6,10 @@
 
 #include <cmath>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDataLoader.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/GameFlowStates.h"
-#include "game/flow/Installers.h"
 #include "game/foundation/core/MainThreadDispatcher.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
@@ -24,7 +23,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
-#include "game/rules/StaffActionCatalog.h"
+#include "game/flow/StaffActionCatalog.h"
 #include "managed/common-framework/Flow/SceneStartup.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Application/Screen.h"
@@ -173,7 +172,7 @@ namespace Game
         if (!ScreenStates || !Container)
             return;
         auto states = mrt::New<TallowinCommonCore::AppStateMachine::StateList>();
-        for (mrt::ClassInfo* type : GameStatesInstaller::StateTypes())
+        for (mrt::ClassInfo* type : GameFlowStateTypes())
             if (Container->HasBinding(type))
                 states->Add(mrt::Cast<TallowinCommonCore::AppState>(Container->Resolve(type)));
         if (states->Count() == 0)

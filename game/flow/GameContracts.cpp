@@ -5,7 +5,7 @@
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/UiFacade.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"

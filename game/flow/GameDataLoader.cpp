@@ -1,6 +1,6 @@
 #include "game/flow/GameDataLoader.h"
 
-#include "game/flow/GenreWeightTable.h"
+#include "game/model/data/GenreWeightTable.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/foundation/core/GameDate.h"

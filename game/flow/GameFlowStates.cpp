@@ -118,6 +118,19 @@ namespace Game
         return list;
     }
 
+    const std::vector<mrt::ClassInfo*>& GameFlowStateTypes()
+    {
+        static const std::vector<mrt::ClassInfo*> s_Types = [] {
+            std::vector<mrt::ClassInfo*> types;
+            // Held: the loop walks the list, which a temporary would free first.
+            const mrt::Ref<mrt::List<mrt::Ref<TallowinCommonCore::AppState>>> states = CreateGameFlowStates();
+            for (const mrt::Ref<TallowinCommonCore::AppState>& state : *states)
+                types.push_back(state->GetClass());
+            return types;
+        }();
+        return s_Types;
+    }
+
     void StateScreenView::Bind(mrt::ClassBuilder<StateScreenView>& c) { c.Field("Visible", &StateScreenView::Visible); }
     void GameFlowState::Bind(mrt::ClassBuilder<GameFlowState>&) {}
 

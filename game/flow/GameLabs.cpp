@@ -7,10 +7,10 @@
 #include <cmath>
 #include <string>
 
-#include "game/flow/CompanyAnnouncements.h"
+#include "game/rules/CompanyAnnouncements.h"
 #include "game/flow/GameDirector.h"
-#include "game/flow/GenreWeightTable.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/model/data/GenreWeightTable.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/model/company/Company.h"

@@ -16,10 +16,10 @@
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/data/Topic.h"
 #include "game/model/staff/TrainingCatalog.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
-#include "game/rules/StaffActionCatalog.h"
+#include "game/flow/StaffActionCatalog.h"
 #include "game/rules/TutorialController.h"
 
 namespace Game

@@ -10,14 +10,14 @@
 
 #include "Platform/ManagedRuntime/Enumerator.h"
 #include "Platform/ManagedRuntime/Exception.h"
-#include "game/flow/CompanyAnnouncements.h"
+#include "game/rules/CompanyAnnouncements.h"
 #include "game/flow/DirectorRecord.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
-#include "game/flow/GenreWeightTable.h"
-#include "game/flow/RulesSettings.h"
+#include "game/model/data/GenreWeightTable.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/flow/UiFacade.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -34,7 +34,6 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
-#include "game/rules/GameUiController.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/services/GameServices.h"
@@ -351,7 +350,7 @@ namespace Game
         IsPausedByInterface = false;
         GameSpeed = 1.0;
 
-        UiState = Game::GameUiController::NewUiState();
+        UiState = mrt::New<Game::UiState>();
         RunInfo = mrt::New<GameRunInfo>();
         if (GameConfig)
             RunInfo->TimeScale = GameConfig->GameLengthFactor;
@@ -1061,8 +1060,8 @@ namespace Game
         if (Ui)
             Ui->GetPanel<IGamePanel>()->ClearContent();
         // A callback left by the previous game's screens must not fire in the new one.
-        if (const mrt::Ref<Game::GameUiController> controller = mrt::As<Game::GameUiController>(GameUiController))
-            controller->PendingCallback = {};
+        if (GameUiController)
+            GameUiController->DropPendingCallback();
         NewGameFlag = false;
         NewGame();
         if (Announcements)

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/flow/GameDirector.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"

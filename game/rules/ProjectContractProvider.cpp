@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"

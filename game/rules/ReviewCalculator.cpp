@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "game/flow/MarketTrend.h"
+#include "game/rules/MarketTrend.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"

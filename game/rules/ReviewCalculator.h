@@ -10,7 +10,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
-#include "game/flow/MarketTrend.h"
+#include "game/rules/MarketTrend.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameGenres.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/flow/RulesSettings.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "Platform/Injection/Container.h"
-#include "game/flow/RulesSettings.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"

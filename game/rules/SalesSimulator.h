@@ -12,7 +12,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/services/GameServices.h"
 #include "game/services/SalesServices.h"
 #include "managed/common-framework/Core/Logger.h"

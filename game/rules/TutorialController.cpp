@@ -1,12 +1,11 @@
 #include "game/rules/TutorialController.h"
-#include "game/rules/GameUiController.h"
 #include "game/rules/ReviewCalculator.h"
 #include "game/rules/GameTimeScheduler.h"
 
 #include <algorithm>
 #include <string>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
@@ -220,6 +219,5 @@ namespace Game
         RegisterPlatformCatalogClasses(a);
         RegisterReviewCalculatorClasses(a);
         RegisterSalesSimulatorClasses(a);
-        RegisterGameUiControllerClasses(a);
     }
 }

@@ -36,6 +36,8 @@ namespace Game
                 action();
         }
         virtual bool IsOverlayShown() { return false; }
+        // Forgets the callback the screens left for a later answer.
+        virtual void DropPendingCallback() {}
     };
 
     class IPlayerOptions : public mrt::Object

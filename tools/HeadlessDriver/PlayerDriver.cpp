@@ -14,7 +14,7 @@
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/Clock.h"
 #include "game/flow/GameDirector.h"
-#include "game/flow/Installers.h"
+#include "game/services/Installers.h"
 #include "game/services/GameServices.h"
 #include "managed/engine/Application/Application.h"
 #include "Runtime/Misc/Player/PlayerStartup.h"

@@ -3,8 +3,8 @@
 
 #include "game/content/Tests/ContentTestSupport.h"
 #include "game/foundation/core/GameDate.h"
-#include "game/flow/RulesSettings.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/DevelopmentConfig.h"

@@ -12,7 +12,7 @@
 
 #include "Platform/ManagedRuntime/Box.h"
 #include "game/events/EventDefinitions.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "managed/common-framework/Localization/Localization.h"
 #include "game/foundation/core/SaveConversion.h"

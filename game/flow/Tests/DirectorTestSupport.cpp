@@ -1,7 +1,7 @@
 #include "game/flow/Tests/DirectorTestSupport.h"
 
 #include "Platform/ManagedRuntime/DateTime.h"
-#include "game/flow/CompanyAnnouncements.h"
+#include "game/rules/CompanyAnnouncements.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/model/company/CompanyProgress.h"

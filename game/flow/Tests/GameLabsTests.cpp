@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/flow/GameDirector.h"
-#include "game/flow/Tests/FlowTestSupport.h"
+#include "game/rules/Tests/RulesTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/Installers.h"
+#include "game/services/Installers.h"
 #include "game/flow/DirectorRecord.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/CompanyProgress.h"

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "game/flow/GameDirector.h"
-#include "game/flow/Tests/FlowTestSupport.h"
+#include "game/rules/Tests/RulesTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/CompanySave.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/rules/LabWorker.h"
+#include "game/flow/LabWorker.h"
 #include "game/services/OfficeViews.h"
 
 using FlowTest::RulesWorld;

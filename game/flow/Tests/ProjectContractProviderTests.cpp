@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "game/flow/Tests/FlowTestSupport.h"
+#include "game/rules/Tests/RulesTestSupport.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"

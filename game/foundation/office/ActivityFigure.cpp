@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/office/SpriteAnimationAsset.h"
 #include "managed/common-framework/Core/CoroutineHost.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Platform/ManagedRuntime/Exception.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/model/company/Company.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterViewGroup.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Platform/ManagedRuntime/Exception.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"

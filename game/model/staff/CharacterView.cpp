@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/EasingRegistry.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"

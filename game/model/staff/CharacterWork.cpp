@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Platform/ManagedRuntime/Exception.h"
-#include "game/flow/RulesSettings.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ResearchItem.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "game/flow/RulesSettings.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"

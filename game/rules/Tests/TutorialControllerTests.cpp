@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/model/company/Company.h"

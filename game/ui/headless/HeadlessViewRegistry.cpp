@@ -1,4 +1,4 @@
-#include "game/rules/LabWorker.h"
+#include "game/flow/LabWorker.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 
 #include "game/model/company/Company.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Platform/Injection/Container.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/office/ActivityFigure.h"
 #include "game/foundation/office/AssetRegistry.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/foundation/core/TextFormat.h"

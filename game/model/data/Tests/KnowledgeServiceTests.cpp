@@ -9,7 +9,7 @@
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/Topic.h"
 #include "game/model/data/KnowledgeService.h"
-#include "game/flow/GenreWeightTable.h"
+#include "game/model/data/GenreWeightTable.h"
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/services/ReleaseServices.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/GameConfig.h"
-#include "game/flow/RulesSettings.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ResearchItem.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/foundation/office/Tests/OfficeTestSupport.h"
-#include "game/flow/RulesSettings.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
