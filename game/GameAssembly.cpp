@@ -7,10 +7,12 @@
 #include "game/rules/TutorialController.h"
 #include "game/rules/GameDataSnapshot.h"
 #include "game/foundation/office/FoundationOffice.h"
+#include "game/model/staff/FigureFactory.h"
 #include "game/ui/headless/HeadlessOffice.h"
 #include "game/foundation/ui/FoundationUi.h"
 #include "game/events/EventDefinitions.h"
 #include "game/services/Installers.h"
+#include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
 
 namespace Game
@@ -23,9 +25,11 @@ namespace Game
         RegisterModelDataClasses(assembly);
         RegisterGameFlowClasses(assembly);
         RegisterInstallerClasses(assembly);
+        RegisterServiceDefaultsClasses(assembly);
         RegisterGameRulesClasses(assembly);
         RegisterGameUiControllerClasses(assembly);
         RegisterFoundationOfficeClasses(assembly);
+        RegisterStaffFigureClasses(assembly);
         RegisterHeadlessOfficeClasses(assembly);
         RegisterFoundationUiClasses(assembly);
         RegisterGameDataSnapshotClasses(assembly);

@@ -23,6 +23,8 @@
 #include "game/rules/GameEvent.h"
 #include "game/model/company/NotificationCollection.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

@@ -31,6 +31,17 @@
 #include "managed/engine/Input/Input.h"
 #include "managed/engine/Input/TouchScreenKeyboard.h"
 #include "managed/engine/iOS/Device.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AchievementService.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/FollowUpNews.h"
+#include "game/model/root/PlatformAccount.h"
+#include "game/model/root/PriceFactors.h"
+#include "game/model/root/SoundService.h"
+#include "game/model/root/SpecialEvents.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

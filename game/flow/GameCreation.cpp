@@ -11,7 +11,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"

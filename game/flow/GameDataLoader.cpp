@@ -6,7 +6,7 @@
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/rules/GameDataSnapshot.h"
-#include "game/services/GameServices.h"
+#include "game/model/root/AppRoot.h"
 
 namespace Game
 {

@@ -10,7 +10,7 @@
 #include "game/flow/UiFacade.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -27,7 +27,10 @@
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/SaveStore.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/FollowUpNews.h"
+#include "game/model/root/SpecialEvents.h"
 
 namespace Game
 {

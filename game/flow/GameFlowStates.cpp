@@ -1,6 +1,6 @@
 #include "game/flow/GameFlowStates.h"
 
-#include "game/services/GameServices.h"
+#include "game/model/root/AppRoot.h"
 
 namespace Game
 {

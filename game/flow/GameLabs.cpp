@@ -23,8 +23,6 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/DirectorServices.h"
-#include "game/services/GameServices.h"
 
 namespace Game
 {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/flow/GameDirector.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -21,6 +21,7 @@
 #include "game/model/staff/Character.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/rules/TutorialController.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

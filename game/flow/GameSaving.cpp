@@ -1,6 +1,12 @@
 // A new game; the director record written into save slots and applied back;
 // the director's small services for screens and rules (stored switch and
 // language, save shortcuts, staff bubbles, personal notices).
+//
+// Sections, in order: records (the director record's parts and their
+// classes); new game; the record (to and from the save data, its
+// converters); saving (slots, summaries, auto-save, the slot lists);
+// loading (reading a record, applying it, the office shown again, the
+// support dump); director services.
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +25,7 @@
 #include "game/flow/UiFacade.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -36,8 +42,10 @@
 #include "game/model/staff/Character.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
-#include "game/services/GameServices.h"
-#include "game/services/SaveStore.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/staff/StaffViews.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Device/SystemInfo.h"

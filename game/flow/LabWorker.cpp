@@ -13,8 +13,6 @@
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/services/OfficeViews.h"
-#include "game/services/SalesServices.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game

@@ -13,8 +13,8 @@
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/services/OfficeViews.h"
-#include "game/services/SalesServices.h"
+#include "game/model/staff/OfficeSeams.h"
+#include "game/rules/SalesSeams.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/String.h"
 

@@ -12,9 +12,9 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
-#include "game/ui/GameUiController.h"
+#include "game/flow/DirectorSeams.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/GameServices.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {
@@ -119,7 +119,7 @@ namespace Game
         if (!game)
             return;
         game->details->followUpFlag = true;
-        auto n = mrt::New<Notification>(GameUiController::KindKey(17), game->id);
+        auto n = mrt::New<Notification>(mrt::Str(kAnalysisFinishedKind), game->id);
         n->type = kAnalysisTypeCode;
         company->scheduledNotifications->Add(n);
         member->condition->projectId = nullptr;

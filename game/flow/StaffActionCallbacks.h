@@ -9,6 +9,7 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {
@@ -16,7 +17,7 @@ namespace Game
     class Company;
     class GameConfig;
     class GameDirector;
-    class GameUiController;
+    class IGameUiController;
     class IViewRegistry;
     class Notification;
     class TutorialController;
@@ -26,6 +27,8 @@ namespace Game
         MRT_CLASS(StaffActionCallbacks, mrt::Object)
     public:
         static constexpr const char16_t* kNoticeHeaderKey = u"staff_action_notice_header";
+        // The header kind of the notice that a game's analysis is done.
+        static constexpr const char16_t* kAnalysisFinishedKind = u"kind_analysis_finished";
         static constexpr const char16_t* kConfirmKey = u"button_ok";
         static constexpr const char16_t* kAction1PatternKey = u"staff_action1_done";
         static constexpr const char16_t* kAction3SpeechKey = u"staff_action3_speech";
@@ -47,7 +50,7 @@ namespace Game
         mrt::Ref<TutorialController> tutorial;
         std::function<void(const mrt::Ref<mrt::String>&)> postNotice;
         mrt::Ref<IViewRegistry> views;
-        mrt::Ref<GameUiController> uiController;
+        mrt::Ref<IGameUiController> uiController;
         mrt::Ref<GameConfig> config;
         // The event definitions' immediate staff check.
         std::function<void()> events;

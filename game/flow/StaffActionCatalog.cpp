@@ -13,10 +13,13 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
-#include "game/ui/GameUiController.h"
+#include "game/flow/DirectorSeams.h"
 #include "game/rules/ReviewCalculator.h"
 #include "game/flow/StaffActionCallbacks.h"
-#include "game/services/GameServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {
@@ -350,7 +353,7 @@ namespace Game
         flow->gameDirector = Director;
         flow->tutorial = Director->Tutorial;
         flow->views = Views;
-        flow->uiController = mrt::As<GameUiController>(Director->GameUiController);
+        flow->uiController = Director->GameUiController;
         flow->config = Director->GameConfig;
         flow->sharedCondition = &StaffActionCatalog::IsFreeForAction;
         flow->resultTest = &StaffActionCatalog::IsPendingResultNotice;
@@ -371,7 +374,7 @@ namespace Game
         // The runs of a loaded game find their steps here, and the analysis its action.
         Director->StaffActions = mrt::Ref<StaffActionCatalog>(this);
         if (flow->uiController)
-            flow->uiController->StaffActions = mrt::Ref<StaffActionCatalog>(this);
+            flow->uiController->SetStaffActions(mrt::Ref<StaffActionCatalog>(this));
     }
 
     mrt::Ref<StaffActionCatalog> StaffActionCatalog::SetUpFromContainer(injection::Container& container)

@@ -11,6 +11,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

@@ -14,6 +14,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/Topic.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/model/DirectorSeams.h"
 
 namespace Game
 {

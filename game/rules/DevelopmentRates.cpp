@@ -8,7 +8,7 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"

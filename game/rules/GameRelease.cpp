@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
@@ -15,7 +15,7 @@
 #include "game/rules/ReviewCalculator.h"
 #include "game/rules/SalesSimulator.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/ReleaseServices.h"
+#include "game/model/company/ReleaseSeams.h"
 
 namespace Game
 {

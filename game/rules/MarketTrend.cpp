@@ -11,8 +11,6 @@
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
-#include "game/services/GameServices.h"
-#include "game/services/ReleaseServices.h"
 
 namespace Game
 {

@@ -8,8 +8,8 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/company/TrendState.h"
 #include "game/model/data/GameGenres.h"
-#include "game/services/GameServices.h"
-#include "game/services/ReleaseServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/company/ReleaseSeams.h"
 
 namespace Game
 {

@@ -7,6 +7,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/Topic.h"
 #include "game/model/staff/Character.h"
+#include "game/model/company/ReleaseSeams.h"
 
 namespace Game
 {

@@ -11,7 +11,8 @@
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameGenres.h"
 #include "game/rules/PlatformCatalog.h"
-#include "game/services/ReleaseServices.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/model/staff/StaffSeams.h"
 
 namespace Game
 {

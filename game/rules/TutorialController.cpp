@@ -1,6 +1,6 @@
 #include "game/rules/TutorialController.h"
 #include "game/rules/ReviewCalculator.h"
-#include "game/rules/GameTimeScheduler.h"
+#include "game/foundation/core/GameTimeScheduler.h"
 
 #include <algorithm>
 #include <string>
@@ -11,8 +11,8 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/SalesSimulator.h"
-#include "game/services/LanguageChanges.h"
-#include "game/services/SaveStore.h"
+#include "game/model/root/LanguageChanges.h"
+#include "game/model/data/SaveStore.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/ResourcePathTable.h"
 

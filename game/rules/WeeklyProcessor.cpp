@@ -8,7 +8,7 @@
 #include "game/model/data/GenreWeightTable.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/foundation/core/GameDate.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"

@@ -15,8 +15,13 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/rules/GameEvent.h"
-#include "game/services/GameServices.h"
+#include "game/rules/SalesSeams.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/model/root/PriceFactors.h"
+#include "game/model/staff/StaffViews.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/model/data/ResearchItem.h"
 
 namespace Game
 {

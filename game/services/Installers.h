@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "Platform/Injection/Container.h"
-#include "game/services/GameServices.h"
+#include "game/model/company/ProjectSeams.h"
+#include "game/model/root/AppRoot.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
+#include "Platform/ManagedRuntime/List.h"
 
 namespace Game
 {

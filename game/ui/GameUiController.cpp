@@ -6,7 +6,7 @@
 #include "game/flow/GameFlowStates.h"
 #include "game/flow/UiFacade.h"
 #include "game/rules/WeeklyProcessor.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/GameConfig.h"
@@ -40,7 +40,7 @@ namespace Game
         u"kind_review",          u"kind_weekly_notice", GameDirector::kCreationPromptHeader, GameDirector::kInterviewHeader, u"kind_screen_notice_04",
         GameDirector::kFinishHeader, u"kind_midyear_event", u"kind_screen_notice_07", u"kind_screen_notice_08", u"kind_selection",
         u"kind_screen_notice_10", u"kind_screen_notice_11", u"kind_screen_notice_12", u"kind_platform_offer", u"kind_model_notice",
-        u"kind_screen_notice_15", u"kind_event",         u"kind_analysis_finished",
+        u"kind_screen_notice_15", u"kind_event",         StaffActionCallbacks::kAnalysisFinishedKind,
     };
 
     namespace
@@ -149,6 +149,8 @@ namespace Game
         const auto it = table.find(std::u16string(header->View()));
         return it == table.end() ? -1 : it->second;
     }
+
+    void GameUiController::SetStaffActions(const mrt::Ref<StaffActionCatalog>& actions) { StaffActions = actions; }
 
     mrt::Ref<mrt::String> GameUiController::KindKey(int kind)
     {

@@ -16,11 +16,15 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/flow/GameDirector.h"
-#include "game/services/DirectorServices.h"
-#include "game/services/GameServices.h"
-#include "game/services/PanelServices.h"
+#include "game/flow/DirectorSeams.h"
+#include "game/model/root/AchievementService.h"
+#include "game/model/root/SoundService.h"
+#include "game/model/staff/StaffViews.h"
+#include "game/flow/PanelServices.h"
 #include "game/model/staff/Character.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/MersenneTwister.h"
 
 namespace TallowinCommonCore
 {
@@ -243,6 +247,7 @@ namespace Game
         mrt::Ref<IAchievementService> AchievementReports;
         // The staff actions; the analysis is the one the settings name.
         mrt::Ref<StaffActionCatalog> StaffActions;
+        void SetStaffActions(const mrt::Ref<StaffActionCatalog>& actions) override;
 
         // ---- state ----
         Action PendingCallback;
@@ -282,7 +287,7 @@ namespace Game
         void Tick(double milliseconds) override;
         void RefreshStatusFor(Company* company) override;
         void RefreshStatus();
-        void RefreshViewSymbols();
+        void RefreshViewSymbols() override;
 
         // ---- overlay, panels and flow-state openers ----
         void ShowOverlayThen(Action action) override;

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "game/flow/GameDirector.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/MersenneTwister.h"
@@ -17,6 +17,7 @@
 #include "game/ui/StaffSearchScreen.h"
 #include "game/rules/TutorialController.h"
 #include "game/model/names/NameLists.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

@@ -25,7 +25,8 @@
 #include "game/model/messages/Notification.h"
 #include "game/ui/GameUiController.h"
 #include "game/rules/PlatformCatalog.h"
-#include "game/services/GameServices.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
 #include "managed/common-framework/Core/MathHelpers.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 

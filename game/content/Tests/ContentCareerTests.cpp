@@ -15,6 +15,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/SalesSimulator.h"
+#include "game/model/DirectorSeams.h"
 
 using ContentTest::Text;
 using Game::ResearchCategory;

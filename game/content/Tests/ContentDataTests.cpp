@@ -5,7 +5,7 @@
 #include "game/content/Tests/ContentTestSupport.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/office/AssetRegistry.h"
-#include "game/foundation/office/FigureFactory.h"
+#include "game/model/staff/FigureFactory.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"

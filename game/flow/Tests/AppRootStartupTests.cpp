@@ -23,6 +23,10 @@
 #include "game/flow/GameDirector.h"
 #include "game/model/data/ResearchItem.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/SoundService.h"
+#include "game/model/root/SpecialEvents.h"
 
 using Game::AppRoot;
 

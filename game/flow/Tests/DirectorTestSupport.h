@@ -12,8 +12,9 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/rules/PlatformCatalog.h"
-#include "game/services/DirectorServices.h"
-#include "game/services/PanelServices.h"
+#include "game/flow/DirectorSeams.h"
+#include "game/foundation/core/GameTimeSeam.h"
+#include "game/flow/PanelServices.h"
 
 namespace DirectorTest
 {

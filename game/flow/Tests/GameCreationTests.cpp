@@ -18,8 +18,9 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/PanelServices.h"
-#include "game/services/SaveStore.h"
+#include "game/flow/PanelServices.h"
+#include "game/model/staff/StaffViews.h"
+#include "game/services/ServiceDefaults.h"
 
 using Game::Character;
 using Game::ConfigurationItem;

@@ -11,7 +11,9 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
-#include "game/services/DirectorServices.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/root/SpecialEvents.h"
+#include "game/model/staff/StaffViews.h"
 
 using FlowTest::RulesWorld;
 using FlowTest::S;

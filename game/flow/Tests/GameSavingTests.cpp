@@ -19,7 +19,12 @@
 #include "game/GameAssembly.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/SaveStore.h"
+#include "game/flow/DirectorSeams.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/data/SaveStore.h"
+#include "game/model/root/AppRoot.h"
+#include "game/services/ServiceDefaults.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"
 

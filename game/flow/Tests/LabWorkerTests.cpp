@@ -12,7 +12,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/flow/LabWorker.h"
-#include "game/services/OfficeViews.h"
+#include "game/model/staff/OfficeSeams.h"
 
 using FlowTest::RulesWorld;
 using FlowTest::S;

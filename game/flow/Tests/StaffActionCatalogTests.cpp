@@ -15,6 +15,7 @@
 #include "game/rules/ReviewCalculator.h"
 #include "game/flow/StaffActionCallbacks.h"
 #include "game/flow/StaffActionCatalog.h"
+#include "game/model/staff/StaffSeams.h"
 
 using namespace TallowinCommonCore;
 using DirectorTest::DirectorWorld;

@@ -12,7 +12,6 @@
 #include "game/model/data/GenreWeightTable.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/Topic.h"
-#include "game/services/GameServices.h"
 
 namespace Game
 {

@@ -10,7 +10,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/services/GameServices.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

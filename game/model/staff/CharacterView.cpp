@@ -12,6 +12,8 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/CharacterViewGroup.h"
 #include "game/model/staff/TrainingCatalog.h"
+#include "game/foundation/office/SpriteViews.h"
+#include "game/model/DirectorSeams.h"
 
 namespace Game
 {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/rules/Tests/RulesTestSupport.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 
 using FlowTest::RulesWorld;
 using FlowTest::S;

@@ -21,8 +21,8 @@
 #include "game/rules/ReviewCalculator.h"
 #include "game/rules/SalesSimulator.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/ReleaseServices.h"
-#include "game/services/SaveStore.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/services/ServiceDefaults.h"
 
 using Game::WeeklyProcessor;
 

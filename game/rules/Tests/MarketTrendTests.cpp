@@ -13,7 +13,8 @@
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
-#include "game/services/ReleaseServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/company/ReleaseSeams.h"
 
 using Game::MarketTrend;
 using Game::MarketTrendRecord;

@@ -7,6 +7,7 @@
 #include "game/model/data/Topic.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/ReviewCalculator.h"
+#include "game/services/ServiceDefaults.h"
 
 using FlowTest::S;
 

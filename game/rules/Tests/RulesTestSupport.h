@@ -18,7 +18,8 @@
 #include "game/model/data/Topic.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/PlatformCatalog.h"
-#include "game/services/GameServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/data/MersenneTwister.h"
 
 namespace FlowTest
 {

@@ -8,7 +8,9 @@
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/SaveStore.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/root/AppRoot.h"
+#include "game/services/ServiceDefaults.h"
 
 using Game::TutorialController;
 

@@ -15,7 +15,7 @@
 #include "game/flow/WorkContractProvider.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/MainThreadDispatcher.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/office/AssetRegistry.h"
 #include "game/model/company/Company.h"
@@ -38,6 +38,12 @@
 #include "game/rules/MarketTrend.h"
 #include "game/rules/TutorialController.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/company/ProjectSeams.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/SpecialEvents.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/StaffSeams.h"
 
 using Game::AppRoot;
 using Kind = Game::BindingRecord::Kind;

@@ -17,6 +17,7 @@
 #include "game/model/company/NotificationCollection.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
+#include "game/model/staff/StaffViews.h"
 
 using namespace TallowinCommonCore;
 using DirectorTest::DirectorWorld;

@@ -21,6 +21,7 @@
 #include "tools/HeadlessDriver/DriverOptions.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
+#include "game/services/ServiceDefaults.h"
 
 namespace
 {

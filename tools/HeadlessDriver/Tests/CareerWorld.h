@@ -22,7 +22,7 @@
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ReviewCalculator.h"
 #include "game/rules/SalesSimulator.h"
-#include "game/services/SaveStore.h"
+#include "game/services/ServiceDefaults.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 
 namespace DriverTest

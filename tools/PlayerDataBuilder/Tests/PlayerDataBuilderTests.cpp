@@ -28,6 +28,7 @@
 #include "managed/common-framework/Localization/Localization.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+#include "game/model/root/AppRoot.h"
 
 namespace
 {

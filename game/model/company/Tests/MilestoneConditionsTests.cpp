@@ -9,6 +9,9 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/company/MilestoneConditions.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/PriceFactors.h"
 
 namespace
 {

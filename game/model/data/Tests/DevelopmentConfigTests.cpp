@@ -7,6 +7,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/GenreWeightTable.h"
 #include "game/model/Tests/ModelTestSupport.h"
+#include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/Topic.h"
 

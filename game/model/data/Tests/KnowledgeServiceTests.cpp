@@ -12,8 +12,9 @@
 #include "game/model/data/GenreWeightTable.h"
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/model/data/ModelRecords.h"
-#include "game/services/ReleaseServices.h"
-#include "game/services/SaveStore.h"
+#include "game/model/company/ProjectSeams.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/services/ServiceDefaults.h"
 #include "managed/common-framework/Core/Logger.h"
 
 using Game::KnowledgeService;
