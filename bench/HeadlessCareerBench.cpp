@@ -16,7 +16,7 @@
 #include "Platform/AppShell/Clock.h"
 #include "bench/BenchMain.h"
 #include "game/GameAssembly.h"
-#include "game/flow/RulesSettings.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/model/company/Company.h"
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"

@@ -12,7 +12,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/Company.h"
-#include "game/services/SaveStore.h"
+#include "game/services/ServiceDefaults.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "testing/GameProgramEngine.h"
 

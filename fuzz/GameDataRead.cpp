@@ -10,7 +10,7 @@
 #include "fuzz/FrameworkFuzzText.h"
 #include "game/GameAssembly.h"
 #include "game/flow/GameDataLoader.h"
-#include "game/flow/GenreWeightTable.h"
+#include "game/model/data/GenreWeightTable.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/foundation/core/GameDate.h"

@@ -7,7 +7,7 @@
 #include "game/GameAssembly.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "game/model/data/KnowledgeService.h"
-#include "game/services/SaveStore.h"
+#include "game/services/ServiceDefaults.h"
 
 namespace
 {

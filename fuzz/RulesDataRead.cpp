@@ -5,7 +5,7 @@
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "fuzz/FrameworkFuzzText.h"
 #include "game/GameAssembly.h"
-#include "game/flow/GenreWeightTable.h"
+#include "game/model/data/GenreWeightTable.h"
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/foundation/ui/TextListConverter.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"

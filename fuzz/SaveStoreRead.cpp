@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
-#include "game/services/SaveManager.h"
+#include "game/model/data/SaveManager.h"
 #include "testing/GameProgramEngine.h"
 
 namespace

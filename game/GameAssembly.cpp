@@ -3,13 +3,17 @@
 #include "game/foundation/core/FoundationCore.h"
 #include "game/model/ModelClasses.h"
 #include "game/model/data/ModelDataClasses.h"
-#include "game/flow/GameConfig.h"
+#include "game/flow/FlowClasses.h"
 #include "game/rules/TutorialController.h"
 #include "game/rules/GameDataSnapshot.h"
 #include "game/foundation/office/FoundationOffice.h"
+#include "game/model/staff/FigureFactory.h"
 #include "game/ui/headless/HeadlessOffice.h"
 #include "game/foundation/ui/FoundationUi.h"
 #include "game/events/EventDefinitions.h"
+#include "game/services/Installers.h"
+#include "game/services/ServiceDefaults.h"
+#include "game/ui/GameUiController.h"
 
 namespace Game
 {
@@ -20,8 +24,12 @@ namespace Game
         RegisterModelClasses(assembly);
         RegisterModelDataClasses(assembly);
         RegisterGameFlowClasses(assembly);
+        RegisterInstallerClasses(assembly);
+        RegisterServiceDefaultsClasses(assembly);
         RegisterGameRulesClasses(assembly);
+        RegisterGameUiControllerClasses(assembly);
         RegisterFoundationOfficeClasses(assembly);
+        RegisterStaffFigureClasses(assembly);
         RegisterHeadlessOfficeClasses(assembly);
         RegisterFoundationUiClasses(assembly);
         RegisterGameDataSnapshotClasses(assembly);

@@ -4,7 +4,7 @@
 
 #include "game/events/EventDefinitions.h"
 #include "game/flow/GameDirector.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/messages/Notification.h"

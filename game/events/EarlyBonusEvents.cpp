@@ -3,7 +3,7 @@
 // first and pay them when their follow-up notice (events 3 and 5) is answered.
 
 #include "game/events/EventDefinitions.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"

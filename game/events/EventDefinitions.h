@@ -20,9 +20,11 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/events/EventServices.h"
-#include "game/events/GameEvent.h"
+#include "game/rules/GameEvent.h"
 #include "game/model/company/NotificationCollection.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

@@ -10,7 +10,6 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/GameServices.h"
 
 namespace Game
 {

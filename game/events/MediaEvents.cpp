@@ -8,7 +8,7 @@
 #include "game/events/EventDefinitions.h"
 #include "game/events/LaterEvents.h"
 #include "game/flow/GameDirector.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/EventRecords.h"

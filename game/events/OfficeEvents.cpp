@@ -3,16 +3,15 @@
 // into a slot of its own before the automatic save.
 
 #include "game/events/EventDefinitions.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/GameServices.h"
 
 namespace Game
 {

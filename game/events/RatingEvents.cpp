@@ -11,7 +11,7 @@
 #include "game/events/RatingPrompt.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
-#include "game/services/SaveManager.h"
+#include "game/model/data/SaveManager.h"
 #include "managed/common-framework/Localization/Localization.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Debug.h"

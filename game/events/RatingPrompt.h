@@ -7,7 +7,7 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
-#include "game/services/SaveManager.h"
+#include "game/model/data/SaveManager.h"
 
 namespace Game
 {

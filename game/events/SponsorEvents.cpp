@@ -14,7 +14,6 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
-#include "game/services/GameServices.h"
 
 namespace Game
 {

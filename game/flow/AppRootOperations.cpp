@@ -5,18 +5,30 @@
 #include <array>
 #include <utility>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
-#include "game/services/GameServices.h"
-#include "game/services/PanelServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AchievementService.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/FollowUpNews.h"
+#include "game/model/root/PlatformAccount.h"
+#include "game/model/root/PriceFactors.h"
+#include "game/model/root/SoundService.h"
+#include "game/model/root/SpecialEvents.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/StaffViews.h"
+#include "game/flow/PanelServices.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Graphics/QualitySettings.h"
 #include "managed/engine/PlayerPrefs.h"
+#include "Platform/Injection/Container.h"
 
 namespace Game
 {
@@ -27,7 +39,6 @@ namespace Game
         constexpr const char* kChineseCode = "zh";
         constexpr std::array<int32_t, 4> kNotchedGenerations{39, 42, 40, 41};
         constexpr const char* kSignInOptOutKey = "signInOptOut";
-        constexpr const char* kDiagnosticHeader = "Diagnostics\n";
 
         struct FrameDelay
         {
@@ -61,29 +72,6 @@ namespace Game
         for (auto& entry : current)
             entry.second(result);
     }
-
-    namespace
-    {
-        std::string NameOf(const char16_t* name) { return mrt::String::New(name)->ToUtf8(); }
-    }
-
-    AppRoot::AppRoot()
-        : logger(TallowinCommonCore::Logger::For<AppRoot>()), achievements(mrt::New<NoAchievements>()), sound(mrt::New<SilentSound>()),
-          analytics(mrt::New<RecordingAnalytics>()), platformAccount(mrt::New<NoPlayerAccount>()), tutorial(mrt::New<NoTutorialHints>()),
-          messageCatalog(mrt::New<NoFollowUpNews>()), weeklyProcessor(mrt::New<NeutralPriceFactors>()), viewRegistry(mrt::New<NoViews>()),
-          engineRandom(mrt::New<EngineRandom>()), SignInService(mrt::New<NativeSignIn>()), DiagnosticLog(kDiagnosticHeader),
-          // The screen states that animate: notices, the release, the review and the covering screens.
-          HighFrameRateStates{NameOf(NoticeState11::kName), NameOf(NoticeState10::kName), NameOf(NoticeState09::kName),
-                              NameOf(ReleaseState::kName),  NameOf(NoticeState01::kName), NameOf(ScreenState15::kName),
-                              NameOf(NoticeState15::kName), NameOf(CoverState::kName),    NameOf(NoticeState04::kName),
-                              NameOf(ProgressState::kName), NameOf(NoticeState07::kName), NameOf(ReviewState::kName),
-                              NameOf(CallbackState::kName), NameOf(NoticeState08::kName)}
-    {
-        uiRootName = mrt::Str("AppRoot");
-        ExtraItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
-    }
-
-    AppRoot::~AppRoot() = default;
 
     std::array<mrt::ClassInfo*, 7>& AppRoot::PanelTypes()
     {

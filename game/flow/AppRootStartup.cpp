@@ -6,11 +6,10 @@
 
 #include <cmath>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDataLoader.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/GameFlowStates.h"
-#include "game/flow/Installers.h"
 #include "game/foundation/core/MainThreadDispatcher.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
@@ -24,7 +23,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
-#include "game/rules/StaffActionCatalog.h"
+#include "game/flow/StaffActionCatalog.h"
 #include "managed/common-framework/Flow/SceneStartup.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Application/Screen.h"
@@ -32,6 +31,17 @@
 #include "managed/engine/Input/Input.h"
 #include "managed/engine/Input/TouchScreenKeyboard.h"
 #include "managed/engine/iOS/Device.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AchievementService.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/FollowUpNews.h"
+#include "game/model/root/PlatformAccount.h"
+#include "game/model/root/PriceFactors.h"
+#include "game/model/root/SoundService.h"
+#include "game/model/root/SpecialEvents.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {
@@ -173,7 +183,7 @@ namespace Game
         if (!ScreenStates || !Container)
             return;
         auto states = mrt::New<TallowinCommonCore::AppStateMachine::StateList>();
-        for (mrt::ClassInfo* type : GameStatesInstaller::StateTypes())
+        for (mrt::ClassInfo* type : GameFlowStateTypes())
             if (Container->HasBinding(type))
                 states->Add(mrt::Cast<TallowinCommonCore::AppState>(Container->Resolve(type)));
         if (states->Count() == 0)

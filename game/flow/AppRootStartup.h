@@ -5,10 +5,11 @@
 
 #include <vector>
 
-#include "game/services/GameServices.h"
-#include "game/services/PanelServices.h"
-#include "game/services/SaveStore.h"
+#include "game/model/data/SaveStore.h"
+#include "game/model/root/AppRoot.h"
+#include "game/flow/PanelServices.h"
 #include "managed/common-framework/Localization/Localization.h"
+#include "managed/common-framework/Core/Logger.h"
 
 namespace Game
 {

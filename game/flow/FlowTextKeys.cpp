@@ -1,8 +1,10 @@
 // The game flow's keys of the language table.
 
-#include "game/flow/CompanyAnnouncements.h"
+#include "game/rules/CompanyAnnouncements.h"
 #include "game/flow/GameDirector.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/flow/StaffActionCallbacks.h"
+#include "game/flow/StaffActionCatalog.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/flow/WorkContractProvider.h"
 #include "game/foundation/core/TextKeys.h"
 
@@ -10,6 +12,20 @@ namespace Game
 {
     void AddFlowTextKeys(TextKeyList& list)
     {
+        // Staff actions.
+        using S = StaffActionCallbacks;
+        list.Add(S::kNoticeHeaderKey);
+        list.Add(S::kConfirmKey);
+        list.Add(S::kAction1PatternKey, 1);
+        list.Add(S::kAction3SpeechKey);
+        list.Add(S::kResultUpdateKey, 2);
+        list.Add(S::kResultHeaderKey);
+        list.Add(S::kResultPatternKey, 2);
+        list.Add(S::kAction9SpeechKey);
+        for (const char16_t* group : StaffActionCatalog::kGroupKeys)
+            list.Add(group);
+        list.Add(StaffActionCatalog::kDerivedDescriptionKey, 3);
+
         // Company announcements.
         using A = CompanyAnnouncements;
         list.Add(A::kEndOfPeriodHeaderKey);

@@ -5,8 +5,8 @@
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/UiFacade.h"
-#include "game/flow/WeeklyProcessor.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
@@ -15,6 +15,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/Topic.h"
 #include "game/rules/Contracts.h"
+#include "game/model/DirectorSeams.h"
 
 namespace Game
 {

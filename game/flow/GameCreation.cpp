@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "game/rules/LabWorker.h"
+#include "game/flow/LabWorker.h"
 #include "game/flow/DevelopmentSeams.h"
 #include "game/flow/GameDirector.h"
-#include "game/flow/RulesSettings.h"
-#include "game/flow/WeeklyProcessor.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"

@@ -1,13 +1,13 @@
 #include "game/flow/GameDataLoader.h"
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
-#include "game/flow/GenreWeightTable.h"
+#include "game/model/data/GenreWeightTable.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/rules/GameDataSnapshot.h"
-#include "game/services/GameServices.h"
+#include "game/model/root/AppRoot.h"
 
 namespace Game
 {

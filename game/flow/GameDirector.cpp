@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
-#include "game/flow/CompanyAnnouncements.h"
-#include "game/flow/GameConfig.h"
-#include "game/flow/RulesSettings.h"
+#include "game/rules/CompanyAnnouncements.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/flow/UiFacade.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -25,9 +25,12 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/ResourceAssetLoader.h"
-#include "game/rules/StaffActionCatalog.h"
+#include "game/flow/StaffActionCatalog.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/SaveStore.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/FollowUpNews.h"
+#include "game/model/root/SpecialEvents.h"
 
 namespace Game
 {

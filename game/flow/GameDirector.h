@@ -1,11 +1,10 @@
 #pragma once
 
-#include <array>
-
 // The game's central controller: it owns the running company and the state
 // of the game flow, turns frame time into game time, drives the tickers,
 // runs the week tick and pauses and resumes the game.
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -18,10 +17,20 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
-#include "game/services/DirectorServices.h"
-#include "game/services/GameServices.h"
-#include "game/services/PanelServices.h"
+#include "game/flow/DevelopmentSeams.h"
+#include "game/flow/DirectorSeams.h"
+#include "game/foundation/core/GameTimeSeam.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/data/SaveStore.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/root/SoundService.h"
+#include "game/model/root/SpecialEvents.h"
+#include "game/model/staff/StaffSeams.h"
+#include "game/model/staff/StaffViews.h"
+#include "game/flow/PanelServices.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/MersenneTwister.h"
 
 namespace Game
 {

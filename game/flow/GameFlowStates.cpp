@@ -1,6 +1,6 @@
 #include "game/flow/GameFlowStates.h"
 
-#include "game/services/GameServices.h"
+#include "game/model/root/AppRoot.h"
 
 namespace Game
 {
@@ -116,6 +116,19 @@ namespace Game
         list->Add(mrt::New<SpareState27>());
         list->Add(mrt::New<ScreenState28>());
         return list;
+    }
+
+    const std::vector<mrt::ClassInfo*>& GameFlowStateTypes()
+    {
+        static const std::vector<mrt::ClassInfo*> s_Types = [] {
+            std::vector<mrt::ClassInfo*> types;
+            // Held: the loop walks the list, which a temporary would free first.
+            const mrt::Ref<mrt::List<mrt::Ref<TallowinCommonCore::AppState>>> states = CreateGameFlowStates();
+            for (const mrt::Ref<TallowinCommonCore::AppState>& state : *states)
+                types.push_back(state->GetClass());
+            return types;
+        }();
+        return s_Types;
     }
 
     void StateScreenView::Bind(mrt::ClassBuilder<StateScreenView>& c) { c.Field("Visible", &StateScreenView::Visible); }

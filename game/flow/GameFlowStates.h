@@ -5,6 +5,7 @@
 // same name; a few show, hide or switch their screen when entered or left.
 
 #include <functional>
+#include <vector>
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -321,6 +322,8 @@ namespace Game
 
     // A new instance of each of the 28 states, in declaration order.
     mrt::Ref<mrt::List<mrt::Ref<TallowinCommonCore::AppState>>> CreateGameFlowStates();
+    // The classes of those states, in the same order; made once.
+    const std::vector<mrt::ClassInfo*>& GameFlowStateTypes();
 
     void RegisterGameFlowStateClasses(mrt::Assembly& assembly);
 }

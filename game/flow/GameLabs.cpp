@@ -8,10 +8,10 @@
 #include <string>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
-#include "game/flow/CompanyAnnouncements.h"
+#include "game/rules/CompanyAnnouncements.h"
 #include "game/flow/GameDirector.h"
-#include "game/flow/GenreWeightTable.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/model/data/GenreWeightTable.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/model/company/Company.h"
@@ -24,8 +24,6 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/DirectorServices.h"
-#include "game/services/GameServices.h"
 
 namespace Game
 {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/flow/GameDirector.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -16,11 +16,12 @@
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/data/Topic.h"
 #include "game/model/staff/TrainingCatalog.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
-#include "game/rules/StaffActionCatalog.h"
+#include "game/flow/StaffActionCatalog.h"
 #include "game/rules/TutorialController.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

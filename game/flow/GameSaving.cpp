@@ -1,6 +1,12 @@
 // A new game; the director record written into save slots and applied back;
 // the director's small services for screens and rules (stored switch and
 // language, save shortcuts, staff bubbles, personal notices).
+//
+// Sections, in order: records (the director record's parts and their
+// classes); new game; the record (to and from the save data, its
+// converters); saving (slots, summaries, auto-save, the slot lists);
+// loading (reading a record, applying it, the office shown again, the
+// support dump); director services.
 
 #include <algorithm>
 #include <cmath>
@@ -10,16 +16,16 @@
 
 #include "Platform/ManagedRuntime/Enumerator.h"
 #include "Platform/ManagedRuntime/Exception.h"
-#include "game/flow/CompanyAnnouncements.h"
+#include "game/rules/CompanyAnnouncements.h"
 #include "game/flow/DirectorRecord.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
-#include "game/flow/GenreWeightTable.h"
-#include "game/flow/RulesSettings.h"
+#include "game/model/data/GenreWeightTable.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/flow/UiFacade.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -34,11 +40,12 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
-#include "game/rules/GameUiController.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
-#include "game/services/GameServices.h"
-#include "game/services/SaveStore.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/staff/StaffViews.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Device/SystemInfo.h"
@@ -351,7 +358,7 @@ namespace Game
         IsPausedByInterface = false;
         GameSpeed = 1.0;
 
-        UiState = Game::GameUiController::NewUiState();
+        UiState = mrt::New<Game::UiState>();
         RunInfo = mrt::New<GameRunInfo>();
         if (GameConfig)
             RunInfo->TimeScale = GameConfig->GameLengthFactor;
@@ -1061,8 +1068,8 @@ namespace Game
         if (Ui)
             Ui->GetPanel<IGamePanel>()->ClearContent();
         // A callback left by the previous game's screens must not fire in the new one.
-        if (const mrt::Ref<Game::GameUiController> controller = mrt::As<Game::GameUiController>(GameUiController))
-            controller->PendingCallback = {};
+        if (GameUiController)
+            GameUiController->DropPendingCallback();
         NewGameFlag = false;
         NewGame();
         if (Announcements)

@@ -1,7 +1,12 @@
 #include "game/flow/UiFacade.h"
 
+#include "game/model/staff/StaffViews.h"
+
 namespace Game
 {
+    // The registry's default answer lives with the facade it returns.
+    mrt::Ref<UiFacade> IViewRegistry::GetUiFacade() { return nullptr; }
+
     mrt::Ref<IDevelopmentProgressHud> UiFacade::GetDevelopmentHud()
     {
         return root ? root->GetPanel<IDevelopmentProgressHud>() : DefaultPanelOf<IDevelopmentProgressHud>();

@@ -9,7 +9,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
-#include "game/services/PanelServices.h"
+#include "game/flow/PanelServices.h"
 
 namespace Game
 {

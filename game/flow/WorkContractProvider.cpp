@@ -4,14 +4,15 @@
 #include <string>
 
 #include "game/flow/GameDirector.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/messages/Notification.h"
-#include "game/services/GameServices.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
 
 namespace Game
 {

@@ -3,7 +3,7 @@
 #include "Platform/Injection/Container.h"
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "game/foundation/core/GameDate.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
@@ -14,8 +14,8 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
-#include "game/services/GameServices.h"
 
 namespace Game
 {
@@ -25,7 +25,7 @@ namespace Game
         jsonser::RegisterJsonSerializerClasses();
         RegisterGameDateClasses(a);
         a.Register<MersenneTwister>("Game", "MersenneTwister");
-        RegisterGameServicesClasses(a);
+        RegisterModelSeamClasses(a);
         RegisterModelRecordClasses(a);
         a.Register<GameGenreType>("Game", "GameGenreType");
         a.Register<GameGenres>("Game", "GameGenres");

@@ -5,7 +5,8 @@
 
 #include "game/model/company/Company.h"
 #include "game/model/data/MersenneTwister.h"
-#include "game/services/GameServices.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
 
 namespace Game
 {

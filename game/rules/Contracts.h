@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/DirectorSeams.h"
 
 namespace Game
 {

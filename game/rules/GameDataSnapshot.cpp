@@ -2,7 +2,10 @@
 
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/ExperienceLevels.h"
-#include "game/services/GameServices.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/StaffViews.h"
+#include "Platform/Injection/Container.h"
 
 namespace Game
 {

@@ -9,6 +9,8 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

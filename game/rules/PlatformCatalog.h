@@ -12,7 +12,7 @@
 #include "game/foundation/core/TypedJsonConverter.h"
 #include "game/model/data/GameDataCopy.h"
 #include "game/model/data/ModelRecords.h"
-#include "game/services/GameServices.h"
+#include "game/model/company/ProjectSeams.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game

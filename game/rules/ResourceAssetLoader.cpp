@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/Resources.h"
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "game/flow/MarketTrend.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/rules/MarketTrend.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
@@ -17,8 +17,6 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/GameServices.h"
-#include "game/services/ReleaseServices.h"
 
 namespace Game
 {

@@ -10,13 +10,14 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
-#include "game/flow/MarketTrend.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/rules/MarketTrend.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameGenres.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/GameServices.h"
-#include "game/services/ReleaseServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/model/root/AnalyticsService.h"
 
 namespace Game
 {

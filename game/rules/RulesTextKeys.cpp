@@ -1,12 +1,8 @@
 // The rules' keys of the language table.
 
 #include "game/foundation/core/TextKeys.h"
-#include "game/rules/NoticeBuilder.h"
 #include "game/rules/ProjectContractProvider.h"
 #include "game/rules/SalesSimulator.h"
-#include "game/rules/StaffActionCallbacks.h"
-#include "game/rules/StaffActionCatalog.h"
-#include "game/rules/StaffSearchScreen.h"
 #include "game/rules/TutorialController.h"
 
 namespace Game
@@ -140,59 +136,10 @@ namespace Game
             for (const char16_t* item : {u"graphics", u"sound", u"story", u"dialogues", u"level_design", u"ai", u"world", u"physics", u"interface"})
                 list.AddNumbered(u"fan_remark_" + std::u16string(item) + u"_", 1, 3, 2, u"", false);
         }
-
-        void AddUiControllerKeys(TextKeyList& list)
-        {
-            list.Add(u"platform_purchase_text", 2);
-            list.Add(u"platform_purchase_title");
-            list.Add(u"withdraw_question");
-            list.Add(u"platform_offer_header");
-            list.Add(u"platform_offer_text", 2);
-            list.Add(u"founder_notice_header");
-            list.Add(u"founder_notice_text", 1);
-            list.Add(u"default_player_name");
-            list.Add(u"fallback_player_name");
-            list.Add(NoticeBuilder::kWithdrawalHeaderKey);
-            list.Add(NoticeBuilder::kWithdrawalTextKey, 1);
-            list.Add(NoticeBuilder::kDiscontinuedHeaderKey);
-            list.Add(NoticeBuilder::kDiscontinuedTextKey, 1);
-            list.Add(StaffSearchScreen::kPriceLabelKey);
-        }
-
-        void AddAnalysisAndStaffKeys(TextKeyList& list)
-        {
-            // The result of a game analysis.
-            for (const char16_t* k : {u"analysis_header", u"analysis_nothing_learned", u"analysis_group_divider", u"analysis_note",
-                                      u"analysis_names_closing", u"analysis_team", u"analysis_guard_behind", u"analysis_guard_matching",
-                                      u"analysis_guard_ahead"})
-                list.Add(k);
-            for (const char16_t* k : {u"analysis_intro", u"analysis_one_name", u"analysis_several_names", u"analysis_audience_reached",
-                                      u"analysis_guard"})
-                list.Add(k, 1);
-            for (const char16_t* k : {u"analysis_item_fit", u"analysis_audience_missed", u"analysis_release_loss"})
-                list.Add(k, 2);
-            for (const char16_t* k : {u"analysis_platform_genre", u"analysis_platform_audience", u"analysis_topic_audience"})
-                list.Add(k, 3);
-
-            // Staff actions.
-            using A = StaffActionCallbacks;
-            list.Add(A::kNoticeHeaderKey);
-            list.Add(A::kConfirmKey);
-            list.Add(A::kAction1PatternKey, 1);
-            list.Add(A::kAction3SpeechKey);
-            list.Add(A::kResultUpdateKey, 2);
-            list.Add(A::kResultHeaderKey);
-            list.Add(A::kResultPatternKey, 2);
-            list.Add(A::kAction9SpeechKey);
-            for (const char16_t* group : StaffActionCatalog::kGroupKeys)
-                list.Add(group);
-            list.Add(StaffActionCatalog::kDerivedDescriptionKey, 3);
-        }
     }
 
     void AddRulesTextKeys(TextKeyList& list)
     {
-        AddAnalysisAndStaffKeys(list);
         // Project contracts.
         using P = ProjectContractProvider;
         list.Add(P::kOpenTopicKey);
@@ -207,6 +154,5 @@ namespace Game
         AddReviewKeys(list);
         AddSalesKeys(list);
         AddMilestoneKeys(list);
-        AddUiControllerKeys(list);
     }
 }

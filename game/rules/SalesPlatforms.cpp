@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -15,6 +15,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/SalesSimulator.h"
+#include "game/rules/SalesSeams.h"
 
 namespace Game
 {

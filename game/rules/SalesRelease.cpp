@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "game/flow/RulesSettings.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"

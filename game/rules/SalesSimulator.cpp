@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "Platform/Injection/Container.h"
-#include "game/flow/RulesSettings.h"
-#include "game/flow/WeeklyProcessor.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
@@ -19,6 +19,7 @@
 #include "game/rules/MilestoneNotifier.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/TutorialController.h"
+#include "game/rules/SalesSeams.h"
 
 namespace Game
 {

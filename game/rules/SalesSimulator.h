@@ -12,10 +12,13 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
-#include "game/flow/WeeklyProcessor.h"
-#include "game/services/GameServices.h"
-#include "game/services/SalesServices.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/company/ProjectSeams.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/rules/SalesSeams.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/model/data/ResearchItem.h"
 
 namespace Game
 {

@@ -1,19 +1,18 @@
 #include "game/rules/TutorialController.h"
-#include "game/rules/GameUiController.h"
 #include "game/rules/ReviewCalculator.h"
-#include "game/rules/GameTimeScheduler.h"
+#include "game/foundation/core/GameTimeScheduler.h"
 
 #include <algorithm>
 #include <string>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/SalesSimulator.h"
-#include "game/services/LanguageChanges.h"
-#include "game/services/SaveStore.h"
+#include "game/model/root/LanguageChanges.h"
+#include "game/model/data/SaveStore.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/ResourcePathTable.h"
 
@@ -220,6 +219,5 @@ namespace Game
         RegisterPlatformCatalogClasses(a);
         RegisterReviewCalculatorClasses(a);
         RegisterSalesSimulatorClasses(a);
-        RegisterGameUiControllerClasses(a);
     }
 }

@@ -10,8 +10,12 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Reflection.h"
-#include "game/services/GameServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/data/SaveStore.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/TutorialHints.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "Platform/ManagedRuntime/Delegate.h"
 
 namespace Game
 {

@@ -22,7 +22,7 @@
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/Topic.h"
-#include "game/services/PanelServices.h"
+#include "game/flow/PanelServices.h"
 #include "tools/HeadlessDriver/DriverOptions.h"
 
 namespace Game

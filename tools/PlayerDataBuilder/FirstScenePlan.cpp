@@ -15,6 +15,7 @@
 #include "managed/engine/JSONSerialize/JsonUtility.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "tools/PlayerDataBuilder/SceneFields.h"
+#include "game/model/root/AppRoot.h"
 
 namespace PlayerDataBuild
 {

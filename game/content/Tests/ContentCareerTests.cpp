@@ -3,8 +3,8 @@
 
 #include "game/content/Tests/ContentTestSupport.h"
 #include "game/foundation/core/GameDate.h"
-#include "game/flow/RulesSettings.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/DevelopmentConfig.h"
@@ -15,6 +15,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/SalesSimulator.h"
+#include "game/model/DirectorSeams.h"
 
 using ContentTest::Text;
 using Game::ResearchCategory;

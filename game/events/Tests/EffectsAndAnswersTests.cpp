@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/events/Tests/EventTestSupport.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/root/AppRoot.h"
 
 using EventTest::S;
 using EventTest::U;

@@ -12,18 +12,21 @@
 
 #include "Platform/ManagedRuntime/Box.h"
 #include "game/events/EventDefinitions.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "managed/common-framework/Localization/Localization.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/staff/Character.h"
 #include "game/model/messages/Notification.h"
-#include "game/services/GameServices.h"
-#include "game/services/SaveStore.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/staff/StaffViews.h"
+#include "game/services/ServiceDefaults.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/data/MersenneTwister.h"
 
 namespace EventTest
 {

@@ -1,4 +1,8 @@
 // Events 16 to 45: triggers, amounts, answers and their draws.
+//
+// Sections, in order: the rating prompt; staff decisions; reputation;
+// business offers; office item and sponsor; research announcement; media
+// contacts; engines; shares; the draws each answer makes.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/Topic.h"
 #include "game/model/staff/Character.h"
+#include "game/model/DirectorSeams.h"
 
 using EventTest::EventWorld;
 using EventTest::S;

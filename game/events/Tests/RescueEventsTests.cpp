@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/events/Tests/EventTestSupport.h"
-#include "game/flow/RulesSettings.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/data/ResearchItem.h"
 

@@ -2,7 +2,8 @@
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
-#include "game/services/GameServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/root/AppRoot.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/PlayerPrefs.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/flow/CompanyAnnouncements.h"
-#include "game/flow/GameConfig.h"
+#include "game/rules/CompanyAnnouncements.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/messages/MessageCatalog.h"

@@ -1,12 +1,14 @@
 #include "game/flow/Tests/DirectorTestSupport.h"
 
 #include "Platform/ManagedRuntime/DateTime.h"
-#include "game/flow/CompanyAnnouncements.h"
+#include "game/rules/CompanyAnnouncements.h"
 #include "game/foundation/core/GameDate.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/model/root/SpecialEvents.h"
+#include "game/services/ServiceDefaults.h"
 
 namespace DirectorTest
 {

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "game/flow/GameDirector.h"
-#include "game/flow/RulesSettings.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/rules/PlatformCatalog.h"
-#include "game/services/DirectorServices.h"
-#include "game/services/PanelServices.h"
+#include "game/flow/DirectorSeams.h"
+#include "game/foundation/core/GameTimeSeam.h"
+#include "game/flow/PanelServices.h"
 
 namespace DirectorTest
 {

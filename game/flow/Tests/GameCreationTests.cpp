@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "game/flow/DevelopmentSeams.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
 #include "game/rules/Contracts.h"
-#include "game/flow/RulesSettings.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
@@ -18,8 +18,9 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/PanelServices.h"
-#include "game/services/SaveStore.h"
+#include "game/flow/PanelServices.h"
+#include "game/model/staff/StaffViews.h"
+#include "game/services/ServiceDefaults.h"
 
 using Game::Character;
 using Game::ConfigurationItem;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/flow/GameDataLoader.h"
-#include "game/flow/GenreWeightTable.h"
+#include "game/model/data/GenreWeightTable.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/DevelopmentConfig.h"

@@ -6,6 +6,8 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "managed/common-framework/Localization/Localization.h"
+#include "game/model/root/SpecialEvents.h"
+#include "game/services/ServiceDefaults.h"
 
 using DirectorTest::DirectorWorld;
 using DirectorTest::ManualClock;

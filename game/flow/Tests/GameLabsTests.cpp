@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "game/flow/GameDirector.h"
-#include "game/flow/Tests/FlowTestSupport.h"
+#include "game/rules/Tests/RulesTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
-#include "game/services/DirectorServices.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/root/SpecialEvents.h"
+#include "game/model/staff/StaffViews.h"
 
 using FlowTest::RulesWorld;
 using FlowTest::S;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/flow/GameDirector.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/Company.h"
@@ -17,6 +17,9 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/TrainingCatalog.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/staff/StaffViews.h"
+#include "game/services/ServiceDefaults.h"
 
 using Game::Character;
 using Game::GameDirector;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/Installers.h"
+#include "game/services/Installers.h"
 #include "game/flow/DirectorRecord.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
@@ -19,7 +19,12 @@
 #include "game/GameAssembly.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/SaveStore.h"
+#include "game/flow/DirectorSeams.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/data/SaveStore.h"
+#include "game/model/root/AppRoot.h"
+#include "game/services/ServiceDefaults.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"
 

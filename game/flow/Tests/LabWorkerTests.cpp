@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "game/flow/GameDirector.h"
-#include "game/flow/Tests/FlowTestSupport.h"
+#include "game/rules/Tests/RulesTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/CompanySave.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/rules/LabWorker.h"
-#include "game/services/OfficeViews.h"
+#include "game/flow/LabWorker.h"
+#include "game/model/staff/OfficeSeams.h"
 
 using FlowTest::RulesWorld;
 using FlowTest::S;

@@ -3,12 +3,14 @@
 #include <set>
 #include <string>
 
-#include "game/flow/Tests/FlowTestSupport.h"
+#include "game/rules/Tests/RulesTestSupport.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/ProjectContractProvider.h"
-#include "game/services/GameServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
 
 using FlowTest::RulesWorld;
 using FlowTest::S;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/flow/CompanyAnnouncements.h"
+#include "game/rules/CompanyAnnouncements.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/messages/MessageCatalog.h"

@@ -10,6 +10,9 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
 
 using DirectorTest::DirectorWorld;
 using DirectorTest::ManualClock;

@@ -5,7 +5,6 @@
 
 #include "Platform/ManagedRuntime/Array.h"
 #include "game/foundation/core/CoroutineKitRunner.h"
-#include "game/services/GameServices.h"
 #include "managed/common-framework/Localization/Localization.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Math/Mathf.h"
@@ -70,7 +69,6 @@ namespace Game
 
     void StaticHelpers::LogDebug(const mrt::Ref<mrt::String>&) {}
 
-    int32_t StaticHelpers::RandomSign() { return RandomSignFrom(AppRoot::Get()->engineRandom->NextDouble()); }
 
     mrt::Ref<mrt::String> StaticHelpers::FormatArgs(const mrt::Ref<mrt::String>& text, const mrt::Ref<ObjectArray>& args)
     {

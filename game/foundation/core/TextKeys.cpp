@@ -58,6 +58,7 @@ namespace Game
         AddModelTextKeys(list);
         AddFlowTextKeys(list);
         AddRulesTextKeys(list);
+        AddUiTextKeys(list);
         AddServicesTextKeys(list);
         AddEventsTextKeys(list);
         return list;

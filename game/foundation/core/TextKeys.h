@@ -39,6 +39,7 @@ namespace Game
     void AddModelTextKeys(TextKeyList& list);
     void AddFlowTextKeys(TextKeyList& list);
     void AddRulesTextKeys(TextKeyList& list);
+    void AddUiTextKeys(TextKeyList& list);
     void AddServicesTextKeys(TextKeyList& list);
     void AddEventsTextKeys(TextKeyList& list);
 

@@ -1,6 +1,6 @@
 #include "game/foundation/office/SpriteAnimationAsset.h"
 
-#include "game/services/OfficeViews.h"
+#include "game/foundation/office/SpriteViews.h"
 
 namespace Game
 {

@@ -10,6 +10,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/foundation/office/SpriteViews.h"
 
 namespace Game
 {

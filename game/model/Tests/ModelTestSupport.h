@@ -12,15 +12,19 @@
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Guid.h"
 #include "game/GameAssembly.h"
-#include "game/flow/GameConfig.h"
-#include "game/flow/RulesSettings.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/staff/TrainingCatalog.h"
-#include "game/services/GameServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/company/ProjectSeams.h"
+#include "game/model/staff/StaffSeams.h"
+#include "game/model/staff/StaffViews.h"
+#include "game/services/ServiceDefaults.h"
 
 namespace ModelTest
 {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "Platform/ManagedRuntime/Exception.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/NotificationCollection.h"
@@ -15,7 +15,8 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
-#include "game/services/GameServices.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/PlatformAccount.h"
 
 namespace Game
 {

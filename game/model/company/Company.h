@@ -14,6 +14,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/KnowledgeService.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/model/DirectorSeams.h"
 
 namespace Game
 {

@@ -5,7 +5,7 @@
 
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Exception.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
@@ -17,7 +17,8 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterSave.h"
-#include "game/services/GameServices.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
 
 namespace Game
 {

@@ -7,14 +7,13 @@
 
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Exception.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
-#include "game/services/GameServices.h"
 
 namespace Game
 {

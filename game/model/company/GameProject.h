@@ -11,6 +11,8 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/FlagTable.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/company/ProjectSeams.h"
 
 namespace Game
 {

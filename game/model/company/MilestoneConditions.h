@@ -10,8 +10,8 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/services/GameServices.h"
-#include "game/services/ReleaseServices.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/model/root/PriceFactors.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace Game

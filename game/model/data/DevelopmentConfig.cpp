@@ -9,10 +9,9 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ResearchItem.h"
 #include "Platform/Injection/Container.h"
-#include "game/flow/GenreWeightTable.h"
+#include "game/model/data/GenreWeightTable.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/Topic.h"
-#include "game/services/GameServices.h"
 
 namespace Game
 {

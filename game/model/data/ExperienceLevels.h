@@ -10,7 +10,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
-#include "game/services/GameServices.h"
+#include "game/model/staff/StaffSeams.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game

@@ -15,9 +15,7 @@
 #include "game/model/data/Topic.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/services/GameServices.h"
-#include "game/services/ReleaseServices.h"
-#include "game/services/SaveStore.h"
+#include "game/model/data/SaveStore.h"
 
 namespace Game
 {

@@ -9,8 +9,7 @@
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/data/SmallModelRecords.h"
 #include "game/model/data/ModelUtilityRecords.h"
-#include "game/services/SaveStore.h"
-#include "game/services/SaveManager.h"
+#include "game/model/data/SaveManager.h"
 
 namespace Game
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The model data area's class list for "Game.dll".
+
 #include "Platform/ManagedRuntime/Reflection.h"
 
 namespace Game

@@ -2,7 +2,8 @@
 
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
-#include "game/services/GameServices.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/PlatformAccount.h"
 
 namespace Game
 {

@@ -8,7 +8,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/GameDate.h"
-#include "game/flow/GenreWeightTable.h"
+#include "game/model/data/GenreWeightTable.h"
 #include "game/foundation/core/GenreWeights.h"
 #include "game/foundation/ui/AudienceWeights.h"
 

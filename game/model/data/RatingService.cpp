@@ -6,8 +6,6 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/staff/TrainingCatalog.h"
-#include "game/services/GameServices.h"
-#include "game/services/SaveStore.h"
 
 namespace Game
 {

@@ -9,7 +9,9 @@
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
-#include "game/services/DirectorServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/data/SaveStore.h"
+#include "game/model/staff/StaffSeams.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game

@@ -6,7 +6,8 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Format.h"
 #include "game/model/company/GameProject.h"
-#include "game/services/GameServices.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/PriceFactors.h"
 #include "managed/engine/Debug.h"
 
 namespace Game

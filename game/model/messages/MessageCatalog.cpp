@@ -7,7 +7,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
-#include "game/services/LanguageChanges.h"
+#include "game/model/root/LanguageChanges.h"
 
 namespace Game
 {

@@ -12,7 +12,10 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/company/NotificationCollection.h"
-#include "game/services/GameServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/FollowUpNews.h"
+#include "Platform/ManagedRuntime/Delegate.h"
 
 namespace Game
 {

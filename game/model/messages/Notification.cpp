@@ -7,7 +7,10 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
-#include "game/services/GameServices.h"
+#include "game/model/root/AchievementService.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/FollowUpNews.h"
+#include "game/model/root/TutorialHints.h"
 
 namespace Game
 {

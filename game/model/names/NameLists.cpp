@@ -5,52 +5,52 @@ namespace Game::NameLists
     namespace
     {
         constexpr const char16_t* kCompanyRandom[] = {
-#include "game/names/company-random.inc"
+#include "game/model/names/company-random.inc"
         };
         constexpr const char16_t* kCompanySpecial[] = {
-#include "game/names/company-special.inc"
+#include "game/model/names/company-special.inc"
         };
         constexpr const char16_t* kFirstNames1[] = {
-#include "game/names/first-names-1.inc"
+#include "game/model/names/first-names-1.inc"
         };
         constexpr const char16_t* kFirstNames2[] = {
-#include "game/names/first-names-2.inc"
+#include "game/model/names/first-names-2.inc"
         };
         constexpr const char16_t* kLastNames[] = {
-#include "game/names/last-names.inc"
+#include "game/model/names/last-names.inc"
         };
         constexpr const char16_t* kSpecialistsA1[] = {
-#include "game/names/specialists-a1.inc"
+#include "game/model/names/specialists-a1.inc"
         };
         constexpr const char16_t* kSpecialistsB1[] = {
-#include "game/names/specialists-b1.inc"
+#include "game/model/names/specialists-b1.inc"
         };
         constexpr const char16_t* kSpecialistsMixed1[] = {
-#include "game/names/specialists-mixed1.inc"
+#include "game/model/names/specialists-mixed1.inc"
         };
         constexpr const char16_t* kSpecialistsA2[] = {
-#include "game/names/specialists-a2.inc"
+#include "game/model/names/specialists-a2.inc"
         };
         constexpr const char16_t* kSpecialistsB2[] = {
-#include "game/names/specialists-b2.inc"
+#include "game/model/names/specialists-b2.inc"
         };
         constexpr const char16_t* kSpecialistsMixed2[] = {
-#include "game/names/specialists-mixed2.inc"
+#include "game/model/names/specialists-mixed2.inc"
         };
         constexpr NamePair kFanNamesA[] = {
-#include "game/names/fan-names-a.inc"
+#include "game/model/names/fan-names-a.inc"
         };
         constexpr NamePair kFanNamesB[] = {
-#include "game/names/fan-names-b.inc"
+#include "game/model/names/fan-names-b.inc"
         };
         constexpr NamePair kFanNamesC[] = {
-#include "game/names/fan-names-c.inc"
+#include "game/model/names/fan-names-c.inc"
         };
         constexpr const char16_t* kFanGroups[] = {
-#include "game/names/fan-groups.inc"
+#include "game/model/names/fan-groups.inc"
         };
         constexpr NamePair kClients[] = {
-#include "game/names/clients.inc"
+#include "game/model/names/clients.inc"
         };
     }
 

@@ -5,12 +5,12 @@
 #include <cwctype>
 
 #include "Platform/ManagedRuntime/Exception.h"
-#include "game/flow/GameConfig.h"
-#include "game/flow/RulesSettings.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/services/GameServices.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

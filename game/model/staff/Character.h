@@ -13,6 +13,9 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/staff/StaffSeams.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "game/model/staff/Character.h"
-#include "game/services/GameServices.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

@@ -2,7 +2,7 @@
 
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
-#include "game/services/GameServices.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

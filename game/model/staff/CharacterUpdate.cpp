@@ -5,11 +5,14 @@
 #include <cmath>
 
 #include "Platform/ManagedRuntime/Exception.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
-#include "game/services/GameServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/EasingRegistry.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -12,6 +12,8 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/CharacterViewGroup.h"
 #include "game/model/staff/TrainingCatalog.h"
+#include "game/foundation/office/SpriteViews.h"
+#include "game/model/DirectorSeams.h"
 
 namespace Game
 {

@@ -7,11 +7,13 @@
 
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
-#include "game/foundation/office/FigureFactory.h"
+#include "game/model/staff/FigureFactory.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/PointBubbleSprite.h"
-#include "game/services/GameServices.h"
-#include "game/services/OfficeViews.h"
+#include "game/foundation/office/SpriteViews.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/staff/OfficeSeams.h"
+#include "game/model/staff/StaffViews.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game

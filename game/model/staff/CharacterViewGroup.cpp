@@ -1,4 +1,5 @@
 #include "game/model/staff/CharacterViewGroup.h"
+#include "game/foundation/office/SpriteViews.h"
 
 namespace Game
 {

@@ -4,7 +4,7 @@
 // head, details) that play as one: every figure operation goes to all
 // parts in order, and the first part leads (its state is the group's).
 
-#include "game/foundation/office/ActivityFigure.h"
+#include "game/model/staff/ActivityFigure.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game

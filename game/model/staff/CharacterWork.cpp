@@ -5,12 +5,15 @@
 #include <cmath>
 
 #include "Platform/ManagedRuntime/Exception.h"
-#include "game/flow/RulesSettings.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
-#include "game/services/GameServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

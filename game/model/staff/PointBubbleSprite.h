@@ -5,7 +5,7 @@
 // leaves the layer that holds it.
 
 #include "Platform/ManagedRuntime/List.h"
-#include "game/rules/GameTimeScheduler.h"
+#include "game/foundation/core/GameTimeScheduler.h"
 
 namespace Game
 {

@@ -4,7 +4,9 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/rules/Contracts.h"
-#include "game/services/GameServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
 
 namespace
 {

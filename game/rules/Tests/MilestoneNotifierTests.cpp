@@ -15,6 +15,8 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/rules/MilestoneNotifier.h"
 #include "managed/common-framework/Localization/Localization.h"
+#include "game/rules/SalesSeams.h"
+#include "game/services/ServiceDefaults.h"
 
 using Game::Company;
 using Game::GameProject;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
-#include "game/flow/Tests/FlowTestSupport.h"
+#include "game/rules/Tests/RulesTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/rules/PlatformCatalog.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/flow/Tests/FlowTestSupport.h"
+#include "game/rules/Tests/RulesTestSupport.h"
 #include "game/rules/PlatformCatalog.h"
 
 using FlowTest::RulesWorld;

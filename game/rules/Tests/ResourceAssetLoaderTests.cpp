@@ -10,7 +10,7 @@
 #include "Runtime/Mono/ScriptingResources.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/serialize/PersistentManager.h"
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "managed/engine/Scripting/GameObject.h"

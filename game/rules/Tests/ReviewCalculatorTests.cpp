@@ -14,8 +14,9 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/ReviewCalculator.h"
-#include "game/services/GameServices.h"
-#include "game/services/ReleaseServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/services/ServiceDefaults.h"
 
 using Game::ReviewCalculator;
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "game/flow/RulesSettings.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
@@ -19,6 +19,9 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/SalesSimulator.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/rules/SalesSeams.h"
 
 using Game::Company;
 using Game::GameProject;

@@ -2,13 +2,15 @@
 
 #include <string>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/TutorialController.h"
-#include "game/services/SaveStore.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/root/AppRoot.h"
+#include "game/services/ServiceDefaults.h"
 
 using Game::TutorialController;
 

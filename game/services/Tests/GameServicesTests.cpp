@@ -2,7 +2,14 @@
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/MersenneTwister.h"
-#include "game/services/GameServices.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AchievementService.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/PlatformAccount.h"
+#include "game/model/root/PriceFactors.h"
+#include "game/model/staff/StaffViews.h"
+#include "game/services/ServiceDefaults.h"
 
 using Game::EngineRandom;
 

@@ -1,6 +1,7 @@
 #include "game/ui/headless/HeadlessSprites.h"
 
 #include <algorithm>
+#include "game/foundation/office/SpriteViews.h"
 
 namespace Game
 {

@@ -6,7 +6,7 @@
 
 #include "Platform/ManagedRuntime/List.h"
 #include "game/foundation/office/SpriteAnimationAsset.h"
-#include "game/services/OfficeViews.h"
+#include "game/foundation/office/SpriteViews.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game

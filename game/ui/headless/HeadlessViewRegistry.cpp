@@ -1,11 +1,15 @@
-#include "game/rules/LabWorker.h"
+#include "game/flow/LabWorker.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 
 #include "game/model/company/Company.h"
 #include "game/model/staff/TrainingCatalog.h"
-#include "game/rules/GameTimeScheduler.h"
+#include "game/foundation/core/GameTimeScheduler.h"
 #include "game/ui/headless/HeadlessSprites.h"
 #include "game/ui/headless/HeadlessWidgets.h"
+#include "game/foundation/core/GameTimeSeam.h"
+#include "game/foundation/office/SpriteViews.h"
+#include "game/model/staff/OfficeSeams.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

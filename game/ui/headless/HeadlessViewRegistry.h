@@ -6,7 +6,8 @@
 #include "Platform/Injection/Container.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/staff/CharacterView.h"
-#include "game/services/GameServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace Game
 {

@@ -11,7 +11,8 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/PointBubbleSprite.h"
-#include "game/services/OfficeViews.h"
+#include "game/foundation/office/SpriteViews.h"
+#include "game/model/staff/OfficeSeams.h"
 
 namespace Game
 {

@@ -17,7 +17,7 @@
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
-#include "game/rules/GameUiController.h"
+#include "game/ui/GameUiController.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 

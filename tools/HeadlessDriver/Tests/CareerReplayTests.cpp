@@ -17,10 +17,11 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
-#include "game/rules/GameUiController.h"
+#include "game/ui/GameUiController.h"
 #include "tools/HeadlessDriver/DriverOptions.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
+#include "game/services/ServiceDefaults.h"
 
 namespace
 {

@@ -14,15 +14,15 @@
 
 #include "Platform/Injection/Container.h"
 #include "game/flow/GameDirector.h"
-#include "game/flow/WeeklyProcessor.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ResearchRegistry.h"
-#include "game/rules/GameUiController.h"
+#include "game/ui/GameUiController.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ReviewCalculator.h"
 #include "game/rules/SalesSimulator.h"
-#include "game/services/SaveStore.h"
+#include "game/services/ServiceDefaults.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 
 namespace DriverTest

@@ -10,6 +10,7 @@
 #include "tools/HeadlessDriver/DriverOptions.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
+#include "game/services/ServiceDefaults.h"
 
 using driver::DriverOptions;
 using driver::ParseDriverSwitches;

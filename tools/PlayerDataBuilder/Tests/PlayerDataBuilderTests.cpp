@@ -22,12 +22,13 @@
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
-#include "game/flow/GameConfig.h"
-#include "game/flow/RulesSettings.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "managed/common-framework/Localization/Localization.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+#include "game/model/root/AppRoot.h"
 
 namespace
 {

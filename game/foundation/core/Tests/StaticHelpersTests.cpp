@@ -7,7 +7,8 @@
 
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/Tests/KitTestSupport.h"
-#include "game/services/GameServices.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
 
 using Game::StaticHelpers;
 using mrt::Ref;

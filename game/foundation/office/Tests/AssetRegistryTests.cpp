@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/foundation/office/Tests/OfficeTestSupport.h"
+#include "game/model/staff/Tests/OfficeTestSupport.h"
 
 using Game::AssetRegistry;
 using Game::SpriteAnimationAsset;

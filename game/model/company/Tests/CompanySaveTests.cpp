@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/Company.h"

@@ -3,12 +3,15 @@
 #include <map>
 #include <string>
 
-#include "game/flow/GameConfig.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/company/MilestoneConditions.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/PriceFactors.h"
 
 namespace
 {

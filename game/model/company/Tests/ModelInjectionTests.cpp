@@ -2,6 +2,7 @@
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
+#include "game/model/staff/StaffSeams.h"
 
 namespace
 {

@@ -5,8 +5,9 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/flow/GenreWeightTable.h"
+#include "game/model/data/GenreWeightTable.h"
 #include "game/model/Tests/ModelTestSupport.h"
+#include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/Topic.h"
 

@@ -9,11 +9,12 @@
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/Topic.h"
 #include "game/model/data/KnowledgeService.h"
-#include "game/flow/GenreWeightTable.h"
+#include "game/model/data/GenreWeightTable.h"
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/model/data/ModelRecords.h"
-#include "game/services/ReleaseServices.h"
-#include "game/services/SaveStore.h"
+#include "game/model/company/ProjectSeams.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/services/ServiceDefaults.h"
 #include "managed/common-framework/Core/Logger.h"
 
 using Game::KnowledgeService;

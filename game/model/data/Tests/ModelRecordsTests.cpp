@@ -2,7 +2,8 @@
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/ModelRecords.h"
-#include "game/services/GameServices.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/PlatformAccount.h"
 
 namespace
 {

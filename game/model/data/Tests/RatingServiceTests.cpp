@@ -8,7 +8,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/RatingService.h"
 #include "game/model/staff/TrainingCatalog.h"
-#include "game/services/SaveStore.h"
+#include "game/services/ServiceDefaults.h"
 
 using Game::RatingService;
 

@@ -7,6 +7,8 @@
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ResearchItem.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/PriceFactors.h"
 
 using Game::ResearchItem;
 

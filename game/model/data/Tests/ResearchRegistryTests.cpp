@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "game/foundation/core/SaveConversion.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"

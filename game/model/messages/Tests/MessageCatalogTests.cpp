@@ -9,6 +9,9 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/FollowUpNews.h"
 
 using Game::MessageCatalog;
 

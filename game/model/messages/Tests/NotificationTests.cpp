@@ -10,6 +10,8 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/FollowUpNews.h"
 
 using Game::Notification;
 

@@ -2,6 +2,8 @@
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/staff/Tests/StaffTestSupport.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AppRoot.h"
 
 using Game::Character;
 using StaffTest::Key;

@@ -2,6 +2,7 @@
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/staff/Tests/StaffTestSupport.h"
+#include "game/model/DirectorSeams.h"
 
 using Game::Character;
 using StaffTest::Key;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/foundation/office/Tests/OfficeTestSupport.h"
+#include "game/model/staff/Tests/OfficeTestSupport.h"
 #include "game/model/staff/CharacterViewGroup.h"
 
 using Game::ActivityFigure;

@@ -5,6 +5,7 @@
 
 #include "game/model/staff/CharacterViewGroup.h"
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
+#include "game/model/DirectorSeams.h"
 
 using Game::Character;
 using Game::CharacterView;

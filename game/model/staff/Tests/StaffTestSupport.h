@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/GameConfig.h"
-#include "game/flow/RulesSettings.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/TrainingCatalog.h"
-#include "game/services/GameServices.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/staff/StaffSeams.h"
+#include "game/model/staff/StaffViews.h"
 
 namespace StaffTest
 {

@@ -6,17 +6,20 @@
 
 #include <string>
 
-#include "game/foundation/office/Tests/OfficeTestSupport.h"
-#include "game/flow/RulesSettings.h"
+#include "game/model/staff/Tests/OfficeTestSupport.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterView.h"
 #include "game/model/staff/TrainingCatalog.h"
-#include "game/rules/GameTimeScheduler.h"
+#include "game/foundation/core/GameTimeScheduler.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 #include "game/ui/headless/HeadlessWidgets.h"
+#include "game/model/staff/OfficeSeams.h"
+#include "game/model/staff/StaffViews.h"
+#include "game/services/ServiceDefaults.h"
 
 namespace OfficeTest
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
+#include "game/foundation/office/SpriteViews.h"
 
 using Game::HeadlessSpriteView;
 using namespace OfficeTest;

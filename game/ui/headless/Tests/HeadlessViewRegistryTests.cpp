@@ -2,6 +2,9 @@
 
 #include "game/model/staff/CharacterViewGroup.h"
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
+#include "game/foundation/core/GameTimeSeam.h"
+#include "game/model/staff/OfficeSeams.h"
+#include "game/model/staff/StaffViews.h"
 
 using Game::Character;
 using Game::CharacterView;

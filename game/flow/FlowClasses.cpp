@@ -1,0 +1,36 @@
+#include "game/flow/FlowClasses.h"
+
+#include "game/flow/AppRootStartup.h"
+#include "game/flow/DevelopmentSeams.h"
+#include "game/flow/DirectorRecord.h"
+#include "game/flow/DirectorSeams.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/GameFlowStates.h"
+#include "game/flow/LabWorker.h"
+#include "game/flow/PanelServices.h"
+#include "game/flow/WorkContractProvider.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/rules/MarketTrend.h"
+#include "game/rules/ProjectContractProvider.h"
+#include "game/rules/WeeklyProcessor.h"
+
+namespace Game
+{
+    void RegisterGameFlowClasses(mrt::Assembly& a)
+    {
+        // The seams first: the flow's classes derive from them.
+        RegisterPanelServicesClasses(a);
+        RegisterDirectorSeamClasses(a);
+        a.Register<GameConfig>("Game", "GameConfig");
+        RegisterWeeklyProcessorClasses(a);
+        RegisterGameCreationClasses(a);
+        RegisterGameDirectorClasses(a);
+        RegisterDirectorRecordClasses(a);
+        RegisterMarketTrendClasses(a);
+        RegisterGameFlowStateClasses(a);
+        RegisterWorkContractClasses(a);
+        RegisterProjectContractClasses(a);
+        RegisterLabWorkerClasses(a);
+        RegisterAppRootStartupClasses(a);
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// The game's tunable settings, one behaviour in the first scene. Its values
+// are edited in the scene; the defaults are those of a new component.
+
+#include <climits>
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
+#include "managed/engine/Math/Color.h"
+#include "managed/engine/Scripting/TextAsset.h"
+
+namespace Game
+{
+    class GameConfig final : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(GameConfig, TallowinCommonCore::CommonBehaviour)
+    public:
+        static constexpr const char16_t* kFileSpritePrefix = u"file_";
+
+        GameConfig();
+
+        // Balancing assets: the three game-data texts.
+        mrt::Ref<VezozEngine::TextAsset> DataRegistryJson;
+        mrt::Ref<VezozEngine::TextAsset> SecondaryDataJson;
+        mrt::Ref<VezozEngine::TextAsset> InjectedDataJson;
+
+        // Misc.
+        bool SuppressOverlayRescue = false;
+        // No tutorial hint is shown or marked while set.
+        bool SkipHints = false;
+        // Merges speech bubbles of one staff member that follow closely.
+        bool MergeBubbles = true;
+        // Vacations are shorter.
+        bool ShorterVacations = true;
+        // The news ticker runs at a reduced rate.
+        bool ReducedTickerRate = false;
+        // Scales the length of a career.
+        float GameLengthFactor = 1.16667f;
+        // Seconds before the extra key takes effect.
+        float ExtraKeyDelay = 0;
+        // The welcome message is not shown.
+        bool SuppressWelcome = false;
+        // Id of the research item that opens the game analysis.
+        mrt::Ref<mrt::String> AnalysisResearchItem;
+        // Assets that are still loaded when their scene unloads are reported.
+        bool ReportMissingOnUnload = false;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> PreloadListA;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> PreloadListB;
+
+        // Maximum characters per input kind 0, 2, 3, 4, 5, 6.
+        mrt::Ref<mrt::List<int32_t>> TextInputLimits;
+
+        // Timing.
+        float ButtonLockSeconds = 0.5f;
+        float InterviewSpawnEarliest = 0.02f;
+        float InterviewSpawnLatest = 0.3f;
+        float InterviewDisappearBy = 0.75f;
+        float SideNotificationDelay = 0.33f;
+        float InterviewBlinkAt = 0.5f;
+        float SpeechBubbleSeconds = 2.0f;
+        float ShakeSeconds = 0.2f;
+        float PulseSeconds = 0.2f;
+        bool HideKeyboardInput = true;
+        int32_t HighFrameRate = 60;
+        int32_t NormalFrameRate = 30;
+        bool SocialServicesSwitch = false;
+        // Events: the variant offer and its follow-ups come without their waits;
+        // the first office move is announced by a notice instead of offered.
+        bool QuickVariantOffer = false;
+        bool OfficeOfferInfoOnly = false;
+        // The two tints of staff figures' clothing.
+        VezozEngine::Color TintColorA{1.0f, 1.0f, 1.0f, 1.0f};
+        VezozEngine::Color TintColorB{1.0f, 1.0f, 1.0f, 1.0f};
+
+        // The development window in which events ask their questions: the one
+        // the game interview uses.
+        float get_EventWindowLower() const { return InterviewSpawnEarliest; }
+        float get_EventWindowUpper() const { return InterviewSpawnLatest; }
+        float SpeechBubbleMilliseconds() const { return SpeechBubbleSeconds * 1000.0f; }
+        int32_t GetTextInputLimit(int32_t kind) const;
+        // The sprite name a file path is looked up under.
+        static mrt::Ref<mrt::String> FileSpriteKey(const mrt::Ref<mrt::String>& path);
+
+        static void Bind(mrt::ClassBuilder<GameConfig>& c);
+    };
+}

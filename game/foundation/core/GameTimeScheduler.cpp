@@ -1,0 +1,364 @@
+#include "game/foundation/core/GameTimeScheduler.h"
+
+#include <cmath>
+
+namespace Game
+{
+    void TweenState::Bind(mrt::ClassBuilder<TweenState>& c)
+    {
+        c.Field("X", &TweenState::X);
+        c.Field("Y", &TweenState::Y);
+        c.Field("ScaleX", &TweenState::ScaleX);
+        c.Field("ScaleY", &TweenState::ScaleY);
+        c.Field("Extra", &TweenState::Extra);
+        c.Field("Alpha", &TweenState::Alpha);
+    }
+
+    void TweenTarget::ApplyState(TweenState* state)
+    {
+        if (!state)
+        {
+            finished = true;
+            OnCleared();
+            return;
+        }
+        if (state->X.HasValue())
+            x = state->X.Value();
+        if (state->Y.HasValue())
+            y = state->Y.Value();
+        if (state->ScaleX.HasValue())
+            scaleX = state->ScaleX.Value();
+        if (state->ScaleY.HasValue())
+            scaleY = state->ScaleY.Value();
+        if (state->Extra.HasValue())
+            extra = state->Extra.Value();
+        if (state->Alpha.HasValue())
+            alpha = state->Alpha.Value();
+    }
+
+    mrt::Ref<TweenState> TweenTarget::GetState()
+    {
+        mrt::Ref<TweenState> s = mrt::New<TweenState>();
+        s->X = x;
+        s->Y = y;
+        s->ScaleX = scaleX;
+        s->ScaleY = scaleY;
+        s->Extra = extra;
+        s->Alpha = alpha;
+        return s;
+    }
+
+    void TweenStep::Bind(mrt::ClassBuilder<TweenStep>& c)
+    {
+        c.Field("Duration", &TweenStep::Duration);
+        c.Field("From", &TweenStep::From);
+        c.Field("To", &TweenStep::To);
+        c.Field("Start", &TweenStep::Start);
+        c.Field("Easing", &TweenStep::Easing);
+    }
+
+    void TweenCallback::Bind(mrt::ClassBuilder<TweenCallback>& c)
+    {
+        c.Field("Time", &TweenCallback::Time);
+        c.Field("Action", &TweenCallback::Action);
+    }
+
+    const mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>>& GameTimeScheduler::Running()
+    {
+        static const auto* s_Running = new mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>>(mrt::New<mrt::List<mrt::Ref<GameTimeScheduler>>>());
+        return *s_Running;
+    }
+
+    GameTimeScheduler::GameTimeScheduler(const mrt::Ref<TweenTarget>& target, const mrt::Ref<TweenState>& initial)
+    {
+        LastPosition = -1.0;
+        if (initial)
+            Initial = initial;
+        else if (target)
+            Initial = target->GetState();
+        else
+            Initial = mrt::New<TweenState>();
+        Target = target;
+        Current = mrt::New<TweenState>();
+        Steps = mrt::New<mrt::List<mrt::Ref<TweenStep>>>();
+        Callbacks = mrt::New<mrt::List<mrt::Ref<TweenCallback>>>();
+        Register(mrt::Ref<GameTimeScheduler>(this), true);
+        // Without a camera holder the creation position stays at the origin.
+        CreationHolderX = CreationHolderY = CreationHolderZ = 0;
+    }
+
+    mrt::Ref<TweenState> GameTimeScheduler::CloneState(const mrt::Ref<TweenState>& state)
+    {
+        return state ? mrt::New<TweenState>(*state) : mrt::New<TweenState>();
+    }
+
+    void GameTimeScheduler::AddStep(const mrt::Ref<TweenStep>& step)
+    {
+        if (!(step->Duration > 0))
+            return;
+        step->Start = TotalDuration;
+        Steps->Add(step);
+        TotalDuration += step->Duration;
+    }
+
+    GameTimeScheduler* GameTimeScheduler::Wait(double duration)
+    {
+        if (!(duration > 0))
+            return this;
+        mrt::Ref<TweenStep> step = mrt::New<TweenStep>();
+        step->Duration = duration;
+        mrt::Ref<TweenState> same = CloneState(Current);
+        step->From = same;
+        step->To = same;
+        step->Easing = EasingRegistry::Default();
+        AddStep(step);
+        return this;
+    }
+
+    GameTimeScheduler* GameTimeScheduler::MoveTo(const mrt::Ref<TweenState>& state, const mrt::Ref<TweenEasing>& easing, double duration)
+    {
+        if (std::isnan(duration) || duration < 0)
+            duration = 0;
+        mrt::Ref<TweenStep> step = mrt::New<TweenStep>();
+        step->Duration = duration;
+        step->From = CloneState(Current);
+        step->Easing = easing;
+        step->To = state;
+        Current = CloneState(state);
+        AddStep(step);
+        return this;
+    }
+
+    GameTimeScheduler* GameTimeScheduler::Call(const mrt::Ref<TweenAction>& action)
+    {
+        mrt::Ref<TweenCallback> cb = mrt::New<TweenCallback>();
+        cb->Time = TotalDuration;
+        cb->Action = action;
+        Callbacks->Add(cb);
+        return this;
+    }
+
+    void GameTimeScheduler::Update(double delta)
+    {
+        const mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>>& running = Running();
+        // From the end of the list as it stands now: sequences that finish
+        // remove themselves, and ones started by callbacks wait a frame.
+        for (int32_t i = running->Count() - 1; i >= 0; --i)
+        {
+            if (i >= running->Count())
+                continue;
+            mrt::Ref<GameTimeScheduler> s = (*running)[i];
+            if (s && !s->Stopped)
+                s->Advance(delta);
+        }
+    }
+
+    void GameTimeScheduler::Advance(double delta)
+    {
+        if (Stopped)
+            return;
+        SetTime(Elapsed + delta);
+        if (Target)
+            Target->ApplyState(Current.Get());
+    }
+
+    bool GameTimeScheduler::SetTime(double time)
+    {
+        double x = std::max(time, 0.0);
+        bool finished = x >= TotalDuration;
+        double pos = finished ? TotalDuration : x;
+        if (pos == LastPosition)
+            return finished;
+        if (Target)
+        {
+            if (finished)
+                ApplyStep(nullptr, 1.0);
+            else if (Steps->Count() > 0)
+            {
+                int32_t k = 0;
+                while (k < Steps->Count() && !((*Steps)[k]->Start > pos))
+                    ++k;
+                TweenStep* step = (*Steps)[std::max(k - 1, 0)].Get();
+                TimeInStep = pos - step->Start;
+                ApplyStep(step, TimeInStep / step->Duration);
+            }
+        }
+        double old = LastPosition;
+        LastPosition = pos;
+        Position = pos;
+        Elapsed = x;
+        if (Callbacks->Count() > 0)
+        {
+            // Callbacks may add to the list; only those present now fire.
+            int32_t n = Callbacks->Count();
+            for (int32_t i = 0; i < n && i < Callbacks->Count(); ++i)
+            {
+                mrt::Ref<TweenCallback> cb = (*Callbacks)[i];
+                if (old < cb->Time && cb->Time <= pos && cb->Action)
+                    cb->Action->Invoke(this);
+            }
+        }
+        if (finished)
+        {
+            Stopped = true;
+            Register(mrt::Ref<GameTimeScheduler>(this), false);
+        }
+        return finished;
+    }
+
+    mrt::Nullable<double> GameTimeScheduler::Lerp(mrt::Nullable<double> from, mrt::Nullable<double> to, mrt::Nullable<double> fallback, double fraction)
+    {
+        if (!from.HasValue() && !to.HasValue())
+            return {};
+        mrt::Nullable<double> f = from.HasValue() ? from : fallback;
+        mrt::Nullable<double> t = to.HasValue() ? to : f;
+        if (fraction == 1.0)
+            return t;
+        if (fraction == 0.0 || f == t)
+            return f;
+        if (f.HasValue() && t.HasValue())
+            return f.Value() + (t.Value() - f.Value()) * fraction;
+        return {};
+    }
+
+    double GameTimeScheduler::HolderScreenShift() const { return 0.0; }
+
+    void GameTimeScheduler::ApplyStep(TweenStep* step, double fraction)
+    {
+        mrt::Ref<TweenState> from;
+        mrt::Ref<TweenState> to;
+        if (step)
+        {
+            if (step->Easing)
+                fraction = step->Easing->Invoke(fraction);
+            from = step->From;
+            to = step->To;
+        }
+        else
+        {
+            from = Current;
+            to = Current;
+        }
+        mrt::Ref<TweenState> next = CloneState(Current);
+        next->Y = Lerp(from->Y, to->Y, Initial->Y, fraction);
+        next->ScaleX = Lerp(from->ScaleX, to->ScaleX, Initial->ScaleX, fraction);
+        next->ScaleY = Lerp(from->ScaleY, to->ScaleY, Initial->ScaleY, fraction);
+        next->Extra = Lerp(from->Extra, to->Extra, Initial->Extra, fraction);
+        next->Alpha = Lerp(from->Alpha, to->Alpha, Initial->Alpha, fraction);
+        double shift = HolderScreenShift();
+        if (!FrozenScreenOffset.HasValue())
+        {
+            // The sprite keeps its place in the world while the camera scrolls.
+            next->X = Initial->X.HasValue() ? mrt::Nullable<double>(Initial->X.Value() + shift) : mrt::Nullable<double>();
+        }
+        else
+        {
+            mrt::Nullable<double> fallback;
+            if (Initial->X.HasValue())
+                fallback = Initial->X.Value() + static_cast<double>(FrozenScreenOffset.Value());
+            next->X = Lerp(from->X, to->X, fallback, fraction);
+        }
+        Current = next;
+    }
+
+    void GameTimeScheduler::Register(const mrt::Ref<GameTimeScheduler>& sequence, bool add)
+    {
+        const mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>>& running = Running();
+        if (add)
+        {
+            if (sequence->Target)
+                ++sequence->Target->RunningSequences;
+            running->Add(sequence);
+        }
+        else
+        {
+            if (sequence->Target)
+                --sequence->Target->RunningSequences;
+            running->Remove(sequence);
+        }
+    }
+
+    void GameTimeScheduler::CancelAll(TweenTarget* owner)
+    {
+        const mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>>& running = Running();
+        for (int32_t i = running->Count() - 1; i >= 0; --i)
+        {
+            if (i >= running->Count())
+                continue;
+            mrt::Ref<GameTimeScheduler> s = (*running)[i];
+            if (s && s->Target.Get() == owner)
+            {
+                s->Stopped = true;
+                running->RemoveAt(i);
+            }
+        }
+        if (owner)
+            owner->RunningSequences = 0;
+    }
+
+    bool GameTimeScheduler::IsRunning(TweenTarget* owner)
+    {
+        if (owner)
+            return owner->RunningSequences > 0;
+        return Running()->Count() > 0;
+    }
+
+    void GameTimeScheduler::SetStopped(bool stopped)
+    {
+        Stopped = stopped;
+        mrt::Ref<GameTimeScheduler> self(this);
+        bool listed = Running()->Contains(self);
+        // Only a change of registration moves the owner's count, so a
+        // repeated call cannot count one sequence twice.
+        if (!stopped && !listed)
+            Register(self, true);
+        else if (stopped && listed)
+            Register(self, false);
+    }
+
+    void GameTimeScheduler::ResetAll()
+    {
+        const mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>>& running = Running();
+        // A copy: a cleared target may start or stop sequences of its own.
+        std::vector<mrt::Ref<GameTimeScheduler>> all;
+        for (int32_t i = 0; i < running->Count(); ++i)
+            all.push_back((*running)[i]);
+        running->Clear();
+        for (const mrt::Ref<GameTimeScheduler>& s : all)
+            if (s->Target)
+                s->Target->ApplyState(nullptr);
+    }
+
+    float GameTimeScheduler::FreezeScreenOffset()
+    {
+        float offset = static_cast<float>(HolderScreenShift());
+        FrozenScreenOffset = offset;
+        return offset;
+    }
+
+    void GameTimeScheduler::Bind(mrt::ClassBuilder<GameTimeScheduler>& c)
+    {
+        c.Field("TotalDuration", &GameTimeScheduler::TotalDuration);
+        c.Field("Target", &GameTimeScheduler::Target);
+        c.Field("Position", &GameTimeScheduler::Position);
+        c.Field("Steps", &GameTimeScheduler::Steps);
+        c.Field("Stopped", &GameTimeScheduler::Stopped);
+        c.Field("Current", &GameTimeScheduler::Current);
+        c.Field("Initial", &GameTimeScheduler::Initial);
+        c.Field("Elapsed", &GameTimeScheduler::Elapsed);
+        c.Field("Callbacks", &GameTimeScheduler::Callbacks);
+        c.Field("TimeInStep", &GameTimeScheduler::TimeInStep);
+        c.Field("LastPosition", &GameTimeScheduler::LastPosition);
+        c.Field("FrozenScreenOffset", &GameTimeScheduler::FrozenScreenOffset);
+    }
+
+    void RegisterGameTimeSchedulerClasses(mrt::Assembly& a)
+    {
+        a.Register<TweenState>("Game", "TweenState");
+        a.Register<TweenTarget>("Game", "TweenTarget");
+        a.Register<TweenStep>("Game", "TweenStep");
+        a.Register<TweenCallback>("Game", "TweenCallback");
+        a.Register<GameTimeScheduler>("Game", "GameTimeScheduler");
+        a.Register<GameTimeSchedulerService>("Game", "GameTimeSchedulerService");
+    }
+}

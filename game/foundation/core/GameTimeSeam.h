@@ -1,0 +1,17 @@
+#pragma once
+
+// The scheduler of game-time tweens and callbacks, as the director advances it
+// every frame.
+
+#include "Platform/ManagedRuntime/Reflection.h"
+
+namespace Game
+{
+    // Scheduled game-time tweens and callbacks, advanced every frame.
+    class IGameTimeScheduler : public mrt::Object
+    {
+        MRT_CLASS(IGameTimeScheduler, mrt::Object)
+    public:
+        virtual void Update(double gameMs) = 0;
+    };
+}

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/foundation/core/GameTimeScheduler.h"
+
+using Game::GameTimeScheduler;
+using Game::TweenState;
+using Game::TweenTarget;
+
+namespace
+{
+    // Records every state it is handed.
+    class RecordingTarget final : public TweenTarget
+    {
+        MRT_CLASS(RecordingTarget, TweenTarget)
+    public:
+        void ApplyState(TweenState* state) override
+        {
+            applied.push_back(state ? mrt::New<TweenState>(*state) : nullptr);
+            TweenTarget::ApplyState(state);
+        }
+        void OnCleared() override { ++cleared; }
+        std::vector<mrt::Ref<TweenState>> applied;
+        int cleared = 0;
+    };
+
+    mrt::Ref<TweenState> Alpha(double a)
+    {
+        mrt::Ref<TweenState> s = mrt::New<TweenState>();
+        s->Alpha = a;
+        return s;
+    }
+
+    class GameTimeSchedulerTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            static bool registered = false;
+            if (!registered)
+                mrt::Registry::Get().AddAssembly("GameTimeSchedulerTests.dll").Register<RecordingTarget>("Test", "RecordingTarget");
+            registered = true;
+            GameTimeScheduler::Running()->Clear();
+            target = mrt::New<RecordingTarget>();
+            target->alpha = 0;
+        }
+        void TearDown() override
+        {
+            GameTimeScheduler::Running()->Clear();
+            EngineFixture::TearDown();
+        }
+        mrt::Ref<GameTimeScheduler> NewSequence() { return mrt::New<GameTimeScheduler>(mrt::Ref<TweenTarget>(target), nullptr); }
+        mrt::Ref<RecordingTarget> target;
+    };
+}
+
+TEST_F(GameTimeSchedulerTest, WaitMoveCallPlaysOnGameTimeAndEndsWithTheLastComputedState)
+{
+    int fired = 0;
+    mrt::Ref<GameTimeScheduler> s = NewSequence();
+    s->Wait(200)->MoveTo(Alpha(1), nullptr, 100)->Call([&](GameTimeScheduler* seq) {
+        EXPECT_EQ(seq, s.Get());
+        ++fired;
+    });
+    EXPECT_EQ(s->TotalDuration, 300);
+    ASSERT_EQ(s->Callbacks->Count(), 1);
+    EXPECT_EQ((*s->Callbacks)[0]->Time, 300);
+    EXPECT_EQ(target->RunningSequences, 1);
+
+    GameTimeScheduler::Update(250);
+    EXPECT_DOUBLE_EQ(target->alpha, 0.5);
+    EXPECT_EQ(fired, 0);
+    EXPECT_TRUE(GameTimeScheduler::Running()->Contains(s));
+
+    GameTimeScheduler::Update(100);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(s->Stopped);
+    EXPECT_FALSE(GameTimeScheduler::Running()->Contains(s));
+    EXPECT_EQ(target->RunningSequences, 0);
+    // The finishing update applies the state computed last, not the step's end.
+    ASSERT_EQ(target->applied.size(), 2u);
+    EXPECT_DOUBLE_EQ(target->applied.back()->Alpha.Value(), 0.5);
+
+    GameTimeScheduler::Update(100);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(target->applied.size(), 2u);
+}
+
+TEST_F(GameTimeSchedulerTest, StepsThatTakeNoTimeAreNotStored)
+{
+    mrt::Ref<GameTimeScheduler> s = NewSequence();
+    s->Wait(0)->Wait(-5);
+    EXPECT_EQ(s->Steps->Count(), 0);
+    s->MoveTo(Alpha(0.7), nullptr, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(s->Steps->Count(), 0);
+    EXPECT_DOUBLE_EQ(s->Current->Alpha.Value(), 0.7);
+    s->MoveTo(Alpha(0.2), nullptr, -1);
+    EXPECT_EQ(s->Steps->Count(), 0);
+    EXPECT_EQ(s->TotalDuration, 0);
+}
+
+TEST_F(GameTimeSchedulerTest, CallbacksAddedBeforeAnyStepFireOnTheFirstUpdateInOrder)
+{
+    std::string order;
+    mrt::Ref<GameTimeScheduler> s = NewSequence();
+    s->Call([&](GameTimeScheduler*) { order += "a"; })->Call([&](GameTimeScheduler*) { order += "b"; });
+    EXPECT_EQ((*s->Callbacks)[0]->Time, 0);
+    EXPECT_EQ((*s->Callbacks)[1]->Time, 0);
+    GameTimeScheduler::Update(0);
+    EXPECT_EQ(order, "ab");
+    EXPECT_TRUE(s->Stopped);
+}
+
+TEST_F(GameTimeSchedulerTest, ZeroDeltaComputesNothingButStillAppliesTheState)
+{
+    int fired = 0;
+    mrt::Ref<GameTimeScheduler> s = NewSequence();
+    s->MoveTo(Alpha(1), nullptr, 100)->Call([&](GameTimeScheduler*) { ++fired; });
+    GameTimeScheduler::Update(40);
+    double before = s->Current->Alpha.Value();
+    GameTimeScheduler::Update(0);
+    EXPECT_EQ(s->Current->Alpha.Value(), before);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(target->applied.size(), 2u);
+}
+
+TEST_F(GameTimeSchedulerTest, CancelAllStopsEverySequenceOfTheOwnerWithoutCallbacks)
+{
+    int fired = 0;
+    mrt::Ref<GameTimeScheduler> a = NewSequence();
+    a->Wait(10)->Call([&](GameTimeScheduler*) { ++fired; });
+    mrt::Ref<GameTimeScheduler> b = NewSequence();
+    b->Call([&](GameTimeScheduler*) { ++fired; });
+    mrt::Ref<RecordingTarget> other = mrt::New<RecordingTarget>();
+    mrt::Ref<GameTimeScheduler> c = mrt::New<GameTimeScheduler>(mrt::Ref<TweenTarget>(other), nullptr);
+    c->Wait(10);
+    EXPECT_EQ(target->RunningSequences, 2);
+    EXPECT_TRUE(GameTimeScheduler::IsRunning(target.Get()));
+
+    GameTimeScheduler::CancelAll(target.Get());
+    EXPECT_EQ(target->RunningSequences, 0);
+    EXPECT_FALSE(GameTimeScheduler::IsRunning(target.Get()));
+    EXPECT_TRUE(a->Stopped && b->Stopped);
+    GameTimeScheduler::Update(100);
+    EXPECT_EQ(fired, 0);
+    EXPECT_TRUE(target->applied.empty());
+    EXPECT_TRUE(c->Stopped);
+    EXPECT_FALSE(GameTimeScheduler::IsRunning(nullptr));
+}
+
+TEST_F(GameTimeSchedulerTest, EmptyChannelsLeaveTheTargetsOwnValues)
+{
+    target->y = 7;
+    target->scaleX = 3;
+    mrt::Ref<GameTimeScheduler> s = mrt::New<GameTimeScheduler>(mrt::Ref<TweenTarget>(target), mrt::New<TweenState>());
+    s->MoveTo(Alpha(1), nullptr, 100);
+    GameTimeScheduler::Update(50);
+    EXPECT_FALSE(target->applied.back()->Y.HasValue());
+    EXPECT_FALSE(target->applied.back()->ScaleX.HasValue());
+    EXPECT_EQ(target->y, 7);
+    EXPECT_EQ(target->scaleX, 3);
+}
+
+TEST_F(GameTimeSchedulerTest, LerpOfNullableChannels)
+{
+    using N = mrt::Nullable<double>;
+    struct Case
+    {
+        N from, to, fallback;
+        double fraction;
+        N expected;
+    };
+    const Case cases[] = {
+        {N(), N(), N(5.0), 0.5, N()},          // both ends empty
+        {N(), N(10.0), N(0.0), 0.5, N(5.0)},   // from falls back
+        {N(2.0), N(), N(9.0), 0.5, N(2.0)},    // to falls back to from
+        {N(0.0), N(10.0), N(), 1.0, N(10.0)},  // end
+        {N(0.0), N(10.0), N(), 0.0, N(0.0)},   // start
+        {N(), N(10.0), N(), 0.5, N()},         // nothing to start from
+        {N(0.0), N(10.0), N(), 0.25, N(2.5)},
+    };
+    for (const Case& c : cases)
+    {
+        N got = GameTimeScheduler::Lerp(c.from, c.to, c.fallback, c.fraction);
+        ASSERT_EQ(got.HasValue(), c.expected.HasValue());
+        if (got.HasValue())
+        {
+            EXPECT_DOUBLE_EQ(got.Value(), c.expected.Value());
+        }
+    }
+}
+
+TEST_F(GameTimeSchedulerTest, XFollowsTheInitialPlaceUntilTheScreenOffsetIsFrozen)
+{
+    target->x = 4;
+    mrt::Ref<TweenState> to = mrt::New<TweenState>();
+    to->X = 104;
+    mrt::Ref<GameTimeScheduler> s = NewSequence();
+    s->MoveTo(to, nullptr, 100);
+    GameTimeScheduler::Update(50);
+    EXPECT_DOUBLE_EQ(target->x, 4);
+    EXPECT_EQ(s->FreezeScreenOffset(), 0.0f);
+    GameTimeScheduler::Update(25);
+    EXPECT_DOUBLE_EQ(target->x, 79);
+}
+
+TEST_F(GameTimeSchedulerTest, EasingShapesTheFraction)
+{
+    mrt::Ref<GameTimeScheduler> s = NewSequence();
+    s->MoveTo(Alpha(1), Game::EasingRegistry::QuadraticIn(), 100);
+    GameTimeScheduler::Update(50);
+    EXPECT_NEAR(target->alpha, 0.25, 1e-12);
+}
+
+TEST_F(GameTimeSchedulerTest, SequencesStartedByCallbacksRunFromTheNextUpdate)
+{
+    mrt::Ref<GameTimeScheduler> started;
+    mrt::Ref<GameTimeScheduler> s = NewSequence();
+    s->Call([&](GameTimeScheduler*) {
+        started = NewSequence();
+        started->MoveTo(Alpha(1), nullptr, 100);
+    });
+    GameTimeScheduler::Update(10);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->LastPosition, -1.0);
+    GameTimeScheduler::Update(10);
+    EXPECT_EQ(started->Position, 10);
+}
+
+TEST_F(GameTimeSchedulerTest, SetStoppedTakesTheSequenceOutAndBackOnce)
+{
+    mrt::Ref<GameTimeScheduler> s = NewSequence();
+    s->MoveTo(Alpha(1), nullptr, 100);
+    s->SetStopped(true);
+    EXPECT_EQ(target->RunningSequences, 0);
+    GameTimeScheduler::Update(50);
+    EXPECT_TRUE(target->applied.empty());
+    s->SetStopped(false);
+    s->SetStopped(false);
+    EXPECT_EQ(target->RunningSequences, 1);
+    EXPECT_EQ(GameTimeScheduler::Running()->Count(), 1);
+    GameTimeScheduler::Update(50);
+    EXPECT_DOUBLE_EQ(target->alpha, 0.5);
+}
+
+TEST_F(GameTimeSchedulerTest, ResetAllClearsEveryTargetAndKeepsTheCounters)
+{
+    mrt::Ref<GameTimeScheduler> s = NewSequence();
+    s->Wait(100);
+    GameTimeScheduler::ResetAll();
+    EXPECT_EQ(GameTimeScheduler::Running()->Count(), 0);
+    ASSERT_EQ(target->applied.size(), 1u);
+    EXPECT_FALSE(target->applied[0]);
+    EXPECT_TRUE(target->finished);
+    EXPECT_EQ(target->cleared, 1);
+    EXPECT_EQ(target->RunningSequences, 1);
+}

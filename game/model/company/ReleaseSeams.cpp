@@ -1,0 +1,57 @@
+#include "game/model/company/ReleaseSeams.h"
+
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/messages/Notification.h"
+
+namespace Game
+{
+    namespace
+    {
+        mrt::Ref<mrt::String> Loca(const char* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+        mrt::Ref<mrt::String> Header(const char* key)
+        {
+            return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote));
+        }
+        constexpr const char16_t* kMailCaption = u"mail_caption";
+    }
+
+    mrt::Ref<mrt::String> IReviewMail::GetFirstGameMailText(Company*, GameProject* project)
+    {
+        const double score = project ? project->score : 0.0;
+        if (score <= 3)
+            return Loca("first_game_mail_poor");
+        if (score <= 5.6)
+            return Loca("first_game_mail_average");
+        return Loca("first_game_mail_good");
+    }
+
+    mrt::Ref<Notification> IReviewMail::GetRepeatCombinationMail(Company*, GameProject* project)
+    {
+        if (!project || project->score >= 7)
+            return nullptr;
+        mrt::Ref<Notification> mail = mrt::New<Notification>(Header("repeat_combination_mail_header"),
+                                                              Loca("repeat_combination_mail_text"), Loca("button_ok"));
+        mail->type = 7;
+        mail->showMarker = true;
+        mail->caption = mrt::String::New(kMailCaption);
+        return mail;
+    }
+
+    void IReviewMail::ScheduleFollowUpMail(Company* company, GameProject* project, bool extension)
+    {
+        if (!company || !project)
+            return;
+        const double score = project->score;
+        const char* band = score > 9 ? "5" : score > 7 ? "4" : score > 5 ? "3" : score > 3 ? "2" : "1";
+        const std::string kind = extension ? "extension" : "sequel";
+        mrt::Ref<Notification> mail = mrt::New<Notification>(Header(("follow_up_mail_header_" + kind).c_str()),
+                                                              Loca(("follow_up_mail_" + kind + "_" + band).c_str()), Loca("button_ok"),
+                                                              2 + 2 * company->NextRandom());
+        mail->type = 7;
+        mail->showMarker = true;
+        mail->caption = mrt::String::New(kMailCaption);
+        company->scheduledNotifications->Add(mail);
+    }
+}

@@ -1,0 +1,814 @@
+#include "game/model/data/SaveManager.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/Format.h"
+#include "Platform/ManagedRuntime/IO.h"
+#include "managed/engine/Application/Application.h"
+#include "managed/engine/Debug.h"
+#include "game/model/data/SaveStore.h"
+
+namespace Game
+{
+    namespace
+    {
+        mrt::Ref<mrt::String> Text(const char16_t* s) { return mrt::Str(std::u16string_view(s)); }
+        std::string Utf8(const mrt::Ref<mrt::String>& s) { return s ? s->ToUtf8() : std::string(); }
+        mrt::Ref<mrt::String> MessageOf(const mrt::Thrown<mrt::Exception>& e)
+        {
+            mrt::Ref<mrt::String> m = e.Get() ? e.Get()->GetMessage() : nullptr;
+            return m ? m : mrt::Str(e.what());
+        }
+        void Invoke(const std::function<void()>& f)
+        {
+            if (f)
+                f();
+        }
+
+        std::string Serialize(const mrt::Ref<mrt::Object>& value) { return jsonser::JsonSerializer().Serialize(value); }
+        template <class T> mrt::Ref<T> Deserialize(const mrt::Ref<mrt::String>& text)
+        {
+            return mrt::As<T>(jsonser::JsonSerializer().Deserialize(Utf8(text), mrt::TypeOf<T>::Get()));
+        }
+
+        [[noreturn]] void ThrowIo(const std::string& what, const std::string& path, int error)
+        {
+            mrt::Throw<mrt::IO::IOException>(what + " " + path + ": " + std::strerror(error));
+        }
+
+        // The whole text to a temporary file beside the target, flushed to
+        // the disk, then renamed over the target.
+        void ReplaceFile(const std::string& path, const std::string& bytes)
+        {
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+            const std::string temporary = path + ".tmp";
+            int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0)
+                ThrowIo("could not create", temporary, errno);
+            size_t written = 0;
+            while (written < bytes.size())
+            {
+                ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                {
+                    int error = n < 0 ? errno : EIO;
+                    ::close(fd);
+                    ::unlink(temporary.c_str());
+                    ThrowIo("could not write", temporary, error);
+                }
+                written += static_cast<size_t>(n);
+            }
+            if (::fsync(fd) != 0)
+            {
+                int error = errno;
+                ::close(fd);
+                ::unlink(temporary.c_str());
+                ThrowIo("could not flush", temporary, error);
+            }
+            if (::close(fd) != 0)
+            {
+                int error = errno;
+                ::unlink(temporary.c_str());
+                ThrowIo("could not close", temporary, error);
+            }
+            if (::rename(temporary.c_str(), path.c_str()) != 0)
+            {
+                int error = errno;
+                ::unlink(temporary.c_str());
+                ThrowIo("could not replace", path, error);
+            }
+        }
+    }
+
+    // ---- KeyValueStore ----
+
+    KeyValueStore::KeyValueStore() : values(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>>()) {}
+
+    mrt::Ref<mrt::String> KeyValueStore::Get(const mrt::Ref<mrt::String>& key) const
+    {
+        mrt::Ref<mrt::String> value;
+        if (!values || !key || !values->TryGetValue(key, value))
+            return nullptr;
+        return value;
+    }
+
+    void KeyValueStore::Set(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& value)
+    {
+        if (!values)
+            mrt::ThrowNullReference();
+        values->Set(key, value);
+    }
+
+    void KeyValueStore::Bind(mrt::ClassBuilder<KeyValueStore>& c)
+    {
+        c.Field("writeCount", &KeyValueStore::writeCount);
+        c.Field("values", &KeyValueStore::values);
+    }
+
+    // ---- FileStore ----
+
+    FileStore::FileStore() = default;
+
+    const mrt::Ref<TallowinCommonCore::Logger>& FileStore::logger()
+    {
+        static const auto* s_Log = new mrt::Ref<TallowinCommonCore::Logger>(TallowinCommonCore::Logger::For<FileStore>());
+        return *s_Log;
+    }
+
+    mrt::Ref<mrt::String> FileStore::GetPath(const mrt::Ref<mrt::String>& key)
+    {
+        std::string folder = DataFolder.empty() ? Utf8(VezozEngine::Application::get_persistentDataPath()) : DataFolder;
+        // Without a data folder a key would name a file at the file system's root.
+        if (folder.empty())
+            mrt::Throw<mrt::IO::IOException>("FileStore: the player's data folder is not known");
+        for (char& ch : folder)
+            if (ch == '\\')
+                ch = '/';
+        return mrt::Str(folder + mrt::Utf16ToUtf8(kSeparator) + Utf8(key) + mrt::Utf16ToUtf8(kSuffix));
+    }
+
+    mrt::Ref<mrt::String> FileStore::Read(const mrt::Ref<mrt::String>& key)
+    {
+        auto it = cache.find(std::u16string(mrt::ViewOf(key)));
+        if (it != cache.end())
+            return it->second;
+        mrt::Ref<mrt::String> path = GetPath(key);
+        if (!mrt::IO::File::Exists(path))
+            return nullptr;
+        return mrt::IO::File::ReadAllText(path);
+    }
+
+    void FileStore::Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text)
+    {
+        cache[std::u16string(mrt::ViewOf(key))] = text;
+        ReplaceFile(Utf8(GetPath(key)), Utf8(text));
+    }
+
+    bool FileStore::IsSafeSlotKey(const mrt::Ref<mrt::String>& key)
+    {
+        if (!key || key->Length() == 0)
+            return false;
+        const std::u16string_view k = key->View();
+        return k.find(u'/') == std::u16string_view::npos && k.find(u'\\') == std::u16string_view::npos &&
+               k.find(u"..") == std::u16string_view::npos && k.find(u'\0') == std::u16string_view::npos;
+    }
+
+    void FileStore::SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, const std::function<void()>& done,
+                             const std::function<void(mrt::Ref<mrt::String>)>& failed)
+    {
+        if (!IsSafeSlotKey(key))
+        {
+            const mrt::Ref<mrt::String> m = mrt::Str(kUnsafeSlotKey) + (key ? key : mrt::String::Empty());
+            logger()->Error(m);
+            if (failed)
+                failed(m);
+            return;
+        }
+        try
+        {
+            Write(Text(kSlotPrefix) + key, text);
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            logger()->Error(mrt::Str("could not write the slot file: ") + MessageOf(e));
+            if (failed)
+                failed(MessageOf(e));
+            return;
+        }
+        Invoke(done);
+    }
+
+    void FileStore::LoadSlot(const mrt::Ref<mrt::String>& key, const std::function<void(mrt::Ref<mrt::String>)>& loaded,
+                             const std::function<void(mrt::Ref<mrt::String>)>& failed)
+    {
+        if (!IsSafeSlotKey(key))
+        {
+            const mrt::Ref<mrt::String> m = mrt::Str(kUnsafeSlotKey) + (key ? key : mrt::String::Empty());
+            logger()->Error(m);
+            if (failed)
+                failed(m);
+            return;
+        }
+        mrt::Ref<mrt::String> text;
+        try
+        {
+            text = Read(Text(kSlotPrefix) + key);
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            logger()->Warning(mrt::Str("could not read the slot file: ") + MessageOf(e));
+            if (failed)
+                failed(MessageOf(e));
+            return;
+        }
+        if (loaded)
+            loaded(text);
+    }
+
+    // ---- NoCloudSaveStore ----
+
+    void NoCloudSaveStore::Fetch(const std::function<void()>&, const Failed& failed)
+    {
+        if (failed)
+            failed(mrt::Str(kUnsupported));
+    }
+
+    void NoCloudSaveStore::SaveBlob(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const std::function<void()>&,
+                                    const Failed& failed)
+    {
+        if (failed)
+            failed(mrt::Str(kUnsupported));
+    }
+
+    void NoCloudSaveStore::LoadBlob(const mrt::Ref<mrt::String>&, const std::function<void(mrt::Ref<mrt::String>)>&,
+                                    const Failed& failed)
+    {
+        if (failed)
+            failed(mrt::Str(kUnsupported));
+    }
+
+    // ---- Persistent records ----
+
+    void AchievementUnlock::Bind(mrt::ClassBuilder<AchievementUnlock>& c)
+    {
+        c.Field("id", &AchievementUnlock::id);
+        c.Field("unlockedAt", &AchievementUnlock::unlockedAt);
+    }
+
+    AchievementData::AchievementData() : unlocks(mrt::New<mrt::List<mrt::Ref<AchievementUnlock>>>()) {}
+
+    void AchievementData::Bind(mrt::ClassBuilder<AchievementData>& c) { c.Field("unlocks", &AchievementData::unlocks); }
+
+    PersistentData::PersistentData()
+        : bestRecords(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<BestRecord>>>()),
+          options(mrt::New<mrt::Dictionary<int32_t, bool>>())
+    {
+    }
+
+    bool PersistentData::GetOptionDefault(int32_t index) { return !(index == 0 || index == 5 || index == 6 || index == 8); }
+
+    bool PersistentData::GetOption(int32_t index)
+    {
+        if (!options)
+            options = mrt::New<mrt::Dictionary<int32_t, bool>>();
+        bool value = false;
+        if (!options->TryGetValue(index, value))
+        {
+            value = GetOptionDefault(index);
+            options->Set(index, value);
+        }
+        return value;
+    }
+
+    void PersistentData::SetOption(int32_t index, bool value)
+    {
+        if (!options)
+            options = mrt::New<mrt::Dictionary<int32_t, bool>>();
+        options->Set(index, value);
+    }
+
+    void PersistentData::Bind(mrt::ClassBuilder<PersistentData>& c)
+    {
+        c.Field("tickModeText", &PersistentData::tickModeText);
+        c.Field("seenHints", &PersistentData::seenHints);
+        c.Field("hintModeText", &PersistentData::hintModeText);
+        c.Field("achievements", &PersistentData::achievements);
+        c.Field("bestRecords", &PersistentData::bestRecords);
+        c.Field("promptFlag", &PersistentData::promptFlag);
+        c.Field("options", &PersistentData::options);
+    }
+
+    SaveSlotMetadata::SaveSlotMetadata() : savedAtText(mrt::Str("")) {}
+
+    void SaveSlotMetadata::Bind(mrt::ClassBuilder<SaveSlotMetadata>& c)
+    {
+        using M = SaveSlotMetadata;
+        c.Field("slotKey", &M::slotKey);
+        c.Field("companyName", &M::companyName);
+        c.Field("cash", &M::cash);
+        c.Field("fans", &M::fans);
+        c.Field("weekCounter", &M::weekCounter);
+        c.Field("savedAt", &M::savedAt);
+        c.Field("savedAtText", &M::savedAtText);
+        c.Field("officeLevel", &M::officeLevel);
+        c.Field("progressFlag", &M::progressFlag);
+        c.Field("savedAtOverride", &M::savedAtOverride);
+        c.Field("titleOverride", &M::titleOverride);
+        c.Field("extraContent", &M::extraContent);
+    }
+
+    void SaveSlotPackage::Bind(mrt::ClassBuilder<SaveSlotPackage>& c)
+    {
+        c.Field("metadata", &SaveSlotPackage::metadata);
+        c.Field("mainText", &SaveSlotPackage::mainText);
+        c.Field("part1", &SaveSlotPackage::part1);
+        c.Field("part2", &SaveSlotPackage::part2);
+        c.Field("part3", &SaveSlotPackage::part3);
+        c.Field("part4", &SaveSlotPackage::part4);
+    }
+
+    // ---- SaveManager ----
+
+    const mrt::Ref<TallowinCommonCore::Logger>& SaveManager::Channel()
+    {
+        static const auto* s_Log = new mrt::Ref<TallowinCommonCore::Logger>(TallowinCommonCore::Logger::For<SaveManager>());
+        return *s_Log;
+    }
+
+    SaveManager::SaveManager()
+        : logger(Channel()), fileStore(mrt::New<FileStore>()), cloudStore(mrt::New<NoCloudSaveStore>())
+    {
+        mrt::Ref<mrt::String> text;
+        bool readable = true;
+        try
+        {
+            text = fileStore->Read(Text(kSettingsKey));
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            // The file is there but cannot be read: keep it as it is.
+            readable = false;
+            Log(mrt::Str("could not read the settings: ") + MessageOf(e), true);
+        }
+        if (!mrt::String::IsNullOrEmpty(text))
+        {
+            try
+            {
+                localCopy = Deserialize<KeyValueStore>(text);
+            }
+            catch (const mrt::Thrown<mrt::Exception>& e)
+            {
+                Log(mrt::Str("the settings do not read as a store, a new one is started: ") + MessageOf(e), true);
+            }
+            if (localCopy && !localCopy->values)
+                localCopy = nullptr;
+            if (!localCopy)
+            {
+                // Kept aside so that nothing the player had is lost unseen.
+                try
+                {
+                    fileStore->Write(Text(kDamagedSettingsKey), text);
+                }
+                catch (const mrt::Thrown<mrt::Exception>& e)
+                {
+                    Log(mrt::Str("could not keep the damaged settings: ") + MessageOf(e), true);
+                }
+                Log(mrt::Str("damaged settings kept under ") + Text(kDamagedSettingsKey), true);
+            }
+        }
+        if (!localCopy)
+        {
+            localCopy = mrt::New<KeyValueStore>();
+            localCopy->writeCount = 1;
+            if (readable)
+                try
+                {
+                    fileStore->Write(Text(kSettingsKey), mrt::Str(Serialize(localCopy)));
+                }
+                catch (const mrt::Thrown<mrt::Exception>& e)
+                {
+                    Log(mrt::Str("could not write the settings: ") + MessageOf(e), true);
+                }
+        }
+        dirty = false;
+    }
+
+    void SaveManager::Initialize() { LoadPersistentData(); }
+
+    mrt::Ref<mrt::String> SaveManager::Read(const mrt::Ref<mrt::String>& key)
+    {
+        if (cloudCopy && cloudCopy->writeCount != 0 && cloudCopy->writeCount > localCopy->writeCount)
+            if (mrt::Ref<mrt::String> v = cloudCopy->Get(key))
+                return v;
+        if (mrt::Ref<mrt::String> v = localCopy->Get(key))
+            return v;
+        return fileStore ? fileStore->Read(key) : nullptr;
+    }
+
+    void SaveManager::Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, bool alsoCloud)
+    {
+        localCopy->Set(key, text);
+        localCopy->writeCount += 1;
+        if (cloudCopy && alsoCloud)
+        {
+            cloudCopy->Set(key, text);
+            cloudCopy->writeCount += 1;
+        }
+        if (fileStore)
+            try
+            {
+                fileStore->Write(key, text);
+            }
+            catch (const mrt::Thrown<mrt::Exception>& e)
+            {
+                // The value stays in the store and reaches its file with the next flush.
+                Log(mrt::Str("could not write ") + key + mrt::Str(": ") + MessageOf(e), true);
+            }
+        dirty = true;
+    }
+
+    bool SaveManager::GetBool(const mrt::Ref<mrt::String>& key, bool fallback)
+    {
+        mrt::Ref<mrt::String> text = Read(key);
+        if (mrt::String::IsNullOrEmpty(text))
+            return fallback;
+        return text->View() == u"True";
+    }
+
+    void SaveManager::SetBool(const mrt::Ref<mrt::String>& key, bool value) { Write(key, mrt::ToString(value), true); }
+
+    float SaveManager::GetFloat(const mrt::Ref<mrt::String>& key, float fallback)
+    {
+        mrt::Ref<mrt::String> text = Read(key);
+        float value = 0;
+        if (!text || !mrt::TryParseSingle(text->View(), value))
+            return fallback;
+        return value;
+    }
+
+    void SaveManager::SetInt(const mrt::Ref<mrt::String>& key, int32_t value) { Write(key, mrt::ToString(value), true); }
+
+    void SaveManager::SetFloat(const mrt::Ref<mrt::String>& key, float value) { Write(key, mrt::ToString(value), true); }
+
+    void SaveManager::Flush(const std::function<void()>& done, bool upload)
+    {
+        if (!dirty)
+            return Invoke(done);
+        try
+        {
+            mrt::Ref<mrt::String> json = mrt::Str(Serialize(localCopy));
+            fileStore->Write(Text(kSettingsKey), json);
+            if (!upload)
+                return Invoke(done);
+            Log(mrt::Str("uploading the settings"), false);
+            cloudStore->SaveBlob(
+                Text(kSettingsKey), json,
+                [this, done] {
+                    dirty = false;
+                    Log(mrt::Str("settings uploaded"), false);
+                    Invoke(done);
+                },
+                [this, done](mrt::Ref<mrt::String> message) {
+                    Log(mrt::Str("settings upload failed: ") + message, true);
+                    Invoke(done);
+                });
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            Log(mrt::Str("flush failed: ") + MessageOf(e), true);
+            Invoke(done);
+        }
+    }
+
+    void SaveManager::FetchCloud(const std::function<void()>& done)
+    {
+        Log(mrt::Str("fetching the cloud copy"), false);
+        cloudStore->Fetch(
+            [this, done] {
+                cloudStore->LoadBlob(
+                    Text(kSettingsKey), [this, done](mrt::Ref<mrt::String> text) { OnCloudStoreLoaded(text, done); },
+                    [this, done](mrt::Ref<mrt::String> message) {
+                        Invoke(done);
+                        Log(mrt::Str("could not load the cloud settings: ") + message, true);
+                    });
+            },
+            [done](mrt::Ref<mrt::String>) { Invoke(done); });
+    }
+
+    void SaveManager::OnCloudStoreLoaded(const mrt::Ref<mrt::String>& text, const std::function<void()>& done)
+    {
+        try
+        {
+            if (!text)
+                Log(mrt::Str("no cloud settings"), true);
+            else
+            {
+                cloudCopy = Deserialize<KeyValueStore>(text);
+                if (cloudCopy && !cloudCopy->values)
+                    cloudCopy = nullptr;
+                if (cloudCopy && cloudCopy->writeCount != 0 && cloudCopy->writeCount != localCopy->writeCount)
+                {
+                    LoadPersistentData();
+                    dirty = false;
+                }
+                if (cloudCopy)
+                {
+                    PullSlotFromCloud(Text(kRedirectSlotKey));
+                    for (int i = 1; i <= 5; ++i)
+                        PullSlotFromCloud(mrt::ToString(i));
+                }
+            }
+            Log(mrt::Str("cloud fetch finished"), false);
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            cloudCopy = nullptr;
+            Log(mrt::Str("could not load the cloud settings: ") + MessageOf(e), true);
+        }
+        Invoke(done);
+    }
+
+    void SaveManager::PullSlotFromCloud(const mrt::Ref<mrt::String>& key)
+    {
+        if (!cloudCopy)
+            return;
+        static const char16_t* const kSuffixes[] = {u"L1", u"L2", u"L3", u"L4", u"M"};
+        auto pull = [this](const mrt::Ref<mrt::String>& k) {
+            mrt::Ref<mrt::String> cloudValue = cloudCopy->Get(k);
+            if (!localCopy->Get(k) && !mrt::String::IsNullOrEmpty(cloudValue))
+                localCopy->Set(k, cloudValue);
+        };
+        pull(key);
+        for (const char16_t* suffix : kSuffixes)
+            pull(key + Text(suffix));
+    }
+
+    void SaveManager::Log(const mrt::Ref<mrt::String>& text, bool isError)
+    {
+        if (isError)
+        {
+            logger->Error(text);
+            VezozEngine::Debug::LogError(text);
+        }
+        else
+            VezozEngine::Debug::Log(text);
+    }
+
+    mrt::Ref<PersistentData> SaveManager::LoadPersistentData()
+    {
+        mrt::Ref<mrt::String> text;
+        try
+        {
+            text = Read(Text(kPersistentDataKey));
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            Log(mrt::Str("could not read the persistent data: ") + MessageOf(e), true);
+        }
+        mrt::Ref<PersistentData> record;
+        if (!mrt::String::IsNullOrEmpty(text))
+        {
+            try
+            {
+                record = Deserialize<PersistentData>(text);
+            }
+            catch (const mrt::Thrown<mrt::Exception>& e)
+            {
+                Log(mrt::Str("the persistent data do not read, a new record is used: ") + MessageOf(e), true);
+            }
+            if (!record)
+                try
+                {
+                    fileStore->Write(Text(kPersistentDataKey) + mrt::Str("_damaged"), text);
+                }
+                catch (const mrt::Thrown<mrt::Exception>&)
+                {
+                }
+        }
+        persistentData = record ? record : mrt::New<PersistentData>();
+        return persistentData;
+    }
+
+    void SaveManager::SavePersistentData()
+    {
+        try
+        {
+            Write(Text(kPersistentDataKey), mrt::Str(Serialize(persistentData)), true);
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            logger->Warning(mrt::Str("could not save the persistent data: ") + MessageOf(e));
+        }
+    }
+
+    void SaveManager::RecordBest(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::Object>& value, double score)
+    {
+        if (!persistentData)
+            LoadPersistentData();
+        if (!persistentData->bestRecords)
+            persistentData->bestRecords = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<BestRecord>>>();
+        mrt::Ref<BestRecord> existing;
+        if (persistentData->bestRecords->TryGetValue(key, existing) && existing && existing->score > score)
+            return;
+        auto record = mrt::New<BestRecord>();
+        record->value = value;
+        record->score = score;
+        persistentData->bestRecords->Set(key, record);
+        SavePersistentData();
+    }
+
+    mrt::Ref<mrt::List<mrt::Ref<BestRecord>>> SaveManager::GetBestRecords()
+    {
+        auto list = mrt::New<mrt::List<mrt::Ref<BestRecord>>>();
+        if (persistentData && persistentData->bestRecords)
+            persistentData->bestRecords->ForEach([&](const mrt::Ref<mrt::String>&, const mrt::Ref<BestRecord>& r) { list->Add(r); });
+        return list;
+    }
+
+    mrt::Ref<AchievementData> SaveManager::GetAchievementData()
+    {
+        if (!persistentData)
+            LoadPersistentData();
+        if (!persistentData->achievements)
+            persistentData->achievements = mrt::New<AchievementData>();
+        return persistentData->achievements;
+    }
+
+    mrt::Ref<TutorialRecord> SaveManager::GetSeenHints()
+    {
+        if (!persistentData)
+            LoadPersistentData();
+        if (!persistentData->seenHints)
+            persistentData->seenHints = mrt::New<TutorialRecord>();
+        if (!persistentData->seenHints->SeenHintIds)
+            persistentData->seenHints->SeenHintIds = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
+        return persistentData->seenHints;
+    }
+
+    bool SaveManager::GetNotificationSwitch(int32_t category)
+    {
+        if (!persistentData)
+            LoadPersistentData();
+        return persistentData->GetOption(category);
+    }
+
+    void SaveManager::SetNotificationSwitch(int32_t category, bool value)
+    {
+        if (!persistentData)
+            LoadPersistentData();
+        persistentData->SetOption(category, value);
+    }
+
+    void SaveManager::SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, SlotSaved done, SlotFailed failed)
+    {
+        bool written = false;
+        mrt::Ref<mrt::String> localError;
+        fileStore->SaveSlot(key, text, [&written] { written = true; }, [&localError](mrt::Ref<mrt::String> m) { localError = m; });
+        if (!written)
+        {
+            // Nothing is uploaded either: the two copies of a slot never tell different stories.
+            mrt::Ref<mrt::String> m = mrt::Str("could not save slot ") + key + mrt::Str(": ") + localError;
+            Log(m, true);
+            if (failed)
+                failed(m, false);
+            return;
+        }
+        Log(mrt::Str("saved slot ") + key, false);
+        cloudStore->SaveBlob(Text(FileStore::kSlotPrefix) + key, text, done, [this, key, failed](mrt::Ref<mrt::String> message) {
+            mrt::Ref<mrt::String> m = mrt::Str("could not upload slot ") + key + mrt::Str(": ") + message;
+            Log(m, true);
+            if (failed)
+                failed(m, true);
+            else
+                VezozEngine::Debug::LogWarning(mrt::Str("no failure callback for slot ") + key);
+        });
+    }
+
+    void SaveManager::SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done)
+    {
+        // The short form asks only whether the slot is stored on the device.
+        SaveSlot(
+            slot, text,
+            [done] {
+                if (done)
+                    done(true);
+            },
+            [done](mrt::Ref<mrt::String>, bool localWritten) {
+                if (done)
+                    done(localWritten);
+            });
+    }
+
+    void SaveManager::LoadSlot(const mrt::Ref<mrt::String>& key, SlotLoaded loaded, std::function<void(mrt::Ref<mrt::String>)> failed,
+                               int32_t, bool)
+    {
+        mrt::Ref<mrt::String> blob = Text(FileStore::kSlotPrefix) + key;
+        auto fromCloud = [this, key, blob, loaded, failed] {
+            cloudStore->LoadBlob(
+                blob,
+                [loaded](mrt::Ref<mrt::String> text) {
+                    if (loaded)
+                        loaded(text, 0);
+                },
+                [this, key, loaded, failed](mrt::Ref<mrt::String> message) {
+                    Log(mrt::Str("could not load the cloud slot: ") + message, true);
+                    fileStore->LoadSlot(
+                        key,
+                        [loaded](mrt::Ref<mrt::String> text) {
+                            if (loaded)
+                                loaded(text, 0);
+                        },
+                        failed);
+                });
+        };
+        // Comparing the two copies' save times needs the cloud copy of the
+        // settings, which this platform never has: the cloud blob is asked
+        // first and the local file answers when it fails.
+        if (!quietSaveLog)
+            Log(mrt::Str("loading slot ") + key, false);
+        fromCloud();
+    }
+
+    void SaveManager::LoadSlot(const mrt::Ref<mrt::String>& slot, LoadDone done)
+    {
+        LoadSlot(
+            slot,
+            [done](mrt::Ref<mrt::String> text, int32_t) {
+                if (done)
+                    done(true, text);
+            },
+            [done](mrt::Ref<mrt::String>) {
+                if (done)
+                    done(false, nullptr);
+            },
+            0, true);
+    }
+
+    void SaveManager::LoadSlotFromFile(const mrt::Ref<mrt::String>& key, const SlotLoaded& loaded,
+                                       const std::function<void(mrt::Ref<mrt::String>)>& failed)
+    {
+        fileStore->LoadSlot(
+            key,
+            [loaded](mrt::Ref<mrt::String> text) {
+                if (loaded)
+                    loaded(text, 1);
+            },
+            failed);
+    }
+
+    // ---- PersistentSettings ----
+
+    bool PersistentSettings::IsReducedTickRate()
+    {
+        if (forcedReducedTickRate)
+            return true;
+        mrt::Ref<PersistentData> d = saveManager ? saveManager->persistentData : nullptr;
+        return d && d->tickModeText && d->tickModeText->View() == std::u16string_view(kReducedTickText);
+    }
+
+    namespace
+    {
+        bool HintModeIs(const mrt::Ref<SaveManager>& saves, const char16_t* text)
+        {
+            mrt::Ref<PersistentData> d = saves ? saves->persistentData : nullptr;
+            return d && d->hintModeText && d->hintModeText->View() == std::u16string_view(text);
+        }
+    }
+
+    bool PersistentSettings::IsHintsOff() { return HintModeIs(saveManager, kOff); }
+    bool PersistentSettings::IsHintsEveryGame() { return HintModeIs(saveManager, kEveryGame); }
+
+    mrt::Ref<mrt::String> PersistentSettings::GetHintModeText()
+    {
+        mrt::Ref<PersistentData> d = saveManager ? saveManager->persistentData : nullptr;
+        return d ? d->hintModeText : nullptr;
+    }
+
+    void PersistentSettings::SetHintMode(int32_t index)
+    {
+        static const char16_t* const kModes[] = {kOnce, kEveryGame, kOff};
+        if (index < 0 || index > 2)
+        {
+            (logger ? logger : SaveManager::Channel())->ErrorCategory8(mrt::Str("unknown hint mode: ") + mrt::ToString(index));
+            return;
+        }
+        if (!saveManager->persistentData)
+            saveManager->LoadPersistentData();
+        saveManager->persistentData->hintModeText = Text(kModes[index]);
+        saveManager->SavePersistentData();
+    }
+
+    void PersistentSettings::SetPromptFlag(int32_t value)
+    {
+        if (!saveManager->persistentData)
+            saveManager->LoadPersistentData();
+        saveManager->persistentData->promptFlag = value;
+        saveManager->SavePersistentData();
+    }
+
+    void RegisterSaveManagerClasses(mrt::Assembly& a)
+    {
+        a.Register<KeyValueStore>("Game", "KeyValueStore");
+        a.Register<FileStore>("Game", "FileStore");
+        a.Register<ICloudSaveStore>("Game", "ICloudSaveStore").Abstract();
+        a.Register<NoCloudSaveStore>("Game", "NoCloudSaveStore");
+        a.Register<AchievementUnlock>("Game", "AchievementUnlock");
+        a.Register<AchievementData>("Game", "AchievementData");
+        a.Register<PersistentData>("Game", "PersistentData");
+        a.Register<SaveSlotMetadata>("Game", "SaveSlotMetadata");
+        a.Register<SaveSlotPackage>("Game", "SaveSlotPackage");
+        a.Register<SaveManager>("Game", "SaveManager");
+        a.Register<PersistentSettings>("Game", "PersistentSettings");
+        jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<BestRecord>>();
+        jsonser::RegisterDictionary<int32_t, bool>();
+    }
+}

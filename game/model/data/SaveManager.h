@@ -1,0 +1,277 @@
+#pragma once
+
+// The file-backed save store: the local key-value settings store (kept as
+// JSON under the settings key), one UTF-8 file per key in the player's data
+// folder, the persistent record that outlives single games, and the save
+// slots. Cloud saved games are not on this platform: the cloud store says it
+// is unavailable and fails every blob at once.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "game/model/data/ModelUtilityRecords.h"
+#include "game/model/data/SaveStore.h"
+#include "managed/common-framework/Core/Logger.h"
+
+namespace Game
+{
+    class KeyValueStore final : public mrt::Object
+    {
+        MRT_CLASS(KeyValueStore, mrt::Object)
+    public:
+        KeyValueStore();
+        int32_t writeCount = 0;
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>> values;
+
+        // Null when the key is absent.
+        mrt::Ref<mrt::String> Get(const mrt::Ref<mrt::String>& key) const;
+        // Leaves the counter to the caller.
+        void Set(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& value);
+        static void Bind(mrt::ClassBuilder<KeyValueStore>& c);
+    };
+
+    // One text file per key. A write goes to a temporary file in the same
+    // folder, is flushed to the disk and then renamed over the old file, so
+    // a crash or a full disk mid-write leaves the previous text whole.
+    class FileStore final : public mrt::Object
+    {
+        MRT_CLASS(FileStore, mrt::Object)
+    public:
+        static constexpr const char16_t* kSeparator = u"/";
+        static constexpr const char16_t* kSuffix = u".txt";
+        // Slot texts are kept under this prefix and the slot key.
+        static constexpr const char16_t* kSlotPrefix = u"slot_";
+
+        FileStore();
+
+        // The folder of the files; empty for the engine's persistent data
+        // folder. Tests point it at a folder of their own.
+        static inline std::string DataFolder;
+
+        // A slot key names one file of the data folder: no path separator,
+        // no "..", not empty. Keys can come from a loaded save.
+        static bool IsSafeSlotKey(const mrt::Ref<mrt::String>& key);
+        static constexpr const char* kUnsafeSlotKey = "FileStore: refused the slot name ";
+        static mrt::Ref<mrt::String> GetPath(const mrt::Ref<mrt::String>& key);
+        // The cached text, else the file's whole text (not cached), else null.
+        mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>& key);
+        // Caches the text and replaces the file; IOException on failure.
+        void Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text);
+
+        void SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, const std::function<void()>& done,
+                      const std::function<void(mrt::Ref<mrt::String>)>& failed);
+        void LoadSlot(const mrt::Ref<mrt::String>& key, const std::function<void(mrt::Ref<mrt::String>)>& loaded,
+                      const std::function<void(mrt::Ref<mrt::String>)>& failed);
+
+        static const mrt::Ref<TallowinCommonCore::Logger>& logger();
+
+        std::map<std::u16string, mrt::Ref<mrt::String>> cache;
+    };
+
+    // The device's cloud saved games.
+    class ICloudSaveStore : public mrt::Object
+    {
+        MRT_CLASS(ICloudSaveStore, mrt::Object)
+    public:
+        using Failed = std::function<void(mrt::Ref<mrt::String>)>;
+        virtual bool IsAvailable() = 0;
+        virtual void Fetch(const std::function<void()>& done, const Failed& failed) = 0;
+        virtual void SaveBlob(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& text, const std::function<void()>& done,
+                              const Failed& failed) = 0;
+        virtual void LoadBlob(const mrt::Ref<mrt::String>& name, const std::function<void(mrt::Ref<mrt::String>)>& loaded,
+                              const Failed& failed) = 0;
+    };
+
+    // No cloud saved games: every request fails at once with the unsupported text.
+    class NoCloudSaveStore final : public ICloudSaveStore
+    {
+        MRT_CLASS(NoCloudSaveStore, ICloudSaveStore)
+    public:
+        static constexpr const char* kUnsupported = "cloud saved games are not supported on this device";
+        bool IsAvailable() override { return false; }
+        void Fetch(const std::function<void()>& done, const Failed& failed) override;
+        void SaveBlob(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& text, const std::function<void()>& done,
+                      const Failed& failed) override;
+        void LoadBlob(const mrt::Ref<mrt::String>& name, const std::function<void(mrt::Ref<mrt::String>)>& loaded,
+                      const Failed& failed) override;
+    };
+
+    class AchievementUnlock final : public mrt::Object
+    {
+        MRT_CLASS(AchievementUnlock, mrt::Object)
+    public:
+        mrt::Ref<mrt::String> id;
+        // Local time of the unlock, in ticks.
+        int64_t unlockedAt = 0;
+        static void Bind(mrt::ClassBuilder<AchievementUnlock>& c);
+    };
+
+    class AchievementData final : public mrt::Object
+    {
+        MRT_CLASS(AchievementData, mrt::Object)
+    public:
+        AchievementData();
+        mrt::Ref<mrt::List<mrt::Ref<AchievementUnlock>>> unlocks;
+        static void Bind(mrt::ClassBuilder<AchievementData>& c);
+    };
+
+    // The player's record across games.
+    class PersistentData final : public mrt::Object
+    {
+        MRT_CLASS(PersistentData, mrt::Object)
+    public:
+        PersistentData();
+        mrt::Ref<mrt::String> tickModeText;
+        mrt::Ref<TutorialRecord> seenHints;
+        mrt::Ref<mrt::String> hintModeText;
+        mrt::Ref<AchievementData> achievements;
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<BestRecord>>> bestRecords;
+        int32_t promptFlag = 1;
+        mrt::Ref<mrt::Dictionary<int32_t, bool>> options;
+
+        // The notification category switches: off for 0, 5, 6 and 8, on otherwise.
+        static bool GetOptionDefault(int32_t index);
+        // Adds the default when the index is not stored yet.
+        bool GetOption(int32_t index);
+        void SetOption(int32_t index, bool value);
+        static void Bind(mrt::ClassBuilder<PersistentData>& c);
+    };
+
+    class SaveSlotMetadata final : public mrt::Object
+    {
+        MRT_CLASS(SaveSlotMetadata, mrt::Object)
+    public:
+        SaveSlotMetadata();
+        mrt::Ref<mrt::String> slotKey;
+        mrt::Ref<mrt::String> companyName;
+        double cash = 0;
+        int64_t fans = 0;
+        double weekCounter = 0;
+        // Local time of the save, in ticks.
+        int64_t savedAt = 0;
+        mrt::Ref<mrt::String> savedAtText;
+        int32_t officeLevel = 0;
+        bool progressFlag = false;
+        mrt::Nullable<int64_t> savedAtOverride;
+        mrt::Ref<mrt::String> titleOverride;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> extraContent;
+
+        bool get_HasExtraContent() const { return extraContent && extraContent->Count() > 0; }
+        static void Bind(mrt::ClassBuilder<SaveSlotMetadata>& c);
+    };
+
+    class SaveSlotPackage final : public mrt::Object
+    {
+        MRT_CLASS(SaveSlotPackage, mrt::Object)
+    public:
+        mrt::Ref<mrt::String> metadata;
+        mrt::Ref<mrt::String> mainText;
+        mrt::Ref<mrt::String> part1;
+        mrt::Ref<mrt::String> part2;
+        mrt::Ref<mrt::String> part3;
+        mrt::Ref<mrt::String> part4;
+        static void Bind(mrt::ClassBuilder<SaveSlotPackage>& c);
+    };
+
+    class SaveManager final : public ISaveStore
+    {
+        MRT_CLASS(SaveManager, ISaveStore)
+    public:
+        static constexpr const char16_t* kSettingsKey = u"settings";
+        static constexpr const char16_t* kPersistentDataKey = u"persistent";
+        // Where an unreadable settings text is kept for a look later.
+        static constexpr const char16_t* kDamagedSettingsKey = u"settings_damaged";
+        static constexpr const char16_t* kRedirectSlotKey = u"special";
+        static constexpr const char16_t* kPartKeyLetter = u"L";
+        static constexpr const char16_t* kFixedSlotName = u"autosave";
+
+        // Reads the settings store, or starts a new one (count 1) and writes it at once.
+        SaveManager();
+
+        mrt::Ref<TallowinCommonCore::Logger> logger;
+        // Suppresses the slot diagnostics.
+        bool quietSaveLog = false;
+        mrt::Ref<PersistentData> persistentData;
+        mrt::Ref<FileStore> fileStore;
+        mrt::Ref<ICloudSaveStore> cloudStore;
+        mrt::Ref<KeyValueStore> localCopy;
+        bool dirty = false;
+        mrt::Ref<KeyValueStore> cloudCopy;
+
+        void Initialize();
+
+        mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>& key) override;
+        void Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, bool alsoCloud) override;
+
+        // Reads the text True; missing keys read the fallback.
+        bool GetBool(const mrt::Ref<mrt::String>& key, bool fallback) override;
+        void SetBool(const mrt::Ref<mrt::String>& key, bool value) override;
+        float GetFloat(const mrt::Ref<mrt::String>& key, float fallback) override;
+        void SetInt(const mrt::Ref<mrt::String>& key, int32_t value) override;
+        void SetFloat(const mrt::Ref<mrt::String>& key, float value) override;
+
+        void Flush() override { Flush(nullptr, false); }
+        void Flush(const std::function<void()>& done, bool upload);
+        void FetchCloud(const std::function<void()>& done) override;
+        bool IsCloudAvailable() override { return cloudStore && cloudStore->IsAvailable(); }
+        void Log(const mrt::Ref<mrt::String>& text, bool isError);
+
+        mrt::Ref<PersistentData> LoadPersistentData();
+        void SavePersistentData() override;
+        // Keeps one record per key, replaced only by a score that is not lower.
+        void RecordBest(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::Object>& value, double score);
+        mrt::Ref<mrt::List<mrt::Ref<BestRecord>>> GetBestRecords();
+        mrt::Ref<AchievementData> GetAchievementData();
+        mrt::Ref<TutorialRecord> GetSeenHints();
+        mrt::Ref<TutorialRecord> GetTutorialRecord() override { return GetSeenHints(); }
+        bool GetNotificationSwitch(int32_t category) override;
+        void SetNotificationSwitch(int32_t category, bool value) override;
+
+        // Slots: the local file first, then the cloud copy.
+        void SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, SlotSaved done, SlotFailed failed) override;
+        void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done) override;
+        void LoadSlot(const mrt::Ref<mrt::String>& key, SlotLoaded loaded, std::function<void(mrt::Ref<mrt::String>)> failed,
+                      int32_t preferred, bool noPause) override;
+        void LoadSlot(const mrt::Ref<mrt::String>& slot, LoadDone done) override;
+        void LoadSlotFromFile(const mrt::Ref<mrt::String>& key, const SlotLoaded& loaded,
+                              const std::function<void(mrt::Ref<mrt::String>)>& failed);
+        void PullSlotFromCloud(const mrt::Ref<mrt::String>& key);
+
+        static const mrt::Ref<TallowinCommonCore::Logger>& Channel();
+
+    private:
+        void OnCloudStoreLoaded(const mrt::Ref<mrt::String>& text, const std::function<void()>& done);
+    };
+
+    // The hint mode and tick rate as the game flow and the settings page read them.
+    class PersistentSettings final : public ITutorialModeStore
+    {
+        MRT_CLASS(PersistentSettings, ITutorialModeStore)
+    public:
+        static constexpr const char16_t* kOnce = u"once";
+        static constexpr const char16_t* kEveryGame = u"every_game";
+        static constexpr const char16_t* kOff = u"off";
+        static constexpr const char16_t* kReducedTickText = u"reduced";
+
+        mrt::Ref<SaveManager> saveManager;
+        // The game configuration's forced reduced tick rate.
+        bool forcedReducedTickRate = false;
+        mrt::Ref<TallowinCommonCore::Logger> logger;
+
+        bool IsReducedTickRate();
+        bool IsHintsOff() override;
+        bool IsHintsEveryGame();
+        bool IsPerGameMode() override { return IsHintsEveryGame(); }
+        mrt::Ref<mrt::String> GetHintModeText();
+        void SetHintMode(int32_t index);
+        void SetPromptFlag(int32_t value);
+    };
+
+    void RegisterSaveManagerClasses(mrt::Assembly& a);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// The save store the model writes through: slots, switches and values, the
+// tutorial record that outlives every game, the player's tutorial mode.
+
+#include <functional>
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+
+namespace Game
+{
+    // The part of the persistent data that outlives every game.
+    class TutorialRecord final : public mrt::Object
+    {
+        MRT_CLASS(TutorialRecord, mrt::Object)
+    public:
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> SeenHintIds;
+        static void Bind(mrt::ClassBuilder<TutorialRecord>& c) { c.Field("SeenHintIds", &TutorialRecord::SeenHintIds); }
+    };
+
+    // The player's tutorial mode: 0 hints once across all games, 1 once per game, 2 none.
+    class ITutorialModeStore : public mrt::Object
+    {
+        MRT_CLASS(ITutorialModeStore, mrt::Object)
+    public:
+        virtual bool IsHintsOff() = 0;
+        virtual bool IsPerGameMode() = 0;
+    };
+
+    class ISaveStore : public mrt::Object
+    {
+        MRT_CLASS(ISaveStore, mrt::Object)
+    public:
+        // ok false when the slot could not be read; text null when it is empty.
+        using LoadDone = std::function<void(bool ok, mrt::Ref<mrt::String> text)>;
+        using SaveDone = std::function<void(bool ok)>;
+        virtual void LoadSlot(const mrt::Ref<mrt::String>& slot, LoadDone done) = 0;
+        virtual void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done) = 0;
+        virtual void Flush() = 0;
+        virtual bool GetBool(const mrt::Ref<mrt::String>& key, bool fallback) = 0;
+        virtual void SetBool(const mrt::Ref<mrt::String>& key, bool value) = 0;
+        // Made with an empty list on first use.
+        virtual mrt::Ref<TutorialRecord> GetTutorialRecord() = 0;
+        virtual void SavePersistentData() = 0;
+
+        // Keyed texts of the settings store (null when never written).
+        virtual mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>&) { return nullptr; }
+        virtual void Write(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, bool /*alsoCloud*/) {}
+        virtual float GetFloat(const mrt::Ref<mrt::String>&, float fallback) { return fallback; }
+        virtual void SetInt(const mrt::Ref<mrt::String>&, int32_t) {}
+        virtual void SetFloat(const mrt::Ref<mrt::String>&, float) {}
+        // The player's switch for a kind of notification.
+        virtual bool GetNotificationSwitch(int32_t) { return true; }
+        virtual void SetNotificationSwitch(int32_t, bool) {}
+        virtual bool IsCloudAvailable() { return false; }
+        // Without cloud saved games the callback runs at once.
+        virtual void FetchCloud(const std::function<void()>& done)
+        {
+            if (done)
+                done();
+        }
+
+        // The full slot forms. Failed gets a message and whether the slot's
+        // local file was written (false: nothing of the slot was stored).
+        using SlotSaved = std::function<void()>;
+        using SlotFailed = std::function<void(mrt::Ref<mrt::String> message, bool localWritten)>;
+        // The text (null when the slot is empty) and where it came from:
+        // 0 without a choice, 1 the local copy, 2 the cloud copy.
+        using SlotLoaded = std::function<void(mrt::Ref<mrt::String> text, int32_t source)>;
+        virtual void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SlotSaved done, SlotFailed failed)
+        {
+            SaveSlot(slot, text, [done, failed](bool ok) {
+                if (ok && done)
+                    done();
+                else if (!ok && failed)
+                    failed(mrt::Str("slot not written"), false);
+            });
+        }
+        virtual void LoadSlot(const mrt::Ref<mrt::String>& slot, SlotLoaded loaded, std::function<void(mrt::Ref<mrt::String>)> failed,
+                              int32_t /*preferred*/, bool /*noPause*/)
+        {
+            LoadSlot(slot, [loaded, failed](bool ok, mrt::Ref<mrt::String> text) {
+                if (ok && loaded)
+                    loaded(text, 0);
+                else if (!ok && failed)
+                    failed(mrt::Str("slot not read"));
+            });
+        }
+    };
+
+    void RegisterSaveStoreClasses(mrt::Assembly& a);
+}

@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/data/SaveManager.h"
+#include "managed/common-framework/Core/Logger.h"
+
+using Game::FileStore;
+using Game::KeyValueStore;
+using Game::PersistentData;
+using Game::SaveManager;
+using TallowinCommonCore::LogCategory;
+using TallowinCommonCore::Logger;
+using TallowinCommonCore::LogLevel;
+using TallowinCommonCore::LogSink;
+namespace fs = std::filesystem;
+
+namespace
+{
+    class SaveManagerTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            char pattern[] = "/tmp/vz-saves-XXXXXX";
+            ASSERT_NE(mkdtemp(pattern), nullptr);
+            folder = pattern;
+            FileStore::DataFolder = folder;
+            Logger::Sink = LogSink::FromCallable([this](LogCategory, LogLevel l, mrt::Ref<mrt::String>, mrt::Ref<mrt::String> m) {
+                if (l == LogLevel::Error)
+                    errors.push_back(mrt::ToUtf8(m));
+            });
+        }
+        void TearDown() override
+        {
+            Logger::Sink = nullptr;
+            FileStore::DataFolder.clear();
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+            EngineFixture::TearDown();
+        }
+        std::string PathOf(const std::string& key) const { return folder + "/" + key + ".txt"; }
+        std::string FileText(const std::string& key) const
+        {
+            std::ifstream in(PathOf(key), std::ios::binary);
+            std::stringstream s;
+            s << in.rdbuf();
+            return s.str();
+        }
+        void PutFile(const std::string& key, const std::string& bytes) const
+        {
+            std::ofstream out(PathOf(key), std::ios::binary);
+            out << bytes;
+        }
+        static mrt::Ref<KeyValueStore> StoreOf(const std::string& json)
+        {
+            return mrt::As<KeyValueStore>(jsonser::JsonSerializer().Deserialize(json, mrt::TypeOf<KeyValueStore>::Get()));
+        }
+        std::string folder;
+        std::vector<std::string> errors;
+    };
+
+    mrt::Ref<mrt::String> S(const char* s) { return mrt::Str(s); }
+    const std::string kSettings = "settings";
+}
+
+TEST_F(SaveManagerTest, AFirstRunWritesAStoreWithCountOneBeforeAnythingReadsIt)
+{
+    auto saves = mrt::New<SaveManager>();
+    ASSERT_TRUE(fs::exists(PathOf(kSettings)));
+    mrt::Ref<KeyValueStore> stored = StoreOf(FileText(kSettings));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->writeCount, 1);
+    EXPECT_EQ(stored->values->Count(), 0);
+    EXPECT_EQ(saves->localCopy->writeCount, 1);
+    EXPECT_FALSE(saves->dirty);
+    EXPECT_FALSE(saves->GetBool(S("any"), false));
+    EXPECT_FALSE(saves->IsCloudAvailable());
+    EXPECT_TRUE(errors.empty());
+    // No temporary file is left beside it.
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().extension(), ".txt") << entry.path();
+}
+
+TEST_F(SaveManagerTest, ACorruptSettingsTextStartsANewStoreKeepsTheTextAsideAndLogs)
+{
+    const char* damaged[] = {"{\"writeCount\":4,\"values\":{\"a\":", "[1,2]", "null", "{\"writeCount\":\"many\"}",
+                             "{\"writeCount\":2,\"values\":null}", "true"};
+    for (const char* text : damaged)
+    {
+        errors.clear();
+        PutFile(kSettings, text);
+        fs::remove(PathOf("settings_damaged"));
+        mrt::Ref<SaveManager> saves;
+        ASSERT_NO_THROW(saves = mrt::New<SaveManager>()) << text;
+        EXPECT_EQ(saves->localCopy->writeCount, 1) << text;
+        EXPECT_FALSE(errors.empty()) << text;
+        EXPECT_EQ(FileText("settings_damaged"), text);
+        mrt::Ref<KeyValueStore> stored = StoreOf(FileText(kSettings));
+        ASSERT_TRUE(stored) << text;
+        EXPECT_EQ(stored->writeCount, 1);
+        // The next start reads the new store without complaint.
+        errors.clear();
+        auto again = mrt::New<SaveManager>();
+        EXPECT_TRUE(errors.empty()) << text;
+    }
+}
+
+TEST_F(SaveManagerTest, WritesCountGoToTheirOwnFilesAndReachTheSettingsOnFlush)
+{
+    auto saves = mrt::New<SaveManager>();
+    saves->Write(S("name"), S("Zoë"), false);
+    saves->SetBool(S("sound"), true);
+    saves->SetInt(S("speed"), 3);
+    saves->SetFloat(S("volume"), 0.25f);
+    EXPECT_EQ(saves->localCopy->writeCount, 5);
+    EXPECT_TRUE(saves->dirty);
+    // UTF-8 without a byte-order mark, one file per key.
+    EXPECT_EQ(FileText("name"), "Zo\xc3\xab");
+    EXPECT_EQ(FileText("sound"), "True");
+    EXPECT_EQ(FileText("speed"), "3");
+    EXPECT_TRUE(saves->GetBool(S("sound"), false));
+    EXPECT_FLOAT_EQ(saves->GetFloat(S("volume"), 9), 0.25f);
+    EXPECT_EQ(StoreOf(FileText(kSettings))->writeCount, 1);
+
+    int done = 0;
+    saves->Flush([&] { ++done; }, false);
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(saves->dirty);
+    mrt::Ref<KeyValueStore> stored = StoreOf(FileText(kSettings));
+    EXPECT_EQ(stored->writeCount, 5);
+    EXPECT_EQ(mrt::ToUtf8(stored->Get(S("name"))), "Zo\xc3\xab");
+
+    auto restarted = mrt::New<SaveManager>();
+    EXPECT_EQ(restarted->localCopy->writeCount, 5);
+    EXPECT_TRUE(restarted->GetBool(S("sound"), false));
+    EXPECT_EQ(mrt::ToUtf8(restarted->Read(S("speed"))), "3");
+}
+
+TEST_F(SaveManagerTest, AKeyOnlyInItsFileIsReadWithOrWithoutAByteOrderMark)
+{
+    auto saves = mrt::New<SaveManager>();
+    PutFile("plain", "text");
+    PutFile("marked", "\xef\xbb\xbftext");
+    EXPECT_EQ(mrt::ToUtf8(saves->Read(S("plain"))), "text");
+    EXPECT_EQ(mrt::ToUtf8(saves->Read(S("marked"))), "text");
+    EXPECT_FALSE(saves->Read(S("never")));
+    EXPECT_TRUE(saves->GetBool(S("never"), true));
+}
+
+TEST_F(SaveManagerTest, TypedSettingsReadTheirTextsAndFallBack)
+{
+    auto saves = mrt::New<SaveManager>();
+    struct Case
+    {
+        const char* text;
+        float expected;
+    } cases[] = {{"1.5", 1.5f}, {" -2 ", -2.0f}, {"1e3", 1000.0f}, {"abc", 7.0f}, {"", 7.0f}};
+    for (const Case& c : cases)
+    {
+        saves->Write(S("f"), S(c.text), false);
+        EXPECT_FLOAT_EQ(saves->GetFloat(S("f"), 7.0f), c.expected) << c.text;
+    }
+    EXPECT_FLOAT_EQ(saves->GetFloat(S("missing"), 7.0f), 7.0f);
+    saves->Write(S("b"), S("true"), false);
+    EXPECT_FALSE(saves->GetBool(S("b"), false)) << "only the capitalised text is true";
+    saves->SetBool(S("b"), false);
+    EXPECT_EQ(FileText("b"), "False");
+}
+
+TEST_F(SaveManagerTest, FlushWhileCleanWritesNothingAndAFailedUploadKeepsTheStoreDirty)
+{
+    auto saves = mrt::New<SaveManager>();
+    fs::remove(PathOf(kSettings));
+    int done = 0;
+    saves->Flush([&] { ++done; }, true);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(fs::exists(PathOf(kSettings)));
+
+    saves->Write(S("k"), S("v"), true);
+    errors.clear();
+    saves->Flush([&] { ++done; }, true);
+    EXPECT_EQ(done, 2);
+    EXPECT_TRUE(fs::exists(PathOf(kSettings)));
+    EXPECT_TRUE(saves->dirty);
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(SaveManagerTest, ANewerCloudCopyShadowsTheLocalValuesOfItsKeys)
+{
+    auto saves = mrt::New<SaveManager>();
+    saves->localCopy->writeCount = 3;
+    saves->localCopy->Set(S("both"), S("local"));
+    saves->localCopy->Set(S("local only"), S("local"));
+    PutFile("file only", "file");
+    saves->cloudCopy = mrt::New<KeyValueStore>();
+    saves->cloudCopy->writeCount = 5;
+    saves->cloudCopy->Set(S("both"), S("cloud"));
+    EXPECT_EQ(mrt::ToUtf8(saves->Read(S("both"))), "cloud");
+    EXPECT_EQ(mrt::ToUtf8(saves->Read(S("local only"))), "local");
+    EXPECT_EQ(mrt::ToUtf8(saves->Read(S("file only"))), "file");
+    for (int count : {3, 0})
+    {
+        saves->cloudCopy->writeCount = count;
+        EXPECT_EQ(mrt::ToUtf8(saves->Read(S("both"))), "local") << count;
+    }
+    saves->cloudCopy->writeCount = 5;
+    saves->Write(S("k"), S("a"), false);
+    EXPECT_EQ(saves->cloudCopy->writeCount, 5);
+    EXPECT_FALSE(saves->cloudCopy->Get(S("k")));
+    saves->Write(S("k"), S("b"), true);
+    EXPECT_EQ(saves->cloudCopy->writeCount, 6);
+    EXPECT_EQ(saves->localCopy->writeCount, 5);
+    EXPECT_EQ(mrt::ToUtf8(saves->cloudCopy->Get(S("k"))), "b");
+}
+
+TEST_F(SaveManagerTest, AFetchWithoutCloudSavedGamesCallsBackAtOnce)
+{
+    auto saves = mrt::New<SaveManager>();
+    int done = 0;
+    saves->FetchCloud([&] { ++done; });
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(saves->cloudCopy);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SaveManagerTest, PersistentDataStartFreshKeepOptionDefaultsAndSurviveARestart)
+{
+    auto saves = mrt::New<SaveManager>();
+    saves->Initialize();
+    mrt::Ref<PersistentData> d = saves->persistentData;
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->promptFlag, 1);
+    EXPECT_EQ(d->bestRecords->Count(), 0);
+    EXPECT_EQ(d->options->Count(), 0);
+    EXPECT_FALSE(d->seenHints);
+    EXPECT_FALSE(d->achievements);
+    EXPECT_FALSE(d->hintModeText);
+
+    struct Case
+    {
+        int index;
+        bool expected;
+    } cases[] = {{0, false}, {1, true}, {2, true}, {3, true}, {4, true}, {5, false},
+                 {6, false}, {7, true}, {8, false}, {9, true}, {-1, true}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(saves->GetNotificationSwitch(c.index), c.expected) << c.index;
+        bool stored = !c.expected;
+        EXPECT_TRUE(d->options->TryGetValue(c.index, stored)) << c.index;
+        EXPECT_EQ(stored, c.expected);
+    }
+    saves->SetNotificationSwitch(1, false);
+    saves->GetSeenHints()->SeenHintIds->Add(S("hint1"));
+    saves->RecordBest(S("company-a"), S("A Co"), 10);
+    saves->Flush(nullptr, false);
+
+    auto restarted = mrt::New<SaveManager>();
+    restarted->Initialize();
+    EXPECT_FALSE(restarted->GetNotificationSwitch(1));
+    EXPECT_FALSE(restarted->GetNotificationSwitch(8));
+    ASSERT_EQ(restarted->GetTutorialRecord()->SeenHintIds->Count(), 1);
+    ASSERT_EQ(restarted->GetBestRecords()->Count(), 1);
+    EXPECT_EQ((*restarted->GetBestRecords())[0]->score, 10);
+}
+
+TEST_F(SaveManagerTest, ABestRecordIsReplacedByAnEqualScoreButNotByALowerOne)
+{
+    auto saves = mrt::New<SaveManager>();
+    saves->Initialize();
+    saves->RecordBest(S("c"), S("First"), 50);
+    const int32_t count = saves->localCopy->writeCount;
+    saves->RecordBest(S("c"), S("Lower"), 49);
+    EXPECT_EQ(saves->localCopy->writeCount, count);
+    saves->RecordBest(S("c"), S("Equal"), 50);
+    EXPECT_EQ(saves->localCopy->writeCount, count + 1);
+    auto best = saves->GetBestRecords();
+    ASSERT_EQ(best->Count(), 1);
+    EXPECT_EQ(mrt::ToUtf8(mrt::As<mrt::String>((*best)[0]->value)), "Equal");
+}
+
+TEST_F(SaveManagerTest, UnreadablePersistentDataGiveAFreshRecordAndAreKeptAside)
+{
+    {
+        auto saves = mrt::New<SaveManager>();
+        saves->Write(S("persistent"), S("{\"promptFlag\":"), false);
+        saves->Flush(nullptr, false);
+    }
+    auto saves = mrt::New<SaveManager>();
+    errors.clear();
+    ASSERT_NO_THROW(saves->Initialize());
+    EXPECT_EQ(saves->persistentData->promptFlag, 1);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(FileText("persistent_damaged"), "{\"promptFlag\":");
+}
+
+TEST_F(SaveManagerTest, HintModesAreStoredByIndexAndAnUnknownIndexChangesNothing)
+{
+    auto saves = mrt::New<SaveManager>();
+    saves->Initialize();
+    auto settings = mrt::New<Game::PersistentSettings>();
+    settings->saveManager = saves;
+    EXPECT_FALSE(settings->IsHintsOff());
+    EXPECT_FALSE(settings->IsHintsEveryGame());
+    settings->SetHintMode(1);
+    EXPECT_TRUE(settings->IsHintsEveryGame());
+    EXPECT_TRUE(settings->IsPerGameMode());
+    settings->SetHintMode(2);
+    EXPECT_TRUE(settings->IsHintsOff());
+    errors.clear();
+    settings->SetHintMode(3);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(settings->IsHintsOff());
+    settings->SetHintMode(0);
+    EXPECT_FALSE(settings->IsHintsOff());
+    EXPECT_FALSE(settings->IsHintsEveryGame());
+    settings->SetPromptFlag(0);
+    auto restarted = mrt::New<SaveManager>();
+    restarted->Initialize();
+    EXPECT_EQ(restarted->persistentData->promptFlag, 0);
+}
+
+TEST_F(SaveManagerTest, ASlotIsWrittenLocallyThenFailsOnTheMissingCloudAndLoadsFromItsFile)
+{
+    auto saves = mrt::New<SaveManager>();
+    int done = 0;
+    std::vector<std::pair<std::string, bool>> failures;
+    saves->SaveSlot(S("3"), S("{\"game\":1}"), [&] { ++done; },
+                    [&](mrt::Ref<mrt::String> m, bool local) { failures.emplace_back(mrt::ToUtf8(m), local); });
+    EXPECT_EQ(done, 0);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].first.find("3"), std::string::npos);
+    EXPECT_NE(failures[0].first.find(Game::NoCloudSaveStore::kUnsupported), std::string::npos);
+    EXPECT_TRUE(failures[0].second);
+    EXPECT_EQ(FileText("slot_3"), "{\"game\":1}");
+
+    std::vector<std::pair<std::string, int>> loads;
+    auto record = [&](mrt::Ref<mrt::String> text, int32_t source) { loads.emplace_back(text ? mrt::ToUtf8(text) : "<null>", source); };
+    auto restarted = mrt::New<SaveManager>();
+    restarted->LoadSlot(S("3"), record, nullptr, 0, false);
+    restarted->LoadSlot(S("4"), record, nullptr, 0, false);
+    restarted->LoadSlotFromFile(S("3"), record, nullptr);
+    ASSERT_EQ(loads.size(), 3u);
+    EXPECT_EQ(loads[0], std::make_pair(std::string("{\"game\":1}"), 0));
+    EXPECT_EQ(loads[1], std::make_pair(std::string("<null>"), 0));
+    EXPECT_EQ(loads[2], std::make_pair(std::string("{\"game\":1}"), 1));
+
+    // The short forms report whether the device holds the slot.
+    std::vector<bool> saved;
+    restarted->SaveSlot(S("knowledge"), S("k"), [&](bool ok) { saved.push_back(ok); });
+    EXPECT_EQ(saved, std::vector<bool>{true});
+    restarted->LoadSlot(S("knowledge"), [&](bool ok, mrt::Ref<mrt::String> text) {
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(mrt::ToUtf8(text), "k");
+    });
+}
+
+TEST_F(SaveManagerTest, AFailedLocalSlotWriteKeepsTheOldFileUploadsNothingAndSaysSo)
+{
+    auto saves = mrt::New<SaveManager>();
+    saves->SaveSlot(S("2"), S("old"), nullptr, nullptr);
+    // A directory where the temporary file would go makes the write fail
+    // before the old file is touched.
+    fs::create_directory(PathOf("slot_2") + ".tmp");
+    std::vector<bool> localFlags;
+    int done = 0;
+    saves->SaveSlot(S("2"), S("new"), [&] { ++done; }, [&](mrt::Ref<mrt::String>, bool local) { localFlags.push_back(local); });
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(localFlags, std::vector<bool>{false});
+    EXPECT_EQ(FileText("slot_2"), "old");
+    std::vector<bool> shortForm;
+    saves->SaveSlot(S("2"), S("new"), [&](bool ok) { shortForm.push_back(ok); });
+    EXPECT_EQ(shortForm, std::vector<bool>{false});
+}
+
+TEST_F(SaveManagerTest, AnUnwritableDataFolderIsLoggedNotThrown)
+{
+    PutFile("blocker", "a file, not a folder");
+    FileStore::DataFolder = PathOf("blocker") + "/inner";
+    mrt::Ref<SaveManager> saves;
+    ASSERT_NO_THROW(saves = mrt::New<SaveManager>());
+    EXPECT_EQ(saves->localCopy->writeCount, 1);
+    EXPECT_FALSE(errors.empty());
+    ASSERT_NO_THROW(saves->Write(S("k"), S("v"), false));
+    EXPECT_EQ(mrt::ToUtf8(saves->Read(S("k"))), "v");
+    int done = 0;
+    saves->Flush([&] { ++done; }, false);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(SaveManagerTest, ASlotNameThatCouldLeaveTheDataFolderIsRefusedAndLogged)
+{
+    struct Case
+    {
+        const char* key;
+        bool safe;
+    };
+    const Case cases[] = {{"2_office2", true}, {"knowledge", true}, {"../outside", false}, {"a/b", false},
+                          {"a\\b", false}, {"..", false}, {"", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        errors.clear();
+        auto saves = mrt::New<SaveManager>();
+        std::vector<bool> localFlags;
+        int done = 0;
+        saves->SaveSlot(S(c.key), S("text"), [&] { ++done; },
+                        [&](mrt::Ref<mrt::String> m, bool local) {
+                            if (!c.safe)
+                            {
+                                EXPECT_NE(mrt::ToUtf8(m).find(FileStore::kUnsafeSlotKey), std::string::npos);
+                            }
+                            localFlags.push_back(local);
+                        });
+        EXPECT_EQ(FileStore::IsSafeSlotKey(S(c.key)), c.safe);
+        if (c.safe)
+        {
+            EXPECT_EQ(FileText(std::string("slot_") + c.key), "text");
+            continue;
+        }
+        EXPECT_EQ(done, 0);
+        EXPECT_EQ(localFlags, std::vector<bool>{false});
+        EXPECT_FALSE(errors.empty());
+        int loads = 0;
+        std::vector<std::string> loadFailures;
+        saves->LoadSlot(S(c.key), [&](mrt::Ref<mrt::String>, int32_t) { ++loads; },
+                        [&](mrt::Ref<mrt::String> m) { loadFailures.push_back(mrt::ToUtf8(m)); }, 0, false);
+        EXPECT_EQ(loads, 0);
+        ASSERT_EQ(loadFailures.size(), 1u);
+        EXPECT_NE(loadFailures[0].find(FileStore::kUnsafeSlotKey), std::string::npos);
+    }
+    // Only the two safe slots were written, both inside the data folder.
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().rfind("slot_", 0) == 0)
+            written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"slot_2_office2.txt", "slot_knowledge.txt"}));
+}

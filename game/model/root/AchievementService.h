@@ -1,0 +1,17 @@
+#pragma once
+
+// Achievements reported by id, as the model reaches them through the root.
+
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+
+namespace Game
+{
+    class IAchievementService : public mrt::Object
+    {
+        MRT_CLASS(IAchievementService, mrt::Object)
+    public:
+        // False when no achievement has the id.
+        virtual bool Report(const mrt::Ref<mrt::String>& achievementId) = 0;
+    };
+}

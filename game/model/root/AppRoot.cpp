@@ -1,0 +1,94 @@
+#include "game/model/root/AppRoot.h"
+
+#include "game/foundation/core/StaticHelpers.h"
+
+#include "game/foundation/core/GameTimeSeam.h"
+#include "game/foundation/office/SpriteViews.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/company/ProjectSeams.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/root/AchievementService.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/root/FollowUpNews.h"
+#include "game/model/root/PlatformAccount.h"
+#include "game/model/root/PriceFactors.h"
+#include "game/model/root/SoundService.h"
+#include "game/model/root/SpecialEvents.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/OfficeSeams.h"
+#include "game/model/staff/StaffSeams.h"
+#include "game/model/staff/StaffViews.h"
+
+namespace Game
+{
+    namespace
+    {
+        mrt::Ref<AppRoot>& Slot()
+        {
+            static mrt::Ref<AppRoot>* s_Root = new mrt::Ref<AppRoot>();
+            return *s_Root;
+        }
+    }
+
+    const mrt::Ref<AppRoot>& AppRoot::Get()
+    {
+        if (!Slot())
+            Slot() = mrt::New<AppRoot>();
+        return Slot();
+    }
+
+    void AppRoot::Set(mrt::Ref<AppRoot> root) { Slot() = root ? std::move(root) : mrt::New<AppRoot>(); }
+
+    void AppRoot::RaiseLanguageChanged()
+    {
+        if (!LanguageChanged)
+        {
+            if (logger)
+                logger->WarningMessage(TallowinCommonCore::LogCategory::General, mrt::Str("AppRoot: the language changed and nobody listens"));
+            return;
+        }
+        LanguageChanged.Invoke();
+    }
+
+    // The helpers' random sign draws from the root's engine-random service.
+    int32_t StaticHelpers::RandomSign() { return RandomSignFrom(AppRoot::Get()->engineRandom->NextDouble()); }
+
+    void RegisterModelSeamClasses(mrt::Assembly& a)
+    {
+        a.Register<ISymbolBubble>("Game", "ISymbolBubble").Abstract();
+        a.Register<NativeSignIn>("Game", "NativeSignIn");
+        a.Register<IOverlayPanels>("Game", "IOverlayPanels");
+        a.Register<IViewRegistry>("Game", "IViewRegistry").Abstract();
+        a.Register<IAchievementService>("Game", "IAchievementService").Abstract();
+        a.Register<ISoundService>("Game", "ISoundService").Abstract();
+        a.Register<IAnalyticsService>("Game", "IAnalyticsService").Abstract();
+        a.Register<IPlatformAccount>("Game", "IPlatformAccount").Abstract();
+        a.Register<ITutorialHints>("Game", "ITutorialHints").Abstract();
+        a.Register<IFollowUpNews>("Game", "IFollowUpNews").Abstract();
+        a.Register<IPriceFactors>("Game", "IPriceFactors").Abstract();
+        a.Register<IGameDirector>("Game", "IGameDirector").Abstract();
+        a.Register<IExperienceLevels>("Game", "IExperienceLevels").Abstract();
+        a.Register<IMilestoneNotifier>("Game", "IMilestoneNotifier").Abstract();
+        a.Register<IPlatformCatalog>("Game", "IPlatformCatalog").Abstract();
+        a.Register<IFitNotifier>("Game", "IFitNotifier").Abstract();
+        a.Register<ISalesRules>("Game", "ISalesRules").Abstract();
+        a.Register<IConfigurationSource>("Game", "IConfigurationSource").Abstract();
+        a.Register<EngineRandom>("Game", "EngineRandom");
+        a.Register<LoadingSplash>("Game", "LoadingSplash");
+        a.Register<IStartupService>("Game", "IStartupService");
+        a.Register<ISaveSlotLoader>("Game", "ISaveSlotLoader").Abstract();
+        TallowinCommonCore::RegisterRootClass<AppRoot>(a, "Game", "AppRoot");
+        a.Register<ICharacterView>("Game", "ICharacterView");
+        a.Register<ContractWork>("Game", "ContractWork");
+        a.Register<IReleaseProcessor>("Game", "IReleaseProcessor");
+        a.Register<IGameTimeScheduler>("Game", "IGameTimeScheduler").Abstract();
+        a.Register<IRatingService>("Game", "IRatingService").Abstract();
+        a.Register<RescueEvent>("Game", "RescueEvent");
+        a.Register<SpecialEventRecords>("Game", "SpecialEventRecords");
+        a.Register<IReleaseRules>("Game", "IReleaseRules");
+        a.Register<IReviewMail>("Game", "IReviewMail");
+        a.Register<IReleaseDirector>("Game", "IReleaseDirector");
+        RegisterOfficeViewClasses(a);
+    }
+}

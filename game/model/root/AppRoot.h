@@ -1,0 +1,268 @@
+#pragma once
+
+// The application root: the behaviour of the first scene that starts the game
+// and drives its clock, and the services the model reads through it. The
+// seams it holds are declared in their own headers beside it.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/common-framework/Flow/GenericSingleton.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
+
+namespace Game
+{
+    class DevelopmentConfig;
+    class EngineRandom;
+    class GameConfig;
+    class GameDataRegistry;
+    class GameDataSnapshot;
+    class IAchievementService;
+    class IAnalyticsService;
+    class IFollowUpNews;
+    class IGameDirector;
+    class IPanelHost;
+    class IPlatformAccount;
+    class IPriceFactors;
+    class ISoundService;
+    class ITutorialHints;
+    class IViewRegistry;
+    class PlatformCatalog;
+    class ResearchItem;
+    class ResourceAssetLoader;
+    class SpecialEventRecords;
+
+    // The platform's sign-in, as the native services report it: completion
+    // listeners by owner, the result delivered on the main thread. The
+    // stand-in's result is configurable and starts as not signed in.
+    class NativeSignIn final : public mrt::Object
+    {
+        MRT_CLASS(NativeSignIn, mrt::Object)
+    public:
+        void AddCompletion(const void* owner, std::function<void(bool)> listener);
+        void RemoveCompletion(const void* owner);
+        size_t CompletionCount() const { return listeners.size(); }
+        void SignIn() { ++signInRequests; }
+        // Reports the configured result to every listener.
+        void Deliver();
+        bool result = false;
+        int32_t signInRequests = 0;
+
+    private:
+        std::vector<std::pair<const void*, std::function<void(bool)>>> listeners;
+    };
+
+    // The overlay and the message log, as the overlay rescue reaches them.
+    class IOverlayPanels : public mrt::Object
+    {
+        MRT_CLASS(IOverlayPanels, mrt::Object)
+    public:
+        virtual bool IsOverlayShown() { return false; }
+        virtual void HideOverlay() {}
+        virtual void ShowMessageLog() {}
+    };
+
+    // The first scene's loading picture; the root hides it after loading.
+    class LoadingSplash final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(LoadingSplash, VezozEngine::MonoBehaviour)
+    public:
+        static void Bind(mrt::ClassBuilder<LoadingSplash>&) {}
+    };
+
+    // The one operation the root calls at the end of its wake-up.
+    class IStartupService : public mrt::Object
+    {
+        MRT_CLASS(IStartupService, mrt::Object)
+    public:
+        virtual void OnStartup() {}
+    };
+
+    // Loads the default save slot, then calls back whatever the slot held.
+    class ISaveSlotLoader : public mrt::Object
+    {
+        MRT_CLASS(ISaveSlotLoader, mrt::Object)
+    public:
+        virtual void LoadDefaultSlot(std::function<void()> done) = 0;
+    };
+
+    // The application root: the behaviour of the first scene that starts the
+    // game and drives its clock, and the services the model reads through
+    // it. Until the scene's root wakes, a root with the defaults stands in.
+    class AppRoot final : public TallowinCommonCore::GenericSingleton<AppRoot>
+    {
+        MRT_CLASS(AppRoot, TallowinCommonCore::GenericSingleton<AppRoot>)
+    public:
+        AppRoot();
+        ~AppRoot() override;
+
+        mrt::Ref<TallowinCommonCore::Logger> logger;
+        mrt::Ref<IAchievementService> achievements;
+        mrt::Ref<ISoundService> sound;
+        mrt::Ref<IAnalyticsService> analytics;
+        mrt::Ref<IPlatformAccount> platformAccount;
+        mrt::Ref<ITutorialHints> tutorial;
+        mrt::Ref<IFollowUpNews> messageCatalog;
+        mrt::Ref<IPriceFactors> weeklyProcessor;
+        mrt::Ref<IViewRegistry> viewRegistry;
+        mrt::Ref<EngineRandom> engineRandom;
+        // Raised after every language change: panels, views and the hints
+        // read their texts again.
+        mrt::Event<void()> LanguageChanged;
+
+        // Raises LanguageChanged (a warning when nobody listens).
+        void RaiseLanguageChanged();
+
+        // The running root; made with the defaults on first use.
+        static const mrt::Ref<AppRoot>& Get();
+        // Replaces it (null: a new one with the defaults).
+        static void Set(mrt::Ref<AppRoot> root);
+        // Callers skip panels, results and notices and use real time when it
+        // is true; this build always presents.
+        static bool IsPresentationSuppressed() { return false; }
+
+        // ---- the scene's services (filled by the container) ----
+        mrt::Ref<injection::Container> Container;
+        mrt::Ref<IGameDirector> Director;
+        mrt::Ref<ResourceAssetLoader> AssetLoader;
+        mrt::Ref<ISaveSlotLoader> SaveLoader;
+        mrt::Ref<SpecialEventRecords> Events;
+        mrt::Ref<GameConfig> Config;
+        mrt::Ref<GameDataRegistry> DataRegistry;
+        mrt::Ref<DevelopmentConfig> SecondaryData;
+        mrt::Ref<PlatformCatalog> InjectedData;
+        mrt::Ref<IStartupService> StartupService;
+        mrt::Ref<TallowinCommonCore::AppStateMachine> ScreenStates;
+        mrt::Ref<IPanelHost> Panels;
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExtraItems;
+        mrt::Ref<LoadingSplash> SplashObject;
+
+        // ---- start-up and the per-frame clock ----
+        mrt::Ref<NativeSignIn> SignInService;
+        mrt::Ref<IOverlayPanels> Overlay;
+        // False until CompleteStartup; Update does nothing before.
+        bool isInitialised = false;
+        bool showFrameTime = false;
+        bool suppressOverlayRescue = false;
+        float smoothedDeltaTime = 0.0f;
+        float holdSeconds = 0.0f;
+        int32_t FrameRateMode = 0;
+        int32_t NormalFrameRate = 30;
+        int32_t HighFrameRate = 60;
+        // 0 pending, 1 signed in, 2 not signed in.
+        int32_t SignInState = 0;
+        std::string DiagnosticLog;
+        std::vector<std::string> HighFrameRateStates;
+        bool UiSwitch = false;
+        bool InDialogFlow = false;
+        std::string SharedText;
+        // Kept for readers outside the game flow.
+        int32_t ValueA = 291;
+        int32_t ValueB = 4;
+        double ValueC = 20.0;
+        // Set once the post-load step has looked the panels up.
+        bool isLoaded = false;
+        // The seven panels the post-load step looks up.
+        mrt::Ref<mrt::Object> SidePanelA;
+        mrt::Ref<mrt::Object> SidePanelB;
+        mrt::Ref<mrt::Object> SidePanelC;
+        mrt::Ref<mrt::Object> OverlayPanel;
+        mrt::Ref<mrt::Object> MessageLogPanel;
+        mrt::Ref<mrt::Object> SidePanelD;
+        mrt::Ref<mrt::Object> SidePanelE;
+        // The panel classes of those seven, in that order; set by the UI
+        // that provides them (an empty slot looks up nothing).
+        static std::array<mrt::ClassInfo*, 7>& PanelTypes();
+
+        // ---- engine messages ----
+        void Awake() override;
+        void Update() override;
+        void OnGUI();
+        // The read-out's text, refreshed by OnGUI while showFrameTime is set.
+        mrt::Ref<mrt::String> FrameTimeText;
+        mrt::Ref<mrt::String> get_StartStateName() override;
+        // Hands the screen-state machine the flow states of the container.
+        void GiveScreenStatesTheirStates();
+
+        void CompleteStartup();
+        // One frame: the frame delays step, then (once initialised) the
+        // overlay rescue, the director's clock and the smoothed frame time.
+        void Update(float deltaTime, int32_t touchCount = 0);
+
+        void ApplyFrameRateMode(int32_t mode);
+        void OnScreenStateEntered(const std::string& name);
+        // The screen-state machine's listener.
+        void OnScreenStateChanged(mrt::Ref<mrt::String> name);
+        static void SetVSyncCount(int32_t count);
+        static void SetTargetFrameRate(int32_t rate);
+        static mrt::Ref<mrt::String> LanguageCodeFor(int32_t systemLanguage);
+        void SetLanguage(const mrt::Ref<mrt::String>& code) override;
+        void ApplySettings();
+
+        // Runs the action after the given number of frame steps (0: on the first).
+        static void RunAfterFrames(std::function<void()> action, int32_t frames = 2);
+        static void StepFrameDelays();
+
+        static bool IsNotchedGeneration(int32_t generation);
+        static bool IsLargeScreenFor(int32_t generation, float diagonalInches);
+        static float ScreenDiagonalInches();
+        static bool IsNotchedPhone();
+        static bool IsLargeScreen();
+
+        // ---- game data and the start-up's continuation ----
+        // Reads the three data texts of the configuration into the held data
+        // objects and wires them. False, with the error logged and kept in
+        // LoadError, when a text does not read: the start-up must not go on.
+        bool LoadGameData();
+        std::string LoadError;
+        void ContinueStartup(std::function<void()> onDone);
+        void OnSaveLoaded();
+        // Until the start-up screen exists: loads the data and continues the
+        // start-up right after CompleteStartup; a failed load ends the player
+        // with a non-zero status when it runs headless.
+        bool continueStartupItself = true;
+        // Ends the player after a failed start-up; unset, the engine quits
+        // with the status (tests record it instead).
+        static inline std::function<void(int32_t status)> EndPlayer;
+        std::function<void()> afterHeadlessStartup;
+        void RunHeadlessStartup();
+        // The registry text's designated ids fill the rules' slots, which
+        // then wire their conditions.
+        void WireRegistry(const GameDataSnapshot& snapshot);
+
+        // ---- sign-in and diagnostics ----
+        // Start-up's sign-in: not signed in when the player opted out, else one sign-in.
+        void BeginSignIn();
+        void StartSignIn(bool clearOptOut);
+        void OnSignInFinished(bool success);
+        void RecordSignInState(bool signedIn, const std::string& reason);
+        void SignOut();
+        // Keeps the newest 10000 characters once the log reaches 15000.
+        void AppendDiagnostic(const std::string& text);
+        void ShowInMessageLog(const std::string& text);
+
+        // ---- model queries ----
+        double SumExtraItemValues();
+        double ExtraItemValue(const mrt::Ref<ResearchItem>& item);
+        void ScheduleEventNotification(double delayWeeks);
+        // The debug start option's company: cash, two more staff with fixed
+        // names, the second office and every catalogue platform.
+        void SetUpDebugCompany();
+
+        static void Bind(mrt::ClassBuilder<AppRoot>& c);
+
+    private:
+        std::function<void()> m_OnDone;
+    };
+
+    // The root, its services and the model's other seams.
+    void RegisterModelSeamClasses(mrt::Assembly& assembly);
+}

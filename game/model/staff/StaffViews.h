@@ -1,0 +1,95 @@
+#pragma once
+
+// The staff figures of the office as the staff model drives them: a member's
+// view, its symbol bubble and the registry of the views.
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+
+namespace Game
+{
+    class Character;
+    class CharacterViewState;
+    class SkillGain;
+    class SkillGainEvent;
+    class UiFacade;
+
+    // The bubble widget above a staff member.
+    class ISymbolBubble : public mrt::Object
+    {
+        MRT_CLASS(ISymbolBubble, mrt::Object)
+    public:
+        virtual int32_t GetSymbol() = 0;
+        virtual void SetSymbol(int32_t symbol) = 0;
+        // A skill gain joins the bubble's display list.
+        virtual void AddSkillGainEvent(const mrt::Ref<SkillGainEvent>&) {}
+        virtual void SetAnimating(bool) {}
+    };
+
+    // One staff member's figures and bubbles, as the character drives them.
+    // Activity keys are the character's; showing an activity plays its
+    // entry, leaving it plays its exit.
+    class ICharacterView : public mrt::Object
+    {
+        MRT_CLASS(ICharacterView, mrt::Object)
+    public:
+        virtual void ShowActivity(const mrt::Ref<mrt::String>&) {}
+        virtual void LeaveActivity(const mrt::Ref<mrt::String>&) {}
+        // Un-pauses the desk and Work figures, whose loops go on.
+        virtual void ContinueWork() {}
+        // Un-pauses the figure of an activity.
+        virtual void ResumeActivity(const mrt::Ref<mrt::String>&) {}
+        // A new hire walks in: the Idle figure's loop only.
+        virtual void PlayArrival() {}
+        virtual void SetBoostMarks(bool) {}
+        virtual double GetIdleFigureOpacity() { return 1.0; }
+        virtual void SetIdleFigureOpacity(double) {}
+        virtual void ShowPointBubble(int32_t, const mrt::Ref<mrt::String>&, double, double) {}
+        virtual void ShowBugFixedBubble(int32_t, double, double) {}
+        virtual void ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>&) {}
+        // A line of speech above the member, for the given seconds.
+        virtual void ShowSpeech(const mrt::Ref<mrt::String>&, double) {}
+        // Shows the member's current figures again (after a specialty is taken).
+        virtual void Refresh() {}
+        // False once the view's scene object has been destroyed.
+        virtual bool IsAlive() { return true; }
+        // The figures' visual state, for the staff member's save record.
+        virtual mrt::Ref<CharacterViewState> GetSavedViewState();
+    };
+
+    // The staff figures of the office.
+    class IViewRegistry : public mrt::Object
+    {
+        MRT_CLASS(IViewRegistry, mrt::Object)
+    public:
+        // The character's view; made unless noCreate. Null when there is none.
+        virtual mrt::Ref<mrt::Object> FindOrCreateView(Character* character, bool noCreate) = 0;
+        virtual mrt::Ref<ISymbolBubble> GetSymbolBubble(Character* character) = 0;
+        virtual void RemoveView(Character* character) = 0;
+        virtual void SwitchBoostOn(Character* character) = 0;
+        // Whether any view exists at all.
+        virtual bool HasAnyViews() { return false; }
+        // Refreshes the lab rooms' views and the office's views for its level.
+        virtual void RefreshLabViews() {}
+        virtual void RefreshOfficeViews() {}
+        // The three steps of the office view after a facility was bought.
+        virtual void ResetOfficeView() {}
+        virtual void RebuildOfficeItems() {}
+        virtual void ShowFacilities() {}
+        // Shows both parts of the office's event item.
+        virtual void ShowEventItem() {}
+        // The labs' budget displays.
+        virtual void RefreshLabBudgets() {}
+        // The staff member's view plays its special animation.
+        virtual void PlaySpecialAnimation(Character*) {}
+        // The facade to the development display; null while the views hold none.
+        virtual mrt::Ref<UiFacade> GetUiFacade();
+        // The per-tick update of every view, and the refresh of their symbol bubbles.
+        virtual void UpdateViews() {}
+        virtual void UpdateViewSymbols() {}
+        // After a hire: a view for every staff member, then the newest one placed and refreshed.
+        virtual void EnsureStaffViews() {}
+        virtual void PlaceNewView(Character*) {}
+    };
+}

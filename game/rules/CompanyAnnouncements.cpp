@@ -1,0 +1,80 @@
+#include "game/rules/CompanyAnnouncements.h"
+
+#include <cmath>
+
+#include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/messages/MessageCatalog.h"
+#include "game/model/messages/Notification.h"
+
+namespace Game
+{
+    namespace
+    {
+        mrt::Ref<mrt::String> Text(const char16_t* key)
+        {
+            return StaticHelpers::LocaGetWithNote(mrt::String::New(key), mrt::String::New(CompanyAnnouncements::kSharedNote));
+        }
+    }
+
+    CompanyAnnouncements::CompanyAnnouncements() = default;
+    CompanyAnnouncements::~CompanyAnnouncements() = default;
+
+    void CompanyAnnouncements::AnnounceEndOfPeriod(Company* company, float timeScale)
+    {
+        const int32_t years = static_cast<int32_t>(std::floor(static_cast<double>(timeScale) * 30.0));
+        auto summary = mrt::New<Notification>(
+            Text(kEndOfPeriodHeaderKey),
+            StaticHelpers::FormatArgs(Text(kEndOfPeriodTextKey), {company->get_FounderName(), company->name, company->label, years}),
+            mrt::String::New(Notification::kDefaultButtonKey));
+        summary->type = kSummaryType;
+        summary->highlight = true;
+        company->scheduledNotifications->Add(summary);
+
+        auto followUp = mrt::New<Notification>(Text(kFollowUpHeaderKey), Text(kFollowUpTextKey), mrt::String::New(Notification::kDefaultButtonKey),
+                                               kFollowUpDelay);
+        followUp->type = kFollowUpType;
+        followUp->highlight = true;
+        followUp->eventId = mrt::String::New(kFollowUpEventId);
+        followUp->category = kFollowUpVariant;
+        company->scheduledNotifications->Add(followUp);
+    }
+
+    void CompanyAnnouncements::AnnounceOwnPlatform(Company* company, const mrt::Ref<Platform>& platform)
+    {
+        const mrt::Ref<mrt::String> generation = platform->IsTopGeneration ? Text(kOwnPlatformTopKey) : mrt::String::Empty();
+        auto notice = mrt::New<Notification>(
+            Text(kOwnPlatformHeaderKey),
+            StaticHelpers::FormatArgs(Text(kOwnPlatformTextKey), {platform->name, generation, TextFormat::TrimDecimal(platform->QualityFactor)}),
+            mrt::String::New(Notification::kDefaultButtonKey));
+        notice->type = kOwnPlatformType;
+        notice->icon = platform->IconName;
+        company->notificationQueue->Add(notice);
+    }
+
+    void CompanyAnnouncements::QueueOpeningNotices(Company* company)
+    {
+        if (config && config->SuppressWelcome)
+            return;
+        company->scheduledNotifications->Add(mrt::New<Notification>(
+            Text(kWelcomeHeaderKey), StaticHelpers::FormatArgs(Text(kWelcomeTextKey), {company->get_FounderName(), company->name}),
+            mrt::String::New(Notification::kDefaultButtonKey)));
+    }
+
+    mrt::Ref<mrt::String> CompanyAnnouncements::GetRelativeDateText(const mrt::Ref<GameDate>& from, const mrt::Ref<GameDate>& to) const
+    {
+        return messages->GetRelativeDatePhrase(from, to);
+    }
+
+    void CompanyAnnouncements::Bind(mrt::ClassBuilder<CompanyAnnouncements>& c)
+    {
+        c.Field("messages", &CompanyAnnouncements::messages).Attr<injection::InjectAttribute>();
+        c.Field("config", &CompanyAnnouncements::config).Attr<injection::InjectAttribute>();
+    }
+
+    void RegisterCompanyAnnouncementsClasses(mrt::Assembly& a) { a.Register<CompanyAnnouncements>("Game", "CompanyAnnouncements"); }
+}

@@ -1,0 +1,40 @@
+// The answer to an event's notification reaches the event that raised it.
+
+#include "game/rules/WeeklyProcessor.h"
+#include "game/model/company/Company.h"
+#include "game/model/messages/Notification.h"
+
+namespace Game
+{
+    void WeeklyProcessor::RegisterEvent(const mrt::Ref<IEventSource>& source) { EventRegistrations->Add(source); }
+
+    void WeeklyProcessor::ApplyNotificationAnswer(const mrt::Ref<Notification>& notification, mrt::Nullable<int32_t> choice, int32_t extra)
+    {
+        notification->ApplyEffects(Director->GetCompany());
+        if (choice.HasValue())
+            DispatchEventAnswer(notification, choice.Value(), extra);
+    }
+
+    void WeeklyProcessor::DispatchEventAnswer(const mrt::Ref<Notification>& notification, int32_t choice, int32_t extra)
+    {
+        if (!notification->eventId || notification->eventId->Length() == 0)
+            return;
+        mrt::Ref<GameEvent> found;
+        for (const mrt::Ref<IEventSource>& source : *EventRegistrations)
+        {
+            const mrt::Ref<mrt::List<mrt::Ref<GameEvent>>> events = source->GetEvents();
+            if (events)
+                for (const mrt::Ref<GameEvent>& event : *events)
+                    if (event && mrt::String::Equals(event->Id, notification->eventId))
+                    {
+                        found = event;
+                        break;
+                    }
+            if (found)
+                break;
+        }
+        if (!found || !found->OnChoice)
+            return;
+        found->OnChoice(mrt::New<EventChoice>(choice, extra != 0));
+    }
+}

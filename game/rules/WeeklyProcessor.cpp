@@ -1,0 +1,90 @@
+#include "game/rules/WeeklyProcessor.h"
+
+#include <cmath>
+
+#include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/Format.h"
+#include "game/rules/CompanyAnnouncements.h"
+#include "game/model/data/GenreWeightTable.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/model/data/SaveConversion.h"
+#include "game/foundation/core/TextFormat.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/messages/Notification.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/rules/TutorialController.h"
+
+namespace Game
+{
+    const double WeeklyProcessor::kFeatureBonus[8] = {2, 5, 7, 10, 15, 20, 30, 40};
+
+    WeeklyProcessor::WeeklyProcessor() : EventRegistrations(mrt::New<mrt::List<mrt::Ref<IEventSource>>>()) {}
+
+    WeeklyProcessor::~WeeklyProcessor() = default;
+
+    // --- calendar ---
+
+    double WeeklyProcessor::ParseDateToWeeks(const mrt::Ref<mrt::String>& dateText, bool unscaled)
+    {
+        std::vector<mrt::Ref<mrt::String>> parts = dateText->Split(u'/');
+        if (parts.size() != 3)
+            return 0;
+        const int32_t year = mrt::ParseInt32(parts[0]);
+        const int32_t month = mrt::ParseInt32(parts[1]);
+        const int32_t week = mrt::ParseInt32(parts[2]);
+        // Wider than int so that absurd data dates cannot overflow.
+        const int64_t weeks = int64_t{year} * 48 + int64_t{month} * 4 + week - 53;
+        if (unscaled)
+            return static_cast<double>(weeks);
+        const float factor = Director ? Director->GetTimeScaleFactor() : 1.0f;
+        if (factor == 1.0f)
+            return static_cast<double>(weeks);
+        // The factor is single precision, and so is the product; halves go to the even neighbour.
+        return std::nearbyint(static_cast<double>(static_cast<float>(weeks) * factor));
+    }
+
+    double WeeklyProcessor::GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled) { return ParseDateToWeeks(date->ToString(), unscaled); }
+
+    mrt::Ref<mrt::String> WeeklyProcessor::GetRelativeDateText(const mrt::Ref<GameDate>& from, const mrt::Ref<GameDate>& to)
+    {
+        mrt::Ref<CompanyAnnouncements> announcements = Announcements.Lock();
+        if (!announcements)
+            mrt::ThrowNullReference();
+        return announcements->GetRelativeDateText(from, to);
+    }
+
+    void WeeklyProcessor::Bind(mrt::ClassBuilder<WeeklyProcessor>& c)
+    {
+        c.Field("Log", &WeeklyProcessor::Log).Attr<injection::InjectAttribute>();
+        c.Field("Director", &WeeklyProcessor::Director).Attr<injection::InjectAttribute>();
+        c.Field("Settings", &WeeklyProcessor::Settings).Attr<injection::InjectAttribute>();
+        c.Field("Reporter", &WeeklyProcessor::Reporter).Attr<injection::InjectAttribute>();
+        c.Field("Platforms", &WeeklyProcessor::Platforms).Attr<injection::InjectAttribute>();
+        c.Field("Formatter", &WeeklyProcessor::Formatter).Attr<injection::InjectAttribute>();
+        c.Field("Tutorial", &WeeklyProcessor::Tutorial).Attr<injection::InjectAttribute>();
+        c.Field("Registry", &WeeklyProcessor::Registry).Attr<injection::InjectAttribute>();
+        c.Field("Views", &WeeklyProcessor::Views).Attr<injection::InjectAttribute>();
+        c.Field("Balance", &WeeklyProcessor::Balance).Attr<injection::InjectAttribute>();
+        c.Field("ItemCatalog", &WeeklyProcessor::ItemCatalog).Attr<injection::InjectAttribute>();
+        c.Field("ExperienceLevels", &WeeklyProcessor::ExperienceLevels).Attr<injection::InjectAttribute>();
+        c.Field("Topics", &WeeklyProcessor::Topics).Attr<injection::InjectAttribute>();
+        c.Field("Genres", &WeeklyProcessor::Genres).Attr<injection::InjectAttribute>();
+        c.Field("EventRegistrations", &WeeklyProcessor::EventRegistrations);
+        c.Method("ParseDateToWeeks", &WeeklyProcessor::ParseDateToWeeks, {"dateText", "unscaled"});
+        c.Method("GetWeeksOf", &WeeklyProcessor::GetWeeksOf, {"date", "unscaled"});
+    }
+
+    void RegisterWeeklyProcessorClasses(mrt::Assembly& a)
+    {
+        RegisterRulesSettingsClasses(a);
+        RegisterGenreWeightTableClasses(a);
+        RegisterGameEventClasses(a);
+        a.Register<WeeklyProcessor>("Game", "WeeklyProcessor");
+    }
+}

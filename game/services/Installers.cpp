@@ -1,0 +1,425 @@
+#include "game/services/Installers.h"
+
+#include <cctype>
+
+#include "game/flow/AppRootStartup.h"
+#include "game/rules/CompanyAnnouncements.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/GameFlowStates.h"
+#include "game/model/data/GenreWeightTable.h"
+#include "game/rules/MarketTrend.h"
+#include "game/rules/ReleaseRules.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/flow/WorkContractProvider.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/MainThreadDispatcher.h"
+#include "game/model/data/SaveConversion.h"
+#include "game/foundation/core/TextFormat.h"
+#include "game/model/staff/ActivityFigure.h"
+#include "game/foundation/office/AssetRegistry.h"
+#include "game/foundation/ui/AudienceWeights.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/KnowledgeService.h"
+#include "game/model/data/RatingService.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/data/Topic.h"
+#include "game/model/messages/MessageCatalog.h"
+#include "game/model/staff/Character.h"
+#include "game/model/staff/CharacterView.h"
+#include "game/model/staff/TrainingCatalog.h"
+#include "game/ui/GameUiController.h"
+#include "game/rules/MilestoneNotifier.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/rules/ProjectContractProvider.h"
+#include "game/rules/ResourceAssetLoader.h"
+#include "game/rules/ResourcePathTable.h"
+#include "game/rules/ReviewCalculator.h"
+#include "game/rules/SalesSimulator.h"
+#include "game/flow/StaffActionCatalog.h"
+#include "game/rules/TutorialController.h"
+#include "game/flow/DirectorSeams.h"
+#include "game/model/company/ProjectSeams.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/model/data/SaveStore.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/SoundService.h"
+#include "game/model/root/SpecialEvents.h"
+#include "game/model/staff/StaffSeams.h"
+#include "game/rules/SalesSeams.h"
+#include "game/services/ServiceDefaults.h"
+#include "game/model/data/SaveManager.h"
+#include "game/ui/headless/HeadlessViewRegistry.h"
+#include "managed/engine/Application/Application.h"
+
+namespace Game
+{
+    namespace
+    {
+        using Kind = BindingRecord::Kind;
+        template <class T> mrt::ClassInfo* Type() { return mrt::TypeOf<T>::Get(); }
+
+        // The game's seams (IGameDirector, IPriceFactors, ...) are base classes
+        // where the game's design has interfaces: a class bound with its
+        // interfaces is bound under the seams it derives from too.
+        std::vector<mrt::ClassInfo*> SeamsOf(mrt::ClassInfo* type)
+        {
+            std::vector<mrt::ClassInfo*> seams;
+            for (mrt::ClassInfo* c = type->Parent(); c; c = c->Parent())
+            {
+                const std::string& name = c->Name();
+                if (c->Namespace() == "Game" && name.size() > 1 && name[0] == 'I' && std::isupper(static_cast<unsigned char>(name[1])))
+                    seams.push_back(c);
+            }
+            return seams;
+        }
+
+        // Records each binding as it is made, so the order is visible.
+        struct Binder
+        {
+            injection::Container& c;
+            std::vector<BindingRecord>& bound;
+
+            void SceneReference(const mrt::Ref<VezozEngine::MonoBehaviour>& component)
+            {
+                if (!component)
+                    return;
+                c.BindWithInterfaces(component->GetClass(), SeamsOf(component->GetClass())).ToInstance(component).Eager();
+                bound.push_back({Kind::SceneReference, component->GetClass()});
+            }
+            template <class T> void Transient()
+            {
+                c.Bind<T>().Transient();
+                bound.push_back({Kind::Transient, Type<T>()});
+            }
+            template <class F> void Factory()
+            {
+                c.BindFactory<F>();
+                bound.push_back({Kind::Factory, Type<F>()});
+            }
+            template <class T> void SingleWithInterfaces()
+            {
+                c.BindWithInterfaces(Type<T>(), SeamsOf(Type<T>())).Single();
+                bound.push_back({Kind::SingleWithInterfaces, Type<T>()});
+            }
+            template <class T> void Single()
+            {
+                c.Bind<T>().Single();
+                bound.push_back({Kind::Single, Type<T>()});
+            }
+            template <class I, class T> void InterfaceToClass()
+            {
+                c.Bind<I>().Using(Type<T>()).Single();
+                bound.push_back({Kind::InterfaceToClass, Type<I>()});
+            }
+        };
+    }
+
+    // ---- the adapters the model's seams take ----
+
+    mrt::Ref<mrt::List<mrt::Ref<ConfigurationItem>>> ConfigurationItems::GetItems()
+    {
+        return Configuration ? Configuration->GetAllItems() : mrt::New<mrt::List<mrt::Ref<ConfigurationItem>>>();
+    }
+
+    void ConfigurationItems::Bind(mrt::ClassBuilder<ConfigurationItems>& c)
+    {
+        c.Field("Configuration", &ConfigurationItems::Configuration).Attr<injection::InjectAttribute>();
+    }
+
+    namespace
+    {
+        bool s_SavesOnDisk = false;
+    }
+
+    void UseSavesOnDisk(bool onDisk) { s_SavesOnDisk = onDisk; }
+
+    // ---- the weak links ----
+
+    void ServiceLinks::Initialize()
+    {
+        weekly->Announcements = announcements;
+        weekly->Sales = sales;
+        weekly->MarketTrend = trend;
+        weekly->Reviews = reviews;
+        platforms->Calendar = weekly;
+
+        const mrt::Ref<ContractProviderRegistry> board = director->GetContractProviders();
+        if (!board->WorkProvider)
+        {
+            auto work = mrt::New<WorkContractProvider>();
+            work->Board = board;
+            work->Director = director;
+            board->WorkProvider = work;
+        }
+        if (!board->ProjectProvider)
+        {
+            auto projects = mrt::New<ProjectContractProvider>();
+            projects->Board = board;
+            projects->Weekly = weekly;
+            projects->Platforms = platforms;
+            projects->TopicSource = data;
+            board->ProjectProvider = projects;
+        }
+    }
+
+    void ServiceLinks::Bind(mrt::ClassBuilder<ServiceLinks>& c)
+    {
+        c.Field("weekly", &ServiceLinks::weekly).Attr<injection::InjectAttribute>();
+        c.Field("announcements", &ServiceLinks::announcements).Attr<injection::InjectAttribute>();
+        c.Field("sales", &ServiceLinks::sales).Attr<injection::InjectAttribute>();
+        c.Field("trend", &ServiceLinks::trend).Attr<injection::InjectAttribute>();
+        c.Field("reviews", &ServiceLinks::reviews).Attr<injection::InjectAttribute>();
+        c.Field("platforms", &ServiceLinks::platforms).Attr<injection::InjectAttribute>();
+        c.Field("director", &ServiceLinks::director).Attr<injection::InjectAttribute>();
+        c.Field("data", &ServiceLinks::data).Attr<injection::InjectAttribute>();
+    }
+
+    // ---- installers ----
+
+    void SceneInstaller::Bind(mrt::ClassBuilder<SceneInstaller>& c)
+    {
+        c.Field("Container", &SceneInstaller::Container).Attr<injection::InjectAttribute>().NonSerialized();
+    }
+
+    void AssetInstaller::Bind(mrt::ClassBuilder<AssetInstaller>& c)
+    {
+        c.Field("Container", &AssetInstaller::Container).Attr<injection::InjectAttribute>().NonSerialized();
+    }
+
+    mrt::Ref<mrt::Object> GameInstaller::MakeLogger(const injection::InjectionContext& context)
+    {
+        mrt::ClassInfo* owner = context.consumerType ? context.consumerType : context.requested;
+        return mrt::New<TallowinCommonCore::Logger>(mrt::Ref<mrt::Object>(owner->GetTypeObject()));
+    }
+
+    void GameInstaller::Install(injection::Container& container)
+    {
+        bound.clear();
+        Binder b{container, bound};
+        // 1. The scene's components, resolved when installing ends.
+        for (const mrt::Ref<VezozEngine::MonoBehaviour>& component :
+             {mrt::Ref<VezozEngine::MonoBehaviour>(appRoot), mrt::Ref<VezozEngine::MonoBehaviour>(gameConfig),
+              mrt::Ref<VezozEngine::MonoBehaviour>(screenStates), mrt::Ref<VezozEngine::MonoBehaviour>(office),
+              mrt::Ref<VezozEngine::MonoBehaviour>(dispatcher), mrt::Ref<VezozEngine::MonoBehaviour>(splash), officeCamera, officeView,
+              uiRoot, dragBlockChecker})
+            b.SceneReference(component);
+
+        // 2. The save record's id and value converters, one per consumer.
+        b.Transient<ResearchIdConverter>();
+        b.Transient<ResearchValueConverter>();
+
+        // 3. A logger named after each consumer.
+        container.Bind<TallowinCommonCore::Logger>().ToMethod(&GameInstaller::MakeLogger);
+        bound.push_back({Kind::LoggerMethod, Type<TallowinCommonCore::Logger>()});
+
+        // 4. The remaining per-consumer classes and the factories of the
+        // objects made while the game runs.
+        b.Transient<ResearchBundleConverter>();
+        b.Transient<TopicRefConverter>();
+        b.Transient<PlatformJsonConverter>();
+        b.Transient<GameDateJsonConverter>();
+        b.Transient<GenreWeightTableJsonConverter>();
+        b.Transient<AudienceWeightsConverter>();
+        b.Transient<TextFormat>();
+        b.Factory<Company::Factory>();
+        b.Factory<GameProject::Factory>();
+        b.Factory<Character::Factory>();
+        b.Factory<CharacterView::Factory>();
+        b.Factory<ActivityFigure::Factory>();
+
+        // 5 and 6. The services, shared for the life of the scene.
+        b.SingleWithInterfaces<GameDirector>();
+        b.Single<GameGenres>();
+        b.Single<OneTimeLog>();
+        b.SingleWithInterfaces<WeeklyProcessor>();
+        b.SingleWithInterfaces<WeeklyReleaseRules>();
+        b.Single<CompanyAnnouncements>();
+        b.SingleWithInterfaces<GameUiController>();
+        b.SingleWithInterfaces<TutorialController>();
+        b.Single<MessageCatalog>();
+        b.Single<MarketTrend>();
+        b.Single<ReviewCalculator>();
+        b.SingleWithInterfaces<SalesSimulator>();
+        b.SingleWithInterfaces<ExperienceLevels>();
+        b.Single<ResourceAssetLoader>();
+        b.Single<SpecialEventRecords>();
+        b.Single<IStartupService>();
+        b.SingleWithInterfaces<MilestoneNotifier>();
+        b.SingleWithInterfaces<SaveSlotLoader>();
+        b.SingleWithInterfaces<ConfigurationItems>();
+        b.Single<KnowledgeService>();
+
+        // 7. The seams whose implementation this build chooses.
+        b.InterfaceToClass<IPanelHost, RootPanelHost>();
+        if (s_SavesOnDisk)
+            b.InterfaceToClass<ISaveStore, SaveManager>();
+        else
+            b.InterfaceToClass<ISaveStore, MemorySaveStore>();
+        b.InterfaceToClass<ITutorialModeStore, MemoryTutorialMode>();
+        b.InterfaceToClass<IAchievementManager, NoAchievementManager>();
+        b.InterfaceToClass<IRatingService, RatingService>();
+        b.InterfaceToClass<IPlayerOptions, FullRateOptions>();
+        b.InterfaceToClass<IAnalyticsService, RecordingAnalytics>();
+        b.InterfaceToClass<ISoundService, SilentSound>();
+        b.InterfaceToClass<IReleaseProcessor, WeeklyStageShares>();
+        b.InterfaceToClass<IReviewMail, DefaultReviewMail>();
+        b.InterfaceToClass<ISalesDisplay, NoSalesDisplay>();
+        b.InterfaceToClass<IProjectItemFit, NoItemFit>();
+        b.InterfaceToClass<IFitNotifier, NoFitNotices>();
+        // The model asks for the catalogue by its seam: the settings asset itself.
+        container.Bind<IPlatformCatalog>().ToMethod(
+            [](const injection::InjectionContext& context) { return context.container->Resolve(Type<PlatformCatalog>()); });
+        bound.push_back({Kind::InterfaceToClass, Type<IPlatformCatalog>()});
+        // Made when installing ends: the services' weak links.
+        container.Bind<ServiceLinks>().Single().Eager();
+    }
+
+    void GameInstaller::Bind(mrt::ClassBuilder<GameInstaller>& c)
+    {
+        c.Field("appRoot", &GameInstaller::appRoot);
+        c.Field("gameConfig", &GameInstaller::gameConfig);
+        c.Field("screenStates", &GameInstaller::screenStates);
+        c.Field("office", &GameInstaller::office);
+        c.Field("dispatcher", &GameInstaller::dispatcher);
+        c.Field("splash", &GameInstaller::splash);
+        c.Field("officeCamera", &GameInstaller::officeCamera);
+        c.Field("officeView", &GameInstaller::officeView);
+        c.Field("uiRoot", &GameInstaller::uiRoot);
+        c.Field("dragBlockChecker", &GameInstaller::dragBlockChecker);
+    }
+
+    void GameSettingsInstaller::Install(injection::Container& container)
+    {
+        bound.clear();
+        for (const mrt::Ref<VezozEngine::ScriptableObject>& asset :
+             {mrt::Ref<VezozEngine::ScriptableObject>(platformCatalog), mrt::Ref<VezozEngine::ScriptableObject>(gameDataRegistry),
+              mrt::Ref<VezozEngine::ScriptableObject>(developmentConfig), mrt::Ref<VezozEngine::ScriptableObject>(resourcePathTable),
+              mrt::Ref<VezozEngine::ScriptableObject>(assetRegistry), mrt::Ref<VezozEngine::ScriptableObject>(balancingSettings),
+              mrt::Ref<VezozEngine::ScriptableObject>(rulesSettings), mrt::Ref<VezozEngine::ScriptableObject>(developmentSettings),
+              mrt::Ref<VezozEngine::ScriptableObject>(trainingCatalog), mrt::Ref<VezozEngine::ScriptableObject>(developmentNumbers),
+              mrt::Ref<VezozEngine::ScriptableObject>(staffActionCatalog)})
+        {
+            if (!asset)
+                continue;
+            container.Bind(asset->GetClass()).ToInstance(asset);
+            bound.push_back({Kind::SettingsAsset, asset->GetClass()});
+        }
+    }
+
+    void GameSettingsInstaller::Bind(mrt::ClassBuilder<GameSettingsInstaller>& c)
+    {
+        c.Field("platformCatalog", &GameSettingsInstaller::platformCatalog);
+        c.Field("gameDataRegistry", &GameSettingsInstaller::gameDataRegistry);
+        c.Field("developmentConfig", &GameSettingsInstaller::developmentConfig);
+        c.Field("resourcePathTable", &GameSettingsInstaller::resourcePathTable);
+        c.Field("assetRegistry", &GameSettingsInstaller::assetRegistry);
+        c.Field("balancingSettings", &GameSettingsInstaller::balancingSettings);
+        c.Field("rulesSettings", &GameSettingsInstaller::rulesSettings);
+        c.Field("developmentSettings", &GameSettingsInstaller::developmentSettings);
+        c.Field("trainingCatalog", &GameSettingsInstaller::trainingCatalog);
+        c.Field("developmentNumbers", &GameSettingsInstaller::developmentNumbers);
+        c.Field("staffActionCatalog", &GameSettingsInstaller::staffActionCatalog);
+    }
+
+    const std::vector<mrt::ClassInfo*>& GameStatesInstaller::StateTypes() { return GameFlowStateTypes(); }
+
+    void GameStatesInstaller::Install(injection::Container& container)
+    {
+        for (mrt::ClassInfo* type : StateTypes())
+            container.Bind(type).Single();
+    }
+
+    void GameStatesInstaller::Bind(mrt::ClassBuilder<GameStatesInstaller>&) {}
+
+    void HeadlessOffice::Install(injection::Container& container) { InstallHeadlessOffice(container); }
+
+    void LoadingPriorityBehaviour::Start() { VezozEngine::Application::set_backgroundLoadingPriority(kHighPriority); }
+
+    void LoadingPriorityBehaviour::Bind(mrt::ClassBuilder<LoadingPriorityBehaviour>& c) { c.Method("Start", &LoadingPriorityBehaviour::Start); }
+
+    // ---- the scene context ----
+
+    namespace
+    {
+        mrt::WeakRef<SceneContext>& Running()
+        {
+            static mrt::WeakRef<SceneContext>* s_Running = new mrt::WeakRef<SceneContext>();
+            return *s_Running;
+        }
+    }
+
+    SceneContext::SceneContext()
+        : installers(mrt::New<mrt::List<mrt::Ref<VezozEngine::Object>>>()), settingsInstallers(mrt::New<mrt::List<mrt::Ref<VezozEngine::Object>>>())
+    {
+    }
+
+    std::vector<mrt::Ref<VezozEngine::Object>> SceneContext::InstallOrder() const
+    {
+        std::vector<mrt::Ref<VezozEngine::Object>> order;
+        const auto add = [&](const mrt::Ref<VezozEngine::Object>& installer) {
+            if (installer && std::find(order.begin(), order.end(), installer) == order.end())
+                order.push_back(installer);
+        };
+        const int32_t scene = installers ? installers->Count() : 0;
+        if (scene > 0)
+            add((*installers)[0]);
+        if (settingsInstallers)
+            for (const mrt::Ref<VezozEngine::Object>& asset : *settingsInstallers)
+                add(asset);
+        for (int32_t i = 1; i < scene; ++i)
+            add((*installers)[i]);
+        for (int32_t i = 0; i < scene; ++i)
+            if (const auto game = mrt::As<GameInstaller>((*installers)[i]); game && game->office)
+                add(game->office);
+        return order;
+    }
+
+    void SceneContext::Awake() { Install(); }
+
+    void SceneContext::Install()
+    {
+        if (context)
+            return;
+        context = mrt::New<injection::Context>();
+        UseGameTextSerializer();
+        Running() = mrt::WeakRef<SceneContext>(mrt::RefTo(this));
+        for (const mrt::Ref<VezozEngine::Object>& installer : InstallOrder())
+            context->AddInstaller(installer);
+        context->Install();
+    }
+
+    mrt::Ref<injection::Container> SceneContext::RunningContainer()
+    {
+        const mrt::Ref<SceneContext> running = Running().Lock();
+        return running && running->context ? running->context->GetContainer() : nullptr;
+    }
+
+    void SceneContext::Bind(mrt::ClassBuilder<SceneContext>& c)
+    {
+        c.Field("installers", &SceneContext::installers);
+        c.Field("settingsInstallers", &SceneContext::settingsInstallers);
+        c.Method("Awake", &SceneContext::Awake);
+    }
+
+    void RegisterInstallerClasses(mrt::Assembly& a)
+    {
+        a.Register<SceneInstaller>("Game", "SceneInstaller").Abstract();
+        a.Register<AssetInstaller>("Game", "AssetInstaller").Abstract();
+        a.Register<GameInstaller>("Game", "GameInstaller");
+        a.Register<GameSettingsInstaller>("Game", "GameSettingsInstaller");
+        a.Register<GameStatesInstaller>("Game", "GameStatesInstaller");
+        a.Register<HeadlessOffice>("Game", "HeadlessOffice");
+        a.Register<LoadingPriorityBehaviour>("Game", "LoadingPriorityBehaviour");
+        a.Register<SceneContext>("Game", "SceneContext");
+        a.Register<ConfigurationItems>("Game", "ConfigurationItems");
+        a.Register<ServiceLinks>("Game", "ServiceLinks");
+    }
+}

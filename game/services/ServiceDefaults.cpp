@@ -1,0 +1,124 @@
+#include "game/services/ServiceDefaults.h"
+
+#include "game/flow/GameFlowStates.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/SpecialEvents.h"
+#include "game/rules/ResourceAssetLoader.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/flow/PanelServices.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+
+namespace Game
+{
+    namespace
+    {
+        std::string KeyOf(const mrt::Ref<mrt::String>& s) { return s ? s->ToUtf8() : std::string(); }
+    }
+
+    void MemorySaveStore::LoadSlot(const mrt::Ref<mrt::String>& slot, LoadDone done)
+    {
+        if (!done)
+            return;
+        if (failLoads)
+            return done(false, nullptr);
+        auto it = slots.find(KeyOf(slot));
+        done(true, it == slots.end() ? nullptr : mrt::Str(it->second));
+    }
+
+    void MemorySaveStore::SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done)
+    {
+        if (failSaves)
+        {
+            if (done)
+                done(false);
+            return;
+        }
+        slots[KeyOf(slot)] = KeyOf(text);
+        if (done)
+            done(true);
+    }
+
+    bool MemorySaveStore::GetBool(const mrt::Ref<mrt::String>& key, bool fallback)
+    {
+        auto it = switches.find(KeyOf(key));
+        return it == switches.end() ? fallback : it->second;
+    }
+
+    mrt::Ref<mrt::String> MemorySaveStore::Read(const mrt::Ref<mrt::String>& key)
+    {
+        auto it = values.find(KeyOf(key));
+        return it == values.end() ? nullptr : mrt::Str(it->second);
+    }
+
+    void MemorySaveStore::Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, bool)
+    {
+        values[KeyOf(key)] = KeyOf(text);
+    }
+
+    void MemorySaveStore::SetBool(const mrt::Ref<mrt::String>& key, bool value) { switches[KeyOf(key)] = value; }
+
+    mrt::Ref<TutorialRecord> MemorySaveStore::GetTutorialRecord()
+    {
+        if (!tutorialRecord)
+            tutorialRecord = mrt::New<TutorialRecord>();
+        if (!tutorialRecord->SeenHintIds)
+            tutorialRecord->SeenHintIds = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
+        return tutorialRecord;
+    }
+
+    // The root starts with the defaults; the scene's root replaces them as it wakes.
+    namespace
+    {
+        constexpr const char* kDiagnosticHeader = "Diagnostics\n";
+
+        std::string NameOf(const char16_t* name) { return mrt::String::New(name)->ToUtf8(); }
+    }
+
+    AppRoot::AppRoot()
+        : logger(TallowinCommonCore::Logger::For<AppRoot>()), achievements(mrt::New<NoAchievements>()), sound(mrt::New<SilentSound>()),
+          analytics(mrt::New<RecordingAnalytics>()), platformAccount(mrt::New<NoPlayerAccount>()), tutorial(mrt::New<NoTutorialHints>()),
+          messageCatalog(mrt::New<NoFollowUpNews>()), weeklyProcessor(mrt::New<NeutralPriceFactors>()), viewRegistry(mrt::New<NoViews>()),
+          engineRandom(mrt::New<EngineRandom>()), SignInService(mrt::New<NativeSignIn>()), DiagnosticLog(kDiagnosticHeader),
+          // The screen states that animate: notices, the release, the review and the covering screens.
+          HighFrameRateStates{NameOf(NoticeState11::kName), NameOf(NoticeState10::kName), NameOf(NoticeState09::kName),
+                              NameOf(ReleaseState::kName),  NameOf(NoticeState01::kName), NameOf(ScreenState15::kName),
+                              NameOf(NoticeState15::kName), NameOf(CoverState::kName),    NameOf(NoticeState04::kName),
+                              NameOf(ProgressState::kName), NameOf(NoticeState07::kName), NameOf(ReviewState::kName),
+                              NameOf(CallbackState::kName), NameOf(NoticeState08::kName)}
+    {
+        uiRootName = mrt::Str("AppRoot");
+        ExtraItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+    }
+
+    AppRoot::~AppRoot() = default;
+
+    void RegisterServiceDefaultsClasses(mrt::Assembly& a)
+    {
+        a.Register<NoFitNotices>("Game", "NoFitNotices");
+        a.Register<NoViews>("Game", "NoViews");
+        a.Register<NoAchievements>("Game", "NoAchievements");
+        a.Register<SilentSound>("Game", "SilentSound");
+        a.Register<RecordingAnalytics>("Game", "RecordingAnalytics");
+        a.Register<NoPlayerAccount>("Game", "NoPlayerAccount");
+        a.Register<NoTutorialHints>("Game", "NoTutorialHints");
+        a.Register<NoFollowUpNews>("Game", "NoFollowUpNews");
+        a.Register<NeutralPriceFactors>("Game", "NeutralPriceFactors");
+        a.Register<NeutralReleaseProcessor>("Game", "NeutralReleaseProcessor");
+        a.Register<NoRatings>("Game", "NoRatings");
+        a.Register<NoGameUiController>("Game", "NoGameUiController");
+        a.Register<FullRateOptions>("Game", "FullRateOptions");
+        a.Register<NoAchievementManager>("Game", "NoAchievementManager");
+        a.Register<NoGameTimeScheduler>("Game", "NoGameTimeScheduler");
+        a.Register<DefaultReleaseRules>("Game", "DefaultReleaseRules");
+        a.Register<DefaultReviewMail>("Game", "DefaultReviewMail");
+        a.Register<NoReleaseDirector>("Game", "NoReleaseDirector");
+        a.Register<MemoryTutorialMode>("Game", "MemoryTutorialMode");
+        a.Register<MemorySaveStore>("Game", "MemorySaveStore");
+    }
+}

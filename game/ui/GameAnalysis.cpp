@@ -1,0 +1,349 @@
+// The game analysis: a staff member studies a released game and the company
+// learns what fitted and what did not. Every fact is learned once; the draws
+// come from the company's generator so a loaded game replays the same results.
+
+#include <cmath>
+
+#include "game/foundation/core/GameConfig.h"
+#include "game/flow/GameDirector.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/KnowledgeService.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/data/Topic.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/ui/GameUiController.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/rules/SalesSimulator.h"
+#include "game/flow/StaffActionCatalog.h"
+
+namespace Game
+{
+    namespace
+    {
+        constexpr int kAnalysisFinishedKind = 17;
+        constexpr int32_t kAnalysisTypeCode = 15;
+
+        // Fixed texts of the result's layout.
+        constexpr const char16_t* kEntryPattern = u"{0}. {1}\n";
+        constexpr const char16_t* kNameListPattern = u", {0}";
+        constexpr const char16_t* kGroupSeparator = u"\n";
+        constexpr const char16_t* kLineBreak = u"\n";
+
+        constexpr const char16_t* kHeaderKey = u"analysis_header";
+        constexpr const char16_t* kIntroKey = u"analysis_intro";
+        constexpr const char16_t* kNothingLearnedKey = u"analysis_nothing_learned";
+        constexpr const char16_t* kDividerKey = u"analysis_group_divider";
+        constexpr const char16_t* kItemKey = u"analysis_item_fit";
+        constexpr const char16_t* kPlatformGenreKey = u"analysis_platform_genre";
+        constexpr const char16_t* kPlatformAudienceKey = u"analysis_platform_audience";
+        constexpr const char16_t* kTopicAudienceKey = u"analysis_topic_audience";
+        constexpr const char16_t* kNoteKey = u"analysis_note";
+        constexpr const char16_t* kOneNameKey = u"analysis_one_name";
+        constexpr const char16_t* kSeveralNamesKey = u"analysis_several_names";
+        constexpr const char16_t* kNamesClosingKey = u"analysis_names_closing";
+        constexpr const char16_t* kTeamKey = u"analysis_team";
+        constexpr const char16_t* kAudienceReachedKey = u"analysis_audience_reached";
+        constexpr const char16_t* kAudienceMissedKey = u"analysis_audience_missed";
+        constexpr const char16_t* kReleaseLossKey = u"analysis_release_loss";
+        constexpr const char16_t* kGuardKey = u"analysis_guard";
+        // By guard match code -1, 1 and 2.
+        constexpr const char16_t* kGuardBehindKey = u"analysis_guard_behind";
+        constexpr const char16_t* kGuardMatchingKey = u"analysis_guard_matching";
+        constexpr const char16_t* kGuardAheadKey = u"analysis_guard_ahead";
+
+        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+        mrt::Ref<mrt::String> S(const char16_t* text) { return mrt::Str(text); }
+        bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return mrt::String::Equals(a, b); }
+
+        // 1 up to 0.7, else 0.2 for the analysed game alone and 0.4 more for each earlier match.
+        double LearningChance(double v, int32_t k) { return v <= 0.7 ? 1.0 : 0.2 + 0.4 * (k - 1); }
+
+        bool HasPlatform(const GameProject* game, const Platform* platform)
+        {
+            if (!game->platforms)
+                return false;
+            for (const mrt::Ref<Platform>& p : *game->platforms)
+                if (p && Same(p->id, platform->id))
+                    return true;
+            return false;
+        }
+
+        bool SameGenre(const GameProject* a, const GameProject* b)
+        {
+            return a->genre && b->genre && Same(a->genre->id, b->genre->id);
+        }
+
+        bool SameTopic(const GameProject* a, const GameProject* b) { return a->topic && b->topic && Same(a->topic->id, b->topic->id); }
+
+        template <class Match> int32_t CountReleased(Company* company, Match match)
+        {
+            int32_t k = 0;
+            for (const mrt::Ref<GameProject>& g : *company->releasedGames)
+                if (g && match(g.Get()))
+                    ++k;
+            return k;
+        }
+
+        mrt::Ref<mrt::String> GuardText(int32_t code)
+        {
+            switch (code)
+            {
+                case -1: return Loc(kGuardBehindKey);
+                case 1: return Loc(kGuardMatchingKey);
+                case 2: return Loc(kGuardAheadKey);
+                default: return nullptr;
+            }
+        }
+    }
+
+    void GameUiController::StartGameAnalysis(const mrt::Ref<mrt::String>& gameId, const mrt::Ref<Character>& analyst, bool resume)
+    {
+        if (!Director || !Director->Company)
+            return;
+        mrt::Ref<GameProject> game = Director->Company->FindGameById(gameId);
+        if (!game || !game->CanBeFollowedUp())
+            return;
+        if (!analyst)
+        {
+            if (Log)
+                Log->Warning(mrt::Str(kNoAnalystWarning));
+            return;
+        }
+        if (!Director->UiState)
+            Director->UiState = NewUiState();
+        Director->UiState->SelectedCharacterId = analyst->id;
+        if (!analyst->condition)
+            analyst->condition = mrt::New<CharacterCondition>();
+        analyst->condition->projectId = gameId;
+
+        mrt::Ref<ResearchItem> item = AnalysisItem ? AnalysisItem() : nullptr;
+        if (const mrt::Ref<GameConfig>& config = Settings; !item && config)
+        {
+            // The staff action carries the analysis's steps; the registry's item is the fallback.
+            auto find = [&](const mrt::Ref<ResearchItems>& list) {
+                if (list)
+                    for (const mrt::Ref<ResearchItem>& candidate : *list)
+                        if (candidate && Same(candidate->Id, config->AnalysisResearchItem))
+                            return candidate;
+                return mrt::Ref<ResearchItem>();
+            };
+            if (StaffActions)
+                item = find(StaffActions->GetAll());
+            if (!item && DataRegistry)
+                item = find(DataRegistry->AllResearchItems);
+        }
+        if (item)
+        {
+            // The run gets the sized duration; the designated item keeps its
+            // own, so a second analysis does not scale it twice.
+            const double duration = item->get_Duration() * (Rules ? Rules->GetFactorForText(game->categoryText) : 1.0);
+            Director->StartResearch(item, S(kAnalysisLabel));
+            if (Director->ActiveResearch && Director->ActiveResearch->Count() > 0)
+                (*Director->ActiveResearch)[Director->ActiveResearch->Count() - 1]->DurationOverride = duration;
+        }
+        if (resume)
+            Director->ResumeGame(true);
+    }
+
+    void GameUiController::ShowAnalysisResults(const mrt::Ref<Notification>& notification, Action onDone)
+    {
+        RemoveFromQueue(notification);
+        mrt::Ref<GameProject> game =
+            Director && Director->Company && notification ? Director->Company->FindGameById(notification->text) : nullptr;
+        if (game)
+        {
+            const mrt::Ref<mrt::List<mrt::Ref<ResultEntry>>> entries = BuildAnalysisResults(game);
+            mrt::Ref<mrt::String> body = S(u"");
+            if (entries->Count() == 0)
+                body = Loc(kNothingLearnedKey);
+            else
+            {
+                int32_t n = 0;
+                mrt::Ref<mrt::String> group;
+                for (const mrt::Ref<ResultEntry>& entry : *entries)
+                {
+                    if (!group || group->Length() == 0)
+                        group = entry->Group;
+                    if (!Same(entry->Group, group))
+                    {
+                        body = body + S(kGroupSeparator) + Loc(kDividerKey) + S(kLineBreak);
+                        n = 0;
+                        group = entry->Group;
+                    }
+                    ++n;
+                    body = body + StaticHelpers::FormatArgs(S(kEntryPattern), {n, entry->Text});
+                }
+            }
+            auto result = mrt::New<Notification>(Loc(kHeaderKey),
+                                                 StaticHelpers::FormatArgs(Loc(kIntroKey), {game->name}) + S(kLineBreak) + body);
+            result->type = kAnalysisTypeCode;
+            result->tag = KindKey(kAnalysisFinishedKind);
+            Director->Company->scheduledNotifications->Add(result);
+        }
+        if (Director)
+            Director->ResumeGame(true);
+        if (onDone)
+            onDone();
+    }
+
+    mrt::Ref<mrt::List<mrt::Ref<ResultEntry>>> GameUiController::BuildAnalysisResults(const mrt::Ref<GameProject>& game)
+    {
+        auto results = mrt::New<mrt::List<mrt::Ref<ResultEntry>>>();
+        Company* company = Director ? Director->Company.Get() : nullptr;
+        if (!company || !game || !Knowledge)
+            return results;
+        auto add = [&results](const char16_t* group, mrt::Ref<mrt::String> text) { results->Add(mrt::New<ResultEntry>(S(group), std::move(text))); };
+        GameProjectDetails* record = game->details.Get();
+        mrt::Ref<mrt::String> topicName = game->topic ? game->topic->get_DisplayName() : S(u"");
+
+        // 1. Topic and genres.
+        if (!Knowledge->IsCombinationKnown(company, game.Get()))
+        {
+            Knowledge->RememberCombination(company, game.Get());
+            add(kFirstGroup, StaticHelpers::FormatArgs(Knowledge->GetComboGradePattern(Genres.Get(), game.Get()), {topicName, game->GetGenreText()}));
+        }
+
+        // 2. Research items of the development steps.
+        auto candidates = mrt::New<ResearchItems>();
+        if (game->features)
+            for (const mrt::Ref<ResearchItem>& item : *game->features)
+                if (item && Same(item->Assignee, S(GameDirector::kStageItemText)) &&
+                    !Knowledge->IsItemCombinationKnown(company, item->Id, game.Get(), false))
+                    candidates->Add(item);
+        if (candidates->Count() > 0)
+        {
+            auto pick = [company](ResearchItems& from) {
+                const int32_t count = from.Count();
+                const int32_t index = std::min(count - 1, static_cast<int32_t>(std::floor(company->NextRandom() * count)));
+                mrt::Ref<ResearchItem> item = from[index];
+                from.RemoveAt(index);
+                return item;
+            };
+            std::vector<mrt::Ref<ResearchItem>> picked{pick(*candidates)};
+            if (candidates->Count() > 0 && company->NextRandom() > 0.9)
+                picked.push_back(pick(*candidates));
+            for (const mrt::Ref<ResearchItem>& item : picked)
+            {
+                const mrt::Ref<ConfigurationItem> definition = Catalog ? Catalog->FindItem(item->Id) : nullptr;
+                const double fit = Catalog ? Catalog->GetItemGenreFitByKey(item->Id, game.Get()) : 1.0;
+                const mrt::Ref<mrt::String> name = definition ? StaticHelpers::LocaGet(definition->nameKey) : item->Id;
+                add(kFirstGroup, StaticHelpers::FormatArgs(Loc(kItemKey), {name, KnowledgeService::GetScoreLabel(true, fit)}));
+                Knowledge->RememberItemCombination(company, item->Id, game.Get());
+            }
+        }
+
+        // 3. Platforms and the primary genre.
+        const mrt::Ref<mrt::String> genreName = game->genre ? game->genre->get_DisplayName() : S(u"");
+        if (game->platforms)
+            for (const mrt::Ref<Platform>& platform : *game->platforms)
+            {
+                if (!platform || Knowledge->IsPlatformGenreKnown(company, platform.Get(), game->genre.Get()))
+                    continue;
+                const double v = Genres ? Genres->GetGenreFit(platform->GenreWeights, game->genre, nullptr) : 1.0;
+                const int32_t k = CountReleased(company, [&](GameProject* g) { return HasPlatform(g, platform.Get()) && SameGenre(g, game.Get()); });
+                if (company->NextRandom() < LearningChance(v, k))
+                {
+                    Knowledge->RememberPlatformGenre(company, platform.Get(), game->genre.Get());
+                    add(kFirstGroup, StaticHelpers::FormatArgs(Loc(kPlatformGenreKey),
+                                                              {platform->name, genreName, KnowledgeService::GetGradeLabel(true, v)}));
+                }
+            }
+
+        // 4. Audience facts, once the audience insight is researched.
+        if (company->HasResearchedItemB())
+        {
+            if (game->platforms)
+                for (const mrt::Ref<Platform>& platform : *game->platforms)
+                {
+                    if (!platform || Knowledge->IsPlatformAudienceKnown(company, platform.Get(), game->audienceText))
+                        continue;
+                    double v = 1.0;
+                    if (Platforms)
+                    {
+                        auto one = mrt::New<PlatformCatalog::Platforms>();
+                        one->Add(platform);
+                        v = Platforms->GetCombinedAudienceFactor(one, game->audienceText, true);
+                    }
+                    const int32_t k = CountReleased(
+                        company, [&](GameProject* g) { return HasPlatform(g, platform.Get()) && Same(g->audienceText, game->audienceText); });
+                    if (company->NextRandom() < LearningChance(v, k))
+                    {
+                        Knowledge->RememberPlatformAudience(company, platform.Get(), game->audienceText);
+                        add(kFirstGroup, StaticHelpers::FormatArgs(Loc(kPlatformAudienceKey),
+                                                                  {platform->name, Rules->GetLocalizedTextFor(game->audienceText),
+                                                                   KnowledgeService::GetGradeLabel(true, v)}));
+                        break;
+                    }
+                }
+            if (!Knowledge->IsTopicAudienceKnown(company, game->topic.Get(), game->audienceText))
+            {
+                const double v = WeeklyProcessor::GetAudienceWeight(game->topic ? game->topic->AudienceWeights : nullptr, game->audienceText);
+                const int32_t k =
+                    CountReleased(company, [&](GameProject* g) { return SameTopic(g, game.Get()) && Same(g->audienceText, game->audienceText); });
+                if (company->NextRandom() < LearningChance(v, k))
+                {
+                    Knowledge->RememberTopicAudience(company, game->topic.Get(), game->audienceText);
+                    add(kFirstGroup, StaticHelpers::FormatArgs(Loc(kTopicAudienceKey), {topicName, Rules->GetLocalizedTextFor(game->audienceText),
+                                                                                         KnowledgeService::GetGradeLabel(true, v)}));
+                }
+            }
+        }
+
+        // 5. Team and audience remarks.
+        if (record->RepeatsLastCombination)
+            add(kSecondGroup, Loc(kNoteKey));
+        if (record->TopGameStaffIds)
+        {
+            std::vector<mrt::Ref<mrt::String>> names;
+            for (const mrt::Ref<mrt::String>& id : *record->TopGameStaffIds)
+                for (const mrt::Ref<Character>& member : *company->staff)
+                    if (member && Same(member->id, id))
+                    {
+                        names.push_back(member->name);
+                        break;
+                    }
+            if (!names.empty())
+            {
+                mrt::Ref<mrt::String> joined = names.front();
+                for (size_t i = 1; i < names.size(); ++i)
+                    joined = joined + StaticHelpers::FormatArgs(S(kNameListPattern), {names[i]});
+                const char16_t* pattern = names.size() == 1 ? kOneNameKey : kSeveralNamesKey;
+                add(kSecondGroup, StaticHelpers::FormatArgs(Loc(pattern), {joined}) + S(kNameSeparator) + Loc(kNamesClosingKey));
+            }
+        }
+        if (company->staff->Count() > 1 && record->StaffScore <= 0.8)
+            add(kSecondGroup, Loc(kTeamKey));
+        if (!Same(game->categoryText, S(WeeklyProcessor::kSize1)))
+        {
+            const int32_t target = SalesSimulator::SalesTarget(game);
+            if (record->ProjectTermValue.hasValue)
+            {
+                if (record->AudienceAtRelease > target && company->NextRandom() < 0.2)
+                    add(kSecondGroup, StaticHelpers::FormatArgs(Loc(kAudienceReachedKey), {Rules->GetSizeName(game->categoryText)}));
+            }
+            else if (record->AudienceAtRelease < target && company->NextRandom() < 0.2)
+                add(kSecondGroup, StaticHelpers::FormatArgs(Loc(kAudienceMissedKey),
+                                                           {TextFormat::ShortNumber(target), Rules->GetSizeName(game->categoryText)}));
+        }
+
+        // 6. Sales lost at release.
+        if (company->progress && company->progress->LevelChainOpen)
+        {
+            add(kThirdGroup, StaticHelpers::FormatArgs(Loc(kReleaseLossKey),
+                                                      {static_cast<int64_t>(std::floor(record->ResultPercent)), game->name}));
+            if (const mrt::Ref<mrt::String> guard = GuardText(record->ResultCode))
+                add(kThirdGroup, StaticHelpers::FormatArgs(Loc(kGuardKey), {guard}));
+        }
+        return results;
+    }
+}

@@ -1,0 +1,912 @@
+#include "game/ui/GameUiController.h"
+
+#include <algorithm>
+#include <map>
+
+#include "game/flow/GameFlowStates.h"
+#include "game/flow/UiFacade.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/model/data/SaveConversion.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/ResearchRegistry.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/KnowledgeService.h"
+#include "game/rules/SalesSimulator.h"
+#include "game/rules/TutorialController.h"
+#include "game/model/messages/Notification.h"
+#include "game/ui/NoticeBuilder.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/flow/StaffActionCallbacks.h"
+#include "game/flow/StaffActionCatalog.h"
+#include "game/ui/StaffSearchScreen.h"
+#include "Platform/ManagedRuntime/Box.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+
+namespace Game
+{
+    // Fixed texts that creators put into a header in place of a title; the
+    // index is the kind.
+    const char16_t* const GameUiController::kKindKeys[kKindCount] = {
+        // The creation prompt, the interview and the finished game are raised
+        // by the director's step machine under its fixed headers.
+        u"kind_review",          u"kind_weekly_notice", GameDirector::kCreationPromptHeader, GameDirector::kInterviewHeader, u"kind_screen_notice_04",
+        GameDirector::kFinishHeader, u"kind_midyear_event", u"kind_screen_notice_07", u"kind_screen_notice_08", u"kind_selection",
+        u"kind_screen_notice_10", u"kind_screen_notice_11", u"kind_screen_notice_12", u"kind_platform_offer", u"kind_model_notice",
+        u"kind_screen_notice_15", u"kind_event",         StaffActionCallbacks::kAnalysisFinishedKind,
+    };
+
+    namespace
+    {
+        const int kPriorityKinds[] = {7, 1, 2, 8, 3, 15, 10, 9, 4, 11};
+
+        const std::map<std::u16string, int>& KindTable()
+        {
+            static const std::map<std::u16string, int> table = [] {
+                std::map<std::u16string, int> t;
+                for (int i = 0; i < GameUiController::kKindCount; ++i)
+                    t.emplace(GameUiController::kKindKeys[i], i);
+                return t;
+            }();
+            return table;
+        }
+
+        mrt::Ref<mrt::String> S(const char16_t* text) { return mrt::Str(text); }
+
+        // The flow state of each kind that simply shows its notification.
+        const char16_t* NoticeStateOf(int kind)
+        {
+            switch (kind)
+            {
+                case 4: return NoticeState04::kName;
+                case 7: return NoticeState07::kName;
+                case 8: return NoticeState08::kName;
+                case 9: return NoticeState09::kName;
+                case 10: return NoticeState10::kName;
+                case 11: return NoticeState11::kName;
+                case 12: return NoticeState12::kName;
+                case 14: return NoticeState14::kName;
+                case 15: return NoticeState15::kName;
+                default: return nullptr;
+            }
+        }
+
+        const char16_t kPurchasePatternKey[] = u"platform_purchase_text";
+        const char16_t kPurchaseTitleKey[] = u"platform_purchase_title";
+        const char16_t kWithdrawalQuestionKey[] = u"withdraw_question";
+        const char16_t kOfferHeaderKey[] = u"platform_offer_header";
+        const char16_t kOfferPatternKey[] = u"platform_offer_text";
+        const char16_t kNoticeHeaderKey[] = u"founder_notice_header";
+        const char16_t kNoticePatternKey[] = u"founder_notice_text";
+        const char16_t kNoticeSuffix[] = u"\n";
+        const char16_t kNoticeIcon[] = u"icon_founder";
+        const char16_t kDefaultNameKey[] = u"default_player_name";
+        const char16_t kFallbackNameKey[] = u"fallback_player_name";
+        const char16_t kClickSound[] = u"click";
+        // Purchase texts carry markers that become a line break and two spaces.
+        const char16_t* const kPurchaseMarkers[3][2] = {{u"[br]", u"\n"}, {u"[sp]", u" "}, {u"[nbsp]", u" "}};
+        const char16_t kFirstDefaultSuffix[] = u"_default_a";
+        const char16_t kSecondDefaultSuffix[] = u"_default_b";
+
+        mrt::Ref<mrt::String> ReplaceAll(const mrt::Ref<mrt::String>& text, std::u16string_view from, std::u16string_view to)
+        {
+            if (!text)
+                return text;
+            std::u16string s(text->View());
+            for (size_t at = s.find(from); at != std::u16string::npos; at = s.find(from, at + to.size()))
+                s.replace(at, from.size(), to);
+            return mrt::Str(s);
+        }
+    }
+
+    NoticeArgs::NoticeArgs(mrt::Ref<Game::Notification> notification, std::function<void()> onDone)
+        : Notification(std::move(notification)), OnDone(std::move(onDone))
+    {
+    }
+
+    GameUiController::GameUiController() : SelectionList(mrt::New<mrt::List<mrt::Ref<mrt::Object>>>()) {}
+
+    GameUiController::~GameUiController() = default;
+
+    mrt::Ref<mrt::List<mrt::Ref<Notification>>> GameUiController::Queue() const
+    {
+        if (!Director || !Director->Company)
+            return nullptr;
+        return Director->Company->notificationQueue;
+    }
+
+    void GameUiController::RemoveFromQueue(const mrt::Ref<Notification>& n)
+    {
+        if (const auto queue = Queue(); queue && n)
+        {
+            for (int32_t i = 0; i < queue->Count(); ++i)
+                if ((*queue)[i].Get() == n.Get())
+                {
+                    queue->RemoveAt(i);
+                    return;
+                }
+        }
+    }
+
+    void GameUiController::PlayClick()
+    {
+        if (Sound)
+            Sound->Play(S(kClickSound), 1.0, 0);
+    }
+
+    int GameUiController::KindOf(const mrt::Ref<mrt::String>& header)
+    {
+        if (!header)
+            return -1;
+        const auto& table = KindTable();
+        const auto it = table.find(std::u16string(header->View()));
+        return it == table.end() ? -1 : it->second;
+    }
+
+    void GameUiController::SetStaffActions(const mrt::Ref<StaffActionCatalog>& actions) { StaffActions = actions; }
+
+    mrt::Ref<mrt::String> GameUiController::KindKey(int kind)
+    {
+        return kind >= 0 && kind < kKindCount ? S(kKindKeys[kind]) : nullptr;
+    }
+
+    bool GameUiController::IsPriorityKind(const Notification* n)
+    {
+        if (!n)
+            return false;
+        const int kind = KindOf(n->header);
+        return std::find(std::begin(kPriorityKinds), std::end(kPriorityKinds), kind) != std::end(kPriorityKinds);
+    }
+
+    // ---- presentation ----
+
+    void GameUiController::PresentQueuedNotifications(Company*, std::function<void()> onDone) { PresentQueuedNotifications(std::move(onDone)); }
+
+    void GameUiController::PresentQueuedNotifications(Action onDone)
+    {
+        const auto queue = Queue();
+        if (!queue || queue->Count() == 0)
+        {
+            if (onDone)
+                onDone();
+            return;
+        }
+        std::vector<mrt::Ref<Notification>> priority;
+        for (const mrt::Ref<Notification>& n : *queue)
+            if (IsPriorityKind(n.Get()))
+                priority.push_back(n);
+        for (const auto& n : priority)
+        {
+            RemoveFromQueue(n);
+            queue->Insert(0, n);
+        }
+        HasQueuedNotifications = false;
+        const mrt::Ref<Notification> first = (*queue)[0];
+        PresentNotification(first, std::move(onDone), false);
+    }
+
+    void GameUiController::PresentNotification(mrt::Ref<Notification> n, Action onDone, bool chained)
+    {
+        if (!n)
+            return;
+        if (Reporter)
+            Reporter->Report(Director, S(kPresentedEvent));
+        const int kind = KindOf(n->header);
+        if (kind >= 0)
+        {
+            bool pause = true;
+            switch (kind)
+            {
+                case 0: EnterReview(n, onDone); break;
+                case 1:
+                case 6:
+                    ShowInDisplay(n, onDone);
+                    pause = false;
+                    break;
+                case 2: EnterCreationPrompt(n, onDone); break;
+                case 3: EnterChoices(n, onDone); break;
+                case 5: WrapUpDevelopment(n, onDone); break;
+                case 9:
+                    SelectionList->Clear();
+                    EnterNoticeState(kind, n, onDone);
+                    break;
+                case 13: OpenPlatformOffer(n, onDone); break;
+                case 16:
+                    // Nothing shows an event notification of its own; left at
+                    // the front it would block every later one, so it goes.
+                    if (Log)
+                        Log->Error(mrt::Str(kKindSixteenError) + n->header);
+                    RemoveFromQueue(n);
+                    pause = false;
+                    if (onDone)
+                        onDone();
+                    break;
+                case 17:
+                    pause = false;
+                    ShowAnalysisResults(n, onDone);
+                    break;
+                default: EnterNoticeState(kind, n, onDone); break;
+            }
+            // The wrap-up without a project resumes the game itself.
+            if (pause && Director && !(kind == 5 && !(Director->Company && Director->Company->currentProject)))
+                Director->PauseGame(true);
+            return;
+        }
+
+        const mrt::Ref<mrt::String>& header = n->header;
+        if (header && header->StartsWith(kPlaceholderOpen) && header->EndsWith(kPlaceholderClose))
+        {
+            // Left in the queue it would be met first by every later
+            // presentation and hold back all that follow it.
+            if (Log)
+                Log->Error(mrt::Str(kPlaceholderError) + header);
+            RemoveFromQueue(n);
+            if (onDone)
+                onDone();
+            return;
+        }
+        RemoveFromQueue(n);
+        if (n->isFirstPage)
+        {
+            if (onDone)
+                onDone();
+            if (n->actionText && n->actionText->StartsWith(kDialogMarker))
+            {
+                if (Director)
+                    Director->PauseGame(true);
+                OpenNotificationDialog(n, nullptr);
+            }
+            else if (Screens)
+            {
+                auto one = mrt::New<mrt::List<mrt::Ref<Notification>>>();
+                one->Add(n);
+                Screens->GetPanel<ISideNotificationPanel>()->Show(one);
+            }
+            if (Director)
+                Director->ShowDueNotificationsNow();
+            return;
+        }
+        if (!chained)
+            return;
+        OpenNotificationDialog(n, std::move(onDone));
+        if (Director)
+            Director->PauseGame(true);
+    }
+
+    void GameUiController::OpenNotificationDialog(mrt::Ref<Notification> n, Action onDone)
+    {
+        if (!n)
+            return;
+        const int kind = KindOf(n->header);
+        if (kind == 1)
+        {
+            OpenKindOneNotice(n, std::move(onDone));
+            return;
+        }
+        if (kind == 6)
+        {
+            EnterState(S(MidYearEventState::kName), mrt::New<NoticeArgs>(n, std::move(onDone)));
+            return;
+        }
+        if (!Screens)
+            return;
+        const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
+        Screens->GetPanel<INotificationDialog>()->Show(
+            n,
+            [self](mrt::Ref<Notification> answered, std::function<void()> done, int32_t index) {
+                if (mrt::Ref<GameUiController> c = self.Lock())
+                    c->AnswerNotification(answered, std::move(done), index);
+            },
+            std::move(onDone));
+    }
+
+    void GameUiController::OpenKindOneNotice(mrt::Ref<Notification> n, Action onDone)
+    {
+        EnterState(S(NoticeState01::kName), mrt::New<NoticeArgs>(n, std::move(onDone)));
+    }
+
+    void GameUiController::AnswerNotification(mrt::Ref<Notification> n, Action onDone, int32_t answerIndex)
+    {
+        PlayClick();
+        RemoveFromQueue(n);
+        if (Rules && n)
+            Rules->ApplyNotificationAnswer(n, answerIndex, 0);
+        if (!Director || !Director->Company)
+            return;
+        Director->ResumeGame(true);
+        const auto queue = Queue();
+        if (n && n->next)
+        {
+            n->next->dialogFlag = n->dialogFlag;
+            queue->Insert(0, n->next);
+        }
+        if (queue->Count() == 0)
+        {
+            if (onDone)
+                onDone();
+            return;
+        }
+        const mrt::Ref<Notification> first = (*queue)[0];
+        PresentNotification(first, std::move(onDone), true);
+    }
+
+    void GameUiController::ShowInDisplay(mrt::Ref<Notification> n, Action onDone)
+    {
+        RemoveFromQueue(n);
+        if (onDone)
+            onDone();
+        if (Screens && n)
+        {
+            auto one = mrt::New<mrt::List<mrt::Ref<Notification>>>();
+            one->Add(n);
+            Screens->GetPanel<ISideNotificationPanel>()->Show(one);
+        }
+    }
+
+    void GameUiController::SetPendingCallback(Action callback)
+    {
+        const auto queue = Queue();
+        HasQueuedNotifications = queue && queue->Count() > 0;
+        if (!callback)
+            return;
+        if (PendingCallback)
+        {
+            if (Log)
+                Log->Error(mrt::Str(kSecondCallbackError));
+            return;
+        }
+        PendingCallback = std::move(callback);
+    }
+
+    void GameUiController::DiscardAndCloseProject(mrt::Ref<Notification> n)
+    {
+        if (n)
+            RemoveFromQueue(n);
+        else if (Log)
+            Log->Error(mrt::Str(kNullDiscardError));
+        if (Director)
+            Director->AbandonProject();
+    }
+
+    // ---- flow states of the special kinds ----
+
+    void GameUiController::EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument)
+    {
+        if (StateMachine)
+        {
+            // The change runs as a routine of the machine's behaviour.
+            if (StateMachine->get_isActiveAndEnabled())
+                StateMachine->ChangeState(stateName, argument);
+            else if (Log)
+                Log->Warning(mrt::Str(kNoStateMachineWarning) + stateName);
+            return;
+        }
+        if (Screens)
+            Screens->EnterState(stateName, argument);
+        else if (Log)
+            Log->Warning(mrt::Str(kNoStateMachineWarning) + stateName);
+    }
+
+    void GameUiController::EnterReview(mrt::Ref<Notification> n, Action onDone)
+    {
+        if (Director && Director->Company && Director->Company->releasedGames && Director->Company->releasedGames->Count() > 0)
+            if (const mrt::Ref<GameProject>& last = (*Director->Company->releasedGames)[Director->Company->releasedGames->Count() - 1];
+                last && last->details)
+                last->details->ReviewSeen = true;
+        EnterState(S(ReviewState::kName), mrt::New<NoticeArgs>(n, std::move(onDone)));
+    }
+
+    void GameUiController::EnterCreationPrompt(mrt::Ref<Notification> n, Action onDone)
+    {
+        auto args = mrt::New<CreationPromptArgs>();
+        args->Notification = n;
+        args->OnDone = std::move(onDone);
+        args->Page = 0;
+        EnterState(S(NoticeState02::kName), args);
+    }
+
+    void GameUiController::EnterChoices(mrt::Ref<Notification> n, Action onDone)
+    {
+        const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
+        OpenChoicesState(n ? n->payload : nullptr, [self, n, onDone]() {
+            if (mrt::Ref<GameUiController> c = self.Lock())
+            {
+                const auto queue = c->Queue();
+                if (queue && queue->Count() > 0)
+                    c->RemoveFromQueue(n);
+            }
+            if (onDone)
+                onDone();
+        });
+    }
+
+    void GameUiController::EnterNoticeState(int kind, mrt::Ref<Notification> n, Action onDone)
+    {
+        if (const char16_t* name = NoticeStateOf(kind))
+            EnterState(S(name), mrt::New<NoticeArgs>(n, std::move(onDone)));
+    }
+
+    void GameUiController::WrapUpDevelopment(mrt::Ref<Notification> n, Action onDone)
+    {
+        if (!Director || !Director->Company)
+            return;
+        Company& company = *Director->Company;
+        for (const mrt::Ref<Character>& member : *company.staff)
+        {
+            if (!member)
+                continue;
+            if (member->state == 1)
+            {
+                member->state = 0;
+                member->assignedItem = nullptr;
+            }
+            member->ClearOutstanding();
+        }
+        Director->GetUiFacade()->ResetAfterResult();
+        if (company.currentProject)
+        {
+            auto args = mrt::New<ReleaseArgs>();
+            args->Notification = n;
+            args->OnDone = std::move(onDone);
+            EnterState(S(ReleaseState::kName), args);
+            return;
+        }
+        Director->ResumeGame(true);
+        if (DataRegistry)
+            DataRegistry->UnlockNewResearchItems(&company);
+        if (company.notificationQueue->Count() > 0)
+            RemoveFromQueue(n);
+        Director->AdvanceCreationStep();
+        if (onDone)
+            onDone();
+    }
+
+    void GameUiController::OpenPlatformOffer(mrt::Ref<Notification> n, Action)
+    {
+        mrt::Ref<Platform> platform;
+        if (Platforms)
+            for (const mrt::Ref<Platform>& p : *mrt::Ref<PlatformCatalog::Platforms>(Platforms->GetAllPlatforms()))
+                if (p && n->text && p->id == n->text)
+                {
+                    platform = p;
+                    break;
+                }
+        if (!platform)
+        {
+            // Nothing to offer: the notice would otherwise stay at the front.
+            if (Log)
+                Log->Error(mrt::Str(kUnknownPlatformError) + n->text);
+            RemoveFromQueue(n);
+            return;
+        }
+        if (Director)
+            Director->PauseGame(true);
+        const double week = Director && Director->Company ? Director->Company->week : 0;
+        const auto text = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(S(kOfferPatternKey)), {platform->name, platform->Maker});
+        const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
+        Screens->GetPanel<INotificationDialog>()->ShowPlatform(StaticHelpers::LocaGet(S(kOfferHeaderKey)), text,
+                                                               Platforms->GetIconName(platform.Get(), week), n->dialogFlag, 13, [self, n]() {
+                                                                   mrt::Ref<GameUiController> c = self.Lock();
+                                                                   if (!c)
+                                                                       return;
+                                                                   c->PlayClick();
+                                                                   c->RemoveFromQueue(n);
+                                                                   if (c->Director)
+                                                                       c->Director->ResumeGame(true);
+                                                                   if (c->Reporter)
+                                                                       c->Reporter->Report(c->Director, S(kPlatformOfferClosedEvent));
+                                                               });
+    }
+
+    // ---- status, tick, views ----
+
+    void GameUiController::Initialize()
+    {
+        if (!Log && Director)
+            Log = Director->Log;
+        const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
+        RefreshListeners.push_back([self]() {
+            if (mrt::Ref<GameUiController> c = self.Lock())
+                c->RefreshViewSymbols();
+        });
+        if (Director)
+            Director->AddTicker(this);
+    }
+
+    void GameUiController::Tick(double)
+    {
+        if (Views)
+            Views->UpdateViews();
+    }
+
+    void GameUiController::RefreshStatusFor(Company* company)
+    {
+        if (!company || !Screens)
+            return;
+        Screens->GetPanel<ICompanyStatusDisplay>()->ShowCompany(company);
+        Screens->GetPanel<IMainScreen>()->Refresh(company);
+    }
+
+    void GameUiController::RefreshStatus()
+    {
+        if (Screens)
+        {
+            Screens->GetPanel<ICompanyStatusDisplay>()->ShowCompany(Director ? Director->Company.Get() : nullptr);
+            Screens->GetPanel<IMainScreen>()->Refresh(nullptr);
+        }
+        const std::vector<Action> listeners = RefreshListeners;
+        for (const Action& listener : listeners)
+            if (listener)
+                listener();
+    }
+
+    void GameUiController::RefreshViewSymbols()
+    {
+        if (Views)
+            Views->UpdateViewSymbols();
+    }
+
+    // ---- overlay and flow-state openers ----
+
+    void GameUiController::ShowOverlayThen(Action action)
+    {
+        if (Screens)
+            Screens->GetPanel<IOverlayPanel>()->SetShown(true, false);
+        if (action)
+            action();
+    }
+
+    void GameUiController::HideOverlayThen(Action action)
+    {
+        if (Screens)
+            Screens->GetPanel<IOverlayPanel>()->SetShown(false, false);
+        if (action)
+            action();
+    }
+
+    bool GameUiController::HasStaffSearch() const { return Director && Director->UiState && Director->UiState->StaffSearch; }
+
+    void GameUiController::OpenProgressState()
+    {
+        // The office camera's stop, boxed as a nullable is: no stop gives null.
+        const CompanyProgress* progress = Director && Director->Company ? Director->Company->progress.Get() : nullptr;
+        mrt::Ref<mrt::Object> stop;
+        if (progress && progress->CameraStop.hasValue)
+            stop = mrt::BoxValue(progress->CameraStop.Value());
+        EnterState(S(ProgressState::kName), stop);
+    }
+
+    void GameUiController::OpenStaffSearchState(int32_t option)
+    {
+        if (HasStaffSearch())
+            return;
+        EnterState(S(StaffSearchState::kName), mrt::BoxValue(option));
+    }
+
+    void GameUiController::OpenCallbackState(Action onDone) { EnterState(S(CallbackState::kName), mrt::New<NoticeArgs>(nullptr, std::move(onDone))); }
+
+    void GameUiController::OpenObjectState(const mrt::Ref<mrt::Object>& argument) { EnterState(S(ObjectState::kName), argument); }
+
+    void GameUiController::OpenChoicesState(const mrt::Ref<mrt::Object>& choices, Action completion)
+    {
+        auto args = mrt::New<ChoicesArgs>();
+        args->Choices = choices;
+        args->Completion = std::move(completion);
+        EnterState(S(ChoicesState::kName), args);
+    }
+
+    // ---- confirmation dialogs ----
+
+    void GameUiController::ConfirmPlatformPurchase(const mrt::Ref<mrt::String>& platformName, std::function<void(bool)> onAnswer)
+    {
+        if (!Director || !Director->Company || !Screens)
+            return;
+        const Company& company = *Director->Company;
+        mrt::Ref<Platform> platform;
+        for (const auto& list : {company.availablePlatforms, company.ownPlatforms})
+        {
+            if (!list)
+                continue;
+            for (const mrt::Ref<Platform>& p : *list)
+                if (p && p->name == platformName)
+                {
+                    platform = p;
+                    break;
+                }
+            if (platform)
+                break;
+        }
+        if (!platform)
+            return;
+        mrt::Ref<mrt::String> text = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(S(kPurchasePatternKey)),
+                                                               {TextFormat::TrimDecimal(static_cast<double>(platform->Price)), platform->name});
+        for (const auto& marker : kPurchaseMarkers)
+            text = ReplaceAll(text, marker[0], marker[1]);
+        const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
+        Screens->GetPanel<IDialogPanel>()->ShowWithDefaultButtons(
+            StaticHelpers::LocaGet(S(kPurchaseTitleKey)), text, mrt::String::Empty(),
+            [self, platform, onAnswer]() {
+                if (mrt::Ref<GameUiController> c = self.Lock())
+                {
+                    c->PlayClick();
+                    c->Director->BuyPlatform(platform);
+                }
+                if (onAnswer)
+                    onAnswer(true);
+            },
+            [self, onAnswer]() {
+                if (mrt::Ref<GameUiController> c = self.Lock())
+                    c->PlayClick();
+                if (onAnswer)
+                    onAnswer(false);
+            },
+            false);
+    }
+
+    void GameUiController::ConfirmWithdrawal(const mrt::Ref<mrt::String>& id)
+    {
+        if (!Director || !Director->Company || !Screens)
+            return;
+        Company& company = *Director->Company;
+        const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
+        const auto question = StaticHelpers::LocaGet(S(kWithdrawalQuestionKey));
+        const auto no = [self]() {
+            if (mrt::Ref<GameUiController> c = self.Lock())
+                c->SetPendingCallback(nullptr);
+        };
+        mrt::Ref<GameProject> game;
+        if (company.releasedGames)
+            for (const mrt::Ref<GameProject>& g : *company.releasedGames)
+                if (g && g->id == id)
+                {
+                    game = g;
+                    break;
+                }
+        const GameProject* current = company.currentProject.Get();
+        const bool addOnOfThis = current && current->details && current->details->IsExtension && current->predecessorId == id;
+        if (game && game->details && game->details->IsServiceGame && !addOnOfThis)
+        {
+            Screens->GetPanel<IDialogPanel>()->ShowWithDefaultButtons(
+                game->name, question, mrt::String::Empty(),
+                [self, game]() {
+                    mrt::Ref<GameUiController> c = self.Lock();
+                    if (!c)
+                        return;
+                    c->PlayClick();
+                    game->details->Withdrawn = true;
+                    if (c->NoticeBuilder)
+                        c->NoticeBuilder->ScheduleWithdrawalNotice(c->Director->Company.Get(), game.Get());
+                    c->SetPendingCallback(nullptr);
+                },
+                no, false);
+            return;
+        }
+        mrt::Ref<Platform> platform;
+        if (company.ownPlatforms)
+            for (const mrt::Ref<Platform>& p : *company.ownPlatforms)
+                if (p && p->id == id)
+                {
+                    platform = p;
+                    break;
+                }
+        if (!platform)
+            return;
+        Screens->GetPanel<IDialogPanel>()->ShowWithDefaultButtons(
+            platform->name, question, mrt::String::Empty(),
+            [self, platform]() {
+                mrt::Ref<GameUiController> c = self.Lock();
+                if (!c)
+                    return;
+                c->PlayClick();
+                platform->FreezeSize = true;
+                if (c->NoticeBuilder)
+                    c->NoticeBuilder->ScheduleDiscontinuationNotice(c->Director->Company.Get(), platform.Get());
+            },
+            no, false);
+    }
+
+    // ---- factories, sprites, research items ----
+
+    mrt::Ref<Notification> GameUiController::CreateNamedNotice(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& accountName)
+    {
+        const auto defaultName = StaticHelpers::LocaGet(S(kDefaultNameKey));
+        mrt::Ref<mrt::String> used = name;
+        if (mrt::String::IsNullOrEmpty(used))
+            used = mrt::String::IsNullOrEmpty(accountName) ? defaultName : accountName;
+        if (mrt::String::IsNullOrEmpty(used) || used == defaultName)
+            used = StaticHelpers::LocaGet(S(kFallbackNameKey));
+        const auto text = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(S(kNoticePatternKey)), {used}) + S(kNoticeSuffix);
+        auto n = mrt::New<Notification>(StaticHelpers::LocaGet(S(kNoticeHeaderKey)), text);
+        n->icon = S(kNoticeIcon);
+        n->delay = 1;
+        n->AddAudienceEffect(2);
+        n->type = 5;
+        return n;
+    }
+
+    mrt::Ref<UiState> GameUiController::NewUiState() { return mrt::New<UiState>(); }
+
+    mrt::Ref<mrt::Object> GameUiController::GetSprite(const mrt::Ref<mrt::String>& name)
+    {
+        if (mrt::String::IsNullOrEmpty(name) || !Assets)
+            return nullptr;
+        if (mrt::Ref<mrt::Object> found = Assets->FindById(name))
+            return found;
+        if (name->EndsWith(kFirstDefaultSuffix))
+            return Assets->DefaultSpriteA();
+        if (name->EndsWith(kSecondDefaultSuffix))
+            return Assets->DefaultSpriteB();
+        if (mrt::Ref<mrt::Object> found = Assets->FindByFileName(name))
+            return found;
+        if (Log)
+            Log->Error(mrt::Str(kSpriteMissingError) + name);
+        return nullptr;
+    }
+
+    mrt::Ref<GameUiController::ResearchItems> GameUiController::GetSelectableResearchItems(const ResearchItemQuery* options, bool sorted)
+    {
+        const ResearchItemQuery none;
+        const ResearchItemQuery& query = options ? *options : none;
+        GameProject* project = Director && Director->Company ? Director->Company->currentProject.Get() : nullptr;
+        const mrt::Ref<ResearchItems> offered = OfferedResearchItems ? OfferedResearchItems() : nullptr;
+        // One item per category, in the order the categories first appear.
+        std::vector<std::u16string> order;
+        std::map<std::u16string, mrt::Ref<ResearchItem>> byCategory;
+        if (offered)
+            for (const mrt::Ref<ResearchItem>& item : *offered)
+            {
+                if (!item || (item->ProjectFilter && !item->ProjectFilter(project)))
+                    continue;
+                const std::u16string key(item->Category ? item->Category->View() : std::u16string_view());
+                if (byCategory.emplace(key, item).second)
+                    order.push_back(key);
+            }
+        auto result = mrt::New<ResearchItems>();
+        for (const auto& key : order)
+        {
+            const mrt::Ref<ResearchItem>& item = byCategory[key];
+            if (query.Categories && query.Categories->Count() > 0)
+            {
+                bool listed = false;
+                for (const mrt::Ref<mrt::String>& c : *query.Categories)
+                    listed = listed || (c && c->View() == key);
+                if (!listed)
+                    continue;
+            }
+            if (query.Filter && !query.Filter(item.Get()))
+                continue;
+            result->Add(item);
+        }
+        if (!sorted)
+            return result;
+        std::vector<mrt::Ref<ResearchItem>> items;
+        for (const auto& item : *result)
+            items.push_back(item);
+        std::stable_sort(items.begin(), items.end(), [](const mrt::Ref<ResearchItem>& a, const mrt::Ref<ResearchItem>& b) {
+            const bool av = a->Generation.HasValue(), bv = b->Generation.HasValue();
+            if (!av || !bv)
+                return !av && bv;
+            return a->Generation.Value() < b->Generation.Value();
+        });
+        std::reverse(items.begin(), items.end());
+        auto out = mrt::New<ResearchItems>();
+        for (const auto& item : items)
+            out->Add(item);
+        return out;
+    }
+
+    mrt::Ref<IStageView> GameUiController::GetStageView()
+    {
+        if (!StageView && Screens)
+            StageView = Screens->GetPanel<IMainScreen>()->GetStageView();
+        return StageView ? StageView : DefaultPanelOf<IStageView>();
+    }
+
+    mrt::Ref<IEffectLayer> GameUiController::GetEffectLayer()
+    {
+        if (!EffectLayer && Screens)
+            EffectLayer = Screens->GetPanel<IMainScreen>()->GetEffectLayer();
+        return EffectLayer ? EffectLayer : DefaultPanelOf<IEffectLayer>();
+    }
+
+    // ---- registration ----
+
+    void NoticeArgs::Bind(mrt::ClassBuilder<NoticeArgs>& c) { c.Field("Notification", &NoticeArgs::Notification); }
+    void CreationPromptArgs::Bind(mrt::ClassBuilder<CreationPromptArgs>& c)
+    {
+        c.Field("Notification", &CreationPromptArgs::Notification);
+        c.Field("Page", &CreationPromptArgs::Page);
+    }
+    void ChoicesArgs::Bind(mrt::ClassBuilder<ChoicesArgs>& c) { c.Field("Choices", &ChoicesArgs::Choices); }
+    void ReleaseArgs::Bind(mrt::ClassBuilder<ReleaseArgs>& c) { c.Field("Notification", &ReleaseArgs::Notification); }
+    void ResultEntry::Bind(mrt::ClassBuilder<ResultEntry>& c)
+    {
+        c.Field("Group", &ResultEntry::Group);
+        c.Field("Text", &ResultEntry::Text);
+    }
+    void StaffSearch::Bind(mrt::ClassBuilder<StaffSearch>& c)
+    {
+        c.Field("Cost", &StaffSearch::Cost);
+        c.Field("Quality", &StaffSearch::Quality);
+        c.Field("Seed", &StaffSearch::Seed);
+        c.Field("RoleCode", &StaffSearch::RoleCode);
+        c.Field("StartWeek", &StaffSearch::StartWeek);
+        c.Field("EndWeek", &StaffSearch::EndWeek);
+        c.Field("SpecializationKey", &StaffSearch::SpecializationKey);
+    }
+    void SpecializationEntry::Bind(mrt::ClassBuilder<SpecializationEntry>& c)
+    {
+        c.Field("Key", &SpecializationEntry::Key);
+        c.Field("ShareA", &SpecializationEntry::ShareA);
+        c.Field("ShareB", &SpecializationEntry::ShareB);
+    }
+    void Candidate::Bind(mrt::ClassBuilder<Candidate>& c)
+    {
+        c.Field("Name", &Candidate::Name);
+        c.Field("Level", &Candidate::Level);
+        c.Field("SkillA", &Candidate::SkillA);
+        c.Field("SkillB", &Candidate::SkillB);
+        c.Field("TraitC", &Candidate::TraitC);
+        c.Field("TraitD", &Candidate::TraitD);
+        c.Field("Salary", &Candidate::Salary);
+        c.Field("IsSpecial", &Candidate::IsSpecial);
+        c.Field("AltNameSet", &Candidate::AltNameSet);
+    }
+    void CandidateBatch::Bind(mrt::ClassBuilder<CandidateBatch>& c)
+    {
+        c.Field("Candidates", &CandidateBatch::Candidates);
+        c.Field("Search", &CandidateBatch::Search);
+    }
+
+    void GameUiController::Bind(mrt::ClassBuilder<GameUiController>& c)
+    {
+        using I = injection::InjectAttribute;
+        c.Field("Log", &GameUiController::Log);
+        c.Field("Director", &GameUiController::Director).Attr<I>();
+        c.Field("Sound", &GameUiController::Sound).Attr<I>();
+        c.Field("Assets", &GameUiController::Assets);
+        c.Field("Knowledge", &GameUiController::Knowledge).Attr<I>();
+        c.Field("Catalog", &GameUiController::Catalog).Attr<I>();
+        c.Field("Genres", &GameUiController::Genres).Attr<I>();
+        c.Field("Platforms", &GameUiController::Platforms).Attr<I>();
+        c.Field("NoticeBuilder", &GameUiController::NoticeBuilder);
+        c.Field("Rules", &GameUiController::Rules).Attr<I>();
+        c.Field("Sales", &GameUiController::Sales).Attr<I>();
+        c.Field("Settings", &GameUiController::Settings).Attr<I>();
+        c.Field("Screens", &GameUiController::Screens).Attr<I>();
+        c.Field("Reporter", &GameUiController::Reporter).Attr<I>();
+        c.Field("Views", &GameUiController::Views).Attr<I>();
+        c.Field("DataRegistry", &GameUiController::DataRegistry).Attr<I>();
+        c.Field("CharacterFactory", &GameUiController::CharacterFactory).Attr<I>();
+        c.Field("SalaryTable", &GameUiController::SalaryTable);
+        c.Field("Tutorial", &GameUiController::Tutorial).Attr<I>();
+        c.Field("Achievements", &GameUiController::Achievements).Attr<I>();
+        c.Field("HasQueuedNotifications", &GameUiController::HasQueuedNotifications);
+    }
+
+    void RegisterGameUiControllerClasses(mrt::Assembly& a)
+    {
+        a.Register<NoticeArgs>("Game", "NoticeArgs");
+        a.Register<CreationPromptArgs>("Game", "CreationPromptArgs");
+        a.Register<ChoicesArgs>("Game", "ChoicesArgs");
+        a.Register<ReleaseArgs>("Game", "ReleaseArgs");
+        a.Register<ResultEntry>("Game", "ResultEntry");
+        a.Register<StaffSearch>("Game", "StaffSearch");
+        a.Register<SpecializationEntry>("Game", "SpecializationEntry");
+        a.Register<Candidate>("Game", "Candidate");
+        a.Register<CandidateBatch>("Game", "CandidateBatch");
+        a.Register<ISpriteLookup>("Game", "ISpriteLookup").Abstract();
+        a.Register<GameUiController>("Game", "GameUiController");
+        RegisterNoticeBuilderClasses(a);
+        RegisterStaffSearchScreenClasses(a);
+        RegisterStaffActionCallbackClasses(a);
+        RegisterStaffActionCatalogClasses(a);
+    }
+}

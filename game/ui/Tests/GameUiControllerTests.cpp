@@ -1,0 +1,736 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/flow/GameFlowStates.h"
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/NoticeBuilder.h"
+#include "game/ui/StaffSearchScreen.h"
+#include "game/model/company/NotificationCollection.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+#include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
+#include "game/model/staff/StaffViews.h"
+
+using namespace TallowinCommonCore;
+using DirectorTest::DirectorWorld;
+using DirectorTest::ManualClock;
+using Game::GameUiController;
+using Game::Notification;
+
+namespace
+{
+    // Records every state entered with its argument.
+    class ArgumentHost final : public Game::IPanelHost
+    {
+        MRT_CLASS(ArgumentHost, Game::IPanelHost)
+    public:
+        std::vector<mrt::Ref<mrt::Object>> panels;
+        std::vector<std::pair<std::string, mrt::Ref<mrt::Object>>> states;
+        mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) override
+        {
+            for (const mrt::Ref<mrt::Object>& p : panels)
+                if (p->GetClass()->IsSubclassOf(type) || p->GetClass() == type)
+                    return p;
+            return nullptr;
+        }
+        void EnterState(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::Object>& argument) override
+        {
+            states.emplace_back(name->ToUtf8(), argument);
+        }
+        void StartRoutine(const mrt::Ref<mrt::IEnumerator>&) override {}
+    };
+
+    class RecordingDialog final : public Game::INotificationDialog
+    {
+        MRT_CLASS(RecordingDialog, Game::INotificationDialog)
+    public:
+        struct Shown
+        {
+            mrt::Ref<Notification> n;
+            Answer answer;
+            std::function<void()> onDone;
+        };
+        std::vector<Shown> shown;
+        void Show(const mrt::Ref<Notification>& n, Answer onAnswer, std::function<void()> onDone) override
+        {
+            shown.push_back({n, std::move(onAnswer), std::move(onDone)});
+        }
+        void ShowPlatform(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, bool, int32_t,
+                          std::function<void()>) override
+        {
+        }
+        // Answers the latest dialog with the first choice.
+        void AnswerLast()
+        {
+            Shown s = shown.back();
+            s.answer(s.n, s.onDone, 0);
+        }
+    };
+
+    class RecordingSide final : public Game::ISideNotificationPanel
+    {
+        MRT_CLASS(RecordingSide, Game::ISideNotificationPanel)
+    public:
+        std::vector<std::string> shown;
+        void Show(const mrt::Ref<mrt::List<mrt::Ref<Notification>>>& list) override
+        {
+            for (const auto& n : *list)
+                shown.push_back(n->header->ToUtf8());
+        }
+    };
+
+    class CountingStatus final : public Game::ICompanyStatusDisplay
+    {
+        MRT_CLASS(CountingStatus, Game::ICompanyStatusDisplay)
+    public:
+        int32_t shown = 0;
+        void ShowCompany(Game::Company*) override { ++shown; }
+    };
+
+    class CountingViews final : public Game::IViewRegistry
+    {
+        MRT_CLASS(CountingViews, Game::IViewRegistry)
+    public:
+        int32_t updates = 0;
+        mrt::Ref<mrt::Object> FindOrCreateView(Game::Character*, bool) override { return nullptr; }
+        mrt::Ref<Game::ISymbolBubble> GetSymbolBubble(Game::Character*) override { return nullptr; }
+        void RemoveView(Game::Character*) override {}
+        void SwitchBoostOn(Game::Character*) override {}
+        void UpdateViews() override { ++updates; }
+    };
+
+    class NamedSprites final : public Game::ISpriteLookup
+    {
+        MRT_CLASS(NamedSprites, Game::ISpriteLookup)
+    public:
+        int32_t lookups = 0;
+        mrt::Ref<mrt::Object> FindById(const mrt::Ref<mrt::String>&) override { return ++lookups, nullptr; }
+        mrt::Ref<mrt::Object> FindByFileName(const mrt::Ref<mrt::String>&) override { return ++lookups, nullptr; }
+        mrt::Ref<mrt::Object> DefaultSpriteA() override { return nullptr; }
+        mrt::Ref<mrt::Object> DefaultSpriteB() override { return nullptr; }
+    };
+
+    mrt::Ref<Notification> Plain(const char* header, bool inlineNotice = true)
+    {
+        auto n = mrt::New<Notification>(mrt::Str(header), mrt::Str("text"));
+        n->isFirstPage = inlineNotice;
+        return n;
+    }
+
+    mrt::Ref<Notification> OfKind(int kind) { return mrt::New<Notification>(GameUiController::KindKey(kind), mrt::Str("text")); }
+
+    void RegisterTestClasses()
+    {
+        static const bool s_Registered = [] {
+            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameUiControllerTests.dll");
+            a.Register<ArgumentHost>("UiControllerTest", "ArgumentHost");
+            a.Register<RecordingDialog>("UiControllerTest", "RecordingDialog");
+            a.Register<RecordingSide>("UiControllerTest", "RecordingSide");
+            a.Register<CountingStatus>("UiControllerTest", "CountingStatus");
+            a.Register<CountingViews>("UiControllerTest", "CountingViews");
+            a.Register<NamedSprites>("UiControllerTest", "NamedSprites");
+            return true;
+        }();
+        (void)s_Registered;
+    }
+
+    class GameUiControllerTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineTest::EngineFixture::SetUp();
+            ManualClock::Install();
+            RegisterTestClasses();
+            Logger::Sink = LogSink::FromCallable([this](LogCategory, LogLevel l, mrt::Ref<mrt::String>, mrt::Ref<mrt::String> m) {
+                if (l == LogLevel::Error)
+                    errors.push_back(m ? m->ToUtf8() : "");
+            });
+            world = std::make_unique<DirectorWorld>();
+            host = mrt::New<ArgumentHost>();
+            dialog = mrt::New<RecordingDialog>();
+            side = mrt::New<RecordingSide>();
+            status = mrt::New<CountingStatus>();
+            host->panels = {dialog, side, status};
+            world->director->Ui = host;
+            ui = mrt::New<GameUiController>();
+            ui->Director = world->director;
+            ui->Screens = host;
+            ui->Rules = world->weekly;
+            ui->Log = Logger::For<GameUiController>();
+            world->director->GameUiController = ui;
+        }
+        void TearDown() override
+        {
+            world->director->GameUiController = nullptr;
+            ui->Director = nullptr;
+            world->weekly->Director = nullptr;
+            world.reset();
+            Logger::Sink = nullptr;
+            ManualClock::Uninstall();
+            EngineTest::EngineFixture::TearDown();
+        }
+
+        mrt::List<mrt::Ref<Notification>>& queue() { return *world->company->notificationQueue; }
+        void Queue(std::initializer_list<mrt::Ref<Notification>> items)
+        {
+            for (const auto& n : items)
+                queue().Add(n);
+        }
+        std::vector<std::string> Headers()
+        {
+            std::vector<std::string> out;
+            for (const auto& n : queue())
+                out.push_back(n->header->ToUtf8());
+            return out;
+        }
+
+        std::unique_ptr<DirectorWorld> world;
+        mrt::Ref<ArgumentHost> host;
+        mrt::Ref<RecordingDialog> dialog;
+        mrt::Ref<RecordingSide> side;
+        mrt::Ref<CountingStatus> status;
+        mrt::Ref<GameUiController> ui;
+        std::vector<std::string> errors;
+    };
+}
+
+TEST_F(GameUiControllerTest, PriorityKindsMoveToTheFrontLastFirstAndTheLastIsPresented)
+{
+    auto a = Plain("A", false), b = Plain("B", false);
+    auto p1 = OfKind(7), p2 = OfKind(4);
+    Queue({a, p1, b, p2});
+    ui->PresentQueuedNotifications(nullptr);
+    ASSERT_EQ(queue().Count(), 4);
+    EXPECT_EQ(queue()[0].Get(), p2.Get());
+    EXPECT_EQ(queue()[1].Get(), p1.Get());
+    EXPECT_EQ(queue()[2].Get(), a.Get());
+    EXPECT_EQ(queue()[3].Get(), b.Get());
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "NoticeState04");
+    auto args = mrt::As<Game::NoticeArgs>(host->states[0].second);
+    ASSERT_TRUE(args);
+    EXPECT_EQ(args->Notification.Get(), p2.Get());
+    EXPECT_TRUE(world->director->IsPausedByInterface);
+}
+
+TEST_F(GameUiControllerTest, AnInlinePlainNoticeGoesToTheSideDisplayAndTheNextIsPresentedInTheSameChain)
+{
+    Queue({Plain("first"), OfKind(12)});
+    int done = 0;
+    ui->PresentNotification(queue()[0], [&] { ++done; }, false);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(side->shown, std::vector<std::string>{"first"});
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "NoticeState12");
+    EXPECT_EQ(Headers(), std::vector<std::string>{GameUiController::KindKey(12)->ToUtf8()});
+}
+
+TEST_F(GameUiControllerTest, ANonInlineNoticeIsDroppedFromTheFlushButOpensTheDialogAfterAnAnswer)
+{
+    auto page = Plain("page", false);
+    Queue({page});
+    ui->PresentQueuedNotifications(nullptr);
+    EXPECT_EQ(queue().Count(), 0);
+    EXPECT_TRUE(dialog->shown.empty());
+
+    auto parent = Plain("parent", false);
+    auto second = Plain("second page", false);
+    Queue({parent, second});
+    ui->PresentNotification(parent, nullptr, true);
+    ASSERT_EQ(dialog->shown.size(), 1u);
+    dialog->AnswerLast();
+    ASSERT_EQ(dialog->shown.size(), 2u);
+    EXPECT_EQ(dialog->shown[1].n.Get(), second.Get());
+}
+
+TEST_F(GameUiControllerTest, AFollowUpComesBeforeOlderNoticesAndTheChainsOnDoneRunsOnceAtTheEnd)
+{
+    auto parent = Plain("parent", false);
+    auto follow = Plain("follow", false);
+    parent->next = follow;
+    parent->dialogFlag = true;
+    auto older = Plain("older", false);
+    Queue({parent, older});
+    int done = 0;
+    ui->PresentNotification(parent, [&] { ++done; }, true);
+    dialog->AnswerLast();
+    ASSERT_EQ(dialog->shown.size(), 2u);
+    EXPECT_EQ(dialog->shown[1].n.Get(), follow.Get());
+    EXPECT_TRUE(follow->dialogFlag);
+    EXPECT_EQ(done, 0);
+    dialog->AnswerLast();
+    ASSERT_EQ(dialog->shown.size(), 3u);
+    EXPECT_EQ(dialog->shown[2].n.Get(), older.Get());
+    EXPECT_EQ(done, 0);
+    dialog->AnswerLast();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(queue().Count(), 0);
+    EXPECT_FALSE(world->director->IsPausedByInterface);
+}
+
+// An unfilled placeholder or an event kind with no presentation of its own
+// would otherwise stay at the front and hold back everything behind it.
+TEST_F(GameUiControllerTest, APlaceholderHeaderOrAnEventKindIsLoggedRemovedAndDoesNotBlockTheQueue)
+{
+    for (const auto& blocker : {Plain("{unfilled_key}"), OfKind(16)})
+    {
+        queue().Clear();
+        side->shown.clear();
+        errors.clear();
+        Queue({blocker, Plain("behind")});
+        ui->PresentQueuedNotifications(nullptr);
+        EXPECT_EQ(errors.size(), 1u);
+        ui->PresentQueuedNotifications(nullptr);
+        EXPECT_EQ(side->shown, std::vector<std::string>{"behind"});
+        EXPECT_EQ(queue().Count(), 0);
+        EXPECT_EQ(errors.size(), 1u);
+    }
+}
+
+TEST_F(GameUiControllerTest, TheWrapUpEntersTheReleaseWithAProjectAndOtherwiseAdvancesCreation)
+{
+    auto member = mrt::New<Game::Character>();
+    member->state = 1;
+    member->outstandingDesign = 3;
+    world->company->staff->Add(member);
+    world->company->currentProject = mrt::New<Game::GameProject>();
+    auto finished = OfKind(5);
+    Queue({finished});
+    int done = 0;
+    ui->PresentQueuedNotifications([&] { ++done; });
+    EXPECT_EQ(member->state, 0);
+    EXPECT_EQ(member->outstandingDesign, 0);
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "ReleaseState");
+    auto args = mrt::As<Game::ReleaseArgs>(host->states[0].second);
+    ASSERT_TRUE(args);
+    EXPECT_EQ(args->Notification.Get(), finished.Get());
+    args->OnDone();
+    EXPECT_EQ(done, 1);
+
+    world->company->currentProject = nullptr;
+    world->director->CreationStep = 6;
+    world->director->PauseGame(true);
+    done = 0;
+    ui->PresentQueuedNotifications([&] { ++done; });
+    EXPECT_EQ(queue().Count(), 0);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(world->director->IsPausedByInterface);
+    EXPECT_NE(world->director->CreationStep, 6);
+    EXPECT_EQ(host->states.size(), 1u);
+}
+
+// The headless driver answers the special kinds through the argument records.
+TEST_F(GameUiControllerTest, EachSpecialKindEntersItsStateWithItsRecord)
+{
+    struct Case
+    {
+        int kind;
+        const char* state;
+    };
+    const Case cases[] = {{0, "ReviewState"},    {2, "NoticeState02"}, {3, "ChoicesState"},  {4, "NoticeState04"},
+                          {7, "NoticeState07"},  {8, "NoticeState08"}, {9, "NoticeState09"}, {10, "NoticeState10"},
+                          {11, "NoticeState11"}, {12, "NoticeState12"}, {14, "NoticeState14"}, {15, "NoticeState15"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        queue().Clear();
+        host->states.clear();
+        auto n = OfKind(c.kind);
+        Queue({n});
+        int done = 0;
+        ui->PresentQueuedNotifications([&] { ++done; });
+        ASSERT_EQ(host->states.size(), 1u);
+        EXPECT_EQ(host->states[0].first, c.state);
+        const mrt::Ref<mrt::Object>& arg = host->states[0].second;
+        if (auto notice = mrt::As<Game::NoticeArgs>(arg))
+        {
+            EXPECT_EQ(notice->Notification.Get(), n.Get());
+            notice->OnDone();
+        }
+        else if (auto prompt = mrt::As<Game::CreationPromptArgs>(arg))
+        {
+            EXPECT_EQ(prompt->Notification.Get(), n.Get());
+            EXPECT_EQ(prompt->Page, 0);
+            prompt->OnDone();
+        }
+        else if (auto choices = mrt::As<Game::ChoicesArgs>(arg))
+        {
+            choices->Completion();
+            EXPECT_EQ(queue().Count(), 0);
+        }
+        else
+            ADD_FAILURE() << "no argument record";
+        EXPECT_EQ(done, 1);
+    }
+}
+
+TEST_F(GameUiControllerTest, TheSpecialKindsEnterTheirStatesByNameThroughTheFrameworksMachine)
+{
+    LocaTest::UseFrameworkScripts();
+    const mrt::Ref<TallowinCommonCore::AppStateMachine> machine =
+        TallowinCommonCore::AppStateMachine::Create(mrt::Str("Screens"), Game::CreateGameFlowStates(), mrt::Str(Game::StartState::kName));
+    ASSERT_TRUE(machine);
+    ui->StateMachine = machine;
+    Frame();
+    const struct
+    {
+        int kind;
+        const char* state;
+    } cases[] = {{10, "NoticeState10"}, {3, "ChoicesState"}, {14, "NoticeState14"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        queue().Clear();
+        auto n = OfKind(c.kind);
+        Queue({n});
+        ui->PresentQueuedNotifications(nullptr);
+        Frame();
+        EXPECT_EQ(mrt::ToUtf8(machine->get_CurrentStateName()), c.state);
+        const mrt::Ref<mrt::Object> arg = machine->get_PendingData();
+        if (const auto notice = mrt::As<Game::NoticeArgs>(arg))
+            EXPECT_EQ(notice->Notification.Get(), n.Get());
+        else
+            EXPECT_TRUE(mrt::As<Game::ChoicesArgs>(arg)) << "the choices screen's record";
+    }
+    EXPECT_TRUE(host->states.empty()) << "the machine, not the panel host";
+}
+
+TEST_F(GameUiControllerTest, KindOneAndSixShowInTheDisplayAndTheirDialogsEnterTheirStates)
+{
+    Queue({OfKind(1), OfKind(6)});
+    ui->PresentQueuedNotifications(nullptr);
+    EXPECT_EQ(side->shown.size(), 1u);
+    EXPECT_FALSE(world->director->IsPausedByInterface);
+    ui->OpenNotificationDialog(OfKind(1), nullptr);
+    ui->OpenNotificationDialog(OfKind(6), nullptr);
+    ASSERT_EQ(host->states.size(), 2u);
+    EXPECT_EQ(host->states[0].first, "NoticeState01");
+    EXPECT_EQ(host->states[1].first, "MidYearEventState");
+}
+
+TEST_F(GameUiControllerTest, ASecondPendingCallbackIsRefusedAndTheFirstKept)
+{
+    int first = 0;
+    ui->SetPendingCallback([&] { ++first; });
+    ui->SetPendingCallback([] {});
+    EXPECT_EQ(errors.size(), 1u);
+    ui->PendingCallback();
+    EXPECT_EQ(first, 1);
+}
+
+TEST_F(GameUiControllerTest, StatusRefreshForNoCompanyChangesNothingAndTheTickUpdatesTheViews)
+{
+    ui->RefreshStatusFor(nullptr);
+    EXPECT_EQ(status->shown, 0);
+    ui->RefreshStatusFor(world->company.Get());
+    EXPECT_EQ(status->shown, 1);
+
+    auto views = mrt::New<CountingViews>();
+    ui->Views = views;
+    ui->Initialize();
+    EXPECT_FALSE(world->director->AddTicker(ui.Get()));
+    ui->Tick(100);
+    EXPECT_EQ(views->updates, 1);
+    EXPECT_TRUE(ui->UsesGameTime());
+}
+
+TEST_F(GameUiControllerTest, TheReviewsMarkTheLastReleasedGameSeen)
+{
+    auto older = mrt::New<Game::GameProject>();
+    auto last = mrt::New<Game::GameProject>();
+    world->company->releasedGames->Add(older);
+    world->company->releasedGames->Add(last);
+    Queue({OfKind(0)});
+    ui->PresentQueuedNotifications(nullptr);
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "ReviewState");
+    EXPECT_TRUE(last->details->ReviewSeen);
+    EXPECT_FALSE(older->details->ReviewSeen);
+
+    // Without a released game the reviews still open.
+    world->company->releasedGames->Clear();
+    Queue({OfKind(0)});
+    ui->PresentQueuedNotifications(nullptr);
+    EXPECT_EQ(host->states.size(), 2u);
+}
+
+TEST_F(GameUiControllerTest, TheProgressStateTakesTheCameraStopBoxedAndNullWithoutOne)
+{
+    world->company->progress->CameraStop = {};
+    ui->OpenProgressState();
+    world->company->progress->CameraStop = 2;
+    ui->OpenProgressState();
+    ASSERT_EQ(host->states.size(), 2u);
+    EXPECT_EQ(host->states[0].first, "ProgressState");
+    EXPECT_FALSE(host->states[0].second);
+    ASSERT_TRUE(host->states[1].second);
+    EXPECT_EQ(mrt::Unbox<int32_t>(host->states[1].second), 2);
+}
+
+TEST_F(GameUiControllerTest, TheStaffSearchStateIsNotEnteredWhileASearchRuns)
+{
+    world->director->UiState = mrt::New<Game::UiState>();
+    world->director->UiState->StaffSearch = mrt::New<Game::StaffSearch>();
+    ui->OpenStaffSearchState(1);
+    EXPECT_TRUE(host->states.empty());
+    world->director->UiState->StaffSearch = nullptr;
+    ui->OpenStaffSearchState(1);
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "StaffSearchState");
+}
+
+TEST_F(GameUiControllerTest, AnEmptySpriteNameIsNullWithoutALookupOrLog)
+{
+    auto sprites = mrt::New<NamedSprites>();
+    ui->Assets = sprites;
+    EXPECT_FALSE(ui->GetSprite(mrt::String::Empty()));
+    EXPECT_EQ(sprites->lookups, 0);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(ui->GetSprite(mrt::Str("missing")));
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(GameUiControllerTest, SelectableItemsKeepOnePerCategoryPassTheFilterAndSortHighestGenerationFirst)
+{
+    auto offered = mrt::New<GameUiController::ResearchItems>();
+    auto item = [&](const char* id, const char* category, mrt::Nullable<int32_t> generation) {
+        auto r = mrt::New<Game::ResearchItem>();
+        r->Id = mrt::Str(id);
+        r->Category = mrt::Str(category);
+        r->Generation = generation;
+        offered->Add(r);
+        return r;
+    };
+    auto first2 = item("first2", "a", 2);
+    auto none = item("none", "b", mrt::Nullable<int32_t>());
+    auto three = item("three", "c", 3);
+    auto second2 = item("second2", "d", 2);
+    item("same category", "a", 9);
+    auto filtered = item("filtered", "e", 5);
+    filtered->ProjectFilter = [](Game::GameProject*) { return false; };
+    ui->OfferedResearchItems = [&] { return offered; };
+
+    auto plain = ui->GetSelectableResearchItems(nullptr, false);
+    ASSERT_EQ(plain->Count(), 4);
+    EXPECT_EQ((*plain)[0].Get(), first2.Get());
+
+    auto sorted = ui->GetSelectableResearchItems(nullptr, true);
+    ASSERT_EQ(sorted->Count(), 4);
+    EXPECT_EQ((*sorted)[0].Get(), three.Get());
+    EXPECT_EQ((*sorted)[1].Get(), second2.Get());
+    EXPECT_EQ((*sorted)[2].Get(), first2.Get());
+    EXPECT_EQ((*sorted)[3].Get(), none.Get());
+
+    Game::ResearchItemQuery query;
+    query.Categories = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
+    query.Categories->Add(mrt::Str("c"));
+    query.Categories->Add(mrt::Str("d"));
+    query.Filter = [](Game::ResearchItem* r) { return r->Generation.HasValue() && r->Generation.Value() == 2; };
+    auto chosen = ui->GetSelectableResearchItems(&query, false);
+    ASSERT_EQ(chosen->Count(), 1);
+    EXPECT_EQ((*chosen)[0].Get(), second2.Get());
+}
+
+TEST_F(GameUiControllerTest, TheStepSequencerAdvancesToTheLastAndWarnsBeyond)
+{
+    auto sequencer = mrt::New<Game::StepSequencer>();
+    Game::StepSequencer& seq = *sequencer;
+    auto steps = mrt::New<mrt::List<mrt::Ref<mrt::Object>>>();
+    steps->Add(mrt::Str("one"));
+    steps->Add(mrt::Str("two"));
+    seq.Setup(steps, nullptr);
+    seq.Start();
+    EXPECT_FALSE(seq.IsLast());
+    seq.Advance();
+    EXPECT_TRUE(seq.IsLast());
+    seq.Advance();
+    EXPECT_EQ(seq.Index, 1);
+}
+
+namespace
+{
+    // A company of `staff` members (the founder at desk 0, the others at desks 1, 2 ...).
+    void StaffTheOffice(DirectorWorld& world, int32_t officeLevel, int staff, double cash)
+    {
+        Game::Company& company = *world.company;
+        company.officeLevel = officeLevel;
+        company.cash = cash;
+        company.staff->Clear();
+        for (int i = 0; i < staff; ++i)
+        {
+            auto c = mrt::New<Game::Character>();
+            c->name = mrt::Str("Member " + std::to_string(i));
+            c->id = mrt::Str("member-" + std::to_string(i));
+            c->seat = i;
+            c->director = world.director;
+            company.staff->Add(c);
+        }
+    }
+
+    mrt::Ref<Game::StaffSearchScreen> SearchScreen(DirectorWorld& world, const mrt::Ref<GameUiController>& ui)
+    {
+        auto screen = mrt::New<Game::StaffSearchScreen>();
+        screen->Director = world.director;
+        screen->Ui = ui;
+        return screen;
+    }
+}
+
+TEST_F(GameUiControllerTest, AStaffSearchNeedsAFreeDeskNoRunningSearchAndItsPrice)
+{
+    const struct
+    {
+        const char* what;
+        int32_t level;
+        int staff;
+        double cash;
+        bool running;
+        bool starts;
+    } cases[] = {
+        {"the first office seats only its founder", 1, 1, 1e6, false, false},
+        {"a small office with room", 2, 1, 1e6, false, true},
+        {"a small office seats five", 2, 5, 1e6, false, false},
+        {"the studio floor with room", 3, 4, 1e6, false, true},
+        {"the headquarters seat seven", 4, 6, 1e6, false, true},
+        {"the headquarters full", 4, 7, 1e6, false, false},
+        {"a search already runs", 2, 1, 1e6, true, false},
+        {"the price is more than the cash", 2, 1, 45999, false, false},
+        {"exactly the price", 2, 1, 46000, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StaffTheOffice(*world, c.level, c.staff, c.cash);
+        world->company->week = 30;
+        world->company->scheduledNotifications->Clear();
+        host->states.clear();
+        const mrt::Ref<Game::StaffSearch> earlier = c.running ? mrt::New<Game::StaffSearch>() : nullptr;
+        world->director->UiState->StaffSearch = earlier;
+        const mrt::Ref<Game::StaffSearchScreen> screen = SearchScreen(*world, ui);
+        const int logEntries = world->company->cashLog->Count();
+
+        const mrt::Ref<Game::StaffSearch> search = screen->Start(40, mrt::Str("tech"), 3);
+        if (!c.starts)
+        {
+            EXPECT_FALSE(search);
+            EXPECT_EQ(world->company->cash, c.cash);
+            EXPECT_EQ(world->company->scheduledNotifications->Count(), 0);
+            EXPECT_EQ(world->director->UiState->StaffSearch.Get(), earlier.Get());
+            continue;
+        }
+        ASSERT_TRUE(search);
+        EXPECT_EQ(world->director->UiState->StaffSearch.Get(), search.Get());
+        EXPECT_EQ(world->company->cash, c.cash - 46000) << "10000 and 0.4 of 90000";
+        EXPECT_EQ(world->company->cashLog->Count(), logEntries + 1);
+        EXPECT_EQ(search->Cost, 46000);
+        EXPECT_DOUBLE_EQ(search->Quality, 0.4);
+        EXPECT_EQ(search->SpecializationKey->ToUtf8(), "tech");
+        EXPECT_EQ(search->RoleCode, 3);
+        EXPECT_EQ(search->StartWeek, 30);
+        EXPECT_DOUBLE_EQ(search->EndWeek, 32.1);
+        ASSERT_TRUE(search->Seed.hasValue);
+        EXPECT_GE(search->Seed.value, 0);
+        EXPECT_LT(search->Seed.value, 65535);
+        ASSERT_EQ(world->company->scheduledNotifications->Count(), 1);
+        const mrt::Ref<Notification> finished = (*world->company->scheduledNotifications)[0];
+        EXPECT_EQ(GameUiController::KindOf(finished->header), GameUiController::kStaffSearchFinishedKind);
+        EXPECT_DOUBLE_EQ(finished->delay, 2.1);
+        ASSERT_FALSE(host->states.empty());
+        EXPECT_EQ(host->states.back().first, mrt::ToUtf8(mrt::Str(Game::CoverState::kName))) << "back to the office";
+    }
+}
+
+TEST_F(GameUiControllerTest, ASearchRunsItsTimeOpensTheHiringScreenAndEndsWithTheHireAtTheNextDesk)
+{
+    StaffTheOffice(*world, 2, 2, 1e6);
+    const mrt::Ref<Game::StaffSearchScreen> screen = SearchScreen(*world, ui);
+    ASSERT_TRUE(screen->Start(40, nullptr, 0));
+    EXPECT_FALSE(screen->CanSearch()) << "one search at a time";
+
+    // 2.1 weeks: due after the 21st tenth of a week, not before.
+    for (int tenth = 1; tenth <= 21; ++tenth)
+    {
+        world->weekly->AdvanceNotificationDelays(world->company);
+        Game::NotificationCollection::CollectDueNotifications(*world->company, nullptr, nullptr);
+        EXPECT_EQ(queue().Count(), tenth == 21 ? 1 : 0) << "tenth " << tenth;
+    }
+    int done = 0;
+    host->states.clear();
+    ui->PresentQueuedNotifications([&done] { ++done; });
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "NoticeState15");
+    const auto args = mrt::As<Game::NoticeArgs>(host->states[0].second);
+    ASSERT_TRUE(args);
+    EXPECT_TRUE(world->director->IsPausedByInterface);
+
+    // The hiring screen: the candidates, one hired, closed.
+    const auto candidates = ui->GenerateCandidates();
+    ASSERT_EQ(candidates->Count(), 3);
+    ui->HireCandidate((*candidates)[1]);
+    screen->CloseHiring(args->Notification, args->OnDone);
+
+    ASSERT_EQ(world->company->staff->Count(), 3);
+    const mrt::Ref<Game::Character> hired = (*world->company->staff)[2];
+    EXPECT_EQ(hired->name->ToUtf8(), (*candidates)[1]->Name->ToUtf8());
+    EXPECT_EQ(hired->seat, 2) << "desks 0 and 1 are held";
+    EXPECT_EQ(queue().Count(), 0);
+    EXPECT_FALSE(world->director->UiState->StaffSearch);
+    EXPECT_FALSE(world->director->IsPausedByInterface);
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(screen->CanSearch()) << "three of five desks held";
+}
+
+TEST_F(GameUiControllerTest, ClosingTheHiringScreenWithoutAHireStillEndsTheSearch)
+{
+    StaffTheOffice(*world, 2, 1, 1e6);
+    const mrt::Ref<Game::StaffSearchScreen> screen = SearchScreen(*world, ui);
+    ASSERT_TRUE(screen->Start(0, nullptr, 0));
+    const mrt::Ref<Notification> finished = (*world->company->scheduledNotifications)[0];
+
+    const size_t before = errors.size();
+    screen->CloseHiring(nullptr, nullptr);
+    EXPECT_EQ(errors.size(), before + 1) << "a close without its notification is logged";
+    EXPECT_TRUE(world->director->UiState->StaffSearch) << "and changes nothing";
+
+    world->company->scheduledNotifications->Clear();
+    queue().Add(finished);
+    world->director->PauseGame(true);
+    screen->CloseHiring(finished, nullptr);
+    EXPECT_FALSE(world->director->UiState->StaffSearch);
+    EXPECT_EQ(queue().Count(), 0);
+    EXPECT_FALSE(world->director->IsPausedByInterface);
+    EXPECT_EQ(world->company->staff->Count(), 1);
+    EXPECT_TRUE(screen->CanSearch());
+}
+
+TEST_F(GameUiControllerTest, AHireTakesTheFirstDeskNoOneHolds)
+{
+    const struct
+    {
+        std::vector<int32_t> held;
+        int32_t desk;
+    } cases[] = {{{0}, 1}, {{0, 1, 3}, 2}, {{0, 2, 1}, 3}, {{0, 1, 2, 3, 4, 5, 6}, 0}};
+    for (const auto& c : cases)
+    {
+        StaffTheOffice(*world, 4, static_cast<int>(c.held.size()), 1e6);
+        for (size_t i = 0; i < c.held.size(); ++i)
+            (*world->company->staff)[static_cast<int32_t>(i)]->seat = c.held[i];
+        auto k = mrt::New<Game::Candidate>();
+        k->Name = mrt::Str("Fresh Face");
+        k->Level = 0.5;
+        ui->HireCandidate(k);
+        const int32_t n = world->company->staff->Count();
+        ASSERT_EQ(n, static_cast<int32_t>(c.held.size()) + 1);
+        EXPECT_EQ((*world->company->staff)[n - 1]->seat, c.desk) << "after " << c.held.size() << " staff";
+    }
+}
