@@ -374,7 +374,7 @@ namespace Game
         if (!Director || !Director->Company)
             return false;
         Company& company = *Director->Company;
-        if (!company.currentProject || company.currentProject->state != 2)
+        if (!company.currentProject || company.currentProject->state != ProjectState::InDevelopment)
             return false;
         if (!Settings)
             mrt::ThrowNullReference();
@@ -423,7 +423,7 @@ namespace Game
         auto n = mrt::New<Notification>(Noted(kHeader));
         n->text = Format(Text(kText), {staff.front()->name, TextFormat::ShortNumber(static_cast<double>(FurtherAmounts[2]))});
         n->delay = 0.6;
-        n->type = 10;
+        n->type = NotificationType::EventResult;
         n->showMarker = true;
         n->caption = Key(kHeader);
         Schedule(n);

@@ -91,7 +91,7 @@ namespace Game
                 n->eventId = self->OfficeItemSecondProposal->Id;
                 n->text = Format(Own(kSecondText), {Amount(price)});
                 SetOptions(*n, {Format(Option(kOfficeItemBuyKey), {Amount(price)}), Text(kNoKey)});
-                n->type = 3;
+                n->type = NotificationType::Warning;
                 return n;
             };
             second.OnChoice = [self](const mrt::Ref<EventChoice>& choice) {
@@ -124,7 +124,7 @@ namespace Game
                 const mrt::Ref<Notification> n = FromOtherStaff(*self, *c);
                 n->eventId = self->OfficeItemFinalNotice->Id;
                 n->text = Text(kFinalText);
-                n->type = 4;
+                n->type = NotificationType::General;
                 return n;
             };
             last.OnChoice = [self](const mrt::Ref<EventChoice>&) {
@@ -145,7 +145,7 @@ namespace Game
                 n->eventId = self->ResearchSponsorOffer->Id;
                 n->text = text;
                 SetOptions(*n, {Option(kSponsorAccept), Text(kNoKey)});
-                n->type = 10;
+                n->type = NotificationType::EventResult;
                 n->showMarker = true;
                 n->caption = Key(kSponsorSummary);
                 return n;
@@ -156,7 +156,7 @@ namespace Game
                     Company& c = self->GetCompany();
                     c.AdjustCash(kSponsorPayment, Own(kSponsorSummary));
                     auto n = mrt::New<Notification>(Shared(kSponsorFollowUpHeader), Own(kSponsorFollowUp));
-                    n->type = 4;
+                    n->type = NotificationType::General;
                     n->showMarker = true;
                     n->caption = Key(kSponsorSummary);
                     const mrt::Ref<Company::Notifications>& queue = c.get_NotificationQueue();
@@ -193,7 +193,7 @@ namespace Game
                     self->State().SponsorGenreMatched = true;
                 auto n = mrt::New<Notification>(Shared(kSponsorFollowUpHeader), Format(Own(matched ? kResultMatched : kResultOther), {g->name}),
                                                 Text(Notification::kDefaultButtonKey), 4);
-                n->type = 10;
+                n->type = NotificationType::EventResult;
                 n->showMarker = true;
                 n->caption = Key(kSponsorSummary);
                 if (matched)

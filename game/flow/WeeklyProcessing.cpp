@@ -92,7 +92,7 @@ namespace Game
                 if (!progress.MidYearAutoEntry)
                 {
                     auto invitation = mrt::New<Notification>(mrt::String::New(kMidYearInvitationHeader));
-                    invitation->type = 2;
+                    invitation->type = NotificationType::YearlyEvent;
                     invitation->highlight = true;
                     company->scheduledNotifications->Add(invitation);
                 }
@@ -100,7 +100,7 @@ namespace Game
                 {
                     mrt::Ref<EventOption> entry;
                     for (const mrt::Ref<EventOption>& option : *company->eventOptions)
-                        if (option && option->Kind == 4)
+                        if (option && option->Kind == EventOptionKind::MidYearEntry)
                         {
                             entry = option;
                             break;
@@ -112,7 +112,7 @@ namespace Game
                     {
                         company->officeOffer = entry->Value;
                         auto entered = mrt::New<Notification>(Noted(kMidYearEntryHeaderKey), Text(kMidYearEntryTextKey), DefaultButton());
-                        entered->type = 10;
+                        entered->type = NotificationType::EventResult;
                         company->scheduledNotifications->Add(entered);
                         progress.MidYearEntered = true;
                     }
@@ -147,7 +147,7 @@ namespace Game
                 auto news = mrt::New<Notification>(Noted(kNewsHeaderKey), StaticHelpers::FormatArgs(Text(kPlatformReleaseKey), {p->name, p->Maker}),
                                                    Text(kPlatformReleaseButtonKey));
                 news->icon = Platforms->GetIconName(p.Get(), company->week);
-                news->type = 13;
+                news->type = NotificationType::PlatformNews;
                 company->notificationQueue->Add(news);
                 if (company->progress->PlatformReleaseMarker && Director)
                     company->progress->PlatformReleaseMarker->TimeMs = Director->GetGameTimeMs() - 1;
@@ -166,7 +166,7 @@ namespace Game
             if (e == w + 8)
             {
                 auto soon = mrt::New<Notification>(Noted(kNewsHeaderKey), StaticHelpers::FormatArgs(Text(kPlatformLeavingKey), {p->name}));
-                soon->type = 7;
+                soon->type = NotificationType::News;
                 company->notificationQueue->Add(soon);
             }
             else if (e == w)
@@ -190,7 +190,7 @@ namespace Game
                         StaticHelpers::FormatArgs(Text(n == 1 ? kPlatformEndedOneKey : kPlatformEndedManyKey), {p->name, n, TextFormat::ShortNumber(sales)}));
                     farewell->category = 5;
                 }
-                farewell->type = 4;
+                farewell->type = NotificationType::General;
                 company->notificationQueue->Add(farewell);
             }
         }
@@ -219,7 +219,9 @@ namespace Game
     {
         CompanyProgress& progress = *company->progress;
         const double cost = GetMonthlyCosts(company);
-        company->cash -= cost;
+        // The office, salaries and lab costs make one entry, written after the
+        // recurring charge's own.
+        company->AdjustCash(-cost, nullptr);
         if (company->currentProject)
             company->currentProject->totalCost += cost;
 
@@ -231,16 +233,12 @@ namespace Game
             for (double* accrued : {&progress.AccruedLabCostA, &progress.AccruedLabCostB})
                 if (*accrued != 0)
                 {
-                    company->cash -= *accrued;
+                    company->AdjustCash(-*accrued, nullptr);
                     extra += *accrued;
                     *accrued = 0;
                 }
 
-        // Cash was changed directly above; this entry only records it.
-        auto entry = mrt::New<CashLogEntry>();
-        entry->amount = -cost - extra;
-        entry->label = Noted(kMonthlyCostsKey);
-        company->cashLog->Add(entry);
+        company->LogCashChange(-cost - extra, Noted(kMonthlyCostsKey));
     }
 
     void WeeklyProcessor::ResolveMidYearEvent(const mrt::Ref<Company>& company)
@@ -256,7 +254,7 @@ namespace Game
         const double ratio = amount / c;
         const double place = std::floor(std::fabs(ratio * 200 - 199));
         const double u = company->NextRandom() * 20 + 10 + ratio * 100;
-        const int32_t type = progress.MidYearEntered ? 10 : 2;
+        const int32_t type = progress.MidYearEntered ? NotificationType::EventResult : NotificationType::YearlyEvent;
 
         auto result = mrt::New<Notification>(mrt::String::New(kMidYearResultHeader), mrt::String::New(u""),
                                              StaticHelpers::FormatArgs(mrt::Str("{0}"), {amount}), 0.0);

@@ -31,7 +31,7 @@ namespace Game
     namespace
     {
         constexpr int kAnalysisFinishedKind = 17;
-        constexpr int32_t kAnalysisTypeCode = 15;
+        constexpr int32_t kAnalysisTypeCode = NotificationType::GameResult;
 
         // Fixed texts of the result's layout.
         constexpr const char16_t* kEntryPattern = u"{0}. {1}\n";

@@ -84,7 +84,7 @@ namespace Game
         mrt::Ref<Notification> notice = mrt::New<Notification>(Header("review_notice_header"),
                                                                 Fill("review_notice_text", {project->name}), Loca("button_ok"), lead + 0.3);
         notice->highlight = true;
-        notice->type = 11;
+        notice->type = NotificationType::ReviewResult;
         company->scheduledNotifications->Add(notice);
 
         mrt::Ref<Notification> command = mrt::New<Notification>(Fixed(kReviewCommand), mrt::String::Empty(), mrt::String::Empty(), lead + 0.3 + gap);
@@ -97,7 +97,7 @@ namespace Game
         {
             mrt::Ref<Notification> mail = mrt::New<Notification>(
                 Header("first_game_mail_header"), notificationBuilder->GetFirstGameMailText(company, project.Get()), Loca("button_ok"), lead + 0.7);
-            mail->type = 7;
+            mail->type = NotificationType::News;
             mail->showMarker = true;
             mail->caption = Fixed(kMailCaption);
             mail->category = 4;

@@ -208,7 +208,7 @@ namespace Game
                     auto n = mrt::New<Notification>(LocNote(kFirstFansHeaderKey),
                                                     StaticHelpers::FormatArgs(Loc(kFirstFansTextKey), {game->name, TextFormat::TrimDecimal(f)}),
                                                     Loc(kDefaultButtonKey), 0.2);
-                    n->type = 4;
+                    n->type = NotificationType::General;
                     n->category = 4;
                     n->tag = mrt::Str(kFirstFansTag);
                     Schedule(company, n);
@@ -225,7 +225,7 @@ namespace Game
                         text = mrt::String::Concat(
                             text, mrt::String::Concat(mrt::Str(kLineSeparator), StaticHelpers::FormatArgs(Loc(kChartLineKey), {game->previousFigure})));
                     auto n = mrt::New<Notification>(Loc(kFirstWeekHeaderKey), text, Loc(kDefaultButtonKey));
-                    n->type = 4;
+                    n->type = NotificationType::General;
                     n->tag = mrt::Str(kSalesReportTag);
                     n->category = 4;
                     Schedule(company, n);
@@ -249,7 +249,7 @@ namespace Game
                 StaticHelpers::FormatArgs(Loc(kEndOfSalesTextKey),
                                           {game->name, TextFormat::TrimDecimal(game->salesScore), TextFormat::TrimDecimal(game->totalRevenue)}),
                 Loc(kDefaultButtonKey));
-            n->type = 4;
+            n->type = NotificationType::General;
             n->category = 5;
             Schedule(company, n);
             return;

@@ -270,17 +270,17 @@ namespace Game
         });
         set(7, [&](ResearchItem& a) {
             a.AvailabilityCondition = [](Character* c, Company*) { return c && (Skill1(c) >= 500 || Skill2(c) >= 500); };
-            a.OverrideCondition = [](Character* c, Company*) { return c && c->state == 0 && c->GetLevel() >= 5; };
+            a.OverrideCondition = [](Character* c, Company*) { return c && c->state == StaffState::Idle && c->GetLevel() >= 5; };
             a.CompletionStep = finish(&StaffActionCallbacks::FinishAction7);
             a.RequiredSkill1 = 500;
             a.RequiredSkill2 = 500;
         });
         set(8, [&](ResearchItem& a) {
             a.AvailabilityCondition = [](Character* c, Company*) { return c && (Skill1(c) >= 700 || Skill2(c) >= 700); };
-            a.OverrideCondition = [](Character* c, Company*) { return c && c->state == 2 && c->GetLevel() >= 6; };
+            a.OverrideCondition = [](Character* c, Company*) { return c && c->state == StaffState::Researching && c->GetLevel() >= 6; };
             a.CompletionStep = [](Character* c) {
                 if (c)
-                    c->state = 3;
+                    c->state = StaffState::EngineWork;
             };
             a.RequiredSkill1 = 700;
             a.RequiredSkill2 = 700;
@@ -323,7 +323,7 @@ namespace Game
     bool StaffActionCatalog::IsFreeForAction(Character* member)
     {
         // State 6 is the vacation.
-        return member && member->state != 6 && !member->assignedItem;
+        return member && member->state != StaffState::Vacation && !member->assignedItem;
     }
 
     bool StaffActionCatalog::IsPendingResultNotice(Notification* notification)

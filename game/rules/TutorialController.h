@@ -12,6 +12,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/services/GameServices.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/model/messages/NotificationType.h"
 
 namespace Game
 {
@@ -47,7 +48,7 @@ namespace Game
     {
         MRT_CLASS(TutorialController, ITutorialHints)
     public:
-        static constexpr int32_t kHintType = 9;
+        static constexpr int32_t kHintType = NotificationType::Hint;
         static constexpr const char* kPlaceholderText = "TutorialController: a screen asked for a hint that does not exist yet";
         static constexpr const char16_t* kCommonHeaderKey = u"HintHeader";
         static constexpr const char16_t* kConfirmKey = u"ButtonOk";

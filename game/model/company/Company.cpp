@@ -317,6 +317,14 @@ namespace Game
         cashLog->Add(e);
     }
 
+    void Company::LogCashChange(double amount, const mrt::Ref<mrt::String>& entryLabel)
+    {
+        auto e = mrt::New<CashLogEntry>();
+        e->amount = amount;
+        e->label = entryLabel;
+        cashLog->Add(e);
+    }
+
     void Company::AddAudienceChange(double change)
     {
         const double c = static_cast<double>(audience);

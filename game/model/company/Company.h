@@ -190,6 +190,10 @@ namespace Game
 
         // Cash, audience and new projects.
         void AdjustCash(double amount, const mrt::Ref<mrt::String>& label);
+        // Appends the cash-log entry of changes already made through AdjustCash
+        // without a label: some payments change cash in several steps and log
+        // them once, and some log even without a label text.
+        void LogCashChange(double amount, const mrt::Ref<mrt::String>& label);
         void AddAudienceChange(double change);
         void AddProjectBonus(double amount);
         mrt::Ref<GameProject> CreateGameProject();

@@ -11,6 +11,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/FlagTable.h"
+#include "game/model/company/CompanyCodes.h"
 
 namespace Game
 {

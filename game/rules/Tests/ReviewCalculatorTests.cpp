@@ -180,12 +180,12 @@ TEST_F(ReviewCalculatorTest, TheFirstGameIsMeasuredAgainstTwentyAndGetsItsMailAf
     const auto& notice = (*company->scheduledNotifications)[0];
     const auto& command = (*company->scheduledNotifications)[1];
     const auto& mail = (*company->scheduledNotifications)[2];
-    EXPECT_EQ(notice->type, 11);
+    EXPECT_EQ(notice->type, Game::NotificationType::ReviewResult);
     EXPECT_TRUE(notice->highlight);
     EXPECT_DOUBLE_EQ(notice->delay, 0.5 + 0.3);
     EXPECT_EQ(command->header->View(), ReviewCalculator::kReviewCommand);
     EXPECT_DOUBLE_EQ(command->delay, 0.5 + 0.3 + 0.33000001311302185);
-    EXPECT_EQ(mail->type, 7);
+    EXPECT_EQ(mail->type, Game::NotificationType::News);
     EXPECT_TRUE(mail->showMarker);
     EXPECT_DOUBLE_EQ(mail->delay, 0.5 + 0.7);
 
