@@ -20,6 +20,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/GameGenres.h"
@@ -132,10 +133,24 @@ namespace Game
 
     // ---- building ----
 
+    void EventDefinitions::SetOfficePrices()
+    {
+        const OfficeTable* offices = WeeklyProcessor ? WeeklyProcessor->Offices.Get() : nullptr;
+        if (!offices)
+            mrt::Throw<mrt::InvalidOperationException>("The event catalogue needs the office table (settings/OfficeTable.json)");
+        const auto price = [](double amount) { return static_cast<int64_t>(amount); };
+        OfficeExpansionPrice = price(offices->Get(2).movePrice);
+        OfficeLevelThreePrice = price(offices->Get(3).movePrice);
+        OfficeLevelFourPrice = price(offices->Get(4).movePrice);
+        FacilityOnePrice = price(offices->firstFacilityPrice);
+        FacilityTwoPrice = price(offices->secondFacilityPrice);
+    }
+
     void EventDefinitions::Initialize()
     {
         if (WeeklyProcessor)
             WeeklyProcessor->RegisterEvent(mrt::Ref<IEventSource>(this));
+        SetOfficePrices();
         for (const CatalogueRow& row : kCatalogue)
         {
             auto e = mrt::New<GameEvent>();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/ManagedRuntime/Exception.h"
 #include "game/flow/CompanyAnnouncements.h"
 #include "game/flow/MarketTrend.h"
 #include "game/rules/SalesSimulator.h"
@@ -19,6 +20,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
@@ -205,10 +207,9 @@ namespace Game
 
     double WeeklyProcessor::GetMonthlyCosts(const mrt::Ref<Company>& company)
     {
-        double office = company->officeLevel == 4 ? 64000 : (company->officeLevel == 2 || company->officeLevel == 3) ? 32000 : 8000;
-        if (company->progress->OfficeCostReduced)
-            office *= 0.8;
-        double cost = office;
+        if (!Offices)
+            mrt::Throw<mrt::InvalidOperationException>("The monthly costs need the office table (settings/OfficeTable.json)");
+        double cost = Offices->MonthlyCost(company->officeLevel, company->progress->OfficeCostReduced);
         for (const mrt::Ref<Character>& member : *company->staff)
             if (member && member->salary != 0)
                 cost += member->salary;

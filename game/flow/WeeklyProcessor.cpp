@@ -75,6 +75,7 @@ namespace Game
         c.Field("ExperienceLevels", &WeeklyProcessor::ExperienceLevels).Attr<injection::InjectAttribute>();
         c.Field("Topics", &WeeklyProcessor::Topics).Attr<injection::InjectAttribute>();
         c.Field("Genres", &WeeklyProcessor::Genres).Attr<injection::InjectAttribute>();
+        c.Field("Offices", &WeeklyProcessor::Offices).Attr<injection::InjectAttribute>();
         c.Field("EventRegistrations", &WeeklyProcessor::EventRegistrations);
         c.Method("ParseDateToWeeks", &WeeklyProcessor::ParseDateToWeeks, {"dateText", "unscaled"});
         c.Method("GetWeeksOf", &WeeklyProcessor::GetWeeksOf, {"date", "unscaled"});

@@ -5,6 +5,7 @@
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/SaveConversion.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/rules/PlatformCatalog.h"
 
@@ -74,6 +75,7 @@ namespace DirectorTest
         panels = mrt::New<RecordingPanelHost>();
 
         weekly->Director = director;
+        weekly->Offices = ModelTest::ShippedOfficeTable();
         weekly->Settings = rules;
         weekly->WeeklySales = sales;
         catalog = mrt::New<Game::PlatformCatalog>();

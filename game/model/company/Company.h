@@ -27,6 +27,7 @@ namespace Game
     class KnownItem;
     class MersenneTwister;
     class Notification;
+    class OfficeTable;
     class Platform;
     class ResearchBundle;
     class ResearchBundleConverter;
@@ -164,8 +165,11 @@ namespace Game
         void set_NotificationQueue(mrt::Ref<Notifications> queue) { notificationQueue = std::move(queue); }
         mrt::Ref<Character> get_Founder() const;
         mrt::Ref<mrt::String> get_FounderName() const;
+        // Both read the office table bound in the company's creation container
+        // (an error when there is none).
         void InitOfficeLevels();
         void LocalizeOfficeLevels();
+        const OfficeTable& GetOfficeTable() const;
         mrt::Ref<Character> CreateFounder(const mrt::Ref<mrt::String>& founderId);
         mrt::Ref<mrt::String> NewId() const;
         bool HasKnownItem(const mrt::Ref<mrt::String>& itemId) const;
