@@ -12,6 +12,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/GameDataRegistry.h"
