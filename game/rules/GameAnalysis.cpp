@@ -206,7 +206,7 @@ namespace Game
         // two, with its fit grade; learned.
         void AddItemFacts(GameUiController& ui, Company* company, const mrt::Ref<GameProject>& game, AnalysisResults& results)
         {
-            auto candidates = mrt::New<ResearchItems>();
+            auto candidates = mrt::New<GameUiController::ResearchItems>();
             if (game->features)
                 for (const mrt::Ref<ResearchItem>& item : *game->features)
                     if (item && Same(item->Assignee, S(GameDirector::kStageItemText)) &&
@@ -214,7 +214,7 @@ namespace Game
                         candidates->Add(item);
             if (candidates->Count() > 0)
             {
-                auto pick = [company](ResearchItems& from) {
+                auto pick = [company](GameUiController::ResearchItems& from) {
                     const int32_t count = from.Count();
                     const int32_t index = std::min(count - 1, static_cast<int32_t>(std::floor(company->NextRandom() * count)));
                     mrt::Ref<ResearchItem> item = from[index];
@@ -229,7 +229,7 @@ namespace Game
                     const mrt::Ref<ConfigurationItem> definition = ui.Catalog ? ui.Catalog->FindItem(item->Id) : nullptr;
                     const double fit = ui.Catalog ? ui.Catalog->GetItemGenreFitByKey(item->Id, game.Get()) : 1.0;
                     const mrt::Ref<mrt::String> name = definition ? StaticHelpers::LocaGet(definition->nameKey) : item->Id;
-                    Add(results, kFirstGroup, StaticHelpers::FormatArgs(Loc(kItemKey), {name, KnowledgeService::GetScoreLabel(true, fit)}));
+                    Add(results, GameUiController::kFirstGroup, StaticHelpers::FormatArgs(Loc(kItemKey), {name, KnowledgeService::GetScoreLabel(true, fit)}));
                     ui.Knowledge->RememberItemCombination(company, item->Id, game.Get());
                 }
             }
@@ -256,7 +256,7 @@ namespace Game
                     if (company->NextRandom() < LearningChance(v, k))
                     {
                         ui.Knowledge->RememberPlatformAudience(company, platform.Get(), game->audienceText);
-                        Add(results, kFirstGroup, StaticHelpers::FormatArgs(Loc(kPlatformAudienceKey),
+                        Add(results, GameUiController::kFirstGroup, StaticHelpers::FormatArgs(Loc(kPlatformAudienceKey),
                                                                   {platform->name, ui.Rules->GetLocalizedTextFor(game->audienceText),
                                                                    KnowledgeService::GetGradeLabel(true, v)}));
                         break;
@@ -270,7 +270,7 @@ namespace Game
                 if (company->NextRandom() < LearningChance(v, k))
                 {
                     ui.Knowledge->RememberTopicAudience(company, game->topic.Get(), game->audienceText);
-                    Add(results, kFirstGroup, StaticHelpers::FormatArgs(Loc(kTopicAudienceKey), {topicName, ui.Rules->GetLocalizedTextFor(game->audienceText),
+                    Add(results, GameUiController::kFirstGroup, StaticHelpers::FormatArgs(Loc(kTopicAudienceKey), {topicName, ui.Rules->GetLocalizedTextFor(game->audienceText),
                                                                                          KnowledgeService::GetGradeLabel(true, v)}));
                 }
             }
@@ -293,7 +293,7 @@ namespace Game
                 for (size_t i = 1; i < names.size(); ++i)
                     joined = joined + StaticHelpers::FormatArgs(S(kNameListPattern), {names[i]});
                 const char16_t* pattern = names.size() == 1 ? kOneNameKey : kSeveralNamesKey;
-                Add(results, kSecondGroup, StaticHelpers::FormatArgs(Loc(pattern), {joined}) + S(kNameSeparator) + Loc(kNamesClosingKey));
+                Add(results, GameUiController::kSecondGroup, StaticHelpers::FormatArgs(Loc(pattern), {joined}) + S(GameUiController::kNameSeparator) + Loc(kNamesClosingKey));
             }
         }
     }

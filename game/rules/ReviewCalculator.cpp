@@ -140,7 +140,7 @@ namespace Game
         int32_t platformCount = 0;
         double value = 0;
         double score = 0;
-        double final = 0;
+        double finalScore = 0;
 
         ScoreWork(ReviewCalculator& calculator, Company* c)
             : self(calculator), company(c), project(c->currentProject), p(*project), details(*p.details),
@@ -547,13 +547,13 @@ namespace Game
     void ReviewCalculator::ScoreWork::SetFinalScore()
     {
         using namespace ReviewWeights;
-        final = score;
+        finalScore = score;
         if (Same(score, kMaxScore))
-            final = kMaxScore;
+            finalScore = kMaxScore;
         else if (details.TopHit)
-            final = company->reviewCounter == kTopHitReviewCount ? kMaxScore : score;
-        p.score = final;
-        StaticHelpers::LogDebug(mrt::Str("review score " + std::to_string(final)));
+            finalScore = company->reviewCounter == kTopHitReviewCount ? kMaxScore : score;
+        p.score = finalScore;
+        StaticHelpers::LogDebug(mrt::Str("review score " + std::to_string(finalScore)));
 
         if (!mrt::String::IsNullOrEmpty(p.predecessorId))
         {
@@ -568,7 +568,7 @@ namespace Game
 
     mrt::Ref<ReviewCalculator::Reviews> ReviewCalculator::ScoreWork::WriteReviews()
     {
-        const mrt::Ref<Reviews> reviews = self.GenerateReviews(project.Get(), self.praise, self.criticism, final);
+        const mrt::Ref<Reviews> reviews = self.GenerateReviews(project.Get(), self.praise, self.criticism, finalScore);
         if (self.eventReporter)
             self.eventReporter->Report(self.gameDirector, Fixed(kEndEvent));
 

@@ -209,6 +209,9 @@ namespace PlayerDataBuild
         for (const SettingsAsset& asset : kSettingsAssets)
             settings.push_back(PlanSettingsAsset(build, asset.className, applied));
         MonoBehaviour* settingsInstaller = PlanSettingsAsset(build, "GameSettingsInstaller", applied);
+        // The rules charge the offices from their table: content without it makes no player data.
+        if (std::find(applied.begin(), applied.end(), "OfficeTable") == applied.end() && build.contentError.empty())
+            build.contentError = std::string(Game::OfficeTable::kFileName) + ": the file is missing";
 
         std::map<std::string, GameObject*> objects;
         std::map<std::string, MonoBehaviour*> components;
