@@ -210,8 +210,9 @@ namespace Game
         if (!Offices)
             mrt::Throw<mrt::InvalidOperationException>("The monthly costs need the office table (settings/OfficeTable.json)");
         double cost = Offices->MonthlyCost(company->officeLevel, company->progress->OfficeCostReduced);
+        // An unpaid member adds nothing, so every salary is added.
         for (const mrt::Ref<Character>& member : *company->staff)
-            if (member && member->salary != 0)
+            if (member)
                 cost += member->salary;
         return cost;
     }

@@ -245,8 +245,6 @@ namespace Game
 
         // 2. The candidate lists, cached by id for the seed's lifetime.
         const OfferCandidates candidates = CandidatesFor(*this, company, *state);
-        const mrt::Ref<TopicList>& candidateTopics = candidates.topics;
-        const mrt::Ref<TopicList>& ownTopics = candidates.ownTopics;
         const mrt::Ref<PlatformList>& candidatePlatforms = candidates.platforms;
 
         // 3. Pairs drawn now go to a working copy only.

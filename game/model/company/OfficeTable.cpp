@@ -47,7 +47,7 @@ namespace Game
         {
             if (!e)
                 return "a level entry is empty";
-            if (e->level < 1 || e->level > kLevelCount)
+            if (e->level < kFirstLevel || e->level > kLevelCount)
                 return "level " + std::to_string(e->level) + " is not one of 1 .. " + std::to_string(kLevelCount);
             if (seen[e->level - 1])
                 return "level " + std::to_string(e->level) + " is listed twice";
@@ -60,7 +60,7 @@ namespace Game
             if (!e->nameKey || e->nameKey->Length() == 0)
                 return at + "the name key is missing";
         }
-        for (int32_t level = 1; level <= kLevelCount; ++level)
+        for (int32_t level = kFirstLevel; level <= kLevelCount; ++level)
             if (!seen[level - 1])
                 return "level " + std::to_string(level) + " is missing";
         for (const auto& [what, value] : {std::pair{"the reduced cost factor", reducedCostFactor},
@@ -93,7 +93,7 @@ namespace Game
     double OfficeTable::MonthlyCost(int32_t level, bool reduced) const
     {
         const mrt::Ref<OfficeTableEntry> own = Find(level);
-        double cost = (own ? *own : Get(1)).monthlyCost;
+        double cost = (own ? *own : Get(kFirstLevel)).monthlyCost;
         if (reduced)
             cost *= reducedCostFactor;
         return cost;

@@ -48,6 +48,7 @@ namespace Game
         MRT_CLASS(OfficeTable, VezozEngine::ScriptableObject)
     public:
         static constexpr const char* kFileName = "settings/OfficeTable.json";
+        static constexpr int32_t kFirstLevel = 1;
         static constexpr int32_t kLevelCount = 4;
 
         OfficeTable();
