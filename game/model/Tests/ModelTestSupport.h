@@ -125,8 +125,11 @@ namespace ModelTest
         (void)s_Done;
     }
 
+#ifdef VZ_SOURCE_DIR
     // The office table the game ships (data/game/settings/OfficeTable.json), read
     // and checked as the game reads it; the tests derive office costs from it.
+    // (Test programs know the source folder; the fuzz targets that share this
+    // header do not, and go without it.)
     inline mrt::Ref<Game::OfficeTable> ShippedOfficeTable()
     {
         std::ifstream in(std::string(VZ_SOURCE_DIR) + "/data/game/" + Game::OfficeTable::kFileName, std::ios::binary);
@@ -138,6 +141,7 @@ namespace ModelTest
             throw std::runtime_error(error);
         return table;
     }
+#endif
 
     inline mrt::Ref<Game::GameGenreType> Genre(const char* id) { return mrt::New<Game::GameGenreType>(mrt::Str(id), mrt::Str(std::string("genre_") + id)); }
 
@@ -184,7 +188,9 @@ namespace ModelTest
             container->Bind<Game::TrainingCatalog>().ToInstance(mrt::New<Game::TrainingCatalog>());
             container->Bind<Game::BalancingSettings>().ToInstance(mrt::New<Game::BalancingSettings>());
             container->Bind<Game::GameConfig>().ToInstance(mrt::New<Game::GameConfig>());
+#ifdef VZ_SOURCE_DIR
             container->Bind<Game::OfficeTable>().ToInstance(ShippedOfficeTable());
+#endif
         }
 
         // A new company as a new game makes it, injected and running.
