@@ -100,7 +100,7 @@ namespace Game
                 auto n = mrt::New<Notification>(header);
                 n->text = text;
                 SetButtons(*n, {button});
-                n->type = 4;
+                n->type = NotificationType::General;
                 return n;
             }
 
@@ -110,7 +110,7 @@ namespace Game
                 auto n = mrt::New<Notification>(Shared(kDoneHeader));
                 n->text = text;
                 SetButtons(*n, {Option(kDetailsButton), Key(Notification::kDefaultButtonKey)});
-                n->type = 1;
+                n->type = NotificationType::OwnButtons;
                 InsertAtFront(d, n);
             }
         }
@@ -133,7 +133,7 @@ namespace Game
                 n->eventId = self->LookalikeNameDemand->Id;
                 n->text = Format(Own(kNameText), {Amount(2500000), lookalike, Amount(settlement)});
                 SetOptions(*n, {Format(Option(kNamePay), {Amount(settlement)}), Option(kDeclineKey)});
-                n->type = 3;
+                n->type = NotificationType::Warning;
                 n->showMarker = true;
                 n->caption = Key(kNameHeader);
                 return n;
@@ -154,7 +154,7 @@ namespace Game
                 SetDefaultButtonText(*n);
                 const double r = self->NextRandom();
                 n->delay = r * 4 + 5;
-                n->type = 0;
+                n->type = NotificationType::Decision;
                 n->showMarker = true;
                 n->caption = Key(kNameSummary);
                 self->Schedule(n);
@@ -196,14 +196,14 @@ namespace Game
                 payload->Value = true;
                 reminder->payload = payload;
                 reminder->delay = 7;
-                reminder->type = 7;
+                reminder->type = NotificationType::News;
                 reminder->highlight = true;
                 self->Schedule(reminder);
 
                 auto n = mrt::New<Notification>(Shared(kOfferHeader));
                 n->text = Format(Own(kOfferText), {g->name, TutorialController::GetSharedTerm()});
                 n->highlight = true;
-                n->type = 10;
+                n->type = NotificationType::EventResult;
                 return n;
             };
 
@@ -229,7 +229,7 @@ namespace Game
                 n->text = Join({Key(kOfferLead), Format(Own(kTopicText), {Amount(price)})});
                 SetButtons(*n, {Option(kDetailsButton)});
                 SetOptions(*n, {Format(Own(kTopicBuy), {Amount(price)}), Option(kDeclineKey)});
-                n->type = 1;
+                n->type = NotificationType::OwnButtons;
                 n->showMarker = true;
                 n->caption = Key(kOfferSummary);
                 return n;
@@ -286,7 +286,7 @@ namespace Game
                 n->text = Pages(Key(kOfferLead), Format(Own(kServiceText), {Amount(price)}));
                 SetButtons(*n, {Option(kDetailsButton)});
                 SetOptions(*n, {Format(Option(kServiceHire), {Amount(price)}), Option(kDeclineKey)});
-                n->type = 1;
+                n->type = NotificationType::OwnButtons;
                 n->showMarker = true;
                 n->caption = Key(kOfferSummary);
                 return n;
@@ -308,7 +308,7 @@ namespace Game
                     n->text = Format(Own(kServiceFollowUp), {partner});
                     const double r = self->NextRandom();
                     n->delay = r * 4 + 3;
-                    n->type = 7;
+                    n->type = NotificationType::News;
                     n->showMarker = true;
                     n->caption = Key(kServiceSummary);
                     self->Schedule(n);
@@ -325,7 +325,7 @@ namespace Game
                 n->eventId = self->LargeFeeRequest->Id;
                 n->text = Format(Own(kFeeText), {Amount(amount)});
                 SetOptions(*n, {Format(Option(kFeePay), {Amount(amount)}), Option(kFeeRefuse)});
-                n->type = 3;
+                n->type = NotificationType::Warning;
                 n->showMarker = true;
                 n->caption = Key(kFeeSummary);
                 return n;
@@ -347,7 +347,7 @@ namespace Game
                 n->text = Format(Own(kFeeFollowUp), {c.name});
                 SetDefaultButtonText(*n);
                 n->delay = 4;
-                n->type = 7;
+                n->type = NotificationType::News;
                 n->showMarker = true;
                 n->caption = Key(kFeeSummary);
                 self->Schedule(n);

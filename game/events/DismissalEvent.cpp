@@ -34,7 +34,7 @@ namespace Game
             auto n = Make(&e, Noted(kHeader), Format(Noted(kText, kTextNote), {member->name}));
             n->choices = Options({Text(kYes), Text(kNo)});
             n->highlight = true;
-            n->type = 4;
+            n->type = NotificationType::General;
             return n;
         };
         e.OnChoice = [this](const mrt::Ref<EventChoice>& choice) {

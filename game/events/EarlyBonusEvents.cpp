@@ -77,7 +77,7 @@ namespace Game
             const mrt::Ref<GameProject> game = PickRandom(c->releasedGames);
             auto n = Make(&e1, Noted(kReleasedHeader), Format(Text(kReleasedText), {game ? game->name : nullptr}));
             n->choices = Options({Noted(kAgree, kOptionNote), Noted(kRefuse, kOptionNote)});
-            n->type = 10;
+            n->type = NotificationType::EventResult;
             n->showMarker = true;
             n->caption = Key(kReleasedSummary);
             return n;
@@ -87,11 +87,11 @@ namespace Game
             if (choice->OptionIndex == 0)
             {
                 auto reply = Make(nullptr, Noted(kReleasedHeader), Text(kReleasedAccepted));
-                reply->type = 10;
+                reply->type = NotificationType::EventResult;
                 ShowNow(reply);
                 auto followUp = Make(nullptr, Noted(kReleasedFollowUpHeader), Text(kReleasedFollowUpText));
                 followUp->delay = 2;
-                followUp->type = 10;
+                followUp->type = NotificationType::EventResult;
                 followUp->showMarker = true;
                 followUp->caption = Key(kReleasedSummary);
                 Schedule(followUp);
@@ -105,7 +105,7 @@ namespace Game
             }
             RaiseRefusals(State());
             auto reply = Make(nullptr, Noted(kReleasedHeader), Text(kReleasedDeclined));
-            reply->type = 10;
+            reply->type = NotificationType::EventResult;
             ShowNow(reply);
         };
 
@@ -123,7 +123,7 @@ namespace Game
             State().DevelopmentBonusOfferDone = true;
             auto n = Make(&e2, Noted(kDevelopmentHeader), Text(kDevelopmentText));
             n->choices = Options({Noted(kAgree, kOptionNote), Noted(kRefuse, kOptionNote)});
-            n->type = 0;
+            n->type = NotificationType::Decision;
             n->developmentOnly = true;
             n->caption = Key(kDevelopmentSummary);
             return n;
@@ -133,7 +133,7 @@ namespace Game
             if (choice->OptionIndex == 0)
             {
                 auto reply = Make(nullptr, Noted(kDevelopmentHeader), Text(kDevelopmentAccepted));
-                reply->type = 0;
+                reply->type = NotificationType::Decision;
                 reply->highlight = true;
                 ShowNow(reply);
                 const double r = NextRandom();
@@ -149,7 +149,7 @@ namespace Game
                                 {c.name, c.releasedGames->Count(), founder ? founder->name : nullptr, p.topic ? p.topic->get_DisplayName() : nullptr,
                                  p.genre ? p.genre->get_DisplayName() : nullptr, Noted(polished ? kRemarkPolished : kRemarkPlain, kRemarkNote)}));
                 followUp->delay = 0.5;
-                followUp->type = 0;
+                followUp->type = NotificationType::Decision;
                 followUp->highlight = false;
                 followUp->showMarker = true;
                 followUp->caption = Key(kDevelopmentHeader);
@@ -160,7 +160,7 @@ namespace Game
             if (choice->AutoChosen)
                 return;
             auto reply = Make(nullptr, Noted(kDevelopmentHeader), Text(kDevelopmentDeclined));
-            reply->type = 0;
+            reply->type = NotificationType::Decision;
             ShowNow(reply);
         };
 
@@ -194,7 +194,7 @@ namespace Game
             auto n = Make(&e4, Noted(kVariantHeader), Text(kVariantText));
             n->choices = Options({Noted(kVariantAccept, kOptionNote), Noted(kVariantRefuse, kOptionNote)});
             n->delay = Settings && Settings->QuickVariantOffer ? 0 : 2;
-            n->type = 0;
+            n->type = NotificationType::Decision;
             n->developmentOnly = true;
             n->caption = Key(kDevelopmentSummary);
             return n;
@@ -217,11 +217,11 @@ namespace Game
                 auto followUp = Make(ProjectVariantPayout.Get(), Noted(kGenericHeader),
                                      Format(Noted(kVariantAcceptedFollowUp, kVariantAcceptedNote), {c.name, founder->name}) + Text(kVariantClosing));
                 followUp->delay = 1;
-                followUp->type = 7;
+                followUp->type = NotificationType::News;
                 followUp->highlight = true;
                 Schedule(followUp);
                 auto reply = Make(nullptr, Noted(kVariantHeader), Text(kVariantAccepted));
-                reply->type = 0;
+                reply->type = NotificationType::Decision;
                 reply->highlight = true;
                 ShowNow(reply);
                 return;
@@ -232,14 +232,14 @@ namespace Game
             auto followUp = Make(ProjectVariantPayout.Get(), Noted(kGenericHeader),
                                  Format(Noted(kVariantRefusedFollowUp, kOfficeStoryNote), {c.name}) + Text(kVariantClosing));
             followUp->delay = quick ? 1 : 3;
-            followUp->type = 7;
+            followUp->type = NotificationType::News;
             followUp->showMarker = true;
             followUp->caption = Key(kVariantRefusedSummary);
             Schedule(followUp);
             if (choice->AutoChosen)
                 return;
             auto reply = Make(nullptr, Noted(kVariantHeader), Text(kVariantDeclined));
-            reply->type = 0;
+            reply->type = NotificationType::Decision;
             reply->highlight = true;
             ShowNow(reply);
         };

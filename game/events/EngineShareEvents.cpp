@@ -112,7 +112,7 @@ namespace Game
             {
                 auto n = mrt::New<Notification>(header);
                 n->text = text;
-                n->type = 4;
+                n->type = NotificationType::General;
                 n->showMarker = true;
                 n->caption = Key(summary);
                 return n;
@@ -135,7 +135,7 @@ namespace Game
                 n->eventId = self->EngineOffer->Id;
                 n->text = Format(Text(kOfferText), {e ? e->name : Key(kSomeEngine)});
                 SetOptions(*n, {Text(kShare), Text(kLicense), Text(kKeep)});
-                n->type = 10;
+                n->type = NotificationType::EventResult;
                 n->showMarker = true;
                 n->caption = Key(kOfferSummary);
                 return n;
@@ -247,7 +247,7 @@ namespace Game
                 note->text = Format(Text(kClaimText), {n->name, Amount(k->Amount)});
                 SetOptions(*note, {Format(Text(kSettle), {Amount(std::floor(k->Amount * 0.5))}), Format(Text(kGamble), {50}),
                                    Format(Text(kCourt), {Trimmed(k->WinPercent)})});
-                note->type = 3;
+                note->type = NotificationType::Warning;
                 note->highlight = true;
                 return note;
             };
@@ -335,7 +335,7 @@ namespace Game
                                 Format(WithNote(kSellB, kShareOptionNote), {Amount(s.SharePriceB)}), Text(kDeclineKey)});
                 n->delay = delay;
                 n->eventId = self->ShareSaleOffer->Id;
-                n->type = 19;
+                n->type = NotificationType::FollowUp;
                 n->caption = Key(kSharesHeader);
                 return n;
             };
@@ -401,7 +401,7 @@ namespace Game
                     s.SharePriceB = 0;
                 }
                 n->eventId = self->ShareBuybackOffer->Id;
-                n->type = 19;
+                n->type = NotificationType::FollowUp;
                 n->caption = Key(kSharesHeader);
                 return n;
             };

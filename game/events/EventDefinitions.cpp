@@ -19,6 +19,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/GameGenres.h"
@@ -133,10 +134,24 @@ namespace Game
 
     // ---- building ----
 
+    void EventDefinitions::SetOfficePrices()
+    {
+        const OfficeTable* offices = WeeklyProcessor ? WeeklyProcessor->Offices.Get() : nullptr;
+        if (!offices)
+            mrt::Throw<mrt::InvalidOperationException>("The event catalogue needs the office table (settings/OfficeTable.json)");
+        const auto price = [](double amount) { return static_cast<int64_t>(amount); };
+        OfficeExpansionPrice = price(offices->Get(2).movePrice);
+        OfficeLevelThreePrice = price(offices->Get(3).movePrice);
+        OfficeLevelFourPrice = price(offices->Get(4).movePrice);
+        FacilityOnePrice = price(offices->firstFacilityPrice);
+        FacilityTwoPrice = price(offices->secondFacilityPrice);
+    }
+
     void EventDefinitions::Initialize()
     {
         if (WeeklyProcessor)
             WeeklyProcessor->RegisterEvent(mrt::Ref<IEventSource>(this));
+        SetOfficePrices();
         for (const CatalogueRow& row : kCatalogue)
         {
             auto e = mrt::New<GameEvent>();
@@ -375,7 +390,7 @@ namespace Game
         if (!Director || !Director->Company)
             return false;
         Company& company = *Director->Company;
-        if (!company.currentProject || company.currentProject->state != 2)
+        if (!company.currentProject || company.currentProject->state != ProjectState::InDevelopment)
             return false;
         if (!Settings)
             mrt::ThrowNullReference();
@@ -424,7 +439,7 @@ namespace Game
         auto n = mrt::New<Notification>(Noted(kHeader));
         n->text = Format(Text(kText), {staff.front()->name, TextFormat::ShortNumber(static_cast<double>(FurtherAmounts[2]))});
         n->delay = 0.6;
-        n->type = 10;
+        n->type = NotificationType::EventResult;
         n->showMarker = true;
         n->caption = Key(kHeader);
         Schedule(n);

@@ -134,14 +134,16 @@ namespace Game
         bool FeedbackAddendum = false;
 
         // ---- catalogue constants ----
-        int64_t OfficeExpansionPrice = 150000;
+        // The office and facility prices come from the office table at
+        // initialisation (SetOfficePrices).
+        int64_t OfficeExpansionPrice = 0;
         double LoanRepaymentFactor = 1.8;
         int64_t AdvanceFee = 25000;
         double InvestorFeeRate = 0.05;
-        int64_t OfficeLevelThreePrice = 150000;
-        int64_t OfficeLevelFourPrice = 8000000;
-        int64_t FacilityOnePrice = 5000000;
-        int64_t FacilityTwoPrice = 2500000;
+        int64_t OfficeLevelThreePrice = 0;
+        int64_t OfficeLevelFourPrice = 0;
+        int64_t FacilityOnePrice = 0;
+        int64_t FacilityTwoPrice = 0;
         // The amounts of events 18, 19, 27, 29 and 30.
         std::array<int64_t, 5> FurtherAmounts{50000, 120000, 90000, 200000, 90000};
         // Localized once at initialisation: the cash-log label of events 21 and
@@ -156,6 +158,9 @@ namespace Game
         static constexpr const char16_t* kSponsorAchievementId = u"sponsor_badge";
 
         // ---- building ----
+        // The move prices of offices 2, 3 and 4 and the two facility prices,
+        // from the weekly processor's office table (an error without one).
+        void SetOfficePrices();
         // Registers the catalogue as an event source and creates the 45 records.
         void Initialize() override;
         // The 45 records in list order; built on the first call, the same list afterwards.

@@ -77,7 +77,7 @@ namespace Game
                 auto n = Make(&e, state.SelectedStaffName, Text(f.offerText));
                 n->choices = Options({Format(Noted(kBuyOption, kOptionNote), {TextFormat::ShortNumber(static_cast<double>(price))}),
                                       Noted(kStayOption, kOptionNote)});
-                n->type = 3;
+                n->type = NotificationType::Warning;
                 n->highlight = true;
                 return n;
             };
@@ -91,7 +91,7 @@ namespace Game
                     state.*f.counter = 0;
                     state.*f.amount = 0;
                     auto notice = mrt::New<Notification>(Text(f.cashLabel), Text(f.noticeText));
-                    notice->type = 18;
+                    notice->type = NotificationType::Unlocked;
                     notice->showMarker = true;
                     notice->caption = Key(f.cashLabel);
                     Schedule(notice);

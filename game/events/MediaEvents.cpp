@@ -64,7 +64,7 @@ namespace Game
             {
                 auto n = mrt::New<Notification>(Contact(d).Name);
                 n->text = text;
-                n->type = 0;
+                n->type = NotificationType::Decision;
                 n->highlight = true;
                 return n;
             }
@@ -110,7 +110,7 @@ namespace Game
             n->text = Format(Text(kQuizText), {c.Detail, topic, genre, StaticHelpers::LocaGet(u), StaticHelpers::LocaGet(v)});
             SetOptions(*n, {Format(Text(kQuizOption), {StaticHelpers::LocaGet(u)}), Format(Text(kQuizOption), {StaticHelpers::LocaGet(v)}),
                             Text(kQuizNoComment)});
-            n->type = 0;
+            n->type = NotificationType::Decision;
             n->highlight = true;
             (void)company;
             return n;
@@ -143,7 +143,7 @@ namespace Game
                 n->eventId = self->MediaInterviewRequest->Id;
                 n->text = Format(Text(kRequestText), {contact->Detail, contact->Name, c->name});
                 SetOptions(*n, {Option(kRequestAccept), Option(kDeclineKey)});
-                n->type = 0;
+                n->type = NotificationType::Decision;
                 n->developmentOnly = true;
                 n->caption = Key(kMediaSummary);
                 return n;
@@ -185,7 +185,7 @@ namespace Game
                     n->text = body;
                     const double delayDraw = self->NextRandom();
                     n->delay = delayDraw * 0.2 + 0.2;
-                    n->type = 0;
+                    n->type = NotificationType::Decision;
                     n->showMarker = true;
                     n->caption = Key(kMediaSummary);
                     n->AddProjectBonusEffect(bonus);
@@ -226,7 +226,7 @@ namespace Game
                 n->eventId = self->MediaFeatureOffer->Id;
                 n->text = Format(Text(kFeatureText), {c.Detail, p->name});
                 SetOptions(*n, {Text(kFeatureAccept), Text(kFeatureRefuse)});
-                n->type = 0;
+                n->type = NotificationType::Decision;
                 n->highlight = true;
                 return n;
             };
@@ -287,7 +287,7 @@ namespace Game
                 verdict->text = body;
                 const double delayDraw = self->NextRandom();
                 verdict->delay = delayDraw * 0.2 + 0.6;
-                verdict->type = 0;
+                verdict->type = NotificationType::Decision;
                 verdict->showMarker = true;
                 verdict->caption = Key(kMediaSummary);
                 if (option != 2)

@@ -69,7 +69,7 @@ namespace Game
     {
         auto n = mrt::New<Notification>(Text(kExpansionLabel), Text(kMovedText));
         n->delay = 0.3;
-        n->type = 8;
+        n->type = NotificationType::Offer;
         n->showMarker = true;
         n->caption = Key(kMovedSummary);
         Schedule(n);
@@ -78,12 +78,12 @@ namespace Game
     void EventDefinitions::ScheduleTopOfficeNotice()
     {
         auto n = mrt::New<Notification>(Noted(kTopOfficeHeader), Text(kTopOfficeText));
-        n->type = 8;
+        n->type = NotificationType::Offer;
         n->highlight = true;
         Schedule(n);
         auto staff = mrt::New<Notification>(Noted(kTopOfficeHeader), Text(kTopOfficeStaffText));
         staff->delay = 1;
-        staff->type = 8;
+        staff->type = NotificationType::Offer;
         Schedule(staff);
     }
 
@@ -132,7 +132,7 @@ namespace Game
             if (state.OfficeOfferInfoShown)
                 return false;
             auto info = mrt::New<Notification>(Key(kInfoHeader), Format(Noted(kInfoText, kInfoNote), {TextFormat::ShortNumber(c->cash)}));
-            info->type = 3;
+            info->type = NotificationType::Warning;
             info->highlight = true;
             Schedule(info);
             state.OfficeOfferInfoShown = true;
@@ -143,7 +143,7 @@ namespace Game
             auto n = Make(&e6, Noted(kExpansionHeader), Text(kExpansionText));
             n->choices = Options({Format(Noted(kMoveOption, kMoveOptionNote), {TextFormat::ShortNumber(static_cast<double>(OfficeExpansionPrice))}),
                                   Noted(kStayOption, kOptionNote)});
-            n->type = 8;
+            n->type = NotificationType::Offer;
             n->highlight = true;
             return n;
         };
@@ -168,7 +168,7 @@ namespace Game
         e10.BuildNotification = [&e10](Company*, Character*) {
             auto n = Make(&e10, Noted(kRestoreHeader), Text(kRestoreText));
             n->choices = Options({Noted(kRestoreLoad, kOptionNote), Noted(kRestoreKeep, kOptionNote)});
-            n->type = 4;
+            n->type = NotificationType::General;
             n->highlight = true;
             return n;
         };
@@ -211,7 +211,7 @@ namespace Game
             auto n = Make(&e11, colleague->name, Text(kLevelThreeText));
             n->choices = Options({Format(Noted(kLevelThreeOption, kOptionNote), {TextFormat::ShortNumber(static_cast<double>(OfficeLevelThreePrice))}),
                                   Noted(kStayOption, kOptionNote)});
-            n->type = 3;
+            n->type = NotificationType::Warning;
             n->highlight = true;
             return n;
         };
@@ -223,7 +223,7 @@ namespace Game
                 c.AdjustCash(-static_cast<double>(OfficeLevelThreePrice), Text(kLevelThreeLabel));
                 RefreshOffice();
                 auto moved = mrt::New<Notification>(Text(kLevelThreeMovedHeader), Format(Noted(kLevelThreeMovedText, kOfficeStoryNote), {c.name}));
-                moved->type = 6;
+                moved->type = NotificationType::Report;
                 moved->showMarker = true;
                 moved->caption = Key(kLevelThreeMovedHeader);
                 moved->delay = 2;
@@ -255,7 +255,7 @@ namespace Game
             auto n = Make(&e12, (*c->staff)[1]->name, Format(Noted(kLevelFourText, kOfficeStoryNote), {c->name}));
             n->choices = Options({Format(Noted(kMoveOption, kMoveOptionNote), {TextFormat::ShortNumber(static_cast<double>(OfficeLevelFourPrice))}),
                                   Noted(kStayOption, kOptionNote)});
-            n->type = 8;
+            n->type = NotificationType::Offer;
             n->highlight = true;
             return n;
         };

@@ -85,7 +85,7 @@ namespace Game
             mrt::Ref<Notification> Note(const char16_t* body)
             {
                 auto n = mrt::New<Notification>(Shared(kReplyHeaderKey), body ? Text(body) : nullptr);
-                n->type = 5;
+                n->type = NotificationType::Outcome;
                 return n;
             }
 
@@ -109,7 +109,7 @@ namespace Game
                 n->text = Text(kEnjoyText);
                 SetOptions(*n, {Text(kEnjoyYes), Text(kEnjoyNo)});
                 n->highlight = false;
-                n->type = 5;
+                n->type = NotificationType::Outcome;
                 n->delay = 4.5;
                 return n;
             };
@@ -123,7 +123,7 @@ namespace Game
                 if (choice->OptionIndex == 1)
                 {
                     auto n = mrt::New<Notification>(Shared(kReplyHeaderKey), Format(Text(kFeedback), {kFeedbackContact}));
-                    n->type = 5;
+                    n->type = NotificationType::Outcome;
                     self->ShowNow(n);
                     Prompt(*self).SetMayAskForRating(0);
                 }
@@ -149,7 +149,7 @@ namespace Game
                 n->text = Format(Text(body), {company->name});
                 SetOptions(*n, {Text(kRateNow), Text(kLater)});
                 n->highlight = false;
-                n->type = 5;
+                n->type = NotificationType::Outcome;
                 if (otherStore)
                     n->icon = Key(kRatingIcon);
                 n->category = 7;
@@ -169,7 +169,7 @@ namespace Game
                 else if (choice->OptionIndex == 0)
                 {
                     auto thanks = mrt::New<Notification>(Shared(kReplyHeaderKey), Join({Text(kThanks), Key(kThanksSuffix)}));
-                    thanks->type = 5;
+                    thanks->type = NotificationType::Outcome;
                     thanks->tag = Key(kThanksTag);
                     prompt.SetMayAskForRating(0);
                     const bool requested = prompt.GetMajorVersion() >= 11 || prompt.GetSystemVersion() >= 10.3;

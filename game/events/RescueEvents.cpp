@@ -49,7 +49,7 @@ namespace Game
     mrt::Ref<Notification> EventDefinitions::MakeRepayment(double shownAmount, double change, double delayWeeks)
     {
         auto n = Make(nullptr, Noted(kRescueHeader), Format(Text(kRepaymentText), {Full(shownAmount)}));
-        n->type = 21;
+        n->type = NotificationType::FlowNotice;
         n->highlight = true;
         n->AddCashEffect(Noted(kRepaymentLabel), change);
         n->delay = delayWeeks;
@@ -95,7 +95,7 @@ namespace Game
             auto n = Make(&e7, Noted(kLoanHeader), Format(pattern, {Full(amount), Full(state.LoanRepayment)}));
             n->choices = rescueOptions(amount);
             n->highlight = true;
-            n->type = 14;
+            n->type = NotificationType::EventNotice;
             return n;
         };
         e7.OnChoice = [this, checkBankruptcy](const mrt::Ref<EventChoice>& choice) {
@@ -109,7 +109,7 @@ namespace Game
                 state.LoanDueTime = ElapsedGameMs() + 192000;
                 state.LoanCount = state.LoanCount.HasValue() ? state.LoanCount.Value() + 1 : 1;
                 auto reminder = Make(nullptr, Noted(kRescueHeader), Format(Text(kLoanReminder), {Full(repayment)}));
-                reminder->type = 14;
+                reminder->type = NotificationType::EventNotice;
                 reminder->showMarker = true;
                 reminder->caption = Key(kPayoutLabel);
                 reminder->delay = 36;
@@ -147,7 +147,7 @@ namespace Game
                           Format(Text(kAdvanceText), {last->name, Full(amount), Short(static_cast<double>(AdvanceFee))}));
             n->choices = rescueOptions(amount);
             n->highlight = true;
-            n->type = 14;
+            n->type = NotificationType::EventNotice;
             return n;
         };
         e8.OnChoice = [this, checkBankruptcy](const mrt::Ref<EventChoice>& choice) {
@@ -181,7 +181,7 @@ namespace Game
             auto n = Make(&e9, Noted(kRescueHeader), Format(Text(kInvestorText), {p.name, Full(amount), Short(amount * InvestorFeeRate)}));
             n->choices = rescueOptions(amount);
             n->highlight = true;
-            n->type = 14;
+            n->type = NotificationType::EventNotice;
             return n;
         };
         e9.OnChoice = [this, checkBankruptcy](const mrt::Ref<EventChoice>& choice) {

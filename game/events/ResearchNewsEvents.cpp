@@ -65,7 +65,7 @@ namespace Game
             mrt::Ref<Notification> Confirmation(const char16_t* text)
             {
                 auto n = mrt::New<Notification>(Text(kHeader), Text(text));
-                n->type = 4;
+                n->type = NotificationType::General;
                 return n;
             }
         }
@@ -86,7 +86,7 @@ namespace Game
                 n->text = r ? Format(Own(kQuestion), {r->Name}) : Key(kSomeResearch);
                 SetOptions(*n, {Option(kAnnounce), Option(kKeepSecret)});
                 n->highlight = true;
-                n->type = 10;
+                n->type = NotificationType::EventResult;
                 return n;
             };
             question.OnChoice = [self](const mrt::Ref<EventChoice>& choice) {
@@ -127,7 +127,7 @@ namespace Game
                         n->text = press;
                         n->icon = r->IconName;
                         n->delay = 0.7;
-                        n->type = 4;
+                        n->type = NotificationType::General;
                         n->showMarker = true;
                         n->caption = Key(kSummary);
                         r->Announced = true;
@@ -148,12 +148,12 @@ namespace Game
                 SetOptions(*n, {Option(kFollowUpYes), Option(kFollowUpNo)});
                 n->icon = Key(kRatingIcon);
                 n->highlight = true;
-                n->type = 5;
+                n->type = NotificationType::Outcome;
                 return n;
             };
             followUp.OnChoice = [self](const mrt::Ref<EventChoice>& choice) {
                 auto reply = mrt::New<Notification>(Shared(kFollowUpReplyHeader), Text(kFollowUpReply));
-                reply->type = 4;
+                reply->type = NotificationType::General;
                 if (choice->OptionIndex == 0)
                     self->Schedule(mrt::New<Notification>(Key(kMarkerHeader)));
                 self->Schedule(reply);
@@ -170,7 +170,7 @@ namespace Game
                 n->text = Pages(Text(kNoticeText), Text(kFollowUpReply));
                 n->icon = Key(kRatingIcon);
                 n->highlight = true;
-                n->type = 5;
+                n->type = NotificationType::Outcome;
                 return n;
             };
         }

@@ -90,7 +90,7 @@ namespace Game
                 n->eventId = self->OfficeItemSecondProposal->Id;
                 n->text = Format(Own(kSecondText), {Amount(price)});
                 SetOptions(*n, {Format(Option(kOfficeItemBuyKey), {Amount(price)}), Text(kNoKey)});
-                n->type = 3;
+                n->type = NotificationType::Warning;
                 return n;
             };
             second.OnChoice = [self](const mrt::Ref<EventChoice>& choice) {
@@ -123,7 +123,7 @@ namespace Game
                 const mrt::Ref<Notification> n = FromOtherStaff(*self, *c);
                 n->eventId = self->OfficeItemFinalNotice->Id;
                 n->text = Text(kFinalText);
-                n->type = 4;
+                n->type = NotificationType::General;
                 return n;
             };
             last.OnChoice = [self](const mrt::Ref<EventChoice>&) {
@@ -144,7 +144,7 @@ namespace Game
                 n->eventId = self->ResearchSponsorOffer->Id;
                 n->text = text;
                 SetOptions(*n, {Option(kSponsorAccept), Text(kNoKey)});
-                n->type = 10;
+                n->type = NotificationType::EventResult;
                 n->showMarker = true;
                 n->caption = Key(kSponsorSummary);
                 return n;
@@ -155,7 +155,7 @@ namespace Game
                     Company& c = self->GetCompany();
                     c.AdjustCash(kSponsorPayment, Own(kSponsorSummary));
                     auto n = mrt::New<Notification>(Shared(kSponsorFollowUpHeader), Own(kSponsorFollowUp));
-                    n->type = 4;
+                    n->type = NotificationType::General;
                     n->showMarker = true;
                     n->caption = Key(kSponsorSummary);
                     const mrt::Ref<Company::Notifications>& queue = c.get_NotificationQueue();
@@ -192,7 +192,7 @@ namespace Game
                     self->State().SponsorGenreMatched = true;
                 auto n = mrt::New<Notification>(Shared(kSponsorFollowUpHeader), Format(Own(matched ? kResultMatched : kResultOther), {g->name}),
                                                 Text(Notification::kDefaultButtonKey), 4);
-                n->type = 10;
+                n->type = NotificationType::EventResult;
                 n->showMarker = true;
                 n->caption = Key(kSponsorSummary);
                 if (matched)

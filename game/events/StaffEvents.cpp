@@ -115,7 +115,7 @@ namespace Game
                 const mrt::Ref<Character> m = PickOther(*self, *c);
                 self->State().SelectedStaffId = m->id;
                 auto n = mrt::New<Notification>(m->name);
-                StaffHeadedDecision(*n, *m, self->StaffCostRequest->Id, 3, kCostSummary);
+                StaffHeadedDecision(*n, *m, self->StaffCostRequest->Id, NotificationType::Warning, kCostSummary);
                 n->text = Format(Own(kCostText), {Amount(amount)});
                 SetOptions(*n, {Format(Option(kCostPay), {Amount(amount)}), Text(kNoKey)});
                 return n;
@@ -139,7 +139,7 @@ namespace Game
                 }
                 else
                     text = Text(kCostRefused);
-                const mrt::Ref<Notification> reply = StaffReply(header, text, 4);
+                const mrt::Ref<Notification> reply = StaffReply(header, text, NotificationType::General);
                 if (!choice->AutoChosen)
                     self->ShowNow(reply);
             };
@@ -157,7 +157,7 @@ namespace Game
                 state.TeamSpendingPrice = price;
                 state.TeamSpendingShown = true;
                 auto n = mrt::New<Notification>(m->name);
-                StaffHeadedDecision(*n, *m, self->TeamSpendingProposal->Id, 10, kSpendSummary);
+                StaffHeadedDecision(*n, *m, self->TeamSpendingProposal->Id, NotificationType::EventResult, kSpendSummary);
                 n->text = Text(kSpendText);
                 SetOptions(*n, {Format(Option(kSpendOption), {Amount(price)}), Option(kDeclineKey)});
                 return n;
@@ -182,7 +182,7 @@ namespace Game
                     n->text = Format(Own(kSpendFollowUp), {c.name, c.get_FounderName()});
                     const double r = self->NextRandom();
                     n->delay = r * 6 + 2;
-                    n->type = 7;
+                    n->type = NotificationType::News;
                     n->showMarker = true;
                     n->caption = Key(kStaffNewsSummary);
                     state.TeamSpendingPaid = true;
@@ -215,7 +215,7 @@ namespace Game
                 const mrt::Ref<Character> m = PickOther(*self, *c);
                 self->State().SelectedStaffName = m->name;
                 auto n = mrt::New<Notification>(m->name);
-                StaffHeadedDecision(*n, *m, self->TeamActivityProposal->Id, 6, kTripSummary);
+                StaffHeadedDecision(*n, *m, self->TeamActivityProposal->Id, NotificationType::Report, kTripSummary);
                 n->text = Format(Text(kTripText), {Amount(static_cast<double>(self->FurtherAmounts[2]))});
                 SetOptions(*n, {Text(kYesKey), Text(kNoKey)});
                 return n;
@@ -230,7 +230,7 @@ namespace Game
                             m->AdjustEfficiency(-0.4);
                     if (!choice->AutoChosen)
                     {
-                        const mrt::Ref<Notification> n = StaffReply(state.SelectedStaffName, Text(kTripRefused), 6);
+                        const mrt::Ref<Notification> n = StaffReply(state.SelectedStaffName, Text(kTripRefused), NotificationType::Report);
                         SetButtons(*n, {Key(kButtonBad)});
                         self->ShowNow(n);
                     }
@@ -238,7 +238,7 @@ namespace Game
                 }
                 state.TeamActivityDone = true;
                 if (!choice->AutoChosen)
-                    self->ShowNow(StaffReply(state.SelectedStaffName, Text(kTripAccepted), 6));
+                    self->ShowNow(StaffReply(state.SelectedStaffName, Text(kTripAccepted), NotificationType::Report));
                 if (!self->Director)
                     mrt::ThrowNullReference();
                 GameDirector& director = *self->Director;
@@ -261,7 +261,7 @@ namespace Game
                 self->State().OfficeItemShown = true;
                 const mrt::Ref<Character> m = PickOther(*self, *c);
                 auto n = mrt::New<Notification>(m->name);
-                StaffHeadedDecision(*n, *m, self->OfficeItemProposal->Id, 3, kOfficeItemSummaryKey);
+                StaffHeadedDecision(*n, *m, self->OfficeItemProposal->Id, NotificationType::Warning, kOfficeItemSummaryKey);
                 n->text = Format(Text(kItemText), {Amount(price)});
                 SetOptions(*n, {Format(Option(kOfficeItemBuyKey), {Amount(price)}), Text(kNoKey)});
                 return n;
@@ -308,7 +308,7 @@ namespace Game
                 state.DealGameName = g->name;
                 state.SelectedStaffName = m->name;
                 auto n = mrt::New<Notification>(m->name);
-                StaffHeadedDecision(*n, *m, self->StaffDealProposal->Id, 10, kDealSummary);
+                StaffHeadedDecision(*n, *m, self->StaffDealProposal->Id, NotificationType::EventResult, kDealSummary);
                 n->text = Format(Own(kDealText), {g->name});
                 SetOptions(*n, {Option(kDealAccept), Option(kDealRefuse)});
                 n->delay = 0;
@@ -318,7 +318,7 @@ namespace Game
                 Company& c = self->GetCompany();
                 CompanyProgress& state = self->State();
                 if (!choice->AutoChosen)
-                    self->ShowNow(StaffReply(state.SelectedStaffName, Text(kStaffReplyKey), 4));
+                    self->ShowNow(StaffReply(state.SelectedStaffName, Text(kStaffReplyKey), NotificationType::General));
                 const double audienceDraw = self->NextRandom();
                 const bool accepted = choice->OptionIndex == 0;
                 const double a = accepted ? std::floor(-(audienceDraw * 1300 + 1000)) : std::floor(audienceDraw * 300 + 100);
@@ -340,7 +340,7 @@ namespace Game
                 }
                 const double delayDraw = self->NextRandom();
                 n->delay = delayDraw * 3 + 2;
-                n->type = 7;
+                n->type = NotificationType::News;
                 n->showMarker = true;
                 n->caption = Key(kStaffNewsSummary);
                 n->AddAudienceEffect(a);
@@ -374,7 +374,7 @@ namespace Game
                 n->eventId = self->StaffGameStatement->Id;
                 n->text = Format(Own(kStatementText), {state.StatementGameName});
                 SetOptions(*n, {Option(kStatementSay), Option(kStatementQuiet)});
-                n->type = 10;
+                n->type = NotificationType::EventResult;
                 n->showMarker = true;
                 n->caption = Key(kStatementSummary);
                 return n;
@@ -394,7 +394,7 @@ namespace Game
                 {
                     state.AudienceLossChosen = true;
                     if (!choice->AutoChosen)
-                        self->ShowNow(StaffReply(state.SelectedStaffName, Text(kStaffReplyKey), 4));
+                        self->ShowNow(StaffReply(state.SelectedStaffName, Text(kStaffReplyKey), NotificationType::General));
                     CountSecondKind(*self);
                     n = mrt::New<Notification>(Shared(kStatementReactionHeader));
                     n->text = Format(Own(kStatementSaidBody), {state.StatementGameName});
@@ -402,7 +402,7 @@ namespace Game
                 n->eventId = self->AudienceReaction->Id;
                 const double r = self->NextRandom();
                 n->delay = r * 3 + 2;
-                n->type = 10;
+                n->type = NotificationType::EventResult;
                 n->showMarker = true;
                 n->caption = Key(kStatementSummary);
                 self->Schedule(n);
@@ -422,7 +422,7 @@ namespace Game
                 if (e == 0)
                     return;
                 auto n = mrt::New<Notification>(Shared(kReactionHeader));
-                n->type = 4;
+                n->type = NotificationType::General;
                 if (e < 0)
                 {
                     n->text = Format(Text(kReactionLoss), {Trimmed(e)});
@@ -448,7 +448,7 @@ namespace Game
                 state.ConsequenceAmount = c->cash * 0.007;
                 const mrt::Ref<Character> m = PickOther(*self, *c);
                 auto n = mrt::New<Notification>(m->name);
-                StaffHeadedDecision(*n, *m, self->ConsequenceNotice->Id, 1, kConsequenceSummary);
+                StaffHeadedDecision(*n, *m, self->ConsequenceNotice->Id, NotificationType::OwnButtons, kConsequenceSummary);
                 n->text = Format(Text(kConsequenceText), {Trimmed(state.ConsequenceAmount)});
                 SetButtons(*n, {Key(kButtonBad)});
                 n->delay = 12;

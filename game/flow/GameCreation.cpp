@@ -146,13 +146,11 @@ namespace Game
             {
                 // Paid once, when the player confirms the new game.
                 const double cost = project->totalCost;
-                Company->cash -= cost;
-                mrt::Ref<CashLogEntry> entry = mrt::New<CashLogEntry>();
-                entry->amount = -cost;
-                entry->label = project->name;
-                Company->cashLog->Add(entry);
+                // Logged under the project's name even when it is empty.
+                Company->AdjustCash(-cost, nullptr);
+                Company->LogCashChange(-cost, project->name);
                 for (const mrt::Ref<Character>& member : *Company->staff)
-                    if (member->state == 0)
+                    if (member->state == StaffState::Idle)
                         member->SetWorking();
             }
             CreationStep = 4;
@@ -186,7 +184,7 @@ namespace Game
             break;
         case 6:
             for (const mrt::Ref<Character>& member : *Company->staff)
-                if (member->state == 0 || member->state == 1)
+                if (member->state == StaffState::Idle || member->state == StaffState::Developing)
                     member->ClearWorking();
             CreationStep = 6;
             break;
@@ -221,9 +219,9 @@ namespace Game
     void GameDirector::PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem)
     {
         for (const mrt::Ref<Character>& member : *Company->staff)
-            if (member->state == 1)
+            if (member->state == StaffState::Developing)
             {
-                member->state = 0;
+                member->state = StaffState::Idle;
                 member->stageWork = nullptr;
             }
         PendingDevelopmentItems = mrt::New<ResearchItems>();
@@ -278,7 +276,7 @@ namespace Game
     void GameDirector::ScheduleInterview()
     {
         const mrt::Ref<GameProject>& project = Company->currentProject;
-        project->state = 2;
+        project->state = ProjectState::InDevelopment;
         if (HasHeader(Company->scheduledNotifications, kInterviewHeader))
             return;
         const double delay = Delay(Company->NextRandom());
@@ -498,7 +496,7 @@ namespace Game
                 if (member->stageWork && Same(member->stageWork->Id, item->Id))
                 {
                     member->stageWork = nullptr;
-                    member->state = 0;
+                    member->state = StaffState::Idle;
                 }
             item->IsDone = true;
             if (Same(item->Id, Character::kBugFixStageId))

@@ -386,7 +386,7 @@ namespace Game
         const mrt::Ref<mrt::String> amount = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(unitKey)), {value});
         auto warning = mrt::New<Notification>(StaticHelpers::LocaGetWithNote(mrt::Str(kDebtHeaderKey), mrt::Str(StaticHelpers::kDefaultNote)),
                                               StaticHelpers::FormatArgs(body, {amount}));
-        warning->type = 3;
+        warning->type = NotificationType::Warning;
         warning->highlight = true;
         Company->scheduledNotifications->Add(warning);
         *warned = true;

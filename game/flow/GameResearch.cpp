@@ -156,7 +156,7 @@ namespace Game
             return;
         }
         c->SetWorking();
-        c->state = 2;
+        c->state = StaffState::Researching;
         run->Assignee = c->id;
         // What a load links the member to his run again by.
         run->LinkedItem = c->id;
@@ -224,7 +224,7 @@ namespace Game
             return;
         }
         GiveStepsBack(*run, StaffActions.Get());
-        character->state = 0;
+        character->state = StaffState::Idle;
         ActiveResearch->Remove(run);
         character->assignedItem = nullptr;
         if (run->CompletionStep)
@@ -271,7 +271,7 @@ namespace Game
             }
             else
             {
-                announce(topic->get_DisplayName(), 12);
+                announce(topic->get_DisplayName(), NotificationType::TopicResearched);
                 mrt::Ref<KnownItem> known = mrt::New<KnownItem>();
                 known->id = topic->id;
                 if (!Company->knownItems)
@@ -306,7 +306,7 @@ namespace Game
                     parameters->Set(Text(u"id"), item->Id);
                     Analytics->Send(Text(kFirstResearchEvent), parameters);
                 }
-                announce(StaticHelpers::LocaGet(item->Name), 16);
+                announce(StaticHelpers::LocaGet(item->Name), NotificationType::ItemResearched);
                 if (Tutorial && GetEngineEffort(item.Get()) != 0)
                     Tutorial->ShowHintNumber(15);
                 if (item->OnCompleted)
@@ -382,7 +382,7 @@ namespace Game
         EngineInDevelopment = engine;
         if (Company->staff)
             for (const mrt::Ref<Character>& member : *Company->staff)
-                if (member->state == 0)
+                if (member->state == StaffState::Idle)
                     member->SetWorking();
         if (OneTimeLog)
             OneTimeLog->Report(Company, Text(kEngineStartedEvent));
@@ -416,7 +416,7 @@ namespace Game
             FinishEngineDevelopment();
         else if (Company && Company->staff)
             for (const mrt::Ref<Character>& member : *Company->staff)
-                if (member->state == 3)
+                if (member->state == StaffState::EngineWork)
                     member->ClearWorking();
     }
 
@@ -455,8 +455,8 @@ namespace Game
         EngineInDevelopment = nullptr;
         if (Company->staff)
             for (const mrt::Ref<Character>& member : *Company->staff)
-                if (member->state == 3)
-                    member->state = 0;
+                if (member->state == StaffState::EngineWork)
+                    member->state = StaffState::Idle;
         Company->researchBundles->Add(record);
         if (!Company->extraResearch)
             Company->extraResearch = mrt::New<ResearchItems>();
@@ -465,7 +465,7 @@ namespace Game
                 Company->extraResearch->Add(part);
         mrt::Ref<Notification> notice = mrt::New<Notification>(
             Noted(kEngineFinishedHeader), StaticHelpers::FormatArgs(StaticHelpers::LocaGet(Text(kEngineFinishedText)), {mrt::FormatArg(record->name)}));
-        notice->type = 4;
+        notice->type = NotificationType::General;
         if (!Company->scheduledNotifications)
             Company->scheduledNotifications = mrt::New<mrt::List<mrt::Ref<Notification>>>();
         Company->scheduledNotifications->Add(notice);

@@ -83,7 +83,7 @@ namespace Game
         constexpr const char16_t* kReleaseNoticeEffect = u"company_flag_7";
         constexpr const char16_t* kNoticeAEffect = u"company_flag_8";
         constexpr const char16_t* kNoticeBEffect = u"company_flag_9";
-        constexpr int32_t kPersonalType = 19;
+        constexpr int32_t kPersonalType = NotificationType::FollowUp;
         constexpr int32_t kContractWorkState = 4;
 
         mrt::Ref<mrt::String> Text(const char16_t* s) { return mrt::String::New(s); }
@@ -1028,7 +1028,7 @@ namespace Game
 
     bool GameDirector::IsCharacterAvailable(const Character* c)
     {
-        return c && c->state != 2 && c->state != 5 && c->state != 6;
+        return c && c->state != StaffState::Researching && c->state != StaffState::Reserved && c->state != StaffState::Vacation;
     }
 
     bool GameDirector::IsNotificationKindEnabled(Notification* notification)
@@ -1118,7 +1118,7 @@ namespace Game
             return;
         for (const mrt::Ref<Character>& member : *Company->staff)
             if (member && member->state == kContractWorkState)
-                member->state = 0;
+                member->state = StaffState::Idle;
         if (Company->progress->ContractWorkEndNoticeShown)
             return;
         Company->progress->ContractWorkEndNoticeShown = true;

@@ -10,6 +10,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/staff/StaffViews.h"
+#include "game/model/messages/NotificationType.h"
 
 namespace Game
 {
@@ -40,9 +41,9 @@ namespace Game
         static constexpr const char16_t* kAction9Note = u"speech bubble";
         // The point symbol of an analysis report.
         static constexpr const char16_t* kAnalysisPointKind = u"research";
-        static constexpr int32_t kNoticeTypeCode = 6;
-        static constexpr int32_t kResultTypeCode = 0;
-        static constexpr int32_t kAnalysisTypeCode = 15;
+        static constexpr int32_t kNoticeTypeCode = NotificationType::Report;
+        static constexpr int32_t kResultTypeCode = NotificationType::Decision;
+        static constexpr int32_t kAnalysisTypeCode = NotificationType::GameResult;
         static constexpr double kEventStampWindowMs = 30000;
 
         mrt::Ref<GameDirector> gameDirector;

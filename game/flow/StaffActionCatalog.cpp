@@ -1,6 +1,7 @@
 #include "game/flow/StaffActionCatalog.h"
 
 #include <cmath>
+#include <functional>
 
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
@@ -200,110 +201,136 @@ namespace Game
         return derived;
     }
 
-    void StaffActionCatalog::WireConditions(const mrt::Ref<StaffActionCallbacks>& flow)
+    namespace
     {
-        const mrt::WeakRef<StaffActionCallbacks> f(flow);
-        auto set = [this](int32_t n, auto apply) {
-            if (const mrt::Ref<ResearchItem>& action = Slot(n))
+        using FlowRef = mrt::WeakRef<StaffActionCallbacks>;
+
+        template <class Apply> void SetSlot(StaffActionCatalog& catalog, int32_t n, Apply apply)
+        {
+            if (const mrt::Ref<ResearchItem>& action = catalog.Slot(n))
                 apply(*action);
-        };
-        auto never = [](Character*, Company*) { return false; };
-        auto always = [](Character*, Company*) { return true; };
-        auto upgradeOpen = [](Character* c, Company* company) {
+        }
+        bool Never(Character*, Company*) { return false; }
+        bool Always(Character*, Company*) { return true; }
+        bool UpgradeOpen(Character* c, Company* company)
+        {
             return company && company->officeLevel == 4 && CompanyFlag(&CompanyProgress::StaffUpgradesOpen, company) &&
                    !Flag(&CharacterCondition::SpecialistFirstFlag, c) && !Flag(&CharacterCondition::SpecialistSecondFlag, c);
-        };
-
-        set(1, [&](ResearchItem& a) {
-            a.AvailabilityCondition = [f](Character* c, Company* company) {
-                const mrt::Ref<StaffActionCallbacks> s = f.Lock();
-                return s && s->CanStartAction1(c, company);
-            };
-            a.CompletionStep = [f](Character* c) {
-                if (const mrt::Ref<StaffActionCallbacks> s = f.Lock())
-                    s->FinishAction1(c);
-            };
-        });
-        set(2, [&](ResearchItem& a) {
-            a.AvailabilityCondition = [f](Character* c, Company*) {
-                const mrt::Ref<StaffActionCallbacks> s = f.Lock();
-                return s && s->CanStartAction2(c);
-            };
-            a.CompletionStep = [](Character* c) {
-                if (c && c->condition)
-                    c->condition->StampHandled = true;
-            };
-            a.ProgressStep = [](Character* c, double amount) {
-                if (c)
-                    c->AdjustEfficiency(amount / 5000 * 0.2);
-            };
-        });
-        auto finish = [f](void (StaffActionCallbacks::*step)(Character*)) {
+        }
+        std::function<void(Character*)> Finish(const FlowRef& f, void (StaffActionCallbacks::*step)(Character*))
+        {
             return [f, step](Character* c) {
                 if (const mrt::Ref<StaffActionCallbacks> s = f.Lock())
                     (s.Get()->*step)(c);
             };
-        };
-        set(3, [&](ResearchItem& a) {
-            a.AvailabilityCondition = never;
-            a.CompletionStep = finish(&StaffActionCallbacks::FinishAction3);
-        });
-        set(4, [&](ResearchItem& a) {
-            a.AvailabilityCondition = never;
-            a.CompletionStep = finish(&StaffActionCallbacks::FinishAction4);
-            a.ProgressStep = [f](Character* c, double) {
-                if (const mrt::Ref<StaffActionCallbacks> s = f.Lock())
-                    s->TickAction4(c);
-            };
-        });
-        set(5, [&](ResearchItem& a) {
-            a.AvailabilityCondition = [](Character* c, Company*) { return c && Skill1(c) >= 700; };
-            a.OverrideCondition = upgradeOpen;
-            a.CompletionStep = finish(&StaffActionCallbacks::FinishAction5);
-            a.RequiredSkill1 = 700;
-        });
-        set(6, [&](ResearchItem& a) {
-            a.AvailabilityCondition = [](Character* c, Company*) { return c && Skill2(c) >= 700; };
-            a.OverrideCondition = upgradeOpen;
-            a.CompletionStep = [](Character* c) {
-                if (c && c->condition)
-                    c->condition->SpecialistSecondFlag = true;
-            };
-            a.RequiredSkill2 = 700;
-        });
-        set(7, [&](ResearchItem& a) {
-            a.AvailabilityCondition = [](Character* c, Company*) { return c && (Skill1(c) >= 500 || Skill2(c) >= 500); };
-            a.OverrideCondition = [](Character* c, Company*) { return c && c->state == 0 && c->GetLevel() >= 5; };
-            a.CompletionStep = finish(&StaffActionCallbacks::FinishAction7);
-            a.RequiredSkill1 = 500;
-            a.RequiredSkill2 = 500;
-        });
-        set(8, [&](ResearchItem& a) {
-            a.AvailabilityCondition = [](Character* c, Company*) { return c && (Skill1(c) >= 700 || Skill2(c) >= 700); };
-            a.OverrideCondition = [](Character* c, Company*) { return c && c->state == 2 && c->GetLevel() >= 6; };
-            a.CompletionStep = [](Character* c) {
-                if (c)
-                    c->state = 3;
-            };
-            a.RequiredSkill1 = 700;
-            a.RequiredSkill2 = 700;
-        });
-        set(9, [&](ResearchItem& a) {
-            a.AvailabilityCondition = never;
-            a.CompletionStep = finish(&StaffActionCallbacks::FinishAction9);
-        });
-        for (int32_t n = 10; n <= 13; ++n)
-            set(n, [&](ResearchItem& a) {
-                a.AvailabilityCondition = [](Character*, Company* company) { return CompanyFlag(&CompanyProgress::StaffLabActionsOpen, company); };
-            });
-        for (int32_t n = 14; n <= 18; ++n)
-            set(n, [&](ResearchItem& a) {
-                a.AvailabilityCondition = [](Character*, Company* company) {
-                    return CompanyFlag(&CompanyProgress::StaffResearchActionsOpen, company);
+        }
+
+        // Actions 1 to 4: the running game's steps decide and finish them.
+        void WireFlowActions(StaffActionCatalog& catalog, const FlowRef& f)
+        {
+            SetSlot(catalog, 1, [&](ResearchItem& a) {
+                a.AvailabilityCondition = [f](Character* c, Company* company) {
+                    const mrt::Ref<StaffActionCallbacks> s = f.Lock();
+                    return s && s->CanStartAction1(c, company);
+                };
+                a.CompletionStep = [f](Character* c) {
+                    if (const mrt::Ref<StaffActionCallbacks> s = f.Lock())
+                        s->FinishAction1(c);
                 };
             });
-        for (int32_t n = 19; n <= 23; ++n)
-            set(n, [&](ResearchItem& a) { a.AvailabilityCondition = always; });
+            SetSlot(catalog, 2, [&](ResearchItem& a) {
+                a.AvailabilityCondition = [f](Character* c, Company*) {
+                    const mrt::Ref<StaffActionCallbacks> s = f.Lock();
+                    return s && s->CanStartAction2(c);
+                };
+                a.CompletionStep = [](Character* c) {
+                    if (c && c->condition)
+                        c->condition->StampHandled = true;
+                };
+                a.ProgressStep = [](Character* c, double amount) {
+                    if (c)
+                        c->AdjustEfficiency(amount / 5000 * 0.2);
+                };
+            });
+            SetSlot(catalog, 3, [&](ResearchItem& a) {
+                a.AvailabilityCondition = Never;
+                a.CompletionStep = Finish(f, &StaffActionCallbacks::FinishAction3);
+            });
+            SetSlot(catalog, 4, [&](ResearchItem& a) {
+                a.AvailabilityCondition = Never;
+                a.CompletionStep = Finish(f, &StaffActionCallbacks::FinishAction4);
+                a.ProgressStep = [f](Character* c, double) {
+                    if (const mrt::Ref<StaffActionCallbacks> s = f.Lock())
+                        s->TickAction4(c);
+                };
+            });
+        }
+
+        // Actions 5 to 9: open to members of enough skill.
+        void WireSkillActions(StaffActionCatalog& catalog, const FlowRef& f)
+        {
+            SetSlot(catalog, 5, [&](ResearchItem& a) {
+                a.AvailabilityCondition = [](Character* c, Company*) { return c && Skill1(c) >= 700; };
+                a.OverrideCondition = UpgradeOpen;
+                a.CompletionStep = Finish(f, &StaffActionCallbacks::FinishAction5);
+                a.RequiredSkill1 = 700;
+            });
+            SetSlot(catalog, 6, [&](ResearchItem& a) {
+                a.AvailabilityCondition = [](Character* c, Company*) { return c && Skill2(c) >= 700; };
+                a.OverrideCondition = UpgradeOpen;
+                a.CompletionStep = [](Character* c) {
+                    if (c && c->condition)
+                        c->condition->SpecialistSecondFlag = true;
+                };
+                a.RequiredSkill2 = 700;
+            });
+            SetSlot(catalog, 7, [&](ResearchItem& a) {
+                a.AvailabilityCondition = [](Character* c, Company*) { return c && (Skill1(c) >= 500 || Skill2(c) >= 500); };
+                a.OverrideCondition = [](Character* c, Company*) { return c && c->state == StaffState::Idle && c->GetLevel() >= 5; };
+                a.CompletionStep = Finish(f, &StaffActionCallbacks::FinishAction7);
+                a.RequiredSkill1 = 500;
+                a.RequiredSkill2 = 500;
+            });
+            SetSlot(catalog, 8, [&](ResearchItem& a) {
+                a.AvailabilityCondition = [](Character* c, Company*) { return c && (Skill1(c) >= 700 || Skill2(c) >= 700); };
+                a.OverrideCondition = [](Character* c, Company*) { return c && c->state == StaffState::Researching && c->GetLevel() >= 6; };
+                a.CompletionStep = [](Character* c) {
+                    if (c)
+                        c->state = StaffState::EngineWork;
+                };
+                a.RequiredSkill1 = 700;
+                a.RequiredSkill2 = 700;
+            });
+            SetSlot(catalog, 9, [&](ResearchItem& a) {
+                a.AvailabilityCondition = Never;
+                a.CompletionStep = Finish(f, &StaffActionCallbacks::FinishAction9);
+            });
+        }
+
+        // Actions 10 to 23: opened by the company's progress, or always open.
+        void WireOpenedActions(StaffActionCatalog& catalog)
+        {
+            for (int32_t n = 10; n <= 13; ++n)
+                SetSlot(catalog, n, [&](ResearchItem& a) {
+                    a.AvailabilityCondition = [](Character*, Company* company) { return CompanyFlag(&CompanyProgress::StaffLabActionsOpen, company); };
+                });
+            for (int32_t n = 14; n <= 18; ++n)
+                SetSlot(catalog, n, [&](ResearchItem& a) {
+                    a.AvailabilityCondition = [](Character*, Company* company) {
+                        return CompanyFlag(&CompanyProgress::StaffResearchActionsOpen, company);
+                    };
+                });
+            for (int32_t n = 19; n <= 23; ++n)
+                SetSlot(catalog, n, [&](ResearchItem& a) { a.AvailabilityCondition = Always; });
+        }
+    }
+
+    void StaffActionCatalog::WireConditions(const mrt::Ref<StaffActionCallbacks>& flow)
+    {
+        const FlowRef f(flow);
+        WireFlowActions(*this, f);
+        WireSkillActions(*this, f);
+        WireOpenedActions(*this);
     }
 
     mrt::Ref<ResearchItem> StaffActionCatalog::FindAction(const mrt::Ref<mrt::String>& id)
@@ -326,7 +353,7 @@ namespace Game
     bool StaffActionCatalog::IsFreeForAction(Character* member)
     {
         // State 6 is the vacation.
-        return member && member->state != 6 && !member->assignedItem;
+        return member && member->state != StaffState::Vacation && !member->assignedItem;
     }
 
     bool StaffActionCatalog::IsPendingResultNotice(Notification* notification)

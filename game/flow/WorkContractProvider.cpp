@@ -177,7 +177,7 @@ namespace Game
             const mrt::Ref<mrt::String> pattern = StaticHelpers::LocaGetWithNote(Text(success ? P::kPaymentPatternKey : P::kPenaltyPatternKey), note);
             n->text = StaticHelpers::LocaGetWithNote(Text(key), note) + Text(u" ") + StaticHelpers::FormatArgs(pattern, {TextFormat::ShortNumber(amount)});
             n->delay = 0.2;
-            n->type = success ? 3 : 21;
+            n->type = success ? NotificationType::Warning : NotificationType::FlowNotice;
             n->highlight = true;
             n->AddCashEffect(StaticHelpers::LocaGetWithNote(Text(P::kCashLabelKey), note), amount);
             return n;

@@ -6,6 +6,7 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/messages/NotificationType.h"
 
 namespace Game
 {
@@ -31,10 +32,10 @@ namespace Game
         static constexpr const char16_t* kWelcomeHeaderKey = u"welcome_header";
         static constexpr const char16_t* kWelcomeTextKey = u"welcome_text";
         static constexpr double kFollowUpDelay = 0.35;
-        static constexpr int32_t kSummaryType = 7;
-        static constexpr int32_t kFollowUpType = 17;
+        static constexpr int32_t kSummaryType = NotificationType::News;
+        static constexpr int32_t kFollowUpType = NotificationType::CatalogueNews;
         static constexpr int32_t kFollowUpVariant = 4;
-        static constexpr int32_t kOwnPlatformType = 13;
+        static constexpr int32_t kOwnPlatformType = NotificationType::PlatformNews;
 
         CompanyAnnouncements();
         ~CompanyAnnouncements() override;

@@ -72,7 +72,7 @@ namespace Game
         if (Reporter)
             Reporter->Report(Director, Fixed(kReleaseStartedEvent));
 
-        p->state = 4;
+        p->state = ProjectState::Released;
         p->releaseWeek = static_cast<int32_t>(std::floor(company->week)) + 1;
         for (const mrt::Ref<Character>& member : *company->staff)
             if (member->id && p->details->contributions->ContainsKey(member->id))

@@ -10,6 +10,7 @@
 #include "game/model/data/GameGenres.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/ReleaseSeams.h"
+#include "game/model/messages/NotificationType.h"
 
 namespace Game
 {
@@ -29,7 +30,7 @@ namespace Game
         static constexpr const char16_t* kUnusualComboKind = u"unusual_combination";
         // The target groups in their fixed order (the game's audience texts).
         static const char16_t* const kTargetGroups[3];
-        static constexpr int32_t kNoticeType = 7;
+        static constexpr int32_t kNoticeType = NotificationType::News;
 
         mrt::Ref<IGameDirector> Director;
         mrt::Ref<GameGenres> Genres;

@@ -124,7 +124,7 @@ namespace Game
                     LocNote(u"milestone_header"),
                     StaticHelpers::FormatArgs(Loc(u"milestone_small_text"), {game->name, TextFormat::ShortNumber(t), company->name}),
                     Loc(Notification::kDefaultButtonKey));
-                n->type = 4;
+                n->type = NotificationType::General;
                 n->showMarker = true;
                 n->tag = mrt::Str(kMilestoneTag);
                 n->category = 4;
@@ -159,7 +159,7 @@ namespace Game
                                           StaticHelpers::FormatArgs(Loc(u"milestone_company_closing"), {company->name})});
         text = Cat(text, closing);
         auto n = mrt::New<Notification>(LocNote(u"milestone_large_header"), text, Loc(Notification::kDefaultButtonKey));
-        n->type = 7;
+        n->type = NotificationType::News;
         n->showMarker = true;
         n->tag = mrt::Str(kMilestoneTag);
         n->category = 4;
@@ -199,7 +199,7 @@ namespace Game
         if (value != 0)
         {
             auto n = mrt::New<Notification>(rec->SponsorName ? rec->SponsorName : mrt::Str(""), text);
-            n->type = 4;
+            n->type = NotificationType::General;
             n->showMarker = true;
             n->tag = mrt::Str(kEventTag);
             Schedule(company, n);
@@ -257,7 +257,7 @@ namespace Game
             return {};
         rec->TopHitEventShown = true;
         auto n = mrt::New<Notification>(LocNote(u"top_hit_header"), text, Loc(Notification::kDefaultButtonKey));
-        n->type = 4;
+        n->type = NotificationType::General;
         n->showMarker = true;
         n->tag = mrt::Str(kEventTag);
         n->category = 4;

@@ -127,6 +127,113 @@ namespace Game
         return shown;
     }
 
+    namespace
+    {
+        // A new seed drops the lists cached for the previous one.
+        void DropCachedLists(ContractBoardState& state)
+        {
+            state.CandidateTopicIds = nullptr;
+            state.OwnTopicIds = nullptr;
+            state.CandidatePlatformIds = nullptr;
+            state.UsedGenreIds = nullptr;
+            state.UsedTopicIds = nullptr;
+        }
+
+        struct OfferCandidates
+        {
+            mrt::Ref<TopicList> topics;
+            mrt::Ref<TopicList> ownTopics;
+            mrt::Ref<PlatformList> platforms;
+        };
+
+        // The board's candidate topics (the company's own first, then those it
+        // may research) and platforms, read back from the cached ids or, without
+        // them, made and cached with the last released game's pair as used.
+        OfferCandidates CandidatesFor(const ProjectContractProvider& provider, Company* company, ContractBoardState& state)
+        {
+            const mrt::Ref<TopicList> allTopics = provider.TopicSource ? provider.TopicSource->topics : nullptr;
+            OfferCandidates c;
+            if (state.CandidateTopicIds && state.OwnTopicIds && state.CandidatePlatformIds)
+            {
+                c.topics = FromIds(state.CandidateTopicIds, allTopics);
+                c.ownTopics = FromIds(state.OwnTopicIds, allTopics);
+                c.platforms = FromIds(state.CandidatePlatformIds, provider.Platforms->GetAllPlatforms());
+                return c;
+            }
+            c.ownTopics = mrt::New<TopicList>();
+            if (allTopics)
+                for (const mrt::Ref<Topic>& t : *allTopics)
+                    if (t && company->HasKnownItem(t->id))
+                        c.ownTopics->Add(t);
+            c.topics = mrt::New<TopicList>();
+            for (const mrt::Ref<Topic>& t : *c.ownTopics)
+                c.topics->Add(t);
+            for (const auto held = provider.Weekly->GetTopicResearchOffers(company); const mrt::Ref<Topic>& t : *held)
+                c.topics->Add(t);
+            c.platforms = mrt::New<PlatformList>();
+            for (const auto held = provider.Platforms->GetAvailablePlatforms(company); const mrt::Ref<Platform>& p : *held)
+                if (p && !p->IsCustom)
+                    c.platforms->Add(p);
+            state.CandidateTopicIds = IdsOf(c.topics);
+            state.OwnTopicIds = IdsOf(c.ownTopics);
+            state.CandidatePlatformIds = IdsOf(c.platforms);
+            state.UsedGenreIds = mrt::New<Texts>();
+            state.UsedTopicIds = mrt::New<Texts>();
+            if (company->releasedGames && company->releasedGames->Count() > 0)
+            {
+                const mrt::Ref<GameProject> last = (*company->releasedGames)[company->releasedGames->Count() - 1];
+                state.UsedGenreIds->Add(IdOrEmpty(last->genre ? last->genre->id : nullptr));
+                state.UsedTopicIds->Add(IdOrEmpty(last->topic ? last->topic->id : nullptr));
+            }
+            return c;
+        }
+
+        // The small size once, and the large one three times once the company
+        // researched the item that opens it.
+        mrt::Ref<Texts> OfferSizesFor(Company* company)
+        {
+            auto sizes = mrt::New<Texts>();
+            sizes->Add(Text(ProjectContractProvider::kSizeSmall));
+            if (company->HasResearchedItemC())
+                for (int i = 0; i < 3; ++i)
+                    sizes->Add(Text(ProjectContractProvider::kSizeLarge));
+            return sizes;
+        }
+
+        mrt::Ref<Texts> OfferAudiences()
+        {
+            auto audiences = mrt::New<Texts>();
+            audiences->Add(Text(PlatformCatalog::kAudience0));
+            audiences->Add(Text(PlatformCatalog::kAudience1));
+            audiences->Add(Text(PlatformCatalog::kAudience2));
+            return audiences;
+        }
+
+        // A topic whose pair with the genre no offer of this board holds yet,
+        // often narrowed to the topics the company knows; null when the
+        // candidates are empty or every draw found a used pair.
+        mrt::Ref<Topic> DrawTopic(MersenneTwister& random, const OfferCandidates& candidates, const Texts& usedGenres, const Texts& usedTopics,
+                                  const mrt::Ref<GameGenreType>& genre)
+        {
+            for (int32_t tries = 0;; ++tries)
+            {
+                mrt::Ref<TopicList> pool = candidates.topics;
+                if (random.NextDouble() <= 0.7)
+                {
+                    pool = mrt::New<TopicList>();
+                    for (const mrt::Ref<Topic>& t : *candidates.topics)
+                        if (Contains(candidates.ownTopics, t))
+                            pool->Add(t);
+                }
+                const mrt::Ref<Topic> topic = PickFrom(random, pool);
+                if (!topic || !PairUsed(usedGenres, usedTopics, genre, topic))
+                    return topic;
+                if (tries + 1 >= ProjectContractProvider::kTopicDrawLimit)
+                    return nullptr;
+            }
+        }
+    }
+
     mrt::Ref<ContractList> ProjectContractProvider::GenerateOffers(Company* company, ContractBoardState* state, int32_t count)
     {
         // 1. The board may renew; a new seed drops the cached lists.
@@ -135,53 +242,11 @@ namespace Game
         const mrt::Ref<MersenneTwister> generator = mrt::New<MersenneTwister>(seed);
         MersenneTwister& random = *generator;
         if (!previousSeed.HasValue() || previousSeed.Value() != seed)
-        {
-            state->CandidateTopicIds = nullptr;
-            state->OwnTopicIds = nullptr;
-            state->CandidatePlatformIds = nullptr;
-            state->UsedGenreIds = nullptr;
-            state->UsedTopicIds = nullptr;
-        }
+            DropCachedLists(*state);
 
         // 2. The candidate lists, cached by id for the seed's lifetime.
-        const mrt::Ref<TopicList> allTopics = TopicSource ? TopicSource->topics : nullptr;
-        mrt::Ref<TopicList> candidateTopics;
-        mrt::Ref<TopicList> ownTopics;
-        mrt::Ref<PlatformList> candidatePlatforms;
-        if (state->CandidateTopicIds && state->OwnTopicIds && state->CandidatePlatformIds)
-        {
-            candidateTopics = FromIds(state->CandidateTopicIds, allTopics);
-            ownTopics = FromIds(state->OwnTopicIds, allTopics);
-            candidatePlatforms = FromIds(state->CandidatePlatformIds, Platforms->GetAllPlatforms());
-        }
-        else
-        {
-            ownTopics = mrt::New<TopicList>();
-            if (allTopics)
-                for (const mrt::Ref<Topic>& t : *allTopics)
-                    if (t && company->HasKnownItem(t->id))
-                        ownTopics->Add(t);
-            candidateTopics = mrt::New<TopicList>();
-            for (const mrt::Ref<Topic>& t : *ownTopics)
-                candidateTopics->Add(t);
-            for (const auto held = Weekly->GetTopicResearchOffers(company); const mrt::Ref<Topic>& t : *held)
-                candidateTopics->Add(t);
-            candidatePlatforms = mrt::New<PlatformList>();
-            for (const auto held = Platforms->GetAvailablePlatforms(company); const mrt::Ref<Platform>& p : *held)
-                if (p && !p->IsCustom)
-                    candidatePlatforms->Add(p);
-            state->CandidateTopicIds = IdsOf(candidateTopics);
-            state->OwnTopicIds = IdsOf(ownTopics);
-            state->CandidatePlatformIds = IdsOf(candidatePlatforms);
-            state->UsedGenreIds = mrt::New<Texts>();
-            state->UsedTopicIds = mrt::New<Texts>();
-            if (company->releasedGames && company->releasedGames->Count() > 0)
-            {
-                const mrt::Ref<GameProject> last = (*company->releasedGames)[company->releasedGames->Count() - 1];
-                state->UsedGenreIds->Add(IdOrEmpty(last->genre ? last->genre->id : nullptr));
-                state->UsedTopicIds->Add(IdOrEmpty(last->topic ? last->topic->id : nullptr));
-            }
-        }
+        const OfferCandidates candidates = CandidatesFor(*this, company, *state);
+        const mrt::Ref<PlatformList>& candidatePlatforms = candidates.platforms;
 
         // 3. Pairs drawn now go to a working copy only.
         const mrt::Ref<Texts> usedGenres = CopyOf(state->UsedGenreIds);
@@ -189,15 +254,8 @@ namespace Game
         int32_t n = ContractProviderRegistry::PickCount(random, count);
         if (state->IsNew)
             n = std::max(1, n);
-        auto sizes = mrt::New<Texts>();
-        sizes->Add(Text(kSizeSmall));
-        if (company->HasResearchedItemC())
-            for (int i = 0; i < 3; ++i)
-                sizes->Add(Text(kSizeLarge));
-        auto audiences = mrt::New<Texts>();
-        audiences->Add(Text(PlatformCatalog::kAudience0));
-        audiences->Add(Text(PlatformCatalog::kAudience1));
-        audiences->Add(Text(PlatformCatalog::kAudience2));
+        const mrt::Ref<Texts> sizes = OfferSizesFor(company);
+        const mrt::Ref<Texts> audiences = OfferAudiences();
         const mrt::Ref<PlatformList> available = Platforms->GetAvailablePlatforms(company);
         const mrt::Ref<GenreList> genres = Weekly->GetAvailableGenres(company);
 
@@ -214,26 +272,7 @@ namespace Game
             mrt::Ref<Topic> topic;
             if (random.NextDouble() <= 0.7)
             {
-                for (int32_t tries = 0;; ++tries)
-                {
-                    mrt::Ref<TopicList> pool = candidateTopics;
-                    if (random.NextDouble() <= 0.7)
-                    {
-                        // Narrowed to the topics the company already knows.
-                        pool = mrt::New<TopicList>();
-                        for (const mrt::Ref<Topic>& t : *candidateTopics)
-                            if (Contains(ownTopics, t))
-                                pool->Add(t);
-                    }
-                    topic = PickFrom(random, pool);
-                    if (!topic || !PairUsed(*usedGenres, *usedTopics, genre, topic))
-                        break;
-                    if (tries + 1 >= kTopicDrawLimit)
-                    {
-                        topic = nullptr;
-                        break;
-                    }
-                }
+                topic = DrawTopic(random, candidates, *usedGenres, *usedTopics, genre);
                 if (topic)
                     fit += 0.1;
             }

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "game/rules/Contracts.h"
+#include "game/model/messages/NotificationType.h"
 
 namespace Game
 {
@@ -51,7 +52,7 @@ namespace Game
         static constexpr const char16_t* kPenaltyLabelKey = u"contract_penalty_label";
         static constexpr const char16_t* kNoteText = u"project contract";
         static constexpr const char16_t* kResultSeparator = u": ";
-        static constexpr int32_t kResultNoticeType = 20;
+        static constexpr int32_t kResultNoticeType = NotificationType::RuleNotice;
         // A topic redraw that finds only used pairs this many times gives up
         // and leaves the offer's topic open.
         static constexpr int32_t kTopicDrawLimit = 1000;

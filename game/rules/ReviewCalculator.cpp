@@ -16,6 +16,7 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/rules/ReviewWeights.h"
 #include "game/rules/TutorialController.h"
 
 namespace Game
@@ -82,7 +83,7 @@ namespace Game
         mrt::Ref<Notification> notice = mrt::New<Notification>(Header("review_notice_header"),
                                                                 Fill("review_notice_text", {project->name}), Loca("button_ok"), lead + 0.3);
         notice->highlight = true;
-        notice->type = 11;
+        notice->type = NotificationType::ReviewResult;
         company->scheduledNotifications->Add(notice);
 
         mrt::Ref<Notification> command = mrt::New<Notification>(Fixed(kReviewCommand), mrt::String::Empty(), mrt::String::Empty(), lead + 0.3 + gap);
@@ -95,7 +96,7 @@ namespace Game
         {
             mrt::Ref<Notification> mail = mrt::New<Notification>(
                 Header("first_game_mail_header"), notificationBuilder->GetFirstGameMailText(company, project.Get()), Loca("button_ok"), lead + 0.7);
-            mail->type = 7;
+            mail->type = NotificationType::News;
             mail->showMarker = true;
             mail->caption = Fixed(kMailCaption);
             mail->category = 4;
@@ -110,6 +111,480 @@ namespace Game
                 company->scheduledNotifications->Add(mail);
             }
         }
+    }
+
+    // One review score's working state, passed from step to step in the order
+    // of the calculation; the praise and criticism texts, the remark counts and
+    // the bonus are the calculator's.
+    struct ReviewCalculator::ScoreWork
+    {
+        ReviewCalculator& self;
+        Company* company;
+        mrt::Ref<GameProject> project;
+        GameProject& p;
+        GameProjectDetails& details;
+        double strict;
+        mrt::Ref<GameProject> predecessor;
+        double total = 0;
+        mrt::Ref<mrt::String> topicName;
+        mrt::Ref<mrt::String> genreLabel;
+        double gf = 0;
+        double pf = 0;
+        double af = 0;
+        double defectFactor = 1;
+        double spread = 1;
+        int32_t minLevel = 0;
+        int32_t maxLevel = 0;
+        int32_t platformCount = 0;
+        double value = 0;
+        double score = 0;
+        double finalScore = 0;
+
+        ScoreWork(ReviewCalculator& calculator, Company* c)
+            : self(calculator), company(c), project(c->currentProject), p(*project), details(*p.details),
+              strict(details.IsServiceGame ? ReviewWeights::kServiceStrictness : ReviewWeights::kStrictness)
+        {
+        }
+
+        void FindPredecessor();
+        void JudgePointBalance();
+        void JudgeDevelopmentItems();
+        void JudgeTopicAndGenres();
+        void JudgeRepetition();
+        void JudgePlatformAndAudienceFit();
+        void JudgeFollowUpAndRecordFlags();
+        void JudgeDefects();
+        void MeasureGenerationSpread();
+        void ScoreAgainstBenchmark();
+        void RaiseWeakGame();
+        void CapScore();
+        void RollTopRange();
+        void RemarkOnFollowUp();
+        void HoldBackEarlyTop();
+        void SetFinalScore();
+        mrt::Ref<Reviews> WriteReviews();
+    };
+
+    void ReviewCalculator::ScoreWork::FindPredecessor()
+    {
+        if (mrt::String::IsNullOrEmpty(p.predecessorId))
+            return;
+        predecessor = company->FindGameById(p.predecessorId);
+        if (predecessor && predecessor->releaseWeek > company->week - ReviewWeights::kFollowUpGapWeeks)
+            details.PredecessorTooRecent = true;
+    }
+
+    // Point balance: first points are the game's technology, second its design.
+    void ReviewCalculator::ScoreWork::JudgePointBalance()
+    {
+        using namespace ReviewWeights;
+        const int32_t first = p.techPoints;
+        const int32_t second = p.designPoints;
+        total = static_cast<double>(first) + second;
+        if (total < kBalanceMinPoints)
+            return;
+        const double f = self.genres->GetGenreFactor(p.genre, p.secondGenre);
+        const double d = f * second - first;
+        const double pct = std::fabs(d / std::max(first, second) * kPercent);
+        StaticHelpers::LogDebug(mrt::Str("point balance " + std::to_string(pct)));
+        if (pct <= kBalancedPercent)
+        {
+            self.praise.push_back(Loca("review_praise_balanced"));
+            self.positive = 1;
+            self.bonus = kBalancedBonus;
+        }
+        else if (pct > kUnbalancedPercent)
+        {
+            self.criticism.push_back(Loca(d < 0 ? "review_criticism_first_heavy" : "review_criticism_second_heavy"));
+            self.bonus = kUnbalancedBonus;
+        }
+    }
+
+    // Development items copied from the step lists.
+    void ReviewCalculator::ScoreWork::JudgeDevelopmentItems()
+    {
+        using namespace ReviewWeights;
+        IReleaseRules& rules = *self.weeklyProcessor;
+        const double unitAmount = rules.GetUnitAmount();
+        std::vector<mrt::Ref<ResearchItem>> good, misplaced, neglected;
+        for (const mrt::Ref<ResearchItem>& item : *p.features)
+        {
+            if (!item->Assignee || item->Assignee->View() != kStepTaskAssignee)
+                continue;
+            const double fit = rules.GetProjectItemFit(item.Get(), project.Get());
+            if (!item->DurationOverride.HasValue())
+                continue;
+            const double effort = item->DurationOverride.Value() / rules.GetFactorForText(p.categoryText) /
+                                  rules.GetPlatformCountFactor(project.Get(), false) / (kEffortUnits * unitAmount);
+            if (fit >= kSuitedItemFit && effort >= kWorkedEffort)
+                good.push_back(item);
+            else if (fit < kMisplacedItemFit && effort >= kWorkedEffort)
+                misplaced.push_back(item);
+            else if (fit >= kSuitedItemFit && effort <= kNeglectedEffort)
+                neglected.push_back(item);
+        }
+        if (good.size() >= 2)
+        {
+            std::vector<mrt::Ref<mrt::String>> names;
+            for (const mrt::Ref<ResearchItem>& item : good)
+                if (rules.FindArea(item->Id))
+                    names.push_back(self.AreaName(item->Id, true));
+            self.praise.push_back(Fill("review_praise_good_items", {names.empty() ? nullptr : self.Pick(names)}));
+            self.positive += static_cast<int32_t>(good.size());
+            self.bonus += kSuitedItemsBonus;
+        }
+        else if (good.size() == 1)
+        {
+            self.positive += 1;
+            self.bonus += kOneSuitedItemBonus;
+        }
+        else
+            self.bonus -= kNoSuitedItemPenalty * strict;
+        int32_t misplacedCount = 0;
+        if (misplaced.size() == 2)
+        {
+            self.criticism.push_back(Fill("review_criticism_misplaced", {self.AreaName(self.Pick(misplaced)->Id, true)}));
+            self.bonus -= kTwoMisplacedPenalty * strict;
+            misplacedCount = 2;
+        }
+        else if (misplaced.size() == 1)
+        {
+            self.bonus -= kOneMisplacedPenalty * strict;
+            misplacedCount = 1;
+        }
+        for (const mrt::Ref<ResearchItem>& item : neglected)
+        {
+            self.criticism.push_back(Fill("review_criticism_neglected", {self.AreaName(item->Id, false)}));
+            self.bonus -= kNeglectedItemPenalty * strict;
+        }
+        self.negative = misplacedCount + static_cast<int32_t>(neglected.size());
+    }
+
+    void ReviewCalculator::ScoreWork::JudgeTopicAndGenres()
+    {
+        topicName = p.topic ? p.topic->get_DisplayName() : nullptr;
+        gf = self.weeklyProcessor->GetTopicGenreFit(project.Get(), true);
+        if (gf <= ReviewWeights::kPoorFit)
+            self.criticism.push_back(Fill("review_criticism_poor_genre", {topicName, p.GetGenreText()}));
+        else if (Same(gf, ReviewWeights::kPerfectFit))
+            self.praise.push_back(Fill("review_praise_perfect_genre", {topicName, p.GetGenreText()}));
+        genreLabel = p.GetGenreText();
+    }
+
+    // Repetition of the last game.
+    void ReviewCalculator::ScoreWork::JudgeRepetition()
+    {
+        if (company->releasedGames->Count() == 0 || details.IsExtension)
+            return;
+        const mrt::Ref<GameProject>& last = (*company->releasedGames)[company->releasedGames->Count() - 1];
+        if (last->genre == p.genre && last->secondGenre == p.secondGenre && last->topic == p.topic)
+        {
+            self.criticism.push_back(Fill("review_criticism_repeat", {genreLabel, topicName}));
+            details.RepeatsLastCombination = true;
+            self.negative += 1;
+            self.bonus -= ReviewWeights::kRepeatPenalty;
+            StaticHelpers::LogDebug(mrt::Str("repeats the last combination"));
+        }
+    }
+
+    void ReviewCalculator::ScoreWork::JudgePlatformAndAudienceFit()
+    {
+        using namespace ReviewWeights;
+        IReleaseRules& rules = *self.weeklyProcessor;
+        pf = rules.GetCombinedGenreFactor(project.Get());
+        if (pf <= kPoorFit || pf > kPerfectFit)
+        {
+            // The worst platform for a poor fit, the best one for a good one.
+            mrt::Ref<Platform> chosen;
+            double chosenFit = 0;
+            for (const mrt::Ref<Platform>& platform : *p.platforms)
+            {
+                const double fit = rules.GetPlatformGenreFactor(platform.Get(), project.Get());
+                if (!chosen || (pf <= kPoorFit ? fit < chosenFit : fit > chosenFit))
+                {
+                    chosen = platform;
+                    chosenFit = fit;
+                }
+            }
+            const mrt::Ref<mrt::String> platformName = chosen ? chosen->name : nullptr;
+            if (pf <= kPoorFit)
+                self.criticism.push_back(Fill("review_criticism_poor_platform", {genreLabel, platformName}));
+            else
+                self.praise.push_back(Fill("review_praise_good_platform", {genreLabel, platformName}));
+        }
+
+        af = rules.GetTopicAudienceWeight(project.Get());
+        if (af <= kPoorFit)
+            self.criticism.push_back(Fill("review_criticism_poor_audience", {topicName, rules.GetLocalizedTextFor(p.audienceText)}));
+    }
+
+    // A follow-up too soon after its predecessor, and the record's own flags.
+    void ReviewCalculator::ScoreWork::JudgeFollowUpAndRecordFlags()
+    {
+        using namespace ReviewWeights;
+        if (details.PredecessorTooRecent)
+        {
+            self.negative += 1;
+            if (details.IsExtension)
+                self.criticism.push_back(Loca("review_criticism_extension_too_early"));
+            else
+                self.criticism.push_back(Fill("review_criticism_sequel_too_early", {predecessor ? predecessor->name : nullptr}));
+            self.bonus -= kEarlyFollowUpPenalty;
+        }
+
+        if (details.MinorPenalty && !details.IsExtension)
+        {
+            self.negative += 1;
+            self.bonus -= kMinorPenalty;
+        }
+        else if (details.MinorBonus)
+        {
+            self.positive += 1;
+            self.bonus += kMinorBonus;
+        }
+        if (details.IsServiceGame && gf < kPerfectFit)
+            self.bonus -= kServiceMisfitPenalty;
+    }
+
+    void ReviewCalculator::ScoreWork::JudgeDefects()
+    {
+        using namespace ReviewWeights;
+        defectFactor = 1;
+        if (p.bugs >= 1)
+        {
+            const double pct = Clamp(kPercent / total * p.bugs, 0, kPercent);
+            defectFactor = 1 - kDefectWeight * pct / kPercent;
+        }
+        if (defectFactor <= kManyDefectsFactor)
+            self.criticism.push_back(Loca("review_criticism_many_defects"));
+        else if (defectFactor < kSomeDefectsFactor)
+            self.criticism.push_back(Loca("review_criticism_some_defects"));
+    }
+
+    // Spread of the platforms' generations, leaving out the special platform.
+    void ReviewCalculator::ScoreWork::MeasureGenerationSpread()
+    {
+        IReleaseRules& rules = *self.weeklyProcessor;
+        platformCount = p.platforms->Count();
+        if (platformCount < 2)
+            return;
+        const auto isSpecial = [](const mrt::Ref<Platform>& pl) { return pl->id && pl->id->View() == kSpecialPlatformId; };
+        const int32_t start = isSpecial((*p.platforms)[0]) ? 1 : 0;
+        minLevel = maxLevel = rules.GetPlatformGeneration((*p.platforms)[start].Get());
+        for (int32_t i = start + 1; i < platformCount; ++i)
+        {
+            const mrt::Ref<Platform>& pl = (*p.platforms)[i];
+            if (isSpecial(pl))
+                continue;
+            const int32_t g = rules.GetPlatformGeneration(pl.Get());
+            minLevel = std::min(minLevel, g);
+            maxLevel = std::max(maxLevel, g);
+        }
+        spread = 1 - (maxLevel - minLevel) / ReviewWeights::kGenerationSpreadRange;
+    }
+
+    // Value against the benchmark.
+    void ReviewCalculator::ScoreWork::ScoreAgainstBenchmark()
+    {
+        using namespace ReviewWeights;
+        IReleaseRules& rules = *self.weeklyProcessor;
+        const double ratio = (total * kPointValue) / rules.GetSizeRateFactor(project.Get());
+        const double quality = af * pf * (ratio + ratio * self.bonus);
+        const double trend = self.marketTrend ? self.marketTrend->GetTrendFactor(project.Get()) : 1.0;
+        details.TrendFactor = trend;
+        value = quality * defectFactor * spread * trend;
+        const double benchmark = self.GetBenchmark(company);
+        double a = value / benchmark;
+        if (a >= kDampingStart && (gf <= kWeakFit || af <= kWeakFit))
+            a = kDampingStart + (a - kDampingStart) * kDampingFactor;
+        if (a > kAudienceCheckRatio)
+        {
+            for (const mrt::Ref<Platform>& pl : *p.platforms)
+                if (rules.GetPlatformAudienceFactor(pl.Get(), p.audienceText, false) <= kPlatformAudienceLimit)
+                {
+                    value *= rules.GetPlatformAudienceFactor(pl.Get(), p.audienceText, true);
+                    a = value / benchmark;
+                    break;
+                }
+            StaticHelpers::LogDebug(mrt::Str("value " + std::to_string(value) + " benchmark " + std::to_string(benchmark) + " a " +
+                                             std::to_string(a)));
+        }
+        score = Clamp(a * kScorePerRatio, kMinScore, kMaxScore);
+    }
+
+    // How much of the team has shipped before, and the late raise of a weak
+    // game by a seasoned, well-sized team.
+    void ReviewCalculator::ScoreWork::RaiseWeakGame()
+    {
+        using namespace ReviewWeights;
+        details.StaffScore = 0;
+        for (const mrt::Ref<Character>& member : *company->staff)
+            details.StaffScore += ReleaseShareTotal(*member) < kShippedShare ? 1.0 : p.GetContributionShare(member);
+        details.StaffScore /= company->staff->Count();
+
+        if (!(company->reviewValueA > 0 && self.positive > self.negative && self.positive >= 1 &&
+              score <= kWeakScoreBase - kWeakScorePerPlatform * platformCount && details.StaffScore >= kSeasonedStaffScore))
+            return;
+        const int32_t c = details.contributions->Count();
+        const int32_t e = self.weeklyProcessor->GetSizeRank(project.Get());
+        const int32_t diff = std::abs(e - c);
+        double r = diff <= 1 ? kRaiseBase : kRaiseBase - (diff - 1);
+        r -= kRaisePerBandMember * static_cast<double>(self.GetShareBandStaff(project.Get()).size());
+        r = kRaisePerRemark * self.positive - kRaisePerRemark * self.negative + r;
+        if (defectFactor <= kManyDefectsFactor)
+            r -= kRaiseManyDefectsCost;
+        else if (defectFactor < kSomeDefectsFactor)
+            r -= kRaiseSomeDefectsCost;
+        if (pf <= kRaiseFitLimit)
+            r -= 1 - pf;
+        if (af <= kRaiseFitLimit)
+            r -= 1 - af;
+        if (platformCount >= 2)
+            r -= kRaisePerGeneration * (maxLevel - minLevel);
+        const double candidate = std::min(r - self.Draw(), kRaiseCap);
+        if (candidate > score)
+        {
+            details.ScoreBeforeRaise = score;
+            score = candidate;
+        }
+        const int32_t released = company->releasedGames->Count();
+        if (released < kResetAfterReleases)
+            return;
+        bool anyGood = false;
+        for (int32_t i = released - 1; i >= released - kResetLookBack; --i)
+        {
+            const mrt::Ref<GameProject>& g = (*company->releasedGames)[i];
+            if (g->score > kWeakScoreBase - kWeakScorePerPlatform * g->platforms->Count() && Same(g->details->ScoreBeforeRaise, 0))
+                anyGood = true;
+        }
+        if (!anyGood)
+        {
+            company->reviewValueA = value;
+            details.BenchmarkReset = true;
+        }
+    }
+
+    // Cap by size, office and specialists.
+    void ReviewCalculator::ScoreWork::CapScore()
+    {
+        const double capFactor = self.GetScoreCap(company, project.Get()) / ReviewWeights::kMaxScore;
+        const int32_t size = self.weeklyProcessor->GetSizeNumber(p.categoryText);
+        if (size != 1 && size != 2 && capFactor < 1)
+            self.criticism.push_back(Loca("review_criticism_cap"));
+        score *= capFactor;
+    }
+
+    // The top range is rolled rather than earned outright.
+    void ReviewCalculator::ScoreWork::RollTopRange()
+    {
+        using namespace ReviewWeights;
+        if (score < kTopScore)
+            return;
+        bool roll = false;
+        if (self.bonus < kRollBelowBonus && self.Draw() < kRollChance)
+            roll = true;
+        if (!roll)
+        {
+            const std::vector<mrt::Ref<Character>> band = self.GetShareBandStaff(project.Get());
+            if (!band.empty())
+            {
+                details.TopGameStaffIds->Clear();
+                for (const mrt::Ref<Character>& member : band)
+                    details.TopGameStaffIds->Add(member->id);
+                roll = true;
+            }
+        }
+        if (!roll)
+            return;
+        const int32_t n = details.TopGameStaffIds->Count();
+        score = n >= 1 ? self.Draw() * kBandRollSpan / n + kBandRollBase : self.Draw() * kRollSpan + kRollBase;
+        if (self.Draw() < kLuckyChance)
+            score = kTopScore + kLuckySpan * self.Draw();
+        self.RaiseBenchmark(company, value);
+    }
+
+    void ReviewCalculator::ScoreWork::RemarkOnFollowUp()
+    {
+        using namespace ReviewWeights;
+        if (!predecessor && mrt::String::IsNullOrEmpty(p.predecessorId))
+            return;
+        const char* kind = details.IsExtension ? "extension" : "sequel";
+        if (score <= kPoorFollowUpScore)
+            self.criticism.push_back(Loca(std::string("review_criticism_poor_") + kind));
+        else if (score <= kAverageFollowUpScore)
+            self.criticism.push_back(Loca(std::string("review_criticism_average_") + kind));
+        else if (details.IsExtension)
+            self.criticism.push_back(Loca("review_criticism_good_extension"));
+        else
+            self.praise.push_back(Loca("review_praise_good_sequel"));
+    }
+
+    // The first years hold back the very top.
+    void ReviewCalculator::ScoreWork::HoldBackEarlyTop()
+    {
+        using namespace ReviewWeights;
+        if (company->reviewCounter <= kEarlyReviews && company->get_CurrentDate()->year <= kEarlyYears)
+        {
+            if (Same(score, kMaxScore))
+            {
+                score = kMaxScore - (self.Draw() * kEarlyPerfectDropSpan + kEarlyTopDrop);
+                self.RecordTopHit(company, value);
+            }
+            else if (score >= kTopScore)
+            {
+                score -= self.Draw() * kEarlyTopDropSpan + kEarlyTopDrop;
+                self.RecordTopHit(company, value);
+            }
+            else if (score > kEarlyHighScore)
+                score -= self.Draw() * kEarlyTopDropSpan + kEarlyHighDrop;
+        }
+        if (score >= kTopScore)
+            self.RecordTopHit(company, value);
+    }
+
+    void ReviewCalculator::ScoreWork::SetFinalScore()
+    {
+        using namespace ReviewWeights;
+        finalScore = score;
+        if (Same(score, kMaxScore))
+            finalScore = kMaxScore;
+        else if (details.TopHit)
+            finalScore = company->reviewCounter == kTopHitReviewCount ? kMaxScore : score;
+        p.score = finalScore;
+        StaticHelpers::LogDebug(mrt::Str("review score " + std::to_string(finalScore)));
+
+        if (!mrt::String::IsNullOrEmpty(p.predecessorId))
+        {
+            bool anyFollowUp = false;
+            for (const mrt::Ref<GameProject>& g : *company->releasedGames)
+                if (g->predecessorId)
+                    anyFollowUp = true;
+            if (self.Draw() <= kFollowUpMailChance || !anyFollowUp)
+                self.notificationBuilder->ScheduleFollowUpMail(company, project.Get(), details.IsExtension);
+        }
+    }
+
+    mrt::Ref<ReviewCalculator::Reviews> ReviewCalculator::ScoreWork::WriteReviews()
+    {
+        const mrt::Ref<Reviews> reviews = self.GenerateReviews(project.Get(), self.praise, self.criticism, finalScore);
+        if (self.eventReporter)
+            self.eventReporter->Report(self.gameDirector, Fixed(kEndEvent));
+
+        bool allTen = true, anyEleven = false;
+        for (const mrt::Ref<GameReview>& r : *reviews)
+        {
+            allTen = allTen && Same(r->score, 10);
+            anyEleven = anyEleven || Same(r->score, 11);
+        }
+        if (self.analytics)
+        {
+            const auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
+            if (allTen)
+                self.analytics->Send(Fixed(kPerfectReviewsEvent), parameters);
+            if (anyEleven)
+                self.analytics->Send(Fixed(kElevenEvent), parameters);
+        }
+        return reviews;
     }
 
     mrt::Ref<ReviewCalculator::Reviews> ReviewCalculator::CalculateScore(Company* company)
@@ -131,384 +606,26 @@ namespace Game
         negative = 0;
         bonus = 0;
 
-        const mrt::Ref<GameProject> project = company->currentProject;
-        GameProject& p = *project;
-        GameProjectDetails& details = *p.details;
-        const double strict = details.IsServiceGame ? 2.0 : 1.0;
+        ScoreWork work(*this, company);
         if (eventReporter)
             eventReporter->Report(gameDirector, Fixed(kStartEvent));
-
-        // Predecessor.
-        mrt::Ref<GameProject> predecessor;
-        if (!mrt::String::IsNullOrEmpty(p.predecessorId))
-        {
-            predecessor = company->FindGameById(p.predecessorId);
-            if (predecessor && predecessor->releaseWeek > company->week - 40)
-                details.PredecessorTooRecent = true;
-        }
-
-        // Point balance: first points are the game's technology, second its design.
-        const int32_t first = p.techPoints;
-        const int32_t second = p.designPoints;
-        const double total = static_cast<double>(first) + second;
-        if (total >= 30)
-        {
-            const double f = genres->GetGenreFactor(p.genre, p.secondGenre);
-            const double d = f * second - first;
-            const double pct = std::fabs(d / std::max(first, second) * 100);
-            StaticHelpers::LogDebug(mrt::Str("point balance " + std::to_string(pct)));
-            if (pct <= 25)
-            {
-                praise.push_back(Loca("review_praise_balanced"));
-                positive = 1;
-                bonus = 0.1;
-            }
-            else if (pct > 50)
-            {
-                criticism.push_back(Loca(d < 0 ? "review_criticism_first_heavy" : "review_criticism_second_heavy"));
-                bonus = -0.1;
-            }
-        }
-
-        // Development items copied from the step lists.
-        const double unitAmount = weeklyProcessor->GetUnitAmount();
-        std::vector<mrt::Ref<ResearchItem>> good, misplaced, neglected;
-        for (const mrt::Ref<ResearchItem>& item : *p.features)
-        {
-            if (!item->Assignee || item->Assignee->View() != kStepTaskAssignee)
-                continue;
-            const double fit = weeklyProcessor->GetProjectItemFit(item.Get(), project.Get());
-            if (!item->DurationOverride.HasValue())
-                continue;
-            const double effort = item->DurationOverride.Value() / weeklyProcessor->GetFactorForText(p.categoryText) /
-                                  weeklyProcessor->GetPlatformCountFactor(project.Get(), false) / (3 * unitAmount);
-            if (fit >= 0.9 && effort >= 0.4)
-                good.push_back(item);
-            else if (fit < 0.8 && effort >= 0.4)
-                misplaced.push_back(item);
-            else if (fit >= 0.9 && effort <= 0.2)
-                neglected.push_back(item);
-        }
-        if (good.size() >= 2)
-        {
-            std::vector<mrt::Ref<mrt::String>> names;
-            for (const mrt::Ref<ResearchItem>& item : good)
-                if (weeklyProcessor->FindArea(item->Id))
-                    names.push_back(AreaName(item->Id, true));
-            praise.push_back(Fill("review_praise_good_items", {names.empty() ? nullptr : Pick(names)}));
-            positive += static_cast<int32_t>(good.size());
-            bonus += 0.2;
-        }
-        else if (good.size() == 1)
-        {
-            positive += 1;
-            bonus += 0.1;
-        }
-        else
-            bonus -= 0.15 * strict;
-        int32_t misplacedCount = 0;
-        if (misplaced.size() == 2)
-        {
-            criticism.push_back(Fill("review_criticism_misplaced", {AreaName(Pick(misplaced)->Id, true)}));
-            bonus -= 0.2 * strict;
-            misplacedCount = 2;
-        }
-        else if (misplaced.size() == 1)
-        {
-            bonus -= 0.1 * strict;
-            misplacedCount = 1;
-        }
-        for (const mrt::Ref<ResearchItem>& item : neglected)
-        {
-            criticism.push_back(Fill("review_criticism_neglected", {AreaName(item->Id, false)}));
-            bonus -= 0.15 * strict;
-        }
-        negative = misplacedCount + static_cast<int32_t>(neglected.size());
-
-        // Topic and genres.
-        const mrt::Ref<mrt::String> topicName = p.topic ? p.topic->get_DisplayName() : nullptr;
-        const double gf = weeklyProcessor->GetTopicGenreFit(project.Get(), true);
-        if (gf <= 0.6)
-            criticism.push_back(Fill("review_criticism_poor_genre", {topicName, p.GetGenreText()}));
-        else if (Same(gf, 1.0))
-            praise.push_back(Fill("review_praise_perfect_genre", {topicName, p.GetGenreText()}));
-        const mrt::Ref<mrt::String> genreLabel = p.GetGenreText();
-
-        // Repetition of the last game.
-        if (company->releasedGames->Count() > 0 && !details.IsExtension)
-        {
-            const mrt::Ref<GameProject>& last = (*company->releasedGames)[company->releasedGames->Count() - 1];
-            if (last->genre == p.genre && last->secondGenre == p.secondGenre && last->topic == p.topic)
-            {
-                criticism.push_back(Fill("review_criticism_repeat", {genreLabel, topicName}));
-                details.RepeatsLastCombination = true;
-                negative += 1;
-                bonus -= 0.4;
-                StaticHelpers::LogDebug(mrt::Str("repeats the last combination"));
-            }
-        }
-
-        // Platform fit.
-        const double pf = weeklyProcessor->GetCombinedGenreFactor(project.Get());
-        if (pf <= 0.6 || pf > 1.0)
-        {
-            mrt::Ref<Platform> chosen;
-            double chosenFit = 0;
-            for (const mrt::Ref<Platform>& platform : *p.platforms)
-            {
-                const double fit = weeklyProcessor->GetPlatformGenreFactor(platform.Get(), project.Get());
-                if (!chosen || (pf <= 0.6 ? fit < chosenFit : fit > chosenFit))
-                {
-                    chosen = platform;
-                    chosenFit = fit;
-                }
-            }
-            const mrt::Ref<mrt::String> platformName = chosen ? chosen->name : nullptr;
-            if (pf <= 0.6)
-                criticism.push_back(Fill("review_criticism_poor_platform", {genreLabel, platformName}));
-            else
-                praise.push_back(Fill("review_praise_good_platform", {genreLabel, platformName}));
-        }
-
-        // Audience fit.
-        const double af = weeklyProcessor->GetTopicAudienceWeight(project.Get());
-        if (af <= 0.6)
-            criticism.push_back(Fill("review_criticism_poor_audience", {topicName, weeklyProcessor->GetLocalizedTextFor(p.audienceText)}));
-
-        // A follow-up too soon after its predecessor.
-        if (details.PredecessorTooRecent)
-        {
-            negative += 1;
-            if (details.IsExtension)
-                criticism.push_back(Loca("review_criticism_extension_too_early"));
-            else
-                criticism.push_back(Fill("review_criticism_sequel_too_early", {predecessor ? predecessor->name : nullptr}));
-            bonus -= 0.4;
-        }
-
-        if (details.MinorPenalty && !details.IsExtension)
-        {
-            negative += 1;
-            bonus -= 0.1;
-        }
-        else if (details.MinorBonus)
-        {
-            positive += 1;
-            bonus += 0.2;
-        }
-        if (details.IsServiceGame && gf < 1.0)
-            bonus -= 0.15;
-
-        // Defects.
-        double defectFactor = 1;
-        if (p.bugs >= 1)
-        {
-            const double pct = Clamp(100 / total * p.bugs, 0, 100);
-            defectFactor = 1 - 0.8 * pct / 100;
-        }
-        if (defectFactor <= 0.6)
-            criticism.push_back(Loca("review_criticism_many_defects"));
-        else if (defectFactor < 0.9)
-            criticism.push_back(Loca("review_criticism_some_defects"));
-
-        // Spread of the platforms' generations, leaving out the special platform.
-        double spread = 1;
-        int32_t minLevel = 0, maxLevel = 0;
-        const int32_t platformCount = p.platforms->Count();
-        if (platformCount >= 2)
-        {
-            const auto isSpecial = [](const mrt::Ref<Platform>& pl) { return pl->id && pl->id->View() == kSpecialPlatformId; };
-            const int32_t start = isSpecial((*p.platforms)[0]) ? 1 : 0;
-            minLevel = maxLevel = weeklyProcessor->GetPlatformGeneration((*p.platforms)[start].Get());
-            for (int32_t i = start + 1; i < platformCount; ++i)
-            {
-                const mrt::Ref<Platform>& pl = (*p.platforms)[i];
-                if (isSpecial(pl))
-                    continue;
-                const int32_t g = weeklyProcessor->GetPlatformGeneration(pl.Get());
-                minLevel = std::min(minLevel, g);
-                maxLevel = std::max(maxLevel, g);
-            }
-            spread = 1 - (maxLevel - minLevel) / 20.0;
-        }
-
-        // Value against the benchmark.
-        const double ratio = (total * 0.5) / weeklyProcessor->GetSizeRateFactor(project.Get());
-        const double quality = af * pf * (ratio + ratio * bonus);
-        const double trend = marketTrend ? marketTrend->GetTrendFactor(project.Get()) : 1.0;
-        details.TrendFactor = trend;
-        double value = quality * defectFactor * spread * trend;
-        const double benchmark = GetBenchmark(company);
-        double a = value / benchmark;
-        if (a >= 0.6 && (gf <= 0.7 || af <= 0.7))
-            a = 0.6 + (a - 0.6) * 0.5;
-        if (a > 0.7)
-        {
-            for (const mrt::Ref<Platform>& pl : *p.platforms)
-                if (weeklyProcessor->GetPlatformAudienceFactor(pl.Get(), p.audienceText, false) <= 0.8)
-                {
-                    value *= weeklyProcessor->GetPlatformAudienceFactor(pl.Get(), p.audienceText, true);
-                    a = value / benchmark;
-                    break;
-                }
-            StaticHelpers::LogDebug(mrt::Str("value " + std::to_string(value) + " benchmark " + std::to_string(benchmark) + " a " +
-                                             std::to_string(a)));
-        }
-        double score = Clamp(a * 10, 1, 10);
-
-        // How much of the team has shipped before.
-        details.StaffScore = 0;
-        for (const mrt::Ref<Character>& member : *company->staff)
-            details.StaffScore += ReleaseShareTotal(*member) < 1 ? 1.0 : p.GetContributionShare(member);
-        details.StaffScore /= company->staff->Count();
-
-        // Late raise of a weak game by a seasoned, well-sized team.
-        if (company->reviewValueA > 0 && positive > negative && positive >= 1 && score <= 5.2 - 0.2 * platformCount &&
-            details.StaffScore >= 0.8)
-        {
-            const int32_t c = details.contributions->Count();
-            const int32_t e = weeklyProcessor->GetSizeRank(project.Get());
-            const int32_t diff = std::abs(e - c);
-            double r = diff <= 1 ? 6 : 6 - (diff - 1);
-            r -= 0.5 * static_cast<double>(GetShareBandStaff(project.Get()).size());
-            r = 0.5 * positive - 0.5 * negative + r;
-            if (defectFactor <= 0.6)
-                r -= 1;
-            else if (defectFactor < 0.9)
-                r -= 0.5;
-            if (pf <= 0.8)
-                r -= 1 - pf;
-            if (af <= 0.8)
-                r -= 1 - af;
-            if (platformCount >= 2)
-                r -= 2 * (maxLevel - minLevel);
-            const double candidate = std::min(r - Draw(), 7.7);
-            if (candidate > score)
-            {
-                details.ScoreBeforeRaise = score;
-                score = candidate;
-            }
-            const int32_t released = company->releasedGames->Count();
-            if (released >= 4)
-            {
-                bool anyGood = false;
-                for (int32_t i = released - 1; i >= released - 3; --i)
-                {
-                    const mrt::Ref<GameProject>& g = (*company->releasedGames)[i];
-                    if (g->score > 5.2 - 0.2 * g->platforms->Count() && Same(g->details->ScoreBeforeRaise, 0))
-                        anyGood = true;
-                }
-                if (!anyGood)
-                {
-                    company->reviewValueA = value;
-                    details.BenchmarkReset = true;
-                }
-            }
-        }
-
-        // Cap by size, office and specialists.
-        const double capFactor = GetScoreCap(company, project.Get()) / 10;
-        const int32_t size = weeklyProcessor->GetSizeNumber(p.categoryText);
-        if (size != 1 && size != 2 && capFactor < 1)
-            criticism.push_back(Loca("review_criticism_cap"));
-        score *= capFactor;
-
-        // The top range is rolled rather than earned outright.
-        if (score >= 9)
-        {
-            bool roll = false;
-            if (bonus < 0.1 && Draw() < 0.8)
-                roll = true;
-            if (!roll)
-            {
-                const std::vector<mrt::Ref<Character>> band = GetShareBandStaff(project.Get());
-                if (!band.empty())
-                {
-                    details.TopGameStaffIds->Clear();
-                    for (const mrt::Ref<Character>& member : band)
-                        details.TopGameStaffIds->Add(member->id);
-                    roll = true;
-                }
-            }
-            if (roll)
-            {
-                const int32_t n = details.TopGameStaffIds->Count();
-                score = n >= 1 ? Draw() * 0.95 / n + 8.15 : Draw() * 0.65 + 8.45;
-                if (Draw() < 0.1)
-                    score = 9 + 0.25 * Draw();
-                RaiseBenchmark(company, value);
-            }
-        }
-
-        if (predecessor || !mrt::String::IsNullOrEmpty(p.predecessorId))
-        {
-            const char* kind = details.IsExtension ? "extension" : "sequel";
-            if (score <= 4)
-                criticism.push_back(Loca(std::string("review_criticism_poor_") + kind));
-            else if (score <= 7)
-                criticism.push_back(Loca(std::string("review_criticism_average_") + kind));
-            else if (details.IsExtension)
-                criticism.push_back(Loca("review_criticism_good_extension"));
-            else
-                praise.push_back(Loca("review_praise_good_sequel"));
-        }
-
-        // The first years hold back the very top.
-        if (company->reviewCounter <= 1 && company->get_CurrentDate()->year <= 3)
-        {
-            if (Same(score, 10))
-            {
-                score = 10 - (Draw() * 0.45 + 1.05);
-                RecordTopHit(company, value);
-            }
-            else if (score >= 9)
-            {
-                score -= Draw() * 0.2 + 1.05;
-                RecordTopHit(company, value);
-            }
-            else if (score > 8.5)
-                score -= Draw() * 0.2 + 0.4;
-        }
-        if (score >= 9)
-            RecordTopHit(company, value);
-
-        double final = score;
-        if (Same(score, 10))
-            final = 10;
-        else if (details.TopHit)
-            final = company->reviewCounter == 3 ? 10 : score;
-        p.score = final;
-        StaticHelpers::LogDebug(mrt::Str("review score " + std::to_string(final)));
-
-        if (!mrt::String::IsNullOrEmpty(p.predecessorId))
-        {
-            bool anyFollowUp = false;
-            for (const mrt::Ref<GameProject>& g : *company->releasedGames)
-                if (g->predecessorId)
-                    anyFollowUp = true;
-            if (Draw() <= 0.5 || !anyFollowUp)
-                notificationBuilder->ScheduleFollowUpMail(company, project.Get(), details.IsExtension);
-        }
-
-        const mrt::Ref<Reviews> reviews = GenerateReviews(project.Get(), praise, criticism, final);
-        if (eventReporter)
-            eventReporter->Report(gameDirector, Fixed(kEndEvent));
-
-        bool allTen = true, anyEleven = false;
-        for (const mrt::Ref<GameReview>& r : *reviews)
-        {
-            allTen = allTen && Same(r->score, 10);
-            anyEleven = anyEleven || Same(r->score, 11);
-        }
-        if (analytics)
-        {
-            const auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
-            if (allTen)
-                analytics->Send(Fixed(kPerfectReviewsEvent), parameters);
-            if (anyEleven)
-                analytics->Send(Fixed(kElevenEvent), parameters);
-        }
-        return reviews;
+        work.FindPredecessor();
+        work.JudgePointBalance();
+        work.JudgeDevelopmentItems();
+        work.JudgeTopicAndGenres();
+        work.JudgeRepetition();
+        work.JudgePlatformAndAudienceFit();
+        work.JudgeFollowUpAndRecordFlags();
+        work.JudgeDefects();
+        work.MeasureGenerationSpread();
+        work.ScoreAgainstBenchmark();
+        work.RaiseWeakGame();
+        work.CapScore();
+        work.RollTopRange();
+        work.RemarkOnFollowUp();
+        work.HoldBackEarlyTop();
+        work.SetFinalScore();
+        return work.WriteReviews();
     }
 
     mrt::Ref<ReviewCalculator::Reviews> ReviewCalculator::GenerateReviews(GameProject* project, const Texts& praiseTexts,

@@ -94,6 +94,8 @@ namespace Game
         int32_t Sign();
         template <class T> const T& Pick(const std::vector<T>& items);
         mrt::Ref<mrt::String> AreaName(const mrt::Ref<mrt::String>& itemId, bool localized);
+        // The score's steps and the values they pass on (ReviewCalculator.cpp).
+        struct ScoreWork;
     };
 
     void RegisterReviewCalculatorClasses(mrt::Assembly& assembly);

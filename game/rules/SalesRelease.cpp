@@ -78,7 +78,7 @@ namespace Game
             const double r = company->NextRandom();
             auto n = mrt::New<Notification>(mrt::Str(kSalesReportTag), Loc(kFlopTextKey), Loc(kFlopButtonKey), 2.8 * r + 3.3);
             n->tag = mrt::Str(kSalesReportTag);
-            n->type = 4;
+            n->type = NotificationType::General;
             n->showMarker = true;
             n->highlight = true;
             Schedule(company, n);
@@ -333,7 +333,7 @@ namespace Game
         auto n = mrt::New<Notification>(StaticHelpers::LocaGetWithNote(mrt::Str(kPressHeaderKey), mrt::Str(u"press header")), text);
         n->buttonText = mrt::New<Notification::Texts>();
         n->delay = 7 * company->NextRandom() + 2.5;
-        n->type = 10;
+        n->type = NotificationType::EventResult;
         Schedule(company, n);
     }
 
@@ -380,7 +380,7 @@ namespace Game
         auto n = mrt::New<Notification>(StaticHelpers::LocaGetWithNote(mrt::Str(kPressHeaderKey), mrt::Str(u"press header")), text);
         n->buttonText = mrt::New<Notification::Texts>();
         n->delay = 7 * company->NextRandom() + 2.5;
-        n->type = 22;
+        n->type = NotificationType::RuleMessage;
         Schedule(company, n);
     }
 }

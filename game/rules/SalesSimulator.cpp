@@ -172,6 +172,99 @@ namespace Game
         return result;
     }
 
+    // What the last step computed: revenue, running cost and fans are booked,
+    // and the first sales week is reported.
+    void SalesSimulator::BookLastWeek(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game)
+    {
+        if (!game->weekRevenue.HasValue())
+            return;
+        const mrt::Ref<GameProjectDetails>& rec = game->details;
+        const double r = game->weekRevenue.Value();
+        game->previousFigure = game->currentFigure;
+        game->figureB += game->weekExtra.HasValue() ? game->weekExtra.Value() : 0.0;
+        const double base = rec->ProjectTermValue.HasValue() ? r / rec->ProjectTermValue.Value() : r;
+        game->unitsSold += base;
+        game->salesScore += std::floor(base / game->salesScoreUnit);
+        if (r != 0)
+        {
+            company->AdjustCash(r, StaticHelpers::FormatArgs(Loc(kRevenueLabelKey), {game->name}));
+            game->totalRevenue += std::floor(r);
+        }
+        if (game->weekCost.HasValue() && game->weekCost.Value() != 0)
+        {
+            const double c = game->weekCost.Value();
+            company->AdjustCash(-c, StaticHelpers::FormatArgs(Loc(kRunningCostLabelKey), {game->name}));
+            game->totalCost += std::floor(c);
+        }
+        if (rec->IsServiceGame)
+            rec->ProfitableThisWeek = game->weekRevenue.HasValue() && game->weekCost.HasValue() && game->weekCost.Value() <= game->weekRevenue.Value();
+        if (game->weekExtra.HasValue() && game->weekExtra.Value() != 0)
+        {
+            const double f = std::floor(game->weekExtra.Value());
+            if (f > 0 && company->audience == 0)
+            {
+                auto n = mrt::New<Notification>(LocNote(kFirstFansHeaderKey),
+                                                StaticHelpers::FormatArgs(Loc(kFirstFansTextKey), {game->name, TextFormat::TrimDecimal(f)}),
+                                                Loc(kDefaultButtonKey), 0.2);
+                n->type = NotificationType::General;
+                n->category = 4;
+                n->tag = mrt::Str(kFirstFansTag);
+                Schedule(company, n);
+            }
+            company->AddAudienceChange(f);
+        }
+        if (rec->IsFirstSalesWeek)
+        {
+            if (company->releasedGames->Count() < 2 || game->counterE > 9)
+            {
+                mrt::Ref<mrt::String> text =
+                    StaticHelpers::FormatArgs(Loc(kFirstWeekTextKey), {game->name, TextFormat::TrimDecimal(game->salesScore)});
+                if (game->previousFigure > 0)
+                    text = mrt::String::Concat(
+                        text, mrt::String::Concat(mrt::Str(kLineSeparator), StaticHelpers::FormatArgs(Loc(kChartLineKey), {game->previousFigure})));
+                auto n = mrt::New<Notification>(Loc(kFirstWeekHeaderKey), text, Loc(kDefaultButtonKey));
+                n->type = NotificationType::General;
+                n->tag = mrt::Str(kSalesReportTag);
+                n->category = 4;
+                Schedule(company, n);
+            }
+            if (rec->IsServiceGame && Tutorial)
+                Tutorial->ShowHint(TutorialController::HintId(40), 0);
+        }
+        game->weekExtra = mrt::Nullable<double>();
+        game->weekRevenue = mrt::Nullable<double>();
+    }
+
+    void SalesSimulator::ShowWeekFigures(const mrt::Ref<GameProject>& game, double cumul)
+    {
+        const mrt::Ref<GameProjectDetails>& rec = game->details;
+        auto values = mrt::New<SalesDisplayValues>();
+        values->id = game->id;
+        values->name = game->name;
+        values->cumulativeSales = game->unitsSold;
+        values->salesPotential = game->unitsLimit;
+        values->unitsSold = game->salesScore;
+        values->chartPosition = static_cast<double>(game->previousFigure);
+        values->unitPrice = game->salesScoreUnit;
+        values->revenueHistory = game->salesHistory;
+        values->weeklyRevenue = game->weekRevenue;
+        values->weeklyRunningCost = game->weekCost;
+        values->runningCostHistory = rec->RunningCostHistory;
+        values->projectTermValue = rec->ProjectTermValue;
+        if (cumul == 0)
+        {
+            rec->IsFirstSalesWeek = true;
+            if (Ui)
+                Ui->ShowValueEffect(values);
+        }
+        else
+        {
+            rec->IsFirstSalesWeek = false;
+            if (Ui)
+                Ui->ShowTextEffect(values);
+        }
+    }
+
     void SalesSimulator::SimulateGameWeek(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game, int32_t w)
     {
         const mrt::Ref<GameProjectDetails>& rec = game->details;
@@ -179,64 +272,7 @@ namespace Game
             game->unitsLimit = game->unitsSold;
         const int32_t chartWeeks = GetChartWeeks(game);
 
-        // Book what the last step computed.
-        if (game->weekRevenue.HasValue())
-        {
-            const double r = game->weekRevenue.Value();
-            game->previousFigure = game->currentFigure;
-            game->figureB += game->weekExtra.HasValue() ? game->weekExtra.Value() : 0.0;
-            const double base = rec->ProjectTermValue.HasValue() ? r / rec->ProjectTermValue.Value() : r;
-            game->unitsSold += base;
-            game->salesScore += std::floor(base / game->salesScoreUnit);
-            if (r != 0)
-            {
-                company->AdjustCash(r, StaticHelpers::FormatArgs(Loc(kRevenueLabelKey), {game->name}));
-                game->totalRevenue += std::floor(r);
-            }
-            if (game->weekCost.HasValue() && game->weekCost.Value() != 0)
-            {
-                const double c = game->weekCost.Value();
-                company->AdjustCash(-c, StaticHelpers::FormatArgs(Loc(kRunningCostLabelKey), {game->name}));
-                game->totalCost += std::floor(c);
-            }
-            if (rec->IsServiceGame)
-                rec->ProfitableThisWeek = game->weekRevenue.HasValue() && game->weekCost.HasValue() && game->weekCost.Value() <= game->weekRevenue.Value();
-            if (game->weekExtra.HasValue() && game->weekExtra.Value() != 0)
-            {
-                const double f = std::floor(game->weekExtra.Value());
-                if (f > 0 && company->audience == 0)
-                {
-                    auto n = mrt::New<Notification>(LocNote(kFirstFansHeaderKey),
-                                                    StaticHelpers::FormatArgs(Loc(kFirstFansTextKey), {game->name, TextFormat::TrimDecimal(f)}),
-                                                    Loc(kDefaultButtonKey), 0.2);
-                    n->type = 4;
-                    n->category = 4;
-                    n->tag = mrt::Str(kFirstFansTag);
-                    Schedule(company, n);
-                }
-                company->AddAudienceChange(f);
-            }
-            if (rec->IsFirstSalesWeek)
-            {
-                if (company->releasedGames->Count() < 2 || game->counterE > 9)
-                {
-                    mrt::Ref<mrt::String> text =
-                        StaticHelpers::FormatArgs(Loc(kFirstWeekTextKey), {game->name, TextFormat::TrimDecimal(game->salesScore)});
-                    if (game->previousFigure > 0)
-                        text = mrt::String::Concat(
-                            text, mrt::String::Concat(mrt::Str(kLineSeparator), StaticHelpers::FormatArgs(Loc(kChartLineKey), {game->previousFigure})));
-                    auto n = mrt::New<Notification>(Loc(kFirstWeekHeaderKey), text, Loc(kDefaultButtonKey));
-                    n->type = 4;
-                    n->tag = mrt::Str(kSalesReportTag);
-                    n->category = 4;
-                    Schedule(company, n);
-                }
-                if (rec->IsServiceGame && Tutorial)
-                    Tutorial->ShowHint(TutorialController::HintId(40), 0);
-            }
-            game->weekExtra = mrt::Nullable<double>();
-            game->weekRevenue = mrt::Nullable<double>();
-        }
+        BookLastWeek(company, game);
 
         const double cumul = game->unitsSold;
         if (game->unitsLimit <= cumul && !(rec->IsServiceGame && !rec->Withdrawn))
@@ -250,7 +286,7 @@ namespace Game
                 StaticHelpers::FormatArgs(Loc(kEndOfSalesTextKey),
                                           {game->name, TextFormat::TrimDecimal(game->salesScore), TextFormat::TrimDecimal(game->totalRevenue)}),
                 Loc(kDefaultButtonKey));
-            n->type = 4;
+            n->type = NotificationType::General;
             n->category = 5;
             Schedule(company, n);
             return;
@@ -309,31 +345,7 @@ namespace Game
             }
         }
 
-        auto values = mrt::New<SalesDisplayValues>();
-        values->id = game->id;
-        values->name = game->name;
-        values->cumulativeSales = game->unitsSold;
-        values->salesPotential = game->unitsLimit;
-        values->unitsSold = game->salesScore;
-        values->chartPosition = static_cast<double>(game->previousFigure);
-        values->unitPrice = game->salesScoreUnit;
-        values->revenueHistory = game->salesHistory;
-        values->weeklyRevenue = game->weekRevenue;
-        values->weeklyRunningCost = game->weekCost;
-        values->runningCostHistory = rec->RunningCostHistory;
-        values->projectTermValue = rec->ProjectTermValue;
-        if (cumul == 0)
-        {
-            rec->IsFirstSalesWeek = true;
-            if (Ui)
-                Ui->ShowValueEffect(values);
-        }
-        else
-        {
-            rec->IsFirstSalesWeek = false;
-            if (Ui)
-                Ui->ShowTextEffect(values);
-        }
+        ShowWeekFigures(game, cumul);
     }
 
     double SalesSimulator::ComputeWeeklyRevenue(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game)

@@ -152,6 +152,10 @@ namespace Game
         // +1 or -1 from the company's generator.
         static int32_t RandomSign(const mrt::Ref<Company>& company);
         void Schedule(const mrt::Ref<Company>& company, const mrt::Ref<class Notification>& n);
+        // The parts of SimulateGameWeek: book what the last week computed, and
+        // show the week's figures.
+        void BookLastWeek(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game);
+        void ShowWeekFigures(const mrt::Ref<GameProject>& game, double cumul);
     };
 
     void RegisterSalesSimulatorClasses(mrt::Assembly& assembly);

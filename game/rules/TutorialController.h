@@ -16,6 +16,7 @@
 #include "game/model/root/TutorialHints.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "Platform/ManagedRuntime/Delegate.h"
+#include "game/model/messages/NotificationType.h"
 
 namespace Game
 {
@@ -51,7 +52,7 @@ namespace Game
     {
         MRT_CLASS(TutorialController, ITutorialHints)
     public:
-        static constexpr int32_t kHintType = 9;
+        static constexpr int32_t kHintType = NotificationType::Hint;
         static constexpr const char* kPlaceholderText = "TutorialController: a screen asked for a hint that does not exist yet";
         static constexpr const char16_t* kCommonHeaderKey = u"HintHeader";
         static constexpr const char16_t* kConfirmKey = u"ButtonOk";

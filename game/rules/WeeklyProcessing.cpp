@@ -10,6 +10,7 @@
 
 #include "game/rules/CompanyAnnouncements.h"
 #include "game/rules/MarketTrend.h"
+#include "Platform/ManagedRuntime/Exception.h"
 #include "game/rules/SalesSimulator.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/foundation/core/GameDate.h"
@@ -19,6 +20,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
@@ -92,7 +94,7 @@ namespace Game
                 if (!progress.MidYearAutoEntry)
                 {
                     auto invitation = mrt::New<Notification>(mrt::String::New(kMidYearInvitationHeader));
-                    invitation->type = 2;
+                    invitation->type = NotificationType::YearlyEvent;
                     invitation->highlight = true;
                     company->scheduledNotifications->Add(invitation);
                 }
@@ -100,7 +102,7 @@ namespace Game
                 {
                     mrt::Ref<EventOption> entry;
                     for (const mrt::Ref<EventOption>& option : *company->eventOptions)
-                        if (option && option->Kind == 4)
+                        if (option && option->Kind == EventOptionKind::MidYearEntry)
                         {
                             entry = option;
                             break;
@@ -112,7 +114,7 @@ namespace Game
                     {
                         company->officeOffer = entry->Value;
                         auto entered = mrt::New<Notification>(Noted(kMidYearEntryHeaderKey), Text(kMidYearEntryTextKey), DefaultButton());
-                        entered->type = 10;
+                        entered->type = NotificationType::EventResult;
                         company->scheduledNotifications->Add(entered);
                         progress.MidYearEntered = true;
                     }
@@ -147,7 +149,7 @@ namespace Game
                 auto news = mrt::New<Notification>(Noted(kNewsHeaderKey), StaticHelpers::FormatArgs(Text(kPlatformReleaseKey), {p->name, p->Maker}),
                                                    Text(kPlatformReleaseButtonKey));
                 news->icon = Platforms->GetIconName(p.Get(), company->week);
-                news->type = 13;
+                news->type = NotificationType::PlatformNews;
                 company->notificationQueue->Add(news);
                 if (company->progress->PlatformReleaseMarker && Director)
                     company->progress->PlatformReleaseMarker->TimeMs = Director->GetGameTimeMs() - 1;
@@ -166,7 +168,7 @@ namespace Game
             if (e == w + 8)
             {
                 auto soon = mrt::New<Notification>(Noted(kNewsHeaderKey), StaticHelpers::FormatArgs(Text(kPlatformLeavingKey), {p->name}));
-                soon->type = 7;
+                soon->type = NotificationType::News;
                 company->notificationQueue->Add(soon);
             }
             else if (e == w)
@@ -190,7 +192,7 @@ namespace Game
                         StaticHelpers::FormatArgs(Text(n == 1 ? kPlatformEndedOneKey : kPlatformEndedManyKey), {p->name, n, TextFormat::ShortNumber(sales)}));
                     farewell->category = 5;
                 }
-                farewell->type = 4;
+                farewell->type = NotificationType::General;
                 company->notificationQueue->Add(farewell);
             }
         }
@@ -205,12 +207,12 @@ namespace Game
 
     double WeeklyProcessor::GetMonthlyCosts(const mrt::Ref<Company>& company)
     {
-        double office = company->officeLevel == 4 ? 64000 : (company->officeLevel == 2 || company->officeLevel == 3) ? 32000 : 8000;
-        if (company->progress->OfficeCostReduced)
-            office *= 0.8;
-        double cost = office;
+        if (!Offices)
+            mrt::Throw<mrt::InvalidOperationException>("The monthly costs need the office table (settings/OfficeTable.json)");
+        double cost = Offices->MonthlyCost(company->officeLevel, company->progress->OfficeCostReduced);
+        // An unpaid member adds nothing, so every salary is added.
         for (const mrt::Ref<Character>& member : *company->staff)
-            if (member && member->salary != 0)
+            if (member)
                 cost += member->salary;
         return cost;
     }
@@ -219,7 +221,9 @@ namespace Game
     {
         CompanyProgress& progress = *company->progress;
         const double cost = GetMonthlyCosts(company);
-        company->cash -= cost;
+        // The office, salaries and lab costs make one entry, written after the
+        // recurring charge's own.
+        company->AdjustCash(-cost, nullptr);
         if (company->currentProject)
             company->currentProject->totalCost += cost;
 
@@ -231,16 +235,12 @@ namespace Game
             for (double* accrued : {&progress.AccruedLabCostA, &progress.AccruedLabCostB})
                 if (*accrued != 0)
                 {
-                    company->cash -= *accrued;
+                    company->AdjustCash(-*accrued, nullptr);
                     extra += *accrued;
                     *accrued = 0;
                 }
 
-        // Cash was changed directly above; this entry only records it.
-        auto entry = mrt::New<CashLogEntry>();
-        entry->amount = -cost - extra;
-        entry->label = Noted(kMonthlyCostsKey);
-        company->cashLog->Add(entry);
+        company->LogCashChange(-cost - extra, Noted(kMonthlyCostsKey));
     }
 
     void WeeklyProcessor::ResolveMidYearEvent(const mrt::Ref<Company>& company)
@@ -256,7 +256,7 @@ namespace Game
         const double ratio = amount / c;
         const double place = std::floor(std::fabs(ratio * 200 - 199));
         const double u = company->NextRandom() * 20 + 10 + ratio * 100;
-        const int32_t type = progress.MidYearEntered ? 10 : 2;
+        const int32_t type = progress.MidYearEntered ? NotificationType::EventResult : NotificationType::YearlyEvent;
 
         auto result = mrt::New<Notification>(mrt::String::New(kMidYearResultHeader), mrt::String::New(u""),
                                              StaticHelpers::FormatArgs(mrt::Str("{0}"), {amount}), 0.0);

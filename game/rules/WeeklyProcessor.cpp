@@ -12,6 +12,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -75,6 +76,7 @@ namespace Game
         c.Field("ExperienceLevels", &WeeklyProcessor::ExperienceLevels).Attr<injection::InjectAttribute>();
         c.Field("Topics", &WeeklyProcessor::Topics).Attr<injection::InjectAttribute>();
         c.Field("Genres", &WeeklyProcessor::Genres).Attr<injection::InjectAttribute>();
+        c.Field("Offices", &WeeklyProcessor::Offices).Attr<injection::InjectAttribute>();
         c.Field("EventRegistrations", &WeeklyProcessor::EventRegistrations);
         c.Method("ParseDateToWeeks", &WeeklyProcessor::ParseDateToWeeks, {"dateText", "unscaled"});
         c.Method("GetWeeksOf", &WeeklyProcessor::GetWeeksOf, {"date", "unscaled"});

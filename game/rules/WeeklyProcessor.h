@@ -41,6 +41,7 @@ namespace Game
     class GenreWeights;
     class MarketTrend;
     class Notification;
+    class OfficeTable;
     class OneTimeLog;
     class PlatformCatalog;
     class ResearchItem;
@@ -81,6 +82,8 @@ namespace Game
         // The topic list of all topics.
         mrt::Ref<GameDataRegistry> Topics;
         mrt::Ref<GameGenres> Genres;
+        // The offices' rents and prices (the office and facility events read them too).
+        mrt::Ref<OfficeTable> Offices;
         mrt::Ref<mrt::List<mrt::Ref<IEventSource>>> EventRegistrations;
 
         // Bonus of the project's quality credits, by whole credit.

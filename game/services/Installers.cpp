@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "Platform/ManagedRuntime/Exception.h"
 #include "game/flow/AppRootStartup.h"
 #include "game/rules/CompanyAnnouncements.h"
 #include "game/foundation/core/GameConfig.h"
@@ -33,6 +34,7 @@
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterView.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/ui/GameUiController.h"
 #include "game/rules/MilestoneNotifier.h"
@@ -299,13 +301,17 @@ namespace Game
     void GameSettingsInstaller::Install(injection::Container& container)
     {
         bound.clear();
+        // A table the rules cannot charge from stops the game before a career starts.
+        if (officeTable)
+            if (const std::string why = officeTable->Check(); !why.empty())
+                mrt::Throw<mrt::InvalidOperationException>(std::string(OfficeTable::kFileName) + ": " + why);
         for (const mrt::Ref<VezozEngine::ScriptableObject>& asset :
              {mrt::Ref<VezozEngine::ScriptableObject>(platformCatalog), mrt::Ref<VezozEngine::ScriptableObject>(gameDataRegistry),
               mrt::Ref<VezozEngine::ScriptableObject>(developmentConfig), mrt::Ref<VezozEngine::ScriptableObject>(resourcePathTable),
               mrt::Ref<VezozEngine::ScriptableObject>(assetRegistry), mrt::Ref<VezozEngine::ScriptableObject>(balancingSettings),
               mrt::Ref<VezozEngine::ScriptableObject>(rulesSettings), mrt::Ref<VezozEngine::ScriptableObject>(developmentSettings),
               mrt::Ref<VezozEngine::ScriptableObject>(trainingCatalog), mrt::Ref<VezozEngine::ScriptableObject>(developmentNumbers),
-              mrt::Ref<VezozEngine::ScriptableObject>(staffActionCatalog)})
+              mrt::Ref<VezozEngine::ScriptableObject>(officeTable), mrt::Ref<VezozEngine::ScriptableObject>(staffActionCatalog)})
         {
             if (!asset)
                 continue;
@@ -326,6 +332,7 @@ namespace Game
         c.Field("developmentSettings", &GameSettingsInstaller::developmentSettings);
         c.Field("trainingCatalog", &GameSettingsInstaller::trainingCatalog);
         c.Field("developmentNumbers", &GameSettingsInstaller::developmentNumbers);
+        c.Field("officeTable", &GameSettingsInstaller::officeTable);
         c.Field("staffActionCatalog", &GameSettingsInstaller::staffActionCatalog);
     }
 

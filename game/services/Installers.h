@@ -21,6 +21,7 @@ namespace Game
     class BalancingSettings;
     class DevelopmentConfig;
     class DevelopmentNumbers;
+    class OfficeTable;
     class DevelopmentSettings;
     class GameConfig;
     class GameDataRegistry;
@@ -165,6 +166,7 @@ protected:                                                                      
         mrt::Ref<DevelopmentSettings> developmentSettings;
         mrt::Ref<TrainingCatalog> trainingCatalog;
         mrt::Ref<DevelopmentNumbers> developmentNumbers;
+        mrt::Ref<OfficeTable> officeTable;
         // The staff actions' asset; the application root wires it once the game data is loaded.
         mrt::Ref<StaffActionCatalog> staffActionCatalog;
 

@@ -31,7 +31,7 @@ namespace Game
     namespace
     {
         constexpr int kAnalysisFinishedKind = 17;
-        constexpr int32_t kAnalysisTypeCode = 15;
+        constexpr int32_t kAnalysisTypeCode = NotificationType::GameResult;
 
         // Fixed texts of the result's layout.
         constexpr const char16_t* kEntryPattern = u"{0}. {1}\n";
@@ -196,6 +196,108 @@ namespace Game
             onDone();
     }
 
+    namespace
+    {
+        using AnalysisResults = mrt::List<mrt::Ref<ResultEntry>>;
+
+        void Add(AnalysisResults& results, const char16_t* group, mrt::Ref<mrt::String> text) { results.Add(mrt::New<ResultEntry>(S(group), std::move(text))); }
+
+        // One development item not yet known with the game's genres, sometimes
+        // two, with its fit grade; learned.
+        void AddItemFacts(GameUiController& ui, Company* company, const mrt::Ref<GameProject>& game, AnalysisResults& results)
+        {
+            auto candidates = mrt::New<GameUiController::ResearchItems>();
+            if (game->features)
+                for (const mrt::Ref<ResearchItem>& item : *game->features)
+                    if (item && Same(item->Assignee, S(GameDirector::kStageItemText)) &&
+                        !ui.Knowledge->IsItemCombinationKnown(company, item->Id, game.Get(), false))
+                        candidates->Add(item);
+            if (candidates->Count() > 0)
+            {
+                auto pick = [company](GameUiController::ResearchItems& from) {
+                    const int32_t count = from.Count();
+                    const int32_t index = std::min(count - 1, static_cast<int32_t>(std::floor(company->NextRandom() * count)));
+                    mrt::Ref<ResearchItem> item = from[index];
+                    from.RemoveAt(index);
+                    return item;
+                };
+                std::vector<mrt::Ref<ResearchItem>> picked{pick(*candidates)};
+                if (candidates->Count() > 0 && company->NextRandom() > 0.9)
+                    picked.push_back(pick(*candidates));
+                for (const mrt::Ref<ResearchItem>& item : picked)
+                {
+                    const mrt::Ref<ConfigurationItem> definition = ui.Catalog ? ui.Catalog->FindItem(item->Id) : nullptr;
+                    const double fit = ui.Catalog ? ui.Catalog->GetItemGenreFitByKey(item->Id, game.Get()) : 1.0;
+                    const mrt::Ref<mrt::String> name = definition ? StaticHelpers::LocaGet(definition->nameKey) : item->Id;
+                    Add(results, GameUiController::kFirstGroup, StaticHelpers::FormatArgs(Loc(kItemKey), {name, KnowledgeService::GetScoreLabel(true, fit)}));
+                    ui.Knowledge->RememberItemCombination(company, item->Id, game.Get());
+                }
+            }
+        }
+
+        // What the game teaches about its platforms' and topic's audience.
+        void AddAudienceFacts(GameUiController& ui, Company* company, const mrt::Ref<GameProject>& game, const mrt::Ref<mrt::String>& topicName,
+                              AnalysisResults& results)
+        {
+            if (game->platforms)
+                for (const mrt::Ref<Platform>& platform : *game->platforms)
+                {
+                    if (!platform || ui.Knowledge->IsPlatformAudienceKnown(company, platform.Get(), game->audienceText))
+                        continue;
+                    double v = 1.0;
+                    if (ui.Platforms)
+                    {
+                        auto one = mrt::New<PlatformCatalog::Platforms>();
+                        one->Add(platform);
+                        v = ui.Platforms->GetCombinedAudienceFactor(one, game->audienceText, true);
+                    }
+                    const int32_t k = CountReleased(
+                        company, [&](GameProject* g) { return HasPlatform(g, platform.Get()) && Same(g->audienceText, game->audienceText); });
+                    if (company->NextRandom() < LearningChance(v, k))
+                    {
+                        ui.Knowledge->RememberPlatformAudience(company, platform.Get(), game->audienceText);
+                        Add(results, GameUiController::kFirstGroup, StaticHelpers::FormatArgs(Loc(kPlatformAudienceKey),
+                                                                  {platform->name, ui.Rules->GetLocalizedTextFor(game->audienceText),
+                                                                   KnowledgeService::GetGradeLabel(true, v)}));
+                        break;
+                    }
+                }
+            if (!ui.Knowledge->IsTopicAudienceKnown(company, game->topic.Get(), game->audienceText))
+            {
+                const double v = WeeklyProcessor::GetAudienceWeight(game->topic ? game->topic->AudienceWeights : nullptr, game->audienceText);
+                const int32_t k =
+                    CountReleased(company, [&](GameProject* g) { return SameTopic(g, game.Get()) && Same(g->audienceText, game->audienceText); });
+                if (company->NextRandom() < LearningChance(v, k))
+                {
+                    ui.Knowledge->RememberTopicAudience(company, game->topic.Get(), game->audienceText);
+                    Add(results, GameUiController::kFirstGroup, StaticHelpers::FormatArgs(Loc(kTopicAudienceKey), {topicName, ui.Rules->GetLocalizedTextFor(game->audienceText),
+                                                                                         KnowledgeService::GetGradeLabel(true, v)}));
+                }
+            }
+        }
+
+        // The names of the staff behind a top game.
+        void AddTopStaffRemark(mrt::List<mrt::Ref<mrt::String>>& staffIds, Company& company, AnalysisResults& results)
+        {
+            std::vector<mrt::Ref<mrt::String>> names;
+            for (const mrt::Ref<mrt::String>& id : staffIds)
+                for (const mrt::Ref<Character>& member : *company.staff)
+                    if (member && Same(member->id, id))
+                    {
+                        names.push_back(member->name);
+                        break;
+                    }
+            if (!names.empty())
+            {
+                mrt::Ref<mrt::String> joined = names.front();
+                for (size_t i = 1; i < names.size(); ++i)
+                    joined = joined + StaticHelpers::FormatArgs(S(kNameListPattern), {names[i]});
+                const char16_t* pattern = names.size() == 1 ? kOneNameKey : kSeveralNamesKey;
+                Add(results, GameUiController::kSecondGroup, StaticHelpers::FormatArgs(Loc(pattern), {joined}) + S(GameUiController::kNameSeparator) + Loc(kNamesClosingKey));
+            }
+        }
+    }
+
     mrt::Ref<mrt::List<mrt::Ref<ResultEntry>>> GameUiController::BuildAnalysisResults(const mrt::Ref<GameProject>& game)
     {
         auto results = mrt::New<mrt::List<mrt::Ref<ResultEntry>>>();
@@ -214,33 +316,7 @@ namespace Game
         }
 
         // 2. Research items of the development steps.
-        auto candidates = mrt::New<ResearchItems>();
-        if (game->features)
-            for (const mrt::Ref<ResearchItem>& item : *game->features)
-                if (item && Same(item->Assignee, S(GameDirector::kStageItemText)) &&
-                    !Knowledge->IsItemCombinationKnown(company, item->Id, game.Get(), false))
-                    candidates->Add(item);
-        if (candidates->Count() > 0)
-        {
-            auto pick = [company](ResearchItems& from) {
-                const int32_t count = from.Count();
-                const int32_t index = std::min(count - 1, static_cast<int32_t>(std::floor(company->NextRandom() * count)));
-                mrt::Ref<ResearchItem> item = from[index];
-                from.RemoveAt(index);
-                return item;
-            };
-            std::vector<mrt::Ref<ResearchItem>> picked{pick(*candidates)};
-            if (candidates->Count() > 0 && company->NextRandom() > 0.9)
-                picked.push_back(pick(*candidates));
-            for (const mrt::Ref<ResearchItem>& item : picked)
-            {
-                const mrt::Ref<ConfigurationItem> definition = Catalog ? Catalog->FindItem(item->Id) : nullptr;
-                const double fit = Catalog ? Catalog->GetItemGenreFitByKey(item->Id, game.Get()) : 1.0;
-                const mrt::Ref<mrt::String> name = definition ? StaticHelpers::LocaGet(definition->nameKey) : item->Id;
-                add(kFirstGroup, StaticHelpers::FormatArgs(Loc(kItemKey), {name, KnowledgeService::GetScoreLabel(true, fit)}));
-                Knowledge->RememberItemCombination(company, item->Id, game.Get());
-            }
-        }
+        AddItemFacts(*this, company, game, *results);
 
         // 3. Platforms and the primary genre.
         const mrt::Ref<mrt::String> genreName = game->genre ? game->genre->get_DisplayName() : S(u"");
@@ -261,66 +337,13 @@ namespace Game
 
         // 4. Audience facts, once the audience insight is researched.
         if (company->HasResearchedItemB())
-        {
-            if (game->platforms)
-                for (const mrt::Ref<Platform>& platform : *game->platforms)
-                {
-                    if (!platform || Knowledge->IsPlatformAudienceKnown(company, platform.Get(), game->audienceText))
-                        continue;
-                    double v = 1.0;
-                    if (Platforms)
-                    {
-                        auto one = mrt::New<PlatformCatalog::Platforms>();
-                        one->Add(platform);
-                        v = Platforms->GetCombinedAudienceFactor(one, game->audienceText, true);
-                    }
-                    const int32_t k = CountReleased(
-                        company, [&](GameProject* g) { return HasPlatform(g, platform.Get()) && Same(g->audienceText, game->audienceText); });
-                    if (company->NextRandom() < LearningChance(v, k))
-                    {
-                        Knowledge->RememberPlatformAudience(company, platform.Get(), game->audienceText);
-                        add(kFirstGroup, StaticHelpers::FormatArgs(Loc(kPlatformAudienceKey),
-                                                                  {platform->name, Rules->GetLocalizedTextFor(game->audienceText),
-                                                                   KnowledgeService::GetGradeLabel(true, v)}));
-                        break;
-                    }
-                }
-            if (!Knowledge->IsTopicAudienceKnown(company, game->topic.Get(), game->audienceText))
-            {
-                const double v = WeeklyProcessor::GetAudienceWeight(game->topic ? game->topic->AudienceWeights : nullptr, game->audienceText);
-                const int32_t k =
-                    CountReleased(company, [&](GameProject* g) { return SameTopic(g, game.Get()) && Same(g->audienceText, game->audienceText); });
-                if (company->NextRandom() < LearningChance(v, k))
-                {
-                    Knowledge->RememberTopicAudience(company, game->topic.Get(), game->audienceText);
-                    add(kFirstGroup, StaticHelpers::FormatArgs(Loc(kTopicAudienceKey), {topicName, Rules->GetLocalizedTextFor(game->audienceText),
-                                                                                         KnowledgeService::GetGradeLabel(true, v)}));
-                }
-            }
-        }
+            AddAudienceFacts(*this, company, game, topicName, *results);
 
         // 5. Team and audience remarks.
         if (record->RepeatsLastCombination)
             add(kSecondGroup, Loc(kNoteKey));
         if (record->TopGameStaffIds)
-        {
-            std::vector<mrt::Ref<mrt::String>> names;
-            for (const mrt::Ref<mrt::String>& id : *record->TopGameStaffIds)
-                for (const mrt::Ref<Character>& member : *company->staff)
-                    if (member && Same(member->id, id))
-                    {
-                        names.push_back(member->name);
-                        break;
-                    }
-            if (!names.empty())
-            {
-                mrt::Ref<mrt::String> joined = names.front();
-                for (size_t i = 1; i < names.size(); ++i)
-                    joined = joined + StaticHelpers::FormatArgs(S(kNameListPattern), {names[i]});
-                const char16_t* pattern = names.size() == 1 ? kOneNameKey : kSeveralNamesKey;
-                add(kSecondGroup, StaticHelpers::FormatArgs(Loc(pattern), {joined}) + S(kNameSeparator) + Loc(kNamesClosingKey));
-            }
-        }
+            AddTopStaffRemark(*record->TopGameStaffIds, *company, *results);
         if (company->staff->Count() > 1 && record->StaffScore <= 0.8)
             add(kSecondGroup, Loc(kTeamKey));
         if (!Same(game->categoryText, S(WeeklyProcessor::kSize1)))

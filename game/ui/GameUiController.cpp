@@ -442,9 +442,9 @@ namespace Game
         {
             if (!member)
                 continue;
-            if (member->state == 1)
+            if (member->state == StaffState::Developing)
             {
-                member->state = 0;
+                member->state = StaffState::Idle;
                 member->assignedItem = nullptr;
             }
             member->ClearOutstanding();
@@ -727,7 +727,7 @@ namespace Game
         n->icon = S(kNoticeIcon);
         n->delay = 1;
         n->AddAudienceEffect(2);
-        n->type = 5;
+        n->type = NotificationType::Outcome;
         return n;
     }
 

@@ -139,6 +139,43 @@ namespace Game
     mrt::Ref<mrt::String> GameUiController::RandomFirstName1(Company* company) { return PickRandom(Names().FirstNames1, nullptr, company); }
     mrt::Ref<mrt::String> GameUiController::RandomFirstName2(Company* company) { return PickRandom(Names().FirstNames2, nullptr, company); }
 
+    namespace
+    {
+        // The entry of the staff-search component with the key; null: none.
+        mrt::Ref<SpecializationEntry> FindSpecialization(const mrt::Ref<mrt::List<mrt::Ref<SpecializationEntry>>>& entries,
+                                                         const mrt::Ref<mrt::String>& key)
+        {
+            if (entries)
+                for (const mrt::Ref<SpecializationEntry>& e : *entries)
+                    if (e && mrt::String::Equals(e->Key, key))
+                        return e;
+            return nullptr;
+        }
+
+        // A candidate's name that no one holds yet, drawn from the list the
+        // candidate's kind and name set give; null when every name of it is
+        // taken (a list of taken names would make the draw endless).
+        mrt::Ref<mrt::String> DrawFreeName(MersenneTwister* g, bool special, bool alt, double pointsA, double pointsB,
+                                           const std::set<std::u16string>& taken)
+        {
+            for (int32_t attempt = 1;; ++attempt)
+            {
+                const mrt::Ref<mrt::String> name = special ? GameUiController::PickSpecialistName(g, alt, pointsA, pointsB)
+                                                           : (alt ? GameUiController::PickName2(g) : GameUiController::PickName1(g));
+                if (name && !Taken(taken, name))
+                    return name;
+                if (!name || attempt % kDrawsBeforeCheck == 0)
+                {
+                    GameUiController::NameLists& names = GameUiController::Names();
+                    const bool any = special ? AnyFree(SpecialistList(alt, pointsA, pointsB), taken)
+                                             : AnyFreeCombination(alt ? names.FirstNames2 : names.FirstNames1, names.LastNames, taken);
+                    if (!any)
+                        return nullptr;
+                }
+            }
+        }
+    }
+
     mrt::Ref<mrt::List<mrt::Ref<Candidate>>> GameUiController::GenerateCandidates()
     {
         auto candidates = mrt::New<mrt::List<mrt::Ref<Candidate>>>();
@@ -157,14 +194,7 @@ namespace Game
             search->Seed = std::floor(company->NextRandom() * 65535);
 
         const double q = search->Quality;
-        mrt::Ref<SpecializationEntry> spec;
-        if (Specializations)
-            for (const mrt::Ref<SpecializationEntry>& e : *Specializations)
-                if (e && mrt::String::Equals(e->Key, search->SpecializationKey))
-                {
-                    spec = e;
-                    break;
-                }
+        const mrt::Ref<SpecializationEntry> spec = FindSpecialization(Specializations, search->SpecializationKey);
 
         auto g = mrt::New<MersenneTwister>(static_cast<int32_t>(search->Seed.value));
         const int32_t count = static_cast<int32_t>(std::floor(std::clamp(q + 0.2, 0.0, 1.0) * 3 + 2));
@@ -211,26 +241,12 @@ namespace Game
             const double pointsA = points - pointsB;
             const bool alt = g->NextDouble() < (evenNameSets ? 0.5 : 0.25);
 
-            // A list whose names are all taken would make this draw endless; it ends the batch instead.
-            mrt::Ref<mrt::String> name;
-            for (int32_t attempt = 1;; ++attempt)
+            const mrt::Ref<mrt::String> name = DrawFreeName(g.Get(), special, alt, pointsA, pointsB, taken);
+            if (!name)
             {
-                name = special ? PickSpecialistName(g.Get(), alt, pointsA, pointsB) : (alt ? PickName2(g.Get()) : PickName1(g.Get()));
-                if (name && !Taken(taken, name))
-                    break;
-                if (!name || attempt % kDrawsBeforeCheck == 0)
-                {
-                    const bool any = special ? AnyFree(SpecialistList(alt, pointsA, pointsB), taken)
-                                             : AnyFreeCombination(alt ? Names().FirstNames2 : Names().FirstNames1, Names().LastNames, taken);
-                    if (!any)
-                    {
-                        listsRanOut = true;
-                        break;
-                    }
-                }
-            }
-            if (listsRanOut)
+                listsRanOut = true;
                 break;
+            }
             taken.insert(std::u16string(name->View()));
 
             const double salary = std::floor((stars * 10000 + stars * 10000 * 0.2 * g->NextDouble() * g->NextSign()) / 1000) * 1000;

@@ -408,6 +408,22 @@ TRAININGS = [
 ]
 
 
+# The offices: level, monthly rent, the price of moving in (the office events;
+# the first office is where a company starts), the company record's factor and
+# price, the name and description keys and the office views' three texts ("" for
+# none). A reduced office cost charges OFFICE_REDUCED_COST_FACTOR of the rent;
+# the two facilities of the largest office cost OFFICE_FACILITY_PRICES.
+OFFICES = [
+    (1, 8000, 0, 0.3, 80000, "office_name_1", "office_description_1", "office_view_small", "office_level_1", ""),
+    (2, 32000, 150000, 0.5, 500000, "office_name_2", "office_description_2", "office_view_small", "office_level_2", ""),
+    (3, 32000, 150000, 1.3, 1500000, "office_name_3", "office_description_3", "office_view_small", "office_level_3",
+     "office_level_3_extra"),
+    (4, 64000, 8000000, 2.0, 0, "office_name_4", "", "office_view_large", "office_level_4", ""),
+]
+OFFICE_REDUCED_COST_FACTOR = 0.8
+OFFICE_FACILITY_PRICES = (5000000, 2500000)
+
+
 # Settings assets' values, by class name (fields not named keep the class's defaults).
 SETTINGS = {
     "RulesSettings": {
@@ -640,6 +656,11 @@ def main():
          "speedFactor": t[5], "skillCap": t[6], "labelKey": t[0], "recorded": t[7]} for t in TRAININGS]})
     for name, values in SETTINGS.items():
         write("settings/%s.json" % name, values)
+    write("settings/OfficeTable.json", {
+        "levels": [{"level": o[0], "monthlyCost": o[1], "movePrice": o[2], "factor": o[3], "price": o[4], "nameKey": o[5],
+                    "descriptionKey": o[6], "textA": o[7], "textB": o[8], "textC": o[9]} for o in OFFICES],
+        "reducedCostFactor": OFFICE_REDUCED_COST_FACTOR,
+        "firstFacilityPrice": OFFICE_FACILITY_PRICES[0], "secondFacilityPrice": OFFICE_FACILITY_PRICES[1]})
     # Tables of objects the first scene does not hold yet: the builder reads
     # settings/ for its own objects only.
     for name, values in TABLES.items():

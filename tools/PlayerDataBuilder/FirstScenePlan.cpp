@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
 #include "game/GameAssembly.h"
+#include "game/model/company/OfficeTable.h"
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/engine/JSONSerialize/JsonUtility.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
@@ -66,6 +67,10 @@ namespace PlayerDataBuild
             try
             {
                 VezozEngine::JsonUtility::FromJsonOverwrite(mrt::String::FromUtf8(found->second), host.GetInstance());
+                // A table the rules cannot charge from is refused here, so no player data carries it.
+                if (const auto offices = mrt::As<Game::OfficeTable>(mrt::Ref<mrt::Object>(host.GetInstance())))
+                    if (const std::string why = offices->Check(); !why.empty() && build.contentError.empty())
+                        build.contentError = "settings/" + className + ".json: " + why;
             }
             catch (const mrt::Exception::Throwable& e)
             {
@@ -92,6 +97,7 @@ namespace PlayerDataBuild
             {"DevelopmentSettings", "developmentSettings"},
             {"TrainingCatalog", "trainingCatalog"},
             {"DevelopmentNumbers", "developmentNumbers"},
+            {"OfficeTable", "officeTable"},
         };
 
         MonoBehaviour* PlanSettingsAsset(Build& build, const char* className, std::vector<std::string>& applied)
@@ -193,7 +199,7 @@ namespace PlayerDataBuild
 
     // Objects from local id 1 in the order of SceneObjects, each game object
     // followed by its transform and then its script components. Shared
-    // assets from local id 2: the game-data texts in file-name order, the ten
+    // assets from local id 2: the game-data texts in file-name order, the eleven
     // settings assets in the installer's order, then the
     // "GameSettingsInstaller" asset.
     bool PlanFirstScene(Build& build, std::string& error)
@@ -204,6 +210,9 @@ namespace PlayerDataBuild
         for (const SettingsAsset& asset : kSettingsAssets)
             settings.push_back(PlanSettingsAsset(build, asset.className, applied));
         MonoBehaviour* settingsInstaller = PlanSettingsAsset(build, "GameSettingsInstaller", applied);
+        // The rules charge the offices from their table: content without it makes no player data.
+        if (std::find(applied.begin(), applied.end(), "OfficeTable") == applied.end() && build.contentError.empty())
+            build.contentError = std::string(Game::OfficeTable::kFileName) + ": the file is missing";
 
         std::map<std::string, GameObject*> objects;
         std::map<std::string, MonoBehaviour*> components;

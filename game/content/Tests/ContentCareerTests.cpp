@@ -1,4 +1,6 @@
 #include <array>
+#include <cstdio>
+#include <fstream>
 #include <map>
 
 #include "game/content/Tests/ContentTestSupport.h"
@@ -7,6 +9,7 @@
 #include "game/rules/WeeklyProcessor.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/ResearchRegistry.h"
@@ -233,4 +236,48 @@ TEST_F(ContentCareerTest, AFirstSmallGameOnTheEarlyPlatformsEarnsBackItsCost)
     // The audience the platform's players are matters.
     company->week = 12;
     EXPECT_GT(revenue("korvane_k8", "young", 6), 1.2 * revenue("korvane_k8", "mature", 6));
+}
+
+// The rent a month charges is the office table's: a copy of the shipped table
+// with the first office's rent changed, written out and read back the way the
+// game reads the file, is charged from the next month on.
+TEST_F(ContentCareerTest, TheRentChargedFollowsAChangedCopyOfTheOfficeTable)
+{
+    const auto readTable = [](const std::string& text) {
+        std::string error;
+        mrt::Ref<Game::OfficeTable> table = Game::OfficeTable::Read(text, error);
+        EXPECT_TRUE(table) << error;
+        return table;
+    };
+    weekly->Platforms = catalog;
+    weekly->Offices = readTable(ContentTest::ReadContent(Game::OfficeTable::kFileName));
+    ASSERT_TRUE(weekly->Offices);
+    company->officeLevel = 1;
+    company->cash = 100000;
+    const auto lastCharge = [&] { return company->cashLog->Count() ? (*company->cashLog)[company->cashLog->Count() - 1]->amount : 0.0; };
+    const double shipped = ContentTest::RawContent(Game::OfficeTable::kFileName).at("levels").at(0).at("monthlyCost").get<double>();
+
+    // Week 1 of the second month, then of the third.
+    weekly->ProcessWeek(company, mrt::Nullable<double>(4.5));
+    EXPECT_EQ(lastCharge(), -shipped);
+
+    nlohmann::json copy = ContentTest::RawContent(Game::OfficeTable::kFileName);
+    for (nlohmann::json& level : copy.at("levels"))
+        if (level.at("level") == 1)
+            level["monthlyCost"] = shipped + 1234;
+    const std::string path = ::testing::TempDir() + "OfficeTable.json";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << copy.dump(2);
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    weekly->Offices = readTable(text.str());
+    ASSERT_TRUE(weekly->Offices);
+    const double before = company->cash;
+    weekly->ProcessWeek(company, mrt::Nullable<double>(8.5));
+    EXPECT_EQ(lastCharge(), -(shipped + 1234));
+    EXPECT_EQ(company->cash, before - (shipped + 1234));
+    std::remove(path.c_str());
 }

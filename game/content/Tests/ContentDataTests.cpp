@@ -10,6 +10,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
@@ -105,6 +106,13 @@ TEST_F(ContentDataTest, EveryContentTextReadsWithTheGamesReaders)
         {"tables/SalaryCalculator.json",
          [] { return ContentTest::TableAs<Game::SalaryCalculator>("SalaryCalculator")->Salaries->Count() == 10; }},
         {"settings/AssetRegistry.json", [] { return bool(ContentTest::SettingsAs<Game::AssetRegistry>("AssetRegistry")); }},
+        {"settings/OfficeTable.json",
+         [] {
+             std::string error;
+             const bool read = bool(Game::OfficeTable::Read(ContentTest::ReadContent("settings/OfficeTable.json"), error));
+             EXPECT_EQ(error, "");
+             return read;
+         }},
         // The dated news have no reader of their own yet: their dates are checked below.
         {"tables/MessageCatalog.json", [] { return ContentTest::RawContent("tables/MessageCatalog.json").at("entries").size() == 51; }},
     };

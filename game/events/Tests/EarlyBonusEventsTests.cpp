@@ -78,7 +78,7 @@ TEST_F(EarlyBonusEventsTest, AnAcceptedFanClubWithoutAProjectHelpsTheNextOne)
     ASSERT_EQ(w->company().scheduledNotifications->Count(), 1) << "the follow-up";
     EXPECT_EQ(w->LastScheduled()->delay, 2);
     ASSERT_EQ(w->dialog->shown.size(), 1u) << "the reply at once";
-    EXPECT_EQ(w->dialog->shown[0]->type, 10);
+    EXPECT_EQ(w->dialog->shown[0]->type, Game::NotificationType::EventResult);
     EXPECT_EQ(w->drawsTaken, 2);
 
     // With a project the points go to it directly.
@@ -151,7 +151,7 @@ TEST_F(EarlyBonusEventsTest, TheVariantOfferFiresOnceAndARefusalStartsTheCounter
     const auto followUp = w->LastScheduled();
     EXPECT_EQ(U(followUp->eventId), U(w->events->ProjectVariantPayout->Id));
     EXPECT_EQ(followUp->delay, 3);
-    EXPECT_EQ(followUp->type, 7);
+    EXPECT_EQ(followUp->type, Game::NotificationType::News);
 }
 
 TEST_F(EarlyBonusEventsTest, AnAcceptedVariantOfferCheersTheFounder)

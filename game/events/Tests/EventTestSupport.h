@@ -241,7 +241,7 @@ namespace EventTest
             auto p = mrt::New<Game::GameProject>();
             p->id = S(name);
             p->name = S(name);
-            p->state = 2;
+            p->state = Game::ProjectState::InDevelopment;
             company().currentProject = p;
             progress->progress = progressValue;
             return p;

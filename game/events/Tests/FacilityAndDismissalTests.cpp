@@ -67,7 +67,7 @@ TEST_F(FacilityEventsTest, BuyingPausesTheGameWhileTheOfficeIsRebuilt)
     EXPECT_TRUE(w->state().FacilityTwoBought);
     EXPECT_EQ(w->state().FacilityTwoCounter, 0);
     EXPECT_EQ(w->state().FacilityTwoAmount, 0);
-    EXPECT_EQ(w->LastScheduled()->type, 18);
+    EXPECT_EQ(w->LastScheduled()->type, Game::NotificationType::Unlocked);
     EXPECT_EQ(w->result->calls, (std::vector<std::string>{"show", "hide"}));
     EXPECT_EQ(w->views->calls, (std::vector<std::string>{"reset office", "rebuild items", "show facilities"}));
     EXPECT_FALSE(pausedWhileShown) << "resumed once the panel is hidden";

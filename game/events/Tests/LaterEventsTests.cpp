@@ -134,7 +134,7 @@ namespace
         {
             auto p = mrt::New<Game::GameProject>();
             p->name = S(name);
-            p->state = 2;
+            p->state = Game::ProjectState::InDevelopment;
             p->details = mrt::New<Game::GameProjectDetails>();
             company().currentProject = p;
             return p;
@@ -346,7 +346,7 @@ TEST_F(LaterEventsTest, TheTeamActivityWaitsForAQuietOffice)
         (*company().staff)[3]->state = busy;
         EXPECT_FALSE(Holds(27)) << busy;
     }
-    (*company().staff)[3]->state = 1;
+    (*company().staff)[3]->state = Game::StaffState::Developing;
     EXPECT_TRUE(Holds(27));
 }
 

@@ -85,7 +85,7 @@ TEST_F(OfficeEventsTest, MovingPaysRaisesTheLevelAndSavesItsOwnSlot)
 {
     Office(1, 1, 2000000);
     const auto offer = w->events->OfficeExpansionOffer->BuildNotification(&w->company(), nullptr);
-    EXPECT_EQ(offer->type, 8);
+    EXPECT_EQ(offer->type, Game::NotificationType::Offer);
     w->Answer(offer, 0);
     EXPECT_EQ(w->company().officeLevel, 2);
     EXPECT_EQ(w->company().cash, 2000000 - 150000);
@@ -133,5 +133,5 @@ TEST_F(OfficeEventsTest, TheInformationSettingAnnouncesTheFirstMoveOnce)
     EXPECT_FALSE(Eligible(w->events->OfficeExpansionOffer));
     EXPECT_FALSE(Eligible(w->events->OfficeExpansionOffer));
     ASSERT_EQ(w->company().scheduledNotifications->Count(), 1) << "one information notice, never the offer";
-    EXPECT_EQ(w->LastScheduled()->type, 3);
+    EXPECT_EQ(w->LastScheduled()->type, Game::NotificationType::Warning);
 }

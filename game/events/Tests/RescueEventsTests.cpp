@@ -55,7 +55,7 @@ TEST_F(RescueEventsTest, TheLoanScalesWithTheOfficeAndIsRepaidWithItsInterest)
     EXPECT_EQ(scheduled[0]->delay, 36) << "the reminder";
     const mrt::Ref<Game::Notification> repayment = scheduled[1];
     EXPECT_EQ(repayment->delay, 48);
-    EXPECT_EQ(repayment->type, 21);
+    EXPECT_EQ(repayment->type, Game::NotificationType::FlowNotice);
 
     Close(repayment);
     EXPECT_DOUBLE_EQ(w->company().cash, -12345 + 39000 - 70200);

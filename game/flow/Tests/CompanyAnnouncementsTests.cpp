@@ -42,11 +42,11 @@ TEST_F(CompanyAnnouncementsTest, TheEndOfPeriodSchedulesASummaryAndItsFollowUp)
     ASSERT_EQ(company->scheduledNotifications->Count(), 2);
     const mrt::Ref<Game::Notification> summary = (*company->scheduledNotifications)[0];
     const mrt::Ref<Game::Notification> followUp = (*company->scheduledNotifications)[1];
-    EXPECT_EQ(summary->type, 7);
+    EXPECT_EQ(summary->type, Game::NotificationType::News);
     EXPECT_TRUE(summary->highlight);
     EXPECT_EQ(summary->text->ToUtf8(), "Acme (garage) after 35 years");
     EXPECT_EQ(summary->delay, 0);
-    EXPECT_EQ(followUp->type, 17);
+    EXPECT_EQ(followUp->type, Game::NotificationType::CatalogueNews);
     EXPECT_TRUE(followUp->highlight);
     EXPECT_EQ(followUp->delay, 0.35);
     EXPECT_EQ(followUp->category, 4);
@@ -82,6 +82,6 @@ TEST_F(CompanyAnnouncementsTest, AnOwnPlatformIsPresentedAtOnceWithItsGeneration
     ASSERT_EQ(company->notificationQueue->Count(), 2);
     EXPECT_EQ((*company->notificationQueue)[0]->text->ToUtf8(), "Box||1.25");
     EXPECT_EQ((*company->notificationQueue)[1]->text->ToUtf8(), "Box|top|1.25");
-    EXPECT_EQ((*company->notificationQueue)[0]->type, 13);
+    EXPECT_EQ((*company->notificationQueue)[0]->type, Game::NotificationType::PlatformNews);
     EXPECT_EQ(company->scheduledNotifications->Count(), 0);
 }

@@ -5,6 +5,7 @@
 #include "game/foundation/core/GameDate.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/model/root/SpecialEvents.h"
@@ -76,6 +77,7 @@ namespace DirectorTest
         panels = mrt::New<RecordingPanelHost>();
 
         weekly->Director = director;
+        weekly->Offices = ModelTest::ShippedOfficeTable();
         weekly->Settings = rules;
         weekly->WeeklySales = sales;
         catalog = mrt::New<Game::PlatformCatalog>();

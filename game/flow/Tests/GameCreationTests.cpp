@@ -374,7 +374,7 @@ TEST_F(GameCreationTest, WithOneFinishedItemStepFourSchedulesOneInterviewWithinA
     const double delay = Scheduled(GameDirector::kInterviewHeader)->delay;
     EXPECT_GE(delay, 0.125);
     EXPECT_LE(delay, 0.2);
-    EXPECT_EQ(company->currentProject->state, 2);
+    EXPECT_EQ(company->currentProject->state, Game::ProjectState::InDevelopment);
     auto choices = mrt::Cast<GameDirector::AreaList>(Scheduled(GameDirector::kInterviewHeader)->payload);
     ASSERT_TRUE(choices);
     EXPECT_EQ((*choices)[0]->id->ToUtf8(), "s1a") << "the first stage's list";

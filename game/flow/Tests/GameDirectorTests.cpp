@@ -310,7 +310,7 @@ TEST_F(DebtTest, TheFirstWarningNamesTheOfficeLimitAndNeverEndsTheGame)
     director().CheckBankruptcy();
     ASSERT_EQ(Scheduled(), 1);
     const mrt::Ref<Game::Notification> warning = (*world->company->scheduledNotifications)[0];
-    EXPECT_EQ(warning->type, 3);
+    EXPECT_EQ(warning->type, Game::NotificationType::Warning);
     EXPECT_TRUE(warning->highlight);
     EXPECT_EQ(LastText(), "limit 50K");
     EXPECT_TRUE(progress().DebtWarnedSmallOffice);

@@ -184,7 +184,7 @@ TEST_F(GameResearchTest, ARunIsAssignedToTheSelectedMemberOrStaysUnassignedWithA
     ASSERT_EQ(director->ActiveResearch->Count(), 1);
     mrt::Ref<ResearchItem> run = (*director->ActiveResearch)[0];
     EXPECT_EQ(c->assignedItem, run);
-    EXPECT_EQ(c->state, 2);
+    EXPECT_EQ(c->state, Game::StaffState::Researching);
     EXPECT_TRUE(c->isWorking);
     EXPECT_TRUE(mrt::String::Equals(run->Assignee, c->id));
     EXPECT_EQ(run->DurationOverride, 1000.0);
@@ -284,7 +284,7 @@ TEST_F(GameResearchTest, ATrainingRunIsCompletedAsATraining)
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(company->researched->Count(), researched);
     EXPECT_TRUE(company->availableResearch->Contains(item));
-    EXPECT_EQ(c->state, 0);
+    EXPECT_EQ(c->state, Game::StaffState::Idle);
     EXPECT_FALSE(c->assignedItem);
 }
 
@@ -346,7 +346,7 @@ TEST_F(GameResearchTest, WithoutAGameTheEngineWaitsForItsWorkersAndNumbersGrow)
     EXPECT_FALSE(worker->isWorking);
     director->FinishEngineDevelopment();
     EXPECT_FALSE(director->EngineInDevelopment);
-    EXPECT_EQ(worker->state, 0);
+    EXPECT_EQ(worker->state, Game::StaffState::Idle);
 
     mrt::Ref<GameDirector::ResearchItems> more = mrt::New<GameDirector::ResearchItems>();
     more->Add(Part("a", 5));

@@ -237,7 +237,7 @@ TEST_F(GameSavingTest, TheReleaseNoticeTextFollowsTheScoreBands)
         ASSERT_EQ(director().Company->scheduledNotifications->Count(), 1);
         const auto& n = (*director().Company->scheduledNotifications)[0];
         EXPECT_EQ(U(n->text), std::string("Orbit: ") + k.text) << k.score;
-        EXPECT_EQ(n->type, 19);
+        EXPECT_EQ(n->type, Game::NotificationType::FollowUp);
         EXPECT_GE(n->delay, 2.0);
         EXPECT_LT(n->delay, 4.0);
         EXPECT_EQ(director().Company->randomDraws, draws + 1);
@@ -252,11 +252,11 @@ TEST_F(GameSavingTest, EndingContractWorkFreesTheStaffEveryTimeButSchedulesItsNo
     company.staff->Add(second);
     for (int round = 0; round < 2; ++round)
     {
-        (*company.staff)[0]->state = 4;
-        second->state = 2;
+        (*company.staff)[0]->state = Game::StaffState::ContractWork;
+        second->state = Game::StaffState::Researching;
         director().EndContractWork(round == 0);
-        EXPECT_EQ((*company.staff)[0]->state, 0) << round;
-        EXPECT_EQ(second->state, 2) << "only contract work ends";
+        EXPECT_EQ((*company.staff)[0]->state, Game::StaffState::Idle) << round;
+        EXPECT_EQ(second->state, Game::StaffState::Researching) << "only contract work ends";
     }
     ASSERT_EQ(company.scheduledNotifications->Count(), 1);
     EXPECT_NEAR((*company.scheduledNotifications)[0]->delay, 0.3, 1e-12);

@@ -200,7 +200,7 @@ TEST_F(ProjectContractProviderTest, TheOutcomeIsNoticedAndAFailureChargesThePena
         provider->Complete(world->company.Get(), success, contract.Get());
         ASSERT_EQ(world->company->scheduledNotifications->Count(), before + 1);
         const auto n = (*world->company->scheduledNotifications)[before];
-        EXPECT_EQ(n->type, 20);
+        EXPECT_EQ(n->type, Game::NotificationType::RuleNotice);
         EXPECT_GE(n->delay, 2);
         EXPECT_LT(n->delay, 4);
         EXPECT_EQ(n->text->ToUtf8(), success ? "Hollis Bros.: contract_result_success" : "Hollis Bros.: contract_result_failure");

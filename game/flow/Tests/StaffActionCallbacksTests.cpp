@@ -158,7 +158,7 @@ TEST_F(StaffActionCallbacksTest, TheThirdActionUpdatesAMatchingResultInsteadOfAd
     callbacks->FinishAction3(member.Get());
     ASSERT_EQ(world->company->scheduledNotifications->Count(), 1);
     const auto added = (*world->company->scheduledNotifications)[0];
-    EXPECT_EQ(added->type, 0);
+    EXPECT_EQ(added->type, Game::NotificationType::Decision);
     EXPECT_TRUE(added->showMarker);
     EXPECT_EQ(world->company->pendingAudienceChange, 20);
 
@@ -192,5 +192,5 @@ TEST_F(StaffActionCallbacksTest, TheEndOfAnAnalysisMarksTheGameAndSchedulesItsFi
     const auto n = (*world->company->scheduledNotifications)[0];
     EXPECT_EQ(Game::GameUiController::KindOf(n->header), 17);
     EXPECT_EQ(n->text->ToUtf8(), "g1");
-    EXPECT_EQ(n->type, 15);
+    EXPECT_EQ(n->type, Game::NotificationType::GameResult);
 }

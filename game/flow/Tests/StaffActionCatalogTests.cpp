@@ -227,12 +227,12 @@ TEST_F(StaffActionCatalogTest, WiredActionsAreOfferedUnderTheirConditions)
     member->SetExperience(5);
     EXPECT_TRUE(offered(7));
     EXPECT_FALSE(offered(8));
-    member->state = 2;
+    member->state = Game::StaffState::Researching;
     member->SetExperience(6);
     EXPECT_FALSE(offered(7));
     EXPECT_TRUE(offered(8));
     catalog->Slot(8)->CompletionStep(member.Get());
-    EXPECT_EQ(member->state, 3);
+    EXPECT_EQ(member->state, Game::StaffState::EngineWork);
 
     // Slot 2 with a fresh stamp; its completion marks the stamp handled.
     EXPECT_FALSE(offered(2));

@@ -147,7 +147,7 @@ TEST_F(WeeklyProcessingTest, TheMidYearEventInvitesOrEntersWithTheEventsChoice)
     const double may = WeekOf(8, 5, 1);
     Process(may);
     ASSERT_EQ(Scheduled(), 1);
-    EXPECT_EQ(ScheduledAt(0)->type, 2);
+    EXPECT_EQ(ScheduledAt(0)->type, Game::NotificationType::YearlyEvent);
     EXPECT_TRUE(ScheduledAt(0)->highlight);
 
     company->scheduledNotifications->Clear();
@@ -162,7 +162,7 @@ TEST_F(WeeklyProcessingTest, TheMidYearEventInvitesOrEntersWithTheEventsChoice)
     company->eventOptions->Add(entry);
     Process(may + 48);
     ASSERT_EQ(Scheduled(), 1);
-    EXPECT_EQ(ScheduledAt(0)->type, 10);
+    EXPECT_EQ(ScheduledAt(0)->type, Game::NotificationType::EventResult);
     EXPECT_EQ(company->officeOffer.value, 0.5);
     EXPECT_FALSE(progress().MidYearAutoEntry);
     EXPECT_TRUE(progress().MidYearEntered);
@@ -193,8 +193,8 @@ TEST_F(WeeklyProcessingTest, TheMidYearResultPaysABonusAndTellsThePlace)
     ASSERT_EQ(Scheduled(), 2);
     // c = 8 x 47500 + 49876 = 429876: 2149 + 300913 + 128962 = 432024, capped at c.
     EXPECT_EQ(ScheduledAt(0)->GetFirstButtonText()->ToUtf8(), "429876");
-    EXPECT_EQ(ScheduledAt(0)->type, 10);
-    EXPECT_EQ(ScheduledAt(1)->type, 10);
+    EXPECT_EQ(ScheduledAt(0)->type, Game::NotificationType::EventResult);
+    EXPECT_EQ(ScheduledAt(1)->type, Game::NotificationType::EventResult);
     EXPECT_EQ(ScheduledAt(1)->delay, 0.4);
     EXPECT_FALSE(progress().MidYearEntered);
 }
@@ -244,7 +244,7 @@ TEST_F(WeeklyProcessingTest, TheTickReleasesEachCrossedWeeksPlatformsInOrderWith
     company->week = 0.5;
     world->director->Tick(12000);
     EXPECT_EQ(QueuedTexts(*company), (std::vector<std::string>{"Name a by Maker", "Name b by Maker", "Name c by Maker"}));
-    EXPECT_EQ((*company->notificationQueue)[0]->type, 13);
+    EXPECT_EQ((*company->notificationQueue)[0]->type, Game::NotificationType::PlatformNews);
     EXPECT_EQ((*company->notificationQueue)[0]->icon->ToUtf8(), "platform_a");
     EXPECT_EQ(company->progress->PlatformReleaseMarker->TimeMs, 14000 - 1);
 }
@@ -272,7 +272,7 @@ TEST_F(WeeklyProcessingTest, LeavingPlatformsAreAnnouncedAndTheFarewellCountsThe
 
     Process(40.5);
     EXPECT_EQ(QueuedTexts(*company), (std::vector<std::string>{"soon Name p", "soon Name q"}));
-    EXPECT_EQ((*company->notificationQueue)[0]->type, 7);
+    EXPECT_EQ((*company->notificationQueue)[0]->type, Game::NotificationType::News);
 
     company->notificationQueue->Clear();
     Process(48.2);
@@ -280,5 +280,5 @@ TEST_F(WeeklyProcessingTest, LeavingPlatformsAreAnnouncedAndTheFarewellCountsThe
     EXPECT_EQ((*company->notificationQueue)[0]->text->ToUtf8().rfind("gone Name p with 2 games, ", 0), 0u);
     EXPECT_EQ((*company->notificationQueue)[0]->category, 5);
     EXPECT_EQ((*company->notificationQueue)[1]->text->ToUtf8(), "gone Name q");
-    EXPECT_EQ((*company->notificationQueue)[1]->type, 4);
+    EXPECT_EQ((*company->notificationQueue)[1]->type, Game::NotificationType::General);
 }

@@ -116,7 +116,7 @@ TEST_F(WorkContractProviderTest, ACompletedOfferStaysHiddenWhileTheSeedLastsAndT
     const auto outcomes = [&](int32_t from) {
         std::vector<mrt::Ref<Game::Notification>> found;
         for (int32_t i = from; i < scheduled->Count(); ++i)
-            if ((*scheduled)[i]->type == 3 || (*scheduled)[i]->type == 21)
+            if ((*scheduled)[i]->type == Game::NotificationType::Warning || (*scheduled)[i]->type == Game::NotificationType::FlowNotice)
                 found.push_back((*scheduled)[i]);
         return found;
     };
@@ -124,7 +124,7 @@ TEST_F(WorkContractProviderTest, ACompletedOfferStaysHiddenWhileTheSeedLastsAndT
     provider->Complete(world->company.Get(), true, taken.Get());
     const auto first = outcomes(before);
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0]->type, 3);
+    EXPECT_EQ(first[0]->type, Game::NotificationType::Warning);
     EXPECT_EQ(first[0]->delay, 0.2);
     EXPECT_EQ(Keys(provider->GetOffers(world->company.Get())).count(takenKey), 0u);
 
@@ -132,5 +132,5 @@ TEST_F(WorkContractProviderTest, ACompletedOfferStaysHiddenWhileTheSeedLastsAndT
     provider->Complete(world->company.Get(), false, taken.Get());
     const auto second = outcomes(middle);
     ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(second[0]->type, 21);
+    EXPECT_EQ(second[0]->type, Game::NotificationType::FlowNotice);
 }

@@ -27,15 +27,15 @@ namespace Game
 
     bool TweenValueState::Step()
     {
-        if (state == 0)
+        if (state == RoutineStep::NotStarted)
             progress = 0.0f;
-        else if (state == 1)
+        else if (state == RoutineStep::Running)
         {
             if (!(progress < 1.0f))
             {
                 if (onDone)
                     onDone->Invoke();
-                state = -1;
+                state = RoutineStep::Finished;
                 return false;
             }
         }
@@ -46,27 +46,27 @@ namespace Game
         if (onValue)
             onValue->Invoke(VezozEngine::Mathf::Lerp(from, to, progress));
         if (!disposed)
-            state = 1;
+            state = RoutineStep::Running;
         return true;
     }
 
     void TweenValueState::Dispose()
     {
         disposed = true;
-        state = -1;
+        state = RoutineStep::Finished;
     }
 
     void TweenValueRoutine::Reset() { RefuseReset(); }
 
     bool WaitScaledRoutine::MoveNext()
     {
-        if (state == 0)
+        if (state == RoutineStep::NotStarted)
         {
             current = TimedRoutines::TweenValue(nullptr, pace, nullptr, 0.0f, 1.0f, duration);
-            state = 1;
+            state = RoutineStep::Running;
             return true;
         }
-        state = -1;
+        state = RoutineStep::Finished;
         current = nullptr;
         return false;
     }
@@ -85,14 +85,14 @@ namespace Game
 
     bool WaitScaledOnSchedulerRoutine::MoveNext()
     {
-        if (state == 0)
+        if (state == RoutineStep::NotStarted)
         {
             tween = corokit::CoroutineScheduler::Run(TimedRoutines::TweenValueOnScheduler(nullptr, pace, nullptr, 0.0f, 1.0f, duration));
             current = corokit::CoroutineScheduler::WaitUntilDone(tween);
-            state = 1;
+            state = RoutineStep::Running;
             return true;
         }
-        state = -1;
+        state = RoutineStep::Finished;
         return false;
     }
 
@@ -105,17 +105,17 @@ namespace Game
 
     bool DelayedSequence::MoveNext()
     {
-        if (state == 0)
+        if (state == RoutineStep::NotStarted)
         {
             if (first)
                 first->Invoke();
             current = corokit::CoroutineScheduler::WaitForSeconds(seconds);
-            state = 1;
+            state = RoutineStep::Running;
             return true;
         }
-        if (state == 1)
+        if (state == RoutineStep::Running)
         {
-            state = -1;
+            state = RoutineStep::Finished;
             if (then)
                 then->Invoke();
         }

@@ -20,8 +20,18 @@ namespace Game
     // A factor on the routine's progress, read anew every step; null is 1.
     using PaceProvider = mrt::Delegate<float()>;
 
-    // The step of both value routines. States: 0 not started, 1 running, -1
-    // finished.
+    // Where a routine of this file stands between its steps.
+    struct RoutineStep
+    {
+        enum : int32_t
+        {
+            Finished = -1,
+            NotStarted = 0,
+            Running = 1,
+        };
+    };
+
+    // The step of both value routines (a RoutineStep).
     struct TweenValueState
     {
         mrt::Ref<FloatAction> onValue;
@@ -31,7 +41,7 @@ namespace Game
         float to = 0.0f;
         float duration = 0.0f;
         float progress = 0.0f;
-        int32_t state = 0;
+        int32_t state = RoutineStep::NotStarted;
         bool disposed = false;
 
         // False when the routine has ended.
@@ -59,11 +69,11 @@ namespace Game
         bool MoveNext() override;
         mrt::Ref<mrt::Object> get_Current() override { return current; }
         void Reset() override;
-        void Dispose() override { state = -1; }
+        void Dispose() override { state = RoutineStep::Finished; }
         mrt::Ref<PaceProvider> pace;
         float duration = 0.0f;
         mrt::Ref<mrt::Object> current;
-        int32_t state = 0;
+        int32_t state = RoutineStep::NotStarted;
     };
 
     // The kit form.
@@ -84,13 +94,13 @@ namespace Game
     public:
         bool MoveNext() override;
         float get_Current() override { return current; }
-        void Dispose() override { state = -1; }
+        void Dispose() override { state = RoutineStep::Finished; }
         void Reset() override;
         mrt::Ref<PaceProvider> pace;
         float duration = 0.0f;
         corokit::CoroutineHandle tween;
         float current = 0.0f;
-        int32_t state = 0;
+        int32_t state = RoutineStep::NotStarted;
     };
 
     // First action, a wait of the given seconds on the kit, then action.
@@ -100,13 +110,13 @@ namespace Game
         DelayedSequence(mrt::Ref<DoneAction> first, mrt::Ref<DoneAction> then, float seconds);
         bool MoveNext() override;
         float get_Current() override { return current; }
-        void Dispose() override { state = -1; }
+        void Dispose() override { state = RoutineStep::Finished; }
         void Reset() override;
         mrt::Ref<DoneAction> first;
         mrt::Ref<DoneAction> then;
         float seconds;
         float current = 0.0f;
-        int32_t state = 0;
+        int32_t state = RoutineStep::NotStarted;
     };
 
     class TimedRoutines final : public mrt::Object

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "Platform/Injection/Container.h"
@@ -16,6 +17,7 @@
 #include "game/model/data/RulesSettings.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
@@ -127,6 +129,24 @@ namespace ModelTest
         (void)s_Done;
     }
 
+#ifdef VZ_SOURCE_DIR
+    // The office table the game ships (data/game/settings/OfficeTable.json), read
+    // and checked as the game reads it; the tests derive office costs from it.
+    // (Test programs know the source folder; the fuzz targets that share this
+    // header do not, and go without it.)
+    inline mrt::Ref<Game::OfficeTable> ShippedOfficeTable()
+    {
+        std::ifstream in(std::string(VZ_SOURCE_DIR) + "/data/game/" + Game::OfficeTable::kFileName, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string error;
+        mrt::Ref<Game::OfficeTable> table = Game::OfficeTable::Read(text.str(), error);
+        if (!table)
+            throw std::runtime_error(error);
+        return table;
+    }
+#endif
+
     inline mrt::Ref<Game::GameGenreType> Genre(const char* id) { return mrt::New<Game::GameGenreType>(mrt::Str(id), mrt::Str(std::string("genre_") + id)); }
 
     // The model's world in one container: every service bound as a single.
@@ -172,6 +192,9 @@ namespace ModelTest
             container->Bind<Game::TrainingCatalog>().ToInstance(mrt::New<Game::TrainingCatalog>());
             container->Bind<Game::BalancingSettings>().ToInstance(mrt::New<Game::BalancingSettings>());
             container->Bind<Game::GameConfig>().ToInstance(mrt::New<Game::GameConfig>());
+#ifdef VZ_SOURCE_DIR
+            container->Bind<Game::OfficeTable>().ToInstance(ShippedOfficeTable());
+#endif
         }
 
         // A new company as a new game makes it, injected and running.

@@ -10,6 +10,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/NotificationCollection.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ModelRecords.h"
@@ -118,33 +119,30 @@ namespace Game
         return f ? f->name : mrt::Str("");
     }
 
+    const OfficeTable& Company::GetOfficeTable() const
+    {
+        const mrt::Ref<OfficeTable> table =
+            containerAtCreation && containerAtCreation->HasBinding(mrt::TypeOf<OfficeTable>::Get()) ? containerAtCreation->Resolve<OfficeTable>() : nullptr;
+        if (!table)
+            mrt::Throw<mrt::InvalidOperationException>("The office levels need the office table (settings/OfficeTable.json)");
+        return *table;
+    }
+
     void Company::InitOfficeLevels()
     {
-        struct Row
-        {
-            int32_t level;
-            double factor;
-            int64_t price;
-            const char* a;
-            const char* b;
-            const char* c;
-        };
-        static constexpr Row kRows[4] = {
-            {1, 0.3, 80000, "office_view_small", "office_level_1", nullptr},
-            {2, 0.5, 500000, "office_view_small", "office_level_2", nullptr},
-            {3, 1.3, 1500000, "office_view_small", "office_level_3", "office_level_3_extra"},
-            {4, 2.0, 0, "office_view_large", "office_level_4", nullptr},
-        };
+        const OfficeTable& table = GetOfficeTable();
+        const auto text = [](const mrt::Ref<mrt::String>& key) { return key && key->Length() > 0 ? key : nullptr; };
         officeLevels = mrt::New<mrt::List<mrt::Ref<OfficeLevel>>>();
-        for (const Row& r : kRows)
+        for (int32_t level = 1; level <= OfficeTable::kLevelCount; ++level)
         {
+            const OfficeTableEntry& row = table.Get(level);
             auto o = mrt::New<OfficeLevel>();
-            o->level = r.level;
-            o->factor = r.factor;
-            o->price = r.price;
-            o->textA = mrt::Str(r.a);
-            o->textB = mrt::Str(r.b);
-            o->textC = r.c ? mrt::Str(r.c) : nullptr;
+            o->level = row.level;
+            o->factor = row.factor;
+            o->price = static_cast<int64_t>(row.price);
+            o->textA = text(row.textA);
+            o->textB = text(row.textB);
+            o->textC = text(row.textC);
             officeLevels->Add(o);
         }
         LocalizeOfficeLevels();
@@ -154,13 +152,15 @@ namespace Game
     {
         if (!officeLevels || officeLevels->Count() == 0)
             return;
-        static const char* kNames[4] = {"office_name_1", "office_name_2", "office_name_3", "office_name_4"};
-        static const char* kDescriptions[3] = {"office_description_1", "office_description_2", "office_description_3"};
-        for (int32_t i = 0; i < officeLevels->Count() && i < 4; ++i)
+        const OfficeTable& table = GetOfficeTable();
+        for (int32_t i = 0; i < officeLevels->Count() && i < OfficeTable::kLevelCount; ++i)
         {
             mrt::Ref<OfficeLevel>& o = (*officeLevels)[i];
-            o->name = StaticHelpers::LocaGetWithNote(mrt::Str(kNames[i]), i < 3 ? Note() : mrt::Str("office name"));
-            o->description = i < 3 ? StaticHelpers::LocaGet(mrt::Str(kDescriptions[i])) : mrt::Str("");
+            const OfficeTableEntry& row = table.Get(i + 1);
+            // The largest office's name has a note of its own and no description.
+            const bool largest = i + 1 == OfficeTable::kLevelCount;
+            o->name = StaticHelpers::LocaGetWithNote(row.nameKey, largest ? mrt::Str("office name") : Note());
+            o->description = row.descriptionKey && row.descriptionKey->Length() > 0 ? StaticHelpers::LocaGet(row.descriptionKey) : mrt::Str("");
         }
     }
 
@@ -318,6 +318,14 @@ namespace Game
         cashLog->Add(e);
     }
 
+    void Company::LogCashChange(double amount, const mrt::Ref<mrt::String>& entryLabel)
+    {
+        auto e = mrt::New<CashLogEntry>();
+        e->amount = amount;
+        e->label = entryLabel;
+        cashLog->Add(e);
+    }
+
     void Company::AddAudienceChange(double change)
     {
         const double c = static_cast<double>(audience);
@@ -458,6 +466,7 @@ namespace Game
     {
         a.Register<CashLogEntry>("Game", "CashLogEntry");
         a.Register<OfficeLevel>("Game", "OfficeLevel");
+        RegisterOfficeTableClasses(a);
         a.Register<EventOption>("Game", "EventOption");
         a.Register<Company>("Game", "Company");
         a.Register<Company::Factory>("Game", "Company/Factory");

@@ -28,6 +28,7 @@ namespace Game
     class KnownItem;
     class MersenneTwister;
     class Notification;
+    class OfficeTable;
     class Platform;
     class ResearchBundle;
     class ResearchBundleConverter;
@@ -165,8 +166,11 @@ namespace Game
         void set_NotificationQueue(mrt::Ref<Notifications> queue) { notificationQueue = std::move(queue); }
         mrt::Ref<Character> get_Founder() const;
         mrt::Ref<mrt::String> get_FounderName() const;
+        // Both read the office table bound in the company's creation container
+        // (an error when there is none).
         void InitOfficeLevels();
         void LocalizeOfficeLevels();
+        const OfficeTable& GetOfficeTable() const;
         mrt::Ref<Character> CreateFounder(const mrt::Ref<mrt::String>& founderId);
         mrt::Ref<mrt::String> NewId() const;
         bool HasKnownItem(const mrt::Ref<mrt::String>& itemId) const;
@@ -191,6 +195,10 @@ namespace Game
 
         // Cash, audience and new projects.
         void AdjustCash(double amount, const mrt::Ref<mrt::String>& label);
+        // Appends the cash-log entry of changes already made through AdjustCash
+        // without a label: some payments change cash in several steps and log
+        // them once, and some log even without a label text.
+        void LogCashChange(double amount, const mrt::Ref<mrt::String>& label);
         void AddAudienceChange(double change);
         void AddProjectBonus(double amount);
         mrt::Ref<GameProject> CreateGameProject();

@@ -13,6 +13,7 @@
 #include "game/foundation/core/FlagTable.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/ProjectSeams.h"
+#include "game/model/company/CompanyCodes.h"
 
 namespace Game
 {

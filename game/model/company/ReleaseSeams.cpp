@@ -33,7 +33,7 @@ namespace Game
             return nullptr;
         mrt::Ref<Notification> mail = mrt::New<Notification>(Header("repeat_combination_mail_header"),
                                                               Loca("repeat_combination_mail_text"), Loca("button_ok"));
-        mail->type = 7;
+        mail->type = NotificationType::News;
         mail->showMarker = true;
         mail->caption = mrt::String::New(kMailCaption);
         return mail;
@@ -49,7 +49,7 @@ namespace Game
         mrt::Ref<Notification> mail = mrt::New<Notification>(Header(("follow_up_mail_header_" + kind).c_str()),
                                                               Loca(("follow_up_mail_" + kind + "_" + band).c_str()), Loca("button_ok"),
                                                               2 + 2 * company->NextRandom());
-        mail->type = 7;
+        mail->type = NotificationType::News;
         mail->showMarker = true;
         mail->caption = mrt::String::New(kMailCaption);
         company->scheduledNotifications->Add(mail);

@@ -88,7 +88,7 @@ namespace Game
         void NoticeN(Company* c, const mrt::Ref<mrt::String>& text)
         {
             auto n = mrt::New<Notification>(Loca(GameDataRegistry::kFeatureGrantedKey), text);
-            n->type = 4;
+            n->type = NotificationType::General;
             n->showMarker = true;
             n->caption = mrt::String::New(GameDataRegistry::kFeatureGrantedKey);
             Schedule(c, n);
@@ -399,12 +399,12 @@ namespace Game
             mrt::Ref<mrt::String> text = FeatureText("2a") + mrt::String::New(kSeparator) + FeatureText(marked ? "2b" : "2c") +
                                          mrt::String::New(kSeparator) + FeatureText("2d");
             Progress(c).F2Granted = true;
-            NoticeM(c, text, 10);
+            NoticeM(c, text, NotificationType::EventResult);
         };
         f(3)->Requirement = [](Company* c) { return (c->audience >= 1000000 && !Progress(c).F3Granted) || c->HasReached(23, 1, 1); };
         f(3)->OnCompleted = [](Company* c) {
             Progress(c).F3Granted = true;
-            NoticeM(c, FeatureText("3"), 4);
+            NoticeM(c, FeatureText("3"), NotificationType::General);
         };
         // These two read the unguarded level: an id the data lacks throws.
         f(4)->Requirement = [this](Company* c) {

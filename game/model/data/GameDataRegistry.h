@@ -15,6 +15,7 @@
 #include "game/model/data/Topic.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
+#include "game/model/messages/NotificationType.h"
 
 namespace Game
 {
@@ -52,7 +53,7 @@ namespace Game
         static constexpr const char16_t* kPatternA = u"research_pattern_a";
         static constexpr const char16_t* kPatternB = u"research_pattern_b";
         static constexpr const char16_t* kNoCategoryText = u"none";
-        static constexpr int32_t kUnlockType = 18;
+        static constexpr int32_t kUnlockType = NotificationType::Unlocked;
         // The fixed research ids the conditions read, K1 .. K10.
         static const char16_t* const kConditionIds[10];
         static const char16_t* const kLevelIds[6];

@@ -49,7 +49,7 @@ namespace Game
     {
         effects = mrt::New<mrt::List<mrt::Ref<NotificationEffect>>>();
         isFirstPage = true;
-        type = 4;
+        type = NotificationType::General;
         caption = mrt::Str("");
     }
 
@@ -197,10 +197,10 @@ namespace Game
             return 7;
         switch (type)
         {
-        case 7: return 2;
-        case 13: return 1;
-        case 15: return 6;
-        case 18: return 3;
+        case NotificationType::News: return 2;
+        case NotificationType::PlatformNews: return 1;
+        case NotificationType::GameResult: return 6;
+        case NotificationType::Unlocked: return 3;
         default: return 8;
         }
     }
@@ -208,7 +208,7 @@ namespace Game
     int32_t Notification::GetStyleIndex(int32_t t)
     {
         static constexpr int32_t kStyles[23] = {0, 1, 0, 1, 0, 0, 0, 0, 6, 2, 0, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0, 1, 1};
-        return t >= 1 && t <= 22 ? kStyles[t] : 0;
+        return t >= NotificationType::OwnButtons && t <= NotificationType::kLast ? kStyles[t] : 0;
     }
 
     void Notification::ApplyEffects(const mrt::Ref<Company>& company)

@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/messages/NotificationType.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game

@@ -11,6 +11,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/staff/StaffState.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "game/model/DirectorSeams.h"
@@ -171,7 +172,7 @@ namespace Game
         mrt::Ref<BalancingSettings> balancing;
         mrt::Ref<GameConfig> settings;
 
-        int32_t state = 0;
+        int32_t state = StaffState::Idle;
         mrt::Ref<mrt::String> id;
         int32_t seat = 0;
         mrt::Ref<mrt::String> name;
@@ -219,8 +220,8 @@ namespace Game
 
         int32_t get_State() const { return state; }
         void set_State(int32_t v) { state = v; }
-        bool IsIdle() const { return state == 0; }
-        bool get_IsIdle() const { return state == 0; }
+        bool IsIdle() const { return state == StaffState::Idle; }
+        bool get_IsIdle() const { return state == StaffState::Idle; }
         mrt::Ref<mrt::String> get_Name() const { return name; }
         mrt::Ref<mrt::String> get_ShortName() const { return AbbreviateName(name); }
         static mrt::Ref<mrt::String> AbbreviateName(const mrt::Ref<mrt::String>& text);

@@ -75,7 +75,7 @@ namespace Game
 
         switch (state)
         {
-        case 0:
+        case StaffState::Idle:
         {
             mrt::Ref<ResearchItem> stage = director->GetCurrentStage();
             if (stage && stage->Progress < 1.0)
@@ -85,12 +85,12 @@ namespace Game
                     bugFixTime = 0;
                     PrepareStageWork();
                 }
-                StartWork(1, dt);
+                StartWork(StaffState::Developing, dt);
             }
             else if (director->HasEngineProject())
             {
                 engineWork = mrt::New<WorkAccumulator>();
-                StartWork(3, dt);
+                StartWork(StaffState::EngineWork, dt);
             }
             else
             {
@@ -98,24 +98,24 @@ namespace Game
                 if (contract && contract->active)
                 {
                     contractWork = mrt::New<WorkAccumulator>();
-                    StartWork(4, dt);
+                    StartWork(StaffState::ContractWork, dt);
                 }
             }
             break;
         }
-        case 1:
+        case StaffState::Developing:
             DevelopStep(dt);
             break;
-        case 2:
+        case StaffState::Researching:
             ResearchStep(dt);
             break;
-        case 3:
+        case StaffState::EngineWork:
             EngineStep(dt);
             break;
-        case 4:
+        case StaffState::ContractWork:
             ContractStep(dt);
             break;
-        case 6:
+        case StaffState::Vacation:
         {
             VacationStep(dt);
             if (ActivityIs(kIdle))
@@ -133,7 +133,7 @@ namespace Game
 
         BoostStep(dt);
 
-        if (state != 6 && ActivityIs(kIdle))
+        if (state != StaffState::Vacation && ActivityIs(kIdle))
             if (mrt::Ref<ICharacterView> view = View(true))
             {
                 if (!idleFigureShown)
@@ -193,7 +193,7 @@ namespace Game
         if (boostLevel.HasValue() && boostLevel.Value() < boostMaxLevel && boostGauge < 1.0)
         {
             double growth = dt / 45000.0;
-            if (state == 0)
+            if (state == StaffState::Idle)
                 growth *= 0.5;
             boostGauge += growth;
             if (boostGauge >= 1.0)
@@ -232,7 +232,7 @@ namespace Game
     {
         vacationRestTime = 0;
         assignedItem = nullptr;
-        state = 6;
+        state = StaffState::Vacation;
         isWorking = false;
         ClearOutstanding();
         stageWork = nullptr;
@@ -259,6 +259,6 @@ namespace Game
             AdjustEfficiency(0.001);
         }
         if (efficiency == 1.0 && condition->vacationRest >= 0.3)
-            state = 0;
+            state = StaffState::Idle;
     }
 }

@@ -536,7 +536,7 @@ namespace Game
             (*ownedFigures)[i]->Update();
         if (!bubble)
             return;
-        if (model->state == 2 && model->assignedItem)
+        if (model->state == StaffState::Researching && model->assignedItem)
         {
             if (logOnce)
             {
@@ -648,7 +648,7 @@ namespace Game
         s->idle = state(idleFigure.Get());
         s->breakPose = state(breakFigure.Get());
         s->work = state(workFigure.Get());
-        if (model->state == 2)
+        if (model->state == StaffState::Researching)
             s->gainSequence = gainSequence;
         s->symbol = bubble ? bubble->GetSymbol() : 0;
         return s;

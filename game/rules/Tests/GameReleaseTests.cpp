@@ -137,7 +137,7 @@ namespace
             auto p = mrt::New<Game::GameProject>();
             p->id = mrt::Str(name);
             p->name = mrt::Str(name);
-            p->state = 2;
+            p->state = Game::ProjectState::InDevelopment;
             p->genre = genres->genre0;
             p->topic = mrt::New<Game::Topic>(mrt::Str("space"), mrt::Str("topic_space"));
             p->techPoints = 10;
@@ -184,7 +184,7 @@ TEST_F(GameReleaseTest, ReleasingClosesTheProjectAfterReviewAndSalesSetUp)
     p->details->AreaAssignments->Add(mrt::Str("graphics"), mrt::Str("founder"));
     weekly->ReleaseGame(company.Get());
 
-    EXPECT_EQ(p->state, 4);
+    EXPECT_EQ(p->state, Game::ProjectState::Released);
     EXPECT_EQ(p->releaseWeek, 11);
     EXPECT_EQ(p->reviews->Count(), 4);
     EXPECT_DOUBLE_EQ(p->score, 4.25);
@@ -283,7 +283,7 @@ TEST_F(GameReleaseTest, AProjectContractIsJudgedOnTheReviewScoreAndDiscardingFai
     EXPECT_EQ(release->completions, (std::vector<bool>{true}));
     EXPECT_EQ((*company->otherGames)[0], p);
     EXPECT_FALSE(company->currentProject);
-    EXPECT_EQ(p->state, 2);
+    EXPECT_EQ(p->state, Game::ProjectState::InDevelopment);
     EXPECT_EQ(p->reviews->Count(), 0);
 }
 

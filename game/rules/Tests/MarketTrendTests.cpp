@@ -155,7 +155,7 @@ TEST_F(MarketTrendTest, AnEndedTrendIsAnnouncedAndLeavesOnePeriodWithout)
     // The change time and the one-text pick of the ending notice.
     EXPECT_EQ(company->randomDraws, draws + 2);
     ASSERT_EQ(company->scheduledNotifications->Count(), 1);
-    EXPECT_EQ((*company->scheduledNotifications)[0]->type, 7);
+    EXPECT_EQ((*company->scheduledNotifications)[0]->type, Game::NotificationType::News);
     EXPECT_EQ((*company->scheduledNotifications)[0]->text->ToUtf8(), "trend_ended_notice");
 }
 

@@ -94,7 +94,7 @@ namespace
         EXPECT_TRUE(Known(50000));
         EXPECT_TRUE(Known(10000)) << "passed over, never announced";
         EXPECT_FALSE(Known(100000));
-        EXPECT_EQ(Last()->type, 4);
+        EXPECT_EQ(Last()->type, Game::NotificationType::General);
         EXPECT_TRUE(Last()->showMarker);
         EXPECT_EQ(mrt::ToUtf8(Last()->tag), mrt::ToUtf8(mrt::Str(MilestoneNotifier::kMilestoneTag)));
         EXPECT_FALSE(notifier->CheckMilestones(company, first).HasValue()) << "once per company";
@@ -125,7 +125,7 @@ namespace
         const mrt::Nullable<double> a = notifier->CheckMilestones(company, g);
         ASSERT_TRUE(a.HasValue());
         EXPECT_DOUBLE_EQ(a.Value(), 0.4 / 3);
-        EXPECT_EQ(Last()->type, 7);
+        EXPECT_EQ(Last()->type, Game::NotificationType::News);
         EXPECT_TRUE(g->details->milestoneFlags->Get(MilestoneNotifier::MilestoneKey(500000)));
         EXPECT_FALSE(notifier->CheckMilestones(company, g).HasValue()) << "once per game";
 

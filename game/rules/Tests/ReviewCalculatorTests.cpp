@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/ReleaseSeams.h"
 #include "game/services/ServiceDefaults.h"
+#include "game/rules/ReviewWeights.h"
 
 using Game::ReviewCalculator;
 
@@ -143,6 +145,17 @@ namespace
         // Staff who shipped before (share total 1) and so pass the team test.
         void SeasonedFounder() { (*company->staff)[0]->condition->extraValue = 1.0; }
 
+        // The fixture's game as the named steps score it while only the bonus
+        // and the generation spread move it: its points at a size rate of 1, every
+        // fit 1, no defects, against the company's benchmark.
+        double ExpectedScore(double bonus, double spread = 1.0)
+        {
+            using namespace Game::ReviewWeights;
+            const double ratio = (project->techPoints + project->designPoints) * kPointValue;
+            const double value = ratio * (1 + bonus) * spread;
+            return std::clamp(value / calc->GetBenchmark(company.Get()) * kScorePerRatio, kMinScore, kMaxScore);
+        }
+
         int Criticisms(const char* key) const
         {
             int n = 0;
@@ -161,12 +174,13 @@ namespace
     };
 }
 
-// 20 points give a ratio of 10; no good item costs 0.15 of it: 8.5 against
+// 20 points give a ratio of 10; no suited item costs its penalty: 8.5 against
 // the first benchmark of 20 is a score of 4.25.
 TEST_F(ReviewCalculatorTest, TheFirstGameIsMeasuredAgainstTwentyAndGetsItsMailAfterTheReleaseWeekBegins)
 {
     EXPECT_EQ(calc->GetBenchmark(company.Get()), 20);
     calc->ReviewGame(company.Get());
+    EXPECT_DOUBLE_EQ(project->score, ExpectedScore(-Game::ReviewWeights::kNoSuitedItemPenalty));
     EXPECT_DOUBLE_EQ(project->score, 4.25);
     ASSERT_EQ(project->reviews->Count(), 4);
     for (int i = 0; i < 4; ++i)
@@ -181,12 +195,12 @@ TEST_F(ReviewCalculatorTest, TheFirstGameIsMeasuredAgainstTwentyAndGetsItsMailAf
     const auto& notice = (*company->scheduledNotifications)[0];
     const auto& command = (*company->scheduledNotifications)[1];
     const auto& mail = (*company->scheduledNotifications)[2];
-    EXPECT_EQ(notice->type, 11);
+    EXPECT_EQ(notice->type, Game::NotificationType::ReviewResult);
     EXPECT_TRUE(notice->highlight);
     EXPECT_DOUBLE_EQ(notice->delay, 0.5 + 0.3);
     EXPECT_EQ(command->header->View(), ReviewCalculator::kReviewCommand);
     EXPECT_DOUBLE_EQ(command->delay, 0.5 + 0.3 + 0.33000001311302185);
-    EXPECT_EQ(mail->type, 7);
+    EXPECT_EQ(mail->type, Game::NotificationType::News);
     EXPECT_TRUE(mail->showMarker);
     EXPECT_DOUBLE_EQ(mail->delay, 0.5 + 0.7);
 
@@ -200,37 +214,41 @@ TEST_F(ReviewCalculatorTest, TheFirstGameIsMeasuredAgainstTwentyAndGetsItsMailAf
 // The score is 5 + 5 x bonus while nothing else moves it.
 TEST_F(ReviewCalculatorTest, MisplacedItemsCountOnlyAsOneOrTwo)
 {
+    using namespace Game::ReviewWeights;
     struct Case
     {
         int misplaced;
-        double score;
-        int remarks;
+        double bonus;
     };
-    const Case cases[] = {{0, 4.25, 0}, {1, 3.75, 0}, {2, 3.25, 1}, {3, 4.25, 0}};
+    const Case cases[] = {{0, -kNoSuitedItemPenalty},
+                          {1, -kNoSuitedItemPenalty - kOneMisplacedPenalty},
+                          {2, -kNoSuitedItemPenalty - kTwoMisplacedPenalty},
+                          {3, -kNoSuitedItemPenalty}};
     for (const Case& c : cases)
     {
         NewCompany(3);
         for (int i = 0; i < c.misplaced; ++i)
             AddItem(("area" + std::to_string(i)).c_str(), 0.5, 1.0);
-        const auto reviews = calc->CalculateScore(company.Get());
-        EXPECT_NEAR(project->score, c.score, 1e-12) << c.misplaced << " misplaced";
-        (void)reviews;
+        calc->CalculateScore(company.Get());
+        EXPECT_NEAR(project->score, ExpectedScore(c.bonus), 1e-12) << c.misplaced << " misplaced";
     }
 }
 
 TEST_F(ReviewCalculatorTest, GoodAndNeglectedItemsMoveTheBonus)
 {
-    // Two good items: +0.2; one good: +0.1; a neglected one (fit high, effort low): -0.15 more.
+    using namespace Game::ReviewWeights;
+    // Two suited items worked on (the second just at both thresholds), then one
+    // with a neglected one (fit high, effort low).
     AddItem("a", 0.95, 0.5);
-    AddItem("b", 0.9, 0.4);
+    AddItem("b", kSuitedItemFit, kWorkedEffort);
     calc->CalculateScore(company.Get());
-    EXPECT_NEAR(project->score, 6.0, 1e-12);
+    EXPECT_NEAR(project->score, ExpectedScore(kSuitedItemsBonus), 1e-12);
 
     NewCompany(3);
     AddItem("a", 0.95, 0.5);
-    AddItem("c", 0.95, 0.1);
+    AddItem("c", 0.95, kNeglectedEffort / 2);
     calc->CalculateScore(company.Get());
-    EXPECT_NEAR(project->score, 5.0 + 5 * (0.1 - 0.15), 1e-12);
+    EXPECT_NEAR(project->score, ExpectedScore(kOneSuitedItemBonus - kNeglectedItemPenalty), 1e-12);
 
     // Items the creation steps did not copy are not looked at.
     NewCompany(3);
@@ -238,7 +256,7 @@ TEST_F(ReviewCalculatorTest, GoodAndNeglectedItemsMoveTheBonus)
     AddItem("b", 0.95, 0.5);
     (*project->features)[1]->Assignee = mrt::Str("someone");
     calc->CalculateScore(company.Get());
-    EXPECT_NEAR(project->score, 5.5, 1e-12);
+    EXPECT_NEAR(project->score, ExpectedScore(kOneSuitedItemBonus), 1e-12);
 }
 
 TEST_F(ReviewCalculatorTest, TheSpecialPlatformStaysOutOfTheGenerationSpread)
@@ -251,10 +269,11 @@ TEST_F(ReviewCalculatorTest, TheSpecialPlatformStaysOutOfTheGenerationSpread)
         double spread;
     };
     const std::string special = mrt::String::New(ReviewCalculator::kSpecialPlatformId)->ToUtf8();
+    const double range = Game::ReviewWeights::kGenerationSpreadRange;
     const Case cases[] = {
         {special.c_str(), 1, 11, 1.0},
-        {"console", 1, 11, 0.5},
-        {"console", 4, 6, 0.9},
+        {"console", 1, 11, 1 - 10 / range},
+        {"console", 4, 6, 1 - 2 / range},
     };
     for (const Case& c : cases)
     {
@@ -263,7 +282,7 @@ TEST_F(ReviewCalculatorTest, TheSpecialPlatformStaysOutOfTheGenerationSpread)
         project->platforms->Add(Platform(c.firstId, c.firstGeneration));
         project->platforms->Add(Platform("handheld", c.secondGeneration));
         calc->CalculateScore(company.Get());
-        EXPECT_NEAR(project->score, std::max(4.25 * c.spread, 1.0), 1e-12) << c.firstId;
+        EXPECT_NEAR(project->score, ExpectedScore(-Game::ReviewWeights::kNoSuitedItemPenalty, c.spread), 1e-12) << c.firstId;
     }
 }
 
@@ -325,7 +344,8 @@ TEST_F(ReviewCalculatorTest, TheThirdTopHitEndsAtExactlyTen)
         calc->CalculateScore(company.Get());
         EXPECT_EQ(company->reviewCounter, before + 1);
         EXPECT_TRUE(project->details->TopHit);
-        EXPECT_DOUBLE_EQ(project->score, before + 1 == 3 ? 10.0 : 9.0) << before;
+        // 9 is the small office's cap; the third hit ends at the top of the scale.
+        EXPECT_DOUBLE_EQ(project->score, before + 1 == Game::ReviewWeights::kTopHitReviewCount ? Game::ReviewWeights::kMaxScore : 9.0) << before;
     }
 }
 
@@ -333,6 +353,8 @@ TEST_F(ReviewCalculatorTest, TheThirdTopHitEndsAtExactlyTen)
 // staff or not; the rest keep it (no share-band staff to roll for).
 TEST_F(ReviewCalculatorTest, ATopScoreWithALowBonusIsRolledFourTimesInFive)
 {
+    using namespace Game::ReviewWeights;
+    const auto lucky = [](double s) { return s >= kTopScore && s < kTopScore + kLuckySpan; };
     for (bool bandStaff : {false, true})
     {
         int rolled = 0;
@@ -357,7 +379,7 @@ TEST_F(ReviewCalculatorTest, ATopScoreWithALowBonusIsRolledFourTimesInFive)
             {
                 // The other fifth rolls for the one band member.
                 EXPECT_TRUE(bandStaff);
-                EXPECT_TRUE((s >= 8.15 && s < 9.1) || (s >= 9 && s < 9.25)) << s;
+                EXPECT_TRUE((s >= kBandRollBase && s < kBandRollBase + kBandRollSpan) || lucky(s)) << s;
                 continue;
             }
             if (s == 10.0)
@@ -366,11 +388,11 @@ TEST_F(ReviewCalculatorTest, ATopScoreWithALowBonusIsRolledFourTimesInFive)
                 continue;
             }
             ++rolled;
-            EXPECT_TRUE((s >= 8.45 && s < 9.1) || (s >= 9 && s < 9.25)) << s;
+            EXPECT_TRUE((s >= kRollBase && s < kRollBase + kRollSpan) || lucky(s)) << s;
         }
         const double share = static_cast<double>(rolled) / runs;
-        EXPECT_GT(share, 0.75) << bandStaff;
-        EXPECT_LT(share, 0.85) << bandStaff;
+        EXPECT_GT(share, kRollChance - 0.05) << bandStaff;
+        EXPECT_LT(share, kRollChance + 0.05) << bandStaff;
     }
 }
 
@@ -440,7 +462,7 @@ TEST_F(ReviewCalculatorTest, RepeatingTheLastCombinationCostsAndSendsItsMail)
     company->releasedGames->Add(last);
     calc->ReviewGame(company.Get());
     EXPECT_TRUE(project->details->RepeatsLastCombination);
-    EXPECT_NEAR(project->score, 5 + 5 * (-0.15 - 0.4), 1e-12);
+    EXPECT_NEAR(project->score, ExpectedScore(-Game::ReviewWeights::kNoSuitedItemPenalty - Game::ReviewWeights::kRepeatPenalty), 1e-12);
     // Notice, command, repeat mail one week after the release week begins.
     ASSERT_EQ(company->scheduledNotifications->Count(), 3);
     EXPECT_DOUBLE_EQ((*company->scheduledNotifications)[2]->delay, 0.5 + 1);
@@ -494,9 +516,12 @@ TEST_F(ReviewCalculatorTest, AWeakGameOfASeasonedTeamIsRaisedLate)
         if (c.raised)
         {
             EXPECT_DOUBLE_EQ(project->details->ScoreBeforeRaise, c.before) << c.name;
-            // r = 6 for a size rank of 1 and no contributions, + 0.5 x 2 pluses.
-            EXPECT_GT(project->score, 6.0) << c.name;
-            EXPECT_LE(project->score, 7.0) << c.name;
+            // r = the raise base for a size rank of 1 and no contributions, plus
+            // two pluses, less a draw below 1.
+            using namespace Game::ReviewWeights;
+            const double r = kRaiseBase + 2 * kRaisePerRemark;
+            EXPECT_GT(project->score, r - 1) << c.name;
+            EXPECT_LE(project->score, std::min(r, kRaiseCap)) << c.name;
         }
         else
         {

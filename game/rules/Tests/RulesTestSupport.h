@@ -69,6 +69,7 @@ namespace FlowTest
             director = mrt::New<TestDirector>();
             rules->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
             rules->Director = director;
+            rules->Offices = ModelTest::ShippedOfficeTable();
             rules->Settings = mrt::New<Game::RulesSettings>();
             rules->Balance = mrt::New<Game::DevelopmentSettings>();
             rules->ItemCatalog = mrt::New<Game::DevelopmentConfig>();

@@ -91,6 +91,7 @@ namespace
             settings = mrt::New<Game::RulesSettings>();
             rules = mrt::New<Game::WeeklyProcessor>();
             rules->Director = world->director;
+            rules->Offices = ModelTest::ShippedOfficeTable();
             catalog->Calendar = rules;
             sales = mrt::New<SalesSimulator>();
             sales->Director = world->director;

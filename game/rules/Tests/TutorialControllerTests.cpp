@@ -80,7 +80,7 @@ TEST_F(TutorialControllerTest, AShownHintIsAScheduledNoticeMarkedInBothLists)
     hints->ShowHint7();
     ASSERT_EQ(Scheduled(), 1);
     const mrt::Ref<Game::Notification>& n = (*director->company->scheduledNotifications)[0];
-    EXPECT_EQ(n->type, 9);
+    EXPECT_EQ(n->type, Game::NotificationType::Hint);
     EXPECT_DOUBLE_EQ(n->delay, 0.2);
     EXPECT_TRUE(n->extraFlag) << "kind 1 uses its own header";
     EXPECT_EQ(n->header->ToUtf8(), hints->Hints->Hint(7)->Header->ToUtf8());

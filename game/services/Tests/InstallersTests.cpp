@@ -18,7 +18,9 @@
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/office/AssetRegistry.h"
+#include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -83,6 +85,7 @@ namespace
             settings->developmentSettings = mrt::New<Game::DevelopmentSettings>();
             settings->trainingCatalog = mrt::New<Game::TrainingCatalog>();
             settings->developmentNumbers = mrt::New<Game::DevelopmentNumbers>();
+            settings->officeTable = ModelTest::ShippedOfficeTable();
 
             gameInstaller->appRoot = root;
             gameInstaller->gameConfig = config;
@@ -150,10 +153,11 @@ TEST_F(InstallersTest, TheInstallersBindInTheirOrderAndTheSceneIsInjectedWhenIns
                                                    mrt::TypeOf<TallowinCommonCore::AppStateMachine>::Get(), mrt::TypeOf<Game::HeadlessOffice>::Get()}))
         << "empty references are skipped";
 
-    // The ten settings assets in field order, each the asset itself.
-    ASSERT_EQ(settings->bound.size(), 10u);
+    // The eleven settings assets in field order, each the asset itself.
+    ASSERT_EQ(settings->bound.size(), 11u);
     EXPECT_EQ(settings->bound.front().contract, mrt::TypeOf<Game::PlatformCatalog>::Get());
-    EXPECT_EQ(settings->bound.back().contract, mrt::TypeOf<Game::DevelopmentNumbers>::Get());
+    EXPECT_EQ(settings->bound.back().contract, mrt::TypeOf<Game::OfficeTable>::Get());
+    EXPECT_EQ(c->Resolve<Game::OfficeTable>(), settings->officeTable);
     EXPECT_EQ(c->Resolve<Game::TrainingCatalog>(), settings->trainingCatalog) << "the office installer keeps the asset";
     EXPECT_EQ(c->Resolve<Game::IPlatformCatalog>().Get(), settings->platformCatalog.Get());
 

@@ -269,7 +269,7 @@ TEST_F(GameAnalysisTest, TheResultNumbersEachGroupAndAnEmptyResultSaysNothingWas
     ASSERT_EQ(company()->scheduledNotifications->Count(), 1);
     const auto result = (*company()->scheduledNotifications)[0];
     EXPECT_EQ(result->header->ToUtf8(), "Analysis");
-    EXPECT_EQ(result->type, 15);
+    EXPECT_EQ(result->type, Game::NotificationType::GameResult);
     EXPECT_EQ(result->tag->ToUtf8(), GameUiController::KindKey(17)->ToUtf8());
     EXPECT_EQ(result->text->ToUtf8(), "What we learned from Game g:\n"
                                       "1. Topic pirates with action fits\n"

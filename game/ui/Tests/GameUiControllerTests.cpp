@@ -299,7 +299,7 @@ TEST_F(GameUiControllerTest, APlaceholderHeaderOrAnEventKindIsLoggedRemovedAndDo
 TEST_F(GameUiControllerTest, TheWrapUpEntersTheReleaseWithAProjectAndOtherwiseAdvancesCreation)
 {
     auto member = mrt::New<Game::Character>();
-    member->state = 1;
+    member->state = Game::StaffState::Developing;
     member->outstandingDesign = 3;
     world->company->staff->Add(member);
     world->company->currentProject = mrt::New<Game::GameProject>();
@@ -307,7 +307,7 @@ TEST_F(GameUiControllerTest, TheWrapUpEntersTheReleaseWithAProjectAndOtherwiseAd
     Queue({finished});
     int done = 0;
     ui->PresentQueuedNotifications([&] { ++done; });
-    EXPECT_EQ(member->state, 0);
+    EXPECT_EQ(member->state, Game::StaffState::Idle);
     EXPECT_EQ(member->outstandingDesign, 0);
     ASSERT_EQ(host->states.size(), 1u);
     EXPECT_EQ(host->states[0].first, "ReleaseState");

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/ui/GameUiController.h"
+#include "game/model/company/OfficeTable.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
@@ -111,12 +113,12 @@ TEST_F(BalanceCareerTest, DefaultCareersLastThirtyYearsAndTheirFirstGameEarnsBac
 {
     const Careers careers = Play(Strategy::Default, 31);
     const int32_t n = static_cast<int32_t>(careers.runs.size());
-    // What the moves from the smallest office up to the one with the labs cost in all.
-    auto offices = mrt::New<Game::Company>();
-    offices->InitOfficeLevels();
+    // The company record's office prices in all (the office table's price
+    // column; the events' move prices, movePrice, add up to far more).
+    const mrt::Ref<Game::OfficeTable> offices = ModelTest::ShippedOfficeTable();
     double officeMoves = 0;
-    for (const auto& level : *offices->officeLevels)
-        officeMoves += static_cast<double>(level->price);
+    for (const auto& level : *offices->levels)
+        officeMoves += level->price;
     int32_t survived = 0, earnedBack = 0, reachedLabs = 0;
     for (const DriverTest::CareerRun& run : careers.runs)
     {

@@ -24,6 +24,7 @@
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/model/Tests/ModelTestSupport.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/DevelopmentConfig.h"
@@ -308,8 +309,20 @@ namespace DriverTest
             WireResearch(*research, *snapshot, *data);
         }
 
+        // The offices of the content folder when there is one, else the shipped ones.
+        mrt::Ref<Game::OfficeTable> offices = ModelTest::ShippedOfficeTable();
+        if (!contentFolder.empty())
+        {
+            std::string error;
+            offices = Game::OfficeTable::Read(ReadContentText(contentFolder, Game::OfficeTable::kFileName), error);
+            if (!offices)
+                throw std::runtime_error(error);
+        }
+        weekly->Offices = offices;
+
         // The bindings the company and its projects are injected with.
         container->Bind<injection::Container>().ToInstance(container);
+        container->Bind<Game::OfficeTable>().ToInstance(offices);
         container->Bind<Game::IGameDirector>().ToMethod(Wired(director));
         container->Bind<Game::IExperienceLevels>().ToMethod(Wired(levelScale));
         if (experienceLevels)

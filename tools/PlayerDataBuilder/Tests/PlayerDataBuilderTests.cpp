@@ -274,6 +274,8 @@ TEST(PlayerDataBuilder, DamagedContentStopsTheBuildWithItsReason)
     const Case cases[] = {
         {"lang/english/more.txt", "menu_start;Begin\n", "english: more.txt:1: the key \"menu_start\" is already given in menu.txt:1"},
         {"settings/DevelopmentSettings.json", "{\"RateBase\": ", "settings/DevelopmentSettings.json: "},
+        // An office table the rules cannot charge from: no player data, so no career starts on it.
+        {"settings/OfficeTable.json", "{\"levels\": [], \"reducedCostFactor\": 0.8}", "settings/OfficeTable.json: level 1 is missing"},
     };
     const std::string root = GetPlayerDataTestFolders().root;
     ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));

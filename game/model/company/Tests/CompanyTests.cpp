@@ -57,9 +57,12 @@ TEST_F(CompanyTest, ANewCompanyStartsWithTheFounderAndTheStartingValues)
     EXPECT_EQ(c->get_FounderName()->ToUtf8(), "");
 }
 
-TEST_F(CompanyTest, OfficeLevelsAreTheFourFixedRows)
+TEST_F(CompanyTest, OfficeLevelsAreTheFourFixedRowsOfTheOfficeTable)
 {
     auto c = mrt::New<Company>();
+    auto container = mrt::New<injection::Container>();
+    container->Bind<Game::OfficeTable>().ToInstance(ModelTest::ShippedOfficeTable());
+    c->containerAtCreation = container;
     c->InitOfficeLevels();
     ASSERT_EQ(c->officeLevels->Count(), 4);
     const int64_t prices[4] = {80000, 500000, 1500000, 0};
@@ -74,6 +77,21 @@ TEST_F(CompanyTest, OfficeLevelsAreTheFourFixedRows)
         EXPECT_EQ(o->textC != nullptr, i == 2);
     }
     EXPECT_EQ((*c->officeLevels)[3]->description->ToUtf8(), "");
+}
+
+TEST_F(CompanyTest, OfficeLevelsWithoutAnOfficeTableAreAnErrorNamingTheFile)
+{
+    auto c = mrt::New<Company>();
+    try
+    {
+        c->InitOfficeLevels();
+        FAIL() << "no error";
+    }
+    catch (const mrt::Thrown<mrt::InvalidOperationException>& e)
+    {
+        EXPECT_NE(e.Get()->GetMessage()->ToUtf8().find("settings/OfficeTable.json"), std::string::npos);
+    }
+    EXPECT_EQ(c->officeLevels->Count(), 0);
 }
 
 TEST_F(CompanyTest, CashChangesAlwaysAndIsLoggedOnlyWithALabel)

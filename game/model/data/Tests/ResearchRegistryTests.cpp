@@ -149,7 +149,7 @@ TEST_F(ResearchRegistryTest, ALevelledCandidateWaitsForD2AndOnePassReportsAllFou
     EXPECT_TRUE(Available(registry->d(72)));
     EXPECT_FALSE(Available(registry->d(75))) << "levelled: locked while D2 is not researched";
     ASSERT_EQ(Notices(), 1);
-    EXPECT_EQ((*company->scheduledNotifications)[0]->type, 18);
+    EXPECT_EQ((*company->scheduledNotifications)[0]->type, Game::NotificationType::Unlocked);
 
     company->availableResearch->Clear();
     company->researched->Add(registry->d(2));

@@ -180,7 +180,7 @@ TEST_F(MessageCatalogTest, ALanguageChangeLocalizesThePreparedNotificationsAgain
         texts.textKey = mrt::Str(textKey);
         texts.headerKey = headerKey ? mrt::Str(headerKey) : nullptr;
         auto n = mrt::New<Game::Notification>(mrt::Str("h"), mrt::Str("t"));
-        n->type = 13;
+        n->type = Game::NotificationType::PlatformNews;
         n->highlight = true;
         return n;
     };
@@ -217,7 +217,7 @@ TEST_F(MessageCatalogTest, ALanguageChangeLocalizesThePreparedNotificationsAgain
     EXPECT_EQ((*due)[1].Get(), console->notification.Get());
     EXPECT_EQ((*due)[1]->text->ToUtf8(), "Eine Konsole ist da.") << "the notification in the company's hands";
     EXPECT_EQ((*due)[1]->header->ToUtf8(), "Branchennews");
-    EXPECT_EQ((*due)[1]->type, 13);
+    EXPECT_EQ((*due)[1]->type, Game::NotificationType::PlatformNews);
     EXPECT_TRUE((*due)[1]->highlight);
     EXPECT_EQ((*due)[0]->text->ToUtf8(), "100,000 Spieler!");
     EXPECT_EQ((*due)[2]->text->ToUtf8(), "Built later.") << "a built notification keeps the language it was built in";

@@ -53,7 +53,7 @@ TEST_F(NotificationTest, ConstructorsSetTheDefaultsAndOnlyTheReadersAddsNoButton
     auto n = mrt::New<Notification>(mrt::Str("Head"), mrt::Str("Body"));
     ASSERT_EQ(n->buttonText->Count(), 1);
     EXPECT_EQ(S((*n->buttonText)[0]), S(Key(Notification::kDefaultButtonKey)));
-    EXPECT_EQ(n->type, 4);
+    EXPECT_EQ(n->type, Game::NotificationType::General);
     EXPECT_TRUE(n->isFirstPage);
     EXPECT_EQ(S(n->caption), "");
     EXPECT_EQ(n->effects->Count(), 0);
@@ -84,7 +84,7 @@ TEST_F(NotificationTest, ExpandSplitsIntoLinkedCopiesKeepingTheDecisionOnTheLast
     n->choices = mrt::List<mrt::Ref<mrt::String>>::From({mrt::Str("yes"), mrt::Str("no")});
     n->buttonText = mrt::List<mrt::Ref<mrt::String>>::From({mrt::Str("b1"), mrt::Str("b2")});
     n->rightToLeft = true;
-    n->type = 13;
+    n->type = Game::NotificationType::PlatformNews;
     n->AddCashEffect(mrt::Str("gift"), 50);
 
     mrt::Ref<Notification::Pages> pages = n->Expand();
@@ -100,7 +100,7 @@ TEST_F(NotificationTest, ExpandSplitsIntoLinkedCopiesKeepingTheDecisionOnTheLast
         EXPECT_EQ(p->eventId != nullptr, i == 2);
         EXPECT_EQ(p->choices != nullptr, i == 2);
         EXPECT_TRUE(p->rightToLeft);
-        EXPECT_EQ(p->type, 13);
+        EXPECT_EQ(p->type, Game::NotificationType::PlatformNews);
         EXPECT_EQ(p->effects->Count(), 1) << "every page is a full copy";
     }
     ASSERT_EQ((*pages)[0]->buttonText->Count(), 1);
@@ -126,7 +126,7 @@ TEST_F(NotificationTest, StyleAndCategoryFollowTheTypeTable)
     for (auto [type, style] : {std::pair{0, 0}, {23, 0}, {-1, 0}, {8, 6}, {13, 5}, {1, 1}, {11, 3}, {22, 1}})
         EXPECT_EQ(Notification::GetStyleIndex(type), style) << type;
     auto n = mrt::New<Notification>(mrt::Str("h"));
-    n->type = 13;
+    n->type = Game::NotificationType::PlatformNews;
     EXPECT_EQ(n->GetCategory(), 1);
     n->choices = mrt::List<mrt::Ref<mrt::String>>::From({mrt::Str("a"), mrt::Str("b")});
     EXPECT_EQ(n->GetCategory(), 7);

@@ -31,7 +31,7 @@ TEST_F(CharacterSaveTest, EveryMirroredFieldComesBackThroughTheRecord)
 {
     mrt::Ref<Character> c = office.Hire("hire-7");
     c->name = mrt::Str("Ada");
-    c->state = 3;
+    c->state = Game::StaffState::EngineWork;
     c->seat = 2;
     c->salary = 1500;
     c->boostLevel = 2;
@@ -52,7 +52,7 @@ TEST_F(CharacterSaveTest, EveryMirroredFieldComesBackThroughTheRecord)
     mrt::Ref<Character> back = RoundTrip(c->ToSaveData());
     EXPECT_EQ(StaffTest::Text(back->id), "hire-7");
     EXPECT_EQ(StaffTest::Text(back->name), "Ada");
-    EXPECT_EQ(back->state, 3);
+    EXPECT_EQ(back->state, Game::StaffState::EngineWork);
     EXPECT_EQ(back->seat, 2);
     EXPECT_EQ(back->salary, 1500);
     EXPECT_TRUE(back->boostLevel == 2);

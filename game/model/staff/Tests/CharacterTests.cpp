@@ -35,7 +35,7 @@ TEST_F(CharacterTest, NamesAreAbbreviatedToAnInitialAndTheFurtherWords)
 TEST_F(CharacterTest, ANewMemberHasItsDefaultsAndShowsSkillsInPoints)
 {
     auto c = mrt::New<Character>();
-    EXPECT_EQ(c->state, 0);
+    EXPECT_EQ(c->state, Game::StaffState::Idle);
     EXPECT_EQ(c->efficiency, 1.0);
     ASSERT_EQ(c->workActivities->Count(), 3);
     EXPECT_EQ(c->idleActivities->Count(), 1);

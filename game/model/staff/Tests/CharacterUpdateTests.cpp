@@ -31,7 +31,7 @@ TEST_F(CharacterUpdateTest, OnlyAnOverdueHireWithoutBoostDrainsEfficiency)
     {
         StaffTest::Office o;
         mrt::Ref<Character> c = k.founder ? o.Founder() : o.Hire();
-        c->state = 5; // no work to do
+        c->state = Game::StaffState::Reserved; // no work to do
         c->condition->vacationDueTime = 0;
         c->efficiency = 0.5;
         c->boostActive = k.boost;
@@ -74,7 +74,7 @@ TEST_F(CharacterUpdateTest, EfficiencyStaysInRangeAndTheBubbleFollowsIt)
 TEST_F(CharacterUpdateTest, ARunOutBoostStepsDownALevelAtATimeThenEnds)
 {
     mrt::Ref<Character> c = office.Hire();
-    c->state = 5;
+    c->state = Game::StaffState::Reserved;
     c->activity = Key(Character::kWork);
     c->boostActive = true;
     c->boostLevel = 2;
@@ -104,7 +104,7 @@ TEST_F(CharacterUpdateTest, ARunOutBoostStepsDownALevelAtATimeThenEnds)
 TEST_F(CharacterUpdateTest, DuringABreakARunningBoostChargesInsteadOfRunningDown)
 {
     mrt::Ref<Character> c = office.Hire();
-    c->state = 5;
+    c->state = Game::StaffState::Reserved;
     c->activity = Key(Character::kBreak);
     c->boostActive = true;
     c->boostLevel = 1;
@@ -132,7 +132,7 @@ TEST_F(CharacterUpdateTest, ChargingIsHalvedWhileIdleAndNeedsAStoredLevel)
     never->boostMaxLevel = 1;
     office.Tick(0, {idle.Get(), never.Get()});
     office.Tick(9000, {idle.Get(), never.Get()});
-    EXPECT_EQ(idle->state, 0);
+    EXPECT_EQ(idle->state, Game::StaffState::Idle);
     EXPECT_NEAR(idle->boostGauge, 0.1, 1e-12);
     EXPECT_EQ(never->boostGauge, 0.0);
 }
@@ -145,7 +145,7 @@ TEST_F(CharacterUpdateTest, AVacationLastsUntilEnoughRestEvenAtFullEfficiency)
     c->stageWork = mrt::New<Game::ResearchItem>();
     office.director->now = 1000;
     c->StartVacation();
-    EXPECT_EQ(c->state, 6);
+    EXPECT_EQ(c->state, Game::StaffState::Vacation);
     EXPECT_FALSE(c->isWorking);
     EXPECT_FALSE(c->stageWork);
     EXPECT_EQ(c->outstandingDesign, 0.0);
@@ -160,16 +160,16 @@ TEST_F(CharacterUpdateTest, AVacationLastsUntilEnoughRestEvenAtFullEfficiency)
 
     c->activity = Key(Character::kIdle);
     int steps = 0;
-    while (c->state == 6 && steps < 1000)
+    while (c->state == Game::StaffState::Vacation && steps < 1000)
     {
         office.Tick(20, {c.Get()});
         ++steps;
-        if (c->state == 6)
+        if (c->state == Game::StaffState::Vacation)
         {
             ASSERT_LT(c->condition->vacationRest, 0.3);
         }
     }
-    EXPECT_EQ(c->state, 0);
+    EXPECT_EQ(c->state, Game::StaffState::Idle);
     EXPECT_GE(steps, 300);
     EXPECT_LE(steps, 301);
 }
@@ -212,7 +212,7 @@ TEST_F(CharacterUpdateTest, TheIdleFigureIsShownOnceAndFadesOverAVacation)
     office.Tick(3000, {c.Get()});
     EXPECT_EQ(view->idleOpacity, 0.5);
 
-    c->state = 5;
+    c->state = Game::StaffState::Reserved;
     office.Tick(750, {c.Get()});
     EXPECT_NEAR(view->idleOpacity, 0.75, 1e-12);
     office.Tick(750, {c.Get()});
@@ -257,7 +257,7 @@ TEST_F(CharacterUpdateTest, AnIdleMemberTakesTheFirstWorkOnOffer)
 TEST_F(CharacterUpdateTest, TheFirstUpdateAfterALoadMeasuresNoTime)
 {
     mrt::Ref<Character> c = office.Hire();
-    c->state = 5;
+    c->state = Game::StaffState::Reserved;
     c->efficiency = 0.5;
     office.director->now = 50000;
     c->Update();

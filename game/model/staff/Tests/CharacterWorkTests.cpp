@@ -77,7 +77,7 @@ TEST_F(CharacterWorkTest, AnIdleMemberMakesNoProgressAndItsStageTimeStandsStill)
     office.Stage(1000);
     c->activity = Key(Character::kIdle);
     office.Tick(0, {c.Get()});
-    ASSERT_EQ(c->state, 1);
+    ASSERT_EQ(c->state, Game::StaffState::Developing);
     const double start = c->stageWork->StartTimeMs;
     for (int i = 0; i < 3; ++i)
         office.Tick(500, {c.Get()});
@@ -210,7 +210,7 @@ TEST_F(CharacterWorkTest, EnginePointsAreCappedByWhatTheEngineStillNeeds)
     mrt::Ref<Character> c = Worker(office);
     c->experienceRating = 0.2; // quality 0.5
     c->researchSkill = 0.5;
-    c->state = 3;
+    c->state = Game::StaffState::EngineWork;
     c->isWorking = true;
     office.director->engineToProduce = 3;
     office.director->engineToDeliver = 3;
@@ -236,7 +236,7 @@ TEST_F(CharacterWorkTest, AContractNeedingOnlyTechnologyRunsFasterAndEmitsNoMore
         StaffTest::Office o;
         o.Seed(seed);
         mrt::Ref<Character> c = Worker(o);
-        c->state = 4;
+        c->state = Game::StaffState::ContractWork;
         auto contract = mrt::New<Game::ContractWork>();
         contract->active = true;
         contract->designNeeded = onlyTech ? 0 : 10;
@@ -372,7 +372,7 @@ TEST_F(CharacterWorkTest, AppliedGainsRaiseTheirSkillAndReachTheBubble)
 TEST_F(CharacterWorkTest, ResearchAdvancesByEfficiencyAndBoostOnlyAtTheDesk)
 {
     mrt::Ref<Character> c = Worker(office);
-    c->state = 2;
+    c->state = Game::StaffState::Researching;
     c->isWorking = true;
     c->efficiency = 0.5;
     c->boostActive = true;

@@ -224,6 +224,7 @@ namespace
         auto rules = mrt::New<Game::RulesSettings>();
         rules->ProgressScale = 1;
         weekly->Director = game;
+        weekly->Offices = ModelTest::ShippedOfficeTable();
         weekly->Settings = rules;
         weekly->WeeklySales = mrt::New<NoSales>();
         weekly->Platforms = mrt::New<Game::PlatformCatalog>();
