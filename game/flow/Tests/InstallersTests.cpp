@@ -279,7 +279,7 @@ TEST_F(InstallersTest, TheServicesAreLinkedAsTheRunningGameNeedsThem)
     ASSERT_TRUE(tutorial->Hints);
     EXPECT_TRUE(tutorial->Hints->Hint(5));
     EXPECT_EQ(tutorial->gameDirector.Get(), c->Resolve<Game::GameDirector>().Get());
-    for (const mrt::Ref<Game::GameGenreType>& genre : *c->Resolve<Game::GameGenres>()->GetAll())
+    for (const auto genres = c->Resolve<Game::GameGenres>()->GetAll(); const mrt::Ref<Game::GameGenreType>& genre : *genres)
         EXPECT_TRUE(genre && genre->id && genre->nameKey);
 }
 
