@@ -19,6 +19,7 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/office/AssetRegistry.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -202,6 +203,45 @@ TEST_F(InstallersTest, TheDirectorsServicesResolveWithTheSharedOnesShared)
     mrt::Ref<Game::Company> company = c->Resolve<Game::Company::Factory>()->Create(mrt::Str("Vezoz Games"));
     ASSERT_TRUE(company);
     EXPECT_EQ(company->director.Get(), director.Get());
+}
+
+TEST_F(InstallersTest, DestroyingTheSceneContextFreesTheGameWorldItMade)
+{
+    mrt::WeakRef<Game::GameDirector> director;
+    mrt::WeakRef<Game::Company> company;
+    mrt::WeakRef<Game::Character> founder;
+    mrt::WeakRef<Game::GameProject> project;
+    mrt::WeakRef<Game::WeeklyProcessor> weekly;
+    mrt::WeakRef<injection::Container> container;
+    {
+        mrt::Ref<injection::Container> c = Wake();
+        ASSERT_TRUE(c);
+        container = c;
+        const mrt::Ref<Game::GameDirector> d = c->Resolve<Game::GameDirector>();
+        director = d;
+        weekly = c->Resolve<Game::WeeklyProcessor>();
+        // A running game: the company and what it holds point back at the director.
+        const mrt::Ref<Game::Company> made = c->Resolve<Game::Company::Factory>()->Create(mrt::Str("Vezoz Games"));
+        d->Company = made;
+        company = made;
+        const mrt::Ref<Game::Character> member = made->CreateFounder(mrt::Str("founder"));
+        made->staff->Add(member);
+        founder = member;
+        const mrt::Ref<Game::GameProject> game = made->CreateGameProject();
+        made->currentProject = game;
+        project = game;
+        ASSERT_EQ(made->director.Get(), d.Get());
+    }
+    ASSERT_TRUE(director.IsAlive() && company.IsAlive() && founder.IsAlive() && project.IsAlive());
+
+    VezozEngine::Object::DestroyImmediate(contextObject);
+    AppRoot::Set(nullptr);
+    EXPECT_FALSE(director.IsAlive()) << "the director and its services held each other";
+    EXPECT_FALSE(weekly.IsAlive());
+    EXPECT_FALSE(company.IsAlive()) << "the company held its director, which held it";
+    EXPECT_FALSE(founder.IsAlive());
+    EXPECT_FALSE(project.IsAlive());
+    EXPECT_FALSE(container.IsAlive());
 }
 
 TEST_F(InstallersTest, TheStaffActionCatalogueIsWiredOnceToTheRunningGameAndItsController)

@@ -1,0 +1,55 @@
+// Leak detection's own check, run by CTest in builds with the address
+// sanitizer: two single instances hold each other through injected fields.
+//   LeakProbe cycle     leaves the cycle standing; leak detection must report it
+//   LeakProbe disposed  disposes the container first; nothing may be left
+// Without the first, a leak check that stopped looking would pass unseen.
+
+#include <cstdio>
+#include <cstring>
+
+#include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+
+namespace LeakProbe
+{
+    class Office;
+    class Director final : public mrt::Object
+    {
+        MRT_CLASS(Director, mrt::Object)
+    public:
+        mrt::Ref<Office> office;
+        static void Bind(mrt::ClassBuilder<Director>& c) { c.Field("office", &Director::office).Attr<injection::InjectAttribute>(); }
+    };
+    class Office final : public mrt::Object
+    {
+        MRT_CLASS(Office, mrt::Object)
+    public:
+        mrt::Ref<Director> director;
+        static void Bind(mrt::ClassBuilder<Office>& c) { c.Field("director", &Office::director).Attr<injection::InjectAttribute>(); }
+    };
+}
+
+int main(int argc, char** argv)
+{
+    const bool dispose = argc > 1 && std::strcmp(argv[1], "disposed") == 0;
+    if (argc < 2 || (!dispose && std::strcmp(argv[1], "cycle") != 0))
+    {
+        std::fprintf(stderr, "usage: %s cycle|disposed\n", argv[0]);
+        return 2;
+    }
+    injection::RegisterInjectionClasses();
+    mrt::Assembly& a = mrt::Registry::Get().AddAssembly("LeakProbe.dll");
+    a.Register<LeakProbe::Director>("LeakProbe", "Director");
+    a.Register<LeakProbe::Office>("LeakProbe", "Office");
+
+    mrt::Ref<injection::Container> container = mrt::New<injection::Container>();
+    container->Bind<LeakProbe::Director>().Single();
+    container->Bind<LeakProbe::Office>().Single();
+    const mrt::WeakRef<LeakProbe::Director> director(container->Resolve<LeakProbe::Director>());
+    if (dispose)
+        container->Dispose();
+    container = nullptr;
+    std::printf("the director is %s\n", director.IsAlive() ? "still held (a cycle)" : "freed");
+    std::fflush(stdout);
+    return dispose == director.IsAlive() ? 1 : 0;
+}
