@@ -224,7 +224,7 @@ TEST_F(InstallersTest, DestroyingTheSceneContextFreesTheGameWorldItMade)
         const mrt::Ref<Game::Company> made = c->Resolve<Game::Company::Factory>()->Create(mrt::Str("Vezoz Games"));
         d->Company = made;
         company = made;
-        const mrt::Ref<Game::Character> member = made->CreateFounder(mrt::Str("founder"));
+        const mrt::Ref<Game::Character> member = c->Instantiate<Game::Character>();
         made->staff->Add(member);
         founder = member;
         const mrt::Ref<Game::GameProject> game = made->CreateGameProject();
