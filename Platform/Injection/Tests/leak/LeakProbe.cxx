@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
@@ -42,13 +43,19 @@ int main(int argc, char** argv)
     a.Register<LeakProbe::Director>("LeakProbe", "Director");
     a.Register<LeakProbe::Office>("LeakProbe", "Office");
 
-    mrt::Ref<injection::Container> container = mrt::New<injection::Container>();
-    container->Bind<LeakProbe::Director>().Single();
-    container->Bind<LeakProbe::Office>().Single();
-    const mrt::WeakRef<LeakProbe::Director> director(container->Resolve<LeakProbe::Director>());
-    if (dispose)
-        container->Dispose();
-    container = nullptr;
+    // The world lives and ends on a thread of its own: once it is joined its
+    // stack is not searched, so no stale copy of a pointer there can make
+    // the cycle look reachable to leak detection.
+    mrt::WeakRef<LeakProbe::Director> director;
+    std::thread world([&] {
+        mrt::Ref<injection::Container> container = mrt::New<injection::Container>();
+        container->Bind<LeakProbe::Director>().Single();
+        container->Bind<LeakProbe::Office>().Single();
+        director = container->Resolve<LeakProbe::Director>();
+        if (dispose)
+            container->Dispose();
+    });
+    world.join();
     std::printf("the director is %s\n", director.IsAlive() ? "still held (a cycle)" : "freed");
     std::fflush(stdout);
     return dispose == director.IsAlive() ? 1 : 0;
