@@ -46,7 +46,7 @@ namespace Game
             registry = mrt::New<Game::ContractProviderRegistry>();
             ContractProviderRegistry = registry;
         }
-        if (!registry->Director)
+        if (!registry->Director.IsAlive())
             registry->Director = mrt::Ref<IGameDirector>(this);
         return registry;
     }

@@ -157,8 +157,8 @@ namespace Game
             state->TakenOffers = mrt::New<mrt::List<int32_t>>();
         state->TakenOffers->Add(contract->OfferIndex);
         company->scheduledNotifications->Add(success ? SuccessNotice(company, *contract) : FailureNotice(company, *contract));
-        if (Director)
-            Director->EndContractWork(success);
+        if (const mrt::Ref<GameDirector> director = Director.Lock())
+            director->EndContractWork(success);
     }
 
     namespace

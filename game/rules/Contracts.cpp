@@ -86,7 +86,11 @@ namespace Game
         return state;
     }
 
-    double ContractProviderRegistry::NowMs() const { return Director ? Director->GetGameTimeMs() : 0.0; }
+    double ContractProviderRegistry::NowMs() const
+    {
+        const mrt::Ref<IGameDirector> director = Director.Lock();
+        return director ? director->GetGameTimeMs() : 0.0;
+    }
 
     int32_t ContractProviderRegistry::GetSeed(ContractBoardState* state) const
     {

@@ -89,8 +89,8 @@ namespace Game
         static constexpr const char16_t* kBoardPrefix = u"contract_board_";
         static constexpr double kBoardLifetimeMs = 96000;
 
-        // Elapsed game time.
-        mrt::Ref<IGameDirector> Director;
+        // Elapsed game time. Held weakly: the director owns the board.
+        mrt::WeakRef<IGameDirector> Director;
         mrt::Ref<ContractProvider> WorkProvider;
         mrt::Ref<ContractProvider> ProjectProvider;
 

@@ -236,6 +236,7 @@ TEST_F(InstallersTest, DestroyingTheSceneContextFreesTheGameWorldItMade)
 
     VezozEngine::Object::DestroyImmediate(contextObject);
     AppRoot::Set(nullptr);
+    EXPECT_FALSE(context->context) << "the context was disposed when its object was destroyed";
     EXPECT_FALSE(director.IsAlive()) << "the director and its services held each other";
     EXPECT_FALSE(weekly.IsAlive());
     EXPECT_FALSE(company.IsAlive()) << "the company held its director, which held it";
