@@ -40,7 +40,8 @@ namespace Game
 
         WorkContractProvider();
 
-        mrt::Ref<ContractProviderRegistry> Board;
+        // Held weakly: the board owns its providers.
+        mrt::WeakRef<ContractProviderRegistry> Board;
         // The company's current date, for the year. Held weakly: the director
         // owns the board this provider sits on.
         mrt::WeakRef<GameDirector> Director;

@@ -86,6 +86,14 @@ namespace Game
         return state;
     }
 
+    mrt::Ref<ContractProviderRegistry> RequireBoard(const mrt::WeakRef<ContractProviderRegistry>& board)
+    {
+        mrt::Ref<ContractProviderRegistry> held = board.Lock();
+        if (!held)
+            mrt::ThrowNullReference();
+        return held;
+    }
+
     double ContractProviderRegistry::NowMs() const
     {
         const mrt::Ref<IGameDirector> director = Director.Lock();

@@ -82,6 +82,10 @@ namespace Game
         }
     };
 
+    class ContractProviderRegistry;
+    // A provider's board, which must still exist (a null reference otherwise, as a strong one was).
+    mrt::Ref<ContractProviderRegistry> RequireBoard(const mrt::WeakRef<ContractProviderRegistry>& board);
+
     class ContractProviderRegistry final : public mrt::Object
     {
         MRT_CLASS(ContractProviderRegistry, mrt::Object)
