@@ -9,6 +9,9 @@
 # make tsan  - build the allocator, job-system and thread-primitive tests with
 #              the thread sanitizer (in build-tsan) and run each TSAN_REPEAT
 #              times (default 3); run by hand, not by CI
+# make sanitize - build everything with the address and undefined-behaviour
+#              sanitizers (in build-asan), leak detection on, and run the
+#              whole test suite; run by hand, not by CI
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
@@ -20,10 +23,19 @@ TSAN_BUILD_DIR ?= build-tsan
 TSAN_REPEAT ?= 3
 TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests
 
+ASAN_BUILD_DIR ?= build-asan
+# Line tables only: the build is long enough as it is, and the reports
+# still name file and line.
+ASAN_FLAGS ?= -O2 -g1
+# Leaks fail a program; third-party leaks are named in lsan.supp, each
+# with its reason. halt_on_error stops at the first report.
+ASAN_OPTIONS_ALL ?= detect_leaks=1 halt_on_error=1
+UBSAN_OPTIONS_ALL ?= print_stacktrace=1 halt_on_error=1
+
 # The driven career of make run: later switches (ARGS) override these.
 RUN_SWITCHES ?= -batchmode -nographics -drive -drive-seed 1 -drive-years 30
 
-.PHONY: all deps configure build run test career-texts fuzz tsan clean
+.PHONY: all deps configure build run test career-texts fuzz tsan sanitize clean
 
 all: build
 
@@ -68,6 +80,17 @@ tsan: deps
 			$(TSAN_BUILD_DIR)/$$t --gtest_repeat=$(TSAN_REPEAT) || failed="$$failed $$t"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "failed under the thread sanitizer:$$failed"; exit 1; fi
+
+# Every library and test program instrumented; the undefined-behaviour
+# checks do not recover, so a report fails its test.
+sanitize: deps
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=address,undefined -DVZ_BENCH=OFF \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" $(CMAKE_ARGS)
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	ASAN_OPTIONS="$(ASAN_OPTIONS_ALL) $(ASAN_OPTIONS)" \
+	LSAN_OPTIONS="suppressions=$(CURDIR)/cmake/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \
+	UBSAN_OPTIONS="$(UBSAN_OPTIONS_ALL) $(UBSAN_OPTIONS)" \
+		ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,12 +1,13 @@
 # Links one source file into a shared library with --no-undefined against the
 # given libraries, as a build check run by CTest.
 #   cmake -DCOMPILER=... -DSOURCE=... -DINCLUDE=... -DOUTPUT=... -DLIBRARIES=a.so,b.so
-#         [-DDEFINE=NAME] [-DFLAGS=f1,f2] [-DEXPECT=regex] -P LinkCheck.cmake
+#         [-DDEFINE=NAME] [-DFLAGS=f1|f2] [-DEXPECT=regex] -P LinkCheck.cmake
 # Without EXPECT it must link. With EXPECT it must fail and the messages must
 # match EXPECT (an undefined symbol, not some other error).
 
 string(REPLACE "," ";" libraries "${LIBRARIES}")
-string(REPLACE "," ";" flags "${FLAGS}")
+# Flags are separated by "|": one flag may hold commas (-fsanitize=a,b).
+string(REPLACE "|" ";" flags "${FLAGS}")
 set(args -std=c++20 -fPIC -shared ${flags} "-I${INCLUDE}")
 if(DEFINE)
   list(APPEND args "-D${DEFINE}")

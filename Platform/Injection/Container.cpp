@@ -292,27 +292,67 @@ namespace injection
             mrt::Object* o;
             ~Leave() { set.erase(o); }
         } leave{m_Injecting, target.Get()};
+        Remember(target);
+        ForEachInjectField(target.Get(), [&](mrt::FieldInfo& f) {
+            mrt::ClassInfo* type = f.GetType();
+            if (!type || !type->IsReferenceType())
+                Fail("Cannot inject the value field " + f.DeclaringType()->FullName() + "." + f.Name());
+            InjectionContext context;
+            context.container = this;
+            context.requested = type;
+            context.consumer = target.Get();
+            context.consumerType = target->GetClass();
+            context.memberName = f.Name();
+            StoreReference(f, target.Get(), ResolveFor(type, context));
+        });
+        if (dynamic_cast<IInitialize*>(target.Get()))
+            m_PendingInitialize.push_back(target);
+    }
+
+    template <class F> void Container::ForEachInjectField(mrt::Object* target, F&& fn)
+    {
         std::vector<mrt::ClassInfo*> chain;
         for (mrt::ClassInfo* c = target->GetClass(); c; c = c->Parent())
             chain.push_back(c);
         for (auto c = chain.rbegin(); c != chain.rend(); ++c)
             for (mrt::FieldInfo* f : (*c)->Fields())
-            {
-                if (f->IsStatic() || !f->HasAttribute<InjectAttribute>())
-                    continue;
-                mrt::ClassInfo* type = f->GetType();
-                if (!type || !type->IsReferenceType())
-                    Fail("Cannot inject the value field " + (*c)->FullName() + "." + f->Name());
-                InjectionContext context;
-                context.container = this;
-                context.requested = type;
-                context.consumer = target.Get();
-                context.consumerType = target->GetClass();
-                context.memberName = f->Name();
-                StoreReference(*f, target.Get(), ResolveFor(type, context));
-            }
-        if (dynamic_cast<IInitialize*>(target.Get()))
-            m_PendingInitialize.push_back(target);
+                if (!f->IsStatic() && f->HasAttribute<InjectAttribute>())
+                    fn(*f);
+    }
+
+    void Container::Remember(const mrt::Ref<mrt::Object>& target)
+    {
+        if (m_Injected.size() >= m_InjectedCompactAt)
+        {
+            std::erase_if(m_Injected, [](const mrt::WeakRef<mrt::Object>& w) { return !w.IsAlive(); });
+            m_InjectedCompactAt = std::max<size_t>(64, m_Injected.size() * 2);
+        }
+        m_Injected.emplace_back(target);
+    }
+
+    void Container::Dispose()
+    {
+        // Taken out first: a released field can end an object whose
+        // destructor reaches back into this container.
+        std::vector<mrt::WeakRef<mrt::Object>> injected = std::move(m_Injected);
+        m_Injected.clear();
+        std::vector<std::shared_ptr<detail::Provider>> providers = std::move(m_Providers);
+        m_Providers.clear();
+        m_ByContract.clear();
+        m_PendingInitialize.clear();
+        for (const mrt::WeakRef<mrt::Object>& weak : injected)
+            if (const mrt::Ref<mrt::Object> target = weak.Lock())
+                ForEachInjectField(target.Get(), [&](mrt::FieldInfo& f) {
+                    if (f.GetType() && f.GetType()->IsReferenceType())
+                        StoreReference(f, target.Get(), nullptr);
+                });
+        // Last, so that what they held dies after every field let go of it.
+        for (const auto& p : providers)
+        {
+            p->instance = nullptr;
+            p->single = nullptr;
+            p->method = nullptr;
+        }
     }
 
     void Container::FlushInitialize()
@@ -401,6 +441,12 @@ namespace injection
         if (!dynamic_cast<IInstaller*>(installer.Get()))
             mrt::Throw<mrt::ArgumentException>("not an installer", "installer");
         m_Installers.push_back(installer);
+    }
+
+    void Context::Dispose()
+    {
+        m_Installers.clear();
+        m_Container->Dispose();
     }
 
     void Context::Install()

@@ -217,6 +217,14 @@ namespace injection
         // Initialize calls. The context calls it when its installers are done.
         void FinishInstalling();
 
+        // Ends the container's world: every object it injected that still
+        // lives loses what was injected into it, and the bindings with their
+        // instances are dropped. The objects of one world hold each other
+        // through injected fields (a director and its services, a company and
+        // its director), so without this they outlive the world as cycles.
+        // Afterwards the container is empty; Dispose again does nothing.
+        void Dispose();
+
     private:
         template <class T> static mrt::Ref<T> AsContract(const mrt::Ref<mrt::Object>& o)
         {
@@ -232,6 +240,9 @@ namespace injection
         mrt::Ref<mrt::Object> Provide(detail::Provider& p, const InjectionContext& context);
         mrt::Ref<mrt::Object> Create(mrt::ClassInfo* type);
         void InjectFields(const mrt::Ref<mrt::Object>& target);
+        // Calls fn(field) for every inject field of the object's class chain, parents first.
+        template <class F> static void ForEachInjectField(mrt::Object* target, F&& fn);
+        void Remember(const mrt::Ref<mrt::Object>& target);
         void FlushInitialize();
         std::shared_ptr<detail::Provider> NewProvider(std::vector<mrt::ClassInfo*> contracts, mrt::ClassInfo* concrete);
 
@@ -239,6 +250,9 @@ namespace injection
         std::unordered_map<mrt::ClassInfo*, std::vector<std::shared_ptr<detail::Provider>>> m_ByContract;
         std::vector<mrt::Ref<mrt::Object>> m_PendingInitialize;
         std::unordered_set<mrt::Object*> m_Injecting;
+        // Every object injected, for Dispose; dead ones are dropped as it grows.
+        std::vector<mrt::WeakRef<mrt::Object>> m_Injected;
+        size_t m_InjectedCompactAt = 64;
         // Providers creating now, innermost last; null marks a single.
         std::vector<detail::Provider*> m_Chain;
         int m_Depth = 0;
@@ -256,6 +270,8 @@ namespace injection
         // added, then finishes installing. Only the first call does anything.
         void Install();
         bool IsInstalled() const { return m_Installed; }
+        // Disposes the container (Container::Dispose) and lets the installers go.
+        void Dispose();
 
     private:
         mrt::Ref<Container> m_Container;

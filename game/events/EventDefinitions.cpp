@@ -224,7 +224,7 @@ namespace Game
         Company& company = GetCompany();
         auto result = mrt::New<Notifications>();
         std::vector<mrt::Ref<GameEvent>> due;
-        for (const mrt::Ref<GameEvent>& e : *GetEvents())
+        for (const auto events = GetEvents(); const mrt::Ref<GameEvent>& e : *events)
             if (!e->IsRandom && IsEligible(e.Get()))
                 due.push_back(e);
         for (const mrt::Ref<GameEvent>& e : due)
@@ -310,7 +310,7 @@ namespace Game
         state.NextRandomEventTime = (36 + 48 * r) * 4 * 1000 + elapsed;
 
         auto pool = mrt::New<Events>();
-        for (const mrt::Ref<GameEvent>& e : *GetEvents())
+        for (const auto events = GetEvents(); const mrt::Ref<GameEvent>& e : *events)
             if (e->IsRandom && !Is(e->Id, state.LastRandomEventId) && IsEligible(e.Get()))
                 pool->Add(e);
         // The draw is made even for an empty pool: the sequence stays the same.
@@ -358,7 +358,7 @@ namespace Game
                     return;
                 mrt::Ref<GameEvent> record;
                 if (answered)
-                    for (const mrt::Ref<GameEvent>& e : *definitions->GetEvents())
+                    for (const auto events = definitions->GetEvents(); const mrt::Ref<GameEvent>& e : *events)
                         if (Is(e->Id, answered->eventId))
                         {
                             record = e;

@@ -173,7 +173,7 @@ namespace Game
                 else
                 {
                     c.AdjustCash(-state.TeamSpendingPrice, Shared(kSpendCashLabel));
-                    for (const mrt::Ref<Character>& m : *AllStaff(c))
+                    for (const auto staff = AllStaff(c); const mrt::Ref<Character>& m : *staff)
                     {
                         m->AddBoostGauge(0.3);
                         m->AdjustEfficiency(0.3);
@@ -225,7 +225,7 @@ namespace Game
                 CompanyProgress& state = self->State();
                 if (choice->OptionIndex != 0)
                 {
-                    for (const mrt::Ref<Character>& m : *AllStaff(c))
+                    for (const auto staff = AllStaff(c); const mrt::Ref<Character>& m : *staff)
                         if (mrt::String::Equals(m->name, state.SelectedStaffName))
                             m->AdjustEfficiency(-0.4);
                     if (!choice->AutoChosen)
@@ -242,7 +242,7 @@ namespace Game
                 if (!self->Director)
                     mrt::ThrowNullReference();
                 GameDirector& director = *self->Director;
-                for (const mrt::Ref<Character>& m : *AllStaff(c))
+                for (const auto staff = AllStaff(c); const mrt::Ref<Character>& m : *staff)
                 {
                     if (!director.UiState)
                         director.UiState = mrt::New<UiState>();
@@ -271,7 +271,7 @@ namespace Game
                 CompanyProgress& state = self->State();
                 if (choice->OptionIndex != 0)
                 {
-                    for (const mrt::Ref<Character>& m : *AllStaff(c))
+                    for (const auto staff = AllStaff(c); const mrt::Ref<Character>& m : *staff)
                         m->AdjustEfficiency(-0.3);
                     const double r = self->NextRandom();
                     state.OfficeItemRetryWeek = c.week + r * 15 + 15;

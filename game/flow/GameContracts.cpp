@@ -47,7 +47,7 @@ namespace Game
             registry = mrt::New<Game::ContractProviderRegistry>();
             ContractProviderRegistry = registry;
         }
-        if (!registry->Director)
+        if (!registry->Director.IsAlive())
             registry->Director = mrt::Ref<IGameDirector>(this);
         return registry;
     }

@@ -975,7 +975,7 @@ namespace Game
     mrt::Ref<SlotSummary> GameDirector::FindLatestSaveSlot()
     {
         mrt::Ref<SlotSummary> latest;
-        for (const mrt::Ref<SlotSummary>& s : *GetSaveSlots())
+        for (const auto slots = GetSaveSlots(); const mrt::Ref<SlotSummary>& s : *slots)
             if (s && (!latest || s->saveTime > latest->saveTime))
                 latest = s;
         return latest;

@@ -139,7 +139,7 @@ namespace Game
     {
         Company* company = Director ? Director->Company.Get() : nullptr;
         auto offered = mrt::New<Actions>();
-        for (const mrt::Ref<ResearchItem>& action : *GetAll())
+        for (const auto& actions = GetAll(); const mrt::Ref<ResearchItem>& action : *actions)
         {
             if (action->OverrideCondition && action->OverrideCondition(character, company))
                 offered->Add(action);

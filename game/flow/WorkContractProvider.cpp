@@ -60,17 +60,18 @@ namespace Game
             for (const mrt::Ref<Contract>& c : *more)
                 offers->Add(c);
         };
+        const mrt::Ref<ContractProviderRegistry> board = RequireBoard(Board);
         const mrt::Ref<mrt::String> size1 = Text(WeeklyProcessor::kSize1);
-        append(PickOffers(company, Board->GetBoardState(company, size1).Get(), Size1, size1, 4));
+        append(PickOffers(company, board->GetBoardState(company, size1).Get(), Size1, size1, 4));
         if (company->progress->ContractsSize2Unlocked)
         {
             const mrt::Ref<mrt::String> size2 = Text(WeeklyProcessor::kSize2);
-            append(PickOffers(company, Board->GetBoardState(company, size2).Get(), Size2, size2, 3));
+            append(PickOffers(company, board->GetBoardState(company, size2).Get(), Size2, size2, 3));
         }
         if (company->progress->ContractsSize3Unlocked)
         {
             const mrt::Ref<mrt::String> size3 = Text(WeeklyProcessor::kSize3);
-            append(PickOffers(company, Board->GetBoardState(company, size3).Get(), Size3, size3, 2));
+            append(PickOffers(company, board->GetBoardState(company, size3).Get(), Size3, size3, 2));
         }
         // The order on the panel is new each time; the seeded draws above are not touched.
         const int32_t n = offers->Count();
@@ -91,7 +92,7 @@ namespace Game
     mrt::Ref<ContractList> WorkContractProvider::PickOffers(Company* company, ContractBoardState* state, const mrt::Ref<Definitions>& definitions,
                                                             const mrt::Ref<mrt::String>& size, int32_t maxCount)
     {
-        const mrt::Ref<MersenneTwister> generator = mrt::New<MersenneTwister>(Board->GetSeed(state));
+        const mrt::Ref<MersenneTwister> generator = mrt::New<MersenneTwister>(RequireBoard(Board)->GetSeed(state));
         MersenneTwister& random = *generator;
         auto pool = mrt::New<Definitions>();
         for (const mrt::Ref<WorkContractDefinition>& d : *definitions)
@@ -153,13 +154,13 @@ namespace Game
     {
         if (!company || !contract)
             return;
-        const mrt::Ref<ContractBoardState> state = Board->GetBoardState(company, contract->SizeText);
+        const mrt::Ref<ContractBoardState> state = RequireBoard(Board)->GetBoardState(company, contract->SizeText);
         if (!state->TakenOffers)
             state->TakenOffers = mrt::New<mrt::List<int32_t>>();
         state->TakenOffers->Add(contract->OfferIndex);
         company->scheduledNotifications->Add(success ? SuccessNotice(company, *contract) : FailureNotice(company, *contract));
-        if (Director)
-            Director->EndContractWork(success);
+        if (const mrt::Ref<GameDirector> director = Director.Lock())
+            director->EndContractWork(success);
     }
 
     namespace

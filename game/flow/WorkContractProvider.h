@@ -40,9 +40,11 @@ namespace Game
 
         WorkContractProvider();
 
-        mrt::Ref<ContractProviderRegistry> Board;
-        // The company's current date, for the year.
-        mrt::Ref<GameDirector> Director;
+        // Held weakly: the board owns its providers.
+        mrt::WeakRef<ContractProviderRegistry> Board;
+        // The company's current date, for the year. Held weakly: the director
+        // owns the board this provider sits on.
+        mrt::WeakRef<GameDirector> Director;
         mrt::Ref<Definitions> Size1;
         mrt::Ref<Definitions> Size2;
         mrt::Ref<Definitions> Size3;

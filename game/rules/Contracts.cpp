@@ -87,7 +87,19 @@ namespace Game
         return state;
     }
 
-    double ContractProviderRegistry::NowMs() const { return Director ? Director->GetGameTimeMs() : 0.0; }
+    mrt::Ref<ContractProviderRegistry> RequireBoard(const mrt::WeakRef<ContractProviderRegistry>& board)
+    {
+        mrt::Ref<ContractProviderRegistry> held = board.Lock();
+        if (!held)
+            mrt::ThrowNullReference();
+        return held;
+    }
+
+    double ContractProviderRegistry::NowMs() const
+    {
+        const mrt::Ref<IGameDirector> director = Director.Lock();
+        return director ? director->GetGameTimeMs() : 0.0;
+    }
 
     int32_t ContractProviderRegistry::GetSeed(ContractBoardState* state) const
     {

@@ -83,6 +83,10 @@ namespace Game
         }
     };
 
+    class ContractProviderRegistry;
+    // A provider's board, which must still exist (a null reference otherwise, as a strong one was).
+    mrt::Ref<ContractProviderRegistry> RequireBoard(const mrt::WeakRef<ContractProviderRegistry>& board);
+
     class ContractProviderRegistry final : public mrt::Object
     {
         MRT_CLASS(ContractProviderRegistry, mrt::Object)
@@ -90,8 +94,8 @@ namespace Game
         static constexpr const char16_t* kBoardPrefix = u"contract_board_";
         static constexpr double kBoardLifetimeMs = 96000;
 
-        // Elapsed game time.
-        mrt::Ref<IGameDirector> Director;
+        // Elapsed game time. Held weakly: the director owns the board.
+        mrt::WeakRef<IGameDirector> Director;
         mrt::Ref<ContractProvider> WorkProvider;
         mrt::Ref<ContractProvider> ProjectProvider;
 

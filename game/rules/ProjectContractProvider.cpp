@@ -116,9 +116,10 @@ namespace Game
 
     mrt::Ref<ContractList> ProjectContractProvider::GetOffers(Company* company, int32_t)
     {
-        if (!Board)
+        const mrt::Ref<ContractProviderRegistry> board = Board.Lock();
+        if (!board)
             mrt::Throw<mrt::InvalidOperationException>("ProjectContractProvider: no offer board service");
-        const mrt::Ref<ContractBoardState> state = Board->GetBoardState(company, Text(kBoardName));
+        const mrt::Ref<ContractBoardState> state = board->GetBoardState(company, Text(kBoardName));
         const mrt::Ref<ContractList> offers = GenerateOffers(company, state.Get(), kOfferCount);
         auto shown = mrt::New<ContractList>();
         for (const mrt::Ref<Contract>& c : *offers)
@@ -238,7 +239,7 @@ namespace Game
     {
         // 1. The board may renew; a new seed drops the cached lists.
         const mrt::Nullable<int32_t> previousSeed = state->Seed;
-        const int32_t seed = Board->GetSeed(state);
+        const int32_t seed = RequireBoard(Board)->GetSeed(state);
         const mrt::Ref<MersenneTwister> generator = mrt::New<MersenneTwister>(seed);
         MersenneTwister& random = *generator;
         if (!previousSeed.HasValue() || previousSeed.Value() != seed)

@@ -59,7 +59,8 @@ namespace Game
 
         ProjectContractProvider();
 
-        mrt::Ref<ContractProviderRegistry> Board;
+        // Held weakly: the board owns its providers.
+        mrt::WeakRef<ContractProviderRegistry> Board;
         mrt::Ref<WeeklyProcessor> Weekly;
         mrt::Ref<PlatformCatalog> Platforms;
         // Holds every topic; cached topic ids are mapped back through it.

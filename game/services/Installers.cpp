@@ -403,6 +403,15 @@ namespace Game
         context->Install();
     }
 
+    void SceneContext::OnDestroy()
+    {
+        if (!context)
+            return;
+        // Taken first: what the container frees may reach back here.
+        const mrt::Ref<injection::Context> ending = std::move(context);
+        ending->Dispose();
+    }
+
     mrt::Ref<injection::Container> SceneContext::RunningContainer()
     {
         const mrt::Ref<SceneContext> running = Running().Lock();
@@ -414,6 +423,7 @@ namespace Game
         c.Field("installers", &SceneContext::installers);
         c.Field("settingsInstallers", &SceneContext::settingsInstallers);
         c.Method("Awake", &SceneContext::Awake);
+        c.Method("OnDestroy", &SceneContext::OnDestroy);
     }
 
     void RegisterInstallerClasses(mrt::Assembly& a)

@@ -230,6 +230,9 @@ protected:                                                                      
 
         SceneContext();
         void Awake();
+        // The scene's world ends with it: the container lets go of what it
+        // made and injected (injection::Container::Dispose).
+        void OnDestroy();
         // Installs once; the running context's container, or null before.
         void Install();
         static mrt::Ref<injection::Container> RunningContainer();

@@ -472,7 +472,7 @@ namespace Game
     {
         mrt::Ref<Platform> platform;
         if (Platforms)
-            for (const mrt::Ref<Platform>& p : *mrt::Ref<PlatformCatalog::Platforms>(Platforms->GetAllPlatforms()))
+            for (const mrt::Ref<PlatformCatalog::Platforms> platforms = Platforms->GetAllPlatforms(); const mrt::Ref<Platform>& p : *platforms)
                 if (p && n->text && p->id == n->text)
                 {
                     platform = p;

@@ -350,4 +350,28 @@ TEST_F(ContainerTests, AContextInstallsOnceResolvesEagerBindingsAndInstantiatesP
     EXPECT_EQ(Cast<Listener>(copy)->sound->Volume(), 7);
 }
 
+TEST_F(ContainerTests, DisposeFreesWhatTheContainerMadeAndInjectedEvenWhereItHoldsItselfOrACycle)
+{
+    BindChannels();
+    c->Bind<Container>().ToInstance(c);
+    c->Bind<Director>().Single();
+    c->Bind<Office>().Single();
+    auto installer = New<Installer>();
+    c->Inject(installer);
+    WeakRef<Container> container(c);
+    WeakRef<Director> director(c->Resolve<Director>());
+    WeakRef<Office> office(c->Resolve<Office>());
+    ASSERT_TRUE(director.IsAlive() && office.IsAlive());
+    ASSERT_EQ(installer->container, c);
+
+    c->Dispose();
+    EXPECT_FALSE(installer->container) << "an object injected from outside lets go of what it was given";
+    EXPECT_FALSE(director.IsAlive()) << "the single instances held each other";
+    EXPECT_FALSE(office.IsAlive());
+    EXPECT_THROW(c->Resolve<Director>(), InvalidOperationException::Throwable) << "no binding is left";
+    c->Dispose();
+    c = nullptr;
+    EXPECT_FALSE(container.IsAlive()) << "the container was bound to itself";
+}
+
 } // namespace InjectTest

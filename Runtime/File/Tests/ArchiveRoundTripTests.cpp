@@ -48,8 +48,10 @@ namespace
             default:
             {
                 Bytes bytes = Noise(size, (uint32_t)size + 1);
+                // No run in empty content: its data() may be null, which memset must not get.
                 const size_t run = std::min<size_t>(size / 3, 700);
-                std::memset(bytes.data() + size / 3, 0, run);
+                if (run > 0)
+                    std::memset(bytes.data() + size / 3, 0, run);
                 return bytes;
             }
         }

@@ -264,7 +264,7 @@ namespace EventTest
         // Every event but the given ones loses its trigger, so that only they can fire.
         void OnlyThese(std::initializer_list<Game::GameEvent*> kept)
         {
-            for (const mrt::Ref<Game::GameEvent>& e : *events->GetEvents())
+            for (const auto all = events->GetEvents(); const mrt::Ref<Game::GameEvent>& e : *all)
                 if (std::find(kept.begin(), kept.end(), e.Get()) == kept.end())
                     e->Trigger = nullptr;
         }

@@ -191,7 +191,7 @@ TEST_F(LaterEventsTest, TheRatingPromptIsNeverRaisedByTheCheck)
     for (int week = 0; week < 2000; ++week)
     {
         w->SetTime(week * 4000.0);
-        for (const auto& n : *events().CheckEvents(&company()))
+        for (const auto due = events().CheckEvents(&company()); const auto& n : *due)
         {
             EXPECT_FALSE(mrt::String::Equals(n->eventId, Event(16).Id));
             EXPECT_FALSE(mrt::String::Equals(n->eventId, Event(17).Id));

@@ -100,6 +100,14 @@ namespace DirectorTest
         director->Company = company;
         director->Initialize();
     }
+
+    DirectorWorld::~DirectorWorld()
+    {
+        weekly->Director = nullptr;
+        director->Tickers->Clear();
+        director->WeeklyProcessor = nullptr;
+        director->Company = nullptr;
+    }
 }
 
 #include "managed/common-framework/Localization/LocaData.h"

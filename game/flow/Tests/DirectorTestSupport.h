@@ -169,6 +169,11 @@ namespace DirectorTest
     struct DirectorWorld
     {
         DirectorWorld();
+        // The director and its processor hold each other, and so do the
+        // director and its company's staff: the world cuts what it wired.
+        ~DirectorWorld();
+        DirectorWorld(const DirectorWorld&) = delete;
+        DirectorWorld& operator=(const DirectorWorld&) = delete;
         mrt::Ref<Game::GameDirector> director;
         mrt::Ref<Game::Company> company;
         mrt::Ref<Game::WeeklyProcessor> weekly;

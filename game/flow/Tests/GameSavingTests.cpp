@@ -719,7 +719,7 @@ namespace
             auto numbers = mrt::New<mrt::List<int32_t>>();
             numbers->Add(level);
             std::vector<std::string> names;
-            for (const auto& n : *groups->GetAssetNames(numbers))
+            for (const auto assets = groups->GetAssetNames(numbers); const auto& n : *assets)
                 names.push_back(U(n));
             return names;
         }

@@ -31,12 +31,12 @@ namespace
             provider = mrt::New<Game::WorkContractProvider>();
             provider->Director = world->director;
             provider->Board = world->director->GetContractProviders();
-            provider->Board->WorkProvider = provider;
+            provider->Board.Lock()->WorkProvider = provider;
         }
         void TearDown() override
         {
             world->weekly->Director = nullptr;
-            provider->Board->WorkProvider = nullptr;
+            provider->Board.Lock()->WorkProvider = nullptr;
             world.reset();
             Game::AppRoot::Get()->engineRandom->Unseed();
             ManualClock::Uninstall();

@@ -164,6 +164,11 @@ namespace ModelTest
         mrt::Ref<Game::GameDataRegistry> data = mrt::New<Game::GameDataRegistry>();
         mrt::Ref<Game::GameGenres> genres = mrt::New<Game::GameGenres>();
 
+        // The world's objects hold each other through what was injected.
+        ~World() { container->Dispose(); }
+        World(const World&) = delete;
+        World& operator=(const World&) = delete;
+
         World()
         {
             const char* ids[6] = {"action", "puzzle", "sport", "adventure", "strategy", "casual"};

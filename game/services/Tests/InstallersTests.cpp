@@ -21,6 +21,7 @@
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/OfficeTable.h"
+#include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -214,6 +215,46 @@ TEST_F(InstallersTest, TheDirectorsServicesResolveWithTheSharedOnesShared)
     EXPECT_EQ(company->director.Get(), director.Get());
 }
 
+TEST_F(InstallersTest, DestroyingTheSceneContextFreesTheGameWorldItMade)
+{
+    mrt::WeakRef<Game::GameDirector> director;
+    mrt::WeakRef<Game::Company> company;
+    mrt::WeakRef<Game::Character> founder;
+    mrt::WeakRef<Game::GameProject> project;
+    mrt::WeakRef<Game::WeeklyProcessor> weekly;
+    mrt::WeakRef<injection::Container> container;
+    {
+        mrt::Ref<injection::Container> c = Wake();
+        ASSERT_TRUE(c);
+        container = c;
+        const mrt::Ref<Game::GameDirector> d = c->Resolve<Game::GameDirector>();
+        director = d;
+        weekly = c->Resolve<Game::WeeklyProcessor>();
+        // A running game: the company and what it holds point back at the director.
+        const mrt::Ref<Game::Company> made = c->Resolve<Game::Company::Factory>()->Create(mrt::Str("Vezoz Games"));
+        d->Company = made;
+        company = made;
+        const mrt::Ref<Game::Character> member = c->Instantiate<Game::Character>();
+        made->staff->Add(member);
+        founder = member;
+        const mrt::Ref<Game::GameProject> game = made->CreateGameProject();
+        made->currentProject = game;
+        project = game;
+        ASSERT_EQ(made->director.Get(), d.Get());
+    }
+    ASSERT_TRUE(director.IsAlive() && company.IsAlive() && founder.IsAlive() && project.IsAlive());
+
+    VezozEngine::Object::DestroyImmediate(contextObject);
+    AppRoot::Set(nullptr);
+    EXPECT_FALSE(context->context) << "the context was disposed when its object was destroyed";
+    EXPECT_FALSE(director.IsAlive()) << "the director and its services held each other";
+    EXPECT_FALSE(weekly.IsAlive());
+    EXPECT_FALSE(company.IsAlive()) << "the company held its director, which held it";
+    EXPECT_FALSE(founder.IsAlive());
+    EXPECT_FALSE(project.IsAlive());
+    EXPECT_FALSE(container.IsAlive());
+}
+
 TEST_F(InstallersTest, TheStaffActionCatalogueIsWiredOnceToTheRunningGameAndItsController)
 {
     auto catalog = mrt::New<Game::StaffActionCatalog>();
@@ -289,7 +330,7 @@ TEST_F(InstallersTest, TheServicesAreLinkedAsTheRunningGameNeedsThem)
     ASSERT_TRUE(tutorial->Hints);
     EXPECT_TRUE(tutorial->Hints->Hint(5));
     EXPECT_EQ(tutorial->gameDirector.Get(), c->Resolve<Game::GameDirector>().Get());
-    for (const mrt::Ref<Game::GameGenreType>& genre : *c->Resolve<Game::GameGenres>()->GetAll())
+    for (const auto genres = c->Resolve<Game::GameGenres>()->GetAll(); const mrt::Ref<Game::GameGenreType>& genre : *genres)
         EXPECT_TRUE(genre && genre->id && genre->nameKey);
 }
 

@@ -179,7 +179,7 @@ namespace TallowinCommonCore
     void AppStateMachine::SetAllElementsActive(bool active)
     {
         for (const mrt::Ref<AppState>& state : *m_States)
-            for (const mrt::Ref<CommonUIElement>& element : *state->get_Elements())
+            for (const auto elements = state->get_Elements(); const mrt::Ref<CommonUIElement>& element : *elements)
                 element->get_gameObject()->SetActive(active);
     }
 

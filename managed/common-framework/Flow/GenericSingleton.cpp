@@ -102,7 +102,7 @@ namespace TallowinCommonCore
         for (const auto items = VezozEngine::Resources::FindObjectsOfTypeAll<CommonUIElement>(); const mrt::Ref<CommonUIElement>& element : *items)
             Elements->Add(element);
         for (const mrt::Ref<AppState>& state : *States)
-            for (const mrt::Ref<mrt::Type>& type : *state->get_RequiredElementTypes())
+            for (const auto types = state->get_RequiredElementTypes(); const mrt::Ref<mrt::Type>& type : *types)
             {
                 mrt::Ref<CommonUIElement> found = FindElementOfExactType(type->GetClassInfo());
                 if (VezozEngine::Object::op_Inequality(found, nullptr))

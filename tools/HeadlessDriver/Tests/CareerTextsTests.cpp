@@ -58,7 +58,7 @@ TEST_F(CareerTextsTest, TheSeededCareersFindEveryTextTheyAskForInTheEnglishTable
         EXPECT_FALSE(run.summary.games.empty()) << "seed " << seed << ": " << run.summary.ToText();
         if (std::getenv("VZ_CAREER_PRINT"))
             std::printf("seed %u:\n%s", seed, run.summary.ToText().c_str());
-        for (const auto& pair : *Localization::get_MissingTable()->entries)
+        for (const auto table = Localization::get_MissingTable(); const auto& pair : *table->entries)
             missing.emplace(pair.Key->ToUtf8(), seed);
     }
     for (const auto& [key, seed] : missing)

@@ -438,6 +438,9 @@ namespace DriverTest
     {
         if (director)
             director->Tickers->Clear();
+        // The world's services hold each other through injected fields.
+        if (container)
+            container->Dispose();
     }
 
     CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves, const std::string& contentFolder)

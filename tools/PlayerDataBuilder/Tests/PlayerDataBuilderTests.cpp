@@ -321,7 +321,7 @@ TEST(PlayerDataBuilder, ThePlayerStartsOnTheBuildsOwnDataFolder)
         Localization::set_Serializer(mrt::Ref<TallowinCommonCore::ILocaSerializer>(mrt::New<Game::LocalizationJsonSerializer>()));
         Localization::SetLanguage(TallowinCommonCore::SystemLanguage::English);
         std::map<std::string, std::string> loaded;
-        for (const auto& pair : *Localization::get_CurrentTable()->entries)
+        for (const auto table = Localization::get_CurrentTable(); const auto& pair : *table->entries)
             loaded[pair.Key->ToUtf8()] = pair.Value->Text->ToUtf8();
         std::string packed;
         for (const PlayerDataBuild::ResourceText& resource : content.resources)

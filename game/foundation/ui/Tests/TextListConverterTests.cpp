@@ -39,7 +39,7 @@ namespace
         static std::string Joined(const mrt::Ref<mrt::Object>& list)
         {
             std::string out;
-            for (const auto& s : *mrt::As<TextListConverter::Texts>(list))
+            for (const auto texts = mrt::As<TextListConverter::Texts>(list); const auto& s : *texts)
                 out += (out.empty() ? "" : ",") + s->ToUtf8();
             return out;
         }

@@ -126,6 +126,11 @@ namespace OfficeTest
         mrt::Ref<Game::AssetRegistry> assets = mrt::New<Game::AssetRegistry>();
         mrt::Ref<Game::HeadlessSpriteViewFactory> sprites = mrt::New<Game::HeadlessSpriteViewFactory>();
 
+        // The world's objects hold each other through what was injected.
+        ~FigureWorld() { container->Dispose(); }
+        FigureWorld(const FigureWorld&) = delete;
+        FigureWorld& operator=(const FigureWorld&) = delete;
+
         FigureWorld()
         {
             container->Bind<injection::Container>().ToInstance(container);
