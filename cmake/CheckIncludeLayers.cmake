@@ -1,4 +1,7 @@
-# Refuses an #include "..." that points up the layer table:
+# Refuses an include that points up the layer table or, inside the native
+# engine and the game, up the area table.
+#
+# Layers, lowest first:
 #
 #   Platform/*  <  native engine (Runtime, Modules, PlatformDependent, Classes)
 #               <  managed/engine, managed/ui, managed/text-mesh
@@ -7,14 +10,26 @@
 # A Platform layer includes nothing of ours beyond itself, except the layers
 # built on the managed runtime (Platform/Injection, Platform/JsonSerializer).
 # Managed layers include only Platform/ManagedRuntime and managed layers at
-# or below their own. Tests/, bench/ and fuzz/ are exempt: they may reach
-# anything they need to set a case up.
+# or below their own.
+#
+# Areas: the folders directly under Runtime/ and game/ are ordered too (the
+# tables below, lowest first). A file may include its own area and the areas
+# of the rows below its own; areas that share a row lean on each other and may
+# include each other. A folder that is in no row is refused until it is given
+# its place, so a new area cannot slip in unordered.
+#
+# Both "..." and <...> includes of the tree's own headers are read. Tests/,
+# bench/ and fuzz/ are exempt: they may reach anything they need to set a
+# case up.
 #
 #   cmake -DVZ_SOURCE_DIR=<tree> -P cmake/CheckIncludeLayers.cmake
 #   cmake -DVZ_SOURCE_DIR=<tree> -DVZ_SELF_TEST=ON -P cmake/CheckIncludeLayers.cmake
+#   cmake -DVZ_SOURCE_DIR=<tree> -DVZ_STAMP=<file> -P cmake/CheckIncludeLayers.cmake
 #
-# The self-test runs the rules on a table of made-up includes, so a rule that
-# stops refusing is noticed without planting a wrong include in the tree.
+# The first form checks the tree and reports the listed exceptions in use;
+# the build runs the third form (it touches the stamp when the tree passes),
+# so a wrong include fails the build. The self-test runs the rules on a table
+# of made-up includes.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -27,7 +42,43 @@ set(VZ_PLATFORM_ON_MANAGED_RUNTIME Platform/Injection Platform/JsonSerializer)
 # The game-side kits: platform layers that only the game itself calls.
 set(VZ_GAME_SIDE_KITS Platform/Coroutines Platform/Injection Platform/JsonSerializer)
 
-# Deliberate exceptions: "<including file>|<included file>|<reason>".
+# The native engine's areas (Runtime/<Area>), lowest first.
+set(VZ_AREAS_Runtime
+  "Allocator Threads Logging Utilities"
+  "Math Animation"
+  "Geometry"
+  "Jobs"
+  "File"
+  "BaseClasses serialize"
+  "Transform"
+  "GameCode"
+  "SceneManager PreloadManager"
+  "Input"
+  "Misc"
+  "Scripting"
+  "Mono"
+  "GfxDevice"
+  "Graphics"
+  "Camera"
+  "UI"
+  "Director"
+  "Export"
+  "Application"
+)
+
+# The game's areas (game/<area>), lowest first.
+set(VZ_AREAS_game
+  "foundation"
+  "model"
+  "rules"
+  "flow"
+  "events"
+  "ui"
+  "services"
+)
+
+# Deliberate exceptions: "<including file>|<included file>|<reason>". A row
+# that no include uses any more is an error, so the list cannot go stale.
 set(VZ_LAYER_EXCEPTIONS
   "PlatformDependent/iPhonePlayer/main.cpp|tools/HeadlessDriver/PlayerDriver.h|the player's entry links every layer and hands the driver its switches"
 )
@@ -60,7 +111,32 @@ function(vz_layer_of path out)
   set(${out}_NAME "${name}" PARENT_SCOPE)
 endfunction()
 
-# Sets <out> to an empty string when <from> may include <to>, else to why not.
+# The area of a path: sets <out>_TABLE (Runtime or game, empty when the path
+# lies in no ordered layer), <out>_AREA and <out>_ROW (-1: not in the table).
+function(vz_area_of path out)
+  set(table "")
+  set(area "")
+  set(row -1)
+  if(path MATCHES "^(Runtime|game)/([^/]+)/")
+    set(table "${CMAKE_MATCH_1}")
+    set(area "${CMAKE_MATCH_2}")
+    set(i 0)
+    foreach(r IN LISTS VZ_AREAS_${table})
+      string(REPLACE " " ";" names "${r}")
+      if(area IN_LIST names)
+        set(row ${i})
+        break()
+      endif()
+      math(EXPR i "${i} + 1")
+    endforeach()
+  endif()
+  set(${out}_TABLE "${table}" PARENT_SCOPE)
+  set(${out}_AREA "${area}" PARENT_SCOPE)
+  set(${out}_ROW ${row} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to an empty string when <from> may include <to>, else to why
+# not; <out>_EXCEPTED is set when a listed exception allowed it.
 function(vz_include_verdict from to out)
   set(verdict "")
   vz_layer_of("${from}" a)
@@ -77,7 +153,7 @@ function(vz_include_verdict from to out)
     if(b_RANK EQUAL 0 AND NOT b_NAME STREQUAL "Platform/ManagedRuntime")
       set(verdict "managed code reaches the platform only through Platform/ManagedRuntime")
     elseif(b_RANK EQUAL 1)
-      set(verdict "managed code never includes the native engine")
+      set(verdict "managed code (${a_NAME}) never includes the native engine")
     elseif(b_RANK GREATER a_RANK)
       set(verdict "${a_NAME} is below ${b_NAME}")
     endif()
@@ -95,17 +171,120 @@ function(vz_include_verdict from to out)
   if(verdict AND a_NAME STREQUAL "game" AND b_NAME IN_LIST VZ_GAME_SIDE_KITS)
     set(verdict "")
   endif()
+  # Inside a layer: the area table.
+  if(NOT verdict)
+    vz_area_of("${from}" fa)
+    vz_area_of("${to}" ta)
+    if(fa_TABLE AND fa_TABLE STREQUAL ta_TABLE AND NOT fa_AREA STREQUAL ta_AREA)
+      if(fa_ROW LESS 0)
+        set(verdict "area ${fa_TABLE}/${fa_AREA} has no row in the area table")
+      elseif(ta_ROW LESS 0)
+        set(verdict "area ${ta_TABLE}/${ta_AREA} has no row in the area table")
+      elseif(ta_ROW GREATER fa_ROW)
+        set(verdict "area ${fa_TABLE}/${fa_AREA} is below ${ta_TABLE}/${ta_AREA}")
+      endif()
+    endif()
+  endif()
+  set(excepted "")
   if(verdict)
     foreach(e IN LISTS VZ_LAYER_EXCEPTIONS)
       string(REPLACE "|" ";" parts "${e}")
       list(GET parts 0 ef)
       list(GET parts 1 et)
       if(ef STREQUAL from AND et STREQUAL to)
+        set(excepted "${e}")
         set(verdict "")
       endif()
     endforeach()
   endif()
   set(${out} "${verdict}" PARENT_SCOPE)
+  set(${out}_EXCEPTED "${excepted}" PARENT_SCOPE)
+endfunction()
+
+# The includes of one file that point up, as "<line>: <message>" entries in
+# <out>; the exceptions it used are appended to <used>.
+function(vz_check_file root src out used_var)
+  set(result "")
+  set(exceptions "${${used_var}}")
+  # Internal-call lists are included through the name in MRT_ICALL_LIST.
+  file(STRINGS "${root}/${src}" lines
+    REGEX "^[ \t]*#[ \t]*(include[ \t]*[\"<]|define[ \t]+MRT_ICALL_LIST[ \t]*\")")
+  get_filename_component(src_dir "${src}" DIRECTORY)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "#[ \t]*(include|define[ \t]+MRT_ICALL_LIST)[ \t]*\"([^\"]+)\"")
+      set(inc "${CMAKE_MATCH_2}")
+      set(shown "\"${inc}\"")
+    elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+      set(inc "${CMAKE_MATCH_1}")
+      set(shown "<${inc}>")
+      # A bracketed name is ours when it starts with one of the tree's
+      # top folders; everything else is a system or library header.
+      if(NOT inc MATCHES "^(Platform|Runtime|Modules|PlatformDependent|Classes|managed|game|tools)/")
+        continue()
+      endif()
+    else()
+      continue()
+    endif()
+    # Includes are written from the tree's root; a name beside the file is
+    # resolved against its folder.
+    if(EXISTS "${root}/${src_dir}/${inc}" AND NOT EXISTS "${root}/${inc}")
+      get_filename_component(target "${root}/${src_dir}/${inc}" ABSOLUTE)
+      file(RELATIVE_PATH target "${root}" "${target}")
+    else()
+      set(target "${inc}")
+    endif()
+    vz_include_verdict("${src}" "${target}" verdict)
+    if(verdict)
+      list(APPEND result "${src}: #include ${shown} points up: ${verdict}")
+    elseif(verdict_EXCEPTED)
+      list(APPEND exceptions "${verdict_EXCEPTED}")
+    endif()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+  set(${used_var} "${exceptions}" PARENT_SCOPE)
+endfunction()
+
+# Checks every non-test source under <root>; sets <out_refused> to the number
+# of includes refused and reports the exceptions in use.
+function(vz_check_tree root out_refused)
+  file(GLOB_RECURSE sources RELATIVE "${root}"
+    "${root}/Platform/*" "${root}/Runtime/*" "${root}/Modules/*"
+    "${root}/PlatformDependent/*" "${root}/Classes/*" "${root}/managed/*"
+    "${root}/game/*" "${root}/tools/*")
+  list(FILTER sources INCLUDE REGEX "\\.(h|hpp|c|cc|cpp|inc|inl|mm)$")
+  list(FILTER sources EXCLUDE REGEX "(^|/)Tests/")
+  set(refused 0)
+  set(used "")
+  foreach(src IN LISTS sources)
+    vz_check_file("${root}" "${src}" found used)
+    foreach(f IN LISTS found)
+      message(NOTICE "error: ${f}")
+      math(EXPR refused "${refused} + 1")
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES used)
+  # The report: the exceptions in use, per layer, and the rows nobody uses.
+  list(LENGTH used used_count)
+  foreach(e IN LISTS used)
+    string(REPLACE "|" ";" parts "${e}")
+    list(GET parts 0 ef)
+    list(GET parts 1 et)
+    list(GET parts 2 why)
+    vz_layer_of("${ef}" l)
+    message(STATUS "  exception (${l_NAME}): ${ef} -> ${et}: ${why}")
+  endforeach()
+  foreach(e IN LISTS VZ_LAYER_EXCEPTIONS)
+    if(NOT e IN_LIST used)
+      string(REPLACE "|" ";" parts "${e}")
+      list(GET parts 0 ef)
+      list(GET parts 1 et)
+      message(NOTICE "error: exception ${ef} -> ${et} is listed but no include needs it any more: remove its row")
+      math(EXPR refused "${refused} + 1")
+    endif()
+  endforeach()
+  list(LENGTH sources count)
+  message(STATUS "include layers: ${count} files checked, ${used_count} listed exception(s) in use")
+  set(${out_refused} ${refused} PARENT_SCOPE)
 endfunction()
 
 function(vz_self_test)
@@ -139,6 +318,19 @@ function(vz_self_test)
     "Modules/IMGUI/GUI.cpp|managed/engine/InternalCalls/GUI.icalls.inc|0"
     "Modules/IMGUI/GUI.cpp|managed/engine/IMGUI/GUI.h|1"
     "Platform/ManagedRuntime/Object.cpp|managed/engine/InternalCalls/GUI.icalls.inc|1"
+    # The area tables: down or within a row is allowed, up is refused, and
+    # an area without a row is refused on either side.
+    "Runtime/Mono/MonoManager.cpp|Runtime/Allocator/MemoryManager.h|0"
+    "Runtime/Allocator/MemoryManager.cpp|Runtime/Mono/MonoManager.h|1"
+    "Runtime/Allocator/MemoryManager.cpp|Runtime/Threads/Mutex.h|0"
+    "Runtime/Threads/Mutex.cpp|Runtime/Allocator/MemoryManager.h|0"
+    "Runtime/Allocator/MemoryManager.cpp|Runtime/Unordered/Thing.h|1"
+    "Runtime/Unordered/Thing.cpp|Runtime/Allocator/MemoryManager.h|1"
+    "game/flow/GameDirector.cpp|game/model/company/Company.h|0"
+    "game/model/company/Company.cpp|game/flow/GameDirector.h|1"
+    "game/model/company/Company.cpp|game/model/staff/Staff.h|0"
+    "game/events/Thing.cpp|game/unordered/Thing.h|1"
+    "Modules/IMGUI/GUI.cpp|Runtime/Mono/MonoManager.h|0"
   )
   set(failed 0)
   foreach(c IN LISTS cases)
@@ -151,7 +343,7 @@ function(vz_self_test)
       message(SEND_ERROR "self-test: ${from} -> ${to} refused (${verdict}) but is allowed")
       set(failed 1)
     elseif(NOT verdict AND refused EQUAL 1)
-      message(SEND_ERROR "self-test: ${from} -> ${to} allowed but points up the layers")
+      message(SEND_ERROR "self-test: ${from} -> ${to} allowed but points up")
       set(failed 1)
     endif()
   endforeach()
@@ -166,42 +358,16 @@ if(VZ_SELF_TEST)
   return()
 endif()
 
-file(GLOB_RECURSE sources RELATIVE "${VZ_SOURCE_DIR}"
-  "${VZ_SOURCE_DIR}/Platform/*" "${VZ_SOURCE_DIR}/Runtime/*" "${VZ_SOURCE_DIR}/Modules/*"
-  "${VZ_SOURCE_DIR}/PlatformDependent/*" "${VZ_SOURCE_DIR}/Classes/*" "${VZ_SOURCE_DIR}/managed/*"
-  "${VZ_SOURCE_DIR}/game/*" "${VZ_SOURCE_DIR}/tools/*")
-list(FILTER sources INCLUDE REGEX "\\.(h|hpp|c|cc|cpp|inc|inl|mm)$")
-list(FILTER sources EXCLUDE REGEX "(^|/)Tests/")
-
-set(refused 0)
-set(used_exceptions "")
-foreach(src IN LISTS sources)
-  # Internal-call lists are included through the name in MRT_ICALL_LIST.
-  file(STRINGS "${VZ_SOURCE_DIR}/${src}" lines REGEX "^[ \t]*#[ \t]*(include|define[ \t]+MRT_ICALL_LIST)[ \t]*\"")
-  get_filename_component(src_dir "${src}" DIRECTORY)
-  foreach(line IN LISTS lines)
-    if(NOT line MATCHES "#[ \t]*(include|define[ \t]+MRT_ICALL_LIST)[ \t]*\"([^\"]+)\"")
-      continue()
-    endif()
-    set(inc "${CMAKE_MATCH_2}")
-    # Includes are written from the tree's root; a name beside the file is
-    # resolved against its folder.
-    if(EXISTS "${VZ_SOURCE_DIR}/${src_dir}/${inc}" AND NOT EXISTS "${VZ_SOURCE_DIR}/${inc}")
-      get_filename_component(target "${VZ_SOURCE_DIR}/${src_dir}/${inc}" ABSOLUTE)
-      file(RELATIVE_PATH target "${VZ_SOURCE_DIR}" "${target}")
-    else()
-      set(target "${inc}")
-    endif()
-    vz_include_verdict("${src}" "${target}" verdict)
-    if(verdict)
-      message(SEND_ERROR "${src}: #include \"${inc}\" points up the layers: ${verdict}")
-      math(EXPR refused "${refused} + 1")
-    endif()
-  endforeach()
-endforeach()
-
-if(refused GREATER 0)
-  message(FATAL_ERROR "${refused} include(s) point up the layer table (cmake/CheckIncludeLayers.cmake)")
+# A planted tree (cmake/PlantedInclude.cmake) holds one made-up file: the
+# tree's exceptions do not apply to it.
+if(VZ_PLANTED)
+  set(VZ_LAYER_EXCEPTIONS "")
 endif()
-list(LENGTH sources count)
-message(STATUS "include layers: ${count} files checked, none points up")
+
+vz_check_tree("${VZ_SOURCE_DIR}" refused)
+if(refused GREATER 0)
+  message(FATAL_ERROR "${refused} include(s) point up the layer or area table (cmake/CheckIncludeLayers.cmake)")
+endif()
+if(VZ_STAMP)
+  file(TOUCH "${VZ_STAMP}")
+endif()
