@@ -42,20 +42,20 @@ set(VZ_PLATFORM_ON_MANAGED_RUNTIME Platform/Injection Platform/JsonSerializer)
 # The game-side kits: platform layers that only the game itself calls.
 set(VZ_GAME_SIDE_KITS Platform/Coroutines Platform/Injection Platform/JsonSerializer)
 
-# The native engine's areas (Runtime/<Area>), lowest first.
+# The native engine's areas (Runtime/<Area>), lowest first. Two rows hold
+# areas that lean on each other: the object model with its serialization,
+# transforms and the scripting handles every object carries, and the clone,
+# scene and loading code that create, load and destroy scenes' objects.
 set(VZ_AREAS_Runtime
   "Allocator Threads Logging Utilities"
   "Math Animation"
   "Geometry"
   "Jobs"
   "File"
-  "BaseClasses serialize"
-  "Transform"
-  "GameCode"
-  "SceneManager PreloadManager"
+  "BaseClasses serialize Transform Scripting"
   "Input"
   "Misc"
-  "Scripting"
+  "GameCode SceneManager PreloadManager"
   "Mono"
   "GfxDevice"
   "Graphics"
@@ -81,6 +81,12 @@ set(VZ_AREAS_game
 # that no include uses any more is an error, so the list cannot go stale.
 set(VZ_LAYER_EXCEPTIONS
   "PlatformDependent/iPhonePlayer/main.cpp|tools/HeadlessDriver/PlayerDriver.h|the player's entry links every layer and hands the driver its switches"
+  "Runtime/Math/Vector2Int.h|Runtime/BaseClasses/TransferFlags.h|the integer vector marks its transfer node as flow style: it reads the transfer's flag values, a header of constants only"
+  "Runtime/Transform/Transform.cpp|Runtime/SceneManager/SceneManager.h|a change of parent moves the hierarchy's root between the scenes' root lists"
+  "Runtime/BaseClasses/GameObject.cpp|Runtime/SceneManager/SceneManager.h|a game object replaced by its transform's repair leaves its scene's root list"
+  "Runtime/serialize/AwakeFromLoadQueue.cpp|Runtime/Mono/MonoScript.h|loaded objects awake in their types' execution order, which the script table keeps"
+  "Runtime/Scripting/ScriptingObjectWrapper.cpp|Runtime/Mono/MonoManager.h|a managed wrapper is made only while the scripting manager holds the runtime"
+  "Runtime/Scripting/TextAsset.cpp|Runtime/Mono/MonoManager.h|a text asset's managed wrapper is made only while the scripting manager holds the runtime"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of
