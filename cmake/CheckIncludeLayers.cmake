@@ -43,25 +43,28 @@ set(VZ_PLATFORM_ON_MANAGED_RUNTIME Platform/Injection Platform/JsonSerializer)
 set(VZ_GAME_SIDE_KITS Platform/Coroutines Platform/Injection Platform/JsonSerializer)
 
 # The native engine's areas (Runtime/<Area>), lowest first. Two rows hold
-# areas that lean on each other: the object model with its serialization,
-# transforms and the scripting handles every object carries, and the clone,
-# scene and loading code that create, load and destroy scenes' objects.
+# areas that lean on each other: the allocator, threads, logging and string
+# utilities that everything uses, and the object model (objects, their
+# serialization and the transform every game object carries).
 set(VZ_AREAS_Runtime
-  "Allocator Threads Logging Utilities"
-  "Math Animation"
+  "Allocator Threads Utilities Logging"
+  "Math"
+  "Animation"
   "Geometry"
   "Jobs"
   "File"
-  "BaseClasses serialize Transform Scripting"
+  "BaseClasses serialize Transform"
   "Input"
+  "Scripting"
   "Misc"
-  "GameCode SceneManager PreloadManager"
-  "Mono"
   "GfxDevice"
   "Graphics"
   "Camera"
   "UI"
-  "Director"
+  "GameCode"
+  "PreloadManager"
+  "SceneManager"
+  "Mono"
   "Export"
   "Application"
 )
@@ -81,12 +84,18 @@ set(VZ_AREAS_game
 # that no include uses any more is an error, so the list cannot go stale.
 set(VZ_LAYER_EXCEPTIONS
   "PlatformDependent/iPhonePlayer/main.cpp|tools/HeadlessDriver/PlayerDriver.h|the player's entry links every layer and hands the driver its switches"
-  "Runtime/Math/Vector2Int.h|Runtime/BaseClasses/TransferFlags.h|the integer vector marks its transfer node as flow style: it reads the transfer's flag values, a header of constants only"
-  "Runtime/Transform/Transform.cpp|Runtime/SceneManager/SceneManager.h|a change of parent moves the hierarchy's root between the scenes' root lists"
-  "Runtime/BaseClasses/GameObject.cpp|Runtime/SceneManager/SceneManager.h|a game object replaced by its transform's repair leaves its scene's root list"
-  "Runtime/serialize/AwakeFromLoadQueue.cpp|Runtime/Mono/MonoScript.h|loaded objects awake in their types' execution order, which the script table keeps"
-  "Runtime/Scripting/ScriptingObjectWrapper.cpp|Runtime/Mono/MonoManager.h|a managed wrapper is made only while the scripting manager holds the runtime"
-  "Runtime/Scripting/TextAsset.cpp|Runtime/Mono/MonoManager.h|a text asset's managed wrapper is made only while the scripting manager holds the runtime"
+  "Runtime/Math/AnimationCurve.cpp|Runtime/Animation/AnimationKeyframeArrays.h|curves replace and size their keys through the key-array services, which take the curve's key types"
+  "Runtime/Math/Vector2Int.h|Runtime/BaseClasses/TransferFlags.h|integer vectors mark their node flow style, and the flag table includes nothing"
+  "Runtime/BaseClasses/BaseObject.h|Runtime/Scripting/ScriptingGCHandle.h|every object holds its managed peer's handle"
+  "Runtime/BaseClasses/BaseObject.cpp|Runtime/Scripting/ScriptingUtility.h|an object that goes clears its peer's cached pointer"
+  "Runtime/BaseClasses/ModuleInterfaceSlots.h|Runtime/Scripting/ScriptingTypes.h|module interfaces take and return managed classes and objects"
+  "Runtime/BaseClasses/ModuleInterfaceSlots.cpp|Runtime/Scripting/ScriptingClassProxy.h|the GUI slot's default style class is a class proxy"
+  "Runtime/BaseClasses/GameObject.cpp|Runtime/SceneManager/SceneManager.h|a game object's scene handle falls back on the active scene"
+  "Runtime/Transform/Transform.cpp|Runtime/SceneManager/SceneManager.h|a new root joins the scene manager's scene for new roots"
+  "Runtime/GameCode/CloneObject.cpp|Runtime/SceneManager/SceneManager.h|a clone's root joins its parent's or source's scene"
+  "Runtime/serialize/AwakeFromLoadQueue.cpp|Runtime/Mono/MonoScript.h|the awake queue reads the type execution-order table kept by the script code"
+  "Runtime/Scripting/ScriptingObjectWrapper.cpp|Runtime/Mono/MonoManager.h|the native-type/class tables live in the scripting manager"
+  "Runtime/Scripting/TextAsset.cpp|Runtime/Mono/MonoManager.h|the byte class comes from the scripting manager's common classes"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of
