@@ -1,12 +1,624 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
 {
     GfxDevice* s_Device = nullptr;
+
+    // Generated bodies name every parameter; this keeps them used.
+    template<typename... T>
+    inline void Unused(const T&...) {}
+
+    bool IsSupportedStereoMatrixKind(int32_t kind)
+    {
+        switch (kind)
+        {
+            case kStereoMatrixProjection:
+            case kStereoMatrixView:
+            case kStereoMatrixViewProjection:
+            case kStereoMatrixInverseView:
+            case kStereoMatrixCamera:
+            case kStereoMatrixNonJitteredProjection:
+            case kStereoMatrixPreviousViewProjection:
+                return true;
+            default:
+                return false;
+        }
+    }
 }
+
+// The bodies that only answer a value. An operation whose body is the base
+// class's own is written out below.
+#define VZ_GFX_BODY_Pure(result, name, params, args)
+#define VZ_GFX_BODY_PureThreadable(result, name, params, args)
+#define VZ_GFX_BODY_Base(result, name, params, args)
+#define VZ_GFX_BODY_Nothing(result, name, params, args) \
+    result GfxDevice::name params { Unused args; return GfxZeroAnswer<result>(); }
+#define VZ_GFX_BODY_Null VZ_GFX_BODY_Nothing
+#define VZ_GFX_BODY_Zero VZ_GFX_BODY_Nothing
+#define VZ_GFX_BODY_False VZ_GFX_BODY_Nothing
+#define VZ_GFX_BODY_Later VZ_GFX_BODY_Nothing
+#define VZ_GFX_BODY_True(result, name, params, args) \
+    result GfxDevice::name params { Unused args; return true; }
+#define VZ_GFX_OPERATION(no, name, result, params, args, body, ...) VZ_GFX_BODY_##body(result, name, params, args)
+#include "Runtime/GfxDevice/GfxDeviceOperations.inc"
+#undef VZ_GFX_OPERATION
+#undef VZ_GFX_BODY_Pure
+#undef VZ_GFX_BODY_PureThreadable
+#undef VZ_GFX_BODY_Base
+#undef VZ_GFX_BODY_Nothing
+#undef VZ_GFX_BODY_Null
+#undef VZ_GFX_BODY_Zero
+#undef VZ_GFX_BODY_False
+#undef VZ_GFX_BODY_Later
+#undef VZ_GFX_BODY_True
+
+void GfxBuiltinState::InitStartValues()
+{
+    ResetBuiltinParameterValues(values);
+    // The x of the projection parameters is the projection's sign; the reset
+    // leaves it 0, and SetInvertProjectionMatrix(false) on a new device would
+    // never put it right.
+    values.vectors[kShaderVecProjectionParams].x = 1.0f;
+    world = Matrix4x4f();
+    sourceProjection = Matrix4x4f();
+    worldView = Matrix4x4f();
+    worldViewStale = false;
+    renderState = GfxRenderStateValues();
+    renderState.stateDirty = 0;
+}
+
+GfxDevice::GfxDevice(GfxDeviceRenderer renderer, MemLabelId label)
+    : m_MemLabel(label)
+    , m_Renderer(renderer)
+    , m_Callbacks(label)
+{
+    m_BuiltinState.InitStartValues();
+    m_Stats.InitDefaults();
+    m_SavedStats.InitDefaults();
+    RenderState() = GfxRenderStateValues();
+    m_Stereo = GfxStereoState();
+    // Binding the stereo state: its defaults, no single-pass mode, both eyes.
+    SetSinglePassStereo(0);
+    SetStereoActiveEyes(3);
+    m_Stereo.active = false;
+}
+
+GfxDevice::~GfxDevice() = default;
+
+void GfxDevice::InvalidateState()
+{
+    GfxRenderStateValues& state = RenderState();
+    state.userBackfaceMode = false;
+    state.forceCullMode = -1;
+    state.stateDirty = 1;
+}
+
+void GfxDevice::BeforePluginEvent()
+{
+    InvalidateState();
+}
+
+void GfxDevice::AfterPluginEvent()
+{
+    InvalidateState();
+}
+
+void GfxDevice::SetActiveTier(int32_t tier)
+{
+    GetGraphicsCaps().activeTier = tier;
+}
+
+void GfxDevice::SetAuxiliaryMode(int32_t mode)
+{
+    m_AuxiliaryMode = mode;
+}
+
+void GfxDevice::SetInvertProjectionMatrix(bool invert)
+{
+    GfxRenderStateValues& state = RenderState();
+    if (invert == state.invertProjectionMatrix)
+        return;
+    state.invertProjectionMatrix = invert;
+    state.stateDirty = 1;
+    BuiltinShaderParamValues& values = m_BuiltinState.values;
+    values.vectors[kShaderVecProjectionParams].x = invert ? -1.0f : 1.0f;
+    Matrix4x4f& projection = values.matrices[kShaderMatProj];
+    for (int column = 0; column < 4; ++column)
+        projection.Get(1, column) = -projection.Get(1, column);
+    m_MatricesChanged |= 2;
+    values.isDirty = 1;
+    MultiplyMatrices4x4(projection, values.matrices[kShaderMatView], values.matrices[kShaderMatViewProj]);
+}
+
+int32_t GfxDevice::GetParallelJobCount(int32_t itemCount)
+{
+    Unused(itemCount);
+    return 1;
+}
+
+int32_t GfxDevice::GetMinItemsPerParallelJob()
+{
+    return 128;
+}
+
+void GfxDevice::SetStencilReference(uint32_t stencilRef)
+{
+    m_StencilReference = stencilRef;
+}
+
+// Matrices.
+
+void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType)
+{
+    SetWorldMatrix(matrix);
+    SetFlipWinding((transformType & 4) != 0);
+}
+
+void GfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_BuiltinState.world = matrix;
+    m_BuiltinState.worldViewStale = true;
+}
+
+void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    BuiltinShaderParamValues& values = m_BuiltinState.values;
+    m_BuiltinState.worldViewStale = true;
+    values.isDirty = 1;
+    values.matrices[kShaderMatView] = matrix;
+    // A degenerate view leaves a zero inverse; drawing goes on with it.
+    InvertMatrix4x4Affine(matrix, values.matrices[kShaderMatInvView]);
+    m_BuiltinState.world = Matrix4x4f();
+    MultiplyMatrices4x4(values.matrices[kShaderMatProj], matrix, values.matrices[kShaderMatViewProj]);
+    m_MatricesChanged |= 1;
+    if (m_Stereo.active)
+    {
+        SetStereoMatrix(kStereoEyeLeft, kStereoMatrixView, matrix);
+        SetStereoMatrix(kStereoEyeRight, kStereoMatrixView, matrix);
+    }
+}
+
+void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    BuiltinShaderParamValues& values = m_BuiltinState.values;
+    values.isDirty = 1;
+    Matrix4x4f& projection = values.matrices[kShaderMatProj];
+    projection = matrix;
+    AdjustProjectionForDevice(projection, GetGraphicsCaps().usesMinusOneToOneClipDepth, RenderState().invertProjectionMatrix);
+    m_BuiltinState.sourceProjection = matrix;
+    m_MatricesChanged |= 2;
+    if (m_Stereo.active)
+    {
+        SetStereoMatrix(kStereoEyeLeft, kStereoMatrixProjection, matrix);
+        SetStereoMatrix(kStereoEyeRight, kStereoMatrixProjection, matrix);
+    }
+}
+
+void GfxDevice::UpdateViewProjectionMatrix()
+{
+    BuiltinShaderParamValues& values = m_BuiltinState.values;
+    values.isDirty = 1;
+    MultiplyMatrices4x4(values.matrices[kShaderMatProj], values.matrices[kShaderMatView], values.matrices[kShaderMatViewProj]);
+}
+
+const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
+{
+    if (m_BuiltinState.worldViewStale)
+    {
+        MultiplyMatrices4x4(m_BuiltinState.values.matrices[kShaderMatView], m_BuiltinState.world, m_BuiltinState.worldView);
+        m_BuiltinState.worldViewStale = false;
+    }
+    return m_BuiltinState.worldView;
+}
+
+const Matrix4x4f& GfxDevice::GetWorldMatrix()
+{
+    return m_BuiltinState.world;
+}
+
+const Matrix4x4f& GfxDevice::GetViewMatrix()
+{
+    return m_BuiltinState.values.matrices[kShaderMatView];
+}
+
+const Matrix4x4f& GfxDevice::GetSourceProjectionMatrix()
+{
+    return m_BuiltinState.sourceProjection;
+}
+
+const Matrix4x4f& GfxDevice::GetProjectionMatrix()
+{
+    return m_BuiltinState.values.matrices[kShaderMatProj];
+}
+
+void GfxDevice::AdjustProjectionForDevice(Matrix4x4f& matrix, bool usesMinusOneToOneClipDepth, bool invertY)
+{
+    const bool reversedDepth = GetGraphicsCaps().usesReverseZ;
+    if (usesMinusOneToOneClipDepth)
+    {
+        if (reversedDepth)
+        {
+            for (int column = 0; column < 4; ++column)
+                matrix.Get(2, column) = -matrix.Get(2, column);
+        }
+        return;
+    }
+    if (invertY)
+    {
+        for (int column = 0; column < 4; ++column)
+            matrix.Get(1, column) = -matrix.Get(1, column);
+    }
+    // Depth -1..1 becomes 0..1, or 1..0 when reversed.
+    const float scale = reversedDepth ? -0.5f : 0.5f;
+    for (int column = 0; column < 4; ++column)
+        matrix.Get(2, column) = scale * matrix.Get(2, column) + 0.5f * matrix.Get(3, column);
+}
+
+// Stereo.
+
+void GfxDevice::UpdateStereoMatrices(int32_t eye)
+{
+    if (eye != kStereoEyeLeft && eye != kStereoEyeRight)
+        return;
+    Matrix4x4f* m = m_Stereo.matrices[eye];
+    MultiplyMatrices4x4(m[kStereoMatrixProjection], m[kStereoMatrixView], m[kStereoMatrixViewProjection]);
+    InvertMatrix4x4Affine(m[kStereoMatrixView], m[kStereoMatrixInverseView]);
+}
+
+void GfxDevice::SetStereoMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix)
+{
+    if (!IsSupportedStereoMatrixKind(kind))
+    {
+        ErrorString("Trying to set an unsupported stereo matrix.");
+        return;
+    }
+    if (eye == kStereoEyeLeft || eye == kStereoEyeBoth)
+        m_Stereo.matrices[kStereoEyeLeft][kind] = matrix;
+    if (eye == kStereoEyeRight || eye == kStereoEyeBoth)
+        m_Stereo.matrices[kStereoEyeRight][kind] = matrix;
+}
+
+void GfxDevice::GetStereoMatrix(int32_t eye, int32_t kind, Matrix4x4f& outMatrix)
+{
+    if (kind < 0 || kind >= kStereoMatrixKindCount)
+        return;
+    // Both eyes read as the left one.
+    outMatrix = m_Stereo.matrices[eye == kStereoEyeRight ? kStereoEyeRight : kStereoEyeLeft][kind];
+}
+
+void GfxDevice::SetStereoEyeRect(int32_t eye, const RectInt& rect)
+{
+    if (eye != kStereoEyeLeft && eye != kStereoEyeRight)
+        return;
+    m_Stereo.eyeRects[eye] = rect;
+    if (RenderState().singlePassStereo == 1 && m_Stereo.currentEye == eye)
+        SetViewport(rect);
+}
+
+void GfxDevice::SetStereoEyeVectors(const Vector4f& leftEye, const Vector4f& rightEye)
+{
+    m_Stereo.eyeVectors[kStereoEyeLeft] = leftEye;
+    m_Stereo.eyeVectors[kStereoEyeRight] = rightEye;
+}
+
+void GfxDevice::SetStereoActiveEyes(uint32_t eyeMask)
+{
+    RenderState().stereoActiveEyes = eyeMask;
+    MarkStateDirty();
+}
+
+void GfxDevice::SaveStereoMatrices()
+{
+    std::memcpy(m_Stereo.backup, m_Stereo.matrices, sizeof(m_Stereo.matrices));
+    m_Stereo.saved = true;
+}
+
+void GfxDevice::RestoreStereoMatrices()
+{
+    std::memcpy(m_Stereo.matrices, m_Stereo.backup, sizeof(m_Stereo.matrices));
+    m_Stereo.saved = false;
+}
+
+void GfxDevice::SetSinglePassStereo(int32_t mode)
+{
+    GfxRenderStateValues& state = RenderState();
+    if (mode == state.singlePassStereo)
+        return;
+    const int32_t oldMode = state.singlePassStereo;
+    if (mode != 0)
+    {
+        m_Stereo.currentEye = kStereoEyeLeft;
+        if (mode == 1)
+            SetViewport(m_Stereo.eyeRects[kStereoEyeLeft]);
+    }
+    else
+    {
+        m_Stereo.currentEye = kStereoEyeBoth;
+        if (oldMode == 1)
+            SetViewport(GetActiveViewport());
+    }
+    m_Stereo.active = mode != 0;
+    state.singlePassStereo = mode;
+    state.stateDirty = 1;
+}
+
+RectInt GfxDevice::GetStereoEyeRect(int32_t eye) const
+{
+    if (eye != kStereoEyeLeft && eye != kStereoEyeRight)
+        return RectInt();
+    return m_Stereo.eyeRects[eye];
+}
+
+bool GfxDevice::IsStereoEyeEnabled(bool firstFlag, uint32_t eyeMask, bool secondFlag) const
+{
+    if (m_BuiltinState.renderState.singlePassStereo != 1)
+        return true;
+    const uint32_t bit = (firstFlag != secondFlag) ? 2u : 1u;
+    return (eyeMask & bit) != 0;
+}
+
+// Viewport, programs and buffers.
+
+RectInt GfxDevice::GetActiveViewport()
+{
+    return GetViewport();
+}
+
+void GfxDevice::SetExtraShaderProperties(const ShaderPropertySheet* properties)
+{
+    SetShaderPropertySheet(properties);
+}
+
+void GfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    delete program;
+}
+
+void GfxDevice::BeginConstantBufferWrites(void** outBlocks, const int32_t* sizes, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        outBlocks[i] = AllocateWithLabel((size_t)sizes[i], kMemTempAlloc, 16);
+}
+
+void GfxDevice::EndConstantBufferWrites(JobFence* fence, void* const* blocks, const uint32_t* bufferIds, const int32_t* sizes, int32_t count)
+{
+    if (fence != nullptr && !fence->IsEmpty())
+        SyncFence(*fence);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        UpdateConstantBuffer(bufferIds[i], blocks[i], sizes[i]);
+        FreeWithLabel(blocks[i], kMemTempAlloc);
+    }
+}
+
+void* GfxDevice::MapScratchBuffer(GfxBuffer* buffer)
+{
+    return BeginBufferWrite(buffer, 0, 0);
+}
+
+void GfxDevice::UpdateBufferRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int32_t rangeCount, uint32_t firstByte, uint32_t lastByte)
+{
+    const uint32_t span = lastByte - firstByte;
+    uint8_t* window = static_cast<uint8_t*>(BeginBufferWrite(buffer, firstByte, span));
+    if (window != nullptr)
+    {
+        for (int32_t i = 0; i < rangeCount; ++i)
+            std::memcpy(window + ranges[i].offset, ranges[i].source, ranges[i].size);
+    }
+    EndBufferWrite(buffer, span);
+}
+
+void GfxDevice::IncrementSetPassCount()
+{
+    ++m_Stats.passChanges;
+}
+
+GPUSkinPoseBuffer* GfxDevice::CreateAndInitGPUSkinPoseBuffer()
+{
+    GPUSkinPoseBuffer* poseBuffer = CreateGPUSkinPoseBuffer();
+    InitGPUSkinPoseBuffer(poseBuffer);
+    return poseBuffer;
+}
+
+RenderSurfaceBase* GfxDevice::GetBackBufferColorSurface()
+{
+    return m_BackBufferColor;
+}
+
+RenderSurfaceBase* GfxDevice::GetBackBufferDepthSurface()
+{
+    return m_BackBufferDepth;
+}
+
+bool GfxDevice::IsRenderTextureSizeSupported(int32_t width, int32_t height)
+{
+    const int32_t maxSize = GetGraphicsCaps().maxRenderTextureSize;
+    return width <= maxSize && height <= maxSize;
+}
+
+// Textures and frames.
+
+GfxTextureStorageResult GfxDevice::CreateTexture2DStorage(TextureID texture, int32_t width, int32_t height, int32_t format, uint32_t flags)
+{
+    Unused(texture, width, height, format, flags);
+    return GfxTextureStorageResult{1, 1};
+}
+
+void GfxDevice::RunOnRenderThread(GfxRenderThreadCallback callback)
+{
+    callback(*this, true);
+}
+
+void GfxDevice::PresentFrameWithHint(int32_t hint)
+{
+    Unused(hint);
+    PresentFrame();
+}
+
+// Statistics.
+
+void GfxDevice::ResetFrameStats()
+{
+    m_Stats.Reset();
+}
+
+void GfxDevice::BeginFrameStatsTimer()
+{
+    m_Stats.BeginTimer();
+}
+
+FrameStatsTimerResult GfxDevice::EndFrameStatsTimer()
+{
+    return m_Stats.EndTimer();
+}
+
+void GfxDevice::SaveFrameStats()
+{
+    FrameStats::Copy(m_SavedStats, m_Stats);
+}
+
+void GfxDevice::RestoreFrameStats()
+{
+    FrameStats::Copy(m_Stats, m_SavedStats);
+}
+
+void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    GfxRenderStateValues& state = RenderState();
+    state.globalDepthBias = bias;
+    state.globalSlopeDepthBias = slopeBias;
+    state.stateDirty = 1;
+}
+
+void GfxDevice::GetGlobalDepthBias(float& outBias, float& outSlopeBias)
+{
+    outBias = m_BuiltinState.renderState.globalDepthBias;
+    outSlopeBias = m_BuiltinState.renderState.globalSlopeDepthBias;
+}
+
+// Plug-ins.
+
+void GfxDevice::InvokePluginEventAndData(GfxPluginEventAndDataFunc function, int32_t eventId, void* data)
+{
+    function(eventId, data);
+}
+
+void GfxDevice::InvokePluginExtensionEvent(GfxPluginEventAndDataFunc function, void* data)
+{
+    InvokePluginEventAndData(function, 6, data);
+}
+
+void GfxDevice::IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateFunc function, TextureID texture, void* data)
+{
+    Unused(function, texture, data);
+    ErrorString("IssuePluginCustomTextureUpdate is not supported by this GfxDevice");
+}
+
+void GfxDevice::InvokePluginEvent(GfxPluginEventFunc function, int32_t eventId)
+{
+    BeforePluginEvent();
+    function(eventId);
+    AfterPluginEvent();
+}
+
+void GfxDevice::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)
+{
+    Unused(source, destination);
+    ErrorString("CopyBuffer is not supported by this GfxDevice");
+}
+
+void GfxDevice::PassToXRDisplay(void* data, int32_t value)
+{
+    // No XR display provider exists in this player.
+    Unused(data, value);
+}
+
+// Built-in state snapshots.
+
+void GfxDevice::SaveBuiltinState(GfxBuiltinState& outState)
+{
+    outState = m_BuiltinState;
+}
+
+void GfxDevice::RestoreBuiltinState(const GfxBuiltinState& state)
+{
+    m_BuiltinState = state;
+}
+
+void GfxDevice::CopyBuiltinStateFrom(GfxDevice& other)
+{
+    GfxBuiltinState state;
+    state.InitStartValues();
+    other.SaveBuiltinState(state);
+    RestoreBuiltinState(state);
+}
+
+void GfxDevice::AssignGpuQueryObject(GpuQueryObject** outSlot, GpuQueryObject* object)
+{
+    *outSlot = object;
+}
+
+void GfxDevice::DestroyGpuQueryObject(GpuQueryObject** slot)
+{
+    *slot = nullptr;
+}
+
+// Callbacks.
+
+void GfxDevice::RegisterCallback(GfxDeviceCallback callback)
+{
+    m_Callbacks.push_back(callback);
+}
+
+void GfxDevice::InvokeRegisteredCallbacks()
+{
+    for (GfxDeviceCallback callback : m_Callbacks)
+    {
+        callback(*this, 0);
+        callback(*this, 1);
+    }
+}
+
+void GfxDevice::FinishFrameWork()
+{
+    CompleteAllGeometryJobs();
+    InvokeRegisteredCallbacks();
+}
+
+// The threadable devices.
+
+void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const* programs, const GpuProgramParameters* const* parameters)
+{
+    Unused(programs, parameters);
+    ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
+}
+
+void GfxThreadableDevice::FinishCreation(bool onRenderThread)
+{
+    Unused(onRenderThread);
+}
+
+void GfxThreadableDevice::SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData)
+{
+    Unused(programs, parameterBlocks, propertyData);
+}
+
+bool GfxDevicePresentsAfterDraw(const GfxDevice& device)
+{
+    return device.GetRenderer() == kGfxRendererMetal;
+}
+
+// The current device.
 
 GfxDevice& GetGfxDevice()
 {
@@ -49,5 +661,7 @@ GfxDevice* SetGfxDevice(GfxDevice* device)
 
 core::string CheckGpuSupported()
 {
-    return core::string();
+    const int32_t renderer = s_Device != nullptr ? s_Device->GetRenderer() : kGfxRendererNull;
+    // Colour space 1 is linear.
+    return CheckGpuSupported(GetGraphicsCaps(), renderer, GetActiveColorSpace() == 1);
 }

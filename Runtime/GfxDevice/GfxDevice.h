@@ -1,68 +1,197 @@
 #pragma once
 
-// The graphics device as the player's start-up, frame loop and render-only
-// frame see it. A concrete device (the null device, later the OpenGL ES one)
-// answers these; the engine holds one device at a time.
+// The one interface through which the engine renders. Its operations are
+// declared once, in GfxDeviceOperations.inc, in slot order; this class is
+// their expansion plus the state every device shares: the built-in shader
+// values and matrices, the render-state values, the stereo state, the frame
+// statistics and the registered callbacks. The engine holds one device at a
+// time.
 
 #include <cstdint>
 
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/GfxDevice/BuiltinShaderValues.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
-enum GfxDeviceRenderer : int32_t
+// The small values the base writes and the devices read when they apply
+// their state. A setter marks the state dirty; a device clears it once it has
+// applied it.
+struct GfxRenderStateValues
 {
-    kGfxRendererOpenGLES = 11,
-    kGfxRendererNull = 4,
+    int32_t renderTargetFace = -1;
+    int32_t renderTargetMip = 0;
+    int32_t renderTargetSlice = 0;
+    int32_t singlePassStereo = 0;
+    uint32_t stereoActiveEyes = 3;
+    bool invertProjectionMatrix = false;
+    bool userBackfaceMode = false;
+    int32_t forceCullMode = -1;
+    float globalDepthBias = 0.0f;
+    float globalSlopeDepthBias = 0.0f;
+    uint8_t stateDirty = 1;
 };
 
-// Whether the device presents right after drawing or before the next update.
-enum GfxPresentMode : int32_t
+// What SaveBuiltinState copies, member by member.
+struct GfxBuiltinState
 {
-    kGfxPresentBeforeUpdate = 0,
-    kGfxPresentAfterDraw = 1,
+    BuiltinShaderParamValues values;
+    Matrix4x4f world;
+    Matrix4x4f sourceProjection;
+    Matrix4x4f worldView;
+    bool worldViewStale = false;
+    GfxRenderStateValues renderState;
+
+    // The start values: reset built-in values, projection sign +1, clean.
+    void InitStartValues();
+};
+
+// Per-eye matrices, rectangles and vectors the stereo operations keep.
+enum StereoMatrixKind : int32_t
+{
+    kStereoMatrixProjection = 0,
+    kStereoMatrixView = 1,
+    kStereoMatrixViewProjection = 3,
+    kStereoMatrixInverseView = 4,
+    kStereoMatrixCamera = 5,
+    kStereoMatrixNonJitteredProjection = 16,
+    kStereoMatrixPreviousViewProjection = 17,
+    kStereoMatrixKindCount = 18,
+};
+
+enum StereoEye : int32_t
+{
+    kStereoEyeLeft = 0,
+    kStereoEyeRight = 1,
+    kStereoEyeBoth = 2,
+};
+
+struct GfxStereoState
+{
+    Matrix4x4f matrices[2][kStereoMatrixKindCount];
+    RectInt eyeRects[2];
+    Vector4f eyeVectors[2];
+    int32_t currentEye = kStereoEyeBoth;
+    // Whether single-pass stereo is running (a non-zero mode).
+    bool active = false;
+    Matrix4x4f backup[2][kStereoMatrixKindCount];
+    bool saved = false;
 };
 
 class GfxDevice
 {
 public:
-    explicit GfxDevice(GfxDeviceRenderer renderer) : m_Renderer(renderer) {}
-    virtual ~GfxDevice() {}
+    explicit GfxDevice(GfxDeviceRenderer renderer, MemLabelId label = kMemGfxDevice);
+    // Operations 0 and 1.
+    virtual ~GfxDevice();
     GfxDevice(const GfxDevice&) = delete;
     GfxDevice& operator=(const GfxDevice&) = delete;
 
+#define VZ_GFX_DECLARE_Pure = 0
+#define VZ_GFX_DECLARE_PureThreadable = 0
+#define VZ_GFX_DECLARE_Nothing
+#define VZ_GFX_DECLARE_Null
+#define VZ_GFX_DECLARE_Zero
+#define VZ_GFX_DECLARE_False
+#define VZ_GFX_DECLARE_True
+#define VZ_GFX_DECLARE_Base
+#define VZ_GFX_DECLARE_Later
+#define VZ_GFX_OPERATION(no, name, result, params, args, body, ...) virtual result name params VZ_GFX_DECLARE_##body;
+#include "Runtime/GfxDevice/GfxDeviceOperations.inc"
+#undef VZ_GFX_OPERATION
+#undef VZ_GFX_DECLARE_Pure
+#undef VZ_GFX_DECLARE_PureThreadable
+#undef VZ_GFX_DECLARE_Nothing
+#undef VZ_GFX_DECLARE_Null
+#undef VZ_GFX_DECLARE_Zero
+#undef VZ_GFX_DECLARE_False
+#undef VZ_GFX_DECLARE_True
+#undef VZ_GFX_DECLARE_Base
+#undef VZ_GFX_DECLARE_Later
+
+    // The base state.
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
+    MemLabelId GetMemLabel() const { return m_MemLabel; }
+    // Set by BeginFrame and cleared by EndFrame of every device.
+    bool GetInsideFrameFlag() const { return m_InsideFrame; }
+    bool GetInvertProjectionFlag() const { return m_BuiltinState.renderState.invertProjectionMatrix; }
+    const GfxRenderStateValues& GetRenderState() const { return m_BuiltinState.renderState; }
+    const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinState.values; }
+    BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinState.values; }
+    const FrameStats& GetFrameStats() const { return m_Stats; }
+    const FrameStats& GetSavedFrameStats() const { return m_SavedStats; }
+    uint32_t GetStencilReference() const { return m_StencilReference; }
+    int32_t GetAuxiliaryMode() const { return m_AuxiliaryMode; }
+    uint32_t GetMatricesChangedFlags() const { return m_MatricesChanged; }
+    void ClearMatricesChangedFlags() { m_MatricesChanged = 0; }
+    int32_t GetCurrentSubpass() const { return m_CurrentSubpass; }
+    int32_t GetDefaultJobSyncPointValue() const { return m_DefaultJobSyncPoint; }
+    void SetDefaultJobSyncPointValue(int32_t syncPoint) { m_DefaultJobSyncPoint = syncPoint; }
+    void ClearStateDirty() { m_BuiltinState.renderState.stateDirty = 0; }
 
-    // Whether the device can render; a recovery attempt, true on success.
-    virtual bool IsValidState() = 0;
-    virtual bool HandleInvalidState() = 0;
+    uint32_t GetStereoActiveEyes() const { return m_BuiltinState.renderState.stereoActiveEyes; }
+    RectInt GetStereoEyeRect(int32_t eye) const;
+    // True unless single-pass mode 1 runs; then whether the mask has the
+    // selected eye: the right one (2) when exactly one flag is set.
+    bool IsStereoEyeEnabled(bool firstFlag, uint32_t eyeMask, bool secondFlag) const;
+    const GfxStereoState& GetStereoState() const { return m_Stereo; }
 
-    virtual void BeginFrame() = 0;
-    virtual void EndFrame() = 0;
-    virtual bool IsInsideFrame() const = 0;
-    // Waits for every piece of submitted work.
-    virtual void Finish() = 0;
-    virtual void InvalidateState() = 0;
+    // Called in registration order, each with phase 0 and then 1.
+    void RegisterCallback(GfxDeviceCallback callback);
+    // Ends the frame's outstanding device work: the geometry jobs and the
+    // registered callbacks.
+    void FinishFrameWork();
 
-    virtual GfxPresentMode GetPresentMode() const = 0;
-    virtual void ResetFrameStats() = 0;
-    virtual void SetBackBuffersCurrent(int32_t displayIndex) = 0;
-    virtual void AsyncUploadTimeSliced(int32_t timeSliceMs, int32_t bufferSizeMB, bool persistentBuffer) = 0;
-    // Ends the frame's buffers for the graphics-job mode.
-    virtual void FinishBuffersForGraphicsJobs() = 0;
-    // Marks the device's frame done; the present that follows is separate.
-    virtual void FrameDone() = 0;
-    virtual void PresentFrame() = 0;
-    // Releases what the device keeps between frames (engine graphics clean-up).
-    virtual void ReleaseFrameResources() = 0;
-
-    virtual void SetSRGBWrite(bool enable) = 0;
-    virtual bool GetSRGBWrite() const = 0;
-    // Stores the flag when it changes; the projection's Y sign follows it.
-    virtual void SetInvertProjectionMatrix(bool invert) = 0;
-    virtual bool GetInvertProjectionMatrix() const = 0;
+protected:
+    void SetInsideFrameFlag(bool inside)
+    {
+        m_InsideFrame = inside;
+        m_BuiltinState.renderState.stateDirty = 1;
+    }
+    void MarkStateDirty() { m_BuiltinState.renderState.stateDirty = 1; }
+    GfxRenderStateValues& RenderState() { return m_BuiltinState.renderState; }
 
 private:
+    GfxStereoState m_Stereo;
+    MemLabelId m_MemLabel;
+    GfxBuiltinState m_BuiltinState;
+    FrameStats m_Stats;
+    FrameStats m_SavedStats;
+    uint32_t m_StencilReference = 0;
+    uint32_t m_MatricesChanged = 0;
     GfxDeviceRenderer m_Renderer;
+    int32_t m_AuxiliaryMode = 0;
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    int32_t m_CurrentSubpass = -1;
+    dynamic_array<GfxDeviceCallback> m_Callbacks;
+    int32_t m_DefaultJobSyncPoint = 0;
+    bool m_InsideFrame = false;
 };
+
+// The devices that may run on the render thread.
+class GfxThreadableDevice : public GfxDevice
+{
+public:
+    using GfxDevice::GfxDevice;
+
+    // Logs that the main-thread path is wrong for such a device, binds nothing.
+    void SetShadersMainThread(GpuProgram* const* programs, const GpuProgramParameters* const* parameters) override;
+    // Operation 279: once with false on the main thread at creation, with
+    // true when the render thread starts.
+    virtual void FinishCreation(bool onRenderThread);
+    // Operation 280.
+    virtual void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData);
+};
+
+// Whether the device presents right after drawing (the Metal device) or
+// before the next update.
+bool GfxDevicePresentsAfterDraw(const GfxDevice& device);
 
 // The current device; null before InitGfxDevice and after DestroyGfxDevice.
 GfxDevice& GetGfxDevice();

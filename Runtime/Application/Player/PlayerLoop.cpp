@@ -49,7 +49,7 @@ namespace
     bool DevicePresentsAfterDraw()
     {
         GfxDevice* device = GetGfxDevicePtr();
-        return device != nullptr && device->GetPresentMode() == kGfxPresentAfterDraw;
+        return device != nullptr && GfxDevicePresentsAfterDraw(*device);
     }
 
     // The class of each phase and system, from the core scripting classes.
@@ -92,7 +92,7 @@ namespace
         // The quality level's upload settings arrive with the quality
         // settings; until then the defaults of a new quality level.
         if (GfxDevice* device = GetGfxDevicePtr())
-            device->AsyncUploadTimeSliced(2, 16, true);
+            device->UpdateAsyncUploads(2, AsyncUploadSettings{16, true});
     }
     void DoesNothing() {}
     void ExecuteMainThreadJobs()
@@ -226,8 +226,8 @@ namespace
         GfxDevice* device = GetGfxDevicePtr();
         if (device == nullptr)
             return;
-        const bool afterDraw = device->GetPresentMode() == kGfxPresentAfterDraw;
-        if (!IsBatchMode() && device->IsInsideFrame())
+        const bool afterDraw = GfxDevicePresentsAfterDraw(*device);
+        if (!IsBatchMode() && device->GetInsideFrameFlag())
             device->EndFrame();
         if (afterDraw || s_PresentAfterDrawRequested)
             PlayerPresentFrame();
@@ -561,7 +561,7 @@ void PlayerPresentFrame()
     GfxDevice* device = GetGfxDevicePtr();
     if (device == nullptr)
         return;
-    device->FrameDone();
+    device->FinishFrameWork();
     if (IsBatchMode())
         return;
     device->SetInvertProjectionMatrix(false);

@@ -287,7 +287,7 @@ void CleanupEngineGraphics()
     if (!IsEngineGraphicsInitialized())
         return;
     if (GfxDevice* device = GetGfxDevicePtr())
-        device->ReleaseFrameResources();
+        device->FinishFrameWork();
     SetEngineGraphicsInitialized(false);
 }
 

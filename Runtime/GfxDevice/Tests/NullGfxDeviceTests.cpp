@@ -22,17 +22,17 @@ TEST(NullGfxDevice, AnswersTheFrameCallsAndAnnouncesItself)
 
     EXPECT_TRUE(device->IsValidState());
     EXPECT_TRUE(device->HandleInvalidState());
-    EXPECT_FALSE(device->IsInsideFrame());
+    EXPECT_FALSE(device->GetInsideFrameFlag());
     device->BeginFrame();
-    EXPECT_TRUE(device->IsInsideFrame());
+    EXPECT_TRUE(device->GetInsideFrameFlag());
     device->EndFrame();
-    EXPECT_FALSE(device->IsInsideFrame());
-    EXPECT_EQ(device->GetPresentMode(), kGfxPresentBeforeUpdate);
+    EXPECT_FALSE(device->GetInsideFrameFlag());
+    EXPECT_FALSE(GfxDevicePresentsAfterDraw(*device));
     device->SetSRGBWrite(true);
     EXPECT_TRUE(device->GetSRGBWrite());
     device->SetInvertProjectionMatrix(true);
-    EXPECT_TRUE(device->GetInvertProjectionMatrix());
-    device->FrameDone();
+    EXPECT_TRUE(device->GetInvertProjectionFlag());
+    device->FinishFrameWork();
     device->PresentFrame();
     device->Finish();
 

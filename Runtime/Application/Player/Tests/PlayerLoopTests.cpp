@@ -10,7 +10,7 @@
 
 #include "Platform/AppShell/Clock.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
-#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
@@ -39,36 +39,6 @@ namespace
     const auto kRecorders = MakeRecorders(std::make_integer_sequence<int32_t, kPlayerLoopSystemCount>());
 
     int32_t Index(const char* name) { return FindPlayerLoopSystemIndex(name); }
-
-    // A device that records what the loop asks of it.
-    class RecordingDevice final : public GfxDevice
-    {
-    public:
-        RecordingDevice() : GfxDevice(kGfxRendererNull) {}
-        std::vector<std::string> calls;
-        GfxPresentMode mode = kGfxPresentBeforeUpdate;
-        bool insideFrame = true;
-
-        bool IsValidState() override { return true; }
-        bool HandleInvalidState() override { return true; }
-        void BeginFrame() override { insideFrame = true; }
-        void EndFrame() override { calls.push_back("EndFrame"); insideFrame = false; }
-        bool IsInsideFrame() const override { return insideFrame; }
-        void Finish() override {}
-        void InvalidateState() override {}
-        GfxPresentMode GetPresentMode() const override { return mode; }
-        void ResetFrameStats() override {}
-        void SetBackBuffersCurrent(int32_t) override {}
-        void AsyncUploadTimeSliced(int32_t, int32_t, bool) override {}
-        void FinishBuffersForGraphicsJobs() override {}
-        void FrameDone() override { calls.push_back("FrameDone"); }
-        void PresentFrame() override { calls.push_back("PresentFrame"); }
-        void ReleaseFrameResources() override {}
-        void SetSRGBWrite(bool) override {}
-        bool GetSRGBWrite() const override { return false; }
-        void SetInvertProjectionMatrix(bool) override {}
-        bool GetInvertProjectionMatrix() const override { return false; }
-    };
 
     class PlayerLoopTest : public ::testing::Test
     {
@@ -208,7 +178,10 @@ namespace
 TEST_F(PlayerLoopTest, InactiveFrameNeitherRendersNorPresents)
 {
     GfxDevice* previous = GetGfxDevicePtr();
-    RecordingDevice device;
+    RecordingGfxDevice device;
+    device.recording = false;
+    device.BeginFrame();
+    device.recording = true;
     SetGfxDevice(&device);
     SetPlayerRenderFrameFunction(&RecordRender);
     s_Rendered.clear();
@@ -229,7 +202,8 @@ TEST_F(PlayerLoopTest, InactiveFrameNeitherRendersNorPresents)
     finish();
     present();
     EXPECT_EQ(s_Rendered, std::vector<bool>{false}) << "rendered without presenting";
-    EXPECT_EQ(device.calls, (std::vector<std::string>{"EndFrame", "FrameDone", "PresentFrame"}));
+    EXPECT_EQ(device.Names(), (std::vector<std::string>{"EndFrame", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks",
+                                                       "SetInvertProjectionMatrix", "PresentFrame"}));
     EXPECT_FALSE(GetPlayerPresentAfterDrawRequested());
     EXPECT_FALSE(GetPlayerPresentPending());
 

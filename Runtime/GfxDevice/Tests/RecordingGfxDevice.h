@@ -1,0 +1,123 @@
+#pragma once
+
+// A threadable device that records every operation called on it, with its
+// arguments, and otherwise behaves as the base class: base bodies run as
+// they are (and record what they call in turn), operations a device must
+// supply do nothing and answer zero, except BeginFrame and EndFrame, which
+// keep the inside-frame flag. Any renderer id may be given. Tests of the
+// device and of its callers run on it; benchmarks may use it too.
+
+#include <cstdio>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+class RecordingGfxDevice : public GfxThreadableDevice
+{
+public:
+    struct Call
+    {
+        int32_t number;
+        const char* name;
+        std::string arguments;
+    };
+
+    explicit RecordingGfxDevice(GfxDeviceRenderer renderer = kGfxRendererNull) : GfxThreadableDevice(renderer) {}
+
+    std::vector<Call> calls;
+    // Off while a test sets a device up.
+    bool recording = true;
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const Call& call : calls)
+            names.push_back(call.name);
+        return names;
+    }
+
+#define VZ_REC_CALL_Pure(result, name, args) return GfxZeroAnswer<result>()
+#define VZ_REC_CALL_PureThreadable(result, name, args) return GfxThreadableDevice::name args
+#define VZ_REC_CALL_Base(result, name, args) return GfxDevice::name args
+#define VZ_REC_CALL_Nothing VZ_REC_CALL_Base
+#define VZ_REC_CALL_Null VZ_REC_CALL_Base
+#define VZ_REC_CALL_Zero VZ_REC_CALL_Base
+#define VZ_REC_CALL_False VZ_REC_CALL_Base
+#define VZ_REC_CALL_True VZ_REC_CALL_Base
+#define VZ_REC_CALL_Later VZ_REC_CALL_Base
+#define VZ_GFX_OPERATION(no, name, result, params, args, body, ...) \
+    result name params override                                     \
+    {                                                               \
+        Record(no, #name, FormatArguments args);                    \
+        VZ_REC_CALL_##body(result, name, args);                     \
+    }
+#include "Runtime/GfxDevice/GfxDeviceOperations.inc"
+#undef VZ_GFX_OPERATION
+#undef VZ_REC_CALL_Pure
+#undef VZ_REC_CALL_PureThreadable
+#undef VZ_REC_CALL_Base
+#undef VZ_REC_CALL_Nothing
+#undef VZ_REC_CALL_Null
+#undef VZ_REC_CALL_Zero
+#undef VZ_REC_CALL_False
+#undef VZ_REC_CALL_True
+#undef VZ_REC_CALL_Later
+
+    void FinishCreation(bool onRenderThread) override
+    {
+        Record(279, "FinishCreation", FormatArguments(onRenderThread));
+    }
+    void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData) override
+    {
+        Record(280, "SetShadersOnRenderThread", FormatArguments(programs, parameterBlocks, propertyData));
+    }
+
+    template<typename... T>
+    static std::string FormatArguments(const T&... values)
+    {
+        std::string text;
+        (Append(text, values), ...);
+        return text;
+    }
+
+private:
+    void Record(int32_t number, const char* name, std::string arguments)
+    {
+        if (number == 162)
+            SetInsideFrameFlag(true);
+        else if (number == 163)
+            SetInsideFrameFlag(false);
+        if (recording)
+            calls.push_back(Call{number, name, std::move(arguments)});
+    }
+
+    template<typename T>
+    static void Append(std::string& text, const T& value)
+    {
+        if (!text.empty())
+            text += ", ";
+        char buffer[64];
+        if constexpr (std::is_same_v<T, bool>)
+            text += value ? "true" : "false";
+        else if constexpr (std::is_floating_point_v<T>)
+        {
+            std::snprintf(buffer, sizeof(buffer), "%g", (double)value);
+            text += buffer;
+        }
+        else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
+            text += std::to_string((long long)value);
+        else if constexpr (std::is_pointer_v<T>)
+            text += value == nullptr ? "null" : "ptr";
+        else if constexpr (std::is_same_v<T, RectInt>)
+        {
+            std::snprintf(buffer, sizeof(buffer), "(%d, %d, %d, %d)", value.x, value.y, value.width, value.height);
+            text += buffer;
+        }
+        else if constexpr (std::is_same_v<T, TextureID>)
+            text += std::to_string(value.m_ID);
+        else
+            text += "{}";
+    }
+};
