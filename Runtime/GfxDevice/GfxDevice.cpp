@@ -4,16 +4,12 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
-#include "Runtime/Utilities/Argv.h"
 
 namespace
 {
-    GfxDevice* s_Device = nullptr;
-
     // Generated bodies name every parameter; this keeps them used.
     template<typename... T>
     inline void Unused(const T&...) {}
@@ -618,50 +614,10 @@ bool GfxDevicePresentsAfterDraw(const GfxDevice& device)
     return device.GetRenderer() == kGfxRendererMetal;
 }
 
-// The current device.
-
-GfxDevice& GetGfxDevice()
-{
-    return *s_Device;
-}
-
-GfxDevice* GetGfxDevicePtr()
-{
-    return s_Device;
-}
-
-bool IsGfxDeviceCreated()
-{
-    return s_Device != nullptr;
-}
-
-GfxDevice* InitGfxDevice()
-{
-    if (s_Device != nullptr)
-        return s_Device;
-    if (!HasCommandLineArgument("nographics"))
-        return nullptr;
-    s_Device = CreateNullGfxDevice();
-    return s_Device;
-}
-
-void DestroyGfxDevice()
-{
-    GfxDevice* device = s_Device;
-    s_Device = nullptr;
-    DestroyNullGfxDevice(device);
-}
-
-GfxDevice* SetGfxDevice(GfxDevice* device)
-{
-    GfxDevice* previous = s_Device;
-    s_Device = device;
-    return previous;
-}
-
 core::string CheckGpuSupported()
 {
-    const int32_t renderer = s_Device != nullptr ? s_Device->GetRenderer() : kGfxRendererNull;
+    const GfxDevice* device = GetGfxDevicePtr();
+    const int32_t renderer = device != nullptr ? device->GetRenderer() : kGfxRendererNull;
     // Colour space 1 is linear.
     return CheckGpuSupported(GetGraphicsCaps(), renderer, GetActiveColorSpace() == 1);
 }

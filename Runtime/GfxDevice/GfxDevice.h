@@ -130,8 +130,9 @@ public:
     uint32_t GetMatricesChangedFlags() const { return m_MatricesChanged; }
     void ClearMatricesChangedFlags() { m_MatricesChanged = 0; }
     int32_t GetCurrentSubpass() const { return m_CurrentSubpass; }
-    int32_t GetDefaultJobSyncPointValue() const { return m_DefaultJobSyncPoint; }
-    void SetDefaultJobSyncPointValue(int32_t syncPoint) { m_DefaultJobSyncPoint = syncPoint; }
+    // Where in the frame the device's geometry jobs are ended (device creation).
+    int32_t GetJobSyncPoint() const { return m_JobSyncPoint; }
+    void SetJobSyncPoint(int32_t syncPoint) { m_JobSyncPoint = syncPoint; }
     void ClearStateDirty() { m_BuiltinState.renderState.stateDirty = 0; }
 
     uint32_t GetStereoActiveEyes() const { return m_BuiltinState.renderState.stereoActiveEyes; }
@@ -170,7 +171,7 @@ private:
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     int32_t m_CurrentSubpass = -1;
     dynamic_array<GfxDeviceCallback> m_Callbacks;
-    int32_t m_DefaultJobSyncPoint = 0;
+    int32_t m_JobSyncPoint = 0;
     bool m_InsideFrame = false;
 };
 
@@ -193,15 +194,17 @@ public:
 // before the next update.
 bool GfxDevicePresentsAfterDraw(const GfxDevice& device);
 
-// The current device; null before InitGfxDevice and after DestroyGfxDevice.
+// The current device (the client when there is one, else the real device);
+// null before InitGfxDevice and after DestroyGfxDevice.
 GfxDevice& GetGfxDevice();
 GfxDevice* GetGfxDevicePtr();
 bool IsGfxDeviceCreated();
 
-// Creates the device the command line asks for: the null device with
-// "-nographics". No other device is built yet, so without it this fails with
-// null. A device that exists already is returned as it is.
+// Creates the device of the process: with "-nographics" the null device in
+// direct mode, else the renderer the shell's rendering API names. Null when
+// no device can be made. A device that exists already is returned as it is.
 GfxDevice* InitGfxDevice();
+// Destroys the device and the graphics globals that hang on it.
 void DestroyGfxDevice();
 // Makes a device current without creating it (the caller keeps it); returns
 // the previous one.

@@ -87,6 +87,8 @@ struct GraphicsCaps
     bool hasSRGBReadWrite = false;
     bool hasDeferredLighting = false;
     bool hasDeferredShading = false;
+    // Device creation makes the asynchronous compute queue.
+    bool hasAsyncCompute = false;
     // One usage mask per graphics format; the bit number is the usage.
     uint32_t formatUsage[kGraphicsFormatCount];
     // The second is the default render-texture format, the third the HDR one.

@@ -97,11 +97,14 @@ TEST_F(PlayerLoopTest, DefaultListHoldsThePhasesAndEverySystem)
 TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
 {
     // The core fills its own systems; the transforms fill theirs when their
-    // class initialises. No module is registered in this program.
+    // class initialises, and device creation the two that end geometry jobs.
+    // No module is registered in this program.
     for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
     {
         const bool transforms = i == Index("PostLateUpdate/UpdateRectTransform");
-        EXPECT_EQ(s_Original[i] != nullptr, IsCorePlayerLoopFunction(i) || transforms) << GetPlayerLoopSystemTypeName(i);
+        const bool device = i == Index("PreLateUpdate/EndGraphicsJobsAfterScriptUpdate") ||
+                            i == Index("PostLateUpdate/EndGraphicsJobsAfterScriptLateUpdate");
+        EXPECT_EQ(s_Original[i] != nullptr, IsCorePlayerLoopFunction(i) || transforms || device) << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
     std::vector<int32_t> expected;
