@@ -13,23 +13,6 @@ namespace
     // Generated bodies name every parameter; this keeps them used.
     template<typename... T>
     inline void Unused(const T&...) {}
-
-    bool IsSupportedStereoMatrixKind(int32_t kind)
-    {
-        switch (kind)
-        {
-            case kStereoMatrixProjection:
-            case kStereoMatrixView:
-            case kStereoMatrixViewProjection:
-            case kStereoMatrixInverseView:
-            case kStereoMatrixCamera:
-            case kStereoMatrixNonJitteredProjection:
-            case kStereoMatrixPreviousViewProjection:
-                return true;
-            default:
-                return false;
-        }
-    }
 }
 
 // The bodies that only answer a value. An operation whose body is the base
@@ -82,11 +65,11 @@ GfxDevice::GfxDevice(GfxDeviceRenderer renderer, MemLabelId label)
     m_Stats.InitDefaults();
     m_SavedStats.InitDefaults();
     RenderState() = GfxRenderStateValues();
-    m_Stereo = GfxStereoState();
-    // Binding the stereo state: its defaults, no single-pass mode, both eyes.
+    // Binding the stereo block: no single-pass mode, both eyes. A real
+    // device initialises it with its implementation once it can.
+    m_Stereo.Bind(*this);
     SetSinglePassStereo(0);
     SetStereoActiveEyes(3);
-    m_Stereo.active = false;
 }
 
 GfxDevice::~GfxDevice() = default;
@@ -134,6 +117,7 @@ void GfxDevice::SetInvertProjectionMatrix(bool invert)
     m_MatricesChanged |= 2;
     values.isDirty = 1;
     MultiplyMatrices4x4(projection, values.matrices[kShaderMatView], values.matrices[kShaderMatViewProj]);
+    UpdateStereoBuiltins();
 }
 
 int32_t GfxDevice::GetParallelJobCount(int32_t itemCount)
@@ -177,11 +161,12 @@ void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
     m_BuiltinState.world = Matrix4x4f();
     MultiplyMatrices4x4(values.matrices[kShaderMatProj], matrix, values.matrices[kShaderMatViewProj]);
     m_MatricesChanged |= 1;
-    if (m_Stereo.active)
+    if (m_Stereo.IsStereoEnabled())
     {
         SetStereoMatrix(kStereoEyeLeft, kStereoMatrixView, matrix);
         SetStereoMatrix(kStereoEyeRight, kStereoMatrixView, matrix);
     }
+    UpdateStereoBuiltins();
 }
 
 void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -193,11 +178,12 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
     AdjustProjectionForDevice(projection, GetGraphicsCaps().usesMinusOneToOneClipDepth, RenderState().invertProjectionMatrix);
     m_BuiltinState.sourceProjection = matrix;
     m_MatricesChanged |= 2;
-    if (m_Stereo.active)
+    if (m_Stereo.IsStereoEnabled())
     {
         SetStereoMatrix(kStereoEyeLeft, kStereoMatrixProjection, matrix);
         SetStereoMatrix(kStereoEyeRight, kStereoMatrixProjection, matrix);
     }
+    UpdateStereoBuiltins();
 }
 
 void GfxDevice::UpdateViewProjectionMatrix()
@@ -205,6 +191,7 @@ void GfxDevice::UpdateViewProjectionMatrix()
     BuiltinShaderParamValues& values = m_BuiltinState.values;
     values.isDirty = 1;
     MultiplyMatrices4x4(values.matrices[kShaderMatProj], values.matrices[kShaderMatView], values.matrices[kShaderMatViewProj]);
+    UpdateStereoBuiltins();
 }
 
 const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
@@ -264,47 +251,27 @@ void GfxDevice::AdjustProjectionForDevice(Matrix4x4f& matrix, bool usesMinusOneT
 
 void GfxDevice::UpdateStereoMatrices(int32_t eye)
 {
-    if (eye != kStereoEyeLeft && eye != kStereoEyeRight)
-        return;
-    Matrix4x4f* m = m_Stereo.matrices[eye];
-    MultiplyMatrices4x4(m[kStereoMatrixProjection], m[kStereoMatrixView], m[kStereoMatrixViewProjection]);
-    InvertMatrix4x4Affine(m[kStereoMatrixView], m[kStereoMatrixInverseView]);
+    m_Stereo.UpdateEyeMatrices(eye);
 }
 
 void GfxDevice::SetStereoMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix)
 {
-    if (!IsSupportedStereoMatrixKind(kind))
-    {
-        ErrorString("Trying to set an unsupported stereo matrix.");
-        return;
-    }
-    if (eye == kStereoEyeLeft || eye == kStereoEyeBoth)
-        m_Stereo.matrices[kStereoEyeLeft][kind] = matrix;
-    if (eye == kStereoEyeRight || eye == kStereoEyeBoth)
-        m_Stereo.matrices[kStereoEyeRight][kind] = matrix;
+    m_Stereo.SetStereoMatrix(eye, kind, matrix);
 }
 
 void GfxDevice::GetStereoMatrix(int32_t eye, int32_t kind, Matrix4x4f& outMatrix)
 {
-    if (kind < 0 || kind >= kStereoMatrixKindCount)
-        return;
-    // Both eyes read as the left one.
-    outMatrix = m_Stereo.matrices[eye == kStereoEyeRight ? kStereoEyeRight : kStereoEyeLeft][kind];
+    m_Stereo.GetStereoMatrix(eye, kind, outMatrix);
 }
 
 void GfxDevice::SetStereoEyeRect(int32_t eye, const RectInt& rect)
 {
-    if (eye != kStereoEyeLeft && eye != kStereoEyeRight)
-        return;
-    m_Stereo.eyeRects[eye] = rect;
-    if (RenderState().singlePassStereo == 1 && m_Stereo.currentEye == eye)
-        SetViewport(rect);
+    m_Stereo.SetStereoViewport(eye, rect);
 }
 
 void GfxDevice::SetStereoEyeVectors(const Vector4f& leftEye, const Vector4f& rightEye)
 {
-    m_Stereo.eyeVectors[kStereoEyeLeft] = leftEye;
-    m_Stereo.eyeVectors[kStereoEyeRight] = rightEye;
+    m_Stereo.SetStereoEyeVectors(leftEye, rightEye);
 }
 
 void GfxDevice::SetStereoActiveEyes(uint32_t eyeMask)
@@ -315,14 +282,12 @@ void GfxDevice::SetStereoActiveEyes(uint32_t eyeMask)
 
 void GfxDevice::SaveStereoMatrices()
 {
-    std::memcpy(m_Stereo.backup, m_Stereo.matrices, sizeof(m_Stereo.matrices));
-    m_Stereo.saved = true;
+    m_Stereo.SaveStereoConstants();
 }
 
 void GfxDevice::RestoreStereoMatrices()
 {
-    std::memcpy(m_Stereo.matrices, m_Stereo.backup, sizeof(m_Stereo.matrices));
-    m_Stereo.saved = false;
+    m_Stereo.RestoreStereoConstants();
 }
 
 void GfxDevice::SetSinglePassStereo(int32_t mode)
@@ -330,29 +295,24 @@ void GfxDevice::SetSinglePassStereo(int32_t mode)
     GfxRenderStateValues& state = RenderState();
     if (mode == state.singlePassStereo)
         return;
-    const int32_t oldMode = state.singlePassStereo;
-    if (mode != 0)
-    {
-        m_Stereo.currentEye = kStereoEyeLeft;
-        if (mode == 1)
-            SetViewport(m_Stereo.eyeRects[kStereoEyeLeft]);
-    }
-    else
-    {
-        m_Stereo.currentEye = kStereoEyeBoth;
-        if (oldMode == 1)
-            SetViewport(GetActiveViewport());
-    }
-    m_Stereo.active = mode != 0;
+    m_Stereo.SetSinglePassStereo(state.singlePassStereo, mode);
     state.singlePassStereo = mode;
     state.stateDirty = 1;
 }
 
 RectInt GfxDevice::GetStereoEyeRect(int32_t eye) const
 {
-    if (eye != kStereoEyeLeft && eye != kStereoEyeRight)
-        return RectInt();
-    return m_Stereo.eyeRects[eye];
+    return m_Stereo.GetStereoViewport(eye);
+}
+
+void GfxDevice::UpdateStereoBuiltins()
+{
+    // Stereo-aware shaders read block 0 even without stereo.
+    if (m_Stereo.IsStereoEnabled())
+        return;
+    const Matrix4x4f* matrices = m_BuiltinState.values.matrices;
+    m_Stereo.UpdateBuiltins(matrices[kShaderMatProj], matrices[kShaderMatView], matrices[kShaderMatInvView],
+                            matrices[kShaderMatViewProj]);
 }
 
 bool GfxDevice::IsStereoEyeEnabled(bool firstFlag, uint32_t eyeMask, bool secondFlag) const

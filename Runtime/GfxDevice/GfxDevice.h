@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -49,38 +50,6 @@ struct GfxBuiltinState
 
     // The start values: reset built-in values, projection sign +1, clean.
     void InitStartValues();
-};
-
-// Per-eye matrices, rectangles and vectors the stereo operations keep.
-enum StereoMatrixKind : int32_t
-{
-    kStereoMatrixProjection = 0,
-    kStereoMatrixView = 1,
-    kStereoMatrixViewProjection = 3,
-    kStereoMatrixInverseView = 4,
-    kStereoMatrixCamera = 5,
-    kStereoMatrixNonJitteredProjection = 16,
-    kStereoMatrixPreviousViewProjection = 17,
-    kStereoMatrixKindCount = 18,
-};
-
-enum StereoEye : int32_t
-{
-    kStereoEyeLeft = 0,
-    kStereoEyeRight = 1,
-    kStereoEyeBoth = 2,
-};
-
-struct GfxStereoState
-{
-    Matrix4x4f matrices[2][kStereoMatrixKindCount];
-    RectInt eyeRects[2];
-    Vector4f eyeVectors[2];
-    int32_t currentEye = kStereoEyeBoth;
-    // Whether single-pass stereo is running (a non-zero mode).
-    bool active = false;
-    Matrix4x4f backup[2][kStereoMatrixKindCount];
-    bool saved = false;
 };
 
 class GfxDevice
@@ -140,7 +109,8 @@ public:
     // True unless single-pass mode 1 runs; then whether the mask has the
     // selected eye: the right one (2) when exactly one flag is set.
     bool IsStereoEyeEnabled(bool firstFlag, uint32_t eyeMask, bool secondFlag) const;
-    const GfxStereoState& GetStereoState() const { return m_Stereo; }
+    const SinglePassStereoSupport& GetStereo() const { return m_Stereo; }
+    SinglePassStereoSupport& GetStereo() { return m_Stereo; }
 
     // Called in registration order, each with phase 0 and then 1.
     void RegisterCallback(GfxDeviceCallback callback);
@@ -155,10 +125,12 @@ protected:
         m_BuiltinState.renderState.stateDirty = 1;
     }
     void MarkStateDirty() { m_BuiltinState.renderState.stateDirty = 1; }
+    // Mirrors the projection and view built-ins into stereo block 0.
+    void UpdateStereoBuiltins();
     GfxRenderStateValues& RenderState() { return m_BuiltinState.renderState; }
 
 private:
-    GfxStereoState m_Stereo;
+    SinglePassStereoSupport m_Stereo;
     MemLabelId m_MemLabel;
     GfxBuiltinState m_BuiltinState;
     FrameStats m_Stats;

@@ -67,7 +67,7 @@ TEST_F(GfxDeviceBaseState, ANewDeviceStartsWithTheDefaults)
     EXPECT_EQ(device.GetStencilReference(), 0u);
     EXPECT_EQ(device.GetMatricesChangedFlags(), 0u);
     EXPECT_EQ(device.GetBuiltinParamValues().vectors[kShaderVecProjectionParams].x, 1.0f) << "the projection sign";
-    EXPECT_EQ(device.GetStereoState().currentEye, kStereoEyeBoth);
+    EXPECT_EQ(device.GetStereo().GetCurrentEye(), kStereoEyeBoth);
 }
 
 TEST_F(GfxDeviceBaseState, InvertingTheProjectionNegatesItsSecondRowOnce)

@@ -4,7 +4,8 @@
 // arguments, and otherwise behaves as the base class: base bodies run as
 // they are (and record what they call in turn), operations a device must
 // supply do nothing and answer zero, except BeginFrame and EndFrame, which
-// keep the inside-frame flag. Any renderer id may be given. Tests of the
+// keep the inside-frame flag. Any renderer id may be given. It is also a
+// stereo implementation whose calls go to a list of their own. Tests of the
 // device and of its callers run on it; benchmarks may use it too.
 
 #include <cstdio>
@@ -14,7 +15,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-class RecordingGfxDevice : public GfxThreadableDevice
+class RecordingGfxDevice : public GfxThreadableDevice, public ISinglePassStereoImpl
 {
 public:
     struct Call
@@ -27,8 +28,48 @@ public:
     explicit RecordingGfxDevice(GfxDeviceRenderer renderer = kGfxRendererNull) : GfxThreadableDevice(renderer) {}
 
     std::vector<Call> calls;
+    std::vector<Call> stereoCalls;
     // Off while a test sets a device up.
     bool recording = true;
+    // What StereoSupportsInstancedEyeIndices answers.
+    bool instancedEyeIndices = false;
+    uint32_t lastStereoBuffer = 0;
+
+    std::vector<std::string> StereoNames() const
+    {
+        std::vector<std::string> names;
+        for (const Call& call : stereoCalls)
+            names.push_back(call.name);
+        return names;
+    }
+
+    void StereoSetViewport(const RectInt& rect) override { RecordStereo(0, "StereoSetViewport", FormatArguments(rect)); }
+    void StereoSetScissorRects(const RectInt* rects) override { RecordStereo(1, "StereoSetScissorRects", FormatArguments(rects[0], rects[1])); }
+    void StereoApplyScissorRect(const RectInt& rect) override { RecordStereo(2, "StereoApplyScissorRect", FormatArguments(rect)); }
+    void StereoBeginEye(int32_t eye, bool restore) override { RecordStereo(3, "StereoBeginEye", FormatArguments(eye, restore)); }
+    uint32_t StereoCreateConstantBuffer(const char* name, uint32_t size, const void* data) override
+    {
+        std::string values;
+        const int32_t* words = static_cast<const int32_t*>(data);
+        for (uint32_t i = 0; i < size / 4 && size <= 32; ++i)
+            values += (i == 0 ? "" : " ") + std::to_string(words[i]);
+        RecordStereo(4, "StereoCreateConstantBuffer", std::string(name) + ", " + std::to_string(size) + (values.empty() ? "" : ", " + values));
+        return ++lastStereoBuffer;
+    }
+    void StereoUploadConstants(uint32_t buffer, const void* data, uint32_t size) override
+    {
+        RecordStereo(5, "StereoUploadConstants", FormatArguments(buffer, data, size));
+    }
+    void StereoWriteMatrix(int32_t block, uint32_t offset, const Matrix4x4f&) override
+    {
+        RecordStereo(6, "StereoWriteMatrix", FormatArguments(block, offset));
+    }
+    void StereoWriteVector(int32_t block, uint32_t offset, const Vector4f&) override
+    {
+        RecordStereo(7, "StereoWriteVector", FormatArguments(block, offset));
+    }
+    void StereoDraw(bool instanceEye) override { RecordStereo(8, "StereoDraw", FormatArguments(instanceEye)); }
+    bool StereoSupportsInstancedEyeIndices() const override { return instancedEyeIndices; }
 
     std::vector<std::string> Names() const
     {
@@ -83,6 +124,12 @@ public:
     }
 
 private:
+    void RecordStereo(int32_t number, const char* name, std::string arguments)
+    {
+        if (recording)
+            stereoCalls.push_back(Call{number, name, std::move(arguments)});
+    }
+
     void Record(int32_t number, const char* name, std::string arguments)
     {
         if (number == 162)
