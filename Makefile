@@ -21,7 +21,7 @@ FUZZ_SECONDS ?= 60
 
 TSAN_BUILD_DIR ?= build-tsan
 TSAN_REPEAT ?= 3
-TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests Runtime_GfxDevice_Tests
+TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests Runtime_GfxDevice_Tests Runtime_Shaders_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # Line tables only: the build is long enough as it is, and the reports

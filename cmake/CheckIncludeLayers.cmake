@@ -58,6 +58,7 @@ set(VZ_AREAS_Runtime
   "Scripting"
   "Misc"
   "GfxDevice"
+  "Shaders"
   "Graphics"
   "Camera"
   "UI"
