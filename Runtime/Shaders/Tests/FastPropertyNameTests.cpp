@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/Shaders/BuiltinConstantBuffers.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
@@ -120,7 +121,20 @@ TEST(FastPropertyName, RegistrationsBeforeTheTableWaitAndArriveInQueueOrder)
     FastPropertyName::Init(b, "_QueuedB");
     FastPropertyName::Init(time, "_Time");
     EXPECT_EQ(-1, a);
+    // The queue holds 500 registrations; the 501st is refused with an error.
+    std::vector<int32_t> filler(kFastPropertyNameEarlyQueueSize - 3, -1);
+    for (int32_t& variable : filler)
+        FastPropertyName::Init(variable, "_Filler");
+    int32_t refused = -1;
+    {
+        GfxLogCapture log;
+        FastPropertyName::Init(refused, "_Refused");
+        ASSERT_EQ(1u, log.messages.size());
+        EXPECT_NE(std::string::npos, log.messages[0].find("'_Refused' is ignored"));
+    }
     FastPropertyNameTable::Initialize();
+    EXPECT_EQ(-1, refused);
+    EXPECT_EQ(3, filler.back());
     EXPECT_EQ(0, Id(""));
     EXPECT_EQ(1, a);
     EXPECT_EQ(2, b);
