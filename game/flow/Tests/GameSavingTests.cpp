@@ -422,7 +422,6 @@ TEST_F(GameSavingTest, DamagedOrNewerRecordsReachTheErrorCallbackAndChangeNothin
         {"office level negative", "officeLevel", [](auto& r) { r.company->officeLevel = -1; }},
         {"office level past the last", "officeLevel", [](auto& r) { r.company->officeLevel = 5; }},
         {"unknown genre", "genreId", [&](auto& r) { project(r).genreId = S("no-such-genre"); }},
-        {"unknown second genre", "secondGenreId", [&](auto& r) { project(r).secondGenreId = S("no-such-genre"); }},
         {"unknown topic", "topicId", [&](auto& r) { project(r).topicId = S("no-such-topic"); }},
     };
     std::vector<Case> cases = {Case{"empty", ""}, Case{"not json", "{\"elapsed\": "}, Case{"wrong shape", "[1,2,3]"},

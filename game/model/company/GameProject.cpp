@@ -394,12 +394,11 @@ namespace Game
                 genre = find(r->genreId);
             if (r->secondGenreId)
                 secondGenre = find(r->secondGenreId);
-            // The game's rules read the genres of every game without a test:
-            // an id the data does not know marks a damaged or foreign save.
+            // The game's rules read the genre of every game without a test:
+            // an id the data does not know marks a damaged or foreign save. An
+            // unknown second genre is only dropped, as the second is optional.
             if (r->genreId && !genre)
                 RefuseUnknownId("genreId", r->genreId);
-            if (r->secondGenreId && !secondGenre)
-                RefuseUnknownId("secondGenreId", r->secondGenreId);
         }
         if (r->topicId)
         {
