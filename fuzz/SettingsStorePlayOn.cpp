@@ -5,12 +5,12 @@
 // on without a crash, a hang, a leak or an escaping exception, and the store it
 // leaves reads as a store at the next start.
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "fuzz/FuzzParts.h"
 #include "fuzz/PlayOnFuzz.h"
 #include "game/model/data/SaveManager.h"
 
@@ -18,16 +18,7 @@ namespace
 {
     namespace fs = std::filesystem;
 
-    const std::string& Folder()
-    {
-        static const std::string* s_Folder = [] {
-            char pattern[] = "/tmp/vz-fuzz-settings-XXXXXX";
-            if (!mkdtemp(pattern))
-                std::abort();
-            return new std::string(pattern);
-        }();
-        return *s_Folder;
-    }
+    const std::string& Folder() { return FuzzParts::Folder("/tmp/vz-fuzz-settings-XXXXXX"); }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

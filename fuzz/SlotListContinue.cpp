@@ -8,19 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/FuzzParts.h"
 #include "fuzz/PlayOnFuzz.h"
 
-namespace
-{
-    // The next part of the input up to a NUL byte, or the rest.
-    std::string_view NextPart(std::string_view& rest)
-    {
-        const size_t end = rest.find('\0');
-        const std::string_view part = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        return part;
-    }
-}
+using FuzzParts::NextPart;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
