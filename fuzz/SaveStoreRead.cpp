@@ -5,7 +5,6 @@
 // leaves settings that the next start reads as a store, and the typed reads,
 // the persistent record's switches and a slot load all answer.
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
