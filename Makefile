@@ -6,7 +6,7 @@
 #              strategy with the english table: no text they ask for is missing
 # make fuzz  - build the fuzz targets with clang, the engine instrumented, and
 #              run each for FUZZ_SECONDS (default 60); see fuzz/run-fuzzers.sh
-# make tsan  - build the allocator, job-system and thread-primitive tests with
+# make tsan  - build every test program that starts threads (TSAN_TESTS) with
 #              the thread sanitizer (in build-tsan) and run each TSAN_REPEAT
 #              times (default 3); run by hand, not by CI
 # make sanitize - build everything with the address and undefined-behaviour
@@ -21,7 +21,19 @@ FUZZ_SECONDS ?= 60
 
 TSAN_BUILD_DIR ?= build-tsan
 TSAN_REPEAT ?= 3
-TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests Runtime_GfxDevice_Tests Runtime_Shaders_Tests
+# Every test program that starts threads: the allocator, jobs and thread
+# primitives; file loading and the preload queue; the object registry,
+# callbacks and logging that worker threads reach; the player's start-up and
+# shut-down; the managed runtime's handles, the scripting synchronization
+# context and resources; the game's background work (start-up, saving, the
+# asset loader, the main-thread dispatcher).
+TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests Runtime_GfxDevice_Tests \
+	Runtime_File_Tests Runtime_PreloadManager_Tests Runtime_Utilities_Tests Runtime_BaseClasses_Tests \
+	Runtime_Mono_Tests Runtime_serialize_Tests Runtime_Logging_Tests Runtime_Application_Player_Tests \
+	Platform_ManagedRuntime_Tests managed_engine_Scripting_Tests managed_engine_Application_Tests \
+	Classes_Tests PlatformDependent_iPhonePlayer_Tests \
+	game_foundation_core_Tests game_rules_Tests game_flow_Tests \
+	Runtime_Shaders_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # Line tables only: the build is long enough as it is, and the reports

@@ -10,7 +10,8 @@
 #    CTest; test names are prefixed with the area path ("Runtime/Math.").
 #  - Test programs of the engine and above get testing/EngineTestEnvironment.
 #  - bench/<name>.cpp is one Google Benchmark program (bench/<name>.cmake may
-#    add libraries); fuzz/<name>.cpp is one libFuzzer target.
+#    add libraries); fuzz/<name>.cpp is one libFuzzer target (fuzz/<name>.cmake,
+#    when present, adds to it, as bench/<name>.cmake does for a benchmark).
 
 option(VZ_SHARED "Build the layer libraries as shared libraries" ON)
 
@@ -186,5 +187,9 @@ function(vz_fuzz_targets)
       endif()
     endif()
     target_link_libraries(fuzz_${fn} PRIVATE vz_tools)
+    if(EXISTS "${CMAKE_SOURCE_DIR}/fuzz/${fn}.cmake")
+      set(VZ_FUZZ_TARGET fuzz_${fn})
+      include("${CMAKE_SOURCE_DIR}/fuzz/${fn}.cmake")
+    endif()
   endforeach()
 endfunction()

@@ -1,8 +1,8 @@
 // Arbitrary text loaded as a company save record into a fresh, injected
 // company. Text that does not read raises a JSON error; a record that reads
 // either loads or fails with the runtime's error (a list the saver always
-// writes missing, a negative seed, a draw count out of range), never a
-// crash or a hang. A loaded company writes its record again, and that record
+// writes missing, a negative seed, a draw count out of range, a value no
+// game holds, an id the data does not know), never a crash or a hang. A loaded company writes its record again, and that record
 // loads to the same text.
 
 #include <string>

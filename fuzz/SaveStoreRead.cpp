@@ -5,13 +5,13 @@
 // leaves settings that the next start reads as a store, and the typed reads,
 // the persistent record's switches and a slot load all answer.
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "fuzz/FuzzParts.h"
 #include "game/model/data/SaveManager.h"
 #include "testing/GameProgramEngine.h"
 
@@ -19,16 +19,7 @@ namespace
 {
     namespace fs = std::filesystem;
 
-    const std::string& Folder()
-    {
-        static const std::string* s_Folder = [] {
-            char pattern[] = "/tmp/vz-fuzz-saves-XXXXXX";
-            if (!mkdtemp(pattern))
-                std::abort();
-            return new std::string(pattern);
-        }();
-        return *s_Folder;
-    }
+    const std::string& Folder() { return FuzzParts::Folder("/tmp/vz-fuzz-saves-XXXXXX"); }
 
     void PutFile(const std::string& key, std::string_view bytes)
     {
@@ -36,14 +27,7 @@ namespace
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
-    // The next part of the input up to a NUL byte, or the rest.
-    std::string_view NextPart(std::string_view& rest)
-    {
-        const size_t end = rest.find('\0');
-        const std::string_view part = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        return part;
-    }
+    using FuzzParts::NextPart;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -734,6 +734,14 @@ namespace Game
                            mrt::Str(kOldVersionTail));
             if (!r->company)
                 Fail("the saved game holds no company");
+            // The clock gives the company's week: a time no game reaches
+            // would give a week no game holds.
+            if (!(r->elapsed >= 0 && r->elapsed / kWeekMs <= Game::kMaxSavedWeek))
+            {
+                char value[32];
+                std::snprintf(value, sizeof value, "%g", r->elapsed);
+                Fail(std::string("the saved game's elapsed time (elapsed) is not a time of a game: ") + value);
+            }
             IsRestoring = true;
 
             ElapsedGameMs = r->elapsed;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/company/CompanySave.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
@@ -386,14 +389,62 @@ TEST_F(GameSavingTest, DamagedOrNewerRecordsReachTheErrorCallbackAndChangeNothin
         r->formatVersion = 8;
         return U(director().SerializeState(r));
     }();
-    for (const Case& k : {Case{"empty", ""}, Case{"not json", "{\"elapsed\": "}, Case{"wrong shape", "[1,2,3]"},
-                          Case{"no company", "{\"formatVersion\":7}"}, Case{"newer", newer}})
+    // A saved game of the running one with one value no game holds; the
+    // error names the member.
+    const auto damaged = [&](const std::function<void(Game::DirectorRecord&)>& change) {
+        auto r = director().ToSaveData();
+        change(*r);
+        return U(director().SerializeState(r));
+    };
+    const auto project = [](Game::DirectorRecord& r) -> Game::GameProjectSaveRecord& {
+        r.company->currentProject = mrt::New<Game::GameProjectSaveRecord>();
+        r.company->currentProject->name = S("damaged");
+        return *r.company->currentProject;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Damage
+    {
+        const char* name;
+        const char* member;
+        std::function<void(Game::DirectorRecord&)> change;
+    };
+    const std::vector<Damage> damages = {
+        {"elapsed NaN", "elapsed", [&](auto& r) { r.elapsed = nan; }},
+        {"elapsed negative", "elapsed", [](auto& r) { r.elapsed = -1; }},
+        {"elapsed past any week", "elapsed", [](auto& r) { r.elapsed = 1e300; }},
+        {"cash NaN", "cash", [&](auto& r) { r.company->cash = nan; }},
+        {"cash Infinity", "cash", [&](auto& r) { r.company->cash = inf; }},
+        {"cash -Infinity", "cash", [&](auto& r) { r.company->cash = -inf; }},
+        {"week negative", "week", [](auto& r) { r.company->week = -3; }},
+        {"week NaN", "week", [&](auto& r) { r.company->week = nan; }},
+        {"office level huge", "officeLevel", [](auto& r) { r.company->officeLevel = 1000000; }},
+        {"office level negative", "officeLevel", [](auto& r) { r.company->officeLevel = -1; }},
+        {"office level past the last", "officeLevel", [](auto& r) { r.company->officeLevel = 5; }},
+        {"unknown genre", "genreId", [&](auto& r) { project(r).genreId = S("no-such-genre"); }},
+        {"unknown topic", "topicId", [&](auto& r) { project(r).topicId = S("no-such-topic"); }},
+    };
+    std::vector<Case> cases = {Case{"empty", ""}, Case{"not json", "{\"elapsed\": "}, Case{"wrong shape", "[1,2,3]"},
+                               Case{"no company", "{\"formatVersion\":7}"}, Case{"newer", newer}};
+    std::map<std::string, std::string> members;
+    for (const Damage& d : damages)
+    {
+        cases.push_back(Case{d.name, damaged(d.change)});
+        members[d.name] = d.member;
+    }
+    for (const Case& k : cases)
     {
         std::string error;
         bool done = false;
-        director().LoadFromText(mrt::Str(k.text.c_str()), [&] { done = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+        store->slots["3"] = k.text;
+        director().LoadGame(S("3"), [&] { done = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); }, true);
         EXPECT_FALSE(done) << k.name;
         EXPECT_FALSE(error.empty()) << k.name;
+        if (members.count(k.name))
+        {
+            EXPECT_NE(error.find(members[k.name]), std::string::npos) << k.name << ": " << error;
+        }
+        EXPECT_EQ(store->slots["3"], k.text) << k.name;
         EXPECT_EQ(director().Company.Get(), running.Get()) << k.name;
         EXPECT_EQ(director().Company->cash, 1234) << k.name;
         EXPECT_FALSE(director().IsRestoring) << k.name;

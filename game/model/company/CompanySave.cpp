@@ -2,12 +2,15 @@
 #include "game/model/company/LabWorkerData.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/company/OfficeTable.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/KnowledgeService.h"
@@ -221,6 +224,39 @@ namespace Game
         return r;
     }
 
+    namespace
+    {
+        [[noreturn]] void RefuseMember(const char* member, const std::string& why)
+        {
+            mrt::Throw<mrt::FormatException>(std::string("CompanySaveRecord: ") + member + " " + why);
+        }
+
+        std::string NumberText(double value)
+        {
+            if (std::isnan(value))
+                return "NaN";
+            if (std::isinf(value))
+                return value > 0 ? "Infinity" : "-Infinity";
+            char text[32];
+            std::snprintf(text, sizeof text, "%.17g", value);
+            return text;
+        }
+
+        // Values no game can hold: a damaged or edited record is refused
+        // before anything changes, naming the member. An office level of 0
+        // stands for the first level.
+        void CheckHoldable(const CompanySaveRecord& r)
+        {
+            if (!std::isfinite(r.cash))
+                RefuseMember("cash", "is not a finite number: " + NumberText(r.cash));
+            if (!(r.week >= 0 && r.week <= kMaxSavedWeek))
+                RefuseMember("week", "is not a week of a game (0 .. " + NumberText(kMaxSavedWeek) + "): " + NumberText(r.week));
+            if (r.officeLevel < 0 || r.officeLevel > OfficeTable::kLevelCount)
+                RefuseMember("officeLevel", "is not an office level (1 .. " + std::to_string(OfficeTable::kLevelCount) +
+                                                "): " + std::to_string(r.officeLevel));
+        }
+    }
+
     void Company::FromSaveData(const mrt::Ref<CompanySaveRecord>& record)
     {
         const CompanySaveRecord& r = *Required(record);
@@ -229,6 +265,7 @@ namespace Game
         if (r.randomDraws.GetValueOrDefault() > kMaxReplayedDraws)
             mrt::Throw<mrt::FormatException>("CompanySaveRecord: the random draw count is out of range: " +
                                              std::to_string(r.randomDraws.GetValueOrDefault()));
+        CheckHoldable(r);
         id = r.id;
         if (!id || id->Length() == 0)
             id = Required(director)->NewGuidString();

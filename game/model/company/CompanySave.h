@@ -12,6 +12,10 @@
 
 namespace Game
 {
+    // The latest week a loaded record may hold: the game keeps week numbers
+    // (release weeks, message dates) in 32-bit integers.
+    inline constexpr double kMaxSavedWeek = 2147483646.0;
+
     class CashLogEntry;
     class CharacterSaveRecord;
     class CompanyProgress;

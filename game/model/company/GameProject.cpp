@@ -367,6 +367,14 @@ namespace Game
         return r;
     }
 
+    namespace
+    {
+        [[noreturn]] void RefuseUnknownId(const char* member, const mrt::Ref<mrt::String>& id)
+        {
+            mrt::Throw<mrt::FormatException>(std::string("GameProjectSaveRecord: ") + member + " names nothing the game knows: \"" + id->ToUtf8() + "\"");
+        }
+    }
+
     void GameProject::FromSaveData(const mrt::Ref<GameProjectSaveRecord>& r, const mrt::Ref<Company>& c)
     {
         if (!r)
@@ -386,16 +394,24 @@ namespace Game
                 genre = find(r->genreId);
             if (r->secondGenreId)
                 secondGenre = find(r->secondGenreId);
+            // The game's rules read the genre of every game without a test:
+            // an id the data does not know marks a damaged or foreign save. An
+            // unknown second genre is only dropped, as the second is optional.
+            if (r->genreId && !genre)
+                RefuseUnknownId("genreId", r->genreId);
         }
         if (r->topicId)
         {
             topic = nullptr;
-            for (const mrt::Ref<Topic>& t : *topics->topics)
-                if (t && mrt::String::Equals(t->id, r->topicId))
-                {
-                    topic = t;
-                    break;
-                }
+            if (topics->topics)
+                for (const mrt::Ref<Topic>& t : *topics->topics)
+                    if (t && mrt::String::Equals(t->id, r->topicId))
+                    {
+                        topic = t;
+                        break;
+                    }
+            if (!topic)
+                RefuseUnknownId("topicId", r->topicId);
         }
         if (r->platformIds)
         {
