@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -103,6 +104,15 @@ public:
     int32_t GetJobSyncPoint() const { return m_JobSyncPoint; }
     void SetJobSyncPoint(int32_t syncPoint) { m_JobSyncPoint = syncPoint; }
     void ClearStateDirty() { m_BuiltinState.renderState.stateDirty = 0; }
+    // The six planes (left, right, bottom, top, near, far) of the adjusted
+    // projection times the view, for the built-in shader values.
+    const Plane* GetFrustumPlanes() const { return m_FrustumPlanes; }
+    void SetFrustumPlanes(const Plane* planes)
+    {
+        for (int i = 0; i < 6; ++i)
+            m_FrustumPlanes[i] = planes[i];
+        m_BuiltinState.values.isDirty = 1;
+    }
 
     uint32_t GetStereoActiveEyes() const { return m_BuiltinState.renderState.stereoActiveEyes; }
     RectInt GetStereoEyeRect(int32_t eye) const;
@@ -145,6 +155,7 @@ private:
     dynamic_array<GfxDeviceCallback> m_Callbacks;
     int32_t m_JobSyncPoint = 0;
     bool m_InsideFrame = false;
+    Plane m_FrustumPlanes[6];
 };
 
 // The devices that may run on the render thread.
