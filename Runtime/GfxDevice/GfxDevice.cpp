@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
 #include <cstring>
 
@@ -72,7 +73,10 @@ GfxDevice::GfxDevice(GfxDeviceRenderer renderer, MemLabelId label)
     SetStereoActiveEyes(3);
 }
 
-GfxDevice::~GfxDevice() = default;
+GfxDevice::~GfxDevice()
+{
+    DestroyVertexDeclarationCache(m_DeclarationCache.exchange(nullptr));
+}
 
 void GfxDevice::InvalidateState()
 {

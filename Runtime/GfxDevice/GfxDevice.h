@@ -7,6 +7,7 @@
 // statistics and the registered callbacks. The engine holds one device at a
 // time.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -52,6 +53,8 @@ struct GfxBuiltinState
     // The start values: reset built-in values, projection sign +1, clean.
     void InitStartValues();
 };
+
+class VertexDeclarationCache;
 
 class GfxDevice
 {
@@ -122,6 +125,11 @@ public:
     const SinglePassStereoSupport& GetStereo() const { return m_Stereo; }
     SinglePassStereoSupport& GetStereo() { return m_Stereo; }
 
+    // The device's vertex declarations: per cache index, one per distinct
+    // 56 channel bytes, made on first request by CreateVertexDeclaration and
+    // kept for the device's life. Safe from any thread.
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo* channels, int32_t cacheIndex);
+
     // Called in registration order, each with phase 0 and then 1.
     void RegisterCallback(GfxDeviceCallback callback);
     // Ends the frame's outstanding device work: the geometry jobs and the
@@ -156,6 +164,7 @@ private:
     int32_t m_JobSyncPoint = 0;
     bool m_InsideFrame = false;
     Plane m_FrustumPlanes[6];
+    std::atomic<VertexDeclarationCache*> m_DeclarationCache{nullptr};
 };
 
 // The devices that may run on the render thread.
