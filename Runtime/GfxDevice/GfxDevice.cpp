@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
 #include <cstring>
@@ -76,6 +77,7 @@ GfxDevice::GfxDevice(GfxDeviceRenderer renderer, MemLabelId label)
 GfxDevice::~GfxDevice()
 {
     DestroyVertexDeclarationCache(m_DeclarationCache.exchange(nullptr));
+    delete m_DynamicVBO.exchange(nullptr);
 }
 
 void GfxDevice::InvalidateState()

@@ -55,6 +55,7 @@ struct GfxBuiltinState
 };
 
 class VertexDeclarationCache;
+class DynamicVBO;
 
 class GfxDevice
 {
@@ -130,6 +131,10 @@ public:
     // kept for the device's life. Safe from any thread.
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo* channels, int32_t cacheIndex);
 
+    // The device's dynamic geometry, made on first use. Its buffers are
+    // released by ReleaseAllDynamicGeometry before the device goes.
+    DynamicVBO& GetDynamicVBO();
+
     // Called in registration order, each with phase 0 and then 1.
     void RegisterCallback(GfxDeviceCallback callback);
     // Ends the frame's outstanding device work: the geometry jobs and the
@@ -165,6 +170,7 @@ private:
     bool m_InsideFrame = false;
     Plane m_FrustumPlanes[6];
     std::atomic<VertexDeclarationCache*> m_DeclarationCache{nullptr};
+    std::atomic<DynamicVBO*> m_DynamicVBO{nullptr};
 };
 
 // The devices that may run on the render thread.
