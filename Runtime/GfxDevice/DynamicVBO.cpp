@@ -40,15 +40,21 @@ std::atomic<ThreadGeometryBuffers*> s_AllThreadBuffers{nullptr};
 std::atomic<int32_t> s_Mode{kDynamicGeometryUndecided};
 thread_local ThreadGeometryBuffers* t_ThreadBuffers = nullptr;
 
+// Pushes the chain first .. last onto the list of all records.
+void PushRecords(ThreadGeometryBuffers* first, ThreadGeometryBuffers* last)
+{
+    ThreadGeometryBuffers* head = s_AllThreadBuffers.load(std::memory_order_relaxed);
+    do
+        last->next = head;
+    while (!s_AllThreadBuffers.compare_exchange_weak(head, first, std::memory_order_release, std::memory_order_relaxed));
+}
+
 ThreadGeometryBuffers& GetThreadGeometryBuffers()
 {
     if (t_ThreadBuffers == nullptr)
     {
         ThreadGeometryBuffers* record = new ThreadGeometryBuffers();
-        ThreadGeometryBuffers* head = s_AllThreadBuffers.load(std::memory_order_relaxed);
-        do
-            record->next = head;
-        while (!s_AllThreadBuffers.compare_exchange_weak(head, record, std::memory_order_release, std::memory_order_relaxed));
+        PushRecords(record, record);
         t_ThreadBuffers = record;
     }
     return *t_ThreadBuffers;
@@ -376,10 +382,7 @@ void DynamicVBO::ReleaseThreadBuffers()
         ThreadGeometryBuffers* tail = list;
         while (tail->next != nullptr)
             tail = tail->next;
-        ThreadGeometryBuffers* head = s_AllThreadBuffers.load(std::memory_order_relaxed);
-        do
-            tail->next = head;
-        while (!s_AllThreadBuffers.compare_exchange_weak(head, list, std::memory_order_release, std::memory_order_relaxed));
+        PushRecords(list, tail);
     }
 }
 

@@ -62,6 +62,22 @@ VZ_KERNEL_BODY void PositionFused(const float* m, const float* v, float* out)
     }
 }
 
+// The normal at 12 and the tangent at 24 of a vertex, as directions; the
+// tangent's w is carried as stored.
+template<int kDirections>
+VZ_KERNEL_BODY void NormalAndTangent(const float* m, const uint8_t* source, uint8_t* destination)
+{
+    float v[3], out[3];
+    for (int d = 1; d <= kDirections; ++d)
+    {
+        Load(source + 12 * d, v, 3);
+        TransformDirection(m, v, out);
+        Store(destination + 12 * d, out, 3);
+    }
+    if constexpr (kDirections == 2)
+        std::memcpy(destination + 36, source + 36, 4);
+}
+
 template<int kBones, int kChannels>
 VZ_KERNEL_BODY void SkinBody(const Matrix4x4f* bones, const uint8_t* begin, const uint8_t* end, const void* influences,
                              uint8_t* destination)
@@ -101,20 +117,7 @@ VZ_KERNEL_BODY void SkinBody(const Matrix4x4f* bones, const uint8_t* begin, cons
         Load(begin, v, 3);
         SkinPosition(m, v, out);
         Store(destination, out, 3);
-        if constexpr (kChannels >= 2)
-        {
-            Load(begin + 12, v, 3);
-            TransformDirection(m, v, out);
-            Store(destination + 12, out, 3);
-        }
-        if constexpr (kChannels == 3)
-        {
-            Load(begin + 24, v, 3);
-            TransformDirection(m, v, out);
-            Store(destination + 24, out, 3);
-            // The tangent's w is carried as stored.
-            std::memcpy(destination + 36, begin + 36, 4);
-        }
+        NormalAndTangent<kChannels - 1>(m, begin, destination);
     }
 }
 
@@ -135,19 +138,7 @@ VZ_KERNEL_BODY void StridedBody(const uint8_t* begin, const uint8_t* end, const 
         else
             PositionFused(m, v, out);
         Store(destination, out, 3);
-        if constexpr (kRow >= 1)
-        {
-            Load(begin + 12, v, 3);
-            TransformDirection(m, v, out);
-            Store(destination + 12, out, 3);
-        }
-        if constexpr (kRow == 2)
-        {
-            Load(begin + 24, v, 3);
-            TransformDirection(m, v, out);
-            Store(destination + 24, out, 3);
-            std::memcpy(destination + 36, begin + 36, 4);
-        }
+        NormalAndTangent<kRow>(m, begin, destination);
         if constexpr (kExtraBytes > 0)
         {
             // Bytes, not floats: patterns that are no valid float pass unchanged.

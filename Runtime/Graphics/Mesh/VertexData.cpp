@@ -192,8 +192,10 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t added, uint32_t removed, 
     if (oldData != nullptr && std::memcmp(oldChannels, m_Channels, sizeof(oldChannels)) == 0 &&
         std::memcmp(oldStreams, m_Streams, sizeof(oldStreams)) == 0)
     {
-        if (uint8_t* grown = ReallocateVertexDataBuffer(oldData, m_DataSize, oldSize))
-            m_Data = grown;
+        // A failed reallocation leaves no data rather than a short buffer.
+        m_Data = ReallocateVertexDataBuffer(oldData, m_DataSize, oldSize);
+        if (m_Data == nullptr)
+            FreeVertexDataBuffer(oldData);
         return;
     }
     m_Data = AllocateVertexDataBuffer(m_DataSize);
@@ -413,7 +415,7 @@ uint32_t BuildSingleStream(VertexChannelsInfo& out, uint32_t realMask, uint32_t 
             c.stream = 0;
             c.offset = uint8_t(offset);
             c.format = f->format;
-            c.dimension = f->dimension;
+            c.SetDimension(f->dimension);
             offset += c.GetSize();
             last = &c;
         }

@@ -198,6 +198,37 @@ bool NeedsDefaultVertexStream(uint32_t requested, uint32_t present)
     return std::countr_zero(missingTexCoords) < std::countr_zero(presentTexCoords);
 }
 
+void AddDefaultVertexStreamIfNeeded(GfxDevice& device, GfxVertexStream* streams, int32_t& streamCount, const GfxDrawRange& range,
+                                    uint32_t requested, uint32_t present)
+{
+    if (!NeedsDefaultVertexStream(requested, present))
+        return;
+    uint32_t stride = 0;
+    GfxVertexStream& stream = streams[streamCount++];
+    stream.buffer = device.GetDefaultVertexBuffer(0, range.firstVertex + range.baseVertex + range.vertexCount, &stride);
+    stream.stride = stride;
+}
+
+void AddDefaultVertexStreams(GfxDevice& device, GfxVertexStream* streams, int32_t& streamCount, uint32_t vertexCount,
+                             uint32_t requested, uint32_t present, bool floatDefaults)
+{
+    const uint32_t missing = requested & ~present;
+    bool added[2] = {false, false};
+    for (uint32_t i = 0; i < kVertexChannelCount; ++i)
+    {
+        if ((missing & (1u << i)) == 0)
+            continue;
+        const int32_t slot = floatDefaults && (i == kVertexChannelNormal || i == kVertexChannelTangent) ? 1 : 0;
+        if (added[slot])
+            continue;
+        added[slot] = true;
+        uint32_t stride = 0;
+        GfxVertexStream& stream = streams[streamCount++];
+        stream.buffer = device.GetDefaultVertexBuffer(slot, vertexCount, &stride);
+        stream.stride = stride;
+    }
+}
+
 uint32_t GetDefaultChannelMask(uint32_t requested, uint32_t present)
 {
     const uint32_t missing = requested & ~present;

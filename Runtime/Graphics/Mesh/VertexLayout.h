@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 
 class GfxDevice;
@@ -97,4 +98,13 @@ VertexDeclaration* BuildVertexDeclarationWithDefaults(const VertexChannelsInfo& 
                                                       uint32_t firstStream, bool floatDefaults);
 
 bool NeedsDefaultVertexStream(uint32_t requested, uint32_t present);
+// Appends the device's default vertex buffer 0 sized for the draw when the
+// request needs it.
+void AddDefaultVertexStreamIfNeeded(GfxDevice& device, GfxVertexStream* streams, int32_t& streamCount, const GfxDrawRange& range,
+                                    uint32_t requested, uint32_t present);
+// Appends each default buffer the missing channels read, once, in the
+// order first used: slot 1 (floats) for normal and tangent with
+// floatDefaults, else slot 0.
+void AddDefaultVertexStreams(GfxDevice& device, GfxVertexStream* streams, int32_t& streamCount, uint32_t vertexCount,
+                             uint32_t requested, uint32_t present, bool floatDefaults);
 uint32_t GetDefaultChannelMask(uint32_t requested, uint32_t present);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
@@ -100,6 +101,23 @@ TEST(VertexLayout, DefaultStreamRules)
     EXPECT_FALSE(NeedsDefaultVertexStream(0x1, 0x0));
     EXPECT_TRUE(NeedsDefaultVertexStream(0x2, 0x1));
     EXPECT_EQ(GetDefaultChannelMask(0x2 | 0x20, 0x1), 0x2u | 0x10u);
+
+    // The default buffers a draw appends: sized for the range, each slot once.
+    RecordingGfxDevice device;
+    GfxVertexStream streams[4];
+    int32_t count = 1;
+    GfxDrawRange range;
+    range.baseVertex = 3;
+    range.vertexCount = 10;
+    AddDefaultVertexStreamIfNeeded(device, streams, count, range, 0x1 | 0x2, 0x1);
+    EXPECT_EQ(count, 2);
+    AddDefaultVertexStreams(device, streams, count, 7, 0x1 | 0x2 | 0x4 | 0x8, 0x1, true);
+    EXPECT_EQ(count, 4);
+    const std::vector<std::string> names = device.Names();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(device.calls[0].arguments, "0, 13, ptr");
+    EXPECT_EQ(device.calls[1].arguments, "1, 7, ptr");
+    EXPECT_EQ(device.calls[2].arguments, "0, 7, ptr");
 }
 
 TEST(MeshVertexFormatManager, EqualChannelBytesShareOneLayout)
