@@ -620,7 +620,16 @@ void VertexData::Transfer(TransferFunction& transfer)
         // and size tables below; such data is refused whole.
         sound = ChannelsAreSound();
         if (sound)
+        {
             UpdateStreams();
+            // Each channel must lie inside its stream's vertex, or every
+            // access to it would run past the buffer's last vertex.
+            for (uint32_t i = 0; i < kVertexChannelCount && sound; ++i)
+            {
+                const ChannelInfo& c = m_Channels[i];
+                sound = !c.IsValid() || c.offset + c.GetSize() <= m_Streams[c.stream].stride;
+            }
+        }
     }
 
     int32_t byteCount = int32_t(m_Data != nullptr ? m_DataSize : 0);
@@ -635,7 +644,7 @@ void VertexData::Transfer(TransferFunction& transfer)
                 ErrorString(FormatString("Vertex data is damaged: %d bytes stored where its layout needs %llu; the vertices are dropped.",
                                          byteCount, (unsigned long long)m_DataSize));
             else
-                ErrorString("Vertex data is damaged: a channel names a stream, format or dimension out of range; the vertices are dropped.");
+                ErrorString("Vertex data is damaged: a channel names a stream, format or dimension out of range, or lies outside its stream; the vertices are dropped.");
             BecomeEmpty();
             return;
         }

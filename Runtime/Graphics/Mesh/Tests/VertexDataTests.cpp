@@ -243,6 +243,7 @@ TEST(VertexDataTransfer, DamagedChannelsOrSizesLeaveEmptyData)
         {"stream above 3", Channel(5, 0, kVertexFormatFloat32, 2), 0},
         {"format above 12", Channel(0, 12, 13, 2), 0},
         {"five components", Channel(0, 12, kVertexFormatFloat32, 5), 0},
+        {"offset past its stream's vertex", Channel(0, 250, kVertexFormatFloat32, 2), 0},
         {"bytes short of the layout", ChannelInfo(), -4},
         {"bytes beyond the layout", ChannelInfo(), 4},
     };
