@@ -24,6 +24,8 @@
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -361,6 +363,11 @@ namespace
         // The temporary render textures' manager arrives with the graphics layer.
         {"InitializeEngineModulesOnce", &InitializeModules, kEngineStageEngine, kStepAlways, "CleanupEngineModules"},
         {"CreateScreenManager", &CreateScreenManager, kEngineStageEngine, kStepAlways, "ReleaseScreenManager"},
+        // The graphics format table's fallback column feeds the capabilities' walk.
+        {"InitGraphicsFormatTable", &InitGraphicsFormatTable, kEngineStageEngine, kStepAlways, "CleanupGraphicsFormatTable"},
+        // Vertex layouts are interned from here on; the fixed formats get theirs.
+        {"CreateMeshVertexFormatManager", &CreateMeshVertexFormatManager, kEngineStageEngine, kStepAlways, "DestroyMeshVertexFormatManager"},
+        {"ResolveStaticVertexFormats", &StaticVertexFormat::ResolveAll, kEngineStageEngine, kStepAlways, "ClearStaticVertexFormats"},
         {"InstallScriptComponentHooks", &InstallScriptComponentHooks, kEngineStageEngine, kStepAlways, "RemoveScriptComponentHooks"},
         {"CallStaticInitializers", &CallStaticInitializers, kEngineStageEngine, kStepAlways, "CallStaticCleanups"},
         {"CallStaticPostInitializers", &CallStaticPostInitializers, kEngineStageEngine, kStepAlways, nullptr},
@@ -399,6 +406,9 @@ namespace
         {"CleanupEngineGraphics", &CleanupEngineGraphics, kEngineShutdownCleanupEngine, kStepAlways},
         {"StopBatchDeleteThread", &StopBatchDeleteThread, kEngineShutdownCleanupEngine, kStepAlways},
         {"ReleaseScreenManager", &ReleaseScreenManager, kEngineShutdownCleanupEngine, kStepAlways},
+        {"ClearStaticVertexFormats", &StaticVertexFormat::ClearAll, kEngineShutdownCleanupEngine, kStepAlways},
+        {"DestroyMeshVertexFormatManager", &DestroyMeshVertexFormatManager, kEngineShutdownCleanupEngine, kStepAlways},
+        {"CleanupGraphicsFormatTable", &CleanupGraphicsFormatTable, kEngineShutdownCleanupEngine, kStepAlways},
         {"ShutdownJobSystem", &ShutdownJobSystem, kEngineShutdownCleanupEngine, kStepAlways},
         // The rest of PlayerCleanup.
         {"DestroyPersistentManager", &DestroyPlayerPersistentManager, kEngineShutdownPlayerCleanup, kStepPlayerOnly},

@@ -1,4 +1,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
 #include <cstring>
 
@@ -72,7 +74,11 @@ GfxDevice::GfxDevice(GfxDeviceRenderer renderer, MemLabelId label)
     SetStereoActiveEyes(3);
 }
 
-GfxDevice::~GfxDevice() = default;
+GfxDevice::~GfxDevice()
+{
+    DestroyVertexDeclarationCache(m_DeclarationCache.exchange(nullptr));
+    delete m_DynamicVBO.exchange(nullptr);
+}
 
 void GfxDevice::InvalidateState()
 {

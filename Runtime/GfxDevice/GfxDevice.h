@@ -7,12 +7,14 @@
 // statistics and the registered callbacks. The engine holds one device at a
 // time.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -51,6 +53,9 @@ struct GfxBuiltinState
     // The start values: reset built-in values, projection sign +1, clean.
     void InitStartValues();
 };
+
+class VertexDeclarationCache;
+class DynamicVBO;
 
 class GfxDevice
 {
@@ -103,6 +108,15 @@ public:
     int32_t GetJobSyncPoint() const { return m_JobSyncPoint; }
     void SetJobSyncPoint(int32_t syncPoint) { m_JobSyncPoint = syncPoint; }
     void ClearStateDirty() { m_BuiltinState.renderState.stateDirty = 0; }
+    // The six planes (left, right, bottom, top, near, far) of the adjusted
+    // projection times the view, for the built-in shader values.
+    const Plane* GetFrustumPlanes() const { return m_FrustumPlanes; }
+    void SetFrustumPlanes(const Plane* planes)
+    {
+        for (int i = 0; i < 6; ++i)
+            m_FrustumPlanes[i] = planes[i];
+        m_BuiltinState.values.isDirty = 1;
+    }
 
     uint32_t GetStereoActiveEyes() const { return m_BuiltinState.renderState.stereoActiveEyes; }
     RectInt GetStereoEyeRect(int32_t eye) const;
@@ -111,6 +125,15 @@ public:
     bool IsStereoEyeEnabled(bool firstFlag, uint32_t eyeMask, bool secondFlag) const;
     const SinglePassStereoSupport& GetStereo() const { return m_Stereo; }
     SinglePassStereoSupport& GetStereo() { return m_Stereo; }
+
+    // The device's vertex declarations: per cache index, one per distinct
+    // 56 channel bytes, made on first request by CreateVertexDeclaration and
+    // kept for the device's life. Safe from any thread.
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo* channels, int32_t cacheIndex);
+
+    // The device's dynamic geometry, made on first use. Its buffers are
+    // released by ReleaseAllDynamicGeometry before the device goes.
+    DynamicVBO& GetDynamicVBO();
 
     // Called in registration order, each with phase 0 and then 1.
     void RegisterCallback(GfxDeviceCallback callback);
@@ -145,6 +168,9 @@ private:
     dynamic_array<GfxDeviceCallback> m_Callbacks;
     int32_t m_JobSyncPoint = 0;
     bool m_InsideFrame = false;
+    Plane m_FrustumPlanes[6];
+    std::atomic<VertexDeclarationCache*> m_DeclarationCache{nullptr};
+    std::atomic<DynamicVBO*> m_DynamicVBO{nullptr};
 };
 
 // The devices that may run on the render thread.

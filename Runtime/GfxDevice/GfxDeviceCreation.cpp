@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 
 #include <atomic>
 
@@ -281,6 +282,8 @@ void DestroyGfxDevice()
         return;
     const GfxDeviceModuleSlots& slots = GetGfxDeviceModuleSlots();
     Call(slots.releaseMeshResources);
+    // The per-thread dynamic buffers go while the device can still delete them.
+    ReleaseAllDynamicGeometry(*device);
     const bool direct = GetRealGfxDevicePtr() == device;
     if (device->GetRenderer() == kGfxRendererNull)
         DestroyNullGfxDevice(device);

@@ -93,6 +93,14 @@ struct GraphicsCaps
     uint32_t formatUsage[kGraphicsFormatCount];
     // The second is the default render-texture format, the third the HDR one.
     int32_t defaultFormats[6] = {4, 8, 48, 92, 90, 141};
+    // Per vertex channel format: bit d-1 says d components can be fetched.
+    uint8_t vertexFormatDimensions[13] = {15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15};
+    // Skinning may read positions, normals and tangents that are not floats.
+    bool hasNonFloatSkinningInputs = true;
+    // The device draws quads itself; else dynamic geometry turns them into triangles.
+    bool hasNativeQuads = false;
+    // OpenGL ES: dynamic buffers may be appended to within a frame.
+    bool hasGLESBufferAppend = true;
     GraphicsCapsGLES gles;
     GraphicsCapsMetal metal;
 

@@ -35,3 +35,33 @@ inline std::uint16_t FloatToHalf(float value)
 {
     return FloatToHalf(GetFloatToHalfTable(), value);
 }
+
+// Exact widening of a half to a float: zero, denormals, infinities and NaN
+// keep their meaning and sign.
+inline float HalfToFloat(std::uint16_t h)
+{
+    const std::uint32_t sign = (std::uint32_t)(h & 0x8000u) << 16;
+    const std::uint32_t exponent = (h >> 10) & 0x1Fu;
+    std::uint32_t mantissa = h & 0x3FFu;
+    std::uint32_t bits;
+    if (exponent == 0x1Fu)
+        bits = sign | 0x7F800000u | (mantissa << 13);
+    else if (exponent != 0)
+        bits = sign | ((exponent + 112u) << 23) | (mantissa << 13);
+    else if (mantissa == 0)
+        bits = sign;
+    else
+    {
+        // A denormal: shift it up into a normal float.
+        std::uint32_t e = 113u;
+        while ((mantissa & 0x400u) == 0)
+        {
+            mantissa <<= 1;
+            --e;
+        }
+        bits = sign | (e << 23) | ((mantissa & 0x3FFu) << 13);
+    }
+    float f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}

@@ -1,4 +1,5 @@
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/MatrixKernels.h"
 
 #include <cmath>
 #include <cstring>
@@ -167,12 +168,7 @@ void Matrix4x4f::AdjustDepthRange(float zNear, float zFar)
 
 void MultiplyMatrices4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
 {
-    Matrix4x4f r;
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row)
-            r.Get(row, c) = a.Get(row, 0) * b.Get(0, c) + a.Get(row, 1) * b.Get(1, c) + a.Get(row, 2) * b.Get(2, c) +
-                            a.Get(row, 3) * b.Get(3, c);
-    out = r;
+    ConcatMatrices4x4f(a, b, out);
 }
 
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)

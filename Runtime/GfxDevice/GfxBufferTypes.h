@@ -1,0 +1,50 @@
+#pragma once
+
+// The records the device's buffer and draw operations take.
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+enum GfxBufferTarget : uint32_t
+{
+    kGfxBufferTargetVertex = 1,
+    kGfxBufferTargetIndex = 2,
+};
+
+enum GfxBufferUsage : uint32_t
+{
+    kGfxBufferUsageStatic = 0,
+    kGfxBufferUsageDynamic = 1,
+};
+
+struct GfxBufferDesc
+{
+    uint32_t size = 0;
+    uint32_t target = kGfxBufferTargetVertex;
+    uint32_t usage = kGfxBufferUsageStatic;
+    uint32_t stride = 0;
+};
+
+struct GfxVertexStream
+{
+    GfxBuffer* buffer = nullptr;
+    uint32_t stride = 0;
+};
+
+// Primitive topologies of a draw.
+enum GfxPrimitiveType : int32_t
+{
+    kPrimitiveTriangles = 0,
+    kPrimitiveQuads = 2,
+};
+
+struct GfxDrawRange
+{
+    int32_t topology = kPrimitiveTriangles;
+    uint32_t firstIndexByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+
+// The test device's buffers: plain memory of the size asked for.
+struct GfxBuffer
+{
+    std::vector<uint8_t> bytes;
+};
+
+namespace
+{
+struct Draw
+{
+    GfxBuffer* indexBuffer;
+    int32_t streamCount;
+    GfxDrawRange range;
+};
+
+struct Write
+{
+    GfxBuffer* buffer;
+    uint32_t offset;
+    uint32_t size;
+};
+
+class BufferDevice : public RecordingGfxDevice
+{
+public:
+    std::mutex mutex;
+    std::vector<std::unique_ptr<GfxBuffer>> buffers;
+    std::vector<Draw> draws;
+    std::vector<Write> writes;
+    int32_t deleted = 0;
+
+    GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        buffers.push_back(std::make_unique<GfxBuffer>());
+        buffers.back()->bytes.resize(desc->size);
+        return buffers.back().get();
+    }
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        writes.push_back(Write{buffer, offset, size});
+        return offset + size <= buffer->bytes.size() ? buffer->bytes.data() + offset : nullptr;
+    }
+    void DeleteBuffer(GfxBuffer*) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++deleted;
+    }
+    void DrawBuffers(GfxBuffer* indexBuffer, int32_t, const GfxVertexStream*, int32_t streamCount, const GfxDrawRange* ranges,
+                     int32_t, VertexDeclaration*) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        draws.push_back(Draw{indexBuffer, streamCount, ranges[0]});
+    }
+};
+
+class DynamicVBOTest : public testing::Test
+{
+protected:
+    void SetUp() override { device.recording = false; }
+    void TearDown() override { device.GetDynamicVBO().ReleaseThreadBuffers(); }
+
+    // A chunk written and released whole.
+    bool Chunk(uint32_t stride, uint32_t vertices, uint32_t indices, int32_t primitive = kPrimitiveTriangles)
+    {
+        DynamicVBOChunk chunk;
+        DynamicVBO& vbo = device.GetDynamicVBO();
+        if (!vbo.GetChunk(stride, vertices, indices, primitive, chunk))
+            return false;
+        for (uint32_t i = 0; i < indices; ++i)
+            chunk.indexPointer[i] = uint16_t(i);
+        vbo.ReleaseChunk(vertices, indices);
+        return true;
+    }
+
+    BufferDevice device;
+};
+}
+
+TEST_F(DynamicVBOTest, AppendedChunksFollowEachOtherOnWholeVertices)
+{
+    ASSERT_TRUE(Chunk(24, 100, 0));
+    ASSERT_TRUE(Chunk(24, 100, 0));
+    ASSERT_EQ(device.writes.size(), 2u);
+    EXPECT_EQ(device.writes[0].offset, 0u);
+    EXPECT_EQ(device.writes[1].offset, 2400u);
+    EXPECT_EQ(GetDynamicGeometryMode(), kDynamicGeometryAppend);
+
+    device.GetDynamicVBO().ReleaseThreadBuffers();
+    device.writes.clear();
+    ASSERT_TRUE(Chunk(24, 100, 0));
+    ASSERT_TRUE(Chunk(28, 10, 6));
+    EXPECT_EQ(device.writes[1].offset, 2408u) << "2400 rounded up to the stride of 28";
+    device.GetDynamicVBO().DrawChunk(nullptr);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].range.baseVertex, 86u);
+    EXPECT_EQ(device.draws[0].range.indexCount, 6u);
+    EXPECT_EQ(device.draws[0].range.vertexCount, 10u);
+}
+
+TEST_F(DynamicVBOTest, AChunkLargerThanTheBufferRemakesItAtZero)
+{
+    ASSERT_TRUE(Chunk(24, 100, 0));
+    const size_t made = device.buffers.size();
+    ASSERT_TRUE(Chunk(32, 50000, 0));
+    EXPECT_EQ(device.deleted, 1);
+    EXPECT_EQ(device.buffers.size(), made + 1);
+    EXPECT_EQ(device.writes.back().offset, 0u);
+    EXPECT_GE(device.buffers.back()->bytes.size(), 32u * 50000u);
+}
+
+TEST_F(DynamicVBOTest, EmulatedQuadsDrawAsTrianglesInPieces)
+{
+    ASSERT_FALSE(GetGraphicsCaps().hasNativeQuads);
+    struct Case
+    {
+        uint32_t vertices;
+        std::vector<uint32_t> pieceIndexCounts;
+    };
+    const Case cases[] = {
+        {10, {12}},
+        {100000, {24576, 24576, 24576, 24576, 24576, 24576, 2544}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.vertices);
+        device.draws.clear();
+        ASSERT_TRUE(Chunk(16, c.vertices, 0, kPrimitiveQuads));
+        device.GetDynamicVBO().DrawChunk(nullptr);
+        ASSERT_EQ(device.draws.size(), c.pieceIndexCounts.size());
+        uint32_t baseVertex = device.draws[0].range.baseVertex;
+        for (size_t i = 0; i < device.draws.size(); ++i)
+        {
+            EXPECT_EQ(device.draws[i].range.indexCount, c.pieceIndexCounts[i]) << i;
+            EXPECT_EQ(device.draws[i].range.baseVertex, baseVertex) << i;
+            EXPECT_EQ(device.draws[i].range.topology, kPrimitiveTriangles);
+            baseVertex += device.draws[i].range.vertexCount;
+        }
+    }
+}
+
+TEST_F(DynamicVBOTest, EveryCallerQuadIsDrawn)
+{
+    // 20000 quads: more than fit one 16384-index piece.
+    const uint32_t quads = 20000;
+    DynamicVBOChunk chunk;
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    ASSERT_TRUE(vbo.GetChunk(12, 4 * 16384, 4 * quads, kPrimitiveQuads, chunk));
+    for (uint32_t i = 0; i < 4 * quads; ++i)
+        chunk.indexPointer[i] = uint16_t(i % 65536);
+    vbo.ReleaseChunk(4 * 16384, 4 * quads);
+    vbo.DrawChunk(nullptr);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].range.indexCount, 6 * quads);
+    const uint16_t* triangles = reinterpret_cast<const uint16_t*>(device.draws[0].indexBuffer->bytes.data() + device.draws[0].range.firstIndexByte);
+    const uint32_t last = quads - 1;
+    EXPECT_EQ(triangles[6 * last + 5], uint16_t(4 * last + 3));
+}
+
+TEST_F(DynamicVBOTest, ReleasedEmptyOrRefusedChunksDrawNothing)
+{
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    DynamicVBOChunk chunk;
+    ASSERT_TRUE(vbo.GetChunk(24, 10, 6, kPrimitiveTriangles, chunk));
+    vbo.ReleaseChunk(0, 0);
+    vbo.DrawChunk(nullptr);
+    EXPECT_TRUE(device.draws.empty());
+    // Quads with 32-bit indices cannot be turned into triangles.
+    EXPECT_FALSE(vbo.GetChunkImpl(24, 10, 4, 6, kPrimitiveQuads, chunk));
+    EXPECT_EQ(chunk.vertexPointer, nullptr);
+    EXPECT_EQ(chunk.indexPointer, nullptr);
+    vbo.DrawChunk(nullptr);
+    EXPECT_TRUE(device.draws.empty());
+}
+
+TEST_F(DynamicVBOTest, ThreadsWriteIntoTheirOwnBuffers)
+{
+    const int kChunks = 200;
+    std::vector<GfxBuffer*> seen[2];
+    auto work = [&](int t) {
+        DynamicVBO vbo(device);
+        for (int i = 0; i < kChunks; ++i)
+        {
+            DynamicVBOChunk chunk;
+            ASSERT_TRUE(vbo.GetChunk(16, 8, 0, kPrimitiveTriangles, chunk));
+            std::memset(chunk.vertexPointer, 0x10 + t, 16 * 8);
+            vbo.ReleaseChunk(8, 0);
+        }
+        std::lock_guard<std::mutex> lock(device.mutex);
+        for (const Write& w : device.writes)
+            if (w.buffer->bytes[w.offset] == 0x10 + t)
+                seen[t].push_back(w.buffer);
+    };
+    std::thread a(work, 0), b(work, 1);
+    a.join();
+    b.join();
+    ASSERT_FALSE(seen[0].empty());
+    ASSERT_FALSE(seen[1].empty());
+    for (GfxBuffer* buffer : seen[0])
+        EXPECT_NE(buffer, seen[1].front());
+    EXPECT_EQ(device.writes.size(), size_t(2 * kChunks));
+}

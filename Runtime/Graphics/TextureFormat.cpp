@@ -1,0 +1,139 @@
+#include "Runtime/Graphics/TextureFormat.h"
+
+#include <bit>
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
+namespace
+{
+// Indexed by texture-format code 0 .. 65; compressed codes and codes without
+// a format have 0, so their sizes always go through the block rules.
+const uint8_t kBytesPerPixel[66] = {
+    0, 1, 2, 3, 4, 4, 16, 2, 3, 2,  // 0-9
+    0, 0, 0, 2, 4, 2, 4, 8, 4, 8,   // 10-19
+    16, 2, 4, 12, 0, 0, 0, 0, 0, 0, // 20-29
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 30-39
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 40-49
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 50-59
+    0, 0, 2, 1, 0, 0,               // 60-65
+};
+
+bool InRange(int32_t value, int32_t first, int32_t last)
+{
+    return value >= first && value <= last;
+}
+
+// The 4x4 block families, the crunched forms included.
+bool IsFourByFourBlockFormat(int32_t f)
+{
+    return InRange(f, 10, 12) || InRange(f, 24, 29) || f == 34 || InRange(f, 41, 47) || f == 64 || f == 65;
+}
+}
+
+int32_t GetBytesFromTextureFormat(int32_t f)
+{
+    if (f >= 0 && f < 66)
+        return kBytesPerPixel[f];
+    switch (f)
+    {
+        case 1000: return 4;
+        case 1001: return 1;
+        case 1002: return 2;
+        default: return 0;
+    }
+}
+
+int32_t GetRowBytesFromWidthAndFormat(int32_t width, int32_t f)
+{
+    return width * GetBytesFromTextureFormat(f);
+}
+
+int32_t GetUncompressedBytesPerPixel(int32_t f)
+{
+    if (InRange(f, 10, 12) || InRange(f, 24, 34) || InRange(f, 41, 59) || f == 64 || f == 65)
+        return 0;
+    return GetBytesFromTextureFormat(f);
+}
+
+bool IsValidTextureFormat(int32_t f)
+{
+    return InRange(f, 1, 34) || InRange(f, 41, 59) || InRange(f, 62, 65);
+}
+
+int32_t GetTextureFormatBlockSize(int32_t f)
+{
+    return IsFourByFourBlockFormat(f) ? 4 : 1;
+}
+
+int32_t GetTextureFormatMinimumSize(int32_t f)
+{
+    if (f == 30 || f == 31)
+        return 16;
+    if (f == 32 || f == 33)
+        return 8;
+    return IsFourByFourBlockFormat(f) ? 4 : 1;
+}
+
+int32_t GetUncrunchedTextureFormat(int32_t f)
+{
+    switch (f)
+    {
+        case 28: return 10;
+        case 29: return 12;
+        case 64: return 34;
+        case 65: return 47;
+        default: return f;
+    }
+}
+
+bool HasAlphaTextureFormat(int32_t f)
+{
+    return f == 1 || f == 2 || InRange(f, 4, 6) || InRange(f, 11, 14) || f == 17 || f == 20 || f == 25 || f == 29 ||
+           f == 31 || f == 33 || f == 46 || f == 47 || InRange(f, 54, 59) || f == 65;
+}
+
+bool IsHalfTextureFormat(int32_t f)
+{
+    return InRange(f, 15, 17);
+}
+
+bool IsFloatTextureFormat(int32_t f)
+{
+    return f == 6 || InRange(f, 18, 20) || f == 23;
+}
+
+bool IsHDRTextureFormat(int32_t f)
+{
+    return f == 6 || InRange(f, 15, 20) || InRange(f, 22, 24);
+}
+
+bool IsReadbackTextureFormat(int32_t f, int32_t graphicsApi)
+{
+    if (InRange(f, 3, 6) || f == 9 || f == 17 || f == 20 || f == 62)
+        return true;
+    return f == 7 && (graphicsApi == 8 || graphicsApi == 11 || graphicsApi == 16);
+}
+
+bool IsDepthRenderTextureFormat(int32_t f)
+{
+    return f == 1 || f == 3;
+}
+
+bool IsHalfOrFloatRenderTextureFormat(int32_t f)
+{
+    return f == 2 || InRange(f, 11, 15) || f == 22;
+}
+
+int32_t ComputeMipDifference(uint32_t widthA, uint32_t heightA, uint32_t widthB, uint32_t heightB)
+{
+    const int32_t dw = std::countl_zero(widthA) - std::countl_zero(widthB);
+    const int32_t dh = std::countl_zero(heightA) - std::countl_zero(heightB);
+    const int32_t d = dw > dh ? dw : dh;
+    return d > 0 ? d : 0;
+}
+
+bool IsNPOTSupported(bool mipmapped)
+{
+    const int32_t level = GetGraphicsCaps().npotSupport;
+    return mipmapped ? level == 2 : level > 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// Pure queries over texture-format and render-texture-format codes, and the
+// small sizing helpers textures and image copies share.
+
+#include <cstdint>
+
+enum
+{
+    // Zeroed bytes an image buffer carries after its last row.
+    kImagePaddingBytes = 16,
+};
+
+int32_t GetBytesFromTextureFormat(int32_t textureFormat);
+int32_t GetRowBytesFromWidthAndFormat(int32_t width, int32_t textureFormat);
+int32_t GetUncompressedBytesPerPixel(int32_t textureFormat);
+bool IsValidTextureFormat(int32_t textureFormat);
+int32_t GetTextureFormatBlockSize(int32_t textureFormat);
+int32_t GetTextureFormatMinimumSize(int32_t textureFormat);
+int32_t GetUncrunchedTextureFormat(int32_t textureFormat);
+bool HasAlphaTextureFormat(int32_t textureFormat);
+bool IsHalfTextureFormat(int32_t textureFormat);
+bool IsFloatTextureFormat(int32_t textureFormat);
+bool IsHDRTextureFormat(int32_t textureFormat);
+// graphicsApi is the renderer id of the device.
+bool IsReadbackTextureFormat(int32_t textureFormat, int32_t graphicsApi);
+
+bool IsDepthRenderTextureFormat(int32_t renderTextureFormat);
+bool IsHalfOrFloatRenderTextureFormat(int32_t renderTextureFormat);
+
+inline int32_t ImagePaddingBytes()
+{
+    return kImagePaddingBytes;
+}
+
+// The number of whole halvings from size b down to size a (powers of two).
+int32_t ComputeMipDifference(uint32_t widthA, uint32_t heightA, uint32_t widthB, uint32_t heightB);
+
+// From the capabilities' non-power-of-two level (0 none, 1 restricted, 2 full).
+bool IsNPOTSupported(bool mipmapped);
+
+// A texture bound as a shader property.
+struct TexturePropertyInfo
+{
+    int32_t textureID = 0;
+    int32_t classValue0 = 0;
+    int32_t stereoUsage = 0;
+    int32_t classValue2 = 0;
+    float texelSizeX = 0.0f;
+    float texelSizeY = 0.0f;
+    int32_t width = 0;
+    int32_t height = 0;
+    float hdrDecode[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};

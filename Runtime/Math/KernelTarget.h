@@ -1,0 +1,14 @@
+#pragma once
+
+// The vertex and matrix kernels fuse their products with std::fmaf exactly
+// where their results are specified to fuse. Each kernel is built twice, for
+// processors with fused multiply-add and for those without, and the loader
+// picks one, so the fused steps are single instructions where the processor
+// has them and stay correct (if slower) where it has not.
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VZ_NO_KERNEL_CLONES)
+#define VZ_KERNEL_ENTRY __attribute__((target_clones("fma", "default")))
+#else
+#define VZ_KERNEL_ENTRY
+#endif
+#define VZ_KERNEL_BODY inline __attribute__((always_inline))
