@@ -14,3 +14,6 @@ set_tests_properties(Classes.PlayerExecutableWithoutDataEndsWithStatusOne PROPER
 # The shell tests also run the player executable as a process of its own.
 add_dependencies(${VZ_TEST_TARGET} vezoz-player)
 target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_EXECUTABLE="$<TARGET_FILE:vezoz-player>")
+
+# The window shell's contexts run on Mesa's software rasteriser.
+set(VZ_TEST_PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")

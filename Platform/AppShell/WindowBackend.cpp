@@ -61,14 +61,21 @@ namespace appshell
             error = "the window size must be positive";
             return false;
         }
-        // Low memory reaches the application as an SDL event of its own.
-        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        // The contexts are EGL's on the X11 display; the video subsystem
+        // starts once and stays for the process (a second start can fall
+        // through to another driver).
+        static bool s_VideoStarted = false;
+        if (!s_VideoStarted)
         {
-            error = std::string("no window system: ") + SDL_GetError();
-            return false;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+            SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            {
+                error = std::string("no window system: ") + SDL_GetError();
+                return false;
+            }
+            s_VideoStarted = true;
         }
-        m_VideoStarted = true;
         SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                               width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window == nullptr)
@@ -125,11 +132,6 @@ namespace appshell
         {
             SDL_DestroyWindow(Native(m_Native));
             m_Native = nullptr;
-        }
-        if (m_VideoStarted)
-        {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-            m_VideoStarted = false;
         }
         if (m_Window != nullptr)
             m_Window->onResize = nullptr;

@@ -74,6 +74,5 @@ namespace appshell
         bool m_Active = false;
         bool m_Minimised = false;
         bool m_Resizing = false;
-        bool m_VideoStarted = false;
     };
 }

@@ -139,7 +139,7 @@ TEST(WindowBackend, ScreenshotShowsTheComposedImageAtTheCentre)
     ShutdownGL();
     WindowBackend backend;
     std::string error;
-    ASSERT_TRUE(backend.Open(256, 160, "composition", error)) << error;
+    ASSERT_TRUE(backend.Open(256, 160, "composition", error)) << "error: " << error;
     Window window(GetMainScreen());
     backend.Attach(&window);
     window.MakeKeyAndVisible();
