@@ -17,3 +17,9 @@ target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_EXECUTABLE="$<TAR
 
 # The window shell's contexts run on Mesa's software rasteriser.
 set(VZ_TEST_PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+
+# The player in a window on an X server (xvfb-run when no display is set).
+add_test(NAME Classes.WindowPlayerUnderX
+  COMMAND sh "${CMAKE_SOURCE_DIR}/Platform/AppShell/Tests/run-window-tests.sh" "$<TARGET_FILE:${VZ_TEST_TARGET}>" "ShellTest.WindowPlayer*")
+set_tests_properties(Classes.WindowPlayerUnderX PROPERTIES
+  LABELS window SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
