@@ -317,6 +317,15 @@ TEST_F(WindowShellTest, ViewReportsSizeOrientationAndRebuilds)
     view.recreateRenderingSurface();
     EXPECT_EQ(view.repaintsByRebuild(), 4);
     view.didRotate();
+    // A requested rendering size of 0 or below is the system size.
+    GetIosScreenState().requestedWidth = 0;
+    GetIosScreenState().requestedHeight = -3;
+    view.recreateRenderingSurface();
+    int systemWidth = 0, systemHeight = 0;
+    IosPlayerGetSystemSize(&systemWidth, &systemHeight);
+    EXPECT_EQ(display.surface.targetWidth, systemWidth);
+    EXPECT_EQ(display.surface.targetHeight, systemHeight);
+    EXPECT_GT(systemWidth, 0);
     GetShellState().engineReady = false;
     GetShellState().renderingInited = false;
 
