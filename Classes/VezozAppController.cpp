@@ -1,5 +1,10 @@
 #include "Classes/VezozAppController.h"
 
+#include "Classes/UI/SplashScreen.h"
+#include "Classes/UI/VezozView.h"
+#include "Platform/AppShell/GLContext.h"
+#include "Platform/AppShell/WindowBackend.h"
+
 #include <algorithm>
 #include <csignal>
 #include <string>
@@ -58,12 +63,23 @@ ShellState& GetShellState()
 
 VezozAppController::VezozAppController()
 {
-    s_ShellState = ShellState();
+    // The version flags were set by the process entry, before the delegate.
+    ShellState fresh;
+    std::copy(std::begin(s_ShellState.systemVersionFlags), std::end(s_ShellState.systemVersionFlags), fresh.systemVersionFlags);
+    s_ShellState = fresh;
     s_ShellState.appController = this;
 }
 
 VezozAppController::~VezozAppController()
 {
+    // The splash and the indicator live in the window; they go first.
+    IosShellHideLoadingIndicator();
+    IosShellHideSplash();
+    if (appshell::WindowBackend* backend = appshell::WindowBackend::Current(); backend != nullptr && m_Window)
+        if (backend->GetAttachedWindow() == m_Window.get())
+            backend->Attach(nullptr);
+    if (m_Window)
+        m_Window->SetRootViewController(nullptr);
     if (s_ShellState.appController == this)
         s_ShellState.appController = nullptr;
 }
@@ -79,9 +95,38 @@ bool VezozAppController::DidFinishLaunching()
     m_BatchMode = HasCommandLineArgument("batchmode");
     if (!IosPlayerInitEngine(IosShellGetBundlePath()))
         return false;
+    // The window opens at the player settings' default size, before the
+    // choice, so that the choice's contexts live on the window's display.
+    appshell::WindowBackend* backend = appshell::WindowBackend::Current();
+    if (backend != nullptr && !HasCommandLineArgument("nographics") && !HasCommandLineArgument("batchmode"))
+    {
+        int width = 1280, height = 720;
+        if (IsManagerSlotSet(kPlayerSettingsSlot))
+        {
+            const PlayerSettings& settings = GetPlayerSettings();
+            if (settings.defaultScreenWidth > 0 && settings.defaultScreenHeight > 0)
+            {
+                width = settings.defaultScreenWidth;
+                height = settings.defaultScreenHeight;
+            }
+        }
+        std::string error;
+        if (!backend->Open(width, height, "Vezoz Player", error))
+        {
+            PrintConsole("The window cannot be opened: %s\n", error.c_str());
+            ExitPlayerProcess(1);
+            return false;
+        }
+    }
     selectRenderingAPI();
-    // No window, view or display exists headless; the view learns its API
-    // with the window.
+    VezozRenderingView::InitializeForAPI(s_ShellState.selectedRenderingApi);
+    if (backend != nullptr && backend->IsOpen())
+    {
+        createWindowContent();
+        preStartVezoz();
+        return true;
+    }
+    // Headless no window, view or display exists.
     createUI();
     preStartVezoz();
     if (IsManagerSlotSet(kPlayerSettingsSlot))
@@ -97,6 +142,7 @@ bool VezozAppController::DidFinishLaunching()
 void VezozAppController::DidBecomeActive()
 {
     PrintConsole("-> applicationDidBecomeActive()\n");
+    removeSnapshotViewController();
     if (s_ShellState.engineReady)
     {
         if (IosPlayerIsPaused() && !s_ShellState.wasPausedAtResign)
@@ -146,6 +192,7 @@ void VezozAppController::WillResignActive()
             // One more frame, in which the scheduled pause message arrives.
             repaint();
             VezozPause(1);
+            addSnapshotViewController();
         }
     }
     s_ShellState.appResignedActive = true;
@@ -159,7 +206,8 @@ void VezozAppController::DidEnterBackground()
 void VezozAppController::WillEnterForeground()
 {
     PrintConsole("-> applicationWillEnterForeground()\n");
-    // The rendering surface is made again with the window.
+    if (s_ShellState.engineReady && m_VezozView)
+        m_VezozView->recreateRenderingSurfaceIfNeeded();
 }
 
 void VezozAppController::DidReceiveMemoryWarning()
@@ -179,30 +227,11 @@ void VezozAppController::WillTerminate()
     destroyDisplayLink();
 }
 
-void VezozAppController::selectRenderingAPI()
-{
-    if (s_ShellState.selectedRenderingApi != apiNone)
-        ContractFailed("[VezozAppController selectRenderingApi] called twice");
-    // Headless nothing is chosen; the window's surfaces bring the choice.
-    s_ShellState.selectedRenderingApi = apiNone;
-}
-
 int32_t VezozAppController::renderingAPI()
 {
     if (s_ShellState.selectedRenderingApi == apiNone)
         ContractFailed("[VezozAppController renderingAPI] called before [VezozAppController selectRenderingApi]");
     return s_ShellState.selectedRenderingApi;
-}
-
-void VezozAppController::createUI()
-{
-    // The root controller, splash screen and activity indicator come with
-    // the window.
-}
-
-void VezozAppController::showGameUI()
-{
-    s_ShellState.engineReady = true;
 }
 
 void VezozAppController::createDisplayLink()
@@ -246,8 +275,12 @@ void VezozAppController::repaint()
 {
     // Pause calls that other threads posted run before this frame.
     IosPlayerRunMainThreadCalls();
-    // Orientation requests, the surface's re-creation and the keyboard's
-    // held keys come with the window.
+    if (m_Graphics)
+    {
+        checkOrientationRequest();
+        m_VezozView->recreateRenderingSurfaceIfNeeded();
+        m_VezozView->processKeyboard();
+    }
     IosPlayerUpdateScreenRequests();
     if (!IosPlayerIsPaused())
         IosShellRepaint();
@@ -255,21 +288,29 @@ void VezozAppController::repaint()
 
 void VezozAppController::processTouchEvents()
 {
-    // Headless there are no touch events to pump.
+    // The touches already waiting, delivered between frames.
+    if (s_ShellState.pumpTouchEvents)
+        if (appshell::WindowBackend* backend = appshell::WindowBackend::Current())
+            backend->PumpTouchEvents();
 }
 
 void VezozAppController::callbackGfxInited()
 {
-    // The API's own rendering set-up comes with the chosen API.
+    // The API's own rendering set-up comes with the display's surfaces.
     s_ShellState.renderingInited = true;
     shouldAttachRenderDelegate();
+    if (m_VezozView)
+        m_VezozView->recreateRenderingSurface();
+    if (m_MainDisplay)
+        m_MainDisplay->surface.captureEnabled = true;
 }
 
 void VezozAppController::callbackPresent()
 {
     if (s_ShellState.skipPresent || s_ShellState.appResignedActive)
         return;
-    // Nothing to present headless.
+    if (m_MainDisplay)
+        m_MainDisplay->present();
 }
 
 void VezozAppController::callbackFramerateChange(int32_t target)
@@ -281,8 +322,9 @@ void VezozAppController::callbackFramerateChange(int32_t target)
     if (m_DisplayLink != nullptr)
     {
         m_DisplayLink->SetPreferredFramesPerSecond(std::min(target, max));
-        // Frames run back to back unless the game asked for a rate.
-        m_DisplayLink->SetPaced(!m_BatchMode && GetTargetFrameRate() >= 1);
+        // Frames run back to back unless the game asked for a rate; a window
+        // is always paced by its display.
+        m_DisplayLink->SetPaced(m_Graphics || (!m_BatchMode && GetTargetFrameRate() >= 1));
     }
 }
 
@@ -333,6 +375,8 @@ void IosShellFramerateChanged(int32_t target)
 void IosShellRepaint()
 {
     VezozAppController* controller = s_ShellState.appController;
+    // The chosen context is current for the frame, and the previous one after.
+    appshell::GLContextGuard guard(IosShellSelectedGLContext());
     IosPlayerPollSensors();
     if (controller != nullptr)
         ++controller->m_PlayerFrames;
@@ -369,6 +413,7 @@ int IosShellMain(int argc, char** argv)
 {
     IosPlayerRecordStartupTime();
     // Crash reporting starts here with its own part of the shell.
+    IosShellInitTrampoline();
     InstallConsoleOutputToSystemLog();
     return IosShellRunPlayer(argc, argv);
 }
@@ -381,8 +426,14 @@ int IosShellRunPlayer(int argc, char** argv)
     PrintConsole("-> registered mono modules %p\n", static_cast<const void*>(kReadOnlyMarker));
     IosShellRegisterFeatures();
     std::signal(SIGPIPE, SIG_IGN);
+    IosShellInitTrampoline();
     VezozAppController controller;
     appshell::HostLoop loop(controller);
     appshell::HostLoop::InstallTerminationSignals();
-    return loop.Run();
+    if (HasCommandLineArgument("nographics") || HasCommandLineArgument("batchmode"))
+        return loop.Run();
+    appshell::WindowBackend backend;
+    const int status = loop.Run(backend);
+    IosShellReleaseRenderingAPI();
+    return status;
 }

@@ -10,10 +10,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "Platform/AppShell/HostLoop.h"
+#include "Platform/AppShell/Views.h"
 
+namespace appshell
+{
+    class GLContext;
+}
+class RecordingMainDisplay;
 class VezozAppController;
+class VezozView;
 
 enum RenderingApi : int32_t
 {
@@ -36,7 +45,11 @@ struct ShellState
     bool pumpTouchEvents = false;
     int32_t selectedRenderingApi = apiNone;
     uint64_t statusBarOrientationMask = 0;
+    // The running system is at least 8.1, 8.2, 8.3, 9.0, 9.1, 10.0, 10.1,
+    // 10.2, 10.3, 11.0, 11.1, 11.2 and 13.0.
+    bool systemVersionFlags[13] = {};
 };
+extern const char* const kSystemVersionFlagNames[13];
 ShellState& GetShellState();
 
 class VezozAppController : public appshell::ApplicationDelegate
@@ -68,6 +81,45 @@ public:
     void callbackPresent();
     void callbackFramerateChange(int32_t targetFramesPerSecond);
 
+    // The window, its root view and controllers (launch steps 6 to 9);
+    // only with graphics.
+    void createWindowContent();
+
+    // View handling.
+    VezozView* createVezozView();
+    appshell::ViewController* createVezozViewControllerDefault();
+    appshell::ViewController* createVezozViewControllerForOrientation(int orientation);
+    appshell::ViewController* createRootViewControllerForOrientation(int orientation);
+    appshell::ViewController* createRootViewController();
+    appshell::ViewController* topMostController();
+    void willStartWithViewController(appshell::ViewController* controller);
+    virtual void willTransitionToViewController(appshell::ViewController*, appshell::ViewController*) {}
+    void didTransitionToViewController(appshell::ViewController* to, appshell::ViewController* from);
+    appshell::View* createSnapshotView();
+    void transitionToViewController(appshell::ViewController* controller);
+    void interfaceWillChangeOrientationTo(int orientation);
+    void interfaceDidChangeOrientationFrom(int orientation);
+    void updateAppOrientation(int orientation);
+    void executeForEveryViewController(const std::function<void(appshell::ViewController&)>& block);
+    void notifyHideHomeButtonChange();
+    void notifyDeferSystemGesturesChange();
+    void checkOrientationRequest();
+    void orientInterface(int orientation);
+    void orientVezoz(int orientation) { orientInterface(orientation); }
+    void addSnapshotViewController();
+    void removeSnapshotViewController();
+
+    appshell::Window* window() const { return m_Window.get(); }
+    // Ignored: the delegate makes its window and nothing replaces it.
+    void setWindow(appshell::Window*) {}
+    appshell::View* rootView() const { return m_RootView; }
+    appshell::ViewController* rootViewController() const { return m_RootController; }
+    VezozView* vezozView() const { return m_VezozView.get(); }
+    RecordingMainDisplay* mainDisplay() const { return m_MainDisplay.get(); }
+    int interfaceOrientation() const { return m_CurOrientation; }
+    appshell::ViewController* viewControllerForOrientation(int slot) const;
+    appshell::ViewController* snapshotViewController() const { return m_SnapshotController.get(); }
+
     // Override points of a subclass; nothing in this build.
     virtual void preStartVezoz() {}
     virtual void shouldAttachRenderDelegate() {}
@@ -86,7 +138,19 @@ public:
 
 private:
     friend void IosShellRepaint();
+    std::unique_ptr<appshell::ViewController>& Slot(int slot);
     appshell::FramePacer* m_DisplayLink = nullptr;
+    std::unique_ptr<appshell::Window> m_Window;
+    std::unique_ptr<VezozView> m_VezozView;
+    appshell::View* m_RootView = nullptr;
+    appshell::ViewController* m_RootController = nullptr;
+    std::unique_ptr<appshell::ViewController> m_ViewControllerForOrientation[5];
+    // Replaced autorotating controllers stay alive: UIKit may still hold them.
+    std::vector<std::unique_ptr<appshell::ViewController>> m_RetiredControllers;
+    std::unique_ptr<appshell::ViewController> m_SnapshotController;
+    std::unique_ptr<appshell::View> m_SnapshotView;
+    std::unique_ptr<RecordingMainDisplay> m_MainDisplay;
+    bool m_Graphics = false;
     std::function<void()> m_QuitHandler;
     int32_t m_CurOrientation = 0;
     bool m_BatchMode = false;
@@ -102,6 +166,25 @@ void IosShellPresent();
 void IosShellFramerateChanged(int32_t targetFramesPerSecond);
 void IosShellRepaint();
 int32_t VezozSelectedRenderingAPI();
+
+// The shell's first set-up: the system-version flags from the bundle table's
+// platform level.
+void IosShellInitTrampoline();
+bool IosShellIsOS91OrNewer();
+bool IosShellIsOS11OrNewer();
+// The context the rendering-API choice made (OpenGL ES), else null.
+appshell::GLContext* IosShellSelectedGLContext();
+void* IosShellMetalDevice();
+RecordingMainDisplay* IosShellMainDisplay();
+VezozView* IosShellVezozView();
+appshell::ViewController* IosShellRootViewController();
+int IosShellContentOrientation();
+void IosShellNotifyHideHomeButtonChange();
+void IosShellNotifyDeferSystemGesturesChange();
+void IosShellPostAppNotification(const char* name, const void* userInfo);
+void IosShellInitMainDisplayRendering();
+// Ends the contexts of the choice (the end of the process, tests).
+void IosShellReleaseRenderingAPI();
 
 // Called after every player frame the shell runs, on the main thread; null
 // for none. A program linked with the player uses it to follow the frames.

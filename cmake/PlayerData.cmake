@@ -14,7 +14,8 @@ if(TARGET PlayerDataBuilder)
     "${VZ_PLAYER_DATA_DIR}/Resources/vezoz_builtin_extra"
     "${VZ_PLAYER_DATA_DIR}/level0"
     "${VZ_PLAYER_DATA_DIR}/sharedassets0.assets"
-    "${VZ_PLAYER_DATA_DIR}/data.vezoz3d")
+    "${VZ_PLAYER_DATA_DIR}/data.vezoz3d"
+    "${CMAKE_BINARY_DIR}/LaunchImage.png")
   set(stamp "${CMAKE_BINARY_DIR}/CMakeFiles/player-data.stamp")
   add_custom_command(
     OUTPUT "${stamp}"

@@ -116,12 +116,15 @@ function(vz_layer name)
         endif()
         target_compile_definitions(${exe} PRIVATE
           VZ_TEST_DATA_DIR="${area}/Tests/data" VZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+        # A Tests.cmake may set VZ_TEST_PROPERTIES (more properties of
+        # every discovered test, such as its ENVIRONMENT).
+        set(VZ_TEST_PROPERTIES "")
         if(EXISTS "${area}/Tests/Tests.cmake")
           set(VZ_TEST_TARGET ${exe})
           include("${area}/Tests/Tests.cmake")
         endif()
         gtest_discover_tests(${exe} TEST_PREFIX "${rel}." DISCOVERY_MODE PRE_TEST
-          DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+          DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ${VZ_TEST_PROPERTIES})
       endforeach()
     endforeach()
   endif()

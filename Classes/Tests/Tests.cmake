@@ -14,3 +14,12 @@ set_tests_properties(Classes.PlayerExecutableWithoutDataEndsWithStatusOne PROPER
 # The shell tests also run the player executable as a process of its own.
 add_dependencies(${VZ_TEST_TARGET} vezoz-player)
 target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_EXECUTABLE="$<TARGET_FILE:vezoz-player>")
+
+# The window shell's contexts run on Mesa's software rasteriser.
+set(VZ_TEST_PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+
+# The player in a window on an X server (xvfb-run when no display is set).
+add_test(NAME Classes.WindowPlayerUnderX
+  COMMAND sh "${CMAKE_SOURCE_DIR}/Platform/AppShell/Tests/run-window-tests.sh" "$<TARGET_FILE:${VZ_TEST_TARGET}>" "ShellTest.WindowPlayer*")
+set_tests_properties(Classes.WindowPlayerUnderX PROPERTIES
+  LABELS window SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
@@ -17,13 +19,19 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/AppShell/DeviceServices.h"
+#include "Platform/AppShell/GLContext.h"
+#include "Platform/AppShell/PngImage.h"
+#include "Platform/AppShell/WindowBackend.h"
 #include "Platform/AppShell/HostLoop.h"
 #include "Platform/AppShell/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "Runtime/Application/EngineStartup.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -553,4 +561,117 @@ TEST_F(ShellLifeCycleTest, TheQuitWritesThePreferences)
     appshell::UserDefaults written(GetBundles().prefs);
     ASSERT_TRUE(written.Find("shell-quit").has_value());
     EXPECT_EQ(written.Find("shell-quit")->real, 2.5);
+}
+
+namespace
+{
+    // The device stand-in of the window test: the null device under the
+    // OpenGL ES renderer's slot, until the real one lands.
+    GfxDevice* MakeStandInDevice(GfxDeviceRenderer) { return CreateNullGfxDevice(); }
+}
+
+TEST_F(ShellTest, WindowPlayerShowsTheLaunchImageStartsOnceAndEndsOnClose)
+{
+    if (std::getenv("VZ_WINDOW_TESTS") == nullptr || std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "run on an X server by Classes.WindowPlayerUnderX";
+    const std::string bundle = GetBundles().complete;
+    // A flat launch image, drawn large enough that the window's scaling keeps
+    // its centre flat.
+    appshell::Image launch;
+    launch.width = 64;
+    launch.height = 48;
+    launch.rgba.resize((size_t)64 * 48 * 4);
+    for (size_t i = 0; i < (size_t)64 * 48; ++i)
+    {
+        launch.rgba[i * 4 + 0] = 0xE8;
+        launch.rgba[i * 4 + 1] = 0xB0;
+        launch.rgba[i * 4 + 2] = 0x4B;
+        launch.rgba[i * 4 + 3] = 0xFF;
+    }
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(appshell::EncodePngImage(launch, png));
+    std::ofstream(bundle + "/LaunchImage.png", std::ios::binary).write((const char*)png.data(), (std::streamsize)png.size());
+    ClearBundleImageCache();
+    GfxDeviceModuleSlots& slots = GetGfxDeviceModuleSlots();
+    const GfxDeviceModuleSlots previousSlots = slots;
+    slots.createGLESDevice = &MakeStandInDevice;
+    slots.renderingApi = &VezozSelectedRenderingAPI;
+
+    PlayerOutputCapture capture;
+    int passes = 0;
+    int apiAtLaunch = -1;
+    int contextVersion = 0;
+    std::vector<int> centre;
+    uint64_t frameAtFocus = 0;
+    const int status = RunPlayer(bundle, {}, [&] {
+        appshell::WindowBackend* backend = appshell::WindowBackend::Current();
+        ++passes;
+        if (passes == 1 && backend != nullptr)
+        {
+            // The splash, before the start: composed and read back from the
+            // window's own surface.
+            apiAtLaunch = VezozSelectedRenderingAPI();
+            if (appshell::GLContext* context = IosShellSelectedGLContext())
+                contextVersion = context->GetMajorVersion();
+            backend->Present();
+            backend->Present();
+            int wx = 0, wy = 0;
+            SDL_GetWindowPosition(SDL_GetWindowFromID(backend->GetWindowID()), &wx, &wy);
+            const int cx = wx + backend->GetPixelWidth() / 2, cy = wy + backend->GetPixelHeight() / 2;
+            FILE* pipe = popen(("xwd -silent -root | xwdtopnm 2>/dev/null | pnmcut " + std::to_string(cx) + " " +
+                                std::to_string(cy) + " 1 1 | pnmdepth 255 | pnmtoplainpnm")
+                                   .c_str(),
+                               "r");
+            if (pipe != nullptr)
+            {
+                int w = 0, h = 0, max = 0, r = 0, g = 0, b = 0;
+                if (std::fscanf(pipe, "P3 %d %d %d %d %d %d", &w, &h, &max, &r, &g, &b) == 6)
+                    centre = {r, g, b};
+                pclose(pipe);
+            }
+        }
+        if (backend == nullptr || !GetShellState().engineReady)
+            return;
+        const uint32_t id = backend->GetWindowID();
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        if (Frames() >= 2 && frameAtFocus == 0)
+        {
+            frameAtFocus = Frames();
+            e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            SDL_PushEvent(&e);
+        }
+        else if (frameAtFocus != 0 && passes % 5 == 0 && GetShellState().appResignedActive)
+        {
+            e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            SDL_PushEvent(&e);
+        }
+        else if (Frames() >= frameAtFocus + 4 && frameAtFocus != 0)
+        {
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            SDL_PushEvent(&e);
+        }
+    });
+    slots = previousSlots;
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(s_ExitStatuses.empty());
+    EXPECT_TRUE(apiAtLaunch == apiOpenGLES3 || apiAtLaunch == apiOpenGLES2) << apiAtLaunch;
+    EXPECT_GE(contextVersion, 2) << "a real context of the choice";
+    ASSERT_EQ(centre.size(), 3u) << "no screenshot";
+    EXPECT_NEAR(centre[0], 0xE8, 2);
+    EXPECT_NEAR(centre[1], 0xB0, 2);
+    EXPECT_NEAR(centre[2], 0x4B, 2);
+    const std::string& text = capture.console;
+    EXPECT_LT(Find(text, "-> applicationDidFinishLaunching()\n"), Find(text, "-> applicationDidBecomeActive()\n"));
+    EXPECT_LT(Find(text, "-> applicationDidBecomeActive()\n"), Find(text, "-> applicationWillResignActive()\n"));
+    const size_t resign = Find(text, "-> applicationWillResignActive()\n");
+    std::string lifeCycle;
+    for (size_t at = text.find("-> "); at != std::string::npos; at = text.find("-> ", at + 1))
+        lifeCycle += text.substr(at, text.find('\n', at) - at) + "; ";
+    EXPECT_LT(text.find("-> applicationDidBecomeActive()\n", resign), text.size()) << "focus regained: " << lifeCycle;
+    EXPECT_LE(Find(text, "-> applicationWillTerminate()\n"), text.size());
+    EXPECT_EQ(text.find("[VezozAppController startVezoz:] called after"), std::string::npos) << "one start";
+    std::remove((bundle + "/LaunchImage.png").c_str());
+    appshell::ShutdownGL();
 }

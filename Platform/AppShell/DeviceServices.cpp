@@ -1,6 +1,7 @@
 #include "Platform/AppShell/DeviceServices.h"
 
 #include "Platform/AppShell/Sha256.h"
+#include "Platform/AppShell/Views.h"
 
 #include <atomic>
 #include <cerrno>
@@ -317,7 +318,7 @@ namespace appshell
     bool IsIdleTimerDisabled() { return s_IdleTimerDisabled.load(std::memory_order_relaxed); }
     void SetIdleTimerDisabled(bool disabled) { s_IdleTimerDisabled.store(disabled, std::memory_order_relaxed); }
 
-    int32_t GetDisplayMaxFramesPerSecond() { return 60; }
+    int32_t GetDisplayMaxFramesPerSecond() { return GetMainScreen().GetMaximumFramesPerSecond(); }
 
     void AddLifeCycleObserver(LifeCycleEvent event, LifeCycleObserver observer, void* userData)
     {

@@ -1,6 +1,8 @@
 #include "Platform/AppShell/HostLoop.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <thread>
 
@@ -18,6 +20,7 @@ namespace appshell
     }
 
     ApplicationDelegate::~ApplicationDelegate() = default;
+    EventSource::~EventSource() = default;
 
     void FramePacer::Start(Callback callback, void* userData)
     {
@@ -159,6 +162,29 @@ namespace appshell
                 // Nothing to draw: wait for posted calls without spinning.
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             RunOnePass();
+        }
+        return 0;
+    }
+
+    int HostLoop::Run(EventSource& source)
+    {
+        if (!Launch())
+            return 0;
+        while (!m_Stopped)
+        {
+            source.PumpEvents(*this);
+            if (!m_Stopped && IsTerminationRequested())
+                Terminate();
+            if (m_Stopped)
+                break;
+            const double wait = m_Pacer.SecondsUntilDue();
+            if (wait > 0.0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, 0.005)));
+            else if (!m_Pacer.IsValid() || m_Pacer.IsPaused())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            RunPostedCalls();
+            if (!m_Stopped && m_Pacer.SecondsUntilDue() <= 0.0 && m_Pacer.Fire() && !m_Stopped)
+                source.DidRunFrame(*this);
         }
         return 0;
     }

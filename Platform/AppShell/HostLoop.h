@@ -63,6 +63,19 @@ namespace appshell
         double m_LastFire = -1.0;
     };
 
+    class HostLoop;
+
+    // A window system's events for the loop: each pass first pumps them into
+    // the delegate's calls, and after a pass that drew a frame the source may
+    // present it.
+    class EventSource
+    {
+    public:
+        virtual ~EventSource();
+        virtual void PumpEvents(HostLoop& loop) = 0;
+        virtual void DidRunFrame(HostLoop&) {}
+    };
+
     class HostLoop
     {
     public:
@@ -95,6 +108,9 @@ namespace appshell
         // The headless application's life: launch, activate, then passes
         // until Stop or a termination signal, which terminates. Returns 0.
         int Run();
+        // The windowed application's life: launch, then passes that pump the
+        // source's events (its first show activates) until a termination.
+        int Run(EventSource& source);
         void Stop() { m_Stopped = true; }
         bool IsStopped() const { return m_Stopped; }
         bool IsTerminated() const { return m_Terminated; }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Platform/AppShell/BundleInfo.h"
 #include "Platform/AppShell/DeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 
@@ -54,8 +55,9 @@ int32_t IosPlayerGetSystemLanguage()
 
 const char* IosPlayerReadLaunchStoryboardName()
 {
-    // No launch storyboard on this platform; the answer is computed once like any other.
-    return nullptr;
+    // The bundle table's entry, which the player leaves absent: null.
+    const std::string& name = appshell::GetBundleInfo().launchStoryboardName;
+    return name.empty() ? nullptr : name.c_str();
 }
 
 int32_t IosPlayerReachabilityFromFlags(bool flagsRead, uint32_t flags)

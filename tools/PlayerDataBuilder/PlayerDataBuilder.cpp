@@ -81,9 +81,22 @@ bool BuildPlayerData(const PlayerDataOptions& options, std::string& error)
     std::vector<PlayerDataFile> files;
     if (!BuildPlayerDataFiles(options, files, error))
         return false;
-    for (const PlayerDataFile& file : files)
+    const fs::path bundle = options.bundleFolder.empty() ? fs::absolute(fs::path(options.outputFolder)).parent_path()
+                                                         : fs::path(options.bundleFolder);
+    struct Placed
     {
-        const fs::path path = fs::path(options.outputFolder) / file.name;
+        fs::path folder;
+        const PlayerDataFile* file;
+    };
+    const PlayerDataFile launchImage{kLaunchImageName, DrawLaunchImage()};
+    std::vector<Placed> placed;
+    for (const PlayerDataFile& file : files)
+        placed.push_back({fs::path(options.outputFolder), &file});
+    placed.push_back({bundle, &launchImage});
+    for (const Placed& entry : placed)
+    {
+        const PlayerDataFile& file = *entry.file;
+        const fs::path path = entry.folder / file.name;
         std::error_code failed;
         fs::create_directories(path.parent_path(), failed);
         if (SameBytes(path, file.bytes))

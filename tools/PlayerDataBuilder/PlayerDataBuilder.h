@@ -19,6 +19,9 @@ struct PlayerDataOptions
     std::string contentFolder;
     // Where the files go (build/Data).
     std::string outputFolder;
+    // The bundle folder that holds the launch image; empty: the output
+    // folder's parent (build/).
+    std::string bundleFolder;
     // Serialized-file form; tests write big-endian copies to read the data
     // through the type trees.
     SerializedFileWriterOptions fileOptions;
@@ -40,6 +43,13 @@ const EngineStartOptions& PlayerDataEngineOptions();
 // PlayerDataEngineOptions. False with the reason when the content is damaged.
 bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDataFile>& files, std::string& error);
 
-// Builds and writes the files into the output folder; a file whose bytes are
-// unchanged is left alone.
+// The bundle's "LaunchImage.png", drawn by the builder: the same bytes on
+// every build.
+constexpr int kLaunchImageWidth = 128;
+constexpr int kLaunchImageHeight = 96;
+constexpr const char* kLaunchImageName = "LaunchImage.png";
+std::vector<uint8_t> DrawLaunchImage();
+
+// Builds and writes the files into the output folder, and the launch image
+// into the bundle folder; a file whose bytes are unchanged is left alone.
 bool BuildPlayerData(const PlayerDataOptions& options, std::string& error);

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "Platform/AppShell/PngImage.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -340,4 +341,18 @@ TEST(PlayerDataBuilder, ThePlayerStartsOnTheBuildsOwnDataFolder)
     ASSERT_NE(config, nullptr);
     EXPECT_TRUE(config->IsActiveInHierarchy());
     StopPlayer();
+}
+
+TEST(PlayerDataBuilder, LaunchImageIsDrawnAlikeAndReadsBack)
+{
+    const std::vector<uint8_t> first = DrawLaunchImage();
+    EXPECT_EQ(DrawLaunchImage(), first);
+    appshell::Image image;
+    std::string error;
+    ASSERT_TRUE(appshell::DecodePngImage(first.data(), first.size(), image, error)) << error;
+    EXPECT_EQ(image.width, kLaunchImageWidth);
+    EXPECT_EQ(image.height, kLaunchImageHeight);
+    const PlayerDataTestFolders& folders = GetPlayerDataTestFolders();
+    EXPECT_EQ(ReadFile((std::filesystem::path(folders.loose).parent_path() / kLaunchImageName).string()), first)
+        << "written into the bundle folder beside the data folder";
 }

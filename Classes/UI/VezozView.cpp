@@ -1,0 +1,180 @@
+#include "Classes/UI/VezozView.h"
+
+#include "Classes/RecordingEngineCalls.h"
+#include "Classes/UI/OrientationSupport.h"
+#include "Classes/VezozAppController.h"
+#include "PlatformDependent/iPhonePlayer/IosPlayer.h"
+#include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
+
+namespace
+{
+    int s_LayerClass = 0;
+}
+
+void RecordingMainDisplay::recreateSurface(const RenderingSurfaceParams& params)
+{
+    ++recreateCount;
+    lastParams = params;
+    surface.targetWidth = params.renderWidth;
+    surface.targetHeight = params.renderHeight;
+    surface.disableDepthAndStencil = params.disableDepthAndStencil;
+    surface.msaaSamples = params.msaaSampleCount;
+    surface.srgb = params.srgb;
+    surface.wideColor = params.wideColor;
+    surface.memorylessDepth = params.metalMemorylessDepth;
+}
+
+void VezozRenderingView::InitializeForAPI(int api)
+{
+    s_LayerClass = (api == 2 || api == 3) ? 1 : api == 4 ? 2 : 0;
+}
+
+int VezozRenderingView::layerClass()
+{
+    return s_LayerClass;
+}
+
+VezozView::VezozView(appshell::Rect frame, double scale) : VezozRenderingView(frame)
+{
+    multipleTouchEnabled = true;
+    exclusiveTouch = true;
+    contentScaleFactor = scale;
+    isAccessibilityElement = true;
+    // Allows direct interaction.
+    accessibilityTraits = 1ull << 17;
+    onUpdateSurfaceSize(frame.size);
+}
+
+VezozView* VezozView::CreateFromMainScreen()
+{
+    const appshell::Screen& screen = appshell::GetMainScreen();
+    return new VezozView({{0, 0}, screen.GetBoundsSize()}, screen.GetScale());
+}
+
+void VezozView::onUpdateSurfaceSize(appshell::Size size)
+{
+    m_SurfaceSize = size;
+    m_CurOrientation = IosPlayerSetScreenSize((uint32_t)(size.width * contentScaleFactor),
+                                              (uint32_t)(size.height * contentScaleFactor), m_CurOrientation);
+    SendSafeArea();
+    if (VezozSelectedRenderingAPI() == apiMetal)
+        m_DrawableSize = {size.width * contentScaleFactor, size.height * contentScaleFactor};
+}
+
+void VezozView::SafeAreaInsetsDidChange()
+{
+    SendSafeArea();
+}
+
+void VezozView::SendSafeArea()
+{
+    const appshell::EdgeInsets insets = IosShellIsOS11OrNewer() ? GetSafeAreaInsets() : appshell::EdgeInsets();
+    const float scale = (float)contentScaleFactor;
+    const appshell::Rect b = GetBounds();
+    const float x = (float)(unsigned)(insets.left * scale);
+    const float y = (float)(unsigned)(insets.bottom * scale);
+    const float w = (float)(unsigned)((b.size.width - insets.left - insets.right) * scale);
+    const float h = (float)(unsigned)((b.size.height - insets.top - insets.bottom) * scale);
+    IosPlayerSetSafeArea(x, y, w, h);
+}
+
+void VezozView::LayoutSubviews()
+{
+    const appshell::Size size = GetBounds().size;
+    if (m_SurfaceSize.width != size.width || m_SurfaceSize.height != size.height)
+        m_ShouldRecreateView = true;
+    onUpdateSurfaceSize(size);
+    for (appshell::View* child : GetSubviews())
+        child->OnHostViewLayout();
+    VezozRenderingView::LayoutSubviews();
+}
+
+void VezozView::recreateRenderingSurfaceIfNeeded()
+{
+    RecordingMainDisplay* display = IosShellMainDisplay();
+    if (display == nullptr)
+        return;
+    const RecordingMainDisplay::Surface& s = display->surface;
+    int width = 0, height = 0;
+    IosPlayerGetRequestedRenderingSize(&width, &height);
+    // Multisampling is allowed for both GL and Metal surfaces here.
+    const bool rebuild = m_ShouldRecreateView || s.targetWidth != width || s.targetHeight != height ||
+                         s.disableDepthAndStencil != IosPlayerDisableDepthAndStencil() ||
+                         s.msaaSamples != IosPlayerGetAntiAliasing(1) || s.srgb != IosPlayerIsLinearColorSpace() ||
+                         s.wideColor != IosPlayerIsWideColorGamut() || s.memorylessDepth != IosPlayerUseMemorylessDepth();
+    if (rebuild)
+        recreateRenderingSurface();
+}
+
+void VezozView::recreateRenderingSurface()
+{
+    ShellState& state = GetShellState();
+    RecordingMainDisplay* display = IosShellMainDisplay();
+    if (!state.renderingInited || display == nullptr)
+    {
+        m_ShouldRecreateView = false;
+        return;
+    }
+    RenderingSurfaceParams params;
+    params.msaaSampleCount = IosPlayerGetAntiAliasing(1);
+    IosPlayerGetRequestedRenderingSize(&params.renderWidth, &params.renderHeight);
+    params.srgb = IosPlayerIsLinearColorSpace();
+    params.wideColor = IosPlayerIsWideColorGamut();
+    params.metalFramebufferOnly = IosPlayerMetalFramebufferOnly();
+    params.metalMemorylessDepth = IosPlayerUseMemorylessDepth();
+    params.disableDepthAndStencil = IosPlayerDisableDepthAndStencil();
+    params.useCVTextureCache = 0;
+    display->recreateSurface(params);
+    // The layer's renderbuffer follows the surface's size in the chosen
+    // context, where the engine's surface renders into it.
+    if (appshell::GLContext* context = IosShellSelectedGLContext(); context != nullptr && layerClass() == 1)
+    {
+        appshell::GLContextGuard guard(context);
+        m_Layer.Resize(params.renderWidth, params.renderHeight);
+    }
+    IosPlayerRecreateRenderingSurface(display->surface.engineColorBuffer, display->surface.engineDepthBuffer);
+    if (state.engineReady)
+    {
+        state.skipPresent = true;
+        if (!IosPlayerIsPaused())
+        {
+            IosShellRepaint();
+            ++m_RebuildRepaints;
+            if (m_ViewIsRotating)
+            {
+                IosShellRepaint();
+                ++m_RebuildRepaints;
+            }
+        }
+        state.skipPresent = false;
+    }
+    m_ShouldRecreateView = false;
+}
+
+void VezozView::willRotateToOrientation(int to, int from)
+{
+    to = ToInterfaceOrientation(to);
+    from = ToInterfaceOrientation(from);
+    if (from == 0)
+        m_CurOrientation = to;
+    else
+        m_CurOrientation = OrientationAfterTransform(m_CurOrientation, RotationBetween(from, to));
+    m_ViewIsRotating = true;
+}
+
+void VezozView::didRotate()
+{
+    if (m_ShouldRecreateView)
+        recreateRenderingSurface();
+    m_ViewIsRotating = false;
+}
+
+void VezozView::TouchesBegan(const std::vector<appshell::Touch>& touches) { IosPlayerTouchesBegan(touches); }
+void VezozView::TouchesMoved(const std::vector<appshell::Touch>& touches) { IosPlayerTouchesMoved(touches); }
+void VezozView::TouchesEnded(const std::vector<appshell::Touch>& touches) { IosPlayerTouchesEnded(touches); }
+void VezozView::TouchesCancelled(const std::vector<appshell::Touch>& touches) { IosPlayerTouchesCancelled(touches); }
+
+appshell::DrawableLayer* VezozView::GetLayer()
+{
+    return m_Layer.GetRenderbuffer() != 0 ? &m_Layer : nullptr;
+}

@@ -1,0 +1,143 @@
+#include "Classes/VezozAppController.h"
+
+#include "Classes/RecordingEngineCalls.h"
+#include "Classes/UI/VezozView.h"
+#include "Platform/AppShell/BundleInfo.h"
+#include "Platform/AppShell/GLContext.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Argv.h"
+
+const char* const kSystemVersionFlagNames[13] = {"8.1",  "8.2",  "8.3",  "9.0",  "9.1",  "10.0", "10.1",
+                                                 "10.2", "10.3", "11.0", "11.1", "11.2", "13.0"};
+
+namespace
+{
+    appshell::GLContext* s_SelectedGLContext = nullptr;
+    void* s_MetalDevice = nullptr;
+}
+
+void IosShellInitTrampoline()
+{
+    // The version-gated branches read the bundle table's platform level; the
+    // uname text of the system version stays what scripts read.
+    const std::string& level = appshell::GetBundleInfo().platformLevel;
+    ShellState& state = GetShellState();
+    for (int i = 0; i < 13; ++i)
+        state.systemVersionFlags[i] = !level.empty() && appshell::CompareVersions(level, kSystemVersionFlagNames[i]) >= 0;
+}
+
+bool IosShellIsOS91OrNewer()
+{
+    return GetShellState().systemVersionFlags[4];
+}
+
+bool IosShellIsOS11OrNewer()
+{
+    return GetShellState().systemVersionFlags[9];
+}
+
+void VezozAppController::selectRenderingAPI()
+{
+    ShellState& state = GetShellState();
+    if (state.selectedRenderingApi != apiNone)
+        ErrorString("[VezozAppController selectRenderingApi] called twice");
+    // Without graphics no API is chosen and no context exists.
+    if (HasCommandLineArgument("nographics") || HasCommandLineArgument("batchmode"))
+    {
+        state.selectedRenderingApi = apiNone;
+        return;
+    }
+    int apis[3] = {0, 0, 0};
+    const int count = IosPlayerGetRenderingApis(3, apis);
+    int chosen = apiNone;
+    for (int i = 0; i < count && chosen == apiNone; ++i)
+    {
+        const int api = apis[i];
+        if (api == apiOpenGLES2 || api == apiOpenGLES3)
+        {
+            if (s_SelectedGLContext == nullptr)
+                s_SelectedGLContext = appshell::GLContext::Create(api);
+            if (s_SelectedGLContext != nullptr && s_SelectedGLContext->GetAPI() == api)
+                chosen = api;
+        }
+        else if (api == apiMetal)
+        {
+            RecordingEngineCalls& calls = GetRecordingEngineCalls();
+            s_MetalDevice = calls.createMetalDevice != nullptr ? calls.createMetalDevice() : nullptr;
+            if (s_MetalDevice != nullptr)
+                chosen = api;
+        }
+    }
+    // A context of an API not taken is not kept.
+    if (chosen != apiOpenGLES2 && chosen != apiOpenGLES3 && s_SelectedGLContext != nullptr)
+    {
+        delete s_SelectedGLContext;
+        s_SelectedGLContext = nullptr;
+    }
+    state.selectedRenderingApi = chosen;
+}
+
+appshell::GLContext* IosShellSelectedGLContext()
+{
+    return s_SelectedGLContext;
+}
+
+void* IosShellMetalDevice()
+{
+    return s_MetalDevice;
+}
+
+void IosShellReleaseRenderingAPI()
+{
+    delete s_SelectedGLContext;
+    s_SelectedGLContext = nullptr;
+    s_MetalDevice = nullptr;
+    GetShellState().selectedRenderingApi = apiNone;
+}
+
+RecordingMainDisplay* IosShellMainDisplay()
+{
+    VezozAppController* controller = GetShellState().appController;
+    return controller != nullptr ? controller->mainDisplay() : nullptr;
+}
+
+void IosShellInitMainDisplayRendering()
+{
+    if (RecordingMainDisplay* display = IosShellMainDisplay())
+        display->initRendering();
+}
+
+VezozView* IosShellVezozView()
+{
+    VezozAppController* controller = GetShellState().appController;
+    return controller != nullptr ? controller->vezozView() : nullptr;
+}
+
+appshell::ViewController* IosShellRootViewController()
+{
+    VezozAppController* controller = GetShellState().appController;
+    return controller != nullptr ? controller->rootViewController() : nullptr;
+}
+
+int IosShellContentOrientation()
+{
+    VezozView* view = IosShellVezozView();
+    return view != nullptr ? view->contentOrientation() : 0;
+}
+
+void IosShellNotifyHideHomeButtonChange()
+{
+    if (VezozAppController* controller = GetShellState().appController)
+        controller->notifyHideHomeButtonChange();
+}
+
+void IosShellNotifyDeferSystemGesturesChange()
+{
+    if (VezozAppController* controller = GetShellState().appController)
+        controller->notifyDeferSystemGesturesChange();
+}
+
+void IosShellPostAppNotification(const char* name, const void* userInfo)
+{
+    appshell::NotificationCenter::Default().Post(name != nullptr ? name : "", GetShellState().appController, userInfo);
+}

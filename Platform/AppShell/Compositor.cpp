@@ -1,0 +1,229 @@
+#include "Platform/AppShell/Compositor.h"
+
+#include <GLES3/gl3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Platform/AppShell/GLContext.h"
+
+namespace appshell
+{
+    namespace
+    {
+        // GLSL ES 1.00 runs on both context versions.
+        const char kVertexShader[] =
+            "attribute vec2 aPosition;\n"
+            "attribute vec2 aUV;\n"
+            "varying vec2 vUV;\n"
+            "void main() { vUV = aUV; gl_Position = vec4(aPosition, 0.0, 1.0); }\n";
+        const char kFragmentShader[] =
+            "precision mediump float;\n"
+            "varying vec2 vUV;\n"
+            "uniform sampler2D uImage;\n"
+            "void main() { gl_FragColor = texture2D(uImage, vUV); }\n";
+
+        GLuint CompileShader(GLenum kind, const char* text)
+        {
+            GLuint shader = glCreateShader(kind);
+            glShaderSource(shader, 1, &text, nullptr);
+            glCompileShader(shader);
+            GLint ok = 0;
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+            if (!ok)
+            {
+                char log[512] = {};
+                glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+                std::fprintf(stderr, "composition shader: %s\n", log);
+                glDeleteShader(shader);
+                return 0;
+            }
+            return shader;
+        }
+    }
+
+    Compositor::~Compositor()
+    {
+        if (GLContext::GetCurrent() != nullptr)
+            Release();
+    }
+
+    void Compositor::Release()
+    {
+        for (auto& entry : m_Textures)
+            glDeleteTextures(1, &entry.second.name);
+        m_Textures.clear();
+        if (m_Program != 0)
+            glDeleteProgram(m_Program);
+        if (m_ReadFramebuffer != 0)
+            glDeleteFramebuffers(1, &m_ReadFramebuffer);
+        if (m_CopyTexture != 0)
+            glDeleteTextures(1, &m_CopyTexture);
+        m_Program = m_ReadFramebuffer = m_CopyTexture = 0;
+    }
+
+    bool Compositor::Prepare()
+    {
+        if (m_Program != 0)
+            return true;
+        GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+        if (vs == 0 || fs == 0)
+            return false;
+        m_Program = glCreateProgram();
+        glAttachShader(m_Program, vs);
+        glAttachShader(m_Program, fs);
+        glLinkProgram(m_Program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(m_Program, GL_LINK_STATUS, &ok);
+        if (!ok)
+        {
+            glDeleteProgram(m_Program);
+            m_Program = 0;
+            return false;
+        }
+        m_PositionSlot = glGetAttribLocation(m_Program, "aPosition");
+        m_UVSlot = glGetAttribLocation(m_Program, "aUV");
+        glGenFramebuffers(1, &m_ReadFramebuffer);
+        const char* version = (const char*)glGetString(GL_VERSION);
+        m_Blit = version != nullptr && std::strstr(version, "OpenGL ES 3") != nullptr;
+        return true;
+    }
+
+    bool Compositor::Compose(Window& window, uint32_t framebuffer, int pixelWidth, int pixelHeight)
+    {
+        if (GLContext::GetCurrent() == nullptr || pixelWidth <= 0 || pixelHeight <= 0 || !Prepare())
+            return false;
+        ++m_Frame;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, pixelWidth, pixelHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const double scale = window.GetBounds().size.width > 0 ? pixelWidth / window.GetBounds().size.width : 1.0;
+        if (!window.hidden)
+            for (View* child : window.GetSubviews())
+                DrawView(*child, {0, 0}, scale, pixelWidth, pixelHeight, framebuffer);
+        // Textures of images no longer shown go.
+        for (auto it = m_Textures.begin(); it != m_Textures.end();)
+        {
+            if (it->second.frame != m_Frame)
+            {
+                glDeleteTextures(1, &it->second.name);
+                it = m_Textures.erase(it);
+            }
+            else
+                ++it;
+        }
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    void Compositor::DrawView(View& view, Point parentOrigin, double scale, int pixelWidth, int pixelHeight, uint32_t framebuffer)
+    {
+        if (view.hidden)
+            return;
+        const Rect bounds = view.GetBounds();
+        const Point center{parentOrigin.x + view.GetCenter().x, parentOrigin.y + view.GetCenter().y};
+        const Rect frame{{center.x - bounds.size.width * 0.5, center.y - bounds.size.height * 0.5}, bounds.size};
+        if (DrawableLayer* layer = view.GetLayer(); layer != nullptr && layer->GetRenderbuffer() != 0)
+            CopyLayer(*layer, frame, scale, pixelWidth, pixelHeight, framebuffer);
+        if (const Image* image = view.GetImage(); image != nullptr && image->width > 0 && image->height > 0)
+            DrawImage(*image, view, center, scale, pixelWidth, pixelHeight);
+        const Point origin{frame.origin.x - bounds.origin.x, frame.origin.y - bounds.origin.y};
+        for (View* child : view.GetSubviews())
+            DrawView(*child, origin, scale, pixelWidth, pixelHeight, framebuffer);
+    }
+
+    void Compositor::CopyLayer(DrawableLayer& layer, Rect frame, double scale, int pixelWidth, int pixelHeight, uint32_t framebuffer)
+    {
+        const int x0 = (int)std::lround(frame.origin.x * scale);
+        const int x1 = (int)std::lround((frame.origin.x + frame.size.width) * scale);
+        const int y1 = pixelHeight - (int)std::lround(frame.origin.y * scale);
+        const int y0 = pixelHeight - (int)std::lround((frame.origin.y + frame.size.height) * scale);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_ReadFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, layer.GetRenderbuffer());
+        if (m_Blit)
+        {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+            glBlitFramebuffer(0, 0, layer.GetWidth(), layer.GetHeight(), x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
+        else
+        {
+            // No blit before version 3: the layer goes through a texture.
+            if (m_CopyTexture == 0)
+                glGenTextures(1, &m_CopyTexture);
+            glBindTexture(GL_TEXTURE_2D, m_CopyTexture);
+            glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, layer.GetWidth(), layer.GetHeight(), 0);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            const float l = 2.f * x0 / pixelWidth - 1.f, r = 2.f * x1 / pixelWidth - 1.f;
+            const float b = 2.f * y0 / pixelHeight - 1.f, t = 2.f * y1 / pixelHeight - 1.f;
+            const float vertices[] = {l, b, 0, 0, r, b, 1, 0, l, t, 0, 1, r, t, 1, 1};
+            glUseProgram(m_Program);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glDisable(GL_BLEND);
+            glVertexAttribPointer(m_PositionSlot, 2, GL_FLOAT, GL_FALSE, 16, vertices);
+            glVertexAttribPointer(m_UVSlot, 2, GL_FLOAT, GL_FALSE, 16, vertices + 2);
+            glEnableVertexAttribArray(m_PositionSlot);
+            glEnableVertexAttribArray(m_UVSlot);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    }
+
+    void Compositor::DrawImage(const Image& image, View& view, Point center, double scale, int pixelWidth, int pixelHeight)
+    {
+        Texture& texture = m_Textures[&image];
+        if (texture.name == 0 || texture.width != image.width || texture.height != image.height)
+        {
+            if (texture.name == 0)
+                glGenTextures(1, &texture.name);
+            glBindTexture(GL_TEXTURE_2D, texture.name);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            texture.width = image.width;
+            texture.height = image.height;
+        }
+        texture.frame = m_Frame;
+        // The corners, turned by the view's transform about its centre, in
+        // clip space (y up).
+        const AffineTransform& t = view.GetTransform();
+        const double hw = view.GetBounds().size.width * 0.5, hh = view.GetBounds().size.height * 0.5;
+        const double corners[4][4] = {{-hw, hh, 0, 1}, {hw, hh, 1, 1}, {-hw, -hh, 0, 0}, {hw, -hh, 1, 0}};
+        float vertices[16];
+        for (int i = 0; i < 4; ++i)
+        {
+            const double x = corners[i][0], y = corners[i][1];
+            const double px = (center.x + t.a * x + t.c * y) * scale;
+            const double py = (center.y + t.b * x + t.d * y) * scale;
+            vertices[i * 4 + 0] = (float)(2.0 * px / pixelWidth - 1.0);
+            vertices[i * 4 + 1] = (float)(1.0 - 2.0 * py / pixelHeight);
+            vertices[i * 4 + 2] = (float)corners[i][2];
+            vertices[i * 4 + 3] = (float)corners[i][3];
+        }
+        glUseProgram(m_Program);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture.name);
+        glVertexAttribPointer(m_PositionSlot, 2, GL_FLOAT, GL_FALSE, 16, vertices);
+        glVertexAttribPointer(m_UVSlot, 2, GL_FLOAT, GL_FALSE, 16, vertices + 2);
+        glEnableVertexAttribArray(m_PositionSlot);
+        glEnableVertexAttribArray(m_UVSlot);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisable(GL_BLEND);
+    }
+}

@@ -1,0 +1,260 @@
+#include "Platform/AppShell/GLContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#ifndef EGL_PLATFORM_SURFACELESS_MESA
+#define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
+#endif
+
+namespace appshell
+{
+    namespace
+    {
+        std::recursive_mutex s_Mutex;
+        EGLDisplay s_Display = EGL_NO_DISPLAY;
+        EGLConfig s_Config = nullptr;
+        bool s_WindowSystem = false;
+        bool s_Failed = false;
+        std::vector<GLContext*> s_Contexts;
+        thread_local GLContext* s_Current = nullptr;
+
+        bool OpenDisplay()
+        {
+            if (s_Display != EGL_NO_DISPLAY)
+                return true;
+            if (s_Failed)
+                return false;
+            const EGLenum platform = s_WindowSystem ? EGL_PLATFORM_X11_KHR : EGL_PLATFORM_SURFACELESS_MESA;
+            EGLDisplay display = eglGetPlatformDisplay(platform, EGL_DEFAULT_DISPLAY, nullptr);
+            EGLint major = 0, minor = 0;
+            if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+            {
+                std::fprintf(stderr, "EGL: no %s display (error 0x%x)\n", s_WindowSystem ? "window-system" : "surfaceless",
+                             (unsigned)eglGetError());
+                s_Failed = true;
+                return false;
+            }
+            eglBindAPI(EGL_OPENGL_ES_API);
+            const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                         EGL_SURFACE_TYPE, s_WindowSystem ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
+                                         EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                                         EGL_NONE};
+            EGLint count = 0;
+            if (!eglChooseConfig(display, attributes, &s_Config, 1, &count) || count < 1)
+            {
+                std::fprintf(stderr, "EGL: no RGBA8 OpenGL ES configuration\n");
+                eglTerminate(display);
+                s_Failed = true;
+                return false;
+            }
+            s_Display = display;
+            return true;
+        }
+    }
+
+    GLContext* GLContext::Create(int api, GLContext* shareWith)
+    {
+        if (api != 2 && api != 3)
+            return nullptr;
+        std::lock_guard<std::recursive_mutex> lock(s_Mutex);
+        if (!OpenDisplay())
+            return nullptr;
+        if (shareWith == nullptr && !s_Contexts.empty())
+            shareWith = s_Contexts.front();
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
+        EGLContext context = eglCreateContext(s_Display, s_Config,
+                                              shareWith != nullptr ? (EGLContext)shareWith->m_Context : EGL_NO_CONTEXT, attributes);
+        if (context == EGL_NO_CONTEXT)
+        {
+            std::fprintf(stderr, "EGL: no OpenGL ES %d context (error 0x%x)\n", api, (unsigned)eglGetError());
+            return nullptr;
+        }
+        GLContext* result = new GLContext();
+        result->m_API = api;
+        result->m_Context = context;
+        s_Contexts.push_back(result);
+        return result;
+    }
+
+    GLContext::~GLContext()
+    {
+        std::lock_guard<std::recursive_mutex> lock(s_Mutex);
+        if (s_Current == this)
+            ClearCurrent();
+        if (m_Context != nullptr && s_Display != EGL_NO_DISPLAY)
+            eglDestroyContext(s_Display, (EGLContext)m_Context);
+        s_Contexts.erase(std::remove(s_Contexts.begin(), s_Contexts.end(), this), s_Contexts.end());
+    }
+
+    int GLContext::GetMajorVersion() const
+    {
+        GLContextGuard guard(const_cast<GLContext*>(this));
+        GLint major = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        // An ES 2 context knows no GL_MAJOR_VERSION and leaves 0.
+        return glGetError() == GL_NO_ERROR && major >= 3 ? 3 : 2;
+    }
+
+    bool GLContext::MakeCurrent(void* surface)
+    {
+        EGLSurface s = surface != nullptr ? (EGLSurface)surface : EGL_NO_SURFACE;
+        if (!eglMakeCurrent(s_Display, s, s, (EGLContext)m_Context))
+            return false;
+        s_Current = this;
+        return true;
+    }
+
+    void GLContext::ClearCurrent()
+    {
+        if (s_Display != EGL_NO_DISPLAY)
+            eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        s_Current = nullptr;
+    }
+
+    GLContext* GLContext::GetCurrent()
+    {
+        return s_Current;
+    }
+
+    void* GetGLDisplay()
+    {
+        std::lock_guard<std::recursive_mutex> lock(s_Mutex);
+        return OpenDisplay() ? s_Display : nullptr;
+    }
+
+    void* GetGLConfig()
+    {
+        return GetGLDisplay() != nullptr ? s_Config : nullptr;
+    }
+
+    bool UseWindowSystemGLDisplay(bool use)
+    {
+        std::lock_guard<std::recursive_mutex> lock(s_Mutex);
+        if (s_Display != EGL_NO_DISPLAY)
+            return s_WindowSystem == use;
+        s_WindowSystem = use;
+        s_Failed = false;
+        return true;
+    }
+
+    bool IsWindowSystemGLDisplay()
+    {
+        return s_WindowSystem;
+    }
+
+    void ShutdownGL()
+    {
+        std::lock_guard<std::recursive_mutex> lock(s_Mutex);
+        GLContext::ClearCurrent();
+        while (!s_Contexts.empty())
+            delete s_Contexts.back();
+        if (s_Display != EGL_NO_DISPLAY)
+            eglTerminate(s_Display);
+        s_Display = EGL_NO_DISPLAY;
+        s_Config = nullptr;
+        s_Failed = false;
+        s_WindowSystem = false;
+    }
+
+    void* CreateWindowGLSurface(uintptr_t nativeWindow)
+    {
+        if (GetGLDisplay() == nullptr || !s_WindowSystem)
+            return nullptr;
+        EGLSurface surface = eglCreateWindowSurface(s_Display, s_Config, (EGLNativeWindowType)nativeWindow, nullptr);
+        if (surface == EGL_NO_SURFACE)
+        {
+            std::fprintf(stderr, "EGL: no window surface (error 0x%x)\n", (unsigned)eglGetError());
+            return nullptr;
+        }
+        return surface;
+    }
+
+    void DestroyGLSurface(void* surface)
+    {
+        if (surface != nullptr && s_Display != EGL_NO_DISPLAY)
+            eglDestroySurface(s_Display, (EGLSurface)surface);
+    }
+
+    bool SwapGLSurface(void* surface)
+    {
+        return surface != nullptr && eglSwapBuffers(s_Display, (EGLSurface)surface);
+    }
+
+    GLContextGuard::GLContextGuard(GLContext* context) : m_Previous(GLContext::GetCurrent()), m_Changed(context != m_Previous)
+    {
+        if (m_Changed && context != nullptr)
+            context->MakeCurrent();
+    }
+
+    GLContextGuard::~GLContextGuard()
+    {
+        if (!m_Changed)
+            return;
+        if (m_Previous != nullptr)
+            m_Previous->MakeCurrent();
+        else
+            GLContext::ClearCurrent();
+    }
+
+    DrawableLayer::~DrawableLayer()
+    {
+        Release();
+    }
+
+    bool DrawableLayer::Resize(int width, int height)
+    {
+        if (width <= 0 || height <= 0)
+        {
+            Release();
+            return false;
+        }
+        if (m_Renderbuffer == 0)
+            glGenRenderbuffers(1, &m_Renderbuffer);
+        if (m_Framebuffer == 0)
+            glGenFramebuffers(1, &m_Framebuffer);
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+        m_Width = complete ? width : 0;
+        m_Height = complete ? height : 0;
+        return complete;
+    }
+
+    void DrawableLayer::Release()
+    {
+        if (GLContext::GetCurrent() != nullptr)
+        {
+            if (m_Framebuffer != 0)
+                glDeleteFramebuffers(1, &m_Framebuffer);
+            if (m_Renderbuffer != 0)
+                glDeleteRenderbuffers(1, &m_Renderbuffer);
+        }
+        m_Framebuffer = m_Renderbuffer = 0;
+        m_Width = m_Height = 0;
+    }
+
+    std::vector<uint8_t> DrawableLayer::ReadPixels() const
+    {
+        std::vector<uint8_t> pixels((size_t)m_Width * m_Height * 4);
+        if (pixels.empty())
+            return pixels;
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+        return pixels;
+    }
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <GLES3/gl3.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Platform/AppShell/BundleInfo.h"
+#include "Platform/AppShell/Compositor.h"
+#include "Platform/AppShell/GLContext.h"
+#include "Platform/AppShell/PngImage.h"
+#include "Platform/AppShell/Views.h"
+
+using namespace appshell;
+
+namespace
+{
+    Image Gradient(int w, int h)
+    {
+        Image image;
+        image.width = w;
+        image.height = h;
+        image.rgba.resize((size_t)w * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                uint8_t* p = &image.rgba[((size_t)y * w + x) * 4];
+                p[0] = (uint8_t)(x * 255 / (w - 1));
+                p[1] = (uint8_t)(y * 255 / (h - 1));
+                p[2] = 0x40;
+                p[3] = 0xFF;
+            }
+        return image;
+    }
+}
+
+TEST(BundleInfo, VersionsCompareNumberByNumber)
+{
+    const struct { const char* a; const char* b; int sign; } cases[] = {
+        {"13.0", "13.0", 0}, {"13.0", "11.2", 1}, {"10.3", "11.0", -1}, {"8.10", "8.2", 1},
+        {"13", "13.0", 0},   {"13.0.1", "13.0", 1}, {"", "8.1", -1},     {"9.1", "9.0", 1},
+    };
+    for (const auto& c : cases)
+    {
+        const int r = CompareVersions(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+    EXPECT_EQ(GetPlayerBundleInfo().platformLevel, "13.0");
+    EXPECT_TRUE(GetPlayerBundleInfo().launchStoryboardName.empty());
+}
+
+TEST(Views, InterfaceRotationSwapsTheWindowAndCarriesTheTurn)
+{
+    Screen screen;
+    screen.SetBoundsSize({1280, 720});
+    screen.SetAppliedOrientation(3);
+    Window window(screen);
+    struct Recorder : ViewController
+    {
+        AffineTransform target = AffineTransform::Zero();
+        Size size;
+        void ViewWillTransitionToSize(Size s, TransitionCoordinator* c) override
+        {
+            size = s;
+            target = c->GetTargetTransform();
+        }
+    } root;
+    View content;
+    root.SetView(&content);
+    window.SetRootViewController(&root);
+    window.ApplyInterfaceOrientation(1);
+    EXPECT_EQ(window.GetBounds().size.width, 720);
+    EXPECT_EQ(window.GetBounds().size.height, 1280);
+    EXPECT_EQ(screen.GetBoundsSize().width, 720);
+    EXPECT_EQ(content.GetBounds().size.height, 1280) << "the root view follows the window";
+    EXPECT_EQ(root.size.width, 720);
+    EXPECT_NEAR(root.target.b, -1.0, 1e-9) << "from landscape right to portrait is a quarter turn back";
+    EXPECT_EQ(screen.ConvertOriginToFixedSpace().x, 0);
+    EXPECT_EQ(screen.ConvertOriginToFixedSpace().y, 0);
+    window.ApplyInterfaceOrientation(4);
+    EXPECT_EQ(window.GetBounds().size.width, 1280);
+    EXPECT_EQ(screen.ConvertOriginToFixedSpace().x, 0);
+    EXPECT_NE(screen.ConvertOriginToFixedSpace().y, 0);
+}
+
+TEST(Views, NotificationsReachObserversOfTheirName)
+{
+    NotificationCenter& center = NotificationCenter::Default();
+    std::vector<std::string> heard;
+    const int a = center.AddObserver("kA", [&](const Notification& n) { heard.push_back(n.name); });
+    const int all = center.AddObserver("", [&](const Notification& n) { heard.push_back("*" + n.name); });
+    center.Post("kA", nullptr);
+    center.Post("kB", nullptr);
+    center.RemoveObserver(a);
+    center.RemoveObserver(all);
+    center.Post("kA", nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"kA", "*kA", "*kB"}));
+}
+
+TEST(PngImage, RoundTripsAndRefusesDamagedFiles)
+{
+    const Image image = Gradient(17, 9);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodePngImage(image, bytes));
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(EncodePngImage(image, again));
+    EXPECT_EQ(bytes, again) << "the same image gives the same bytes";
+    Image read;
+    std::string error;
+    ASSERT_TRUE(DecodePngImage(bytes.data(), bytes.size(), read, error)) << error;
+    EXPECT_EQ(read.width, 17);
+    EXPECT_EQ(read.rgba, image.rgba);
+
+    std::vector<uint8_t> corrupt = bytes;
+    corrupt[bytes.size() / 2] ^= 0x5A;
+    std::vector<uint8_t> bigHeader = bytes;
+    // Width 100000 in the header (its CRC no longer matches either).
+    bigHeader[16] = 0x00; bigHeader[17] = 0x01; bigHeader[18] = 0x86; bigHeader[19] = 0xA0;
+    const struct { const char* name; std::vector<uint8_t> data; } cases[] = {
+        {"empty", {}},
+        {"not a PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0}},
+        {"truncated", std::vector<uint8_t>(bytes.begin(), bytes.begin() + (long)bytes.size() / 3)},
+        {"corrupt", corrupt},
+        {"oversized", bigHeader},
+    };
+    for (const auto& c : cases)
+    {
+        error.clear();
+        Image out;
+        EXPECT_FALSE(DecodePngImage(c.data.data(), c.data.size(), out, error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+        EXPECT_EQ(out.width, 0) << c.name;
+        EXPECT_TRUE(out.rgba.empty()) << c.name;
+    }
+}
+
+TEST(GLContext, SurfacelessContextsOfBothVersionsShareObjects)
+{
+    GLContext* es3 = GLContext::Create(3);
+    ASSERT_NE(es3, nullptr);
+    EXPECT_EQ(es3->GetAPI(), 3);
+    EXPECT_EQ(es3->GetMajorVersion(), 3);
+    GLContext* es2 = GLContext::Create(2);
+    ASSERT_NE(es2, nullptr);
+    EXPECT_EQ(GLContext::Create(5), nullptr);
+
+    GLuint texture = 0;
+    {
+        GLContextGuard guard(es3);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    EXPECT_EQ(GLContext::GetCurrent(), nullptr) << "the guard restores no context";
+    {
+        GLContextGuard guard(es2);
+        EXPECT_TRUE(glIsTexture(texture)) << "the second context shares the first one's objects";
+        glDeleteTextures(1, &texture);
+    }
+    delete es2;
+    delete es3;
+}
+
+TEST(Compositor, ImageViewsAndLayersLandOnTheirPixels)
+{
+    GLContext* context = GLContext::Create(3);
+    ASSERT_NE(context, nullptr);
+    GLContextGuard guard(context);
+
+    Screen screen;
+    screen.SetBoundsSize({64, 48});
+    Window window(screen);
+    // A layer filled red on the left half, an image on the right half.
+    View game({{0, 0}, {32, 48}});
+    struct LayerView : View
+    {
+        using View::View;
+        DrawableLayer layer;
+        DrawableLayer* GetLayer() override { return &layer; }
+    } layerView({{0, 0}, {32, 48}});
+    ASSERT_TRUE(layerView.layer.Resize(32, 48));
+    glBindFramebuffer(GL_FRAMEBUFFER, layerView.layer.GetFramebuffer());
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImageView imageView({{32, 0}, {32, 48}});
+    auto image = std::make_shared<Image>(Gradient(32, 48));
+    imageView.SetImage(image);
+    View hidden({{0, 0}, {64, 48}});
+    hidden.hidden = true;
+    auto white = std::make_shared<Image>(Gradient(2, 2));
+    ImageView hiddenChild({{0, 0}, {64, 48}});
+    hiddenChild.SetImage(white);
+    hidden.AddSubview(&hiddenChild);
+    window.AddSubview(&layerView);
+    window.AddSubview(&imageView);
+    window.AddSubview(&hidden);
+
+    DrawableLayer target;
+    ASSERT_TRUE(target.Resize(64, 48));
+    Compositor compositor;
+    ASSERT_TRUE(compositor.Compose(window, target.GetFramebuffer(), 64, 48));
+    const std::vector<uint8_t> pixels = target.ReadPixels();
+    auto at = [&](int x, int yTop) { return &pixels[((size_t)(47 - yTop) * 64 + x) * 4]; };
+    EXPECT_EQ(at(5, 5)[0], 255);
+    EXPECT_EQ(at(5, 5)[1], 0);
+    for (int y : {0, 20, 47})
+        for (int x : {0, 13, 31})
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(at(32 + x, y)[c], image->rgba[((size_t)y * 32 + x) * 4 + c], 1) << x << "," << y;
+    compositor.Release();
+}

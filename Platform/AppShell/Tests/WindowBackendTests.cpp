@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Platform/AppShell/GLContext.h"
+#include "Platform/AppShell/HostLoop.h"
+#include "Platform/AppShell/PngImage.h"
+#include "Platform/AppShell/Views.h"
+#include "Platform/AppShell/WindowBackend.h"
+
+using namespace appshell;
+
+namespace
+{
+    struct LifeCycleRecorder : ApplicationDelegate
+    {
+        std::vector<std::string> events;
+        bool DidFinishLaunching() override { events.push_back("launch"); return true; }
+        void DidBecomeActive() override { events.push_back("active"); }
+        void WillResignActive() override { events.push_back("resign"); }
+        void DidEnterBackground() override { events.push_back("background"); }
+        void WillEnterForeground() override { events.push_back("foreground"); }
+        void DidReceiveMemoryWarning() override { events.push_back("memory"); }
+        void WillTerminate() override { events.push_back("terminate"); }
+    };
+
+    struct WindowEventSource : EventSource
+    {
+        WindowBackend& backend;
+        std::vector<SDL_Event> script;
+        size_t passes = 0;
+        explicit WindowEventSource(WindowBackend& b) : backend(b) {}
+        void PumpEvents(HostLoop& loop) override
+        {
+            // One scripted event a pass, through SDL's own queue.
+            if (passes > 0 && passes - 1 < script.size())
+                SDL_PushEvent(&script[passes - 1]);
+            ++passes;
+            backend.PumpEvents(loop);
+            if (passes > script.size() + 3)
+                loop.Terminate();
+        }
+    };
+
+    SDL_Event WindowEvent(uint32_t window, uint8_t which)
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window;
+        e.window.event = which;
+        return e;
+    }
+
+    bool WindowTestsEnabled()
+    {
+        return std::getenv("VZ_WINDOW_TESTS") != nullptr && std::getenv("DISPLAY") != nullptr;
+    }
+
+    // The root window through xwd and netpbm: P6 pixels, rows top down.
+    bool Screenshot(Image& shot, const std::string& pngPath)
+    {
+        const std::string command = "xwd -silent -root | xwdtopnm 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return false;
+        int w = 0, h = 0, max = 0;
+        const bool header = std::fscanf(pipe, "P6 %d %d %d", &w, &h, &max) == 3 && (max == 255 || max == 65535);
+        std::fgetc(pipe);
+        const size_t bytesPerChannel = max == 65535 ? 2 : 1;
+        std::vector<uint8_t> rgb((size_t)std::max(w, 0) * std::max(h, 0) * 3 * bytesPerChannel);
+        const bool read = header && std::fread(rgb.data(), 1, rgb.size(), pipe) == rgb.size();
+        pclose(pipe);
+        if (!read)
+            return false;
+        shot.width = w;
+        shot.height = h;
+        shot.rgba.resize((size_t)w * h * 4);
+        for (size_t i = 0; i < (size_t)w * h; ++i)
+        {
+            for (int c = 0; c < 3; ++c)
+            {
+                const size_t at = (i * 3 + c) * bytesPerChannel;
+                // Sixteen-bit samples, big-endian, scaled back to eight.
+                shot.rgba[i * 4 + c] = bytesPerChannel == 1 ? rgb[at]
+                                                            : (uint8_t)((((unsigned)rgb[at] << 8 | rgb[at + 1]) * 255u + 32767u) / 65535u);
+            }
+            shot.rgba[i * 4 + 3] = 255;
+        }
+        std::vector<uint8_t> png;
+        if (EncodePngImage(shot, png))
+            if (FILE* f = std::fopen(pngPath.c_str(), "wb"))
+            {
+                std::fwrite(png.data(), 1, png.size(), f);
+                std::fclose(f);
+            }
+        return true;
+    }
+}
+
+TEST(WindowBackend, LifeCycleFollowsTheWindowsEvents)
+{
+    if (!WindowTestsEnabled())
+        GTEST_SKIP() << "run on an X server by Platform/AppShell.WindowTestsUnderX";
+    ShutdownGL();
+    LifeCycleRecorder app;
+    HostLoop loop(app);
+    WindowBackend backend;
+    std::string error;
+    ASSERT_TRUE(backend.Open(320, 200, "life cycle", error)) << error;
+    EXPECT_EQ(GetMainScreen().GetBoundsSize().width, 320);
+    EXPECT_GT(GetMainScreen().GetMaximumFramesPerSecond(), 0);
+    Window window(GetMainScreen());
+    backend.Attach(&window);
+    window.MakeKeyAndVisible();
+    WindowEventSource source(backend);
+    const uint32_t id = backend.GetWindowID();
+    source.script = {WindowEvent(id, SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED),
+                     WindowEvent(id, SDL_WINDOWEVENT_MINIMIZED), WindowEvent(id, SDL_WINDOWEVENT_RESTORED)};
+    SDL_Event low{};
+    low.type = SDL_APP_LOWMEMORY;
+    source.script.push_back(low);
+    source.script.push_back(WindowEvent(id, SDL_WINDOWEVENT_CLOSE));
+    EXPECT_EQ(loop.Run(source), 0);
+    EXPECT_EQ(app.events, (std::vector<std::string>{"launch", "active", "resign", "active", "resign", "background",
+                                                    "foreground", "active", "memory", "terminate"}));
+    backend.Close();
+    ShutdownGL();
+}
+
+TEST(WindowBackend, ScreenshotShowsTheComposedImageAtTheCentre)
+{
+    if (!WindowTestsEnabled())
+        GTEST_SKIP() << "run on an X server by Platform/AppShell.WindowTestsUnderX";
+    ShutdownGL();
+    WindowBackend backend;
+    std::string error;
+    ASSERT_TRUE(backend.Open(256, 160, "composition", error)) << "error: " << error;
+    Window window(GetMainScreen());
+    backend.Attach(&window);
+    window.MakeKeyAndVisible();
+    Image image;
+    image.width = 256;
+    image.height = 160;
+    image.rgba.resize((size_t)256 * 160 * 4);
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            uint8_t* p = &image.rgba[((size_t)y * 256 + x) * 4];
+            p[0] = (uint8_t)x;
+            p[1] = (uint8_t)(y * 255 / 159);
+            p[2] = (uint8_t)((x + y) & 0xFF);
+            p[3] = 255;
+        }
+    auto shared = std::make_shared<Image>(image);
+    ImageView view({{0, 0}, {256, 160}});
+    view.SetImage(shared);
+    window.AddSubview(&view);
+    LifeCycleRecorder app;
+    HostLoop loop(app);
+    backend.PumpEvents(loop);
+    for (int i = 0; i < 5; ++i)
+    {
+        SDL_Delay(20);
+        backend.PumpEvents(loop);
+        ASSERT_TRUE(backend.Present());
+    }
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(SDL_GetWindowFromID(backend.GetWindowID()), &wx, &wy);
+    Image shot;
+    const std::string png = std::string(::testing::TempDir()) + "window-composition.png";
+    ASSERT_TRUE(Screenshot(shot, png)) << "xwd or xwdtopnm failed";
+    for (int dy : {-10, 0, 10})
+        for (int dx : {-20, 0, 20})
+        {
+            const int x = 128 + dx, y = 80 + dy;
+            const int sx = wx + x, sy = wy + y;
+            ASSERT_TRUE(sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(shot.rgba[((size_t)sy * shot.width + sx) * 4 + c], image.rgba[((size_t)y * 256 + x) * 4 + c], 2)
+                    << "pixel " << x << "," << y << " channel " << c << " (screenshot " << png << ")";
+        }
+    backend.Close();
+    ShutdownGL();
+}
