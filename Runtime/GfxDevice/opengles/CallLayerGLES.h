@@ -79,6 +79,11 @@ public:
     void UseProgram(uint32_t program, bool hasTessellation = false);
     uint32_t GetProgram() const { return m_Program; }
     bool ProgramHasTessellation() const { return m_ProgramHasTessellation; }
+    void ForgetProgram()
+    {
+        m_Program = 0;
+        m_ProgramHasTessellation = false;
+    }
     void BindFramebuffer(int index, GLContextObject framebuffer);
     GLContextObject GetFramebufferBinding(int index) const { return m_Framebuffers[index & 1]; }
     void ActiveTexture(int unit);
