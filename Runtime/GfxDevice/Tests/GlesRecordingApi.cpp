@@ -65,15 +65,17 @@ namespace
         auto it = R().internalFormatAnswers.find(name);
         *value = it != R().internalFormatAnswers.end() ? it->second : 0;
     }
+    // GL counts the terminating zero.
+    GLint LogLength() { return R().infoLog.empty() ? 0 : (GLint)R().infoLog.size() + 1; }
     void GetShaderiv(GLuint shader, GLenum name, GLint* value)
     {
         Record(kGlesSlot_glGetShaderiv, {shader, name});
-        *value = name == GL_COMPILE_STATUS ? R().compileStatus : (name == GL_INFO_LOG_LENGTH ? (GLint)R().infoLog.size() : 0);
+        *value = name == GL_COMPILE_STATUS ? R().compileStatus : (name == GL_INFO_LOG_LENGTH ? LogLength() : 0);
     }
     void GetProgramiv(GLuint program, GLenum name, GLint* value)
     {
         Record(kGlesSlot_glGetProgramiv, {program, name});
-        *value = name == GL_LINK_STATUS ? R().linkStatus : (name == GL_INFO_LOG_LENGTH ? (GLint)R().infoLog.size() : 0);
+        *value = name == GL_LINK_STATUS ? R().linkStatus : (name == GL_INFO_LOG_LENGTH ? LogLength() : 0);
     }
     void CopyLog(GLsizei size, GLsizei* length, GLchar* text)
     {

@@ -140,8 +140,10 @@ public:
     // each element-array bind into the glBindBuffer slot.
     void InstallBindBufferArrayRestore();
 
-    // The device's capabilities, read by the wrappers.
+    // The device's capabilities, read by the wrappers (the process-wide
+    // record until set).
     const GraphicsCaps& Caps() const;
+    void SetCaps(const GraphicsCaps* caps) { m_Caps = caps; }
 
 private:
     friend void InitCallLayerGLES(CallLayerGLES&, GraphicsCaps&, GLContextLevel);
