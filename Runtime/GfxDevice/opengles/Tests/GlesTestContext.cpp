@@ -15,20 +15,33 @@ GlesTestContext::GlesTestContext(int major, int minor)
     EGLDisplay display = getPlatformDisplay != nullptr ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
                                                        : EGL_NO_DISPLAY;
     if (display == EGL_NO_DISPLAY)
-        return Fail("eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA)");
+    {
+        Fail("eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA)");
+        return;
+    }
     if (!eglInitialize(display, nullptr, nullptr))
-        return Fail("eglInitialize");
+    {
+        Fail("eglInitialize");
+        return;
+    }
     m_Display = display;
     if (!eglBindAPI(EGL_OPENGL_ES_API))
-        return Fail("eglBindAPI");
+    {
+        Fail("eglBindAPI");
+        return;
+    }
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, major, EGL_CONTEXT_MINOR_VERSION, minor, EGL_NONE};
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT)
-        return Fail("eglCreateContext");
+    {
+        Fail("eglCreateContext");
+        return;
+    }
     if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
     {
+        Fail("eglMakeCurrent");
         eglDestroyContext(display, context);
-        return Fail("eglMakeCurrent");
+        return;
     }
     m_Context = context;
 }
