@@ -80,6 +80,37 @@ TEST(GlesOnMesa, SetUpKeepsTheRequestedLevelAndReportsTheDriver)
     EXPECT_TRUE(CheckGLErrors(m.layer, nullptr, __FILE__, __LINE__));
 }
 
+// Mesa answers an ES 2.0 or 3.0 request with an ES 3.2 context; the lower
+// levels are the device's own choice and run on it as such.
+TEST(GlesOnMesa, LowerLevelsRunOnTheSameContext)
+{
+    struct Case
+    {
+        int major, minor;
+        GLContextLevel level;
+        int programType;
+    };
+    const Case cases[] = {{2, 0, 1, 5}, {3, 0, 2, 4}};
+    for (const Case& c : cases)
+    {
+        GlesTestContext context(c.major, c.minor);
+        ASSERT_TRUE(context.Ok()) << context.Error();
+        CallLayerGLES layer;
+        GraphicsCaps caps;
+        ConsoleCapture console;
+        InitCallLayerGLES(layer, caps, c.level);
+        EXPECT_EQ(caps.gles.glesLevel, c.level);
+        ASSERT_EQ(caps.gles.gpuProgramTypes.size(), 1u);
+        EXPECT_EQ(caps.gles.gpuProgramTypes[0], c.programType);
+        EXPECT_EQ(caps.gles.isES2Context, c.level == 1);
+        EXPECT_FALSE(caps.gles.hasCompute);
+        EXPECT_TRUE(HasGLExtension(kGL_KHR_debug));
+        layer.ResetGLStateCache(nullptr);
+        EXPECT_TRUE(CheckGLErrors(layer, nullptr, __FILE__, __LINE__)) << c.level;
+        SetCurrentCallLayer(nullptr);
+    }
+}
+
 TEST(GlesOnMesa, CapabilitiesFollowTheirRulesWithAndWithoutSwitches)
 {
     for (const char* sw : {"", "force-clamped", "no-extensions"})
