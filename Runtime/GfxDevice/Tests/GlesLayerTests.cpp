@@ -566,3 +566,51 @@ TEST(GlesDraws, LinkFailureAndProgramDeletion)
     ASSERT_EQ(r.recorder.Count(kGlesSlot_glDrawElements), 1u);
     EXPECT_EQ(r.recorder.Of(kGlesSlot_glDrawElements)[0].args[2], (uint64_t)GL_UNSIGNED_SHORT);
 }
+
+TEST(GlesTranslationTables, BlendAndStencilDescriptionsInGLTerms)
+{
+    GfxBlendDesc blend = {};
+    for (GfxBlendTargetDesc& t : blend.targets)
+        t = GfxBlendTargetDesc{15, 1, 0, 1, 0, 0, 0, 0};
+    GLBlendState gl;
+    ConvertBlendState(blend, gl);
+    EXPECT_FALSE(gl.blendUsed);
+    EXPECT_EQ(gl.targets[0].srcColor, GL_ONE);
+    EXPECT_EQ(gl.targets[0].mode, 0);
+
+    struct Case
+    {
+        uint8_t colorOp, alphaOp;
+        uint16_t mode;
+    };
+    const Case cases[] = {{3, 0, 1}, {0, 4, 1}, {21, 0, 2}, {4, 35, 3}, {1, 2, 0}};
+    for (const Case& c : cases)
+    {
+        blend.targets[5].colorOp = c.colorOp;
+        blend.targets[5].alphaOp = c.alphaOp;
+        ConvertBlendState(blend, gl);
+        EXPECT_EQ(gl.targets[5].mode, c.mode) << (int)c.colorOp << " " << (int)c.alphaOp;
+        EXPECT_TRUE(gl.blendUsed);
+    }
+
+    const GfxStencilDesc stencil = {1, 0xF0, 0x0F, 3, 2, 1, 6, 8, 7, 0, 5, 0};
+    GLStencilState s;
+    ConvertStencilState(stencil, s);
+    EXPECT_EQ(s.frontFunc, GL_EQUAL);
+    EXPECT_EQ(s.frontPass, GL_REPLACE);
+    EXPECT_EQ(s.frontFail, GL_ZERO);
+    EXPECT_EQ(s.frontZFail, GL_INCR_WRAP);
+    EXPECT_EQ(s.backFunc, GL_ALWAYS);
+    EXPECT_EQ(s.backPass, GL_DECR_WRAP);
+    EXPECT_EQ(s.backZFail, GL_INVERT);
+
+    // The call layer applies a state object once per reference.
+    RecordingLayer r;
+    r.layer.ApplyStencilState(&s, 3);
+    r.layer.ApplyStencilState(&s, 3);
+    EXPECT_EQ(r.recorder.Count(kGlesSlot_glStencilFuncSeparate), 2u);
+    EXPECT_GE(r.recorder.Find(kGlesSlot_glStencilOpSeparate, {GL_FRONT, GL_ZERO, GL_INCR_WRAP, GL_REPLACE}), 0);
+    EXPECT_GE(r.recorder.Find(kGlesSlot_glStencilMask, {0x0F}), 0);
+    r.layer.ApplyStencilState(&s, 4);
+    EXPECT_EQ(r.recorder.Count(kGlesSlot_glStencilFuncSeparate), 4u);
+}

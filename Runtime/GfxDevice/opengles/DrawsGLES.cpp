@@ -10,6 +10,19 @@ namespace
 {
     bool HasInstancing(const CallLayerGLES& layer) { return (layer.Caps().gles.rendererFeatureMask & 0x800) != 0; }
 
+    // The info log of a shader or program; empty when GL has none.
+    template<typename GetLength, typename GetLog>
+    std::vector<char> ReadInfoLog(uint32_t object, GetLength getLength, GetLog getLog)
+    {
+        GLint length = 0;
+        getLength(object, GL_INFO_LOG_LENGTH, &length);
+        if (length <= 0)
+            return {};
+        std::vector<char> log((size_t)length + 1, 0);
+        getLog(object, length, nullptr, log.data());
+        return log;
+    }
+
     GLenum Primitive(const CallLayerGLES& layer, int topology)
     {
         return layer.ProgramHasTessellation() ? GL_PATCHES : TranslateTopology(topology);
@@ -114,14 +127,9 @@ bool CheckShaderCompiled(CallLayerGLES& layer, uint32_t& shader)
     api.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status == 1)
         return true;
-    GLint length = 0;
-    api.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    if (length > 0)
-    {
-        std::vector<char> log((size_t)length + 1, 0);
-        api.glGetShaderInfoLog(shader, length, nullptr, log.data());
+    const std::vector<char> log = ReadInfoLog(shader, api.glGetShaderiv, api.glGetShaderInfoLog);
+    if (!log.empty())
         PrintConsole("%s\n", log.data());
-    }
     else
         ErrorString("GLSL compilation failed, no infolog provided");
     DeleteShader(layer, shader);
@@ -166,14 +174,9 @@ bool CheckProgramLinked(CallLayerGLES& layer, uint32_t& program)
     api.glGetProgramiv(program, GL_LINK_STATUS, &status);
     if (status == 1)
         return true;
-    GLint length = 0;
-    api.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    if (length > 0)
-    {
-        std::vector<char> log((size_t)length + 1, 0);
-        api.glGetProgramInfoLog(program, length, nullptr, log.data());
+    const std::vector<char> log = ReadInfoLog(program, api.glGetProgramiv, api.glGetProgramInfoLog);
+    if (!log.empty())
         ErrorString(FormatString("-------- GLSL link error: %s\n\n", log.data()));
-    }
     else
         ErrorString("-------- GLSL link failed, no info log provided.");
     if (program != 0 && program != kInvalidGLName)

@@ -342,3 +342,99 @@ void SetDrawBuffers(CallLayerGLES& layer, int count, const GLenum* attachments)
     else if (layer.api.glDrawBuffer != nullptr)
         layer.api.glDrawBuffer(attachments[0]);
 }
+
+void BlitFramebuffer(CallLayerGLES& layer, GLContextObject source, int readSelector, GLContextObject destination,
+                     GLContextObject intermediate, GLRect src, GLRect dst, int maskSelector)
+{
+    GlesApi& api = layer.api;
+    const GraphicsCapsGLES& g = layer.Caps().gles;
+    const GLContextObject previousDraw = layer.GetFramebufferBinding(0);
+    const GLContextObject previousRead = layer.GetFramebufferBinding(1);
+
+    layer.BindFramebuffer(0, source);
+    GLint samples = 0;
+    api.glGetIntegerv(GL_SAMPLES, &samples);
+    const bool sameSize = src.width == dst.width && src.height == dst.height;
+    GLenum filter = GL_NEAREST;
+    if (!sameSize)
+        filter = samples > 1 ? kGL_SCALED_RESOLVE_FASTEST_EXT : GL_LINEAR;
+
+    const bool srgbWasOn = g.hasSRGBWriteControl && layer.IsCapEnabled(kGLCapFramebufferSRGB);
+    if (srgbWasOn && (maskSelector & 1))
+        layer.DisableCap(kGLCapFramebufferSRGB);
+
+    GLint previousReadBuffer = GL_BACK;
+    api.glGetIntegerv(GL_READ_BUFFER, &previousReadBuffer);
+    layer.BindFramebuffer(1, source);
+    if (readSelector != 1)
+    {
+        GLenum readBuffer = GL_NONE;
+        if (source.name == 0)
+            readBuffer = GL_BACK;
+        else if (readSelector == 2)
+            readBuffer = GL_BACK;
+        else if (readSelector >= 3)
+            readBuffer = GL_COLOR_ATTACHMENT0 + (GLenum)(readSelector - 3);
+        api.glReadBuffer(readBuffer);
+    }
+
+    static const GLbitfield s_Masks[4] = {GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT,
+                                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT};
+    const GLbitfield mask = s_Masks[maskSelector & 3];
+    if (sameSize || g.hasScaledMultisampleBlit || samples <= 1)
+    {
+        layer.BindFramebuffer(0, destination);
+        api.glBlitFramebuffer(src.x, src.y, src.x + src.width, src.y + src.height, dst.x, dst.y, dst.x + dst.width,
+                              dst.y + dst.height, mask, filter == kGL_SCALED_RESOLVE_FASTEST_EXT && !g.hasScaledMultisampleBlit ? GL_LINEAR : filter);
+    }
+    else
+    {
+        // Resolve at the source size first, then scale.
+        layer.BindFramebuffer(0, intermediate);
+        api.glBlitFramebuffer(src.x, src.y, src.x + src.width, src.y + src.height, src.x, src.y, src.x + src.width,
+                              src.y + src.height, mask, GL_NEAREST);
+        layer.BindFramebuffer(1, intermediate);
+        layer.BindFramebuffer(0, destination);
+        api.glBlitFramebuffer(src.x, src.y, src.x + src.width, src.y + src.height, dst.x, dst.y, dst.x + dst.width,
+                              dst.y + dst.height, mask, GL_LINEAR);
+    }
+
+    layer.BindFramebuffer(0, previousDraw);
+    layer.BindFramebuffer(1, previousRead);
+    if (readSelector != 1)
+    {
+        layer.BindFramebuffer(1, previousRead);
+        api.glReadBuffer((GLenum)previousReadBuffer);
+    }
+    if (srgbWasOn && (maskSelector & 1))
+        layer.EnableCap(kGLCapFramebufferSRGB);
+}
+
+void InvalidateAttachments(CallLayerGLES& layer, uint32_t colorMask, bool depth, bool backBuffer, bool separateStencil)
+{
+    const GraphicsCapsGLES& g = layer.Caps().gles;
+    if (!g.hasFramebufferDiscard || layer.api.glInvalidateFramebuffer == nullptr)
+        return;
+    GLenum attachments[11];
+    int count = 0;
+    for (int i = 0; i < 8; ++i)
+        if (colorMask & (1u << i))
+        {
+            attachments[count++] = backBuffer ? GL_COLOR : GL_COLOR_ATTACHMENT0 + (GLenum)i;
+            if (backBuffer)
+                break;
+        }
+    if (depth)
+    {
+        attachments[count++] = backBuffer ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+        if (!separateStencil)
+            attachments[count++] = backBuffer ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+    }
+    if (count > 0)
+        layer.api.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, attachments);
+    if (depth && separateStencil)
+    {
+        const GLenum stencil = backBuffer ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+        layer.api.glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &stencil);
+    }
+}

@@ -117,3 +117,18 @@ private:
 uint32_t CreateRenderbuffer(CallLayerGLES& layer, int samples, int graphicsFormat, int width, int height);
 void DeleteRenderbuffer(CallLayerGLES& layer, uint32_t& name);
 void SetDrawBuffers(CallLayerGLES& layer, int count, const GLenum* attachments);
+
+struct GLRect
+{
+    int x, y, width, height;
+};
+
+// Read selector: 0 none, 1 leave the read buffer, 2 back, 3 + i colour i.
+// Mask selector: 0 colour, 1 depth, 2 stencil, 3 colour and depth. Restores
+// the draw and read bindings and the read buffer.
+void BlitFramebuffer(CallLayerGLES& layer, GLContextObject source, int readSelector, GLContextObject destination,
+                     GLContextObject intermediate, GLRect sourceRect, GLRect destinationRect, int maskSelector);
+// Discards the given colour attachments (bit i: colour i) and depth (and
+// stencil) of the bound framebuffer; names of the default framebuffer when
+// backBuffer is set.
+void InvalidateAttachments(CallLayerGLES& layer, uint32_t colorMask, bool depth, bool backBuffer, bool separateStencil);

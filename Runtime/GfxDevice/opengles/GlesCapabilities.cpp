@@ -236,19 +236,12 @@ void ParseGLVersionString(const char* version, int& glesVersion, core::string& d
     glesVersion = 0;
     driverVersion = "n/a";
     const char* text = version != nullptr ? version : "";
+    GLExtensionList pieces;
+    SplitGLExtensionString(text, pieces);
+    const size_t count = pieces.size() < 4 ? pieces.size() : 4;
     std::string tokens[4];
-    int count = 0;
-    const char* p = text;
-    while (*p != 0 && count < 4)
-    {
-        while (*p == ' ')
-            ++p;
-        const char* start = p;
-        while (*p != 0 && *p != ' ')
-            ++p;
-        if (p > start)
-            tokens[count++] = std::string(start, (size_t)(p - start));
-    }
+    for (size_t i = 0; i < count; ++i)
+        tokens[i] = std::string(pieces[i]);
     if (count >= 3 && tokens[0] == "OpenGL" && tokens[1] == "ES")
     {
         glesVersion = std::atoi(tokens[2].c_str());

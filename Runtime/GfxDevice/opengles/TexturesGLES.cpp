@@ -29,6 +29,16 @@ namespace
         layer.BindTexture(saved.name, saved.target != 0 ? saved.target : GL_TEXTURE_2D);
     }
 
+    // External textures always clamp; mirror-once falls back to mirror.
+    GLint WrapParameter(const GraphicsCapsGLES& g, bool external, int mode)
+    {
+        if (external)
+            return GL_CLAMP_TO_EDGE;
+        if (mode == 3 && !g.hasMirrorOnce)
+            return GL_MIRRORED_REPEAT;
+        return (GLint)TranslateWrapMode(mode);
+    }
+
     bool IsMultisampleTarget(GLenum target) { return target == GL_TEXTURE_2D_MULTISAMPLE || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY; }
 
     // ES 2.0 wants the internal format equal to the format.
@@ -272,13 +282,7 @@ void ApplySamplerToTexture(CallLayerGLES& layer, GLenum target, const GLSamplerD
     GlesApi& api = layer.api;
     const GraphicsCapsGLES& g = layer.Caps().gles;
     const bool external = target == kGL_TEXTURE_EXTERNAL_OES;
-    auto wrap = [&](int mode) -> GLint {
-        if (external)
-            return GL_CLAMP_TO_EDGE;
-        if (mode == 3 && !g.hasMirrorOnce)
-            return GL_MIRRORED_REPEAT;
-        return (GLint)TranslateWrapMode(mode);
-    };
+    auto wrap = [&](int mode) { return WrapParameter(g, external, mode); };
     api.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap(desc.wrapU));
     api.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap(desc.wrapV));
     if (g.has3DTextures)
@@ -309,13 +313,7 @@ uint32_t CreateSamplerObject(CallLayerGLES& layer, GLenum target, int filter, in
     GlesApi& api = layer.api;
     const GraphicsCapsGLES& g = layer.Caps().gles;
     const bool external = target == kGL_TEXTURE_EXTERNAL_OES;
-    auto wrap = [&](int mode) -> GLint {
-        if (external)
-            return GL_CLAMP_TO_EDGE;
-        if (mode == 3 && !g.hasMirrorOnce)
-            return GL_MIRRORED_REPEAT;
-        return (GLint)TranslateWrapMode(mode);
-    };
+    auto wrap = [&](int mode) { return WrapParameter(g, external, mode); };
     GLuint sampler = 0;
     api.glGenSamplers(1, &sampler);
     api.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap(wrapU));

@@ -357,6 +357,35 @@ TEST(GlesOnMesa, FramebuffersPerAttachmentSetAndAClearReadBack)
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(pixels[1], 128);
 
+    // A region upload lands where it was put; the rest keeps the clear colour.
+    const unsigned char region[2 * 2 * 4] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    UploadTextureRegion(m.layer, color.name, GL_TEXTURE_2D, 8, 0, 10, 20, 2, 2, sizeof(region), region);
+    unsigned char readBack[2 * 2 * 4] = {};
+    api.glReadPixels(10, 20, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, readBack);
+    EXPECT_EQ(std::vector<unsigned char>(readBack, readBack + 16), std::vector<unsigned char>(region, region + 16));
+    api.glReadPixels(12, 20, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, readBack);
+    EXPECT_EQ(std::vector<unsigned char>(readBack, readBack + 4), std::vector<unsigned char>(expected, expected + 4));
+
+    // A whole-target blit into a second framebuffer copies the pixels exactly.
+    TextureRecordGLES copy{CreateTexture(m.layer, GL_TEXTURE_2D, 8, 1, 1, 64, 64, 1), GL_TEXTURE_2D, 1};
+    GetResourceIDMap().UpdateResource(303, &copy);
+    RenderSurfaceGLES copySurface = colorSurface;
+    copySurface.textureID = 303;
+    const GLContextObject copyFbo = cache.GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&copySurface, nullptr));
+    BlitFramebuffer(m.layer, fbo, 3, copyFbo, GLContextObject{0, m.layer.GetCurrentContextHandle()}, GLRect{0, 0, 64, 64},
+                    GLRect{0, 0, 64, 64}, 0);
+    EXPECT_EQ(m.layer.GetFramebufferBinding(0), fbo);
+    m.layer.BindFramebuffer(1, copyFbo);
+    std::vector<unsigned char> copied(64 * 64 * 4, 0);
+    api.glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, copied.data());
+    m.layer.BindFramebuffer(1, fbo);
+    api.glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    EXPECT_TRUE(copied == pixels);
+    InvalidateAttachments(m.layer, 1, false, false, false);
+    cache.OnSurfaceDestroyed(copySurface);
+    GetResourceIDMap().UpdateResource(303, nullptr);
+    DeleteTexture(m.layer, copy.name);
+
     cache.OnSurfaceDestroyed(cubeSurface);
     EXPECT_EQ(cache.GetFramebufferCount(), 1u);
     GetResourceIDMap().UpdateResource(301, nullptr);
