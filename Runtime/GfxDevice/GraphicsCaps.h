@@ -170,6 +170,10 @@ struct GraphicsCapsGLES
     bool disableImmutableCompressedStorage = false;
     bool disableTextureStencilAttachment = false;
     bool rebindProgramWorkaround = false;
+    // Driver workarounds of the framebuffer loads: clear instead of
+    // discarding, or discard on load.
+    bool clearInsteadOfInvalidate = false;
+    bool invalidateOnLoad = false;
     bool bindBufferArrayRestoreWorkaround = false;
     bool hasTextureTargetQuery = false;
     int32_t minBufferSize = 4096;

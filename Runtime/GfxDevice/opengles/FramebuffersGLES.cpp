@@ -246,6 +246,143 @@ void FramebufferCacheGLES::OnSurfaceDestroyed(const RenderSurfaceGLES& surface)
         m_Layer.BindFramebuffer(0, current);
 }
 
+void FramebufferCacheGLES::SetRenderTarget(const AttachmentSetGLES& set, const RenderTargetActionsGLES& actions)
+{
+    // What the outgoing target does not keep is discarded.
+    uint32_t discard = 0;
+    for (int i = 0; i < m_Active.colorCount && i < 8; ++i)
+        if (m_Actions.colorStore[i] == 3)
+            discard |= 1u << i;
+    const bool discardDepth = m_Active.depth != nullptr && m_Actions.depthStore == 3;
+    if ((discard != 0 || discardDepth) && m_ActiveFramebuffer.name != 0)
+    {
+        m_Layer.BindFramebuffer(0, m_ActiveFramebuffer);
+        InvalidateAttachments(m_Layer, discard, discardDepth, false, false);
+    }
+
+    m_Active = set;
+    m_Actions = actions;
+    const RenderSurfaceGLES* first = set.colorCount > 0 && set.colors[0] != nullptr ? set.colors[0] : set.depth;
+    const int width = first != nullptr ? first->width : 0, height = first != nullptr ? first->height : 0;
+    for (int which = 0; which < 2; ++which)
+    {
+        m_Requested[which][0] = m_Requested[which][1] = 0;
+        m_Requested[which][2] = width;
+        m_Requested[which][3] = height;
+    }
+    m_ActiveFramebuffer = GetFramebuffer(set);
+    m_PendingLoads = true;
+}
+
+void FramebufferCacheGLES::MakeActiveCurrent()
+{
+    m_Layer.BindFramebuffer(0, m_ActiveFramebuffer);
+    ApplyRect(false);
+    ApplyRect(true);
+}
+
+void FramebufferCacheGLES::ApplyPendingLoads(bool skip)
+{
+    if (!m_PendingLoads)
+        return;
+    m_PendingLoads = false;
+    uint32_t dontCare = 0;
+    bool allDontCare = m_Active.colorCount > 0;
+    for (int i = 0; i < m_Active.colorCount && i < 8; ++i)
+    {
+        if (m_Actions.colorLoad[i] == 2)
+            dontCare |= 1u << i;
+        else
+            allDontCare = false;
+    }
+    const bool depthDontCare = m_Active.depth != nullptr && m_Actions.depthLoad == 2;
+    MakeActiveCurrent();
+    const GraphicsCapsGLES& g = m_Layer.Caps().gles;
+    if (g.invalidateOnLoad)
+        InvalidateAttachments(m_Layer, dontCare, depthDontCare, m_ActiveFramebuffer.name == 0, false);
+    else if (g.clearInsteadOfInvalidate && !skip && (dontCare != 0 || depthDontCare))
+    {
+        if (allDontCare)
+        {
+            static const float s_Black[4] = {0, 0, 0, 1};
+            GLbitfield mask = GL_COLOR_BUFFER_BIT;
+            if (depthDontCare)
+                mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+            GlesApi& api = m_Layer.api;
+            api.glClearColor(s_Black[0], s_Black[1], s_Black[2], s_Black[3]);
+            if (depthDontCare)
+            {
+                api.glClearDepthf(1.0f);
+                api.glClearStencil(0);
+            }
+            api.glClear(mask);
+        }
+        else
+            InvalidateAttachments(m_Layer, dontCare, depthDontCare, m_ActiveFramebuffer.name == 0, false);
+    }
+}
+
+void FramebufferCacheGLES::Clear(int flags, const float color[4], float depth, int stencil)
+{
+    // A clear of the whole pending target makes its pending load moot.
+    const bool whole = m_Requested[1][0] == 0 && m_Requested[1][1] == 0;
+    ApplyPendingLoads(m_Layer.Caps().gles.clearInsteadOfInvalidate && whole);
+    GLbitfield mask = 0;
+    const RenderSurfaceGLES* first = m_Active.colorCount > 0 ? m_Active.colors[0] : nullptr;
+    if ((flags & 1) && (first == nullptr || (first->flags & kRenderSurfaceNoAttachment) == 0))
+        mask |= GL_COLOR_BUFFER_BIT;
+    if ((flags & 2) && m_Active.depth != nullptr && (m_Active.depth->flags & kRenderSurfaceNoAttachment) == 0)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if ((flags & 4) && m_Active.depth != nullptr && GLFormatHasStencil(m_Active.depth->graphicsFormat))
+        mask |= GL_STENCIL_BUFFER_BIT;
+    if (mask == 0)
+        return;
+    GlesApi& api = m_Layer.api;
+    if (mask & GL_COLOR_BUFFER_BIT)
+        api.glClearColor(color[0], color[1], color[2], color[3]);
+    if (mask & GL_DEPTH_BUFFER_BIT)
+        api.glClearDepthf(depth);
+    if (mask & GL_STENCIL_BUFFER_BIT)
+        api.glClearStencil(stencil);
+    api.glClear(mask);
+}
+
+void FramebufferCacheGLES::RequestViewport(int x, int y, int width, int height)
+{
+    const int rect[4] = {x, y, width, height};
+    std::memcpy(m_Requested[0], rect, sizeof(rect));
+    if (!m_PendingLoads)
+        ApplyRect(false);
+}
+
+void FramebufferCacheGLES::RequestScissor(int x, int y, int width, int height)
+{
+    const int rect[4] = {x, y, width, height};
+    std::memcpy(m_Requested[1], rect, sizeof(rect));
+    if (!m_PendingLoads)
+        ApplyRect(true);
+}
+
+void FramebufferCacheGLES::ApplyRect(bool scissor)
+{
+    const int which = scissor ? 1 : 0;
+    if (std::memcmp(m_Requested[which], m_Applied[which], sizeof(m_Applied[which])) == 0)
+        return;
+    std::memcpy(m_Applied[which], m_Requested[which], sizeof(m_Applied[which]));
+    const int* r = m_Applied[which];
+    if (scissor)
+        m_Layer.api.glScissor(r[0], r[1], r[2], r[3]);
+    else
+        m_Layer.api.glViewport(r[0], r[1], r[2], r[3]);
+}
+
+void FramebufferCacheGLES::BeginFrameTargets()
+{
+    for (uint8_t& load : m_Actions.colorLoad)
+        load = 2;
+    m_Actions.depthLoad = 2;
+}
+
 ContextTableGLES::~ContextTableGLES() { DestroyAll(); }
 
 ContextRecordGLES* ContextTableGLES::MakeContextCurrent(CallLayerGLES& layer, GLContextHandle handle)

@@ -58,6 +58,18 @@ AttachmentKeyGLES MakeAttachmentKey(const AttachmentSetGLES& set);
 
 class ContextTableGLES;
 
+struct GLRect;
+
+// Load action 2: the previous contents are not needed. Store action 3: the
+// contents are not needed after the pass.
+struct RenderTargetActionsGLES
+{
+    uint8_t colorLoad[8] = {};
+    uint8_t colorStore[8] = {};
+    uint8_t depthLoad = 0;
+    uint8_t depthStore = 0;
+};
+
 class FramebufferCacheGLES
 {
 public:
@@ -73,13 +85,34 @@ public:
     // Deletes the framebuffers that use the surface.
     void OnSurfaceDestroyed(const RenderSurfaceGLES& surface);
 
+    // The active target: set now, bound with its viewport, scissor and
+    // pending loads on the next MakeActiveCurrent.
+    void SetRenderTarget(const AttachmentSetGLES& set, const RenderTargetActionsGLES& actions);
+    void MakeActiveCurrent();
+    void ApplyPendingLoads(bool skip);
+    bool HasPendingLoads() const { return m_PendingLoads; }
+    // Flags 1 colour, 2 depth, 4 stencil.
+    void Clear(int flags, const float color[4], float depth, int stencil);
+    void RequestViewport(int x, int y, int width, int height);
+    void RequestScissor(int x, int y, int width, int height);
+    void BeginFrameTargets();
+    GLContextObject GetActiveFramebuffer() const { return m_ActiveFramebuffer; }
+
 private:
+    void ApplyRect(bool scissor);
     void AttachTexture(const AttachmentSetGLES& set, const RenderSurfaceGLES& surface, GLenum attachment,
                        const TextureRecordGLES& texture, GLenum target);
     CallLayerGLES& m_Layer;
     ContextTableGLES* m_Contexts;
     std::map<AttachmentKeyGLES, GLContextObject> m_Framebuffers;
     GLContextObject m_BackBuffer = {0, kInvalidGLContextHandle};
+    AttachmentSetGLES m_Active;
+    RenderTargetActionsGLES m_Actions;
+    GLContextObject m_ActiveFramebuffer = {0, kInvalidGLContextHandle};
+    bool m_PendingLoads = false;
+    // Requested and applied rectangles: viewport, then scissor.
+    int m_Requested[2][4] = {};
+    int m_Applied[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
 };
 
 struct ContextRecordGLES

@@ -419,3 +419,52 @@ TEST(GlesOnMesa, FailedLinkReportsTheLogAndInvalidatesTheName)
     DeleteShader(m.layer, fragment);
     EXPECT_TRUE(CheckGLErrors(m.layer, nullptr, __FILE__, __LINE__));
 }
+
+TEST(GlesOnMesa, PendingLoadsOfADontCareTargetClearToOpaqueBlackUnderTheWorkaround)
+{
+    MesaLayer m(4);
+    ASSERT_CONTEXT(m);
+    GlesApi& api = m.layer.api;
+    FramebufferCacheGLES& cache = *m.contexts.GetCurrentFramebufferCache();
+    TextureRecordGLES color{CreateTexture(m.layer, GL_TEXTURE_2D, 8, 1, 1, 32, 32, 1), GL_TEXTURE_2D, 1};
+    GetResourceIDMap().UpdateResource(311, &color);
+    RenderSurfaceGLES surface;
+    surface.textureID = 311;
+    surface.width = surface.height = 32;
+    surface.graphicsFormat = 8;
+    const AttachmentSetGLES set = FramebufferCacheGLES::MakeAttachmentSet(&surface, nullptr);
+
+    struct Case
+    {
+        bool workaround;
+        uint8_t load;
+        unsigned char expected[4];
+    };
+    const Case cases[] = {{true, 2, {0, 0, 0, 255}}, {false, 2, {255, 0, 255, 255}}, {true, 0, {255, 0, 255, 255}}};
+    for (const Case& c : cases)
+    {
+        m.caps.gles.clearInsteadOfInvalidate = c.workaround;
+        // Fill with magenta first, through the same cache.
+        RenderTargetActionsGLES keep;
+        cache.SetRenderTarget(set, keep);
+        const float magenta[4] = {1, 0, 1, 1};
+        cache.Clear(1, magenta, 1.0f, 0);
+        EXPECT_FALSE(cache.HasPendingLoads());
+
+        RenderTargetActionsGLES actions;
+        actions.colorLoad[0] = c.load;
+        cache.SetRenderTarget(set, actions);
+        EXPECT_TRUE(cache.HasPendingLoads());
+        cache.ApplyPendingLoads(false);
+        m.layer.BindFramebuffer(1, cache.GetActiveFramebuffer());
+        unsigned char pixel[4] = {};
+        api.glReadPixels(5, 7, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(std::vector<unsigned char>(pixel, pixel + 4), std::vector<unsigned char>(c.expected, c.expected + 4))
+            << c.workaround << " " << (int)c.load;
+        EXPECT_EQ(m.Query(GL_VIEWPORT), 0);
+    }
+    cache.OnSurfaceDestroyed(surface);
+    GetResourceIDMap().UpdateResource(311, nullptr);
+    DeleteTexture(m.layer, color.name);
+    EXPECT_TRUE(CheckGLErrors(m.layer, nullptr, __FILE__, __LINE__));
+}
