@@ -614,3 +614,29 @@ TEST(GlesTranslationTables, BlendAndStencilDescriptionsInGLTerms)
     r.layer.ApplyStencilState(&s, 4);
     EXPECT_EQ(r.recorder.Count(kGlesSlot_glStencilFuncSeparate), 4u);
 }
+
+TEST(GlesTextures, RegionCopiesRunPerSliceAndMipOnlyWithImageCopies)
+{
+    RecordingLayer r;
+    CopyTextureRegion(r.layer, 1, GL_TEXTURE_2D_ARRAY, 0, 0, 0, 2, 2, GL_TEXTURE_2D_ARRAY, 1, 0, 0, 3, 64, 32, 2, 3);
+    EXPECT_TRUE(r.recorder.calls.empty());
+    r.caps.gles.textureCopyMask = 31;
+    CopyTextureRegion(r.layer, 1, GL_TEXTURE_2D_ARRAY, 0, 0, 0, 2, 2, GL_TEXTURE_2D_ARRAY, 1, 0, 0, 3, 64, 32, 0, 3);
+    EXPECT_TRUE(r.recorder.calls.empty());
+    CopyTextureRegion(r.layer, 1, GL_TEXTURE_2D_ARRAY, 0, 0, 0, 2, 2, GL_TEXTURE_2D_ARRAY, 1, 0, 0, 3, 64, 32, 2, 3);
+    const std::vector<GlesCall> copies = r.recorder.Of(kGlesSlot_glCopyImageSubData);
+    ASSERT_EQ(copies.size(), 6u);
+    // The last: slice 1, mip 2 (16 x 8), from slice 3 into slice 4.
+    const std::vector<uint64_t>& last = copies.back().args;
+    EXPECT_EQ(last[2], 2u);
+    EXPECT_EQ(last[5], 3u);
+    EXPECT_EQ(last[8], 3u);
+    EXPECT_EQ(last[11], 4u);
+    EXPECT_EQ(last[12], 16u);
+    EXPECT_EQ(last[13], 8u);
+
+    r.recorder.Clear();
+    ApplyTextureSwizzle(r.layer, GL_TEXTURE_2D, 2, 1, 0, 5);
+    EXPECT_GE(r.recorder.Find(kGlesSlot_glTexParameteri, {GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_BLUE}), 0);
+    EXPECT_GE(r.recorder.Find(kGlesSlot_glTexParameteri, {GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE}), 0);
+}

@@ -275,6 +275,41 @@ void GenerateTextureMips(CallLayerGLES& layer, uint32_t name, GLenum target)
     Restore(layer, saved);
 }
 
+void CopyTextureRegion(CallLayerGLES& layer, uint32_t sourceName, GLenum sourceTarget, int sourceLevel, int sourceX,
+                       int sourceY, int sourceSlice, uint32_t destinationName, GLenum destinationTarget,
+                       int destinationLevel, int destinationX, int destinationY, int destinationSlice, int width,
+                       int height, int slices, int mipCount)
+{
+    if (layer.Caps().gles.textureCopyMask == 0 || slices <= 0 || layer.api.glCopyImageSubData == nullptr)
+        return;
+    // One slice per copy; a 3D source's slices lie along z.
+    for (int i = 0; i < slices; ++i)
+        for (int j = 0; j < mipCount; ++j)
+        {
+            const int w = std::max(width >> j, 1), h = std::max(height >> j, 1);
+            layer.api.glCopyImageSubData(sourceName, sourceTarget, sourceLevel + j, sourceX, sourceY, sourceSlice + i,
+                                         destinationName, destinationTarget, destinationLevel + j, destinationX,
+                                         destinationY, destinationSlice + i, w, h, 1);
+        }
+}
+
+void AttachBufferToTexture(CallLayerGLES& layer, uint32_t textureName, int format, uint32_t bufferName)
+{
+    if (layer.api.glTexBuffer == nullptr)
+        return;
+    const SavedBinding saved = BindForWork(layer, textureName, GL_TEXTURE_BUFFER);
+    layer.api.glTexBuffer(GL_TEXTURE_BUFFER, GetFormatEntry(layer.tables, format)->internalFormat, bufferName);
+    Restore(layer, saved);
+}
+
+void ApplyTextureSwizzle(CallLayerGLES& layer, GLenum target, int r, int g, int b, int a)
+{
+    const GLenum names[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A};
+    const int sources[4] = {r, g, b, a};
+    for (int i = 0; i < 4; ++i)
+        layer.api.glTexParameteri(target, names[i], (GLint)TranslateSwizzle(sources[i]));
+}
+
 void ApplySamplerToTexture(CallLayerGLES& layer, GLenum target, const GLSamplerDesc& desc, int srgbDecodeIndex)
 {
     if (IsMultisampleTarget(target))

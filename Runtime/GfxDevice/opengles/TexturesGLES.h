@@ -37,6 +37,15 @@ void UploadTextureLevel(CallLayerGLES& layer, uint32_t name, GLenum target, int 
 void UploadTextureRegion(CallLayerGLES& layer, uint32_t name, GLenum target, int graphicsFormat, int level, int x, int y,
                          int width, int height, int imageSize, const void* data);
 void GenerateTextureMips(CallLayerGLES& layer, uint32_t name, GLenum target);
+// One image copy per slice and mip, only with image copies and a positive
+// slice count; 3D sources take their slice offsets from z.
+void CopyTextureRegion(CallLayerGLES& layer, uint32_t sourceName, GLenum sourceTarget, int sourceLevel, int sourceX,
+                       int sourceY, int sourceSlice, uint32_t destinationName, GLenum destinationTarget,
+                       int destinationLevel, int destinationX, int destinationY, int destinationSlice, int width,
+                       int height, int slices, int mipCount);
+void AttachBufferToTexture(CallLayerGLES& layer, uint32_t textureName, int graphicsFormat, uint32_t bufferName);
+// Sources 0..5: red, green, blue, alpha, zero, one; for the texture bound on the active unit.
+void ApplyTextureSwizzle(CallLayerGLES& layer, GLenum target, int r, int g, int b, int a);
 void ApplySamplerToTexture(CallLayerGLES& layer, GLenum target, const GLSamplerDesc& desc, int srgbDecodeIndex);
 uint32_t CreateSamplerObject(CallLayerGLES& layer, GLenum target, int filter, int wrapU, int wrapV, int wrapW,
                              int anisotropy, bool keepDecode);
