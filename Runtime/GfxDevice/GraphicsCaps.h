@@ -27,6 +27,162 @@ struct GraphicsCapsGLES
     int32_t glesLevel = 0;
     int32_t glesMajorVersion = 0;
     int32_t glesMinorVersion = 0;
+
+    // Filled by the OpenGL ES layer's capability detection.
+    bool isClamped = false;
+    // The number in "OpenGL ES 3.2 ...", 0 when the version text has no such form.
+    int32_t glesVersion = 0;
+    std::string driverVersionString = "n/a";
+    std::string apiDescription;
+    uint32_t rendererFeatureMask = 0;
+    uint32_t featureMaskWords[2] = {0, 0};
+
+    // Vendor flags from the renderer (and vendor) strings.
+    bool isVideoCoreGpu = false, isPvrGpu = false, isMaliGpu = false, isAdrenoGpu = false, isTegraGpu = false,
+         isIntelGpu = false, isNvidiaGpu = false, isAmdGpu = false, isVegaGpu = false, isVivanteGpu = false,
+         isLegacyES2Gpu = false;
+    bool isTileBasedGpu = false;       // Adreno, PowerVR, Vivante or Mali
+    bool isAdrenoOrPvrGpu = false;
+    bool hasES2DynamicIndexing = true;
+
+    bool disableFramebufferDiscardQuirk = false;
+    bool useFramebufferDiscardQuirkPath = false;
+    bool hasRenderToMipLevel = false;
+    int32_t graphicsMemoryMB = 0;
+    bool hasStereoBackBuffer = false;
+    bool hasDebugLabel = false;
+    bool hasKhrDebugLabel = false;
+    bool useNonLinearDepth = false;
+    bool hasCoverageSampling = false;
+    bool hasCompute = false;
+    int32_t maxStorageBufferBindings = 0;
+    int32_t maxAtomicCounterBindings = 0;
+    int32_t maxRandomWriteTargets = 0;
+    bool hasIndirectDraw = false;
+    bool hasDrawBaseVertex = false;
+    int32_t genericBufferTargetIndex = 1;
+    bool hasMultisampledRenderToTexture = false;
+    bool hasMSAA = false;
+    int32_t maxMSAASamples = 1;
+    bool hasSRGBDecode = false;
+    bool hasSRGBTextures = false;
+    bool hasTextureView = false;
+    bool isDesktopGL = false;
+    bool hasTextureMaxLevel = false;
+    bool isNotES2 = false;
+    int32_t npotSupport = 0;
+    bool hasMirrorOnce = false;
+    bool hasTextureStorage = false;
+    bool hasSparseTextures = false;
+    bool hasTextureBuffer = false;
+    bool hasTextureStorageES2 = false;
+    bool hasTextureSwizzle = false;
+    bool isES = false;
+    bool hasRGTextures = false;
+    bool has3DTextures = false;
+    bool has2DArrayTextures = false;
+    bool hasTextureArrays = false;
+    bool hasCubeMapArrays = false;
+    bool hasDirectStateAccess = false;
+    uint32_t textureCopyMask = 0;
+    bool forceDesktopContext = false;
+    bool hasSamplerObjects = false;
+    bool hasInternalFormatQuery = false;
+    int32_t maxTextureUnits = 0;
+    bool hasVertexTextures = false;
+    int32_t maxTextureSize = 0;
+    int32_t maxCubeMapSize = 0;
+    int32_t maxArrayLayers = 1;
+    int32_t maxAnisotropy = 1;
+    bool hasAnisotropicFilter = false;
+    bool has3DAndArrayTextures = false;
+    bool isLegacyAdrenoES2 = false;
+    bool hasDepthTextures = false;
+    bool hasPackedDepthStencil = false;
+    bool hasShadowMapDepthTextures = false;
+    bool hasFramebufferDiscard = false;
+    bool hasFramebufferBlit = false;
+    bool hasSeparateReadDrawFramebuffers = false;
+    bool hasScaledMultisampleBlit = false;
+    bool isDesktopWithoutES2Compatibility = false;
+    bool hasMultipleRenderTargets = false;
+    bool has24BitDepth = false;
+    int32_t maxColorAttachments = 1;
+    bool isES2Context = false;
+    bool hasES2CompatibilityNotIntel = false;
+    uint32_t drawFramebufferTarget = 0x8D40;
+    bool hasES2Compatibility = false;
+    int32_t maxRenderbufferSize = 0;
+    bool hasShadowSamplers = false;
+    bool has32BitIndices = false;
+    bool hasBufferMapping = false;
+    bool hasMapBufferRange = false;
+    bool hasCopyBuffer = false;
+    bool isES31OrAbove = false;
+    bool hasES3CompatibilityDesktop = false;
+    bool hasES31CompatibilityDesktop = false;
+    bool hasHighPrecisionFragment = true;
+    bool hasShaderTextureLod = false;
+    bool isES30OrAbove = false;
+    bool hasLayerFromVertexShader = false;
+    bool hasMultiview = false;
+    bool hasMultiviewMultisampledRenderToTexture = false;
+    bool allowMultiviewRendering = false;
+    bool keepShadersAttached = false;
+    int32_t maxInstancesPerBatch = -1;
+    int32_t instancingArraySize = 2;
+    bool hasProgramBinaries = false;
+    bool hasGeometryShaders = false;
+    bool hasTessellation = false;
+    int32_t maxTransformFeedbackBuffers = 0;
+    int32_t maxVertexUniformComponents = 0;
+    bool hasUniformBuffers = false;
+    int32_t maxUniformBlockSize = 0;
+    int32_t maxUniformBufferBindings = 0;
+    bool hasInstancing = false;
+    int32_t maxVertexAttributes = 0;
+    bool bindBuffersToOwnTargets = false;
+    bool hasPerTargetBlend = false;
+    bool hasBlendMinMax = false;
+    bool hasAdvancedBlend = false;
+    bool hasCoherentAdvancedBlend = false;
+    bool hasTimerQuery = false;
+    bool hasDisjointTimerQuery = false;
+    bool hasClipDistances = false;
+    bool hasDepthClamp = false;
+    bool isComputeLevel = false;
+    bool hasFenceSync = false;
+    bool hasVertexArrayObjects = false;
+    bool hasFloatClearDepth = true;
+    bool hasPolygonMode = false;
+    bool hasSRGBWriteControl = false;
+    bool hasSeamlessCubeMap = false;
+    bool hasProgramPointSize = false;
+    bool hasLevelsBelowBlockSize = false;
+    bool canQueryImmutability = false;
+    bool canSetBaseLevel = false;
+    bool canSetMaxLevel = false;
+    bool hasFlushMappedRange = false;
+    bool bindBuffersToAnyTarget = true;
+    bool unbindBuffersAfterUpdate = false;
+    bool useDrawBuffersNoneWithoutColor = false;
+    bool requireDrawBuffersForColorless = false;
+    bool disableImmutableCompressedStorage = false;
+    bool disableTextureStencilAttachment = false;
+    bool rebindProgramWorkaround = false;
+    // Driver workarounds of the framebuffer loads: clear instead of
+    // discarding, or discard on load.
+    bool clearInsteadOfInvalidate = false;
+    bool invalidateOnLoad = false;
+    bool bindBufferArrayRestoreWorkaround = false;
+    bool hasTextureTargetQuery = false;
+    int32_t minBufferSize = 4096;
+    int32_t stereoRenderingMode = 0;
+    int32_t defaultDepthFormatCode = 0;
+    // Vertex-format usage masks, in vertex-format order.
+    uint32_t vertexFormatUsage[14] = {};
+    // Supported GPU program types, in the order they were added.
+    std::vector<int32_t> gpuProgramTypes;
 };
 
 // The Metal device's own capabilities.

@@ -25,6 +25,41 @@ GlesApi::~GlesApi()
     m_Companion = m_CompanionAlias = nullptr;
 }
 
+namespace
+{
+    const char* const s_EntryPointNames[] = {
+#define GLES_ENTRY(ret, name, params) #name,
+#include "Runtime/GfxDevice/opengles/GlesEntryPoints.inc"
+#undef GLES_ENTRY
+    };
+}
+
+const char* GetGlesEntryPointName(int slot)
+{
+    if (slot < 0 || slot >= kGlesEntryPointCount)
+        return nullptr;
+    return s_EntryPointNames[slot];
+}
+
+void** GlesApi::Slot(int slot)
+{
+    switch (slot)
+    {
+#define GLES_ENTRY(ret, name, params) \
+    case kGlesSlot_##name: return reinterpret_cast<void**>(&name);
+#include "Runtime/GfxDevice/opengles/GlesEntryPoints.inc"
+#undef GLES_ENTRY
+    default: return nullptr;
+    }
+}
+
+void GlesApi::ClearSlots()
+{
+#define GLES_ENTRY(ret, name, params) name = nullptr;
+#include "Runtime/GfxDevice/opengles/GlesEntryPoints.inc"
+#undef GLES_ENTRY
+}
+
 void GlesDebugMarker(GlesApi& api, const char* text)
 {
     if (!GetGraphicsCaps().hasDebugOutput || api.glDebugMessageInsert == nullptr)

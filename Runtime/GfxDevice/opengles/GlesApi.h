@@ -1,10 +1,12 @@
 #pragma once
 
 // The OpenGL ES entry points the device calls, loaded by name when the device
-// starts. Until the device exists only the debug-output entry is here; a null
-// entry is never called.
+// starts (GlesEntryPointLoading.cpp). A null slot means "not available" and is
+// never called.
 
 #include <cstdint>
+
+#include "Runtime/GfxDevice/opengles/GlesGL.h"
 
 class GlesApi;
 
@@ -21,6 +23,18 @@ struct GlesApiCompanion
 typedef void (*GlesDebugMessageInsertFunction)(uint32_t source, uint32_t type, uint32_t id, uint32_t severity,
                                                int32_t length, const char* text);
 
+// Slot numbers, in table order.
+enum GlesEntryPointSlot
+{
+#define GLES_ENTRY(ret, name, params) kGlesSlot_##name,
+#include "Runtime/GfxDevice/opengles/GlesEntryPoints.inc"
+#undef GLES_ENTRY
+    kGlesEntryPointCount
+};
+
+// The name of a slot ("glBindBuffer"), or null outside the table.
+const char* GetGlesEntryPointName(int slot);
+
 class GlesApi
 {
 public:
@@ -30,7 +44,14 @@ public:
     GlesApi& operator=(const GlesApi&) = delete;
 
     // "glDebugMessageInsertKHR" on the lower context levels, "glDebugMessageInsert" on the higher.
-    GlesDebugMessageInsertFunction glDebugMessageInsert = nullptr;
+#define GLES_ENTRY(ret, name, params) ret (*name) params = nullptr;
+#include "Runtime/GfxDevice/opengles/GlesEntryPoints.inc"
+#undef GLES_ENTRY
+
+    // Slot by number, for loading and for the tests' recording tables.
+    void** Slot(int slot);
+    // Zeroes every slot.
+    void ClearSlots();
 
     const GlesApiCompanion* GetCompanion() const { return m_Companion; }
 

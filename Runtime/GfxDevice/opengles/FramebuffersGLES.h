@@ -1,0 +1,167 @@
+#pragma once
+
+// GL framebuffers per context: the cache from attachment sets to framebuffer
+// objects, renderbuffers, and the table of GL contexts.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+
+// The device's texture record, kept in the resource id map.
+struct TextureRecordGLES
+{
+    uint32_t name;
+    GLenum target;
+    int32_t mipCount;
+};
+
+// The fields of a render surface the framebuffer code reads.
+struct RenderSurfaceGLES
+{
+    uint32_t textureID = 0;
+    uint16_t width = 0, height = 0;
+    int32_t samples = 1;
+    int32_t layers = 1;
+    uint32_t flags = 0;
+    int32_t dimension = 2;
+    int32_t graphicsFormat = 0;
+    bool isColor = true;
+    uint32_t renderbuffer = 0;
+    uint32_t stencilRenderbuffer = 0;
+};
+inline constexpr uint32_t kRenderSurfaceNoAttachment = 1u << 6;
+
+struct AttachmentSetGLES
+{
+    RenderSurfaceGLES* colors[8] = {};
+    RenderSurfaceGLES* depth = nullptr;
+    int colorCount = 0;
+    int mipLevel = 0;
+    int cubeFace = -1;
+    int depthSlice = 0;
+    uint32_t flags = 0;
+};
+
+struct AttachmentKeyGLES
+{
+    int colorCount;
+    uint32_t colorTextures[8];
+    uint32_t colorRenderbuffers[8];
+    bool hasDepth;
+    uint32_t depthRenderbuffer, depthTexture, stencilRenderbuffer;
+    int mipLevel, cubeFace, depthSlice;
+    bool operator<(const AttachmentKeyGLES& o) const;
+};
+AttachmentKeyGLES MakeAttachmentKey(const AttachmentSetGLES& set);
+
+class ContextTableGLES;
+
+struct GLRect;
+
+// Load action 2: the previous contents are not needed. Store action 3: the
+// contents are not needed after the pass.
+struct RenderTargetActionsGLES
+{
+    uint8_t colorLoad[8] = {};
+    uint8_t colorStore[8] = {};
+    uint8_t depthLoad = 0;
+    uint8_t depthStore = 0;
+};
+
+class FramebufferCacheGLES
+{
+public:
+    FramebufferCacheGLES(CallLayerGLES& layer, ContextTableGLES* contexts) : m_Layer(layer), m_Contexts(contexts) {}
+    ~FramebufferCacheGLES();
+
+    static AttachmentSetGLES MakeAttachmentSet(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+    // The cached framebuffer of the set, or a new one.
+    GLContextObject GetFramebuffer(const AttachmentSetGLES& set);
+    size_t GetFramebufferCount() const { return m_Framebuffers.size(); }
+    void SetBackBuffer(GLContextObject framebuffer) { m_BackBuffer = framebuffer; }
+    GLContextObject GetBackBuffer() const { return m_BackBuffer; }
+    // Deletes the framebuffers that use the surface.
+    void OnSurfaceDestroyed(const RenderSurfaceGLES& surface);
+
+    // The active target: set now, bound with its viewport, scissor and
+    // pending loads on the next MakeActiveCurrent.
+    void SetRenderTarget(const AttachmentSetGLES& set, const RenderTargetActionsGLES& actions);
+    void MakeActiveCurrent();
+    void ApplyPendingLoads(bool skip);
+    bool HasPendingLoads() const { return m_PendingLoads; }
+    // Flags 1 colour, 2 depth, 4 stencil.
+    void Clear(int flags, const float color[4], float depth, int stencil);
+    void RequestViewport(int x, int y, int width, int height);
+    void RequestScissor(int x, int y, int width, int height);
+    void BeginFrameTargets();
+    GLContextObject GetActiveFramebuffer() const { return m_ActiveFramebuffer; }
+
+private:
+    void ApplyRect(bool scissor);
+    void AttachTexture(const AttachmentSetGLES& set, const RenderSurfaceGLES& surface, GLenum attachment,
+                       const TextureRecordGLES& texture, GLenum target);
+    CallLayerGLES& m_Layer;
+    ContextTableGLES* m_Contexts;
+    std::map<AttachmentKeyGLES, GLContextObject> m_Framebuffers;
+    GLContextObject m_BackBuffer = {0, kInvalidGLContextHandle};
+    AttachmentSetGLES m_Active;
+    RenderTargetActionsGLES m_Actions;
+    GLContextObject m_ActiveFramebuffer = {0, kInvalidGLContextHandle};
+    bool m_PendingLoads = false;
+    // Requested and applied rectangles: viewport, then scissor.
+    int m_Requested[2][4] = {};
+    int m_Applied[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
+};
+
+struct ContextRecordGLES
+{
+    GLContextHandle handle = kInvalidGLContextHandle;
+    CallLayerGLES* layer = nullptr;
+    FramebufferCacheGLES* framebuffers = nullptr;
+    GLContextObject defaultVertexArray = {0, ~0ull};
+};
+
+class ContextTableGLES
+{
+public:
+    ContextTableGLES() = default;
+    ~ContextTableGLES();
+    ContextTableGLES(const ContextTableGLES&) = delete;
+    ContextTableGLES& operator=(const ContextTableGLES&) = delete;
+
+    // Handle 1 stands for the platform's current context.
+    ContextRecordGLES* MakeContextCurrent(CallLayerGLES& layer, GLContextHandle handle);
+    ContextRecordGLES* GetCurrent() const { return m_Current; }
+    FramebufferCacheGLES* GetCurrentFramebufferCache() const { return m_Current != nullptr ? m_Current->framebuffers : nullptr; }
+    GLContextObject GetDefaultFramebuffer() const;
+    // Made again when the stored one is no longer a vertex array of the context.
+    GLContextObject GetDefaultVertexArray(CallLayerGLES& layer);
+    void DestroyAll();
+
+private:
+    std::map<GLContextHandle, ContextRecordGLES*> m_Records;
+    ContextRecordGLES* m_Current = nullptr;
+    ContextRecordGLES* m_Main = nullptr;
+};
+
+// Renderbuffers.
+uint32_t CreateRenderbuffer(CallLayerGLES& layer, int samples, int graphicsFormat, int width, int height);
+void DeleteRenderbuffer(CallLayerGLES& layer, uint32_t& name);
+void SetDrawBuffers(CallLayerGLES& layer, int count, const GLenum* attachments);
+
+struct GLRect
+{
+    int x, y, width, height;
+};
+
+// Read selector: 0 none, 1 leave the read buffer, 2 back, 3 + i colour i.
+// Mask selector: 0 colour, 1 depth, 2 stencil, 3 colour and depth. Restores
+// the draw and read bindings and the read buffer.
+void BlitFramebuffer(CallLayerGLES& layer, GLContextObject source, int readSelector, GLContextObject destination,
+                     GLContextObject intermediate, GLRect sourceRect, GLRect destinationRect, int maskSelector);
+// Discards the given colour attachments (bit i: colour i) and depth (and
+// stencil) of the bound framebuffer; names of the default framebuffer when
+// backBuffer is set.
+void InvalidateAttachments(CallLayerGLES& layer, uint32_t colorMask, bool depth, bool backBuffer, bool separateStencil);
