@@ -110,6 +110,8 @@ namespace
             weekly->Platforms->Balancing = mrt::New<Game::BalancingSettings>();
             weekly->Platforms->Calendar = weekly;
             weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
+            // The monthly costs are read from the office table the game ships.
+            weekly->Offices = ModelTest::ShippedOfficeTable();
 
             director->Log = TallowinCommonCore::Logger::For<Game::GameDirector>();
             director->Ui = mrt::New<Game::NoPanelHost>();
@@ -192,6 +194,11 @@ namespace
                 member->id = mrt::Str("staff" + std::to_string(i));
                 member->speedSkill = 0.6;
                 member->activity = mrt::String::New(Game::Character::kWork);
+                // What hiring injects: the member reads the game's clock and levels.
+                member->director = director;
+                member->experienceLevels = world->levels;
+                member->viewRegistry = director->Views;
+                member->balancing = weekly->Platforms->Balancing;
                 company->staff->Add(member);
             }
             // A new game, confirmed and at its first item, which every member works on.

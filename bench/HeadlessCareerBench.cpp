@@ -1,9 +1,13 @@
-// A headless career as the driver plays it: the seeded three-year career of
-// the driver's tests (new game, creation, interviews, releases, answers), in
-// frames of the stepped clock, against the same frames on a company the
-// driver leaves alone (the week tick with nothing to decide). Prints the
-// ratio and the game weeks per second beside the goal of 10,000; below the
-// goal it also prints the five most expensive game steps of the career.
+// A headless career as the driver plays it. On the shipped content: the
+// game's own content folder read as the player reads it, 30 game years,
+// seeds 1 to 5, the driver's default strategy, in frames of the stepped
+// clock; and the same careers played by the player program on the data the
+// builder made (process time less the start-up measured beside it). Prints
+// weeks per second and milliseconds per career against the goal of 10,000
+// weeks per second, and the share of the five most expensive steps of a
+// career, timed inside one run. Beside them, the seeded three-year career on
+// the driver's small fixture against the same frames on a company the driver
+// leaves alone (the week tick with nothing to decide).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 
 #include "Platform/AppShell/Clock.h"
 #include "bench/BenchMain.h"
+#include "bench/BenchProcess.h"
 #include "game/GameAssembly.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/model/company/Company.h"
@@ -29,6 +34,7 @@ namespace
 {
     constexpr double kGoalWeeksPerSecond = 10000;
     constexpr int32_t kYears = 3;
+    constexpr int32_t kShippedYears = 30;
 
     using Clock = std::chrono::steady_clock;
 
@@ -77,6 +83,17 @@ namespace
         double weeks = 0;
     };
 
+    void TimeTickers(DriverTest::CareerWorld& world)
+    {
+        for (int32_t i = 0; i < world.director->Tickers->Count(); ++i)
+        {
+            auto timed = mrt::New<TimedTicker>();
+            timed->inner = (*world.director->Tickers)[i];
+            timed->name = std::string("ticker ") + dynamic_cast<mrt::Object*>(timed->inner.Get())->GetClass()->Name();
+            (*world.director->Tickers)[i] = timed;
+        }
+    }
+
     // One career: a fresh world, the driver deciding (or not), frames until the length.
     Played PlayOnce(bool decide, bool timeSteps)
     {
@@ -92,13 +109,7 @@ namespace
         world.director->BeginNewGame();
         world.director->StartClock();
         if (timeSteps)
-            for (int32_t i = 0; i < world.director->Tickers->Count(); ++i)
-            {
-                auto timed = mrt::New<TimedTicker>();
-                timed->inner = (*world.director->Tickers)[i];
-                timed->name = std::string("ticker ") + dynamic_cast<mrt::Object*>(timed->inner.Get())->GetClass()->Name();
-                (*world.director->Tickers)[i] = timed;
-            }
+            TimeTickers(world);
         const double endWeek = kYears * 48.0;
         while (world.director->Company->week < endWeek && !drive.IsFinished())
         {
@@ -120,6 +131,122 @@ namespace
         return p;
     }
 
+    std::string ShippedContent() { return std::string(VZ_SOURCE_DIR) + "/data/game"; }
+
+    struct ShippedPlay
+    {
+        double weeks = 0;
+        double seconds = 0;
+    };
+
+    // A career of the shipped game as the player's driver plays it; only the
+    // frames are timed (the world is built before and torn down after).
+    ShippedPlay PlayShipped(int32_t seed, int32_t years, bool timeSteps)
+    {
+        driver::DriverOptions options;
+        options.seed = seed;
+        options.years = years;
+        appshell::UseSteppedClock();
+        driver::ReadGameTimeFromProcessClock(true);
+        driver::SeedRandomSources(options.seed);
+        ShippedPlay played;
+        {
+            DriverTest::CareerWorld world(nullptr, ShippedContent());
+            driver::HeadlessDriver drive(options);
+            drive.Attach(world.director);
+            world.director->StartClock();
+            if (timeSteps)
+                TimeTickers(world);
+            const int64_t limit = static_cast<int64_t>(years) * 48 * 8 * 2 + 1000;
+            const auto begin = Clock::now();
+            for (int64_t frames = 0; !drive.IsFinished() && frames < limit; ++frames)
+            {
+                const auto start = Clock::now();
+                drive.Decide();
+                const auto decided = Clock::now();
+                appshell::StepClock(0.5);
+                world.director->UpdateTime();
+                if (timeSteps)
+                {
+                    s_StepSeconds["driver decisions"] += std::chrono::duration<double>(decided - start).count();
+                    s_StepSeconds["director frame (all tickers)"] += std::chrono::duration<double>(Clock::now() - decided).count();
+                }
+            }
+            played.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+            played.weeks = world.director->Company ? world.director->Company->week : 0;
+            drive.Detach();
+        }
+        driver::ReadGameTimeFromProcessClock(false);
+        return played;
+    }
+
+    std::map<int64_t, ShippedPlay> s_Shipped;
+
+    void ShippedCareer(benchmark::State& state)
+    {
+        StartEngineWithGame();
+        const int32_t seed = static_cast<int32_t>(state.range(0));
+        for (auto _ : state)
+        {
+            const ShippedPlay p = PlayShipped(seed, kShippedYears, false);
+            state.SetIterationTime(p.seconds);
+            s_Shipped[seed] = p;
+        }
+        state.counters["game_weeks"] = s_Shipped[seed].weeks;
+        state.counters["weeks_per_s"] = s_Shipped[seed].seconds > 0 ? s_Shipped[seed].weeks / s_Shipped[seed].seconds : 0;
+    }
+
+    std::vector<std::string> PlayerArguments()
+    {
+        return {VZ_PLAYER_PATH, "-batchmode", "-nographics", "-drive"};
+    }
+
+    // The player up to the game being ready, the part of a player career that is no career.
+    void PlayerStartup(benchmark::State& state)
+    {
+        std::vector<std::string> arguments = PlayerArguments();
+        arguments.push_back("-drive-startup");
+        for (auto _ : state)
+            if (!RunProgram(arguments))
+            {
+                state.SkipWithError("the player did not start (is the player data built?)");
+                return;
+            }
+    }
+
+    // The player's own career on the builder's data, start-up included.
+    void PlayerCareer(benchmark::State& state)
+    {
+        std::vector<std::string> arguments = PlayerArguments();
+        for (const char* a : {"-drive-seed", "", "-drive-years", ""})
+            arguments.push_back(a);
+        arguments[5] = std::to_string(state.range(0));
+        arguments[7] = std::to_string(kShippedYears);
+        for (auto _ : state)
+            if (!RunProgram(arguments))
+            {
+                state.SkipWithError("the player's career did not end with status 0");
+                return;
+            }
+    }
+
+    double Median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+
+    void PrintSteps(double total)
+    {
+        std::vector<std::pair<std::string, double>> steps(s_StepSeconds.begin(), s_StepSeconds.end());
+        std::sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        for (size_t i = 0; i < steps.size() && i < 5; ++i)
+            std::printf("  %-40s %9.3f ms %5.1f%%\n", steps[i].first.c_str(), steps[i].second * 1000.0,
+                        total > 0 ? 100.0 * steps[i].second / total : 0.0);
+    }
+
     double s_WeeksPerCareer = 0;
 
     void DrivenCareer(benchmark::State& state)
@@ -138,29 +265,54 @@ namespace
     }
 }
 
+BENCHMARK(ShippedCareer)->DenseRange(1, 5)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayerStartup)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayerCareer)->DenseRange(1, 5)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DrivenCareer)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(UndrivenCareer)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
-        reporter.PrintRatio("DrivenCareer", "UndrivenCareer", "(per three-year career)");
+        if (!s_Shipped.empty())
+        {
+            std::vector<double> rates;
+            std::vector<double> ms;
+            for (const auto& [seed, p] : s_Shipped)
+                if (p.seconds > 0)
+                {
+                    rates.push_back(p.weeks / p.seconds);
+                    ms.push_back(p.seconds * 1000.0);
+                    std::printf("shipped career, seed %lld: %.0f weeks in %.1f ms, %.0f weeks/s\n", static_cast<long long>(seed), p.weeks,
+                                p.seconds * 1000.0, p.weeks / p.seconds);
+                }
+            const double rate = Median(rates);
+            std::printf("shipped %d-year career: median %.0f weeks/s (%.0f to %.0f), median %.1f ms per career (goal: %.0f weeks/s, %s)\n",
+                        kShippedYears, rate, *std::min_element(rates.begin(), rates.end()), *std::max_element(rates.begin(), rates.end()),
+                        Median(ms), kGoalWeeksPerSecond, rate >= kGoalWeeksPerSecond ? "met" : "not met");
+            s_StepSeconds.clear();
+            const ShippedPlay timed = PlayShipped(1, kShippedYears, true);
+            std::printf("the most expensive steps of the shipped career of seed 1 (timed inside the run, share of %.1f ms):\n",
+                        timed.seconds * 1000.0);
+            PrintSteps(timed.seconds);
+        }
+        const double startup = reporter.Seconds("PlayerStartup");
+        std::vector<double> playerRates;
+        for (int seed = 1; seed <= 5; ++seed)
+        {
+            const double whole = reporter.Seconds("PlayerCareer/" + std::to_string(seed));
+            const auto played = s_Shipped.find(seed);
+            if (whole > 0 && startup > 0 && whole > startup && played != s_Shipped.end())
+                playerRates.push_back(played->second.weeks / (whole - startup));
+        }
+        if (!playerRates.empty())
+            std::printf("the player's %d-year careers, less its start-up of %.1f ms: median %.0f weeks/s (%.0f to %.0f)\n", kShippedYears,
+                        startup * 1000.0, Median(playerRates), *std::min_element(playerRates.begin(), playerRates.end()),
+                        *std::max_element(playerRates.begin(), playerRates.end()));
+
+        reporter.PrintRatio("DrivenCareer", "UndrivenCareer", "(per three-year career on the fixture)");
         const double seconds = reporter.Seconds("DrivenCareer");
         if (seconds > 0 && s_WeeksPerCareer > 0)
-        {
-            const double rate = s_WeeksPerCareer / seconds;
-            std::printf("headless career game weeks per second: %.0f (goal: %.0f, %s; a 30-year career in %.3f s)\n", rate, kGoalWeeksPerSecond,
-                        rate >= kGoalWeeksPerSecond ? "met" : "not met", 30 * 48 / rate);
-            if (rate < kGoalWeeksPerSecond)
-            {
-                s_StepSeconds.clear();
-                PlayOnce(true, true);
-                std::vector<std::pair<std::string, double>> steps(s_StepSeconds.begin(), s_StepSeconds.end());
-                std::sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-                std::printf("the most expensive game steps of one career:\n");
-                for (size_t i = 0; i < steps.size() && i < 5; ++i)
-                    std::printf("  %-40s %.3f ms\n", steps[i].first.c_str(), steps[i].second * 1000.0);
-            }
-        }
+            std::printf("fixture career game weeks per second: %.0f\n", s_WeeksPerCareer / seconds);
     });
 }

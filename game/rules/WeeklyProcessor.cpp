@@ -39,6 +39,11 @@ namespace Game
         const int32_t year = mrt::ParseInt32(parts[0]);
         const int32_t month = mrt::ParseInt32(parts[1]);
         const int32_t week = mrt::ParseInt32(parts[2]);
+        return DateToWeeks(year, month, week, unscaled);
+    }
+
+    double WeeklyProcessor::DateToWeeks(int32_t year, int32_t month, int32_t week, bool unscaled)
+    {
         // Wider than int so that absurd data dates cannot overflow.
         const int64_t weeks = int64_t{year} * 48 + int64_t{month} * 4 + week - 53;
         if (unscaled)
@@ -50,7 +55,14 @@ namespace Game
         return std::nearbyint(static_cast<double>(static_cast<float>(weeks) * factor));
     }
 
-    double WeeklyProcessor::GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled) { return ParseDateToWeeks(date->ToString(), unscaled); }
+    // The date's own numbers are what its text would parse back to; the
+    // text is not made and parsed again every week.
+    double WeeklyProcessor::GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled)
+    {
+        if (!date)
+            mrt::ThrowNullReference();
+        return DateToWeeks(date->year, date->month, date->week, unscaled);
+    }
 
     mrt::Ref<mrt::String> WeeklyProcessor::GetRelativeDateText(const mrt::Ref<GameDate>& from, const mrt::Ref<GameDate>& to)
     {

@@ -160,6 +160,8 @@ namespace Game
         // a piece that is no integer raises FormatException.
         double ParseDateToWeeks(const mrt::Ref<mrt::String>& dateText, bool unscaled);
         double GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled);
+        // Year, month and week as the two above read them, to game weeks.
+        double DateToWeeks(int32_t year, int32_t month, int32_t week, bool unscaled);
         // The announcements' wording of the distance between two dates.
         mrt::Ref<mrt::String> GetRelativeDateText(const mrt::Ref<GameDate>& from, const mrt::Ref<GameDate>& to);
 

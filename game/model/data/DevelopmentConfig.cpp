@@ -51,12 +51,38 @@ namespace Game
         }
     }
 
+    bool DevelopmentConfig::ListStamp::Matches(const mrt::Ref<ItemList>& l) const
+    {
+        if (l.Get() != list.Get())
+            return false;
+        return !l || (l->Version() == version && l->Count() == count);
+    }
+
+    void DevelopmentConfig::ListStamp::Take(const mrt::Ref<ItemList>& l)
+    {
+        list = l;
+        version = l ? l->Version() : -1;
+        count = l ? l->Count() : -1;
+    }
+
+    // The lists are refilled only when a group, a single item or the handed-out
+    // list itself changed since the last fill; lookups run every tenth of a week.
     const mrt::Ref<DevelopmentConfig::ItemList>& DevelopmentConfig::GetStageItems()
     {
+        const mrt::Ref<ItemList>* groups[3] = {&stage1Items, &stage2Items, &stage3Items};
+        bool same = m_StageFilled.Matches(stageItemsCache) && stageItemsCache;
+        for (int32_t i = 0; i < 3 && same; ++i)
+            same = m_StageSources[i].Matches(*groups[i]);
+        if (same)
+            return stageItemsCache;
         stageItemsCache->Clear();
-        Append(*stageItemsCache, stage1Items);
-        Append(*stageItemsCache, stage2Items);
-        Append(*stageItemsCache, stage3Items);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            Append(*stageItemsCache, *groups[i]);
+            m_StageSources[i].Take(*groups[i]);
+        }
+        m_StageFilled.Take(stageItemsCache);
+        m_AllValid = false;
         return stageItemsCache;
     }
 
@@ -70,17 +96,53 @@ namespace Game
     const mrt::Ref<DevelopmentConfig::ItemList>& DevelopmentConfig::GetAllItems()
     {
         mrt::Ref<ItemList> stages = GetStageItems();
+        const bool same = m_AllValid && allItemsCache && m_AllFilled.Matches(allItemsCache) && m_AllSources[0].Matches(stages) &&
+                          m_AllSources[1].Matches(extraItems) && m_AllSingles[0].Get() == singleItemA.Get() &&
+                          m_AllSingles[1].Get() == singleItemB.Get();
+        if (same)
+            return allItemsCache;
         allItemsCache->Clear();
         Append(*allItemsCache, stages);
         Append(*allItemsCache, extraItems);
         allItemsCache->Add(singleItemA);
         allItemsCache->Add(singleItemB);
+        m_AllSources[0].Take(stages);
+        m_AllSources[1].Take(extraItems);
+        m_AllSingles[0] = singleItemA;
+        m_AllSingles[1] = singleItemB;
+        m_AllFilled.Take(allItemsCache);
+        m_AllValid = true;
+        m_KeysValid = false;
         return allItemsCache;
     }
 
     mrt::Ref<ConfigurationItem> DevelopmentConfig::FindItem(const mrt::Ref<mrt::String>& key)
     {
-        for (const auto& item : *GetAllItems())
+        const mrt::Ref<ItemList>& all = GetAllItems();
+        if (m_KeysValid)
+            for (int32_t i = 0; i < all->Count() && m_KeysValid; ++i)
+            {
+                const mrt::Ref<ConfigurationItem>& item = (*all)[i];
+                m_KeysValid = (item ? item->id.Get() : nullptr) == m_KeysAtBuild[static_cast<size_t>(i)].Get();
+            }
+        if (!m_KeysValid)
+        {
+            m_FirstByKey.clear();
+            m_KeysAtBuild.clear();
+            for (const auto& item : *all)
+            {
+                m_KeysAtBuild.push_back(item ? item->id : nullptr);
+                if (item && item->id)
+                    m_FirstByKey.emplace(std::u16string(item->id->View()), item.Get());
+            }
+            m_KeysValid = true;
+        }
+        if (key)
+        {
+            auto it = m_FirstByKey.find(key->View());
+            return it != m_FirstByKey.end() ? mrt::Ref<ConfigurationItem>(it->second) : nullptr;
+        }
+        for (const auto& item : *all)
             if (item && mrt::String::Equals(item->id, key))
                 return item;
         return nullptr;

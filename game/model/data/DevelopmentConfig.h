@@ -5,6 +5,10 @@
 // and the rules of using one.
 
 #include <initializer_list>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/ManagedRuntime/List.h"
@@ -108,6 +112,37 @@ namespace Game
         void CopyDataInto(mrt::Object* target) override;
 
         static void Bind(mrt::ClassBuilder<DevelopmentConfig>& c);
+
+    private:
+        // What a cache list was last filled from: each source list (kept, so
+        // that its address is not reused) with its version and count, and
+        // the cache list's own version, so that a caller who changed the
+        // handed-out list gets it refilled as before.
+        struct ListStamp
+        {
+            mrt::Ref<ItemList> list;
+            int32_t version = -1;
+            int32_t count = -1;
+            bool Matches(const mrt::Ref<ItemList>& l) const;
+            void Take(const mrt::Ref<ItemList>& l);
+        };
+        ListStamp m_StageSources[3];
+        ListStamp m_StageFilled;
+        ListStamp m_AllSources[2];
+        mrt::Ref<ConfigurationItem> m_AllSingles[2];
+        ListStamp m_AllFilled;
+        bool m_AllValid = false;
+        // The first item of each key in the all-items list, and the key each
+        // item had then: texts are never changed in place, so the table holds
+        // while every item keeps its key object.
+        struct KeyHash
+        {
+            using is_transparent = void;
+            size_t operator()(std::u16string_view v) const noexcept { return std::hash<std::u16string_view>()(v); }
+        };
+        std::unordered_map<std::u16string, ConfigurationItem*, KeyHash, std::equal_to<>> m_FirstByKey;
+        std::vector<mrt::Ref<mrt::String>> m_KeysAtBuild;
+        bool m_KeysValid = false;
     };
 
     // The configuration's settings asset of six numbers; its readers lie

@@ -567,15 +567,30 @@ namespace Game
             company->availableResearch = mrt::New<Items>();
         mrt::Ref<Items> start = GetStartItems();
         mrt::Ref<Items> handled = handledResearchItems ? handledResearchItems(company) : nullptr;
-        std::vector<mrt::Ref<ResearchItem>> candidates;
+        // Runs every tenth of a week over every record: the lists it leaves
+        // out are looked up sorted.
+        std::vector<const ResearchItem*> skipped;
+        for (const mrt::Ref<Items>& list : {start, company->researched, company->availableResearch, handled})
+            if (list)
+                for (const auto& i : *list)
+                    skipped.push_back(i.Get());
+        std::sort(skipped.begin(), skipped.end());
+        std::vector<std::pair<ResearchItem*, size_t>> taken;
         for (const auto& item : *AllResearchItems)
-        {
-            if (!item || Contains(start, item.Get()) || Contains(company->researched, item.Get()) ||
-                Contains(company->availableResearch, item.Get()) || Contains(handled, item.Get()))
-                continue;
-            if (std::find(candidates.begin(), candidates.end(), item) == candidates.end())
-                candidates.push_back(item);
-        }
+            if (item && !std::binary_search(skipped.begin(), skipped.end(), item.Get()))
+                taken.emplace_back(item.Get(), taken.size());
+        // A record listed twice counts at its first place.
+        std::vector<std::pair<ResearchItem*, size_t>> byRecord = taken;
+        std::sort(byRecord.begin(), byRecord.end());
+        std::vector<bool> again(taken.size(), false);
+        for (size_t k = 1; k < byRecord.size(); ++k)
+            if (byRecord[k].first == byRecord[k - 1].first)
+                again[byRecord[k].second] = true;
+        std::vector<mrt::Ref<ResearchItem>> candidates;
+        candidates.reserve(taken.size());
+        for (size_t k = 0; k < taken.size(); ++k)
+            if (!again[k])
+                candidates.push_back(mrt::Ref<ResearchItem>(taken[k].first));
         std::vector<mrt::Ref<ResearchItem>> found;
         const bool d2 = Contains(company->researched, d(2).Get());
         for (const auto& item : candidates)

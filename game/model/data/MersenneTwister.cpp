@@ -58,6 +58,29 @@ namespace Game
         mti = kN;
     }
 
+    void MersenneTwister::FirstDoubles(int32_t seed, double* out, int32_t count)
+    {
+        if (count < 0 || count > kN - kM)
+            mrt::Throw<mrt::ArgumentOutOfRangeException>("count");
+        // Output k of the first block reads state words k, k + 1 and k + 397
+        // of the seeded state, so the seeding stops after word count + 396.
+        uint32_t m[kN];
+        const int32_t last = count == 0 ? 0 : kM + count - 1;
+        m[0] = static_cast<uint32_t>(ToSeed(seed) & 0xffffffffULL);
+        for (int32_t i = 1; i <= last; ++i)
+            m[i] = 1812433253U * (m[i - 1] ^ (m[i - 1] >> 30)) + static_cast<uint32_t>(i);
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const uint32_t x = (m[k] & static_cast<uint32_t>(kUpperMask)) | (m[k + 1] & static_cast<uint32_t>(kLowerMask));
+            uint32_t y = m[k + kM] ^ (x >> 1) ^ ((x & 1U) ? static_cast<uint32_t>(kMatrixA) : 0U);
+            y ^= y >> 11;
+            y ^= (y << 7) & 0x9d2c5680U;
+            y ^= (y << 15) & 0xefc60000U;
+            y ^= y >> 18;
+            out[k] = static_cast<double>(y) * (1.0 / kTwoPow32);
+        }
+    }
+
     void MersenneTwister::SeedWithArray(const mrt::Ref<mrt::Array<uint64_t>>& key)
     {
         if (!key)

@@ -39,6 +39,10 @@ namespace Game
         // The nearest unsigned value (halves to even); a negative value is
         // logged and, like one beyond 2^64, raises OverflowException.
         static uint64_t ToSeed(double x);
+        // The first count NextDouble values of a generator made with this
+        // seed (as the constructor takes it), without making one: only the
+        // part of the state they depend on is computed. count <= 227.
+        static void FirstDoubles(int32_t seed, double* out, int32_t count);
         void SeedWith(uint64_t s);
         void SeedWithArray(const mrt::Ref<mrt::Array<uint64_t>>& key);
 

@@ -299,12 +299,15 @@ namespace Game
             return;
         }
 
-        // Seeded with the id, so that a bubble shown again after loading takes the same path.
-        mrt::Ref<MersenneTwister> random = mrt::New<MersenneTwister>(id);
-        const double dx = random->NextDouble();
-        const double sign = random->NextDouble() < 0.5 ? -1.0 : 1.0;
-        const double dy = random->NextDouble();
-        const double rise = random->NextDouble();
+        // Drawn as a generator seeded with the id draws them, so that a bubble
+        // shown again after loading takes the same path; only four draws are
+        // needed, so no whole generator is made.
+        double draws[4];
+        MersenneTwister::FirstDoubles(id, draws, 4);
+        const double dx = draws[0];
+        const double sign = draws[1] < 0.5 ? -1.0 : 1.0;
+        const double dy = draws[2];
+        const double rise = draws[3];
         const double figureX = workFigure ? workFigure->GetLocalX() : 0;
         const double figureY = workFigure ? workFigure->GetLocalY() : 0;
         const double startX = AnchorX() + figureX + 10 * dx * sign;
@@ -429,11 +432,12 @@ namespace Game
     void CharacterView::ShowBugFixedBubble(int32_t id, double lifetime, double delay)
     {
         const double stamp = director->GetLoadStamp();
-        mrt::Ref<MersenneTwister> random = mrt::New<MersenneTwister>(id);
-        const double dx = random->NextDouble();
-        const double sign = random->NextDouble() < 0.5 ? -1.0 : 1.0;
-        const double dy = random->NextDouble();
-        const double rise = random->NextDouble();
+        double draws[4];
+        MersenneTwister::FirstDoubles(id, draws, 4);
+        const double dx = draws[0];
+        const double sign = draws[1] < 0.5 ? -1.0 : 1.0;
+        const double dy = draws[2];
+        const double rise = draws[3];
         mrt::Ref<PointBubbleSprite> sprite = NewSprite(Text(Character::kBugFixedPoint), kSpriteBug);
         sprite->x = AnchorX() + 10 * dx * sign;
         sprite->y = AnchorY() - 40 - 20 * dy;

@@ -21,6 +21,12 @@ namespace TallowinCommonCore
             SystemLanguage currentLanguage = SystemLanguage::English;
             mrt::Ref<ILocaSerializer> serializer;
             bool initialized = false;
+            // The last text read and what the serializer made of it: start-up
+            // loads the same table more than once, and reading it is the
+            // costly part.
+            mrt::Ref<mrt::String> readText;
+            mrt::Ref<ILocaSerializer> readBy;
+            mrt::Ref<LocaData> readTable;
         };
 
         void Fill(State& s)
@@ -34,6 +40,9 @@ namespace TallowinCommonCore
             s.currentLanguage = static_cast<SystemLanguage>(VezozEngine::Application::get_systemLanguage());
             s.serializer = mrt::Ref<ILocaSerializer>(mrt::New<DefaultTextSerializer>());
             s.initialized = false;
+            s.readText = nullptr;
+            s.readBy = nullptr;
+            s.readTable = nullptr;
         }
 
         State& S()
@@ -308,7 +317,16 @@ namespace TallowinCommonCore
         State& s = S();
         try
         {
-            mrt::Ref<LocaData> parsed = s.serializer->Deserialize<LocaData>(text);
+            mrt::Ref<LocaData> parsed;
+            if (s.readTable && s.readBy.Get() == s.serializer.Get() && mrt::String::Equals(s.readText, text))
+                parsed = s.readTable;
+            else
+            {
+                parsed = s.serializer->Deserialize<LocaData>(text);
+                s.readText = text;
+                s.readBy = s.serializer;
+                s.readTable = parsed && parsed->entries ? parsed : nullptr;
+            }
             if (!parsed || !parsed->entries)
             {
                 s.logger->ErrorCategory8(mrt::Str("The text table could not be read: it holds no table of texts"));

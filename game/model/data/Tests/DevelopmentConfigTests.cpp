@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
@@ -57,6 +59,60 @@ TEST_F(DevelopmentConfigTest, GroupsAndLookupsFollowTheStageOrder)
     EXPECT_EQ(keys(config->GetStageGroup(5)), "cd");
     EXPECT_EQ(keys(config->GetStageGroup(-1)), "cd");
     EXPECT_NE(config->GetStageGroup(2).Get(), config->stage3Items.Get()) << "a new list";
+}
+
+// The lists are kept between calls; every way their inputs change is seen.
+TEST_F(DevelopmentConfigTest, KeptListsFollowEveryChangeOfTheirInputs)
+{
+    auto keys = [](const mrt::Ref<DevelopmentConfig::ItemList>& l) {
+        std::string s;
+        for (const auto& i : *l)
+            s += i && i->id ? i->id->ToUtf8() : "-";
+        return s;
+    };
+    struct Case
+    {
+        const char* change;
+        std::function<void(DevelopmentConfig&)> apply;
+        const char* stages;
+        const char* all;
+    };
+    const Case cases[] = {
+        {"nothing", [](DevelopmentConfig&) {}, "ab", "abcd"},
+        {"an item added to a group", [](DevelopmentConfig& c) { c.stage3Items->Add(Item("x")); }, "abx", "abxcd"},
+        {"an item taken out", [](DevelopmentConfig& c) { c.stage1Items->RemoveAt(0); }, "b", "bcd"},
+        {"a group replaced", [](DevelopmentConfig& c) { c.stage2Items = DevelopmentConfig::ItemList::From({Item("y"), Item("z")}); }, "ayz", "ayzcd"},
+        {"the further group replaced", [](DevelopmentConfig& c) { c.extraItems = DevelopmentConfig::ItemList::From({Item("e")}); }, "ab", "abecd"},
+        {"a single item replaced", [](DevelopmentConfig& c) { c.singleItemB = Item("s"); }, "ab", "abcs"},
+        {"the handed-out lists changed", [](DevelopmentConfig& c) { c.stageItemsCache->Clear(); c.allItemsCache->Add(Item("q")); }, "ab", "abcd"},
+        {"the kept lists replaced", [](DevelopmentConfig& c) { c.allItemsCache = mrt::New<DevelopmentConfig::ItemList>(); }, "ab", "abcd"},
+    };
+    for (const Case& k : cases)
+    {
+        auto config = mrt::New<DevelopmentConfig>();
+        config->stage1Items->Add(Item("a"));
+        config->stage2Items->Add(Item("b"));
+        config->singleItemA = Item("c");
+        config->singleItemB = Item("d");
+        config->GetAllItems();
+        k.apply(*config);
+        EXPECT_EQ(keys(config->GetStageItems()), k.stages) << k.change;
+        EXPECT_EQ(keys(config->GetAllItems()), k.all) << k.change;
+        EXPECT_EQ(keys(config->GetStageItems()), k.stages) << k.change << " (after the whole list)";
+    }
+
+    // A key changed after the lookup table was built: found under its new key, not its old one.
+    auto config = mrt::New<DevelopmentConfig>();
+    config->stage1Items->Add(Item("a"));
+    config->stage2Items->Add(Item("b"));
+    ASSERT_TRUE(config->FindItem(mrt::Str("a")));
+    (*config->stage1Items)[0]->id = mrt::Str("b");
+    EXPECT_FALSE(config->FindItem(mrt::Str("a")));
+    EXPECT_EQ(config->FindItem(mrt::Str("b")).Get(), (*config->stage1Items)[0].Get()) << "the first match";
+    (*config->stage1Items)[0]->id = mrt::Str("n");
+    EXPECT_EQ(config->FindItem(mrt::Str("b")).Get(), (*config->stage2Items)[0].Get());
+    EXPECT_EQ(config->FindItem(mrt::Str("n")).Get(), (*config->stage1Items)[0].Get());
+    EXPECT_FALSE(config->FindItem(nullptr));
 }
 
 TEST_F(DevelopmentConfigTest, RepeatedUseInOneProjectStartsLower)

@@ -83,3 +83,23 @@ TEST_F(MersenneTwisterTest, DerivedOutputsStayInTheirRanges)
     EXPECT_GE(closed, 0.0);
     EXPECT_LE(closed, 1.0);
 }
+
+TEST_F(MersenneTwisterTest, FirstDoublesEqualAFreshGeneratorsDraws)
+{
+    for (int32_t seed : {0, 1, 7, 5489, 65535, 1 << 30, 2147483647})
+    {
+        double draws[MersenneTwister::kN - 397];
+        MersenneTwister::FirstDoubles(seed, draws, MersenneTwister::kN - 397);
+        auto g = mrt::New<MersenneTwister>(seed);
+        for (int32_t k = 0; k < MersenneTwister::kN - 397; ++k)
+            ASSERT_EQ(draws[k], g->NextDouble()) << "seed " << seed << ", draw " << k;
+    }
+    double none[1] = {-1};
+    MersenneTwister::FirstDoubles(3, none, 0);
+    EXPECT_EQ(none[0], -1);
+    double four[4];
+    EXPECT_THROW(MersenneTwister::FirstDoubles(3, four, MersenneTwister::kN), mrt::ArgumentOutOfRangeException::Throwable);
+    TakeLog();
+    EXPECT_THROW(MersenneTwister::FirstDoubles(-3, four, 4), mrt::OverflowException::Throwable) << "refused as the constructor refuses it";
+    EXPECT_EQ(TakeLog().size(), 1u);
+}

@@ -160,6 +160,19 @@ TEST_F(ResearchRegistryTest, ALevelledCandidateWaitsForD2AndOnePassReportsAllFou
     Pass();
     EXPECT_EQ(Notices(), 0) << "available records are not reported again";
 
+    // A record listed twice, and an empty entry, still give each record once, in list order.
+    company->availableResearch->Clear();
+    registry->AllResearchItems->Insert(0, registry->d(75));
+    registry->AllResearchItems->Insert(0, nullptr);
+    registry->AllResearchItems->Add(registry->d(72));
+    Pass();
+    ASSERT_EQ(Notices(), 1);
+    EXPECT_EQ(LastNoticeText(), "research_unlocked_intro\nname_d75\nname_d72");
+    EXPECT_EQ(company->availableResearch->Count(), 2);
+    registry->AllResearchItems->RemoveAt(0);
+    registry->AllResearchItems->RemoveAt(0);
+    registry->AllResearchItems->RemoveAt(registry->AllResearchItems->Count() - 1);
+
     // Researched, handled and start records are never candidates.
     company->availableResearch->Clear();
     company->researched->Add(registry->d(72));

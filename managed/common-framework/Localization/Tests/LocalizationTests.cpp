@@ -168,3 +168,29 @@ TEST_F(LocalizationTest, APreloadedTableTakesThePlaceOfTheResources)
     Localization::Reload();
     EXPECT_EQ(Get("hello"), "From the resource") << "an empty preloaded table counts as none";
 }
+
+TEST_F(LocalizationTest, TheSameTableIsReadOnceAndAChangedTextOrSerializerIsReadAgain)
+{
+    AddTable("Localization/english", "hello;Hello\nbye;Goodbye\n");
+    AddTable("Localization/german", "hello;Hallo\n");
+    Localization::SetLanguage(SystemLanguage::English);
+    const int first = serializer->reads;
+    Localization::SetLanguage(SystemLanguage::English);
+    Localization::Reload();
+    EXPECT_EQ(serializer->reads, first) << "the same text again";
+    EXPECT_EQ(Get("hello"), "Hello");
+    EXPECT_EQ(Get("bye"), "Goodbye");
+
+    Localization::SetLanguage(SystemLanguage::German);
+    EXPECT_EQ(serializer->reads, first + 1);
+    EXPECT_EQ(Get("bye"), "bye");
+    Localization::SetLanguage(SystemLanguage::English);
+    EXPECT_EQ(serializer->reads, first + 2) << "only the last text read is kept";
+    EXPECT_EQ(Get("bye"), "Goodbye");
+
+    auto other = mrt::New<LocaTest::LinesSerializer>();
+    Localization::set_Serializer(mrt::Ref<ILocaSerializer>(other));
+    Localization::Reload();
+    EXPECT_EQ(other->reads, 1) << "another serializer reads the text itself";
+    EXPECT_EQ(Get("hello"), "Hello");
+}
