@@ -1,0 +1,44 @@
+#include "game/GameProgram.h"
+
+#include <cstring>
+
+#include "game/GameAssembly.h"
+#include "game/services/Installers.h"
+#include "managed/common-framework/CommonFramework.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
+
+namespace GameProgram
+{
+    const std::vector<Assembly>& Assemblies()
+    {
+        static const std::vector<Assembly> s_Assemblies{
+            {kEngineAssembly, nullptr},
+            {kCoreModuleAssembly, &VezozEngine::RegisterCoreModuleClasses},
+            {TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses},
+            {Game::kGameAssembly, &Game::RegisterGameClasses},
+        };
+        return s_Assemblies;
+    }
+
+    std::vector<Assembly> AssembliesThrough(const char* fileName)
+    {
+        std::vector<Assembly> rows;
+        for (const Assembly& row : Assemblies())
+        {
+            rows.push_back(row);
+            if (fileName != nullptr && std::strcmp(row.fileName, fileName) == 0)
+                break;
+        }
+        return rows;
+    }
+
+    void RegisterGame()
+    {
+        mrt::Assembly* game = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
+        if (game == nullptr)
+            game = &mrt::Registry::Get().AddAssembly(Game::kGameAssembly);
+        Game::RegisterGameClasses(*game);
+    }
+
+    void ComposePlayer() { Game::UseSavesOnDisk(true); }
+}
