@@ -22,6 +22,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/rules/SalesSeams.h"
+#include "testing/TestClasses.h"
 
 using Game::Company;
 using Game::GameProject;
@@ -71,15 +72,11 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static bool registered = false;
-            if (!registered)
-            {
-                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("SalesSimulatorTests.dll");
+            GameTest::RegisterTestClasses("SalesSimulatorTests.dll", [](mrt::Assembly& a) {
                 a.Register<RecordingDisplay>("Test", "RecordingDisplay");
                 a.Register<RecordingHints>("Test", "RecordingHints");
                 a.Register<CrowdedChart>("Test", "CrowdedChart");
-                registered = true;
-            }
+            });
             world = std::make_unique<ModelTest::World>();
             company = world->NewCompany();
             company->random = mrt::New<Game::MersenneTwister>(kSeed);
