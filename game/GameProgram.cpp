@@ -5,18 +5,19 @@
 #include "game/GameAssembly.h"
 #include "game/services/Installers.h"
 #include "managed/common-framework/CommonFramework.h"
-#include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace GameProgram
 {
     const std::vector<Assembly>& Assemblies()
     {
-        static const std::vector<Assembly> s_Assemblies{
-            {kEngineAssembly, nullptr},
-            {kCoreModuleAssembly, &VezozEngine::RegisterCoreModuleClasses},
-            {TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses},
-            {Game::kGameAssembly, &Game::RegisterGameClasses},
-        };
+        static const std::vector<Assembly> s_Assemblies = [] {
+            std::vector<Assembly> rows;
+            for (const VezozEngine::ManagedAssemblyRow& row : VezozEngine::EngineAssemblies())
+                rows.push_back({row.fileName, row.registerClasses});
+            rows.push_back({TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
+            rows.push_back({Game::kGameAssembly, &Game::RegisterGameClasses});
+            return rows;
+        }();
         return s_Assemblies;
     }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "managed/engine/Scripting/EngineAssemblies.h"
 
 namespace GameProgram
 {
@@ -21,8 +22,8 @@ namespace GameProgram
         void (*registerClasses)(mrt::Assembly& assembly);
     };
 
-    inline constexpr const char* kEngineAssembly = "VezozEngine.dll";
-    inline constexpr const char* kCoreModuleAssembly = "VezozEngine.CoreModule.dll";
+    inline constexpr const char* kEngineAssembly = VezozEngine::kEngineAssembly;
+    inline constexpr const char* kCoreModuleAssembly = VezozEngine::kCoreModuleAssembly;
 
     // The engine's assembly, its core module, the common framework and the
     // game, in that order: each one's classes derive from those before it.
