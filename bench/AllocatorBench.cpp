@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 #include "testing/ProgramEngine.h"
 
 namespace
@@ -126,21 +126,17 @@ BENCHMARK(BM_GlobalNew)->Threads(1)->Threads(4)->UseRealTime();
 int main(int argc, char** argv)
 {
     InitializeMemory();
-    StartProgramEngine();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* threads : {"/threads:1", "/threads:4"})
-    {
-        for (const char* name : {"BM_LabelDefault", "BM_LabelTempAlloc", "BM_LabelTempJobAlloc", "BM_GlobalNew",
-                                 "BM_Mimalloc"})
-            reporter.PrintRatio(std::string(name) + threads, std::string("BM_Malloc") + threads);
-        for (const char* name : {"BM_LabelTempAlloc", "BM_LabelDefault"})
-            reporter.PrintRatio(std::string(name) + threads, std::string("BM_Mimalloc") + threads);
-    }
-    for (const char* name : {"BM_Malloc", "BM_Mimalloc", "BM_LabelDefault", "BM_LabelTempAlloc", "BM_LabelTempJobAlloc",
-                             "BM_GlobalNew"})
-        reporter.PrintSpeedUp(std::string(name) + "/threads:1", std::string(name) + "/threads:4");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
+        for (const char* threads : {"/threads:1", "/threads:4"})
+        {
+            for (const char* name : {"BM_LabelDefault", "BM_LabelTempAlloc", "BM_LabelTempJobAlloc", "BM_GlobalNew",
+                                     "BM_Mimalloc"})
+                reporter.PrintRatio(std::string(name) + threads, std::string("BM_Malloc") + threads);
+            for (const char* name : {"BM_LabelTempAlloc", "BM_LabelDefault"})
+                reporter.PrintRatio(std::string(name) + threads, std::string("BM_Mimalloc") + threads);
+        }
+        for (const char* name : {"BM_Malloc", "BM_Mimalloc", "BM_LabelDefault", "BM_LabelTempAlloc", "BM_LabelTempJobAlloc",
+                                 "BM_GlobalNew"})
+            reporter.PrintSpeedUp(std::string(name) + "/threads:1", std::string(name) + "/threads:4");
+    });
 }

@@ -4,7 +4,7 @@
 // of the two after the runs.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 
 #include <lz4.h>
 
@@ -116,12 +116,8 @@ BENCHMARK(BM_RawLz4Decode)->Arg(kBlockSize)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    StartProgramEngine();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string arg = "/" + std::to_string(kBlockSize);
-    reporter.PrintRatio("BM_ArchiveFileSystemRead" + arg, "BM_RawLz4Decode" + arg);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
+        const std::string arg = "/" + std::to_string(kBlockSize);
+        reporter.PrintRatio("BM_ArchiveFileSystemRead" + arg, "BM_RawLz4Decode" + arg);
+    });
 }

@@ -11,7 +11,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderValues.h"
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 
 namespace
 {
@@ -106,10 +106,7 @@ namespace
 int main(int argc, char** argv)
 {
     InitializeMemory();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_BuiltinNameLookup", "BM_UnorderedMapFind", "(100,000 lookups of the built-in names)");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatio("BM_BuiltinNameLookup", "BM_UnorderedMapFind", "(100,000 lookups of the built-in names)");
+    });
 }

@@ -36,15 +36,8 @@ namespace
     constexpr double kCheckMs = Game::GameDirector::kWeekMs / 10;
     constexpr int64_t kChecks = 200000;
 
-    void StartEngineWithGame()
-    {
-        static const bool s_Started = [] {
-            StartProgramEngine(GameProgram::EngineOptions());
-            TallowinCommonCore::Logger::DisableAllCategories();
-            return true;
-        }();
-        (void)s_Started;
-    }
+    // Only the benchmark's own figures on the console.
+    using GameProgram::StartQuietEngineWithGame;
 
     struct MidGame
     {
@@ -120,7 +113,7 @@ namespace
 
     void CheckEvents(benchmark::State& state)
     {
-        StartEngineWithGame();
+        StartQuietEngineWithGame();
         MidGame game;
         for (auto _ : state)
             game.Step();
@@ -129,7 +122,7 @@ namespace
     // The same company; each regular trigger is asked once, nothing else.
     void AskTriggersOnly(benchmark::State& state)
     {
-        StartEngineWithGame();
+        StartQuietEngineWithGame();
         MidGame game;
         const auto events = game.events->GetEvents();
         for (auto _ : state)

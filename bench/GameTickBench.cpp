@@ -34,7 +34,6 @@
 #include "game/services/ServiceDefaults.h"
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
-#include "testing/ProgramEngine.h"
 #include "testing/GameProgramEngine.h"
 
 namespace
@@ -59,22 +58,15 @@ namespace
 
     void RegisterGame()
     {
-        mrt::Assembly* game = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
-        if (game == nullptr)
-            game = &mrt::Registry::Get().AddAssembly(Game::kGameAssembly);
-        Game::RegisterGameClasses(*game);
-        game->Register<ReadingPlayer>("Bench", "ReadingPlayer");
+        GameProgram::RegisterGame();
+        mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<ReadingPlayer>("Bench", "ReadingPlayer");
     }
 
     void StartEngineWithGame()
     {
-        static const bool s_Started = [] {
-            StartProgramEngine(GameProgram::EngineOptions(&RegisterGame));
-            // Only the benchmark's own figures on the console.
-            TallowinCommonCore::Logger::DisableAllCategories();
-            return true;
-        }();
-        (void)s_Started;
+        StartProgramEngine(GameProgram::EngineOptions(&RegisterGame));
+        // Only the benchmark's own figures on the console.
+        TallowinCommonCore::Logger::DisableAllCategories();
     }
 
     mrt::Ref<Game::ConfigurationItem> Area(const std::string& id, const char16_t* kind = nullptr)

@@ -11,7 +11,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 
 namespace
 {
@@ -104,10 +104,7 @@ namespace
 int main(int argc, char** argv)
 {
     InitializeMemory();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_DeviceMatrixSets", "BM_PlainMatrixProducts", "(1,000 draws: view and world set, world-view read)");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatio("BM_DeviceMatrixSets", "BM_PlainMatrixProducts", "(1,000 draws: view and world set, world-view read)");
+    });
 }

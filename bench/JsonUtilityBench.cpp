@@ -17,7 +17,7 @@
 
 #include "Modules/JSONSerialize/JsonUtility.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 #include "testing/ProgramEngine.h"
 
 namespace
@@ -217,14 +217,10 @@ BENCHMARK(BM_RawRapidjsonRead)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     InitializeMemory();
-    StartProgramEngine();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string note = "(" + std::to_string(kElementCount) + " elements)";
-    reporter.PrintRatio("BM_JsonUtilityToJson", "BM_RapidjsonSaxWrite", note.c_str());
-    reporter.PrintRatio("BM_JsonUtilityToJson", "BM_RawRapidjsonWrite", note.c_str());
-    reporter.PrintRatio("BM_JsonUtilityFromJson", "BM_RawRapidjsonRead", note.c_str());
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
+        const std::string note = "(" + std::to_string(kElementCount) + " elements)";
+        reporter.PrintRatio("BM_JsonUtilityToJson", "BM_RapidjsonSaxWrite", note.c_str());
+        reporter.PrintRatio("BM_JsonUtilityToJson", "BM_RawRapidjsonWrite", note.c_str());
+        reporter.PrintRatio("BM_JsonUtilityFromJson", "BM_RawRapidjsonRead", note.c_str());
+    });
 }

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/common-framework/Localization/Localization.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
-#include "testing/ProgramEngine.h"
+#include "testing/GameProgramEngine.h"
 
 namespace
 {
@@ -33,12 +33,7 @@ namespace
     const Keys& Setup()
     {
         static Keys* s_Keys = [] {
-            EngineStartOptions options;
-            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
-            options.managedAssemblies.push_back(EngineManagedAssembly{
-                TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
-            StartProgramEngine(options);
+            StartProgramEngine(GameProgram::EngineOptionsThrough(TallowinCommonCore::kCommonFrameworkAssembly));
 
             Keys* k = new Keys();
             mrt::Ref<TallowinCommonCore::TextDictionary> table = mrt::New<TallowinCommonCore::TextDictionary>();
@@ -101,10 +96,7 @@ namespace
 int main(int argc, char** argv)
 {
     InitializeMemory();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_LocalizationGet", "BM_UnorderedMapFind", "(100,000 lookups in a 5,000-key table)");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatio("BM_LocalizationGet", "BM_UnorderedMapFind", "(100,000 lookups in a 5,000-key table)");
+    });
 }

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 #include "testing/ProgramEngine.h"
 
 namespace
@@ -66,12 +66,7 @@ BENCHMARK(FunctionPointerLoop)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("PlayerLoopFrame", "FunctionPointerLoop", "(per frame of an empty scene)");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatio("PlayerLoopFrame", "FunctionPointerLoop", "(per frame of an empty scene)");
+    });
 }

@@ -15,7 +15,7 @@
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 #include "testing/ProgramEngine.h"
 
 namespace
@@ -205,14 +205,10 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     InitializeMemory();
-    StartProgramEngine();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string note =
-        "(" + std::to_string(kObjectCount) + " objects, " + std::to_string(SerializedObjects().size()) + " bytes)";
-    reporter.PrintRatio("BM_ReadObjects", "BM_HandReader", note.c_str());
-    reporter.PrintRatio("BM_ReadObjects", "BM_Memcpy", note.c_str());
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
+        const std::string note =
+            "(" + std::to_string(kObjectCount) + " objects, " + std::to_string(SerializedObjects().size()) + " bytes)";
+        reporter.PrintRatio("BM_ReadObjects", "BM_HandReader", note.c_str());
+        reporter.PrintRatio("BM_ReadObjects", "BM_Memcpy", note.c_str());
+    });
 }

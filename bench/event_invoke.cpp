@@ -3,10 +3,10 @@
 // with the same four targets.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 #include "managed/engine/Events/VezozEvent.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
-#include "testing/ProgramEngine.h"
+#include "testing/GameProgramEngine.h"
 
 namespace {
 
@@ -27,10 +27,8 @@ void RegisterBenchClasses(mrt::Assembly& game) { game.Register<Counter>("Bench",
 void Setup()
 {
     static bool done = [] {
-        EngineStartOptions options;
-        options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-        options.managedAssemblies.push_back(
-            EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+        // The engine's assemblies; the benchmark's classes stand in for the game's.
+        EngineStartOptions options = GameProgram::EngineOptionsThrough(GameProgram::kCoreModuleAssembly);
         options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", &RegisterBenchClasses});
         StartProgramEngine(options);
         return true;
@@ -76,12 +74,7 @@ BENCHMARK(DelegateInvoke);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("EventInvoke", "DelegateInvoke", "(two stored and two runtime listeners)");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatio("EventInvoke", "DelegateInvoke", "(two stored and two runtime listeners)");
+    });
 }

@@ -13,7 +13,7 @@
 #include "Runtime/Utilities/CityHash.h"
 #include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/Utilities/SpookyHash.h"
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 #include "testing/ProgramEngine.h"
 
 namespace
@@ -89,12 +89,8 @@ BENCHMARK(BM_IntHash);
 
 int main(int argc, char** argv)
 {
-    StartProgramEngine();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (int n : kCrcSizes)
-        reporter.PrintRatio("BM_Crc32/" + std::to_string(n), "BM_ZlibCrc32/" + std::to_string(n));
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
+        for (int n : kCrcSizes)
+            reporter.PrintRatio("BM_Crc32/" + std::to_string(n), "BM_ZlibCrc32/" + std::to_string(n));
+    });
 }

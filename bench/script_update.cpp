@@ -19,9 +19,9 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
-#include "testing/ProgramEngine.h"
+#include "testing/GameProgramEngine.h"
 
 namespace {
 
@@ -47,10 +47,8 @@ void RegisterBenchClasses(mrt::Assembly& game)
 void Setup()
 {
     static bool done = [] {
-        EngineStartOptions options;
-        options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-        options.managedAssemblies.push_back(
-            EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+        // The engine's assemblies; the benchmark's classes stand in for the game's.
+        EngineStartOptions options = GameProgram::EngineOptionsThrough(GameProgram::kCoreModuleAssembly);
         options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", &RegisterBenchClasses});
         StartProgramEngine(options);
         MonoManager* manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
@@ -112,12 +110,7 @@ BENCHMARK(BareInvoke)->Arg(1000);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("WithUpdate/1000", "BareInvoke/1000", "(per script Update call)");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatio("WithUpdate/1000", "BareInvoke/1000", "(per script Update call)");
+    });
 }

@@ -6,6 +6,11 @@
 #   Platform/*  <  native engine (Runtime, Modules, PlatformDependent, Classes)
 #               <  managed/engine, managed/ui, managed/text-mesh
 #               <  managed/common-framework  <  game  <  tools
+#               <  the player's entry
+#
+# The player's entry (PlatformDependent/iPhonePlayer/main.cpp) is the program
+# on top of them all: it composes the engine with the game and links the
+# headless driver in, so it may include every layer.
 #
 # A Platform layer includes nothing of ours beyond itself, except the layers
 # built on the managed runtime (Platform/Injection, Platform/JsonSerializer).
@@ -81,10 +86,12 @@ set(VZ_AREAS_game
   "services"
 )
 
+# The player program's entry, above every layer.
+set(VZ_PLAYER_ENTRY "PlatformDependent/iPhonePlayer/main.cpp")
+
 # Deliberate exceptions: "<including file>|<included file>|<reason>". A row
 # that no include uses any more is an error, so the list cannot go stale.
 set(VZ_LAYER_EXCEPTIONS
-  "PlatformDependent/iPhonePlayer/main.cpp|tools/HeadlessDriver/PlayerDriver.h|the player's entry links every layer and hands the driver its switches"
   "Runtime/Math/AnimationCurve.cpp|Runtime/Animation/AnimationKeyframeArrays.h|curves replace and size their keys through the key-array services, which take the curve's key types"
   "Runtime/Math/Vector2Int.h|Runtime/BaseClasses/TransferFlags.h|integer vectors mark their node flow style, and the flag table includes nothing"
   "Runtime/BaseClasses/BaseObject.h|Runtime/Scripting/ScriptingGCHandle.h|every object holds its managed peer's handle"
@@ -104,7 +111,10 @@ set(VZ_LAYER_EXCEPTIONS
 function(vz_layer_of path out)
   set(rank -1)
   set(name "")
-  if(path MATCHES "^Platform/([^/]+)/")
+  if(path STREQUAL "${VZ_PLAYER_ENTRY}")
+    set(rank 6)
+    set(name "player")
+  elseif(path MATCHES "^Platform/([^/]+)/")
     set(rank 0)
     set(name "Platform/${CMAKE_MATCH_1}")
   elseif(path MATCHES "^(Runtime|Modules|PlatformDependent|Classes)/")
@@ -331,6 +341,10 @@ function(vz_self_test)
     "managed/common-framework/Signal.cpp|game/model/Club.h|1"
     "tools/ArchiveWriter/ArchiveWriter.cpp|Runtime/File/Archive.h|0"
     "tools/ArchiveWriter/ArchiveWriter.cpp|game/model/Club.h|0"
+    "PlatformDependent/iPhonePlayer/main.cpp|game/GameProgram.h|0"
+    "PlatformDependent/iPhonePlayer/main.cpp|tools/HeadlessDriver/PlayerDriver.h|0"
+    "PlatformDependent/iPhonePlayer/PlayerStartup.cpp|game/GameProgram.h|1"
+    "tools/HeadlessDriver/PlayerDriver.cpp|PlatformDependent/iPhonePlayer/main.cpp|1"
     "Modules/IMGUI/GUI.cpp|managed/engine/InternalCalls/GUI.icalls.inc|0"
     "Modules/IMGUI/GUI.cpp|managed/engine/IMGUI/GUI.h|1"
     "Platform/ManagedRuntime/Object.cpp|managed/engine/InternalCalls/GUI.icalls.inc|1"

@@ -6,13 +6,12 @@
 #include <cstdint>
 
 #include "managed/engine/BuildManifest/BuildManifest.h"
-#include "testing/ProgramEngine.h"
+#include "testing/GameProgramEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace VezozEngine::CloudBuild;
-    EngineStartOptions options;
-    options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+    EngineStartOptions options = GameProgram::EngineOptionsThrough(GameProgram::kCoreModuleAssembly);
     options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.CloudBuild.dll", &RegisterCloudBuildClasses});
     StartProgramEngine(options);
 

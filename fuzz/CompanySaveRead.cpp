@@ -21,7 +21,6 @@
 
 namespace
 {
-    using GameProgram::StartEngineWithGame;
 
     ModelTest::World& TheWorld()
     {
@@ -52,12 +51,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    StartEngineWithGame();
-    static const bool s_Quiet = [] {
-        TallowinCommonCore::Logger::DisableAllCategories();
-        return true;
-    }();
-    (void)s_Quiet;
+    GameProgram::StartQuietEngineWithGame();
     ModelTest::World& world = TheWorld();
     jsonser::JsonSerializer json;
     mrt::Ref<Game::CompanySaveRecord> record;

@@ -18,7 +18,6 @@
 
 namespace
 {
-    using GameProgram::StartEngineWithGame;
 
     ModelTest::World& TheWorld()
     {
@@ -29,12 +28,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    StartEngineWithGame();
-    static const bool s_Quiet = [] {
-        TallowinCommonCore::Logger::DisableAllCategories();
-        return true;
-    }();
-    (void)s_Quiet;
+    GameProgram::StartQuietEngineWithGame();
     ModelTest::World& world = TheWorld();
     auto director = mrt::New<Game::GameDirector>();
     director->Log = TallowinCommonCore::Logger::For<Game::GameDirector>();

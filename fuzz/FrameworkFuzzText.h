@@ -11,24 +11,14 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "managed/common-framework/CommonFramework.h"
-#include "managed/engine/Scripting/MonoBehaviour.h"
-#include "testing/ProgramEngine.h"
+#include "testing/GameProgramEngine.h"
 
 namespace FrameworkFuzz
 {
+    // The program's assemblies through the framework's (the start is idempotent).
     inline void StartEngineWithFramework()
     {
-        static const bool s_Started = [] {
-            EngineStartOptions options;
-            // The framework's classes derive from the core module's, which registers first.
-            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
-            options.managedAssemblies.push_back(EngineManagedAssembly{
-                TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
-            StartProgramEngine(options);
-            return true;
-        }();
-        (void)s_Started;
+        StartProgramEngine(GameProgram::EngineOptionsThrough(TallowinCommonCore::kCommonFrameworkAssembly));
     }
 
     inline mrt::Ref<mrt::String> AsUtf8(const uint8_t* data, size_t size)

@@ -21,7 +21,6 @@
 
 namespace
 {
-    using GameProgram::StartEngineWithGame;
 
     void ReadAs(std::string_view text, mrt::ClassInfo* type)
     {
@@ -45,12 +44,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    StartEngineWithGame();
-    static const bool s_Quiet = [] {
-        TallowinCommonCore::Logger::DisableAllCategories();
-        return true;
-    }();
-    (void)s_Quiet;
+    GameProgram::StartQuietEngineWithGame();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     Game::GameDataLoader loader;
     loader.registryText = {"DataRegistry", std::string(text)};

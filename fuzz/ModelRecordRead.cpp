@@ -3,11 +3,10 @@
 // loaded into a project and expanded into pages. Bad input must raise a
 // JSON error, never crash or hang.
 
+#include "testing/GameProgramEngine.h"
 #include "Platform/Injection/Container.h"
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "fuzz/FrameworkFuzzText.h"
-#include "game/GameAssembly.h"
-#include "managed/engine/Scripting/MonoBehaviour.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -16,32 +15,7 @@
 
 namespace
 {
-    // The game's classes go in after every assembly exists, as the game's
-    // test programs do it.
-    void RegisterGame()
-    {
-        mrt::Assembly* game = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
-        if (game == nullptr)
-            game = &mrt::Registry::Get().AddAssembly(Game::kGameAssembly);
-        Game::RegisterGameClasses(*game);
-    }
-
-    void StartEngineWithGame()
-    {
-        static const bool s_Started = [] {
-            EngineStartOptions options;
-            // The framework's and the game's classes derive from the core module's.
-            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-            options.managedAssemblies.push_back(
-                EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
-            options.managedAssemblies.push_back(EngineManagedAssembly{
-                TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
-            options.registerManagedClasses.push_back(&RegisterGame);
-            StartProgramEngine(options);
-            return true;
-        }();
-        (void)s_Started;
-    }
+    using GameProgram::StartEngineWithGame;
 
     template<class T> mrt::Ref<T> ReadWriteRead(jsonser::JsonSerializer& s, std::string_view text)
     {

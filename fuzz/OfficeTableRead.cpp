@@ -14,12 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    GameProgram::StartEngineWithGame();
-    static const bool s_Quiet = [] {
-        TallowinCommonCore::Logger::DisableAllCategories();
-        return true;
-    }();
-    (void)s_Quiet;
+    GameProgram::StartQuietEngineWithGame();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
     const mrt::Ref<Game::OfficeTable> table = Game::OfficeTable::Read(text, error);

@@ -15,7 +15,6 @@ namespace
 {
     // The game's classes go in after every assembly exists, as the game's
     // test programs do it.
-    using GameProgram::StartEngineWithGame;
 
     // Runs one read; only a JSON error may come out of it.
     template <class Check>
@@ -38,12 +37,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    StartEngineWithGame();
-    static const bool s_Quiet = [] {
-        TallowinCommonCore::Logger::DisableAllCategories();
-        return true;
-    }();
-    (void)s_Quiet;
+    GameProgram::StartQuietEngineWithGame();
 
     jsonser::JsonToken token;
     try

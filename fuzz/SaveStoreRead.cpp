@@ -32,12 +32,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    GameProgram::StartEngineWithGame();
-    static const bool s_Quiet = [] {
-        TallowinCommonCore::Logger::DisableAllCategories();
-        return true;
-    }();
-    (void)s_Quiet;
+    GameProgram::StartQuietEngineWithGame();
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(Folder(), ec))
         fs::remove_all(e.path(), ec);

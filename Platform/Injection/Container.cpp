@@ -171,6 +171,19 @@ namespace injection
         return Binding(NewProvider({contract}, contract));
     }
 
+    Binding Container::Rebind(mrt::ClassInfo* contract)
+    {
+        if (!contract)
+            mrt::Throw<mrt::ArgumentNullException>("contract");
+        if (const auto it = m_ByContract.find(contract); it != m_ByContract.end())
+        {
+            for (const std::shared_ptr<detail::Provider>& p : it->second)
+                p->contracts.erase(std::remove(p->contracts.begin(), p->contracts.end(), contract), p->contracts.end());
+            m_ByContract.erase(it);
+        }
+        return Bind(contract);
+    }
+
     Binding Container::BindWithInterfaces(mrt::ClassInfo* type)
     {
         if (!type)

@@ -180,6 +180,12 @@ namespace injection
         // (its parents' included).
         Binding BindWithInterfaces(mrt::ClassInfo* type);
         template <class T> Binding BindWithInterfaces() { return BindWithInterfaces(mrt::TypeOf<T>::Get()); }
+        // A binding that takes the contract's place: the bindings made before
+        // stop answering for it (and go on answering for their other
+        // contracts). How a world puts a stand-in over one seam of a
+        // composition it did not write.
+        Binding Rebind(mrt::ClassInfo* contract);
+        template <class T> Binding Rebind() { return Rebind(mrt::TypeOf<T>::Get()); }
         // A factory class (derived from Factory<...>), one per container.
         template <class F> Binding BindFactory()
         {

@@ -1,8 +1,17 @@
 #include "Classes/VezozAppController.h"
+#include "Runtime/Application/Player/PlayerStartup.h"
+#include "game/GameProgram.h"
 #include "tools/HeadlessDriver/PlayerDriver.h"
 
 int main(int argc, char** argv)
 {
+    // The player composes the engine with the game: the game's assemblies
+    // register after the engine's and the framework's, and the saves live in
+    // the player's data folder.
+    static EngineStartOptions s_Options;
+    GameProgram::AddAssemblies(s_Options);
+    SetPlayerEngineStartOptions(&s_Options);
+    GameProgram::ComposePlayer();
     // Inert unless the process was started with the driver's switch.
     const int status = driver::PreparePlayerDriver(argc, argv);
     if (status >= 0)

@@ -14,13 +14,10 @@
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/Clock.h"
 #include "game/flow/GameDirector.h"
-#include "game/services/Installers.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/root/AppRoot.h"
 #include "managed/engine/Application/Application.h"
-#include "Runtime/Application/Player/PlayerStartup.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
-#include "tools/PlayerDataBuilder/PlayerDataBuilder.h"
 
 namespace driver
 {
@@ -140,10 +137,6 @@ namespace driver
 
     int PreparePlayerDriver(int argc, const char* const* argv)
     {
-        // The player runs the game: its assemblies register with the engine's
-        // and the framework's, as the player data names them.
-        SetPlayerEngineStartOptions(&PlayerDataEngineOptions());
-        Game::UseSavesOnDisk(true);
         const ParsedSwitches parsed = ParseDriverSwitches(argc, argv);
         if (!parsed.error.empty())
         {

@@ -1,23 +1,14 @@
 #include "tools/PlayerDataBuilder/PlayerDataBuilder.h"
 
-#include "Platform/ManagedRuntime/Reflection.h"
-#include "game/GameAssembly.h"
-#include "managed/common-framework/CommonFramework.h"
-#include "managed/engine/Scripting/MonoBehaviour.h"
+#include "game/GameProgram.h"
 
 namespace
 {
-    // The game's classes derive from the framework's, which derive from the
-    // core module's: the assemblies register in that order.
+    // The player's assemblies, as the game's program lists them.
     EngineStartOptions MakeOptions()
     {
         EngineStartOptions options;
-        options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-        options.managedAssemblies.push_back(
-            EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
-        options.managedAssemblies.push_back(EngineManagedAssembly{TallowinCommonCore::kCommonFrameworkAssembly,
-                                                                  &TallowinCommonCore::RegisterCommonFrameworkClasses});
-        options.managedAssemblies.push_back(EngineManagedAssembly{Game::kGameAssembly, &Game::RegisterGameClasses});
+        GameProgram::AddAssemblies(options);
         return options;
     }
 }

@@ -314,6 +314,18 @@ TEST_F(ContainerTests, InterfacesParentsFieldsAndExistingObjects)
     Untangle(chief);
 }
 
+TEST_F(ContainerTests, ARebindTakesOneContractsPlaceAndLeavesTheEarlierBindingsOtherContracts)
+{
+    c->BindWithInterfaces<Sound>().Single();
+    const Ref<Sound> first = c->Resolve<Sound>();
+    const Ref<Sound> standIn = New<Sound>();
+    c->Rebind<ISound>().ToInstance(standIn);
+    EXPECT_EQ(c->Resolve<ISound>().Get(), static_cast<ISound*>(standIn.Get())) << "one binding answers, not two";
+    EXPECT_EQ(c->Resolve<Sound>(), first);
+    c->Rebind<Channel>().ToInstance(New<Channel>());
+    EXPECT_TRUE(c->Resolve<Channel>()) << "a contract nobody bound is simply bound";
+}
+
 namespace {
 struct CopyHost final : injection::IPrefabHost
 {

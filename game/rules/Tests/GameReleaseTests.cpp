@@ -23,6 +23,7 @@
 #include "game/rules/TutorialController.h"
 #include "game/model/company/ReleaseSeams.h"
 #include "game/services/ServiceDefaults.h"
+#include "testing/TestClasses.h"
 
 using Game::WeeklyProcessor;
 
@@ -75,14 +76,10 @@ namespace
         {
             EngineFixture::SetUp();
             FlowTest::RegisterFlowTestClasses();
-            static bool registered = false;
-            if (!registered)
-            {
-                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameReleaseTests.dll");
+            GameTest::RegisterTestClasses("GameReleaseTests.dll", [](mrt::Assembly& a) {
                 a.Register<RecordingDirector>("Test", "RecordingDirector");
                 a.Register<ReleaseEventSource>("Test", "ReleaseEventSource");
-            }
-            registered = true;
+            });
 
             genres = mrt::New<Game::GameGenres>();
             genres->genre0 = mrt::New<Game::GameGenreType>(mrt::Str("action"), mrt::Str("genre_action"));

@@ -15,6 +15,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/ReleaseSeams.h"
+#include "testing/TestClasses.h"
 
 using Game::MarketTrend;
 using Game::MarketTrendRecord;
@@ -49,14 +50,10 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static bool registered = false;
-            if (!registered)
-            {
-                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("MarketTrendTests.dll");
+            GameTest::RegisterTestClasses("MarketTrendTests.dll", [](mrt::Assembly& a) {
                 a.Register<ClockDirector>("Test", "ClockDirector");
                 a.Register<TrendRules>("Test", "TrendRules");
-            }
-            registered = true;
+            });
             action = mrt::New<Game::GameGenreType>(mrt::Str("action"), mrt::Str("genre_action"));
             puzzle = mrt::New<Game::GameGenreType>(mrt::Str("puzzle"), mrt::Str("genre_puzzle"));
             NewCompany(1, 2);

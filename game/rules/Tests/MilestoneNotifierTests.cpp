@@ -17,6 +17,7 @@
 #include "managed/common-framework/Localization/Localization.h"
 #include "game/rules/SalesSeams.h"
 #include "game/services/ServiceDefaults.h"
+#include "testing/TestClasses.h"
 
 using Game::Company;
 using Game::GameProject;
@@ -38,10 +39,9 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static bool registered = false;
-            if (!registered)
-                mrt::Registry::Get().AddAssembly("MilestoneNotifierTests.dll").Register<PerfectFit>("Test", "PerfectFit");
-            registered = true;
+            GameTest::RegisterTestClasses("MilestoneNotifierTests.dll", [](mrt::Assembly& a) {
+                a.Register<PerfectFit>("Test", "PerfectFit");
+            });
             // Milestone keys hold the language's short number texts.
             TallowinCommonCore::Localization::ResetForTests();
             SetText(Game::TextFormat::kMillionsKey, "{0}M");

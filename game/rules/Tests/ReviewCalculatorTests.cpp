@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
@@ -19,6 +20,8 @@
 #include "game/model/company/ReleaseSeams.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/rules/ReviewWeights.h"
+#include "testing/GameWorld.h"
+#include "testing/TestClasses.h"
 
 using Game::ReviewCalculator;
 
@@ -73,20 +76,22 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static bool registered = false;
-            if (!registered)
-            {
-                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("ReviewCalculatorTests.dll");
+            GameTest::RegisterTestClasses("ReviewCalculatorTests.dll", [](mrt::Assembly& a) {
                 a.Register<TableRules>("Test", "TableRules");
                 a.Register<OneCompany>("Test", "OneCompany");
-            }
-            registered = true;
+            });
             genres = mrt::New<Game::GameGenres>();
             mrt::Ref<Game::GameGenreType>* slots[6] = {&genres->genre0, &genres->genre1, &genres->genre2,
                                                        &genres->genre3, &genres->genre4, &genres->genre5};
             for (int i = 0; i < 6; ++i)
                 *slots[i] = mrt::New<Game::GameGenreType>(mrt::Str("g" + std::to_string(i)), mrt::Str("genre_" + std::to_string(i)));
             topic = mrt::New<Game::Topic>(mrt::Str("space"), mrt::Str("topic_space"));
+            // The composition's calculators, over the rule answers, the
+            // company and the genres the test sets.
+            rules = mrt::New<TableRules>();
+            director = mrt::New<OneCompany>();
+            world = std::make_unique<GameTest::GameWorld>();
+            world->Substitute<Game::IReleaseRules>(rules).Substitute<Game::IGameDirector>(director).Substitute<Game::GameGenres>(genres).Build();
             NewCompany(7);
         }
 
@@ -94,8 +99,14 @@ namespace
         // points on one platform, no items and no defects.
         void NewCompany(int32_t seed)
         {
-            rules = mrt::New<TableRules>();
-            director = mrt::New<OneCompany>();
+            // The rule answers as a new table starts them.
+            const mrt::Ref<TableRules> fresh = mrt::New<TableRules>();
+            rules->sizeRate = fresh->sizeRate;
+            rules->topicFit = fresh->topicFit;
+            rules->audience = fresh->audience;
+            rules->combined = fresh->combined;
+            rules->generation.clear();
+            rules->itemFit.clear();
             company = mrt::New<Game::Company>();
             company->random = mrt::New<Game::MersenneTwister>(seed);
             company->randomSeed = seed;
@@ -113,12 +124,7 @@ namespace
             project->platforms->Add(Platform("pc"));
             project->releaseWeek = 11;
             company->currentProject = project;
-            calc = mrt::New<ReviewCalculator>();
-            calc->weeklyProcessor = rules;
-            calc->notificationBuilder = mrt::New<Game::DefaultReviewMail>();
-            calc->gameDirector = director;
-            calc->genres = genres;
-            calc->analytics = mrt::New<Game::RecordingAnalytics>();
+            calc = world->container->Instantiate<ReviewCalculator>();
         }
 
         mrt::Ref<Game::Platform> Platform(const char* id, int32_t generation = 1)
@@ -170,6 +176,7 @@ namespace
         mrt::Ref<OneCompany> director;
         mrt::Ref<Game::Company> company;
         mrt::Ref<Game::GameProject> project;
+        std::unique_ptr<GameTest::GameWorld> world;
         mrt::Ref<ReviewCalculator> calc;
     };
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "game/model/data/RulesSettings.h"
@@ -22,6 +23,8 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/rules/SalesSeams.h"
+#include "testing/GameWorld.h"
+#include "testing/TestClasses.h"
 
 using Game::Company;
 using Game::GameProject;
@@ -71,35 +74,26 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static bool registered = false;
-            if (!registered)
-            {
-                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("SalesSimulatorTests.dll");
+            GameTest::RegisterTestClasses("SalesSimulatorTests.dll", [](mrt::Assembly& a) {
                 a.Register<RecordingDisplay>("Test", "RecordingDisplay");
                 a.Register<RecordingHints>("Test", "RecordingHints");
                 a.Register<CrowdedChart>("Test", "CrowdedChart");
-                registered = true;
-            }
+            });
             world = std::make_unique<ModelTest::World>();
             company = world->NewCompany();
             company->random = mrt::New<Game::MersenneTwister>(kSeed);
-            // A catalogue built in code: the platforms each test adds, on the market from 1/1/1 on.
-            catalog = mrt::New<Game::PlatformCatalog>();
-            catalog->Balancing = mrt::New<Game::BalancingSettings>();
+            // The composition's simulator and weekly processor over the
+            // company's director, a recording display and hints, and a
+            // catalogue built in code: the platforms each test adds, on the
+            // market from 1/1/1 on.
             display = mrt::New<RecordingDisplay>();
             hints = mrt::New<RecordingHints>();
-            settings = mrt::New<Game::RulesSettings>();
-            rules = mrt::New<Game::WeeklyProcessor>();
-            rules->Director = world->director;
-            rules->Offices = ModelTest::ShippedOfficeTable();
-            catalog->Calendar = rules;
-            sales = mrt::New<SalesSimulator>();
-            sales->Director = world->director;
-            sales->Platforms = catalog;
-            sales->Ui = display;
-            sales->Tutorial = hints;
-            sales->RulesSettings = settings;
-            sales->Rules = rules;
+            game = std::make_unique<GameTest::GameWorld>();
+            catalog = game->settings->platformCatalog;
+            settings = game->settings->rulesSettings;
+            game->Substitute<Game::IGameDirector>(world->director).Substitute<Game::ISalesDisplay>(display).Substitute<Game::ITutorialHints>(hints).Build();
+            rules = game->Get<Game::WeeklyProcessor>();
+            sales = game->Get<SalesSimulator>();
         }
 
         // A released game of the company, selling from the week after releaseWeek.
@@ -153,6 +147,7 @@ namespace
         }
 
         std::unique_ptr<ModelTest::World> world;
+        std::unique_ptr<GameTest::GameWorld> game;
         mrt::Ref<Company> company;
         mrt::Ref<Game::PlatformCatalog> catalog;
         mrt::Ref<RecordingDisplay> display;

@@ -11,6 +11,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/root/AppRoot.h"
 #include "game/services/ServiceDefaults.h"
+#include "testing/TestClasses.h"
 
 using Game::TutorialController;
 
@@ -33,10 +34,9 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static bool registered = false;
-            if (!registered)
-                mrt::Registry::Get().AddAssembly("TutorialControllerTests.dll").Register<OneCompany>("Test", "OneCompany");
-            registered = true;
+            GameTest::RegisterTestClasses("TutorialControllerTests.dll", [](mrt::Assembly& a) {
+                a.Register<OneCompany>("Test", "OneCompany");
+            });
             director = mrt::New<OneCompany>();
             saves = mrt::New<Game::MemorySaveStore>();
             mode = mrt::New<Game::MemoryTutorialMode>();

@@ -7,6 +7,7 @@
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/core/GameTimeScheduler.h"
+#include "testing/TestClasses.h"
 
 using Game::GameTimeScheduler;
 using Game::TweenState;
@@ -42,10 +43,9 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static bool registered = false;
-            if (!registered)
-                mrt::Registry::Get().AddAssembly("GameTimeSchedulerTests.dll").Register<RecordingTarget>("Test", "RecordingTarget");
-            registered = true;
+            GameTest::RegisterTestClasses("GameTimeSchedulerTests.dll", [](mrt::Assembly& a) {
+                a.Register<RecordingTarget>("Test", "RecordingTarget");
+            });
             GameTimeScheduler::Running()->Clear();
             target = mrt::New<RecordingTarget>();
             target->alpha = 0;

@@ -12,6 +12,7 @@
 #include "game/model/company/ReleaseSeams.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/PriceFactors.h"
+#include "testing/TestClasses.h"
 
 namespace
 {
@@ -38,14 +39,10 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static bool registered = false;
-            if (!registered)
-            {
-                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("MilestoneConditionsTests.dll");
+            GameTest::RegisterTestClasses("MilestoneConditionsTests.dll", [](mrt::Assembly& a) {
                 a.Register<TwoFactors>("Test", "TwoFactors");
                 a.Register<FitByItem>("Test", "FitByItem");
-            }
-            registered = true;
+            });
         }
     };
 }

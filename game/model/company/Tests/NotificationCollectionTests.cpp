@@ -6,6 +6,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/NotificationCollection.h"
 #include "game/model/messages/Notification.h"
+#include "testing/TestClasses.h"
 
 using Game::Notification;
 using Game::NotificationCollection;
@@ -35,10 +36,9 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static bool registered = false;
-            if (!registered)
-                mrt::Registry::Get().AddAssembly("NotificationCollectionTests.dll").Register<FixedSource>("Test", "FixedSource");
-            registered = true;
+            GameTest::RegisterTestClasses("NotificationCollectionTests.dll", [](mrt::Assembly& a) {
+                a.Register<FixedSource>("Test", "FixedSource");
+            });
             company = mrt::New<Game::Company>();
             company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
             company->notificationQueue = mrt::New<Game::Company::Notifications>();

@@ -5,6 +5,7 @@
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/SmallModelRecords.h"
+#include "testing/TestClasses.h"
 
 using Game::StringListJsonConverter;
 using Game::TextReaderHelpers;
@@ -38,12 +39,9 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static bool registered = false;
-            if (!registered)
-            {
-                mrt::Registry::Get().AddAssembly("SmallModelRecordsTests.dll").Register<ListHolder>("Test", "ListHolder");
-                registered = true;
-            }
+            GameTest::RegisterTestClasses("SmallModelRecordsTests.dll", [](mrt::Assembly& a) {
+                a.Register<ListHolder>("Test", "ListHolder");
+            });
         }
         static std::string Text(const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& list)
         {

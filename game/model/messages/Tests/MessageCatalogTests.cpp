@@ -12,6 +12,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/FollowUpNews.h"
+#include "testing/TestClasses.h"
 
 using Game::MessageCatalog;
 
@@ -34,10 +35,9 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static bool registered = false;
-            if (!registered)
-                mrt::Registry::Get().AddAssembly("MessageCatalogTests.dll").Register<RunningCompany>("Test", "RunningCompany");
-            registered = true;
+            GameTest::RegisterTestClasses("MessageCatalogTests.dll", [](mrt::Assembly& a) {
+                a.Register<RunningCompany>("Test", "RunningCompany");
+            });
             director = mrt::New<RunningCompany>();
             catalog = mrt::New<MessageCatalog>();
             catalog->director = director;

@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/InternalCallBindings.h"
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/CustomEventData.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
+#include "testing/EngineAssemblies.h"
 
 using namespace VezozEngine::Analytics;
 using Dictionary = Analytics::ParameterDictionary;
@@ -77,7 +78,7 @@ namespace
     void FillOptions(EngineStartOptions& options)
     {
         // The core module first: the module's classes derive from its classes.
-        options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+        AddEngineAssemblies(options);
         options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.VezozAnalyticsModule.dll", &VezozEngine::RegisterAnalyticsModuleClasses});
     }
     // Recorders in front of the engine's bindings, before any managed call.

@@ -3,12 +3,13 @@
 #include "Platform/AppShell/Clock.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "testing/EngineTestEnvironment.h"
+#include "testing/EngineAssemblies.h"
 
 namespace
 {
     void FillOptions(EngineStartOptions& options)
     {
-        options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+        AddEngineAssemblies(options);
     }
     void UseSteppedClock() { appshell::UseSteppedClock(); }
 

@@ -8,6 +8,7 @@
 #include "managed/engine/Events/VezozEvent.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "testing/EngineTestEnvironment.h"
+#include "testing/EngineAssemblies.h"
 
 using VezozEngine::Assertions::Assert;
 using VezozEngine::Assertions::AssertionError;
@@ -17,7 +18,7 @@ namespace
 {
     void FillOptions(EngineStartOptions& options)
     {
-        options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+        AddEngineAssemblies(options);
     }
     const EngineTestSetup s_Setup(&FillOptions);
 

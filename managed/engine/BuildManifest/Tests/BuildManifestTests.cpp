@@ -2,6 +2,7 @@
 #include "managed/engine/BuildManifest/BuildManifest.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "testing/EngineTestEnvironment.h"
+#include "testing/EngineAssemblies.h"
 
 using namespace VezozEngine::CloudBuild;
 
@@ -10,7 +11,7 @@ namespace
     void FillOptions(EngineStartOptions& options)
     {
         // The core module first: the manifest derives from its classes.
-        options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+        AddEngineAssemblies(options);
         options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.CloudBuild.dll", &RegisterCloudBuildClasses});
     }
     const EngineTestSetup s_Setup(&FillOptions);

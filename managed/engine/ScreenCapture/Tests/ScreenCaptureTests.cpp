@@ -5,6 +5,7 @@
 #include "managed/engine/ScreenCapture/ScreenCapture.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "testing/EngineTestEnvironment.h"
+#include "testing/EngineAssemblies.h"
 
 using VezozEngine::ScreenCapture;
 
@@ -12,7 +13,7 @@ namespace
 {
     void FillOptions(EngineStartOptions& options)
     {
-        options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+        AddEngineAssemblies(options);
     }
     const EngineTestSetup s_Setup(&FillOptions);
 

@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
 #include "testing/EngineTestEnvironment.h"
+#include "testing/EngineAssemblies.h"
 
 namespace EngineTest
 {
@@ -28,9 +29,7 @@ namespace EngineTest
 
         void FillOptions(EngineStartOptions& options)
         {
-            options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.dll", nullptr});
-            options.managedAssemblies.push_back(
-                EngineManagedAssembly{"VezozEngine.CoreModule.dll", &VezozEngine::RegisterCoreModuleClasses});
+            AddEngineAssemblies(options);
             options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", nullptr});
         }
         const EngineTestSetup s_Setup(&FillOptions);

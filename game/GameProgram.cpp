@@ -1,0 +1,45 @@
+#include "game/GameProgram.h"
+
+#include <cstring>
+
+#include "game/GameAssembly.h"
+#include "game/services/Installers.h"
+#include "managed/common-framework/CommonFramework.h"
+
+namespace GameProgram
+{
+    const std::vector<Assembly>& Assemblies()
+    {
+        static const std::vector<Assembly> s_Assemblies = [] {
+            std::vector<Assembly> rows;
+            for (const VezozEngine::ManagedAssemblyRow& row : VezozEngine::EngineAssemblies())
+                rows.push_back({row.fileName, row.registerClasses});
+            rows.push_back({TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
+            rows.push_back({Game::kGameAssembly, &Game::RegisterGameClasses});
+            return rows;
+        }();
+        return s_Assemblies;
+    }
+
+    std::vector<Assembly> AssembliesThrough(const char* fileName)
+    {
+        std::vector<Assembly> rows;
+        for (const Assembly& row : Assemblies())
+        {
+            rows.push_back(row);
+            if (fileName != nullptr && std::strcmp(row.fileName, fileName) == 0)
+                break;
+        }
+        return rows;
+    }
+
+    void RegisterGame()
+    {
+        mrt::Assembly* game = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
+        if (game == nullptr)
+            game = &mrt::Registry::Get().AddAssembly(Game::kGameAssembly);
+        Game::RegisterGameClasses(*game);
+    }
+
+    void ComposePlayer() { Game::UseSavesOnDisk(true); }
+}

@@ -1,0 +1,15 @@
+#include "managed/engine/Scripting/EngineAssemblies.h"
+
+#include "managed/engine/Scripting/MonoBehaviour.h"
+
+namespace VezozEngine
+{
+    const std::vector<ManagedAssemblyRow>& EngineAssemblies()
+    {
+        static const std::vector<ManagedAssemblyRow> s_Rows{
+            {kEngineAssembly, nullptr},
+            {kCoreModuleAssembly, &RegisterCoreModuleClasses},
+        };
+        return s_Rows;
+    }
+}
