@@ -78,6 +78,9 @@ TEST(DriverSwitches, AMalformedSwitchIsNamedInTheError)
         {{"-drive", "-drive-strategy", "lucky"}, "-drive-strategy takes default, best-fit, worst-fit or reckless"},
         {{"-drive", "-drive-load", ""}, "-drive-load needs a value"},
         {{"-drive", "-drive-fast"}, "unknown driver switch -drive-fast"},
+        // A save the run would never reach, before or after the length is given.
+        {{"-drive", "-drive-save-at", "31"}, "-drive-save-at 31 is after the end of the run (-drive-years 30)"},
+        {{"-drive", "-drive-save-at", "4", "-drive-years", "3"}, "-drive-save-at 4 is after the end of the run (-drive-years 3)"},
     };
     for (const Case& c : cases)
     {
