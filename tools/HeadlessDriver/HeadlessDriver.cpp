@@ -458,16 +458,21 @@ namespace driver
         }
     }
 
-    bool HeadlessDriver::TakesOfficeOffer(double price) const
+    bool HeadlessDriver::TakesOfficeOffer(int32_t level, double price) const
     {
-        const double cash = m_Director && m_Director->Company ? m_Director->Company->cash : 0;
+        if (!m_Director || !m_Director->Company)
+            return false;
+        const Game::Company& c = *m_Director->Company;
+        // What is left must carry the larger office's rent and the salaries for some years.
+        double monthly = m_Director->WeeklyProcessor && m_Director->WeeklyProcessor->Offices ? m_Director->WeeklyProcessor->Offices->Get(level).monthlyCost : 0;
+        for (const mrt::Ref<Game::Character>& member : *c.staff)
+            monthly += member ? member->salary : 0;
         switch (m_Options.strategy)
         {
         case Strategy::WorstFit: return false;
         case Strategy::Reckless: return true;
-        // What is left must carry the larger office's rent for a while.
-        case Strategy::BestFit: return cash - price >= 600000;
-        case Strategy::Default: return cash - price >= 300000;
+        case Strategy::BestFit: return c.cash - price >= monthly * 12 * 5;
+        case Strategy::Default: return c.cash - price >= monthly * 12 * 3;
         }
         return false;
     }
@@ -483,15 +488,20 @@ namespace driver
         screen->Ui = mrt::Ref<Game::GameUiController>(ui);
         if (!screen->CanSearch())
             return;
-        // The search quality the strategy pays for; the rest must cover a
-        // year of the new member's pay.
+        // The search quality the strategy pays for; what is left must carry
+        // the office's rent and every salary, the new member's too, for some
+        // years (the reckless count on the next hit).
         const double cash = d.Company->cash;
+        double monthly = d.WeeklyProcessor && d.WeeklyProcessor->Offices ? d.WeeklyProcessor->Offices->Get(d.Company->officeLevel).monthlyCost : 0;
+        for (const mrt::Ref<Game::Character>& member : *d.Company->staff)
+            monthly += member ? member->salary : 0;
+        monthly += 20000;
         double slider = 30;
-        double reserve = 500000;
+        double reserve = monthly * 12 * 4;
         if (m_Options.strategy == Strategy::BestFit)
         {
             slider = cash > 2000000 ? 80 : 50;
-            reserve = 800000;
+            reserve = monthly * 12 * 6;
         }
         else if (m_Options.strategy == Strategy::Reckless)
         {
@@ -724,7 +734,7 @@ namespace driver
             {
                 const Game::OfficeTable* offices = m_Director && m_Director->WeeklyProcessor ? m_Director->WeeklyProcessor->Offices.Get() : nullptr;
                 const double price = offices ? offices->Get(offer.level).movePrice : 0;
-                return TakesOfficeOffer(price) ? 0 : 1;
+                return TakesOfficeOffer(offer.level, price) ? 0 : 1;
             }
         return m_Random.Pick(Week(), OptionCount(notification));
     }

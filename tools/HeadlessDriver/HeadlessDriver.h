@@ -216,8 +216,8 @@ namespace driver
         // strategy can pay for it, and a research for an idle member.
         void SearchStaff();
         void Research();
-        // Whether the strategy takes an office offer of this price.
-        bool TakesOfficeOffer(double price) const;
+        // Whether the strategy takes the offer of an office of this level and price.
+        bool TakesOfficeOffer(int32_t level, double price) const;
         void AnswerHiring(const mrt::Ref<Game::NoticeArgs>& args);
         // The screens open now, in the order they opened.
         struct OpenScreen
