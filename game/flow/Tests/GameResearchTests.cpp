@@ -96,6 +96,7 @@ namespace
                 a.Register<RecordingAnalytics>("Test", "RecordingAnalytics");
                 a.Register<SpeakingView>("Test", "SpeakingView");
                 a.Register<OneView>("Test", "OneView");
+                a.Register<RecordingSound>("Test", "RecordingSound");
                 return true;
             }();
             (void)s_Registered;
