@@ -158,10 +158,7 @@ namespace Game
         if (events)
             director->EventNotices = events->AsDueSource();
         if (catalog)
-        {
-            catalog->director = director;
             director->CatalogNotices = catalog;
-        }
 
         const mrt::Ref<ContractProviderRegistry> board = director->GetContractProviders();
         if (!board->WorkProvider)
