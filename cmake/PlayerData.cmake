@@ -40,6 +40,11 @@ if(TARGET PlayerDataBuilder)
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/PlayerCareerCheck.sh" "$<TARGET_FILE:vezoz-player>"
               "${CMAKE_BINARY_DIR}/Testing/player-careers")
     set_tests_properties(Player.CareersReplay PROPERTIES PASS_REGULAR_EXPRESSION "careers replay" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 600)
+    # Games saved and loaded play on; the data folder and slot switches.
+    add_test(NAME Player.LoadedCareersPlayOn
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/LoadedCareers.sh" "$<TARGET_FILE:vezoz-player>"
+              "${CMAKE_BINARY_DIR}/Testing/loaded-careers")
+    set_tests_properties(Player.LoadedCareersPlayOn PROPERTIES PASS_REGULAR_EXPRESSION "loaded careers play on" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 600)
     # Seeds 1 to 3 play the recorded careers (summaries and week hashes); a
     # change meant to alter them records them again with --record.
     add_test(NAME Player.SeededCareersAsRecorded

@@ -194,6 +194,8 @@ namespace Game
         // Saves into that slot, then the automatic save.
         void SaveOfficeSlot(const char16_t* suffix);
         void RefreshOffice();
+        // The office view's move to the company's new level.
+        void MoveOffice();
         // Closes the result panel and shows the office again.
         void ReturnToOffice();
 

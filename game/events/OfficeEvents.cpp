@@ -107,6 +107,12 @@ namespace Game
             true, true);
     }
 
+    void EventDefinitions::MoveOffice()
+    {
+        if (ViewRegistry)
+            ViewRegistry->StartOfficeMove();
+    }
+
     void EventDefinitions::RefreshOffice()
     {
         if (ViewRegistry)
@@ -153,7 +159,7 @@ namespace Game
                 Company& c = GetCompany();
                 c.officeLevel = 2;
                 c.AdjustCash(-static_cast<double>(OfficeExpansionPrice), Text(kExpansionLabel));
-                RefreshOffice();
+                MoveOffice();
                 ScheduleOfficeMovedNotice();
                 if (TutorialController)
                     TutorialController->ShowHint32();
@@ -221,7 +227,7 @@ namespace Game
                 Company& c = GetCompany();
                 c.officeLevel = 3;
                 c.AdjustCash(-static_cast<double>(OfficeLevelThreePrice), Text(kLevelThreeLabel));
-                RefreshOffice();
+                MoveOffice();
                 auto moved = mrt::New<Notification>(Text(kLevelThreeMovedHeader), Format(Noted(kLevelThreeMovedText, kOfficeStoryNote), {c.name}));
                 moved->type = NotificationType::Report;
                 moved->showMarker = true;
@@ -266,7 +272,7 @@ namespace Game
                 c.officeLevel = 4;
                 c.stageCounter = 7;
                 c.AdjustCash(-static_cast<double>(OfficeLevelFourPrice), Text(kLevelFourLabel));
-                RefreshOffice();
+                MoveOffice();
                 ScheduleTopOfficeNotice();
                 SaveOfficeSlot(kLevelFourSlot);
             }

@@ -21,6 +21,7 @@
 #include "game/flow/DirectorSeams.h"
 #include "game/foundation/core/GameTimeSeam.h"
 #include "game/model/DirectorSeams.h"
+#include "game/model/company/NotificationCollection.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/root/AnalyticsService.h"
 #include "game/model/root/SoundService.h"
@@ -148,6 +149,10 @@ namespace Game
         mrt::Ref<Game::DevelopmentSettings> DevelopmentSettings;
         mrt::Ref<DevelopmentConfig> ItemCatalog;
         mrt::Ref<injection::Container> Container;
+        // The event check and the message catalogue: every company made or
+        // loaded collects its due notifications from them.
+        mrt::Ref<IDueNotificationSource> EventNotices;
+        mrt::Ref<IDueNotificationSource> CatalogNotices;
         mrt::Ref<IViewRegistry> Views;
         mrt::Ref<Game::OneTimeLog> OneTimeLog;
         // Typed when their subsystems land.

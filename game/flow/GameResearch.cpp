@@ -246,6 +246,10 @@ namespace Game
                 if (view)
                     view->ShowSpeech(Spoken(kResearchFinishedPrefix, text),
                                            GameConfig ? GameConfig->SpeechBubbleSeconds : 2.0);
+                // Heard only while the camera stands in the main office.
+                const mrt::Nullable<int32_t> stop = Company->progress ? Company->progress->CameraStop : mrt::Nullable<int32_t>();
+                if (Sound && stop.HasValue() && stop.Value() == 1)
+                    Sound->Play(Text(kResearchSound), 0.3, 0);
                 return;
             }
             mrt::Ref<Notification> notice = mrt::New<Notification>(
@@ -319,6 +323,9 @@ namespace Game
             OneTimeLog->Report(Company, Text(kResearchCompletedEvent));
         if (DataRegistry)
             DataRegistry->UnlockNewResearchItems(Company.Get());
+        // Finished work is kept at once (a director without a save store keeps nothing).
+        if (Saves)
+            AutoSave();
     }
 
     void GameDirector::CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run)
@@ -346,6 +353,8 @@ namespace Game
             OneTimeLog->Report(Company, Text(kTrainingCompletedEvent));
         if (DataRegistry)
             DataRegistry->UnlockNewResearchItems(Company.Get());
+        if (Saves)
+            AutoSave();
         ShowDueNotifications();
     }
 

@@ -322,6 +322,8 @@ namespace Game
     {
         Company = MakeCompany(Container);
         Company->director = mrt::Ref<IGameDirector>(static_cast<IGameDirector*>(this));
+        Company->eventDefinitions = EventNotices;
+        Company->messageCatalog = CatalogNotices;
         Company->id = NewCompanyId();
         const int32_t seed = static_cast<int32_t>(std::floor(AppRoot::Get()->engineRandom->get_value() * 65535));
         Company->randomSeed = seed;
@@ -752,6 +754,8 @@ namespace Game
 
             mrt::Ref<Game::Company> company = MakeCompany(Container);
             company->director = mrt::Ref<IGameDirector>(static_cast<IGameDirector*>(this));
+            company->eventDefinitions = EventNotices;
+            company->messageCatalog = CatalogNotices;
             Company = company;
             company->FromSaveData(r->company);
             LinkPages(company->notificationQueue);

@@ -32,6 +32,8 @@
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/MessageCatalog.h"
+#include "game/events/EventDefinitions.h"
+#include "game/events/EventServices.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterView.h"
 #include "game/model/company/OfficeTable.h"
@@ -152,6 +154,11 @@ namespace Game
         weekly->MarketTrend = trend;
         weekly->Reviews = reviews;
         platforms->Calendar = weekly;
+        // The event check and the message catalogue reach every company the director makes.
+        if (events)
+            director->EventNotices = events->AsDueSource();
+        if (catalog)
+            director->CatalogNotices = catalog;
 
         const mrt::Ref<ContractProviderRegistry> board = director->GetContractProviders();
         if (!board->WorkProvider)
@@ -182,6 +189,8 @@ namespace Game
         c.Field("platforms", &ServiceLinks::platforms).Attr<injection::InjectAttribute>();
         c.Field("director", &ServiceLinks::director).Attr<injection::InjectAttribute>();
         c.Field("data", &ServiceLinks::data).Attr<injection::InjectAttribute>();
+        c.Field("events", &ServiceLinks::events).Attr<injection::InjectAttribute>();
+        c.Field("catalog", &ServiceLinks::catalog).Attr<injection::InjectAttribute>();
     }
 
     // ---- installers ----
@@ -247,6 +256,7 @@ namespace Game
         b.SingleWithInterfaces<GameUiController>();
         b.SingleWithInterfaces<TutorialController>();
         b.Single<MessageCatalog>();
+        b.Single<EventDefinitions>();
         b.Single<MarketTrend>();
         b.Single<ReviewCalculator>();
         b.SingleWithInterfaces<SalesSimulator>();
@@ -276,6 +286,7 @@ namespace Game
         b.InterfaceToClass<ISalesDisplay, NoSalesDisplay>();
         b.InterfaceToClass<IProjectItemFit, NoItemFit>();
         b.InterfaceToClass<IFitNotifier, NoFitNotices>();
+        b.InterfaceToClass<IGameResultController, NoGameResultController>();
         // The model asks for the catalogue by its seam: the settings asset itself.
         container.Bind<IPlatformCatalog>().ToMethod(
             [](const injection::InjectionContext& context) { return context.container->Resolve(Type<PlatformCatalog>()); });

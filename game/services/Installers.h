@@ -98,6 +98,8 @@ protected:                                                                      
     class ReviewCalculator;
     class SalesSimulator;
     class WeeklyProcessor;
+    class EventDefinitions;
+    class MessageCatalog;
 
     // The links the services hold weakly, so that neither side keeps the
     // other alive: set once the container has made them all.
@@ -114,6 +116,9 @@ protected:                                                                      
         // The contract board's two providers are made here for the director.
         mrt::Ref<GameDirector> director;
         mrt::Ref<GameDataRegistry> data;
+        // What every company collects its due notifications from.
+        mrt::Ref<EventDefinitions> events;
+        mrt::Ref<MessageCatalog> catalog;
 
         void Initialize() override;
         static void Bind(mrt::ClassBuilder<ServiceLinks>& c);

@@ -308,6 +308,9 @@ namespace Game
         s->techSkill = c->SkillA;
         s->speedSkill = c->TraitC;
         s->experienceRating = std::floor(c->Level * 5) / 5;
+        // A hire starts with the experience of his level, not the founder's nothing.
+        if (s->experienceLevels)
+            s->experience = s->experienceLevels->GetThresholdAt(std::floor(c->Level * 5));
         if (SalaryTable)
             s->salaryClass = SalaryTable->Get(static_cast<int32_t>(std::floor(c->Level * 5)));
         s->researchSkill = c->TraitD;

@@ -121,6 +121,9 @@ namespace driver
             else
                 o.dataFolder = value;
         }
+        // A save after the end of the run would never be taken.
+        if (o.saveAtYears > o.years)
+            fail("-drive-save-at " + std::to_string(o.saveAtYears) + " is after the end of the run (-drive-years " + std::to_string(o.years) + ")");
         return result;
     }
 }

@@ -24,6 +24,9 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/StaffSearchScreen.h"
+#include "game/model/company/OfficeTable.h"
+#include "game/model/staff/StaffState.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AppRoot.h"
@@ -108,10 +111,21 @@ namespace driver
         out += line;
         for (const ReleasedGame& g : games)
         {
-            std::snprintf(line, sizeof line, "  week %d: \"%s\", review score %.2f\n", g.releaseWeek, g.name.c_str(), g.score);
+            std::snprintf(line, sizeof line, "  week %d: \"%s\", review score %.2f, %s / %s on %s, %.0f units, revenue %.0f\n", g.releaseWeek,
+                          g.name.c_str(), g.score, g.genre.c_str(), g.topic.c_str(), g.platform.c_str(), g.unitsSold, g.revenue);
+            out += line;
+        }
+        std::snprintf(line, sizeof line, "years: %zu\n", years.size());
+        out += line;
+        for (const YearLine& y : years)
+        {
+            std::snprintf(line, sizeof line, "  year %d: cash %.0f, revenue %.0f, costs %.0f, fans %lld, staff %d, office level %d\n", y.year, y.cash,
+                          y.revenue, y.costs, static_cast<long long>(y.fans), y.staff, y.officeLevel);
             out += line;
         }
         std::snprintf(line, sizeof line, "staff: %d\n", staff);
+        out += line;
+        std::snprintf(line, sizeof line, "office level: %d\n", officeLevel);
         out += line;
         if (bankrupt)
             std::snprintf(line, sizeof line, "bankrupt: yes, in week %d\n", bankruptWeek);
@@ -148,6 +162,8 @@ namespace driver
     {
         if (type == mrt::TypeOf<Game::INotificationDialog>::Get())
             return dialog;
+        if (type == mrt::TypeOf<Game::ISideNotificationPanel>::Get())
+            return sidePanel;
         return inner ? inner->FindPanel(type) : nullptr;
     }
 
@@ -184,12 +200,30 @@ namespace driver
             onClose();
     }
 
+    void DriverSidePanel::Show(const mrt::Ref<mrt::List<mrt::Ref<Game::Notification>>>& notifications)
+    {
+        if (!driver || !notifications)
+            return;
+        HeadlessDriver* d = driver;
+        for (const mrt::Ref<Game::Notification>& n : *notifications)
+            if (n)
+                driver->OnDialog([d, n] {
+                    const mrt::Ref<Game::GameDirector>& director = d->Director();
+                    auto* ui = director ? dynamic_cast<Game::GameUiController*>(director->GameUiController.Get()) : nullptr;
+                    if (!ui)
+                        return;
+                    director->PauseGame(true);
+                    ui->OpenNotificationDialog(n, nullptr);
+                });
+    }
+
     void RegisterDriverClasses()
     {
         static const bool s_Registered = [] {
             mrt::Assembly& a = mrt::Registry::Get().AddAssembly("HeadlessDriver.dll");
             a.Register<DriverPanels>("Driver", "DriverPanels");
             a.Register<DriverDialog>("Driver", "DriverDialog");
+            a.Register<DriverSidePanel>("Driver", "DriverSidePanel");
             return true;
         }();
         (void)s_Registered;
@@ -211,6 +245,9 @@ namespace driver
         auto dialog = mrt::New<DriverDialog>();
         dialog->driver = this;
         m_Panels->dialog = dialog;
+        auto side = mrt::New<DriverSidePanel>();
+        side->driver = this;
+        m_Panels->sidePanel = side;
         m_PreviousHost = director->Ui;
         m_Panels->inner = director->Ui;
         director->Ui = m_Panels;
@@ -240,6 +277,8 @@ namespace driver
         m_Panels->driver = nullptr;
         if (auto* dialog = dynamic_cast<DriverDialog*>(m_Panels->dialog.Get()))
             dialog->driver = nullptr;
+        if (auto* side = dynamic_cast<DriverSidePanel*>(m_Panels->sidePanel.Get()))
+            side->driver = nullptr;
         m_Panels = nullptr;
         m_PreviousHost = nullptr;
         m_PreviousScreens = nullptr;
@@ -276,26 +315,88 @@ namespace driver
         s.yearsPlayed = c.week / kWeeksPerYear;
         s.cash = c.cash;
         s.staff = c.staff ? c.staff->Count() : 0;
+        s.officeLevel = c.officeLevel;
+        s.years = m_Years;
         if (c.releasedGames)
             for (const mrt::Ref<Game::GameProject>& g : *c.releasedGames)
                 if (g)
-                    s.games.push_back({Utf8(g->name), g->releaseWeek, g->score});
+                {
+                    ReleasedGame r;
+                    r.name = Utf8(g->name);
+                    r.releaseWeek = g->releaseWeek;
+                    r.score = g->score;
+                    r.genre = g->genre ? Utf8(g->genre->get_DisplayName()) : "-";
+                    r.topic = g->topic ? Utf8(g->topic->get_DisplayName()) : "-";
+                    r.platform = g->platforms && g->platforms->Count() > 0 && (*g->platforms)[0] ? Utf8((*g->platforms)[0]->name) : "-";
+                    r.unitsSold = g->unitsSold;
+                    r.revenue = g->totalRevenue;
+                    s.games.push_back(r);
+                }
         return s;
+    }
+
+    namespace
+    {
+        double SalesRevenue(const Game::Company& c)
+        {
+            double sum = 0;
+            if (c.releasedGames)
+                for (const mrt::Ref<Game::GameProject>& g : *c.releasedGames)
+                    if (g)
+                        sum += g->totalRevenue;
+            return sum;
+        }
+    }
+
+    void HeadlessDriver::RecordYear(int64_t week)
+    {
+        const Game::Company& c = *m_Director->Company;
+        const int64_t played = week - m_StartWeek;
+        if (played == 0)
+        {
+            m_YearStartCash = c.cash;
+            m_YearStartRevenue = SalesRevenue(c);
+            return;
+        }
+        if (played % kWeeksPerYear != 0 || static_cast<int64_t>(m_Years.size()) >= played / kWeeksPerYear)
+            return;
+        YearLine y;
+        y.year = static_cast<int32_t>(played / kWeeksPerYear);
+        y.cash = c.cash;
+        const double revenue = SalesRevenue(c);
+        y.revenue = revenue - m_YearStartRevenue;
+        y.costs = y.revenue - (c.cash - m_YearStartCash);
+        y.fans = c.audience;
+        y.staff = c.staff ? c.staff->Count() : 0;
+        y.officeLevel = c.officeLevel;
+        m_Years.push_back(y);
+        m_YearStartCash = c.cash;
+        m_YearStartRevenue = revenue;
     }
 
     void HeadlessDriver::Decide()
     {
         if (!m_Director || m_Bankrupt)
             return;
-        // The screens the game opened since the last frame are answered first.
-        std::vector<std::function<void()>> open;
+        // The screens the game opened since the last frame are answered
+        // first; a dialog once the frames it takes to come up have passed
+        // (the game pauses for some of them only a few frames after opening).
+        std::vector<OpenScreen> open;
         open.swap(m_OpenScreens);
-        for (std::function<void()>& answer : open)
+        std::vector<OpenScreen> later;
+        for (OpenScreen& screen : open)
         {
-            answer();
+            if (screen.framesLeft > 0)
+            {
+                --screen.framesLeft;
+                later.push_back(std::move(screen));
+                continue;
+            }
+            screen.answer();
             if (!m_Director || m_Bankrupt)
                 return;
         }
+        m_OpenScreens.insert(m_OpenScreens.begin(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
         Game::GameDirector& d = *m_Director;
         // The main menu's "new game", with a company name from the seed.
         if (!d.Company)
@@ -314,10 +415,12 @@ namespace driver
         Game::Company& company = *d.Company;
 
         const int64_t week = Week();
-        if (weekHashOutput && week != m_LastHashedWeek)
+        if (week != m_LastHashedWeek)
         {
             m_LastHashedWeek = week;
-            weekHashOutput("week " + std::to_string(week) + " " + HashCompanyRecord(d));
+            RecordYear(week);
+            if (weekHashOutput)
+                weekHashOutput("week " + std::to_string(week) + " " + HashCompanyRecord(d));
         }
 
         if (m_Options.saveAtYears > 0 && !m_Saved && week - m_StartWeek >= static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear)
@@ -328,14 +431,136 @@ namespace driver
 
         FinishBugFixingWhenPolished();
 
-        // The next project, once the company is idle and nothing waits on a screen.
+        // The next project, once the company is idle and nothing waits on a
+        // screen. A player looks round the office for a week first: the
+        // office offers only come to an idle company, and the staff search
+        // and research are chosen there.
         const bool idle = d.CreationStep <= 1 && !company.currentProject;
         const bool nothingQueued = !company.notificationQueue || company.notificationQueue->Count() == 0;
-        if (idle && nothingQueued && m_OpenScreens.empty() && !d.IsPausedByInterface)
+        if (!idle)
+        {
+            m_IdleSinceWeek = -1;
+            return;
+        }
+        if (m_IdleSinceWeek < 0)
+            m_IdleSinceWeek = week;
+        if (!nothingQueued || !m_OpenScreens.empty() || d.IsPausedByInterface)
+            return;
+        SearchStaff();
+        Research();
+        bool someoneFree = false;
+        for (const mrt::Ref<Game::Character>& member : *company.staff)
+            someoneFree = someoneFree || (member && member->state != Game::StaffState::Researching);
+        if (week > m_IdleSinceWeek && someoneFree && m_OpenScreens.empty())
         {
             ++m_GamesStarted;
             d.SetCreationStep(2);
         }
+    }
+
+    bool HeadlessDriver::TakesOfficeOffer(int32_t level, double price) const
+    {
+        if (!m_Director || !m_Director->Company)
+            return false;
+        const Game::Company& c = *m_Director->Company;
+        // What is left must carry the larger office's rent and the salaries for some years.
+        double monthly = m_Director->WeeklyProcessor && m_Director->WeeklyProcessor->Offices ? m_Director->WeeklyProcessor->Offices->Get(level).monthlyCost : 0;
+        for (const mrt::Ref<Game::Character>& member : *c.staff)
+            monthly += member ? member->salary : 0;
+        switch (m_Options.strategy)
+        {
+        case Strategy::WorstFit: return false;
+        case Strategy::Reckless: return true;
+        case Strategy::BestFit: return c.cash - price >= monthly * 12 * 5;
+        case Strategy::Default: return c.cash - price >= monthly * 12 * 3;
+        }
+        return false;
+    }
+
+    void HeadlessDriver::SearchStaff()
+    {
+        Game::GameDirector& d = *m_Director;
+        auto* ui = dynamic_cast<Game::GameUiController*>(d.GameUiController.Get());
+        if (!ui || m_Options.strategy == Strategy::WorstFit)
+            return;
+        auto screen = mrt::New<Game::StaffSearchScreen>();
+        screen->Director = m_Director;
+        screen->Ui = mrt::Ref<Game::GameUiController>(ui);
+        if (!screen->CanSearch())
+            return;
+        // The search quality the strategy pays for; what is left must carry
+        // the office's rent and every salary, the new member's too, for some
+        // years (the reckless count on the next hit).
+        const double cash = d.Company->cash;
+        double monthly = d.WeeklyProcessor && d.WeeklyProcessor->Offices ? d.WeeklyProcessor->Offices->Get(d.Company->officeLevel).monthlyCost : 0;
+        for (const mrt::Ref<Game::Character>& member : *d.Company->staff)
+            monthly += member ? member->salary : 0;
+        monthly += 20000;
+        double slider = 30;
+        double reserve = monthly * 12 * 4;
+        if (m_Options.strategy == Strategy::BestFit)
+        {
+            slider = cash > 2000000 ? 80 : 50;
+            reserve = monthly * 12 * 6;
+        }
+        else if (m_Options.strategy == Strategy::Reckless)
+        {
+            slider = 100;
+            reserve = 0;
+        }
+        if (cash - screen->PriceOf(slider / 100) < reserve)
+            return;
+        screen->Start(slider, mrt::String::Empty(), 0);
+    }
+
+    void HeadlessDriver::Research()
+    {
+        Game::GameDirector& d = *m_Director;
+        Game::Company& company = *d.Company;
+        if (m_Options.strategy == Strategy::WorstFit || !company.availableResearch || !d.UiState)
+            return;
+        mrt::Ref<Game::Character> researcher;
+        for (const mrt::Ref<Game::Character>& member : *company.staff)
+            if (member && member->state == Game::StaffState::Idle && !member->isWorking && !member->assignedItem)
+            {
+                researcher = member;
+                break;
+            }
+        if (!researcher)
+            return;
+        const double reserve = m_Options.strategy == Strategy::Reckless ? 0 : m_Options.strategy == Strategy::BestFit ? 300000 : 150000;
+        // The first item, in the order the research screen lists them, that
+        // the company's points and cash pay for.
+        for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
+            if (item && item->get_ResearchPointCost() <= company.researchPoints && company.cash - item->get_ResearchCost() >= reserve)
+            {
+                d.UiState->SelectedCharacterId = researcher->id;
+                d.StartResearch(item, mrt::String::New(Game::GameDirector::kResearchKind));
+                return;
+            }
+    }
+
+    void HeadlessDriver::AnswerHiring(const mrt::Ref<Game::NoticeArgs>& args)
+    {
+        Game::GameDirector& d = *m_Director;
+        auto* ui = dynamic_cast<Game::GameUiController*>(d.GameUiController.Get());
+        if (!ui || !d.Company)
+            return;
+        const auto candidates = ui->GenerateCandidates();
+        // The best level the strategy pays for: a year of the salary must be
+        // left in cash (the reckless hire the best whatever it costs).
+        mrt::Ref<Game::Candidate> chosen;
+        const double cash = d.Company->cash;
+        const double months = m_Options.strategy == Strategy::Reckless ? 0 : m_Options.strategy == Strategy::BestFit ? 18 : 12;
+        for (const mrt::Ref<Game::Candidate>& c : *candidates)
+            if (c && c->Salary * months <= cash && (!chosen || c->Level > chosen->Level))
+                chosen = c;
+        if (chosen)
+            ui->HireCandidate(chosen);
+        auto screen = mrt::New<Game::StaffSearchScreen>();
+        screen->Director = m_Director;
+        screen->Ui = mrt::Ref<Game::GameUiController>(ui);
+        screen->CloseHiring(args->Notification, args->OnDone);
     }
 
     void HeadlessDriver::FinishBugFixingWhenPolished()
@@ -497,6 +722,20 @@ namespace driver
 
     int32_t HeadlessDriver::ChooseAnswer(const Game::Notification& notification)
     {
+        // The office offers are weighed; every other question is answered by the seed.
+        struct Offer
+        {
+            const char16_t* eventId;
+            int32_t level;
+        };
+        constexpr Offer kOffers[] = {{u"office_expansion_offer", 2}, {u"office_level_three_offer", 3}, {u"office_level_four_offer", 4}};
+        for (const Offer& offer : kOffers)
+            if (Is(notification.eventId, offer.eventId) && OptionCount(notification) >= 2)
+            {
+                const Game::OfficeTable* offices = m_Director && m_Director->WeeklyProcessor ? m_Director->WeeklyProcessor->Offices.Get() : nullptr;
+                const double price = offices ? offices->Get(offer.level).movePrice : 0;
+                return TakesOfficeOffer(offer.level, price) ? 0 : 1;
+            }
         return m_Random.Pick(Week(), OptionCount(notification));
     }
 
@@ -560,10 +799,10 @@ namespace driver
             AnswerState(stateName, argument);
             return;
         }
-        m_OpenScreens.push_back([this, stateName, argument] { AnswerState(stateName, argument); });
+        m_OpenScreens.push_back({[this, stateName, argument] { AnswerState(stateName, argument); }, 0});
     }
 
-    void HeadlessDriver::OnDialog(std::function<void()> answer) { m_OpenScreens.push_back(std::move(answer)); }
+    void HeadlessDriver::OnDialog(std::function<void()> answer) { m_OpenScreens.push_back({std::move(answer), kDialogFrames}); }
 
     void HeadlessDriver::AnswerState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument)
     {
@@ -620,6 +859,13 @@ namespace driver
             d.ResumeGame(true);
             if (args && args->OnDone)
                 args->OnDone();
+            return;
+        }
+        if (Is(stateName, Game::NoticeState15::kName))
+        {
+            // The hiring screen of a finished staff search.
+            if (const auto args = mrt::As<Game::NoticeArgs>(argument))
+                AnswerHiring(args);
             return;
         }
         // Every other screen with a notification: read, answered when it asks,

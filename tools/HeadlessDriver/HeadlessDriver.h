@@ -27,6 +27,7 @@
 
 namespace Game
 {
+    class NoticeArgs;
     class ConfigurationItem;
     class Company;
     class Notification;
@@ -39,6 +40,25 @@ namespace driver
         std::string name;
         int32_t releaseWeek = 0;
         double score = 0;
+        // Display names; the first platform the game came out on.
+        std::string genre;
+        std::string topic;
+        std::string platform;
+        double unitsSold = 0;
+        double revenue = 0;
+    };
+
+    // One game year of the run, as it stood at the year's end.
+    struct YearLine
+    {
+        int32_t year = 0;
+        double cash = 0;
+        // The year's game sales, and everything else the cash went down by.
+        double revenue = 0;
+        double costs = 0;
+        int64_t fans = 0;
+        int32_t staff = 0;
+        int32_t officeLevel = 0;
     };
 
     struct CareerSummary
@@ -48,7 +68,9 @@ namespace driver
         double yearsPlayed = 0;
         double cash = 0;
         std::vector<ReleasedGame> games;
+        std::vector<YearLine> years;
         int32_t staff = 0;
+        int32_t officeLevel = 0;
         bool bankrupt = false;
         int32_t bankruptWeek = 0;
 
@@ -95,6 +117,7 @@ namespace driver
         // The host the driver stands in front of; panels it does not answer come from there.
         mrt::Ref<Game::IPanelHost> inner;
         mrt::Ref<mrt::Object> dialog;
+        mrt::Ref<mrt::Object> sidePanel;
 
         mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) override;
         void EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument) override;
@@ -109,6 +132,16 @@ namespace driver
         void Show(const mrt::Ref<Game::Notification>& notification, Answer onAnswer, std::function<void()> onDone) override;
         void ShowPlatform(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& iconName,
                           bool flag, int32_t type, std::function<void()> onClose) override;
+    };
+
+    // The side notifications: each is tapped open, as a person would, and
+    // answered in its dialog.
+    class DriverSidePanel final : public Game::ISideNotificationPanel
+    {
+        MRT_CLASS(DriverSidePanel, Game::ISideNotificationPanel)
+    public:
+        HeadlessDriver* driver = nullptr;
+        void Show(const mrt::Ref<mrt::List<mrt::Ref<Game::Notification>>>& notifications) override;
     };
 
     void RegisterDriverClasses();
@@ -172,8 +205,29 @@ namespace driver
         mrt::Ref<Game::ResearchItem> m_BugFixStage;
         double m_BugFixStartMs = 0;
         void FinishBugFixingWhenPolished();
+        // The week the company was first seen idle between two games (-1: busy).
+        int64_t m_IdleSinceWeek = -1;
+        // The year lines so far, and the figures the running year started from.
+        std::vector<YearLine> m_Years;
+        double m_YearStartCash = 0;
+        double m_YearStartRevenue = 0;
+        void RecordYear(int64_t week);
+        // Between games: a staff search when the office has room and the
+        // strategy can pay for it, and a research for an idle member.
+        void SearchStaff();
+        void Research();
+        // Whether the strategy takes the offer of an office of this level and price.
+        bool TakesOfficeOffer(int32_t level, double price) const;
+        void AnswerHiring(const mrt::Ref<Game::NoticeArgs>& args);
         // The screens open now, in the order they opened.
-        std::vector<std::function<void()>> m_OpenScreens;
+        struct OpenScreen
+        {
+            std::function<void()> answer;
+            int32_t framesLeft = 0;
+        };
+        // Longer than the game's delayed pauses (two frames).
+        static constexpr int32_t kDialogFrames = 3;
+        std::vector<OpenScreen> m_OpenScreens;
     };
 
     // Seeds the engine's random state and the game's random sources from the seed.

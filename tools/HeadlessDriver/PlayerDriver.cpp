@@ -97,6 +97,16 @@ namespace driver
             if (!run.options.loadSlot.empty() && !run.loadRequested)
             {
                 run.loadRequested = true;
+                // A slot that holds nothing is the user's mistake, not a damaged save.
+                bool holdsSave = false;
+                if (director.Saves)
+                    director.Saves->LoadSlot(mrt::Str(run.options.loadSlot),
+                                             [&holdsSave](bool ok, mrt::Ref<mrt::String> text) { holdsSave = !ok || !mrt::String::IsNullOrEmpty(text); });
+                if (!holdsSave)
+                {
+                    Finish(1, "vezoz-player: -drive-load: no saved game in slot '" + run.options.loadSlot + "'\n");
+                    return;
+                }
                 director.LoadGame(
                     mrt::Str(run.options.loadSlot), [] { Run().loaded = true; },
                     [](mrt::Ref<mrt::String> message) {
@@ -150,6 +160,18 @@ namespace driver
 
         // The run's own data folder: saves, preferences and logs go there.
         std::string folder = run.options.dataFolder;
+        // The folder environment only takes absolute paths: a relative one
+        // would be dropped and the saves would go to the home data folder.
+        if (!folder.empty())
+        {
+            std::error_code ec;
+            folder = std::filesystem::absolute(folder, ec).lexically_normal().string();
+            if (ec)
+            {
+                std::fprintf(stderr, "vezoz-player: -drive-data: no such folder %s: %s\n", run.options.dataFolder.c_str(), ec.message().c_str());
+                return 1;
+            }
+        }
         if (folder.empty())
         {
             char pattern[] = "/tmp/vezoz-drive-XXXXXX";

@@ -18,6 +18,7 @@
 #include "game/model/staff/Character.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/model/root/AnalyticsService.h"
+#include "game/model/root/SoundService.h"
 #include "game/model/staff/StaffViews.h"
 #include "game/services/ServiceDefaults.h"
 
@@ -44,6 +45,14 @@ namespace
     public:
         void ShowSpeech(const mrt::Ref<mrt::String>& text, double) override { lines.push_back(text->ToUtf8()); }
         std::vector<std::string> lines;
+    };
+
+    class RecordingSound final : public Game::ISoundService
+    {
+        MRT_CLASS(RecordingSound, Game::ISoundService)
+    public:
+        void Play(const mrt::Ref<mrt::String>& name, double volume, double) override { plays.push_back({name->ToUtf8(), volume}); }
+        std::vector<std::pair<std::string, double>> plays;
     };
 
     class OneView final : public Game::IViewRegistry
@@ -87,6 +96,7 @@ namespace
                 a.Register<RecordingAnalytics>("Test", "RecordingAnalytics");
                 a.Register<SpeakingView>("Test", "SpeakingView");
                 a.Register<OneView>("Test", "OneView");
+                a.Register<RecordingSound>("Test", "RecordingSound");
                 return true;
             }();
             (void)s_Registered;
@@ -220,6 +230,33 @@ TEST_F(GameResearchTest, TheSmallestOfficeSchedulesANoticeLargerOfficesSpeak)
     EXPECT_EQ(company->scheduledNotifications->Count(), 1) << "no notice from level 2 on";
     ASSERT_EQ(views->view->lines.size(), 1u);
     EXPECT_NE(views->view->lines[0].find("name_large"), std::string::npos);
+}
+
+TEST_F(GameResearchTest, TheResearchSoundPlaysOnceAtItsVolumeInTheMainOfficeOfALargerOffice)
+{
+    auto sound = mrt::New<RecordingSound>();
+    director->Sound = sound;
+    struct Case
+    {
+        int32_t level;
+        mrt::Nullable<int32_t> cameraStop;
+        bool plays;
+    };
+    const Case cases[] = {{1, 1, false}, {2, {}, false}, {2, 0, false}, {2, 2, false}, {2, 1, true}, {4, 1, true}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        sound->plays.clear();
+        company->officeLevel = c.level;
+        company->progress->CameraStop = c.cameraStop;
+        Research("sound" + std::to_string(n++));
+        ASSERT_EQ(sound->plays.size(), c.plays ? 1u : 0u) << "office level " << c.level << ", case " << n;
+        if (c.plays)
+        {
+            EXPECT_EQ(sound->plays[0].first, "research_finished");
+            EXPECT_DOUBLE_EQ(sound->plays[0].second, 0.3);
+        }
+    }
 }
 
 TEST_F(GameResearchTest, AFoundTopicIsAnnouncedAsTypeTwelveAndKnown)

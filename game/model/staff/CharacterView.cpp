@@ -137,6 +137,11 @@ namespace Game
         }
         if (model->boostActive)
             SetBoostMarks(true);
+        // A member loaded (or seated again) in the middle of an activity takes
+        // it up where the start state shows him idle: his cycle waits on the
+        // clips of that activity's pose, which would otherwise never play.
+        if (Is(model->activity, Character::kWork) || Is(model->activity, Character::kBreak) || Is(model->activity, Character::kWorkAlt))
+            ShowActivity(model->activity);
         // The scene positions the bubble two frames later; without a scene now.
         PlaceBubble();
     }

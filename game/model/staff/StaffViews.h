@@ -91,5 +91,9 @@ namespace Game
         // After a hire: a view for every staff member, then the newest one placed and refreshed.
         virtual void EnsureStaffViews() {}
         virtual void PlaceNewView(Character*) {}
+        // The company moved to another office level: the office's assets and
+        // every staff view are made again for it, and the hire spot follows
+        // the new level's desks.
+        virtual void StartOfficeMove() { RefreshOfficeViews(); }
     };
 }

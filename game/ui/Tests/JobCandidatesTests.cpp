@@ -11,6 +11,11 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/staff/Character.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/model/staff/TrainingCatalog.h"
+#include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/NoticeBuilder.h"
 
@@ -328,4 +333,46 @@ TEST_F(JobCandidatesTest, HiringCopiesTheCandidateClearsTheSearchAndSlowsTheOthe
     EXPECT_TRUE(s->id && s->id->Length() > 0);
     EXPECT_FALSE(world->director->UiState->StaffSearch);
     EXPECT_DOUBLE_EQ((*world->company->staff)[before - 1]->efficiency, 0.5);
+}
+
+TEST_F(JobCandidatesTest, AHireStartsWithTheExperienceOfHisLevel)
+{
+    // Hired through the container, as the game makes staff: with the real level table.
+    auto container = mrt::New<injection::Container>();
+    // Given as it is: the level table needs none of its services.
+    container->Bind<Game::IExperienceLevels>().ToMethod(
+        [levels = mrt::New<Game::ExperienceLevels>()](const injection::InjectionContext&) { return mrt::Ref<mrt::Object>(levels); });
+    const auto given = [](const mrt::Ref<mrt::Object>& object) {
+        return [object](const injection::InjectionContext&) { return object; };
+    };
+    container->Bind<Game::IViewRegistry>().ToMethod(given(mrt::New<Game::NoViews>()));
+    container->Bind<Game::IGameDirector>().ToMethod(given(world->director));
+    container->Bind<Game::IReleaseProcessor>().ToMethod(given(mrt::New<Game::NeutralReleaseProcessor>()));
+    container->Bind<Game::TrainingCatalog>().ToMethod(given(mrt::New<Game::TrainingCatalog>()));
+    container->Bind<Game::BalancingSettings>().ToMethod(given(mrt::New<Game::BalancingSettings>()));
+    container->Bind<Game::GameConfig>().ToMethod(given(mrt::New<Game::GameConfig>()));
+    container->BindFactory<Game::Character::Factory>();
+    ui->CharacterFactory = container->Resolve<Game::Character::Factory>();
+    struct Case
+    {
+        double level;
+        double experience;
+        int32_t shownLevel;
+    };
+    // Stars are floor(level x 5): 1 star has no experience yet, 2 stars the first threshold.
+    const Case cases[] = {{0.2, 0, 1}, {0.45, 350, 2}, {0.6, 900, 3}};
+    for (const Case& k : cases)
+    {
+        Search(0.5, 3);
+        auto c = mrt::New<Candidate>();
+        c->Name = mrt::Str("Hire " + std::to_string(k.level));
+        c->Level = k.level;
+        c->Salary = 10000;
+        ui->HireCandidate(c);
+        const mrt::Ref<Game::Character> s = (*world->company->staff)[world->company->staff->Count() - 1];
+        ASSERT_TRUE(s->experience.HasValue()) << k.level;
+        EXPECT_DOUBLE_EQ(s->experience.Value(), k.experience) << k.level;
+        EXPECT_EQ(s->GetLevel(), k.shownLevel) << k.level;
+    }
+    container->Dispose();
 }

@@ -2,6 +2,8 @@
 #include "game/ui/headless/HeadlessViewRegistry.h"
 
 #include "game/model/company/Company.h"
+#include "game/model/staff/Character.h"
+#include "game/rules/ResourceAssetLoader.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/foundation/core/GameTimeScheduler.h"
 #include "game/ui/headless/HeadlessSprites.h"
@@ -90,6 +92,74 @@ namespace Game
             view->PlaceBubble();
             view->Refresh();
         }
+        CheckFreeDesk();
+    }
+
+    void HeadlessViewRegistry::CheckFreeDesk()
+    {
+        hireSpotShown = false;
+        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        if (!company || !company->staff)
+            return;
+        const int32_t level = company->officeLevel;
+        if (level < 2)
+            return;
+        const int32_t staff = company->staff->Count();
+        if ((level <= 3 && staff == 5) || (level >= 4 && staff == 7))
+            return;
+        int32_t desk = 0;
+        for (int32_t candidate = 1; candidate <= 6 && desk == 0; ++candidate)
+        {
+            bool taken = false;
+            for (const mrt::Ref<Character>& member : *company->staff)
+                taken = taken || (member && member->seat == candidate);
+            if (!taken)
+                desk = candidate;
+        }
+        if (desk == 0)
+            TallowinCommonCore::Logger::For<HeadlessViewRegistry>()->Error(mrt::Str("HeadlessViewRegistry: the office has no free desk"));
+        hireSpotShown = true;
+        hireSpotLevel = level;
+        hireSpotDesk = desk;
+    }
+
+    void HeadlessViewRegistry::StartOfficeMove()
+    {
+        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        if (!d || !d->Company)
+        {
+            RefreshOfficeViews();
+            return;
+        }
+        const int32_t level = d->Company->officeLevel;
+        d->PauseGame(true);
+        mrt::Ref<HeadlessViewRegistry> self(this);
+        const auto rebuild = [self, d] {
+            // Every figure is made again at the new level's desks; a member at
+            // work takes his work up again as his new view starts.
+            std::vector<mrt::Ref<CharacterView>> old;
+            for (int32_t i = 0; i < self->views->Count(); ++i)
+                old.push_back((*self->views)[i]);
+            self->views = mrt::New<mrt::List<mrt::Ref<CharacterView>>>();
+            for (const mrt::Ref<CharacterView>& v : old)
+                v->Destroy();
+            self->EnsureStaffViews();
+            for (int32_t i = 0; i < self->views->Count(); ++i)
+                (*self->views)[i]->Refresh();
+            self->CheckFreeDesk();
+            d->ResumeGame(true);
+        };
+        if (!d->AssetGroups || !d->AssetLoader)
+        {
+            rebuild();
+            return;
+        }
+        auto others = mrt::New<mrt::List<int32_t>>();
+        auto own = mrt::New<mrt::List<int32_t>>();
+        for (int32_t l = 1; l <= 4; ++l)
+            (l == level ? own : others)->Add(l);
+        d->AssetLoader->Unload(d->AssetGroups->GetAssetNames(others));
+        d->AssetLoader->LoadAsync(d->AssetGroups->GetAssetNames(own), TallowinCommonCore::Action::FromCallable(rebuild));
     }
 
     void HeadlessViewRegistry::UpdateViews()

@@ -38,7 +38,21 @@ namespace Game
         void EnsureStaffViews(Company* company);
         // The running company's staff, after a hire, a new game or a load.
         void EnsureStaffViews() override;
-        void RefreshOfficeViews() override { EnsureStaffViews(); }
+        void RefreshOfficeViews() override
+        {
+            EnsureStaffViews();
+            CheckFreeDesk();
+        }
+        // Pauses the game, keeps only the new level's office assets, and once
+        // they are in seats every staff member again and resumes the game.
+        void StartOfficeMove() override;
+        // Where the hire spot shows: hidden in the first office and in a full
+        // one, else over the first desk no staff member holds (0: none free,
+        // logged).
+        void CheckFreeDesk();
+        bool hireSpotShown = false;
+        int32_t hireSpotLevel = 0;
+        int32_t hireSpotDesk = 0;
         // The newest member's view takes its place and shows his figures.
         void PlaceNewView(Character* character) override;
         // The per-tick update: every view refreshes, then lets its figures show.

@@ -78,6 +78,9 @@ TEST(DriverSwitches, AMalformedSwitchIsNamedInTheError)
         {{"-drive", "-drive-strategy", "lucky"}, "-drive-strategy takes default, best-fit, worst-fit or reckless"},
         {{"-drive", "-drive-load", ""}, "-drive-load needs a value"},
         {{"-drive", "-drive-fast"}, "unknown driver switch -drive-fast"},
+        // A save the run would never reach, before or after the length is given.
+        {{"-drive", "-drive-save-at", "31"}, "-drive-save-at 31 is after the end of the run (-drive-years 30)"},
+        {{"-drive", "-drive-save-at", "4", "-drive-years", "3"}, "-drive-save-at 4 is after the end of the run (-drive-years 3)"},
     };
     for (const Case& c : cases)
     {
@@ -112,16 +115,38 @@ TEST(CareerSummary, ThePrintedFormNamesEveryFigure)
     s.strategy = Strategy::Reckless;
     s.yearsPlayed = 2.5;
     s.cash = -60123.4;
-    s.games = {{"First", 30, 6.25}};
+    driver::ReleasedGame game;
+    game.name = "First";
+    game.releaseWeek = 30;
+    game.score = 6.25;
+    game.genre = "Action";
+    game.topic = "Robots";
+    game.platform = "Home Computer";
+    game.unitsSold = 1200.4;
+    game.revenue = 5400;
+    s.games = {game};
+    driver::YearLine year;
+    year.year = 1;
+    year.cash = 80000;
+    year.revenue = 5400;
+    year.costs = 96000;
+    year.fans = 250;
+    year.staff = 2;
+    year.officeLevel = 1;
+    s.years = {year};
     s.staff = 2;
+    s.officeLevel = 1;
     s.bankrupt = true;
     s.bankruptWeek = 120;
     EXPECT_EQ(s.ToText(), "career summary (seed 3, strategy reckless)\n"
                           "game years played: 2.50\n"
                           "final cash: -60123\n"
                           "games released: 1\n"
-                          "  week 30: \"First\", review score 6.25\n"
+                          "  week 30: \"First\", review score 6.25, Action / Robots on Home Computer, 1200 units, revenue 5400\n"
+                          "years: 1\n"
+                          "  year 1: cash 80000, revenue 5400, costs 96000, fans 250, staff 2, office level 1\n"
                           "staff: 2\n"
+                          "office level: 1\n"
                           "bankrupt: yes, in week 120\n");
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "game/model/staff/CharacterViewGroup.h"
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
 #include "game/foundation/core/GameTimeSeam.h"
@@ -134,4 +137,38 @@ TEST_F(HeadlessViewRegistryTest, TheInstallerKeepsWhatTheSceneProvides)
     // Installing twice binds nothing twice.
     Game::InstallHeadlessOffice(*c);
     EXPECT_TRUE(mrt::As<Game::HeadlessBubbleLayer>(c->Resolve<Game::IBubbleLayer>()));
+}
+
+TEST_F(HeadlessViewRegistryTest, TheHireSpotFollowsTheDesksOfTheOfficeLevel)
+{
+    struct Case
+    {
+        int32_t level;
+        std::vector<int32_t> seats;
+        bool shown;
+        int32_t desk;
+    };
+    const Case cases[] = {
+        {1, {0}, false, 0},             // the first office seats its founder only
+        {2, {0}, true, 1},              // a move: the first free desk
+        {3, {0, 1, 3}, true, 2},        // a gap is filled first
+        {2, {0, 1, 2, 3, 4}, false, 0}, // five seats, all taken
+        {4, {0, 1, 2, 3, 4}, true, 5},  // the largest office seats seven
+        {4, {0, 1, 2, 3, 4, 5, 6}, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        world->company->staff->Clear();
+        world->company->officeLevel = c.level;
+        int32_t n = 0;
+        for (int32_t seat : c.seats)
+            world->Hire(seat, ("m" + std::to_string(n++)).c_str());
+        world->registry->RefreshOfficeViews();
+        EXPECT_EQ(world->registry->hireSpotShown, c.shown) << "level " << c.level << ", " << c.seats.size() << " staff";
+        if (c.shown)
+        {
+            EXPECT_EQ(world->registry->hireSpotLevel, c.level);
+            EXPECT_EQ(world->registry->hireSpotDesk, c.desk) << "level " << c.level;
+        }
+    }
 }
