@@ -1,9 +1,12 @@
 #include "game/model/company/CompanySave.h"
+#include "Platform/Injection/Container.h"
+#include "game/model/DirectorSeams.h"
 #include "game/model/company/LabWorkerData.h"
 
 #include <cmath>
 
 #include "Platform/JsonSerializer/JsonConverter.h"
+#include "Platform/JsonSerializer/JsonDictionaries.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
