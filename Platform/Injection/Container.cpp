@@ -71,6 +71,8 @@ namespace injection
         }
     }
 
+    mrt::Ref<Container> FactoryBase::GetContainer() const { return m_Container.Lock(); }
+
     mrt::Ref<Container> FactoryBase::RequireContainer() const
     {
         mrt::Ref<Container> c = m_Container.Lock();

@@ -26,30 +26,10 @@
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/Injection/Injectable.h"
 
 namespace injection
 {
-    class Container;
-
-    // Registers this layer's classes ("Injection.dll"). Call it at start,
-    // before registering classes whose Bind uses InjectAttribute; a second
-    // call does nothing.
-    void RegisterInjectionClasses();
-
-    // Marks a field for injection.
-    class InjectAttribute final : public mrt::Attribute
-    {
-        MRT_CLASS(InjectAttribute, mrt::Attribute)
-    };
-
-    // Called by the container after the object has been injected.
-    class IInitialize
-    {
-    public:
-        virtual ~IInitialize() = default;
-        virtual void Initialize() = 0;
-    };
-
     // Who asks for a binding: handed to factory methods, so that a product
     // can depend on its consumer (a logger named after it, say).
     struct InjectionContext
@@ -76,48 +56,6 @@ namespace injection
         virtual ~IPrefabHost() = default;
         virtual mrt::Ref<mrt::Object> Instantiate(const mrt::Ref<mrt::Object>& prefab) = 0;
         virtual void CollectInjectables(const mrt::Ref<mrt::Object>& gameObject, std::vector<mrt::Ref<mrt::Object>>& out) = 0;
-    };
-
-    // An installer adds bindings to a container. The game's scene-installer
-    // behaviour base and asset-installer base implement it; the context
-    // injects each installer (its container field) before calling it.
-    class IInstaller
-    {
-    public:
-        virtual ~IInstaller() = default;
-        virtual void InstallBindings() = 0;
-    };
-
-    // Base of factories. A factory's product comes from its Create, made
-    // with the creation arguments, injected and initialised before it is
-    // returned.
-    class FactoryBase : public mrt::Object
-    {
-        MRT_CLASS(FactoryBase, mrt::Object)
-        mrt::Ref<Container> GetContainer() const { return m_Container.Lock(); }
-
-    protected:
-        mrt::Ref<Container> RequireContainer() const;
-
-    private:
-        friend class Container;
-        // Weak: the container holds its factories.
-        mrt::WeakRef<Container> m_Container;
-    };
-
-    // A factory of TProduct taking the creation arguments P. A product whose
-    // constructor takes the container after those arguments gets it too.
-    // A game factory derives from this and names FactoryBase as its
-    // managed parent:
-    //
-    //     class Factory final : public injection::Factory<Company, mrt::Ref<mrt::String>>
-    //     {
-    //         MRT_CLASS(Factory, injection::FactoryBase)
-    //     };
-    template <class TProduct, class... P> class Factory : public FactoryBase
-    {
-    public:
-        mrt::Ref<TProduct> Create(P... args);
     };
 
     enum class Scope
@@ -284,16 +222,4 @@ namespace injection
         std::vector<mrt::Ref<mrt::Object>> m_Installers;
         bool m_Installed = false;
     };
-
-    template <class TProduct, class... P> mrt::Ref<TProduct> Factory<TProduct, P...>::Create(P... args)
-    {
-        mrt::Ref<Container> c = RequireContainer();
-        mrt::Ref<TProduct> product;
-        if constexpr (std::is_constructible_v<TProduct, P..., mrt::Ref<Container>>)
-            product = mrt::New<TProduct>(args..., c);
-        else
-            product = mrt::New<TProduct>(args...);
-        c->Inject(product);
-        return product;
-    }
 }

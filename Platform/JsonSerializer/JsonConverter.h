@@ -3,16 +3,13 @@
 // What a class that declares a JSON converter, or calls the static fronts,
 // needs of the save record's JSON, without the JSON library: the converter
 // interface, its field attribute, the tree value of System.Object fields,
-// the dictionary registration and JsonConvert. The reader, the writer, the
+// and JsonConvert (the dictionary registration is in JsonDictionaries.h). The reader, the writer, the
 // token trees and the serializer are in JsonSerializer.h, which a converter's
 // own source file includes.
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 
@@ -72,39 +69,9 @@ namespace jsonser
         const JsonTree& Tree() const { return *m_Tree; }
 
     private:
-        std::unique_ptr<JsonTree> m_Tree;
+        // Owned.
+        JsonTree* m_Tree;
     };
-
-    // How a dictionary type is walked and filled.
-    struct DictionaryAccess
-    {
-        mrt::ClassInfo* keyType = nullptr;
-        mrt::ClassInfo* valueType = nullptr;
-        // Calls visit with the address of each key and value, in order.
-        std::function<void(mrt::Object*, const std::function<void(const void*, const void*)>&)> forEach;
-        // Makes a key and a value, lets fill write them, then sets them.
-        std::function<void(mrt::Object*, const std::function<void(void*, void*)>&)> add;
-    };
-    void RegisterDictionaryAccess(mrt::ClassInfo* dictionaryType, DictionaryAccess access);
-    const DictionaryAccess* FindDictionaryAccess(mrt::ClassInfo* dictionaryType);
-
-    template <class K, class V> void RegisterDictionary()
-    {
-        using D = mrt::Dictionary<K, V>;
-        DictionaryAccess a;
-        a.keyType = mrt::TypeOf<K>::Get();
-        a.valueType = mrt::TypeOf<V>::Get();
-        a.forEach = [](mrt::Object* d, const std::function<void(const void*, const void*)>& visit) {
-            static_cast<D*>(d)->ForEach([&](const K& k, const V& v) { visit(&k, &v); });
-        };
-        a.add = [](mrt::Object* d, const std::function<void(void*, void*)>& fill) {
-            K k{};
-            V v{};
-            fill(&k, &v);
-            static_cast<D*>(d)->Set(k, v);
-        };
-        RegisterDictionaryAccess(mrt::TypeOf<D>::Get(), std::move(a));
-    }
 
     // The static fronts the game calls.
     struct JsonConvert

@@ -30,9 +30,9 @@ namespace jsonser
         });
     }
 
-    JsonValue::JsonValue() : m_Tree(std::make_unique<JsonTree>()) {}
-    JsonValue::JsonValue(const JsonTree& tree) : m_Tree(std::make_unique<JsonTree>(tree)) {}
-    JsonValue::~JsonValue() = default;
+    JsonValue::JsonValue() : m_Tree(new JsonTree()) {}
+    JsonValue::JsonValue(const JsonTree& tree) : m_Tree(new JsonTree(tree)) {}
+    JsonValue::~JsonValue() { delete m_Tree; }
 
     // ---- dictionary access ----
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "Platform/JsonSerializer/JsonConverter.h"
+#include "Platform/JsonSerializer/JsonDictionaries.h"
 #include "Platform/JsonSerializer/JsonTokens.h"
 
 namespace jsonser

@@ -93,12 +93,12 @@ template <class T> struct TypeOf<Array<T>>
 {
     static ClassInfo* Get()
     {
-        ClassInfo* c = ClassSlot<Array<T>>::info.load(std::memory_order_acquire);
+        ClassInfo* c = ClassSlot<Array<T>>::info.LoadAcquire();
         if (!c)
         {
             c = detail::ArrayClassOf(TypeOf<T>::Get());
             detail_SetArrayMaker(c, &detail::MakeTypedArray<T>);
-            ClassSlot<Array<T>>::info.store(c, std::memory_order_release);
+            ClassSlot<Array<T>>::info.StoreRelease(c);
         }
         return c;
     }

@@ -3,7 +3,9 @@
 
 #include <concepts>
 #include <cstring>
-#include <functional>
+// std::hash of arithmetic types: every header that declares the template
+// provides them, and <string_view> is far lighter than <functional>.
+#include <string_view>
 
 #include "Platform/ManagedRuntime/Format.h"
 #include "Platform/ManagedRuntime/Object.h"

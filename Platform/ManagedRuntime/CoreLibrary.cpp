@@ -1,4 +1,5 @@
 #include "Platform/ManagedRuntime/CoreLibrary.h"
+#include "Platform/ManagedRuntime/RegistryState.h"
 
 #include "Platform/ManagedRuntime/AppDomain.h"
 #include "Platform/ManagedRuntime/Array.h"
@@ -143,8 +144,8 @@ Assembly& Registry::CoreLibrary()
 {
     Assembly* core = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-        core = m_Order.empty() ? &AddAssembly("mscorlib.dll") : m_Order.front();
+        std::lock_guard<std::recursive_mutex> lock(m_State->mutex);
+        core = m_State->order.empty() ? &AddAssembly("mscorlib.dll") : m_State->order.front();
         if (g_CoreReady.load(std::memory_order_acquire) || t_Registering)
             return *core;
         t_Registering = true;

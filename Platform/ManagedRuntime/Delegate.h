@@ -5,8 +5,9 @@
 
 #include <array>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Exception.h"
@@ -15,6 +16,61 @@
 namespace mrt {
 
 class MethodInfo;
+
+namespace detail {
+
+// A callable shared by the entries that copy it (a delegate and the
+// combinations holding it), freed with the last of them. Counted here so
+// that delegates do not need <memory>.
+class SharedFunctor
+{
+public:
+    SharedFunctor() noexcept = default;
+    SharedFunctor(const SharedFunctor& o) noexcept : m_Block(o.m_Block)
+    {
+        if (m_Block)
+            m_Block->count.AddRelaxed(1);
+    }
+    SharedFunctor(SharedFunctor&& o) noexcept : m_Block(std::exchange(o.m_Block, nullptr)) {}
+    SharedFunctor& operator=(SharedFunctor o) noexcept
+    {
+        std::swap(m_Block, o.m_Block);
+        return *this;
+    }
+    ~SharedFunctor()
+    {
+        if (m_Block && m_Block->count.SubtractAcquireRelease(1) == 1)
+            m_Block->destroy(m_Block);
+    }
+
+    template <class F> static SharedFunctor Make(F f)
+    {
+        SharedFunctor s;
+        s.m_Block = new Holder<F>(std::move(f));
+        return s;
+    }
+    void* Get() const noexcept { return m_Block ? m_Block->object : nullptr; }
+
+private:
+    struct Block
+    {
+        Atomic<int32_t> count{1};
+        void (*destroy)(Block*) = nullptr;
+        void* object = nullptr;
+    };
+    template <class F> struct Holder final : Block
+    {
+        explicit Holder(F&& f) : callable(std::move(f))
+        {
+            object = &callable;
+            destroy = [](Block* b) { delete static_cast<Holder*>(b); };
+        }
+        F callable;
+    };
+    Block* m_Block = nullptr;
+};
+
+} // namespace detail
 
 // System.MulticastDelegate: the class of every delegate.
 class MulticastDelegate : public Object
@@ -43,7 +99,7 @@ public:
         std::array<unsigned char, 16> method{};
         const std::type_info* kind = nullptr;
         R (*call)(const Entry&, A...) = nullptr;
-        std::shared_ptr<void> functor;
+        detail::SharedFunctor functor;
 
         bool SameAs(const Entry& o) const
         {
@@ -77,12 +133,11 @@ public:
     template <class F> static Ref<Delegate> FromCallable(F f)
     {
         Entry e;
-        auto holder = std::make_shared<F>(std::move(f));
-        const void* id = holder.get();
+        e.functor = detail::SharedFunctor::Make(std::move(f));
+        const void* id = e.functor.Get();
         std::memcpy(e.method.data(), &id, sizeof id);
         e.kind = &typeid(F);
-        e.functor = holder;
-        e.call = [](const Entry& self, A... args) -> R { return (*static_cast<F*>(self.functor.get()))(args...); };
+        e.call = [](const Entry& self, A... args) -> R { return (*static_cast<F*>(self.functor.Get()))(args...); };
         return Make({std::move(e)});
     }
 

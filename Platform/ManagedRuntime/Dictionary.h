@@ -2,7 +2,9 @@
 // (a removed key's place closes up; a re-added key goes last).
 #pragma once
 
-#include <functional>
+// std::hash of arithmetic types: every header that declares the template
+// provides them, and <string_view> is far lighter than <functional>.
+#include <string_view>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Exception.h"
@@ -236,12 +238,12 @@ template <class K, class V> struct TypeOf<Dictionary<K, V>>
 {
     static ClassInfo* Get()
     {
-        ClassInfo* c = ClassSlot<Dictionary<K, V>>::info.load(std::memory_order_acquire);
+        ClassInfo* c = ClassSlot<Dictionary<K, V>>::info.LoadAcquire();
         if (!c)
         {
             c = detail::CoreGenericInstance("Dictionary`2", {TypeOf<K>::Get(), TypeOf<V>::Get()}, typeid(Dictionary<K, V>),
                                             sizeof(Dictionary<K, V>), &detail::NewDefault<Dictionary<K, V>>, nullptr, -1, -1);
-            ClassSlot<Dictionary<K, V>>::info.store(c, std::memory_order_release);
+            ClassSlot<Dictionary<K, V>>::info.StoreRelease(c);
         }
         return c;
     }

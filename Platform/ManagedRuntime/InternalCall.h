@@ -11,9 +11,10 @@
 // next call tries again.
 #pragma once
 
-#include <atomic>
 #include <string_view>
 #include <typeinfo>
+
+#include "Platform/ManagedRuntime/Atomic.h"
 
 namespace mrt {
 
@@ -46,20 +47,20 @@ public:
     R operator()(A... args) const { return Get()(args...); }
     Function Get() const
     {
-        Function fn = m_Slot.load(std::memory_order_acquire);
+        Function fn = m_Slot.LoadAcquire();
         if (!fn)
         {
             fn = ResolveInternalCall<Function>(m_Name);
-            m_Slot.store(fn, std::memory_order_release);
+            m_Slot.StoreRelease(fn);
         }
         return fn;
     }
-    bool IsResolved() const noexcept { return m_Slot.load(std::memory_order_acquire) != nullptr; }
+    bool IsResolved() const noexcept { return m_Slot.LoadAcquire() != nullptr; }
     const char* Name() const noexcept { return m_Name; }
 
 private:
     const char* m_Name;
-    mutable std::atomic<Function> m_Slot{nullptr};
+    mutable detail::Atomic<Function> m_Slot{nullptr};
 };
 
 } // namespace mrt

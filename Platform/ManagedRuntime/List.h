@@ -3,7 +3,6 @@
 // stays in the array.
 #pragma once
 
-#include <functional>
 #include <initializer_list>
 
 #include "Platform/ManagedRuntime/Array.h"
@@ -179,12 +178,12 @@ template <class T> struct TypeOf<List<T>>
 {
     static ClassInfo* Get()
     {
-        ClassInfo* c = ClassSlot<List<T>>::info.load(std::memory_order_acquire);
+        ClassInfo* c = ClassSlot<List<T>>::info.LoadAcquire();
         if (!c)
         {
             c = detail::CoreGenericInstance("List`1", {TypeOf<T>::Get()}, typeid(List<T>), sizeof(List<T>),
                                             &detail::NewDefault<List<T>>, TypeOf<Array<T>>::Get(), 16, 24);
-            ClassSlot<List<T>>::info.store(c, std::memory_order_release);
+            ClassSlot<List<T>>::info.StoreRelease(c);
         }
         return c;
     }

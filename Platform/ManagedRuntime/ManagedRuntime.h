@@ -16,7 +16,8 @@
 // Reflection ......... Reflection.h  Registry, Assembly, ClassInfo, FieldInfo, MethodInfo,
 //                                    ClassBuilder<T> for a class's static Bind
 //                      CoreLibrary.h "mscorlib.dll" and its attributes
-//                      MethodCache.h lookups cached by class and full name
+//                      MethodCache.h lookups cached by class and full name (included
+//                                    on its own: its lock and hash table are heavy)
 // Calling in ......... Invoke.h      mrt::Invoke: engine to managed, nothing escapes
 // Calling out ........ InternalCall.h RegisterInternalCall, InternalCall<Sig> wrappers
 //                      InternalCallList.h, InternalCallSlots.h: a class's calls declared once
@@ -84,7 +85,6 @@
 #include "Platform/ManagedRuntime/Invoke.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/MathLib.h"
-#include "Platform/ManagedRuntime/MethodCache.h"
 #include "Platform/ManagedRuntime/Object.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/Stack.h"

@@ -3,7 +3,6 @@
 // entries, so a lookup never returns another name's method.
 #pragma once
 
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>

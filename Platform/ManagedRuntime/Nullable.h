@@ -4,7 +4,6 @@
 // value, so reflection and the save-record JSON see it as that type.
 #pragma once
 
-#include <mutex>
 #include <type_traits>
 
 #include "Platform/ManagedRuntime/Exception.h"
@@ -64,16 +63,18 @@ template <class T> struct TypeOf<Nullable<T>>
 {
     static ClassInfo* Get()
     {
-        ClassInfo* c = ClassSlot<Nullable<T>>::info.load(std::memory_order_acquire);
+        ClassInfo* c = ClassSlot<Nullable<T>>::info.LoadAcquire();
         if (c)
             return c;
-        static std::once_flag s_Once;
-        std::call_once(s_Once, [] {
+        // Once, on first need; a registration that throws is tried again.
+        static const bool s_Registered = [] {
             ClassInfo* argument = TypeOf<T>::Get();
             (void)argument;
             Registry::Get().CoreLibrary().Register<Nullable<T>>("System", "Nullable`1").template GenericArguments<T>();
-        });
-        return ClassSlot<Nullable<T>>::info.load(std::memory_order_acquire);
+            return true;
+        }();
+        (void)s_Registered;
+        return ClassSlot<Nullable<T>>::info.LoadAcquire();
     }
     static ClassInfo* Find() { return Get(); }
 };

@@ -31,8 +31,8 @@ void* AllocateObject(size_t size)
     if (!raw)
         throw std::bad_alloc();
     auto* prefix = static_cast<ObjectPrefix*>(raw);
-    ::new (&prefix->strong) std::atomic<int32_t>(1);
-    ::new (&prefix->weak) std::atomic<int32_t>(1);
+    ::new (&prefix->strong) Atomic<int32_t>(1);
+    ::new (&prefix->weak) Atomic<int32_t>(1);
     return static_cast<char*>(raw) + sizeof(ObjectPrefix);
 }
 
@@ -55,18 +55,18 @@ void DestroyObject(Object* object)
 bool TryRetain(Object* o) noexcept
 {
     auto& strong = PrefixOf(o)->strong;
-    int32_t n = strong.load(std::memory_order_relaxed);
+    int32_t n = strong.LoadRelaxed();
     while (n > 0)
-        if (strong.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+        if (strong.CompareExchangeWeak(n, n + 1))
             return true;
     return false;
 }
 
-void RetainWeak(Object* o) noexcept { PrefixOf(o)->weak.fetch_add(1, std::memory_order_relaxed); }
+void RetainWeak(Object* o) noexcept { PrefixOf(o)->weak.AddRelaxed(1); }
 
 void ReleaseWeak(Object* o) noexcept
 {
-    if (PrefixOf(o)->weak.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (PrefixOf(o)->weak.SubtractAcquireRelease(1) == 1)
         FreeObjectMemory(o);
 }
 

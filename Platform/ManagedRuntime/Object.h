@@ -8,14 +8,14 @@
 // object, outside the header.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <new>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+
+#include "Platform/ManagedRuntime/Atomic.h"
 
 // First line of every managed class: names the class and its managed parent
 // (the C++ base that is a managed class). What follows it is public.
@@ -39,7 +39,7 @@ template <class T> class WeakRef;
 // boxing and reflection.
 template <class T> struct ClassSlot
 {
-    static inline std::atomic<ClassInfo*> info{nullptr};
+    static inline detail::Atomic<ClassInfo*> info{nullptr};
 };
 
 namespace detail {
@@ -49,9 +49,9 @@ template <class T> struct IsRef<Ref<T>> : std::true_type {};
 
 struct ObjectPrefix
 {
-    std::atomic<int32_t> strong;
+    Atomic<int32_t> strong;
     // Weak references plus one while any strong reference lives.
-    std::atomic<int32_t> weak;
+    Atomic<int32_t> weak;
     uint64_t reserved;
 };
 static_assert(sizeof(ObjectPrefix) == 16);
@@ -79,11 +79,11 @@ template <class T, class = void> struct TypeOf
     static ClassInfo* Get()
     {
         using D = std::remove_cv_t<T>;
-        ClassInfo* c = ClassSlot<D>::info.load(std::memory_order_acquire);
+        ClassInfo* c = ClassSlot<D>::info.LoadAcquire();
         if (c)
             return c;
         detail::EnsureCoreLibrary();
-        c = ClassSlot<D>::info.load(std::memory_order_acquire);
+        c = ClassSlot<D>::info.LoadAcquire();
         if (!c)
             detail::ThrowUnregistered(typeid(D));
         return c;
@@ -92,7 +92,7 @@ template <class T, class = void> struct TypeOf
     static ClassInfo* Find()
     {
         detail::EnsureCoreLibrary();
-        return ClassSlot<std::remove_cv_t<T>>::info.load(std::memory_order_acquire);
+        return ClassSlot<std::remove_cv_t<T>>::info.LoadAcquire();
     }
 };
 
@@ -116,7 +116,7 @@ public:
     // override it, everything else ignores the format.
     virtual Ref<String> ToString(const Ref<String>& format) const;
 
-    int32_t GetReferenceCount() const noexcept { return detail::PrefixOf(this)->strong.load(std::memory_order_relaxed); }
+    int32_t GetReferenceCount() const noexcept { return detail::PrefixOf(this)->strong.LoadRelaxed(); }
 
 private:
     ClassInfo* m_Class;
@@ -138,10 +138,10 @@ template <class T> inline Object* ObjectOf(T* p) noexcept
     }
 }
 
-inline void Retain(Object* o) noexcept { PrefixOf(o)->strong.fetch_add(1, std::memory_order_relaxed); }
+inline void Retain(Object* o) noexcept { PrefixOf(o)->strong.AddRelaxed(1); }
 inline void Release(Object* o) noexcept
 {
-    if (PrefixOf(o)->strong.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (PrefixOf(o)->strong.SubtractAcquireRelease(1) == 1)
         DestroyObject(o);
 }
 bool TryRetain(Object* o) noexcept;
@@ -262,7 +262,7 @@ public:
             return Ref<T>::Adopt(m_Ptr);
         return nullptr;
     }
-    bool IsAlive() const noexcept { return m_Object && detail::PrefixOf(m_Object)->strong.load(std::memory_order_acquire) > 0; }
+    bool IsAlive() const noexcept { return m_Object && detail::PrefixOf(m_Object)->strong.LoadAcquire() > 0; }
     void Reset() noexcept
     {
         if (m_Object)
@@ -398,8 +398,3 @@ template <class T> T& Unbox(const Ref<Object>& obj)
 inline void* UnboxAddress(Object* o) noexcept { return reinterpret_cast<char*>(o) + sizeof(Object); }
 
 } // namespace mrt
-
-template <class T> struct std::hash<mrt::Ref<T>>
-{
-    size_t operator()(const mrt::Ref<T>& r) const noexcept { return std::hash<const void*>()(mrt::detail::ObjectOf(r.Get())); }
-};

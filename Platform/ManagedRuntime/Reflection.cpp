@@ -1,4 +1,5 @@
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/RegistryState.h"
 
 #include "Platform/ManagedRuntime/Array.h"
 #include "Platform/ManagedRuntime/CoreLibrary.h"
@@ -149,13 +150,13 @@ Ref<Object> ClassInfo::CreateInstance() const
 
 Ref<Type> ClassInfo::GetTypeObject() const
 {
-    Type* t = m_TypeObject.load(std::memory_order_acquire);
+    Type* t = m_TypeObject.LoadAcquire();
     if (!t)
     {
         // One per class, kept for the life of the class.
         Ref<Type> made = New<Type>(const_cast<ClassInfo*>(this));
         Type* expected = nullptr;
-        if (m_TypeObject.compare_exchange_strong(expected, made.Get()))
+        if (m_TypeObject.CompareExchangeStrong(expected, made.Get()))
             t = made.Detach();
         else
             t = expected;
@@ -183,8 +184,8 @@ static std::string Key(std::string_view ns, std::string_view name)
 ClassInfo* Assembly::FindClass(std::string_view ns, std::string_view name) const
 {
     size_t slash = name.find('/');
-    auto it = m_ByName.find(Key(ns, name.substr(0, slash)));
-    if (it == m_ByName.end())
+    auto it = m_ByName->map.find(Key(ns, name.substr(0, slash)));
+    if (it == m_ByName->map.end())
         return nullptr;
     ClassInfo* c = it->second;
     while (c && slash != std::string_view::npos)
@@ -198,7 +199,7 @@ ClassInfo* Assembly::FindClass(std::string_view ns, std::string_view name) const
 
 ClassInfo& Assembly::NewClass(std::string_view ns, std::string_view name)
 {
-    std::lock_guard<std::recursive_mutex> lock(Registry::Get().m_Mutex);
+    std::lock_guard<std::recursive_mutex> lock(Registry::Get().m_State->mutex);
     ClassInfo& c = Registry::Get().NewDetachedClass();
     c.m_Assembly = this;
     size_t slash = name.rfind('/');
@@ -219,19 +220,19 @@ ClassInfo& Assembly::NewClass(std::string_view ns, std::string_view name)
     }
     c.m_Namespace = std::string(ns);
     std::string key = Key(ns, own);
-    auto it = m_ByName.find(key);
+    auto it = m_ByName->map.find(key);
     if (own.find('`') != std::string_view::npos)
     {
         // A generic instance: the name finds its definition.
         ClassInfo* def;
-        if (it == m_ByName.end())
+        if (it == m_ByName->map.end())
         {
             ClassInfo& d = Registry::Get().NewDetachedClass();
             d.m_Assembly = this;
             d.m_Name = c.m_Name;
             d.m_Namespace = c.m_Namespace;
             d.m_IsGenericDefinition = true;
-            m_ByName.emplace(key, &d);
+            m_ByName->map.emplace(key, &d);
             m_Classes.push_back(&d);
             def = &d;
         }
@@ -240,9 +241,9 @@ ClassInfo& Assembly::NewClass(std::string_view ns, std::string_view name)
         c.m_GenericDefinition = def;
         return c;
     }
-    if (it != m_ByName.end())
+    if (it != m_ByName->map.end())
         Throw<InvalidOperationException>("class " + std::string(ns) + "." + std::string(name) + " is registered twice");
-    m_ByName.emplace(std::move(key), &c);
+    m_ByName->map.emplace(std::move(key), &c);
     m_Classes.push_back(&c);
     return c;
 }
@@ -257,7 +258,7 @@ ClassInfo& Assembly::AddClass(std::string_view ns, std::string_view name, ClassK
     return c;
 }
 
-Registry::Registry() = default;
+Registry::Registry() : m_State(new State) {}
 
 Registry& Registry::Get()
 {
@@ -267,29 +268,30 @@ Registry& Registry::Get()
 
 ClassInfo& Registry::NewDetachedClass()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    return m_Detached.emplace_back();
+    std::lock_guard<std::recursive_mutex> lock(m_State->mutex);
+    return m_State->detached.emplace_back();
 }
 
 Assembly& Registry::AddAssembly(std::string_view fileName)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_State->mutex);
     // The core library is always the first assembly.
-    if (m_Order.empty() && fileName != "mscorlib.dll")
+    if (m_State->order.empty() && fileName != "mscorlib.dll")
         CoreLibrary();
-    for (Assembly* a : m_Order)
+    for (Assembly* a : m_State->order)
         if (a->m_Name == fileName)
             return *a;
-    Assembly& a = m_Assemblies.emplace_back();
+    Assembly& a = m_State->assemblies.emplace_back();
     a.m_Name = std::string(fileName);
-    m_Order.push_back(&a);
+    a.m_ByName = &m_State->indexes.emplace_back();
+    m_State->order.push_back(&a);
     return a;
 }
 
 Assembly* Registry::FindAssembly(std::string_view name) const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    for (Assembly* a : m_Order)
+    std::lock_guard<std::recursive_mutex> lock(m_State->mutex);
+    for (Assembly* a : m_State->order)
     {
         std::string_view n = a->m_Name;
         if (n == name)
@@ -302,8 +304,8 @@ Assembly* Registry::FindAssembly(std::string_view name) const
 
 std::vector<Assembly*> Registry::Assemblies() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    return m_Order;
+    std::lock_guard<std::recursive_mutex> lock(m_State->mutex);
+    return m_State->order;
 }
 
 ClassInfo* Registry::FindClass(std::string_view assembly, std::string_view ns, std::string_view name) const
@@ -316,10 +318,10 @@ ClassInfo* Registry::ArrayClass(ClassInfo* element, int32_t rank)
 {
     if (!element)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_State->mutex);
     std::string key = std::to_string(reinterpret_cast<uintptr_t>(element)) + "/" + std::to_string(rank);
-    auto it = m_Arrays.find(key);
-    if (it != m_Arrays.end())
+    auto it = m_State->arrays.find(key);
+    if (it != m_State->arrays.end())
         return it->second;
     ClassInfo& c = NewDetachedClass();
     c.m_Name = element->m_Name + "[]";
@@ -331,18 +333,18 @@ ClassInfo* Registry::ArrayClass(ClassInfo* element, int32_t rank)
     c.m_TypeAttributes = TypeAttributes::Public | TypeAttributes::Sealed | TypeAttributes::Serializable;
     c.m_Parent = CoreLibrary().FindClass("System", "Array");
     c.m_InstanceSize = static_cast<int32_t>(ArrayBase::kDataOffset);
-    m_Arrays.emplace(std::move(key), &c);
+    m_State->arrays.emplace(std::move(key), &c);
     return &c;
 }
 
 ClassInfo* Registry::GenericInstance(ClassInfo* definition, const std::vector<ClassInfo*>& arguments)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_State->mutex);
     std::string key = std::to_string(reinterpret_cast<uintptr_t>(definition));
     for (ClassInfo* a : arguments)
         key += "," + std::to_string(reinterpret_cast<uintptr_t>(a));
-    auto it = m_Generics.find(key);
-    if (it != m_Generics.end())
+    auto it = m_State->generics.find(key);
+    if (it != m_State->generics.end())
         return it->second;
     ClassInfo& c = NewDetachedClass();
     c.m_Name = definition->m_Name;
@@ -354,26 +356,26 @@ ClassInfo* Registry::GenericInstance(ClassInfo* definition, const std::vector<Cl
     c.m_GenericDefinition = definition;
     c.m_GenericArguments = arguments;
     c.m_TypeCode = TypeCode::GenericInst;
-    m_Generics.emplace(std::move(key), &c);
+    m_State->generics.emplace(std::move(key), &c);
     return &c;
 }
 
-ClassInfo* Registry::CreateOnce(std::atomic<ClassInfo*>& slot, ClassInfo* (*make)())
+ClassInfo* Registry::CreateOnce(detail::Atomic<ClassInfo*>& slot, ClassInfo* (*make)())
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    ClassInfo* c = slot.load(std::memory_order_acquire);
+    std::lock_guard<std::recursive_mutex> lock(m_State->mutex);
+    ClassInfo* c = slot.LoadAcquire();
     if (!c)
     {
         c = make();
-        slot.store(c, std::memory_order_release);
+        slot.StoreRelease(c);
     }
     return c;
 }
 
-void ClassEditor::Publish(std::atomic<ClassInfo*>& slot, ClassInfo& c, const std::type_info& type)
+void ClassEditor::Publish(detail::Atomic<ClassInfo*>& slot, ClassInfo& c, const std::type_info& type)
 {
     ClassInfo* expected = nullptr;
-    if (!slot.compare_exchange_strong(expected, &c))
+    if (!slot.CompareExchangeStrong(expected, &c))
         Throw<InvalidOperationException>(std::string("C++ type ") + type.name() + " is registered twice");
     if (!c.m_Parent && c.IsValueType() && c.m_Assembly)
     {
@@ -401,7 +403,7 @@ void ClassEditor::FixedBuffer(ClassInfo& owner, FieldInfo& field, ClassInfo* (*e
     // The managed compiler's form: a nested struct "<name>e__FixedBuffer"
     // holding one "FixedElementField" of the element type.
     ClassInfo* elem = element();
-    std::lock_guard<std::recursive_mutex> lock(Registry::Get().m_Mutex);
+    std::lock_guard<std::recursive_mutex> lock(Registry::Get().m_State->mutex);
     ClassInfo& gen = Registry::Get().NewDetachedClass();
     gen.m_Name = "<" + field.Name() + ">e__FixedBuffer";
     gen.m_Assembly = owner.m_Assembly;
@@ -449,7 +451,7 @@ ClassInfo* ClassEditor::CoreGeneric(const char* definition, std::initializer_lis
                                     ClassInfo* itemsField, int32_t itemsOffset, int32_t sizeOffset)
 {
     Registry& r = Registry::Get();
-    std::lock_guard<std::recursive_mutex> lock(r.m_Mutex);
+    std::lock_guard<std::recursive_mutex> lock(r.m_State->mutex);
     ClassInfo* def = r.CoreLibrary().FindClass("System.Collections.Generic", definition);
     ClassInfo* c = r.GenericInstance(def, std::vector<ClassInfo*>(arguments));
     if (c->m_CppType)
@@ -485,7 +487,7 @@ Ref<ArrayBase> ArrayBase::New(ClassInfo* elementClass, int64_t length)
         Throw<ArgumentNullException>("elementClass");
     detail::CheckArrayLength(length);
     ClassInfo* arrayClass = Registry::Get().ArrayClass(elementClass, 1);
-    if (auto maker = arrayClass->m_ArrayMaker.load(std::memory_order_acquire))
+    if (auto maker = arrayClass->m_ArrayMaker.LoadAcquire())
         return maker(length);
     size_t size = static_cast<size_t>(elementClass->ValueSize());
     return detail::NewWithExtra<ArrayBase>(arrayClass, size * static_cast<size_t>(length), length);
@@ -494,7 +496,7 @@ Ref<ArrayBase> ArrayBase::New(ClassInfo* elementClass, int64_t length)
 void detail_SetArrayMaker(ClassInfo* arrayClass, Ref<ArrayBase> (*maker)(int64_t))
 {
     if (arrayClass)
-        arrayClass->m_ArrayMaker.store(maker, std::memory_order_release);
+        arrayClass->m_ArrayMaker.StoreRelease(maker);
 }
 
 ClassInfo* ArrayBase::ElementClass() const noexcept { return GetClass()->ElementClass(); }

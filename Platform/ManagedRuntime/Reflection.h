@@ -14,16 +14,12 @@
 // Nothing registers itself from a static initialiser.
 #pragma once
 
-#include <array>
 #include <cstring>
 #include <deque>
 #include <initializer_list>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Box.h"
@@ -301,10 +297,10 @@ private:
     Object* (*m_RefToObject)(void*) = nullptr;
     void* (*m_ObjectToRef)(Object*) = nullptr;
     const std::type_info* m_CppType = nullptr;
-    mutable std::atomic<Type*> m_TypeObject{nullptr};
+    mutable detail::Atomic<Type*> m_TypeObject{nullptr};
     // For array classes: makes arrays of the C++ type that views them, so
     // arrays made by class are the same objects as arrays made in C++.
-    std::atomic<Ref<ArrayBase> (*)(int64_t)> m_ArrayMaker{nullptr};
+    detail::Atomic<Ref<ArrayBase> (*)(int64_t)> m_ArrayMaker{nullptr};
     friend void detail_SetArrayMaker(ClassInfo* arrayClass, Ref<ArrayBase> (*maker)(int64_t));
     friend class ArrayBase;
 };
@@ -331,10 +327,12 @@ public:
 private:
     friend class Registry;
     friend struct ClassEditor;
+    struct Index;
     ClassInfo& NewClass(std::string_view ns, std::string_view name);
     std::string m_Name;
     std::vector<ClassInfo*> m_Classes;
-    std::unordered_map<std::string, ClassInfo*> m_ByName;
+    // Classes by namespace and name, owned by the registry (RegistryState.h).
+    Index* m_ByName = nullptr;
 };
 
 class Registry
@@ -357,19 +355,18 @@ public:
     ClassInfo* GenericInstance(ClassInfo* definition, const std::vector<ClassInfo*>& arguments);
 
     // Runs `make` once for a lazily made class slot, under the registry lock.
-    ClassInfo* CreateOnce(std::atomic<ClassInfo*>& slot, ClassInfo* (*make)());
+    ClassInfo* CreateOnce(detail::Atomic<ClassInfo*>& slot, ClassInfo* (*make)());
 
 private:
     Registry();
     friend class Assembly;
     friend struct ClassEditor;
     ClassInfo& NewDetachedClass();
-    mutable std::recursive_mutex m_Mutex;
-    std::deque<Assembly> m_Assemblies;
-    std::vector<Assembly*> m_Order;
-    std::deque<ClassInfo> m_Detached;
-    std::unordered_map<std::string, ClassInfo*> m_Arrays;
-    std::unordered_map<std::string, ClassInfo*> m_Generics;
+    // The lock, the assemblies and the lookup tables live in
+    // RegistryState.h, so that the lock's and the hash tables' headers stay
+    // out of every file that names a class.
+    struct State;
+    State* const m_State;
 };
 
 // Parameters of reference type that a method fills (the managed "out").
@@ -794,7 +791,7 @@ template <class T> struct ClassSetup
 // Registry edits that the templates above hand to the library.
 struct ClassEditor
 {
-    static void Publish(std::atomic<ClassInfo*>& slot, ClassInfo& c, const std::type_info& type);
+    static void Publish(detail::Atomic<ClassInfo*>& slot, ClassInfo& c, const std::type_info& type);
     static ClassInfo* CoreGeneric(const char* definition, std::initializer_list<ClassInfo*> arguments,
                                   const std::type_info& cppType, int32_t instanceSize, Ref<Object> (*factory)(),
                                   ClassInfo* itemsField, int32_t itemsOffset, int32_t sizeOffset);

@@ -13,7 +13,7 @@
 #include <array>
 #include <functional>
 
-#include "Platform/Injection/Container.h"
+#include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/Format.h"
 #include "Platform/ManagedRuntime/List.h"

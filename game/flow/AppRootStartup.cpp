@@ -2,6 +2,7 @@
 // the continuation of start-up after the data and the queries and debug
 // operations that panels call on it.
 
+#include "Platform/Injection/Container.h"
 #include "game/flow/AppRootStartup.h"
 
 #include <cmath>

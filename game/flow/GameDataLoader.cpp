@@ -4,7 +4,7 @@
 #include "game/model/data/GenreWeightTable.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/rules/PlatformCatalog.h"
-#include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/GameDateJsonConverter.h"
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/rules/GameDataSnapshot.h"
 #include "game/model/root/AppRoot.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/Injection/Container.h"
+#include "Platform/Injection/Injectable.h"
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/List.h"

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <exception>
 
+#include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Enumerator.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/rules/CompanyAnnouncements.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "Platform/Injection/Container.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"

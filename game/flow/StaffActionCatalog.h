@@ -5,7 +5,7 @@
 // development area of the specialist kind. `WireConditions` gives the fixed
 // actions their conditions and steps once the game data is loaded.
 
-#include "Platform/Injection/Container.h"
+#include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"

@@ -2,6 +2,7 @@
 
 #include "Platform/Injection/Container.h"
 #include "Platform/JsonSerializer/JsonConverter.h"
+#include "Platform/JsonSerializer/JsonDictionaries.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"

@@ -4,7 +4,7 @@
 // weekly processor's size factors, the platform catalogue's suitability,
 // the item catalogue's fits and the development settings.
 
-#include "Platform/Injection/Container.h"
+#include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"

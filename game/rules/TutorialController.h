@@ -8,7 +8,7 @@
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
-#include "Platform/Injection/Container.h"
+#include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/data/SaveStore.h"

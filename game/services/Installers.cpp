@@ -14,7 +14,7 @@
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/flow/WorkContractProvider.h"
-#include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/GameDateJsonConverter.h"
 #include "game/foundation/core/MainThreadDispatcher.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/TextFormat.h"

@@ -1,5 +1,6 @@
 #include "game/services/ServiceDefaults.h"
 
+#include "Platform/Injection/Container.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/data/ResearchItem.h"

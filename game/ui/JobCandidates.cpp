@@ -5,6 +5,7 @@
 #include <set>
 #include <span>
 
+#include "Platform/Injection/Container.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"

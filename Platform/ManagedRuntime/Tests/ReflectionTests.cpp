@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MethodCache.h"
 
 using namespace mrt;
 

@@ -1,4 +1,6 @@
-#include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/GameDateJsonConverter.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
 
 #include <atomic>
 

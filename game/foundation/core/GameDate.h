@@ -4,12 +4,20 @@
 // month, 12 months to a year) and the wall-clock reading in milliseconds
 // that the game clock and generator seeds use.
 
+// Light on purpose: many headers name a date. The JSON reader of dates is
+// in GameDateJsonConverter.h.
+
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/DateTime.h"
-#include "Platform/JsonSerializer/JsonConverter.h"
-#include "Platform/ManagedRuntime/Reflection.h"
-#include "Platform/ManagedRuntime/String.h"
+#include "Platform/ManagedRuntime/Object.h"
+
+namespace mrt
+{
+    class Assembly;
+    class String;
+    template <class T> class ClassBuilder;
+}
 
 namespace Game
 {
@@ -42,17 +50,6 @@ namespace Game
         static void Bind(mrt::ClassBuilder<GameDate>& c);
     };
 
-    // Reads dates the data files write as "Y/M/W" text; never writes.
-    class GameDateJsonConverter final : public jsonser::JsonConverter
-    {
-        MRT_CLASS(GameDateJsonConverter, jsonser::JsonConverter)
-    public:
-        bool CanConvert(mrt::ClassInfo* objectType) override;
-        bool CanWrite() override { return false; }
-        mrt::Ref<mrt::Object> ReadJson(jsonser::JsonReader& reader, mrt::ClassInfo* objectType, const mrt::Ref<mrt::Object>& existingValue,
-                                       jsonser::JsonSerializer& serializer) override;
-        void WriteJson(jsonser::JsonWriter& writer, const mrt::Ref<mrt::Object>& value, jsonser::JsonSerializer& serializer) override;
-    };
-
+    // Registers the date and its JSON reader.
     void RegisterGameDateClasses(mrt::Assembly& assembly);
 }

@@ -1,4 +1,6 @@
 #include "game/model/company/Company.h"
+#include "Platform/Injection/Container.h"
+#include "game/model/DirectorSeams.h"
 #include "game/model/company/MilestoneConditions.h"
 #include "game/model/company/CompanySave.h"
 
@@ -6,6 +8,7 @@
 #include <cmath>
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "game/model/data/KnowledgeService.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/CompanyProgress.h"

@@ -4,7 +4,7 @@
 // log, audience, the games, staff, research, notifications, platforms, the
 // week counter, office level and the company's counted random numbers.
 
-#include "Platform/Injection/Container.h"
+#include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
@@ -12,9 +12,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/company/GameProject.h"
-#include "game/model/data/KnowledgeService.h"
 #include "managed/common-framework/Core/Logger.h"
-#include "game/model/DirectorSeams.h"
 
 namespace Game
 {
@@ -25,6 +23,7 @@ namespace Game
     class GameProject;
     class IDueNotificationSource;
     class IGameDirector;
+    class KnowledgeStore;
     class KnownItem;
     class MersenneTwister;
     class Notification;

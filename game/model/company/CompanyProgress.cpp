@@ -4,6 +4,7 @@
 #include "game/model/company/EventRecords.h"
 
 #include "Platform/JsonSerializer/JsonConverter.h"
+#include "Platform/JsonSerializer/JsonDictionaries.h"
 #include "game/model/names/NameLists.h"
 
 namespace Game

@@ -1,4 +1,6 @@
 #include "game/model/company/CompanySave.h"
+#include "Platform/Injection/Container.h"
+#include "game/model/DirectorSeams.h"
 #include "game/model/company/LabWorkerData.h"
 
 #include <cmath>
@@ -6,6 +8,7 @@
 #include <string>
 
 #include "Platform/JsonSerializer/JsonConverter.h"
+#include "Platform/JsonSerializer/JsonDictionaries.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"

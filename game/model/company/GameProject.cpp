@@ -1,5 +1,7 @@
 #include "game/model/company/GameProject.h"
 
+#include "Platform/Injection/Container.h"
+#include "game/model/DirectorSeams.h"
 #include "game/model/company/EventRecords.h"
 
 #include <cmath>
@@ -7,6 +9,7 @@
 
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Exception.h"
+#include "game/model/company/ProjectSeams.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"

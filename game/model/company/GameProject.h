@@ -4,15 +4,13 @@
 // project, later among its released games. Its save record keeps data
 // references as ids and resolves them again on load.
 
-#include "Platform/Injection/Container.h"
+#include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/FlagTable.h"
-#include "game/model/DirectorSeams.h"
-#include "game/model/company/ProjectSeams.h"
 #include "game/model/company/CompanyCodes.h"
 
 namespace Game

@@ -14,10 +14,6 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/foundation/core/GenreWeights.h"
 #include "managed/common-framework/Core/Logger.h"
-#include "game/model/DirectorSeams.h"
-#include "game/model/company/ProjectSeams.h"
-#include "game/model/company/ReleaseSeams.h"
-#include "game/model/data/SaveStore.h"
 
 namespace Game
 {

@@ -1,6 +1,7 @@
 #include "game/model/data/ModelUtilityRecords.h"
 
 #include "Platform/JsonSerializer/JsonConverter.h"
+#include "Platform/JsonSerializer/JsonDictionaries.h"
 #include "managed/engine/Input/Input.h"
 
 namespace Game

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "Platform/Injection/Container.h"
+#include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/foundation/core/GameDate.h"

@@ -5,7 +5,7 @@
 // reports finished clips and saves and restores its playback. A slow frame
 // advances several animation frames at once; stepping allocates nothing.
 
-#include "Platform/Injection/Container.h"
+#include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "game/foundation/ui/CharacterViewBase.h"
 #include "game/foundation/office/SpriteViews.h"

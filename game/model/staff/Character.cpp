@@ -1,4 +1,5 @@
 #include "game/model/staff/Character.h"
+#include "game/model/DirectorSeams.h"
 #include "game/model/staff/CharacterSave.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ResearchItem.h"
+#include "game/model/staff/StaffSeams.h"
 #include "game/model/staff/StaffViews.h"
 
 namespace Game

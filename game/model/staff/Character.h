@@ -6,7 +6,7 @@
 // flight. Made through its placeholder factory so that its services are
 // injected before first use.
 
-#include "Platform/Injection/Container.h"
+#include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -14,8 +14,6 @@
 #include "game/model/staff/StaffState.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "managed/common-framework/Core/Logger.h"
-#include "game/model/DirectorSeams.h"
-#include "game/model/staff/StaffSeams.h"
 #include "game/model/staff/StaffViews.h"
 
 namespace Game

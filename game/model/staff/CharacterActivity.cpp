@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/model/DirectorSeams.h"
 #include "game/model/staff/Character.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AppRoot.h"

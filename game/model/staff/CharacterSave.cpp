@@ -1,5 +1,6 @@
 #include "game/model/staff/CharacterSave.h"
 
+#include "Platform/Injection/Container.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"

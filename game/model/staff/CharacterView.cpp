@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Injection/Container.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/EasingRegistry.h"
 #include "game/model/company/Company.h"

@@ -5,7 +5,7 @@
 // fly from it to the game's counters, and its skill gains. Points are
 // credited when their bubble lands, not when they are made.
 
-#include "Platform/Injection/Container.h"
+#include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "game/model/staff/FigureFactory.h"
 #include "game/model/staff/Character.h"

@@ -13,6 +13,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AppRoot.h"
+#include "game/model/staff/StaffSeams.h"
 #include "game/model/staff/StaffViews.h"
 
 namespace Game

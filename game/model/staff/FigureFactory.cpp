@@ -1,5 +1,6 @@
 #include "game/model/staff/FigureFactory.h"
 
+#include "Platform/Injection/Container.h"
 #include "game/model/staff/CharacterView.h"
 
 #include <string>

@@ -1,4 +1,5 @@
 #include "game/flow/LabWorker.h"
+#include "Platform/Injection/Container.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 
 #include "game/model/company/Company.h"

@@ -3,7 +3,7 @@
 // The staff views of the headless office: one CharacterView per staff
 // member, made on demand, and the per-tick refresh of all of them.
 
-#include "Platform/Injection/Container.h"
+#include "Platform/Injection/Injectable.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/staff/CharacterView.h"
 #include "game/model/DirectorSeams.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/AppShell/Clock.h"
 #include "Platform/JsonSerializer/JsonSerializer.h"
-#include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/GameDateJsonConverter.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
 using Game::GameDate;

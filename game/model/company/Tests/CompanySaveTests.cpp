@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/model/data/KnowledgeService.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
