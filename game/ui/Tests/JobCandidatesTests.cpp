@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Injection/Container.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
