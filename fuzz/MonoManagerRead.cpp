@@ -13,21 +13,10 @@
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "testing/ProgramEngine.h"
 
-namespace
-{
-    void Initialize()
-    {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        StartProgramEngine();
-    }
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Initialize();
+    // Starts the engine on the first input; it stays up while the fuzzer runs.
+    StartProgramEngine();
     if (size == 0)
         return 0;
     // The first byte picks the object, the rest is its stored form.

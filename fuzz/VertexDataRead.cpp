@@ -59,19 +59,12 @@ namespace
         return trees[kind];
     }
 
-    void Initialize()
-    {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        StartProgramEngine();
-    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Initialize();
+    // Starts the engine on the first input; it stays up while the fuzzer runs.
+    StartProgramEngine();
     if (size == 0)
         return 0;
     // The first byte picks the reader and the device, the rest is the stored form.
