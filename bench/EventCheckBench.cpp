@@ -23,6 +23,7 @@
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/staff/Character.h"
 #include "game/model/root/SpecialEvents.h"
 #include "game/flow/PanelServices.h"
@@ -50,6 +51,8 @@ namespace
         {
             weekly->Director = director;
             weekly->Settings = mrt::New<Game::RulesSettings>();
+            // The catalogue's office prices come from the office table the game ships.
+            weekly->Offices = ModelTest::ShippedOfficeTable();
             weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
             director->Log = TallowinCommonCore::Logger::For<Game::GameDirector>();
             director->Ui = mrt::New<Game::NoPanelHost>();
