@@ -2,6 +2,7 @@
 
 #include "Classes/RecordingEngineCalls.h"
 #include "Classes/UI/VezozView.h"
+#include "Classes/Vezoz/DisplayManager.h"
 #include "Platform/AppShell/BundleInfo.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -95,7 +96,7 @@ void IosShellReleaseRenderingAPI()
     GetShellState().selectedRenderingApi = apiNone;
 }
 
-RecordingMainDisplay* IosShellMainDisplay()
+DisplayConnection* IosShellMainDisplay()
 {
     VezozAppController* controller = GetShellState().appController;
     return controller != nullptr ? controller->mainDisplay() : nullptr;
@@ -103,8 +104,52 @@ RecordingMainDisplay* IosShellMainDisplay()
 
 void IosShellInitMainDisplayRendering()
 {
-    if (RecordingMainDisplay* display = IosShellMainDisplay())
+    if (DisplayConnection* display = IosShellMainDisplay())
         display->initRendering();
+}
+
+namespace
+{
+    const VezozDisplaySurfaceBase* MainSurface()
+    {
+        DisplayConnection* display = IosShellMainDisplay();
+        return display != nullptr ? display->surface() : nullptr;
+    }
+
+    const VezozDisplaySurfaceMTL* MainSurfaceMTL()
+    {
+        const VezozDisplaySurfaceBase* surface = MainSurface();
+        return surface != nullptr && surface->api == apiMetal ? static_cast<const VezozDisplaySurfaceMTL*>(surface) : nullptr;
+    }
+}
+
+RenderSurfaceBase* IosShellMainColorBuffer()
+{
+    const VezozDisplaySurfaceBase* surface = MainSurface();
+    return surface != nullptr ? surface->engineColorBuffer : nullptr;
+}
+
+RenderSurfaceBase* IosShellMainDepthBuffer()
+{
+    const VezozDisplaySurfaceBase* surface = MainSurface();
+    return surface != nullptr ? surface->engineDepthBuffer : nullptr;
+}
+
+void IosShellBindMainDisplayTarget()
+{
+    IosPlayerSetRenderTarget(IosShellMainColorBuffer(), IosShellMainDepthBuffer());
+}
+
+void* IosShellMainCommandQueue()
+{
+    const VezozDisplaySurfaceMTL* surface = MainSurfaceMTL();
+    return surface != nullptr ? surface->commandQueue : nullptr;
+}
+
+void* IosShellMainDrawableCommandQueue()
+{
+    const VezozDisplaySurfaceMTL* surface = MainSurfaceMTL();
+    return surface != nullptr ? surface->drawableCommandQueue : nullptr;
 }
 
 VezozView* IosShellVezozView()

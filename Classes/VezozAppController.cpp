@@ -2,6 +2,8 @@
 
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VezozView.h"
+#include "Classes/Vezoz/DisplayManager.h"
+#include "Classes/Vezoz/GlesHelper.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/WindowBackend.h"
 
@@ -80,6 +82,12 @@ VezozAppController::~VezozAppController()
             backend->Attach(nullptr);
     if (m_Window)
         m_Window->SetRootViewController(nullptr);
+    // The displays and their surfaces go before the window and view they show.
+    if (m_MainDisplay != nullptr)
+    {
+        DisplayManager::Shutdown();
+        m_MainDisplay = nullptr;
+    }
     if (s_ShellState.appController == this)
         s_ShellState.appController = nullptr;
 }
@@ -296,21 +304,31 @@ void VezozAppController::processTouchEvents()
 
 void VezozAppController::callbackGfxInited()
 {
-    // The API's own rendering set-up comes with the display's surfaces.
+    // Headless there is no API and nothing to set up; the Metal surface's
+    // set-up comes with the Metal stand-in.
+    if (m_Graphics && s_ShellState.selectedRenderingApi != apiMetal)
+        InitRenderingGLES();
     s_ShellState.renderingInited = true;
     shouldAttachRenderDelegate();
     if (m_VezozView)
         m_VezozView->recreateRenderingSurface();
-    if (m_MainDisplay)
-        m_MainDisplay->surface.captureEnabled = true;
+    if (m_MainDisplay != nullptr && m_MainDisplay->surface() != nullptr)
+        m_MainDisplay->surface()->captureEnabled = 1;
 }
 
 void VezozAppController::callbackPresent()
 {
     if (s_ShellState.skipPresent || s_ShellState.appResignedActive)
         return;
-    if (m_MainDisplay)
-        m_MainDisplay->present();
+    if (s_ShellState.selectedRenderingApi == apiMetal)
+    {
+        // The secondary displays' drawables come with the Metal surface.
+        if (m_MainDisplay != nullptr)
+            m_MainDisplay->present();
+        return;
+    }
+    if (m_MainDisplay != nullptr)
+        DisplayManager::Instance()->present();
 }
 
 void VezozAppController::callbackFramerateChange(int32_t target)
@@ -375,8 +393,14 @@ void IosShellFramerateChanged(int32_t target)
 void IosShellRepaint()
 {
     VezozAppController* controller = s_ShellState.appController;
-    // The chosen context is current for the frame, and the previous one after.
-    appshell::GLContextGuard guard(IosShellSelectedGLContext());
+    // The main display's context is current for the frame (the chosen one
+    // before the display has a surface), and the previous one after.
+    DisplayConnection* main = controller != nullptr ? controller->mainDisplay() : nullptr;
+    const VezozDisplaySurfaceBase* surface = main != nullptr ? main->surface() : nullptr;
+    appshell::GLContext* context = IosShellSelectedGLContext();
+    if (surface != nullptr && surface->api != apiMetal)
+        context = static_cast<const VezozDisplaySurfaceGLES*>(surface)->context;
+    GlContextGuard guard(context);
     IosPlayerPollSensors();
     if (controller != nullptr)
         ++controller->m_PlayerFrames;

@@ -20,7 +20,8 @@ namespace appshell
 {
     class GLContext;
 }
-class RecordingMainDisplay;
+class DisplayConnection;
+struct RenderSurfaceBase;
 class VezozAppController;
 class VezozView;
 
@@ -115,7 +116,7 @@ public:
     appshell::View* rootView() const { return m_RootView; }
     appshell::ViewController* rootViewController() const { return m_RootController; }
     VezozView* vezozView() const { return m_VezozView.get(); }
-    RecordingMainDisplay* mainDisplay() const { return m_MainDisplay.get(); }
+    DisplayConnection* mainDisplay() const { return m_MainDisplay; }
     int interfaceOrientation() const { return m_CurOrientation; }
     appshell::ViewController* viewControllerForOrientation(int slot) const;
     appshell::ViewController* snapshotViewController() const { return m_SnapshotController.get(); }
@@ -149,7 +150,8 @@ private:
     std::vector<std::unique_ptr<appshell::ViewController>> m_RetiredControllers;
     std::unique_ptr<appshell::ViewController> m_SnapshotController;
     std::unique_ptr<appshell::View> m_SnapshotView;
-    std::unique_ptr<RecordingMainDisplay> m_MainDisplay;
+    // The display manager's connection of the main screen.
+    DisplayConnection* m_MainDisplay = nullptr;
     bool m_Graphics = false;
     std::function<void()> m_QuitHandler;
     int32_t m_CurOrientation = 0;
@@ -175,7 +177,16 @@ bool IosShellIsOS11OrNewer();
 // The context the rendering-API choice made (OpenGL ES), else null.
 appshell::GLContext* IosShellSelectedGLContext();
 void* IosShellMetalDevice();
-RecordingMainDisplay* IosShellMainDisplay();
+DisplayConnection* IosShellMainDisplay();
+// The main display surface's engine buffers, and the pair made the current
+// render target.
+RenderSurfaceBase* IosShellMainColorBuffer();
+RenderSurfaceBase* IosShellMainDepthBuffer();
+void IosShellBindMainDisplayTarget();
+// The main display surface's Metal command queues (null until the Metal
+// surface exists).
+void* IosShellMainCommandQueue();
+void* IosShellMainDrawableCommandQueue();
 VezozView* IosShellVezozView();
 appshell::ViewController* IosShellRootViewController();
 int IosShellContentOrientation();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VezozView.h"
 #include "Classes/UI/VezozViewControllerBase.h"
+#include "Classes/Vezoz/DisplayManager.h"
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/BundleInfo.h"
 #include "Platform/AppShell/DeviceServices.h"
@@ -271,8 +273,12 @@ TEST_F(WindowShellTest, ViewReportsSizeOrientationAndRebuilds)
     SetManagerInSlot(kBuildSettingsSlot, settings);
     VezozAppController& app = Launch();
     VezozView& view = *app.vezozView();
-    RecordingMainDisplay& display = *app.mainDisplay();
+    DisplayConnection& display = *app.mainDisplay();
     const IosScreenState& screen = GetIosScreenState();
+    auto rebuilds = [] {
+        const std::vector<std::string>& calls = GetRecordingEngineCalls().calls;
+        return (int)std::count(calls.begin(), calls.end(), "IosPlayerRecreateRenderingSurface");
+    };
 
     // Unchanged size: no rebuild, but the reports go out again.
     GetIosScreenState().safeAreaWidth = 0;
@@ -288,22 +294,30 @@ TEST_F(WindowShellTest, ViewReportsSizeOrientationAndRebuilds)
     EXPECT_TRUE(view.shouldRecreateView());
     view.recreateRenderingSurfaceIfNeeded();
     EXPECT_FALSE(view.shouldRecreateView());
-    EXPECT_EQ(display.recreateCount, 0);
+    EXPECT_EQ(rebuilds(), 0);
 
     GetShellState().renderingInited = true;
     GetShellState().engineReady = true;
     view.recreateRenderingSurface();
-    EXPECT_EQ(display.recreateCount, 1);
+    EXPECT_EQ(rebuilds(), 1);
     int w = 0, h = 0;
     IosPlayerGetRequestedRenderingSize(&w, &h);
-    EXPECT_EQ(display.surface.targetWidth, w) << "no request: the system size";
-    EXPECT_EQ(display.surface.targetHeight, h);
+    ASSERT_NE(display.surface(), nullptr);
+    EXPECT_EQ(display.surface()->targetWidth, (uint32_t)w) << "no request: the system size";
+    EXPECT_EQ(display.surface()->targetHeight, (uint32_t)h);
     EXPECT_EQ(view.repaintsByRebuild(), 1);
     view.recreateRenderingSurfaceIfNeeded();
-    EXPECT_EQ(display.recreateCount, 1) << "nothing changed";
+    EXPECT_EQ(rebuilds(), 1) << "nothing changed";
+    // Anti-aliasing counts only where multisampling is allowed.
     GetRecordingEngineCalls().antiAliasing = 4;
     view.recreateRenderingSurfaceIfNeeded();
-    EXPECT_EQ(display.recreateCount, 2) << "anti-aliasing changed";
+    EXPECT_EQ(rebuilds(), 1) << "multisampling not allowed";
+    SetMultisamplingAllowed(true);
+    view.recreateRenderingSurfaceIfNeeded();
+    EXPECT_EQ(rebuilds(), 2) << "anti-aliasing changed";
+    view.recreateRenderingSurfaceIfNeeded();
+    EXPECT_EQ(rebuilds(), 2);
+    SetMultisamplingAllowed(false);
 
     // Paused: no frame; rotating: two.
     app.setPaused(true);
@@ -323,8 +337,8 @@ TEST_F(WindowShellTest, ViewReportsSizeOrientationAndRebuilds)
     view.recreateRenderingSurface();
     int systemWidth = 0, systemHeight = 0;
     IosPlayerGetSystemSize(&systemWidth, &systemHeight);
-    EXPECT_EQ(display.surface.targetWidth, systemWidth);
-    EXPECT_EQ(display.surface.targetHeight, systemHeight);
+    EXPECT_EQ(display.surface()->targetWidth, (uint32_t)systemWidth);
+    EXPECT_EQ(display.surface()->targetHeight, (uint32_t)systemHeight);
     EXPECT_GT(systemWidth, 0);
     GetShellState().engineReady = false;
     GetShellState().renderingInited = false;

@@ -5,6 +5,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VezozView.h"
 #include "Classes/UI/VezozViewControllerBase.h"
+#include "Classes/Vezoz/DisplayManager.h"
 #include "Platform/AppShell/BundleInfo.h"
 #include "Platform/AppShell/WindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
@@ -41,7 +42,9 @@ void VezozAppController::createWindowContent()
     if (appshell::WindowBackend* backend = appshell::WindowBackend::Current())
         backend->Attach(m_Window.get());
     m_VezozView.reset(createVezozView());
-    m_MainDisplay = std::make_unique<RecordingMainDisplay>();
+    DisplayManager::Initialize();
+    m_MainDisplay = DisplayManager::Instance()->mainDisplay();
+    m_MainDisplay->createWithWindow(m_Window.get(), m_VezozView.get());
     createUI();
 }
 

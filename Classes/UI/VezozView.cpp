@@ -11,19 +11,6 @@ namespace
     int s_LayerClass = 0;
 }
 
-void RecordingMainDisplay::recreateSurface(const RenderingSurfaceParams& params)
-{
-    ++recreateCount;
-    lastParams = params;
-    surface.targetWidth = params.renderWidth;
-    surface.targetHeight = params.renderHeight;
-    surface.disableDepthAndStencil = params.disableDepthAndStencil;
-    surface.msaaSamples = params.msaaSampleCount;
-    surface.srgb = params.srgb;
-    surface.wideColor = params.wideColor;
-    surface.memorylessDepth = params.metalMemorylessDepth;
-}
-
 void VezozRenderingView::InitializeForAPI(int api)
 {
     s_LayerClass = (api == 2 || api == 3) ? 1 : api == 4 ? 2 : 0;
@@ -91,17 +78,19 @@ void VezozView::LayoutSubviews()
 
 void VezozView::recreateRenderingSurfaceIfNeeded()
 {
-    RecordingMainDisplay* display = IosShellMainDisplay();
+    DisplayConnection* display = IosShellMainDisplay();
     if (display == nullptr)
         return;
-    const RecordingMainDisplay::Surface& s = display->surface;
+    // Before the graphics device there is no surface: every field is 0.
+    static const VezozDisplaySurfaceBase kNone;
+    const VezozDisplaySurfaceBase& s = display->surface() != nullptr ? *display->surface() : kNone;
     int width = 0, height = 0;
     IosPlayerGetRequestedRenderingSize(&width, &height);
-    // Multisampling is allowed for both GL and Metal surfaces here.
-    const bool rebuild = m_ShouldRecreateView || s.targetWidth != width || s.targetHeight != height ||
-                         s.disableDepthAndStencil != IosPlayerDisableDepthAndStencil() ||
-                         s.msaaSamples != IosPlayerGetAntiAliasing(1) || s.srgb != IosPlayerIsLinearColorSpace() ||
-                         s.wideColor != IosPlayerIsWideColorGamut() || s.memorylessDepth != IosPlayerUseMemorylessDepth();
+    const bool rebuild = m_ShouldRecreateView || s.targetWidth != (uint32_t)width || s.targetHeight != (uint32_t)height ||
+                         (s.disableDepthAndStencil != 0) != IosPlayerDisableDepthAndStencil() ||
+                         (IsMultisamplingAllowed() && s.msaaSamples != IosPlayerGetAntiAliasing(1)) ||
+                         (s.srgb != 0) != IosPlayerIsLinearColorSpace() || (s.wideColor != 0) != IosPlayerIsWideColorGamut() ||
+                         (s.memorylessDepth != 0) != IosPlayerUseMemorylessDepth();
     if (rebuild)
         recreateRenderingSurface();
 }
@@ -109,7 +98,7 @@ void VezozView::recreateRenderingSurfaceIfNeeded()
 void VezozView::recreateRenderingSurface()
 {
     ShellState& state = GetShellState();
-    RecordingMainDisplay* display = IosShellMainDisplay();
+    DisplayConnection* display = IosShellMainDisplay();
     if (!state.renderingInited || display == nullptr)
     {
         m_ShouldRecreateView = false;
@@ -125,14 +114,9 @@ void VezozView::recreateRenderingSurface()
     params.disableDepthAndStencil = IosPlayerDisableDepthAndStencil();
     params.useCVTextureCache = 0;
     display->recreateSurface(params);
-    // The layer's renderbuffer follows the surface's size in the chosen
-    // context, where the engine's surface renders into it.
-    if (appshell::GLContext* context = IosShellSelectedGLContext(); context != nullptr && layerClass() == 1)
-    {
-        appshell::GLContextGuard guard(context);
-        m_Layer.Resize(params.renderWidth, params.renderHeight);
-    }
-    IosPlayerRecreateRenderingSurface(display->surface.engineColorBuffer, display->surface.engineDepthBuffer);
+    const VezozDisplaySurfaceBase* surface = display->surface();
+    IosPlayerRecreateRenderingSurface(surface != nullptr ? surface->engineColorBuffer : nullptr,
+                                      surface != nullptr ? surface->engineDepthBuffer : nullptr);
     if (state.engineReady)
     {
         state.skipPresent = true;
@@ -174,7 +158,7 @@ void VezozView::TouchesMoved(const std::vector<appshell::Touch>& touches) { IosP
 void VezozView::TouchesEnded(const std::vector<appshell::Touch>& touches) { IosPlayerTouchesEnded(touches); }
 void VezozView::TouchesCancelled(const std::vector<appshell::Touch>& touches) { IosPlayerTouchesCancelled(touches); }
 
-appshell::DrawableLayer* VezozView::GetLayer()
+appshell::DrawableLayer* VezozRenderingView::GetLayer()
 {
     return m_Layer.GetRenderbuffer() != 0 ? &m_Layer : nullptr;
 }

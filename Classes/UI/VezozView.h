@@ -7,52 +7,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "Classes/Vezoz/DisplayManager.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/Views.h"
 
-// The request for a display's rendering surface.
-struct RenderingSurfaceParams
-{
-    int32_t msaaSampleCount = 1;
-    int32_t renderWidth = 0;
-    int32_t renderHeight = 0;
-    bool srgb = false;
-    bool wideColor = false;
-    bool metalFramebufferOnly = false;
-    bool metalMemorylessDepth = false;
-    bool disableDepthAndStencil = false;
-    int32_t useCVTextureCache = 0;
-};
-
-// The main display until the display manager takes its place: it keeps the
-// surface's current settings and records what it was asked.
-class RecordingMainDisplay
-{
-public:
-    struct Surface
-    {
-        int32_t targetWidth = 0;
-        int32_t targetHeight = 0;
-        bool disableDepthAndStencil = false;
-        int32_t msaaSamples = 1;
-        bool srgb = false;
-        bool wideColor = false;
-        bool memorylessDepth = false;
-        bool captureEnabled = false;
-        const void* engineColorBuffer = nullptr;
-        const void* engineDepthBuffer = nullptr;
-    };
-    Surface surface;
-    int recreateCount = 0;
-    int presentCount = 0;
-    int initRenderingCount = 0;
-    RenderingSurfaceParams lastParams;
-
-    void recreateSurface(const RenderingSurfaceParams& params);
-    void present() { ++presentCount; }
-    void initRendering() { ++initRenderingCount; }
-};
-
+// A view whose layer a display's surface renders into: its drawable layer
+// takes the storage the surface gives it, at the view's size in pixels.
 class VezozRenderingView : public appshell::View
 {
 public:
@@ -62,6 +22,13 @@ public:
     // choice or without an API.
     static void InitializeForAPI(int api);
     static int layerClass();
+
+    // The composition shows the layer once it has storage.
+    appshell::DrawableLayer* GetLayer() override;
+    appshell::DrawableLayer& GetDrawableLayer() { return m_Layer; }
+
+private:
+    appshell::DrawableLayer m_Layer;
 };
 
 class VezozView : public VezozRenderingView
@@ -88,9 +55,6 @@ public:
     void TouchesEnded(const std::vector<appshell::Touch>& touches) override;
     void TouchesCancelled(const std::vector<appshell::Touch>& touches) override;
 
-    appshell::DrawableLayer* GetLayer() override;
-    appshell::DrawableLayer& GetDrawableLayer() { return m_Layer; }
-
     bool shouldRecreateView() const { return m_ShouldRecreateView; }
     bool viewIsRotating() const { return m_ViewIsRotating; }
     appshell::Size surfaceSize() const { return m_SurfaceSize; }
@@ -107,6 +71,5 @@ private:
     bool m_ViewIsRotating = false;
     appshell::Size m_SurfaceSize;
     appshell::Size m_DrawableSize;
-    appshell::DrawableLayer m_Layer;
     int m_RebuildRepaints = 0;
 };

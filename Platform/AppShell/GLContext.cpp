@@ -23,6 +23,16 @@ namespace appshell
         bool s_Failed = false;
         std::vector<GLContext*> s_Contexts;
         thread_local GLContext* s_Current = nullptr;
+        std::vector<DrawableLayer*> s_Layers;
+        DrawableLayer::PresentHook s_PresentHook = nullptr;
+        void* s_PresentHookData = nullptr;
+
+        GLuint BoundRenderbuffer()
+        {
+            GLint bound = 0;
+            glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+            return (GLuint)bound;
+        }
 
         bool OpenDisplay()
         {
@@ -122,6 +132,58 @@ namespace appshell
         return s_Current;
     }
 
+    GLContext* GLContext::GetShareGroup()
+    {
+        std::lock_guard<std::recursive_mutex> lock(s_Mutex);
+        return s_Contexts.empty() ? nullptr : s_Contexts.front();
+    }
+
+    bool GLContext::RenderbufferStorageFromDrawable(DrawableLayer* layer)
+    {
+        if (s_Current != this)
+            return false;
+        const GLuint renderbuffer = BoundRenderbuffer();
+        if (renderbuffer == 0)
+            return false;
+        std::lock_guard<std::recursive_mutex> lock(s_Mutex);
+        if (layer == nullptr)
+        {
+            if (DrawableLayer* owner = DrawableLayer::FindByRenderbuffer(renderbuffer); owner != nullptr && owner->m_External)
+            {
+                owner->m_Renderbuffer = 0;
+                owner->m_Width = owner->m_Height = 0;
+                owner->m_External = false;
+            }
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 0, 0);
+            return true;
+        }
+        const int w = layer->m_DrawableWidth, h = layer->m_DrawableHeight;
+        if (w <= 0 || h <= 0)
+            return false;
+        // Storage of the layer's own goes; the new one is the caller's.
+        if (!layer->m_External && layer->m_Renderbuffer != renderbuffer)
+            layer->Release();
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        if (glGetError() != GL_NO_ERROR)
+            return false;
+        layer->m_Renderbuffer = renderbuffer;
+        layer->m_External = true;
+        layer->m_Width = w;
+        layer->m_Height = h;
+        return true;
+    }
+
+    bool GLContext::PresentRenderbuffer()
+    {
+        if (s_Current != this)
+            return false;
+        DrawableLayer* layer = DrawableLayer::FindByRenderbuffer(BoundRenderbuffer());
+        if (layer == nullptr)
+            return false;
+        layer->Present();
+        return true;
+    }
+
     void* GetGLDisplay()
     {
         std::lock_guard<std::recursive_mutex> lock(s_Mutex);
@@ -202,9 +264,41 @@ namespace appshell
             GLContext::ClearCurrent();
     }
 
+    DrawableLayer::DrawableLayer()
+    {
+        std::lock_guard<std::recursive_mutex> lock(s_Mutex);
+        s_Layers.push_back(this);
+    }
+
     DrawableLayer::~DrawableLayer()
     {
         Release();
+        std::lock_guard<std::recursive_mutex> lock(s_Mutex);
+        s_Layers.erase(std::remove(s_Layers.begin(), s_Layers.end(), this), s_Layers.end());
+    }
+
+    DrawableLayer* DrawableLayer::FindByRenderbuffer(uint32_t renderbuffer)
+    {
+        if (renderbuffer == 0)
+            return nullptr;
+        std::lock_guard<std::recursive_mutex> lock(s_Mutex);
+        for (DrawableLayer* layer : s_Layers)
+            if (layer->m_Renderbuffer == renderbuffer)
+                return layer;
+        return nullptr;
+    }
+
+    void DrawableLayer::SetPresentHook(PresentHook hook, void* userData)
+    {
+        s_PresentHook = hook;
+        s_PresentHookData = userData;
+    }
+
+    void DrawableLayer::Present()
+    {
+        ++m_Presents;
+        if (s_PresentHook != nullptr)
+            s_PresentHook(*this, s_PresentHookData);
     }
 
     bool DrawableLayer::Resize(int width, int height)
@@ -213,6 +307,12 @@ namespace appshell
         {
             Release();
             return false;
+        }
+        if (m_External)
+        {
+            // The caller's renderbuffer stays the caller's.
+            m_Renderbuffer = 0;
+            m_External = false;
         }
         if (m_Renderbuffer == 0)
             glGenRenderbuffers(1, &m_Renderbuffer);
@@ -233,6 +333,11 @@ namespace appshell
 
     void DrawableLayer::Release()
     {
+        if (m_External)
+        {
+            m_Renderbuffer = 0;
+            m_External = false;
+        }
         if (GLContext::GetCurrent() != nullptr)
         {
             if (m_Framebuffer != 0)
@@ -251,10 +356,20 @@ namespace appshell
             return pixels;
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        // Storage from a context has no framebuffer of the layer's.
+        GLuint framebuffer = m_Framebuffer;
+        if (framebuffer == 0)
+        {
+            glGenFramebuffers(1, &framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+        if (framebuffer != m_Framebuffer)
+            glDeleteFramebuffers(1, &framebuffer);
         return pixels;
     }
 }

@@ -10,6 +10,8 @@
 
 namespace appshell
 {
+    class DrawableLayer;
+
     class GLContext
     {
     public:
@@ -29,6 +31,18 @@ namespace appshell
         static void ClearCurrent();
         static GLContext* GetCurrent();
         void* GetNativeContext() const { return m_Context; }
+        // The first context made: every context shares its objects.
+        static GLContext* GetShareGroup();
+
+        // The drawable's storage for the renderbuffer bound to GL_RENDERBUFFER
+        // in the current context: RGBA8 at the layer's drawable size, and the
+        // layer shows that renderbuffer from then on. A null layer takes the
+        // bound renderbuffer's storage away from its layer. False when no
+        // storage was given.
+        bool RenderbufferStorageFromDrawable(DrawableLayer* layer);
+        // Presents the layer whose storage is the bound renderbuffer; false
+        // when none is.
+        bool PresentRenderbuffer();
 
     private:
         GLContext() = default;
@@ -63,11 +77,14 @@ namespace appshell
     };
 
     // The drawable layer of a rendering view: a colour renderbuffer of the
-    // layer's pixel size behind a framebuffer, made in the current context.
+    // layer's pixel size. Either the layer makes it itself behind a
+    // framebuffer of its own (Resize), or a context gives the storage to a
+    // renderbuffer of the caller's (GLContext::RenderbufferStorageFromDrawable),
+    // which then stays the caller's to delete.
     class DrawableLayer
     {
     public:
-        DrawableLayer() = default;
+        DrawableLayer();
         ~DrawableLayer();
         DrawableLayer(const DrawableLayer&) = delete;
         DrawableLayer& operator=(const DrawableLayer&) = delete;
@@ -82,10 +99,37 @@ namespace appshell
         // RGBA rows bottom up, as GL reads them.
         std::vector<uint8_t> ReadPixels() const;
 
+        // The size in pixels that storage from a context takes: the view's
+        // bounds times its scale.
+        void SetDrawableSize(int width, int height) { m_DrawableWidth = width; m_DrawableHeight = height; }
+        int GetDrawableWidth() const { return m_DrawableWidth; }
+        int GetDrawableHeight() const { return m_DrawableHeight; }
+        // The drawable's properties: opaque, retained backing, colour format
+        // ("RGBA8").
+        bool opaque = false;
+        bool retainedBacking = false;
+        const char* colorFormat = "RGBA8";
+
+        // Presents the layer's renderbuffer: the present hook shows it (the
+        // window back end composes and swaps); without one the renderbuffer
+        // stays for read-back.
+        void Present();
+        int GetPresentCount() const { return m_Presents; }
+        typedef void (*PresentHook)(DrawableLayer& layer, void* userData);
+        static void SetPresentHook(PresentHook hook, void* userData);
+        // The layer whose storage is the renderbuffer, else null.
+        static DrawableLayer* FindByRenderbuffer(uint32_t renderbuffer);
+
     private:
+        friend class GLContext;
         int m_Width = 0;
         int m_Height = 0;
+        int m_DrawableWidth = 0;
+        int m_DrawableHeight = 0;
         uint32_t m_Renderbuffer = 0;
         uint32_t m_Framebuffer = 0;
+        // The renderbuffer came from a context's storage call: not ours.
+        bool m_External = false;
+        int m_Presents = 0;
     };
 }

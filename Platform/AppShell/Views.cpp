@@ -84,9 +84,32 @@ namespace appshell
         return s_Main;
     }
 
+    const char kScreenDidConnectNotification[] = "UIScreenDidConnectNotification";
+    const char kScreenDidDisconnectNotification[] = "UIScreenDidDisconnectNotification";
+
     const std::vector<Screen*>& GetScreens() { return Screens(); }
-    void AddScreenForTests(Screen* screen) { Screens().push_back(screen); }
-    void RemoveScreensForTests() { Screens().resize(1); }
+
+    void AddScreenForTests(Screen* screen)
+    {
+        Screens().push_back(screen);
+        NotificationCenter::Default().Post(kScreenDidConnectNotification, screen);
+    }
+
+    void RemoveScreenForTests(Screen* screen)
+    {
+        std::vector<Screen*>& screens = Screens();
+        auto it = std::find(screens.begin() + 1, screens.end(), screen);
+        if (it == screens.end())
+            return;
+        screens.erase(it);
+        NotificationCenter::Default().Post(kScreenDidDisconnectNotification, screen);
+    }
+
+    void RemoveScreensForTests()
+    {
+        while (Screens().size() > 1)
+            RemoveScreenForTests(Screens().back());
+    }
 
     int GetUserInterfaceIdiom() { return s_Idiom; }
     void SetUserInterfaceIdiom(int idiom) { s_Idiom = idiom; }

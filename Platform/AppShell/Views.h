@@ -53,6 +53,20 @@ namespace appshell
         // The display mode's refresh; 60 when unknown.
         int32_t GetMaximumFramesPerSecond() const { return m_Refresh > 0 ? m_Refresh : 60; }
         void SetMaximumFramesPerSecond(int32_t refresh) { m_Refresh = refresh; }
+        // Whether the screen answers the refresh query at all (a test may
+        // stand in for a system that lacks it).
+        bool AnswersMaximumFramesPerSecond() const { return m_AnswersRefresh; }
+        void SetAnswersMaximumFramesPerSecond(bool answers) { m_AnswersRefresh = answers; }
+        // The physical pixels per point; the scale unless set apart.
+        double GetNativeScale() const { return m_NativeScaleSet ? m_NativeScale : m_Scale; }
+        void SetNativeScale(double scale) { m_NativeScale = scale; m_NativeScaleSet = true; }
+        // The display modes: the preferred one is the screen's pixel size;
+        // the current one is what the screen was last set to.
+        Size GetPreferredModeSize() const { return {m_Bounds.width * m_Scale, m_Bounds.height * m_Scale}; }
+        Size GetCurrentModeSize() const { return m_CurrentMode; }
+        void SetCurrentModeSize(Size size) { m_CurrentMode = size; }
+        // 0 scale, 1 insets, 2 none.
+        int overscanCompensation = 0;
         // The interface orientation the coordinate space follows (1 to 4).
         int GetAppliedOrientation() const { return m_Orientation; }
         void SetAppliedOrientation(int orientation);
@@ -64,14 +78,25 @@ namespace appshell
         Size m_Bounds{1024, 768};
         double m_Scale = 1.0;
         int32_t m_Refresh = 0;
+        bool m_AnswersRefresh = true;
+        double m_NativeScale = 0.0;
+        bool m_NativeScaleSet = false;
+        Size m_CurrentMode;
         int m_Orientation = 1;
         Point m_Origin;
     };
 
+    // Posted with the screen as object when a screen is added or removed.
+    extern const char kScreenDidConnectNotification[];
+    extern const char kScreenDidDisconnectNotification[];
+
     Screen& GetMainScreen();
-    // The main screen first; further screens only through AddScreenForTests.
+    // The main screen first; further screens only through AddScreenForTests,
+    // which posts the connect notification (the remove ones post the
+    // disconnect notification for each screen they take away).
     const std::vector<Screen*>& GetScreens();
     void AddScreenForTests(Screen* screen);
+    void RemoveScreenForTests(Screen* screen);
     void RemoveScreensForTests();
 
     // The device's interface idiom: 0 phone, 1 pad; phone unless a test set it.

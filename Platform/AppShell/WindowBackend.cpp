@@ -109,11 +109,21 @@ namespace appshell
         UpdateScreenFacts();
         const Size size = GetMainScreen().GetBoundsSize();
         GetMainScreen().SetAppliedOrientation(size.width > size.height ? 3 : 1);
+        // A layer's present shows the window with that layer's frame.
+        DrawableLayer::SetPresentHook(
+            [](DrawableLayer&, void* backend) {
+                auto* self = static_cast<WindowBackend*>(backend);
+                if (self->Present())
+                    self->m_LayerPresented = true;
+            },
+            this);
         return true;
     }
 
     void WindowBackend::Close()
     {
+        if (m_Native != nullptr)
+            DrawableLayer::SetPresentHook(nullptr, nullptr);
         if (m_Context != nullptr)
         {
             {
@@ -342,7 +352,10 @@ namespace appshell
 
     void WindowBackend::DidRunFrame(HostLoop&)
     {
-        Present();
+        // A frame whose layer was presented is on the window already.
+        if (!m_LayerPresented)
+            Present();
+        m_LayerPresented = false;
     }
 
     bool WindowBackend::Present()

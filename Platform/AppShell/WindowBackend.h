@@ -74,5 +74,6 @@ namespace appshell
         bool m_Active = false;
         bool m_Minimised = false;
         bool m_Resizing = false;
+        bool m_LayerPresented = false;
     };
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/AppShell/DeviceServices.h"
+#include "Platform/AppShell/Views.h"
 
 namespace
 {
@@ -326,6 +327,9 @@ int32_t IosShellScreenDpi()
 
 int32_t IosShellMaxFramesPerSecond()
 {
+    // A screen that does not answer the refresh query is capped at 30.
+    if (!appshell::GetMainScreen().AnswersMaximumFramesPerSecond())
+        return 30;
     return appshell::GetDisplayMaxFramesPerSecond();
 }
 
