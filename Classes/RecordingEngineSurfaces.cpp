@@ -75,6 +75,7 @@ appshell::GLContext* IosPlayerGetMainGLContext()
 RenderSurfaceBase* IosPlayerCreateColorSurface(RenderSurfaceBase* existing, bool isColor, uint32_t texture,
                                                uint32_t renderbuffer, uint32_t format, const DisplaySurfaceDesc& desc)
 {
+    Record("IosPlayerCreateColorSurface");
     TestRenderSurface fields;
     fields.color = isColor;
     fields.texture = texture;
@@ -86,6 +87,7 @@ RenderSurfaceBase* IosPlayerCreateColorSurface(RenderSurfaceBase* existing, bool
 
 RenderSurfaceBase* IosPlayerResetRenderSurface(RenderSurfaceBase* existing, bool isColor, const DisplaySurfaceDesc& desc)
 {
+    Record("IosPlayerResetRenderSurface");
     TestRenderSurface fields;
     fields.color = isColor;
     fields.desc = desc;

@@ -1,0 +1,103 @@
+#pragma once
+
+// A main display over a view of 64 x 64 pixels on a real GL context of the
+// chosen API, with the test engine answering the surfaces' engine calls.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/RecordingEngineCalls.h"
+#include "Classes/UI/VezozView.h"
+#include "Classes/Vezoz/DisplayManager.h"
+#include "Classes/Vezoz/GlesHelper.h"
+#include "Classes/VezozAppController.h"
+#include "Platform/AppShell/GLContext.h"
+#include "Runtime/Logging/LogSystem.h"
+
+class DisplayTest : public ::testing::Test
+{
+protected:
+    // The API of the chosen context; 0 for no context at all.
+    void Choose(int api)
+    {
+        GetShellState().selectedRenderingApi = api;
+        if (api == apiOpenGLES2 || api == apiOpenGLES3)
+        {
+            m_Main.reset(appshell::GLContext::Create(api));
+            ASSERT_NE(m_Main, nullptr) << "no OpenGL ES context";
+            GetRecordingEngineCalls().mainGLContext = m_Main.get();
+        }
+    }
+
+    void SetUp() override
+    {
+        ResetRecordingEngineCalls();
+        GetShellState() = ShellState();
+        SetMultisamplingAllowed(false);
+        appshell::GetMainScreen() = appshell::Screen();
+        appshell::GetMainScreen().SetBoundsSize({64, 64});
+        m_Window = std::make_unique<appshell::Window>(appshell::GetMainScreen());
+        m_Window->SetFrame({{0, 0}, {64, 64}});
+        m_View = std::make_unique<VezozRenderingView>(appshell::Rect{{0, 0}, {64, 64}});
+        m_Window->AddSubview(m_View.get());
+    }
+
+    void TearDown() override
+    {
+        DisplayManager::Shutdown();
+        appshell::RemoveScreensForTests();
+        m_View.reset();
+        m_Window.reset();
+        appshell::GLContext::ClearCurrent();
+        m_Main.reset();
+        GetShellState() = ShellState();
+        ResetRecordingEngineCalls();
+    }
+
+    DisplayConnection& MainDisplay()
+    {
+        DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+        if (main->view() == nullptr)
+            main->createWithWindow(m_Window.get(), m_View.get());
+        return *main;
+    }
+
+    static RenderingSurfaceParams Params(int samples, int width = -1, int height = -1)
+    {
+        RenderingSurfaceParams p;
+        p.msaaSampleCount = samples;
+        p.renderWidth = width;
+        p.renderHeight = height;
+        return p;
+    }
+
+    static int Count(const char* call)
+    {
+        const std::vector<std::string>& calls = GetRecordingEngineCalls().calls;
+        return (int)std::count(calls.begin(), calls.end(), call);
+    }
+
+    std::unique_ptr<appshell::GLContext> m_Main;
+    std::unique_ptr<appshell::Window> m_Window;
+    std::unique_ptr<VezozRenderingView> m_View;
+};
+
+// The errors logged while it lives.
+class LoggedErrors
+{
+public:
+    LoggedErrors() { RegisterLogCallback(&Capture, this); }
+    ~LoggedErrors() { UnregisterLogCallback(&Capture, this); }
+    bool Has(const std::string& text) const { return std::find(m_Texts.begin(), m_Texts.end(), text) != m_Texts.end(); }
+
+private:
+    static void Capture(void* self, const LogEntry& entry, LogType, bool)
+    {
+        static_cast<LoggedErrors*>(self)->m_Texts.push_back(entry.message);
+    }
+    std::vector<std::string> m_Texts;
+};
