@@ -543,3 +543,74 @@ TEST_F(WindowShellTest, DamagedLaunchImageIsLoggedAndNotShown)
         m_Controller.reset();
     }
 }
+
+namespace
+{
+    appshell::GLContext* s_ContextInFrame = nullptr;
+    void RecordContextInFrame() { s_ContextInFrame = appshell::GLContext::GetCurrent(); }
+}
+
+TEST_F(WindowShellTest, GraphicsReadyBuildsTheMainDisplaySurfaceThatFramesRenderToAndPresentsShow)
+{
+    BuildSettings* settings = CreateObjectOfType<BuildSettings>(kMemManager);
+    settings->m_GraphicsAPIs = {11};
+    SetManagerInSlot(kBuildSettingsSlot, settings);
+    VezozAppController& app = Launch();
+    app.selectRenderingAPI();
+    ASSERT_EQ(VezozSelectedRenderingAPI(), apiOpenGLES3);
+    DisplayConnection* main = app.mainDisplay();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main, DisplayManager::Instance()->mainDisplay());
+    EXPECT_EQ(main->view(), app.vezozView());
+    IosShellInitMainDisplayRendering();
+    ASSERT_NE(main->surfaceGLES(), nullptr);
+    ASSERT_NE(main->surfaceGLES()->context, nullptr);
+    EXPECT_NE(main->surfaceGLES()->context, IosShellSelectedGLContext()) << "a display context of its own, sharing";
+
+    app.callbackGfxInited();
+    const VezozDisplaySurfaceGLES* s = main->surfaceGLES();
+    EXPECT_TRUE(GetShellState().renderingInited);
+    EXPECT_EQ(s->captureEnabled, 1);
+    EXPECT_TRUE(IsMultisamplingAllowed());
+    EXPECT_NE(s->systemFB, 0u);
+    EXPECT_EQ(s->systemWidth, 1280u);
+    EXPECT_EQ(s->systemHeight, 720u);
+    EXPECT_EQ(app.vezozView()->GetDrawableLayer().GetWidth(), 1280) << "the layer's storage is the surface's";
+    EXPECT_EQ(IosShellMainColorBuffer(), s->engineColorBuffer);
+    EXPECT_EQ(IosShellMainDepthBuffer(), s->engineDepthBuffer);
+    EXPECT_NE(IosShellMainColorBuffer(), nullptr);
+    IosShellBindMainDisplayTarget();
+    EXPECT_EQ(GetRecordingEngineCalls().renderTarget[0], s->engineColorBuffer);
+    EXPECT_EQ(GetRecordingEngineCalls().renderTarget[1], s->engineDepthBuffer);
+    EXPECT_EQ(IosShellMainCommandQueue(), nullptr) << "no Metal surface";
+    EXPECT_EQ(IosShellMainDrawableCommandQueue(), nullptr);
+    EXPECT_EQ(IosShellMainDisplayContextGLES(), s->context);
+
+    // Presents show the layer unless skipped or resigned.
+    const struct { bool skip, resigned; int shown; } presents[] = {{false, false, 1}, {true, false, 0}, {false, true, 0}};
+    for (const auto& p : presents)
+    {
+        GetShellState().skipPresent = p.skip;
+        GetShellState().appResignedActive = p.resigned;
+        const int before = app.vezozView()->GetDrawableLayer().GetPresentCount();
+        IosShellPresent();
+        EXPECT_EQ(app.vezozView()->GetDrawableLayer().GetPresentCount() - before, p.shown) << p.skip << p.resigned;
+    }
+    GetShellState().skipPresent = GetShellState().appResignedActive = false;
+
+    // A frame runs with the main display's context current, and the one
+    // before it after.
+    appshell::GLContext::ClearCurrent();
+    s_ContextInFrame = nullptr;
+    IosShellSetFrameObserver(&RecordContextInFrame);
+    IosShellRepaint();
+    IosShellSetFrameObserver(nullptr);
+    EXPECT_EQ(s_ContextInFrame, s->context);
+    EXPECT_EQ(appshell::GLContext::GetCurrent(), nullptr);
+
+    m_Controller.reset();
+    EXPECT_EQ(CountTestRenderSurfaces(), 0) << "the displays went with the delegate";
+    SetManagerInSlot(kBuildSettingsSlot, nullptr);
+    DestroySingleObject(settings);
+    SetMultisamplingAllowed(false);
+}
