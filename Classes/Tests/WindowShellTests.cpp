@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +25,7 @@
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/HostLoop.h"
 #include "Platform/AppShell/PngImage.h"
+#include "Platform/AppShell/WindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
@@ -613,4 +619,149 @@ TEST_F(WindowShellTest, GraphicsReadyBuildsTheMainDisplaySurfaceThatFramesRender
     SetManagerInSlot(kBuildSettingsSlot, nullptr);
     DestroySingleObject(settings);
     SetMultisamplingAllowed(false);
+}
+
+namespace
+{
+    struct QuietDelegate : appshell::ApplicationDelegate
+    {
+        bool DidFinishLaunching() override { return true; }
+        void DidBecomeActive() override {}
+        void WillResignActive() override {}
+        void DidEnterBackground() override {}
+        void WillEnterForeground() override {}
+        void DidReceiveMemoryWarning() override {}
+        void WillTerminate() override {}
+    };
+
+    // The engine's frame: its framebuffer of the main display cleared.
+    void ClearEngineFrame(const VezozDisplaySurfaceGLES& s, float r, float g, float b)
+    {
+        const TestRenderSurface* engine = GetTestRenderSurface(s.engineColorBuffer);
+        ASSERT_NE(engine, nullptr);
+        appshell::GLContextGuard current(s.context);
+        glBindFramebuffer(GL_FRAMEBUFFER, engine->framebuffer);
+        glViewport(0, 0, (GLsizei)s.targetWidth, (GLsizei)s.targetHeight);
+        glClearColor(r, g, b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // A part of the root window through xwd and netpbm, saved as a PNG.
+    bool WindowShot(int x, int y, int w, int h, appshell::Image& shot, const std::string& png)
+    {
+        const std::string command = "xwd -silent -root | xwdtopnm 2>/dev/null | pnmcut " + std::to_string(x) + " " +
+                                    std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h) +
+                                    " | pnmdepth 255";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return false;
+        int width = 0, height = 0, max = 0;
+        const bool header = std::fscanf(pipe, "P6 %d %d %d", &width, &height, &max) == 3 && max == 255;
+        std::fgetc(pipe);
+        std::vector<uint8_t> rgb((size_t)std::max(width, 0) * std::max(height, 0) * 3);
+        const bool read = header && std::fread(rgb.data(), 1, rgb.size(), pipe) == rgb.size();
+        pclose(pipe);
+        if (!read)
+            return false;
+        shot.width = width;
+        shot.height = height;
+        shot.rgba.resize((size_t)width * height * 4);
+        for (size_t i = 0; i < (size_t)width * height; ++i)
+        {
+            std::copy_n(&rgb[i * 3], 3, &shot.rgba[i * 4]);
+            shot.rgba[i * 4 + 3] = 255;
+        }
+        std::vector<uint8_t> bytes;
+        if (appshell::EncodePngImage(shot, bytes))
+            std::ofstream(png, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
+        return true;
+    }
+
+    // The worst channel difference from the colour inside the shot, two
+    // pixels in from its edges.
+    int WorstDifference(const appshell::Image& shot, const uint8_t (&rgb)[3])
+    {
+        int worst = 0;
+        for (int y = 2; y < shot.height - 2; ++y)
+            for (int x = 2; x < shot.width - 2; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs((int)shot.rgba[((size_t)y * shot.width + x) * 4 + c] - (int)rgb[c]));
+        return worst;
+    }
+}
+
+TEST_F(WindowShellTest, WindowDisplayPresentShowsTheLayerAndARotationRebuildsTheSurface)
+{
+    if (std::getenv("VZ_WINDOW_TESTS") == nullptr || std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "run on an X server by Classes.WindowDisplayUnderX";
+    appshell::ShutdownGL();
+    appshell::WindowBackend backend;
+    std::string error;
+    ASSERT_TRUE(backend.Open(160, 96, "displays", error)) << error;
+    BuildSettings* settings = CreateObjectOfType<BuildSettings>(kMemManager);
+    settings->m_GraphicsAPIs = {11};
+    SetManagerInSlot(kBuildSettingsSlot, settings);
+    VezozAppController& app = Launch();
+    app.selectRenderingAPI();
+    ASSERT_EQ(VezozSelectedRenderingAPI(), apiOpenGLES3);
+    IosShellInitMainDisplayRendering();
+    app.callbackGfxInited();
+    app.showGameUI();
+    GetShellState().engineReady = false;
+    QuietDelegate quiet;
+    appshell::HostLoop loop(quiet);
+    for (int i = 0; i < 3; ++i)
+    {
+        backend.PumpEvents(loop);
+        SDL_Delay(20);
+    }
+    ASSERT_TRUE(backend.IsShown());
+
+    const struct { float r, g, b; uint8_t rgb[3]; } colours[] = {{0.2f, 0.6f, 0.4f, {51, 153, 102}},
+                                                                  {0.8f, 0.2f, 1.0f, {204, 51, 255}}};
+    for (int turn = 0; turn < 2; ++turn)
+    {
+        if (turn == 1)
+        {
+            // A quarter turn swaps the window's sides; the view follows and
+            // the next frame rebuilds the surface at the new drawable size.
+            app.window()->ApplyInterfaceOrientation(app.window()->GetBounds().size.width > app.window()->GetBounds().size.height ? 1 : 3);
+            app.window()->LayoutIfNeeded();
+            app.vezozView()->recreateRenderingSurfaceIfNeeded();
+            for (int i = 0; i < 3; ++i)
+            {
+                backend.PumpEvents(loop);
+                SDL_Delay(20);
+            }
+        }
+        const VezozDisplaySurfaceGLES* s = app.mainDisplay()->surfaceGLES();
+        ASSERT_NE(s, nullptr);
+        const int w = backend.GetPixelWidth(), h = backend.GetPixelHeight();
+        EXPECT_EQ(s->systemWidth, (uint32_t)w) << "turn " << turn;
+        EXPECT_EQ(s->systemHeight, (uint32_t)h) << "turn " << turn;
+        EXPECT_EQ(app.vezozView()->GetDrawableLayer().GetWidth(), w) << "turn " << turn;
+        EXPECT_EQ(app.vezozView()->GetDrawableLayer().GetHeight(), h) << "turn " << turn;
+        EXPECT_EQ(w, turn == 0 ? 160 : 96);
+        const auto& c = colours[turn];
+        // Twice: the first swap of a new size may show the old frame.
+        for (int i = 0; i < 2; ++i)
+        {
+            ClearEngineFrame(*s, c.r, c.g, c.b);
+            IosShellPresent();
+            SDL_Delay(30);
+        }
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(SDL_GetWindowFromID(backend.GetWindowID()), &wx, &wy);
+        appshell::Image shot;
+        const std::string png = std::string(::testing::TempDir()) + "window-display-" + std::to_string(turn) + ".png";
+        ASSERT_TRUE(WindowShot(wx, wy, w, h, shot, png)) << "xwd or netpbm failed";
+        EXPECT_LE(WorstDifference(shot, c.rgb), 2) << "turn " << turn << " (screenshot " << png << ")";
+    }
+    m_Controller.reset();
+    backend.Close();
+    SetManagerInSlot(kBuildSettingsSlot, nullptr);
+    DestroySingleObject(settings);
+    SetMultisamplingAllowed(false);
+    IosShellReleaseRenderingAPI();
+    appshell::ShutdownGL();
 }
