@@ -44,6 +44,15 @@ TEST_F(DisplayManagerTest, SecondaryScreensJoinTheListAndGetASurfaceAtTheFirstSi
     IosShellDisplaySystemSize(nullptr, &width, &height);
     EXPECT_EQ(width, 7) << "a null screen writes nothing";
 
+    // At shutdown the engine lets every display with a surface release its
+    // engine buffers.
+    MainDisplay().recreateSurface(Params(1));
+    EXPECT_GT(CountTestRenderSurfaces(), 0);
+    IosShellEnumerateDisplays();
+    EXPECT_EQ(CountTestRenderSurfaces(), 0);
+    EXPECT_EQ(connection->surface()->engineColorBuffer, nullptr);
+    EXPECT_EQ(MainDisplay().surface()->engineColorBuffer, nullptr);
+
     // A screen that never got a surface goes without the engine's notice.
     appshell::Screen third;
     appshell::AddScreenForTests(&third);
