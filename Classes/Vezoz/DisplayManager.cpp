@@ -462,13 +462,22 @@ unsigned IosShellDisplayCount()
     return DisplayManager::Instance()->displayCount();
 }
 
+namespace
+{
+    // The surface of a listed screen, built when it has none yet.
+    const VezozDisplaySurfaceBase* EnsuredSurface(appshell::Screen* screen)
+    {
+        DisplayConnection* connection = screen != nullptr ? DisplayManager::Instance()->display(screen) : nullptr;
+        if (connection == nullptr)
+            return nullptr;
+        IosShellEnsureDisplaySurface(*connection);
+        return connection->surface();
+    }
+}
+
 void IosShellDisplaySystemSize(appshell::Screen* screen, int32_t* width, int32_t* height)
 {
-    DisplayConnection* connection = screen != nullptr ? DisplayManager::Instance()->display(screen) : nullptr;
-    if (connection == nullptr)
-        return;
-    IosShellEnsureDisplaySurface(*connection);
-    if (const VezozDisplaySurfaceBase* s = connection->surface())
+    if (const VezozDisplaySurfaceBase* s = EnsuredSurface(screen))
     {
         *width = (int32_t)s->systemWidth;
         *height = (int32_t)s->systemHeight;
@@ -477,11 +486,7 @@ void IosShellDisplaySystemSize(appshell::Screen* screen, int32_t* width, int32_t
 
 void IosShellDisplayRenderingSize(appshell::Screen* screen, int32_t* width, int32_t* height)
 {
-    DisplayConnection* connection = screen != nullptr ? DisplayManager::Instance()->display(screen) : nullptr;
-    if (connection == nullptr)
-        return;
-    IosShellEnsureDisplaySurface(*connection);
-    if (const VezozDisplaySurfaceBase* s = connection->surface())
+    if (const VezozDisplaySurfaceBase* s = EnsuredSurface(screen))
     {
         *width = (int32_t)s->targetWidth;
         *height = (int32_t)s->targetHeight;
