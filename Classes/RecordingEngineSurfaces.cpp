@@ -112,7 +112,7 @@ void IosPlayerGlesSetFramebuffer(int kind, uint32_t framebuffer)
 {
     RecordingEngineCalls& calls = GetRecordingEngineCalls();
     calls.boundFramebuffer[kind == 1 ? 1 : 0] = framebuffer;
-    // The framebuffers of a context knowing no read binding are both at once.
+    // Mesa's contexts of either version know separate draw and read bindings.
     glBindFramebuffer(kind == 1 ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER, framebuffer);
 }
 
