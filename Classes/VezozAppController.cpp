@@ -310,6 +310,8 @@ void VezozAppController::callbackGfxInited()
         InitRenderingGLES();
     s_ShellState.renderingInited = true;
     shouldAttachRenderDelegate();
+    if (m_RenderDelegate && m_MainDisplay != nullptr)
+        m_RenderDelegate->mainDisplayInited(m_MainDisplay->surface());
     if (m_VezozView)
         m_VezozView->recreateRenderingSurface();
     if (m_MainDisplay != nullptr && m_MainDisplay->surface() != nullptr)

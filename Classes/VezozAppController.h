@@ -21,7 +21,9 @@ namespace appshell
     class GLContext;
 }
 class DisplayConnection;
+struct RenderingSurfaceParams;
 struct RenderSurfaceBase;
+struct VezozDisplaySurfaceBase;
 class VezozAppController;
 class VezozView;
 
@@ -52,6 +54,19 @@ struct ShellState
 };
 extern const char* const kSystemVersionFlagNames[13];
 ShellState& GetShellState();
+
+// Receives the main display's rendering events (a native plug-in's); an
+// event not overridden does nothing.
+class RenderPluginDelegate
+{
+public:
+    virtual ~RenderPluginDelegate() = default;
+    virtual void mainDisplayInited(VezozDisplaySurfaceBase*) {}
+    // The request may be changed before the surface follows it.
+    virtual void onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams*) {}
+    virtual void onAfterMainDisplaySurfaceRecreate() {}
+    virtual void onFrameResolved() {}
+};
 
 class VezozAppController : public appshell::ApplicationDelegate
 {
@@ -128,6 +143,9 @@ public:
     bool paused() const;
     void setPaused(bool paused);
 
+    RenderPluginDelegate* renderDelegate() const { return m_RenderDelegate.get(); }
+    void setRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate) { m_RenderDelegate = std::move(delegate); }
+
     // Runs in place of ending the process when a script quits.
     void setQuitHandler(std::function<void()> handler) { m_QuitHandler = std::move(handler); }
     const std::function<void()>& quitHandler() const { return m_QuitHandler; }
@@ -154,6 +172,7 @@ private:
     DisplayConnection* m_MainDisplay = nullptr;
     bool m_Graphics = false;
     std::function<void()> m_QuitHandler;
+    std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
     int32_t m_CurOrientation = 0;
     bool m_BatchMode = false;
     uint64_t m_PlayerFrames = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <sys/utsname.h>
@@ -554,6 +555,27 @@ namespace
 {
     appshell::GLContext* s_ContextInFrame = nullptr;
     void RecordContextInFrame() { s_ContextInFrame = appshell::GLContext::GetCurrent(); }
+
+    // Follows the main display's rendering events; asks for a smaller
+    // target on each rebuild.
+    struct RecordingRenderDelegate : RenderPluginDelegate
+    {
+        std::vector<std::string> events;
+        VezozDisplaySurfaceBase* inited = nullptr;
+        void mainDisplayInited(VezozDisplaySurfaceBase* surface) override
+        {
+            events.push_back("inited");
+            inited = surface;
+        }
+        void onBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) override
+        {
+            events.push_back("before");
+            params->renderWidth = 640;
+            params->renderHeight = 360;
+        }
+        void onAfterMainDisplaySurfaceRecreate() override { events.push_back("after"); }
+        void onFrameResolved() override { events.push_back("resolved"); }
+    };
 }
 
 TEST_F(WindowShellTest, GraphicsReadyBuildsTheMainDisplaySurfaceThatFramesRenderToAndPresentsShow)
@@ -573,8 +595,15 @@ TEST_F(WindowShellTest, GraphicsReadyBuildsTheMainDisplaySurfaceThatFramesRender
     ASSERT_NE(main->surfaceGLES()->context, nullptr);
     EXPECT_NE(main->surfaceGLES()->context, IosShellSelectedGLContext()) << "a display context of its own, sharing";
 
+    auto delegate = std::make_shared<RecordingRenderDelegate>();
+    app.setRenderDelegate(delegate);
     app.callbackGfxInited();
     const VezozDisplaySurfaceGLES* s = main->surfaceGLES();
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"inited", "before", "after"}));
+    EXPECT_EQ(delegate->inited, main->surface());
+    EXPECT_EQ(s->targetWidth, 640u) << "the delegate's change of the request holds";
+    EXPECT_EQ(s->targetHeight, 360u);
+    EXPECT_NE(s->targetFB, 0u);
     EXPECT_TRUE(GetShellState().renderingInited);
     EXPECT_EQ(s->captureEnabled, 1);
     EXPECT_TRUE(IsMultisamplingAllowed());
@@ -602,6 +631,8 @@ TEST_F(WindowShellTest, GraphicsReadyBuildsTheMainDisplaySurfaceThatFramesRender
         IosShellPresent();
         EXPECT_EQ(app.vezozView()->GetDrawableLayer().GetPresentCount() - before, p.shown) << p.skip << p.resigned;
     }
+    EXPECT_EQ(std::count(delegate->events.begin(), delegate->events.end(), "resolved"), 1) << "one frame presented";
+    EXPECT_EQ(GetRecordingEngineCalls().displayCopies.size(), 1u) << "the smaller target copied onto the layer";
     GetShellState().skipPresent = GetShellState().appResignedActive = false;
 
     // A frame runs with the main display's context current, and the one

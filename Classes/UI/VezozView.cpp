@@ -113,10 +113,15 @@ void VezozView::recreateRenderingSurface()
     params.metalMemorylessDepth = IosPlayerUseMemorylessDepth();
     params.disableDepthAndStencil = IosPlayerDisableDepthAndStencil();
     params.useCVTextureCache = 0;
+    RenderPluginDelegate* delegate = state.appController != nullptr ? state.appController->renderDelegate() : nullptr;
+    if (delegate != nullptr)
+        delegate->onBeforeMainDisplaySurfaceRecreate(&params);
     display->recreateSurface(params);
     const VezozDisplaySurfaceBase* surface = display->surface();
     IosPlayerRecreateRenderingSurface(surface != nullptr ? surface->engineColorBuffer : nullptr,
                                       surface != nullptr ? surface->engineDepthBuffer : nullptr);
+    if (delegate != nullptr)
+        delegate->onAfterMainDisplaySurfaceRecreate();
     if (state.engineReady)
     {
         state.skipPresent = true;

@@ -402,6 +402,9 @@ void PreparePresentGLES(VezozDisplaySurfaceGLES* s)
             IosPlayerAfterPresent();
         }
     }
+    if (VezozAppController* controller = GetShellState().appController)
+        if (RenderPluginDelegate* delegate = controller->renderDelegate())
+            delegate->onFrameResolved();
     if (s->targetColorTexture != 0)
     {
         GlContextGuard guard(IosShellMainDisplayContextGLES());
