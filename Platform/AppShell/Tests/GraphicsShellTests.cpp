@@ -209,3 +209,86 @@ TEST(Compositor, ImageViewsAndLayersLandOnTheirPixels)
                 EXPECT_NEAR(at(32 + x, y)[c], image->rgba[((size_t)y * 32 + x) * 4 + c], 1) << x << "," << y;
     compositor.Release();
 }
+
+namespace
+{
+    int s_HookPresents = 0;
+    void CountPresent(DrawableLayer&, void* count) { ++*static_cast<int*>(count); }
+}
+
+TEST(DrawableLayer, StorageFromAContextIsTheCallersAndPresentsThroughTheHook)
+{
+    GLContext* context = GLContext::Create(3);
+    ASSERT_NE(context, nullptr);
+    GLuint renderbuffer = 0;
+    {
+        DrawableLayer layer;
+        layer.SetDrawableSize(24, 16);
+        {
+            GLContextGuard guard(context);
+            glGenRenderbuffers(1, &renderbuffer);
+            glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+            ASSERT_TRUE(context->RenderbufferStorageFromDrawable(&layer));
+            GLint w = 0, h = 0;
+            glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &w);
+            glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &h);
+            EXPECT_EQ(w, 24);
+            EXPECT_EQ(h, 16);
+            EXPECT_EQ(layer.GetRenderbuffer(), renderbuffer);
+            EXPECT_EQ(layer.GetWidth(), 24);
+            EXPECT_EQ(DrawableLayer::FindByRenderbuffer(renderbuffer), &layer);
+            EXPECT_EQ(layer.ReadPixels().size(), 24u * 16u * 4u) << "read back without a framebuffer of the layer's";
+
+            // Without a hook the renderbuffer stays for read-back.
+            EXPECT_TRUE(context->PresentRenderbuffer());
+            EXPECT_EQ(layer.GetPresentCount(), 1);
+            s_HookPresents = 0;
+            DrawableLayer::SetPresentHook(&CountPresent, &s_HookPresents);
+            EXPECT_TRUE(context->PresentRenderbuffer());
+            DrawableLayer::SetPresentHook(nullptr, nullptr);
+            EXPECT_EQ(s_HookPresents, 1);
+
+            // A null layer takes the storage away; the renderbuffer is left.
+            ASSERT_TRUE(context->RenderbufferStorageFromDrawable(nullptr));
+            EXPECT_EQ(layer.GetRenderbuffer(), 0u);
+            EXPECT_FALSE(context->PresentRenderbuffer()) << "no layer shows the renderbuffer any more";
+            ASSERT_TRUE(context->RenderbufferStorageFromDrawable(&layer));
+        }
+        EXPECT_FALSE(context->RenderbufferStorageFromDrawable(&layer)) << "only the current context gives storage";
+        GLContextGuard guard(context);
+        // The layer's own storage later does not take the caller's renderbuffer.
+        ASSERT_TRUE(layer.Resize(8, 8));
+        EXPECT_NE(layer.GetRenderbuffer(), renderbuffer);
+        EXPECT_TRUE(glIsRenderbuffer(renderbuffer));
+    }
+    {
+        GLContextGuard guard(context);
+        EXPECT_TRUE(glIsRenderbuffer(renderbuffer)) << "the layer's end leaves the caller's renderbuffer";
+        glDeleteRenderbuffers(1, &renderbuffer);
+    }
+    delete context;
+}
+
+TEST(Views, ScreensPostTheirConnectionAndDisconnection)
+{
+    std::vector<std::string> heard;
+    const int token = NotificationCenter::Default().AddObserver("", [&](const Notification& n) {
+        if (n.name.rfind("UIScreenDid", 0) == 0)
+            heard.push_back(n.name + (n.object != nullptr ? "" : " without screen"));
+    });
+    Screen a, b;
+    AddScreenForTests(&a);
+    AddScreenForTests(&b);
+    EXPECT_EQ(GetScreens().size(), 3u);
+    RemoveScreenForTests(&a);
+    RemoveScreenForTests(&a);
+    RemoveScreenForTests(&GetMainScreen());
+    RemoveScreensForTests();
+    NotificationCenter::Default().RemoveObserver(token);
+    EXPECT_EQ(heard, (std::vector<std::string>{"UIScreenDidConnectNotification", "UIScreenDidConnectNotification",
+                                               "UIScreenDidDisconnectNotification", "UIScreenDidDisconnectNotification"}));
+    EXPECT_EQ(GetScreens().size(), 1u) << "the main screen stays";
+    EXPECT_EQ(b.GetNativeScale(), 1.0) << "the scale unless set apart";
+    b.SetNativeScale(3);
+    EXPECT_EQ(b.GetNativeScale(), 3.0);
+}
