@@ -44,6 +44,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Misc/PluginMessageQueue.h"
+#include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Export/Scripting/CoreScriptingBindings.h"
 #include "Runtime/PreloadManager/PreloadData.h"
@@ -160,9 +162,11 @@ namespace
     {
         SetScriptComponentHooks(GetMonoBehaviourScriptComponentHooks());
         SetScriptHostHooks(GetMonoBehaviourScriptHostHooks());
+        SetPluginScriptMessageSender(&SendMessageToGameObject);
     }
     void RemoveScriptComponentHooks()
     {
+        SetPluginScriptMessageSender(nullptr);
         SetScriptComponentHooks(ScriptComponentHooks());
         SetScriptHostHooks(ScriptHostHooks());
     }
