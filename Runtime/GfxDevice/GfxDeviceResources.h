@@ -16,24 +16,32 @@
 
 struct RenderSurfaceBase;
 
-// A lock that costs one atomic add without contention: the semaphore is only
-// waited on when the count shows another holder.
+// A lock that costs one atomic operation without contention: 0 free, 1
+// held, 2 held with waiters. The semaphore is only waited on under
+// contention, and a released lock may be taken by a running thread at once,
+// so that a woken waiter never holds everyone else up.
 class GfxLightweightLock
 {
 public:
     void Lock()
     {
-        if (m_Count.fetch_add(1, std::memory_order_acquire) > 0)
+        for (int spin = 0; spin < 64; ++spin)
+        {
+            int32_t expected = 0;
+            if (m_State.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+                return;
+        }
+        while (m_State.exchange(2, std::memory_order_acquire) != 0)
             m_Semaphore.WaitForSignal();
     }
     void Unlock()
     {
-        if (m_Count.fetch_sub(1, std::memory_order_release) > 1)
+        if (m_State.exchange(0, std::memory_order_release) == 2)
             m_Semaphore.Signal();
     }
 
 private:
-    std::atomic<int32_t> m_Count{0};
+    std::atomic<int32_t> m_State{0};
     Semaphore m_Semaphore;
 };
 
