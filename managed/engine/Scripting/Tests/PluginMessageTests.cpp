@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
+#include "Runtime/GfxDevice/GfxDeviceStartup.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PluginMessageQueue.h"
+#include "Runtime/Utilities/FixedSizePool.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
 using EngineTest::Calls;
@@ -166,4 +169,20 @@ TEST_F(PluginMessages, ArgumentsConvertToManagedValuesAndStopBelowTenLevels)
         value = array->GetReference(0);
     }
     EXPECT_EQ(depth, 10) << "the eleventh level arrives as null";
+}
+
+TEST(PluginStartUp, TheEngineStartRegistersThePluginTablesAndTheRendererPools)
+{
+    // The engine of this program is up: its init pass ran the nodes.
+    PluginInterfaces* interfaces = GetPluginInterfaces();
+    ASSERT_NE(interfaces, nullptr);
+    EXPECT_NE(interfaces->GetInterface(&kGraphicsPluginInterfaceGUID), nullptr);
+    EXPECT_NE(interfaces->GetInterface(&kProfilerCallbacksInterfaceGUID), nullptr);
+    for (FixedSizePool* pool : {GetInstancedMeshIntermediateRendererPool(), GetIndirectMeshIntermediateRendererPool()})
+    {
+        ASSERT_NE(pool, nullptr);
+        EXPECT_EQ(pool->GetBlockSize(), 328u);
+        EXPECT_EQ(pool->GetPageSize(), 24576u);
+        EXPECT_EQ(pool->GetMemoryLabel(), kMemPoolAlloc);
+    }
 }
