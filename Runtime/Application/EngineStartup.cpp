@@ -27,6 +27,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -44,6 +45,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Misc/PluginMessageQueue.h"
+#include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Export/Scripting/CoreScriptingBindings.h"
 #include "Runtime/PreloadManager/PreloadData.h"
@@ -122,13 +125,22 @@ namespace
     // down.
     // Managed code's "now" runs on the process clock, so a stepped run reads
     // the dates it stepped to, never the machine's.
+    // The scaled surfaces hand the device the active quality level's
+    // vertical-sync count with each frame record.
+    int32_t ActiveVSyncCount()
+    {
+        const QualitySettings* quality = GetQualitySettingsOrNull();
+        return quality != nullptr ? quality->GetVSyncCount() : 0;
+    }
     void InstallEngineHooks()
     {
         InstallBootConfigHeadlessQuery();
         mrt::DateTime::SetProcessClock(&appshell::GetClockSeconds);
+        GetGfxDeviceModuleSlots().activeVSyncCount = &ActiveVSyncCount;
     }
     void RemoveEngineHooks()
     {
+        GetGfxDeviceModuleSlots().activeVSyncCount = nullptr;
         mrt::DateTime::SetProcessClock(nullptr);
         RemoveBootConfigHeadlessQuery();
     }
@@ -160,9 +172,11 @@ namespace
     {
         SetScriptComponentHooks(GetMonoBehaviourScriptComponentHooks());
         SetScriptHostHooks(GetMonoBehaviourScriptHostHooks());
+        SetPluginScriptMessageSender(&SendMessageToGameObject);
     }
     void RemoveScriptComponentHooks()
     {
+        SetPluginScriptMessageSender(nullptr);
         SetScriptComponentHooks(ScriptComponentHooks());
         SetScriptHostHooks(ScriptHostHooks());
     }

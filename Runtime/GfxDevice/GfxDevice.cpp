@@ -61,6 +61,7 @@ void GfxBuiltinState::InitStartValues()
 GfxDevice::GfxDevice(GfxDeviceRenderer renderer, MemLabelId label)
     : m_MemLabel(label)
     , m_Renderer(renderer)
+    , m_OwnedTextureIDs(label)
     , m_Callbacks(label)
 {
     m_BuiltinState.InitStartValues();
@@ -76,6 +77,7 @@ GfxDevice::GfxDevice(GfxDeviceRenderer renderer, MemLabelId label)
 
 GfxDevice::~GfxDevice()
 {
+    ReleaseDeviceResources();
     DestroyVertexDeclarationCache(m_DeclarationCache.exchange(nullptr));
     delete m_DynamicVBO.exchange(nullptr);
 }

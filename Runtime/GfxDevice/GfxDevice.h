@@ -56,6 +56,7 @@ struct GfxBuiltinState
 
 class VertexDeclarationCache;
 class DynamicVBO;
+struct GfxRenderPassState;
 
 class GfxDevice
 {
@@ -135,6 +136,19 @@ public:
     // released by ReleaseAllDynamicGeometry before the device goes.
     DynamicVBO& GetDynamicVBO();
 
+    // Resources. An owned id is freed when the device is destroyed.
+    TextureID AllocateOwnedTextureID();
+    // A record of the source's kind and contents that names the new texture;
+    // the platform aliases it to the source's.
+    RenderSurfaceBase* CloneRenderSurface(TextureID texture, const RenderSurfaceBase* source);
+    // After a lost context: bit 2 textures, bit 1 shaders (not possible
+    // here), bit 0 render textures.
+    void ReloadResources(uint32_t flags);
+    // Render targets and passes (RenderPasses.h).
+    void SetRenderTargetPlacement(int32_t cubemapFace, int32_t mipLevel, int32_t depthSlice);
+    GfxRenderPassState& GetRenderPassState();
+    void SetCurrentSubpass(int32_t subpass) { m_CurrentSubpass = subpass; }
+
     // Called in registration order, each with phase 0 and then 1.
     void RegisterCallback(GfxDeviceCallback callback);
     // Ends the frame's outstanding device work: the geometry jobs and the
@@ -153,6 +167,10 @@ protected:
     GfxRenderStateValues& RenderState() { return m_BuiltinState.renderState; }
 
 private:
+    // The destructor's part of GfxDeviceResources.cpp: owned ids, the pass
+    // copy and the stored back-buffer records.
+    void ReleaseDeviceResources();
+
     SinglePassStereoSupport m_Stereo;
     MemLabelId m_MemLabel;
     GfxBuiltinState m_BuiltinState;
@@ -165,6 +183,8 @@ private:
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     int32_t m_CurrentSubpass = -1;
+    GfxRenderPassState* m_RenderPass = nullptr;
+    dynamic_array<TextureID> m_OwnedTextureIDs;
     dynamic_array<GfxDeviceCallback> m_Callbacks;
     int32_t m_JobSyncPoint = 0;
     bool m_InsideFrame = false;

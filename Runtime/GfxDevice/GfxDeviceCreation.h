@@ -64,6 +64,17 @@ struct GfxDeviceModuleSlots
     void (*releaseMeshResources)() = nullptr;
     // The texture id map's pages.
     void (*clearTextureIdMap)() = nullptr;
+    // What the resource code reaches: every texture released from and
+    // uploaded to the GPU again, every render texture's surfaces made again,
+    // the byte size of one mip of a texture format, a global shader texture
+    // by property name, and the active quality level's vertical-sync count.
+    void (*reloadAllTextures)() = nullptr;
+    void (*recreateAllRenderTextures)() = nullptr;
+    uint32_t (*computeTextureSize)(int32_t width, int32_t height, int32_t format) = nullptr;
+    void (*setGlobalShaderTexture)(const char* name, TextureID texture) = nullptr;
+    int32_t (*activeVSyncCount)() = nullptr;
+    // The number of a shader keyword, made when it has none; -1 for none.
+    int32_t (*shaderKeywordIndex)(const char* name) = nullptr;
 };
 GfxDeviceModuleSlots& GetGfxDeviceModuleSlots();
 

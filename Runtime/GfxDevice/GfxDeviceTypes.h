@@ -72,7 +72,7 @@ struct GfxTextureUpload;
 struct GfxTextureRegionCopy;
 struct GfxTextureSubRegionCopy;
 struct ImageReference;
-struct AsyncReadbackData;
+struct GfxAsyncReadbackData;
 struct AsyncReadbackRequest;
 struct ComputeProgram;
 struct ComputeConstantBuffer;

@@ -23,3 +23,12 @@ uint32_t PluginProfilerUnregisterCreateThreadCallback(PluginProfilerCreateThread
     IPluginProfilerThreads* profiler = GetPluginProfilerThreads();
     return profiler ? profiler->UnregisterCreateThreadCallback(callback, userData) : kPluginProfilerUnavailable;
 }
+
+namespace
+{
+    std::atomic<IPluginProfiler*> s_PluginProfiler{nullptr};
+}
+
+IPluginProfiler* GetPluginProfiler() { return s_PluginProfiler.load(std::memory_order_acquire); }
+
+void SetPluginProfiler(IPluginProfiler* profiler) { s_PluginProfiler.store(profiler, std::memory_order_release); }

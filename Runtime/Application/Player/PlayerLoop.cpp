@@ -15,6 +15,7 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerFacts.h"
+#include "Runtime/Misc/PluginMessageQueue.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingInvokers.h"
@@ -95,6 +96,7 @@ namespace
             device->UpdateAsyncUploads(2, AsyncUploadSettings{16, true});
     }
     void DoesNothing() {}
+    void ProcessWebSendMessages() { DeliverPluginMessages(GetPluginMessageQueue()); }
     void ExecuteMainThreadJobs()
     {
         if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
@@ -290,7 +292,7 @@ namespace
         {"PostLateUpdate/UpdateCustomRenderTextures", &DoesNothing},
         {"PostLateUpdate/UpdateAllRenderers", &DoesNothing},
         // The queued script messages arrive with the web player's message queue.
-        {"PostLateUpdate/ProcessWebSendMessages", &DoesNothing},
+        {"PostLateUpdate/ProcessWebSendMessages", &ProcessWebSendMessages},
         {"PostLateUpdate/PlayerEmitCanvasGeometry", &PlayerEmitCanvasGeometry},
         {"PostLateUpdate/FinishFrameRendering", &FinishFrameRendering},
         {"PostLateUpdate/BatchModeUpdate", &BatchModeUpdate},
