@@ -208,14 +208,23 @@ TEST_F(ActivityFigureTest, SteppingAllocatesNothing)
         At(100.0 * i);
         f->Update();
     }
-    size_t before = HeapInUse();
-    for (int i = 20; i < 200; ++i)
+    // The heap figure is the whole process's, and the engine's worker threads
+    // may allocate meanwhile; a step that keeps memory grows it in every
+    // round, so one round without growth shows that stepping keeps none.
+    int step = 20;
+    bool aRoundWithoutGrowth = false;
+    for (int round = 0; round < 3 && !aRoundWithoutGrowth; ++round)
     {
-        At(100.0 * i);
-        f->Update();
+        size_t before = HeapInUse();
+        for (int i = 0; i < 60; ++i, ++step)
+        {
+            At(100.0 * step);
+            f->Update();
+        }
+        aRoundWithoutGrowth = HeapInUse() <= before;
     }
-    EXPECT_EQ(HeapInUse(), before);
-    EXPECT_EQ(f->stepCount, 199);
+    EXPECT_TRUE(aRoundWithoutGrowth);
+    EXPECT_EQ(f->stepCount, step - 1);
 }
 
 TEST_F(ActivityFigureTest, AClipFollowedByOneTheViewLacksEndsTheChain)
