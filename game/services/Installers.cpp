@@ -158,7 +158,11 @@ namespace Game
         if (events)
             director->EventNotices = events->AsDueSource();
         if (catalog)
+        {
+            // Weakly: the director holds the catalogue.
+            catalog->director = director;
             director->CatalogNotices = catalog;
+        }
 
         const mrt::Ref<ContractProviderRegistry> board = director->GetContractProviders();
         if (!board->WorkProvider)

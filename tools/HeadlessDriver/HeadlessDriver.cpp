@@ -328,7 +328,8 @@ namespace driver
                     r.genre = g->genre ? Utf8(g->genre->get_DisplayName()) : "-";
                     r.topic = g->topic ? Utf8(g->topic->get_DisplayName()) : "-";
                     r.platform = g->platforms && g->platforms->Count() > 0 && (*g->platforms)[0] ? Utf8((*g->platforms)[0]->name) : "-";
-                    r.unitsSold = g->unitsSold;
+                    // The game's unitsSold is its booked sales in money; the units are its sales score.
+                    r.unitsSold = g->salesScore;
                     r.revenue = g->totalRevenue;
                     s.games.push_back(r);
                 }
