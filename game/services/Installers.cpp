@@ -286,7 +286,7 @@ namespace Game
         b.InterfaceToClass<IAnalyticsService, RecordingAnalytics>();
         b.InterfaceToClass<ISoundService, SilentSound>();
         b.InterfaceToClass<IReleaseProcessor, WeeklyStageShares>();
-        b.InterfaceToClass<IReviewMail, DefaultReviewMail>();
+        b.InterfaceToClass<IReviewMail, CatalogReviewMail>();
         b.InterfaceToClass<ISalesDisplay, NoSalesDisplay>();
         b.InterfaceToClass<IProjectItemFit, NoItemFit>();
         b.InterfaceToClass<IFitNotifier, NoFitNotices>();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
@@ -318,5 +319,6 @@ namespace Game
         a.Register<TriggeredMessage>("Game", "TriggeredMessage");
         a.Register<MessageCatalog>("Game", "MessageCatalog");
         a.Register<CatalogFollowUpNews>("Game", "CatalogFollowUpNews");
+        a.Register<CatalogReviewMail>("Game", "CatalogReviewMail");
     }
 }

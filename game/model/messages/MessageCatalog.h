@@ -13,6 +13,7 @@
 #include "game/foundation/core/GameDate.h"
 #include "game/model/company/NotificationCollection.h"
 #include "game/model/DirectorSeams.h"
+#include "game/model/company/ReleaseSeams.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/FollowUpNews.h"
 #include "Platform/ManagedRuntime/Delegate.h"
@@ -175,6 +176,18 @@ namespace Game
                 c->ScheduleFollowUpNews();
         }
         mrt::WeakRef<MessageCatalog> catalog;
+    };
+
+    // The review's mails as the catalogue words them: the summary of the
+    // first game's reviews and the low-score message.
+    class CatalogReviewMail final : public IReviewMail
+    {
+        MRT_CLASS(CatalogReviewMail, IReviewMail)
+    public:
+        mrt::Ref<MessageCatalog> catalog;
+        mrt::Ref<mrt::String> GetFirstGameMailText(Company* company, GameProject* project) override;
+        mrt::Ref<Notification> GetRepeatCombinationMail(Company* company, GameProject* project) override;
+        static void Bind(mrt::ClassBuilder<CatalogReviewMail>& c);
     };
 
     void RegisterMessageCatalogClasses(mrt::Assembly& a);

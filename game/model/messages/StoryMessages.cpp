@@ -163,4 +163,23 @@ namespace Game
         n->caption = Key(StoryMessages::kOnceBHeaderKey);
         Schedule(*company, n);
     }
+
+    mrt::Ref<mrt::String> CatalogReviewMail::GetFirstGameMailText(Company* company, GameProject* project)
+    {
+        if (!company || !project)
+            mrt::Throw<mrt::NullReferenceException>("No company or game for the review summary");
+        return StoryMessages::GetReviewSummaryText(*company, *project);
+    }
+
+    mrt::Ref<Notification> CatalogReviewMail::GetRepeatCombinationMail(Company* company, GameProject* project)
+    {
+        if (!company || !project || !catalog)
+            mrt::Throw<mrt::NullReferenceException>("No company, game or catalogue for the low-score message");
+        return catalog->GetLowScoreMessage(*company, *project);
+    }
+
+    void CatalogReviewMail::Bind(mrt::ClassBuilder<CatalogReviewMail>& c)
+    {
+        c.Field("catalog", &CatalogReviewMail::catalog).Attr<injection::InjectAttribute>();
+    }
 }

@@ -15,6 +15,7 @@
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/messages/NotificationType.h"
+#include "game/model/messages/StoryMessages.h"
 #include "game/model/root/TutorialHints.h"
 #include "testing/TestClasses.h"
 
