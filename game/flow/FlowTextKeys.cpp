@@ -35,8 +35,6 @@ namespace Game
         list.Add(A::kOwnPlatformHeaderKey);
         list.Add(A::kOwnPlatformTextKey, 3);
         list.Add(A::kOwnPlatformTopKey);
-        list.Add(A::kWelcomeHeaderKey);
-        list.Add(A::kWelcomeTextKey, 2);
 
         // The director: creation, research, engines, contracts, debt.
         using D = GameDirector;

@@ -1,7 +1,15 @@
 #include "game/flow/PanelServices.h"
 
+#include "game/model/company/Company.h"
+
 namespace Game
 {
+    void NoCompanyStatusDisplay::ShowCompany(Company* company)
+    {
+        if (company)
+            company->ApplyPendingAudienceChange();
+    }
+
     mrt::Ref<IStageView> NoMainScreen::GetStageView() { return DefaultPanelOf<IStageView>(); }
     mrt::Ref<IEffectLayer> NoMainScreen::GetEffectLayer() { return DefaultPanelOf<IEffectLayer>(); }
 

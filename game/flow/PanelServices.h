@@ -211,11 +211,13 @@ namespace Game
         void Show(const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>&) override {}
     };
 
+    // Shows nothing, but folds the fans won or lost into the company's count
+    // as the display does when it shows them: without it they never arrive.
     class NoCompanyStatusDisplay final : public ICompanyStatusDisplay
     {
         MRT_CLASS(NoCompanyStatusDisplay, ICompanyStatusDisplay)
     public:
-        void ShowCompany(Company*) override {}
+        void ShowCompany(Company* company) override;
     };
 
     class NoStageView final : public IStageView

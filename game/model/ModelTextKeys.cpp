@@ -56,5 +56,35 @@ namespace Game
         list.Add(StoryMessages::kSummaryKeyA, 2);
         for (const char16_t* summary : StoryMessages::kSummaryKeys)
             list.Add(summary, 1);
+        list.Add(StoryMessages::kWelcomeHeaderKey);
+        list.Add(StoryMessages::kWelcomeTextKey, 1);
+        list.Add(StoryMessages::kSalesReactionHeaderKey);
+        list.Add(StoryMessages::kSalesReactionTextKey, 2);
+        list.Add(StoryMessages::kSalesReactionCaptionKey);
+        list.Add(StoryMessages::kLowScoreHeaderKey);
+        list.Add(StoryMessages::kLowScoreTextKey, 4);
+        list.Add(StoryMessages::kReviewReactionCaptionKey);
+        list.Add(StoryMessages::kOnceAHeaderKey);
+        list.Add(StoryMessages::kOnceATextKey);
+        list.Add(StoryMessages::kOnceBHeaderKey);
+        list.Add(StoryMessages::kOnceBTextKey, 1);
+
+        // The catalogue's triggered messages.
+        list.Add(MessageCatalog::kFansHeaderKey);
+        for (const char16_t* fans : MessageCatalog::kFansTextKeys)
+            list.Add(fans, 1);
+        list.Add(MessageCatalog::kRecognisedHeaderKey);
+        list.Add(MessageCatalog::kRecognisedTextKey, 1);
+        list.Add(MessageCatalog::kSmallOfficeHeaderKey);
+        list.Add(MessageCatalog::kSmallOfficeTextKey);
+        list.Add(MessageCatalog::kNoEngineHeaderKey);
+        list.Add(MessageCatalog::kNoEngineTextKey);
+        list.Add(MessageCatalog::kFounderHeaderKey);
+        list.Add(MessageCatalog::kFounderTextKey, 1);
+        list.Add(MessageCatalog::kFounderDefaultNameKey);
+        list.Add(MessageCatalog::kTeamLeadsHeaderKey);
+        list.Add(MessageCatalog::kTeamLeadsTextKey, 2);
+        list.Add(MessageCatalog::kCloudHeaderKey);
+        list.Add(MessageCatalog::kCloudTextKey);
     }
 }

@@ -58,11 +58,7 @@ namespace Game
 
     void CompanyAnnouncements::QueueOpeningNotices(Company* company)
     {
-        if (config && config->SuppressWelcome)
-            return;
-        company->scheduledNotifications->Add(mrt::New<Notification>(
-            Text(kWelcomeHeaderKey), StaticHelpers::FormatArgs(Text(kWelcomeTextKey), {company->get_FounderName(), company->name}),
-            mrt::String::New(Notification::kDefaultButtonKey)));
+        messages->ScheduleWelcomeMessages(company);
     }
 
     mrt::Ref<mrt::String> CompanyAnnouncements::GetRelativeDateText(const mrt::Ref<GameDate>& from, const mrt::Ref<GameDate>& to) const

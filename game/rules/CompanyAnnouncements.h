@@ -29,8 +29,6 @@ namespace Game
         static constexpr const char16_t* kOwnPlatformHeaderKey = u"own_platform_header";
         static constexpr const char16_t* kOwnPlatformTextKey = u"own_platform_text";
         static constexpr const char16_t* kOwnPlatformTopKey = u"own_platform_top_generation";
-        static constexpr const char16_t* kWelcomeHeaderKey = u"welcome_header";
-        static constexpr const char16_t* kWelcomeTextKey = u"welcome_text";
         static constexpr double kFollowUpDelay = 0.35;
         static constexpr int32_t kSummaryType = NotificationType::News;
         static constexpr int32_t kFollowUpType = NotificationType::CatalogueNews;
@@ -49,7 +47,7 @@ namespace Game
         void AnnounceEndOfPeriod(Company* company, float timeScale);
         // Queued at once: the player sees the launch without delay.
         void AnnounceOwnPlatform(Company* company, const mrt::Ref<Platform>& platform);
-        // The welcome of a game started from the menu, unless the settings suppress it.
+        // The catalogue's welcome messages of a game started from the menu.
         void QueueOpeningNotices(Company* company);
         mrt::Ref<mrt::String> GetRelativeDateText(const mrt::Ref<GameDate>& from, const mrt::Ref<GameDate>& to) const;
 

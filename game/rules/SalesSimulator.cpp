@@ -15,6 +15,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
+#include "game/model/messages/MessageCatalog.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/MilestoneNotifier.h"
 #include "game/rules/PlatformCatalog.h"
@@ -228,6 +229,8 @@ namespace Game
                 n->category = 4;
                 Schedule(company, n);
             }
+            else if (Messages)
+                Messages->ScheduleSalesReaction(company.Get(), *game);
             if (rec->IsServiceGame && Tutorial)
                 Tutorial->ShowHint(TutorialController::HintId(40), 0);
         }
@@ -386,6 +389,7 @@ namespace Game
         c.Field("Platforms", &SalesSimulator::Platforms).Attr<injection::InjectAttribute>();
         c.Field("Director", &SalesSimulator::Director).Attr<injection::InjectAttribute>();
         c.Field("Reporter", &SalesSimulator::Reporter).Attr<injection::InjectAttribute>();
+        c.Field("Messages", &SalesSimulator::Messages).Attr<injection::InjectAttribute>();
         c.Field("Log", &SalesSimulator::Log);
     }
 

@@ -26,6 +26,7 @@ namespace Game
     class GameDataRegistry;
     class GameDate;
     class GameProject;
+    class MessageCatalog;
     class OneTimeLog;
     class Platform;
     class PlatformCatalog;
@@ -92,6 +93,8 @@ namespace Game
         mrt::Ref<PlatformCatalog> Platforms;
         mrt::Ref<IGameDirector> Director;
         mrt::Ref<OneTimeLog> Reporter;
+        // What players say of a later game in its first week (may be null).
+        mrt::Ref<MessageCatalog> Messages;
         mrt::Ref<TallowinCommonCore::Logger> Log;
 
         // Possible guard levels, in order.

@@ -60,10 +60,7 @@ namespace Game
 
     mrt::Ref<mrt::String> TutorialController::HintId(int32_t n) { return mrt::Str("hint" + std::to_string(n)); }
 
-    mrt::Ref<mrt::String> TutorialController::GetSharedTerm()
-    {
-        return StaticHelpers::LocaGetWithNote(mrt::Str(kSharedTermKey), mrt::Str(kSharedNote));
-    }
+    mrt::Ref<mrt::String> TutorialController::GetSharedTerm() { return ITutorialHints::GetSharedTerm(); }
 
     void TutorialController::Localize(int32_t n, HintRecord& record) const
     {

@@ -56,8 +56,8 @@ namespace Game
         static constexpr const char* kPlaceholderText = "TutorialController: a screen asked for a hint that does not exist yet";
         static constexpr const char16_t* kCommonHeaderKey = u"HintHeader";
         static constexpr const char16_t* kConfirmKey = u"ButtonOk";
-        static constexpr const char16_t* kSharedTermKey = u"HintSharedTerm";
-        static constexpr const char16_t* kSharedNote = u"tutorial hint";
+        static constexpr const char16_t* kSharedTermKey = ITutorialHints::kSharedTermKey;
+        static constexpr const char16_t* kSharedNote = ITutorialHints::kSharedNote;
         static constexpr const char16_t* kPatternNote = u"tutorial hint with a term";
         static constexpr const char16_t* kHint23Icon = u"icon_staff";
 

@@ -158,7 +158,11 @@ namespace Game
         if (events)
             director->EventNotices = events->AsDueSource();
         if (catalog)
+        {
+            // Weakly: the director holds the catalogue.
+            catalog->director = director;
             director->CatalogNotices = catalog;
+        }
 
         const mrt::Ref<ContractProviderRegistry> board = director->GetContractProviders();
         if (!board->WorkProvider)
@@ -282,7 +286,7 @@ namespace Game
         b.InterfaceToClass<IAnalyticsService, RecordingAnalytics>();
         b.InterfaceToClass<ISoundService, SilentSound>();
         b.InterfaceToClass<IReleaseProcessor, WeeklyStageShares>();
-        b.InterfaceToClass<IReviewMail, DefaultReviewMail>();
+        b.InterfaceToClass<IReviewMail, CatalogReviewMail>();
         b.InterfaceToClass<ISalesDisplay, NoSalesDisplay>();
         b.InterfaceToClass<IProjectItemFit, NoItemFit>();
         b.InterfaceToClass<IFitNotifier, NoFitNotices>();

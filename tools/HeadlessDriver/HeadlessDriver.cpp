@@ -328,7 +328,8 @@ namespace driver
                     r.genre = g->genre ? Utf8(g->genre->get_DisplayName()) : "-";
                     r.topic = g->topic ? Utf8(g->topic->get_DisplayName()) : "-";
                     r.platform = g->platforms && g->platforms->Count() > 0 && (*g->platforms)[0] ? Utf8((*g->platforms)[0]->name) : "-";
-                    r.unitsSold = g->unitsSold;
+                    // The game's unitsSold is its booked sales in money; the units are its sales score.
+                    r.unitsSold = g->salesScore;
                     r.revenue = g->totalRevenue;
                     s.games.push_back(r);
                 }
@@ -501,7 +502,7 @@ namespace driver
         if (m_Options.strategy == Strategy::BestFit)
         {
             slider = cash > 2000000 ? 80 : 50;
-            reserve = monthly * 12 * 6;
+            reserve = monthly * 12 * 4;
         }
         else if (m_Options.strategy == Strategy::Reckless)
         {
@@ -628,7 +629,15 @@ namespace driver
         {
             size_t genre, topic, platform, audience;
             double fit;
+            // What the choice is ranked by: the fit, and for the players who
+            // look at the market, the platform's share of it too.
+            double rank;
         };
+        const bool weighsMarket = m_Options.strategy == Strategy::Default || m_Options.strategy == Strategy::BestFit;
+        std::vector<double> marketWeight(platforms.size(), 1.0);
+        if (weighsMarket && catalog)
+            for (size_t p = 0; p < platforms.size(); ++p)
+                marketWeight[p] = 0.25 + catalog->GetMarketShare(platforms[p].Get(), &company) / 100;
         std::vector<Candidate> candidates;
         for (size_t g = 0; g < std::max<size_t>(1, genres.size()); ++g)
             for (size_t t = 0; t < std::max<size_t>(1, topics.size()); ++t)
@@ -653,11 +662,28 @@ namespace driver
                         }
                         if (!std::isfinite(fit))
                             fit = 0;
-                        candidates.push_back({g, t, p, a, fit});
+                        const double market = p < marketWeight.size() && std::isfinite(marketWeight[p]) ? marketWeight[p] : 1.0;
+                        candidates.push_back({g, t, p, a, fit, fit * market});
                     }
 
+        // The last game's genre and topic again would be criticised as a
+        // repetition: a player who cares about the reviews picks another.
+        const Game::GameProject* last = company.releasedGames && company.releasedGames->Count() > 0
+                                            ? (*company.releasedGames)[company.releasedGames->Count() - 1].Get()
+                                            : nullptr;
+        if (last && m_Options.strategy != Strategy::WorstFit && m_Options.strategy != Strategy::Reckless)
+        {
+            std::vector<Candidate> fresh;
+            for (const Candidate& c : candidates)
+                if (!(c.genre < genres.size() && c.topic < topics.size() && genres[c.genre] == last->genre && topics[c.topic] == last->topic &&
+                      !last->secondGenre))
+                    fresh.push_back(c);
+            if (!fresh.empty())
+                candidates.swap(fresh);
+        }
+
         // Best fit first; among equals the enumeration order stands.
-        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) { return x.fit > y.fit; });
+        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) { return x.rank > y.rank; });
         size_t index = 0;
         switch (m_Options.strategy)
         {
@@ -691,7 +717,7 @@ namespace driver
         const int32_t released = company.releasedGames ? company.releasedGames->Count() : 0;
         if (reckless)
             size = 3;
-        else if (m_Options.strategy == Strategy::Default)
+        else if (m_Options.strategy == Strategy::Default || m_Options.strategy == Strategy::BestFit)
             size = released >= 8 && company.cash > 2000000 ? 2 : released >= 3 && company.cash > 300000 ? 1 : 0;
         best.size = mrt::String::New(kSizes[size]);
         return best;

@@ -24,6 +24,7 @@ namespace
             announcements = mrt::New<Game::CompanyAnnouncements>();
             announcements->messages = mrt::New<Game::MessageCatalog>();
             announcements->config = mrt::New<Game::GameConfig>();
+            announcements->messages->settings = announcements->config;
         }
         void TearDown() override
         {
@@ -53,13 +54,15 @@ TEST_F(CompanyAnnouncementsTest, TheEndOfPeriodSchedulesASummaryAndItsFollowUp)
     EXPECT_EQ(followUp->eventId->ToUtf8(), "end_of_period_followup");
 }
 
+// The welcome letter and the welcome command; the command comes even when
+// the settings suppress the letter.
 TEST_F(CompanyAnnouncementsTest, TheWelcomeIsQueuedUnlessTheSettingsSuppressIt)
 {
     announcements->QueueOpeningNotices(company.Get());
-    EXPECT_EQ(company->scheduledNotifications->Count(), 1);
+    EXPECT_EQ(company->scheduledNotifications->Count(), 2);
     announcements->config->SuppressWelcome = true;
     announcements->QueueOpeningNotices(company.Get());
-    EXPECT_EQ(company->scheduledNotifications->Count(), 1);
+    EXPECT_EQ(company->scheduledNotifications->Count(), 3);
 }
 
 TEST_F(CompanyAnnouncementsTest, RelativeDatesUseTheCataloguePhrase)

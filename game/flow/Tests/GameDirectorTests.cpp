@@ -543,3 +543,15 @@ TEST_F(GameDirectorTest, TheTickKeepsTheOwnPlatformsStillSellingWhileLabWorkersE
     ASSERT_EQ(director().get_FilteredPlatforms()->Count(), 1);
     EXPECT_EQ((*director().get_FilteredPlatforms())[0], selling);
 }
+
+// Without a screen the default status display still does what showing the
+// company does: the fans won since the last refresh join the count.
+TEST_F(GameDirectorTest, TheDefaultStatusDisplayFoldsThePendingFansIntoTheCount)
+{
+    world->company->audience = 10;
+    world->company->AddAudienceChange(25.7);
+    Game::DefaultPanelOf<Game::ICompanyStatusDisplay>()->ShowCompany(world->company.Get());
+    EXPECT_EQ(world->company->audience, 35);
+    EXPECT_EQ(world->company->pendingAudienceChange, 0);
+    Game::DefaultPanelOf<Game::ICompanyStatusDisplay>()->ShowCompany(nullptr);
+}

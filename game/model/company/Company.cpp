@@ -337,6 +337,14 @@ namespace Game
         pendingAudienceChange = t < 0 ? -c : p + change;
     }
 
+    void Company::ApplyPendingAudienceChange()
+    {
+        if (pendingAudienceChange == 0)
+            return;
+        audience += static_cast<int64_t>(std::trunc(pendingAudienceChange));
+        pendingAudienceChange = 0;
+    }
+
     void Company::AddProjectBonus(double amount)
     {
         if (currentProject)

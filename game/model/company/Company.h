@@ -199,6 +199,9 @@ namespace Game
         // them once, and some log even without a label text.
         void LogCashChange(double amount, const mrt::Ref<mrt::String>& label);
         void AddAudienceChange(double change);
+        // What the status display does when it shows the company: the
+        // pending change, truncated, joins the audience.
+        void ApplyPendingAudienceChange();
         void AddProjectBonus(double amount);
         mrt::Ref<GameProject> CreateGameProject();
 

@@ -4,10 +4,17 @@
 #include <cstdlib>
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/data/SaveStore.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/messages/NotificationType.h"
 #include "game/model/root/LanguageChanges.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/Character.h"
 
 namespace Game
 {
@@ -28,6 +35,29 @@ namespace Game
                 list = mrt::New<Company::Texts>();
             return *list;
         }
+
+        mrt::Ref<mrt::String> Key(const char16_t* key) { return mrt::String::New(key); }
+        mrt::Ref<mrt::String> Noted(const char16_t* key)
+        {
+            return StaticHelpers::LocaGetWithNote(Key(key), mrt::String::New(MessageCatalog::kSharedNote));
+        }
+
+        // The first member of the staff; a company without staff fails, as
+        // every message that names him does.
+        const mrt::Ref<mrt::String>& FirstStaffName(const Company& c)
+        {
+            if (!c.staff)
+                mrt::Throw<mrt::NullReferenceException>("The company has no staff list");
+            return (*c.staff)[0]->name;
+        }
+
+        // A game on two or more platforms that the press can pick for the
+        // cloud story: one with the special feature, or any once the story
+        // is due regardless.
+        bool IsCloudPortCandidate(const Company& c, const GameProject& g)
+        {
+            return g.platforms && g.platforms->Count() >= 2 && ((g.details && g.details->specialMarkerA) || c.HasReached(24, 2, 1));
+        }
     }
 
     MessageCatalog::MessageCatalog()
@@ -42,9 +72,120 @@ namespace Game
 
     void MessageCatalog::Initialize()
     {
-        if (!appRoot)
-            return;
-        ListenToLanguageChanges(*appRoot, m_LanguageHandler, this, &MessageCatalog::OnLanguageChanged);
+        if (appRoot)
+            ListenToLanguageChanges(*appRoot, m_LanguageHandler, this, &MessageCatalog::OnLanguageChanged);
+        if (triggered->Count() == 0)
+            BuildTriggeredMessages();
+    }
+
+    mrt::Ref<Notification> MessageCatalog::MakeFounderMessage(const mrt::Ref<mrt::String>& founderName)
+    {
+        mrt::Ref<mrt::String> name = founderName;
+        if (!name || name->Length() == 0 || mrt::String::Equals(name, StaticHelpers::LocaGet(Key(Company::kFounderNameKey))))
+            name = Noted(kFounderDefaultNameKey);
+        auto n = mrt::New<Notification>(Noted(kFounderHeaderKey), StaticHelpers::FormatArgs(Noted(kFounderTextKey), {name}));
+        n->type = NotificationType::Outcome;
+        n->delay = 1;
+        n->icon = Key(kFounderIcon);
+        n->AddAudienceEffect(kFounderAudience);
+        return n;
+    }
+
+    void MessageCatalog::BuildTriggeredMessages()
+    {
+        auto add = [this](int32_t index, std::function<bool(Company*)> condition) -> TriggeredMessage& {
+            auto m = mrt::New<TriggeredMessage>();
+            m->id = Key(kTriggerIds[index]);
+            m->condition = std::move(condition);
+            triggered->Add(m);
+            return *m;
+        };
+        auto prepare = [](TriggeredMessage& m, const char16_t* header, const char16_t* text, std::vector<mrt::Ref<mrt::String>> args) {
+            m.texts.textKey = Key(text);
+            m.texts.headerKey = Key(header);
+            m.texts.textArguments = std::move(args);
+            m.notification = mrt::New<Notification>(mrt::String::Empty(), mrt::String::Empty());
+            LocalizePrepared(*m.notification, m.texts);
+            return m.notification;
+        };
+
+        // 1, 2: the fan milestones, each once the department that looks after fans exists.
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            const double fans = kFansThresholds[i];
+            TriggeredMessage& m = add(i, [i, fans](Company* c) {
+                return (i == 0 ? c->HasResearchedItemC() : c->HasResearchedItemD()) && static_cast<double>(c->audience) > fans;
+            });
+            const mrt::Ref<Notification>& n = prepare(m, kFansHeaderKey, kFansTextKeys[i], {TextFormat::TrimDecimal(fans)});
+            n->highlight = true;
+            n->type = NotificationType::EventResult;
+            n->category = 4;
+        }
+
+        // 3: the industry takes note of a studio that has moved out of its first office.
+        add(2, [](Company* c) { return c->officeLevel >= 2 && c->HasReached(8, 2, 1); }).builder = [](Company* c) {
+            auto n = mrt::New<Notification>(Noted(kRecognisedHeaderKey), StaticHelpers::FormatArgs(Noted(kRecognisedTextKey), {c->name}));
+            n->type = NotificationType::YearlyEvent;
+            n->category = 4;
+            n->highlight = true;
+            return n;
+        };
+
+        // 4: still in the first office and short of money in the fourth year.
+        {
+            TriggeredMessage& m = add(3, [](Company* c) { return c->officeLevel == 1 && c->cash < 1000000 && c->HasReached(4, 7, 2); });
+            const mrt::Ref<Notification>& n = prepare(m, kSmallOfficeHeaderKey, kSmallOfficeTextKey, {});
+            n->type = NotificationType::Offer;
+            n->showMarker = true;
+            n->caption = Key(kSmallOfficeHeaderKey);
+        }
+
+        // 5: two years in and no engine of its own.
+        {
+            TriggeredMessage& m = add(4, [](Company* c) { return c->HasReached(3, 1, 2) && c->researchBundles && c->researchBundles->Count() == 0; });
+            const mrt::Ref<Notification>& n = prepare(m, kNoEngineHeaderKey, kNoEngineTextKey, {});
+            n->type = NotificationType::General;
+            n->showMarker = true;
+            n->caption = Key(kNoEngineHeaderKey);
+        }
+
+        // 6: the founder's letter at the end of the first year, once for every game on this device.
+        add(5, [this](Company* c) {
+            return !AppRoot::IsPresentationSuppressed() && c->HasReached(1, 12, 3) &&
+                   (!saveManager || mrt::String::IsNullOrEmpty(saveManager->Read(Key(kFounderSwitchKey))));
+        }).builder = [this](Company* c) {
+            if (saveManager)
+                saveManager->SetBool(Key(kFounderSwitchKey), true);
+            return MakeFounderMessage(FirstStaffName(*c));
+        };
+
+        // 7: the first team leads.
+        add(6, [](Company* c) { return c->HasResearchedItemC(); }).builder = [](Company* c) {
+            auto n = mrt::New<Notification>(Noted(kTeamLeadsHeaderKey),
+                                             StaticHelpers::FormatArgs(Noted(kTeamLeadsTextKey), {FirstStaffName(*c), c->name}));
+            n->type = NotificationType::RuleNotice;
+            n->highlight = true;
+            n->AddFlagEffect(Key(Notification::kFlagNames[9]), true);
+            return n;
+        };
+
+        // 8: cloud saves and more than one game out on several platforms.
+        add(7, [](Company* c) {
+            if (!c->HasResearchedItemG() || !c->releasedGames)
+                return false;
+            int32_t games = 0;
+            for (const mrt::Ref<GameProject>& g : *c->releasedGames)
+                if (g && IsCloudPortCandidate(*c, *g))
+                    ++games;
+            return games > 1;
+        }).builder = [](Company*) {
+            auto n = mrt::New<Notification>(Noted(kCloudHeaderKey), Noted(kCloudTextKey));
+            n->delay = 2;
+            n->highlight = true;
+            n->type = NotificationType::EventResult;
+            n->AddFlagEffect(Key(Notification::kFlagNames[10]), true);
+            return n;
+        };
     }
 
     void MessageCatalog::LocalizePrepared(Notification& notification, const PreparedTexts& texts)
@@ -116,7 +257,8 @@ namespace Game
 
     void MessageCatalog::ScheduleFollowUpNews()
     {
-        mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        const mrt::Ref<IGameDirector> running = director.Lock();
+        mrt::Ref<Company> company = running ? running->GetCompany() : nullptr;
         if (!company || !followUp || !followUp->notification)
             return;
         // The shared notification is counted down in place once scheduled;
@@ -164,8 +306,10 @@ namespace Game
 
     void MessageCatalog::Bind(mrt::ClassBuilder<MessageCatalog>& c)
     {
-        c.Field("director", &MessageCatalog::director);
         c.Field("appRoot", &MessageCatalog::appRoot).Attr<injection::InjectAttribute>();
+        c.Field("saveManager", &MessageCatalog::saveManager).Attr<injection::InjectAttribute>();
+        c.Field("settings", &MessageCatalog::settings).Attr<injection::InjectAttribute>();
+        c.Field("tutorial", &MessageCatalog::tutorial).Attr<injection::InjectAttribute>();
         c.Field("timeScale", &MessageCatalog::timeScale);
     }
 
@@ -175,5 +319,6 @@ namespace Game
         a.Register<TriggeredMessage>("Game", "TriggeredMessage");
         a.Register<MessageCatalog>("Game", "MessageCatalog");
         a.Register<CatalogFollowUpNews>("Game", "CatalogFollowUpNews");
+        a.Register<CatalogReviewMail>("Game", "CatalogReviewMail");
     }
 }

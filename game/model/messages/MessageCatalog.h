@@ -13,6 +13,7 @@
 #include "game/foundation/core/GameDate.h"
 #include "game/model/company/NotificationCollection.h"
 #include "game/model/DirectorSeams.h"
+#include "game/model/company/ReleaseSeams.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/FollowUpNews.h"
 #include "Platform/ManagedRuntime/Delegate.h"
@@ -20,6 +21,10 @@
 namespace Game
 {
     class Company;
+    class GameConfig;
+    class GameProject;
+    class ISaveStore;
+    class ITutorialHints;
     class Notification;
 
     // The keys a prepared notification was localized from, so that a
@@ -75,9 +80,41 @@ namespace Game
         static constexpr const char16_t* kLateNextYear = u"date_phrase_late_next_year";
         static constexpr const char16_t* kMiddleNextYear = u"date_phrase_middle_next_year";
 
+        // The triggered messages' keys.
+        static constexpr const char16_t* kFansHeaderKey = u"fans_milestone_header";
+        static constexpr const char16_t* kFansTextKeys[2] = {u"fans_milestone_text_1", u"fans_milestone_text_2"};
+        static constexpr double kFansThresholds[2] = {100000, 250000};
+        static constexpr const char16_t* kRecognisedHeaderKey = u"studio_recognised_header";
+        static constexpr const char16_t* kRecognisedTextKey = u"studio_recognised_text";
+        static constexpr const char16_t* kSmallOfficeHeaderKey = u"small_office_header";
+        static constexpr const char16_t* kSmallOfficeTextKey = u"small_office_text";
+        static constexpr const char16_t* kNoEngineHeaderKey = u"no_engine_header";
+        static constexpr const char16_t* kNoEngineTextKey = u"no_engine_text";
+        static constexpr const char16_t* kFounderSwitchKey = u"founder_message_shown";
+        static constexpr const char16_t* kFounderHeaderKey = u"founder_message_header";
+        static constexpr const char16_t* kFounderTextKey = u"founder_message_text";
+        static constexpr const char16_t* kFounderDefaultNameKey = u"founder_message_default_name";
+        static constexpr const char16_t* kFounderIcon = u"icon_founder_letter";
+        static constexpr double kFounderAudience = 2;
+        static constexpr const char16_t* kTeamLeadsHeaderKey = u"team_leads_header";
+        static constexpr const char16_t* kTeamLeadsTextKey = u"team_leads_text";
+        static constexpr const char16_t* kCloudHeaderKey = u"cloud_ports_header";
+        static constexpr const char16_t* kCloudTextKey = u"cloud_ports_text";
+        // The ids of the triggered messages, in list order.
+        static constexpr const char16_t* kTriggerIds[8] = {u"trigger_fans_100k",     u"trigger_fans_250k",   u"trigger_recognised",
+                                                           u"trigger_small_office",  u"trigger_no_engine",   u"trigger_founder",
+                                                           u"trigger_team_leads",    u"trigger_cloud_ports"};
+
         MessageCatalog();
 
-        mrt::Ref<IGameDirector> director;
+        // Held weakly: the director holds the catalogue.
+        mrt::WeakRef<IGameDirector> director;
+        // The stored switch of the founder's message.
+        mrt::Ref<ISaveStore> saveManager;
+        // Its welcome switch suppresses the welcome letter.
+        mrt::Ref<GameConfig> settings;
+        // Shows the hints that go with some story messages.
+        mrt::Ref<ITutorialHints> tutorial;
         // Raises the language change after which the prepared notifications are localized again.
         mrt::Ref<AppRoot> appRoot;
         // The game-length setting: scaled week numbers are multiplied by it.
@@ -87,8 +124,12 @@ namespace Game
         mrt::Ref<DatedMessage> followUp;
         mrt::Ref<mrt::List<mrt::Ref<TriggeredMessage>>> triggered;
 
-        // Subscribes OnLanguageChanged to the root's language change, once however often it runs.
+        // Subscribes OnLanguageChanged to the root's language change, once
+        // however often it runs, and builds the triggered messages (once).
         void Initialize() override;
+        void BuildTriggeredMessages();
+        // The founder's letter after the first months, in the founder's name.
+        static mrt::Ref<Notification> MakeFounderMessage(const mrt::Ref<mrt::String>& founderName);
         // Sets the text and header of every prepared notification (the
         // dated entries, the follow-up and the triggered messages) from its
         // keys in the current language. The objects stay the same, so one
@@ -105,6 +146,17 @@ namespace Game
         mrt::Ref<mrt::String> GetRelativeDatePhrase(const mrt::Ref<GameDate>& from, const mrt::Ref<GameDate>& to) const;
         mrt::Ref<mrt::String> GetRelativeDatePhraseFromTexts(const mrt::Ref<mrt::String>& from, const mrt::Ref<mrt::String>& to) const;
         static mrt::Ref<mrt::String> GetNewsHeader();
+
+        // ---- story messages ----
+        // The welcome letter unless the settings suppress it, then the
+        // welcome command, for the running game's company or the given one.
+        void ScheduleWelcomeMessages();
+        void ScheduleWelcomeMessages(Company* company);
+        void ScheduleSalesReaction(Company* company, const GameProject& game);
+        // Null for a game that scored 7 or more; the caller schedules it.
+        mrt::Ref<Notification> GetLowScoreMessage(const Company& company, const GameProject& game) const;
+        void ScheduleOnceMessageA(Company* company);
+        void ScheduleOnceMessageB(Company* company);
 
         static void Bind(mrt::ClassBuilder<MessageCatalog>& c);
 
@@ -124,6 +176,18 @@ namespace Game
                 c->ScheduleFollowUpNews();
         }
         mrt::WeakRef<MessageCatalog> catalog;
+    };
+
+    // The review's mails as the catalogue words them: the summary of the
+    // first game's reviews and the low-score message.
+    class CatalogReviewMail final : public IReviewMail
+    {
+        MRT_CLASS(CatalogReviewMail, IReviewMail)
+    public:
+        mrt::Ref<MessageCatalog> catalog;
+        mrt::Ref<mrt::String> GetFirstGameMailText(Company* company, GameProject* project) override;
+        mrt::Ref<Notification> GetRepeatCombinationMail(Company* company, GameProject* project) override;
+        static void Bind(mrt::ClassBuilder<CatalogReviewMail>& c);
     };
 
     void RegisterMessageCatalogClasses(mrt::Assembly& a);

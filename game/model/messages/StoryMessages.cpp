@@ -5,7 +5,16 @@
 #include "Platform/ManagedRuntime/Format.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/SaveStore.h"
+#include "game/model/data/Topic.h"
+#include "game/model/messages/MessageCatalog.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/messages/NotificationType.h"
+#include "game/model/root/TutorialHints.h"
 
 namespace Game
 {
@@ -45,5 +54,132 @@ namespace Game
     double StoryMessages::GetMonthsSinceRelease(double week, int32_t releaseWeek)
     {
         return std::nearbyint((week - releaseWeek) * 0.25 * 10.0) / 10.0;
+    }
+
+    // ---- the catalogue's story messages ----
+
+    namespace
+    {
+        mrt::Ref<mrt::String> Key(const char16_t* key) { return mrt::String::New(key); }
+        mrt::Ref<mrt::String> Text(const char16_t* key) { return StaticHelpers::LocaGet(Key(key)); }
+        mrt::Ref<mrt::String> Noted(const char16_t* key) { return StaticHelpers::LocaGetWithNote(Key(key), Key(StoryMessages::kNote)); }
+        mrt::Ref<mrt::String> DefaultButton() { return StaticHelpers::LocaGet(Key(Notification::kDefaultButtonKey)); }
+
+        void Schedule(Company& company, const mrt::Ref<Notification>& n)
+        {
+            if (!company.scheduledNotifications)
+                company.scheduledNotifications = mrt::New<Company::Notifications>();
+            company.scheduledNotifications->Add(n);
+        }
+
+        CompanyProgress& Progress(Company* company)
+        {
+            if (!company)
+                mrt::Throw<mrt::NullReferenceException>("No company for the message");
+            if (!company->progress)
+                mrt::Throw<mrt::NullReferenceException>("The company has no progress record");
+            return *company->progress;
+        }
+    }
+
+    void MessageCatalog::ScheduleWelcomeMessages()
+    {
+        const mrt::Ref<IGameDirector> running = director.Lock();
+        ScheduleWelcomeMessages(running ? running->GetCompany().Get() : nullptr);
+    }
+
+    void MessageCatalog::ScheduleWelcomeMessages(Company* company)
+    {
+        if (!company)
+            mrt::Throw<mrt::NullReferenceException>("No running game to welcome");
+        if (!settings || !settings->SuppressWelcome)
+        {
+            auto welcome = mrt::New<Notification>(Noted(StoryMessages::kWelcomeHeaderKey),
+                                                  StaticHelpers::FormatArgs(Text(StoryMessages::kWelcomeTextKey), {StoryMessages::kWelcomeYears}));
+            welcome->highlight = true;
+            welcome->extraFlag = true;
+            Schedule(*company, welcome);
+        }
+        auto command = mrt::New<Notification>(Key(StoryMessages::kWelcomeCommandKey), Key(StoryMessages::kWelcomeCommandArgument));
+        command->highlight = true;
+        Schedule(*company, command);
+    }
+
+    void MessageCatalog::ScheduleSalesReaction(Company* company, const GameProject& game)
+    {
+        if (!company)
+            mrt::Throw<mrt::NullReferenceException>("No company for the sales reaction");
+        auto n = mrt::New<Notification>(
+            Text(StoryMessages::kSalesReactionHeaderKey),
+            StaticHelpers::FormatArgs(Noted(StoryMessages::kSalesReactionTextKey), {game.name, Text(StoryMessages::GetSalesScoreWordKey(game.score))}));
+        n->type = NotificationType::General;
+        n->showMarker = true;
+        n->caption = Key(StoryMessages::kSalesReactionCaptionKey);
+        Schedule(*company, n);
+    }
+
+    mrt::Ref<Notification> MessageCatalog::GetLowScoreMessage(const Company& company, const GameProject& game) const
+    {
+        if (game.score >= StoryMessages::kLowScoreBelow)
+            return nullptr;
+        if (!game.topic || !game.genre)
+            mrt::Throw<mrt::NullReferenceException>("The game has no topic or genre");
+        auto n = mrt::New<Notification>(Text(StoryMessages::kLowScoreHeaderKey),
+                                        StaticHelpers::FormatArgs(Text(StoryMessages::kLowScoreTextKey),
+                                                                  {company.name, game.topic->get_DisplayName(), game.genre->get_DisplayName(), game.name}));
+        n->type = NotificationType::News;
+        n->showMarker = true;
+        n->caption = Key(StoryMessages::kReviewReactionCaptionKey);
+        return n;
+    }
+
+    void MessageCatalog::ScheduleOnceMessageA(Company* company)
+    {
+        CompanyProgress& p = Progress(company);
+        if (p.onceMessageAShown)
+            return;
+        p.onceMessageAShown = true;
+        auto n = mrt::New<Notification>(Text(StoryMessages::kOnceAHeaderKey), Text(StoryMessages::kOnceATextKey), DefaultButton(),
+                                        StoryMessages::kOnceDelay);
+        n->highlight = true;
+        n->type = NotificationType::EventResult;
+        Schedule(*company, n);
+        if (!tutorial)
+            mrt::Throw<mrt::NullReferenceException>("No tutorial to show the hiring hint");
+        tutorial->ShowHint(Key(StoryMessages::kOnceAHintId), StoryMessages::kOnceDelay);
+    }
+
+    void MessageCatalog::ScheduleOnceMessageB(Company* company)
+    {
+        CompanyProgress& p = Progress(company);
+        if (p.onceMessageBShown)
+            return;
+        p.onceMessageBShown = true;
+        auto n = mrt::New<Notification>(Text(StoryMessages::kOnceBHeaderKey),
+                                        StaticHelpers::FormatArgs(Text(StoryMessages::kOnceBTextKey), {ITutorialHints::GetSharedTerm()}),
+                                        DefaultButton(), StoryMessages::kOnceDelay);
+        n->type = NotificationType::General;
+        n->showMarker = true;
+        n->caption = Key(StoryMessages::kOnceBHeaderKey);
+        Schedule(*company, n);
+    }
+
+    mrt::Ref<mrt::String> CatalogReviewMail::GetFirstGameMailText(Company* company, GameProject* project)
+    {
+        if (!company || !project)
+            mrt::Throw<mrt::NullReferenceException>("No company or game for the review summary");
+        return StoryMessages::GetReviewSummaryText(*company, *project);
+    }
+
+    mrt::Ref<Notification> CatalogReviewMail::GetRepeatCombinationMail(Company* company, GameProject* project)
+    {
+        if (!company || !project || !catalog)
+            mrt::Throw<mrt::NullReferenceException>("No company, game or catalogue for the low-score message");
+        return catalog->GetLowScoreMessage(*company, *project);
+    }
+
+    void CatalogReviewMail::Bind(mrt::ClassBuilder<CatalogReviewMail>& c)
+    {
+        c.Field("catalog", &CatalogReviewMail::catalog).Attr<injection::InjectAttribute>();
     }
 }

@@ -18,6 +18,30 @@ namespace Game
         static constexpr const char16_t* kSummaryKeyA = u"review_summary";
         static constexpr const char16_t* kSummaryKeys[3] = {u"review_summary_low", u"review_summary_middle", u"review_summary_high"};
         static constexpr const char16_t* kNote = u"story message";
+        // The welcome letter ({0}: the years the career lasts) and the
+        // command that opens the welcome screen (its text is the argument).
+        static constexpr const char16_t* kWelcomeHeaderKey = u"welcome_header";
+        static constexpr const char16_t* kWelcomeTextKey = u"welcome_text";
+        static constexpr int32_t kWelcomeYears = 35;
+        static constexpr const char16_t* kWelcomeCommandKey = u"kind_screen_notice_04";
+        static constexpr const char16_t* kWelcomeCommandArgument = u"welcome";
+        // What players say of a game on sale ({0} game, {1} score word).
+        static constexpr const char16_t* kSalesReactionHeaderKey = u"sales_reaction_header";
+        static constexpr const char16_t* kSalesReactionTextKey = u"sales_reaction_text";
+        static constexpr const char16_t* kSalesReactionCaptionKey = u"sales_reaction_caption";
+        // A poorly reviewed game ({0} company, {1} topic, {2} genre, {3} game).
+        static constexpr const char16_t* kLowScoreHeaderKey = u"low_score_header";
+        static constexpr const char16_t* kLowScoreTextKey = u"low_score_text";
+        static constexpr double kLowScoreBelow = 7;
+        static constexpr const char16_t* kReviewReactionCaptionKey = u"review_reaction_caption";
+        // The two one-off messages of the screens: the first look at hiring
+        // (with the hiring hint) and at research ({0} the shared term).
+        static constexpr const char16_t* kOnceAHeaderKey = u"once_hiring_header";
+        static constexpr const char16_t* kOnceATextKey = u"once_hiring_text";
+        static constexpr const char16_t* kOnceAHintId = u"hint24";
+        static constexpr const char16_t* kOnceBHeaderKey = u"once_research_header";
+        static constexpr const char16_t* kOnceBTextKey = u"once_research_text";
+        static constexpr double kOnceDelay = 0.35;
 
         // The score word key of a sequel's reaction and of the sales reaction.
         static const char16_t* GetSequelScoreWordKey(double score);

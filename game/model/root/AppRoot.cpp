@@ -91,4 +91,9 @@ namespace Game
         a.Register<IReleaseDirector>("Game", "IReleaseDirector");
         RegisterOfficeViewClasses(a);
     }
+
+    mrt::Ref<mrt::String> ITutorialHints::GetSharedTerm()
+    {
+        return StaticHelpers::LocaGetWithNote(mrt::Str(kSharedTermKey), mrt::Str(kSharedNote));
+    }
 }

@@ -12,5 +12,10 @@ namespace Game
         MRT_CLASS(ITutorialHints, mrt::Object)
     public:
         virtual void ShowHint(const mrt::Ref<mrt::String>& hintId, double delayWeeks) = 0;
+
+        // The name of the studio menu that hints and messages point to.
+        static constexpr const char16_t* kSharedTermKey = u"HintSharedTerm";
+        static constexpr const char16_t* kSharedNote = u"tutorial hint";
+        static mrt::Ref<mrt::String> GetSharedTerm();
     };
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "game/model/messages/MessageCatalog.h"
+#include "game/model/messages/StoryMessages.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -415,20 +418,25 @@ namespace
         EXPECT_EQ(Scheduled(SalesSimulator::kFirstWeekHeaderKey), 1) << "the company's first game reports its first week";
     }
 
+    // A later game's first week brings the players' word of mouth instead.
     TEST_F(SalesSimulatorTest, OnlyTheFirstGameOrAHighReportThresholdReportsTheFirstWeek)
     {
+        if (!sales->Messages)
+            sales->Messages = mrt::New<Game::MessageCatalog>();
         Released(5)->salesEnded = true;
         mrt::Ref<GameProject> second = Released(5);
         second->unitsLimit = 100000;
         sales->SimulateGameWeek(company, second, 1);
         sales->SimulateGameWeek(company, second, 2);
         EXPECT_EQ(Scheduled(SalesSimulator::kFirstWeekHeaderKey), 0);
+        EXPECT_EQ(Scheduled(Game::StoryMessages::kSalesReactionHeaderKey), 1);
         mrt::Ref<GameProject> third = Released(5);
         third->unitsLimit = 100000;
         third->counterE = 10;
         sales->SimulateGameWeek(company, third, 1);
         sales->SimulateGameWeek(company, third, 2);
         EXPECT_EQ(Scheduled(SalesSimulator::kFirstWeekHeaderKey), 1);
+        EXPECT_EQ(Scheduled(Game::StoryMessages::kSalesReactionHeaderKey), 1) << "the report, not both";
     }
 
     TEST_F(SalesSimulatorTest, ASmallGameSellsAFifthToTwoFifthsOfItsPotentialInItsFirstWeek)

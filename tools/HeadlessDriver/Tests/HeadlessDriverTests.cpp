@@ -163,6 +163,13 @@ TEST_F(HeadlessDriverTest, ASeededThreeYearCareerPlaysAlikeTwiceAndAnotherSeedPl
     else
         EXPECT_GE(s.yearsPlayed, 3.0) << s.ToText();
     EXPECT_FALSE(s.games.empty()) << s.ToText();
+    // Units are counted at the game's unit price, not in money.
+    for (const driver::ReleasedGame& g : s.games)
+        if (g.revenue > 0)
+        {
+            EXPECT_GT(g.unitsSold, 0) << g.name;
+            EXPECT_LT(g.unitsSold, g.revenue) << g.name;
+        }
     EXPECT_EQ(first.summary.ToText(), second.summary.ToText());
     EXPECT_EQ(first.weekHashes, second.weekHashes);
     // One hash for every game week played.

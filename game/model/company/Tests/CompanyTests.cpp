@@ -118,6 +118,18 @@ TEST_F(CompanyTest, TheAudienceNeverFallsBelowZero)
     EXPECT_EQ(c->pendingAudienceChange, -70);
     c->AddAudienceChange(5);
     EXPECT_EQ(c->pendingAudienceChange, -65);
+
+    // What the status display does when it shows the company.
+    c->ApplyPendingAudienceChange();
+    EXPECT_EQ(c->audience, 35);
+    EXPECT_EQ(c->pendingAudienceChange, 0);
+    c->AddAudienceChange(2.9);
+    c->ApplyPendingAudienceChange();
+    EXPECT_EQ(c->audience, 37) << "the change is truncated";
+    EXPECT_EQ(c->pendingAudienceChange, 0);
+    c->AddAudienceChange(-1000);
+    c->ApplyPendingAudienceChange();
+    EXPECT_EQ(c->audience, 0);
 }
 
 TEST_F(CompanyTest, ANewProjectTakesTheBonusesANumberedNameAndACopyOfTheTags)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
@@ -7,6 +9,12 @@
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/SaveConversion.h"
+#include "game/model/data/SaveStore.h"
+#include "game/model/staff/Character.h"
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/DirectorSeams.h"
@@ -29,6 +37,30 @@ namespace
         mrt::Ref<Game::Company> company;
     };
 
+    // The switches of the settings store, in memory.
+    class SwitchStore final : public Game::ISaveStore
+    {
+        MRT_CLASS(SwitchStore, Game::ISaveStore)
+    public:
+        void LoadSlot(const mrt::Ref<mrt::String>&, LoadDone done) override { done(false, nullptr); }
+        void SaveSlot(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, SaveDone done) override { done(false); }
+        void Flush() override {}
+        bool GetBool(const mrt::Ref<mrt::String>& key, bool fallback) override
+        {
+            const auto it = texts.find(key->ToUtf8());
+            return it == texts.end() ? fallback : it->second == "True";
+        }
+        void SetBool(const mrt::Ref<mrt::String>& key, bool value) override { texts[key->ToUtf8()] = value ? "True" : "False"; }
+        mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>& key) override
+        {
+            const auto it = texts.find(key->ToUtf8());
+            return it == texts.end() ? nullptr : mrt::Str(it->second);
+        }
+        mrt::Ref<Game::TutorialRecord> GetTutorialRecord() override { return mrt::New<Game::TutorialRecord>(); }
+        void SavePersistentData() override {}
+        std::map<std::string, std::string> texts;
+    };
+
     class MessageCatalogTest : public EngineTest::EngineFixture
     {
     protected:
@@ -37,6 +69,7 @@ namespace
             EngineFixture::SetUp();
             GameTest::RegisterTestClasses("MessageCatalogTests.dll", [](mrt::Assembly& a) {
                 a.Register<RunningCompany>("Test", "RunningCompany");
+                a.Register<SwitchStore>("Test", "SwitchStore");
             });
             director = mrt::New<RunningCompany>();
             catalog = mrt::New<MessageCatalog>();
@@ -229,4 +262,199 @@ TEST_F(MessageCatalogTest, ALanguageChangeLocalizesThePreparedNotificationsAgain
     resources.SwitchTo(VezozEngine::SystemLanguage::English);
     root->RaiseLanguageChanged();
     EXPECT_EQ((*due)[1]->text->ToUtf8(), "Eine Konsole ist da.");
+}
+
+namespace
+{
+    // Week numbers of dates: year x 48 + month x 4 + week - 53.
+    constexpr double WeekOf(int y, int m, int w) { return y * 48 + m * 4 + w - 53; }
+
+    struct TriggerCase
+    {
+        const char* name;
+        const char16_t* id;
+        // Brings a company to one step before the condition holds, and then over it.
+        std::function<void(Game::Company&, Game::GameDataRegistry&)> before;
+        std::function<void(Game::Company&, Game::GameDataRegistry&)> step;
+        const char16_t* header;
+        const char16_t* text;
+        int32_t type;
+        int32_t category;
+        bool highlight;
+        bool showMarker;
+        const char16_t* caption;
+        double delay;
+        // "kind:name" of the one effect, or empty.
+        std::string effect;
+    };
+
+    mrt::Ref<Game::GameProject> ReleasedOnPlatforms(Game::Company& c, int platforms, bool special)
+    {
+        auto g = mrt::New<Game::GameProject>();
+        for (int i = 0; i < platforms; ++i)
+            g->platforms->Add(mrt::New<Game::Platform>());
+        g->details->specialMarkerA = special;
+        c.releasedGames->Add(g);
+        return g;
+    }
+}
+
+// Each triggered message on its own (the others have fired already): one
+// step before its condition it gives nothing, at the condition exactly its
+// notification, and after that nothing again.
+TEST_F(MessageCatalogTest, EachTriggeredMessageComesExactlyWhenItsConditionHolds)
+{
+    using Game::NotificationType;
+    using C = Game::Company;
+    using R = Game::GameDataRegistry;
+    const TriggerCase cases[] = {
+        {"fans 100000 with team leads", MessageCatalog::kTriggerIds[0],
+         [](C& c, R& r) { c.researched->Add(r.D72); c.audience = 100000; }, [](C& c, R&) { c.audience = 100001; },
+         MessageCatalog::kFansHeaderKey, MessageCatalog::kFansTextKeys[0], NotificationType::EventResult, 4, true, false, u"", 0, ""},
+        {"fans 100000 without team leads", MessageCatalog::kTriggerIds[0],
+         [](C& c, R&) { c.audience = 500000; }, [](C& c, R& r) { c.researched->Add(r.D72); },
+         MessageCatalog::kFansHeaderKey, MessageCatalog::kFansTextKeys[0], NotificationType::EventResult, 4, true, false, u"", 0, ""},
+        {"fans 250000 with marketing", MessageCatalog::kTriggerIds[1],
+         [](C& c, R& r) { c.researched->Add(r.D73); c.audience = 250000; }, [](C& c, R&) { c.audience = 250001; },
+         MessageCatalog::kFansHeaderKey, MessageCatalog::kFansTextKeys[1], NotificationType::EventResult, 4, true, false, u"", 0, ""},
+        {"recognised by date", MessageCatalog::kTriggerIds[2],
+         [](C& c, R&) { c.officeLevel = 2; c.week = WeekOf(8, 1, 4); }, [](C& c, R&) { c.week = WeekOf(8, 2, 1); },
+         MessageCatalog::kRecognisedHeaderKey, MessageCatalog::kRecognisedTextKey, NotificationType::YearlyEvent, 4, true, false, u"", 0, ""},
+        {"recognised by office", MessageCatalog::kTriggerIds[2],
+         [](C& c, R&) { c.week = WeekOf(9, 1, 1); }, [](C& c, R&) { c.officeLevel = 3; },
+         MessageCatalog::kRecognisedHeaderKey, MessageCatalog::kRecognisedTextKey, NotificationType::YearlyEvent, 4, true, false, u"", 0, ""},
+        {"small office by date", MessageCatalog::kTriggerIds[3],
+         [](C& c, R&) { c.cash = 999999; c.week = WeekOf(4, 7, 1); }, [](C& c, R&) { c.week = WeekOf(4, 7, 2); },
+         MessageCatalog::kSmallOfficeHeaderKey, MessageCatalog::kSmallOfficeTextKey, NotificationType::Offer, 0, false, true,
+         MessageCatalog::kSmallOfficeHeaderKey, 0, ""},
+        {"small office by cash", MessageCatalog::kTriggerIds[3],
+         [](C& c, R&) { c.cash = 1000000; c.week = WeekOf(5, 1, 1); }, [](C& c, R&) { c.cash = 999999.5; },
+         MessageCatalog::kSmallOfficeHeaderKey, MessageCatalog::kSmallOfficeTextKey, NotificationType::Offer, 0, false, true,
+         MessageCatalog::kSmallOfficeHeaderKey, 0, ""},
+        {"small office by level", MessageCatalog::kTriggerIds[3],
+         [](C& c, R&) { c.cash = 10; c.officeLevel = 2; c.week = WeekOf(5, 1, 1); }, [](C& c, R&) { c.officeLevel = 1; },
+         MessageCatalog::kSmallOfficeHeaderKey, MessageCatalog::kSmallOfficeTextKey, NotificationType::Offer, 0, false, true,
+         MessageCatalog::kSmallOfficeHeaderKey, 0, ""},
+        {"no engine by date", MessageCatalog::kTriggerIds[4],
+         [](C& c, R&) { c.researchBundles->Clear(); c.week = WeekOf(3, 1, 1); }, [](C& c, R&) { c.week = WeekOf(3, 1, 2); },
+         MessageCatalog::kNoEngineHeaderKey, MessageCatalog::kNoEngineTextKey, NotificationType::General, 0, false, true,
+         MessageCatalog::kNoEngineHeaderKey, 0, ""},
+        {"no engine once the engine is gone", MessageCatalog::kTriggerIds[4],
+         [](C& c, R&) { c.week = WeekOf(6, 1, 1); }, [](C& c, R&) { c.researchBundles->Clear(); },
+         MessageCatalog::kNoEngineHeaderKey, MessageCatalog::kNoEngineTextKey, NotificationType::General, 0, false, true,
+         MessageCatalog::kNoEngineHeaderKey, 0, ""},
+        {"founder's letter", MessageCatalog::kTriggerIds[5],
+         [](C& c, R&) { c.week = WeekOf(1, 12, 2); }, [](C& c, R&) { c.week = WeekOf(1, 12, 3); },
+         MessageCatalog::kFounderHeaderKey, MessageCatalog::kFounderTextKey, NotificationType::Outcome, 0, false, false, u"", 1, "audience:"},
+        {"team leads", MessageCatalog::kTriggerIds[6],
+         [](C& c, R& r) { c.researched->Add(r.D73); }, [](C& c, R& r) { c.researched->Add(r.D72); },
+         MessageCatalog::kTeamLeadsHeaderKey, MessageCatalog::kTeamLeadsTextKey, NotificationType::RuleNotice, 0, true, false, u"", 0,
+         "flag:company_flag_9"},
+        {"cloud ports by feature", MessageCatalog::kTriggerIds[7],
+         [](C& c, R& r) {
+             c.researched->Add(r.D80);
+             ReleasedOnPlatforms(c, 2, true);
+             ReleasedOnPlatforms(c, 1, true);
+             ReleasedOnPlatforms(c, 3, false);
+             c.week = WeekOf(24, 1, 4);
+         },
+         [](C& c, R&) { (*c.releasedGames)[2]->details->specialMarkerA = true; },
+         MessageCatalog::kCloudHeaderKey, MessageCatalog::kCloudTextKey, NotificationType::EventResult, 0, true, false, u"", 2, "flag:d44_open"},
+        {"cloud ports by date", MessageCatalog::kTriggerIds[7],
+         [](C& c, R& r) {
+             c.researched->Add(r.D80);
+             ReleasedOnPlatforms(c, 2, false);
+             ReleasedOnPlatforms(c, 2, false);
+             c.week = WeekOf(24, 1, 4);
+         },
+         [](C& c, R&) { c.week = WeekOf(24, 2, 1); },
+         MessageCatalog::kCloudHeaderKey, MessageCatalog::kCloudTextKey, NotificationType::EventResult, 0, true, false, u"", 2, "flag:d44_open"},
+        {"cloud ports once researched", MessageCatalog::kTriggerIds[7],
+         [](C& c, R&) {
+             ReleasedOnPlatforms(c, 2, true);
+             ReleasedOnPlatforms(c, 2, true);
+         },
+         [](C& c, R& r) { c.researched->Add(r.D80); },
+         MessageCatalog::kCloudHeaderKey, MessageCatalog::kCloudTextKey, NotificationType::EventResult, 0, true, false, u"", 2, "flag:d44_open"},
+    };
+
+    auto store = mrt::New<SwitchStore>();
+    catalog->saveManager = store;
+    catalog->Initialize();
+    ASSERT_EQ(catalog->triggered->Count(), 8);
+    catalog->Initialize();
+    ASSERT_EQ(catalog->triggered->Count(), 8) << "built once";
+
+    for (const TriggerCase& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        store->texts.clear();
+        NewGame();
+        auto data = mrt::New<Game::GameDataRegistry>();
+        data->D72 = mrt::New<Game::ResearchItem>();
+        data->D73 = mrt::New<Game::ResearchItem>();
+        data->D80 = mrt::New<Game::ResearchItem>();
+        company->gameData = data;
+        company->name = mrt::Str("Acme");
+        auto founder = mrt::New<Game::Character>();
+        founder->name = mrt::Str("Ada");
+        company->staff = mrt::New<mrt::List<mrt::Ref<Game::Character>>>();
+        company->staff->Add(founder);
+        company->cash = 5000000;
+        company->researchBundles->Add(mrt::New<Game::ResearchBundle>());
+        company->firedTriggerIds = mrt::New<Game::Company::Texts>();
+        for (const char16_t* id : MessageCatalog::kTriggerIds)
+            if (std::u16string_view(id) != row.id)
+                company->firedTriggerIds->Add(mrt::Str(id));
+
+        row.before(*company, *data);
+        EXPECT_EQ(catalog->CollectDue(company.Get())->Count(), 0) << "one step before";
+        row.step(*company, *data);
+        const auto due = catalog->CollectDue(company.Get());
+        ASSERT_EQ(due->Count(), 1);
+        const Game::Notification& n = *(*due)[0];
+        EXPECT_EQ(n.header->ToUtf8(), mrt::Str(row.header)->ToUtf8());
+        EXPECT_EQ(n.text->ToUtf8(), mrt::Str(row.text)->ToUtf8());
+        EXPECT_EQ(n.type, row.type);
+        EXPECT_EQ(n.category, row.category);
+        EXPECT_EQ(n.highlight, row.highlight);
+        EXPECT_EQ(n.showMarker, row.showMarker);
+        EXPECT_FALSE(n.extraFlag);
+        EXPECT_EQ(n.caption->ToUtf8(), mrt::Str(row.caption)->ToUtf8());
+        EXPECT_DOUBLE_EQ(n.delay, row.delay);
+        std::string effect;
+        if (n.effects && n.effects->Count() > 0)
+        {
+            ASSERT_EQ(n.effects->Count(), 1);
+            const auto& e = (*n.effects)[0];
+            effect = e->kind->ToUtf8() + ":" + (e->data->name ? e->data->name->ToUtf8() : "");
+        }
+        EXPECT_EQ(effect, row.effect);
+        EXPECT_EQ(catalog->CollectDue(company.Get())->Count(), 0) << "once per company";
+    }
+}
+
+// The founder's letter comes once on a device: its switch outlives the game.
+TEST_F(MessageCatalogTest, TheFoundersLetterComesOnceOnADeviceWithPlusTwoFans)
+{
+    auto store = mrt::New<SwitchStore>();
+    catalog->saveManager = store;
+    catalog->Initialize();
+    auto play = [&] {
+        NewGame();
+        company->staff = mrt::New<mrt::List<mrt::Ref<Game::Character>>>();
+        company->staff->Add(mrt::New<Game::Character>());
+        (*company->staff)[0]->name = mrt::Str("Ada");
+        company->researchBundles->Add(mrt::New<Game::ResearchBundle>());
+        company->cash = 5000000;
+        company->week = WeekOf(2, 1, 1);
+        return catalog->CollectDue(company.Get());
+    };
+    const auto first = play();
+    ASSERT_EQ(first->Count(), 1);
+    EXPECT_EQ((*first)[0]->icon->ToUtf8(), mrt::Str(MessageCatalog::kFounderIcon)->ToUtf8());
+    ASSERT_EQ((*first)[0]->effects->Count(), 1);
+    EXPECT_DOUBLE_EQ((*(*first)[0]->effects)[0]->data->amount, 2);
+    EXPECT_TRUE(store->GetBool(mrt::Str(MessageCatalog::kFounderSwitchKey), false));
+    EXPECT_EQ(play()->Count(), 0) << "a second game on the same device";
 }

@@ -3,16 +3,84 @@
 #include <string>
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/SaveStore.h"
+#include "game/model/data/Topic.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/messages/MessageCatalog.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/messages/NotificationType.h"
 #include "game/model/messages/StoryMessages.h"
+#include "game/model/root/TutorialHints.h"
+#include "testing/TestClasses.h"
 
+using Game::MessageCatalog;
+using Game::NotificationType;
 using Game::StoryMessages;
 
 namespace
 {
+    class StoryDirector final : public Game::IGameDirector
+    {
+        MRT_CLASS(StoryDirector, Game::IGameDirector)
+    public:
+        mrt::Ref<Game::Company> GetCompany() override { return company; }
+        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("g"); }
+        double GetGameTimeMs() override { return 0; }
+        double GetDevelopmentProgress() override { return 0; }
+        mrt::Ref<Game::Company> company;
+    };
+
+    class ShownHints final : public Game::ITutorialHints
+    {
+        MRT_CLASS(ShownHints, Game::ITutorialHints)
+    public:
+        void ShowHint(const mrt::Ref<mrt::String>& hintId, double delayWeeks) override
+        {
+            shown += hintId->ToUtf8() + "@" + std::to_string(delayWeeks).substr(0, 4) + " ";
+        }
+        std::string shown;
+    };
+
     class StoryMessagesTest : public EngineTest::EngineFixture
     {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            GameTest::RegisterTestClasses("StoryMessagesTests.dll", [](mrt::Assembly& a) {
+                a.Register<StoryDirector>("Test", "StoryDirector");
+                a.Register<ShownHints>("Test", "ShownHints");
+            });
+            director = mrt::New<StoryDirector>();
+            director->company = company = mrt::New<Game::Company>();
+            company->name = mrt::Str("Acme");
+            catalog = mrt::New<MessageCatalog>();
+            catalog->director = director;
+            catalog->settings = settings = mrt::New<Game::GameConfig>();
+            catalog->tutorial = hints = mrt::New<ShownHints>();
+        }
+        mrt::Ref<Game::GameProject> Rated(double score)
+        {
+            auto game = mrt::New<Game::GameProject>();
+            game->name = mrt::Str("Rocket");
+            game->score = score;
+            game->topic = mrt::New<Game::Topic>(mrt::Str("space"), mrt::Str("topic_space"));
+            game->genre = mrt::New<Game::GameGenreType>(mrt::Str("puzzle"), mrt::Str("genre_puzzle"));
+            return game;
+        }
+        const Game::Notification& Scheduled(int32_t i) const { return *(*company->scheduledNotifications)[i]; }
+
+        mrt::Ref<StoryDirector> director;
+        mrt::Ref<Game::Company> company;
+        mrt::Ref<MessageCatalog> catalog;
+        mrt::Ref<Game::GameConfig> settings;
+        mrt::Ref<ShownHints> hints;
     };
 
     std::u16string Word(const char16_t* key) { return key; }
@@ -44,4 +112,109 @@ TEST_F(StoryMessagesTest, MonthsSinceReleaseRoundHalfToEven)
     EXPECT_DOUBLE_EQ(StoryMessages::GetMonthsSinceRelease(110, 100), 2.5);
     EXPECT_DOUBLE_EQ(StoryMessages::GetMonthsSinceRelease(109, 100), 2.2) << "2.25 goes to the even neighbour";
     EXPECT_DOUBLE_EQ(StoryMessages::GetMonthsSinceRelease(100.4, 100), 0.1);
+}
+
+TEST_F(StoryMessagesTest, TheWelcomeLetterComesUnlessSuppressedAndTheWelcomeCommandAlways)
+{
+    for (bool suppressed : {false, true})
+    {
+        SCOPED_TRACE(suppressed ? "suppressed" : "welcome");
+        company->scheduledNotifications->Clear();
+        settings->SuppressWelcome = suppressed;
+        catalog->ScheduleWelcomeMessages();
+        ASSERT_EQ(company->scheduledNotifications->Count(), suppressed ? 1 : 2);
+        if (!suppressed)
+        {
+            const Game::Notification& welcome = Scheduled(0);
+            EXPECT_EQ(welcome.header->ToUtf8(), "welcome_header");
+            EXPECT_EQ(welcome.text->ToUtf8(), "welcome_text");
+            EXPECT_TRUE(welcome.highlight);
+            EXPECT_TRUE(welcome.extraFlag);
+            EXPECT_EQ(welcome.type, NotificationType::General);
+            EXPECT_DOUBLE_EQ(welcome.delay, 0);
+        }
+        const Game::Notification& command = Scheduled(suppressed ? 0 : 1);
+        EXPECT_EQ(command.header->ToUtf8(), mrt::Str(StoryMessages::kWelcomeCommandKey)->ToUtf8());
+        EXPECT_EQ(command.text->ToUtf8(), "welcome");
+        EXPECT_TRUE(command.highlight);
+        EXPECT_FALSE(command.extraFlag);
+    }
+}
+
+// The texts as the player reads them: the placeholders filled, the score
+// word by its rule, the low-score message only below 7.
+TEST_F(StoryMessagesTest, SalesReactionAndLowScoreMessageReadAsWritten)
+{
+    LanguageTest::LanguageResources resources;
+    Game::LanguageFragments english;
+    ASSERT_TRUE(english.Add("news.txt", "score_word_1;outstanding\nscore_word_3;mixed\nscore_word_6;very good\n"
+                                        "sales_reaction_header;Players talk\nsales_reaction_text;{0} is {1}.\n"
+                                        "low_score_header;A lesson\nlow_score_text;{3} of {0}: {1} and {2}.\n"
+                                        "topic_space;Space\ngenre_puzzle;Puzzle\nHintSharedTerm;the menu\n"
+                                        "once_research_text;Look in {0}."));
+    resources.LoadEnglish(english);
+
+    const std::pair<double, const char*> reactions[] = {{8.01, "Rocket is outstanding."}, {8, "Rocket is very good."},
+                                                        {6.01, "Rocket is very good."}, {6, "Rocket is mixed."}};
+    for (auto [score, text] : reactions)
+    {
+        company->scheduledNotifications->Clear();
+        catalog->ScheduleSalesReaction(company.Get(), *Rated(score));
+        ASSERT_EQ(company->scheduledNotifications->Count(), 1);
+        const Game::Notification& n = Scheduled(0);
+        EXPECT_EQ(n.text->ToUtf8(), text) << score;
+        EXPECT_EQ(n.header->ToUtf8(), "Players talk");
+        EXPECT_EQ(n.type, NotificationType::General);
+        EXPECT_TRUE(n.showMarker);
+        EXPECT_FALSE(n.highlight);
+        EXPECT_EQ(n.caption->ToUtf8(), "sales_reaction_caption");
+    }
+
+    const mrt::Ref<Game::Notification> low = catalog->GetLowScoreMessage(*company, *Rated(6.99));
+    ASSERT_TRUE(low);
+    EXPECT_EQ(low->text->ToUtf8(), "Rocket of Acme: Space and Puzzle.");
+    EXPECT_EQ(low->header->ToUtf8(), "A lesson");
+    EXPECT_EQ(low->type, NotificationType::News);
+    EXPECT_TRUE(low->showMarker);
+    EXPECT_EQ(low->caption->ToUtf8(), "review_reaction_caption");
+    EXPECT_FALSE(catalog->GetLowScoreMessage(*company, *Rated(7)));
+    EXPECT_EQ(company->scheduledNotifications->Count(), 1) << "the caller schedules the low-score message";
+
+    // The second one-off message names the studio menu.
+    company->scheduledNotifications->Clear();
+    catalog->ScheduleOnceMessageB(company.Get());
+    ASSERT_EQ(company->scheduledNotifications->Count(), 1);
+    EXPECT_EQ(Scheduled(0).text->ToUtf8(), "Look in the menu.");
+}
+
+TEST_F(StoryMessagesTest, EachOneOffMessageComesOncePerCompany)
+{
+    for (int twice = 0; twice < 2; ++twice)
+    {
+        catalog->ScheduleOnceMessageA(company.Get());
+        catalog->ScheduleOnceMessageB(company.Get());
+    }
+    ASSERT_EQ(company->scheduledNotifications->Count(), 2);
+    const Game::Notification& a = Scheduled(0);
+    EXPECT_EQ(a.header->ToUtf8(), "once_hiring_header");
+    EXPECT_EQ(a.text->ToUtf8(), "once_hiring_text");
+    EXPECT_DOUBLE_EQ(a.delay, 0.35);
+    EXPECT_TRUE(a.highlight);
+    EXPECT_EQ(a.type, NotificationType::EventResult);
+    ASSERT_EQ(a.buttonText->Count(), 1);
+    EXPECT_EQ(hints->shown, "hint24@0.35 ") << "the hiring hint once, as late as the message";
+    const Game::Notification& b = Scheduled(1);
+    EXPECT_EQ(b.header->ToUtf8(), "once_research_header");
+    EXPECT_DOUBLE_EQ(b.delay, 0.35);
+    EXPECT_FALSE(b.highlight);
+    EXPECT_TRUE(b.showMarker);
+    EXPECT_EQ(b.caption->ToUtf8(), "once_research_header");
+    EXPECT_EQ(b.type, NotificationType::General);
+    EXPECT_TRUE(company->progress->onceMessageAShown);
+    EXPECT_TRUE(company->progress->onceMessageBShown);
+
+    // A new company gets them again.
+    director->company = company = mrt::New<Game::Company>();
+    catalog->ScheduleOnceMessageA(company.Get());
+    EXPECT_EQ(company->scheduledNotifications->Count(), 1);
 }
