@@ -26,7 +26,10 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -89,6 +92,9 @@ void RegisterAllClasses()
     RegisterResourceManagerType();
     RegisterRuntimeInitializeOnLoadManagerType();
     RegisterAssetBundleType("AssetBundle");
+    RegisterTextureType();
+    RegisterTexture2DType();
+    RegisterCubemapType();
 }
 
 void RegisterStaticModules()

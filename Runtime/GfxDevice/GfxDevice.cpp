@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
@@ -42,6 +43,14 @@ namespace
 #undef VZ_GFX_BODY_False
 #undef VZ_GFX_BODY_Later
 #undef VZ_GFX_BODY_True
+
+// Drops the reference an upload handed over; a threaded client does this
+// once the render thread has used the pixels.
+void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (data != nullptr)
+        data->Release();
+}
 
 void GfxBuiltinState::InitStartValues()
 {
