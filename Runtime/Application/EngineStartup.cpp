@@ -30,6 +30,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureQualityTargets.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -132,9 +133,11 @@ namespace
     {
         InstallBootConfigHeadlessQuery();
         mrt::DateTime::SetProcessClock(&appshell::GetClockSeconds);
+        InstallTextureQualityTargets();
     }
     void RemoveEngineHooks()
     {
+        RemoveTextureQualityTargets();
         mrt::DateTime::SetProcessClock(nullptr);
         RemoveBootConfigHeadlessQuery();
     }
