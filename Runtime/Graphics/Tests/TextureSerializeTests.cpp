@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Application/Player/PlayerStartup.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/File/FileEntryData.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -409,4 +411,34 @@ TEST_F(TextureTest, LoadedQualityLevelsDriveTheTextureGlobals)
     }
     RemoveFolder(folder);
     DestroySingleObject(t);
+}
+
+namespace
+{
+struct CountingTargets : IQualitySettingsTargets
+{
+    void SetAnisotropicMode(int32_t mode, bool) override { modes.push_back(mode); }
+    std::vector<int32_t> modes;
+};
+}
+
+TEST_F(TextureTest, GraphicsStartUpAppliesTheLevelOnceMore)
+{
+    QualitySettings* settings = CreateObjectOfType<QualitySettings>(kMemManager);
+    settings->Reset();
+    Object* previousManager = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+    SetManagerInSlot(kQualitySettingsSlot, settings);
+    IQualitySettingsTargets* previousTargets = GetQualitySettingsTargets();
+    CountingTargets targets;
+    SetQualitySettingsTargets(&targets);
+    const bool wasInitialized = IsEngineGraphicsInitialized();
+    SetEngineGraphicsInitialized(false);
+
+    EXPECT_TRUE(InitializeEngineGraphics());
+    EXPECT_EQ(targets.modes, std::vector<int32_t>{settings->GetCurrent().anisotropicTextures});
+
+    SetEngineGraphicsInitialized(wasInitialized);
+    SetQualitySettingsTargets(previousTargets);
+    SetManagerInSlot(kQualitySettingsSlot, previousManager);
+    DestroySingleObject(settings);
 }
