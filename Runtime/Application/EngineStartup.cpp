@@ -28,6 +28,7 @@
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureQualityTargets.h"
@@ -134,9 +135,11 @@ namespace
         InstallBootConfigHeadlessQuery();
         mrt::DateTime::SetProcessClock(&appshell::GetClockSeconds);
         InstallTextureQualityTargets();
+        InstallSharedTextureDataRelease();
     }
     void RemoveEngineHooks()
     {
+        RemoveSharedTextureDataRelease();
         RemoveTextureQualityTargets();
         mrt::DateTime::SetProcessClock(nullptr);
         RemoveBootConfigHeadlessQuery();

@@ -6,7 +6,6 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
@@ -44,12 +43,23 @@ namespace
 #undef VZ_GFX_BODY_Later
 #undef VZ_GFX_BODY_True
 
+namespace
+{
+    std::atomic<SharedTextureDataRelease> s_SharedTextureDataRelease{nullptr};
+}
+
+void SetSharedTextureDataRelease(SharedTextureDataRelease release)
+{
+    s_SharedTextureDataRelease.store(release, std::memory_order_release);
+}
+
 // Drops the reference an upload handed over; a threaded client does this
 // once the render thread has used the pixels.
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
 {
-    if (data != nullptr)
-        data->Release();
+    const SharedTextureDataRelease release = s_SharedTextureDataRelease.load(std::memory_order_acquire);
+    if (data != nullptr && release != nullptr)
+        release(data);
 }
 
 void GfxBuiltinState::InitStartValues()

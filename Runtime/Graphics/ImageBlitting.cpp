@@ -192,9 +192,27 @@ inline void WriteF(uint8_t* p, const float* c)
         Write8<F>(p, Px8{FloatToByte(c[0]), FloatToByte(c[1]), FloatToByte(c[2]), FloatToByte(c[3])});
 }
 
+// RGBA32 and ARGB32 differ by one byte of rotation of the pixel word.
+template<int S, int D>
+constexpr bool kIsByteRotation = (S == 4 && D == 5) || (S == 5 && D == 4);
+
 template<int S, int D>
 void ConvertPixels(const ImageRowJob& job)
 {
+    if constexpr (kIsByteRotation<S, D>)
+    {
+        if (job.sourceBytesPerPixel == 4 && job.destinationBytesPerPixel == 4)
+        {
+            for (int64_t i = 0; i < job.count; ++i)
+            {
+                uint32_t v;
+                std::memcpy(&v, job.source + i * 4, 4);
+                v = S == 4 ? (v << 8) | (v >> 24) : (v >> 8) | (v << 24);
+                std::memcpy(job.destination + i * 4, &v, 4);
+            }
+            return;
+        }
+    }
     const uint8_t* s = job.source;
     uint8_t* d = job.destination;
     const int32_t sb = job.sourceBytesPerPixel, db = job.destinationBytesPerPixel;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
 SharedTextureData::SharedTextureData(MemLabelId label, int32_t width, int32_t height, int32_t format,
@@ -55,4 +56,22 @@ SharedTextureData* UnshareTextureData(SharedTextureData*& data)
     data->Release();
     data = copy;
     return copy;
+}
+
+namespace
+{
+void ReleaseReference(SharedTextureData* data)
+{
+    data->Release();
+}
+}
+
+void InstallSharedTextureDataRelease()
+{
+    SetSharedTextureDataRelease(&ReleaseReference);
+}
+
+void RemoveSharedTextureDataRelease()
+{
+    SetSharedTextureDataRelease(nullptr);
 }

@@ -57,3 +57,7 @@ private:
 // A block the caller may write: itself when unshared, else a private copy
 // ("Texture" label) that replaces it, with one reference of the old dropped.
 SharedTextureData* UnshareTextureData(SharedTextureData*& data);
+
+// Hands the release of a reference to the device's ReleaseSharedTextureData.
+void InstallSharedTextureDataRelease();
+void RemoveSharedTextureDataRelease();
