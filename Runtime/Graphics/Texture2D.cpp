@@ -427,7 +427,10 @@ void Texture2D::UploadToGPU()
     m_TexData->AddRef();
     m_TexData->AddRef();
     const bool ownServes = m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || HasNativeNPOTSupport());
-    if (!ownServes && !IsCrunched())
+    // PVRTC levels are not rows of 4 x 4 blocks: the padded copy would walk
+    // past them, so such data goes as it is.
+    const bool pvrtc = format >= 30 && format <= 33;
+    if (!ownServes && !IsCrunched() && !pvrtc)
     {
         m_TexData->Release();
         m_TexData->Release();
