@@ -78,6 +78,7 @@ TEST(Image, FlipClearAndEdges)
     EXPECT_EQ(Bytes(rgba, 0, 0, 8), (std::vector<uint8_t>{9, 9, 9, 4, 9, 9, 9, 4}));
 
     Image r16(1, 1, 9), rgb565(1, 1, 7), argb4444(1, 1, 2);
+    std::memset(r16.GetImageData(), 0x11, 2);
     std::memset(rgb565.GetImageData(), 0, 2);
     std::memset(argb4444.GetImageData(), 0, 2);
     r16.ClearImage(ColorRGBA32(0xAB, 0, 0, 0), 1);
