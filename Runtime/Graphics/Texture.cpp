@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 RUNTIME_TYPE_RECORD(Texture, &NamedObject::s_TypeRecord, "Texture", "", 27, kRuntimeTypeAbstract, kRuntimeTypeNotSealed);
 
@@ -144,6 +145,9 @@ void Texture::CleanupBeforeDestroy()
     RemoveFromTextureIDTable(m_TexID);
     if (m_TexID.m_ID != 0)
     {
+        // Global texture properties must not name an id the device may hand out again.
+        if (GlobalShaderState* global = GlobalShaderState::Get())
+            global->properties.ClearTextureReferences((int32_t)m_TexID.m_ID);
         if (GfxDevice* device = GetGfxDevicePtr())
             device->FreeTextureID(m_TexID);
     }

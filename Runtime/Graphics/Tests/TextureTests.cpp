@@ -8,6 +8,8 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -207,4 +209,21 @@ TEST_F(TextureTest, MipsRebuildFromTheFirstLevel)
     t->RebuildMipMaps();
     EXPECT_TRUE(Logged(log, "Rebuilding mipmaps of compressed textures is not supported"));
     DestroySingleObject(t);
+}
+
+TEST_F(TextureTest, DestroyedTexturesLeaveNoGlobalPropertyNamingThem)
+{
+    const bool created = GlobalShaderState::Get() == nullptr;
+    GlobalShaderState* global = GlobalShaderState::Create();
+    Texture2D* t = NewTexture();
+    SheetTextureSource source;
+    source.textureId = (int32_t)t->GetTextureID().m_ID;
+    const ShaderTexturePropertyName name(GetPropertyNameId("_TextureTestGlobal"));
+    global->properties.SetTexture(name, &source);
+    const int32_t offset = global->properties.FindProperty(GetPropertyNameId("_TextureTestGlobal"));
+    ASSERT_EQ(global->properties.GetTextureValue(offset).textureId, source.textureId);
+    DestroySingleObject(t);
+    EXPECT_EQ(global->properties.GetTextureValue(offset).textureId, 0);
+    if (created)
+        GlobalShaderState::Destroy();
 }
