@@ -26,8 +26,13 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureQualityTargets.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -92,6 +97,9 @@ void RegisterAllClasses()
     RegisterResourceManagerType();
     RegisterRuntimeInitializeOnLoadManagerType();
     RegisterAssetBundleType("AssetBundle");
+    RegisterTextureType();
+    RegisterTexture2DType();
+    RegisterCubemapType();
 }
 
 void RegisterStaticModules()
@@ -137,9 +145,13 @@ namespace
         InstallBootConfigHeadlessQuery();
         mrt::DateTime::SetProcessClock(&appshell::GetClockSeconds);
         GetGfxDeviceModuleSlots().activeVSyncCount = &ActiveVSyncCount;
+        InstallTextureQualityTargets();
+        InstallSharedTextureDataRelease();
     }
     void RemoveEngineHooks()
     {
+        RemoveSharedTextureDataRelease();
+        RemoveTextureQualityTargets();
         GetGfxDeviceModuleSlots().activeVSyncCount = nullptr;
         mrt::DateTime::SetProcessClock(nullptr);
         RemoveBootConfigHeadlessQuery();

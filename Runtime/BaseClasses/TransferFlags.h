@@ -17,6 +17,8 @@ enum TransferInstructionFlags : uint32_t
 };
 
 inline constexpr uint32_t kSkipFieldsMarkedForJson = 1u << 1;
+// Textures keep their image data in memory: no reader leaves it to a stream.
+inline constexpr uint32_t kKeepTextureImageData = 1u << 2;
 inline constexpr uint32_t kNumberIgnoredFieldsNegative = 1u << 5;
 inline constexpr uint32_t kDontRunSerializationCallbacks = 1u << 7;
 // Set on every pass of a serialized file's reads.

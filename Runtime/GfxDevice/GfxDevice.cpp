@@ -43,6 +43,25 @@ namespace
 #undef VZ_GFX_BODY_Later
 #undef VZ_GFX_BODY_True
 
+namespace
+{
+    std::atomic<SharedTextureDataRelease> s_SharedTextureDataRelease{nullptr};
+}
+
+void SetSharedTextureDataRelease(SharedTextureDataRelease release)
+{
+    s_SharedTextureDataRelease.store(release, std::memory_order_release);
+}
+
+// Drops the reference an upload handed over; a threaded client does this
+// once the render thread has used the pixels.
+void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    const SharedTextureDataRelease release = s_SharedTextureDataRelease.load(std::memory_order_acquire);
+    if (data != nullptr && release != nullptr)
+        release(data);
+}
+
 void GfxBuiltinState::InitStartValues()
 {
     ResetBuiltinParameterValues(values);

@@ -230,3 +230,8 @@ GfxDevice* SetGfxDevice(GfxDevice* device);
 
 // Empty when the GPU can run the player, else the reason.
 core::string CheckGpuSupported();
+
+// How ReleaseSharedTextureData drops a reference of a texture's CPU pixels;
+// the texture area installs it at start-up.
+typedef void (*SharedTextureDataRelease)(SharedTextureData* data);
+void SetSharedTextureDataRelease(SharedTextureDataRelease release);

@@ -230,6 +230,12 @@ struct GraphicsCaps
     int32_t maxMRTs = 0;
     int32_t npotSupport = 0;
     int32_t maxTextureSize = 0;
+    // Texture wrap mode 3 exists on the device.
+    bool hasMirrorOnce = false;
+    // Compressed textures must have power-of-two sizes without full NPOT support.
+    bool npotCompressedNeedsPowerOfTwo = false;
+    // OpenGL-family devices that can limit the mip range take partial chains.
+    bool hasMipLevelRange = false;
     // Index of the graphics tier whose settings apply.
     int32_t activeTier = 2;
     // Clip-space depth runs from -1 to 1; the device keeps projections as given.

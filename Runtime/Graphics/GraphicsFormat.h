@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Utilities/CoreString.h"
 
 enum GraphicsFormatFlags : uint32_t
 {
@@ -69,3 +70,39 @@ int32_t GetGraphicsFormatFallback(int32_t graphicsFormat);
 // Start-up: hands the table's fallback column to the capabilities' walk.
 void InitGraphicsFormatTable();
 void CleanupGraphicsFormatTable();
+
+// Queries over one descriptor; they trust the index.
+int32_t GetColorComponentCount(int32_t graphicsFormat);
+int32_t GetAlphaComponentCount(int32_t graphicsFormat);
+bool IsCompressedFormat(int32_t graphicsFormat);
+bool IsPacked16BitColorFormat(int32_t graphicsFormat);
+int32_t GetBlockSize(int32_t graphicsFormat);
+bool IsDepthFormat(int32_t graphicsFormat);
+bool IsStencilFormat(int32_t graphicsFormat);
+bool IsFloatFormat(int32_t graphicsFormat);
+bool IsFloat32Format(int32_t graphicsFormat);
+bool IsHalfFormat(int32_t graphicsFormat);
+bool IsIntegerFormat(int32_t graphicsFormat);
+bool IsSRGBFormat(int32_t graphicsFormat);
+uint32_t GetRowSize(int32_t graphicsFormat, uint32_t width);
+uint32_t GetMinimumSize(int32_t graphicsFormat);
+uint64_t ComputeGraphicsFormatSize(int32_t graphicsFormat, int32_t width, int32_t height);
+uint64_t ComputeGraphicsFormatSize3D(int32_t graphicsFormat, int32_t width, int32_t height, int32_t depth);
+int32_t GetTextureFormatOfGraphicsFormat(int32_t graphicsFormat);
+
+struct MSAAUsageEntry
+{
+    int32_t usage;
+    int32_t samples;
+};
+MSAAUsageEntry GetMSAAUsageEntry(int32_t index);
+int32_t GetMSAAUsageIndex(int32_t samples);
+
+// Uncompressed formats only: each depth slice blitted between the texture
+// formats of the two layouts. False when there is nothing to convert with.
+bool ConvertGraphicsFormatPixels(int32_t sourceFormat, const void* source, int32_t destinationFormat, void* destination,
+                                 uint32_t destinationRowBytes, int32_t width, int32_t height, int32_t depth);
+// The text that names a format in messages ("RGBA8 UNorm", "None").
+core::string GetGraphicsFormatString(int32_t graphicsFormat);
+// Printed before a device decompresses a format it cannot sample.
+void WarnFormatDecompressed(int32_t graphicsFormat);

@@ -137,3 +137,43 @@ bool IsNPOTSupported(bool mipmapped)
     const int32_t level = GetGraphicsCaps().npotSupport;
     return mipmapped ? level == 2 : level > 0;
 }
+
+namespace
+{
+struct GraphicsFormatPair
+{
+    int16_t textureFormat;
+    int16_t linear;
+    int16_t srgb;
+};
+
+const GraphicsFormatPair kTextureGraphicsFormats[] = {
+    {1, 53, 0}, {2, 66, 0}, {3, 7, 3}, {4, 8, 4}, {5, 8, 4}, {6, 52, 0}, {7, 68, 0}, {8, 58, 56},
+    {9, 21, 0}, {10, 97, 96}, {11, 99, 98}, {12, 101, 100}, {13, 66, 0}, {14, 59, 57}, {15, 45, 0},
+    {16, 46, 0}, {17, 48, 0}, {18, 49, 0}, {19, 50, 0}, {20, 52, 0}, {21, 141, 0}, {22, 73, 0},
+    {23, 51, 0}, {24, 106, 0}, {25, 109, 108}, {26, 102, 0}, {27, 104, 0}, {28, 97, 96}, {29, 101, 100},
+    {30, 111, 110}, {31, 115, 114}, {32, 113, 112}, {33, 117, 116}, {34, 118, 0}, {41, 125, 0},
+    {42, 126, 0}, {43, 127, 0}, {44, 128, 0}, {45, 120, 119}, {46, 122, 121}, {47, 124, 123},
+    {48, 130, 129}, {49, 132, 131}, {50, 134, 133}, {51, 136, 135}, {52, 138, 137}, {53, 140, 139},
+    {54, 130, 129}, {55, 132, 131}, {56, 134, 133}, {57, 136, 135}, {58, 138, 137}, {59, 140, 139},
+    {62, 6, 2}, {63, 5, 1}, {64, 118, 0}, {65, 124, 123},
+};
+}
+
+int32_t GetGraphicsFormat(int32_t f, bool sRGB)
+{
+    for (const GraphicsFormatPair& pair : kTextureGraphicsFormats)
+        if (pair.textureFormat == f)
+            return (sRGB && pair.srgb != 0) ? pair.srgb : pair.linear;
+    return 0;
+}
+
+bool IsCrunchedTextureFormat(int32_t f)
+{
+    return f == 28 || f == 29 || f == 64 || f == 65;
+}
+
+bool IsCompressedTextureFormat(int32_t f)
+{
+    return InRange(f, 10, 12) || InRange(f, 24, 34) || InRange(f, 41, 59) || f == 64 || f == 65;
+}

@@ -52,3 +52,10 @@ struct TexturePropertyInfo
     int32_t height = 0;
     float hdrDecode[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
+
+// The graphics format of a texture format: the sRGB column when asked for
+// and the format has one, else the linear column; 0 for no format.
+int32_t GetGraphicsFormat(int32_t textureFormat, bool sRGB);
+// Crunched texture formats (28, 29, 64, 65).
+bool IsCrunchedTextureFormat(int32_t textureFormat);
+bool IsCompressedTextureFormat(int32_t textureFormat);

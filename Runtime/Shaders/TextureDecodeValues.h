@@ -10,3 +10,7 @@
 // The linear flag: the player's colour space is linear and the texture holds
 // sRGB data.
 Vector4f GetTextureDecodeValues(int32_t usageMode, bool linear);
+
+// The decode values scaled by an intensity given in gamma space; colorSpace
+// 1 is the linear player colour space.
+Vector4f GetTextureDecodeValuesForIntensity(int32_t usageMode, bool linear, int32_t colorSpace, float intensity);

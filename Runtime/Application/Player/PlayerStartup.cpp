@@ -1,4 +1,5 @@
 #include "Runtime/Application/Player/PlayerStartup.h"
+#include "Runtime/Graphics/QualitySettings.h"
 
 #include <cstdlib>
 #include <cstdio>
@@ -187,6 +188,10 @@ bool InitializeEngineGraphics()
     // with the graphics layer and the settings classes.
     s_EngineGraphicsInitialized = true;
     TellDeviceSRGBWrite();
+    // The level loaded with the global managers once more, now that the
+    // device exists for the textures to re-upload to.
+    if (QualitySettings* quality = GetQualitySettingsOrNull())
+        quality->ApplySettings();
     GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Invoke();
     return true;
 }

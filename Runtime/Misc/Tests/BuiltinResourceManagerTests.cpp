@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -70,7 +71,7 @@ TEST_F(BuiltinResources, TableHoldsItsSixtyTwoRowsSortedByNameThenClass)
     for (const BuiltinResourceEntry& row : rows)
         EXPECT_EQ(row.instanceID, persistent.InstanceIDForPathAndLocalID(kDefaultResourcesPath, row.localIdentifier)) << row.name;
 
-    // Classes of this build are resolved, the others stay null.
+    // Classes of this build are resolved (the 2D texture among them), the others stay null.
     const struct
     {
         const char* name;
@@ -80,7 +81,7 @@ TEST_F(BuiltinResources, TableHoldsItsSixtyTwoRowsSortedByNameThenClass)
         {"GameSkin/GameSkin.guiskin", 11000, MonoBehaviour::GetTypeStatic()},
         {"TemplateAsset", 11994, MonoScript::GetTypeStatic()},
         {"TileBase", 13313, MonoScript::GetTypeStatic()},
-        {"Soft.psd", 10001, nullptr},
+        {"Soft.psd", 10001, Texture2D::GetTypeStatic()},
     };
     for (const auto& k : known)
     {

@@ -1,0 +1,239 @@
+#pragma once
+
+// The texture of ordinary images: an optional CPU copy of its pixels in a
+// shared block, the size the device gets (power-of-two rounding, padding or
+// scaling), top mips skipped by the master texture limit, crunched data
+// decompressed on upload, and its serialized form with the image data
+// inline or in a resource file.
+
+#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringFormat.h"
+
+enum TextureCreationFlags : uint32_t
+{
+    kTextureCreateMipChain = 0x1,
+    kTextureCreateUninitialized = 0x4,
+    kTextureCreateKeepDeviceTexture = 0x8,
+    kTextureCreateNativeTexture = 0x10,
+    kTextureCreateUploadFlag8 = 0x20,
+    kTextureCreateCrunched = 0x40,
+};
+
+enum
+{
+    kMaxTextureDimension = 16384,
+};
+
+// The upload of one texture's block of pixels to the device.
+struct Texture2DUploadParams
+{
+    TextureID id;
+    const uint8_t* data = nullptr;
+    uint64_t size = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t mipCount = 1;
+    int32_t mipsAlreadySkipped = 0;
+    int32_t format = 0;
+    int32_t fallbackFormat = 4;
+    uint32_t uploadFlags = 0;
+    int32_t usageMode = 0;
+    int32_t colorSpace = 0;
+    int32_t masterTextureLimit = 0;
+    bool paddedLarger = false;
+    bool downscaleFallback = false;
+};
+bool UploadTexture2DData(const Texture2DUploadParams& params, GfxDevice& device);
+
+// How many top mips an upload of a width x height chain skips for a limit.
+int32_t ComputeMipsToSkip(int32_t width, int32_t height, int32_t mipCount, int32_t limit, bool paddedLarger);
+
+class Texture2D : public Texture
+{
+    DECLARE_RUNTIME_TYPE(Texture2D, Texture)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    explicit Texture2D(MemLabelId label);
+    ~Texture2D() override;
+
+    virtual void UploadToGPU();
+    virtual int32_t GetTextureFormat() const { return m_TextureFormat == -1 ? 5 : m_TextureFormat; }
+    virtual bool InitTexture(int32_t width, int32_t height, int32_t format, uint32_t flags = kTextureCreateMipChain,
+                             int32_t imageCount = 1, int32_t mipCount = -1, intptr_t nativeTexture = 0);
+    virtual void RebuildMipMapsAndUpload();
+    virtual void UpdateAndUpload() { UploadToGPU(); }
+    virtual void RebuildMipMaps();
+
+    TextureID GetTextureID() const override { return m_HasPaddedTexture ? m_PaddedTexID : m_TexID; }
+    TextureID GetUnpaddedTextureID() const { return m_TexID; }
+    TextureID GetPaddedTextureID() const { return m_PaddedTexID; }
+    int32_t GetGPUWidth() const override { return m_GPUWidth; }
+    int32_t GetGPUHeight() const override { return m_GPUHeight; }
+    Vector2f GetTexelSize() const override;
+    int32_t GetDataWidth() const override { return m_Width; }
+    int32_t GetDataHeight() const override { return m_Height; }
+    int32_t GetDimension() const override { return m_TextureDimension; }
+    bool IsReadable() const override { return m_IsReadable; }
+    bool HasNativeNPOTSupport() const override;
+    bool CanReloadData() const override;
+    void UnloadFromGfxDevice(bool force) override;
+    void UploadToGfxDevice() override;
+    bool ExtractImage(ImageReference* image, int32_t blitMode, bool matchMip, int32_t imageIndex) const override;
+    bool FinishStreamedUpload() override;
+    void ApplySettings() override;
+
+    void CleanupBeforeDestroy() override;
+    void Reset() override;
+    void AwakeAfterLoad(int mode) override;
+    void PostLoadAssetWork() override;
+
+    void Apply(bool updateMips, bool makeUnreadable);
+    bool GetWriteImage(ImageReference* image, int32_t imageIndex, int32_t mip);
+    bool SetSharedData(SharedTextureData* other);
+    void UnloadFromGPU();
+    int32_t CountAddressableMips() const;
+
+    SharedTextureData* GetTextureData() const { return m_TexData; }
+    int32_t GetImageCount() const { return m_ImageCount; }
+    int32_t GetCompleteImageSize() const { return m_CompleteImageSize; }
+    uint32_t GetCreationFlags() const { return m_CreationFlags; }
+    bool HasPaddedTexture() const { return m_HasPaddedTexture; }
+    bool IsPowerOfTwo() const { return m_PowerOfTwo; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool GetStreamingMipmaps() const { return m_StreamingMipmaps; }
+    int32_t GetStreamingMipmapsPriority() const { return m_StreamingMipmapsPriority; }
+    void SetStreamingMipmaps(bool on, int32_t priority)
+    {
+        m_StreamingMipmaps = on;
+        m_StreamingMipmapsPriority = priority;
+    }
+
+    // The size the device gets along one axis.
+    static int32_t GetGPUSize(int32_t size, bool hasMips, int32_t format);
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+protected:
+    void DropTextureData();
+    bool IsCrunched() const;
+    // The streamed image data read at once from its resource file.
+    bool ReadStreamedData();
+    // What the reader found: checks that the stored sizes agree with the
+    // bytes before any of them is kept.
+    bool AcceptReadLayout(int32_t width, int32_t height, int32_t format, int32_t mipCount, int32_t imageSize,
+                          int32_t imageCount, int32_t inlineBytes);
+    void InstallReadLayout(int32_t width, int32_t height, int32_t format, int32_t mipCount, int32_t imageSize,
+                           int32_t imageCount, bool allocate);
+    void SwapImageBytes();
+
+    int32_t m_TextureDimension = 0;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    int32_t m_TextureFormat = -1;
+    int32_t m_CompleteImageSize = 0;
+    int32_t m_ImageCount = 0;
+    int32_t m_GPUWidth = 0;
+    int32_t m_GPUHeight = 0;
+    uint32_t m_CreationFlags = 0;
+    bool m_PowerOfTwo = true;
+    bool m_HasPaddedTexture = false;
+    bool m_IsReadable = true;
+    bool m_StreamingMipmaps = false;
+    int32_t m_StreamingMipmapsPriority = 0;
+    bool m_MadeUnreadable = false;
+    TextureID m_PaddedTexID;
+    int32_t m_StreamingIndex = -1;
+};
+
+template<class TransferFunction>
+void Texture2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    if (m_TexData != nullptr && transfer.IsWriting())
+        UnshareTextureData(m_TexData);
+
+    int32_t width = 0, height = 0, imageSize = 0, format = m_TextureFormat, mipCount = 1, imageCount = 0;
+    if (m_TexData != nullptr)
+    {
+        width = m_TexData->m_Width;
+        height = m_TexData->m_Height;
+        format = m_TexData->m_Format;
+        imageSize = (int32_t)m_TexData->m_ImageSize;
+        imageCount = m_TexData->m_ImageCount;
+        mipCount = m_TexData->m_MipCount;
+    }
+    else if (transfer.IsWriting())
+        format = 0;
+    transfer.Transfer(width, "m_Width", kFieldMetaRecordedSize);
+    transfer.Transfer(height, "m_Height", kFieldMetaRecordedSize);
+    transfer.Transfer(imageSize, "m_CompleteImageSize", kFieldMetaRecordedSize);
+    transfer.Transfer(format, "m_TextureFormat", kFieldMetaRecorded);
+    if (transfer.IsReading() && transfer.IsVersionAtMost(1))
+    {
+        bool mipMap = false;
+        transfer.Transfer(mipMap, "m_MipMap");
+        mipCount = 1;
+        if (mipMap && width > 0 && height > 0 && width <= kMaxTextureDimension && height <= kMaxTextureDimension)
+        {
+            int32_t gw = GetGPUSize(width, true, format), gh = GetGPUSize(height, true, format);
+            int32_t m = std::max(gw, gh), n = 1;
+            while (m > 1)
+            {
+                m >>= 1;
+                ++n;
+            }
+            mipCount = n;
+        }
+    }
+    else
+        transfer.Transfer(mipCount, "m_MipCount", kFieldMetaRecordedSize);
+    transfer.Transfer(m_IsReadable, "m_IsReadable");
+    transfer.Transfer(m_StreamingMipmaps, "m_StreamingMipmaps");
+    transfer.Align();
+    transfer.Transfer(m_StreamingMipmapsPriority, "m_StreamingMipmapsPriority");
+    transfer.Align();
+    transfer.Transfer(imageCount, "m_ImageCount", kFieldMetaRecordedSize);
+    transfer.Transfer(m_TextureDimension, "m_TextureDimension", kFieldMetaRecorded);
+    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    transfer.Transfer(m_UsageMode, "m_LightmapFormat");
+    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+    if (transfer.IsReading())
+        m_ColorSpace = m_ColorSpace > 0 ? 1 : 0;
+
+    int32_t byteCount = 0;
+    if (!transfer.IsReading() && m_TexData != nullptr && m_TexData->HasData() && m_StreamData.path.empty())
+        byteCount = (int32_t)(m_TexData->m_ImageSize * (uint64_t)m_TexData->m_ImageCount);
+    transfer.TransferTypelessDataHeader(byteCount, "image data");
+    if (transfer.IsReading())
+    {
+        const bool accepted = AcceptReadLayout(width, height, format, mipCount, imageSize, imageCount, byteCount);
+        if (accepted)
+            InstallReadLayout(width, height, format, mipCount, imageSize, imageCount, byteCount > 0);
+        else
+        {
+            InstallReadLayout(0, 0, format, 1, 0, 0, false);
+            DropTextureData();
+        }
+        transfer.TransferTypelessData(byteCount, accepted && m_TexData != nullptr && byteCount > 0 ? m_TexData->GetData() : nullptr);
+        if (accepted && (transfer.GetFlags() & kStoredByteOrderSwapped))
+            SwapImageBytes();
+    }
+    else if (transfer.IsWriting())
+    {
+        const bool swap = (transfer.GetFlags() & kStoredByteOrderSwapped) != 0 && byteCount > 0;
+        if (swap)
+            SwapImageBytes();
+        transfer.TransferTypelessData(byteCount, byteCount > 0 ? m_TexData->GetData() : nullptr);
+        if (swap)
+            SwapImageBytes();
+    }
+    else
+        transfer.TransferTypelessData(byteCount, nullptr);
+    transfer.TransferResourceImage("m_StreamData", m_StreamData);
+}
+
+void RegisterTexture2DType();
