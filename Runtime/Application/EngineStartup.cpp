@@ -26,6 +26,9 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -75,6 +78,7 @@ void RegisterAllClasses()
     RegisterRectTransformType();
     RegisterBehaviourType();
     RegisterTextAssetType();
+    RegisterMeshTypes();
     RegisterPreloadDataType();
     RegisterMonoScriptType();
     RegisterMonoManagerTypes();
@@ -368,6 +372,9 @@ namespace
         // Vertex layouts are interned from here on; the fixed formats get theirs.
         {"CreateMeshVertexFormatManager", &CreateMeshVertexFormatManager, kEngineStageEngine, kStepAlways, "DestroyMeshVertexFormatManager"},
         {"ResolveStaticVertexFormats", &StaticVertexFormat::ResolveAll, kEngineStageEngine, kStepAlways, "ClearStaticVertexFormats"},
+        // Streamed meshes and textures upload through these.
+        {"CreateAsyncUploadManager", &CreateAsyncUploadManager, kEngineStageEngine, kStepAlways, "DestroyAsyncUploadManager"},
+        {"CreateMeshAsyncUploadPool", &CreateMeshAsyncUploadPool, kEngineStageEngine, kStepAlways, "DestroyMeshAsyncUploadPool"},
         {"InstallScriptComponentHooks", &InstallScriptComponentHooks, kEngineStageEngine, kStepAlways, "RemoveScriptComponentHooks"},
         {"CallStaticInitializers", &CallStaticInitializers, kEngineStageEngine, kStepAlways, "CallStaticCleanups"},
         {"CallStaticPostInitializers", &CallStaticPostInitializers, kEngineStageEngine, kStepAlways, nullptr},
@@ -409,6 +416,9 @@ namespace
         {"ClearStaticVertexFormats", &StaticVertexFormat::ClearAll, kEngineShutdownCleanupEngine, kStepAlways},
         {"DestroyMeshVertexFormatManager", &DestroyMeshVertexFormatManager, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupGraphicsFormatTable", &CleanupGraphicsFormatTable, kEngineShutdownCleanupEngine, kStepAlways},
+        // Uploads in flight finish before the reader and the jobs stop.
+        {"DestroyAsyncUploadManager", &DestroyAsyncUploadManager, kEngineShutdownCleanupEngine, kStepAlways},
+        {"DestroyMeshAsyncUploadPool", &DestroyMeshAsyncUploadPool, kEngineShutdownCleanupEngine, kStepAlways},
         {"ShutdownJobSystem", &ShutdownJobSystem, kEngineShutdownCleanupEngine, kStepAlways},
         // The rest of PlayerCleanup.
         {"DestroyPersistentManager", &DestroyPlayerPersistentManager, kEngineShutdownPlayerCleanup, kStepPlayerOnly},
