@@ -491,7 +491,10 @@ void CompressedMesh::Decompress(Mesh& mesh) const
 
     uint32_t stride = 0;
     if (mask & (1u << kVertexChannelPosition))
-        m_Vertices.Unpack(reinterpret_cast<float*>(ChannelAt(vd, kVertexChannelPosition, stride)), 3, stride);
+    {
+        uint8_t* p = ChannelAt(vd, kVertexChannelPosition, stride);
+        m_Vertices.Unpack(reinterpret_cast<float*>(p), 3, stride);
+    }
     {
         uint32_t start = 0;
         for (uint32_t k = 0; k < 8; ++k)
