@@ -31,9 +31,12 @@ AsyncUploadManager::AsyncUploadManager()
     : m_Incoming(kMemGfxDevice), m_Ready(kMemGfxDevice), m_Deferred(kMemGfxDevice), m_Pool(kMemGfxDevice),
       m_AllCommands(kMemGfxDevice)
 {
+    for (ReadSlot& slot : m_Slots)
+        slot.owner = this;
     for (uint32_t i = 0; i < kInitialPoolSize; ++i)
     {
         AsyncUploadCommand* command = new AsyncUploadCommand();
+        command->owner = this;
         m_AllCommands.push_back(command);
         m_Pool.push_back(command);
     }
@@ -98,6 +101,7 @@ AsyncUploadCommand* AsyncUploadManager::TakeCommand()
     if (m_Pool.empty())
     {
         AsyncUploadCommand* command = new AsyncUploadCommand();
+        command->owner = this;
         m_AllCommands.push_back(command);
         return command;
     }
@@ -257,7 +261,7 @@ bool AsyncUploadManager::TryStart(AsyncUploadCommand* command)
 void AsyncUploadManager::OnReadDone(AsyncReadRequest* request, int32_t status)
 {
     ReadSlot* slot = static_cast<ReadSlot*>(request->userData);
-    AsyncUploadManager& manager = GetAsyncUploadManager();
+    AsyncUploadManager& manager = *slot->owner;
     AsyncUploadCommand* command = slot->command;
     {
         ScopedMutexLock lock(manager.m_SlotMutex);
@@ -300,8 +304,9 @@ void AsyncUploadManager::ReadDone(AsyncUploadCommand* command, int32_t status)
 
 void AsyncUploadManager::OnPostProcessDone(void* userData)
 {
-    AsyncUploadManager& manager = GetAsyncUploadManager();
-    manager.EnqueueReady(static_cast<AsyncUploadCommand*>(userData));
+    AsyncUploadCommand* command = static_cast<AsyncUploadCommand*>(userData);
+    AsyncUploadManager& manager = *command->owner;
+    manager.EnqueueReady(command);
     manager.m_InFlight.fetch_sub(1, std::memory_order_acq_rel);
     manager.m_Semaphore.Signal();
 }

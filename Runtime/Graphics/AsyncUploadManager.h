@@ -49,8 +49,11 @@ struct AsyncUploadCallbacks
     void* userData = nullptr;
 };
 
+class AsyncUploadManager;
+
 struct AsyncUploadCommand
 {
+    AsyncUploadManager* owner = nullptr;
     // Advances each time the command completes; published with release.
     std::atomic<uint32_t> completionCounter{0};
     core::string path;
@@ -98,6 +101,7 @@ private:
     struct ReadSlot
     {
         AsyncReadRequest request;
+        AsyncUploadManager* owner = nullptr;
         AsyncUploadCommand* command = nullptr;
         bool busy = false;
     };

@@ -233,17 +233,23 @@ void MeshAsyncUpload::Queue(MeshAsyncUpload& upload)
     // is issued or staging space is taken.
     core::string resolved(kMemTempAlloc);
     const uint64_t end = uint64_t(upload.offset) + upload.size;
-    bool sound = ResolveStreamPath(upload.path, resolved) && upload.size >= upload.fileLayout.GetDataSize();
-    if (sound)
+    const char* refusal = nullptr;
+    bool readable = false;
+    if (!ResolveStreamPath(upload.path, resolved))
+        refusal = "the path leaves the data folder";
+    else if (upload.size < upload.fileLayout.GetDataSize())
+        refusal = "the range is shorter than the vertex data";
+    else if (IsFileCreated(resolved))
     {
-        const uint64_t length = GetFileLength(resolved);
-        sound = IsFileCreated(resolved) && end <= length;
+        readable = end <= GetFileLength(resolved);
+        if (!readable)
+            refusal = "the range ends beyond the file";
     }
-    if (!sound)
+    if (!readable)
     {
-        ErrorString(FormatString("Refused to stream mesh data from '%s' (offset %u, size %u): the file is missing, outside the "
-                                 "data folder or shorter than the range.",
-                                 upload.path.c_str(), upload.offset, upload.size));
+        if (refusal != nullptr)
+            ErrorString(FormatString("Refused to stream mesh data from '%s' (offset %u, size %u): %s.", upload.path.c_str(),
+                                     upload.offset, upload.size, refusal));
         upload.status.store(kMeshAsyncUploadFailed, std::memory_order_release);
         DropReference(&upload);
         return;
