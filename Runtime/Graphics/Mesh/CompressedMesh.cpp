@@ -63,8 +63,15 @@ uint32_t MaxCode(uint32_t bits)
     return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
 }
 
+// A stream of bit size 0 has no bytes that would bound its item count, so
+// its count alone could ask for any amount of memory: such streams hold at
+// most this many items.
+const uint32_t kMaxUndescribedItems = 1u << 20;
+
 bool HoldsItems(const dynamic_array<uint8_t>& data, uint32_t items, uint32_t bits)
 {
+    if (bits == 0)
+        return items <= kMaxUndescribedItems;
     return data.size() >= (uint64_t(items) * bits + 7) / 8;
 }
 

@@ -605,7 +605,12 @@ void Mesh::FormatVertexDataForDevice()
         return;
     UnshareGeometry();
     VertexData& vd = m_Geometry->vertexData;
-    vd.Resize(vd.GetVertexCount(), changed, 0, GetVertexStreamLayout(vd.GetChannelMask()), formats);
+    // Without bytes there is nothing to convert: the layout alone changes,
+    // and a stored vertex count allocates nothing.
+    if (vd.GetDataPtr() == nullptr)
+        vd.UpdateLayout(vd.GetVertexCount(), changed, 0, GetVertexStreamLayout(vd.GetChannelMask()), formats);
+    else
+        vd.Resize(vd.GetVertexCount(), changed, 0, GetVertexStreamLayout(vd.GetChannelMask()), formats);
 }
 
 void Mesh::FinishLoad()

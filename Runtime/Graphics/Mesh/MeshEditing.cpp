@@ -684,6 +684,10 @@ void Mesh::ComputeBounds()
     UnshareGeometry();
     MinMaxAABB box;
     const uint32_t n = GetVertexCount();
+    // Without its vertex bytes (freed after upload, or streamed) a mesh has
+    // nothing to compute bounds from and keeps the ones it has.
+    if (n != 0 && GetVertexData().GetDataPtr() == nullptr)
+        return;
     if (n != 0)
     {
         dynamic_array<Vector3f> positions(n, Vector3f(0, 0, 0), kMemTempAlloc);
@@ -711,6 +715,8 @@ void Mesh::ComputeSubMeshBounds(uint32_t subMesh)
         return;
     }
     const uint32_t n = GetVertexCount();
+    if (GetVertexData().GetDataPtr() == nullptr)
+        return;
     dynamic_array<Vector3f> positions(n, Vector3f(0, 0, 0), kMemTempAlloc);
     GetPositions(positions.data());
     dynamic_array<uint32_t> indices(kMemTempAlloc);
@@ -743,7 +749,7 @@ void Mesh::SetBounds(const AABB& box)
 void Mesh::RecalculateNormals()
 {
     UnshareGeometry();
-    const uint32_t n = GetVertexCount();
+    const uint32_t n = GetVertexData().GetDataPtr() != nullptr ? GetVertexCount() : 0;
     if (n != 0)
     {
         AddChannels(kPositionBit | (1u << kVertexChannelNormal));
