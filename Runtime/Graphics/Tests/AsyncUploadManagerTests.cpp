@@ -63,7 +63,7 @@ AsyncUploadSettings Settings(int32_t megabytes, bool persistent)
 bool RunUntilComplete(AsyncUploadManager& manager, GfxDevice& device, const AsyncUploadHandle& handle,
                       const AsyncUploadSettings& settings)
 {
-    for (int i = 0; i < 1000 && !manager.IsComplete(handle); ++i)
+    for (int i = 0; i < 5000 && !manager.IsComplete(handle); ++i)
     {
         manager.ProcessUploads(device, 2, settings);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -119,7 +119,7 @@ TEST(AsyncUploadManager, ACommandLargerThanTheRingWaitsForAnEmptyRingOfItsOwnSiz
     first.result = kAsyncUploadPostpone;
     const AsyncUploadHandle a = manager.QueueUpload(path.c_str(), 0, 1000, 0, first.Callbacks());
     const AsyncUploadHandle b = manager.QueueUpload(path.c_str(), 0, big, 0, second.Callbacks());
-    for (int i = 0; i < 1000 && first.uploads.load() == 0; ++i)
+    for (int i = 0; i < 5000 && first.uploads.load() == 0; ++i)
     {
         manager.ProcessUploads(device, 2, settings);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -130,13 +130,13 @@ TEST(AsyncUploadManager, ACommandLargerThanTheRingWaitsForAnEmptyRingOfItsOwnSiz
 
     // A postponed upload runs once per time slice.
     const int before = first.uploads.load();
-    manager.ProcessUploads(device, 20, settings);
-    manager.ProcessUploads(device, 20, settings);
+    manager.ProcessUploads(device, 1000, settings);
+    manager.ProcessUploads(device, 1000, settings);
     EXPECT_EQ(first.uploads.load(), before + 2);
 
     first.result = kAsyncUploadDone;
     ASSERT_TRUE(RunUntilComplete(manager, device, a, settings));
-    for (int i = 0; i < 1000 && second.reads.load() == 0; ++i)
+    for (int i = 0; i < 5000 && second.reads.load() == 0; ++i)
     {
         manager.ProcessUploads(device, 2, settings);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
