@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/TriangleStripUtility.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -712,4 +713,5 @@ void Mesh::SetBindPoses(const Matrix4x4f* poses, uint32_t count)
 void RegisterMeshTypes()
 {
     RegisterTypeWithModule(Mesh::s_TypeRecord, "Core", ProduceHelper<Mesh>);
+    RegisterMeshFilterType();
 }

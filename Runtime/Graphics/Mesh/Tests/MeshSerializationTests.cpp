@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/serialize/SerializeTraits.h"
@@ -359,4 +360,30 @@ TEST(CompressedMesh, InconsistentOrShortStreamsAreRefusedAndChangeNothing)
         DestroyMesh(target);
     }
     DestroyMesh(source);
+}
+
+TEST(MeshTransfer, TheStoredFieldsComeInTheirOrderAndTheMeshFilterNamesItsMesh)
+{
+    Mesh* mesh = NewMesh();
+    TypeTree tree;
+    BuildTypeTreeForValue(*mesh, "Mesh", tree);
+    std::vector<std::string> names;
+    for (TypeTreeIterator child = tree.Root().FirstChild(); child; child = child.NextSibling())
+        names.push_back(child.Name());
+    EXPECT_EQ(names, std::vector<std::string>({"m_Name", "m_SubMeshes", "m_Shapes", "m_BindPose", "m_BoneNameHashes",
+                                               "m_RootBoneNameHash", "m_MeshCompression", "m_IsReadable", "m_KeepVertices",
+                                               "m_KeepIndices", "m_IndexFormat", "m_IndexBuffer", "m_VertexData",
+                                               "m_CompressedMesh", "m_LocalAABB", "m_MeshUsageFlags",
+                                               "m_BakedConvexCollisionMesh", "m_BakedTriangleCollisionMesh", "m_MeshMetrics[0]",
+                                               "m_MeshMetrics[1]", "m_StreamData"}));
+    EXPECT_EQ(tree.Root().GetNode().m_Version, 9);
+    DestroyMesh(mesh);
+
+    MeshFilter* filter = CreateObjectOfType<MeshFilter>();
+    TypeTree filterTree;
+    BuildTypeTreeForValue(*filter, "MeshFilter", filterTree);
+    TypeTreeIterator last = filterTree.Root().LastChild();
+    EXPECT_STREQ(last.Name(), "m_Mesh");
+    EXPECT_STREQ(last.Type(), "PPtr<Mesh>");
+    DestroySingleObject(filter);
 }
