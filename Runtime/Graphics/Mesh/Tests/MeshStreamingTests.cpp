@@ -102,6 +102,19 @@ TEST(MeshStreaming, MissingOrUnsafeResourceFilesLoadNothing)
         DestroyMesh(mesh);
     }
     EXPECT_EQ(scope.device.created, 0);
+
+    // The record itself: a failed read answers 2 and leaves its buffers null.
+    Mesh* mesh = LoadStreamedMesh(*source, "mesh-short.resS", 0, size);
+    MeshAsyncUpload* upload = MeshAsyncUpload::Acquire();
+    mesh->FillAsyncUpload(*upload);
+    upload->path = "gone.resS";
+    MeshAsyncUpload::Queue(*upload);
+    EXPECT_EQ(MeshAsyncUpload::Wait(*upload), kMeshAsyncUploadFailed);
+    EXPECT_EQ(upload->streamBuffers[0], nullptr);
+    EXPECT_EQ(upload->indexBuffer, nullptr);
+    MeshAsyncUpload::Release(upload);
+    mesh->AwakeAfterLoad(0);
+    DestroyMesh(mesh);
     DestroyMesh(source);
     std::remove(file.c_str());
 }
