@@ -34,6 +34,7 @@ TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests R
 	Classes_Tests PlatformDependent_iPhonePlayer_Tests \
 	game_foundation_core_Tests game_rules_Tests game_flow_Tests \
 	Runtime_Shaders_Tests
+TSAN_TESTS += Runtime_Graphics_Tests Runtime_Graphics_Mesh_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # Line tables only: the build is long enough as it is, and the reports

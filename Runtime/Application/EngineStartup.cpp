@@ -27,6 +27,9 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/Graphics/SharedTextureData.h"
@@ -83,6 +86,7 @@ void RegisterAllClasses()
     RegisterRectTransformType();
     RegisterBehaviourType();
     RegisterTextAssetType();
+    RegisterMeshTypes();
     RegisterPreloadDataType();
     RegisterMonoScriptType();
     RegisterMonoManagerTypes();
@@ -394,6 +398,9 @@ namespace
         // Vertex layouts are interned from here on; the fixed formats get theirs.
         {"CreateMeshVertexFormatManager", &CreateMeshVertexFormatManager, kEngineStageEngine, kStepAlways, "DestroyMeshVertexFormatManager"},
         {"ResolveStaticVertexFormats", &StaticVertexFormat::ResolveAll, kEngineStageEngine, kStepAlways, "ClearStaticVertexFormats"},
+        // Streamed meshes and textures upload through these.
+        {"CreateAsyncUploadManager", &CreateAsyncUploadManager, kEngineStageEngine, kStepAlways, "DestroyAsyncUploadManager"},
+        {"CreateMeshAsyncUploadPool", &CreateMeshAsyncUploadPool, kEngineStageEngine, kStepAlways, "DestroyMeshAsyncUploadPool"},
         {"InstallScriptComponentHooks", &InstallScriptComponentHooks, kEngineStageEngine, kStepAlways, "RemoveScriptComponentHooks"},
         {"CallStaticInitializers", &CallStaticInitializers, kEngineStageEngine, kStepAlways, "CallStaticCleanups"},
         {"CallStaticPostInitializers", &CallStaticPostInitializers, kEngineStageEngine, kStepAlways, nullptr},
@@ -435,6 +442,9 @@ namespace
         {"ClearStaticVertexFormats", &StaticVertexFormat::ClearAll, kEngineShutdownCleanupEngine, kStepAlways},
         {"DestroyMeshVertexFormatManager", &DestroyMeshVertexFormatManager, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupGraphicsFormatTable", &CleanupGraphicsFormatTable, kEngineShutdownCleanupEngine, kStepAlways},
+        // Uploads in flight finish before the reader and the jobs stop.
+        {"DestroyAsyncUploadManager", &DestroyAsyncUploadManager, kEngineShutdownCleanupEngine, kStepAlways},
+        {"DestroyMeshAsyncUploadPool", &DestroyMeshAsyncUploadPool, kEngineShutdownCleanupEngine, kStepAlways},
         {"ShutdownJobSystem", &ShutdownJobSystem, kEngineShutdownCleanupEngine, kStepAlways},
         // The rest of PlayerCleanup.
         {"DestroyPersistentManager", &DestroyPlayerPersistentManager, kEngineShutdownPlayerCleanup, kStepPlayerOnly},

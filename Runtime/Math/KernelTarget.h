@@ -6,7 +6,18 @@
 // picks one, so the fused steps are single instructions where the processor
 // has them and stay correct (if slower) where it has not.
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VZ_NO_KERNEL_CLONES)
+// The thread sanitizer's runtime is not up yet when the loader runs the
+// clones' resolvers, so its builds keep one kernel.
+#if defined(__SANITIZE_THREAD__)
+#define VZ_THREAD_SANITIZER_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VZ_THREAD_SANITIZER_BUILD 1
+#endif
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VZ_NO_KERNEL_CLONES) && \
+    !defined(VZ_THREAD_SANITIZER_BUILD)
 #define VZ_KERNEL_ENTRY __attribute__((target_clones("fma", "default")))
 #else
 #define VZ_KERNEL_ENTRY

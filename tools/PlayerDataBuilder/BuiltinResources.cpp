@@ -14,9 +14,9 @@ namespace PlayerDataBuild
             const char* assembly;
         };
 
-        // The built-in rows whose class this build has: the scripts. The
-        // shader, texture, mesh, font and material rows join with the engine
-        // parts that bring those classes. Ascending local ids.
+        // The built-in rows whose class this build has: the meshes and the
+        // scripts. The shader, texture, font and material rows join with the
+        // engine parts that bring those classes. Ascending local ids.
         const BuiltinScriptRow kScriptRows[] = {
             {11994, "TemplateAsset", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
             {11996, "VisualTreeAsset", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
@@ -30,6 +30,7 @@ namespace PlayerDataBuild
     std::vector<uint8_t> WriteDefaultResources(Build& build)
     {
         SerializedFileWriter writer(build.options.fileOptions);
+        AddBuiltinMeshes(build, writer);
         for (const BuiltinScriptRow& row : kScriptRows)
         {
             MonoScript* script = build.Make<MonoScript>();

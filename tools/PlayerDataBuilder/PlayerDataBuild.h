@@ -130,6 +130,8 @@ namespace PlayerDataBuild
     std::vector<uint8_t> WriteGlobalAssets(Build& build);
     std::vector<uint8_t> WriteDefaultResources(Build& build);
     std::vector<uint8_t> WriteBuiltinExtra(Build& build);
+    // The primitive meshes of the default resources (local ids 10200 to 10213).
+    void AddBuiltinMeshes(Build& build, SerializedFileWriter& writer);
     void WriteFirstScene(Build& build, std::vector<uint8_t>& level, std::vector<uint8_t>& sharedAssets);
     std::vector<uint8_t> WriteArchive(const std::vector<PlayerDataFile>& files);
 }

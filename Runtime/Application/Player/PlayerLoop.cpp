@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -90,10 +91,8 @@ namespace
     }
     void AsyncUploadTimeSlicedUpdate()
     {
-        // The quality level's upload settings arrive with the quality
-        // settings; until then the defaults of a new quality level.
-        if (GfxDevice* device = GetGfxDevicePtr())
-            device->UpdateAsyncUploads(2, AsyncUploadSettings{16, true});
+        // The current quality level's time slice, ring size and persistence.
+        UpdateAsyncUploadSettings();
     }
     void DoesNothing() {}
     void ProcessWebSendMessages() { DeliverPluginMessages(GetPluginMessageQueue()); }

@@ -289,7 +289,19 @@ std::atomic<MeshVertexFormatManager*> s_MeshVertexFormatManager{nullptr};
 
 // Every static vertex format of the engine, resolved together.
 StaticVertexFormat s_HaloVertexFormat(0x19);
-StaticVertexFormat* const kStaticVertexFormats[] = {&s_HaloVertexFormat};
+// The mesh draw code's instance stream: texture coordinate 4 as three floats.
+VertexChannelsInfo InstanceStreamChannels()
+{
+    VertexChannelsInfo channels{};
+    ChannelInfo& c = channels.channels[kVertexChannelTexCoord0 + 4];
+    c.stream = 0;
+    c.offset = 0;
+    c.format = kVertexFormatFloat32;
+    c.SetDimension(3);
+    return channels;
+}
+StaticVertexFormat s_InstanceStreamVertexFormat(InstanceStreamChannels());
+StaticVertexFormat* const kStaticVertexFormats[] = {&s_HaloVertexFormat, &s_InstanceStreamVertexFormat};
 }
 
 MeshVertexFormatManager* GetMeshVertexFormatManager()
@@ -312,6 +324,11 @@ void DestroyMeshVertexFormatManager()
 StaticVertexFormat& GetHaloVertexFormat()
 {
     return s_HaloVertexFormat;
+}
+
+StaticVertexFormat& GetInstanceStreamVertexFormat()
+{
+    return s_InstanceStreamVertexFormat;
 }
 
 void StaticVertexFormat::ResolveAll()

@@ -91,6 +91,8 @@ struct StaticVertexFormat
 
 // The halo vertex format: position, colour and the first texture coordinates.
 StaticVertexFormat& GetHaloVertexFormat();
+// Texture coordinate 4 as three floats in stream 0, for drawing with an instance stream.
+StaticVertexFormat& GetInstanceStreamVertexFormat();
 
 // A declaration for an explicit channel table with placeholders for the
 // missing channels in default streams from firstStream on.

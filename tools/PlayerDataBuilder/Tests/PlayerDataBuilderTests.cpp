@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "Platform/AppShell/PngImage.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/serialize/PersistentManager.h"
@@ -254,6 +256,36 @@ TEST_P(PlayerDataStartup, ThePlayerStartsOnTheDataAndFindsEveryValueTheBuilderSe
     EXPECT_EQ(values->RateBase, 12);
     EXPECT_EQ(values->UnitAmount, 900);
     EXPECT_EQ(values->SpecialAreaCostA, 0) << "a field the content leaves out keeps its default";
+}
+
+// The primitive meshes read back from the default resources with the
+// player's readers, whole and within their own bounds.
+TEST_P(PlayerDataStartup, TheBuiltinMeshesReadBackFromTheDefaultResources)
+{
+    ASSERT_TRUE(StartPlayerOn(GetPlayerDataTestFolders().*GetParam()));
+    const struct { int64_t localID; const char* name; uint32_t vertices; uint32_t indices; } kMeshes[] = {
+        {10200, "Sphere", 425, 2304}, {10202, "Cube", 24, 36},      {10204, "Plane", 121, 600},
+        {10210, "Quad", 4, 6},        {10211, "icosphere", 960, 960}, {10212, "icosahedron", 60, 60},
+        {10213, "pyramid", 18, 18},   {10203, "Cylinder", 102, 288}, {10205, "Capsule", 425, 2304},
+    };
+    for (const auto& row : kMeshes)
+    {
+        const InstanceID id = GetPersistentManager().InstanceIDForPathAndLocalID(
+            core::string(PlayerDataBuild::kDefaultResourcesName), row.localID);
+        Mesh* mesh = PPtr<Mesh>(id).ResolveChecked();
+        ASSERT_NE(mesh, nullptr) << row.name;
+        EXPECT_STREQ(mesh->GetName(), row.name);
+        EXPECT_EQ(mesh->GetVertexCount(), row.vertices) << row.name;
+        EXPECT_EQ(mesh->GetSubMesh(0).indexCount, row.indices) << row.name;
+        EXPECT_EQ(mesh->GetAvailableChannels(), 0x13u) << row.name;
+        EXPECT_TRUE(mesh->AreIndicesBelow(mesh->GetVertexCount()));
+        std::vector<Vector3f> positions(mesh->GetVertexCount());
+        mesh->GetPositions(positions.data());
+        const AABB& bounds = mesh->GetBounds();
+        for (const Vector3f& p : positions)
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_LE(std::fabs(p[axis] - bounds.m_Center[axis]), bounds.m_Extent[axis] + 1e-5f) << row.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, PlayerDataStartup,
