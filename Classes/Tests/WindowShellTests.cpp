@@ -60,6 +60,7 @@ namespace
             static const char* const kArguments[] = {"player"};
             SetupArgv(1, kArguments);
             ResetRecordingEngineCalls();
+            ResetDisplayTable();
             GetIosScreenState() = IosScreenState();
             // The engine's default orientation, landscape right, requested
             // as the engine start does.
@@ -284,7 +285,7 @@ TEST_F(WindowShellTest, ViewReportsSizeOrientationAndRebuilds)
     const IosScreenState& screen = GetIosScreenState();
     auto rebuilds = [] {
         const std::vector<std::string>& calls = GetRecordingEngineCalls().calls;
-        return (int)std::count(calls.begin(), calls.end(), "IosPlayerRecreateRenderingSurface");
+        return (int)std::count(calls.begin(), calls.end(), "IosPlayerSetRenderTarget");
     };
 
     // Unchanged size: no rebuild, but the reports go out again.
