@@ -221,7 +221,11 @@ void IosPlayerGlesBindFramebufferTarget(int target, uint32_t framebuffer)
     const int index = target == 1 ? 1 : 0;
     if (CallLayerGLES* layer = GetCurrentCallLayer())
     {
-        layer->BindFramebuffer(index, GLContextObject{framebuffer, layer->GetCurrentContextHandle()});
+        const GLContextObject object{framebuffer, layer->GetCurrentContextHandle()};
+        if (index == 1)
+            layer->BindFramebuffer(1, object);
+        else
+            layer->BindFramebufferBoth(object);
         return;
     }
     // Without the OpenGL ES device there is no cache to keep.
