@@ -13,7 +13,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/ProcessExit.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -214,6 +217,13 @@ void IosPlayerDisplayListChanged()
 void ResetDisplayTable()
 {
     s_Displays = DisplayTable();
+}
+
+void IosPlayerFatalCheckFailed(const char* condition, const char* function, const char* file, int line)
+{
+    ReportLogMessage(condition, kLogModeError, line);
+    PrintConsole("Assertion failed in %s (%s:%d)\n", function, file, line);
+    ExitPlayerProcess(1);
 }
 
 void IosPlayerGlesBindFramebufferTarget(int target, uint32_t framebuffer)

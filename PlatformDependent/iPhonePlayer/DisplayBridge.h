@@ -69,3 +69,8 @@ void ResetDisplayTable();
 void IosPlayerGlesBindFramebufferTarget(int target, uint32_t framebuffer);
 void IosPlayerGlesSetCurrentContext(appshell::GLContext* context);
 void IosPlayerGlesUnbindTexture(uint32_t texture);
+
+// A broken contract of the shell's graphics and orientation code: the
+// condition's text is logged as an error, then where it was, and the process
+// ends with status 1 through the replaceable exit.
+void IosPlayerFatalCheckFailed(const char* condition, const char* function, const char* file, int line);

@@ -4,8 +4,15 @@
 #include "Classes/Vezoz/Tests/DisplayTestSupport.h"
 #include "PlatformDependent/iPhonePlayer/DisplayBindings.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
+#include "Runtime/Misc/ProcessExit.h"
 
 using DisplayManagerTest = DisplayTest;
+
+namespace
+{
+    std::vector<int> s_Exits;
+    void RecordExit(int status) { s_Exits.push_back(status); }
+}
 
 TEST_F(DisplayManagerTest, SecondaryScreensJoinTheListAndGetASurfaceAtTheFirstSizeQuery)
 {
@@ -199,6 +206,10 @@ TEST_F(DisplayManagerTest, ScreenFactsAndContractMessages)
     EXPECT_TRUE(errors.Has("DisplayConnection for mainScreen should be created with createWithWindow:andView:"));
     EXPECT_EQ(main.view(), m_View.get()) << "the main screen keeps its view";
     main.initRendering();
+    s_Exits.clear();
+    const ProcessExitFunction previous = SetProcessExitFunction(&RecordExit);
     EXPECT_EQ(main.surfaceMTL(), nullptr);
+    SetProcessExitFunction(previous);
     EXPECT_TRUE(errors.Has("_surface->api == apiMetal"));
+    EXPECT_EQ(s_Exits, std::vector<int>{1}) << "a broken contract ends the process";
 }
