@@ -3,16 +3,10 @@
 #include <algorithm>
 
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
-#include "Runtime/Misc/BuildSettings.h"
 
 namespace
 {
     RecordingEngineCalls s_Calls;
-
-    void Record(const char* name)
-    {
-        s_Calls.calls.push_back(name);
-    }
 }
 
 RecordingEngineCalls& GetRecordingEngineCalls()
@@ -23,35 +17,6 @@ RecordingEngineCalls& GetRecordingEngineCalls()
 void ResetRecordingEngineCalls()
 {
     s_Calls = RecordingEngineCalls();
-}
-
-int IosPlayerMapRenderingApis(const int32_t* renderers, int count, int max, int* apis)
-{
-    int n = 0;
-    for (int i = 0; i < count && n < max; ++i)
-    {
-        switch (renderers[i])
-        {
-            case 16: apis[n++] = 4; break;
-            case 11: apis[n++] = 3; break;
-            case 8: apis[n++] = 2; break;
-            default: break;
-        }
-    }
-    if (n == 0 && max > 0)
-    {
-        apis[0] = 2;
-        n = 1;
-    }
-    return n;
-}
-
-int IosPlayerGetRenderingApis(int max, int* apis)
-{
-    const BuildSettings* settings = GetBuildSettingsIfLoaded();
-    if (settings == nullptr)
-        return IosPlayerMapRenderingApis(nullptr, 0, max, apis);
-    return IosPlayerMapRenderingApis(settings->m_GraphicsAPIs.data(), (int)settings->m_GraphicsAPIs.size(), max, apis);
 }
 
 int32_t IosPlayerGetAntiAliasing(int32_t defaultValue)
@@ -65,16 +30,6 @@ bool IosPlayerIsLinearColorSpace() { return s_Calls.linearColorSpace; }
 bool IosPlayerIsWideColorGamut() { return s_Calls.wideColorGamut; }
 bool IosPlayerUseMemorylessDepth() { return s_Calls.memorylessDepth; }
 bool IosPlayerMetalFramebufferOnly() { return s_Calls.metalFramebufferOnly; }
-
-void IosPlayerRecreateRenderingSurface(const void*, const void*)
-{
-    Record("IosPlayerRecreateRenderingSurface");
-}
-
-void IosPlayerOrientationChanged()
-{
-    Record("IosPlayerOrientationChanged");
-}
 
 bool IosPlayerIsAutorotating()
 {

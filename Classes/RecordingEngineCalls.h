@@ -2,8 +2,8 @@
 
 // The engine's calls of the window shell that the engine does not offer
 // yet: recording stand-ins with settable answers, replaced one by one by the
-// engine's own forms. The rendering-API list is answered from the build
-// settings' graphics API list.
+// engine's own forms (PlatformDependent/iPhonePlayer/DisplayBridge.h holds
+// those that exist).
 
 #include <cstdint>
 #include <string>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/AppShell/Views.h"
+#include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
 
 namespace appshell
 {
@@ -39,7 +40,7 @@ struct RecordingEngineCalls
     bool metalFramebufferOnly = false;
     // The Metal stand-in's device; null: Metal cannot be created.
     void* (*createMetalDevice)() = nullptr;
-    // The calls made, in order ("IosPlayerRecreateRenderingSurface", ...).
+    // The calls made, in order ("IosPlayerSetRenderTarget", ...).
     std::vector<std::string> calls;
     int touchEvents[4] = {0, 0, 0, 0};
 
@@ -52,18 +53,13 @@ struct RecordingEngineCalls
     // A script's screenshot waiting for the next present; captures made.
     bool capturePending = false;
     int captures = 0;
-    // The display list as last handed over, the screens whose surface was
-    // reported changed, the disconnect notices.
-    std::vector<const appshell::Screen*> displayList;
-    int displayListUpdates = 0;
-    std::vector<const appshell::Screen*> surfacesChanged;
+    // The disconnect notices.
     int screenDisconnects = 0;
     // The GL state cache: the context last reported, the framebuffers bound
-    // through it (0 draw, 1 read), the textures taken out of its units.
+    // through it (0 draw, 1 read).
     appshell::GLContext* glStateContext = nullptr;
     int glContextChanges = 0;
     uint32_t boundFramebuffer[2] = {0, 0};
-    std::vector<uint32_t> unboundTextures;
     // The display copies the engine made (source, destination colour).
     std::vector<std::pair<const RenderSurfaceBase*, const RenderSurfaceBase*>> displayCopies;
     const RenderSurfaceBase* renderTarget[2] = {nullptr, nullptr};
@@ -71,18 +67,12 @@ struct RecordingEngineCalls
 RecordingEngineCalls& GetRecordingEngineCalls();
 void ResetRecordingEngineCalls();
 
-// Renderer 16 is Metal (4), 11 OpenGL ES 3 (3), 8 OpenGL ES 2 (2); others are
-// skipped; nothing mapped gives OpenGL ES 2 alone.
-int IosPlayerMapRenderingApis(const int32_t* renderers, int count, int max, int* apis);
-int IosPlayerGetRenderingApis(int max, int* apis);
 int32_t IosPlayerGetAntiAliasing(int32_t defaultValue);
 bool IosPlayerDisableDepthAndStencil();
 bool IosPlayerIsLinearColorSpace();
 bool IosPlayerIsWideColorGamut();
 bool IosPlayerUseMemorylessDepth();
 bool IosPlayerMetalFramebufferOnly();
-void IosPlayerRecreateRenderingSurface(const void* colorBuffer, const void* depthBuffer);
-void IosPlayerOrientationChanged();
 bool IosPlayerIsAutorotating();
 bool IosPlayerAutorotationChanged();
 void IosPlayerTouchesBegan(const std::vector<appshell::Touch>& touches);
@@ -114,12 +104,8 @@ void IosPlayerDestroyRenderSurfaceId(RenderSurfaceBase* surface);
 void IosPlayerGlesAttachFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
 void IosPlayerGlesSetFramebuffer(int kind, uint32_t framebuffer);
 void IosPlayerGlesContextChanged(appshell::GLContext* context);
-void IosPlayerGlesUnbindTexture(uint32_t texture);
 bool IosPlayerGlesHasExtension(const char* name);
 bool IosPlayerBeforePresent();
 void IosPlayerAfterPresent();
 void IosPlayerPresentDisplay(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth);
-void IosPlayerSetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-void IosPlayerDisplaySurfaceChanged(const appshell::Screen* screen);
-void IosPlayerUpdateDisplayList(appshell::Screen* const* screens, int count);
 void IosPlayerScreenDisconnected(RenderSurfaceBase* color, RenderSurfaceBase* depth);

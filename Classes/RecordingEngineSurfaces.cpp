@@ -123,11 +123,6 @@ void IosPlayerGlesContextChanged(appshell::GLContext* context)
     ++calls.glContextChanges;
 }
 
-void IosPlayerGlesUnbindTexture(uint32_t texture)
-{
-    GetRecordingEngineCalls().unboundTextures.push_back(texture);
-}
-
 bool IosPlayerGlesHasExtension(const char* name)
 {
     if (name == nullptr || HasCommandLineArgument("no-extensions"))
@@ -191,23 +186,22 @@ void IosPlayerPresentDisplay(RenderSurfaceBase* source, RenderSurfaceBase* color
     glDeleteFramebuffers(2, framebuffers);
 }
 
+void IosPlayerRenderSurfaceSize(const RenderSurfaceBase* surface, int32_t* width, int32_t* height)
+{
+    std::lock_guard<std::mutex> lock(s_SurfaceMutex);
+    if (const TestRenderSurface* record = Find(surface))
+    {
+        *width = record->desc.width;
+        *height = record->desc.height;
+    }
+}
+
 void IosPlayerSetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    Record("IosPlayerSetRenderTarget");
     RecordingEngineCalls& calls = GetRecordingEngineCalls();
     calls.renderTarget[0] = color;
     calls.renderTarget[1] = depth;
-}
-
-void IosPlayerDisplaySurfaceChanged(const appshell::Screen* screen)
-{
-    GetRecordingEngineCalls().surfacesChanged.push_back(screen);
-}
-
-void IosPlayerUpdateDisplayList(appshell::Screen* const* screens, int count)
-{
-    RecordingEngineCalls& calls = GetRecordingEngineCalls();
-    calls.displayList.assign(screens, screens + std::max(count, 0));
-    ++calls.displayListUpdates;
 }
 
 void IosPlayerScreenDisconnected(RenderSurfaceBase*, RenderSurfaceBase*)

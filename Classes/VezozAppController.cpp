@@ -12,6 +12,7 @@
 #include <string>
 
 #include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
+#include "PlatformDependent/iPhonePlayer/GlesContextGlue.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
@@ -27,6 +28,8 @@
 namespace
 {
     ShellState s_ShellState;
+    IosGLESPresentRecord s_LastPresentRecord;
+    bool s_HasPresentRecord = false;
     std::string s_BundlePath;
     bool s_BundlePathSet = false;
     ShellFrameObserver s_FrameObserver = nullptr;
@@ -384,6 +387,18 @@ void IosShellPresent()
 {
     if (s_ShellState.appController != nullptr)
         s_ShellState.appController->callbackPresent();
+}
+
+void IosShellPresent(const IosGLESPresentRecord& record)
+{
+    s_LastPresentRecord = record;
+    s_HasPresentRecord = true;
+    IosShellPresent();
+}
+
+const IosGLESPresentRecord* IosShellLastPresentRecord()
+{
+    return s_HasPresentRecord ? &s_LastPresentRecord : nullptr;
 }
 
 void IosShellFramerateChanged(int32_t target)

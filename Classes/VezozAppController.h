@@ -36,6 +36,8 @@ enum RenderingApi : int32_t
 };
 
 // The shell's process-wide state, one instance, all zero at start.
+struct IosGLESPresentRecord;
+
 struct ShellState
 {
     VezozAppController* appController = nullptr;
@@ -184,6 +186,10 @@ void IosShellQuit(int status = 0);
 void IosShellDestroyDisplayLink();
 void IosShellNotifyGfxInited();
 void IosShellPresent();
+// The OpenGL ES device's present: the record is kept (the last one is
+// readable), then the displays present.
+void IosShellPresent(const IosGLESPresentRecord& record);
+const IosGLESPresentRecord* IosShellLastPresentRecord();
 void IosShellFramerateChanged(int32_t targetFramesPerSecond);
 void IosShellRepaint();
 int32_t VezozSelectedRenderingAPI();

@@ -27,6 +27,7 @@
 #include "Platform/AppShell/HostLoop.h"
 #include "Platform/AppShell/PngImage.h"
 #include "Platform/AppShell/WindowBackend.h"
+#include "PlatformDependent/iPhonePlayer/GlesContextGlue.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
@@ -34,6 +35,7 @@
 #include "Runtime/Application/EngineStartup.h"
 #include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ProcessExit.h"
@@ -60,6 +62,7 @@ namespace
             static const char* const kArguments[] = {"player"};
             SetupArgv(1, kArguments);
             ResetRecordingEngineCalls();
+            ResetDisplayTable();
             GetIosScreenState() = IosScreenState();
             // The engine's default orientation, landscape right, requested
             // as the engine start does.
@@ -284,7 +287,7 @@ TEST_F(WindowShellTest, ViewReportsSizeOrientationAndRebuilds)
     const IosScreenState& screen = GetIosScreenState();
     auto rebuilds = [] {
         const std::vector<std::string>& calls = GetRecordingEngineCalls().calls;
-        return (int)std::count(calls.begin(), calls.end(), "IosPlayerRecreateRenderingSurface");
+        return (int)std::count(calls.begin(), calls.end(), "IosPlayerSetRenderTarget");
     };
 
     // Unchanged size: no rebuild, but the reports go out again.
@@ -795,4 +798,90 @@ TEST_F(WindowShellTest, WindowDisplayPresentShowsTheLayerAndARotationRebuildsThe
     SetMultisamplingAllowed(false);
     IosShellReleaseRenderingAPI();
     appshell::ShutdownGL();
+}
+
+namespace
+{
+    int s_SurfaceQuestions = 0;
+    appshell::GLContext* s_SurfaceAnswer = nullptr;
+    // Empty at the first question, the display's context after.
+    appshell::GLContext* LateSurfaceContext()
+    {
+        return ++s_SurfaceQuestions == 1 ? nullptr : s_SurfaceAnswer;
+    }
+}
+
+TEST_F(WindowShellTest, GlesGlueTakesTheShellsContextsAndHandsEachPresentARecord)
+{
+    BuildSettings* settings = CreateObjectOfType<BuildSettings>(kMemManager);
+    settings->m_GraphicsAPIs = {11};
+    SetManagerInSlot(kBuildSettingsSlot, settings);
+    VezozAppController& app = Launch();
+    app.selectRenderingAPI();
+    ASSERT_EQ(VezozSelectedRenderingAPI(), apiOpenGLES3);
+    appshell::GLContext::ClearCurrent();
+    IosGLESResetContexts();
+
+    EXPECT_TRUE(IosGLESInitContext());
+    DisplayConnection* main = app.mainDisplay();
+    ASSERT_NE(main->surfaceGLES(), nullptr) << "the main display's rendering is initialised";
+    appshell::GLContext* surfaceContext = main->surfaceGLES()->context;
+    ASSERT_NE(surfaceContext, nullptr);
+    EXPECT_EQ(appshell::GLContext::GetCurrent(), surfaceContext);
+    EXPECT_EQ(IosGLESCurrentContext(), surfaceContext);
+    EXPECT_EQ(IosGLESGetSharedContext(), IosShellSelectedGLContext());
+    IosGLESClearCurrent();
+    EXPECT_EQ(appshell::GLContext::GetCurrent(), nullptr);
+    EXPECT_TRUE(IosGLESMakeCurrent());
+    EXPECT_EQ(appshell::GLContext::GetCurrent(), surfaceContext);
+
+    // A context not known yet is asked for twice when the first answer is
+    // empty.
+    IosGLESResetContexts();
+    appshell::GLContext::ClearCurrent();
+    s_SurfaceQuestions = 0;
+    s_SurfaceAnswer = surfaceContext;
+    const IosGLESSurfaceContextQuery previous = SetIosGLESSurfaceContextQuery(&LateSurfaceContext);
+    EXPECT_TRUE(IosGLESMakeCurrent());
+    EXPECT_EQ(s_SurfaceQuestions, 2);
+    EXPECT_EQ(appshell::GLContext::GetCurrent(), surfaceContext);
+    EXPECT_TRUE(IosGLESMakeCurrent());
+    EXPECT_EQ(s_SurfaceQuestions, 2) << "a known context is not asked for again";
+    SetIosGLESSurfaceContextQuery(previous);
+
+    EXPECT_TRUE(IosGLESIsValidState());
+    bool valid = true;
+    EXPECT_TRUE(IosGLESHandleInvalidState(&valid));
+    EXPECT_FALSE(valid);
+
+    // Each present hands the shell the frame's counters and its time, and
+    // the displays present.
+    app.callbackGfxInited();
+    RecordingGfxDevice device;
+    GfxDevice* previousDevice = SetGfxDevice(&device);
+    const int layerPresents = app.vezozView()->GetDrawableLayer().GetPresentCount();
+    device.BeginFrameStatsTimer();
+    IosGLESPresent();
+    const IosGLESPresentRecord* first = IosShellLastPresentRecord();
+    ASSERT_NE(first, nullptr);
+    const FrameStats& stats = device.GetFrameStats();
+    EXPECT_EQ(first->stats.defaultA[0], stats.defaultA[0]);
+    EXPECT_EQ(first->stats.defaultC, stats.defaultC);
+    EXPECT_EQ(first->stats.timerStart, stats.timerStart);
+    EXPECT_EQ(first->stats.timerRunning, stats.timerRunning);
+    const uint32_t firstFrame = first->frame;
+    const double firstTime = first->presentTime;
+    EXPECT_GT(firstTime, 0.0);
+    IosGLESPresent();
+    EXPECT_EQ(IosShellLastPresentRecord()->frame, firstFrame + 1);
+    EXPECT_GE(IosShellLastPresentRecord()->presentTime, firstTime);
+    EXPECT_EQ(app.vezozView()->GetDrawableLayer().GetPresentCount() - layerPresents, 2) << "the displays presented";
+    SetGfxDevice(previousDevice);
+
+    IosGLESResetContexts();
+    appshell::GLContext::ClearCurrent();
+    m_Controller.reset();
+    SetManagerInSlot(kBuildSettingsSlot, nullptr);
+    DestroySingleObject(settings);
+    SetMultisamplingAllowed(false);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ProcessExit.h"
@@ -35,8 +36,8 @@ int OrientationAfterTransform(int orientation, const appshell::AffineTransform& 
     if (rotDeg != 90 && rotDeg != -90 && rotDeg != 180 && rotDeg != -180)
     {
         // Only whole quarter turns exist between interface orientations.
-        ErrorString("rotDeg == 0 || rotDeg == 90 || rotDeg == -90 || rotDeg == 180 || rotDeg == -180");
-        ExitPlayerProcess(1);
+        IosPlayerFatalCheckFailed("rotDeg == 0 || rotDeg == 90 || rotDeg == -90 || rotDeg == 180 || rotDeg == -180",
+                                  "OrientationAfterTransform", __FILE__, __LINE__);
         return orientation;
     }
     if (orientation < 1 || orientation > 4)

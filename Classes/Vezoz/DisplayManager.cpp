@@ -149,7 +149,7 @@ VezozDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
 {
     if (m_Surface != nullptr && IsMetal(m_Surface))
     {
-        ContractFailed("_surface->api != apiMetal");
+        IosPlayerFatalCheckFailed("_surface->api != apiMetal", "surfaceGLES", __FILE__, __LINE__);
         return nullptr;
     }
     return static_cast<VezozDisplaySurfaceGLES*>(m_Surface);
@@ -159,7 +159,7 @@ VezozDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const
 {
     if (m_Surface != nullptr && !IsMetal(m_Surface))
     {
-        ContractFailed("_surface->api == apiMetal");
+        IosPlayerFatalCheckFailed("_surface->api == apiMetal", "surfaceMTL", __FILE__, __LINE__);
         return nullptr;
     }
     return static_cast<VezozDisplaySurfaceMTL*>(m_Surface);

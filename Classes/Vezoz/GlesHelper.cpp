@@ -109,8 +109,7 @@ void InitRenderingGLES()
     if (api != apiOpenGLES2 && api != apiOpenGLES3)
     {
         // The surfaces below cannot exist without an OpenGL ES context.
-        ErrorString("api == apiOpenGLES2 || api == apiOpenGLES3");
-        ExitPlayerProcess(1);
+        IosPlayerFatalCheckFailed("api == apiOpenGLES2 || api == apiOpenGLES3", "InitRenderingGLES", __FILE__, __LINE__);
         return;
     }
     if (api == apiOpenGLES3)

@@ -44,9 +44,9 @@ void IosPlayerOnResume();
 void IosPlayerRunMainThreadCalls();
 
 // The shell's hooks that later parts of the shell fill: motion sensors,
-// input start, display list, on-screen keyboard requests.
+// input start, on-screen keyboard requests. The display list's are in
+// DisplayBridge.h.
 void IosPlayerInitInput();
-void IosPlayerUpdateDisplaysInScripts();
 
 // Resets the frame driver's state between players of one process (tests).
 void IosPlayerResetFrameState();

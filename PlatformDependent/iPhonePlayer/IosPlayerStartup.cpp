@@ -11,6 +11,7 @@
 #include "Classes/VezozAppController.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
+#include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -54,7 +55,7 @@ namespace
     }
 
     void StartMotionUpdates() {}
-    void ShutdownDisplays() {}
+    void ShutdownDisplays() { ResetDisplayTable(); }
 
     // The splash screen is not shown by this build (headless there is
     // nothing to show it on), so the first scene loads at once.
@@ -192,4 +193,3 @@ bool IosPlayerHasFirstSceneOperation()
 }
 
 void IosPlayerInitInput() {}
-void IosPlayerUpdateDisplaysInScripts() {}

@@ -5,6 +5,7 @@
 
 #include "PlatformDependent/iPhonePlayer/ApplicationInfo.h"
 #include "PlatformDependent/iPhonePlayer/CrashReport.h"
+#include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfoBindings.h"
 #include "PlatformDependent/iPhonePlayer/SystemQueries.h"
@@ -49,7 +50,7 @@ void DeliverIosPlatformEvents()
     if (s_DisplayListChanged)
     {
         s_DisplayListChanged = false;
-        // The display list reaches scripts with the displays of the window.
+        IosPlayerDisplayListChanged();
     }
     if (s_PausePending)
     {

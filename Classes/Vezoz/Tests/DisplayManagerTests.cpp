@@ -2,9 +2,17 @@
 #include <limits>
 
 #include "Classes/Vezoz/Tests/DisplayTestSupport.h"
+#include "PlatformDependent/iPhonePlayer/DisplayBindings.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
+#include "Runtime/Misc/ProcessExit.h"
 
 using DisplayManagerTest = DisplayTest;
+
+namespace
+{
+    std::vector<int> s_Exits;
+    void RecordExit(int status) { s_Exits.push_back(status); }
+}
 
 TEST_F(DisplayManagerTest, SecondaryScreensJoinTheListAndGetASurfaceAtTheFirstSizeQuery)
 {
@@ -18,7 +26,7 @@ TEST_F(DisplayManagerTest, SecondaryScreensJoinTheListAndGetASurfaceAtTheFirstSi
     second.SetScale(2);
     appshell::AddScreenForTests(&second);
     using List = std::vector<const appshell::Screen*>;
-    EXPECT_EQ(calls.displayList, (List{&appshell::GetMainScreen(), &second}));
+    EXPECT_EQ(Listed(), (List{&appshell::GetMainScreen(), &second}));
     EXPECT_EQ(IosShellDisplayCount(), 2u);
     DisplayConnection* connection = DisplayManager::Instance()->display(&second);
     ASSERT_NE(connection, nullptr);
@@ -40,6 +48,19 @@ TEST_F(DisplayManagerTest, SecondaryScreensJoinTheListAndGetASurfaceAtTheFirstSi
     EXPECT_EQ(width, 64);
     EXPECT_EQ(height, 32);
     EXPECT_EQ(Count("IosPlayerCreateColorSurface"), builds) << "a complete surface is not built again";
+    // The engine's record and the scripts' sizes are the surface's.
+    const DisplayRecord* record = GetDisplaySurface(1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->connection, &second);
+    EXPECT_EQ(record->renderingWidth, 64);
+    EXPECT_EQ(record->renderingHeight, 32);
+    int32_t sizes[4] = {0, 0, 0, 0};
+    DisplayBindings::GetRenderingExtImpl(&second, &sizes[0], &sizes[1]);
+    DisplayBindings::GetSystemExtImpl(&second, &sizes[2], &sizes[3]);
+    EXPECT_EQ(std::vector<int32_t>(sizes, sizes + 4), (std::vector<int32_t>{64, 32, 64, 32}));
+    sizes[0] = sizes[1] = 7;
+    DisplayBindings::GetRenderingExtImpl(nullptr, &sizes[0], &sizes[1]);
+    EXPECT_EQ(sizes[0], 7) << "a null display leaves the outputs";
     width = height = 7;
     IosShellDisplaySystemSize(nullptr, &width, &height);
     EXPECT_EQ(width, 7) << "a null screen writes nothing";
@@ -56,23 +77,22 @@ TEST_F(DisplayManagerTest, SecondaryScreensJoinTheListAndGetASurfaceAtTheFirstSi
     // A screen that never got a surface goes without the engine's notice.
     appshell::Screen third;
     appshell::AddScreenForTests(&third);
-    EXPECT_EQ(calls.displayList.size(), 3u);
-    const int updates = calls.displayListUpdates;
+    EXPECT_EQ(Listed().size(), 3u);
     appshell::RemoveScreenForTests(&third);
     EXPECT_EQ(calls.screenDisconnects, 0);
-    EXPECT_EQ(calls.displayListUpdates, updates + 1);
-    EXPECT_EQ(calls.displayList, (List{&appshell::GetMainScreen(), &second}));
+    EXPECT_EQ(GetDisplayRecordCount(), 3u) << "a gone screen leaves its entry empty";
+    EXPECT_EQ(Listed(), (List{&appshell::GetMainScreen(), &second}));
     appshell::RemoveScreenForTests(&second);
     EXPECT_EQ(calls.screenDisconnects, 1) << "a display with a surface tells the engine";
-    EXPECT_EQ(calls.displayList, (List{&appshell::GetMainScreen()}));
+    EXPECT_EQ(Listed(), (List{&appshell::GetMainScreen()}));
     EXPECT_FALSE(DisplayManager::Instance()->displayAvailable(&second));
 
     // The list holds eight screens at most.
     std::vector<appshell::Screen> many(9);
     for (appshell::Screen& s : many)
         appshell::AddScreenForTests(&s);
-    EXPECT_EQ(calls.displayList.size(), 8u);
-    EXPECT_EQ(calls.displayList.front(), &appshell::GetMainScreen());
+    EXPECT_EQ(Listed().size(), 8u);
+    EXPECT_EQ(GetDisplayConnection(0), &appshell::GetMainScreen());
     EXPECT_EQ(IosShellDisplayCount(), 10u);
     appshell::RemoveScreensForTests();
 }
@@ -82,7 +102,7 @@ TEST_F(DisplayManagerTest, RecreateRebuildsOnlyWhatChangedAndAlwaysTellsTheEngin
     Choose(apiOpenGLES3);
     DisplayManager::Initialize();
     DisplayConnection& main = MainDisplay();
-    RecordingEngineCalls& calls = GetRecordingEngineCalls();
+    DisplayManager::Instance()->updateDisplayListCacheInVezoz();
     const struct
     {
         const char* what;
@@ -103,15 +123,21 @@ TEST_F(DisplayManagerTest, RecreateRebuildsOnlyWhatChangedAndAlwaysTellsTheEngin
         {"with multisampling the count rebuilds", true, Params(4), true, 64, 64, 4},
         {"same count", true, Params(4), false, 64, 64, 4},
     };
-    size_t changed = 0;
     for (const auto& step : steps)
     {
         SetMultisamplingAllowed(step.multisampling);
+        // A size the engine holds until the display tells it of a change
+        // (asked once the surface exists: the question builds a missing one).
+        if (main.surface() != nullptr)
+            if (DisplayRecord* record = GetDisplaySurface(0))
+                record->renderingWidth = -1;
         const int before = Count("IosPlayerCreateColorSurface");
         main.recreateSurface(step.params);
         EXPECT_EQ(Count("IosPlayerCreateColorSurface") > before, step.rebuilds) << step.what;
-        ASSERT_EQ(calls.surfacesChanged.size(), ++changed) << step.what;
-        EXPECT_EQ(calls.surfacesChanged.back(), &appshell::GetMainScreen()) << step.what;
+        const DisplayRecord* record = GetDisplaySurface(0);
+        ASSERT_NE(record, nullptr) << step.what;
+        EXPECT_EQ(record->connection, &appshell::GetMainScreen()) << step.what;
+        EXPECT_EQ(record->renderingWidth, (int32_t)step.targetWidth) << "asked again: " << step.what;
         const VezozDisplaySurfaceBase* s = main.surface();
         EXPECT_EQ(s->targetWidth, step.targetWidth) << step.what;
         EXPECT_EQ(s->targetHeight, step.targetHeight) << step.what;
@@ -180,6 +206,10 @@ TEST_F(DisplayManagerTest, ScreenFactsAndContractMessages)
     EXPECT_TRUE(errors.Has("DisplayConnection for mainScreen should be created with createWithWindow:andView:"));
     EXPECT_EQ(main.view(), m_View.get()) << "the main screen keeps its view";
     main.initRendering();
+    s_Exits.clear();
+    const ProcessExitFunction previous = SetProcessExitFunction(&RecordExit);
     EXPECT_EQ(main.surfaceMTL(), nullptr);
+    SetProcessExitFunction(previous);
     EXPECT_TRUE(errors.Has("_surface->api == apiMetal"));
+    EXPECT_EQ(s_Exits, std::vector<int>{1}) << "a broken contract ends the process";
 }

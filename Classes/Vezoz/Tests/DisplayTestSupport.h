@@ -36,6 +36,7 @@ protected:
     void SetUp() override
     {
         ResetRecordingEngineCalls();
+        ResetDisplayTable();
         GetShellState() = ShellState();
         SetMultisamplingAllowed(false);
         appshell::GetMainScreen() = appshell::Screen();
@@ -56,6 +57,17 @@ protected:
         m_Main.reset();
         GetShellState() = ShellState();
         ResetRecordingEngineCalls();
+        ResetDisplayTable();
+    }
+
+    // The screens of the engine's display table, empty entries left out.
+    static std::vector<const appshell::Screen*> Listed()
+    {
+        std::vector<const appshell::Screen*> screens;
+        for (int i = 0; i < (int)GetDisplayRecordCount(); ++i)
+            if (const appshell::Screen* s = GetDisplayConnection(i))
+                screens.push_back(s);
+        return screens;
     }
 
     DisplayConnection& MainDisplay()

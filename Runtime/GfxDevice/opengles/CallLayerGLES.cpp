@@ -110,6 +110,16 @@ void CallLayerGLES::BindFramebuffer(int index, GLContextObject framebuffer)
     api.glBindFramebuffer(target, ForContext(framebuffer));
 }
 
+void CallLayerGLES::BindFramebufferBoth(GLContextObject framebuffer)
+{
+    if (framebuffer.name == 0 && m_Framebuffers[0].name == 0 && m_Framebuffers[1].name == 0)
+        return;
+    if (m_Framebuffers[0] == framebuffer && m_Framebuffers[1] == framebuffer)
+        return;
+    m_Framebuffers[0] = m_Framebuffers[1] = framebuffer;
+    api.glBindFramebuffer(GL_FRAMEBUFFER, ForContext(framebuffer));
+}
+
 void CallLayerGLES::ActiveTexture(int unit)
 {
     if (m_Caching && m_ActiveUnit == unit)

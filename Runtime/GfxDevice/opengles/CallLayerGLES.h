@@ -85,6 +85,8 @@ public:
         m_ProgramHasTessellation = false;
     }
     void BindFramebuffer(int index, GLContextObject framebuffer);
+    // Both bindings at once through the combined target (the shell's binds).
+    void BindFramebufferBoth(GLContextObject framebuffer);
     GLContextObject GetFramebufferBinding(int index) const { return m_Framebuffers[index & 1]; }
     void ActiveTexture(int unit);
     int GetActiveTextureUnit() const { return m_ActiveUnit; }

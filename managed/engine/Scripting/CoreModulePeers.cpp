@@ -1,5 +1,7 @@
 #include "managed/engine/Scripting/CoreModulePeers.h"
 
+#include "managed/engine/Application/Display.h"
+
 namespace VezozEngine
 {
     namespace Rendering = Experimental::Rendering;
@@ -74,11 +76,6 @@ namespace VezozEngine::U2D
 namespace VezozEngine
 {
     void ComputeShader::Bind(mrt::ClassBuilder<ComputeShader>& c) { c.Method("FindKernel", &ComputeShader::FindKernel); }
-    void Display::Bind(mrt::ClassBuilder<Display>& c)
-    {
-        c.Method("RecreateDisplayList", &Display::RecreateDisplayList);
-        c.Method("FireDisplaysUpdated", &Display::FireDisplaysUpdated);
-    }
     void Camera::Bind(mrt::ClassBuilder<Camera>& c)
     {
         c.Method("FireOnPreCull", &Camera::FireOnPreCull);
@@ -277,7 +274,7 @@ namespace VezozEngine
         coreModule.Register<SerializePrivateVariables>("VezozEngine", "SerializePrivateVariables");
         coreModule.Register<Gradient>("VezozEngine", "Gradient");
         coreModule.Register<ComputeShader>("VezozEngine", "ComputeShader");
-        coreModule.Register<Display>("VezozEngine", "Display");
+        RegisterDisplayClass(coreModule);
         coreModule.Register<Camera>("VezozEngine", "Camera");
         coreModule.Register<Canvas>("VezozEngine", "Canvas");
         coreModule.Register<FailedToLoadScriptObject>("VezozEngine", "FailedToLoadScriptObject");

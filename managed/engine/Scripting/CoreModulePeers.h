@@ -370,15 +370,6 @@ namespace VezozEngine
         int32_t FindKernel(mrt::Ref<mrt::String>) { return -1; }
         static void Bind(mrt::ClassBuilder<ComputeShader>& c);
     };
-    class Display final : public mrt::Object
-    {
-        MRT_CLASS(Display, mrt::Object)
-    public:
-        // One pointer-sized native handle per display.
-        static void RecreateDisplayList(mrt::Ref<mrt::Object> displays) { (void)displays; }
-        static void FireDisplaysUpdated() {}
-        static void Bind(mrt::ClassBuilder<Display>& c);
-    };
     class Camera final : public Behaviour
     {
         MRT_CLASS(Camera, Behaviour)

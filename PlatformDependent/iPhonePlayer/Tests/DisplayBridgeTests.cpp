@@ -1,0 +1,161 @@
+#include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Classes/RecordingEngineCalls.h"
+#include "Classes/Vezoz/DisplayManager.h"
+#include "Classes/VezozAppController.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+
+namespace
+{
+    class DisplayBridgeTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { ResetDisplayTable(); }
+        void TearDown() override
+        {
+            ResetDisplayTable();
+            DisplayManager::Shutdown();
+        }
+
+        static void Hand(std::vector<appshell::Screen*> screens) { IosPlayerUpdateDisplayList(screens.data(), (int)screens.size()); }
+    };
+
+    // The recording device as the current and real one, owned by another
+    // thread or by this one.
+    class DeviceScope
+    {
+    public:
+        explicit DeviceScope(bool ownedElsewhere)
+        {
+            device.recording = false;
+            m_Previous = SetGfxDevice(&device);
+            m_PreviousReal = GetRealGfxDevicePtr();
+            SetRealGfxDevice(&device);
+            SetRealGfxDeviceOwnerThread(ownedElsewhere ? GetCurrentGfxThreadId() + 1 : GetCurrentGfxThreadId());
+            device.recording = true;
+        }
+        ~DeviceScope()
+        {
+            device.recording = false;
+            SetRealGfxDeviceOwnerThread(GetCurrentGfxThreadId());
+            SetRealGfxDevice(m_PreviousReal);
+            SetGfxDevice(m_Previous);
+        }
+        RecordingGfxDevice device;
+
+    private:
+        GfxDevice* m_Previous = nullptr;
+        GfxDevice* m_PreviousReal = nullptr;
+    };
+}
+
+TEST(DisplayBridge, RenderingApisComeFromTheFirstEntriesOfTheBuildList)
+{
+    const struct
+    {
+        std::vector<int32_t> renderers;
+        int max;
+        std::vector<int> apis;
+    } cases[] = {
+        {{16, 11}, 1, {4}},
+        {{16, 11}, 3, {4, 3}},
+        {{11, 8, 16}, 3, {3, 2, 4}},
+        {{17, 5, 99}, 3, {2}},
+        {{99, 16}, 1, {2}},
+        {{}, 3, {2}},
+    };
+    for (const auto& c : cases)
+    {
+        int apis[3] = {0, 0, 0};
+        const int n = IosPlayerMapRenderingApis(c.renderers.data(), (int)c.renderers.size(), c.max, apis);
+        EXPECT_EQ(std::vector<int>(apis, apis + n), c.apis) << "list of " << c.renderers.size() << ", max " << c.max;
+    }
+}
+
+TEST_F(DisplayBridgeTest, ScreensTakeFreedEntriesAndTheTableHoldsEightAtMost)
+{
+    appshell::Screen main, second, third;
+    Hand({&main, &second});
+    ASSERT_EQ(GetDisplayRecordCount(), 2u);
+    Hand({&main});
+    EXPECT_EQ(GetDisplayRecordCount(), 2u) << "the count stays";
+    EXPECT_EQ(GetDisplaySurface(1), nullptr) << "an empty entry gives none";
+    Hand({&main, &third});
+    EXPECT_EQ(GetDisplayRecordCount(), 2u);
+    ASSERT_NE(GetDisplaySurface(1), nullptr);
+    EXPECT_EQ(GetDisplaySurface(1)->connection, &third);
+    EXPECT_EQ(GetDisplaySurface(0)->connection, &main);
+    Hand({&third, &main});
+    EXPECT_EQ(GetDisplayConnection(0), &main) << "a known screen keeps its entry";
+
+    std::vector<appshell::Screen> more(8);
+    std::vector<appshell::Screen*> all{&main};
+    for (appshell::Screen& s : more)
+        all.push_back(&s);
+    Hand(all);
+    EXPECT_EQ(GetDisplayRecordCount(), 8u);
+    EXPECT_EQ(GetDisplayConnection(1), &more[0]) << "the gone third's entry";
+    EXPECT_EQ(GetDisplayConnection(7), &more[6]);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NE(GetDisplayConnection(i), &more[7]) << "a ninth display is not tracked";
+    for (int index : {-1, 8, 9})
+        EXPECT_EQ(GetDisplaySurface(index), nullptr) << index;
+
+    EXPECT_TRUE(IosPlayerIsMainDisplay(0));
+    EXPECT_FALSE(IosPlayerIsMainDisplay(1));
+    int32_t display = 5, x = 5, y = 5;
+    EXPECT_EQ(IosPlayerRelativeMouseAt(10.f, 20.f, &display, &x, &y), 0);
+    EXPECT_EQ(display, 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+}
+
+TEST_F(DisplayBridgeTest, ReCreatedBackBuffersSetTheRenderingSizeAndTargetUnderOwnership)
+{
+    const int previousApi = GetShellState().selectedRenderingApi;
+    DisplaySurfaceDesc desc;
+    desc.width = 320;
+    desc.height = 200;
+    RenderSurfaceBase* color = IosPlayerCreateColorSurface(nullptr, true, 0, 0, 0, desc);
+    RenderSurfaceBase* depth = IosPlayerResetRenderSurface(nullptr, false, desc);
+    const struct
+    {
+        const char* what;
+        int api;
+        bool ownedElsewhere;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"Metal, the render thread owns the device", kIosApiMetal, true,
+         {"AcquireThreadOwnership", "SetBackBufferColorDepthSurface", "ReleaseThreadOwnership"}},
+        {"Metal on the owning thread", kIosApiMetal, false, {"SetBackBufferColorDepthSurface"}},
+        {"OpenGL ES, owned elsewhere", kIosApiOpenGLES3, true, {"AcquireThreadOwnership", "ReleaseThreadOwnership"}},
+        {"OpenGL ES", kIosApiOpenGLES3, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        GetShellState().selectedRenderingApi = c.api;
+        GetIosScreenState().screenWidth = GetIosScreenState().screenHeight = 0;
+        GetRecordingEngineCalls().renderTarget[0] = GetRecordingEngineCalls().renderTarget[1] = nullptr;
+        DeviceScope scope(c.ownedElsewhere);
+        IosPlayerRecreateRenderingSurface(color, depth);
+        EXPECT_EQ(scope.device.Names(), c.calls) << c.what;
+        EXPECT_EQ(GetIosScreenState().screenWidth, 320) << c.what;
+        EXPECT_EQ(GetIosScreenState().screenHeight, 200) << c.what;
+        EXPECT_EQ(GetRecordingEngineCalls().renderTarget[0], color) << c.what;
+        EXPECT_EQ(GetRecordingEngineCalls().renderTarget[1], depth) << c.what;
+    }
+    {
+        DeviceScope scope(false);
+        IosPlayerOrientationChanged();
+        EXPECT_EQ(scope.device.Names(), std::vector<std::string>{"Finish"}) << "the current device finishes";
+    }
+    IosPlayerDestroyRenderSurfaceId(color);
+    IosPlayerDestroyRenderSurfaceId(depth);
+    GetShellState().selectedRenderingApi = previousApi;
+}
