@@ -12,6 +12,10 @@
 #include "Platform/AppShell/PngImage.h"
 #include "Platform/AppShell/Views.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GraphicsShellTestsFile
+{
+
 using namespace appshell;
 
 namespace
@@ -209,3 +213,5 @@ TEST(Compositor, ImageViewsAndLayersLandOnTheirPixels)
                 EXPECT_NEAR(at(32 + x, y)[c], image->rgba[((size_t)y * 32 + x) * 4 + c], 1) << x << "," << y;
     compositor.Release();
 }
+
+}  // namespace GraphicsShellTestsFile
