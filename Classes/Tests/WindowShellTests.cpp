@@ -30,6 +30,10 @@
 #include "Runtime/Misc/ProcessExit.h"
 #include "Runtime/Utilities/Argv.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace WindowShellTestsFile
+{
+
 using appshell::AffineTransform;
 
 namespace
@@ -529,3 +533,5 @@ TEST_F(WindowShellTest, DamagedLaunchImageIsLoggedAndNotShown)
         m_Controller.reset();
     }
 }
+
+}  // namespace WindowShellTestsFile

@@ -9,6 +9,10 @@
 #include "game/model/root/SpecialEvents.h"
 #include "game/services/ServiceDefaults.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameDirectorTestsFile
+{
+
 using DirectorTest::DirectorWorld;
 using DirectorTest::ManualClock;
 using DirectorTest::RecordingTicker;
@@ -543,3 +547,5 @@ TEST_F(GameDirectorTest, TheTickKeepsTheOwnPlatformsStillSellingWhileLabWorkersE
     ASSERT_EQ(director().get_FilteredPlatforms()->Count(), 1);
     EXPECT_EQ((*director().get_FilteredPlatforms())[0], selling);
 }
+
+}  // namespace GameDirectorTestsFile

@@ -26,6 +26,10 @@
 #include "testing/GameWorld.h"
 #include "testing/TestClasses.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SalesSimulatorTestsFile
+{
+
 using Game::Company;
 using Game::GameProject;
 using Game::Platform;
@@ -857,3 +861,5 @@ namespace
     }
 
 }
+
+}  // namespace SalesSimulatorTestsFile

@@ -14,6 +14,10 @@
 #include "game/model/root/FollowUpNews.h"
 #include "testing/TestClasses.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace MessageCatalogTestsFile
+{
+
 using Game::MessageCatalog;
 
 namespace
@@ -230,3 +234,5 @@ TEST_F(MessageCatalogTest, ALanguageChangeLocalizesThePreparedNotificationsAgain
     root->RaiseLanguageChanged();
     EXPECT_EQ((*due)[1]->text->ToUtf8(), "Eine Konsole ist da.");
 }
+
+}  // namespace MessageCatalogTestsFile

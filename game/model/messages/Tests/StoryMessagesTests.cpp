@@ -7,6 +7,10 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/messages/StoryMessages.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace StoryMessagesTestsFile
+{
+
 using Game::StoryMessages;
 
 namespace
@@ -45,3 +49,5 @@ TEST_F(StoryMessagesTest, MonthsSinceReleaseRoundHalfToEven)
     EXPECT_DOUBLE_EQ(StoryMessages::GetMonthsSinceRelease(109, 100), 2.2) << "2.25 goes to the even neighbour";
     EXPECT_DOUBLE_EQ(StoryMessages::GetMonthsSinceRelease(100.4, 100), 0.1);
 }
+
+}  // namespace StoryMessagesTestsFile
