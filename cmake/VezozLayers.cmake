@@ -9,11 +9,24 @@
 #  - Every Tests/ folder becomes one GoogleTest executable registered with
 #    CTest; test names are prefixed with the area path ("Runtime/Math.").
 #  - Test programs of the engine and above get testing/EngineTestEnvironment.
+#  - With VZ_UNITY_TESTS a test program's *Tests.cpp files compile as one
+#    unit (each keeps its file-scope names in a namespace named after it);
+#    its other files compile on their own, a shared support file once
+#    (vz_test_support in a Tests.cmake).
 #  - bench/<name>.cpp is one Google Benchmark program (bench/<name>.cmake may
 #    add libraries); fuzz/<name>.cpp is one libFuzzer target (fuzz/<name>.cmake,
 #    when present, adds to it, as bench/<name>.cmake does for a benchmark).
 
 option(VZ_SHARED "Build the layer libraries as shared libraries" ON)
+
+# Unity builds: a target's files compile in batches of BATCH, so the headers
+# they share (GoogleTest, the engine's) are read once per batch rather than
+# once per file. A file that cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION.
+function(vz_unity target enabled batch)
+  if(enabled)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  endif()
+endfunction()
 
 set(VZ_ALL_LAYERS "" CACHE INTERNAL "")
 
@@ -32,6 +45,28 @@ function(vz_collect_sources out)
     endif()
   endforeach()
   set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# A support file that several test programs share (given from the source
+# root) compiles once, as an object library, and each program takes its
+# objects; its own area's program drops the copy its Tests/ folder gave it.
+# It sees what its first program links and VZ_SOURCE_DIR, not a program's own
+# VZ_TEST_DATA_DIR.
+function(vz_test_support target)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  foreach(rel IN LISTS ARGN)
+    set(src "${CMAKE_SOURCE_DIR}/${rel}")
+    string(MAKE_C_IDENTIFIER "${rel}" id)
+    set(lib "vz_support_${id}")
+    if(NOT TARGET ${lib})
+      add_library(${lib} OBJECT "${src}")
+      target_link_libraries(${lib} PRIVATE ${libs})
+      target_compile_definitions(${lib} PRIVATE VZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    endif()
+    get_target_property(srcs ${target} SOURCES)
+    list(REMOVE_ITEM srcs "${src}")
+    set_property(TARGET ${target} PROPERTY SOURCES ${srcs} $<TARGET_OBJECTS:${lib}>)
+  endforeach()
 endfunction()
 
 # DEPS are the layers below that the layer's own code may call; TEST_DEPS are
@@ -58,9 +93,7 @@ function(vz_layer name)
     endif()
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads ${CMAKE_DL_LIBS})
-    if(VZ_UNITY)
-      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    endif()
+    vz_unity(${name} "${VZ_UNITY}" 16)
     set(kind PUBLIC)
   else()
     add_library(${name} INTERFACE)
@@ -110,6 +143,12 @@ function(vz_layer name)
         set(exe "${exe}_Tests")
         file(GLOB_RECURSE area_tests CONFIGURE_DEPENDS "${area}/Tests/*.cpp")
         add_executable(${exe} ${area_tests})
+        vz_unity(${exe} "${VZ_UNITY_TESTS}" ${VZ_UNITY_TESTS_BATCH})
+        if(VZ_UNITY_TESTS)
+          # A test file's fixtures sit in its anonymous namespace; included
+          # into the batch's one file, GCC takes them for a header's.
+          target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+        endif()
         target_link_libraries(${exe} PRIVATE ${name} ${L_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
         if(TARGET vz_test_environment)
           target_link_libraries(${exe} PRIVATE vz_test_environment)
@@ -122,6 +161,17 @@ function(vz_layer name)
         if(EXISTS "${area}/Tests/Tests.cmake")
           set(VZ_TEST_TARGET ${exe})
           include("${area}/Tests/Tests.cmake")
+        endif()
+        if(VZ_UNITY_TESTS)
+          # Only the test files share the batch: support files and
+          # environments, several of which a program may take from other
+          # areas, each keep their own file-local set-up.
+          get_target_property(exe_srcs ${exe} SOURCES)
+          foreach(src IN LISTS exe_srcs)
+            if(NOT src MATCHES "Tests\\.cpp$")
+              set_source_files_properties("${src}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+          endforeach()
         endif()
         gtest_discover_tests(${exe} TEST_PREFIX "${rel}." DISCOVERY_MODE PRE_TEST
           DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ${VZ_TEST_PROPERTIES})
@@ -181,9 +231,13 @@ function(vz_fuzz_targets)
       target_compile_options(fuzz_${fn} PRIVATE -fsanitize=fuzzer)
       target_link_options(fuzz_${fn} PRIVATE -fsanitize=fuzzer)
     else()
-      add_executable(fuzz_${fn} "${f}" "${CMAKE_SOURCE_DIR}/fuzz/driver/ReplayMain.cxx")
-      set_source_files_properties("${CMAKE_SOURCE_DIR}/fuzz/driver/ReplayMain.cxx"
-        PROPERTIES LANGUAGE CXX)
+      # The replay driver compiles once for every target.
+      if(NOT TARGET vz_fuzz_replay)
+        add_library(vz_fuzz_replay OBJECT "${CMAKE_SOURCE_DIR}/fuzz/driver/ReplayMain.cxx")
+        set_source_files_properties("${CMAKE_SOURCE_DIR}/fuzz/driver/ReplayMain.cxx"
+          PROPERTIES LANGUAGE CXX)
+      endif()
+      add_executable(fuzz_${fn} "${f}" $<TARGET_OBJECTS:vz_fuzz_replay>)
       if(VZ_TESTS)
         add_test(NAME fuzz.${fn} COMMAND fuzz_${fn} "${CMAKE_SOURCE_DIR}/fuzz/corpus/${fn}")
         set_tests_properties(fuzz.${fn} PROPERTIES TIMEOUT 600)

@@ -1,7 +1,7 @@
 # The player runs here on data folders written with the serialized-file
 # writer, with the player tests' fixtures.
 target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)
-target_sources(${VZ_TEST_TARGET} PRIVATE "${CMAKE_SOURCE_DIR}/Runtime/Application/Player/Tests/PlayerTestSupport.cpp")
+vz_test_support(${VZ_TEST_TARGET} Runtime/Application/Player/Tests/PlayerTestSupport.cpp)
 
 # The player executable itself, copied where no data folder lies beside it
 # (the build's own has one): the engine stage fails with its text and the

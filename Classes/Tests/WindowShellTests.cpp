@@ -41,6 +41,10 @@
 #include "Runtime/Misc/ProcessExit.h"
 #include "Runtime/Utilities/Argv.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace WindowShellTestsFile
+{
+
 using appshell::AffineTransform;
 
 namespace
@@ -885,3 +889,5 @@ TEST_F(WindowShellTest, GlesGlueTakesTheShellsContextsAndHandsEachPresentARecord
     DestroySingleObject(settings);
     SetMultisamplingAllowed(false);
 }
+
+}  // namespace WindowShellTestsFile

@@ -13,6 +13,10 @@
 #include "Runtime/Mono/Serialization/Tests/ManagedFieldTestHelpers.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace JsonManagedTransferTestsFile
+{
+
 using namespace MFTest;
 
 namespace
@@ -309,3 +313,5 @@ TEST_F(JsonManagedTransferTest, ScriptCachesHoldTheJsonListsAfterTheFiveOthers)
     EXPECT_EQ(linked->count, 9);
     ReleaseMonoScriptCache(cache);
 }
+
+}  // namespace JsonManagedTransferTestsFile

@@ -1,6 +1,11 @@
 # Native objects and their references come from the object model's test
 # environment (registry set-up, test classes).
-target_sources(${VZ_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/Runtime/BaseClasses/Tests/BaseClassesTestSupport.cpp)
+vz_test_support(${VZ_TEST_TARGET} Runtime/BaseClasses/Tests/BaseClassesTestSupport.cpp)
 # The managed classes of every field kind, engine objects with wrappers and a
 # loaded MonoManager come from the managed-field transfer's test support.
-target_sources(${VZ_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/Runtime/Mono/Serialization/Tests/ManagedFieldTestSupport.cpp)
+vz_test_support(${VZ_TEST_TARGET} Runtime/Mono/Serialization/Tests/ManagedFieldTestSupport.cpp)
+# The visitor tests name the native curve and gradient types, which another
+# file of the program brings in under the managed names as well: they compile
+# on their own.
+set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/JsonReadVisitorTests.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/JsonWriteVisitorTests.cpp" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

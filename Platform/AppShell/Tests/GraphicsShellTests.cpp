@@ -12,6 +12,10 @@
 #include "Platform/AppShell/PngImage.h"
 #include "Platform/AppShell/Views.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GraphicsShellTestsFile
+{
+
 using namespace appshell;
 
 namespace
@@ -292,3 +296,5 @@ TEST(Views, ScreensPostTheirConnectionAndDisconnection)
     b.SetNativeScale(3);
     EXPECT_EQ(b.GetNativeScale(), 3.0);
 }
+
+}  // namespace GraphicsShellTestsFile

@@ -13,6 +13,10 @@
 #include <thread>
 #include <unistd.h>
 
+// This file's own names: its test program compiles as one unit.
+namespace UrlOpeningTestsFile
+{
+
 namespace
 {
     class ScopedEnv
@@ -145,3 +149,5 @@ TEST(UrlOpening, PasteboardHoldsTheLastText)
     EXPECT_TRUE(appshell::HasPasteboardText());
     EXPECT_EQ(appshell::GetPasteboardText(), "second");
 }
+
+}  // namespace UrlOpeningTestsFile

@@ -15,6 +15,10 @@
 #include "Platform/AppShell/DeviceServices.h"
 #include "Platform/AppShell/UserDefaults.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace UserDefaultsTestsFile
+{
+
 using appshell::UserDefaults;
 using appshell::UserDefaultsMap;
 using appshell::UserDefaultsValue;
@@ -220,3 +224,5 @@ TEST_F(UserDefaultsFolder, TheStandardStoreIsAFileOfTheLibrarysPreferencesFolder
         unsetenv("XDG_DATA_HOME");
     std::filesystem::remove_all(folder + "/com.example.prefs");
 }
+
+}  // namespace UserDefaultsTestsFile

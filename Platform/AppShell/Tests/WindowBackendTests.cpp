@@ -13,6 +13,10 @@
 #include "Platform/AppShell/Views.h"
 #include "Platform/AppShell/WindowBackend.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace WindowBackendTestsFile
+{
+
 using namespace appshell;
 
 namespace
@@ -187,3 +191,5 @@ TEST(WindowBackend, ScreenshotShowsTheComposedImageAtTheCentre)
     backend.Close();
     ShutdownGL();
 }
+
+}  // namespace WindowBackendTestsFile

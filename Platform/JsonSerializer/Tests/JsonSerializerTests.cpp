@@ -7,6 +7,10 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace JsonSerializerTestsFile
+{
+
 using namespace mrt;
 using jsonser::JsonConvert;
 using jsonser::JsonException;
@@ -410,3 +414,5 @@ TEST(JsonTokens, TheWriterBuildsATreeAndRefusesMisuse)
 }
 
 } // namespace JsonTest
+
+}  // namespace JsonSerializerTestsFile

@@ -8,6 +8,10 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace NullableJsonTestsFile
+{
+
 using namespace mrt;
 
 namespace NullableJsonTest {
@@ -75,3 +79,5 @@ TEST(NullableJson, NullReadsAsNoValueAndAValueReadsBackExactly)
     EXPECT_THROW(s.Deserialize(R"({"seed":"x"})", TypeOf<Holder>::Get()), jsonser::JsonException::Throwable);
     EXPECT_THROW(s.Deserialize(R"({"seed":4294967296})", TypeOf<Holder>::Get()), jsonser::JsonException::Throwable);
 }
+
+}  // namespace NullableJsonTestsFile

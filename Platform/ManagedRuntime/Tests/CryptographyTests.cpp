@@ -6,6 +6,10 @@
 #include "Platform/ManagedRuntime/Cryptography.h"
 #include "Platform/ManagedRuntime/Encoding.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CryptographyTestsFile
+{
+
 using namespace mrt;
 using namespace mrt::Security::Cryptography;
 
@@ -138,3 +142,5 @@ TEST(Base64, EncodesWithFillAndDecodesStrictly)
     EXPECT_THROW(Convert::FromBase64String(Ref<String>()), ArgumentNullException::Throwable);
     EXPECT_THROW(Convert::ToBase64String(Ref<Array<uint8_t>>()), ArgumentNullException::Throwable);
 }
+
+}  // namespace CryptographyTestsFile

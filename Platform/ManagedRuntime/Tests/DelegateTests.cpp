@@ -2,6 +2,10 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace DelegateTestsFile
+{
+
 using namespace mrt;
 
 namespace DelTest {
@@ -292,3 +296,5 @@ TEST(StackTests, LastInFirstOut)
     ASSERT_NE(klass, nullptr);
     EXPECT_FALSE(klass->IsSealed());
 }
+
+}  // namespace DelegateTestsFile

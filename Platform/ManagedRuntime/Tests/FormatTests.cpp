@@ -4,6 +4,10 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace FormatTestsFile
+{
+
 using namespace mrt;
 
 namespace {
@@ -166,3 +170,5 @@ TEST(FormatTests, FloatingAndBooleanParsing)
     EXPECT_FALSE(ParseBoolean(Str("FALSE")));
     EXPECT_THROW(ParseBoolean(Str("yes")), FormatException::Throwable);
 }
+
+}  // namespace FormatTestsFile

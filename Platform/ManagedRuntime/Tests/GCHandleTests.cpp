@@ -6,6 +6,10 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GCHandleTestsFile
+{
+
 using namespace mrt;
 
 TEST(GCHandleTests, StrongHandleKeepsItsObjectAlive)
@@ -85,3 +89,5 @@ TEST(GCHandleTests, HandlesAndCountsAreSafeAcrossThreads)
     EXPECT_EQ(shared->GetReferenceCount(), 1);
     EXPECT_EQ(GCHandle::Count(), before);
 }
+
+}  // namespace GCHandleTestsFile

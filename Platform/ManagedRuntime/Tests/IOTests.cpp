@@ -8,6 +8,10 @@
 
 #include "Platform/ManagedRuntime/IO.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace IOTestsFile
+{
+
 using mrt::Str;
 using namespace mrt::IO;
 
@@ -194,3 +198,5 @@ TEST(Path, PartsOfAPath)
     EXPECT_EQ(Path::Combine(Str(""), Str("b"))->ToUtf8(), "b");
     EXPECT_THROW(Path::Combine(nullptr, Str("b")), mrt::ArgumentNullException::Throwable);
 }
+
+}  // namespace IOTestsFile

@@ -5,6 +5,10 @@
 #define MRT_ICALL_LIST "Platform/ManagedRuntime/Tests/ListProbe.icalls.inc"
 #include "Platform/ManagedRuntime/InternalCallSlots.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace InternalCallTestsFile
+{
+
 using namespace mrt;
 
 namespace {
@@ -93,3 +97,5 @@ TEST(InternalCallTests, ListSlotsCarryTheRegisteredNameAndTheManagedParameters)
     EXPECT_EQ(icall::Outer_Inner::Twice(21), 42);
     EXPECT_EQ(ToUtf8(icall::Outer_Inner::get_name(nullptr)), "listed");
 }
+
+}  // namespace InternalCallTestsFile

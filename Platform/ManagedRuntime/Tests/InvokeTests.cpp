@@ -4,6 +4,10 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace InvokeTestsFile
+{
+
 using namespace mrt;
 
 namespace InvokeTest {
@@ -223,3 +227,5 @@ TEST_F(InvokeTests, CallableFormGuardsToo)
     ASSERT_TRUE(exc);
     EXPECT_EQ(ToUtf8(exc->GetMessage()), "The given key was not present in the dictionary.");
 }
+
+}  // namespace InvokeTestsFile

@@ -3,6 +3,10 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/GuidSeed.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ObjectTestsFile
+{
+
 using namespace mrt;
 using namespace mrt::literals;
 
@@ -378,3 +382,5 @@ TEST_F(ObjectTests, ConsoleGoesThroughTheHook)
     Console::SetHook(std::move(old));
     EXPECT_EQ(seen, "line\nmore");
 }
+
+}  // namespace ObjectTestsFile

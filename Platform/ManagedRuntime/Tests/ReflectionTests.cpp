@@ -3,6 +3,10 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodCache.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ReflectionTestsFile
+{
+
 using namespace mrt;
 
 namespace ReflTest {
@@ -379,3 +383,5 @@ TEST_F(ReflectionTests, MethodCacheKeysByClassAndFullName)
     EXPECT_EQ(cache.FindInstanceMethod(TypeOf<Shape>::Get(), "Corners")->DeclaringType(), TypeOf<Shape>::Get());
     EXPECT_EQ(cache.Size(), 4u);
 }
+
+}  // namespace ReflectionTestsFile

@@ -2,6 +2,10 @@
 
 #include "Platform/ManagedRuntime/Regex.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace RegexTestsFile
+{
+
 using mrt::Str;
 using mrt::Text::RegularExpressions::Regex;
 using mrt::Text::RegularExpressions::RegexOptions;
@@ -72,3 +76,5 @@ TEST(Regex, BadPatternsAndArgumentsAreRefused)
     const char16_t lone[] = {u'a', 0xD800, u'b', 0};
     EXPECT_TRUE(Regex::IsMatch(Str(std::u16string_view(lone)), Str("b")));
 }
+
+}  // namespace RegexTestsFile

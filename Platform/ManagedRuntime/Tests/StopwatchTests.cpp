@@ -2,6 +2,10 @@
 
 #include "Platform/ManagedRuntime/Stopwatch.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace StopwatchTestsFile
+{
+
 using mrt::Diagnostics::Stopwatch;
 
 namespace
@@ -42,3 +46,5 @@ TEST(Stopwatch, ElapsedTimeAddsUpOverRunningIntervalsOnly)
     EXPECT_EQ(watch->get_ElapsedTicks(), 0);
     EXPECT_TRUE(Stopwatch::StartNew()->get_IsRunning());
 }
+
+}  // namespace StopwatchTestsFile

@@ -3,6 +3,10 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/StringBuilder.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace StringBuilderTestsFile
+{
+
 using mrt::Text::StringBuilder;
 
 TEST(StringBuilder, AppendsCutsPadsAndClears)
@@ -20,3 +24,5 @@ TEST(StringBuilder, AppendsCutsPadsAndClears)
     EXPECT_EQ(b->get_Length(), 0);
     EXPECT_EQ(b->ToString()->Length(), 0);
 }
+
+}  // namespace StringBuilderTestsFile

@@ -4,6 +4,10 @@
 
 #include "Platform/ManagedRuntime/TimeSpan.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TimeSpanTestsFile
+{
+
 using mrt::DateTime;
 using mrt::DateTimeKind;
 using mrt::TimeSpan;
@@ -56,3 +60,5 @@ TEST(DateTimeFormat, AddingMillisecondsStaysInsideTheCalendar)
     EXPECT_THROW(mrt::AddMilliseconds(start, -1.0), mrt::ArgumentOutOfRangeException::Throwable);
     EXPECT_THROW(mrt::AddMilliseconds(start, 1e30), mrt::ArgumentOutOfRangeException::Throwable);
 }
+
+}  // namespace TimeSpanTestsFile

@@ -4,6 +4,10 @@
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
 #include "Runtime/BaseClasses/Tests/TestTransfer.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace NamedObjectTestsFile
+{
+
 using testtransfer::ReadVisitor;
 using testtransfer::WriteVisitor;
 
@@ -81,3 +85,5 @@ TEST(NamedObject, DataWithoutTheNameFieldLeavesTheName)
     target.Transfer(reader);
     EXPECT_STREQ(target.GetName(), "kept");
 }
+
+}  // namespace NamedObjectTestsFile

@@ -6,6 +6,10 @@
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
 #include "Runtime/BaseClasses/Tests/TestTransfer.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace PPtrTestsFile
+{
+
 using testtransfer::ReadVisitor;
 using testtransfer::WriteVisitor;
 
@@ -162,3 +166,5 @@ TEST(PPtrTransfer, RemapPassReplacesTheId)
     EXPECT_EQ(holder.target.GetInstanceID(), -30);
     EXPECT_EQ(seenFlags, 0x800001u);
 }
+
+}  // namespace PPtrTestsFile

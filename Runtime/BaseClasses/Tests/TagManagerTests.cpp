@@ -7,6 +7,10 @@
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
 #include "Runtime/BaseClasses/Tests/TestTransfer.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TagManagerTestsFile
+{
+
 using testtransfer::ReadVisitor;
 using testtransfer::WriteVisitor;
 
@@ -244,3 +248,5 @@ TEST_F(TagManagerTest, DataWithoutDefaultGetsItAtTheFront)
     EXPECT_EQ(tags->GetDefaultSortingLayerIndex(), 0);
     EXPECT_EQ(tags->GetSortingLayerValueFromUniqueID(4), 2);
 }
+
+}  // namespace TagManagerTestsFile

@@ -12,6 +12,10 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace InputBindingsTestsFile
+{
+
 namespace
 {
     template<class F>
@@ -170,3 +174,5 @@ TEST_F(ManagedCallsTest, ScreenAndCursorCallsForwardToTheScreenManager)
     EXPECT_EQ(Call<int32_t (*)()>("VezozEngine.Screen::GetScreenOrientation")(), GetScreenManager().GetScreenOrientation());
     EXPECT_EQ(Call<int32_t (*)()>("VezozEngine.Screen::get_height")(), GetScreenManager().GetHeight());
 }
+
+}  // namespace InputBindingsTestsFile

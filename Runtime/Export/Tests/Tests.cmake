@@ -1,4 +1,3 @@
 # The binding tests run on the engine objects, script hosts and scene test
 # types of the scripting and transform tests.
-target_sources(${VZ_TEST_TARGET} PRIVATE "${CMAKE_SOURCE_DIR}/Runtime/Mono/Tests/MonoTestSupport.cpp"
-  "${CMAKE_SOURCE_DIR}/Runtime/Transform/Tests/TransformTestSupport.cpp")
+vz_test_support(${VZ_TEST_TARGET} Runtime/Mono/Tests/MonoTestSupport.cpp Runtime/Transform/Tests/TransformTestSupport.cpp)

@@ -4,6 +4,10 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TransformBindingsTestsFile
+{
+
 namespace
 {
     // Stands in for a managed engine object: its first field is the native
@@ -87,3 +91,5 @@ TEST_F(TransformBindingsTest, RefusalsRaiseManagedExceptions)
     mrt::Ref<mrt::Object> gone = PeerOf(nullptr);
     EXPECT_EQ(Raised([&] { TransformBindings::get_childCount(gone.Get()); }), "NullReferenceException:");
 }
+
+}  // namespace TransformBindingsTestsFile

@@ -8,6 +8,10 @@
 
 #include "Runtime/File/Tests/ArchiveTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ArchiveBlockCacheTestsFile
+{
+
 using ArchiveWriter::Bytes;
 
 namespace
@@ -279,3 +283,5 @@ TEST_F(ArchiveTest, FileLocationOfNodesInStoredBlocks)
         EXPECT_TRUE(got == b);
     }
 }
+
+}  // namespace ArchiveBlockCacheTestsFile

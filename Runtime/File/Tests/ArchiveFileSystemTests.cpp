@@ -12,6 +12,10 @@
 #include "Runtime/File/PlayerData.h"
 #include "Runtime/File/Tests/ArchiveTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ArchiveFileSystemTestsFile
+{
+
 using ArchiveWriter::Bytes;
 
 namespace
@@ -300,3 +304,5 @@ TEST_F(ArchiveFileSystemTest, ApplicationFoldersAreCreatedWhenMissing)
     const std::string dataPath = GetApplicationDataPath().c_str();
     EXPECT_EQ(dataPath, std::string(GetFileSystem()->GetApplicationContentsPath().c_str()) + "/Data");
 }
+
+}  // namespace ArchiveFileSystemTestsFile

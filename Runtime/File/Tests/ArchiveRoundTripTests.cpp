@@ -10,6 +10,10 @@
 
 #include "Runtime/File/Tests/ArchiveTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ArchiveRoundTripTestsFile
+{
+
 using ArchiveWriter::Bytes;
 
 namespace
@@ -216,3 +220,5 @@ TEST_F(ArchiveTest, StreamedLzmaBlocksShorterThanTheirPropertyBytesReadBack)
         EXPECT_TRUE(ok && last == Bytes(data.end() - (std::ptrdiff_t)tail, data.end())) << tail << ": the block alone";
     }
 }
+
+}  // namespace ArchiveRoundTripTestsFile

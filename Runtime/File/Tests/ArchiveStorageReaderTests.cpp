@@ -4,6 +4,10 @@
 
 #include "Runtime/File/Tests/ArchiveTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ArchiveStorageReaderTestsFile
+{
+
 using ArchiveWriter::Bytes;
 
 namespace
@@ -383,3 +387,5 @@ TEST_F(ArchiveTest, OldestArchiveFormReadsItsDirectoryAndBlockTriplets)
     EXPECT_EQ(result, -1);
     EXPECT_EQ(log.Count("Unable to read header from archive file: "), 1);
 }
+
+}  // namespace ArchiveStorageReaderTestsFile

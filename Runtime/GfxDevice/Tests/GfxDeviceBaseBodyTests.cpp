@@ -12,6 +12,10 @@
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GfxDeviceBaseBodyTestsFile
+{
+
 namespace
 {
     enum class Answer
@@ -340,3 +344,5 @@ TEST(GfxDeviceBaseBodies, BufferRangesShareOneWriteWindow)
     const uint8_t expected[9] = {1, 2, 0, 0, 0, 0, 7, 8, 9};
     EXPECT_EQ(std::memcmp(device.memory + 10, expected, sizeof(expected)), 0);
 }
+
+}  // namespace GfxDeviceBaseBodyTestsFile

@@ -7,6 +7,10 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerFacts.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace NullGfxDeviceTestsFile
+{
+
 namespace
 {
     std::vector<int32_t> s_Events;
@@ -40,3 +44,5 @@ TEST(NullGfxDevice, AnswersTheFrameCallsAndAnnouncesItself)
     GetGlobalCallbacks().Get<kGlobalCallbackGraphicsDeviceEvent>().Unregister(&OnEvent);
     EXPECT_EQ(s_Events, (std::vector<int32_t>{kGfxDeviceEventInitialize, kGfxDeviceEventShutdown}));
 }
+
+}  // namespace NullGfxDeviceTestsFile

@@ -9,6 +9,10 @@
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SinglePassStereoTestsFile
+{
+
 namespace
 {
     Matrix4x4f Translation(float x, float y, float z)
@@ -249,3 +253,5 @@ TEST(SinglePassStereo, SavedConstantsComeBackAndAreUploaded)
     ASSERT_EQ(device.StereoNames(), std::vector<std::string>{"StereoUploadConstants"});
     EXPECT_EQ(device.stereoCalls[0].arguments, std::to_string(device.GetStereo().GetGlobalsBuffer(1)) + ", ptr, 1088");
 }
+
+}  // namespace SinglePassStereoTestsFile

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names: its test program compiles as one unit.
+namespace ScreenManagerTestsFile
+{
+
 namespace
 {
     // A platform of fixed size that records what reaches it.
@@ -128,3 +132,5 @@ TEST(ScreenManagerTests, OrientationsFullscreenModesAndDefaults)
     EXPECT_EQ(screen.GetCurrentResolution().refreshRate, 0);
     EXPECT_EQ(screen.GetNativeResolution().width, 1280);
 }
+
+}  // namespace ScreenManagerTestsFile

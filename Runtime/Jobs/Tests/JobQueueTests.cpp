@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+// This file's own names: its test program compiles as one unit.
+namespace JobQueueTestsFile
+{
+
 namespace
 {
     void Increment(void* userData) { static_cast<std::atomic<int>*>(userData)->fetch_add(1); }
@@ -479,3 +483,5 @@ TEST_F(JobSystemTest, QueuesTakeTheIdleLimitOfTheBootOption)
     EXPECT_EQ(3, GetJobQueue()->GetIdleLimit());
     EXPECT_EQ(3, GetBackgroundJobQueue()->GetQueue().GetIdleLimit());
 }
+
+}  // namespace JobQueueTestsFile

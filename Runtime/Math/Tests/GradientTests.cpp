@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names: its test program compiles as one unit.
+namespace GradientTestsFile
+{
+
 namespace
 {
 std::uint16_t KeyTime(float t)
@@ -273,3 +277,5 @@ TEST(Gradient, TransferFieldsAndReadRepair)
     EXPECT_EQ(8, read.m_NumAlphaKeys);
     EXPECT_EQ(0.25f, read.m_Keys[1].g);
 }
+
+}  // namespace GradientTestsFile

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+// This file's own names: its test program compiles as one unit.
+namespace PseudoInverseTestsFile
+{
+
 namespace
 {
 SimdMatrix3x3f FromRows(const float r[9])
@@ -121,3 +125,5 @@ TEST(PseudoInverse, DropsSingularValuesBelowTheThreshold)
     EXPECT_LT(largest, 1.1e3f);
     EXPECT_GT(largest, 1e2f);
 }
+
+}  // namespace PseudoInverseTestsFile

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+// This file's own names: its test program compiles as one unit.
+namespace QuaternionTestsFile
+{
+
 namespace
 {
 void ExpectQuaternionNear(const Quaternionf& expected, const Quaternionf& actual, float eps)
@@ -94,3 +98,5 @@ TEST(Quaternion, LookRotation)
     EXPECT_FALSE(LookRotationToQuaternion(Vector3f(0, 1, 0), Vector3f(0, 1, 0), &q));
     EXPECT_EQ(Quaternionf(9, 9, 9, 9), q);
 }
+
+}  // namespace QuaternionTestsFile

@@ -8,6 +8,10 @@
 #include "Runtime/Misc/ProcessExit.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace BuildSettingsTestsFile
+{
+
 using namespace SettingsTest;
 
 namespace
@@ -290,3 +294,5 @@ TEST_F(BuildSettingsTest, SlotAccessorsAnswerNullUntilLoaded)
     EXPECT_EQ(&GetBuildSettings(), settings);
     SetManagerInSlot(kBuildSettingsSlot, nullptr);
 }
+
+}  // namespace BuildSettingsTestsFile

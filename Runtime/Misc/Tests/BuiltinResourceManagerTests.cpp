@@ -13,6 +13,10 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/serialize/PersistentManager.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace BuiltinResourceManagerTestsFile
+{
+
 using namespace SettingsTest;
 
 namespace
@@ -184,3 +188,5 @@ TEST_F(BuiltinResources, ManagedBindingRaisesTheArgumentExceptionForAnEmptyPath)
     RegisterBuiltinResources();
     EXPECT_FALSE(s_GetBuiltinResource(type.Get(), mrt::Str("TemplateAsset").Get()));
 }
+
+}  // namespace BuiltinResourceManagerTestsFile

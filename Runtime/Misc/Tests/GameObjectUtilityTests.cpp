@@ -21,6 +21,10 @@
 #include "Runtime/serialize/PersistentManager.h"
 #include "testing/EngineTestEnvironment.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameObjectUtilityTestsFile
+{
+
 namespace
 {
     std::function<void(Vezoz::Component&)> s_OnWillDestroy;
@@ -700,3 +704,5 @@ TEST_F(GameObjectUtilityTest, CollectForDestructionForgetsTheFileIdentityAndNeve
     EXPECT_GE(list.capacity(), 256u);
     DestroySingleObject(stored);
 }
+
+}  // namespace GameObjectUtilityTestsFile

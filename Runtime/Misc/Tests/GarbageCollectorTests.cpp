@@ -25,6 +25,10 @@
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "testing/EngineTestEnvironment.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GarbageCollectorTestsFile
+{
+
 namespace
 {
     std::atomic<int> s_AssetsDestroyed{0};
@@ -313,3 +317,5 @@ TEST_F(GarbageCollectorTest, AnIdHeldInTheAssetReferenceStorageIsARootUntilItsLa
     { AssetReferenceHandle none; }
     EXPECT_EQ(storage->GetSize(), 0u);
 }
+
+}  // namespace GarbageCollectorTestsFile

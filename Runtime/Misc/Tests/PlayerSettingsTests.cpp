@@ -8,6 +8,10 @@
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace PlayerSettingsTestsFile
+{
+
 using namespace SettingsTest;
 
 namespace
@@ -467,3 +471,5 @@ TEST_F(PlayerSettingsTest, AwakeAppliesTheStoredStackTraceModesUnlessTheCommandL
     settings->AwakeAfterLoad(0);
     EXPECT_EQ(GetStackTraceLogType(kLogTypeError), kStackTraceNone);
 }
+
+}  // namespace PlayerSettingsTestsFile

@@ -4,6 +4,10 @@
 
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ResourceManagerTestsFile
+{
+
 using namespace SettingsTest;
 
 namespace
@@ -142,3 +146,5 @@ TEST_F(ResourceManagerTest, SlotAccessorIsNullUntilLoaded)
     EXPECT_EQ(GetResourceManager(), manager);
     SetManagerInSlot(kResourceManagerSlot, nullptr);
 }
+
+}  // namespace ResourceManagerTestsFile

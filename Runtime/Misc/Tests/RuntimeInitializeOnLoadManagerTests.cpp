@@ -12,6 +12,10 @@
 #include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace RuntimeInitializeOnLoadManagerTestsFile
+{
+
 using namespace SettingsTest;
 
 namespace
@@ -204,3 +208,5 @@ TEST_F(RuntimeInitializeOnLoad, ListsSurviveBothVisitors)
         DestroySingleObject(copy);
     }
 }
+
+}  // namespace RuntimeInitializeOnLoadManagerTestsFile

@@ -14,6 +14,10 @@
 #include "testing/EngineTestEnvironment.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace PreloadDataTestsFile
+{
+
 namespace
 {
     // The preload data is one of the engine's own classes: the plain start is enough.
@@ -90,3 +94,5 @@ TEST(PreloadDataTest, AStoredListComesBackWithItsAssetsDependenciesAndLayoutFlag
     FileEntryData entry(folder.c_str());
     entry.handler->Delete(entry, true);
 }
+
+}  // namespace PreloadDataTestsFile

@@ -11,6 +11,10 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace LoadSceneOperationTestsFile
+{
+
 using namespace SceneLoadTest;
 
 namespace
@@ -345,3 +349,5 @@ TEST_F(LoadSceneOperationTest, AReferenceToALocalIdPastTheSceneFileResolvesToNot
         operation->Release();
     }
 }
+
+}  // namespace LoadSceneOperationTestsFile

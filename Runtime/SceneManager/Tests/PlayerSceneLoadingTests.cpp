@@ -8,6 +8,10 @@
 #include "Runtime/SceneManager/Tests/SceneLoadTestSupport.h"
 #include "Runtime/Threads/Thread.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace PlayerSceneLoadingTestsFile
+{
+
 using namespace SceneLoadTest;
 
 namespace
@@ -122,3 +126,5 @@ TEST_F(PlayerSceneLoadingTest, BehindTheSplashTheFirstSceneWaitsForActivation)
     EXPECT_TRUE(HasEvent(TakeEvents(), "awake Root 3"));
     operation->Release();
 }
+
+}  // namespace PlayerSceneLoadingTestsFile

@@ -13,6 +13,10 @@
 #include "Runtime/SceneManager/Tests/SceneLoadTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SceneManagerTestsFile
+{
+
 using namespace SceneLoadTest;
 
 namespace
@@ -295,3 +299,5 @@ TEST_F(SceneManagerTest, AScenePathSetsTheNameAndPathQueriesFindIt)
     EXPECT_TRUE(scene->IsLoaded());
     EXPECT_EQ(scene->GetReferenceCount(), 1) << "only the scene list holds it after the load";
 }
+
+}  // namespace SceneManagerTestsFile

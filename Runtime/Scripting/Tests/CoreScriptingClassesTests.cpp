@@ -9,6 +9,10 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CoreScriptingClassesTestsFile
+{
+
 using namespace ScriptingTest;
 
 namespace
@@ -207,3 +211,5 @@ TEST_F(CoreScriptingClassesTest, AnInvokerWithoutItsMethodSkipsTheCallAndSaysSoO
     EXPECT_FALSE(SupportedRenderingFeaturesProxy::IsLightmapBakeTypeSupportedByRef(1, &supported));
     EXPECT_TRUE(supported);
 }
+
+}  // namespace CoreScriptingClassesTestsFile

@@ -7,6 +7,10 @@
 #include "Runtime/Scripting/IcallMarshalling.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace IcallMarshallingTestsFile
+{
+
 using namespace ScriptingTest;
 
 namespace
@@ -117,3 +121,5 @@ TEST(IcallMarshallingTests, ATrackedRecordKeepsOneWrapper)
     EXPECT_EQ(ScriptingWrapperForTrackedReference(&record, mrt::TypeOf<Probe>::Get()), first);
     record.monoReference.Release();
 }
+
+}  // namespace IcallMarshallingTestsFile

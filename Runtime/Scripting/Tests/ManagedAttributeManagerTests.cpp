@@ -4,6 +4,10 @@
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ManagedAttributeManagerTestsFile
+{
+
 using namespace ScriptingTest;
 
 TEST(ManagedAttributeManagerTests, AnswersAreAskedOncePerClassUntilCleared)
@@ -39,3 +43,5 @@ TEST(ManagedAttributeManagerTests, AnswersAreAskedOncePerClassUntilCleared)
     EXPECT_EQ(manager.GetDefaultExecutionOrder(probe), 5);
     EXPECT_EQ(AttributeHelperEngine::s_Calls, 6);
 }
+
+}  // namespace ManagedAttributeManagerTestsFile

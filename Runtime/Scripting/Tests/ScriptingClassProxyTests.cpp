@@ -9,6 +9,10 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ScriptingClassProxyTestsFile
+{
+
 using namespace ScriptingTest;
 
 namespace
@@ -190,3 +194,5 @@ TEST_F(ScriptingClassProxyTest, TheGUIModuleOffersItsStyleClassThroughItsProxy)
     CleanupScriptingClassProxies();
     EXPECT_EQ(module.GetGUIStyleClass(), nullptr);
 }
+
+}  // namespace ScriptingClassProxyTestsFile

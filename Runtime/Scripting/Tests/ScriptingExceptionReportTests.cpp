@@ -4,6 +4,10 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ScriptingExceptionReportTestsFile
+{
+
 using namespace ScriptingTest;
 
 namespace
@@ -130,3 +134,5 @@ TEST_F(ScriptingExceptionReportTests, StackTraceHookFillsLogEntries)
     EXPECT_TRUE(trace4.empty());
     EXPECT_TRUE(stripped4.empty());
 }
+
+}  // namespace ScriptingExceptionReportTestsFile

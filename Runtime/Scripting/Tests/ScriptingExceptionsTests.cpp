@@ -6,6 +6,10 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ScriptingExceptionsTestsFile
+{
+
 using namespace ScriptingTest;
 
 namespace
@@ -91,3 +95,5 @@ TEST(ScriptingExceptionsTests, RaisedExceptionsReachTheManagedCaller)
     e = Caught([] { RaiseScriptingException(ScriptingExceptionPtr()); });
     EXPECT_TRUE(mrt::Is<mrt::NullReferenceException>(e));
 }
+
+}  // namespace ScriptingExceptionsTestsFile

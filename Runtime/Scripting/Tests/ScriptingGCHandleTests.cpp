@@ -6,6 +6,10 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ScriptingGCHandleTestsFile
+{
+
 using namespace ScriptingTest;
 
 TEST(ScriptingGCHandleTests, RecordLayout)
@@ -91,3 +95,5 @@ TEST(ScriptingGCHandleTests, NullAndEmptyRecords)
     handle.Release();
     EXPECT_EQ(mrt::GCHandle::Count(), before);
 }
+
+}  // namespace ScriptingGCHandleTestsFile

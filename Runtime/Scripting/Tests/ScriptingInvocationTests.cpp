@@ -5,6 +5,10 @@
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ScriptingInvocationTestsFile
+{
+
 using namespace ScriptingTest;
 
 namespace
@@ -221,3 +225,5 @@ TEST_F(ScriptingInvocationTests, CopiedArgumentsOwnTheirValues)
     EXPECT_EQ(text->ToUtf8(), "kept");
     EXPECT_EQ(text->GetReferenceCount(), 1);
 }
+
+}  // namespace ScriptingInvocationTestsFile

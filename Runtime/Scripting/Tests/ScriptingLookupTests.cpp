@@ -5,6 +5,10 @@
 #include "Runtime/Scripting/ScriptingMethodCache.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ScriptingLookupTestsFile
+{
+
 using namespace ScriptingTest;
 
 TEST(ScriptingLookupTests, ClassesByAssemblyNamespaceAndNestedName)
@@ -188,3 +192,5 @@ TEST(ScriptingLookupTests, MethodCacheKeepsCollidingNamesApart)
     cache.Clear();
     EXPECT_EQ(cache.Size(), 0u);
 }
+
+}  // namespace ScriptingLookupTestsFile

@@ -5,6 +5,10 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ScriptingUtilityTestsFile
+{
+
 using namespace ScriptingTest;
 
 TEST(ScriptingUtilityTests, StringsToUTF8)
@@ -75,3 +79,5 @@ TEST(ScriptingUtilityTests, ObjectsByClass)
     EXPECT_TRUE(ScriptingObjectNewAndConstruct(mrt::TypeOf<DerivedProbe>::Get(), &exception));
     EXPECT_FALSE(exception);
 }
+
+}  // namespace ScriptingUtilityTestsFile

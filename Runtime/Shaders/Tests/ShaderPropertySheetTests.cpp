@@ -10,6 +10,10 @@
 #include "Runtime/Shaders/PendingPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ShaderPropertySheetTestsFile
+{
+
 namespace
 {
     int32_t Id(const char* name) { return GetPropertyNameId(name); }
@@ -268,3 +272,5 @@ TEST(PendingPropertySheet, PendingEntriesMergeAfterTheirTypesInOrder)
     sheet.CommitPending();
     EXPECT_EQ(5, sheet.GetPropertyCount());
 }
+
+}  // namespace ShaderPropertySheetTestsFile

@@ -10,6 +10,10 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderValueResolution.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ShaderValueResolutionTestsFile
+{
+
 namespace
 {
     int32_t Id(const char* name) { return GetPropertyNameId(name); }
@@ -208,3 +212,5 @@ TEST(BuiltinConstantBuffers, PerDrawLayoutsArePlacedAndCheckedAcrossPrograms)
     ResetPerDrawLayoutResult(result);
     EXPECT_EQ(-1, result.offsets[9]);
 }
+
+}  // namespace ShaderValueResolutionTestsFile

@@ -6,6 +6,10 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/SceneManager/SceneManager.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TransformTestsFile
+{
+
 namespace
 {
     Quaternionf AxisAngleZ(float angle) { return Quaternionf(0, 0, std::sin(angle / 2), std::cos(angle / 2)); }
@@ -296,3 +300,5 @@ TEST_F(TransformTest, RandomMovesKeepStorageConsistent)
         if (TransformOf(go).GetParent() == nullptr)
             ExpectConsistentStorage(TransformOf(go));
 }
+
+}  // namespace TransformTestsFile

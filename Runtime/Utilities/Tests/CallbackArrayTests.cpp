@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+// This file's own names: its test program compiles as one unit.
+namespace CallbackArrayTestsFile
+{
+
 namespace
 {
     // Arrays in static storage must be usable by any static initialiser.
@@ -192,3 +196,5 @@ TEST(CallbackArrayConcurrencyTests, InvokeRegisterAndUnregisterFromManyThreads)
     shared.Unregister(&Count, &counters[0]);
     EXPECT_EQ(s_StaticArray.GetCount(), 0u);
 }
+
+}  // namespace CallbackArrayTestsFile

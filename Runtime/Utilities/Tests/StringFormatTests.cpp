@@ -5,6 +5,10 @@
 
 #include "Runtime/Utilities/StringFormat.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace StringFormatTestsFile
+{
+
 namespace
 {
     std::string S(const core::string& s) { return std::string(s.c_str(), s.size()); }
@@ -78,3 +82,5 @@ TEST(FormatPlaceholders, LargeOutputLeavesTheStackBuffer)
     core::string s = FormatPlaceholders("[{0}|{0}]", big.c_str(), nullptr);
     EXPECT_EQ("[" + big + "|" + big + "]", S(s));
 }
+
+}  // namespace StringFormatTestsFile

@@ -7,6 +7,10 @@
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/Word.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace WordTestsFile
+{
+
 namespace
 {
     std::string S(const core::string& s) { return std::string(s.c_str(), s.size()); }
@@ -233,3 +237,5 @@ TEST(CStrings, SearchCopyAndClassify)
     EXPECT_FALSE(IsASCII(wide, 2));
     EXPECT_TRUE(IsASCII(wide, 1));
 }
+
+}  // namespace WordTestsFile

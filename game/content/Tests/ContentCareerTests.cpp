@@ -20,6 +20,10 @@
 #include "game/rules/SalesSimulator.h"
 #include "game/model/DirectorSeams.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ContentCareerTestsFile
+{
+
 using ContentTest::Text;
 using Game::ResearchCategory;
 
@@ -281,3 +285,5 @@ TEST_F(ContentCareerTest, TheRentChargedFollowsAChangedCopyOfTheOfficeTable)
     EXPECT_EQ(company->cash, before - (shipped + 1234));
     std::remove(path.c_str());
 }
+
+}  // namespace ContentCareerTestsFile

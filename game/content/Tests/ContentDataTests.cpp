@@ -25,6 +25,10 @@
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/JSONSerialize/JsonUtility.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ContentDataTestsFile
+{
+
 using ContentTest::IsContentWeight;
 using ContentTest::Text;
 using Game::ResearchCategory;
@@ -464,3 +468,5 @@ TEST_F(ContentDataTest, TheSettingsValuesReadThroughTheEnginesJsonOverwrite)
     EXPECT_EQ(assets->EntryAt(33)->clips->Count(), 4);
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
+
+}  // namespace ContentDataTestsFile

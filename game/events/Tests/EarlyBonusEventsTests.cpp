@@ -2,6 +2,10 @@
 
 #include "game/events/Tests/EventTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace EarlyBonusEventsTestsFile
+{
+
 using EventTest::S;
 using EventTest::U;
 
@@ -171,3 +175,5 @@ TEST_F(EarlyBonusEventsTest, AnAcceptedVariantOfferCheersTheFounder)
     EXPECT_EQ(w->state().RefusalCounter.Value(), 0);
     EXPECT_TRUE(w->LastScheduled()->highlight);
 }
+
+}  // namespace EarlyBonusEventsTestsFile

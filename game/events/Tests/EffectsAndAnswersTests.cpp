@@ -4,6 +4,10 @@
 #include "game/model/root/AnalyticsService.h"
 #include "game/model/root/AppRoot.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace EffectsAndAnswersTestsFile
+{
+
 using EventTest::S;
 using EventTest::U;
 
@@ -155,3 +159,5 @@ TEST_F(EffectsAndAnswersTest, ThePanelOffersOneOptionPerAnswerOrItsButton)
     ASSERT_EQ(one->Count(), 1);
     EXPECT_NE(U((*one)[0]->get_Text()), "") << "the default button's text";
 }
+
+}  // namespace EffectsAndAnswersTestsFile

@@ -9,6 +9,10 @@
 #include "game/foundation/core/GameDate.h"
 #include "game/model/company/CompanySave.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace EventCheckTestsFile
+{
+
 using EventTest::S;
 using EventTest::U;
 
@@ -247,3 +251,5 @@ TEST_F(EventCheckTest, ALoadedCompanyReplaysTheSameEvents)
         other->world.weekly->Director = nullptr;
     }
 }
+
+}  // namespace EventCheckTestsFile

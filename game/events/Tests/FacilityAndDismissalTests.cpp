@@ -2,6 +2,10 @@
 
 #include "game/events/Tests/EventTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace FacilityAndDismissalTestsFile
+{
+
 using EventTest::S;
 using EventTest::U;
 
@@ -98,3 +102,5 @@ TEST_F(FacilityEventsTest, TheDismissalQuestionNeedsItsMemberAndDismissesOnlyOnY
     EXPECT_EQ(w->company().staff->Count(), staff) << "already gone: nothing happens";
     EXPECT_EQ(w->state().formerStaffNames->Count(), 1);
 }
+
+}  // namespace FacilityAndDismissalTestsFile

@@ -21,6 +21,10 @@
 #include "game/model/staff/Character.h"
 #include "game/model/DirectorSeams.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace LaterEventsTestsFile
+{
+
 using EventTest::EventWorld;
 using EventTest::S;
 using EventTest::U;
@@ -1077,3 +1081,5 @@ TEST_F(LaterEventsTest, AGenreQuestionThatCannotBeAskedBecomesTheFeatureOffer)
     EXPECT_TRUE(mrt::String::Equals(n->eventId, Event(40).Id));
     EXPECT_FALSE(p->details->GenreQuiz);
 }
+
+}  // namespace LaterEventsTestsFile

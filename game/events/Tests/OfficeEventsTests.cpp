@@ -2,6 +2,10 @@
 
 #include "game/events/Tests/EventTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace OfficeEventsTestsFile
+{
+
 using EventTest::S;
 using EventTest::U;
 
@@ -135,3 +139,5 @@ TEST_F(OfficeEventsTest, TheInformationSettingAnnouncesTheFirstMoveOnce)
     ASSERT_EQ(w->company().scheduledNotifications->Count(), 1) << "one information notice, never the offer";
     EXPECT_EQ(w->LastScheduled()->type, Game::NotificationType::Warning);
 }
+
+}  // namespace OfficeEventsTestsFile

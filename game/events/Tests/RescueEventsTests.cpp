@@ -5,6 +5,10 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/data/ResearchItem.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace RescueEventsTestsFile
+{
+
 using EventTest::S;
 using EventTest::U;
 
@@ -166,3 +170,5 @@ TEST_F(RescueEventsTest, RefusingARescueRunsTheBankruptcyCheckAtOnce)
     EXPECT_EQ(w->analytics->sent.back(), "rescue_loan value=False year=1");
     EXPECT_EQ(w->world.panels->states, (std::vector<std::string>{"GameOverState"})) << "the loan's own offer still stands";
 }
+
+}  // namespace RescueEventsTestsFile

@@ -1,3 +1,3 @@
 include("${CMAKE_SOURCE_DIR}/game/foundation/core/Tests/GameTests.cmake")
 # The director with recording services that the flow's tests use.
-target_sources(${VZ_TEST_TARGET} PRIVATE "${CMAKE_SOURCE_DIR}/game/flow/Tests/DirectorTestSupport.cpp")
+vz_test_support(${VZ_TEST_TARGET} game/flow/Tests/DirectorTestSupport.cpp)

@@ -28,6 +28,10 @@
 #include "game/model/root/SoundService.h"
 #include "game/model/root/SpecialEvents.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace AppRootStartupTestsFile
+{
+
 using Game::AppRoot;
 
 namespace
@@ -321,3 +325,5 @@ TEST_F(AppRootStartupTest, ExtraItemsAddUpWithoutThoseOfTheCurrentProject)
     director->company->currentProject->features->Add(own);
     EXPECT_EQ(root->SumExtraItemValues(), root->ExtraItemValue((*root->ExtraItems)[0]));
 }
+
+}  // namespace AppRootStartupTestsFile

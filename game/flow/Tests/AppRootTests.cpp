@@ -7,6 +7,10 @@
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/PlayerPrefs.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace AppRootTestsFile
+{
+
 using Game::AppRoot;
 
 namespace
@@ -181,3 +185,5 @@ TEST_F(AppRootTest, TheDiagnosticLogKeepsItsNewestTenThousand)
     root->AppendDiagnostic("y");
     EXPECT_EQ(root->DiagnosticLog, "xy");
 }
+
+}  // namespace AppRootTestsFile

@@ -6,6 +6,10 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/rules/Contracts.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameContractsTestsFile
+{
+
 using DirectorTest::DirectorWorld;
 using DirectorTest::ManualClock;
 
@@ -210,3 +214,5 @@ TEST_F(GameContractsTest, CompletionTellsOnlyTheProviderWithTheContractsId)
     EXPECT_FALSE(director().ActiveContract);
     EXPECT_NE(std::find(hud->calls.begin(), hud->calls.end(), "reset"), hud->calls.end()) << "a work contract resets the display";
 }
+
+}  // namespace GameContractsTestsFile

@@ -22,6 +22,10 @@
 #include "game/model/staff/StaffViews.h"
 #include "game/services/ServiceDefaults.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameCreationTestsFile
+{
+
 using Game::Character;
 using Game::ConfigurationItem;
 using Game::GameDirector;
@@ -740,3 +744,5 @@ TEST_F(GameCreationTest, TheBugFixingRecordIsTheGamesAndTheCountersStayAboveZero
     ASSERT_TRUE(member->stageWork);
     EXPECT_EQ(member->stageWork->Progress, 1) << "the staff's copy is whole too";
 }
+
+}  // namespace GameCreationTestsFile

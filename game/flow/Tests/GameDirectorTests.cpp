@@ -9,6 +9,10 @@
 #include "game/model/root/SpecialEvents.h"
 #include "game/services/ServiceDefaults.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameDirectorTestsFile
+{
+
 using DirectorTest::DirectorWorld;
 using DirectorTest::ManualClock;
 using DirectorTest::RecordingTicker;
@@ -555,3 +559,5 @@ TEST_F(GameDirectorTest, TheDefaultStatusDisplayFoldsThePendingFansIntoTheCount)
     EXPECT_EQ(world->company->pendingAudienceChange, 0);
     Game::DefaultPanelOf<Game::ICompanyStatusDisplay>()->ShowCompany(nullptr);
 }
+
+}  // namespace GameDirectorTestsFile

@@ -6,6 +6,10 @@
 #include "game/flow/GameFlowStates.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameFlowStatesTestsFile
+{
+
 using namespace TallowinCommonCore;
 
 namespace
@@ -107,3 +111,5 @@ TEST_F(GameFlowStatesTest, TheErrorStateLogsItsErrorOnEntry)
     ASSERT_EQ(errorCategories.size(), 1u);
     EXPECT_EQ(errorCategories[0], 2);
 }
+
+}  // namespace GameFlowStatesTestsFile

@@ -15,6 +15,10 @@
 #include "game/model/root/SpecialEvents.h"
 #include "game/model/staff/StaffViews.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameLabsTestsFile
+{
+
 using FlowTest::RulesWorld;
 using FlowTest::S;
 using Game::GameDirector;
@@ -260,3 +264,5 @@ TEST_F(GameLabsTest, WeightTablesFollowTheReleasedGames)
     for (size_t j = 2; j < 6; ++j)
         EXPECT_EQ(genres[j], GameDirector::kGenrePositionFactors[0]) << j;
 }
+
+}  // namespace GameLabsTestsFile

@@ -22,6 +22,10 @@
 #include "game/model/staff/StaffViews.h"
 #include "game/services/ServiceDefaults.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameResearchTestsFile
+{
+
 using Game::Character;
 using Game::GameDirector;
 using Game::ResearchItem;
@@ -443,3 +447,5 @@ TEST_F(GameResearchTest, LabSpendingAccruesOnlyForOpenFundedLabsOfTheLargestOffi
     director->Company = nullptr;
     director->UpdateOfficeLevelFour(4000);
 }
+
+}  // namespace GameResearchTestsFile

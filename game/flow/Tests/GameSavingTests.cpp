@@ -31,6 +31,10 @@
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameSavingTestsFile
+{
+
 using DirectorTest::DirectorWorld;
 using DirectorTest::ManualClock;
 
@@ -829,3 +833,5 @@ TEST_F(OfficeAssetsTest, ANewGameLetsTheLaterOfficesGoAndStartsOnceTheFirstOffic
     EXPECT_NE(director().Company.Get(), before.Get());
     EXPECT_EQ(LoadedNames(), Level(1));
 }
+
+}  // namespace GameSavingTestsFile

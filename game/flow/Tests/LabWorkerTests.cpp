@@ -14,6 +14,10 @@
 #include "game/flow/LabWorker.h"
 #include "game/model/staff/OfficeSeams.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace LabWorkerTestsFile
+{
+
 using FlowTest::RulesWorld;
 using FlowTest::S;
 using Game::GameDirector;
@@ -211,3 +215,5 @@ TEST_F(LabWorkerTest, AnOpenLabOfTheLargestOfficeHasThirteenWorkersThatALoadRebu
     EXPECT_EQ(restored->Walker->Progress, 0.6);
     EXPECT_EQ(restored->Walker->Legs.size(), 1u);
 }
+
+}  // namespace LabWorkerTestsFile

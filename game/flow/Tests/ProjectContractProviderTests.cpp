@@ -12,6 +12,10 @@
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AppRoot.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ProjectContractProviderTestsFile
+{
+
 using FlowTest::RulesWorld;
 using FlowTest::S;
 using Game::ProjectContractProvider;
@@ -213,3 +217,5 @@ TEST_F(ProjectContractProviderTest, TheOutcomeIsNoticedAndAFailureChargesThePena
         }
     }
 }
+
+}  // namespace ProjectContractProviderTestsFile

@@ -15,6 +15,10 @@
 #include "game/ui/GameUiController.h"
 #include "game/flow/StaffActionCallbacks.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace StaffActionCallbacksTestsFile
+{
+
 using namespace TallowinCommonCore;
 using DirectorTest::DirectorWorld;
 using DirectorTest::ManualClock;
@@ -194,3 +198,5 @@ TEST_F(StaffActionCallbacksTest, TheEndOfAnAnalysisMarksTheGameAndSchedulesItsFi
     EXPECT_EQ(n->text->ToUtf8(), "g1");
     EXPECT_EQ(n->type, Game::NotificationType::GameResult);
 }
+
+}  // namespace StaffActionCallbacksTestsFile

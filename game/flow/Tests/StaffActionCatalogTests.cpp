@@ -17,6 +17,10 @@
 #include "game/flow/StaffActionCatalog.h"
 #include "game/model/staff/StaffSeams.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace StaffActionCatalogTestsFile
+{
+
 using namespace TallowinCommonCore;
 using DirectorTest::DirectorWorld;
 using DirectorTest::ManualClock;
@@ -293,3 +297,5 @@ TEST_F(StaffActionCatalogTest, ASavedRunKeepsItsPointReportsAndTakesItsStepsBack
     EXPECT_EQ(d.ActiveResearch->Count(), 0);
     EXPECT_EQ(d.Company->researched ? d.Company->researched->Count() : 0, researched) << "not completed as research";
 }
+
+}  // namespace StaffActionCatalogTestsFile

@@ -3,6 +3,10 @@
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/flow/UiFacade.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace UiFacadeTestsFile
+{
+
 using DirectorTest::RecordingHud;
 using DirectorTest::RecordingPanelHost;
 
@@ -64,3 +68,5 @@ TEST_F(UiFacadeTest, WithoutPanelsEveryOperationIsQuiet)
     bare->ShowFullProgress(true);
     EXPECT_TRUE(hud->calls.empty());
 }
+
+}  // namespace UiFacadeTestsFile

@@ -10,6 +10,10 @@
 #include "game/model/company/GameProject.h"
 #include "managed/common-framework/Localization/Localization.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace WeeklyProcessingTestsFile
+{
+
 using DirectorTest::DirectorWorld;
 
 namespace
@@ -282,3 +286,5 @@ TEST_F(WeeklyProcessingTest, LeavingPlatformsAreAnnouncedAndTheFarewellCountsThe
     EXPECT_EQ((*company->notificationQueue)[1]->text->ToUtf8(), "gone Name q");
     EXPECT_EQ((*company->notificationQueue)[1]->type, Game::NotificationType::General);
 }
+
+}  // namespace WeeklyProcessingTestsFile

@@ -14,6 +14,10 @@
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AppRoot.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace WorkContractProviderTestsFile
+{
+
 using DirectorTest::DirectorWorld;
 using DirectorTest::ManualClock;
 
@@ -134,3 +138,5 @@ TEST_F(WorkContractProviderTest, ACompletedOfferStaysHiddenWhileTheSeedLastsAndT
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0]->type, Game::NotificationType::FlowNotice);
 }
+
+}  // namespace WorkContractProviderTestsFile

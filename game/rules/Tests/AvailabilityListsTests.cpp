@@ -6,6 +6,10 @@
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace AvailabilityListsTestsFile
+{
+
 using FlowTest::RulesWorld;
 using FlowTest::S;
 
@@ -168,3 +172,5 @@ TEST_F(AvailabilityListsTest, SizeNamesAreLowerCaseButTheLargest)
     EXPECT_EQ(w.rules->GetAudienceLabel(S("unknown"))->ToUtf8(), "audience_label_everyone");
     EXPECT_EQ(w.rules->GetLocalizedTextFor(S("young"))->ToUtf8(), "audience_text_young");
 }
+
+}  // namespace AvailabilityListsTestsFile

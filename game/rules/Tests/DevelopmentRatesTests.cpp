@@ -5,6 +5,10 @@
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/model/data/SaveConversion.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace DevelopmentRatesTestsFile
+{
+
 using FlowTest::RulesWorld;
 using FlowTest::S;
 using Game::WeeklyProcessor;
@@ -211,3 +215,5 @@ TEST_F(DevelopmentRatesTest, DevelopmentWeeksDoneScaleTheProgressByTheProjectsSi
     w.AddPlatforms(1);
     EXPECT_DOUBLE_EQ(w.rules->GetDevelopmentWeeksDone(w.project.Get()), 0.5 * 2 * (1000 * 9) * 1 / 4000);
 }
+
+}  // namespace DevelopmentRatesTestsFile

@@ -3,6 +3,10 @@
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/model/messages/Notification.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace EventDispatchTestsFile
+{
+
 using FlowTest::RulesWorld;
 using FlowTest::S;
 
@@ -95,3 +99,5 @@ TEST_F(EventDispatchTest, ClosingWithoutAChoiceAppliesTheEffectsOnly)
     EXPECT_NO_THROW(w.rules->DispatchEventAnswer(Paying(0, "silent"), 1, 0));
     EXPECT_NO_THROW(w.rules->DispatchEventAnswer(Paying(0, "nobody"), 1, 0));
 }
+
+}  // namespace EventDispatchTestsFile

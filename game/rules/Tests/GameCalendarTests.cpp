@@ -9,6 +9,10 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/messages/MessageCatalog.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameCalendarTestsFile
+{
+
 using Game::WeeklyProcessor;
 
 namespace
@@ -95,3 +99,5 @@ TEST_F(GameCalendarTest, RelativeDateTextsAreTheAnnouncementsWording)
     calendar->Announcements = announcements;
     EXPECT_EQ(calendar->GetRelativeDateText(from, to)->ToUtf8(), announcements->GetRelativeDateText(from, to)->ToUtf8());
 }
+
+}  // namespace GameCalendarTestsFile

@@ -25,6 +25,10 @@
 #include "game/services/ServiceDefaults.h"
 #include "testing/TestClasses.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameReleaseTestsFile
+{
+
 using Game::WeeklyProcessor;
 
 namespace
@@ -334,3 +338,5 @@ TEST_F(GameReleaseTest, ClosingWithoutAGameInDevelopmentIsAnErrorThatChangesNoth
     EXPECT_EQ(company->releasedGames->Count(), 0);
     EXPECT_EQ(company->otherGames->Count(), 0);
 }
+
+}  // namespace GameReleaseTestsFile

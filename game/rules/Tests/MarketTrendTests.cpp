@@ -17,6 +17,10 @@
 #include "game/model/company/ReleaseSeams.h"
 #include "testing/TestClasses.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace MarketTrendTestsFile
+{
+
 using Game::MarketTrend;
 using Game::MarketTrendRecord;
 
@@ -242,3 +246,5 @@ TEST_F(MarketTrendTest, TheUnusualCombinationTrendFavoursPoorTopicFits)
         EXPECT_EQ(trend->GetTrendFactor(project.Get()), factor) << fit;
     }
 }
+
+}  // namespace MarketTrendTestsFile

@@ -19,6 +19,10 @@
 #include "game/services/ServiceDefaults.h"
 #include "testing/TestClasses.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace MilestoneNotifierTestsFile
+{
+
 using Game::Company;
 using Game::GameProject;
 using Game::MilestoneNotifier;
@@ -248,3 +252,5 @@ namespace
         EXPECT_FALSE(notifier->Check(MilestoneNotifier::kPerfectScore, company.Get(), g.Get()).HasValue());
     }
 }
+
+}  // namespace MilestoneNotifierTestsFile

@@ -5,6 +5,10 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/rules/PlatformCatalog.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace PlatformCatalogTestsFile
+{
+
 using FlowTest::RulesWorld;
 using FlowTest::S;
 using Game::Platform;
@@ -207,3 +211,5 @@ TEST_F(PlatformCatalogTest, CatalogueDataReplacesTheListsWithCopies)
     EXPECT_EQ(w.catalog->PlatformsA->Count(), 1) << "copies, not the data's lists";
     EXPECT_THROW(data->ReadFrom(w.catalog.Get()), mrt::NotImplementedException::Throwable);
 }
+
+}  // namespace PlatformCatalogTestsFile

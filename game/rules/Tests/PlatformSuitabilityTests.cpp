@@ -3,6 +3,10 @@
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/rules/PlatformCatalog.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace PlatformSuitabilityTestsFile
+{
+
 using FlowTest::RulesWorld;
 using FlowTest::S;
 using Game::PlatformCatalog;
@@ -85,3 +89,5 @@ TEST_F(PlatformSuitabilityTest, TheLargeSizesAreBarredFromTheDesignatedPlatforms
     p->id = S("console");
     EXPECT_TRUE(PlatformCatalog::IsSizeAllowed(p.Get(), S("huge")));
 }
+
+}  // namespace PlatformSuitabilityTestsFile

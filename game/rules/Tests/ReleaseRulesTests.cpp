@@ -9,6 +9,10 @@
 #include "game/rules/ReviewCalculator.h"
 #include "game/services/ServiceDefaults.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ReleaseRulesTestsFile
+{
+
 using FlowTest::S;
 
 namespace
@@ -157,3 +161,5 @@ TEST_F(ReleaseRulesTest, StageSharesAreThePointsRatesAndTheTeamGrowsWithTheSize)
     project->categoryText = mrt::String::New(Game::WeeklyProcessor::kSize2);
     EXPECT_DOUBLE_EQ(shares->GetFitValue(member.Get(), project).Value(), 120.0);
 }
+
+}  // namespace ReleaseRulesTestsFile

@@ -15,6 +15,10 @@
 #include "game/rules/ResourceAssetLoader.h"
 #include "managed/engine/Scripting/GameObject.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ResourceAssetLoaderTestsFile
+{
+
 using Game::AssetGroups;
 using Game::AssetNames;
 using Game::ResourceAssetLoader;
@@ -369,3 +373,5 @@ TEST_F(EngineResourceLoaderTest, TheEnginesBackgroundLoadsFillTheBatchAndAMissin
     EXPECT_EQ(log->Errors(ResourceAssetLoader::kMissingAssetError), 1);
     EXPECT_EQ(loader->Loaded->Count(), 1);
 }
+
+}  // namespace ResourceAssetLoaderTestsFile

@@ -7,6 +7,10 @@
 #include "game/rules/ResourcePathTable.h"
 #include "managed/engine/Scripting/GameObject.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ResourcePathTableTestsFile
+{
+
 using Game::ResourcePathEntry;
 using Game::ResourcePathTable;
 using TallowinCommonCore::Logger;
@@ -123,3 +127,5 @@ TEST_F(ResourcePathTableTest, SortOrdersByKeyThenPathAndResetMarkerClearsIt)
     table->ResetMarker();
     EXPECT_EQ(table->Marker, 0);
 }
+
+}  // namespace ResourcePathTableTestsFile

@@ -23,6 +23,10 @@
 #include "testing/GameWorld.h"
 #include "testing/TestClasses.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ReviewCalculatorTestsFile
+{
+
 using Game::ReviewCalculator;
 
 namespace
@@ -562,3 +566,5 @@ TEST_F(ReviewCalculatorTest, TheLateRaiseResetsTheBenchmarkAfterThreeWeakGames)
         EXPECT_DOUBLE_EQ(company->reviewValueA, reset ? 9.6 : 20.0) << lastScore;
     }
 }
+
+}  // namespace ReviewCalculatorTestsFile

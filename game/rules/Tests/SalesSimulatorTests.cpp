@@ -29,6 +29,10 @@
 #include "testing/GameWorld.h"
 #include "testing/TestClasses.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SalesSimulatorTestsFile
+{
+
 using Game::Company;
 using Game::GameProject;
 using Game::Platform;
@@ -865,3 +869,5 @@ namespace
     }
 
 }
+
+}  // namespace SalesSimulatorTestsFile

@@ -1,2 +1,2 @@
 include("${CMAKE_SOURCE_DIR}/game/foundation/core/Tests/GameTests.cmake")
-target_sources(${VZ_TEST_TARGET} PRIVATE "${CMAKE_SOURCE_DIR}/game/flow/Tests/DirectorTestSupport.cpp")
+vz_test_support(${VZ_TEST_TARGET} game/flow/Tests/DirectorTestSupport.cpp)

@@ -13,6 +13,10 @@
 #include "game/services/ServiceDefaults.h"
 #include "testing/TestClasses.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TutorialControllerTestsFile
+{
+
 using Game::TutorialController;
 
 namespace
@@ -224,3 +228,5 @@ TEST_F(TutorialControllerTest, ALanguageChangeGivesTheSameHintRecordsTheNewLangu
     EXPECT_EQ(second->Header->ToUtf8(), "Personal");
     EXPECT_EQ(second->Text->ToUtf8(), "Stelle jemanden ein.");
 }
+
+}  // namespace TutorialControllerTestsFile

@@ -11,6 +11,10 @@
 #include "game/model/staff/StaffViews.h"
 #include "game/services/ServiceDefaults.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameServicesTestsFile
+{
+
 using Game::EngineRandom;
 
 namespace
@@ -82,3 +86,5 @@ TEST_F(GameServicesTest, TheRootStartsWithDefaultsThatDoNothingObservable)
     Game::AppRoot::Set(nullptr);
     EXPECT_NE(Game::AppRoot::Get().Get(), other.Get());
 }
+
+}  // namespace GameServicesTestsFile

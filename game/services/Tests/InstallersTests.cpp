@@ -48,6 +48,10 @@
 #include "game/model/root/TutorialHints.h"
 #include "game/model/staff/StaffSeams.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace InstallersTestsFile
+{
+
 using Game::AppRoot;
 using Kind = Game::BindingRecord::Kind;
 
@@ -409,3 +413,5 @@ TEST_F(InstallersTest, TheResearchRulesReadTheExperienceLevelsOfTheContainer)
     for (const std::string& e : errors)
         EXPECT_EQ(e.find("no experience levels"), std::string::npos) << e;
 }
+
+}  // namespace InstallersTestsFile

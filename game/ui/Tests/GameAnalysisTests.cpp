@@ -21,6 +21,10 @@
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameAnalysisTestsFile
+{
+
 using namespace TallowinCommonCore;
 using DirectorTest::DirectorWorld;
 using DirectorTest::ManualClock;
@@ -328,3 +332,5 @@ TEST_F(GameAnalysisTest, StartingAnAnalysisNeedsAnAnalysableGameAndAStaffMember)
     // Now being analysed: not offered again.
     EXPECT_FALSE(g->CanBeFollowedUp());
 }
+
+}  // namespace GameAnalysisTestsFile

@@ -19,6 +19,10 @@
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 #include "game/model/staff/StaffViews.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameUiControllerTestsFile
+{
+
 using namespace TallowinCommonCore;
 using DirectorTest::DirectorWorld;
 using DirectorTest::ManualClock;
@@ -734,3 +738,5 @@ TEST_F(GameUiControllerTest, AHireTakesTheFirstDeskNoOneHolds)
         EXPECT_EQ((*world->company->staff)[n - 1]->seat, c.desk) << "after " << c.held.size() << " staff";
     }
 }
+
+}  // namespace GameUiControllerTestsFile

@@ -20,6 +20,10 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/NoticeBuilder.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace JobCandidatesTestsFile
+{
+
 using namespace TallowinCommonCore;
 using DirectorTest::DirectorWorld;
 using DirectorTest::ManualClock;
@@ -377,3 +381,5 @@ TEST_F(JobCandidatesTest, AHireStartsWithTheExperienceOfHisLevel)
     }
     container->Dispose();
 }
+
+}  // namespace JobCandidatesTestsFile

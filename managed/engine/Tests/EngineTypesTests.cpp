@@ -5,6 +5,10 @@
 #include "managed/engine/EngineTypes.h"
 #include "managed/engine/Object.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace EngineTypesTestsFile
+{
+
 using namespace VezozEngine;
 
 namespace
@@ -152,3 +156,5 @@ TEST(EngineTypes, DelegateExtensionsBindListenersAndFindTheirMethod)
     EXPECT_EQ(stack->Pop(), listener);
     EXPECT_TRUE(mrt::TypeOf<PlainStack>::Get()->IsSubclassOf(mrt::TypeOf<mrt::Stack>::Get()));
 }
+
+}  // namespace EngineTypesTestsFile

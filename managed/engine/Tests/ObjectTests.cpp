@@ -10,6 +10,10 @@
 #include "managed/engine/Object.h"
 #include "Runtime/Scripting/ManagedValueTypeSizes.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ObjectTestsFile
+{
+
 using VezozEngine::Object;
 
 namespace
@@ -183,3 +187,5 @@ TEST(ManagedObject, ValueTypesPassedByAddressHaveTheEnginesSizes)
     EXPECT_EQ(CheckManagedValueTypeSizes(&compared), 0);
     EXPECT_EQ(compared, 9) << "the vectors, quaternion, matrix, colours, rect and bounds registered above";
 }
+
+}  // namespace ObjectTestsFile

@@ -12,6 +12,10 @@
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Random.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace PlayerPrefsTestsFile
+{
+
 using VezozEngine::PlayerPrefs;
 using VezozEngine::PlayerPrefsException;
 using VezozEngine::Random;
@@ -169,3 +173,5 @@ TEST(ManagedRandom, FloatRangesAndValueStayInsideTheirBounds)
         ASSERT_LE(v, 1.0f);
     }
 }
+
+}  // namespace PlayerPrefsTestsFile

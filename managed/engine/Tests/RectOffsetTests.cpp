@@ -13,6 +13,10 @@ namespace VezozEngine
     };
 }
 
+// This file's own names: its test program compiles as one unit.
+namespace RectOffsetTestsFile
+{
+
 using VezozEngine::Rect;
 using VezozEngine::RectOffset;
 
@@ -127,3 +131,5 @@ TEST(RectOffset, BorrowingOffsetLeavesTheBlockToItsOwner)
     EXPECT_EQ(s_Destroyed, destroyedBefore);
     EXPECT_EQ(block[0], 5);
 }
+
+}  // namespace RectOffsetTestsFile

@@ -23,6 +23,10 @@
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace BalanceCareerTestsFile
+{
+
 using driver::Strategy;
 
 namespace
@@ -220,3 +224,5 @@ TEST_F(BalanceCareerTest, ACareerOnTheShippedContentReplaysIdenticallyFromItsSee
         EXPECT_EQ(first.weekHashes, second.weekHashes);
     }
 }
+
+}  // namespace BalanceCareerTestsFile

@@ -10,6 +10,10 @@
 #include "managed/common-framework/Localization/Localization.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CareerTextsTestsFile
+{
+
 using TallowinCommonCore::Localization;
 
 namespace
@@ -64,3 +68,5 @@ TEST_F(CareerTextsTest, TheSeededCareersFindEveryTextTheyAskForInTheEnglishTable
     for (const auto& [key, seed] : missing)
         ADD_FAILURE() << "the career of seed " << seed << " asked for the key " << key << ", which the english table lacks";
 }
+
+}  // namespace CareerTextsTestsFile

@@ -12,6 +12,10 @@
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 #include "game/services/ServiceDefaults.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace HeadlessDriverTestsFile
+{
+
 using driver::DriverOptions;
 using driver::ParseDriverSwitches;
 using driver::Strategy;
@@ -244,3 +248,5 @@ TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
     }
     EXPECT_GT(best, worst);
 }
+
+}  // namespace HeadlessDriverTestsFile

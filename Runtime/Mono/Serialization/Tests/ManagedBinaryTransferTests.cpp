@@ -1,6 +1,10 @@
 #include "Runtime/Mono/Serialization/Tests/ManagedFieldTestHelpers.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ManagedBinaryTransferTestsFile
+{
+
 using namespace MFTest;
 
 namespace
@@ -304,3 +308,5 @@ TEST_F(BinaryTransferTest, AReferenceToAnObjectOfAnotherClassReadsAsNullWithAWar
     EXPECT_FALSE(probe->texture);
     EXPECT_EQ(log.Count("is a 'MFMaterial', not a 'MFTexture'"), 1);
 }
+
+}  // namespace ManagedBinaryTransferTestsFile

@@ -6,6 +6,10 @@
 #include "Runtime/Mono/Serialization/Tests/ManagedFieldTestHelpers.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ManagedFieldCommandListTestsFile
+{
+
 using namespace MFTest;
 
 namespace
@@ -241,3 +245,5 @@ TEST_F(CommandListTest, ExtraKindsAndBuildersRegisterOnceAndAddTheirLists)
     ManagedHandlerTableRegistry::Set(kManagedVisitorJsonRead, nullptr);
     EXPECT_FALSE(ManagedHandlerTableRegistry::Set(0, nullptr));
 }
+
+}  // namespace ManagedFieldCommandListTestsFile

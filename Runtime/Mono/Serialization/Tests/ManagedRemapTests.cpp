@@ -3,6 +3,10 @@
 #include "Runtime/Mono/Serialization/Tests/ManagedFieldTestHelpers.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ManagedRemapTestsFile
+{
+
 using namespace MFTest;
 
 namespace
@@ -129,3 +133,5 @@ TEST_F(RemapTest, EveryReferenceOfAFullInstanceIsVisitedAndRewritten)
     EXPECT_EQ(GetInstanceIDFromScriptingWrapper((*e->textures)[0].Get()), b->GetInstanceID());
     EXPECT_EQ(e->number, 42) << "plain data is not visited";
 }
+
+}  // namespace ManagedRemapTestsFile

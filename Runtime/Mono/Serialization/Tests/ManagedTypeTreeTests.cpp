@@ -1,6 +1,10 @@
 #include "Runtime/Mono/Serialization/Tests/ManagedFieldTestHelpers.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ManagedTypeTreeTestsFile
+{
+
 using namespace MFTest;
 
 namespace
@@ -299,3 +303,5 @@ TEST_F(TypeTreeTest, EveryFieldKindReadsBackThroughItsOwnTree)
     EXPECT_EQ(*target->padding->m_Ptr, ::RectOffset(1, 2, 3, 4));
     EXPECT_EQ(target->secret, 13);
 }
+
+}  // namespace ManagedTypeTreeTestsFile

@@ -8,6 +8,10 @@
 #include "Runtime/serialize/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ScriptHostLoadTestsFile
+{
+
 using namespace MFTest;
 
 namespace
@@ -193,3 +197,5 @@ TEST_F(ScriptHostTest, AnAbstractScriptClassIsRefusedWithItsMessages)
     EXPECT_EQ(byScript.Count("The script of this host is not supported"), 1);
     EXPECT_FALSE(host->m_Ref.m_Instance);
 }
+
+}  // namespace ScriptHostLoadTestsFile

@@ -3,6 +3,10 @@
 #include "game/foundation/core/ByteArrayHelpers.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ByteArrayHelpersTestsFile
+{
+
 using Game::ByteArrayHelpers;
 using Bytes = mrt::Array<uint8_t>;
 
@@ -59,3 +63,5 @@ TEST(ByteArrayHelpers, RequireNotNullAndIsPositive)
     EXPECT_TRUE(Game::NumberChecks::IsPositive(1));
     EXPECT_FALSE(Game::NumberChecks::IsPositive(0));
 }
+
+}  // namespace ByteArrayHelpersTestsFile

@@ -3,6 +3,10 @@
 #include "game/foundation/core/ColorText.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ColorTextTestsFile
+{
+
 using Game::ColorText;
 using VezozEngine::Color;
 
@@ -39,3 +43,5 @@ TEST(ColorText, TextsThatAreNoColoursAreRefused)
     EXPECT_THROW(ColorText::FromHex(mrt::Str(u"##FF00")), mrt::FormatException::Throwable);
     EXPECT_THROW(ColorText::FromHex(nullptr), mrt::NullReferenceException::Throwable);
 }
+
+}  // namespace ColorTextTestsFile

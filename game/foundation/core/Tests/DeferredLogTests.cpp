@@ -5,6 +5,10 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/core/ValueRecords.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace DeferredLogTestsFile
+{
+
 using Game::DeferredLog;
 using Game::MainThreadDispatcher;
 
@@ -90,3 +94,5 @@ TEST_F(DeferredLogTest, FlagSetRecordReportsIndexMinusOneThroughTheLog)
     EXPECT_THROW(record->IsInSecondSet(0), mrt::IndexOutOfRangeException::Throwable);
     EXPECT_EQ(record->ToString()->ToUtf8(), "FlagSetRecord(first=True, second=False, third=True, firstSet=[False, True], secondSet=[])");
 }
+
+}  // namespace DeferredLogTestsFile

@@ -6,6 +6,10 @@
 #include "game/foundation/core/EasingRegistry.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace EasingRegistryTestsFile
+{
+
 using Game::EasingFunction;
 using Game::EasingRegistry;
 
@@ -86,3 +90,5 @@ TEST(EasingRegistry, FactoriesCaptureTheirExponent)
     // No clamping: outside 0..1 the formula extrapolates.
     EXPECT_DOUBLE_EQ(EasingRegistry::Linear()->Invoke(1.5), 1.5);
 }
+
+}  // namespace EasingRegistryTestsFile

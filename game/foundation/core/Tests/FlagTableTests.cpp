@@ -4,6 +4,10 @@
 #include "game/foundation/core/SharedInstance.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace FlagTableTestsFile
+{
+
 using Game::TextFlagTable;
 
 TEST(FlagTable, UnsetKeysReadFalseAndSetReplaces)
@@ -41,3 +45,5 @@ TEST(SharedInstance, IsMadeOnceOnFirstRequest)
     EXPECT_TRUE(negated->Invoke(3));
     EXPECT_FALSE(negated->Invoke(0));
 }
+
+}  // namespace FlagTableTestsFile

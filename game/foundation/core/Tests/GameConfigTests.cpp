@@ -5,6 +5,10 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameConfigTestsFile
+{
+
 using Game::GameConfig;
 
 namespace
@@ -37,3 +41,5 @@ TEST_F(GameConfigTest, FilePathsAreLookedUpByTheirLastPart)
     EXPECT_FALSE(GameConfig::FileSpriteKey(nullptr));
     EXPECT_FALSE(GameConfig::FileSpriteKey(mrt::Str("")));
 }
+
+}  // namespace GameConfigTestsFile

@@ -5,6 +5,10 @@
 #include "game/foundation/core/GameDateJsonConverter.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameDateTestsFile
+{
+
 using Game::GameDate;
 
 namespace
@@ -72,3 +76,5 @@ TEST_F(GameDateTest, TheConverterReadsDateTextsAndNeverWrites)
     EXPECT_EQ(s.Serialize(d), R"({"year":3,"month":11,"week":2})") << "written without the converter";
     EXPECT_THROW(s.Deserialize(R"({"year":1})", mrt::TypeOf<GameDate>::Get()), mrt::NullReferenceException::Throwable);
 }
+
+}  // namespace GameDateTestsFile

@@ -9,6 +9,10 @@
 #include "game/foundation/core/GameTimeScheduler.h"
 #include "testing/TestClasses.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameTimeSchedulerTestsFile
+{
+
 using Game::GameTimeScheduler;
 using Game::TweenState;
 using Game::TweenTarget;
@@ -261,3 +265,5 @@ TEST_F(GameTimeSchedulerTest, ResetAllClearsEveryTargetAndKeepsTheCounters)
     EXPECT_EQ(target->cleared, 1);
     EXPECT_EQ(target->RunningSequences, 1);
 }
+
+}  // namespace GameTimeSchedulerTestsFile

@@ -7,6 +7,10 @@
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GenericHelpersTestsFile
+{
+
 using Game::GenericHelpers;
 using TallowinCommonCore::CommonUtils;
 using VezozEngine::Transform;
@@ -149,3 +153,5 @@ TEST_F(GenericHelpersTest, AddComponentIfMissingAddsOnce)
     EXPECT_EQ(go->GetComponents(mrt::TypeOf<Marker>::Get()->GetTypeObject())->Length(), 1);
     GenericHelpers::AddComponentIfMissing<Marker>(nullptr);
 }
+
+}  // namespace GenericHelpersTestsFile

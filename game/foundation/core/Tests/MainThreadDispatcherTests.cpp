@@ -10,6 +10,10 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/core/TimedRoutines.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace MainThreadDispatcherTestsFile
+{
+
 using Game::MainThreadDispatcher;
 using Work = MainThreadDispatcher::Work;
 using Strings = std::vector<std::string>;
@@ -217,3 +221,5 @@ TEST_F(Dispatcher, ACoroutineRequestStartsOnTheInstanceAtTheNextDrain)
     dispatcher->Update();
     EXPECT_EQ(values.size(), 1u) << "started on the dispatcher, whose first step runs at once";
 }
+
+}  // namespace MainThreadDispatcherTestsFile

@@ -3,6 +3,10 @@
 #include "game/foundation/core/SmallRecords.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SmallRecordsTestsFile
+{
+
 using Game::EmptyContext;
 using Game::IconKey;
 
@@ -31,3 +35,5 @@ TEST(SmallRecords, TheMarkerAttributeIsAnAttributeWithoutFields)
     EXPECT_TRUE(marker->Fields().empty());
     EXPECT_TRUE(mrt::New<Game::GameMarkerAttribute>());
 }
+
+}  // namespace SmallRecordsTestsFile

@@ -10,6 +10,10 @@
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AppRoot.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace StaticHelpersTestsFile
+{
+
 using Game::StaticHelpers;
 using mrt::Ref;
 using mrt::String;
@@ -318,3 +322,5 @@ TEST(StaticHelpers, RandomSignSplitsTheDrawAtOneHalf)
     EXPECT_EQ(random->draws, 32);
     random->Unseed();
 }
+
+}  // namespace StaticHelpersTestsFile

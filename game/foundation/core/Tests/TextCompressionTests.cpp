@@ -10,6 +10,10 @@
 #include "game/foundation/core/TextCompression.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TextCompressionTestsFile
+{
+
 using Game::TextCompression;
 using Bytes = TextCompression::Bytes;
 
@@ -134,3 +138,5 @@ TEST(TextCompression, TextThatIsNoBase64IsAFormatError)
     EXPECT_THROW(TextCompression::DecompressString(mrt::Str("AAA=")), mrt::FormatException::Throwable) << "too short for the length";
     EXPECT_THROW(TextCompression::DecompressString(nullptr), mrt::ArgumentNullException::Throwable);
 }
+
+}  // namespace TextCompressionTestsFile

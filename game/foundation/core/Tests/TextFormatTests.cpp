@@ -7,6 +7,10 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "managed/common-framework/Localization/Localization.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TextFormatTestsFile
+{
+
 using Game::TextFormat;
 
 TEST(TextFormat, TrimDecimalKeepsAtMostTwoDecimalsWithoutTrailingZeros)
@@ -91,3 +95,5 @@ TEST_F(ShortNumbers, LocalizedTextsComeFromTheFrameworkLookup)
     ASSERT_TRUE(Localization::get_MissingTable()->entries->ContainsKey(mrt::Str("other.key")));
     EXPECT_EQ(mrt::ToUtf8(Localization::get_MissingTable()->entries->Get(mrt::Str("other.key"))->Note), "game text");
 }
+
+}  // namespace TextFormatTestsFile

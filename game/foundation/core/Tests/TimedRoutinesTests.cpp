@@ -7,6 +7,10 @@
 #include "game/foundation/core/Tests/KitTestSupport.h"
 #include "managed/engine/Application/Time.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TimedRoutinesTestsFile
+{
+
 using corokit::CoroutineScheduler;
 using Game::DoneAction;
 using Game::FloatAction;
@@ -221,3 +225,5 @@ TEST_F(TimedRoutinesTest, AnInactiveHostStartsNoShake)
     EXPECT_THROW(TimedRoutines::Shake(nullptr, target, 0.5f), mrt::NullReferenceException::Throwable);
     EXPECT_FALSE(TimedRoutines::ShakingTransforms()->Contains(target));
 }
+
+}  // namespace TimedRoutinesTestsFile

@@ -3,6 +3,10 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/core/ValueRecords.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ValueRecordsTestsFile
+{
+
 using namespace Game;
 
 TEST(ValueRecords, ConstructorsRefuseNullReferences)
@@ -48,3 +52,5 @@ TEST(ValueRecords, ModeRecordNamesItsModes)
     auto record = mrt::New<ModeRecord>(true, RecordMode::Automatic, RecordScope::Shared, false, true);
     EXPECT_EQ(record->ToString()->ToUtf8(), "ModeRecord(enabled=True, mode=Automatic, scope=Shared, confirmed=False, pending=True)");
 }
+
+}  // namespace ValueRecordsTestsFile

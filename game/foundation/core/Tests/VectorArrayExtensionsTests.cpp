@@ -5,6 +5,10 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/core/VectorArrayExtensions.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace VectorArrayExtensionsTestsFile
+{
+
 using Game::VectorArrayExtensions;
 using VezozEngine::Vector2;
 using VezozEngine::Vector3;
@@ -38,3 +42,5 @@ TEST(VectorArrayExtensions, ProjectionFactorIsNotClamped)
     EXPECT_FLOAT_EQ(VectorArrayExtensions::ProjectionFactor(Vector2(1, 1), Vector2(1, 3), Vector2(0, 0)), -0.5f);
     EXPECT_FALSE(std::isfinite(VectorArrayExtensions::ProjectionFactor(Vector2(1, 1), Vector2(1, 1), Vector2(2, 2))));
 }
+
+}  // namespace VectorArrayExtensionsTestsFile

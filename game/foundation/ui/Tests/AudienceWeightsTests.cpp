@@ -5,6 +5,10 @@
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/foundation/ui/UiRecords.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace AudienceWeightsTestsFile
+{
+
 using Game::AudienceWeights;
 using Game::AudienceWeightsConverter;
 
@@ -70,3 +74,5 @@ TEST_F(AudienceWeightsTest, TheSmallRecordsHoldWhatTheirUsersSet)
     EXPECT_EQ(stub->GetFactor(), 1.0);
     EXPECT_NO_THROW(stub->Apply(nullptr, nullptr, nullptr));
 }
+
+}  // namespace AudienceWeightsTestsFile

@@ -4,6 +4,10 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/ui/TextListConverter.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TextListConverterTestsFile
+{
+
 using Game::TextListConverter;
 
 namespace
@@ -94,3 +98,5 @@ TEST_F(TextListConverterTest, WritingGivesThePlainArray)
     jsonser::JsonSerializer serializer;
     EXPECT_EQ(serializer.Serialize(holder), R"({"names":["a","b"],"after":null,"count":0})");
 }
+
+}  // namespace TextListConverterTestsFile

@@ -21,6 +21,10 @@
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterSave.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CompanySaveTestsFile
+{
+
 using Game::Company;
 using Game::CompanySaveRecord;
 using Game::Notification;
@@ -340,3 +344,5 @@ TEST_F(CompanySaveTest, TheGoldenRecordReadsAndWritesBackByteForByte)
     EXPECT_EQ(written, golden);
     EXPECT_EQ(Text(Load(golden)->ToSaveData()), golden);
 }
+
+}  // namespace CompanySaveTestsFile

@@ -8,6 +8,10 @@
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/staff/Character.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CompanyTestsFile
+{
+
 using Game::Company;
 using Game::GameProject;
 
@@ -254,3 +258,5 @@ TEST_F(CompanyTest, EachResearchTestReadsItsDesignatedItem)
             EXPECT_EQ((c.Get()->*tests[j])(), i == j) << "item " << i << " test " << j;
     }
 }
+
+}  // namespace CompanyTestsFile

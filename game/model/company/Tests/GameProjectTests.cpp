@@ -11,6 +11,10 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GameProjectTestsFile
+{
+
 using Game::Company;
 using Game::GameProject;
 using Game::GameProjectSaveRecord;
@@ -203,3 +207,5 @@ TEST_F(GameProjectTest, ContributionSharesAndGenreText)
     p->genre = world.genres->genre0;
     EXPECT_EQ(p->GetGenreText()->ToUtf8(), world.genres->genre0->get_DisplayName()->ToUtf8());
 }
+
+}  // namespace GameProjectTestsFile

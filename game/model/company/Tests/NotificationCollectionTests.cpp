@@ -8,6 +8,10 @@
 #include "game/model/messages/Notification.h"
 #include "testing/TestClasses.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace NotificationCollectionTestsFile
+{
+
 using Game::Notification;
 using Game::NotificationCollection;
 
@@ -111,3 +115,5 @@ TEST_F(NotificationCollectionTest, AThreePageNotificationAddsThreePagesAndLeaves
     EXPECT_EQ(QueueTexts(), "twice|twice");
     EXPECT_EQ(company->scheduledNotifications->Count(), 0);
 }
+
+}  // namespace NotificationCollectionTestsFile

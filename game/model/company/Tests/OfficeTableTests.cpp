@@ -10,6 +10,10 @@
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/OfficeTable.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace OfficeTableTestsFile
+{
+
 using Game::OfficeTable;
 
 namespace
@@ -107,3 +111,5 @@ TEST_F(OfficeTableTest, TextThatIsNoTableIsRefusedNamingTheFile)
         EXPECT_EQ(error.rfind(std::string(OfficeTable::kFileName) + ": ", 0), 0u) << error;
     }
 }
+
+}  // namespace OfficeTableTestsFile

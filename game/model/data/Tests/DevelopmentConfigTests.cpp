@@ -13,6 +13,10 @@
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/Topic.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace DevelopmentConfigTestsFile
+{
+
 using Game::DevelopmentConfig;
 
 namespace
@@ -290,3 +294,5 @@ TEST_F(DevelopmentConfigTest, TheMarketFitFallsWithEachRecentGameThatUsedTheArea
     EXPECT_DOUBLE_EQ(w.config->GetMarketFit(w.company.Get(), area.Get()), 0.8) << "only the last five count";
     EXPECT_EQ(w.config->GetMarketFit(w.company.Get(), fixed.Get()), 1.0);
 }
+
+}  // namespace DevelopmentConfigTestsFile

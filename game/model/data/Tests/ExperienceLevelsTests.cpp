@@ -7,6 +7,10 @@
 #include "game/model/data/GameDataRegistry.h"
 #include "managed/common-framework/Core/Logger.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ExperienceLevelsTestsFile
+{
+
 using Game::ExperienceLevels;
 using TallowinCommonCore::LogCategory;
 using TallowinCommonCore::Logger;
@@ -119,3 +123,5 @@ TEST_F(ExperienceLevelsTest, ResearchExperienceComesFromTheRegistryAndAMissingId
     levels->itemExperienceByKey = [](const mrt::Ref<mrt::String>&) { return 1600.0; };
     EXPECT_EQ(levels->GetLevelByKey(mrt::Str("x")), 4);
 }
+
+}  // namespace ExperienceLevelsTestsFile

@@ -4,6 +4,10 @@
 #include "game/model/data/GenreWeightTable.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GenreWeightTableTestsFile
+{
+
 using Game::GenreWeightTable;
 using Game::GenreWeightTableJsonConverter;
 
@@ -91,3 +95,5 @@ TEST_F(GenreWeightTableTest, AFieldOfTheBaseKindReadsAnArrayNullOrASavedTableAsA
     }
     EXPECT_THROW(serializer.Deserialize("true", base), jsonser::JsonException::Throwable);
 }
+
+}  // namespace GenreWeightTableTestsFile

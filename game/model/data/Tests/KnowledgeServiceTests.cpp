@@ -17,6 +17,10 @@
 #include "game/services/ServiceDefaults.h"
 #include "managed/common-framework/Core/Logger.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace KnowledgeServiceTestsFile
+{
+
 using Game::KnowledgeService;
 using Game::KnowledgeStore;
 using TallowinCommonCore::LogCategory;
@@ -322,3 +326,5 @@ TEST_F(KnowledgeServiceTest, ItemHintsAndResearchValueRowsNeedWhatWasLearnedOrSe
         EXPECT_EQ(rows[i].label ? rows[i].label->ToUtf8() : std::string("none"), labels[i] ? labels[i] : "none") << i;
     }
 }
+
+}  // namespace KnowledgeServiceTestsFile

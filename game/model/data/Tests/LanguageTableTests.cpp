@@ -17,6 +17,10 @@
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "managed/common-framework/Localization/Localization.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace LanguageTableTestsFile
+{
+
 using Game::LanguageFragments;
 using TallowinCommonCore::Localization;
 
@@ -244,3 +248,5 @@ TEST_F(LanguageTableTest, ADamagedTableIsRefusedAndTheEarlierTextsStay)
     EXPECT_EQ(Text(u"kept"), "5");
     EXPECT_EQ(Text(u"other"), "other");
 }
+
+}  // namespace LanguageTableTestsFile

@@ -3,6 +3,10 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/MersenneTwister.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace MersenneTwisterTestsFile
+{
+
 using Game::MersenneTwister;
 
 namespace
@@ -103,3 +107,5 @@ TEST_F(MersenneTwisterTest, FirstDoublesEqualAFreshGeneratorsDraws)
     EXPECT_THROW(MersenneTwister::FirstDoubles(-3, four, 4), mrt::OverflowException::Throwable) << "refused as the constructor refuses it";
     EXPECT_EQ(TakeLog().size(), 1u);
 }
+
+}  // namespace MersenneTwisterTestsFile

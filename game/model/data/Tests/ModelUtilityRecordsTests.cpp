@@ -5,6 +5,10 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SmallModelRecords.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ModelUtilityRecordsTestsFile
+{
+
 using Game::BestRecord;
 
 namespace
@@ -62,3 +66,5 @@ TEST_F(ModelUtilityRecordsTest, GainRowTextNamesItemAndText)
     EXPECT_NE(text.find("null"), std::string::npos);
     EXPECT_NE(text.find("Dialogue"), std::string::npos);
 }
+
+}  // namespace ModelUtilityRecordsTestsFile

@@ -10,6 +10,10 @@
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/services/ServiceDefaults.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace RatingServiceTestsFile
+{
+
 using Game::RatingService;
 
 namespace
@@ -79,3 +83,5 @@ TEST_F(RatingServiceTest, CompletedTrainingsCountInTheCompanyAndInTheServicesOwn
     EXPECT_TRUE(service->record->completedTrainings->TryGetValue(mrt::Str("rhetoric"), count));
     EXPECT_EQ(count, 2);
 }
+
+}  // namespace RatingServiceTestsFile

@@ -10,6 +10,10 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/PriceFactors.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ResearchItemTestsFile
+{
+
 using Game::ResearchItem;
 
 namespace
@@ -150,3 +154,5 @@ TEST_F(ResearchItemTest, TheImportRecordConvertsItsNarrowerFields)
     EXPECT_EQ(obsolete->Message->ToUtf8(), Game::ResearchItemImportable::kObsoleteNote);
     EXPECT_EQ(mrt::New<ResearchItem>()->Category3->ToUtf8(), "");
 }
+
+}  // namespace ResearchItemTestsFile

@@ -14,6 +14,10 @@
 #include "game/model/staff/Character.h"
 #include "managed/common-framework/Core/Logger.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ResearchRegistryTestsFile
+{
+
 using Game::ResearchCategory;
 using Game::ResearchRegistry;
 using TallowinCommonCore::LogCategory;
@@ -257,3 +261,5 @@ TEST_F(ResearchRegistryTest, AFailingRequirementIsLoggedAndCountsAsNotMet)
         loggedD6 = loggedD6 || (e.find("d6") != std::string::npos && e.find("broken rule") != std::string::npos);
     EXPECT_TRUE(loggedD6);
 }
+
+}  // namespace ResearchRegistryTestsFile

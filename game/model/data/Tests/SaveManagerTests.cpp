@@ -13,6 +13,10 @@
 #include "game/model/data/SaveManager.h"
 #include "managed/common-framework/Core/Logger.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SaveManagerTestsFile
+{
+
 using Game::FileStore;
 using Game::KeyValueStore;
 using Game::PersistentData;
@@ -446,3 +450,5 @@ TEST_F(SaveManagerTest, ASlotNameThatCouldLeaveTheDataFolderIsRefusedAndLogged)
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"slot_2_office2.txt", "slot_knowledge.txt"}));
 }
+
+}  // namespace SaveManagerTestsFile

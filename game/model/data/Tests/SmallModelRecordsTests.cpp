@@ -7,6 +7,10 @@
 #include "game/model/data/SmallModelRecords.h"
 #include "testing/TestClasses.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SmallModelRecordsTestsFile
+{
+
 using Game::StringListJsonConverter;
 using Game::TextReaderHelpers;
 
@@ -112,3 +116,5 @@ TEST_F(SmallModelRecordsTest, TaggedTextFallsBackToTheKindsName)
     t->text = mrt::Str("shown");
     EXPECT_EQ(t->GetText()->ToUtf8(), "shown");
 }
+
+}  // namespace SmallModelRecordsTestsFile

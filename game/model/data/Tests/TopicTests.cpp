@@ -5,6 +5,10 @@
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/data/Topic.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TopicTestsFile
+{
+
 using Game::Topic;
 
 namespace
@@ -45,3 +49,5 @@ TEST_F(TopicTest, AReferenceIsSavedAsItsIdAndReadBackAsTheRegistrysObject)
     EXPECT_TRUE(TakeLog().empty());
     EXPECT_THROW(s.Deserialize(R"(["t-space"])", mrt::TypeOf<mrt::List<mrt::Ref<Topic>>>::Get()), jsonser::JsonException::Throwable);
 }
+
+}  // namespace TopicTestsFile

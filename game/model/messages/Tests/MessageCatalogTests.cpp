@@ -22,6 +22,10 @@
 #include "game/model/root/FollowUpNews.h"
 #include "testing/TestClasses.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace MessageCatalogTestsFile
+{
+
 using Game::MessageCatalog;
 
 namespace
@@ -458,3 +462,5 @@ TEST_F(MessageCatalogTest, TheFoundersLetterComesOnceOnADeviceWithPlusTwoFans)
     EXPECT_TRUE(store->GetBool(mrt::Str(MessageCatalog::kFounderSwitchKey), false));
     EXPECT_EQ(play()->Count(), 0) << "a second game on the same device";
 }
+
+}  // namespace MessageCatalogTestsFile

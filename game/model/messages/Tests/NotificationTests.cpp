@@ -13,6 +13,10 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/FollowUpNews.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace NotificationTestsFile
+{
+
 using Game::Notification;
 
 namespace
@@ -218,3 +222,5 @@ TEST_F(NotificationTest, AListRoundTripsThroughJsonWithOneButtonEach)
     EXPECT_TRUE((*back)[0]->attachment->value == 1);
     EXPECT_EQ(s.Serialize(back), text);
 }
+
+}  // namespace NotificationTestsFile

@@ -19,6 +19,10 @@
 #include "game/model/root/TutorialHints.h"
 #include "testing/TestClasses.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace StoryMessagesTestsFile
+{
+
 using Game::MessageCatalog;
 using Game::NotificationType;
 using Game::StoryMessages;
@@ -218,3 +222,5 @@ TEST_F(StoryMessagesTest, EachOneOffMessageComesOncePerCompany)
     catalog->ScheduleOnceMessageA(company.Get());
     EXPECT_EQ(company->scheduledNotifications->Count(), 1);
 }
+
+}  // namespace StoryMessagesTestsFile

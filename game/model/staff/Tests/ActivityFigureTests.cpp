@@ -5,6 +5,10 @@
 
 #include "game/model/staff/Tests/OfficeTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ActivityFigureTestsFile
+{
+
 using Game::ActivityFigure;
 using namespace OfficeTest;
 
@@ -245,3 +249,5 @@ TEST_F(ActivityFigureTest, AClipFollowedByOneTheViewLacksEndsTheChain)
     EXPECT_TRUE(f->stopped);
     EXPECT_EQ(f->frame, 9);
 }
+
+}  // namespace ActivityFigureTestsFile

@@ -5,6 +5,10 @@
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AppRoot.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CharacterActivityTestsFile
+{
+
 using Game::Character;
 using StaffTest::Key;
 using StaffTest::Text;
@@ -170,3 +174,5 @@ TEST_F(CharacterActivityTest, WithoutViewsTheCycleWaits)
     EXPECT_EQ(c->arrivalMarker, 1);
     EXPECT_EQ(v->TakeCalls(), std::vector<std::string>{"arrival"});
 }
+
+}  // namespace CharacterActivityTestsFile

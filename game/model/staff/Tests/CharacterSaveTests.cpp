@@ -7,6 +7,10 @@
 #include "game/model/staff/CharacterSave.h"
 #include "game/model/staff/Tests/StaffTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CharacterSaveTestsFile
+{
+
 using Game::Character;
 using Game::CharacterSaveRecord;
 
@@ -141,3 +145,5 @@ TEST_F(CharacterSaveTest, SavingACharacterWithoutAViewMakesTheView)
     c->ToSaveData();
     EXPECT_TRUE(office.views->FindOrCreateView(c.Get(), true));
 }
+
+}  // namespace CharacterSaveTestsFile

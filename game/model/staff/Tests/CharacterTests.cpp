@@ -5,6 +5,10 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/staff/Character.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CharacterTestsFile
+{
+
 using Game::Character;
 
 namespace
@@ -103,3 +107,5 @@ TEST_F(CharacterTest, RemovingAMemberRemembersItsName)
     EXPECT_FALSE(hire->condition->lastTrainingId);
     EXPECT_EQ(hire->condition->lastTrainingTime, 20);
 }
+
+}  // namespace CharacterTestsFile

@@ -4,6 +4,10 @@
 #include "game/model/staff/Tests/StaffTestSupport.h"
 #include "game/model/DirectorSeams.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CharacterUpdateTestsFile
+{
+
 using Game::Character;
 using StaffTest::Key;
 
@@ -265,3 +269,5 @@ TEST_F(CharacterUpdateTest, TheFirstUpdateAfterALoadMeasuresNoTime)
     office.Tick(900, {c.Get()});
     EXPECT_NEAR(c->efficiency, 0.51, 1e-12);
 }
+
+}  // namespace CharacterUpdateTestsFile

@@ -6,6 +6,10 @@
 #include "game/model/staff/Tests/OfficeTestSupport.h"
 #include "game/model/staff/CharacterViewGroup.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CharacterViewGroupTestsFile
+{
+
 using Game::ActivityFigure;
 using Game::CharacterViewGroup;
 using namespace OfficeTest;
@@ -138,3 +142,5 @@ TEST_F(CharacterViewGroupTest, SetStateFallsBackToTheDefaultClipWhereAPartLacksT
     EXPECT_TRUE(a->stopped && b->stopped);
     EXPECT_EQ(b->viewSpeed, 0.9);
 }
+
+}  // namespace CharacterViewGroupTestsFile

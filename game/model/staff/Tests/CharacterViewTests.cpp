@@ -7,6 +7,10 @@
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
 #include "game/model/DirectorSeams.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CharacterViewTestsFile
+{
+
 using Game::Character;
 using Game::CharacterView;
 using Game::PointBubbleSprite;
@@ -259,3 +263,5 @@ TEST_F(CharacterViewTest, TheViewStateCarriesEveryFigureToANewView)
     EXPECT_EQ(work->clipFrame, Leader(view->workFigure.Get())->clipFrame);
     EXPECT_TRUE(Leader(again->idleFigure.Get())->stopped);
 }
+
+}  // namespace CharacterViewTestsFile

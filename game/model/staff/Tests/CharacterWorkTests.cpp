@@ -7,6 +7,10 @@
 #include "game/model/staff/Tests/StaffTestSupport.h"
 #include "game/model/DirectorSeams.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CharacterWorkTestsFile
+{
+
 using Game::Character;
 using StaffTest::Key;
 
@@ -475,3 +479,5 @@ TEST_F(CharacterWorkTest, PolishingWithoutBugsPaysPointsEarlyAndUsesUpTheBonusLa
     c->BugFixStep(project.Get(), 500);
     EXPECT_EQ(o.director->bugFixStart, 7000.0) << "polishing starts with the first step without bugs";
 }
+
+}  // namespace CharacterWorkTestsFile

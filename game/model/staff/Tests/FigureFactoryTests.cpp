@@ -7,6 +7,10 @@
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterViewGroup.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace FigureFactoryTestsFile
+{
+
 using Game::FigureFactory;
 using namespace OfficeTest;
 
@@ -185,3 +189,5 @@ TEST_F(FigureFactoryTest, KeysOutsideTheFiveGiveNoFigure)
     EXPECT_FALSE(office->IsGroup());
     EXPECT_EQ(owner.attached.size(), 1u);
 }
+
+}  // namespace FigureFactoryTestsFile

@@ -35,6 +35,10 @@
 #include "game/ui/headless/HeadlessWidgets.h"
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace HeadlessRunTestsFile
+{
+
 using Game::Character;
 using Game::ConfigurationItem;
 using Game::GameDirector;
@@ -385,3 +389,5 @@ TEST_F(HeadlessRunTest, TheStaffMakeAGameInTheHeadlessOfficeAndSeededRunsRepeat)
     EXPECT_EQ(second.weeks, first.weeks) << "the same seed, the same counters at every week";
     EXPECT_EQ(second.ticks, first.ticks);
 }
+
+}  // namespace HeadlessRunTestsFile

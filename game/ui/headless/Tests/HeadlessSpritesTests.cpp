@@ -3,6 +3,10 @@
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
 #include "game/foundation/office/SpriteViews.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace HeadlessSpritesTestsFile
+{
+
 using Game::HeadlessSpriteView;
 using namespace OfficeTest;
 
@@ -75,3 +79,5 @@ TEST_F(HeadlessSpritesTest, TheWidgetsKeepWhatAScreenWouldShow)
     d->Bump(mrt::Str("tech"));
     EXPECT_EQ(d->bumps["tech"], 2);
 }
+
+}  // namespace HeadlessSpritesTestsFile

@@ -9,6 +9,10 @@
 #include "game/model/staff/OfficeSeams.h"
 #include "game/model/staff/StaffViews.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace HeadlessViewRegistryTestsFile
+{
+
 using Game::Character;
 using Game::CharacterView;
 using namespace OfficeTest;
@@ -172,3 +176,5 @@ TEST_F(HeadlessViewRegistryTest, TheHireSpotFollowsTheDesksOfTheOfficeLevel)
         }
     }
 }
+
+}  // namespace HeadlessViewRegistryTestsFile

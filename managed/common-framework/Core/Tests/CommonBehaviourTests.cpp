@@ -1,6 +1,10 @@
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CommonBehaviourTestsFile
+{
+
 using TallowinCommonCore::CommonBehaviour;
 using VezozEngine::GameObject;
 using VezozEngine::Vector2;
@@ -116,3 +120,5 @@ TEST_F(CommonBehaviourTest, SetActiveIfChangedSwitchesOnlyWhenTheStateDiffers)
     EXPECT_NO_THROW(CommonBehaviour::SetActiveIfChanged(panel, true));
     EXPECT_NO_THROW(CommonBehaviour::SetActiveIfChanged(nullptr, true));
 }
+
+}  // namespace CommonBehaviourTestsFile

@@ -4,6 +4,10 @@
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CommonUtilsTestsFile
+{
+
 using TallowinCommonCore::Action;
 using TallowinCommonCore::CommonUtils;
 using TallowinCommonCore::PersistentRoot;
@@ -179,3 +183,5 @@ TEST_F(CommonUtilsTest, TheBootstrapRunsOncePerProcess)
     EXPECT_EQ(Count(kLogTypeError, "no prefab list"), 1u) << "a later bootstrap does nothing";
     TallowinCommonCore::StartupBootstrap::done = false;
 }
+
+}  // namespace CommonUtilsTestsFile

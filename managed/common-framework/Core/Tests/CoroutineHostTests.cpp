@@ -2,6 +2,10 @@
 #include "managed/common-framework/Core/GUIHelper.h"
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CoroutineHostTestsFile
+{
+
 using TallowinCommonCore::Action;
 using TallowinCommonCore::CoroutineHost;
 using TallowinCommonCore::GUIHelper;
@@ -73,3 +77,5 @@ TEST_F(CoroutineHostTest, DelayedAndFrameCountedInvocations)
     EXPECT_EQ(calls.back(), "zero") << "an inactive host runs nothing";
     EXPECT_EQ(Count(kLogTypeWarning, "cannot run coroutines"), 1u);
 }
+
+}  // namespace CoroutineHostTestsFile

@@ -2,6 +2,10 @@
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 #include "managed/engine/Application/Time.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GUIHelperTestsFile
+{
+
 using TallowinCommonCore::Action;
 using TallowinCommonCore::ActivationUtils;
 using TallowinCommonCore::FloatSetter;
@@ -165,3 +169,5 @@ TEST_F(GUIHelperTest, AWaitOfNoTimeEndsAtItsFirstStep)
     EXPECT_FALSE(wait->MoveNext());
     EXPECT_EQ(Count(kLogTypeWarning), 1u) << "a missing action is reported by the safe invoke";
 }
+
+}  // namespace GUIHelperTestsFile

@@ -3,6 +3,10 @@
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 #include "managed/engine/Application/Time.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace HierarchyHelpersTestsFile
+{
+
 using TallowinCommonCore::HierarchyHelpers;
 using TallowinCommonCore::SceneHistory;
 using GO = VezozEngine::GameObject;
@@ -136,3 +140,5 @@ TEST_F(HierarchyTest, SceneHistoryReturnsToTheSceneItReplaced)
     GetSceneManager().DestroyScene(s1);
     GetSceneManager().DestroyScene(s2);
 }
+
+}  // namespace HierarchyHelpersTestsFile

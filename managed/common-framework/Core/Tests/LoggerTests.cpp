@@ -3,6 +3,10 @@
 
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace LoggerTestsFile
+{
+
 using TallowinCommonCore::LogCategory;
 using TallowinCommonCore::Logger;
 using TallowinCommonCore::LogLevel;
@@ -214,3 +218,5 @@ TEST(LogCategoryText, NamesBitsAndCombinations)
     EXPECT_EQ(LogCategoryText(static_cast<LogCategory>(16))->ToUtf8(), "16");
     EXPECT_EQ(LogCategoryText(LogCategory::None)->ToUtf8(), "None");
 }
+
+}  // namespace LoggerTestsFile

@@ -4,6 +4,10 @@
 #include "managed/common-framework/Core/MathHelpers.h"
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace MathHelpersTestsFile
+{
+
 using TallowinCommonCore::BoolGrid;
 using TallowinCommonCore::MathHelpers;
 using TallowinCommonCore::RandomGenerator;
@@ -118,3 +122,5 @@ TEST(BoolGrid, CellsAreRowsOfFlags)
     grid.set_Width(10);
     EXPECT_THROW(grid.Get(5, 0), mrt::ArgumentOutOfRangeException::Throwable) << "the size alone does not resize";
 }
+
+}  // namespace MathHelpersTestsFile

@@ -1,6 +1,10 @@
 #include "managed/common-framework/Core/ObjectSpawner.h"
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ObjectSpawnerTestsFile
+{
+
 using TallowinCommonCore::NamedEntry;
 using TallowinCommonCore::NamedEntryList;
 using TallowinCommonCore::ObjectSpawner;
@@ -101,3 +105,5 @@ TEST_F(ObjectSpawnerTest, TheFixerMakesTheScaleUniformUnderItsReference)
     EXPECT_EQ(Count(kLogTypeError, "zero"), 1u);
     EXPECT_EQ(child->get_transform()->get_localScale(), Vector3(1, 1, 1));
 }
+
+}  // namespace ObjectSpawnerTestsFile

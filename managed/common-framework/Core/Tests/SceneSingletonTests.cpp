@@ -1,6 +1,10 @@
 #include "managed/common-framework/Core/SceneSingleton.h"
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SceneSingletonTestsFile
+{
+
 using TallowinCommonCore::SceneSingleton;
 
 namespace
@@ -74,3 +78,5 @@ TEST_F(SceneSingletonTest, AnInstanceFoundInTheSceneIsTaken)
     mrt::Ref<Sender> sender = one->AddComponent<Sender>();
     EXPECT_EQ(Sender::get_Current(), sender);
 }
+
+}  // namespace SceneSingletonTestsFile

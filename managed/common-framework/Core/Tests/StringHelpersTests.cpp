@@ -1,6 +1,10 @@
 #include "managed/common-framework/Core/StringHelpers.h"
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace StringHelpersTestsFile
+{
+
 using TallowinCommonCore::StringHelpers;
 
 namespace
@@ -65,3 +69,5 @@ TEST(StringHelpers, FormatSecondsShowsTheTimeOfDay)
     EXPECT_THROW(StringHelpers::FormatSeconds(mrt::Str("mm:ss"), -1.0f), mrt::ArgumentOutOfRangeException::Throwable);
     EXPECT_THROW(StringHelpers::FormatSeconds(mrt::Str("Q"), 1.0f), mrt::FormatException::Throwable);
 }
+
+}  // namespace StringHelpersTestsFile

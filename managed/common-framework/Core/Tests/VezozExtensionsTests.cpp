@@ -1,6 +1,10 @@
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 #include "managed/common-framework/Core/VezozExtensions.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace VezozExtensionsTestsFile
+{
+
 using TallowinCommonCore::VezozExtensions;
 using VezozEngine::Vector2;
 using VezozEngine::Vector3;
@@ -121,3 +125,5 @@ TEST_F(VezozExtensionsTest, TheWorldRectSpansTheCorners)
     EXPECT_FLOAT_EQ(r.m_Width, 4.0f);
     EXPECT_FLOAT_EQ(r.m_Height, 6.0f);
 }
+
+}  // namespace VezozExtensionsTestsFile

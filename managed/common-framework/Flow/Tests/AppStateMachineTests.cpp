@@ -5,6 +5,10 @@
 #include "managed/common-framework/Flow/Tests/FlowTestSupport.h"
 #include "managed/engine/Application/Time.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace AppStateMachineTestsFile
+{
+
 using namespace TallowinCommonCore;
 using EngineTest::Calls;
 using EngineTest::TakeCalls;
@@ -247,3 +251,5 @@ TEST_F(Machine, TimeInStateFollowsTheScaledClockAndRealTimeTheRealOne)
     EXPECT_NEAR(menu->get_RealTimeInState() - realBefore, 1.0f, 1e-3f);
     EXPECT_FLOAT_EQ(machine->get_TimeInCurrentState(), before);
 }
+
+}  // namespace AppStateMachineTestsFile

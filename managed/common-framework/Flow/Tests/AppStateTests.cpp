@@ -4,6 +4,10 @@
 #include "managed/common-framework/Flow/Tests/FlowTestSupport.h"
 #include "managed/engine/Application/Time.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace AppStateTestsFile
+{
+
 using namespace TallowinCommonCore;
 using EngineTest::Calls;
 using EngineTest::TakeCalls;
@@ -199,3 +203,5 @@ TEST_F(States, AnElementBoundByASecondMachineIsReportedAndFollowsTheNewOne)
     EXPECT_EQ(Errors(), 1) << Dump();
     EXPECT_EQ(panel->get_StateMachine(), second);
 }
+
+}  // namespace AppStateTestsFile

@@ -4,6 +4,10 @@
 #include "managed/common-framework/Flow/CommonUIElement.h"
 #include "managed/common-framework/Flow/Tests/FlowTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CommonUIElementTestsFile
+{
+
 using namespace TallowinCommonCore;
 using FlowTest::S;
 
@@ -196,3 +200,5 @@ TEST_F(Filters, WithoutACurrentTagNothingIsDestroyed)
         EXPECT_TRUE(Alive(target));
     }
 }
+
+}  // namespace CommonUIElementTestsFile

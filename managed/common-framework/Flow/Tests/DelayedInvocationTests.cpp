@@ -4,6 +4,10 @@
 #include "managed/common-framework/Flow/Tests/RootTestSupport.h"
 #include "managed/engine/Application/Time.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace DelayedInvocationTestsFile
+{
+
 using namespace TallowinCommonCore;
 using FlowTest::TestRoot;
 
@@ -115,3 +119,5 @@ TEST_F(Delays, HelpersStopWithTheRoot)
     Tick();
     EXPECT_EQ(count, 0);
 }
+
+}  // namespace DelayedInvocationTestsFile

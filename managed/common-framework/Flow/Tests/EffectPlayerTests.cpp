@@ -2,6 +2,10 @@
 #include "managed/common-framework/Flow/Tests/FlowTestSupport.h"
 #include "managed/engine/Application/Time.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace EffectPlayerTestsFile
+{
+
 using namespace TallowinCommonCore;
 using FlowTest::S;
 
@@ -93,3 +97,5 @@ TEST_F(Effects, TwoChildrenOfOneNameEndTheRegistration)
     EXPECT_TRUE(HasLine("same key")) << Dump();
     EXPECT_FLOAT_EQ(player->GetHalfDuration(S("Same")), 1.0f) << "the first one stays registered";
 }
+
+}  // namespace EffectPlayerTestsFile

@@ -7,6 +7,10 @@
 #include "managed/common-framework/Localization/Localization.h"
 #include "managed/common-framework/Localization/LocalizedTextBase.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GenericSingletonTestsFile
+{
+
 using namespace TallowinCommonCore;
 using FlowTest::LateRoot;
 using FlowTest::S;
@@ -241,3 +245,5 @@ TEST_F(Root, ALanguageSwitchRefreshesEveryRegisteredTextThroughTheLookup)
     DestroyNow(a->get_gameObject());
     EXPECT_EQ(root->registeredTexts->Count(), 1) << "a destroyed text leaves the registry";
 }
+
+}  // namespace GenericSingletonTestsFile

@@ -19,6 +19,10 @@
 #include "managed/common-framework/Flow/Tests/FlowTestSupport.h"
 #include "managed/engine/Application/Time.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace HeadlessFlowTestsFile
+{
+
 using namespace TallowinCommonCore;
 using EngineTest::Calls;
 using EngineTest::TakeCalls;
@@ -285,3 +289,5 @@ TEST_F(Headless, AGeneratedFirstSceneRunsAHundredFramesOfThePlayerLoop)
     FileEntryData entry(folder.c_str());
     entry.handler->Delete(entry, true);
 }
+
+}  // namespace HeadlessFlowTestsFile

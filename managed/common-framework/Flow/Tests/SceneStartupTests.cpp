@@ -9,6 +9,10 @@
 #include "managed/engine/Scripting/AsyncOperation.h"
 #include "managed/engine/Scripting/SceneManager.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SceneStartupTestsFile
+{
+
 using namespace TallowinCommonCore;
 using FlowTest::S;
 using Strings = std::vector<std::string>;
@@ -229,3 +233,5 @@ TEST_F(Startup, SceneNamesLoseTheSuffixAndTheFolder)
     EXPECT_EQ(mrt::ToUtf8(SceneStartup::GetSceneName(entry)), "Office");
     EXPECT_THROW(SceneStartup::GetSceneName(nullptr), mrt::NullReferenceException::Throwable);
 }
+
+}  // namespace SceneStartupTestsFile

@@ -11,6 +11,10 @@
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 #include "managed/engine/Application/Application.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace FrameworkComponentsTestsFile
+{
+
 using namespace TallowinCommonCore;
 
 namespace
@@ -130,3 +134,5 @@ TEST_F(ComponentsTest, LabelledValuesGroupTheirNumberOnRequest)
     EXPECT_EQ(mrt::ToUtf8(mrt::Cast<mrt::String>(grouped->first)), "a");
     EXPECT_EQ(mrt::ToUtf8(LabelledValue::Create(nullptr, nullptr, -1234, false)->text), "-1234");
 }
+
+}  // namespace FrameworkComponentsTestsFile

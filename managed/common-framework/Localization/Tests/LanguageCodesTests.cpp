@@ -2,6 +2,10 @@
 
 #include "managed/common-framework/Localization/LanguageCodes.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace LanguageCodesTestsFile
+{
+
 using namespace TallowinCommonCore;
 
 TEST(LanguageCodes, CodesAndCultureNamesWithTheirDefaults)
@@ -34,3 +38,5 @@ TEST(LanguageCodes, OnlyArabicAndHebrewAreRightToLeft)
     for (int32_t language = 0; language <= 100; ++language)
         EXPECT_EQ(LanguageCodes::IsRightToLeft(static_cast<SystemLanguage>(language)), language == 1 || language == 17) << language;
 }
+
+}  // namespace LanguageCodesTestsFile

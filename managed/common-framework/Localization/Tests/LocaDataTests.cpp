@@ -2,6 +2,10 @@
 
 #include "managed/common-framework/Localization/LocaData.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace LocaDataTestsFile
+{
+
 using namespace TallowinCommonCore;
 
 namespace
@@ -79,3 +83,5 @@ TEST(LocaData, ExportsSortByKeyAndEscapeTexts)
     plain->Set(mrt::Str("k"), Entry("a\nb"));
     EXPECT_EQ(mrt::ToUtf8(CryptoHelpers::ReadPairTable(plain->ToLines(), true)->Get(mrt::Str("k"))), "a\nb");
 }
+
+}  // namespace LocaDataTestsFile

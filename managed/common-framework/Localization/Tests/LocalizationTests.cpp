@@ -3,6 +3,10 @@
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 #include "managed/engine/Application/Application.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace LocalizationTestsFile
+{
+
 using namespace TallowinCommonCore;
 
 namespace
@@ -194,3 +198,5 @@ TEST_F(LocalizationTest, TheSameTableIsReadOnceAndAChangedTextOrSerializerIsRead
     EXPECT_EQ(other->reads, 1) << "another serializer reads the text itself";
     EXPECT_EQ(Get("hello"), "Hello");
 }
+
+}  // namespace LocalizationTestsFile

@@ -3,6 +3,10 @@
 #include "managed/common-framework/Localization/LocalizedTextBase.h"
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace LocalizedTextBaseTestsFile
+{
+
 using namespace TallowinCommonCore;
 
 namespace
@@ -137,3 +141,5 @@ TEST_F(LocalizedTextBaseTest, DestroyingATextReleasesItAndANullKeyIsRefused)
     unnamed->key = nullptr;
     EXPECT_THROW(unnamed->Register(), mrt::NullReferenceException::Throwable);
 }
+
+}  // namespace LocalizedTextBaseTestsFile

@@ -4,6 +4,10 @@
 
 #include "managed/common-framework/Text/CommonJson.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CommonJsonTestsFile
+{
+
 using namespace TallowinCommonCore;
 
 namespace
@@ -82,3 +86,5 @@ TEST(CommonJson, WritesCompactTextInTheInvariantForm)
     for (float value : {3.4e38f, 0.1f, 1e-30f})
         EXPECT_EQ(float(mrt::Unbox<double>(Read(Write(mrt::BoxValue(value))))), value) << Write(mrt::BoxValue(value));
 }
+
+}  // namespace CommonJsonTestsFile

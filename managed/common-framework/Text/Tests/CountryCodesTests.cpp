@@ -3,6 +3,10 @@
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 #include "managed/common-framework/Text/CountryCodes.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CountryCodesTestsFile
+{
+
 using namespace TallowinCommonCore;
 
 namespace
@@ -56,3 +60,5 @@ TEST_F(CountryCodesTest, AddedNamesLoseShortWordsAndReplaceEarlierEntries)
     EXPECT_EQ(Name("us"), "United States") << "the code keeps its name";
     CountryCodes::AddCountry(mrt::Str("United States"), mrt::Str("US"));
 }
+
+}  // namespace CountryCodesTestsFile

@@ -5,6 +5,10 @@
 #include "Platform/ManagedRuntime/Cryptography.h"
 #include "managed/common-framework/Text/CryptoHelpers.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CryptoHelpersTestsFile
+{
+
 using namespace TallowinCommonCore;
 
 TEST(CryptoHelpers, Md5HexGivesTwoLowerCaseDigitsPerByte)
@@ -59,3 +63,5 @@ TEST(CryptoHelpers, ReadPairTableTakesFieldsInPairs)
     EXPECT_EQ(mrt::ToUtf8(pairs->Get(mrt::Str("k3"))), "line\nbreak") << "the exported line-break escape is undone";
     EXPECT_EQ(pairs->Keys()[0]->View(), u"k1");
 }
+
+}  // namespace CryptoHelpersTestsFile

@@ -7,6 +7,10 @@
 #include "managed/common-framework/Core/Tests/CoreTestSupport.h"
 #include "managed/common-framework/Text/DeviceInstallId.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace DeviceInstallIdTestsFile
+{
+
 using namespace TallowinCommonCore;
 
 namespace
@@ -59,3 +63,5 @@ TEST_F(DeviceInstallIdTest, AnEmptyFileIsReadAgainNextTime)
     std::ofstream(File()) << "later";
     EXPECT_EQ(mrt::ToUtf8(DeviceInstallId::get_Id()), "later");
 }
+
+}  // namespace DeviceInstallIdTestsFile

@@ -6,6 +6,10 @@
 #include "managed/engine/Device/SystemInfo.h"
 #include "managed/engine/PlayerPrefs.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace DevicePrefsTestsFile
+{
+
 using namespace TallowinCommonCore;
 using VezozEngine::PlayerPrefs;
 
@@ -88,3 +92,5 @@ TEST_F(DevicePrefsTest, OnADeviceTheStoreHoldsScrambledEntriesAndInTheEditorPlai
     DevicePrefs::set_Key(key);
     EXPECT_EQ(mrt::ToUtf8(DevicePrefs::GetString(mrt::Str("secret.name"))), "value");
 }
+
+}  // namespace DevicePrefsTestsFile

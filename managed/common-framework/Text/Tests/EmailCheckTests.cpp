@@ -2,6 +2,10 @@
 
 #include "managed/common-framework/Text/EmailCheck.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace EmailCheckTestsFile
+{
+
 using namespace TallowinCommonCore;
 
 TEST(EmailCheck, OneAtSignWithTextOnBothSidesThenThePattern)
@@ -18,3 +22,5 @@ TEST(EmailCheck, OneAtSignWithTextOnBothSidesThenThePattern)
         EXPECT_EQ(EmailCheck::IsValidEmail(mrt::Str(text)), valid) << text;
     EXPECT_FALSE(EmailCheck::IsValidEmail(nullptr));
 }
+
+}  // namespace EmailCheckTestsFile

@@ -5,6 +5,10 @@
 
 #include "managed/common-framework/Text/SeparatedTableReader.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SeparatedTableReaderTestsFile
+{
+
 using namespace TallowinCommonCore;
 
 namespace
@@ -83,3 +87,5 @@ TEST(SeparatedTableReader, ANullReaderIsANullReference)
     mrt::Ref<SeparatedTableReader> reader = mrt::New<SeparatedTableReader>();
     EXPECT_THROW(reader->Read(mrt::Ref<Lines>()), mrt::NullReferenceException::Throwable);
 }
+
+}  // namespace SeparatedTableReaderTestsFile

@@ -4,6 +4,10 @@
 
 #include "managed/common-framework/Text/ShiftCipher.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ShiftCipherTestsFile
+{
+
 using namespace TallowinCommonCore;
 
 TEST(ShiftCipher, ShiftsByTheRepeatingKeyAndWrapsBy255)
@@ -31,3 +35,5 @@ TEST(ShiftCipher, NullTextOrKeyIsANullReference)
     EXPECT_THROW(ShiftCipher::Decode(mrt::Str("x"), nullptr), mrt::NullReferenceException::Throwable);
     EXPECT_EQ(mrt::ToUtf8(ShiftCipher::Decode(mrt::Str("x"), mrt::String::Empty())), "x");
 }
+
+}  // namespace ShiftCipherTestsFile

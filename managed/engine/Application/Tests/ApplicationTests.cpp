@@ -11,6 +11,10 @@
 #include "Runtime/SceneManager/SceneManager.h"
 #include "managed/engine/Application/Application.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ApplicationTestsFile
+{
+
 using VezozEngine::Application;
 using VezozEngine::BeforeRenderCallbacks;
 using VezozEngine::LogMessageHandler;
@@ -311,3 +315,5 @@ TEST_F(ApplicationTest, ActiveSceneNameAndLoadSceneByNameGoThroughTheSceneManage
         GetSceneManager().SetActiveScene(before);
     GetSceneManager().DestroyScene(scene);
 }
+
+}  // namespace ApplicationTestsFile

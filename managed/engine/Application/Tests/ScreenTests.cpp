@@ -7,6 +7,10 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ScreenTestsFile
+{
+
 using VezozEngine::Screen;
 
 TEST(ManagedScreen, EveryReadAsksTheScreenManagerAfresh)
@@ -46,3 +50,5 @@ TEST(ManagedScreen, AResolutionPrintsItsThreeNumbersInOrder)
     EXPECT_EQ(mode.ToString()->ToUtf8(), "1334 x 750 @ 60Hz");
     EXPECT_EQ(mrt::BoxValue(mode)->ToString()->ToUtf8(), "1334 x 750 @ 60Hz");
 }
+
+}  // namespace ScreenTestsFile

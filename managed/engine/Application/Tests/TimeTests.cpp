@@ -10,6 +10,10 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "managed/engine/Math/Mathf.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TimeTestsFile
+{
+
 using VezozEngine::Mathf;
 using VezozEngine::Time;
 
@@ -109,3 +113,5 @@ TEST_F(ManagedTime, SmoothDampWithoutAStepUsesTheFrameDeltaAndNoSpeedLimit)
               Mathf::SmoothDampAngle(10.0f, 350.0f, expectedVelocity, 0.3f, Mathf::Infinity, Time::get_deltaTime()));
     EXPECT_LT(velocity, 0.0f) << "the short way round";
 }
+
+}  // namespace TimeTestsFile

@@ -4,6 +4,10 @@
 #include "testing/EngineTestEnvironment.h"
 #include "testing/EngineAssemblies.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace BuildManifestTestsFile
+{
+
 using namespace VezozEngine::CloudBuild;
 
 namespace
@@ -102,3 +106,5 @@ TEST_F(BuildManifests, LoadingWithoutAManifestGivesAnEmptyOne)
     EXPECT_TRUE(logged) << "the information line names the path";
     DestroyNow(manifest);
 }
+
+}  // namespace BuildManifestTestsFile

@@ -4,6 +4,10 @@
 
 #include "managed/engine/BuildManifest/ManifestJson.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ManifestJsonTestsFile
+{
+
 using namespace VezozEngine::CloudBuild;
 
 namespace
@@ -109,3 +113,5 @@ TEST(ManifestJson, WritingEscapesOnlyWhatItMust)
         EXPECT_EQ(Value<double>(Read(Write(mrt::BoxValue(d)).c_str())) , d);
     EXPECT_EQ(Write(mrt::BoxValue(0.1f)), u"0.1");
 }
+
+}  // namespace ManifestJsonTestsFile

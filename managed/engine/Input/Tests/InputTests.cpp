@@ -7,6 +7,10 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace InputTestsFile
+{
+
 using VezozEngine::Cursor;
 using VezozEngine::CursorLockMode;
 using VezozEngine::Input;
@@ -84,3 +88,5 @@ TEST(ManagedCursor, LockStateIsTheScreenManagersRequest)
     Cursor::set_lockState(CursorLockMode::None);
     Cursor::set_visible(true);
 }
+
+}  // namespace InputTestsFile

@@ -7,6 +7,10 @@
 
 #include "Platform/AppShell/Keyboard.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TouchScreenKeyboardTestsFile
+{
+
 using VezozEngine::RangeInt;
 using VezozEngine::TouchScreenKeyboard;
 using VezozEngine::TouchScreenKeyboardType;
@@ -175,3 +179,5 @@ TEST(ManagedKeyboardPlatforms, OnlyPlatformsWithAnOnScreenKeyboardSupportIt)
         EXPECT_EQ(TouchScreenKeyboard::IsSupportedOnPlatform(c.platform), c.supported) << c.platform;
     }
 }
+
+}  // namespace TouchScreenKeyboardTestsFile

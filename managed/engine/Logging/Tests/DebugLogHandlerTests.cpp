@@ -3,6 +3,10 @@
 #include "managed/engine/Logging/DebugLogHandler.h"
 #include "managed/engine/Logging/Tests/LoggingTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace DebugLogHandlerTestsFile
+{
+
 using LoggingTest::EngineLog;
 using VezozEngine::DebugLogHandler;
 using VezozEngine::LogArguments;
@@ -59,3 +63,5 @@ TEST(DebugLogHandler, ANullExceptionIsRefusedAndAnotherLoggedAsAnException)
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_NE(log.entries[0].mode & kLogModeScriptingException, 0u);
 }
+
+}  // namespace DebugLogHandlerTestsFile

@@ -3,6 +3,10 @@
 #include "managed/engine/Logging/DebugLogger.h"
 #include "managed/engine/Logging/Tests/LoggingTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace DebugLoggerTestsFile
+{
+
 using LoggingTest::RecordingHandler;
 using VezozEngine::DebugLogger;
 using LT = VezozEngine::LogType;
@@ -116,3 +120,5 @@ TEST(DebugLogger, AMissingHandlerFailsOnlyForMessagesThatPass)
     EXPECT_THROW(logger->LogException(mrt::New<mrt::Exception>(mrt::Str("x")), nullptr),
                  mrt::NullReferenceException::Throwable);
 }
+
+}  // namespace DebugLoggerTestsFile

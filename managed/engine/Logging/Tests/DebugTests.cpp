@@ -10,6 +10,10 @@
 #include "managed/engine/Debug.h"
 #include "managed/engine/Logging/Tests/LoggingTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace DebugTestsFile
+{
+
 using LoggingTest::EngineLog;
 using VezozEngine::Debug;
 using LT = VezozEngine::LogType;
@@ -132,3 +136,5 @@ TEST(Debug, IsDebugBuildAsksTheEngine)
     // build. The flag itself is read by the binding's own test.
     EXPECT_FALSE(Debug::get_isDebugBuild());
 }
+
+}  // namespace DebugTestsFile

@@ -2,6 +2,10 @@
 
 #include "managed/engine/Logging/StackTraceUtility.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace StackTraceUtilityTestsFile
+{
+
 using VezozEngine::StackFrameList;
 using VezozEngine::StackFrameRecord;
 using VezozEngine::StackTraceUtility;
@@ -121,3 +125,5 @@ TEST_F(StackTraces, ABlankMessageGivesTheBareTypeNameAndBadArgumentsAreRefused)
     EXPECT_THROW(extract(mrt::Str("not an exception")), mrt::ArgumentException::Throwable);
     EXPECT_EQ(message, nullptr) << "nothing is written for a refused argument";
 }
+
+}  // namespace StackTraceUtilityTestsFile

@@ -4,6 +4,10 @@
 #include "managed/engine/Logging/Tests/LoggingTestSupport.h"
 #include "managed/engine/Logging/UnhandledExceptionHandler.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace UnhandledExceptionHandlerTestsFile
+{
+
 using VezozEngine::Debug;
 
 namespace
@@ -71,3 +75,5 @@ TEST_F(UnhandledExceptions, ANonExceptionObjectSendsThreeNullsWithoutLogging)
     ASSERT_EQ(s_Sent.size(), 1u);
     EXPECT_TRUE(s_Sent[0].typeNull && s_Sent[0].messageNull && s_Sent[0].stackNull);
 }
+
+}  // namespace UnhandledExceptionHandlerTestsFile

@@ -3,6 +3,10 @@
 #include "Platform/ManagedRuntime/Console.h"
 #include "managed/engine/Logging/VezozLogWriter.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace VezozLogWriterTestsFile
+{
+
 using VezozEngine::VezozLogWriter;
 
 namespace
@@ -55,3 +59,5 @@ TEST_F(LogWriter, TheClassLibraryStartRoutesConsoleOutputToTheLog)
     mrt::Console::SetHook(previous);
     EXPECT_EQ(s_Written, (std::vector<std::string>{"from the console\n"}));
 }
+
+}  // namespace VezozLogWriterTestsFile

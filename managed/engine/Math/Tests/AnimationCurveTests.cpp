@@ -5,6 +5,10 @@
 
 #include "managed/engine/Math/AnimationCurve.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace AnimationCurveTestsFile
+{
+
 using VezozEngine::AnimationCurve;
 using VezozEngine::Keyframe;
 
@@ -110,3 +114,5 @@ TEST(Keyframe, TheShortFormsLeaveTangentsModeAndWeightsZero)
     EXPECT_EQ(t.get_time(), 9.0f);
     EXPECT_EQ(t.m_OutTangent, 4.0f);
 }
+
+}  // namespace AnimationCurveTestsFile

@@ -4,6 +4,10 @@
 
 #include "managed/engine/Math/Bounds.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace BoundsTestsFile
+{
+
 using VezozEngine::BoneWeight;
 using VezozEngine::Bounds;
 using VezozEngine::Vector3;
@@ -63,3 +67,5 @@ TEST(BoneWeight, HashOfZeroIsZeroAndEqualsComparesEveryField)
     EXPECT_FALSE(w.Equals(other));
     EXPECT_FALSE(w.Equals(mrt::BoxValue(zero)));
 }
+
+}  // namespace BoundsTestsFile

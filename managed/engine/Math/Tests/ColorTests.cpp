@@ -7,6 +7,10 @@
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Object.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ColorTestsFile
+{
+
 using VezozEngine::Color;
 using VezozEngine::Color32;
 
@@ -74,3 +78,5 @@ TEST(CombineInstance, MeshOfADestroyedOrMissingPeerStoresZero)
     record.set_mesh(nullptr);
     EXPECT_EQ(record.m_MeshInstanceID, 0);
 }
+
+}  // namespace ColorTestsFile

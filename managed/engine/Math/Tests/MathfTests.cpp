@@ -6,6 +6,10 @@
 
 #include "managed/engine/Math/Mathf.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace MathfTestsFile
+{
+
 using VezozEngine::Mathf;
 
 TEST(Mathf, EpsilonIsTheSmallestNormalFloatBecauseFlushToZeroIsSet)
@@ -136,3 +140,5 @@ TEST(Mathf, NextPowerOfTwoIsAnInternalCall)
     mrt::RegisterInternalCall("VezozEngine.Mathf::NextPowerOfTwo", &FakeNextPowerOfTwo);
     EXPECT_EQ(Mathf::NextPowerOfTwo(21), 42);
 }
+
+}  // namespace MathfTestsFile

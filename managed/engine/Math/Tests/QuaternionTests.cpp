@@ -5,6 +5,10 @@
 
 #include "managed/engine/Math/Quaternion.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace QuaternionTestsFile
+{
+
 using VezozEngine::Matrix4x4;
 using VezozEngine::Quaternion;
 using VezozEngine::Vector3;
@@ -139,3 +143,5 @@ TEST(Matrix4x4, EqualsComparesColumnsExactly)
     EXPECT_FALSE(m.Equals(n));
     EXPECT_EQ(Matrix4x4::get_identity().GetHashCode(), mrt::BoxValue(Matrix4x4::get_identity())->GetHashCode());
 }
+
+}  // namespace QuaternionTestsFile

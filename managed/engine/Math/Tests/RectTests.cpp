@@ -4,6 +4,10 @@
 
 #include "managed/engine/Math/Rect.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace RectTestsFile
+{
+
 using VezozEngine::Plane;
 using VezozEngine::Ray;
 using VezozEngine::Rect;
@@ -87,3 +91,5 @@ TEST(RangeInt, EndIsStartPlusLength)
 {
     EXPECT_EQ(VezozEngine::RangeInt(3, 4).get_end(), 7);
 }
+
+}  // namespace RectTestsFile

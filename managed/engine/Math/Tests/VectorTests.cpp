@@ -6,6 +6,10 @@
 
 #include "managed/engine/Math/Vector.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace VectorTestsFile
+{
+
 using VezozEngine::Vector2;
 using VezozEngine::Vector3;
 using VezozEngine::Vector4;
@@ -137,3 +141,5 @@ TEST(Vector, ToStringFormatsOneDecimalPerComponent)
     EXPECT_EQ(Vector4(0, 0, 0, 1).ToString()->ToUtf8(), "(0.0, 0.0, 0.0, 1.0)");
     EXPECT_EQ(mrt::BoxValue(Vector3(1, 2, 3))->ToString()->ToUtf8(), "(1.0, 2.0, 3.0)");
 }
+
+}  // namespace VectorTestsFile

@@ -8,6 +8,10 @@
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ApplicationCallbacksTestsFile
+{
+
 using VezozEngine::Application;
 
 // The engine reaches the managed Application by name through its core class
@@ -75,3 +79,5 @@ TEST_F(ApplicationCallbacks, ForwardersReachTheEngine)
     if (made)
         DestroyInputManager();
 }
+
+}  // namespace ApplicationCallbacksTestsFile

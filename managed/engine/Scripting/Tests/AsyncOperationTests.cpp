@@ -2,6 +2,10 @@
 #include "managed/engine/Scripting/AsyncOperation.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace AsyncOperationTestsFile
+{
+
 using ManagedOperation = VezozEngine::AsyncOperation;
 using Handler = ManagedOperation::CompletedHandler;
 
@@ -107,3 +111,5 @@ TEST_F(BootConfig, AZeroPointerIsRefusedAndAnyOtherKept)
     mrt::Ref<VezozEngine::BootConfigData> data = VezozEngine::BootConfigData::WrapBootConfigData(&record);
     EXPECT_EQ(data->GetNativeHandle(), &record);
 }
+
+}  // namespace AsyncOperationTestsFile

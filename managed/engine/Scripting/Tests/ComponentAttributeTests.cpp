@@ -7,6 +7,10 @@
 #include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ComponentAttributeTestsFile
+{
+
 namespace VE = VezozEngine;
 using Types = std::vector<const mrt::ClassInfo*>;
 
@@ -225,3 +229,5 @@ TEST_F(ComponentAttributes, EditModeExecutionComesFromTheNearestMarkedClass)
     EXPECT_EQ(mode(mrt::TypeOf<VE::MonoBehaviour>::Get()), 0);
     EXPECT_EQ(mode(nullptr), 0);
 }
+
+}  // namespace ComponentAttributeTestsFile

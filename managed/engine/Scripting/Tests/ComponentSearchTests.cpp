@@ -4,6 +4,10 @@
 #include "Runtime/Transform/Transform.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ComponentSearchTestsFile
+{
+
 using ManagedGameObject = VezozEngine::GameObject;
 using ManagedObject = VezozEngine::Object;
 using VezozEngine::Component;
@@ -238,3 +242,5 @@ TEST_F(ComponentSearch, TheConstructorWithComponentTypesAddsThemInOrderAndRaises
     ASSERT_TRUE(made) << "the game object exists before the array is read";
     created.push_back(made->GetInstanceID());
 }
+
+}  // namespace ComponentSearchTestsFile

@@ -10,6 +10,10 @@
 #include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CoreModulePeersTestsFile
+{
+
 using CoreModulePeers = EngineTest::EngineFixture;
 
 // With the core module's own classes every reported entry of the class table
@@ -75,3 +79,5 @@ TEST_F(CoreModulePeers, TheTransformProxyHoldsItsClassAndAnEmptyArrayWhileScript
     EXPECT_EQ(transform.arrayHandle.GetHandle(), ScriptingGCHandle::kNoHandle);
     EXPECT_EQ(cachedPtr->offset, -1);
 }
+
+}  // namespace CoreModulePeersTestsFile

@@ -6,6 +6,10 @@
 #include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CoroutineTestsFile
+{
+
 using VezozEngine::GameObject;
 using ManagedObject = VezozEngine::Object;
 using VezozEngine::WaitForEndOfFrame;
@@ -410,3 +414,5 @@ TEST_F(Coroutines, StartingByNameHandsItsValueToTheMethod)
     Frame(0.5f);
     EXPECT_EQ(TakeCalls(), (Strings{"seconds:begin", "LateUpdate", "seconds:end", "LateUpdate"})) << "an Int32 is converted for the Single parameter";
 }
+
+}  // namespace CoroutineTestsFile

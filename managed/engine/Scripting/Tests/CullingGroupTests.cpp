@@ -1,6 +1,10 @@
 #include "managed/engine/Scripting/CullingGroup.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CullingGroupTestsFile
+{
+
 using VezozEngine::CullingGroup;
 using VezozEngine::CullingGroupEvent;
 
@@ -45,3 +49,5 @@ TEST_F(CullingGroupEvents, ACallbackThatClearsItselfStopsTheBatchWithANullRefere
     EXPECT_THROW(CullingGroup::SendEvents(group, events, 2), mrt::NullReferenceException::Throwable);
     EXPECT_EQ(delivered, (std::vector<int32_t>{3})) << "the second event is not delivered";
 }
+
+}  // namespace CullingGroupTestsFile

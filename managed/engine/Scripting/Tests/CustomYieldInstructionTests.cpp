@@ -5,6 +5,10 @@
 #include "managed/engine/Scripting/CustomYieldInstruction.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace CustomYieldInstructionTestsFile
+{
+
 using VezozEngine::WaitForSeconds;
 using VezozEngine::WaitForSecondsRealtime;
 using EngineTest::Calls;
@@ -169,3 +173,5 @@ TEST(CustomYieldInstruction, EnumeratesAsItsKeepWaitingWithNoCurrent)
     wait->Reset();
     EXPECT_FALSE(wait->MoveNext()) << "a zero wait ends at its first question";
 }
+
+}  // namespace CustomYieldInstructionTestsFile

@@ -7,6 +7,10 @@
 #include "managed/engine/Scripting/Resources.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GenericAccessTestsFile
+{
+
 using ManagedGameObject = VezozEngine::GameObject;
 using ManagedObject = VezozEngine::Object;
 using VezozEngine::Component;
@@ -274,3 +278,5 @@ TEST_F(GenericAccess, CustomAttributeOfTypeIsTheFirstListedIncludingInheritedOne
     EXPECT_FALSE(AttributeHelperEngine::GetCustomAttributeOfType<Tagged>(TypeOf<Plain>()));
     EXPECT_THROW(AttributeHelperEngine::GetCustomAttributeOfType<Tagged>(nullptr), mrt::NullReferenceException::Throwable);
 }
+
+}  // namespace GenericAccessTestsFile

@@ -4,6 +4,10 @@
 #include "Runtime/serialize/TypeTree.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ManagedReferenceTestsFile
+{
+
 using ManagedGameObject = VezozEngine::GameObject;
 using ManagedObject = VezozEngine::Object;
 using EngineTest::Calls;
@@ -170,3 +174,5 @@ TEST_F(ManagedReferences, ADetachedComponentRaisesForItsGameObjectLookups)
     EXPECT_THROW(script->GetComponentFastPath(mrt::TypeOf<NewScript>::Get()->GetTypeObject(), &slot), mrt::NullReferenceException::Throwable);
     EXPECT_FALSE(slot) << "the slot is cleared before the exception";
 }
+
+}  // namespace ManagedReferenceTestsFile

@@ -3,6 +3,10 @@
 #include "managed/engine/Scripting/ManagedStreamHelpers.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ManagedStreamHelpersTestsFile
+{
+
 using VezozEngine::ManagedStreamHelpers;
 
 namespace
@@ -111,3 +115,5 @@ TEST_F(StreamHelpers, ChecksComeBeforeTheStreamIsUsed)
     }
     EXPECT_EQ(result, 0);
 }
+
+}  // namespace ManagedStreamHelpersTestsFile

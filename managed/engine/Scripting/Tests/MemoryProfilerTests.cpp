@@ -3,6 +3,10 @@
 #include "managed/engine/Scripting/MemoryProfiler.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace MemoryProfilerTestsFile
+{
+
 using VezozEngine::Profiling::Memory::Experimental::MemoryProfiler;
 using VezozEngine::Profiling::Memory::Experimental::MetaData;
 
@@ -84,3 +88,5 @@ TEST_F(MemorySnapshots, ByteWritersCheckTheirArguments)
     EXPECT_THROW(MemoryProfiler::WriteIntToByteArray(blob, 6, 1), mrt::IndexOutOfRangeException::Throwable);
     EXPECT_THROW(MemoryProfiler::WriteStringToByteArray(blob, 0, nullptr), mrt::NullReferenceException::Throwable);
 }
+
+}  // namespace MemoryProfilerTestsFile

@@ -2,6 +2,11 @@
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
+#include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
+
+// This file's own names: its test program compiles as one unit.
+namespace ModuleHookTestsFile
+{
 
 using ManagedGameObject = VezozEngine::GameObject;
 using ManagedObject = VezozEngine::Object;
@@ -162,8 +167,6 @@ TEST_F(ModuleHooks, ImageEffectsJoinTheCameraWithTheirPlacementAndLeaveOnDisable
     EXPECT_EQ(FakeCamera::removed, 1);
 }
 
-#include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
-
 namespace
 {
     struct FakeAnimation final : public IAnimation
@@ -210,3 +213,5 @@ TEST_F(ModuleHooks, AnimationCurvesDriveTheEnabledFlagThroughItsBinding)
     EXPECT_EQ(animation.registered, nullptr) << "the registration is withdrawn";
     SetIAnimation(nullptr);
 }
+
+}  // namespace ModuleHookTestsFile

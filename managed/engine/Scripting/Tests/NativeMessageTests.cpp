@@ -3,6 +3,10 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace NativeMessageTestsFile
+{
+
 using ManagedGameObject = VezozEngine::GameObject;
 using EngineTest::Calls;
 using EngineTest::TakeCalls;
@@ -106,3 +110,5 @@ TEST_F(NativeMessages, MethodsThatDoNotFitTheirMessageAreReportedAndNeverCalled)
     Send(kMsgOnBecameVisible);
     EXPECT_TRUE(TakeCalls().empty());
 }
+
+}  // namespace NativeMessageTestsFile

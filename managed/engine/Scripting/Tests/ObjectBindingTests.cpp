@@ -3,6 +3,12 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingCoreOperations.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
+#include "Runtime/Export/Scripting/CoreScriptingBindings.h"
+#include "Runtime/Transform/Transform.h"
+
+// This file's own names: its test program compiles as one unit.
+namespace ObjectBindingTestsFile
+{
 
 using ManagedGameObject = VezozEngine::GameObject;
 using ManagedObject = VezozEngine::Object;
@@ -151,9 +157,6 @@ TEST_F(ObjectBindings, SmallCoreOperations)
     EXPECT_EQ(mrt::ToUtf8(exception->GetMessage()), "Invalid crash type: 4");
 }
 
-#include "Runtime/Export/Scripting/CoreScriptingBindings.h"
-#include "Runtime/Transform/Transform.h"
-
 namespace
 {
     std::vector<std::string> s_Kept;
@@ -175,3 +178,5 @@ TEST_F(ObjectBindings, DontDestroyOnLoadMovesRootsOnlyAndWarnsForChildren)
     EXPECT_THROW(ManagedObject::DontDestroyOnLoad(nullptr), mrt::NullReferenceException::Throwable);
     SetDontDestroyOnLoadFunction(nullptr);
 }
+
+}  // namespace ObjectBindingTestsFile

@@ -1,6 +1,10 @@
 #include "managed/engine/Scripting/PropertyName.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace PropertyNameTestsFile
+{
+
 using VezozEngine::PropertyName;
 
 namespace
@@ -28,3 +32,5 @@ TEST_F(PropertyNames, OneTextGivesOneIdAndTheHashIsTheId)
     EXPECT_FALSE(a.Equals(mrt::BoxValue(a.id))) << "a boxed integer is not a property name";
     EXPECT_FALSE(a.Equals(mrt::Ref<mrt::Object>()));
 }
+
+}  // namespace PropertyNameTestsFile

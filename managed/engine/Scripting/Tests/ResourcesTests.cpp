@@ -13,6 +13,10 @@
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Resources.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ResourcesTestsFile
+{
+
 using ManagedGameObject = VezozEngine::GameObject;
 using ManagedObject = VezozEngine::Object;
 
@@ -264,3 +268,5 @@ TEST_F(ManagedResources, UnloadUnusedAssetsCompletesAndFreesAnAssetOnceItsPeerIs
     EXPECT_TRUE(IsDone(released));
     EXPECT_EQ(FindObjectInRegistry(id), nullptr) << "nothing holds it any more";
 }
+
+}  // namespace ResourcesTestsFile

@@ -12,6 +12,10 @@
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/SceneManager.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SceneManagerTestsFile
+{
+
 using ManagedGameObject = VezozEngine::GameObject;
 using VezozEngine::SceneManagement::LoadSceneMode;
 using VezozEngine::SceneManagement::LocalPhysicsMode;
@@ -265,3 +269,5 @@ TEST_F(SceneManagement, AThrowingListenerStopsTheLaterOnesAndReachesTheEngine)
     EXPECT_EQ(mrt::ToUtf8(exception->GetMessage()), "listener failed");
     EXPECT_TRUE(s_Events.empty());
 }
+
+}  // namespace SceneManagerTestsFile

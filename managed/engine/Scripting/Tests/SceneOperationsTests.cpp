@@ -4,6 +4,10 @@
 #include "Runtime/Transform/Transform.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SceneOperationsTestsFile
+{
+
 using ManagedGameObject = VezozEngine::GameObject;
 
 TEST(SceneNames, ANameWithoutSlashMatchesTheLastPartAndOneWithSlashTheWholeText)
@@ -157,3 +161,5 @@ TEST_F(SceneOperations, RootGameObjectsFillTheCallersList)
     EXPECT_EQ((*list)[1].Get(), b.Get());
     EXPECT_EQ(list->Version(), version + 1);
 }
+
+}  // namespace SceneOperationsTestsFile

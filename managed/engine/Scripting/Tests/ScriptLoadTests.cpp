@@ -14,9 +14,13 @@
 #include "Runtime/serialize/SerializedFile.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+// This file's own names: its test program compiles as one unit.
+namespace ScriptLoadTestsFile
+{
 
 namespace VE = VezozEngine;
-#include "Runtime/Misc/GameObjectUtility.h"
 using EngineTest::Calls;
 using EngineTest::TakeCalls;
 using Strings = std::vector<std::string>;
@@ -363,3 +367,5 @@ TEST_F(ScriptLoad, TheLoadingHooksCreateTheInstanceAndNameTheScript)
     ReportObjectSizeMismatch(MonoBehaviour::GetTypeStatic(), 12, 8, orphan);
     EXPECT_TRUE(Logged("A scripted object (script unknown or not yet loaded)"));
 }
+
+}  // namespace ScriptLoadTestsFile

@@ -3,6 +3,11 @@
 
 #include "Runtime/Mono/ScriptMessages.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
+#include "Runtime/Transform/Transform.h"
+
+// This file's own names: its test program compiles as one unit.
+namespace ScriptMessageTestsFile
+{
 
 using ManagedGameObject = VezozEngine::GameObject;
 using VezozEngine::SendMessageOptions;
@@ -92,8 +97,6 @@ namespace
         }
     };
 }
-
-#include "Runtime/Transform/Transform.h"
 
 void ScriptMessages::SetParent(const mrt::Ref<ManagedGameObject>& child, const mrt::Ref<ManagedGameObject>& parent)
 {
@@ -255,3 +258,5 @@ TEST_F(ScriptMessages, UnloadingRefusesSceneObjectsAndGameObjects)
     EXPECT_TRUE(Logged("UnloadAsset may only be used on individual assets and can not be used on GameObject's / Components or AssetBundles"));
     EXPECT_NE(FindObjectInRegistry(go->GetInstanceID()), nullptr);
 }
+
+}  // namespace ScriptMessageTestsFile

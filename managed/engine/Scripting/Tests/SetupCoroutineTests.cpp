@@ -2,6 +2,10 @@
 
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SetupCoroutineTestsFile
+{
+
 using VezozEngine::SetupCoroutine;
 
 namespace
@@ -95,3 +99,5 @@ TEST_F(SetupCoroutineCalls, InvokeMemberPicksTheFormByItsArgumentPrivateOnesToo)
     EXPECT_EQ(greeter->heard, (std::vector<std::string>{"none", "Ada"}));
     EXPECT_THROW(SetupCoroutine::InvokeMember(nullptr, mrt::Str("Greet"), nullptr), mrt::NullReferenceException::Throwable);
 }
+
+}  // namespace SetupCoroutineTestsFile

@@ -1,6 +1,10 @@
 #include "managed/engine/Scripting/SystemClock.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SystemClockTestsFile
+{
+
 using VezozEngine::SystemClock;
 
 namespace
@@ -37,3 +41,5 @@ TEST_F(Clock, CalendarDatesCountLeapDaysAndRefuseImpossibleOnes)
     EXPECT_THROW(mrt::DateTime(2001, 2, 29, 0, 0, 0, mrt::DateTimeKind::Utc), mrt::ArgumentOutOfRangeException::Throwable);
     EXPECT_THROW(mrt::DateTime(2001, 13, 1, 0, 0, 0, mrt::DateTimeKind::Utc), mrt::ArgumentOutOfRangeException::Throwable);
 }
+
+}  // namespace SystemClockTestsFile

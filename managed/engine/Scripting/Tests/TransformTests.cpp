@@ -5,6 +5,10 @@
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TransformTestsFile
+{
+
 using VezozEngine::Quaternion;
 using VezozEngine::RectTransform;
 using VezozEngine::Space;
@@ -242,3 +246,5 @@ TEST_F(ManagedTransform, BindingsOnADestroyedObjectRaiseAnEmptyNullReferenceAndC
     EXPECT_EQ(parent->get_childCount(), 0);
     EXPECT_EQ(mrt::ToUtf8(parent->get_gameObject()->get_name()), "parent");
 }
+
+}  // namespace TransformTestsFile

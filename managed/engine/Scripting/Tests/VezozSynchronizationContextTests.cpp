@@ -3,6 +3,10 @@
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "managed/engine/Scripting/VezozSynchronizationContext.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace VezozSynchronizationContextTestsFile
+{
+
 using VezozEngine::VezozSynchronizationContext;
 using WorkRequest = VezozSynchronizationContext::WorkRequest;
 
@@ -123,3 +127,5 @@ TEST_F(SynchronizationContextTest, TheEngineInstallsTheContextOnItsMainThreadWhe
     ASSERT_TRUE(context);
     EXPECT_EQ(context->MainThreadId(), mrt::Thread::ManagedThreadId());
 }
+
+}  // namespace VezozSynchronizationContextTestsFile
