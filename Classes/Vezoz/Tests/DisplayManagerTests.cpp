@@ -6,6 +6,10 @@
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "Runtime/Misc/ProcessExit.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace DisplayManagerTestsFile
+{
+
 using DisplayManagerTest = DisplayTest;
 
 namespace
@@ -213,3 +217,5 @@ TEST_F(DisplayManagerTest, ScreenFactsAndContractMessages)
     EXPECT_TRUE(errors.Has("_surface->api == apiMetal"));
     EXPECT_EQ(s_Exits, std::vector<int>{1}) << "a broken contract ends the process";
 }
+
+}  // namespace DisplayManagerTestsFile

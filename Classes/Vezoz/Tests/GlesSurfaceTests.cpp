@@ -9,6 +9,10 @@
 #include "Platform/AppShell/PngImage.h"
 #include "Runtime/Misc/ProcessExit.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GlesSurfaceTestsFile
+{
+
 namespace
 {
     // The GL calls of resolve and discard, recorded and passed on.
@@ -337,3 +341,5 @@ TEST_F(GlesSurfaceTest, InitRenderingWithoutAnOpenGLESApiEndsTheProcess)
     SetProcessExitFunction(previous);
     EXPECT_EQ(s_Exits, std::vector<int>{1});
 }
+
+}  // namespace GlesSurfaceTestsFile

@@ -11,6 +11,10 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace DisplayBridgeTestsFile
+{
+
 namespace
 {
     class DisplayBridgeTest : public ::testing::Test
@@ -159,3 +163,5 @@ TEST_F(DisplayBridgeTest, ReCreatedBackBuffersSetTheRenderingSizeAndTargetUnderO
     IosPlayerDestroyRenderSurfaceId(depth);
     GetShellState().selectedRenderingApi = previousApi;
 }
+
+}  // namespace DisplayBridgeTestsFile

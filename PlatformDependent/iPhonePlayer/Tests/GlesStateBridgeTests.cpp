@@ -12,6 +12,10 @@
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/Utilities/Argv.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GlesStateBridgeTestsFile
+{
+
 namespace
 {
     int s_FramebufferBinds = 0;
@@ -139,3 +143,5 @@ TEST(GlesStateBridge, TheDefaultFramebufferIsSRGBOnlyForLinearOnADeviceThatReads
     caps.hasSRGBReadWrite = saved;
     IosGLESReleaseDefaultFramebuffer();
 }
+
+}  // namespace GlesStateBridgeTestsFile

@@ -13,6 +13,10 @@
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GfxDeviceResourcesTestsFile
+{
+
 namespace
 {
     // A recording device made current, with a fresh scaled-surface registry.
@@ -409,3 +413,5 @@ TEST_F(GfxResources, TheRegistryHandsTheDeviceOneFrameRecordWhenCreated)
     EXPECT_EQ(registry.GetHeightScale(), 1.0f);
     slots = saved;
 }
+
+}  // namespace GfxDeviceResourcesTestsFile

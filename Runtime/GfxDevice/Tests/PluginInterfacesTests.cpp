@@ -9,6 +9,10 @@
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/Misc/PlayerFacts.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace PluginInterfacesTestsFile
+{
+
 namespace
 {
     std::vector<std::string> s_Heard;
@@ -273,3 +277,5 @@ TEST_F(PluginInterfacesTest, ShaderCompilerExtensionsClaimVariantsProgramTypesAn
     configure.Reset();
     slots = saved;
 }
+
+}  // namespace PluginInterfacesTestsFile

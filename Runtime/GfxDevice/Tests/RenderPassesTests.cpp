@@ -9,6 +9,10 @@
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Math/Color.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace RenderPassesTestsFile
+{
+
 namespace
 {
     // Keeps what the base hands the device: each render-target setup and clear.
@@ -315,3 +319,5 @@ TEST_F(RenderPasses, ThePassEndResolvesOnlyAntialiasedSurfacesWithATarget)
     EXPECT_EQ(device.Names(), (std::vector<std::string>{"EndRenderPass", "ResolveColorSurface", "ResolveDepthIntoTexture"}));
     EXPECT_EQ(device.GetCurrentSubpass(), -1);
 }
+
+}  // namespace RenderPassesTestsFile

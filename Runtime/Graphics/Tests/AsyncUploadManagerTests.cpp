@@ -11,6 +11,10 @@
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/RingBufferBlockAllocator.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace AsyncUploadManagerTestsFile
+{
+
 namespace
 {
 // A file of the given size whose byte i is i mod 251.
@@ -166,3 +170,5 @@ TEST(AsyncUploadManager, DestructionCompletesWhatIsInFlight)
         finished += c.reads.load() + c.failedReads.load();
     EXPECT_EQ(finished, 40) << "every command read or was cancelled";
 }
+
+}  // namespace AsyncUploadManagerTestsFile

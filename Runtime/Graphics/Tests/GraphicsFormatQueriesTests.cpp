@@ -12,6 +12,10 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GraphicsFormatQueriesTestsFile
+{
+
 namespace
 {
 bool Logged(const GfxLogCapture& log, const std::string& text)
@@ -199,3 +203,5 @@ TEST(CrunchDecompression, FailuresAreReported)
     EXPECT_EQ(DecompressCrunchData(raw.data(), size, format, 3, 8, 8, 1, kMemTexture, 0), nullptr);
     EXPECT_TRUE(Logged(log, "Failed getting crunch texture info."));
 }
+
+}  // namespace GraphicsFormatQueriesTestsFile

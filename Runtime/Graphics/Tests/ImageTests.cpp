@@ -9,6 +9,10 @@
 #include "Runtime/Graphics/ImageBlitting.h"
 #include "Runtime/Math/FloatToHalf.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ImageTestsFile
+{
+
 namespace
 {
 bool Logged(const GfxLogCapture& log, const std::string& text)
@@ -354,3 +358,5 @@ TEST(ImageMips, CreateMipMapsWritesEachLevel)
     CreateMipMaps(chain.data(), 0, 3, 1, 4);
     EXPECT_TRUE(Logged(log, "Invalid width (0) or height (3) used for creating mipmaps."));
 }
+
+}  // namespace ImageTestsFile

@@ -2,6 +2,10 @@
 
 #include "Runtime/Graphics/RingBufferBlockAllocator.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace RingBufferBlockAllocatorTestsFile
+{
+
 namespace
 {
 uint32_t OffsetIn(const RingBufferBlockAllocator& ring, const void* block)
@@ -86,3 +90,5 @@ TEST(RingBufferBlockAllocator, ABlockThatOnlyFitsAtTheStartWrapsAndMarksThePrevi
     ring.Release(d);
     EXPECT_TRUE(ring.IsEmpty());
 }
+
+}  // namespace RingBufferBlockAllocatorTestsFile

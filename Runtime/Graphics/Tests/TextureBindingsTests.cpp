@@ -6,6 +6,10 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TextureBindingsTestsFile
+{
+
 namespace
 {
 // Stands in for a managed texture: its first field is the native address.
@@ -58,3 +62,5 @@ TEST_F(TextureTest, InternalCallsReachTheTexture)
     DestroySingleObject(cube);
     DestroySingleObject(t);
 }
+
+}  // namespace TextureBindingsTestsFile

@@ -25,6 +25,10 @@
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TextureSerializeTestsFile
+{
+
 namespace
 {
 // A 4 x 4 texture with its mips, every byte telling its place, and every
@@ -442,3 +446,5 @@ TEST_F(TextureTest, GraphicsStartUpAppliesTheLevelOnceMore)
     SetManagerInSlot(kQualitySettingsSlot, previousManager);
     DestroySingleObject(settings);
 }
+
+}  // namespace TextureSerializeTestsFile

@@ -11,6 +11,10 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TextureTestsFile
+{
+
 namespace
 {
 template<class T = Texture2D>
@@ -227,3 +231,5 @@ TEST_F(TextureTest, DestroyedTexturesLeaveNoGlobalPropertyNamingThem)
     if (created)
         GlobalShaderState::Destroy();
 }
+
+}  // namespace TextureTestsFile

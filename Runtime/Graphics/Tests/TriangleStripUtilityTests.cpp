@@ -4,6 +4,10 @@
 
 #include "Runtime/Graphics/TriangleStripUtility.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TriangleStripUtilityTestsFile
+{
+
 TEST(TriangleStripUtility, StripsBecomeTrianglesWithDegeneratesDroppedAndOddOnesSwapped)
 {
     const struct { std::vector<uint32_t> strip; std::vector<uint32_t> triangles; } cases[] = {
@@ -35,3 +39,5 @@ TEST(TriangleStripUtility, StripsBecomeTrianglesWithDegeneratesDroppedAndOddOnes
         EXPECT_EQ(std::vector<uint32_t>(appended.begin() + 6, appended.end()), c.triangles);
     }
 }
+
+}  // namespace TriangleStripUtilityTestsFile

@@ -2,6 +2,10 @@
 
 #include "Runtime/Shaders/TextureDecodeValues.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TextureDecodeValuesTestsFile
+{
+
 namespace
 {
 void ExpectVector(const Vector4f& v, float x, float y, float z, float w)
@@ -35,3 +39,5 @@ TEST(TextureDecodeValues, ScaledByAnIntensity)
     ExpectVector(GetTextureDecodeValuesForIntensity(2, false, 0, 2.0f), 10, 1, 0, 1);
     ExpectVector(GetTextureDecodeValuesForIntensity(5, true, 1, 1.0f), 34.493244f, 2.2f, 0, 1);
 }
+
+}  // namespace TextureDecodeValuesTestsFile

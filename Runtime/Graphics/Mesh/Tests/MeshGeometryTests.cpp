@@ -6,6 +6,10 @@
 
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace MeshGeometryTestsFile
+{
+
 namespace
 {
 std::vector<uint32_t> ToVector(const dynamic_array<uint32_t>& a)
@@ -248,3 +252,5 @@ TEST(MeshBounds, NormalsWeighFacesByAreaAndSkipLineSubMeshes)
     EXPECT_EQ(log.messages.back(), "Invalid uvSetIndex 2 for GetMeshMetric on TestMesh");
     DestroyMesh(mesh);
 }
+
+}  // namespace MeshGeometryTestsFile

@@ -13,6 +13,10 @@
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace MeshSerializationTestsFile
+{
+
 namespace
 {
 // A skinned, coloured mesh with two sub-meshes and a bind pose.
@@ -387,3 +391,5 @@ TEST(MeshTransfer, TheStoredFieldsComeInTheirOrderAndTheMeshFilterNamesItsMesh)
     EXPECT_STREQ(last.Type(), "PPtr<Mesh>");
     DestroySingleObject(filter);
 }
+
+}  // namespace MeshSerializationTestsFile

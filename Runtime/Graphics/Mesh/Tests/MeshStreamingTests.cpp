@@ -10,6 +10,10 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/serialize/SerializeUtility.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace MeshStreamingTestsFile
+{
+
 namespace
 {
 // A mesh as the loader leaves one whose vertex bytes live in a resource file
@@ -118,3 +122,5 @@ TEST(MeshStreaming, MissingOrUnsafeResourceFilesLoadNothing)
     DestroyMesh(source);
     std::remove(file.c_str());
 }
+
+}  // namespace MeshStreamingTestsFile

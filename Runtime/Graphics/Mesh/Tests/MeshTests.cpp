@@ -6,6 +6,10 @@
 
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace MeshTestsFile
+{
+
 namespace
 {
 const std::vector<Vector3f> kQuadPositions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
@@ -219,3 +223,5 @@ TEST(Mesh, StripAndQuadSubMeshesUploadTheirTriangleListForms)
     EXPECT_EQ(mesh->GetGeometry().indexBuffer.size(), 16u) << "the geometry keeps its stored indices";
     DestroyMesh(mesh);
 }
+
+}  // namespace MeshTestsFile

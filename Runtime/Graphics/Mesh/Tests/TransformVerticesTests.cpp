@@ -6,6 +6,10 @@
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace TransformVerticesTestsFile
+{
+
 namespace
 {
 std::vector<float> Transform(const Matrix4x4f& m, const std::vector<float>& source, uint32_t stride, uint32_t count,
@@ -87,3 +91,5 @@ TEST(TransformVertices, NormalsAndTangentsAreNotRenormalised)
     EXPECT_EQ(out[5], 2.0f);
     EXPECT_EQ(out[6], -1.0f);
 }
+
+}  // namespace TransformVerticesTestsFile

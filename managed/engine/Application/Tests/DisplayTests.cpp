@@ -9,6 +9,10 @@
 #include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace DisplayTestsFile
+{
+
 using VezozEngine::Display;
 
 namespace
@@ -113,3 +117,5 @@ TEST(ManagedDisplay, TheMainDisplayOfNoEngineTableHasNoSize)
     EXPECT_EQ(none->get_renderingWidth(), 0);
     EXPECT_EQ(none->get_systemHeight(), 0);
 }
+
+}  // namespace DisplayTestsFile

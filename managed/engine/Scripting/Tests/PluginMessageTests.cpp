@@ -12,6 +12,10 @@
 #include "Runtime/Utilities/FixedSizePool.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace PluginMessageTestsFile
+{
+
 using EngineTest::Calls;
 using EngineTest::TakeCalls;
 using Strings = std::vector<std::string>;
@@ -186,3 +190,5 @@ TEST(PluginStartUp, TheEngineStartRegistersThePluginTablesAndTheRendererPools)
         EXPECT_EQ(pool->GetMemoryLabel(), kMemPoolAlloc);
     }
 }
+
+}  // namespace PluginMessageTestsFile
