@@ -1,7 +1,5 @@
 #include "Runtime/GfxDevice/ManagedTempMemStatics.h"
 
-#include "Runtime/Mono/ManagedTempMemScope.h"
-
 ThreadLocalKey::ThreadLocalKey()
 {
     // No per-thread destructor: the values are scopes that end by themselves.

@@ -39,6 +39,20 @@ ThreadLocalKey& GetManagedTempMemScopeKey();
 LazyStatic& GetManagedTempMemPoolHolder();
 const InitCleanupNode& GetManagedTempMemPoolNode();
 
+class AtomicStack;
+
+// The process-wide pool of idle scratch blocks that the holder makes. The
+// scope's own code (Runtime/Mono/ManagedTempMemScope.cpp) knows the blocks,
+// so it gives the constructor and the teardown.
+struct ManagedTempMemPool
+{
+    AtomicStack* idle;
+};
+// An empty stack.
+void* ConstructManagedTempMemPool(void* memory, MemLabelId label);
+// Frees every idle block and the stack; scopes must have ended.
+void TeardownManagedTempMemPool(ManagedTempMemPool& pool);
+
 // The holder's start-up and clean-up functions (user data: the holder).
 void CreateManagedTempMemPool(void* holder);
 void DestroyManagedTempMemPool(void* holder);

@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 // ---------------------------------------------------------------------------
@@ -91,41 +92,45 @@ namespace
     };
     int32_t s_BaseInstanceIdName = -1;
 
-    // Before the name table exists the ids are queued and filled when it is built.
-    struct RegisterBuiltinNames
+    void RegisterInstancingNames(void*)
     {
-        RegisterBuiltinNames()
+        static const char* const kNames[kInstancingBuiltinCount][2] = {
+            {"vezoz_RenderingLayer", "vezoz_RenderingLayerArray"},
+            {"vezoz_LODFade", "vezoz_LODFadeArray"},
+            {"vezoz_SpriteFlipArray", "vezoz_SpriteFlipArray"},
+            {"vezoz_SpriteRendererColorArray", "vezoz_SpriteRendererColorArray"},
+            {"vezoz_SHAr", "vezoz_SHArArray"},
+            {"vezoz_SHAg", "vezoz_SHAgArray"},
+            {"vezoz_SHAb", "vezoz_SHAbArray"},
+            {"vezoz_SHBr", "vezoz_SHBrArray"},
+            {"vezoz_SHBg", "vezoz_SHBgArray"},
+            {"vezoz_SHBb", "vezoz_SHBbArray"},
+            {"vezoz_SHC", "vezoz_SHCArray"},
+            {"vezoz_ProbesOcclusion", "vezoz_ProbesOcclusionArray"},
+            {"vezoz_LightmapST", "vezoz_LightmapSTArray"},
+            {"vezoz_DynamicLightmapST", "vezoz_DynamicLightmapSTArray"},
+            {"vezoz_ObjectToWorldArray", "vezoz_ObjectToWorldArray"},
+            {"vezoz_WorldToObjectArray", "vezoz_WorldToObjectArray"},
+        };
+        for (int32_t i = 0; i < kInstancingBuiltinCount; ++i)
         {
-            static const char* const kNames[kInstancingBuiltinCount][2] = {
-                {"vezoz_RenderingLayer", "vezoz_RenderingLayerArray"},
-                {"vezoz_LODFade", "vezoz_LODFadeArray"},
-                {"vezoz_SpriteFlipArray", "vezoz_SpriteFlipArray"},
-                {"vezoz_SpriteRendererColorArray", "vezoz_SpriteRendererColorArray"},
-                {"vezoz_SHAr", "vezoz_SHArArray"},
-                {"vezoz_SHAg", "vezoz_SHAgArray"},
-                {"vezoz_SHAb", "vezoz_SHAbArray"},
-                {"vezoz_SHBr", "vezoz_SHBrArray"},
-                {"vezoz_SHBg", "vezoz_SHBgArray"},
-                {"vezoz_SHBb", "vezoz_SHBbArray"},
-                {"vezoz_SHC", "vezoz_SHCArray"},
-                {"vezoz_ProbesOcclusion", "vezoz_ProbesOcclusionArray"},
-                {"vezoz_LightmapST", "vezoz_LightmapSTArray"},
-                {"vezoz_DynamicLightmapST", "vezoz_DynamicLightmapSTArray"},
-                {"vezoz_ObjectToWorldArray", "vezoz_ObjectToWorldArray"},
-                {"vezoz_WorldToObjectArray", "vezoz_WorldToObjectArray"},
-            };
-            for (int32_t i = 0; i < kInstancingBuiltinCount; ++i)
-            {
-                FastPropertyName::Init(s_Builtins[i].sourceName, kNames[i][0]);
-                FastPropertyName::Init(s_Builtins[i].arrayName, kNames[i][1]);
-            }
+            FastPropertyName::Init(s_Builtins[i].sourceName, kNames[i][0]);
+            FastPropertyName::Init(s_Builtins[i].arrayName, kNames[i][1]);
         }
-    } s_RegisterBuiltinNames;
+        FastPropertyName::Init(s_BaseInstanceIdName, "vezoz_BaseInstanceID");
+    }
 
-    struct RegisterBaseInstanceName
+    // At load the ids are queued until the name table exists; each later
+    // engine start, whose table is a new one, registers them again.
+    InitCleanupNode s_NamesNode;
+    struct RegisterNames
     {
-        RegisterBaseInstanceName() { FastPropertyName::Init(s_BaseInstanceIdName, "vezoz_BaseInstanceID"); }
-    } s_RegisterBaseInstanceName;
+        RegisterNames()
+        {
+            RegisterInstancingNames(nullptr);
+            RegisterInitCleanupNode(&s_NamesNode, &RegisterInstancingNames, nullptr, kInitOrderDefault + 1, nullptr);
+        }
+    } s_RegisterNames;
 }
 
 const InstancingBuiltin& GetInstancingBuiltin(int32_t index)

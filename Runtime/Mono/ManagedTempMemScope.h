@@ -7,7 +7,6 @@
 
 #include <cstddef>
 
-#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class StackAllocator;
@@ -43,18 +42,7 @@ private:
     ManagedTempMemScope* m_Previous;
 };
 
-class AtomicStack;
-
-// The process-wide pool of idle blocks. It lives in a holder that the
-// engine's start-up pass fills and its clean-up pass empties (see
-// Runtime/GfxDevice/ManagedTempMemStatics.h); a scope opened outside them
-// makes it on first use.
-struct ManagedTempMemPool
-{
-    AtomicStack* idle;
-};
-// The holder's constructor: an empty stack.
-void* ConstructManagedTempMemPool(void* memory, MemLabelId label);
-// Frees every idle block and the stack; scopes must have ended.
-void TeardownManagedTempMemPool(ManagedTempMemPool& pool);
+// The pool of idle blocks lives in a holder that the engine's start-up pass
+// fills and its clean-up pass empties (Runtime/GfxDevice/ManagedTempMemStatics.h);
+// a scope opened outside them makes it on first use.
 size_t GetManagedTempMemPoolBlockCount();
