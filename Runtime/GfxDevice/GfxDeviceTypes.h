@@ -41,7 +41,7 @@ struct DeviceStencilState;
 struct DeviceRasterState;
 struct GfxTextureBinding;
 struct GfxSamplerParams;
-struct ShaderPropertySheet;
+class ShaderPropertySheet;
 struct GpuProgramParameters;
 struct GpuProgramCreationData;
 struct SubProgram;
