@@ -44,6 +44,10 @@ ASAN_FLAGS ?= -O2 -g1
 # with its reason. halt_on_error stops at the first report.
 ASAN_OPTIONS_ALL ?= detect_leaks=1 halt_on_error=1
 UBSAN_OPTIONS_ALL ?= print_stacktrace=1 halt_on_error=1
+# A part of the suite: the programs to build (default all) and the ctest
+# name pattern of the tests to run (default all), as .ci/run picks them.
+SANITIZE_TARGETS ?=
+SANITIZE_TESTS ?=
 
 # The driven career of make run: later switches (ARGS) override these.
 RUN_SWITCHES ?= -batchmode -nographics -drive -drive-seed 1 -drive-years 30
@@ -99,11 +103,11 @@ tsan: deps
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=address,undefined -DVZ_BENCH=OFF \
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" $(CMAKE_ARGS)
-	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) $(if $(SANITIZE_TARGETS),--target $(SANITIZE_TARGETS))
 	ASAN_OPTIONS="$(ASAN_OPTIONS_ALL) $(ASAN_OPTIONS)" \
 	LSAN_OPTIONS="suppressions=$(CURDIR)/cmake/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \
 	UBSAN_OPTIONS="$(UBSAN_OPTIONS_ALL) $(UBSAN_OPTIONS)" \
-		ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
+		ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) $(if $(SANITIZE_TESTS),-R '$(SANITIZE_TESTS)')
 
 clean:
 	rm -rf $(BUILD_DIR)

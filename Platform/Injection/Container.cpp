@@ -345,6 +345,13 @@ namespace injection
         m_Injected.emplace_back(target);
     }
 
+    void Container::Adopt(const mrt::Ref<mrt::Object>& target)
+    {
+        if (!target)
+            mrt::Throw<mrt::ArgumentNullException>("target");
+        Remember(target);
+    }
+
     void Container::Dispose()
     {
         // Taken out first: a released field can end an object whose

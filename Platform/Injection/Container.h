@@ -157,6 +157,10 @@ namespace injection
         mrt::Ref<mrt::Object> InstantiatePrefab(const mrt::Ref<mrt::Object>& prefab);
         void InjectGameObject(const mrt::Ref<mrt::Object>& gameObject);
 
+        // Takes an object wired by hand (not injected here) into the world
+        // that Dispose ends: its inject fields are emptied there as well.
+        void Adopt(const mrt::Ref<mrt::Object>& target);
+
         // Resolves the eager bindings in binding order and runs the pending
         // Initialize calls. The context calls it when its installers are done.
         void FinishInstalling();

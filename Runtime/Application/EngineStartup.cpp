@@ -428,6 +428,8 @@ namespace
         {"ReleaseCoreScriptingClasses", &ReleaseProgramCoreScriptingClasses, kEngineShutdownCleanupEngine, kStepProgramOnly},
         {"FinishGfxDevice", &FinishGfxDevice, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupAllObjects", &CleanupAllObjects, kEngineShutdownCleanupEngine, kStepPlayerOnly},
+        // A program deletes no objects on its way down; the scripts made for added components are the engine's own.
+        {"DestroyScriptsMadeForClasses", &DestroyScriptsMadeForClasses, kEngineShutdownCleanupEngine, kStepAlways},
         {"DestroyManagedAttributeManager", &DestroyManagedAttributeManager, kEngineShutdownCleanupEngine, kStepAlways},
         {"DestroyTypeExecutionOrderTable", &DestroyTypeExecutionOrderTable, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupMessageHandler", &CleanupMessageHandler, kEngineShutdownCleanupEngine, kStepAlways},

@@ -150,6 +150,17 @@ MonoScript* FindMonoScriptByName(const char* name)
     return nullptr;
 }
 
+namespace
+{
+    // Nothing else owns them: the manager lists ids, and a program's way
+    // down deletes no objects of its own accord.
+    std::vector<InstanceID>& ScriptsMadeForClasses()
+    {
+        static std::vector<InstanceID> s_Made;
+        return s_Made;
+    }
+}
+
 MonoScript* CreateMonoScriptForClass(ScriptingClassPtr klass)
 {
     MonoManager* manager = GetMonoManagerPtr();
@@ -167,7 +178,17 @@ MonoScript* CreateMonoScriptForClass(ScriptingClassPtr klass)
                  imageName ? imageName : "");
     manager->InsertScriptSorted(script->GetInstanceID());
     script->AwakeAfterLoad(4);
+    ScriptsMadeForClasses().push_back(script->GetInstanceID());
     return script;
+}
+
+void DestroyScriptsMadeForClasses()
+{
+    std::vector<InstanceID> made;
+    made.swap(ScriptsMadeForClasses());
+    for (InstanceID id : made)
+        if (Object* script = FindObjectInRegistry(id))
+            DestroySingleObject(script);
 }
 
 namespace

@@ -73,6 +73,8 @@ MonoScript* FindMonoScriptForClass(ScriptingClassPtr klass);
 MonoScript* FindMonoScriptByName(const char* name);
 // A runtime MonoScript for the class, listed with the manager and with its cache built.
 MonoScript* CreateMonoScriptForClass(ScriptingClassPtr klass);
+// The engine's way down: destroys the scripts CreateMonoScriptForClass made that still exist.
+void DestroyScriptsMadeForClasses();
 
 // The shared cache of a class: the filed one (its order overwritten when
 // executionOrder is non-zero) or a newly built one with one reference.

@@ -420,6 +420,19 @@ namespace Game
         return catalog;
     }
 
+    void StaffActionCatalog::UnwireFromContainer(injection::Container& container)
+    {
+        if (!container.HasBinding(mrt::TypeOf<StaffActionCatalog>::Get()))
+            return;
+        if (const mrt::Ref<StaffActionCatalog> catalog = container.Resolve<StaffActionCatalog>())
+        {
+            // The actions' steps hold the callbacks weakly and do nothing once they are gone.
+            catalog->Callbacks = nullptr;
+            catalog->Director = nullptr;
+            catalog->Views = nullptr;
+        }
+    }
+
     void StaffActionCatalog::Bind(mrt::ClassBuilder<StaffActionCatalog>& c)
     {
         static const char* const kSlotNames[kSlotCount] = {"action1",  "action2",  "action3",  "action4",  "action5",  "action6",

@@ -115,6 +115,10 @@ namespace Game
         static bool IsPendingResultNotice(Notification* notification);
         // The catalogue of the running game, wired; null when the scene has none.
         static mrt::Ref<StaffActionCatalog> SetUpFromContainer(injection::Container& container);
+        // The world of the container ends: the catalogue, an asset that
+        // outlives it, lets go of the running game it was wired to (which
+        // holds the catalogue), so that it can be wired to the next one.
+        static void UnwireFromContainer(injection::Container& container);
 
         static void Bind(mrt::ClassBuilder<StaffActionCatalog>& c);
     };

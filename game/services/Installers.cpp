@@ -424,6 +424,7 @@ namespace Game
             return;
         // Taken first: what the container frees may reach back here.
         const mrt::Ref<injection::Context> ending = std::move(context);
+        StaffActionCatalog::UnwireFromContainer(*ending->GetContainer());
         ending->Dispose();
     }
 

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,6 @@ TEST(Views, InterfaceRotationSwapsTheWindowAndCarriesTheTurn)
     Screen screen;
     screen.SetBoundsSize({1280, 720});
     screen.SetAppliedOrientation(3);
-    Window window(screen);
     struct Recorder : ViewController
     {
         AffineTransform target = AffineTransform::Zero();
@@ -72,6 +72,8 @@ TEST(Views, InterfaceRotationSwapsTheWindowAndCarriesTheTurn)
     } root;
     View content;
     root.SetView(&content);
+    // The window goes first: it lets go of its root controller when it ends.
+    Window window(screen);
     window.SetRootViewController(&root);
     window.ApplyInterfaceOrientation(1);
     EXPECT_EQ(window.GetBounds().size.width, 720);
@@ -167,9 +169,9 @@ TEST(GLContext, SurfacelessContextsOfBothVersionsShareObjects)
 
 TEST(Compositor, ImageViewsAndLayersLandOnTheirPixels)
 {
-    GLContext* context = GLContext::Create(3);
+    const std::unique_ptr<GLContext> context(GLContext::Create(3));
     ASSERT_NE(context, nullptr);
-    GLContextGuard guard(context);
+    GLContextGuard guard(context.get());
 
     Screen screen;
     screen.SetBoundsSize({64, 48});

@@ -386,4 +386,26 @@ TEST_F(ContainerTests, DisposeFreesWhatTheContainerMadeAndInjectedEvenWhereItHol
     EXPECT_FALSE(container.IsAlive()) << "the container was bound to itself";
 }
 
+TEST_F(ContainerTests, DisposeEmptiesTheInjectFieldsOfObjectsWiredByHandAndAdopted)
+{
+    // Wired by hand as a test world does, in a cycle the container never saw.
+    WeakRef<Hen> hen;
+    WeakRef<Egg> egg;
+    {
+        auto h = New<Hen>();
+        auto e = New<Egg>();
+        h->egg = e;
+        e->hen = h;
+        hen = h;
+        egg = e;
+        c->Adopt(h);
+        c->Adopt(e);
+    }
+    ASSERT_TRUE(hen.IsAlive() && egg.IsAlive()) << "they hold each other";
+    c->Dispose();
+    EXPECT_FALSE(hen.IsAlive());
+    EXPECT_FALSE(egg.IsAlive());
+    EXPECT_THROW(c->Adopt(nullptr), ArgumentNullException::Throwable);
+}
+
 } // namespace InjectTest

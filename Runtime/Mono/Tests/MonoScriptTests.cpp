@@ -156,6 +156,24 @@ TEST_F(MonoScriptTest, FindsScriptsByClassAndByNameAndCreatesOnesForClasses)
         DestroySingleObject(s);
 }
 
+TEST_F(MonoScriptTest, TheWayDownDestroysTheScriptsMadeForClassesAndLeavesTheOthers)
+{
+    MonoScript* filed = MakeScript("", "Player");
+    manager->InsertScriptSorted(filed->GetInstanceID());
+    const InstanceID made = CreateMonoScriptForClass(mrt::TypeOf<MonoTest::FastPlayer>::Get())->GetInstanceID();
+    MonoScript* gone = CreateMonoScriptForClass(mrt::TypeOf<MonoTest::Inner>::Get());
+    const InstanceID goneId = gone->GetInstanceID();
+    DestroySingleObject(gone);
+
+    DestroyScriptsMadeForClasses();
+    EXPECT_EQ(FindObjectInRegistry(made), nullptr) << "nothing else owns it";
+    EXPECT_EQ(FindObjectInRegistry(goneId), nullptr);
+    EXPECT_EQ(FindObjectInRegistry(filed->GetInstanceID()), filed);
+    DestroyScriptsMadeForClasses();
+    EXPECT_EQ(FindObjectInRegistry(filed->GetInstanceID()), filed) << "a second call finds nothing to do";
+    DestroySingleObject(filed);
+}
+
 TEST_F(MonoScriptTest, LazyMethodCacheFindsInheritedMethodsByWholeName)
 {
     ScriptingClassPtr fast = mrt::TypeOf<MonoTest::FastPlayer>::Get();

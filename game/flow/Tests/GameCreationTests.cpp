@@ -198,6 +198,9 @@ namespace
             rates->areas.push_back(catalog->singleItemA);
             rates->areas.push_back(catalog->singleItemB);
             director->ItemCatalog = catalog;
+            // Wired by hand, the director and its tutorial hold each other: the world's end lets go of both.
+            world->container->Adopt(director);
+            world->container->Adopt(tutorial);
 
             TallowinCommonCore::Logger::Sink = TallowinCommonCore::LogSink::FromCallable(
                 [this](TallowinCommonCore::LogCategory, TallowinCommonCore::LogLevel level, mrt::Ref<mrt::String>, mrt::Ref<mrt::String> text) {

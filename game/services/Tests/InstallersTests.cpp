@@ -277,9 +277,9 @@ TEST_F(InstallersTest, TheStaffActionCatalogueIsWiredOnceToTheRunningGameAndItsC
     EXPECT_FALSE(catalog->Callbacks) << "wired only once the game data is loaded";
 
     ASSERT_EQ(Game::StaffActionCatalog::SetUpFromContainer(*c), catalog);
-    const mrt::Ref<Game::GameDirector> director = c->Resolve<Game::GameDirector>();
-    const mrt::Ref<Game::GameUiController> ui = c->Resolve<Game::GameUiController>();
-    const mrt::Ref<Game::StaffActionCallbacks> flow = catalog->Callbacks;
+    mrt::Ref<Game::GameDirector> director = c->Resolve<Game::GameDirector>();
+    mrt::Ref<Game::GameUiController> ui = c->Resolve<Game::GameUiController>();
+    mrt::Ref<Game::StaffActionCallbacks> flow = catalog->Callbacks;
     ASSERT_TRUE(flow);
     EXPECT_EQ(flow->gameDirector, director);
     EXPECT_EQ(flow->uiController, ui);
@@ -307,6 +307,19 @@ TEST_F(InstallersTest, TheStaffActionCatalogueIsWiredOnceToTheRunningGameAndItsC
 
     Game::StaffActionCatalog::SetUpFromContainer(*c);
     EXPECT_EQ(catalog->Callbacks, flow) << "a second set-up changes nothing";
+
+    // The world ends; the asset outlives it and lets go of it.
+    const mrt::WeakRef<Game::GameDirector> running(director);
+    const mrt::WeakRef<Game::StaffActionCallbacks> steps(flow);
+    VezozEngine::Object::DestroyImmediate(contextObject);
+    AppRoot::Set(nullptr);
+    EXPECT_FALSE(catalog->Callbacks || catalog->Director || catalog->Views);
+    c = nullptr;
+    ui = nullptr;
+    director = nullptr;
+    flow = nullptr;
+    EXPECT_FALSE(running.IsAlive()) << "the catalogue held the director, which held the catalogue";
+    EXPECT_FALSE(steps.IsAlive());
 }
 
 TEST_F(InstallersTest, TheServicesAreLinkedAsTheRunningGameNeedsThem)

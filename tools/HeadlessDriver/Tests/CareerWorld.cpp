@@ -432,6 +432,11 @@ namespace DriverTest
         office = mrt::New<DeskOffice>();
         office->director = director;
         director->AddTicker(office.Get());
+        // Wired by hand, they hold each other through their injected fields:
+        // the world's end empties those as it does for what the container made.
+        const mrt::Ref<mrt::Object> wired[] = {director, weekly, sales, reviews, ui, platforms, tutorial, releaseRules, stageShares, research};
+        for (const mrt::Ref<mrt::Object>& o : wired)
+            container->Adopt(o);
     }
 
     CareerWorld::~CareerWorld()
