@@ -9,6 +9,10 @@
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GpuProgramCreationTestsFile
+{
+
 namespace
 {
     const char kUnrecognised[] =
@@ -130,3 +134,5 @@ namespace
         EXPECT_EQ(fresh.m_ChannelTable[0], -1);
     }
 }
+
+}  // namespace GpuProgramCreationTestsFile

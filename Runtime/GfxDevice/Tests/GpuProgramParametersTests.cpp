@@ -14,6 +14,10 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderValueResolution.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace GpuProgramParametersTestsFile
+{
+
 namespace
 {
     class GpuProgramParametersTest : public ::testing::Test
@@ -317,3 +321,5 @@ namespace
         EXPECT_EQ(holder.separate, nullptr);
     }
 }
+
+}  // namespace GpuProgramParametersTestsFile

@@ -8,6 +8,10 @@
 #include "Runtime/GfxDevice/SerializedTextureProperty.h"
 #include "Runtime/Mono/ManagedTempMemScope.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ManagedTempMemStaticsTestsFile
+{
+
 namespace
 {
     TEST(ManagedTempMemStatics, TheKeyAndThePoolAreTiedIntoStartUpAndCleanUp)
@@ -88,3 +92,5 @@ namespace
         EXPECT_EQ(property.m_TexDim, 1);
     }
 }
+
+}  // namespace ManagedTempMemStaticsTestsFile

@@ -7,6 +7,10 @@
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SerializedSubProgramTestsFile
+{
+
 namespace
 {
     TEST(SerializedSubProgram, ValueParametersGoToTheirStructBufferOrOwnList)
@@ -269,3 +273,5 @@ namespace
         EXPECT_TRUE(sub.m_KeywordSet == programs[0].m_SubPrograms[0].m_KeywordSet);
     }
 }
+
+}  // namespace SerializedSubProgramTestsFile

@@ -12,6 +12,10 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ShaderInstancingTestsFile
+{
+
 namespace
 {
     // A struct array member: name, offset in the struct, type code, rows, columns.
@@ -267,3 +271,5 @@ namespace
         }
     }
 }
+
+}  // namespace ShaderInstancingTestsFile

@@ -5,6 +5,10 @@
 #include "Runtime/GfxDevice/ShaderSourceUtilities.h"
 #include "Runtime/GfxDevice/Tests/ShaderVocabularyForTests.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ShaderSourceUtilitiesTestsFile
+{
+
 namespace
 {
     TEST(ShaderSourceUtilities, IfdefSectionsAreJoinedAndCutFromTheRemainder)
@@ -110,3 +114,5 @@ namespace
         EXPECT_EQ(GetPassLightMode(7, tags), 13);
     }
 }
+
+}  // namespace ShaderSourceUtilitiesTestsFile
