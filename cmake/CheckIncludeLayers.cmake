@@ -47,10 +47,12 @@ set(VZ_PLATFORM_ON_MANAGED_RUNTIME Platform/Injection Platform/JsonSerializer)
 # The game-side kits: platform layers that only the game itself calls.
 set(VZ_GAME_SIDE_KITS Platform/Coroutines Platform/Injection Platform/JsonSerializer)
 
-# The native engine's areas (Runtime/<Area>), lowest first. Two rows hold
+# The native engine's areas (Runtime/<Area>), lowest first. Three rows hold
 # areas that lean on each other: the allocator, threads, logging and string
-# utilities that everything uses, and the object model (objects, their
-# serialization and the transform every game object carries).
+# utilities that everything uses, the object model (objects, their
+# serialization and the transform every game object carries), and the device
+# with the shader vocabulary (programs name their parameters by property id;
+# value lookup reads the device's built-in values).
 set(VZ_AREAS_Runtime
   "Allocator Threads Utilities Logging"
   "Math"
@@ -62,8 +64,7 @@ set(VZ_AREAS_Runtime
   "Input"
   "Scripting"
   "Misc"
-  "GfxDevice"
-  "Shaders"
+  "GfxDevice Shaders"
   "Graphics"
   "Camera"
   "UI"

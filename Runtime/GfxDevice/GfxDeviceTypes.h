@@ -41,7 +41,7 @@ struct DeviceStencilState;
 struct DeviceRasterState;
 struct GfxTextureBinding;
 struct GfxSamplerParams;
-struct ShaderPropertySheet;
+class ShaderPropertySheet;
 struct GpuProgramParameters;
 struct GpuProgramCreationData;
 struct SubProgram;
@@ -86,10 +86,22 @@ struct RenderTargetSetup;
 struct RenderPassSetup;
 struct GfxBuiltinState;
 
-// A device program; the device that made it knows its real type.
+// A device program; the device that made it knows its real type (the
+// creation rule is in GpuProgram.h).
 struct GpuProgram
 {
     virtual ~GpuProgram() = default;
+    virtual bool IsSupported() const { return m_NotSupported == 0; }
+
+    // Each program class writes its own kind.
+    int32_t m_Kind = -1;
+    // Set when compiling or linking failed.
+    uint8_t m_NotSupported = 0;
+    uint8_t m_Flag = 0;
+    int32_t m_Count = 1;
+    // Metal programs copy these from the creation output.
+    int32_t m_ProgramKey = -1;
+    int32_t m_ChannelTable[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 // One write of UpdateBufferRanges: the destination offset is relative to the

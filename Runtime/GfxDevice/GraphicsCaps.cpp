@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderInstancing.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 namespace
@@ -116,6 +117,8 @@ void FinishGraphicsCapsInit(GraphicsCaps& caps, int32_t renderer, int32_t physic
     }
     if (renderer == kGfxRendererMetal)
         caps.hasDeferredShading = caps.hasDeferredShading && caps.metal.hasDeferredShadingFeatureSet;
+    // What instancing may do follows from the final capabilities.
+    InitInstancingCaps(caps, renderer);
 }
 
 void ResetGraphicsCapsStrings(GraphicsCaps& caps)

@@ -239,6 +239,8 @@ struct GraphicsCaps
     int32_t maxRenderTextureSize = 128;
     // Shader capability bits: 7 gates the deferred paths.
     uint32_t shaderCaps = 1;
+    // Bytes of one constant buffer (0: unknown).
+    int32_t maxConstantBufferSize = 0;
     // Linear rendering is possible.
     bool hasSRGBReadWrite = false;
     bool hasDeferredLighting = false;

@@ -5,9 +5,9 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/GfxDevice/ManagedTempMemStatics.h"
 #include "Runtime/Threads/AtomicNode.h"
 #include "Runtime/Threads/AtomicStack.h"
-#include "Runtime/Threads/Mutex.h"
 
 struct ManagedTempMemScope::Block
 {
@@ -19,31 +19,25 @@ struct ManagedTempMemScope::Block
 
 namespace
 {
-    thread_local ManagedTempMemScope* t_Current = nullptr;
-
-    // Made on first use; the mutex only guards its creation and destruction.
-    Mutex s_PoolMutex;
-    std::atomic<AtomicStack*> s_Pool{nullptr};
     std::atomic<size_t> s_BlockCount{0};
 
+    ThreadLocalKey& CurrentKey() { return GetManagedTempMemScopeKey(); }
+
+    // The pool of the engine's run, or one made now for a scope opened
+    // outside the start-up and clean-up passes.
     AtomicStack& Pool()
     {
-        AtomicStack* pool = s_Pool.load(std::memory_order_acquire);
-        if (pool != nullptr)
-            return *pool;
-        ScopedMutexLock lock(s_PoolMutex);
-        pool = s_Pool.load(std::memory_order_relaxed);
+        LazyStatic& holder = GetManagedTempMemPoolHolder();
+        void* pool = holder.Get();
         if (pool == nullptr)
-        {
-            pool = CreateAtomicStack();
-            s_Pool.store(pool, std::memory_order_release);
-        }
-        return *pool;
+            pool = LazyStatic::Create(holder, sizeof(ManagedTempMemPool), &ConstructManagedTempMemPool);
+        return *static_cast<ManagedTempMemPool*>(pool)->idle;
     }
 }
 
 ManagedTempMemScope::ManagedTempMemScope(bool)
-    : m_Allocations(kMemDynamicArray), m_Allocator(nullptr), m_Block(nullptr), m_Previous(t_Current)
+    : m_Allocations(kMemDynamicArray), m_Allocator(nullptr), m_Block(nullptr),
+      m_Previous(static_cast<ManagedTempMemScope*>(CurrentKey().Get()))
 {
     if (AtomicNode* node = Pool().Pop())
         m_Block = static_cast<Block*>(node->data[0]);
@@ -54,7 +48,7 @@ ManagedTempMemScope::ManagedTempMemScope(bool)
         s_BlockCount.fetch_add(1, std::memory_order_relaxed);
     }
     m_Allocator = &m_Block->allocator;
-    t_Current = this;
+    CurrentKey().Set(this);
 }
 
 ManagedTempMemScope::~ManagedTempMemScope()
@@ -62,7 +56,7 @@ ManagedTempMemScope::~ManagedTempMemScope()
     for (size_t i = m_Allocations.size(); i-- > 0;)
         m_Allocator->Deallocate(m_Allocations[i]);
     m_Allocator->ReleaseAll();
-    t_Current = m_Previous;
+    CurrentKey().Set(m_Previous);
     Pool().Push(&m_Block->node);
 }
 
@@ -76,23 +70,29 @@ void* ManagedTempMemScope::Allocate(size_t size, size_t alignment)
 
 ManagedTempMemScope* ManagedTempMemScope::GetCurrent()
 {
-    return t_Current;
+    return static_cast<ManagedTempMemScope*>(CurrentKey().Get());
 }
 
-void CleanupManagedTempMemPool()
+void* ConstructManagedTempMemPool(void* memory, MemLabelId)
 {
-    ScopedMutexLock lock(s_PoolMutex);
-    AtomicStack* pool = s_Pool.exchange(nullptr, std::memory_order_acq_rel);
-    if (pool == nullptr)
+    ManagedTempMemPool* pool = static_cast<ManagedTempMemPool*>(memory);
+    pool->idle = CreateAtomicStack();
+    return pool;
+}
+
+void TeardownManagedTempMemPool(ManagedTempMemPool& pool)
+{
+    if (pool.idle == nullptr)
         return;
-    while (AtomicNode* node = pool->Pop())
+    while (AtomicNode* node = pool.idle->Pop())
     {
         ManagedTempMemScope::Block* block = static_cast<ManagedTempMemScope::Block*>(node->data[0]);
         block->~Block();
         FreeWithLabel(block, kMemPoolAlloc);
         s_BlockCount.fetch_sub(1, std::memory_order_relaxed);
     }
-    DestroyAtomicStack(pool);
+    DestroyAtomicStack(pool.idle);
+    pool.idle = nullptr;
 }
 
 size_t GetManagedTempMemPoolBlockCount()

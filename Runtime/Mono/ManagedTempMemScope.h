@@ -42,6 +42,7 @@ private:
     ManagedTempMemScope* m_Previous;
 };
 
-// Frees the pooled blocks (engine shut-down); scopes must have ended.
-void CleanupManagedTempMemPool();
+// The pool of idle blocks lives in a holder that the engine's start-up pass
+// fills and its clean-up pass empties (Runtime/GfxDevice/ManagedTempMemStatics.h);
+// a scope opened outside them makes it on first use.
 size_t GetManagedTempMemPoolBlockCount();

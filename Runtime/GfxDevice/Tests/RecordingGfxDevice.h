@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Tests/RecordingGpuProgram.h"
 
 class RecordingGfxDevice : public GfxThreadableDevice, public ISinglePassStereoImpl
 {
@@ -25,7 +26,17 @@ public:
         std::string arguments;
     };
 
-    explicit RecordingGfxDevice(GfxDeviceRenderer renderer = kGfxRendererNull) : GfxThreadableDevice(renderer) {}
+    explicit RecordingGfxDevice(GfxDeviceRenderer renderer = kGfxRendererNull)
+        : GfxThreadableDevice(renderer),
+          m_PreviousGlesClass(SetGpuProgramClass(kGpuProgramFamilyGLES, &RecordingGpuProgram::Create)),
+          m_PreviousMetalClass(SetGpuProgramClass(kGpuProgramFamilyMetal, &RecordingGpuProgram::Create))
+    {
+    }
+    ~RecordingGfxDevice() override
+    {
+        SetGpuProgramClass(kGpuProgramFamilyGLES, m_PreviousGlesClass);
+        SetGpuProgramClass(kGpuProgramFamilyMetal, m_PreviousMetalClass);
+    }
 
     std::vector<Call> calls;
     std::vector<Call> stereoCalls;
@@ -124,6 +135,9 @@ public:
     }
 
 private:
+    GpuProgramClassConstructor m_PreviousGlesClass;
+    GpuProgramClassConstructor m_PreviousMetalClass;
+
     void RecordStereo(int32_t number, const char* name, std::string arguments)
     {
         if (recording)

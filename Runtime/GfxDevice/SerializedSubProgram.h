@@ -1,0 +1,316 @@
+#pragma once
+
+// The compiled description of one GPU program variant as a shader asset
+// stores it: the parameters the program reads, grouped by kind, its
+// constant buffers with their members and structs, its samplers and the
+// binding of mesh channels to program inputs. Every parameter and keyword
+// name is stored as an index into its pass's name table; BuildNameIndices
+// makes that table before writing and ResolveNameIndices puts the names
+// back after reading.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
+
+// Receives the problems found while a program description is read in.
+typedef std::vector<core::string> ShaderErrorList;
+
+struct ShaderBindChannel
+{
+    int32_t source = 0;
+    int32_t target = 0;
+
+    static const char* GetTypeString() { return "ShaderBindChannel"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(source);
+        TRANSFER(target);
+    }
+};
+
+// True when the mesh channel may feed the program input; otherwise the
+// error goes to the list (when one is given).
+bool IsValidChannelBinding(int32_t source, int32_t target, ShaderErrorList* errors);
+
+struct ParserBindChannels
+{
+    dynamic_array<ShaderBindChannel> m_Channels{kMemShader};
+    // Bit n: source channel n was bound (also to no target).
+    uint32_t m_SourceMap = 0;
+
+    void Bind(int32_t source, int32_t target, bool validate, ShaderErrorList* errors);
+    // The sources that feed a target.
+    uint32_t GetSourceMask() const;
+
+    static const char* GetTypeString() { return "ParserBindChannels"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Channels);
+        TRANSFER(m_SourceMap);
+    }
+};
+
+struct SerializedSubProgram
+{
+    // Stored records carry the name's index in the pass's table, not the name.
+    struct VectorParameter
+    {
+        core::string m_Name;
+        int32_t m_NameIndex = -1;
+        int32_t m_Index = 0;
+        int32_t m_ArraySize = 0;
+        int32_t m_Type = 0;
+        int8_t m_Dim = 0;
+
+        static const char* GetTypeString() { return "VectorParameter"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            TRANSFER(m_Type);
+            TRANSFER(m_Index);
+            TRANSFER(m_NameIndex);
+            TRANSFER(m_ArraySize);
+            TRANSFER(m_Dim);
+            transfer.Align();
+        }
+    };
+
+    struct MatrixParameter
+    {
+        core::string m_Name;
+        int32_t m_NameIndex = -1;
+        int32_t m_Index = 0;
+        int32_t m_ArraySize = 0;
+        int32_t m_Type = 0;
+        int8_t m_RowCount = 0;
+
+        static const char* GetTypeString() { return "MatrixParameter"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            TRANSFER(m_Type);
+            TRANSFER(m_Index);
+            TRANSFER(m_NameIndex);
+            TRANSFER(m_ArraySize);
+            TRANSFER(m_RowCount);
+            transfer.Align();
+        }
+    };
+
+    struct TextureParameter
+    {
+        core::string m_Name;
+        int32_t m_NameIndex = -1;
+        int32_t m_Index = -1;
+        int32_t m_SamplerIndex = -1;
+        bool m_MultiSampled = false;
+        int32_t m_Dim = 0;
+
+        static const char* GetTypeString() { return "TextureParameter"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            TRANSFER(m_Index);
+            TRANSFER(m_NameIndex);
+            TRANSFER(m_Dim);
+            TRANSFER(m_SamplerIndex);
+            TRANSFER(m_MultiSampled);
+            transfer.Align();
+        }
+    };
+
+    struct BufferBinding
+    {
+        core::string m_Name;
+        int32_t m_NameIndex = -1;
+        int32_t m_Index = 0;
+
+        static const char* GetTypeString() { return "BufferBinding"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            TRANSFER(m_Index);
+            TRANSFER(m_NameIndex);
+        }
+    };
+
+    struct UAVParameter
+    {
+        core::string m_Name;
+        int32_t m_NameIndex = -1;
+        int32_t m_Index = 0;
+        int32_t m_OriginalIndex = -1;
+
+        static const char* GetTypeString() { return "UAVParameter"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            TRANSFER(m_Index);
+            TRANSFER(m_NameIndex);
+            TRANSFER(m_OriginalIndex);
+        }
+    };
+
+    struct StructParameter
+    {
+        core::string m_Name;
+        int32_t m_NameIndex = -1;
+        int32_t m_Index = 0;
+        int32_t m_ArraySize = 0;
+        int32_t m_StructSize = 0;
+        std::vector<VectorParameter> m_VectorMembers;
+        std::vector<MatrixParameter> m_MatrixMembers;
+
+        static const char* GetTypeString() { return "StructParameter"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            TRANSFER(m_Index);
+            TRANSFER(m_NameIndex);
+            TRANSFER(m_ArraySize);
+            TRANSFER(m_StructSize);
+            TRANSFER(m_VectorMembers);
+            TRANSFER(m_MatrixMembers);
+        }
+    };
+
+    struct ConstantBuffer
+    {
+        core::string m_Name;
+        int32_t m_NameIndex = -1;
+        std::vector<MatrixParameter> m_MatrixParams;
+        std::vector<VectorParameter> m_VectorParams;
+        std::vector<StructParameter> m_StructParams;
+        int32_t m_Size = 0;
+
+        static const char* GetTypeString() { return "ConstantBuffer"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            TRANSFER(m_Size);
+            TRANSFER(m_VectorParams);
+            TRANSFER(m_MatrixParams);
+            TRANSFER(m_NameIndex);
+            TRANSFER(m_StructParams);
+        }
+    };
+
+    struct SamplerParameter
+    {
+        uint32_t sampler = 0;
+        int32_t bindPoint = -1;
+
+        static const char* GetTypeString() { return "SamplerParameter"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            TRANSFER(sampler);
+            TRANSFER(bindPoint);
+        }
+    };
+
+    ParserBindChannels m_Channels;
+    uint32_t m_BlobIndex = 0;
+    dynamic_array<uint16_t> m_KeywordIndices{kMemShader};
+    int8_t m_ShaderHardwareTier = 0;
+    int32_t m_GpuProgramType = 0;
+    std::vector<VectorParameter> m_VectorParams;
+    std::vector<MatrixParameter> m_MatrixParams;
+    std::vector<TextureParameter> m_TextureParams;
+    std::vector<BufferBinding> m_BufferParams;
+    std::vector<ConstantBuffer> m_ConstantBuffers;
+    std::vector<BufferBinding> m_ConstantBufferBindings;
+    std::vector<UAVParameter> m_UAVParams;
+    std::vector<SamplerParameter> m_Samplers;
+    int32_t m_ShaderRequirements = 0;
+    // The variant's keywords; not stored, rebuilt from m_KeywordIndices.
+    ShaderKeywordSet m_KeywordSet;
+
+    // While a compiled description is parsed. A vector or matrix goes into
+    // the last constant buffer (into its struct of that name when the name
+    // is "struct.member"), else into the program's own list.
+    void AddVectorParam(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t dimension);
+    void AddMatrixParam(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t rowCount);
+    // Dropped when no constant buffer has been added yet.
+    void AddStructParam(const char* name, int32_t index, int32_t arraySize, int32_t structSize);
+    void AddConstantBuffer(const char* name, int32_t size);
+    void AddConstantBufferBinding(const char* name, int32_t index);
+    void AddTextureParam(const char* name, int32_t index, int32_t samplerIndex, bool multiSampled, int32_t dimension);
+    void AddBufferParam(const char* name, int32_t index);
+    void AddUAVParam(const char* name, int32_t index, int32_t originalIndex);
+    void AddSampler(uint32_t sampler, int32_t bindPoint);
+
+    static const char* GetTypeString() { return "SerializedSubProgram"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Channels);
+        TRANSFER(m_BlobIndex);
+        TRANSFER(m_KeywordIndices);
+        TRANSFER(m_ShaderHardwareTier);
+        transfer.Align();
+        TRANSFER(m_GpuProgramType);
+        TRANSFER(m_VectorParams);
+        TRANSFER(m_MatrixParams);
+        TRANSFER(m_TextureParams);
+        TRANSFER(m_BufferParams);
+        TRANSFER(m_ConstantBuffers);
+        TRANSFER(m_ConstantBufferBindings);
+        TRANSFER(m_UAVParams);
+        TRANSFER(m_Samplers);
+        TRANSFER(m_ShaderRequirements);
+    }
+};
+
+// A pass's programs by stage. The sixth slot is the ray-tracing stage.
+enum ShaderProgramStage
+{
+    kShaderStageVertex = 0,
+    kShaderStageFragment,
+    kShaderStageGeometry,
+    kShaderStageHull,
+    kShaderStageDomain,
+    kShaderStageRayTracing,
+    kShaderStageCount,
+};
+
+struct SerializedProgram
+{
+    std::vector<SerializedSubProgram> m_SubPrograms;
+
+    static const char* GetTypeString() { return "SerializedProgram"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_SubPrograms);
+    }
+};
+
+typedef std::map<core::string, int32_t> ShaderNameIndexMap;
+
+// What the name table works on: the pass's table and its programs (a null
+// slot, or one whose mask bit is clear, is absent).
+struct SerializedPassPrograms
+{
+    ShaderNameIndexMap* nameIndices = nullptr;
+    SerializedProgram* programs[kShaderStageCount] = {};
+    uint32_t programMask = 0;
+};
+
+// Gives every parameter, buffer and keyword name of the pass a dense index
+// in first-seen order and replaces each sub-program's keyword indices.
+void BuildNameIndices(SerializedPassPrograms& pass);
+// Names every record back from its index (indices not in the table leave
+// the name as it is) and rebuilds the keyword sets.
+void ResolveNameIndices(SerializedPassPrograms& pass);
+
+// The keyword number of a name, made when new.
+int32_t GetKeywordIndex(const char* name);
