@@ -255,6 +255,8 @@ struct SerializedSubProgram
     ShaderKeywordSet m_KeywordSet;
     // Set when the bindings were renumbered from the older channel layout.
     bool m_OldChannelLayout = false;
+    // Code bytes of a variant read from the program blob; not stored here.
+    dynamic_array<uint8_t> m_Code{kMemShader};
 
     SerializedSubProgram()
     {
