@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -326,5 +328,58 @@ namespace
         ASSERT_EQ(copy->GetNonModifiableTextures().size(), 1u);
         EXPECT_EQ(copy->GetNonModifiableTextures()[0].first, "_Ramp");
         EXPECT_EQ(copy->GetParsedForm()->m_Name, "Test/Full");
+    }
+}
+
+namespace
+{
+    // The seeds of the shader fuzz target: VZ_WRITE_SHADER_SEEDS=<dir> writes
+    // them (fuzz/corpus/ShaderRead is made this way).
+    TEST(ShaderBlob, FuzzSeeds)
+    {
+        const char* dir = std::getenv("VZ_WRITE_SHADER_SEEDS");
+        if (dir == nullptr)
+            GTEST_SKIP() << "seeds are written only on request";
+        using namespace ShaderBlobWriter;
+        Entry entry;
+        entry.programType = 9;
+        entry.keywords = {"SEED_KEYWORD"};
+        entry.code = {1, 2, 3, 4, 5};
+        entry.channels = {{0, 0}, {3, 3}};
+        entry.blocks = {Block{"", 0, {Parameter{"_Color", 0, 1, 4, false, 0, 0}}, {}},
+                        Block{"Props", 64, {Parameter{"_M", 0, 4, 4, true, 0, 16}},
+                              {Struct{"Items", 0, 2, 16, {Parameter{"_V", 0, 1, 4, false, 0, 0}}}}}};
+        entry.bindings = {Binding{"_MainTex", 0, 0, 1, 4}, Binding{"Props", 1, 0, 0, 0}, Binding{"", 4, 1, 7, 0}};
+        Entry older = entry;
+        older.version = 201708219;
+        const Bytes blob = WriteSubProgramBlob({WriteEntry(entry), WriteEntry(older)});
+
+        ShaderHolder shader;
+        shader->SetName("Seed/Shader");
+        SerializedPass pass;
+        pass.m_ProgramMask = 1u << 1;
+        SerializedSubProgram sub;
+        sub.m_BlobIndex = 0;
+        sub.AddVectorParam("_Color", 0, 0, 0, 4);
+        pass.m_Programs[1].m_SubPrograms.push_back(sub);
+        pass.m_HasProceduralInstancingVariant = true;
+        shader->GetParsedForm()->m_SubShaders.resize(1);
+        shader->GetParsedForm()->m_SubShaders[0].m_Passes.push_back(pass);
+        shader->GetNonModifiableTextures().push_back({"_Ramp", ShaderTexturePPtr(3)});
+        AttachPlatformBlobs(*shader, {{9, blob}, {14, blob}});
+        const dynamic_array<uint8_t> stored = WriteShader(*shader);
+
+        auto write = [&](const char* name, uint8_t mode, const uint8_t* data, size_t size) {
+            std::string path = std::string(dir) + "/" + name;
+            FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr) << path;
+            std::fputc(mode, file);
+            std::fwrite(data, 1, size, file);
+            std::fclose(file);
+        };
+        write("shader-binary-gles3", 0 | (2 << 2), stored.data(), stored.size());
+        write("shader-binary-metal", 0 | (3 << 2), stored.data(), stored.size());
+        write("shader-typetree-gles2", 1 | (1 << 2), stored.data(), stored.size());
+        write("subprogram-blob", 2, blob.data(), blob.size());
     }
 }
