@@ -67,6 +67,7 @@
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ManagedValueTypeSizes.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -104,6 +105,7 @@ void RegisterAllClasses()
     RegisterTextureType();
     RegisterTexture2DType();
     RegisterCubemapType();
+    RegisterShaderType();
 }
 
 void RegisterStaticModules()

@@ -277,3 +277,28 @@ void ResolveNameIndices(SerializedPassPrograms& pass)
         }
     });
 }
+
+void RenumberLegacyBindChannels(ParserBindChannels& channels)
+{
+    const uint32_t old = channels.m_SourceMap;
+    channels.m_SourceMap = (old & 3u) | ((old << 1) & ~0x107u) | ((old >> 5) & 4u);
+    for (ShaderBindChannel& binding : channels.m_Channels)
+    {
+        if (binding.source == 7)
+            binding.source = 2;
+        else if (binding.source > 1)
+            binding.source += 1;
+
+        if (binding.target == 2)
+            binding.target = 1;
+        else if (binding.target == 1)
+            binding.target = 3;
+        else if (binding.target > 2)
+            binding.target += 1;
+    }
+}
+
+void ParserBindChannels::ConvertOldChannelLayout()
+{
+    RenumberLegacyBindChannels(*this);
+}

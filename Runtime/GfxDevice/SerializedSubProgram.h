@@ -18,6 +18,16 @@
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
 
+// A value held as 32 bits in memory and stored as one signed byte (widened
+// with its sign when read).
+template<class TransferFunction>
+inline void TransferAsSInt8(TransferFunction& transfer, int32_t& value, const char* name)
+{
+    int8_t stored = (int8_t)value;
+    if (transfer.Transfer(stored, name) && transfer.IsReading())
+        value = stored;
+}
+
 // Receives the problems found while a program description is read in.
 typedef std::vector<core::string> ShaderErrorList;
 
@@ -30,8 +40,8 @@ struct ShaderBindChannel
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TRANSFER(source);
-        TRANSFER(target);
+        TransferAsSInt8(transfer, source, "source");
+        TransferAsSInt8(transfer, target, "target");
     }
 };
 
@@ -54,9 +64,19 @@ struct ParserBindChannels
     void Transfer(TransferFunction& transfer)
     {
         TRANSFER(m_Channels);
-        TRANSFER(m_SourceMap);
+        transfer.Align();
+        int32_t sourceMap = (int32_t)m_SourceMap;
+        if (transfer.Transfer(sourceMap, "m_SourceMap") && transfer.IsReading())
+            m_SourceMap = (uint32_t)sourceMap;
     }
+
+    // Moves bindings stored in the older channel numbering to the current one.
+    void ConvertOldChannelLayout();
 };
+
+// The older numbering had the second texture coordinate set where the
+// current one has the normal's neighbour: see ConvertOldChannelLayout.
+void RenumberLegacyBindChannels(ParserBindChannels& channels);
 
 struct SerializedSubProgram
 {
@@ -74,10 +94,10 @@ struct SerializedSubProgram
         template<class TransferFunction>
         void Transfer(TransferFunction& transfer)
         {
-            TRANSFER(m_Type);
-            TRANSFER(m_Index);
             TRANSFER(m_NameIndex);
+            TRANSFER(m_Index);
             TRANSFER(m_ArraySize);
+            TransferAsSInt8(transfer, m_Type, "m_Type");
             TRANSFER(m_Dim);
             transfer.Align();
         }
@@ -96,10 +116,10 @@ struct SerializedSubProgram
         template<class TransferFunction>
         void Transfer(TransferFunction& transfer)
         {
-            TRANSFER(m_Type);
-            TRANSFER(m_Index);
             TRANSFER(m_NameIndex);
+            TRANSFER(m_Index);
             TRANSFER(m_ArraySize);
+            TransferAsSInt8(transfer, m_Type, "m_Type");
             TRANSFER(m_RowCount);
             transfer.Align();
         }
@@ -118,11 +138,11 @@ struct SerializedSubProgram
         template<class TransferFunction>
         void Transfer(TransferFunction& transfer)
         {
-            TRANSFER(m_Index);
             TRANSFER(m_NameIndex);
-            TRANSFER(m_Dim);
+            TRANSFER(m_Index);
             TRANSFER(m_SamplerIndex);
             TRANSFER(m_MultiSampled);
+            TransferAsSInt8(transfer, m_Dim, "m_Dim");
             transfer.Align();
         }
     };
@@ -137,8 +157,8 @@ struct SerializedSubProgram
         template<class TransferFunction>
         void Transfer(TransferFunction& transfer)
         {
-            TRANSFER(m_Index);
             TRANSFER(m_NameIndex);
+            TRANSFER(m_Index);
         }
     };
 
@@ -153,8 +173,8 @@ struct SerializedSubProgram
         template<class TransferFunction>
         void Transfer(TransferFunction& transfer)
         {
-            TRANSFER(m_Index);
             TRANSFER(m_NameIndex);
+            TRANSFER(m_Index);
             TRANSFER(m_OriginalIndex);
         }
     };
@@ -173,8 +193,8 @@ struct SerializedSubProgram
         template<class TransferFunction>
         void Transfer(TransferFunction& transfer)
         {
-            TRANSFER(m_Index);
             TRANSFER(m_NameIndex);
+            TRANSFER(m_Index);
             TRANSFER(m_ArraySize);
             TRANSFER(m_StructSize);
             TRANSFER(m_VectorMembers);
@@ -195,11 +215,11 @@ struct SerializedSubProgram
         template<class TransferFunction>
         void Transfer(TransferFunction& transfer)
         {
-            TRANSFER(m_Size);
-            TRANSFER(m_VectorParams);
-            TRANSFER(m_MatrixParams);
             TRANSFER(m_NameIndex);
+            TRANSFER(m_MatrixParams);
+            TRANSFER(m_VectorParams);
             TRANSFER(m_StructParams);
+            TRANSFER(m_Size);
         }
     };
 
@@ -218,9 +238,9 @@ struct SerializedSubProgram
     };
 
     ParserBindChannels m_Channels;
-    uint32_t m_BlobIndex = 0;
+    uint32_t m_BlobIndex = 0xFFFFFFFFu;
     dynamic_array<uint16_t> m_KeywordIndices{kMemShader};
-    int8_t m_ShaderHardwareTier = 0;
+    int32_t m_ShaderHardwareTier = 3;
     int32_t m_GpuProgramType = 0;
     std::vector<VectorParameter> m_VectorParams;
     std::vector<MatrixParameter> m_MatrixParams;
@@ -233,6 +253,17 @@ struct SerializedSubProgram
     int32_t m_ShaderRequirements = 0;
     // The variant's keywords; not stored, rebuilt from m_KeywordIndices.
     ShaderKeywordSet m_KeywordSet;
+    // Set when the bindings were renumbered from the older channel layout.
+    bool m_OldChannelLayout = false;
+    // Code bytes of a variant read from the program blob; not stored here.
+    dynamic_array<uint8_t> m_Code{kMemShader};
+
+    SerializedSubProgram()
+    {
+        m_VectorParams.reserve(8);
+        m_MatrixParams.reserve(4);
+        m_TextureParams.reserve(4);
+    }
 
     // While a compiled description is parsed. A vector or matrix goes into
     // the last constant buffer (into its struct of that name when the name
@@ -252,12 +283,13 @@ struct SerializedSubProgram
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TRANSFER(m_Channels);
+        transfer.SetVersion(2);
         TRANSFER(m_BlobIndex);
+        TRANSFER(m_Channels);
         TRANSFER(m_KeywordIndices);
-        TRANSFER(m_ShaderHardwareTier);
+        TransferAsSInt8(transfer, m_ShaderHardwareTier, "m_ShaderHardwareTier");
+        TransferAsSInt8(transfer, m_GpuProgramType, "m_GpuProgramType");
         transfer.Align();
-        TRANSFER(m_GpuProgramType);
         TRANSFER(m_VectorParams);
         TRANSFER(m_MatrixParams);
         TRANSFER(m_TextureParams);

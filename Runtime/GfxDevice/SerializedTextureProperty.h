@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
 
 struct SerializedTextureProperty
 {
@@ -17,4 +18,10 @@ struct SerializedTextureProperty
     SerializedTextureProperty() : m_DefaultName(kMemString), m_TexDim(1) {}
 
     static const char* GetTypeString() { return "SerializedTextureProperty"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_DefaultName);
+        TRANSFER(m_TexDim);
+    }
 };
