@@ -8,6 +8,10 @@
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace SerializedShaderTestsFile
+{
+
 namespace
 {
     template<class T>
@@ -297,3 +301,5 @@ namespace
         EXPECT_EQ(stateTree.Root().GetNode().m_Version, 2);
     }
 }
+
+}  // namespace SerializedShaderTestsFile

@@ -23,6 +23,10 @@
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/ShaderBlobWriter/ShaderBlobWriter.h"
 
+// This file's own names: its test program compiles as one unit.
+namespace ShaderBlobTestsFile
+{
+
 namespace
 {
     const EngineTestSetup s_Setup(nullptr);
@@ -383,3 +387,5 @@ namespace
         write("subprogram-blob", 2, blob.data(), blob.size());
     }
 }
+
+}  // namespace ShaderBlobTestsFile
