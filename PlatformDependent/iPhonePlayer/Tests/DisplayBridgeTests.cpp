@@ -148,7 +148,13 @@ TEST_F(DisplayBridgeTest, ReCreatedBackBuffersSetTheRenderingSizeAndTargetUnderO
         GetRecordingEngineCalls().renderTarget[0] = GetRecordingEngineCalls().renderTarget[1] = nullptr;
         DeviceScope scope(c.ownedElsewhere);
         IosPlayerRecreateRenderingSurface(color, depth);
-        EXPECT_EQ(scope.device.Names(), c.calls) << c.what;
+        // The device's own back-buffer body copies the pair through further
+        // operations; only the bridge's calls and their order matter here.
+        std::vector<std::string> bridgeCalls;
+        for (const std::string& name : scope.device.Names())
+            if (name == "AcquireThreadOwnership" || name == "SetBackBufferColorDepthSurface" || name == "ReleaseThreadOwnership")
+                bridgeCalls.push_back(name);
+        EXPECT_EQ(bridgeCalls, c.calls) << c.what;
         EXPECT_EQ(GetIosScreenState().screenWidth, 320) << c.what;
         EXPECT_EQ(GetIosScreenState().screenHeight, 200) << c.what;
         EXPECT_EQ(GetRecordingEngineCalls().renderTarget[0], color) << c.what;

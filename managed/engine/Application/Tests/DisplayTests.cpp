@@ -34,7 +34,8 @@ namespace
     std::vector<void*> Handles()
     {
         std::vector<void*> handles;
-        for (const mrt::Ref<Display>& d : *Display::get_displays())
+        const mrt::Ref<mrt::Array<mrt::Ref<Display>>> displays = Display::get_displays();
+        for (const mrt::Ref<Display>& d : *displays)
             handles.push_back(d->GetNativeDisplay());
         return handles;
     }
