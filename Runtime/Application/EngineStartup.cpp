@@ -27,6 +27,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
@@ -146,11 +147,18 @@ namespace
         const QualitySettings* quality = GetQualitySettingsOrNull();
         return quality != nullptr ? quality->GetVSyncCount() : 0;
     }
+    // The device skips a texture's top mips by their byte sizes, which the
+    // textures' size rule gives.
+    uint32_t TextureLevelSize(int32_t width, int32_t height, int32_t format)
+    {
+        return static_cast<uint32_t>(ComputeTextureSize(width, height, format));
+    }
     void InstallEngineHooks()
     {
         InstallBootConfigHeadlessQuery();
         mrt::DateTime::SetProcessClock(&appshell::GetClockSeconds);
         GetGfxDeviceModuleSlots().activeVSyncCount = &ActiveVSyncCount;
+        GetGfxDeviceModuleSlots().computeTextureSize = &TextureLevelSize;
         InstallTextureQualityTargets();
         InstallSharedTextureDataRelease();
     }
@@ -158,6 +166,7 @@ namespace
     {
         RemoveSharedTextureDataRelease();
         RemoveTextureQualityTargets();
+        GetGfxDeviceModuleSlots().computeTextureSize = nullptr;
         GetGfxDeviceModuleSlots().activeVSyncCount = nullptr;
         mrt::DateTime::SetProcessClock(nullptr);
         RemoveBootConfigHeadlessQuery();

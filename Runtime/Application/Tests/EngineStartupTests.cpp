@@ -18,6 +18,8 @@
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/GlobalFileSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
@@ -156,6 +158,28 @@ TEST(EngineStartup, HooksLentBetweenAreasLiveAsLongAsTheEngine)
     StopEngine();
     EXPECT_FALSE(IsHeadless());
     data.Clear();
+}
+
+TEST(EngineStartup, TheDeviceSkipsMipsByTheTexturesLevelSizesWhileTheEngineRuns)
+{
+    // A 4096 x 4096 RGBA32 texture over a 2048 limit drops its top level:
+    // 64 MiB of data are passed over only while the engine lends the size rule.
+    const auto skip = []
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        const int32_t saved = caps.maxTextureSize;
+        caps.maxTextureSize = 2048;
+        uint32_t offset = 0;
+        int32_t width = 4096, height = 4096, skipped = 0;
+        SkipMipsForLimit(0, 4, 13, offset, width, height, skipped, false);
+        caps.maxTextureSize = saved;
+        return offset;
+    };
+    const EngineStartOptions options;
+    ASSERT_TRUE(StartEngine(options));
+    EXPECT_EQ(skip(), 4096u * 4096u * 4u);
+    StopEngine();
+    EXPECT_EQ(skip(), 0u);
 }
 
 TEST(EngineStartup, ScriptHooksLiveAsLongAsTheEngine)
