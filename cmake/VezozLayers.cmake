@@ -144,9 +144,10 @@ function(vz_layer name)
         file(GLOB_RECURSE area_tests CONFIGURE_DEPENDS "${area}/Tests/*.cpp")
         add_executable(${exe} ${area_tests})
         vz_unity(${exe} "${VZ_UNITY_TESTS}" ${VZ_UNITY_TESTS_BATCH})
-        if(VZ_UNITY_TESTS)
+        if(VZ_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
           # A test file's fixtures sit in its anonymous namespace; included
-          # into the batch's one file, GCC takes them for a header's.
+          # into the batch's one file, GCC takes them for a header's (a GCC
+          # warning, which clang does not know).
           target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
         endif()
         target_link_libraries(${exe} PRIVATE ${name} ${L_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

@@ -362,10 +362,7 @@ void AsyncUploadManager::ProcessUploads(GfxDevice& device, int32_t timeSliceMs, 
         if (result == kAsyncUploadDone)
             CompleteCommand(command);
         else if (result == kAsyncUploadNotFinished)
-        {
-            EnqueueReady(command);
-            m_Semaphore.Signal();
-        }
+            again.push_back(command);
         else
         {
             ScopedMutexLock lock(m_QueueMutex);
@@ -378,6 +375,11 @@ void AsyncUploadManager::ProcessUploads(GfxDevice& device, int32_t timeSliceMs, 
         for (AsyncUploadCommand* command : m_Deferred)
             m_Ready.push_back(command);
         m_Deferred.clear();
+    }
+    for (AsyncUploadCommand* command : again)
+    {
+        EnqueueReady(command);
+        m_Semaphore.Signal();
     }
     Pump();
 }

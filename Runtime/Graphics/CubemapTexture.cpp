@@ -139,7 +139,7 @@ void Cubemap::RebuildMipMaps()
     }
     UnshareTextureData(m_TexData);
     for (int32_t face = 0; face < 6; ++face)
-        CreateMipMaps(m_TexData->GetImage(face), m_Width, m_Width, 1, m_TexData->m_Format);
+        CreateMipMaps(m_TexData->GetImage(face), m_Width, m_Width, 1, m_TexData->m_Format, m_TexData->m_MipCount);
 }
 
 void RegisterCubemapType()

@@ -82,7 +82,9 @@ void CopyCompressedImagePadded(int32_t format, const uint8_t* source, int32_t so
                                uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight, bool zeroFill);
 
 // Mip generation in place: level 0 first, each level as depth slices.
-void CreateMipMaps(uint8_t* pixels, int32_t width, int32_t height, int32_t depth, int32_t format);
+// Fills the levels below the first; a positive mipCount says how many levels
+// the buffer holds (the top one included), else the whole chain is written.
+void CreateMipMaps(uint8_t* pixels, int32_t width, int32_t height, int32_t depth, int32_t format, int32_t mipCount = 0);
 
 // The shared-exponent encoding of RGB9E5.
 uint32_t PackRGB9E5(float r, float g, float b);

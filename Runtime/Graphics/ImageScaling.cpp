@@ -639,7 +639,7 @@ bool ResampleImageBuffer(const void* input, int32_t inW, int32_t inH, int32_t in
     return true;
 }
 
-void CreateMipMaps(uint8_t* pixels, int32_t width, int32_t height, int32_t depth, int32_t format)
+void CreateMipMaps(uint8_t* pixels, int32_t width, int32_t height, int32_t depth, int32_t format, int32_t mipCount)
 {
     if (width == 0 || height == 0)
     {
@@ -650,7 +650,9 @@ void CreateMipMaps(uint8_t* pixels, int32_t width, int32_t height, int32_t depth
     if (pixels == nullptr || bpp == 0 || width < 0 || height < 0 || depth < 1)
         return;
     auto floorLog2 = [](int32_t v) { int32_t n = 0; while (v > 1) { v >>= 1; ++n; } return n; };
-    const int32_t levels = std::max(std::max(floorLog2(width), floorLog2(height)), floorLog2(depth));
+    int32_t levels = std::max(std::max(floorLog2(width), floorLog2(height)), floorLog2(depth));
+    if (mipCount > 0)
+        levels = std::min(levels, mipCount - 1);
     int32_t w = width, h = height, d = depth;
     uint8_t* current = pixels;
     uint8_t* scratch = nullptr;

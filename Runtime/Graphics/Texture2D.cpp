@@ -562,7 +562,7 @@ void Texture2D::RebuildMipMaps()
     }
     UnshareTextureData(m_TexData);
     for (int32_t image = 0; image < m_TexData->m_ImageCount; ++image)
-        CreateMipMaps(m_TexData->GetImage(image), m_Width, m_Height, 1, m_TexData->m_Format);
+        CreateMipMaps(m_TexData->GetImage(image), m_Width, m_Height, 1, m_TexData->m_Format, m_TexData->m_MipCount);
 }
 
 void Texture2D::RebuildMipMapsAndUpload()

@@ -16,7 +16,9 @@
 #endif
 #endif
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VZ_NO_KERNEL_CLONES) && \
+// Clang (the fuzz build's compiler) leaves the cloned entry points of a
+// shared library unresolved, so only GCC builds clone.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VZ_NO_KERNEL_CLONES) && \
     !defined(VZ_THREAD_SANITIZER_BUILD)
 #define VZ_KERNEL_ENTRY __attribute__((target_clones("fma", "default")))
 #else

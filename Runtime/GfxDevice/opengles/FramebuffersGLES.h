@@ -103,7 +103,9 @@ private:
     void AttachTexture(const AttachmentSetGLES& set, const RenderSurfaceGLES& surface, GLenum attachment,
                        const TextureRecordGLES& texture, GLenum target);
     CallLayerGLES& m_Layer;
-    ContextTableGLES* m_Contexts;
+    // Kept for the walk over the other contexts' framebuffers, which the
+    // device's framebuffer records will use.
+    [[maybe_unused]] ContextTableGLES* m_Contexts;
     std::map<AttachmentKeyGLES, GLContextObject> m_Framebuffers;
     GLContextObject m_BackBuffer = {0, kInvalidGLContextHandle};
     AttachmentSetGLES m_Active;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -343,6 +345,15 @@ TEST(ImageMips, CreateMipMapsWritesEachLevel)
     for (size_t i = 60; i < 72; ++i)
         EXPECT_EQ(chain[i], 40) << i;
     EXPECT_EQ(chain[72], 0xAA);
+
+    // A buffer of two levels gets its second level and nothing past it.
+    std::vector<uint8_t> partial(5 * 3 * 4 + 2 * 1 * 4 + 16, 0xAA);
+    std::fill(partial.begin(), partial.begin() + 60, 40);
+    CreateMipMaps(partial.data(), 5, 3, 1, 4, 2);
+    for (size_t i = 60; i < 68; ++i)
+        EXPECT_EQ(partial[i], 40) << i;
+    for (size_t i = 68; i < partial.size(); ++i)
+        EXPECT_EQ(partial[i], 0xAA) << i;
 
     // A volume: the second level's slice is the byte average of the reduced slices.
     std::vector<uint8_t> volume(2 * 2 * 4 + 1 * 1 * 2 + 1 + 16, 0);
