@@ -38,6 +38,9 @@ namespace driver
     namespace
     {
         constexpr int32_t kWeeksPerYear = 48;
+        // The best-fit player's rule for the second size against the third.
+        constexpr double kSecondSizeScore = 7.0;
+        constexpr int32_t kSecondSizeRetry = 8;
         // Sizes, smallest first, as the creation prompt offers them.
         const char16_t* const kSizes[4] = {Game::WeeklyProcessor::kSize1, Game::WeeklyProcessor::kSize2, Game::WeeklyProcessor::kSize3,
                                            Game::WeeklyProcessor::kSize4};
@@ -447,6 +450,8 @@ namespace driver
             m_IdleSinceWeek = week;
         if (!nothingQueued || !m_OpenScreens.empty() || d.IsPausedByInterface)
             return;
+        if (SendOnVacation())
+            return;
         SearchStaff();
         Research();
         bool someoneFree = false;
@@ -457,6 +462,33 @@ namespace driver
             ++m_GamesStarted;
             d.SetCreationStep(2);
         }
+    }
+
+    bool HeadlessDriver::SendOnVacation()
+    {
+        // The worst-fit player never looks after the staff.
+        if (!m_Director || !m_Director->Company || m_Options.strategy == Strategy::WorstFit)
+            return false;
+        bool resting = false;
+        for (const mrt::Ref<Game::Character>& member : *m_Director->Company->staff)
+        {
+            if (!member)
+                continue;
+            if (member->condition && member->condition->needsVacation && member->state != Game::StaffState::Vacation &&
+                member->state != Game::StaffState::Researching)
+                member->StartVacation();
+            resting = resting || member->state == Game::StaffState::Vacation;
+        }
+        return resting;
+    }
+
+    double HeadlessDriver::FrameSeconds() const
+    {
+        if (m_Director && m_Director->Company)
+            for (const mrt::Ref<Game::Character>& member : *m_Director->Company->staff)
+                if (member && member->state == Game::StaffState::Vacation)
+                    return kRestingFrameSeconds;
+        return Game::GameDirector::kMaxFrameMs / 1000.0;
     }
 
     bool HeadlessDriver::TakesOfficeOffer(int32_t level, double price) const
@@ -717,8 +749,31 @@ namespace driver
         const int32_t released = company.releasedGames ? company.releasedGames->Count() : 0;
         if (reckless)
             size = 3;
-        else if (m_Options.strategy == Strategy::Default || m_Options.strategy == Strategy::BestFit)
+        else if (m_Options.strategy == Strategy::Default)
             size = released >= 8 && company.cash > 2000000 ? 2 : released >= 3 && company.cash > 300000 ? 1 : 0;
+        else if (m_Options.strategy == Strategy::BestFit)
+        {
+            size = released >= 3 && company.cash > 300000 ? 1 : 0;
+            // The best-fit player reads the reviews: the third size is marked
+            // down to 7 without quality credits, so it stays with the second
+            // while that scores as well and returns to it now and then.
+            if (size == 1 && released >= 8 && company.cash > 2000000)
+            {
+                int32_t since = 0;
+                double lastSecond = 10;
+                for (int32_t i = released - 1; i >= 0; --i, ++since)
+                {
+                    const Game::GameProject* g = (*company.releasedGames)[i].Get();
+                    if (g && mrt::String::Equals(g->categoryText, mrt::String::New(kSizes[1])))
+                    {
+                        lastSecond = g->score;
+                        break;
+                    }
+                }
+                if (lastSecond < kSecondSizeScore && since < kSecondSizeRetry)
+                    size = 2;
+            }
+        }
         best.size = mrt::String::New(kSizes[size]);
         return best;
     }

@@ -167,12 +167,21 @@ namespace driver
         // The career has its length or the company went bankrupt.
         bool IsFinished() const;
         CareerSummary Summary() const;
+        // The real time of the next frame: a vacation recovers a step per
+        // frame, so while someone rests the driver runs at a player's frame
+        // rate; otherwise at the director's longest frame.
+        double FrameSeconds() const;
+        static constexpr double kRestingFrameSeconds = 1.0 / 30.0;
 
         // Where the hashes of the company's record go (one line per game week).
         std::function<void(const std::string&)> weekHashOutput;
 
         // ---- what the panels decide (public for the panels and the tests) ----
         CreationChoice ChooseCreation();
+        // Sends every member whose vacation is overdue on it, as a player does
+        // from the staff panel; true while anyone is still resting.
+        bool SendOnVacation();
+
         void ApplyCreation(const CreationChoice& choice);
         int32_t ChooseAnswer(const Game::Notification& notification);
         // The ratings of the interview's choices.

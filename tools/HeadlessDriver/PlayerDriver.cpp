@@ -124,7 +124,7 @@ namespace driver
                 Finish(0, d.Summary().ToText());
                 return;
             }
-            appshell::StepClock(kFrameSeconds);
+            appshell::StepClock(d.FrameSeconds());
         }
 
         bool MakeFolder(const std::string& path)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/staff/Character.h"
 #include "tools/HeadlessDriver/DriverOptions.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
@@ -247,6 +249,81 @@ TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
         drive.Detach();
     }
     EXPECT_GT(best, worst);
+}
+
+TEST_F(HeadlessDriverTest, OverdueStaffGoOnVacationAndTheDriverRunsPlayerFramesWhileTheyRest)
+{
+    struct Case
+    {
+        Strategy strategy;
+        bool sends;
+    };
+    const Case cases[] = {{Strategy::Default, true}, {Strategy::BestFit, true}, {Strategy::Reckless, true}, {Strategy::WorstFit, false}};
+    for (const Case& c : cases)
+    {
+        driver::SeedRandomSources(7);
+        DriverTest::CareerWorld world;
+        driver::HeadlessDriver drive(Career(7, 1, c.strategy));
+        drive.Attach(world.director);
+        world.director->BeginNewGame();
+        const auto candidates = world.ui->GenerateCandidates();
+        ASSERT_GT(candidates->Count(), 0);
+        world.ui->HireCandidate((*candidates)[0]);
+        ASSERT_EQ(world.director->Company->staff->Count(), 2);
+        const mrt::Ref<Game::Character> hire = (*world.director->Company->staff)[1];
+        const double longest = Game::GameDirector::kMaxFrameMs / 1000.0;
+
+        // Not yet due: nobody is sent, and frames stay the director's longest.
+        EXPECT_FALSE(drive.SendOnVacation()) << driver::StrategyName(c.strategy);
+        EXPECT_EQ(drive.FrameSeconds(), longest);
+
+        hire->condition->needsVacation = true;
+        EXPECT_EQ(drive.SendOnVacation(), c.sends) << driver::StrategyName(c.strategy);
+        EXPECT_EQ(hire->state == Game::StaffState::Vacation, c.sends);
+        EXPECT_EQ(drive.FrameSeconds(), c.sends ? driver::HeadlessDriver::kRestingFrameSeconds : longest);
+        // The founder is never due, and a vacation once started is not restarted.
+        EXPECT_NE((*world.director->Company->staff)[0]->state, Game::StaffState::Vacation);
+        drive.Detach();
+    }
+}
+
+TEST_F(HeadlessDriverTest, TheBestFitPlayerStaysWithTheSecondSizeWhileItScoresAsWellAsTheCappedThird)
+{
+    struct Case
+    {
+        double lastSecondScore;  // the last "medium" game's score
+        int32_t gamesSince;      // "large" games released after it
+        const char* size;
+    };
+    const Case cases[] = {
+        {7.5, 0, "medium"}, {7.0, 3, "medium"}, {6.9, 0, "large"}, {6.9, 7, "large"}, {6.9, 8, "medium"},
+    };
+    for (const Case& c : cases)
+    {
+        driver::SeedRandomSources(5);
+        DriverTest::CareerWorld world;
+        driver::HeadlessDriver drive(Career(5, 1, Strategy::BestFit));
+        drive.Attach(world.director);
+        world.director->BeginNewGame();
+        Game::Company& company = *world.director->Company;
+        company.week = 60;
+        world.weekly->ReleasePlatforms(world.director->Company, 1);
+        company.cash = 5000000;
+        // Eight games in all: the "medium" one, then the "large" ones after it.
+        const int32_t total = std::max(8, c.gamesSince + 1);
+        for (int32_t i = 0; i < total; ++i)
+        {
+            auto g = mrt::New<Game::GameProject>();
+            const bool second = i == total - 1 - c.gamesSince;
+            g->categoryText = mrt::String::New(second ? Game::WeeklyProcessor::kSize2 : Game::WeeklyProcessor::kSize3);
+            g->score = second ? c.lastSecondScore : 7.0;
+            company.releasedGames->Add(g);
+        }
+        const driver::CreationChoice choice = drive.ChooseCreation();
+        ASSERT_TRUE(choice.size);
+        EXPECT_EQ(choice.size->ToUtf8(), c.size) << c.lastSecondScore << " " << c.gamesSince;
+        drive.Detach();
+    }
 }
 
 }  // namespace HeadlessDriverTestsFile
