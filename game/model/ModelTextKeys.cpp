@@ -86,5 +86,15 @@ namespace Game
         list.Add(MessageCatalog::kTeamLeadsTextKey, 2);
         list.Add(MessageCatalog::kCloudHeaderKey);
         list.Add(MessageCatalog::kCloudTextKey);
+
+        // The dated news' own texts.
+        list.Add(MessageCatalog::kSpecialNewsHeaderKey);
+        list.Add(MessageCatalog::kOwnConsoleRivalKey, 2);
+        list.Add(MessageCatalog::kRaceOpenKey);
+        list.Add(MessageCatalog::kOwnConsoleCompetesKey, 1);
+        list.Add(MessageCatalog::kNoOwnConsoleKey);
+        list.Add(MessageCatalog::kDevKitsOwnConsoleKey, 1);
+        list.Add(MessageCatalog::kDevKitsEveryoneKey);
+        list.Add(MessageCatalog::kRetrospectiveSecondPageKey);
     }
 }

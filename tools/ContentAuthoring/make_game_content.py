@@ -562,7 +562,7 @@ TIMELINE = [
     ("news_grid_beta", "19/12/1", "20/5/1", "platform_ostrand_grid"),
     ("news_flip_announced", "20/3/1", "21/2/1", "platform_handheld_b2"),
     ("news_grid_released", "20/5/1", None, "platform_ostrand_grid_release"),
-    ("timeline_t1", "21/8/1", None, "news_icon_world_expo"),
+    ("timeline_t1", "21/8/1", "23/8/1", "news_icon_world_expo"),
     ("news_arc_four_released", "22/8/1", None, "news_icon_world_expo"),
     ("news_kx_announced", "23/3/1", "24/3/1", "platform_korvane_kx"),
     ("news_wristlet_announced", "24/6/1", "25/6/1", "platform_mobile_c"),

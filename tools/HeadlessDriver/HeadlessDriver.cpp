@@ -39,8 +39,8 @@ namespace driver
     {
         constexpr int32_t kWeeksPerYear = 48;
         // The best-fit player's rule for the second size against the third.
-        constexpr double kSecondSizeScore = 7.0;
-        constexpr int32_t kSecondSizeRetry = 8;
+        constexpr double kThirdSizeCap = 7.0;
+        constexpr int32_t kSecondSizeRetry = 12;
         // Sizes, smallest first, as the creation prompt offers them.
         const char16_t* const kSizes[4] = {Game::WeeklyProcessor::kSize1, Game::WeeklyProcessor::kSize2, Game::WeeklyProcessor::kSize3,
                                            Game::WeeklyProcessor::kSize4};
@@ -755,22 +755,31 @@ namespace driver
         {
             size = released >= 3 && company.cash > 300000 ? 1 : 0;
             // The best-fit player reads the reviews: the third size is marked
-            // down to 7 without quality credits, so it stays with the second
-            // while that scores as well and returns to it now and then.
+            // down to 7 without quality credits, so it plays the second or
+            // the third, whichever was reviewed better the last time it was
+            // played (the third counting its cap while untried), and tries
+            // the second again after a run of the third.
             if (size == 1 && released >= 8 && company.cash > 2000000)
             {
                 int32_t since = 0;
-                double lastSecond = 10;
-                for (int32_t i = released - 1; i >= 0; --i, ++since)
+                double lastSecond = -1, lastThird = -1;
+                for (int32_t i = released - 1; i >= 0 && lastSecond < 0; --i)
                 {
                     const Game::GameProject* g = (*company.releasedGames)[i].Get();
-                    if (g && mrt::String::Equals(g->categoryText, mrt::String::New(kSizes[1])))
-                    {
+                    if (!g)
+                        continue;
+                    if (mrt::String::Equals(g->categoryText, mrt::String::New(kSizes[1])))
                         lastSecond = g->score;
-                        break;
+                    else
+                    {
+                        if (lastThird < 0 && mrt::String::Equals(g->categoryText, mrt::String::New(kSizes[2])))
+                            lastThird = g->score;
+                        ++since;
                     }
                 }
-                if (lastSecond < kSecondSizeScore && since < kSecondSizeRetry)
+                if (lastThird < 0)
+                    lastThird = kThirdSizeCap;
+                if (lastSecond >= 0 && lastSecond < lastThird && since < kSecondSizeRetry)
                     size = 2;
             }
         }

@@ -115,7 +115,7 @@ namespace PlayerDataBuild
             return asset;
         }
 
-        // The three game-data texts as text assets named after their files.
+        // The game-data texts as text assets named after their files.
         std::map<std::string, TextAsset*> PlanGameDataTexts(Build& build)
         {
             std::map<std::string, TextAsset*> texts;
@@ -241,6 +241,7 @@ namespace PlayerDataBuild
         fields.SetObject(config, "DataRegistryJson", texts, "DataRegistry");
         fields.SetObject(config, "SecondaryDataJson", texts, "SecondaryData");
         fields.SetObject(config, "InjectedDataJson", texts, "InjectedData");
+        fields.SetObject(config, "MessageCatalogJson", texts, "MessageCatalog");
         fields.SetText(components["AppRoot"], "uiRootName", "AppRoot");
         fields.SetList(components["SceneContext"], "installers",
                        {components["GameInstaller"], components["GameStatesInstaller"]});

@@ -105,6 +105,11 @@ namespace PlayerDataBuild
                 if (!ReadWhole(folder / name, content.gameDataTexts[name], error))
                     return false;
             }
+            // The message catalogue's dated news, a text asset like the three above.
+            std::error_code ignored;
+            if (fs::is_regular_file(folder / "tables" / "MessageCatalog.json", ignored) &&
+                !ReadWhole(folder / "tables" / "MessageCatalog.json", content.gameDataTexts["MessageCatalog.json"], error))
+                return false;
             return true;
         }
 

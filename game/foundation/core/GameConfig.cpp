@@ -57,6 +57,7 @@ namespace Game
         c.Field("DataRegistryJson", &GameConfig::DataRegistryJson);
         c.Field("SecondaryDataJson", &GameConfig::SecondaryDataJson);
         c.Field("InjectedDataJson", &GameConfig::InjectedDataJson);
+        c.Field("MessageCatalogJson", &GameConfig::MessageCatalogJson);
         c.Field("SuppressOverlayRescue", &GameConfig::SuppressOverlayRescue);
         c.Field("SkipHints", &GameConfig::SkipHints);
         c.Field("MergeBubbles", &GameConfig::MergeBubbles);

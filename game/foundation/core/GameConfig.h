@@ -25,6 +25,8 @@ namespace Game
         mrt::Ref<VezozEngine::TextAsset> DataRegistryJson;
         mrt::Ref<VezozEngine::TextAsset> SecondaryDataJson;
         mrt::Ref<VezozEngine::TextAsset> InjectedDataJson;
+        // The dated industry news of the message catalogue.
+        mrt::Ref<VezozEngine::TextAsset> MessageCatalogJson;
 
         // Misc.
         bool SuppressOverlayRescue = false;

@@ -6,6 +6,7 @@
 #include "game/model/data/KnowledgeService.h"
 #include "game/model/data/RatingService.h"
 #include "game/model/data/ResearchRegistry.h"
+#include "game/model/messages/DatedNewsTable.h"
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/data/SmallModelRecords.h"
 #include "game/model/data/ModelUtilityRecords.h"
@@ -26,5 +27,6 @@ namespace Game
         RegisterNotificationCollectionClasses(a);
         RegisterResearchCategory(a);
         RegisterMessageCatalogClasses(a);
+        RegisterDatedNewsClasses(a);
     }
 }

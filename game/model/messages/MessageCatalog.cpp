@@ -11,6 +11,7 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/messages/Notification.h"
+#include "managed/engine/Debug.h"
 #include "game/model/messages/NotificationType.h"
 #include "game/model/root/LanguageChanges.h"
 #include "game/model/root/TutorialHints.h"
@@ -76,6 +77,13 @@ namespace Game
             ListenToLanguageChanges(*appRoot, m_LanguageHandler, this, &MessageCatalog::OnLanguageChanged);
         if (triggered->Count() == 0)
             BuildTriggeredMessages();
+        if (timeline->Count() == 0 && settings && settings->MessageCatalogJson)
+        {
+            const mrt::Ref<mrt::String> text = settings->MessageCatalogJson->get_text();
+            std::string error;
+            if (!BuildDatedMessages(text ? text->ToUtf8() : std::string(), error))
+                VezozEngine::Debug::LogError(mrt::Str("The dated news are left out: " + error));
+        }
     }
 
     mrt::Ref<Notification> MessageCatalog::MakeFounderMessage(const mrt::Ref<mrt::String>& founderName)

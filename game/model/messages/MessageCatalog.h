@@ -5,6 +5,8 @@
 // company holds. Each reaches a company once; the company keeps the record.
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"
@@ -36,6 +38,8 @@ namespace Game
         mrt::Ref<mrt::String> headerKey;
         std::vector<mrt::Ref<mrt::String>> textArguments;
     };
+
+    class DatedNewsTable;
 
     class DatedMessage final : public mrt::Object
     {
@@ -100,6 +104,25 @@ namespace Game
         static constexpr const char16_t* kTeamLeadsTextKey = u"team_leads_text";
         static constexpr const char16_t* kCloudHeaderKey = u"cloud_ports_header";
         static constexpr const char16_t* kCloudTextKey = u"cloud_ports_text";
+        // The dated news' own keys: the second news header, the sentences
+        // that some announcements add about the company's own console, the
+        // second page of the retrospective and the anniversary's header.
+        static constexpr const char16_t* kSpecialNewsHeaderKey = u"news_header_special";
+        static constexpr const char16_t* kSentenceJoiner = u" ";
+        static constexpr const char16_t* kOwnConsoleRivalKey = u"news_own_console_rival";
+        static constexpr const char16_t* kRaceOpenKey = u"news_console_race_open";
+        static constexpr const char16_t* kOwnConsoleCompetesKey = u"news_own_console_competes";
+        static constexpr const char16_t* kNoOwnConsoleKey = u"news_no_own_console";
+        static constexpr const char16_t* kDevKitsOwnConsoleKey = u"news_dev_kits_own_console";
+        static constexpr const char16_t* kDevKitsEveryoneKey = u"news_dev_kits_everyone";
+        static constexpr const char16_t* kRetrospectiveSecondPageKey = u"news_industry_retrospective_b";
+        static constexpr const char16_t* kAnniversaryHeaderKey = u"event_staff_notice_header";
+        // The order in which one week's due entries are delivered (entry 17
+        // comes only as the follow-up of entry 16).
+        static constexpr int32_t kTimelineOrder[50] = {1,  2,  3,  4,  5,  7,  8,  9,  10, 6,  11, 12, 13, 14, 15, 16, 18,
+                                                       19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 38, 39, 33,
+                                                       34, 36, 37, 35, 40, 42, 43, 44, 51, 45, 46, 47, 48, 41, 49, 50};
+
         // The ids of the triggered messages, in list order.
         static constexpr const char16_t* kTriggerIds[8] = {u"trigger_fans_100k",     u"trigger_fans_250k",   u"trigger_recognised",
                                                            u"trigger_small_office",  u"trigger_no_engine",   u"trigger_founder",
@@ -128,6 +151,11 @@ namespace Game
         // however often it runs, and builds the triggered messages (once).
         void Initialize() override;
         void BuildTriggeredMessages();
+        // The dated entries from the game data's news table: the timeline in
+        // its order and the follow-up; a table that does not read is logged
+        // and leaves the timeline empty, so the game goes on without news.
+        void BuildDatedMessages(const DatedNewsTable& table);
+        bool BuildDatedMessages(std::string_view tableText, std::string& error);
         // The founder's letter after the first months, in the founder's name.
         static mrt::Ref<Notification> MakeFounderMessage(const mrt::Ref<mrt::String>& founderName);
         // Sets the text and header of every prepared notification (the

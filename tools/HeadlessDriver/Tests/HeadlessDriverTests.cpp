@@ -287,16 +287,22 @@ TEST_F(HeadlessDriverTest, OverdueStaffGoOnVacationAndTheDriverRunsPlayerFramesW
     }
 }
 
-TEST_F(HeadlessDriverTest, TheBestFitPlayerStaysWithTheSecondSizeWhileItScoresAsWellAsTheCappedThird)
+TEST_F(HeadlessDriverTest, TheBestFitPlayerPlaysTheSecondOrThirdSizeWhicheverWasReviewedBetterLast)
 {
     struct Case
     {
-        double lastSecondScore;  // the last "medium" game's score
-        int32_t gamesSince;      // "large" games released after it
+        double lastSecondScore; // the last "medium" game's score
+        int32_t thirdsAfter;    // "large" games released after it
+        double thirdScore;      // their score
         const char* size;
     };
     const Case cases[] = {
-        {7.5, 0, "medium"}, {7.0, 3, "medium"}, {6.9, 0, "large"}, {6.9, 7, "large"}, {6.9, 8, "medium"},
+        {7.5, 0, 0, "medium"},   // the untried third counts its cap of 7
+        {6.9, 0, 0, "large"},
+        {6.9, 1, 3.4, "medium"}, // the third did worse
+        {6.9, 1, 7.0, "large"},
+        {6.9, 11, 7.0, "large"},
+        {6.9, 12, 7.0, "medium"}, // a run of the third: the second is tried again
     };
     for (const Case& c : cases)
     {
@@ -309,19 +315,19 @@ TEST_F(HeadlessDriverTest, TheBestFitPlayerStaysWithTheSecondSizeWhileItScoresAs
         company.week = 60;
         world.weekly->ReleasePlatforms(world.director->Company, 1);
         company.cash = 5000000;
-        // Eight games in all: the "medium" one, then the "large" ones after it.
-        const int32_t total = std::max(8, c.gamesSince + 1);
+        // At least eight games: small ones first, then the "medium" one and the "large" ones after it.
+        const int32_t total = std::max(8, c.thirdsAfter + 1);
         for (int32_t i = 0; i < total; ++i)
         {
             auto g = mrt::New<Game::GameProject>();
-            const bool second = i == total - 1 - c.gamesSince;
-            g->categoryText = mrt::String::New(second ? Game::WeeklyProcessor::kSize2 : Game::WeeklyProcessor::kSize3);
-            g->score = second ? c.lastSecondScore : 7.0;
+            const int32_t second = total - 1 - c.thirdsAfter;
+            g->categoryText = mrt::String::New(i < second ? Game::WeeklyProcessor::kSize1 : i == second ? Game::WeeklyProcessor::kSize2 : Game::WeeklyProcessor::kSize3);
+            g->score = i < second ? 9.0 : i == second ? c.lastSecondScore : c.thirdScore;
             company.releasedGames->Add(g);
         }
         const driver::CreationChoice choice = drive.ChooseCreation();
         ASSERT_TRUE(choice.size);
-        EXPECT_EQ(choice.size->ToUtf8(), c.size) << c.lastSecondScore << " " << c.gamesSince;
+        EXPECT_EQ(choice.size->ToUtf8(), c.size) << c.lastSecondScore << " " << c.thirdsAfter << " " << c.thirdScore;
         drive.Detach();
     }
 }
