@@ -45,6 +45,11 @@ if(TARGET PlayerDataBuilder)
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/LoadedCareers.sh" "$<TARGET_FILE:vezoz-player>"
               "${CMAKE_BINARY_DIR}/Testing/loaded-careers")
     set_tests_properties(Player.LoadedCareersPlayOn PROPERTIES PASS_REGULAR_EXPRESSION "loaded careers play on" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 600)
+    # The careers on the real composition grow as the README says.
+    add_test(NAME Player.CareersGrow
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/GrowingCareers.sh" "$<TARGET_FILE:vezoz-player>"
+              "${CMAKE_BINARY_DIR}/Testing/growing-careers")
+    set_tests_properties(Player.CareersGrow PROPERTIES PASS_REGULAR_EXPRESSION "careers grow" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 600)
     # Seeds 1 to 3 play the recorded careers (summaries and week hashes); a
     # change meant to alter them records them again with --record.
     add_test(NAME Player.SeededCareersAsRecorded

@@ -1,0 +1,48 @@
+#!/bin/sh
+# The player's careers grow as the README says: seeds 1 to 3 played for 30
+# years by the default and the best-fit players on the real composition
+# (events, office offers, news) go bankrupt in none, end with more than one
+# member of staff in an office above the first, and review their last ten
+# years' games on average at least as well as the first ten years'; the
+# best-fit player ends with more cash than the default one.
+# Usage: GrowingCareers.sh <vezoz-player> <scratch folder>
+set -u
+player=$1
+scratch=$2
+rm -rf "$scratch"
+mkdir -p "$scratch"
+
+fail() {
+    echo "FAIL: $1"
+    exit 1
+}
+
+# The mean review score of the games released in weeks [from, to).
+mean_score() {
+    sed -n 's/^  week \([0-9]*\): ".*", review score \([0-9.]*\),.*/\1 \2/p' "$1" |
+        awk -v from="$2" -v to="$3" '$1 >= from && $1 < to { s += $2; n++ } END { if (n) printf "%.2f", s / n; else print "none" }'
+}
+
+for seed in 1 2 3; do
+    for strategy in default best-fit; do
+        log="$scratch/$strategy-$seed.log"
+        "$player" -batchmode -nographics -drive -drive-seed $seed -drive-years 30 -drive-strategy $strategy > "$log" 2>&1 ||
+            fail "the $strategy career of seed $seed failed (log: $log)"
+        grep -q '^bankrupt: no$' "$log" || fail "the $strategy career of seed $seed went bankrupt (log: $log)"
+        staff=$(sed -n 's/^staff: //p' "$log")
+        office=$(sed -n 's/^office level: //p' "$log")
+        [ "${staff:-0}" -gt 1 ] || fail "the $strategy career of seed $seed ends with $staff staff"
+        [ "${office:-0}" -ge 2 ] || fail "the $strategy career of seed $seed ends in office level $office"
+        # 48 weeks a game year.
+        early=$(mean_score "$log" 0 480)
+        late=$(mean_score "$log" 960 1440)
+        [ "$early" != none ] && [ "$late" != none ] || fail "the $strategy career of seed $seed released no game in its first or last ten years"
+        awk -v a="$late" -v b="$early" 'BEGIN { exit !(a >= b) }' ||
+            fail "the $strategy career of seed $seed reviews worse late ($late) than early ($early)"
+        echo "seed $seed, $strategy: staff $staff, office level $office, mean review $early in the first ten years, $late in the last ten"
+    done
+    best=$(sed -n 's/^final cash: //p' "$scratch/best-fit-$seed.log")
+    default=$(sed -n 's/^final cash: //p' "$scratch/default-$seed.log")
+    [ "$best" -gt "$default" ] || fail "seed $seed: the best-fit player ends with $best, the default one with $default"
+done
+echo "careers grow"
