@@ -91,6 +91,13 @@ void SplitGlslStages(const core::string& source, core::string stages[kGlslStageS
     }
     for (int32_t s = kGlslStageVertex; s < kGlslStageSlots; ++s)
     {
+        // A section of whitespace alone stays absent: the shared text would
+        // otherwise make a stage of it.
+        bool blank = true;
+        for (char c : stages[s])
+            blank = blank && IsTrimmed(c);
+        if (blank)
+            stages[s].clear();
         if (stages[s].size() > 2)
             stages[s].insert(0, remaining);
         Trim(stages[s]);
