@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <iterator>
@@ -13,6 +14,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/Tests/GlesRecordingApi.h"
 #include "Runtime/GfxDevice/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/Tests/ShaderVocabularyForTests.h"
@@ -419,6 +421,78 @@ TEST_F(GlslStagingTest, DamagedStreamsStopAtTheDamage)
         std::memset(damaged.data() + 4, 0, 4);
         program->ApplyParameters(7, P(), damaged, true, device);
         EXPECT_EQ(Entry("_Color").stamp, 0u);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Compilation paths
+
+TEST(GlslCompile, FailuresRetriesAndRefusedStagesEndAsTheyShould)
+{
+    EnsureShaderVocabulary();
+    const char* plain = "#ifdef VERTEX\nin vec4 in_POSITION0;\n#endif\n#ifdef FRAGMENT\nvoid main(){}\n#endif\n";
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        GLint linkStatus;
+        GLint compileStatus;
+        void (*tweak)(GraphicsCapsGLES&);
+        bool supported;
+        size_t links;
+        size_t shaders;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a failed link is retried with high precision", plain, 0, 1,
+         [](GraphicsCapsGLES& g) { g.hasHighPrecisionFragment = false; }, false, 2, 4, nullptr},
+        {"but only where high precision is missing", plain, 0, 1, [](GraphicsCapsGLES&) {}, false, 1, 2, nullptr},
+        {"a geometry stage the renderer lacks", "#ifdef VERTEX\nx;\n#endif\n#ifdef GEOMETRY\nvoid main(){}\n#endif\n", 1, 1,
+         [](GraphicsCapsGLES&) {}, false, 0, 0, nullptr},
+        {"vertex textures without vertex texture units",
+         "#ifdef VERTEX\nuniform sampler2D s; vec4 f() { return texture2D(s, vec2(0)); }\n#endif\n#ifdef FRAGMENT\nvoid main(){}\n#endif\n",
+         1, 1, [](GraphicsCapsGLES& g) { g.hasVertexTextures = false; }, true, 1, 1,
+         "GLES20: vprog textures are used, but not supported.\n"},
+        {"a failed fragment compile is tried again under the PowerVR workaround", plain, 1, 0,
+         [](GraphicsCapsGLES& g) { g.hasPvrTextureLodWorkaround = true; }, false, 0, 3, nullptr},
+        {"more attributes than the context takes still link",
+         "#ifdef VERTEX\nin vec4 in_POSITION0; in vec4 in_COLOR0;\n#endif\n#ifdef FRAGMENT\nvoid main(){}\n#endif\n", 1, 1,
+         [](GraphicsCapsGLES& g) { g.maxVertexAttributes = 1; }, true, 1, 2,
+         "Shader uses too many vertex attributes for this platform (max is 1)"},
+    };
+    for (const Case& c : cases)
+    {
+        GlesRecorder recorder;
+        CallLayerGLES layer;
+        GraphicsCaps caps;
+        recorder.Install(layer.api);
+        layer.SetCaps(&caps);
+        caps.gles.maxTextureUnits = 16;
+        caps.gles.maxVertexAttributes = 15;
+        caps.gles.hasVertexTextures = true;
+        c.tweak(caps.gles);
+        recorder.linkStatus = c.linkStatus;
+        recorder.compileStatus = c.compileStatus;
+        recorder.infoLog = "log";
+        GfxLogCapture log;
+        ConsoleCapture console;
+        GpuProgramCreationData record;
+        record.shaderName = "Test/Compile";
+        {
+            GlslGpuProgramGLES program(layer, c.text, record);
+            EXPECT_EQ(program.IsSupported(), c.supported) << c.what;
+            EXPECT_EQ(program.GetVariantCount(), c.supported ? 1u : 0u) << c.what;
+        }
+        EXPECT_EQ(recorder.Count(kGlesSlot_glLinkProgram), c.links) << c.what;
+        EXPECT_EQ(recorder.Count(kGlesSlot_glCreateShader), c.shaders) << c.what;
+        EXPECT_EQ(recorder.Count(kGlesSlot_glDeleteShader), c.shaders) << c.what << ": every shader made is deleted";
+        EXPECT_EQ(console.Count("Note: Creation of internal variant of shader 'Test/Compile' failed.\n"), c.supported ? 0u : 1u) << c.what;
+        if (c.logged != nullptr)
+        {
+            EXPECT_EQ(std::count(log.messages.begin(), log.messages.end(), std::string(c.logged)), 1) << c.what;
+        }
+        EXPECT_EQ(recorder.Count(kGlesSlot_glDeleteProgram), recorder.Count(kGlesSlot_glCreateProgram)) << c.what << ": and every program";
+        DestroyGpuProgramParametersHolder(record);
     }
 }
 
