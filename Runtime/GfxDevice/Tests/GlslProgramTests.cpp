@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -185,6 +186,11 @@ const FakeUniform kUniforms[] = {
     {"_Scales[0]", GL_FLOAT, 20, 4},
     {"_Skew", GL_FLOAT_MAT2x3, 1, 5},
     {"_Flags", GL_UNSIGNED_INT_VEC2, 1, 6},
+    {"gxlscc_zcmp_Plain", GL_FLOAT, 1, 7},
+    {"gxlscc_mtx5x4_BadShape[0]", GL_FLOAT_VEC4, 4, 8},
+    {"gxlscc_mtx4x4_BadType[0]", GL_FLOAT, 4, 9},
+    {"_NoSuffix", GL_FLOAT, 3, 10},
+    {"gl_FragCoord", GL_FLOAT_VEC4, 1, 11},
 };
 
 void GetProgramiv(GLuint, GLenum name, GLint* value)
@@ -225,6 +231,7 @@ protected:
     void SetUp() override
     {
         EnsureShaderVocabulary();
+        log = std::make_unique<GfxLogCapture>();
         recorder.Install(layer.api);
         layer.api.glGetProgramiv = &GetProgramiv;
         layer.api.glGetActiveUniform = &GetActiveUniform;
@@ -295,6 +302,7 @@ protected:
     GlslGpuProgramGLES* program = nullptr;
     NoDevice device;
     dynamic_array<uint8_t> stream;
+    std::unique_ptr<GfxLogCapture> log;
 
 private:
     void Word(uint32_t w)
@@ -378,6 +386,7 @@ TEST_F(GlslStagingTest, ChangedValuesUploadWithTheirShapesCallAndNothingElse)
         {kGlesSlot_glUniform4fv, {3, 4}},
         {kGlesSlot_glUniform1fv, {4, 20}},
         {kGlesSlot_glUniformMatrix2x3fv, {5, 1, GL_FALSE}},
+        {kGlesSlot_glUniform1fv, {7, 1}},
     };
     for (const Upload& u : uploads)
         EXPECT_GE(recorder.Find(u.slot, u.leading), 0) << GetGlesEntryPointName(u.slot) << " at " << u.leading[0];
@@ -408,6 +417,21 @@ TEST_F(GlslStagingTest, ChangedValuesUploadWithTheirShapesCallAndNothingElse)
     program->BindForDraw(4, P(), 0);
     EXPECT_EQ(UniformCalls(), 1u);
     EXPECT_GE(recorder.Find(kGlesSlot_glUniform1iv, {1, 1}), 0);
+}
+
+TEST_F(GlslStagingTest, TranslatorNamesAreDecodedAndWhatCannotBeIsRefusedAlone)
+{
+    const std::vector<std::string> expected = {
+        "GLSL: Invalid matrix dimensions in shader!",
+        "GLSL: Invalid type in gxlscc vectorized matrix",
+        "GLSL: unsupported array parameter '_NoSuffix'",
+    };
+    EXPECT_EQ(log->messages, expected);
+    EXPECT_EQ(P().values.size(), 8u) << "seven values and the one without its prefix";
+    EXPECT_EQ(P().values[Index("_Plain")].arraySize, 0);
+    EXPECT_EQ(P().values[Index("_Object")].matrixFlag, 3);
+    EXPECT_EQ(P().values[Index("_Object")].arraySize, 0) << "four vectors are one matrix";
+    EXPECT_EQ(P().values[Index("_Scales")].arraySize, 20);
 }
 
 TEST_F(GlslStagingTest, DamagedStreamsStopAtTheDamage)

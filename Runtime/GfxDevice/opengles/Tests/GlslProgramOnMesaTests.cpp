@@ -309,6 +309,7 @@ TEST(GlslProgramOnMesa, InstancingSizesMakeSortedVariantsAndAFailedCompileLeaves
     ASSERT_NE(made.Value("_PerInstance"), nullptr);
     EXPECT_EQ(made.Value("_PerInstance")->arraySize, m.caps.gles.instancingArraySize) << "variant 0 takes the caps' size";
 
+    program.SetDebugName("Test/Instanced");
     for (int32_t size : {32, 8, 16, 8})
         program.BindForDraw(1, p, size);
     ASSERT_EQ(program.GetVariantCount(), 4u);
@@ -326,6 +327,12 @@ TEST(GlslProgramOnMesa, InstancingSizesMakeSortedVariantsAndAFailedCompileLeaves
     m.layer.api.glGetActiveUniform(program.GetVariant(3).program, 0, sizeof(name), nullptr, &arraySize, &type, name);
     EXPECT_EQ(arraySize, 32) << name;
     EXPECT_NE(program.GetVariant(3).locations[0], -1) << "found by name in the new program";
+    if (m.caps.gles.hasKhrDebugLabel)
+    {
+        char label[64] = {};
+        m.layer.GetObjectLabel(2, program.GetVariant(3).program, sizeof(label), label);
+        EXPECT_STREQ(label, "Test/Instanced") << "later variants take the label too";
+    }
 
     Made broken(m.layer, "#ifdef VERTEX\nthis is no GLSL\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n", "Test/Broken");
     EXPECT_FALSE(broken.program->IsSupported());
