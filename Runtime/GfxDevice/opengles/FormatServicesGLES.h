@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Utilities/CoreString.h"
+
 struct FormatServicesGLES
 {
     // Bytes of one image of the format and size.
@@ -25,7 +27,12 @@ struct FormatServicesGLES
     // Printed once per texture before a compressed format is decompressed.
     void (*warnDecompressed)(int32_t graphicsFormat) = nullptr;
     // The format's name in messages.
-    const char* (*formatName)(int32_t graphicsFormat) = nullptr;
+    core::string (*formatName)(int32_t graphicsFormat) = nullptr;
+    // Colour plus alpha components.
+    int32_t (*componentCount)(int32_t graphicsFormat) = nullptr;
+    // The format's swizzle (sources 0..3 components, 4 zero, 5 one); false
+    // when it reads its components in order.
+    bool (*swizzle)(int32_t graphicsFormat, int32_t out[4]) = nullptr;
 };
 
 FormatServicesGLES& GetFormatServicesGLES();

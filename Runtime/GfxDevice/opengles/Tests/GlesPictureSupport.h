@@ -39,7 +39,19 @@ namespace GlesPictureSupport
         s.convertPixels = &ConvertGraphicsFormatPixels;
         s.fallbackFormat = [](int32_t f) { return (int32_t)GetGraphicsFormatDesc(f).fallbackFormat; };
         s.warnDecompressed = &WarnFormatDecompressed;
-        s.formatName = [](int32_t f) { return GetGraphicsFormatDesc(f).name; };
+        s.formatName = &GetGraphicsFormatString;
+        s.componentCount = [](int32_t f) { return (int32_t)(GetColorComponentCount(f) + GetAlphaComponentCount(f)); };
+        s.swizzle = [](int32_t f, int32_t out[4]) {
+            const GraphicsFormatDesc& d = GetGraphicsFormatDesc(f);
+            bool ordered = true;
+            for (int i = 0; i < 4; ++i)
+            {
+                out[i] = (int32_t)d.swizzle[i];
+                ordered = ordered && d.swizzle[i] == (uint32_t)i;
+            }
+            return !ordered;
+        };
+        InitGraphicsFormatTable();
     }
 
     // A context, a call layer set up for it and the console of the set-up.
