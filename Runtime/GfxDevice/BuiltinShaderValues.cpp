@@ -40,6 +40,7 @@ void FrameStats::Reset()
     passChanges = 0;
     dynamicBatchingTicks = 0;
     renderTextureBytes = 0;
+    drawCalls = batches = primitives = triangles = vertices = uploadedBytes = 0;
     std::memset(counterGroups, 0, sizeof(counterGroups));
 }
 
@@ -75,6 +76,12 @@ void FrameStats::Copy(FrameStats& destination, const FrameStats& source)
     destination.passChanges = source.passChanges;
     destination.dynamicBatchingTicks = source.dynamicBatchingTicks;
     destination.renderTextureBytes = source.renderTextureBytes;
+    destination.drawCalls = source.drawCalls;
+    destination.batches = source.batches;
+    destination.primitives = source.primitives;
+    destination.triangles = source.triangles;
+    destination.vertices = source.vertices;
+    destination.uploadedBytes = source.uploadedBytes;
     std::memcpy(destination.counterGroups, source.counterGroups, sizeof(source.counterGroups));
     destination.counterAfterTimerStart = source.counterAfterTimerStart;
     destination.timerTotal = source.timerTotal;

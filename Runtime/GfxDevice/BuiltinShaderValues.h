@@ -53,6 +53,13 @@ struct FrameStats
     uint64_t passChanges;
     uint64_t dynamicBatchingTicks;
     uint64_t renderTextureBytes;
+    // The real device's draw counters.
+    uint64_t drawCalls;
+    uint64_t batches;
+    uint64_t primitives;
+    uint64_t triangles;
+    uint64_t vertices;
+    uint64_t uploadedBytes;
     // Fixed defaults: set once, never reset or copied.
     uint32_t defaultA[2];
     uint32_t defaultB[2];

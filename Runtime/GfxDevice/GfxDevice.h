@@ -165,6 +165,7 @@ protected:
     // Mirrors the projection and view built-ins into stereo block 0.
     void UpdateStereoBuiltins();
     GfxRenderStateValues& RenderState() { return m_BuiltinState.renderState; }
+    FrameStats& MutableFrameStats() { return m_Stats; }
 
 private:
     // The destructor's part of GfxDeviceResources.cpp: owned ids, the pass

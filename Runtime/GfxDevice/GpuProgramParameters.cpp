@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -105,7 +106,7 @@ bool GpuProgramParameters::AddMatrixParameterWithFlags(const char* name, int32_t
         if (builtin < 2)
             return true;
     }
-    AddValue(d, id, index, arraySize, type, rows, columns, (uint8_t)(flags & 1));
+    AddValue(d, id, index, arraySize, type, rows, columns, (uint8_t)(flags & 3));
     return true;
 }
 
@@ -484,6 +485,14 @@ size_t ApplySamplerEntries(const dynamic_array<uint8_t>& stream, size_t position
 // ---------------------------------------------------------------------------
 // The creation holder
 
+namespace
+{
+    std::atomic<bool> s_StructParametersEnabled{true};
+}
+
+bool StructParametersEnabled() { return s_StructParametersEnabled.load(std::memory_order_relaxed); }
+void SetStructParametersEnabled(bool enabled) { s_StructParametersEnabled.store(enabled, std::memory_order_relaxed); }
+
 GpuProgramParameters* CreateGpuProgramParameters()
 {
     void* memory = AllocateWithLabel(sizeof(GpuProgramParameters), kMemNewDelete, alignof(GpuProgramParameters));
@@ -506,6 +515,10 @@ void InitGpuProgramParametersHolder(GpuProgramCreationData& holder)
     holder.programKey = -1;
     for (int32_t& entry : holder.channelTable)
         entry = -1;
+    holder.shaderName = nullptr;
+    holder.creationFlags = 0;
+    holder.propertyNames = nullptr;
+    holder.vertexChannelMask = 0;
 }
 
 void DestroyGpuProgramParametersHolder(GpuProgramCreationData& holder)

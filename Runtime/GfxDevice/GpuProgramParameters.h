@@ -54,7 +54,8 @@ struct GpuProgramParameters
         int32_t type;
         uint8_t rows;
         uint8_t columns;
-        // Bit 0: declared as a matrix.
+        // Bit 0: declared as a matrix; bit 1: a matrix the program declares
+        // as an array of vectors.
         uint8_t matrixFlag;
     };
 
@@ -145,7 +146,8 @@ struct GpuProgramParameters
     // the stream cannot carry, is refused (false) and nothing is added.
     bool AddVectorParameter(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t columns,
                             int32_t bufferIndex, int32_t structIndex, dynamic_array<int32_t>* outNames = nullptr);
-    // flags bit 0: the matrix flag; bit 1: the built-in slot's flag.
+    // flags bit 0: the matrix flag; bit 1: declared as an array of vectors
+    // (kept on the value and on a built-in slot).
     bool AddMatrixParameterWithFlags(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t rows,
                                      int32_t columns, int32_t bufferIndex, int32_t structIndex, uint32_t flags,
                                      dynamic_array<int32_t>* outNames = nullptr);
@@ -214,7 +216,18 @@ struct GpuProgramCreationData
     GpuProgramParameters parameters;
     int32_t programKey = -1;
     int32_t channelTable[kGpuProgramChannelTableSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // Programs that compile their own text: the shader's name for messages
+    // (null: unknown), creation flags, the list that receives the property
+    // names they read (may be null), and the vertex channels they read.
+    const char* shaderName = nullptr;
+    uint32_t creationFlags = 0;
+    dynamic_array<int32_t>* propertyNames = nullptr;
+    uint32_t vertexChannelMask = 0;
 };
+
+// Whether programs may take parameters inside struct arrays (set at graphics start-up).
+bool StructParametersEnabled();
+void SetStructParametersEnabled(bool enabled);
 
 // A record from the global allocator, for a program that reflects its parameters.
 GpuProgramParameters* CreateGpuProgramParameters();

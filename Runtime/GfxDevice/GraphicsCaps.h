@@ -181,6 +181,13 @@ struct GraphicsCapsGLES
     int32_t defaultDepthFormatCode = 0;
     // Vertex-format usage masks, in vertex-format order.
     uint32_t vertexFormatUsage[14] = {};
+    // Program patches and reflection choices that no detection sets; they
+    // stay clear unless the graphics layer asks for them.
+    bool useAdrenoES3Define = false;
+    bool useStripTransposeDefine = false;
+    bool keepTessControlShaderAttached = false;
+    bool hasPvrTextureLodWorkaround = false;
+    bool acceptArraysWithoutSuffix = false;
     // Supported GPU program types, in the order they were added.
     std::vector<int32_t> gpuProgramTypes;
 };

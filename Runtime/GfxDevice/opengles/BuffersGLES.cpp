@@ -308,8 +308,22 @@ int ConstantBufferListGLES::FindOrCreate(uint64_t key, const void* data, uint32_
 
 void ConstantBufferListGLES::SetSlot(int index, int slot)
 {
-    if (index >= 0 && slot >= 0 && (size_t)index < m_Entries.size())
+    if (index >= 0 && slot >= -1 && (size_t)index < m_Entries.size())
         m_Entries[(size_t)index].slot = (int16_t)slot;
+}
+
+int ConstantBufferListGLES::IndexOfId(uint32_t id) const
+{
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+        if ((uint32_t)m_Entries[i].key == id)
+            return (int)i;
+    return -1;
+}
+
+void ConstantBufferListGLES::ClearSlots()
+{
+    for (Entry& e : m_Entries)
+        e.slot = -1;
 }
 
 void ConstantBufferListGLES::Write(int index, uint32_t offset, const void* data, uint32_t size)

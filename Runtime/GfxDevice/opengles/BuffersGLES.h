@@ -108,7 +108,14 @@ public:
     // Key: buffer id in the low 32 bits, size in the high 32 bits.
     int FindOrCreate(uint64_t key, const void* data, uint32_t size);
     int IndexOf(uint64_t key) const;
+    // The first entry of the buffer id, whatever its size; -1 when none.
+    int IndexOfId(uint32_t id) const;
+    // -1 unbinds.
     void SetSlot(int index, int slot);
+    int GetSlot(int index) const { return index >= 0 && (size_t)index < m_Entries.size() ? m_Entries[(size_t)index].slot : -1; }
+    void ClearSlots();
+    size_t GetCount() const { return m_Entries.size(); }
+    uint64_t GetKey(int index) const { return m_Entries[(size_t)index].key; }
     void Write(int index, uint32_t offset, const void* data, uint32_t size);
     // Uploads the dirty shadows and binds the entries that have a slot.
     void Flush();

@@ -211,3 +211,20 @@ int GetGLInteger(CallLayerGLES& layer, GLenum parameter)
     layer.api.glGetIntegerv(parameter, &value);
     return value;
 }
+
+void SetProgramForDraw(CallLayerGLES& layer, uint32_t program, bool hasTessellation, int patchVertices, uint32_t clipMask)
+{
+    if (layer.GetProgram() != program)
+        layer.UseProgram(program, hasTessellation);
+    else if (layer.Caps().gles.rebindProgramWorkaround)
+    {
+        layer.UseProgram(0);
+        layer.UseProgram(program, hasTessellation);
+    }
+    else
+        layer.UseProgram(program, hasTessellation);
+    if (hasTessellation && (layer.Caps().gles.rendererFeatureMask & 0x20000) != 0)
+        layer.ApplyPatchVertices(patchVertices);
+    layer.ApplyClipDistances(clipMask);
+    layer.vertexInputDirty = true;
+}

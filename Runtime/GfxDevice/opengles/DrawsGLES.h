@@ -32,3 +32,8 @@ void DetachShaders(CallLayerGLES& layer, uint32_t program, const uint32_t shader
 void DeleteProgram(CallLayerGLES& layer, uint32_t& program);
 
 int GetGLInteger(CallLayerGLES& layer, GLenum parameter);
+
+// Makes a program current for drawing (re-bound through 0 under the driver
+// workaround), with its patch size and clip distances, and marks the
+// vertex input for re-application.
+void SetProgramForDraw(CallLayerGLES& layer, uint32_t program, bool hasTessellation, int patchVertices, uint32_t clipMask);

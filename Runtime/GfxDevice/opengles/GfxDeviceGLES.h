@@ -1,0 +1,322 @@
+#pragma once
+
+// The graphics device on OpenGL ES 2.0 to 3.1 and desktop GL core 3.2 to
+// 4.5: creation and the frame, the render state through StateCacheGLES,
+// programs and draws, buffers, vertex streams and constant buffers. Every GL
+// call goes through the embedded CallLayerGLES; one thread at a time uses it
+// (the one that owns the GL context).
+
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+#include "Runtime/GfxDevice/GfxBufferTypes.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/opengles/BuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/StateCacheGLES.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+
+struct GpuProgramParameters;
+
+// The device's own objects live under the device's memory label.
+template<typename T, typename... A>
+T* NewGLESObject(A&&... args)
+{
+    void* memory = AllocateWithLabel(sizeof(T), kMemGfxDevice, alignof(T), __FILE__, __LINE__);
+    return new (memory) T(std::forward<A>(args)...);
+}
+template<typename T>
+void DeleteGLESObject(T*& object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    FreeWithLabel(object, kMemGfxDevice);
+    object = nullptr;
+}
+
+// What the device asks of the shell about GL contexts. The shell installs
+// its own; tests install one over EGL. An empty slot behaves as a failing
+// (or doing-nothing) call.
+struct GlesShellContextOps
+{
+    // API 2 (ES 2) or 3; makes the context current. False when none was made.
+    bool (*createMasterContext)(int32_t api) = nullptr;
+    bool (*makeMasterContextCurrent)() = nullptr;
+    void (*clearCurrentContext)() = nullptr;
+    void (*destroyMasterContext)() = nullptr;
+    void (*presentFrame)() = nullptr;
+    // False when the question could not be answered; else the flag says
+    // whether the context must be made again.
+    bool (*contextNeedsRecreate)(bool* outRecreate) = nullptr;
+};
+GlesShellContextOps& GetGlesShellContextOps();
+
+// The device's side of a GL program: the GLSL program class implements it.
+class GpuProgramGLES : public GpuProgram
+{
+public:
+    GpuProgramGLES() { m_Kind = kGpuProgramKindGLES; }
+
+    // Binds the program and uploads the values of the parameter data (the
+    // prepared stream; null for none). The counter tells applications apart.
+    virtual void ApplyParameters(uint32_t counter, const GpuProgramParameters* parameters, const void* data, bool full) = 0;
+    // Before each draw: the variant to draw with is bound.
+    virtual void BindForDraw(uint32_t counter, const GpuProgramParameters* parameters, uint32_t remapValue) = 0;
+    // Bit c: vertex channel c is read.
+    virtual uint32_t GetVertexInputMask() const = 0;
+    // Stage 0 vertex .. 4 fragment, as the shader stages.
+    virtual bool HasStage(int32_t stage) const = 0;
+    virtual uint32_t GetGLProgram() const = 0;
+    virtual void SetDebugName(const char* name) { (void)name; }
+    // The topology a geometry stage expects, -1 without one.
+    virtual int32_t GetGeometryInputTopology() const { return -1; }
+
+    // The top bit marks the program as used.
+    uint32_t variantWord = 0;
+};
+
+// A vertex or index buffer of this device.
+struct BufferGLES
+{
+    uint32_t size = 0;
+    uint32_t target = 0;
+    // 0 static, 1 dynamic, 2 streamed (a write at 0 renews it), 3 exact
+    // size, 4 no-overwrite.
+    uint32_t usage = 0;
+    uint32_t stride = 0;
+    DataBufferGLES* buffer = nullptr;
+    std::vector<uint8_t> shadow;
+    bool mapped = false;
+    uint32_t writeOffset = 0;
+    uint32_t id = 0;
+
+    bool IsIndex() const { return (target & kGfxBufferTargetIndex) != 0; }
+    // Indices are 16-bit unless the stride says 4.
+    int IndexSize() const { return stride == 4 ? 4 : 2; }
+};
+inline BufferGLES* AsBufferGLES(GfxBuffer* buffer) { return reinterpret_cast<BufferGLES*>(buffer); }
+
+struct VertexDeclarationGLES
+{
+    VertexChannelsInfo channels;
+};
+inline VertexDeclarationGLES* AsDeclarationGLES(VertexDeclaration* declaration)
+{
+    return reinterpret_cast<VertexDeclarationGLES*>(declaration);
+}
+
+// The channels of the mask get consecutive attribute locations in channel
+// order, fed from their streams at the first vertex; leftover locations
+// (but 0) are disabled. defaultStreamKind, when not 0, feeds channels that
+// name the stream one past the last from the device's default vertex data.
+// Returns the mask of bound locations.
+uint32_t BindVertexStreams(CallLayerGLES& layer, uint32_t channelMask, const VertexChannelsInfo& layout,
+                           const GfxVertexStream* streams, int32_t streamCount, uint32_t firstVertex,
+                           int32_t defaultStreamKind, GfxDevice* device);
+
+// The draw counters of a range (instances at least 1).
+uint32_t PrimitiveCountForTopology(int32_t topology, uint32_t count);
+
+class alignas(64) GfxDeviceGLES : public GfxThreadableDevice, public ISinglePassStereoImpl
+{
+public:
+    explicit GfxDeviceGLES(GfxDeviceRenderer renderer);
+    ~GfxDeviceGLES() override;
+
+    // Makes the master context through the shell, then sets the GL layer up.
+    bool Init(GLContextLevel level);
+    // The same on a call layer whose entry points and capabilities the
+    // caller has set up (the recording tests); no shell call.
+    void InitOnPreparedLayer(GLContextLevel level);
+
+    CallLayerGLES& GetCallLayer() { return m_Layer; }
+    StateCacheGLES& GetStateCache() { return m_State; }
+    ConstantBufferListGLES& GetConstantBuffers() { return *m_ConstantBuffers; }
+    GLContextLevel GetLevel() const { return m_Level; }
+    GpuProgramGLES* GetCurrentProgram() const { return m_Program; }
+
+    // Per-stage programs and parameter sets (5 stages).
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters, const void* propertyData);
+    void RemapConstantBuffers(const uint32_t* oldIds, const uint32_t* newIds, int32_t count, uint32_t value);
+    void SetStereoConstantBuffers(uint32_t leftId, uint32_t rightId, uint32_t stereoId, int32_t size);
+    void ClearBuffersGLES(bool color, bool depth, bool stencil, const float colorValue[4], int32_t stencilValue,
+                          int32_t targetCount, float depthValue);
+    void BlendBarrier();
+    void SetStereoTarget(bool right);
+    void InvalidateDepthStencil();
+    void SetActiveContext(GLContextHandle handle);
+    FramebufferCacheGLES* GetFramebufferCache() const { return m_Contexts != nullptr ? m_Contexts->GetCurrentFramebufferCache() : nullptr; }
+    bool IsInsideFrame() const { return GetInsideFrameFlag(); }
+
+    // GfxDevice.
+    void InvalidateState() override;
+    void BeforePluginEvent() override;
+    void AfterPluginEvent() override;
+    int32_t GetApiContextLevel() override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState* state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState* state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState* state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState* state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int32_t cullMode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() override;
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void UpdateViewProjectionMatrix() override;
+    void SetFlipWinding(bool flip) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override;
+    RectInt GetScissorRect() override;
+    void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureBinding* textures) override;
+    void SetTextureSamplerParams(TextureID texture, const GfxSamplerParams* sampler) override;
+    void SetShaderPropertySheet(const ShaderPropertySheet* properties) override;
+    bool IsShaderActive(int32_t shaderStage) override;
+    void DestroySubProgram(SubProgram* subProgram) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void UpdateConstantBuffer(uint32_t bufferId, const void* data, int32_t size) override;
+    GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBufferReallocate(GfxBuffer* buffer, const void* data, uint32_t newSize) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo* channels) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, int32_t topology, const GfxVertexStream* streams, int32_t streamCount,
+                     const GfxDrawRange* ranges, int32_t rangeCount, VertexDeclaration* declaration) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void DiscardSurfaceContents(RenderSurfaceBase* surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
+    int32_t GetActiveRenderTargetCount() override;
+    uint32_t GetPlatformRenderSurfaceSize(bool color) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void UploadTexture2D(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format) override;
+    void UploadTextureCube(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTexture3D(TextureID texture, const GfxTextureUpload* upload) override;
+    void DeleteTexture(TextureID texture) override;
+    bool IsReadyToBeginFrame() override;
+    void FinishPendingRendering() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void Flush() override;
+    void Finish() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA) override;
+    bool ReadbackImage(ImageReference* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
+                       int32_t destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurfaceBase* resolveSurface, int32_t left, int32_t bottom,
+                               int32_t width, int32_t height) override;
+    void BeforeDrawCall() override;
+    void AfterDrawCall() override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
+    void* GetNativeDevicePointer() override { return nullptr; }
+    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawIndexedNullGeometry(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount,
+                                 int32_t startIndex) override;
+    void SetRenderTargets(const RenderTargetSetup* setup) override;
+
+    // GfxThreadableDevice.
+    void FinishCreation(bool onRenderThread) override;
+    void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData) override;
+
+    // ISinglePassStereoImpl.
+    void StereoSetViewport(const RectInt& rect) override;
+    void StereoSetScissorRects(const RectInt* rects) override;
+    void StereoApplyScissorRect(const RectInt& rect) override;
+    void StereoBeginEye(int32_t eye, bool restore) override;
+    uint32_t StereoCreateConstantBuffer(const char* name, uint32_t size, const void* data) override;
+    void StereoUploadConstants(uint32_t buffer, const void* data, uint32_t size) override;
+    void StereoWriteMatrix(int32_t block, uint32_t offset, const Matrix4x4f& matrix) override;
+    void StereoWriteVector(int32_t block, uint32_t offset, const Vector4f& vector) override;
+    void StereoDraw(bool instanceEye) override;
+
+private:
+    void FinishInit();
+    void ApplyFrontFace();
+    void ApplySRGBRule();
+    void ApplyRasterWithOverrides(const RasterStateGLES* state);
+    void ResetProgram();
+    void SetupStreams(int32_t baseVertex, uint32_t largestVertexCount);
+    void DrawRanges(bool instanceEye);
+    void MarkDrawBuffersUsed(BufferGLES* indexBuffer, const GfxVertexStream* streams, int32_t streamCount);
+    void EnsureStorage(BufferGLES& buffer, uint32_t needed);
+    void UploadBuiltinMatrix(int32_t slot, const Matrix4x4f& matrix);
+    void CountDraw(int32_t topology, uint32_t count, uint32_t instances, bool firstRange, uint32_t vertexCount);
+
+    CallLayerGLES m_Layer;
+    StateCacheGLES m_State;
+    ContextTableGLES* m_Contexts = nullptr;
+    BufferPoolGLES* m_Pool = nullptr;
+    ConstantBufferListGLES* m_ConstantBuffers = nullptr;
+    std::vector<int32_t> m_StereoSlots;
+    GLContextLevel m_Level = 0;
+    bool m_Initialized = false;
+    bool m_ShellContextMade = false;
+    bool m_RequestedSRGBWrite = false;
+    // The raster object last asked for, before bias and forced cull.
+    const RasterStateGLES* m_RequestedRaster = nullptr;
+
+    GpuProgramGLES* m_Program = nullptr;
+    const GpuProgramParameters* m_ProgramParameters = nullptr;
+    uint32_t m_ApplicationCounter = 0;
+    uint32_t m_RemapValue = 0;
+    bool m_MatrixPresent[6] = {};
+    bool m_WorldViewChanged = true;
+
+    // The draw in flight, read back by the stereo draw callback.
+    struct PendingDraw
+    {
+        BufferGLES* indexBuffer = nullptr;
+        int32_t topology = 0;
+        const GfxVertexStream* streams = nullptr;
+        int32_t streamCount = 0;
+        const GfxDrawRange* ranges = nullptr;
+        int32_t rangeCount = 0;
+        VertexDeclarationGLES* declaration = nullptr;
+        uint32_t largestVertexCount = 0;
+    };
+    PendingDraw m_Draw;
+    int64_t m_StreamsBaseVertex = -1;
+    bool m_QuadsReported = false;
+    bool m_TopologyReported = false;
+    std::vector<VertexDeclarationGLES*> m_Declarations;
+    // Per stereo constant buffer: the left and right eyes' list indices.
+    std::vector<std::pair<int32_t, std::pair<int32_t, int32_t>>> m_StereoEyes;
+};
+
+// InitGfxDevice's creator for renderer ids 8, 11 and 17: the level from the
+// id and the shell's rendering API, then Init; null when Init fails.
+GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer);
+// The level a renderer id asks for on a shell reporting the API.
+GLContextLevel GLContextLevelForRenderer(int32_t renderer, int32_t renderingApi);
+// " <OpenGL ES 3.0>", with " (no extensions)" under "force-clamped".
+core::string GLContextLevelName(GLContextLevel level);
