@@ -24,6 +24,7 @@
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/GLESFormatServices.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -161,9 +162,11 @@ namespace
         GetGfxDeviceModuleSlots().computeTextureSize = &TextureLevelSize;
         InstallTextureQualityTargets();
         InstallSharedTextureDataRelease();
+        InstallGLESFormatServices();
     }
     void RemoveEngineHooks()
     {
+        RemoveGLESFormatServices();
         RemoveSharedTextureDataRelease();
         RemoveTextureQualityTargets();
         GetGfxDeviceModuleSlots().computeTextureSize = nullptr;

@@ -9,6 +9,8 @@
 
 #include "Runtime/Utilities/CoreString.h"
 
+struct ImageReference;
+
 struct FormatServicesGLES
 {
     // Bytes of one image of the format and size.
@@ -33,6 +35,9 @@ struct FormatServicesGLES
     // The format's swizzle (sources 0..3 components, 4 zero, 5 one); false
     // when it reads its components in order.
     bool (*swizzle)(int32_t graphicsFormat, int32_t out[4]) = nullptr;
+    // A CPU image's pixels, row bytes, graphics format and size; false for none.
+    bool (*describeImage)(const ImageReference* image, uint8_t** pixels, int32_t* rowBytes, int32_t* graphicsFormat,
+                          int32_t* width, int32_t* height) = nullptr;
 };
 
 FormatServicesGLES& GetFormatServicesGLES();

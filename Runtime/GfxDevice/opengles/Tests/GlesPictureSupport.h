@@ -20,37 +20,14 @@
 #include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestContext.h"
+#include "Runtime/Graphics/GLESFormatServices.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 
 namespace GlesPictureSupport
 {
     inline void InstallFormatServices()
     {
-        FormatServicesGLES& s = GetFormatServicesGLES();
-        s.imageSize = [](int32_t f, int32_t w, int32_t h, int32_t d) { return ComputeGraphicsFormatSize3D(f, w, h, d); };
-        s.blockSize = [](int32_t f) { return GetBlockSize(f); };
-        s.formatFlags = [](int32_t f) { return GetGraphicsFormatDesc(f).flags; };
-        s.colorBits = [](int32_t f) {
-            const GraphicsFormatDesc& d = GetGraphicsFormatDesc(f);
-            return (d.flags & (kFormatFlagBlockCompressed | kFormatFlagDepth | kFormatFlagStencil)) != 0 || d.colorComponents == 0
-                       ? 0
-                       : (int32_t)d.blockSize * 8;
-        };
-        s.convertPixels = &ConvertGraphicsFormatPixels;
-        s.fallbackFormat = [](int32_t f) { return (int32_t)GetGraphicsFormatDesc(f).fallbackFormat; };
-        s.warnDecompressed = &WarnFormatDecompressed;
-        s.formatName = &GetGraphicsFormatString;
-        s.componentCount = [](int32_t f) { return (int32_t)(GetColorComponentCount(f) + GetAlphaComponentCount(f)); };
-        s.swizzle = [](int32_t f, int32_t out[4]) {
-            const GraphicsFormatDesc& d = GetGraphicsFormatDesc(f);
-            bool ordered = true;
-            for (int i = 0; i < 4; ++i)
-            {
-                out[i] = (int32_t)d.swizzle[i];
-                ordered = ordered && d.swizzle[i] == (uint32_t)i;
-            }
-            return !ordered;
-        };
+        InstallGLESFormatServices();
         InitGraphicsFormatTable();
     }
 
