@@ -19,6 +19,9 @@ struct DeviceTexturesGLES
     CounterStagingGLES counters;
     BlitProgramGLES blit;
     bool hasTarget = false;
+    RenderSurfaceBase* activeColors[8] = {};
+    RenderSurfaceBase* activeDepth = nullptr;
+    int activeColorCount = 0;
     AttachmentKeyGLES targetKey = {};
     int renderTargetSwitches = 0;
 };
@@ -26,3 +29,8 @@ struct DeviceTexturesGLES
 // The device's part of a render surface record, right after the engine's.
 RenderSurfaceGLES* GetRenderSurfaceGLES(RenderSurfaceBase* surface);
 uint32_t GetRenderSurfaceRecordSizeGLES();
+
+// Whether reading a multisampled source (the back buffer when null) needs an
+// explicit resolve first; the destination's format matters for float blits.
+bool NeedsResolveGLES(const CallLayerGLES& layer, const RenderSurfaceGLES* source, const RenderSurfaceGLES* destination,
+                      bool explicitResolves);

@@ -541,7 +541,3 @@ void GfxDeviceGLES::StereoWriteVector(int32_t block, uint32_t offset, const Vect
 // half; until it is here these keep the device drawing to the back buffer.
 
 void GfxDeviceGLES::DiscardSurfaceContents(RenderSurfaceBase*) {}
-RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t) { return nullptr; }
-RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface() { return nullptr; }
-int32_t GfxDeviceGLES::GetActiveRenderTargetCount() { return 1; }
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {}

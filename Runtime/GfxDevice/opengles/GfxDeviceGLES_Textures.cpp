@@ -317,6 +317,11 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup* setup)
     actions.depthStore = setup->depthStoreAction;
 
     DeviceTexturesGLES& t = GetTextureState();
+    t.activeColorCount = 0;
+    for (uint32_t i = 0; i < setup->colorCount && i < 8; ++i)
+        if (setup->color[i] != nullptr)
+            t.activeColors[t.activeColorCount++] = setup->color[i];
+    t.activeDepth = setup->depth;
     const AttachmentKeyGLES key = MakeAttachmentKey(set);
     if (t.hasTarget && SameKey(key, t.targetKey) && (setup->flags & kApplyNow) == 0)
         return;
@@ -404,4 +409,80 @@ void GfxDeviceGLES::ClearRandomWriteTargets()
 bool GfxDeviceGLES::HasActiveRandomWriteTarget()
 {
     return GetTextureState().randomWrites.HasActive();
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index)
+{
+    const DeviceTexturesGLES& t = GetTextureState();
+    return index >= 0 && index < t.activeColorCount ? t.activeColors[index] : nullptr;
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface()
+{
+    return GetTextureState().activeDepth;
+}
+
+int32_t GfxDeviceGLES::GetActiveRenderTargetCount()
+{
+    const DeviceTexturesGLES& t = GetTextureState();
+    return t.hasTarget ? std::max(t.activeColorCount, 1) : 1;
+}
+
+bool NeedsResolveGLES(const CallLayerGLES& layer, const RenderSurfaceGLES* source, const RenderSurfaceGLES* destination,
+                      bool explicitResolves)
+{
+    const GraphicsCapsGLES& g = layer.Caps().gles;
+    if (!g.hasMSAA)
+        return false;
+    const bool backBuffer = source == nullptr || source->backBuffer;
+    if (g.hasMultisampledRenderToTexture && !(explicitResolves && !backBuffer))
+        return false;
+    if (source != nullptr && destination != nullptr && g.hasFramebufferBlit &&
+        ((FormatFlagsGLES(source->graphicsFormat) ^ FormatFlagsGLES(destination->graphicsFormat)) & kFormatServicesFloat) != 0)
+        return true;
+    if (backBuffer)
+    {
+        GLint samples = 0;
+        const_cast<CallLayerGLES&>(layer).api.glGetIntegerv(GL_SAMPLES, &samples);
+        return samples > 0;
+    }
+    return source->samples >= 2;
+}
+
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurfaceBase*, int32_t x, int32_t y, int32_t width,
+                                          int32_t height)
+{
+    FramebufferCacheGLES* cache = GetFramebufferCache();
+    if (surface == nullptr || surface->backBuffer != 0 || cache == nullptr)
+        return;
+    cache->ApplyPendingLoads(false);
+    RenderSurfaceGLES* destination = GetRenderSurfaceGLES(surface);
+    RenderSurfaceBase* sourceBase = GetActiveRenderColorSurface(0);
+    RenderSurfaceGLES* source = GetRenderSurfaceGLES(sourceBase);
+    const GLContextObject read = cache->GetActiveFramebuffer();
+    const GLContextObject draw = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(destination, nullptr));
+    const GLContextObject none{0, m_Layer.GetCurrentContextHandle()};
+    const int sourceFormat = source != nullptr ? source->graphicsFormat : 8;
+    const bool whole = source != nullptr && x == 0 && y == 0 && width == source->width && height == source->height;
+    const int sourceBits = FormatColorBitsGLES(sourceFormat), destinationBits = FormatColorBitsGLES(destination->graphicsFormat);
+    const bool fits = sourceFormat == destination->graphicsFormat ||
+                      (sourceBits > 0 && destinationBits > 0 && sourceBits >= destinationBits);
+    const GLRect rect{x, y, width, height};
+    // A multisampled source copied whole resolves straight into the texture.
+    if (NeedsResolveGLES(m_Layer, source, destination, false) && whole && fits)
+    {
+        BlitFramebuffer(m_Layer, read, 3, draw, none, rect, GLRect{0, 0, width, height}, 0);
+        return;
+    }
+    const TextureRecordGLES* record = GetTextureRecord(destination->textureID);
+    if (record == nullptr || record->name == 0)
+        return;
+    if (sourceFormat == destination->graphicsFormat && !NeedsResolveGLES(m_Layer, source, destination, false))
+    {
+        m_Layer.BindFramebuffer(1, read);
+        BindTextureForDraw(m_Layer, GetTextureState().units, record->name, record->target, 0, kInvalidGLName);
+        m_Layer.api.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+        return;
+    }
+    BlitFramebuffer(m_Layer, read, 3, draw, none, rect, GLRect{0, 0, width, height}, 0);
 }

@@ -198,17 +198,7 @@ TEST(BarrierTrackerGLES, ATextureWrittenByADispatchGetsOneFetchBarrierBeforeTheF
     EXPECT_TRUE(s_Barriers.empty());
 
     // Two draws sampling it, as the device's texture binding and pre-draw flush do.
-    TextureRecordGLES target;
-    target.name = CreateTexture(m.layer, GL_TEXTURE_2D, 8, 1, 1, 4, 4, 1);
-    GetResourceIDMap().UpdateResource(472, &target);
-    RenderSurfaceGLES surface;
-    surface.textureID = 472;
-    surface.width = surface.height = 4;
-    surface.graphicsFormat = 8;
-    const GLContextObject fbo = m.Framebuffers().GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&surface, nullptr));
-    m.layer.BindFramebuffer(0, fbo);
-    m.layer.BindFramebuffer(1, fbo);
-    m.layer.api.glViewport(0, 0, 4, 4);
+    GlesPictureSupport::ColorTarget target(m, 472, 4);
     BlitProgramGLES blit;
     ASSERT_TRUE(CreateBlitProgram(m.layer, blit, 1, 0));
     std::vector<size_t> before;
@@ -229,9 +219,6 @@ TEST(BarrierTrackerGLES, ATextureWrittenByADispatchGetsOneFetchBarrierBeforeTheF
     ReleaseBlitProgram(m.layer, blit);
     DeleteProgram(m.layer, program);
     DeleteShader(m.layer, shader);
-    m.Framebuffers().OnSurfaceDestroyed(surface);
-    GetResourceIDMap().UpdateResource(472, nullptr);
-    DeleteTexture(m.layer, target.name);
     DeleteTextureAndRecord(m.layer, &m.units, 471);
     EXPECT_TRUE(CheckGLErrors(m.layer, nullptr, __FILE__, __LINE__));
 }

@@ -218,4 +218,48 @@ TEST(GfxDeviceGLESTextures, ResolvesAndCopiesReportWhatTheyCannotDo)
     device.DestroyRenderSurface(color);
     device.DestroyRenderSurface(depth);
 }
+
+TEST(GfxDeviceGLESTextures, GrabbingAWholeMultisampledTargetResolvesStraightIntoTheTexture)
+{
+    RecordingGLESDevice r;
+    r.caps.gles.hasMSAA = true;
+    r.caps.gles.maxMSAASamples = 4;
+    r.caps.gles.hasFramebufferBlit = true;
+    GfxDeviceGLES& device = *r.device;
+    RenderSurfaceDesc desc = Desc(32, 8);
+    desc.samples = 4;
+    RenderSurfaceBase* source = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    desc.samples = 1;
+    RenderSurfaceBase* destination = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    RenderTargetSetup setup;
+    setup.color[0] = source;
+    setup.colorCount = 1;
+    device.SetRenderTargets(&setup);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), source);
+
+    struct Case
+    {
+        int x, width;
+        size_t blits, copies;
+    };
+    // The whole target resolves with one blit; a part of it is blitted as a rectangle.
+    for (const Case c : {Case{0, 32, 1, 0}, Case{4, 16, 1, 0}})
+    {
+        r.recorder.Clear();
+        device.GrabIntoRenderTexture(destination, nullptr, c.x, 0, c.width, 32);
+        EXPECT_EQ(r.Count("glBlitFramebuffer"), c.blits) << c.width;
+        EXPECT_EQ(r.Count("glCopyTexSubImage2D"), c.copies) << c.width;
+    }
+    // A single-sampled source of the same format is copied.
+    desc.samples = 1;
+    RenderSurfaceBase* plain = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    setup.color[0] = plain;
+    device.SetRenderTargets(&setup);
+    r.recorder.Clear();
+    device.GrabIntoRenderTexture(destination, nullptr, 0, 0, 32, 32);
+    EXPECT_EQ(r.Count("glCopyTexSubImage2D"), 1u);
+    EXPECT_EQ(r.Count("glBlitFramebuffer"), 0u);
+    for (RenderSurfaceBase* s : {source, destination, plain})
+        device.DestroyRenderSurface(s);
+}
 }

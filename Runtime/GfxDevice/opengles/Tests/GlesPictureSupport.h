@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ResourceIDMap.h"
 #include "Runtime/GfxDevice/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/GfxDevice/opengles/FormatServicesGLES.h"
@@ -63,6 +64,36 @@ namespace GlesPictureSupport
             layer.api.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
             return pixels;
         }
+    };
+
+    // A colour texture of a size in the id map, with its framebuffer bound
+    // for drawing and reading and the viewport over it.
+    struct ColorTarget
+    {
+        MesaDevice& m;
+        TextureRecordGLES texture;
+        RenderSurfaceGLES surface;
+
+        ColorTarget(MesaDevice& device, uint32_t id, int size) : m(device)
+        {
+            texture.name = CreateTexture(m.layer, GL_TEXTURE_2D, 8, 1, 1, size, size, 1);
+            GetResourceIDMap().UpdateResource(id, &texture);
+            surface.textureID = id;
+            surface.width = surface.height = (uint16_t)size;
+            surface.graphicsFormat = 8;
+            const GLContextObject fbo = m.Framebuffers().GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&surface, nullptr));
+            m.layer.BindFramebuffer(0, fbo);
+            m.layer.BindFramebuffer(1, fbo);
+            m.layer.api.glViewport(0, 0, size, size);
+        }
+        ~ColorTarget()
+        {
+            m.Framebuffers().OnSurfaceDestroyed(surface);
+            GetResourceIDMap().UpdateResource(surface.textureID, nullptr);
+            DeleteTexture(m.layer, texture.name);
+        }
+        ColorTarget(const ColorTarget&) = delete;
+        ColorTarget& operator=(const ColorTarget&) = delete;
     };
 
     // Entry points the device never calls, for the tests' own checks.

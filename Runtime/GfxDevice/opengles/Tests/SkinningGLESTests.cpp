@@ -110,14 +110,7 @@ TEST(SkinningGLES, ASkinnedTriangleMatchesTheCPUForEveryMethod)
     ASSERT_MESA(m);
     // Draws need a complete framebuffer even with rasterisation off; the
     // surfaceless context has none of its own.
-    TextureRecordGLES color;
-    color.name = CreateTexture(m.layer, GL_TEXTURE_2D, 8, 1, 1, 1, 1, 1);
-    GetResourceIDMap().UpdateResource(491, &color);
-    RenderSurfaceGLES surface;
-    surface.textureID = 491;
-    surface.width = surface.height = 1;
-    surface.graphicsFormat = 8;
-    m.layer.BindFramebuffer(0, m.Framebuffers().GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&surface, nullptr)));
+    GlesPictureSupport::ColorTarget target(m, 491, 1);
     const SkinnedTriangle tri;
     const uint32_t source = m.layer.CreateGLBuffer(kGLBufferArray, sizeof(tri.vertices), tri.vertices, GL_STATIC_DRAW);
     SkinningSourceGLES layout;
@@ -186,9 +179,6 @@ TEST(SkinningGLES, ASkinnedTriangleMatchesTheCPUForEveryMethod)
     EXPECT_EQ(GetSkinningProgramCount(), 0u);
     m.layer.DeleteGLBuffer(layout.streams[0].buffer);
     DestroyBufferPoolGLES();
-    m.Framebuffers().OnSurfaceDestroyed(surface);
-    GetResourceIDMap().UpdateResource(491, nullptr);
-    DeleteTexture(m.layer, color.name);
     EXPECT_TRUE(CheckGLErrors(m.layer, nullptr, __FILE__, __LINE__));
 }
 }

@@ -147,33 +147,6 @@ TEST(TextureRecordsGLES, DisplayTexturesAndSurfacesTakeTheSurfaceSize)
     EXPECT_EQ(GetTextureRecord(id), nullptr);
 }
 
-// A 4 x 4 target with a texture of distinct texels drawn by the blit program.
-struct BlitScene
-{
-    MesaDevice& m;
-    TextureRecordGLES target;
-    RenderSurfaceGLES surface;
-    GLContextObject framebuffer;
-
-    BlitScene(MesaDevice& device, int size) : m(device)
-    {
-        target.name = CreateTexture(m.layer, GL_TEXTURE_2D, 8, 1, 1, size, size, 1);
-        GetResourceIDMap().UpdateResource(421, &target);
-        surface = MakeSurface(421, size, size);
-        surface.graphicsFormat = 8;
-        framebuffer = m.Framebuffers().GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&surface, nullptr));
-        m.layer.BindFramebuffer(0, framebuffer);
-        m.layer.BindFramebuffer(1, framebuffer);
-        m.layer.api.glViewport(0, 0, size, size);
-    }
-    ~BlitScene()
-    {
-        m.Framebuffers().OnSurfaceDestroyed(surface);
-        GetResourceIDMap().UpdateResource(421, nullptr);
-        DeleteTexture(m.layer, target.name);
-    }
-};
-
 uint32_t MakeSourceTexture(MesaDevice& m, uint32_t id, const std::vector<unsigned char>& texels, int size, int filter)
 {
     TextureRecordGLES* record = GetOrCreateTextureRecord(m.layer, GL_TEXTURE_2D, id);
@@ -191,7 +164,7 @@ TEST(BlitProgramGLES, TheVisibleSquareTakesTheWholeTextureAndOpaqueAlpha)
 {
     MesaDevice m;
     ASSERT_MESA(m);
-    BlitScene scene(m, 4);
+    GlesPictureSupport::ColorTarget target(m, 421, 4);
     std::vector<unsigned char> texels(4 * 4 * 4);
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = (unsigned char)(i * 13 + 5);

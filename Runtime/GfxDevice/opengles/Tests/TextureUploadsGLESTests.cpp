@@ -22,33 +22,7 @@ using GlesRecordingSupport::RecordingDevice;
 
 #define ASSERT_MESA(m) ASSERT_TRUE((m).context.Ok()) << (m).context.Error()
 
-// A colour target of the given size, bound for drawing and reading.
-struct Target
-{
-    MesaDevice& m;
-    TextureRecordGLES texture;
-    RenderSurfaceGLES surface;
-
-    Target(MesaDevice& device, uint32_t id, int size, int format = 8) : m(device)
-    {
-        texture.name = CreateTexture(m.layer, GL_TEXTURE_2D, format, 1, 1, size, size, 1);
-        texture.graphicsFormat = format;
-        GetResourceIDMap().UpdateResource(id, &texture);
-        surface.textureID = id;
-        surface.width = surface.height = (uint16_t)size;
-        surface.graphicsFormat = format;
-        const GLContextObject fbo = m.Framebuffers().GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&surface, nullptr));
-        m.layer.BindFramebuffer(0, fbo);
-        m.layer.BindFramebuffer(1, fbo);
-        m.layer.api.glViewport(0, 0, size, size);
-    }
-    ~Target()
-    {
-        m.Framebuffers().OnSurfaceDestroyed(surface);
-        GetResourceIDMap().UpdateResource(surface.textureID, nullptr);
-        DeleteTexture(m.layer, texture.name);
-    }
-};
+using Target = GlesPictureSupport::ColorTarget;
 
 std::vector<unsigned char> KnownTexels()
 {
