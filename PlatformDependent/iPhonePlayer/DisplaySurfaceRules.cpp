@@ -55,9 +55,13 @@ void IosPlayerApplyMemorylessActions(RenderTargetSetup& setup)
     }
 }
 
+int32_t IosPlayerSamplesForAntiAliasing(int32_t antiAliasing)
+{
+    return antiAliasing <= 0 ? 1 : std::min(antiAliasing, 4);
+}
+
 int32_t IosPlayerAntiAliasingFromQuality(const QualitySettings* settings, int32_t defaultValue)
 {
     const QualitySetting* current = settings != nullptr ? settings->FindCurrent() : nullptr;
-    const int32_t value = current != nullptr ? current->antiAliasing : defaultValue;
-    return value <= 0 ? 1 : std::min(value, 4);
+    return IosPlayerSamplesForAntiAliasing(current != nullptr ? current->antiAliasing : defaultValue);
 }

@@ -14,6 +14,8 @@ class QualitySettings;
 // actions stay.
 void IosPlayerApplyMemorylessActions(RenderTargetSetup& setup);
 
-// The current quality level's anti-aliasing (the default without settings):
-// 0 or less gives 1, 1 to 4 stay, more gives 4.
+// A quality level's anti-aliasing as display samples: 0 or less gives 1, 1 to
+// 4 stay, more gives 4.
+int32_t IosPlayerSamplesForAntiAliasing(int32_t antiAliasing);
+// The current quality level's, or the default's without settings.
 int32_t IosPlayerAntiAliasingFromQuality(const QualitySettings* settings, int32_t defaultValue);

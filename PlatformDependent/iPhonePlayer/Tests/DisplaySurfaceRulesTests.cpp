@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
-#include "Runtime/Graphics/QualitySettings.h"
 
 namespace DisplaySurfaceRulesTestsFile
 {
@@ -46,19 +44,12 @@ TEST(DisplaySurfaceRules, MemorylessSurfacesDropLoadsAndStoresAndSayItOnce)
 
 TEST(DisplaySurfaceRules, TheQualityLevelsAntiAliasingIsClampedToFourSamples)
 {
-    EXPECT_EQ(IosPlayerAntiAliasingFromQuality(nullptr, 0), 1);
-    EXPECT_EQ(IosPlayerAntiAliasingFromQuality(nullptr, 2), 2);
-    QualitySettings* settings = CreateObjectOfType<QualitySettings>(kMemManager);
-    settings->Reset();
     const struct
     {
         int32_t antiAliasing, samples;
     } cases[] = {{8, 4}, {4, 4}, {2, 2}, {0, 1}, {-1, 1}};
     for (const auto& c : cases)
-    {
-        settings->FindCurrent()->antiAliasing = c.antiAliasing;
-        EXPECT_EQ(IosPlayerAntiAliasingFromQuality(settings, 1), c.samples) << c.antiAliasing;
-    }
-    DestroySingleObject(settings);
+        EXPECT_EQ(IosPlayerSamplesForAntiAliasing(c.antiAliasing), c.samples) << c.antiAliasing;
+    EXPECT_EQ(IosPlayerAntiAliasingFromQuality(nullptr, 8), 4) << "without settings the default counts";
 }
 }

@@ -253,6 +253,11 @@ public:
     void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
     void ClearRandomWriteTargets() override;
     bool HasActiveRandomWriteTarget() override;
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size) override;
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    void DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z) override;
+    // Binds the random-write targets and issues the barriers a draw needs.
+    void FlushDrawBarriers();
     struct DeviceTexturesGLES& GetTextureState();
     struct TextureStateHolder
     {

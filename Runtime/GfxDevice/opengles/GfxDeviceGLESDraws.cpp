@@ -219,6 +219,7 @@ void GfxDeviceGLES::BeforeDrawCall()
     }
     m_State.builtinMatricesDirty = false;
     GetStereo().BeginStereoDraw();
+    FlushDrawBarriers();
 }
 
 void GfxDeviceGLES::AfterDrawCall() {}
