@@ -82,13 +82,11 @@ namespace
             }
             source = layer.CreateGLBuffer(kGLBufferArray, (int64_t)(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
             destination = layer.CreateGLBuffer(kGLBufferCopyWrite, (int64_t)kVertices * 12, nullptr, GL_STREAM_COPY);
-            // Draws need a complete framebuffer even with rasterisation off.
             colorRecord.name = CreateTexture(layer, GL_TEXTURE_2D, 8, 1, 1, 1, 1, 1);
             GetResourceIDMap().UpdateResource(0xFFFF0, &colorRecord);
             surface.textureID = 0xFFFF0;
             surface.width = surface.height = 1;
             surface.graphicsFormat = 8;
-            layer.BindFramebuffer(0, device->GetFramebufferCache()->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&surface, nullptr)));
             ok = true;
         }
     };
@@ -153,6 +151,8 @@ namespace
             return;
         }
         CallLayerGLES& layer = s.device->GetCallLayer();
+        // Draws need a complete framebuffer even with rasterisation off.
+        layer.BindFramebuffer(0, s.device->GetFramebufferCache()->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&s.surface, nullptr)));
         SkinningSourceGLES layout;
         layout.streams[0] = {s.source, (int)sizeof(Vertex)};
         layout.streamCount = 1;
@@ -166,6 +166,8 @@ namespace
             QueueSkinning(layer, layout, pose, s.destination, kVertices, 2, kSkinOutputPosition, true);
             layer.api.glFinish();
         }
+        if (!CheckGLErrors(layer, "skinning", __FILE__, __LINE__))
+            state.SkipWithError("GL error while skinning");
         DestroySkinPose(layer, pose);
     }
 
