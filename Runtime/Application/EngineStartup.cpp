@@ -34,6 +34,7 @@
 #include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -160,6 +161,7 @@ namespace
         mrt::DateTime::SetProcessClock(&appshell::GetClockSeconds);
         GetGfxDeviceModuleSlots().activeVSyncCount = &ActiveVSyncCount;
         GetGfxDeviceModuleSlots().computeTextureSize = &TextureLevelSize;
+        GetGfxDeviceModuleSlots().createGLESDevice = &CreateGfxDeviceGLES;
         InstallTextureQualityTargets();
         InstallSharedTextureDataRelease();
         InstallGLESFormatServices();
@@ -169,6 +171,7 @@ namespace
         RemoveGLESFormatServices();
         RemoveSharedTextureDataRelease();
         RemoveTextureQualityTargets();
+        GetGfxDeviceModuleSlots().createGLESDevice = nullptr;
         GetGfxDeviceModuleSlots().computeTextureSize = nullptr;
         GetGfxDeviceModuleSlots().activeVSyncCount = nullptr;
         mrt::DateTime::SetProcessClock(nullptr);

@@ -685,7 +685,9 @@ void CallLayerGLES::ResetGLStateCache(ContextTableGLES* contexts)
     m_Framebuffers[0] = m_Framebuffers[1] = GLContextObject{kInvalidGLName, kInvalidGLContextHandle};
     const GLContextObject defaultFramebuffer = contexts != nullptr ? contexts->GetDefaultFramebuffer() : GLContextObject{0, m_Context};
     BindFramebuffer(0, defaultFramebuffer);
-    BindFramebuffer(1, GLContextObject{0, ~0ull});
+    // With one combined target the read binding is the draw binding just made.
+    if (GetFramebufferTarget(tables, 1) != GL_FRAMEBUFFER)
+        BindFramebuffer(1, GLContextObject{0, ~0ull});
 
     if (g.hasVertexArrayObjects)
     {

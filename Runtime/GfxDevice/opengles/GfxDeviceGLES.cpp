@@ -113,6 +113,7 @@ void GfxDeviceGLES::FinishInit()
     RenderState().userBackfaceMode = false;
     MarkStateDirty();
     GetStereo().InitializeStereo(this, *this);
+    m_PreviousProgramClass = InstallGlslGpuProgramClass();
     m_Initialized = true;
     SendGraphicsDeviceEvent(nullptr, GetRenderer(), kGfxDeviceEventInitialize);
 }
@@ -126,6 +127,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         SendGraphicsDeviceEvent(nullptr, GetRenderer(), kGfxDeviceEventShutdown);
     if (m_Initialized)
     {
+        SetGpuProgramClass(kGpuProgramFamilyGLES, m_PreviousProgramClass);
         DeleteGLESObject(m_ConstantBuffers);
         DestroyBufferPoolGLES();
         m_Pool = nullptr;

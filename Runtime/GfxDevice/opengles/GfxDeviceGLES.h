@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/GpuProgramGLSL.h"
 #include "Runtime/GfxDevice/opengles/StateCacheGLES.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 
@@ -57,30 +58,6 @@ struct GlesShellContextOps
     bool (*contextNeedsRecreate)(bool* outRecreate) = nullptr;
 };
 GlesShellContextOps& GetGlesShellContextOps();
-
-// The device's side of a GL program: the GLSL program class implements it.
-class GpuProgramGLES : public GpuProgram
-{
-public:
-    GpuProgramGLES() { m_Kind = kGpuProgramKindGLES; }
-
-    // Binds the program and uploads the values of the parameter data (the
-    // prepared stream; null for none). The counter tells applications apart.
-    virtual void ApplyParameters(uint32_t counter, const GpuProgramParameters* parameters, const void* data, bool full) = 0;
-    // Before each draw: the variant to draw with is bound.
-    virtual void BindForDraw(uint32_t counter, const GpuProgramParameters* parameters, uint32_t remapValue) = 0;
-    // Bit c: vertex channel c is read.
-    virtual uint32_t GetVertexInputMask() const = 0;
-    // Stage 0 vertex .. 4 fragment, as the shader stages.
-    virtual bool HasStage(int32_t stage) const = 0;
-    virtual uint32_t GetGLProgram() const = 0;
-    virtual void SetDebugName(const char* name) { (void)name; }
-    // The topology a geometry stage expects, -1 without one.
-    virtual int32_t GetGeometryInputTopology() const { return -1; }
-
-    // The top bit marks the program as used.
-    uint32_t variantWord = 0;
-};
 
 // A vertex or index buffer of this device.
 struct BufferGLES
@@ -140,9 +117,11 @@ public:
     StateCacheGLES& GetStateCache() { return m_State; }
     ConstantBufferListGLES& GetConstantBuffers() { return *m_ConstantBuffers; }
     GLContextLevel GetLevel() const { return m_Level; }
-    GpuProgramGLES* GetCurrentProgram() const { return m_Program; }
+    GlslGpuProgramGLES* GetCurrentProgram() const { return m_Program; }
 
-    // Per-stage programs and parameter sets (5 stages).
+    // Per-stage programs and parameter sets (5 stages); the property data is
+    // the prepared-values stream of the vertex stage's parameter set (a
+    // dynamic_array<uint8_t>, or null for none).
     void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters, const void* propertyData);
     void RemapConstantBuffers(const uint32_t* oldIds, const uint32_t* newIds, int32_t count, uint32_t value);
     void SetStereoConstantBuffers(uint32_t leftId, uint32_t rightId, uint32_t stereoId, int32_t size);
@@ -301,12 +280,28 @@ private:
     std::vector<int32_t> m_StereoSlots;
     GLContextLevel m_Level = 0;
     bool m_Initialized = false;
+    GpuProgramClassConstructor m_PreviousProgramClass = nullptr;
     bool m_ShellContextMade = false;
     bool m_RequestedSRGBWrite = false;
     // The raster object last asked for, before bias and forced cull.
     const RasterStateGLES* m_RequestedRaster = nullptr;
 
-    GpuProgramGLES* m_Program = nullptr;
+    // What the program's value application reaches of the device.
+    class ProgramBridge : public GlslProgramDeviceGLES
+    {
+    public:
+        explicit ProgramBridge(GfxDeviceGLES& device) : m_Device(device) {}
+        int32_t FindProgramConstantBuffer(uint64_t key) override;
+        void BindProgramConstantBuffer(int32_t slot, int32_t bindingIndex) override;
+        void WriteProgramConstantBuffer(int32_t slot, uint32_t offset, const void* data, uint32_t size) override;
+        void SetProgramTextures(int32_t count, const GfxTextureBinding* bindings) override;
+        void BindProgramBuffer(uint32_t handle, int32_t binding, int32_t counterBinding, int32_t counterOffset) override;
+
+    private:
+        GfxDeviceGLES& m_Device;
+    };
+    ProgramBridge m_ProgramBridge{*this};
+    GlslGpuProgramGLES* m_Program = nullptr;
     const GpuProgramParameters* m_ProgramParameters = nullptr;
     uint32_t m_ApplicationCounter = 0;
     uint32_t m_RemapValue = 0;

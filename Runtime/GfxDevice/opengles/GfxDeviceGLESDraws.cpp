@@ -111,15 +111,17 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GpuP
 {
     GpuProgram* vertex = programs != nullptr ? programs[0] : nullptr;
     ResetProgram();
-    if (vertex != nullptr && vertex->m_Kind == kGpuProgramKindGLES)
+    const GpuProgramParameters* set = parameters != nullptr ? parameters[0] : nullptr;
+    if (vertex != nullptr && vertex->m_Kind == kGpuProgramKindGLES && set != nullptr)
     {
-        m_Program = static_cast<GpuProgramGLES*>(vertex);
-        m_ProgramParameters = parameters != nullptr ? parameters[0] : nullptr;
+        m_Program = static_cast<GlslGpuProgramGLES*>(vertex);
+        m_ProgramParameters = set;
         // The program binds its own buffers again.
         m_ConstantBuffers->ClearSlots();
-        m_Program->ApplyParameters(m_ApplicationCounter, m_ProgramParameters, propertyData, true);
+        if (const auto* stream = static_cast<const dynamic_array<uint8_t>*>(propertyData))
+            m_Program->ApplyParameters(m_ApplicationCounter, *set, *stream, true, m_ProgramBridge);
         ++m_ApplicationCounter;
-        m_Program->variantWord |= 0x80000000u;
+        m_Program->MarkForRebind();
     }
     if (m_ProgramParameters != nullptr)
         for (int i = 0; i < kGpuProgramBuiltinMatrixCount; ++i)
@@ -140,11 +142,12 @@ void GfxDeviceGLES::SetShaderPropertySheet(const ShaderPropertySheet* properties
     PrepareParameterValuesFromSheet(*m_ProgramParameters, *properties, stream);
     if (stream.empty())
         return;
-    m_Program->ApplyParameters(m_ApplicationCounter, m_ProgramParameters, stream.data(), false);
+    m_Program->ApplyParameters(m_ApplicationCounter, *m_ProgramParameters, stream, false, m_ProgramBridge);
     ++m_ApplicationCounter;
 }
 
-bool GfxDeviceGLES::IsShaderActive(int32_t shaderStage) { return m_Program != nullptr && m_Program->HasStage(shaderStage); }
+// Engine stages count from 0 (vertex), the program's from 1.
+bool GfxDeviceGLES::IsShaderActive(int32_t shaderStage) { return m_Program != nullptr && m_Program->HasStage(shaderStage + 1); }
 
 void GfxDeviceGLES::DestroySubProgram(SubProgram*) {}
 
@@ -159,7 +162,7 @@ void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
 {
     if (program == nullptr || program->m_Kind != kGpuProgramKindGLES)
         return;
-    GpuProgramGLES* gles = static_cast<GpuProgramGLES*>(program);
+    GlslGpuProgramGLES* gles = static_cast<GlslGpuProgramGLES*>(program);
     if (gles->GetGLProgram() != 0)
         gles->SetDebugName(name);
 }
@@ -170,11 +173,15 @@ void GfxDeviceGLES::UploadBuiltinMatrix(int32_t slot, const Matrix4x4f& matrix)
 {
     if (!m_MatrixPresent[slot])
         return;
-    const GpuProgramParameters::BuiltinMatrixSlot& s = m_ProgramParameters->builtinMatrices[slot];
-    if (s.flag != 0)
-        m_Layer.api.glUniform4fv(s.offset, 4, matrix.GetPtr());
+    // The location is the bound variant's; the declaration the program's.
+    const GlslProgramVariantGLES* variant = m_Program->GetCurrentVariant();
+    const int32_t location = variant != nullptr ? variant->builtinLocations[slot] : -1;
+    if (location < 0)
+        return;
+    if (m_ProgramParameters->builtinMatrices[slot].flag != 0)
+        m_Layer.api.glUniform4fv(location, 4, matrix.GetPtr());
     else
-        m_Layer.api.glUniformMatrix4fv(s.offset, 1, GL_FALSE, matrix.GetPtr());
+        m_Layer.api.glUniformMatrix4fv(location, 1, GL_FALSE, matrix.GetPtr());
 }
 
 void GfxDeviceGLES::BeforeDrawCall()
@@ -190,7 +197,8 @@ void GfxDeviceGLES::BeforeDrawCall()
     // left out for it.
     if (m_Program != nullptr)
     {
-        m_Program->BindForDraw(m_ApplicationCounter, m_ProgramParameters, m_RemapValue);
+        m_Program->BindForDraw(m_ApplicationCounter, *m_ProgramParameters, (int32_t)m_RemapValue);
+        m_ConstantBuffers->Flush();
         if (m_State.builtinMatricesDirty)
         {
             const Matrix4x4f& world = GetWorldMatrix();
@@ -226,7 +234,7 @@ void GfxDeviceGLES::AfterDrawCall() {}
 
 void GfxDeviceGLES::SetupStreams(int32_t baseVertex, uint32_t largestVertexCount)
 {
-    const uint32_t mask = m_Program != nullptr ? m_Program->GetVertexInputMask() : 0;
+    const uint32_t mask = m_Program != nullptr ? m_Program->GetVertexChannelMask() : 0;
     BindVertexStreams(m_Layer, mask, m_Draw.declaration->channels, m_Draw.streams, m_Draw.streamCount, (uint32_t)baseVertex,
                       (int32_t)largestVertexCount, this);
 }
@@ -285,7 +293,7 @@ void GfxDeviceGLES::DrawRanges(bool instanceEye)
             SetupStreams((int32_t)range.baseVertex, m_Draw.largestVertexCount);
             previousBase = range.baseVertex;
         }
-        if (m_Program != nullptr && m_Program->GetGeometryInputTopology() >= 0 &&
+        if (m_Program != nullptr && m_Program->HasStage(kGlslStageGeometry) &&
             m_Program->GetGeometryInputTopology() != range.topology && !m_TopologyReported)
         {
             m_TopologyReported = true;
@@ -540,4 +548,32 @@ void GfxDeviceGLES::SetStereoConstantBuffers(uint32_t leftId, uint32_t rightId, 
     if (stereo < 0)
         return;
     m_StereoEyes.emplace_back(stereo, std::make_pair(m_ConstantBuffers->IndexOf(high | leftId), m_ConstantBuffers->IndexOf(high | rightId)));
+}
+
+// The program's side of the device.
+
+int32_t GfxDeviceGLES::ProgramBridge::FindProgramConstantBuffer(uint64_t key)
+{
+    const int32_t index = m_Device.m_ConstantBuffers->IndexOf(key);
+    return index >= 0 ? index : m_Device.m_ConstantBuffers->FindOrCreate(key, nullptr, (uint32_t)(key >> 32));
+}
+
+void GfxDeviceGLES::ProgramBridge::BindProgramConstantBuffer(int32_t slot, int32_t bindingIndex)
+{
+    m_Device.m_ConstantBuffers->SetSlot(slot, bindingIndex);
+}
+
+void GfxDeviceGLES::ProgramBridge::WriteProgramConstantBuffer(int32_t slot, uint32_t offset, const void* data, uint32_t size)
+{
+    m_Device.m_ConstantBuffers->Write(slot, offset, data, size);
+}
+
+void GfxDeviceGLES::ProgramBridge::SetProgramTextures(int32_t count, const GfxTextureBinding* bindings)
+{
+    m_Device.SetTextures(1, count, bindings);
+}
+
+void GfxDeviceGLES::ProgramBridge::BindProgramBuffer(uint32_t, int32_t, int32_t, int32_t)
+{
+    // Compute buffers are bound by the random-write half of the device.
 }

@@ -1,0 +1,339 @@
+// The OpenGL ES device on Mesa's software rasteriser: creation at each level
+// with its log line, the failure without a context, moving the context
+// between threads, and a triangle drawn through the device's program and
+// draw path, read back against a reference the test computes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/AppShell/PngImage.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/GlesTestSupport.h"
+#include "Runtime/GfxDevice/Tests/ShaderVocabularyForTests.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
+
+namespace GfxDeviceGLESOnMesaTestsFile
+{
+    int32_t s_RenderingApi = 3;
+
+    // The shell's API for the creation function, for one scope.
+    struct ScopedRenderingApi
+    {
+        int32_t (*saved)();
+        explicit ScopedRenderingApi(int32_t api) : saved(GetGfxDeviceModuleSlots().renderingApi)
+        {
+            s_RenderingApi = api;
+            GetGfxDeviceModuleSlots().renderingApi = [] { return s_RenderingApi; };
+        }
+        ~ScopedRenderingApi() { GetGfxDeviceModuleSlots().renderingApi = saved; }
+    };
+
+    struct DeviceHolder
+    {
+        GfxDevice* device = nullptr;
+        ~DeviceHolder()
+        {
+            if (device != nullptr)
+                DeleteGfxDevice(device);
+        }
+        GfxDeviceGLES& operator*() { return *static_cast<GfxDeviceGLES*>(device); }
+        GfxDeviceGLES* operator->() { return static_cast<GfxDeviceGLES*>(device); }
+    };
+
+    TEST(GfxDeviceGLESOnMesa, CreationChoosesTheLevelAndLogsIt)
+    {
+        struct Case
+        {
+            int32_t renderer;
+            bool desktop;
+            const char* sw;
+            int32_t level, rendererId, shellApi;
+            const char* es;
+            const char* name;
+        };
+        const Case cases[] = {
+            {11, false, "", 2, 11, 3, " ES ", " <OpenGL ES 3.0>"},
+            {8, false, "", 1, 8, 2, " ES ", " <OpenGL ES 2.0>"},
+            {17, true, "", 12, 17, 3, " ", " <OpenGL 4.5>"},
+            {11, false, "force-clamped", 2, 11, 3, " ES ", " <OpenGL ES 3.0 (no extensions)>"},
+        };
+        for (const Case& c : cases)
+        {
+            std::vector<std::string> switches;
+            if (*c.sw)
+                switches.push_back(c.sw);
+            ScopedGlesSwitches scoped(switches);
+            ScopedRenderingApi api(3);
+            GlesEglShell shell(c.desktop);
+            ConsoleCapture console;
+            DeviceHolder d;
+            d.device = CreateGfxDeviceGLES((GfxDeviceRenderer)c.renderer);
+            ASSERT_NE(d.device, nullptr) << c.name;
+            EXPECT_EQ(GlesEglShell::CreatedApi(), c.shellApi) << c.name;
+            EXPECT_EQ(d->GetLevel(), c.level) << c.name;
+            EXPECT_EQ(d->GetApiContextLevel(), c.level) << c.name;
+            EXPECT_EQ((int32_t)d->GetRenderer(), c.rendererId) << c.name;
+            const GraphicsCaps& caps = GetGraphicsCaps();
+            char line[256];
+            std::snprintf(line, sizeof(line),
+                          "OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n", c.es,
+                          caps.gles.glesMajorVersion, caps.gles.glesMinorVersion, c.name,
+                          (int)d->GetCallLayer().GetCurrentContextHandle());
+            EXPECT_EQ(console.Count(line), 1u) << line;
+            EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__)) << c.name;
+        }
+    }
+
+    TEST(GfxDeviceGLESOnMesa, NoMasterContextMeansNoDevice)
+    {
+        ScopedRenderingApi api(3);
+        GlesEglShell shell(false, true);
+        EXPECT_EQ(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x), nullptr);
+        EXPECT_EQ(GlesEglShell::CreatedApi(), 3);
+    }
+
+    TEST(GfxDeviceGLESOnMesa, ThreadOwnershipMovesTheContext)
+    {
+        ScopedRenderingApi api(3);
+        GlesEglShell shell;
+        DeviceHolder d;
+        d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(d.device, nullptr);
+        const GLContextHandle context = GetCurrentGLContextHandle();
+        d->ReleaseThreadOwnership();
+        EXPECT_EQ(GetCurrentGLContextHandle(), kInvalidGLContextHandle);
+        GLContextHandle onThread = kInvalidGLContextHandle;
+        std::thread worker([&] {
+            d->AcquireThreadOwnership();
+            onThread = GetCurrentGLContextHandle();
+            d->Finish();
+            d->ReleaseThreadOwnership();
+        });
+        worker.join();
+        EXPECT_EQ(onThread, context);
+        d->AcquireThreadOwnership();
+        EXPECT_EQ(GetCurrentGLContextHandle(), context);
+        d->PresentFrame();
+        EXPECT_EQ(GlesEglShell::Presents(), 1);
+    }
+
+    const char* const kProgram300 =
+        "#ifdef VERTEX\n"
+        "#version 300 es\n"
+        "uniform highp mat4 vezoz_ObjectToWorld;\n"
+        "uniform highp mat4 vezoz_MatrixVP;\n"
+        "in highp vec4 in_POSITION0;\n"
+        "in mediump vec4 in_COLOR0;\n"
+        "out mediump vec4 vs_COLOR0;\n"
+        "void main() { vs_COLOR0 = in_COLOR0; gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0); }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "#version 300 es\n"
+        "precision mediump float;\n"
+        "in mediump vec4 vs_COLOR0;\n"
+        "layout(location = 0) out mediump vec4 SV_Target0;\n"
+        "void main() { SV_Target0 = vs_COLOR0; }\n"
+        "#endif\n";
+
+    const char* const kProgram100 =
+        "#ifdef VERTEX\n"
+        "uniform highp mat4 vezoz_ObjectToWorld;\n"
+        "uniform highp mat4 vezoz_MatrixVP;\n"
+        "attribute highp vec4 in_POSITION0;\n"
+        "attribute mediump vec4 in_COLOR0;\n"
+        "varying mediump vec4 vs_COLOR0;\n"
+        "void main() { vs_COLOR0 = in_COLOR0; gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0); }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "precision mediump float;\n"
+        "varying mediump vec4 vs_COLOR0;\n"
+        "void main() { gl_FragColor = vs_COLOR0; }\n"
+        "#endif\n";
+
+    const int kSize = 64;
+    // In the unit square the view-projection maps onto the target.
+    const float kCorners[3][2] = {{0.1f, 0.1f}, {0.9f, 0.25f}, {0.35f, 0.9f}};
+    const float kColors[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+
+    double Edge(const float* a, const float* b, double x, double y) { return (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]); }
+
+    // 0 outside, 1 inside, 2 too near an edge to say which.
+    int Reference(int x, int y, uint8_t out[4])
+    {
+        const double px = (x + 0.5) / kSize, py = (y + 0.5) / kSize;
+        const double area = Edge(kCorners[0], kCorners[1], kCorners[2][0], kCorners[2][1]);
+        const double w0 = Edge(kCorners[1], kCorners[2], px, py) / area;
+        const double w1 = Edge(kCorners[2], kCorners[0], px, py) / area;
+        const double w2 = Edge(kCorners[0], kCorners[1], px, py) / area;
+        const double margin = 0.02;
+        if (w0 < -margin || w1 < -margin || w2 < -margin)
+        {
+            const uint8_t background[4] = {0, 0, 0, 255};
+            std::memcpy(out, background, 4);
+            return 0;
+        }
+        for (int c = 0; c < 4; ++c)
+            out[c] = (uint8_t)std::lround(255.0 * (w0 * kColors[0][c] + w1 * kColors[1][c] + w2 * kColors[2][c]));
+        return w0 < margin || w1 < margin || w2 < margin ? 2 : 1;
+    }
+
+    void WritePng(const std::string& path, const std::vector<uint8_t>& rgba)
+    {
+        appshell::Image image;
+        image.width = image.height = kSize;
+        image.rgba = rgba;
+        std::vector<uint8_t> bytes;
+        if (!appshell::EncodePngImage(image, bytes))
+            return;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+    }
+
+    TEST(GfxDeviceGLESOnMesa, TriangleReadsBackAsComputed)
+    {
+        EnsureShaderVocabulary();
+        struct Case
+        {
+            GfxDeviceRenderer renderer;
+            int32_t api;
+            const char* text;
+            const char* name;
+        };
+        const Case cases[] = {{kGfxRendererOpenGLES3x, 3, kProgram300, "es300"}, {kGfxRendererOpenGLES20, 2, kProgram100, "es100"}};
+        for (const Case& c : cases)
+        {
+            ScopedRenderingApi api(c.api);
+            GlesEglShell shell;
+            DeviceHolder d;
+            d.device = CreateGfxDeviceGLES(c.renderer);
+            ASSERT_NE(d.device, nullptr) << c.name;
+            GlesApi& gl = d->GetCallLayer().api;
+
+            // The surfaceless context has no default framebuffer: a 64x64
+            // target stands in for the back buffer.
+            GLuint color = 0, framebuffer = 0;
+            gl.glGenRenderbuffers(1, &color);
+            gl.glBindRenderbuffer(GL_RENDERBUFFER, color);
+            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+            gl.glGenFramebuffers(1, &framebuffer);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+            ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+            d->GetFramebufferCache()->SetBackBuffer(GLContextObject{framebuffer, d->GetCallLayer().GetCurrentContextHandle()});
+            d->InvalidateState();
+
+            GpuProgramCreationData record;
+            const int32_t type = GetGraphicsCaps().gles.gpuProgramTypes.at(0);
+            GpuProgram* program = d->CreateGpuProgram(type, c.text, &record);
+            ASSERT_NE(program, nullptr) << c.name;
+            ASSERT_TRUE(program->IsSupported()) << c.name;
+            ASSERT_NE(record.separate, nullptr);
+
+            GfxBufferDesc desc;
+            desc.size = 3 * 28;
+            GfxBuffer* vertices = d->CreateBuffer(&desc);
+            float data[3][7];
+            for (int v = 0; v < 3; ++v)
+            {
+                data[v][0] = kCorners[v][0];
+                data[v][1] = kCorners[v][1];
+                data[v][2] = 0.0f;
+                std::memcpy(&data[v][3], kColors[v], sizeof(kColors[v]));
+            }
+            d->UpdateBuffer(vertices, data, 0);
+            VertexChannelsInfo layout{};
+            layout.channels[0].SetDimension(3);
+            layout.channels[3].offset = 12;
+            layout.channels[3].SetDimension(4);
+
+            d->BeginFrame();
+            d->SetViewport(RectInt(0, 0, kSize, kSize));
+            d->Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+            GpuProgram* programs[5] = {program};
+            const GpuProgramParameters* sets[5] = {record.separate};
+            d->SetShadersThreadable(programs, sets, nullptr);
+            // The corners run counter-clockwise, which the engine's winding culls.
+            GfxRasterDesc noCull{};
+            noCull.depthClip = 1;
+            d->SetRasterState(d->CreateRasterState(reinterpret_cast<const GfxRasterState*>(&noCull)));
+            // Unit square onto clip space; the object matrix stays identity.
+            Matrix4x4f viewProjection;
+            viewProjection.SetIdentity();
+            viewProjection.Get(0, 0) = viewProjection.Get(1, 1) = 2.0f;
+            viewProjection.Get(0, 3) = viewProjection.Get(1, 3) = -1.0f;
+            d->SetWorldMatrix(Matrix4x4f::identity);
+            d->SetViewMatrix(Matrix4x4f::identity);
+            d->SetProjectionMatrix(viewProjection);
+            d->UpdateViewProjectionMatrix();
+            const GfxVertexStream stream{vertices, 28};
+            GfxDrawRange range;
+            range.vertexCount = 3;
+            d->DrawBuffers(nullptr, 0, &stream, 1, &range, 1, d->GetVertexDeclaration(&layout, 0));
+            d->EndFrame();
+
+            std::vector<uint8_t> pixels((size_t)kSize * kSize * 4);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            gl.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__)) << c.name;
+
+            std::vector<uint8_t> difference(pixels.size(), 0);
+            int wrong = 0, inside = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                {
+                    uint8_t expected[4];
+                    const int kind = Reference(x, y, expected);
+                    const uint8_t* got = &pixels[((size_t)y * kSize + x) * 4];
+                    const uint8_t background[4] = {0, 0, 0, 255};
+                    bool ok = true;
+                    for (int ch = 0; ch < 4; ++ch)
+                    {
+                        const int delta = std::abs((int)got[ch] - (int)expected[ch]);
+                        if ((kind == 0 && delta != 0) || (kind == 1 && delta > 1))
+                            ok = false;
+                    }
+                    if (kind == 2)
+                    {
+                        bool asInside = true, asOutside = true;
+                        for (int ch = 0; ch < 4; ++ch)
+                        {
+                            asInside = asInside && std::abs((int)got[ch] - (int)expected[ch]) <= 1;
+                            asOutside = asOutside && got[ch] == background[ch];
+                        }
+                        ok = asInside || asOutside;
+                    }
+                    inside += kind == 1;
+                    if (!ok)
+                    {
+                        ++wrong;
+                        uint8_t* out = &difference[((size_t)y * kSize + x) * 4];
+                        out[0] = out[3] = 255;
+                    }
+                }
+            EXPECT_GT(inside, 500) << c.name;
+            EXPECT_EQ(wrong, 0) << c.name;
+            if (wrong != 0)
+            {
+                WritePng(std::string("GfxDeviceGLESTriangle_") + c.name + ".png", pixels);
+                WritePng(std::string("GfxDeviceGLESTriangle_") + c.name + "_difference.png", difference);
+            }
+            EXPECT_EQ(d->GetFrameStats().drawCalls, 1u);
+            EXPECT_EQ(d->GetFrameStats().triangles, 1u);
+
+            d->DestroyGpuProgram(program);
+            DestroyGpuProgramParametersHolder(record);
+            d->DeleteBuffer(vertices);
+            gl.glDeleteFramebuffers(1, &framebuffer);
+            gl.glDeleteRenderbuffers(1, &color);
+        }
+    }
+}
