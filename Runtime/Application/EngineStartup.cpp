@@ -24,6 +24,7 @@
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/GLESFormatServices.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -163,9 +164,11 @@ namespace
         GetGfxDeviceModuleSlots().createGLESDevice = &CreateGfxDeviceGLES;
         InstallTextureQualityTargets();
         InstallSharedTextureDataRelease();
+        InstallGLESFormatServices();
     }
     void RemoveEngineHooks()
     {
+        RemoveGLESFormatServices();
         RemoveSharedTextureDataRelease();
         RemoveTextureQualityTargets();
         GetGfxDeviceModuleSlots().createGLESDevice = nullptr;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
 // How a texture is sampled, in the order the device applies it.
 struct GfxSamplerParams
 {
@@ -35,4 +37,11 @@ struct GfxTextureUpload
     int32_t mipCount = 1;
     uint32_t uploadFlags = 0;
     int32_t usageMode = 0;
+};
+
+// One texture of SetTextures: the unit it goes on and the texture id.
+struct GfxTextureBinding
+{
+    int32_t unit = 0;
+    TextureID texture;
 };

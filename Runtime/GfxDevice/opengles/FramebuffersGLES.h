@@ -3,6 +3,7 @@
 // GL framebuffers per context: the cache from attachment sets to framebuffer
 // objects, renderbuffers, and the table of GL contexts.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -12,9 +13,16 @@
 // The device's texture record, kept in the resource id map.
 struct TextureRecordGLES
 {
-    uint32_t name;
-    GLenum target;
-    int32_t mipCount;
+    uint32_t name = 0;
+    GLenum target = GL_TEXTURE_2D;
+    int32_t mipCount = 1;
+    // Barrier clock value of the last GPU write.
+    uint64_t writeTime = 0;
+    int32_t graphicsFormat = 8;
+    int32_t width = 1, height = 1, depth = 1;
+    uint32_t internalFormat = 0;
+    // A one-level linear view for binding an sRGB texture as an image.
+    uint32_t viewName = 0;
 };
 
 // The fields of a render surface the framebuffer code reads.
@@ -30,6 +38,14 @@ struct RenderSurfaceGLES
     bool isColor = true;
     uint32_t renderbuffer = 0;
     uint32_t stencilRenderbuffer = 0;
+    uint16_t scaledWidth = 0, scaledHeight = 0;
+    int32_t mipCount = 1;
+    bool backBuffer = false;
+    // Shared by a surface and its aliases; the last release frees the GL objects.
+    std::atomic<int32_t>* references = nullptr;
+    // Set for flag 0x2000.
+    int32_t memorylessMark = 0;
+    uint8_t loadAction = 0, storeAction = 0;
 };
 inline constexpr uint32_t kRenderSurfaceNoAttachment = 1u << 6;
 

@@ -542,23 +542,4 @@ void GfxDeviceGLES::StereoWriteVector(int32_t block, uint32_t offset, const Vect
 // Textures, render surfaces and readback belong to the device's texture
 // half; until it is here these keep the device drawing to the back buffer.
 
-void GfxDeviceGLES::SetTextures(int32_t, int32_t, const GfxTextureBinding*) {}
-void GfxDeviceGLES::SetTextureSamplerParams(TextureID, const GfxSamplerParams*) {}
-void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) {}
 void GfxDeviceGLES::DiscardSurfaceContents(RenderSurfaceBase*) {}
-RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t) { return nullptr; }
-RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface() { return nullptr; }
-int32_t GfxDeviceGLES::GetActiveRenderTargetCount() { return 1; }
-uint32_t GfxDeviceGLES::GetPlatformRenderSurfaceSize(bool) { return 0; }
-bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int32_t) { return false; }
-bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int32_t) { return false; }
-void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase*) {}
-void GfxDeviceGLES::UploadTexture2D(TextureID, const GfxTextureUpload*) {}
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID, const uint8_t*, int32_t, const RectInt&, int32_t) {}
-void GfxDeviceGLES::UploadTextureCube(TextureID, const GfxTextureUpload*) {}
-void GfxDeviceGLES::UploadTexture3D(TextureID, const GfxTextureUpload*) {}
-void GfxDeviceGLES::DeleteTexture(TextureID) {}
-bool GfxDeviceGLES::CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) { return false; }
-bool GfxDeviceGLES::ReadbackImage(ImageReference*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return false; }
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {}
-void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup*) {}

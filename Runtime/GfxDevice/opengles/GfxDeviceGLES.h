@@ -222,6 +222,27 @@ public:
     void DrawIndexedNullGeometry(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount,
                                  int32_t startIndex) override;
     void SetRenderTargets(const RenderTargetSetup* setup) override;
+    // Textures, surfaces, copies, readback and random-write targets
+    // (GfxDeviceGLES_Textures.cpp).
+    void UploadTexture2DArray(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTextureCubeArray(TextureID texture, const GfxTextureUpload* upload) override;
+    void GenerateMips(TextureID texture) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() override;
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size) override;
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    void DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z) override;
+    // Binds the random-write targets and issues the barriers a draw needs.
+    void FlushDrawBarriers();
+    struct DeviceTexturesGLES& GetTextureState();
+    struct TextureStateHolder
+    {
+        struct DeviceTexturesGLES* state = nullptr;
+        ~TextureStateHolder();
+    } m_TextureState;
 
     // GfxThreadableDevice.
     void FinishCreation(bool onRenderThread) override;

@@ -227,6 +227,7 @@ void GfxDeviceGLES::BeforeDrawCall()
     }
     m_State.builtinMatricesDirty = false;
     GetStereo().BeginStereoDraw();
+    FlushDrawBarriers();
 }
 
 void GfxDeviceGLES::AfterDrawCall() {}

@@ -1,0 +1,554 @@
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/ResourceIDMap.h"
+#include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/DrawsGLES.h"
+#include "Runtime/GfxDevice/opengles/FormatServicesGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/SparseTexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureUploadsGLES.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringFormat.h"
+
+namespace
+{
+    constexpr size_t kBaseSize = (sizeof(RenderSurfaceBase) + 15) & ~size_t(15);
+    constexpr uint32_t kApplyNow = 0x10;
+
+    TextureUploadGLES MakeUpload(const GfxTextureUpload& u, int dimension, int depth)
+    {
+        TextureUploadGLES out;
+        out.data = u.data;
+        out.graphicsFormat = u.graphicsFormat;
+        out.width = u.width;
+        out.height = u.height;
+        out.mipCount = std::max(u.mipCount, 1);
+        out.dimension = dimension;
+        out.depth = depth;
+        out.faceStride = u.faceSize;
+        return out;
+    }
+
+    // The engine's depth kinds 0..2 name bit depths; larger values are formats.
+    int DepthFormat(const GraphicsCaps& caps, int32_t format)
+    {
+        return format >= 0 && format <= 2 ? GetDepthStencilFormatForBits(caps, format) : format;
+    }
+
+    bool SameKey(const AttachmentKeyGLES& a, const AttachmentKeyGLES& b) { return !(a < b) && !(b < a); }
+}
+
+RenderSurfaceGLES* GetRenderSurfaceGLES(RenderSurfaceBase* surface)
+{
+    return surface != nullptr ? reinterpret_cast<RenderSurfaceGLES*>(reinterpret_cast<char*>(surface) + kBaseSize) : nullptr;
+}
+
+uint32_t GetRenderSurfaceRecordSizeGLES()
+{
+    return (uint32_t)(kBaseSize + sizeof(RenderSurfaceGLES));
+}
+
+GfxDeviceGLES::TextureStateHolder::~TextureStateHolder()
+{
+    DeleteGfxRecordGLES(state);
+}
+
+DeviceTexturesGLES& GfxDeviceGLES::GetTextureState()
+{
+    if (m_TextureState.state == nullptr)
+    {
+        m_TextureState.state = NewGfxRecordGLES<DeviceTexturesGLES>();
+        m_TextureState.state->units.hasCompute = m_Layer.Caps().gles.hasCompute;
+    }
+    return *m_TextureState.state;
+}
+
+void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding* textures)
+{
+    DeviceTexturesGLES& t = GetTextureState();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const TextureRecordGLES* record = GetTextureRecord(textures[i].texture.m_ID);
+        if (record == nullptr)
+        {
+            BindTextureForDraw(m_Layer, t.units, 0, GL_TEXTURE_2D, textures[i].unit, kInvalidGLName);
+            continue;
+        }
+        t.barriers.UseDeferred(record->writeTime, kBarrierTextureFetch);
+        BindTextureForDraw(m_Layer, t.units, record->name, record->target, textures[i].unit, kInvalidGLName);
+    }
+}
+
+void GfxDeviceGLES::SetTextureSamplerParams(TextureID texture, const GfxSamplerParams* sampler)
+{
+    if (sampler == nullptr || sampler->dimension < 2 || sampler->dimension > 6)
+        return;
+    TextureRecordGLES* record = GetTextureRecord(texture.m_ID);
+    if (record == nullptr)
+        return;
+    if (record->name == 0)
+    {
+        record->name = GenTexture(m_Layer);
+        record->target = GetGLTextureTargetForDimension(sampler->dimension);
+    }
+    DeviceTexturesGLES& t = GetTextureState();
+    BindTextureForDraw(m_Layer, t.units, record->name, record->target, 0, kInvalidGLName);
+    GLSamplerDesc desc;
+    desc.filter = sampler->filter;
+    desc.wrapU = sampler->wrapU;
+    desc.wrapV = sampler->wrapV;
+    desc.wrapW = sampler->wrapW;
+    desc.anisotropy = sampler->anisotropy;
+    desc.mipBias = sampler->mipBias;
+    desc.hasMipmaps = sampler->hasMips;
+    ApplySamplerToTexture(m_Layer, record->target, desc, sampler->colorSpace);
+}
+
+void GfxDeviceGLES::UploadTexture2D(TextureID texture, const GfxTextureUpload* upload)
+{
+    if (upload == nullptr)
+        return;
+    TextureRecordGLES* record = GetOrCreateTextureRecord(m_Layer, GetGLTextureTargetForDimension(upload->dimension), texture.m_ID);
+    if (record == nullptr)
+        return;
+    DeviceTexturesGLES& t = GetTextureState();
+    t.barriers.UseDeferred(record->writeTime, kBarrierTextureUpdate);
+    UploadTextureLevels(m_Layer, t.units, *record, MakeUpload(*upload, upload->dimension == 0 ? 2 : upload->dimension, 1));
+}
+
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format)
+{
+    TextureRecordGLES* record = GetOrCreateTextureRecord(m_Layer, GL_TEXTURE_2D, texture.m_ID);
+    if (record == nullptr)
+        return;
+    DeviceTexturesGLES& t = GetTextureState();
+    t.barriers.UseDeferred(record->writeTime, kBarrierTextureUpdate);
+    UploadTextureRect(m_Layer, t.units, *record, format, data, mipLevel, region.x, region.y, region.width, region.height);
+}
+
+void GfxDeviceGLES::UploadTextureCube(TextureID texture, const GfxTextureUpload* upload)
+{
+    if (upload == nullptr)
+        return;
+    TextureRecordGLES* record = GetOrCreateTextureRecord(m_Layer, GL_TEXTURE_CUBE_MAP, texture.m_ID);
+    if (record == nullptr)
+        return;
+    DeviceTexturesGLES& t = GetTextureState();
+    t.barriers.UseDeferred(record->writeTime, kBarrierTextureUpdate);
+    UploadTextureLevels(m_Layer, t.units, *record, MakeUpload(*upload, 4, 1));
+}
+
+void GfxDeviceGLES::UploadTexture3D(TextureID texture, const GfxTextureUpload* upload)
+{
+    if (upload == nullptr)
+        return;
+    TextureRecordGLES* record = GetOrCreateTextureRecord(m_Layer, GL_TEXTURE_3D, texture.m_ID);
+    if (record == nullptr)
+        return;
+    DeviceTexturesGLES& t = GetTextureState();
+    t.barriers.UseDeferred(record->writeTime, kBarrierTextureUpdate);
+    // A 3D upload names its depth in the face size's place: bytes of one slice chain are not used.
+    UploadTextureLevels(m_Layer, t.units, *record, MakeUpload(*upload, 3, std::max<int>((int)upload->faceSize, 1)));
+}
+
+void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const GfxTextureUpload* upload)
+{
+    if (upload == nullptr)
+        return;
+    TextureRecordGLES* record = GetOrCreateTextureRecord(m_Layer, GL_TEXTURE_2D_ARRAY, texture.m_ID);
+    if (record == nullptr || upload->faceSize == 0)
+        return;
+    DeviceTexturesGLES& t = GetTextureState();
+    t.barriers.UseDeferred(record->writeTime, kBarrierTextureUpdate);
+    UploadTextureLevels(m_Layer, t.units, *record, MakeUpload(*upload, 5, (int)(upload->size / upload->faceSize)));
+}
+
+void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const GfxTextureUpload* upload)
+{
+    if (upload == nullptr)
+        return;
+    TextureRecordGLES* record = GetOrCreateTextureRecord(m_Layer, GL_TEXTURE_CUBE_MAP_ARRAY, texture.m_ID);
+    if (record == nullptr || upload->faceSize == 0)
+        return;
+    DeviceTexturesGLES& t = GetTextureState();
+    t.barriers.UseDeferred(record->writeTime, kBarrierTextureUpdate);
+    // Six layers per cube, each face holding its whole mip chain.
+    UploadTextureLevels(m_Layer, t.units, *record, MakeUpload(*upload, 6, (int)(upload->size / upload->faceSize / 6)));
+}
+
+void GfxDeviceGLES::DeleteTexture(TextureID texture)
+{
+    if (GetTextureRecord(texture.m_ID) == nullptr)
+        return;
+    ForgetSparseTexture(texture.m_ID);
+    DeleteTextureAndRecord(m_Layer, &GetTextureState().units, texture.m_ID);
+}
+
+void GfxDeviceGLES::GenerateMips(TextureID texture)
+{
+    const TextureRecordGLES* record = GetTextureRecord(texture.m_ID);
+    if (record != nullptr && record->name != 0)
+        GenerateTextureMips(m_Layer, record->name, record->target);
+}
+
+void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
+{
+    const TextureRecordGLES* record = GetTextureRecord(texture.m_ID);
+    return record != nullptr ? reinterpret_cast<void*>((uintptr_t)record->name) : nullptr;
+}
+
+void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
+{
+    const TextureRecordGLES* from = GetTextureRecord(source.m_ID);
+    const TextureRecordGLES* to = GetTextureRecord(destination.m_ID);
+    if (from == nullptr || from->name == 0)
+    {
+        ErrorString("Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture that is not created yet?");
+        return;
+    }
+    if (to == nullptr || to->name == 0)
+    {
+        ErrorString("Graphics.CopyTexture could not find destination GL texture object. Maybe it is a RenderTexture that is not created yet?");
+        return;
+    }
+    const int fromBlock = FormatBlockSizeGLES(from->graphicsFormat), toBlock = FormatBlockSizeGLES(to->graphicsFormat);
+    if (fromBlock != toBlock)
+    {
+        ErrorString(FormatString("Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal formats: src=%i, blockSize=%i ; dst=%i, blockSize=%i)",
+                                 (int)from->internalFormat, fromBlock, (int)to->internalFormat, toBlock));
+        return;
+    }
+    // Depth slices of a 3D texture, else layers or faces: the record's depth either way.
+    ::CopyTextureRegion(m_Layer, from->name, from->target, 0, 0, 0, 0, to->name, to->target, 0, 0, 0, 0, from->width, from->height,
+                        from->depth, from->mipCount);
+}
+
+uint32_t GfxDeviceGLES::GetPlatformRenderSurfaceSize(bool)
+{
+    return GetRenderSurfaceRecordSizeGLES();
+}
+
+namespace
+{
+    RenderSurfaceGLES& PreparePlatformSurface(RenderSurfaceBase* surface)
+    {
+        RenderSurfaceGLES* gles = new (GetRenderSurfaceGLES(surface)) RenderSurfaceGLES();
+        gles->textureID = surface->textureID.m_ID;
+        gles->width = surface->width;
+        gles->height = surface->height;
+        gles->scaledWidth = surface->scaledWidth;
+        gles->scaledHeight = surface->scaledHeight;
+        gles->samples = std::max<int>(surface->samples, 1);
+        gles->layers = std::max<int>(surface->depth, 1);
+        gles->flags = surface->flags;
+        gles->dimension = surface->dim != 0 ? surface->dim : 2;
+        gles->isColor = surface->colorSurface != 0;
+        gles->backBuffer = surface->backBuffer != 0;
+        gles->mipCount = std::max<int>(surface->mipCount, 1);
+        return *gles;
+    }
+}
+
+bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
+{
+    if (surface->textureID.m_ID == 0 && surface->samples > 1 && surface->depth > 1)
+        surface->textureID = AllocateTextureID();
+    RenderSurfaceGLES& gles = PreparePlatformSurface(surface);
+    SurfaceContextGLES context{m_Layer, GetTextureState().units};
+    CreateColorSurface(context, gles, format > 0 ? format : 8);
+    return true;
+}
+
+bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
+{
+    if (surface->textureID.m_ID == 0 && surface->samples > 1 && surface->depth > 1)
+        surface->textureID = AllocateTextureID();
+    RenderSurfaceGLES& gles = PreparePlatformSurface(surface);
+    SurfaceContextGLES context{m_Layer, GetTextureState().units};
+    CreateDepthSurface(context, gles, DepthFormat(m_Layer.Caps(), format));
+    return true;
+}
+
+void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    RenderSurfaceGLES* gles = GetRenderSurfaceGLES(surface);
+    if (gles == nullptr)
+        return;
+    if (FramebufferCacheGLES* cache = GetFramebufferCache())
+        cache->OnSurfaceDestroyed(*gles);
+    SurfaceContextGLES context{m_Layer, GetTextureState().units};
+    ReleaseSurface(context, *gles);
+}
+
+void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup* setup)
+{
+    FramebufferCacheGLES* cache = GetFramebufferCache();
+    if (setup == nullptr || cache == nullptr)
+        return;
+    AttachmentSetGLES set;
+    RenderTargetActionsGLES actions;
+    int colors = 0;
+    for (uint32_t i = 0; i < setup->colorCount && i < 8; ++i)
+    {
+        RenderSurfaceGLES* color = GetRenderSurfaceGLES(setup->color[i]);
+        if (color == nullptr)
+            continue;
+        set.colors[colors] = color;
+        actions.colorLoad[colors] = setup->colorLoadAction[i];
+        actions.colorStore[colors] = setup->colorStoreAction[i];
+        ++colors;
+    }
+    // A single placeholder colour counts as none.
+    if (colors == 1 && (set.colors[0]->flags & kSurfaceGLESNoTexture) != 0 && set.colors[0]->renderbuffer == 0)
+        colors = 0;
+    set.colorCount = colors;
+    RenderSurfaceGLES* depth = GetRenderSurfaceGLES(setup->depth);
+    set.depth = depth != nullptr && (depth->flags & kSurfaceGLESNoTexture) == 0 ? depth : nullptr;
+    set.mipLevel = setup->mipLevel;
+    set.cubeFace = setup->cubemapFace;
+    set.depthSlice = setup->depthSlice;
+    set.flags = setup->flags;
+    actions.depthLoad = setup->depthLoadAction;
+    actions.depthStore = setup->depthStoreAction;
+
+    DeviceTexturesGLES& t = GetTextureState();
+    t.activeColorCount = 0;
+    for (uint32_t i = 0; i < setup->colorCount && i < 8; ++i)
+        if (setup->color[i] != nullptr)
+            t.activeColors[t.activeColorCount++] = setup->color[i];
+    t.activeDepth = setup->depth;
+    const AttachmentKeyGLES key = MakeAttachmentKey(set);
+    if (t.hasTarget && SameKey(key, t.targetKey) && (setup->flags & kApplyNow) == 0)
+        return;
+    ++t.renderTargetSwitches;
+    t.targetKey = key;
+    t.hasTarget = true;
+    cache->SetRenderTarget(set, actions);
+    if ((setup->flags & kApplyNow) != 0)
+        cache->MakeActiveCurrent();
+}
+
+void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    if (source == nullptr || destination == nullptr || source->colorSurface == 0 || destination->colorSurface == 0)
+    {
+        WarningString("RenderTexture: Resolving non-color surfaces.");
+        return;
+    }
+    TextureRecordGLES* record = GetTextureRecord(destination->textureID.m_ID);
+    FramebufferCacheGLES* cache = GetFramebufferCache();
+    if (record == nullptr || record->name == 0 || cache == nullptr)
+    {
+        WarningString("RenderTexture: Resolving NULL buffers.");
+        return;
+    }
+    DeviceTexturesGLES& t = GetTextureState();
+    t.barriers.IssueIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
+    RenderSurfaceGLES* from = GetRenderSurfaceGLES(source);
+    RenderSurfaceGLES* to = GetRenderSurfaceGLES(destination);
+    const GLContextObject read = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(from, nullptr));
+    const GLContextObject draw = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(to, nullptr));
+    BlitFramebuffer(m_Layer, read, 3, draw, GLContextObject{0, m_Layer.GetCurrentContextHandle()},
+                    GLRect{0, 0, from->width, from->height}, GLRect{0, 0, to->width, to->height}, 0);
+}
+
+bool GfxDeviceGLES::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA)
+{
+    if (outRGBA == nullptr || width <= 0 || height <= 0)
+        return false;
+    ReadbackTargetGLES image;
+    image.pixels = outRGBA;
+    image.rowBytes = width * 4;
+    image.graphicsFormat = 8;
+    image.width = width;
+    image.height = height;
+    if (FramebufferCacheGLES* cache = GetFramebufferCache())
+    {
+        cache->ApplyPendingLoads(false);
+        m_Layer.BindFramebuffer(1, cache->GetActiveFramebuffer());
+    }
+    return ReadPixelsInto(m_Layer, 8, image, left, bottom, width, height, 0, 0) != kReadbackFailed;
+}
+
+bool GfxDeviceGLES::ReadbackImage(ImageReference* imageReference, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                                  int32_t destX, int32_t destY)
+{
+    const FormatServicesGLES& s = GetFormatServicesGLES();
+    ReadbackTargetGLES image;
+    if (s.describeImage == nullptr ||
+        !s.describeImage(imageReference, &image.pixels, &image.rowBytes, &image.graphicsFormat, &image.width, &image.height))
+        return true;
+    int sourceFormat = 8;
+    if (FramebufferCacheGLES* cache = GetFramebufferCache())
+    {
+        cache->ApplyPendingLoads(false);
+        m_Layer.BindFramebuffer(1, cache->GetActiveFramebuffer());
+    }
+    if (RenderSurfaceBase* color = GetActiveRenderColorSurface(0))
+        sourceFormat = GetRenderSurfaceGLES(color)->graphicsFormat;
+    ReadPixelsInto(m_Layer, sourceFormat, image, left, bottom, width, height, destX, destY);
+    // Reading back never fails.
+    return true;
+}
+
+void GfxDeviceGLES::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+{
+    GetTextureState().randomWrites.SetTexture(index, texture.m_ID);
+}
+
+void GfxDeviceGLES::ClearRandomWriteTargets()
+{
+    GetTextureState().randomWrites.Clear();
+}
+
+bool GfxDeviceGLES::HasActiveRandomWriteTarget()
+{
+    return GetTextureState().randomWrites.HasActive();
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index)
+{
+    const DeviceTexturesGLES& t = GetTextureState();
+    return index >= 0 && index < t.activeColorCount ? t.activeColors[index] : nullptr;
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface()
+{
+    return GetTextureState().activeDepth;
+}
+
+int32_t GfxDeviceGLES::GetActiveRenderTargetCount()
+{
+    const DeviceTexturesGLES& t = GetTextureState();
+    return t.hasTarget ? std::max(t.activeColorCount, 1) : 1;
+}
+
+bool NeedsResolveGLES(const CallLayerGLES& layer, const RenderSurfaceGLES* source, const RenderSurfaceGLES* destination,
+                      bool explicitResolves)
+{
+    const GraphicsCapsGLES& g = layer.Caps().gles;
+    if (!g.hasMSAA)
+        return false;
+    const bool backBuffer = source == nullptr || source->backBuffer;
+    if (g.hasMultisampledRenderToTexture && !(explicitResolves && !backBuffer))
+        return false;
+    if (source != nullptr && destination != nullptr && g.hasFramebufferBlit &&
+        ((FormatFlagsGLES(source->graphicsFormat) ^ FormatFlagsGLES(destination->graphicsFormat)) & kFormatServicesFloat) != 0)
+        return true;
+    if (backBuffer)
+    {
+        GLint samples = 0;
+        const_cast<CallLayerGLES&>(layer).api.glGetIntegerv(GL_SAMPLES, &samples);
+        return samples > 0;
+    }
+    return source->samples >= 2;
+}
+
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurfaceBase*, int32_t x, int32_t y, int32_t width,
+                                          int32_t height)
+{
+    FramebufferCacheGLES* cache = GetFramebufferCache();
+    if (surface == nullptr || surface->backBuffer != 0 || cache == nullptr)
+        return;
+    cache->ApplyPendingLoads(false);
+    RenderSurfaceGLES* destination = GetRenderSurfaceGLES(surface);
+    RenderSurfaceBase* sourceBase = GetActiveRenderColorSurface(0);
+    RenderSurfaceGLES* source = GetRenderSurfaceGLES(sourceBase);
+    const GLContextObject read = cache->GetActiveFramebuffer();
+    const GLContextObject draw = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(destination, nullptr));
+    const GLContextObject none{0, m_Layer.GetCurrentContextHandle()};
+    const int sourceFormat = source != nullptr ? source->graphicsFormat : 8;
+    const bool whole = source != nullptr && x == 0 && y == 0 && width == source->width && height == source->height;
+    const int sourceBits = FormatColorBitsGLES(sourceFormat), destinationBits = FormatColorBitsGLES(destination->graphicsFormat);
+    const bool fits = sourceFormat == destination->graphicsFormat ||
+                      (sourceBits > 0 && destinationBits > 0 && sourceBits >= destinationBits);
+    const GLRect rect{x, y, width, height};
+    // A multisampled source copied whole resolves straight into the texture.
+    if (NeedsResolveGLES(m_Layer, source, destination, false) && whole && fits)
+    {
+        BlitFramebuffer(m_Layer, read, 3, draw, none, rect, GLRect{0, 0, width, height}, 0);
+        return;
+    }
+    const TextureRecordGLES* record = GetTextureRecord(destination->textureID);
+    if (record == nullptr || record->name == 0)
+        return;
+    if (sourceFormat == destination->graphicsFormat && !NeedsResolveGLES(m_Layer, source, destination, false))
+    {
+        m_Layer.BindFramebuffer(1, read);
+        BindTextureForDraw(m_Layer, GetTextureState().units, record->name, record->target, 0, kInvalidGLName);
+        m_Layer.api.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+        return;
+    }
+    BlitFramebuffer(m_Layer, read, 3, draw, none, rect, GLRect{0, 0, width, height}, 0);
+}
+
+namespace
+{
+    // What a compute program handle points at.
+    struct ComputeProgramCellGLES
+    {
+        uint32_t program = 0;
+    };
+}
+
+ComputeProgram* GfxDeviceGLES::CreateComputeProgram(const uint8_t* code, uint32_t size)
+{
+    if (!m_Layer.Caps().gles.hasCompute || code == nullptr)
+        return nullptr;
+    const std::string text(reinterpret_cast<const char*>(code), size);
+    uint32_t shader = CreateShaderWithSource(m_Layer, 5, text.c_str());
+    if (!CheckShaderCompiled(m_Layer, shader))
+        return nullptr;
+    uint32_t program = CreateComputeProgramFromShader(m_Layer, shader);
+    LinkProgram(m_Layer, program);
+    ::DeleteShader(m_Layer, shader);
+    if (!CheckProgramLinked(m_Layer, program))
+    {
+        ErrorString("ERROR: Unable to link compute shader!");
+        return nullptr;
+    }
+    ComputeProgramCellGLES* cell = NewGfxRecordGLES<ComputeProgramCellGLES>();
+    cell->program = program;
+    return reinterpret_cast<ComputeProgram*>(cell);
+}
+
+void GfxDeviceGLES::DestroyComputeProgram(ComputeProgram*& program)
+{
+    ComputeProgramCellGLES* cell = reinterpret_cast<ComputeProgramCellGLES*>(program);
+    if (cell == nullptr)
+        return;
+    if (m_Layer.GetProgram() == cell->program)
+        m_Layer.ForgetProgram();
+    DeleteProgram(m_Layer, cell->program);
+    DeleteGfxRecordGLES(cell);
+    program = nullptr;
+}
+
+void GfxDeviceGLES::DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z)
+{
+    const ComputeProgramCellGLES* cell = reinterpret_cast<const ComputeProgramCellGLES*>(program);
+    if (cell == nullptr)
+        return;
+    DeviceTexturesGLES& t = GetTextureState();
+    m_Layer.UseProgram(cell->program);
+    t.barriers.SetRelevant(kBarrierDispatchSet);
+    t.barriers.Flush(m_Layer);
+    DispatchCompute(m_Layer, (uint32_t)x, (uint32_t)y, (uint32_t)z);
+}
+
+void GfxDeviceGLES::FlushDrawBarriers()
+{
+    DeviceTexturesGLES& t = GetTextureState();
+    if (m_Layer.Caps().gles.maxRandomWriteTargets > 0)
+        for (int slot = 0; slot <= t.randomWrites.GetHighest(); ++slot)
+            if (t.randomWrites.GetTexture(slot) != 0)
+                BindTextureImage(m_Layer, t.barriers, t.randomWrites.GetTexture(slot), slot, 0);
+    t.barriers.Flush(m_Layer);
+}

@@ -1,0 +1,265 @@
+// The OpenGL ES device's texture, surface, copy and readback operations, on
+// Mesa and on the recording call table.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesRecordingSupport.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+
+namespace GfxDeviceGLESTexturesTestsFile
+{
+// A device on a Mesa context at level 4.
+struct MesaGLESDevice
+{
+    GlesTestContext context;
+    GraphicsCaps caps;
+    ConsoleCapture console;
+    GfxDeviceGLES* device = nullptr;
+
+    MesaGLESDevice()
+    {
+        GlesPictureSupport::InstallFormatServices();
+        if (!context.Ok())
+            return;
+        device = NewGfxDevice<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
+        InitCallLayerGLES(device->GetCallLayer(), caps, 4);
+        device->InitOnPreparedLayer(4);
+    }
+    ~MesaGLESDevice()
+    {
+        if (device != nullptr)
+            DeleteGfxDevice(device);
+        SetCurrentCallLayer(nullptr);
+    }
+};
+
+// A device over the recording table.
+struct RecordingGLESDevice
+{
+    GlesRecorder recorder;
+    GraphicsCaps caps;
+    GfxDeviceGLES* device = nullptr;
+
+    RecordingGLESDevice()
+    {
+        GlesPictureSupport::InstallFormatServices();
+        caps.gles.glesLevel = 4;
+        caps.gles.isES = true;
+        caps.gles.maxTextureUnits = 8;
+        caps.gles.hasTextureStorage = true;
+        caps.gles.hasSeparateReadDrawFramebuffers = true;
+        caps.gles.textureCopyMask = 1;
+        caps.gles.hasPackedDepthStencil = true;
+        device = NewGfxDevice<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
+        CallLayerGLES& layer = device->GetCallLayer();
+        recorder.Install(layer.api);
+        layer.SetCaps(&caps);
+        FillTranslationTables(layer.tables, caps, 4);
+        device->InitOnPreparedLayer(4);
+        recorder.Clear();
+    }
+    ~RecordingGLESDevice() { DeleteGfxDevice(device); }
+    size_t Count(const char* name) const
+    {
+        for (int slot = 0; slot < kGlesEntryPointCount; ++slot)
+            if (std::string(GetGlesEntryPointName(slot)) == name)
+                return recorder.Count(slot);
+        return 0;
+    }
+};
+
+RenderSurfaceDesc Desc(int size, int format)
+{
+    RenderSurfaceDesc desc;
+    desc.width = desc.height = size;
+    desc.format = format;
+    return desc;
+}
+
+TEST(GfxDeviceGLESTextures, AnUploadDrawnIntoARenderSurfaceReadsBackTexelForTexel)
+{
+    MesaGLESDevice m;
+    ASSERT_TRUE(m.context.Ok()) << m.context.Error();
+    GfxDeviceGLES& device = *m.device;
+    std::vector<unsigned char> texels(4 * 4 * 4);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = (unsigned char)(i * 29 + 3);
+    GfxTextureUpload upload;
+    upload.data = texels.data();
+    upload.size = texels.size();
+    upload.width = upload.height = 4;
+    upload.graphicsFormat = 8;
+    const TextureID source = device.AllocateTextureID();
+    device.UploadTexture2D(source, &upload);
+    GfxSamplerParams point;
+    point.filter = 0;
+    point.wrapU = point.wrapV = point.wrapW = 1;
+    device.SetTextureSamplerParams(source, &point);
+
+    const TextureID targetID = device.AllocateTextureID();
+    const RenderSurfaceDesc desc = Desc(4, 8);
+    RenderSurfaceBase* target = device.CreateRenderColorSurface(targetID, &desc);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->flags & kSurfaceCreateFailed, 0u);
+    RenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    setup.flags = 0x10;
+    device.SetRenderTargets(&setup);
+
+    DeviceTexturesGLES& state = device.GetTextureState();
+    ASSERT_TRUE(CreateBlitProgram(device.GetCallLayer(), state.blit, 1, 0));
+    BlitTexture(device.GetCallLayer(), state.units, state.blit, source.m_ID);
+
+    ASSERT_EQ(GetGraphicsFormat(4, false), 8);
+    Image image(4, 4, 4);
+    EXPECT_TRUE(device.ReadbackImage(&image, 0, 0, 4, 4, 0, 0));
+    std::vector<unsigned char> read(image.GetImageData(), image.GetImageData() + texels.size());
+    EXPECT_EQ(GlesPictureSupport::CompareImages("device-upload", read, texels, 4, 4, 0), 0);
+
+    // A binding of an id without a record leaves texture 0 on its unit.
+    GfxTextureBinding bindings[2];
+    bindings[0].unit = 3;
+    bindings[0].texture = source;
+    bindings[1].unit = 3;
+    bindings[1].texture = TextureID(4321);
+    device.SetTextures(0, 1, bindings);
+    EXPECT_NE(device.GetCallLayer().GetBoundTexture(3), 0u);
+    device.SetTextures(0, 1, bindings + 1);
+    EXPECT_EQ(device.GetCallLayer().GetBoundTexture(3), 0u);
+    GfxLogCapture log;
+    bindings[1].texture = TextureID(1048576);
+    device.SetTextures(0, 1, bindings + 1);
+    ASSERT_FALSE(log.messages.empty());
+    EXPECT_EQ(log.messages[0], "Resource ID out of range in GetResource: 1048576 (max is 1048575)");
+
+    ReleaseBlitProgram(device.GetCallLayer(), state.blit);
+    device.DestroyRenderSurface(target);
+    device.DeleteTexture(source);
+    EXPECT_EQ(GetTextureRecord(source.m_ID), nullptr);
+    EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__));
+}
+
+TEST(GfxDeviceGLESTextures, TheCurrentSetupWithoutApplyNowIssuesNoGLCall)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    const RenderSurfaceDesc desc = Desc(16, 8);
+    RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    device.SetRenderTargets(&setup);
+    r.recorder.Clear();
+    device.SetRenderTargets(&setup);
+    EXPECT_TRUE(r.recorder.calls.empty());
+    setup.flags = 0x10;
+    device.SetRenderTargets(&setup);
+    EXPECT_FALSE(r.recorder.calls.empty()) << "the apply-now flag binds at once";
+    EXPECT_EQ(device.GetTextureState().renderTargetSwitches, 2);
+    device.DestroyRenderSurface(color);
+}
+
+TEST(GfxDeviceGLESTextures, ResolvesAndCopiesReportWhatTheyCannotDo)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    GfxLogCapture log;
+    const RenderSurfaceDesc colorDesc = Desc(8, 8), depthDesc = Desc(8, 2);
+    RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &colorDesc);
+    RenderSurfaceBase* depth = device.CreateRenderDepthSurface(TextureID(), &depthDesc);
+    device.ResolveColorSurface(depth, color);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0], "RenderTexture: Resolving non-color surfaces.");
+
+    struct Case
+    {
+        int sourceFormat, destinationFormat;
+        bool copies;
+    };
+    // RGBA8 to R32 float: both 4 bytes a block; RGBA8 to RGBA16 float: 4 and 8.
+    const Case cases[] = {{8, 49, true}, {8, 48, false}};
+    for (const Case& c : cases)
+    {
+        log.messages.clear();
+        GfxTextureUpload upload;
+        upload.width = upload.height = 4;
+        const TextureID a = device.AllocateTextureID(), b = device.AllocateTextureID();
+        upload.graphicsFormat = c.sourceFormat;
+        device.UploadTexture2D(a, &upload);
+        upload.graphicsFormat = c.destinationFormat;
+        device.UploadTexture2D(b, &upload);
+        r.recorder.Clear();
+        device.CopyTexture(a, b);
+        EXPECT_EQ(r.Count("glCopyImageSubData"), c.copies ? 1u : 0u) << c.destinationFormat;
+        if (!c.copies)
+        {
+            ASSERT_EQ(log.messages.size(), 1u);
+            EXPECT_EQ(log.messages[0].rfind("Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal formats: src=", 0), 0u);
+            EXPECT_NE(log.messages[0].find("blockSize=4 ; dst="), std::string::npos);
+            EXPECT_NE(log.messages[0].find("blockSize=8)"), std::string::npos);
+        }
+        device.DeleteTexture(a);
+        device.DeleteTexture(b);
+    }
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+}
+
+TEST(GfxDeviceGLESTextures, GrabbingAWholeMultisampledTargetResolvesStraightIntoTheTexture)
+{
+    RecordingGLESDevice r;
+    r.caps.gles.hasMSAA = true;
+    r.caps.gles.maxMSAASamples = 4;
+    r.caps.gles.hasFramebufferBlit = true;
+    GfxDeviceGLES& device = *r.device;
+    RenderSurfaceDesc desc = Desc(32, 8);
+    desc.samples = 4;
+    RenderSurfaceBase* source = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    desc.samples = 1;
+    RenderSurfaceBase* destination = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    RenderTargetSetup setup;
+    setup.color[0] = source;
+    setup.colorCount = 1;
+    device.SetRenderTargets(&setup);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), source);
+
+    struct Case
+    {
+        int x, width;
+        size_t blits, copies;
+    };
+    // The whole target resolves with one blit; a part of it is blitted as a rectangle.
+    for (const Case c : {Case{0, 32, 1, 0}, Case{4, 16, 1, 0}})
+    {
+        r.recorder.Clear();
+        device.GrabIntoRenderTexture(destination, nullptr, c.x, 0, c.width, 32);
+        EXPECT_EQ(r.Count("glBlitFramebuffer"), c.blits) << c.width;
+        EXPECT_EQ(r.Count("glCopyTexSubImage2D"), c.copies) << c.width;
+    }
+    // A single-sampled source of the same format is copied.
+    desc.samples = 1;
+    RenderSurfaceBase* plain = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    setup.color[0] = plain;
+    device.SetRenderTargets(&setup);
+    r.recorder.Clear();
+    device.GrabIntoRenderTexture(destination, nullptr, 0, 0, 32, 32);
+    EXPECT_EQ(r.Count("glCopyTexSubImage2D"), 1u);
+    EXPECT_EQ(r.Count("glBlitFramebuffer"), 0u);
+    for (RenderSurfaceBase* s : {source, destination, plain})
+        device.DestroyRenderSurface(s);
+}
+}
