@@ -98,6 +98,9 @@ public:
     void CleanupBeforeDestroy() override;
     void PostLoadAssetWork() override;
     void AwakeFromLoad();
+    // Builds a pending parsed form now (a fallback or use pass needs it).
+    ShaderKitShader* EnsureParsedForm();
+    bool IsBuildingParsedForm() const { return m_Building; }
     void ForgetErrorFallback();
     void RefreshAfterParse();
 
@@ -148,12 +151,18 @@ public:
 private:
     void CreateParsedForm();
     void DropOwnShaderKit();
+    void SwitchToErrorForm();
+    void ForgetSharedForm();
+    friend void ProcessQueuedShaderChanges();
+    friend void BuildShaderBatchingLayout(Shader& shader, ShaderKitShader& kit);
+    friend void ReleaseErrorShaderForm();
 
     ShaderKitShader* m_ShaderKit = nullptr;
     ShaderKitPass* m_ShadowCasterPass = nullptr;
     int32_t m_ShadowCasterPassIndex = 0;
     core::string m_ShaderName;
     bool m_Rebuild = false;
+    bool m_Building = false;
     int32_t m_PerMaterialTextureCount = 0;
     int32_t m_PerMaterialTextures[kShaderPerMaterialTextureCount][2];
     std::vector<PerMaterialBufferMember> m_PerMaterialMembers;
@@ -168,6 +177,8 @@ private:
 };
 
 void RegisterShaderType();
+// The per-material and per-draw analysis of a parsed form's programs.
+void BuildShaderBatchingLayout(Shader& shader, ShaderKitShader& kit);
 
 // The parsed form of the parsed-form-less shader the error shader lends.
 ShaderKitShader* GetSharedErrorShaderKit();

@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Threads/ReadWriteLock.h"
@@ -23,7 +24,6 @@ class GfxDevice;
 class Shader;
 class ShaderPropertySheet;
 struct GlobalShaderState;
-struct GpuProgram;
 struct SerializedShader;
 struct SerializedSubShader;
 struct SerializedPass;
@@ -97,7 +97,7 @@ struct ShaderFloatValue
 float ResolveShaderFloatValue(const ShaderFloatValue& value, const ShaderPropertySheet* material, const ShaderPropertySheet* context);
 
 // One variant of one stage: a GPU program for one keyword set.
-struct ShaderKitSubProgram
+struct ShaderKitSubProgram : SubProgram
 {
     struct MaterialBinding
     {
@@ -107,7 +107,7 @@ struct ShaderKitSubProgram
 
     ShaderKitSubProgram(const core::string& name, int32_t programType, const uint8_t* code, size_t codeSize,
                         dynamic_array<int32_t>* outputList, const ShaderKeywordSet& keywords);
-    ~ShaderKitSubProgram();
+    ~ShaderKitSubProgram() override;
     ShaderKitSubProgram(const ShaderKitSubProgram&) = delete;
     ShaderKitSubProgram& operator=(const ShaderKitSubProgram&) = delete;
 
