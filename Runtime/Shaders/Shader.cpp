@@ -214,13 +214,14 @@ Shader::~Shader()
 
 void Shader::DropOwnShaderKit()
 {
-    if (m_ShaderKit != nullptr && m_ShaderKit != s_SharedErrorForm)
+    if (m_ShaderKit != nullptr && m_OwnsShaderKit)
     {
-        if (s_ErrorShader == this)
+        if (m_ShaderKit == s_SharedErrorForm)
             s_SharedErrorForm = nullptr;
         delete m_ShaderKit;
     }
     m_ShaderKit = nullptr;
+    m_OwnsShaderKit = false;
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
 }
@@ -361,9 +362,7 @@ ShaderKitShader* CreateParsedShader(const SerializedShader& serialized, std::vec
 void Shader::CreateParsedForm()
 {
     m_Rebuild = false;
-    if (m_ShaderKit != s_SharedErrorForm)
-        DropOwnShaderKit();
-    m_ShaderKit = nullptr;
+    DropOwnShaderKit();
     // A reload after the serialized form was released has nothing to build
     // from: it keeps the error form.
     if (m_ParsedForm != nullptr)
@@ -375,6 +374,7 @@ void Shader::CreateParsedForm()
             dependencies.push_back(dependency.GetInstanceID());
         m_Building = true;
         m_ShaderKit = CreateParsedShader(*m_ParsedForm, dependencies, m_ShaderIsBaked, this);
+        m_OwnsShaderKit = m_ShaderKit != nullptr;
         m_Building = false;
         if (!m_ShaderIsBaked)
         {
@@ -408,6 +408,12 @@ Shader* Shader::GetErrorShader()
     if (s_ErrorShader != nullptr)
         s_SharedErrorForm = s_ErrorShader->EnsureParsedForm();
     return s_ErrorShader;
+}
+
+void Shader::SetErrorShader(Shader* shader)
+{
+    s_ErrorShader = shader;
+    s_SharedErrorForm = shader != nullptr ? shader->EnsureParsedForm() : nullptr;
 }
 
 Shader* Shader::GetErrorShaderIfLoaded()
@@ -499,6 +505,7 @@ void CleanupShaderGlobals()
 void Shader::ForgetSharedForm()
 {
     m_ShaderKit = nullptr;
+    m_OwnsShaderKit = false;
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
 }

@@ -114,6 +114,9 @@ public:
 
     static Shader* GetErrorShader();
     static Shader* GetErrorShaderIfLoaded();
+    // Makes a loaded shader the error shader without the resource lookup
+    // (players whose resources come from elsewhere, and tests).
+    static void SetErrorShader(Shader* shader);
     static Shader* GetClearShader();
     // The queues the pass application fills and ProcessQueuedShaderChanges empties.
     static void QueueErrorShaderSwitch(const Shader* shader);
@@ -163,6 +166,7 @@ private:
     core::string m_ShaderName;
     bool m_Rebuild = false;
     bool m_Building = false;
+    bool m_OwnsShaderKit = false;
     int32_t m_PerMaterialTextureCount = 0;
     int32_t m_PerMaterialTextures[kShaderPerMaterialTextureCount][2];
     std::vector<PerMaterialBufferMember> m_PerMaterialMembers;
