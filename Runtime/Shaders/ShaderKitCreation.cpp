@@ -177,7 +177,7 @@ ShaderKitSubProgram* CreateSubProgram(SerializedSubProgram& r, dynamic_array<int
         if (buffer.kind != kGpuProgramBufferInstancing)
             buffer.kind = checksStereo ? StereoBufferKind(cb.m_Name, size, owner) : kGpuProgramBufferOrdinary;
         if (device != nullptr)
-            device->UpdateConstantBuffer((uint32_t)(((uint64_t)(uint32_t)size << 32 | (uint32_t)buffer.name) & 0xFFFFFFFFu), nullptr, 0);
+            device->UpdateConstantBuffer((uint32_t)buffer.name, nullptr, 0);
         AddVectorAndMatrixParameters(layout, cb.m_MatrixParams, cb.m_VectorParams, index, -1, properties);
         for (const SerializedSubProgram::StructParameter& sp : cb.m_StructParams)
         {

@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKit.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 namespace ShaderKitFixtures
@@ -149,6 +150,14 @@ namespace ShaderKitFixtures
         SerializedPass pass;
         pass.m_Type = 0;
         pass.m_State.m_Name = name;
+        // What stored passes carry: comparisons "always", full masks.
+        for (SerializedStencilOp* op : {&pass.m_State.stencilOp, &pass.m_State.stencilOpFront, &pass.m_State.stencilOpBack})
+            op->comp.val = 8;
+        pass.m_State.stencilReadMask.val = 255;
+        pass.m_State.stencilWriteMask.val = 255;
+        pass.m_State.zTest.val = 4;
+        pass.m_State.zWrite.val = 1;
+        pass.m_State.zClip.val = 1;
         if (lightMode != nullptr)
             pass.m_State.m_Tags.tags[kShaderTagLightMode] = Tag(lightMode);
         pass.m_ProgramMask = 1u << 1;
