@@ -128,6 +128,13 @@ struct ShaderKitSubProgram : SubProgram
     dynamic_array<int32_t>* outputList = nullptr;
     MaterialBinding materialBindings[kShaderKitMaterialBindingCount];
     int32_t materialBindingCount = 0;
+    // Batching record of the shader asset's analysis: the built-in textures
+    // ((sampler << 16) | bind index) and the bind points of the
+    // per-material and per-draw buffers.
+    int32_t builtinTextureCount = 0;
+    int32_t builtinTextures[7] = {-1, -1, -1, -1, -1, -1, -1};
+    int32_t perMaterialBufferBind = -1;
+    int32_t perDrawBufferBind = -1;
 };
 
 // Frees a variant on the device's thread (through GfxDevice::DestroySubProgram).

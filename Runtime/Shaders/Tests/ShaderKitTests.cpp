@@ -262,4 +262,70 @@ TEST(ShaderKitVariants, AFailedProgramIsExcludedExceptOnTheNullDevice)
     }
 }
 
+TEST(ShaderKitAsset, BatchingStatusesOfSubShaders)
+{
+    ShaderKitTest test;
+    auto perMaterial = [](int32_t size, int32_t memberType) {
+        SerializedSubProgram v = Variant(5);
+        v.AddConstantBuffer("VezozPerMaterial", size);
+        v.AddVectorParam("_KitTint", 0, 0, memberType, 4);
+        return v;
+    };
+    auto textured = [](const char* name) {
+        SerializedSubProgram v = Variant(5);
+        v.AddTextureParam(name, 0, 0, false, 2);
+        return v;
+    };
+    struct Case
+    {
+        const char* what;
+        SerializedSubProgram firstVertex, secondFragment;
+        int32_t status;
+    };
+    SerializedSubProgram inOtherBuffer = Variant(5);
+    inOtherBuffer.AddConstantBuffer("Other", 16);
+    inOtherBuffer.AddVectorParam("_KitFloat", 0, 0, 0, 1);
+    const Case cases[] = {
+        {"per-material buffers of 64 and 80 bytes", perMaterial(64, 0), perMaterial(80, 0), 14},
+        {"a per-material member of type 2", perMaterial(64, 2), Variant(5), 13},
+        {"a shader property in another buffer", inOtherBuffer, Variant(5), 9},
+        {"a lightmap in two stages", textured("vezoz_Lightmap"), textured("vezoz_Lightmap"), 11},
+        {"compatible", perMaterial(64, 0), perMaterial(64, 0), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SerializedPass first = Pass("A", "ALWAYS"), second = Pass("B", "ALWAYS");
+        first.m_Programs[1].m_SubPrograms[0] = c.firstVertex;
+        second.m_Programs[2].m_SubPrograms[0] = c.secondFragment;
+        SerializedShader record = ShaderRecord(c.what, {SubShader({first, second})});
+        SerializedProperty prop;
+        prop.m_Name = "_KitFloat";
+        prop.m_Type = 2;
+        record.m_PropInfo.m_Props.push_back(prop);
+        Shader* shader = LoadShader(record);
+        EXPECT_EQ(shader->GetShaderKitShader()->GetSubShader(0).batchingStatus, c.status) << c.what;
+        EXPECT_EQ(shader->HasCompatibleSubShader(), c.status == 0) << c.what;
+    }
+
+    // Element counts of per-material members, kept in offset order.
+    SerializedSubProgram members = Variant(5);
+    members.AddConstantBuffer("VezozPerMaterial", 128);
+    members.AddMatrixParam("_KitMatrix", 64, 0, 0, 4);
+    members.AddVectorParam("_KitPair", 16, 2, 0, 4);
+    members.AddVectorParam("_KitScalar", 0, 0, 1, 1);
+    SerializedPass pass = Pass("P", "ALWAYS");
+    pass.m_Programs[1].m_SubPrograms[0] = members;
+    const std::vector<PerMaterialBufferMember>& laid =
+        LoadShader(ShaderRecord("Test/Members", {SubShader({pass})}))->GetPerMaterialBufferMembers();
+    ASSERT_EQ(laid.size(), 3u);
+    const int32_t expected[3][4] = {{0, 0, 1, 1}, {16, 1, 8, 0}, {64, 2, 16, 0}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(laid[i].byteOffset, expected[i][0]);
+        EXPECT_EQ(laid[i].kind, expected[i][1]);
+        EXPECT_EQ(laid[i].elementCount, expected[i][2]);
+        EXPECT_EQ(laid[i].convertToInteger, expected[i][3]);
+    }
+}
+
 }
