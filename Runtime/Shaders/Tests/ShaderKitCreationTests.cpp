@@ -3,7 +3,12 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "Runtime/Shaders/BuiltinConstantBuffers.h"
+#include "Runtime/serialize/BinaryWriteVisitor.h"
+#include "Runtime/serialize/MemoryCache.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
 #include "tools/ShaderBlobWriter/ShaderBlobWriter.h"
 
@@ -201,6 +206,62 @@ TEST(ShaderKitCreation, PassTagsAndTheLightModeTable)
     ASSERT_GE((int32_t)table.size(), Tag("SRPDEFAULTUNLIT"));
     EXPECT_EQ(table[(size_t)Tag("FORWARDBASE") - 1], 0);
     EXPECT_EQ(table[(size_t)Tag("SRPDEFAULTUNLIT") - 1], 1);
+}
+
+// The seeds of the parsed-shader fuzz target: VZ_WRITE_PARSED_SHADER_SEEDS=<dir>
+// writes them (fuzz/corpus/ParsedShaderBuild is made this way).
+TEST(ShaderKitCreation, FuzzSeeds)
+{
+    const char* dir = std::getenv("VZ_WRITE_PARSED_SHADER_SEEDS");
+    if (dir == nullptr)
+        GTEST_SKIP() << "seeds are written only on request";
+    ShaderKitTest test;
+    ShaderBlobWriter::Entry entry;
+    entry.programType = 5;
+    entry.code = {'v', 'o', 'i', 'd'};
+    entry.channels = {{0, 0}, {2, 1}};
+    entry.blocks = {ShaderBlobWriter::Block{"", 0, {ShaderBlobWriter::Parameter{"_Color", 0, 1, 4, false, 0, 0}}, {}},
+                    ShaderBlobWriter::Block{"VezozPerMaterial", 32, {ShaderBlobWriter::Parameter{"_Tint", 0, 1, 4, false, 0, 0}}, {}}};
+    entry.bindings = {ShaderBlobWriter::Binding{"_MainTex", 0, 0, 0, 2}, ShaderBlobWriter::Binding{"VezozPerMaterial", 1, 0, 0, 0}};
+    const ShaderBlobWriter::Bytes blob = ShaderBlobWriter::WriteSubProgramBlob({ShaderBlobWriter::WriteEntry(entry)});
+
+    SerializedPass fromBlob = Pass("FORWARD", "FORWARDBASE");
+    fromBlob.m_Programs[1].m_SubPrograms[0].m_BlobIndex = 0;
+    FastPropertyName::Init(fromBlob.m_State.zTest.name, "_ZTest");
+    SerializedPass use;
+    use.m_Type = 1;
+    use.m_UseName = "Fuzz/Other/SHADOWCASTER";
+    SerializedPass grab;
+    grab.m_Type = 2;
+    grab.m_TextureName = "_Grab";
+    SerializedShader record = ShaderRecord("Fuzz/Seed", {SubShader({fromBlob, grab}, 300), SubShader({use})}, "Fuzz/Other");
+    record.m_SubShaders[0].m_Tags.tags[kShaderTagQueue] = Tag("Transparent+1");
+    SerializedProperty prop;
+    prop.m_Name = "_ZTest";
+    prop.m_Type = 2;
+    prop.m_DefValue[0] = 4;
+    record.m_PropInfo.m_Props.push_back(prop);
+
+    Shader* shader = CreateObjectOfType<Shader>(kMemShader);
+    shader->SetParsedForm(std::unique_ptr<SerializedShader>(new SerializedShader(record)));
+    ShaderBlobWriter::AttachPlatformBlobs(*shader, {{9, blob}, {14, blob}, {0, blob}});
+    dynamic_array<uint8_t> stored;
+    MemoryCacheWriter sink(stored);
+    BinaryWriteVisitor writer(0);
+    writer.GetCachedWriter().Begin(&sink);
+    shader->TransferBinaryWrite(writer);
+    writer.GetCachedWriter().End();
+    DestroySingleObject(shader);
+
+    for (auto [name, mode] : {std::pair<const char*, uint8_t>{"shader-null", 0}, {"shader-gles3", 1}, {"shader-metal", 2}})
+    {
+        const std::string path = std::string(dir) + "/" + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fputc(mode, file);
+        std::fwrite(stored.data(), 1, stored.size(), file);
+        std::fclose(file);
+    }
 }
 
 }
