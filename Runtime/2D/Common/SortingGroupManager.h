@@ -26,7 +26,7 @@ class SortingGroup
 {
 public:
     SortingGroup() : dirtyNode(this) {}
-    virtual ~SortingGroup() {}
+    virtual ~SortingGroup() { dirtyNode.RemoveFromList(); }
     // Its update operation (the behaviour update position).
     virtual void UpdateGroup() = 0;
     virtual Vezoz::Component& GetGroupComponent() = 0;
