@@ -6,6 +6,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringFormat.h"
 
@@ -83,16 +85,72 @@ LODGroupManager::LODGroupManager()
       m_LODBias(1.0f),
       m_MaximumLODLevel(0),
       m_CrossFadeAnimationDuration(0.5f),
-      m_CameraData(kMemRenderer)
+      m_CameraData(kMemRenderer),
+      m_PositionRotationSystem(-1),
+      m_ScaleSystem(-1)
 {
     m_SelectionData.push_back(LODGroupSelectionData());
+    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+    {
+        m_PositionRotationSystem =
+            dispatch->RegisterSystem("kSystemLODGroupPositionRotation", kTransformChangePosition | kTransformChangeRotation);
+        m_ScaleSystem = dispatch->RegisterSystem("kSystemLODGroupScale", kTransformChangeScale);
+    }
 }
 
 LODGroupManager::~LODGroupManager()
 {
     for (CameraLODData* data : m_CameraData)
         delete data;
+    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+    {
+        if (m_PositionRotationSystem != -1)
+            dispatch->UnregisterSystem(m_PositionRotationSystem);
+        if (m_ScaleSystem != -1)
+            dispatch->UnregisterSystem(m_ScaleSystem);
+    }
     --s_ManagerCount;
+}
+
+LODGroupSelectionData* LODGroupManager::FindGroupOf(const TransformAccess& access)
+{
+    for (size_t i = 1; i < m_SelectionData.size(); ++i)
+    {
+        LODGroup* group = m_SelectionData[i].group;
+        if (group != nullptr && group->transform != nullptr && group->transform->GetTransformAccessNoSync() == access)
+            return &m_SelectionData[i];
+    }
+    return nullptr;
+}
+
+void LODGroupManager::UpdateChangedGroups()
+{
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+    if (dispatch == nullptr || m_SelectionData.size() <= 1)
+        return;
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    if (m_PositionRotationSystem != -1)
+    {
+        dispatch->GetAndClearChangedTransforms(m_PositionRotationSystem, changed);
+        for (const TransformAccess& access : changed)
+            if (LODGroupSelectionData* data = FindGroupOf(access))
+                data->worldReferencePoint =
+                    access.hierarchy->TransformPoint(int32_t(access.index), data->group->localReferencePoint);
+    }
+    changed.clear();
+    if (m_ScaleSystem != -1)
+    {
+        dispatch->GetAndClearChangedTransforms(m_ScaleSystem, changed);
+        for (const TransformAccess& access : changed)
+            if (LODGroupSelectionData* data = FindGroupOf(access))
+            {
+                LODGroup& group = *data->group;
+                const Vector3f point = access.hierarchy->TransformPoint(int32_t(access.index), group.localReferencePoint);
+                const Vector3f scale = access.hierarchy->GetWorldScaleLossy(int32_t(access.index));
+                const float largest = std::max(std::fabs(scale.x), std::max(std::fabs(scale.y), std::fabs(scale.z)));
+                UpdateGroupParameters(group.lodGroupIndex, group, point, group.size * largest);
+            }
+    }
 }
 
 int32_t LODGroupManager::GetManagerCount() { return s_ManagerCount; }
@@ -105,6 +163,15 @@ uint32_t LODGroupManager::AddGroup(LODGroup* group)
     const uint32_t index = uint32_t(m_SelectionData.size() - 1);
     if (group != nullptr)
         group->lodGroupIndex = index;
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+    if (group != nullptr && group->transform != nullptr && dispatch != nullptr)
+    {
+        TransformAccess access = group->transform->GetTransformAccess();
+        if (access.hierarchy != nullptr)
+            for (int32_t system : {m_PositionRotationSystem, m_ScaleSystem})
+                if (system != -1)
+                    dispatch->SetSystemInterested(*access.hierarchy, access.index, system, true);
+    }
     for (CameraLODData* camera : m_CameraData)
     {
         camera->masks.push_back(0);

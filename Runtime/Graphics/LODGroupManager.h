@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class BaseRenderer;
+class Transform;
 
 enum LODFadeMode : int32_t
 {
@@ -31,6 +32,8 @@ public:
     };
     virtual ~LODGroup() {}
     int32_t instanceID = 0;
+    // The group's own transform, followed by the manager's change systems.
+    Transform* transform = nullptr;
     Vector3f localReferencePoint = Vector3f(0, 0, 0);
     float size = 1.0f;
     int32_t fadeMode = kLODFadeNone;
@@ -87,8 +90,12 @@ public:
     LODGroupManager();
     ~LODGroupManager();
 
-    // Appends a group's entry and returns its index (for tests and groups).
+    // Appends a group's entry and returns its index; its transform gets the
+    // interest of both change systems.
     uint32_t AddGroup(LODGroup* group);
+    // Camera culling's first step: groups whose transforms moved or scaled
+    // get their world point (and for scale, size and distances) afresh.
+    void UpdateChangedGroups();
     void UpdateGroupParameters(uint32_t index, LODGroup& group, const Vector3f& worldPoint, float worldSize);
     LODGroupSelectionData& GetSelectionData(uint32_t index) { return m_SelectionData[index]; }
     uint32_t GetGroupCount() const { return uint32_t(m_SelectionData.size()); }
@@ -108,6 +115,7 @@ public:
 
 private:
     CameraLODData& FindOrCreateCameraData(int32_t cameraID);
+    LODGroupSelectionData* FindGroupOf(const struct TransformAccess& access);
 
     int32_t m_ManagerIndex;
     dynamic_array<LODGroupSelectionData> m_SelectionData;
@@ -115,6 +123,8 @@ private:
     int32_t m_MaximumLODLevel;
     float m_CrossFadeAnimationDuration;
     dynamic_array<CameraLODData*> m_CameraData;
+    int32_t m_PositionRotationSystem;
+    int32_t m_ScaleSystem;
 };
 
 // One group's selection for a relative distance and a fade step; writes the

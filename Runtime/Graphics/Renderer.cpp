@@ -5,6 +5,7 @@
 #include "Runtime/2D/Common/SortingGroupManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -58,6 +59,27 @@ namespace
                     ClearRendererSortingGroup(*static_cast<Renderer*>(component));
             }
         }
+    }
+
+    // A root that moved to another scene takes its renderers' entries along.
+    void UpdateSceneHandlesBelow(Transform& transform)
+    {
+        if (GameObject* go = transform.GetGameObjectPtr())
+            for (size_t c = 0; c < go->GetComponentCount(); ++c)
+            {
+                Vezoz::Component* component = go->GetComponentAtIndex(c);
+                if (component != nullptr && component->Is<Renderer>())
+                    static_cast<Renderer*>(component)->UpdateSceneHandle();
+            }
+        for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+            if (Transform* child = transform.GetChild(int(i)))
+                UpdateSceneHandlesBelow(*child);
+    }
+
+    void OnRootChangedScene(GameObject& root, SceneRecord*)
+    {
+        if (Transform* transform = root.QueryTransform())
+            UpdateSceneHandlesBelow(*transform);
     }
 
     void OnLayersChanged(void* receiver, int, MessageData&)
@@ -122,6 +144,12 @@ void Renderer::AwakeAfterLoad(int mode)
     UpdateAll();
     if (IsInScene())
         m_PreviousProbeAnchor = 0;
+}
+
+void Renderer::Reset()
+{
+    Super::Reset();
+    SetMaterialCount(1);
 }
 
 void Renderer::CheckConsistency()
@@ -583,6 +611,7 @@ void InitializeRendererModule()
     if (dispatch != nullptr && s_ParentHierarchySystem == -1)
         s_ParentHierarchySystem =
             dispatch->RegisterSystem("Renderer::kSystemParentHierarchy", kHierarchyParentChanged, &OnParentHierarchyChanged);
+    GetGlobalCallbacks().Get<kGlobalCallbackRootChangedScene>().Register(&OnRootChangedScene);
 }
 
 void CleanupRendererModule()
@@ -591,6 +620,7 @@ void CleanupRendererModule()
     if (dispatch != nullptr && s_ParentHierarchySystem != -1)
         dispatch->UnregisterSystem(s_ParentHierarchySystem);
     s_ParentHierarchySystem = -1;
+    GetGlobalCallbacks().Get<kGlobalCallbackRootChangedScene>().Unregister(&OnRootChangedScene);
     ParentHierarchyCounts().clear();
 }
 

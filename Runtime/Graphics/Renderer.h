@@ -45,7 +45,8 @@ public:
     void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(int mode) override;
     void CheckConsistency() override;
-    void ResetDefaults() { SetMaterialCount(1); }
+    // The defaults of a new renderer: one material slot.
+    void Reset() override;
     void SupportedMessagesDidChange(uint32_t messages) override;
     void Deactivate(int mode) override;
     bool HasEnabledState() const override { return true; }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "Runtime/Graphics/LODGroupManager.h"
+#include "Runtime/Graphics/Tests/RendererTestSupport.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace LODGroupManagerTestsFile
 {
@@ -16,8 +18,10 @@ struct ThreeLevels
     LODGroup group;
     uint32_t index = 0;
 
-    explicit ThreeLevels(bool timed = false)
+    explicit ThreeLevels(bool timed = false, Transform* transform = nullptr)
     {
+        group.transform = transform;
+        group.localReferencePoint = Vector3f(0, transform != nullptr ? 1.0f : 0.0f, 0);
         const float heights[] = {0.5f, 0.25f, 0.1f};
         for (float h : heights)
         {
@@ -114,6 +118,25 @@ TEST(LODGroupManager, TimedCrossFadeFromLOD0ToLOD1)
     s = lods.Select(far, now += 0.1, dt);
     EXPECT_EQ(s.first, 0b10);
     EXPECT_EQ(s.second, 0.0f);
+}
+
+TEST(LODGroupManager, GroupsFollowTheirTransforms)
+{
+    GameObject* go = MakeRendererObject("lod", {});
+    {
+        ThreeLevels lods(false, go->QueryTransform());
+        const uint32_t index = lods.index;
+        go->QueryTransform()->SetPosition(Vector3f(5, 0, 0));
+        lods.manager.UpdateChangedGroups();
+        EXPECT_EQ(lods.manager.GetSelectionData(index).worldReferencePoint, Vector3f(5, 1, 0));
+        EXPECT_EQ(lods.manager.GetSelectionData(index).worldSize, 1.0f) << "a move keeps the size";
+        go->QueryTransform()->SetLocalScaleNotify(Vector3f(1, -3, 2));
+        lods.manager.UpdateChangedGroups();
+        EXPECT_EQ(lods.manager.GetSelectionData(index).worldReferencePoint, Vector3f(5, -3, 0));
+        EXPECT_EQ(lods.manager.GetSelectionData(index).worldSize, 3.0f);
+        EXPECT_EQ(lods.manager.GetSelectionData(index).maxDistance, 30.0f);
+    }
+    DestroyRendererObject(go);
 }
 
 TEST(LODGroupManager, CalculateLODFadeOfEachRenderer)

@@ -185,6 +185,8 @@ namespace
 {
 void WillRender(BaseRenderer**, int, const CameraRenderParams*) {}
 int s_WillRenderCalls = 0;
+std::vector<std::string> s_Fatal;
+void RecordFatal(const LogEntry& entry) { s_Fatal.push_back(entry.message != nullptr ? entry.message : ""); }
 void CountWillRender(BaseRenderer** renderers, int count, const CameraRenderParams* params)
 {
     if (count == 1 && renderers[0] != nullptr && params != nullptr)
@@ -204,12 +206,15 @@ TEST_F(RenderNodeTest, WillRenderListsRunForTheRenderingCameraAndRefuseA129thEnt
     SetCurrentRenderParams(nullptr);
     EXPECT_EQ(s_WillRenderCalls, 1);
 
-    RendererLogCapture log;
+    // The list's report is fatal; the hook lets it return.
+    FatalLogEntryHook previous = GetFatalLogEntryHook();
+    SetFatalLogEntryHook(&RecordFatal);
     while (list.GetCount() < CallbackArrayBase::kMaxCallback)
         list.Register(&WillRender);
     list.Register(&WillRender);
+    SetFatalLogEntryHook(previous);
     EXPECT_EQ(list.GetCount(), 128u);
-    EXPECT_EQ(log.Count("Callback registration failed. Increase kMaxCallback."), 1);
+    EXPECT_EQ(s_Fatal, std::vector<std::string>{"Callback registration failed. Increase kMaxCallback."});
     list.Clear();
 }
 
