@@ -47,12 +47,14 @@ set(VZ_PLATFORM_ON_MANAGED_RUNTIME Platform/Injection Platform/JsonSerializer)
 # The game-side kits: platform layers that only the game itself calls.
 set(VZ_GAME_SIDE_KITS Platform/Coroutines Platform/Injection Platform/JsonSerializer)
 
-# The native engine's areas (Runtime/<Area>), lowest first. Three rows hold
+# The native engine's areas (Runtime/<Area>), lowest first. Four rows hold
 # areas that lean on each other: the allocator, threads, logging and string
 # utilities that everything uses, the object model (objects, their
 # serialization and the transform every game object carries), and the device
 # with the shader vocabulary (programs name their parameters by property id;
 # value lookup reads the device's built-in values).
+# Renderers, the renderer scene that culling reads and the sorting groups (the
+# fourth) call each other, so they share a row.
 set(VZ_AREAS_Runtime
   "Allocator Threads Utilities Logging"
   "Math"
@@ -65,8 +67,7 @@ set(VZ_AREAS_Runtime
   "Scripting"
   "Misc"
   "GfxDevice Shaders"
-  "Graphics"
-  "Camera"
+  "Graphics Camera 2D"
   "UI"
   "GameCode"
   "PreloadManager"

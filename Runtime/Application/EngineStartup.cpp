@@ -32,6 +32,9 @@
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/RendererSystems.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -91,6 +94,8 @@ void RegisterAllClasses()
     RegisterBehaviourType();
     RegisterTextAssetType();
     RegisterMeshTypes();
+    RegisterRendererType();
+    RegisterMeshRendererType();
     RegisterPreloadDataType();
     RegisterMonoScriptType();
     RegisterMonoManagerTypes();
@@ -419,6 +424,8 @@ namespace
         {"CreateAsyncUploadManager", &CreateAsyncUploadManager, kEngineStageEngine, kStepAlways, "DestroyAsyncUploadManager"},
         {"CreateMeshAsyncUploadPool", &CreateMeshAsyncUploadPool, kEngineStageEngine, kStepAlways, "DestroyMeshAsyncUploadPool"},
         {"InstallScriptComponentHooks", &InstallScriptComponentHooks, kEngineStageEngine, kStepAlways, "RemoveScriptComponentHooks"},
+        // Renderer types register with the transform update table in their initialisers.
+        {"CreateRendererSystems", &CreateRendererSystems, kEngineStageEngine, kStepAlways, "DestroyRendererSystems"},
         {"CallStaticInitializers", &CallStaticInitializers, kEngineStageEngine, kStepAlways, "CallStaticCleanups"},
         {"CallStaticPostInitializers", &CallStaticPostInitializers, kEngineStageEngine, kStepAlways, nullptr},
         {"BuildMessageMatrix", &BuildMessageMatrix, kEngineStageEngine, kStepAlways, nullptr},
@@ -451,6 +458,7 @@ namespace
         {"DestroyTypeExecutionOrderTable", &DestroyTypeExecutionOrderTable, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupMessageHandler", &CleanupMessageHandler, kEngineShutdownCleanupEngine, kStepAlways},
         {"CallStaticCleanups", &CallStaticCleanups, kEngineShutdownCleanupEngine, kStepAlways},
+        {"DestroyRendererSystems", &DestroyRendererSystems, kEngineShutdownCleanupEngine, kStepAlways},
         {"RemoveScriptComponentHooks", &RemoveScriptComponentHooks, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupEngineModules", &CleanupModules, kEngineShutdownCleanupEngine, kStepAlways},
         {"ClearPlayerLoopCoreFunctions", &ClearCorePlayerLoopFunctions, kEngineShutdownCleanupEngine, kStepAlways},

@@ -14,8 +14,17 @@ class MeshFilter : public Vezoz::Component
 public:
     explicit MeshFilter(MemLabelId label) : Vezoz::Component(label) {}
 
+    void AwakeAfterLoad(int mode) override;
+    // Runs while the filter is being removed: the renderer forgets the mesh.
+    void WillDestroyComponent() override;
+
     Mesh* GetSharedMesh() const { return m_Mesh; }
+    InstanceID GetSharedMeshID() const { return m_Mesh.GetInstanceID(); }
     PPtr<Mesh>& GetSharedMeshReference() { return m_Mesh; }
+    void SetSharedMesh(InstanceID mesh);
+    void SetSharedMesh(Mesh* mesh) { SetSharedMesh(mesh != nullptr ? mesh->GetInstanceID() : 0); }
+    // Hands m_Mesh to the game object's mesh renderer when it differs.
+    void AssignMeshToRenderer();
 
     // Serialized form: the component's fields, then "m_Mesh" (PPtr<Mesh>).
     template<class TransferFunction>
@@ -26,6 +35,8 @@ public:
     }
 
 private:
+    void SendFilterChanged();
+
     PPtr<Mesh> m_Mesh;
 };
 

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Graphics/RendererTransformUpdateTable.h"
+#include "Runtime/Graphics/Tests/RendererTestSupport.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+
+namespace MeshRendererTestsFile
+{
+
+namespace
+{
+// A box from lo to hi.
+Mesh* BoxMesh(const Vector3f& lo, const Vector3f& hi)
+{
+    return NewMeshWith({lo, Vector3f(hi.x, lo.y, lo.z), hi}, {0, 1, 2});
+}
+
+void ExpectBox(const AABB& box, const Vector3f& center, const Vector3f& extent)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR((&box.m_Center.x)[i], (&center.x)[i], 1e-5f) << i;
+        EXPECT_NEAR((&box.m_Extent.x)[i], (&extent.x)[i], 1e-5f) << i;
+    }
+}
+
+class MeshRendererTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (GameObject* go : objects)
+            DestroyRendererObject(go);
+        for (Mesh* mesh : meshes)
+            DestroyMesh(mesh);
+    }
+    GameObject* Make(const std::vector<const RuntimeTypeRecord*>& types)
+    {
+        objects.push_back(MakeRendererObject("mesh", types));
+        return objects.back();
+    }
+    Mesh* Keep(Mesh* mesh)
+    {
+        meshes.push_back(mesh);
+        return mesh;
+    }
+    std::vector<GameObject*> objects;
+    std::vector<Mesh*> meshes;
+};
+
+// A filter as files stored it under the old field name.
+struct OldFilter
+{
+    PPtr<Mesh> lodMesh;
+    static const char* GetTypeString() { return "MeshFilter"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(lodMesh, "m_LodMesh");
+    }
+};
+}
+
+TEST_F(MeshRendererTest, TheFilterDrivesTheRenderersMeshBoundsAndUserLists)
+{
+    Mesh* a = Keep(BoxMesh(Vector3f(0, 0, 0), Vector3f(2, 2, 2)));
+    Mesh* b = Keep(BoxMesh(Vector3f(-1, -1, -1), Vector3f(1, 3, 1)));
+    GameObject* go = Make({MeshFilter::GetTypeStatic()});
+    MeshFilter* filter = Get<MeshFilter>(go);
+    filter->SetSharedMesh(a);
+    AddComponent(*go, MeshRenderer::GetTypeStatic(), nullptr, nullptr);
+    MeshRenderer* r = Get<MeshRenderer>(go);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetCachedMesh(), a) << "added after the filter, it gets the filter's mesh";
+    EXPECT_EQ(a->GetUsers().size(), 1u);
+    ExpectBox(r->GetLocalAABB(), Vector3f(1, 1, 1), Vector3f(1, 1, 1));
+
+    r->SetStaticBatchInfo(0, 1);
+    filter->SetSharedMesh(b);
+    EXPECT_EQ(r->GetCachedMesh(), b);
+    EXPECT_EQ(a->GetUsers().size(), 0u);
+    EXPECT_EQ(b->GetUsers().size(), 1u);
+    EXPECT_EQ(r->GetRendererData().subMeshCount, 0) << "a new mesh ends the static batch";
+    ExpectBox(r->GetLocalAABB(), Vector3f(0, 1, 0), Vector3f(1, 2, 1));
+
+    ASSERT_TRUE(DestroyObjectHighLevel(filter, true));
+    EXPECT_EQ(r->GetSharedMesh(), 0);
+    EXPECT_EQ(r->GetCachedMesh(), nullptr);
+    EXPECT_EQ(b->GetUsers().size(), 0u);
+    ExpectBox(r->GetLocalAABB(), Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+TEST_F(MeshRendererTest, ADeletedMeshLeavesNoCacheAndNoNode)
+{
+    Mesh* mesh = BoxMesh(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    GameObject* go = Make({MeshFilter::GetTypeStatic(), MeshRenderer::GetTypeStatic()});
+    Get<MeshFilter>(go)->SetSharedMesh(mesh);
+    MeshRenderer* r = Get<MeshRenderer>(go);
+    ASSERT_EQ(r->GetCachedMesh(), mesh);
+    DestroyMesh(mesh);
+    EXPECT_EQ(r->GetCachedMesh(), nullptr);
+    ExpectBox(r->GetLocalAABB(), Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    RenderNode node;
+    RenderNodeArgs args;
+    EXPECT_EQ(r->AddAsRenderNode(&node, args), 0xFFFFFFFFu);
+}
+
+TEST_F(MeshRendererTest, StaticBatchBoundsAreTheUnionOfItsSubMeshes)
+{
+    Mesh* mesh = Keep(NewMeshWith({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(5, 5, 5),
+                                   Vector3f(-3, 0, 0), Vector3f(0, 0, 9)},
+                                  {0, 1, 2}));
+    mesh->SetSubMeshCount(4, false);
+    const uint32_t s1[] = {0, 1, 2}, s2[] = {3, 3, 3}, s3[] = {4, 5, 4};
+    mesh->SetIndices(s1, 3, 1, kMeshTopologyTriangles, 0, 0);
+    mesh->SetIndices(s2, 3, 2, kMeshTopologyTriangles, 0, 0);
+    mesh->SetIndices(s3, 3, 3, kMeshTopologyTriangles, 0, 0);
+    MeshRenderer* r = Get<MeshRenderer>(Make({MeshRenderer::GetTypeStatic()}));
+    r->SetMaterialCount(4);
+    r->SetStaticBatchInfo(1, 3);
+    r->SetSharedMesh(mesh->GetInstanceID());
+    // x from -3 to 5, y from 0 to 5, z from 0 to 9.
+    ExpectBox(r->GetLocalAABB(), Vector3f(1, 2.5f, 4.5f), Vector3f(4, 2.5f, 4.5f));
+    EXPECT_EQ(r->GetStaticBatchMeshID(), uint32_t(mesh->GetInstanceID()));
+}
+
+TEST_F(MeshRendererTest, QuadSubMeshesDrawTheirTriangleListWithoutTessellation)
+{
+    ScopedTestDevice device;
+    Mesh* mesh = Keep(NewMeshWith({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)}, {}));
+    const uint32_t quad[] = {0, 1, 2, 3};
+    mesh->SetIndices(quad, 4, 0, kMeshTopologyQuads, 0, 0);
+    mesh->UploadToDevice();
+    MeshRenderData data;
+    data.Init(*mesh, nullptr);
+    MeshDrawRange range;
+    MeshDrawBuffers buffers;
+    ASSERT_TRUE(GetSubMeshDrawRange(range, buffers, false, data, 1, 7, 0));
+    EXPECT_EQ(range.topology, kMeshTopologyTriangles);
+    EXPECT_EQ(range.indexCount, 6u);
+    EXPECT_EQ(range.firstByte, mesh->GetSubMesh(0).convertedFirstByte);
+    ASSERT_TRUE(GetSubMeshDrawRange(range, buffers, true, data, 1, 0, 0));
+    EXPECT_EQ(range.topology, kMeshTopologyQuads) << "a tessellation program draws the quads";
+    EXPECT_EQ(range.indexCount, 4u);
+    data.Release();
+}
+
+TEST_F(MeshRendererTest, RenderNodeCarriesACountedSnapshotOfTheMesh)
+{
+    Mesh* mesh = Keep(BoxMesh(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    MeshRenderer* r = Get<MeshRenderer>(Make({MeshRenderer::GetTypeStatic()}));
+    r->SetSharedMesh(mesh->GetInstanceID());
+    PageAllocator pool("MeshRendererTestNodes", kMemTempJobAlloc);
+    LinearPageAllocator linear(pool);
+    RenderNodeScratch scratch{nullptr, 0, 0, &linear};
+    RenderNodeArgs args;
+    args.scratch = &scratch;
+    RenderNode node;
+    ASSERT_EQ(r->AddAsRenderNode(&node, args), 0u);
+    EXPECT_EQ(node.meshBatchingID, mesh->GetMeshID());
+    EXPECT_EQ(node.meshDrawFlags, 3u);
+    const MeshRenderData* data = static_cast<const MeshRenderData*>(node.perTypeData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->geometry->refCount.load(), 2);
+    ReleaseRenderNode(node);
+    EXPECT_EQ(mesh->GetGeometry().refCount.load(), 1);
+}
+
+TEST_F(MeshRendererTest, TransformUpdateOnWorkersMatchesTheSingleRendererPath)
+{
+    Mesh* mesh = Keep(BoxMesh(Vector3f(-1, -2, -3), Vector3f(1, 2, 3)));
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 64; ++i)
+    {
+        GameObject* parent = Make({});
+        GameObject* child = Make({MeshRenderer::GetTypeStatic()});
+        child->QueryTransform()->SetParent(parent->QueryTransform());
+        parent->QueryTransform()->SetPosition(Vector3f(float(i), 0, -float(i)));
+        parent->QueryTransform()->SetLocalScale(Vector3f(1, 2, 1 + 0.1f * i));
+        child->QueryTransform()->SetLocalPosition(Vector3f(0, 1, float(i % 5)));
+        Get<MeshRenderer>(child)->SetSharedMesh(mesh->GetInstanceID());
+        renderers.push_back(Get<MeshRenderer>(child));
+    }
+    RendererTransformUpdateTable& table = *GetRendererTransformUpdateTable();
+    RendererUpdateJobData jobData;
+    table.UpdateAll(jobData);
+    for (MeshRenderer* r : renderers)
+    {
+        const Matrix4x4f expected = r->GetGameObject().QueryTransform()->GetLocalToWorldMatrix();
+        const RendererData& data = r->GetRendererData();
+        for (int k = 0; k < 16; ++k)
+            EXPECT_NEAR(data.localToWorld.m_Data[k], expected.m_Data[k], 1e-5f);
+        const AABB world = TransformAABB(data.localAABB, expected);
+        ExpectBox(data.worldAABB, world.m_Center, world.m_Extent);
+        EXPECT_EQ(GetRendererScene().GetBounds()[r->GetSceneIndex()].m_Center, data.worldAABB.m_Center);
+        EXPECT_TRUE(table.IsRendererUpToDate(*r));
+    }
+    // The same through the single path, one renderer at a time.
+    for (MeshRenderer* r : renderers)
+        r->GetGameObject().QueryTransform()->SetLocalPositionNotify(Vector3f(2, 1, 0));
+    std::vector<AABB> batched;
+    table.UpdateAll(jobData);
+    for (MeshRenderer* r : renderers)
+        batched.push_back(r->GetRendererData().worldAABB);
+    for (MeshRenderer* r : renderers)
+        r->GetGameObject().QueryTransform()->SetLocalPositionNotify(Vector3f(2, 1, 0.5f));
+    for (MeshRenderer* r : renderers)
+        r->GetGameObject().QueryTransform()->SetLocalPositionNotify(Vector3f(2, 1, 0));
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        const AABB& single = renderers[i]->GetWorldAABB();
+        EXPECT_EQ(single.m_Center, batched[i].m_Center) << i;
+        EXPECT_EQ(single.m_Extent, batched[i].m_Extent) << i;
+    }
+}
+
+TEST_F(MeshRendererTest, StoredFormsKeepTheStreamsMeshAndReadTheOldFilterName)
+{
+    MeshRenderer* r = Get<MeshRenderer>(Make({MeshRenderer::GetTypeStatic()}));
+    r->SetAdditionalVertexStreams(4242);
+    r->SetSortingOrder(9);
+    TypeTree tree;
+    BuildTypeTreeForValue(*r, "MeshRenderer", tree);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*r, bytes);
+    MeshRenderer* binary = CreateObjectOfType<MeshRenderer>();
+    MeshRenderer* typed = CreateObjectOfType<MeshRenderer>();
+    ASSERT_TRUE(ReadObjectFromVector(*binary, bytes));
+    ASSERT_TRUE(ReadValueWithTypeTree(*typed, "MeshRenderer", tree, bytes));
+    for (MeshRenderer* back : {binary, typed})
+    {
+        EXPECT_EQ(back->GetAdditionalVertexStreams(), 4242);
+        EXPECT_EQ(back->GetSortingOrder(), 9);
+    }
+
+    OldFilter old;
+    old.lodMesh.SetInstanceID(777);
+    TypeTree oldTree;
+    BuildTypeTreeForValue(old, "MeshFilter", oldTree);
+    dynamic_array<uint8_t> oldBytes(kMemTempAlloc);
+    WriteObjectToVector(old, oldBytes);
+    MeshFilter* filter = CreateObjectOfType<MeshFilter>();
+    ASSERT_TRUE(ReadValueWithTypeTree(*filter, "MeshFilter", oldTree, oldBytes));
+    EXPECT_EQ(filter->GetSharedMeshID(), 777);
+    for (Object* o : std::initializer_list<Object*>{binary, typed, filter})
+        DestroySingleObject(o);
+}
+
+}
