@@ -8,7 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Shaders/TextureDecodeValues.h"
-#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
 RUNTIME_TYPE_RECORD(LightmapSettings, &LevelGameManager::s_TypeRecord, "LightmapSettings", "", 157,

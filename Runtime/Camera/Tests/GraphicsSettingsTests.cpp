@@ -33,16 +33,18 @@ namespace
         void SetUp() override
         {
             settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
+            previousLights = GetLightColorsModule();
             SetLightColorsModule(&lights);
         }
         void TearDown() override
         {
-            SetLightColorsModule(nullptr);
+            SetLightColorsModule(previousLights);
             DestroySingleObject(settings);
         }
 
         GraphicsSettings* settings = nullptr;
         RecordingLights lights;
+        ILightColors* previousLights = nullptr;
     };
 
     // A stored record that sets its own version and the two light switches.
