@@ -20,6 +20,9 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -114,6 +117,9 @@ void RegisterAllClasses()
     RegisterTexture2DType();
     RegisterCubemapType();
     RegisterShaderType();
+    RegisterLightType();
+    RegisterRenderSettingsType();
+    RegisterLightmapSettingsType();
 }
 
 void RegisterStaticModules()

@@ -119,6 +119,16 @@ public:
     virtual ~ILightColors() {}
     virtual void RecalculateAllLightColors(bool linearIntensity) { (void)linearIntensity; }
 };
+// The realtime global illumination; its falloff table is shared with every
+// light record while it runs.
+class VezozInputLightFalloffTable;
+class IRealtimeGI
+{
+public:
+    virtual ~IRealtimeGI() {}
+    // The table, made on first request; null when there is none.
+    virtual VezozInputLightFalloffTable* GetInputLightFalloffTable() { return nullptr; }
+};
 class Object;
 // The engine's default cursor; needs the graphics device.
 class ICursor
@@ -163,6 +173,8 @@ IQualitySettingsTargets* GetQualitySettingsTargets();
 void SetQualitySettingsTargets(IQualitySettingsTargets* module);
 ILightColors* GetLightColorsModule();
 void SetLightColorsModule(ILightColors* module);
+IRealtimeGI* GetIRealtimeGI();
+void SetIRealtimeGI(IRealtimeGI* module);
 ICursor* GetICursor();
 void SetICursor(ICursor* module);
 ISceneUnloading* GetSceneUnloading();

@@ -1,6 +1,9 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -143,6 +146,86 @@ void GraphicsSettings::Transfer(TransferFunction& transfer)
         TRANSFER(m_LightsUseColorTemperature);
     }
     TRANSFER(m_LogWhenShaderIsCompiled);
+}
+
+namespace
+{
+    GraphicsSettingsHooks s_Hooks;
+    bool s_WarmUpRegistered = false;
+
+    void WarmUpPreloadedShadersBeforeFirstScene()
+    {
+        if (GraphicsSettings* settings = GetGraphicsSettingsOrNull())
+            settings->WarmUpPreloadedShaders();
+    }
+}
+
+void SetGraphicsSettingsHooks(const GraphicsSettingsHooks& hooks)
+{
+    s_Hooks = hooks;
+}
+
+const GraphicsSettingsHooks& GetGraphicsSettingsHooks()
+{
+    return s_Hooks;
+}
+
+int32_t GraphicsSettings::GetDefaultSpriteMaterialID(int32_t kind) const
+{
+    if (kind != 0)
+        return 0;
+    const int32_t pipeline = GetCustomRenderPipelineID();
+    if (pipeline != 0 && s_Hooks.pipelineDefault2DMaterial != nullptr)
+        if (const int32_t material = s_Hooks.pipelineDefault2DMaterial(pipeline))
+            return material;
+    return m_SpritesDefaultMaterial.GetInstanceID();
+}
+
+void GraphicsSettings::WarmUpPreloadedShaders()
+{
+    for (const ShaderVariantCollectionPPtr& entry : m_PreloadedShaders)
+    {
+        Object* collection = entry.GetInstanceID() != 0 ? PPtrResolve(entry.GetInstanceID()) : nullptr;
+        if (collection != nullptr && s_Hooks.warmUpVariants != nullptr)
+            s_Hooks.warmUpVariants(*collection);
+    }
+}
+
+void PrepareBuiltinShaderMaterial(BuiltinShaderSettings& entry, Object*& materialSlot, int32_t requiredPasses)
+{
+    Object* shader = entry.m_Shader.GetInstanceID() != 0 ? PPtrResolve(entry.m_Shader.GetInstanceID()) : nullptr;
+    if (shader == nullptr)
+        return;
+    const int32_t passes = s_Hooks.activeSubShaderPassCount != nullptr ? s_Hooks.activeSubShaderPassCount(*shader) : -1;
+    if (passes < requiredPasses)
+    {
+        ErrorStringWithInstanceID(
+            FormatString("This custom render path shader needs to have at least %i passes.", requiredPasses),
+            shader->GetInstanceID());
+        return;
+    }
+    if (materialSlot == nullptr)
+    {
+        if (s_Hooks.createMaterial != nullptr)
+            materialSlot = s_Hooks.createMaterial(*shader, 61);
+        return;
+    }
+    if (s_Hooks.getMaterialShader != nullptr && s_Hooks.setMaterialShader != nullptr &&
+        s_Hooks.getMaterialShader(*materialSlot) != shader)
+        s_Hooks.setMaterialShader(*materialSlot, *shader);
+}
+
+void GraphicsSettingsStartup(int32_t renderer)
+{
+    GraphicsSettings* settings = GetGraphicsSettingsOrNull();
+    if (settings == nullptr)
+        return;
+    if (!s_WarmUpRegistered)
+    {
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeFirstSceneLoad>().Register(&WarmUpPreloadedShadersBeforeFirstScene);
+        s_WarmUpRegistered = true;
+    }
+    settings->SelectPlatformShaderDefines(renderer);
 }
 
 void RecalculateAllLightColors(bool linearIntensity)

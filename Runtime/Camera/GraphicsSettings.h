@@ -181,6 +181,11 @@ public:
     BuiltinShaderSettings& GetBuiltinShaderSettings(int32_t type);
 
     int32_t GetCustomRenderPipelineID() const { return m_CustomRenderPipeline.GetInstanceID(); }
+    // Kind 0: the pipeline's default 2D material, else the sprites' default
+    // material; other kinds 0.
+    int32_t GetDefaultSpriteMaterialID(int32_t kind) const;
+    // Warms the variants of each preloaded collection that resolves, in order.
+    void WarmUpPreloadedShaders();
     void SetCustomRenderPipeline(MonoBehaviourPPtr pipeline) { m_CustomRenderPipeline = pipeline; }
     MaterialPPtr GetSpritesDefaultMaterial() const { return m_SpritesDefaultMaterial; }
     void SetSpritesDefaultMaterial(MaterialPPtr material) { m_SpritesDefaultMaterial = material; }
@@ -241,6 +246,34 @@ private:
 
 // Every live light's final colour again, through the lighting module's slot.
 void RecalculateAllLightColors(bool linearIntensity);
+
+// What the graphics settings need of shaders, materials, variant collections
+// and the render pipeline; the shader and material code lends them. A
+// missing operation counts as "nothing there".
+struct GraphicsSettingsHooks
+{
+    // The pass count of the shader's active subshader; -1 without one.
+    int32_t (*activeSubShaderPassCount)(Object& shader) = nullptr;
+    // A new material for the shader with the hide flags.
+    Object* (*createMaterial)(Object& shader, uint32_t hideFlags) = nullptr;
+    Object* (*getMaterialShader)(Object& material) = nullptr;
+    void (*setMaterialShader)(Object& material, Object& shader) = nullptr;
+    void (*warmUpVariants)(Object& collection) = nullptr;
+    // The pipeline asset's "GetDefault2DMaterial" material id, 0 for none.
+    int32_t (*pipelineDefault2DMaterial)(int32_t pipelineID) = nullptr;
+};
+void SetGraphicsSettingsHooks(const GraphicsSettingsHooks& hooks);
+const GraphicsSettingsHooks& GetGraphicsSettingsHooks();
+
+// Makes or updates the material a built-in feature draws with, in a slot the
+// caller owns; the slot stays as it is when the shader is missing or has
+// fewer passes than asked for (that case is logged each time).
+void PrepareBuiltinShaderMaterial(BuiltinShaderSettings& entry, Object*& materialSlot, int32_t requiredPasses);
+
+// The graphics start-up's part: the preloaded collections' warm-up joins the
+// before-first-scene list once, then the device's platform defines are
+// chosen; nothing while the manager is not loaded.
+void GraphicsSettingsStartup(int32_t renderer);
 
 // The manager of slot 6; GetGraphicsSettings expects it to be loaded.
 GraphicsSettings& GetGraphicsSettings();

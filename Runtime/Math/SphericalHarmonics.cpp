@@ -31,14 +31,12 @@ void SphericalHarmonicsL2::AddAmbient(const Vector3f& color)
         GetCoefficient(c, 0) += color[c];
 }
 
-void SphericalHarmonicsL2::AddDirectionalLight(const Vector3f& direction, const float color[4])
+void SphericalHarmonicsL2::EvaluateConvolvedBasis(const Vector3f& direction, float out[kCoeffCount])
 {
-    // 16 pi / 17: normalises the clamped-cosine lobe after windowing.
-    const float kColorScale = 2.956793f;
     const float x = direction.x, y = direction.y, z = direction.z;
 
-    // Basis functions evaluated in the light's direction, times the band
-    // factors of the convolution; the signs of the two cancel.
+    // Basis functions evaluated in the direction, times the band factors of
+    // the convolution; the signs of the two cancel.
     const float basis[kCoeffCount] = {
         0.2820948f * 1.0f,
         0.48860252f * -y,
@@ -52,9 +50,16 @@ void SphericalHarmonicsL2::AddDirectionalLight(const Vector3f& direction, const 
     };
     const float band[kCoeffCount] = {0.2820948f, -0.325735f, 0.325735f, -0.325735f, 0.2731371f,
                                      -0.2731371f, 0.07884789f, -0.2731371f, 0.13656855f};
-    float weight[kCoeffCount];
     for (int k = 0; k < kCoeffCount; ++k)
-        weight[k] = band[k] * basis[k];
+        out[k] = band[k] * basis[k];
+}
+
+void SphericalHarmonicsL2::AddDirectionalLight(const Vector3f& direction, const float color[4])
+{
+    // 16 pi / 17: normalises the clamped-cosine lobe after windowing.
+    const float kColorScale = 2.956793f;
+    float weight[kCoeffCount];
+    EvaluateConvolvedBasis(direction, weight);
 
     for (int c = 0; c < kChannelCount; ++c)
     {
@@ -62,6 +67,15 @@ void SphericalHarmonicsL2::AddDirectionalLight(const Vector3f& direction, const 
         for (int k = 0; k < kCoeffCount; ++k)
             GetCoefficient(c, k) += weight[k] * scaled;
     }
+}
+
+void SphericalHarmonicsL2::AddRadianceSample(const Vector3f& direction, const Vector3f& color, float solidAngle)
+{
+    float weight[kCoeffCount];
+    EvaluateConvolvedBasis(direction, weight);
+    for (int c = 0; c < kChannelCount; ++c)
+        for (int k = 0; k < kCoeffCount; ++k)
+            GetCoefficient(c, k) += weight[k] * color[c] * solidAngle;
 }
 
 void SphericalHarmonicsL2::GetShaderConstants(Vector4f out[7]) const

@@ -27,6 +27,11 @@ struct SphericalHarmonicsL2
     void AddAmbient(const Vector3f& color);
     // Adds a directional light of the given colour from the unit direction.
     void AddDirectionalLight(const Vector3f& direction, const float color[4]);
+    // Adds radiance of the given colour arriving from the unit direction over
+    // the solid angle; a whole sphere of one colour adds what AddAmbient does.
+    void AddRadianceSample(const Vector3f& direction, const Vector3f& color, float solidAngle);
+    // The basis in the direction times the convolution's band factors.
+    static void EvaluateConvolvedBasis(const Vector3f& direction, float out[kCoeffCount]);
     // The seven shader constants SHAr, SHAg, SHAb, SHBr, SHBg, SHBb, SHC.
     void GetShaderConstants(Vector4f out[7]) const;
 };

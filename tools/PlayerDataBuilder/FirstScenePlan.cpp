@@ -223,6 +223,7 @@ namespace PlayerDataBuild
             for (const ScriptName& script : spec.components)
                 components[script.className] = PlanComponent(build, *object, script, applied);
         }
+        PlanLevelManagers(build);
 
         if (!build.contentError.empty())
         {

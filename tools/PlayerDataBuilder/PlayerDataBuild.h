@@ -124,6 +124,8 @@ namespace PlayerDataBuild
     // The first scene's objects and assets, made before the managers are
     // written so that the scripts list holds their scripts.
     bool PlanFirstScene(Build& build, std::string& error);
+    // The first scene's render and lightmap settings, after its objects.
+    void PlanLevelManagers(Build& build);
 
     // The files, each from the build's objects.
     std::vector<uint8_t> WriteGlobalManagers(Build& build);

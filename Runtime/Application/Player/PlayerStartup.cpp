@@ -9,6 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/File/FileEntryData.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -192,6 +193,8 @@ bool InitializeEngineGraphics()
     // device exists for the textures to re-upload to.
     if (QualitySettings* quality = GetQualitySettingsOrNull())
         quality->ApplySettings();
+    if (IsGfxDeviceCreated())
+        GraphicsSettingsStartup(GetGfxDevice().GetRenderer());
     GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Invoke();
     return true;
 }

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
@@ -33,16 +38,18 @@ namespace
         void SetUp() override
         {
             settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
+            previousLights = GetLightColorsModule();
             SetLightColorsModule(&lights);
         }
         void TearDown() override
         {
-            SetLightColorsModule(nullptr);
+            SetLightColorsModule(previousLights);
             DestroySingleObject(settings);
         }
 
         GraphicsSettings* settings = nullptr;
         RecordingLights lights;
+        ILightColors* previousLights = nullptr;
     };
 
     // A stored record that sets its own version and the two light switches.
@@ -356,4 +363,162 @@ TEST_F(GraphicsSettingsTest, RemapVisitsEveryReferenceAndWritesBackOnlyWhenAsked
     }
     EXPECT_EQ(settings->GetAlwaysIncludedShaders()[0].GetInstanceID(), 84);
     EXPECT_EQ(settings->GetCustomRenderPipelineID(), 100);
+}
+
+namespace
+{
+    // Shaders, materials and collections as the hooks see them: any objects,
+    // with what the fakes know about them on the side.
+    struct FakeShaderWorld
+    {
+        std::map<int32_t, int32_t> passCounts;
+        std::map<int32_t, int32_t> materialShader;
+        std::vector<int32_t> created;
+        std::vector<uint32_t> hideFlags;
+        std::vector<int32_t> warmed;
+        int32_t pipelineMaterial = 0;
+    };
+    FakeShaderWorld* s_World = nullptr;
+
+    GraphicsSettingsHooks FakeHooks()
+    {
+        GraphicsSettingsHooks hooks;
+        hooks.activeSubShaderPassCount = [](Object& shader) {
+            auto it = s_World->passCounts.find(shader.GetInstanceID());
+            return it != s_World->passCounts.end() ? it->second : -1;
+        };
+        hooks.createMaterial = [](Object& shader, uint32_t flags) -> Object* {
+            Object* material = CreateObjectOfType<TextAsset>();
+            s_World->created.push_back(material->GetInstanceID());
+            s_World->hideFlags.push_back(flags);
+            s_World->materialShader[material->GetInstanceID()] = shader.GetInstanceID();
+            return material;
+        };
+        hooks.getMaterialShader = [](Object& material) {
+            return PPtrResolve(s_World->materialShader[material.GetInstanceID()]);
+        };
+        hooks.setMaterialShader = [](Object& material, Object& shader) {
+            s_World->materialShader[material.GetInstanceID()] = shader.GetInstanceID();
+        };
+        hooks.warmUpVariants = [](Object& collection) { s_World->warmed.push_back(collection.GetInstanceID()); };
+        hooks.pipelineDefault2DMaterial = [](int32_t) { return s_World->pipelineMaterial; };
+        return hooks;
+    }
+
+    class BuiltinMaterialTest : public GraphicsSettingsTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GraphicsSettingsTest::SetUp();
+            s_World = &world;
+            saved = GetGraphicsSettingsHooks();
+            SetGraphicsSettingsHooks(FakeHooks());
+        }
+        void TearDown() override
+        {
+            SetGraphicsSettingsHooks(saved);
+            for (Object* object : objects)
+                DestroySingleObject(object);
+            for (int32_t id : world.created)
+                if (Object* material = PPtrResolve(id))
+                    DestroySingleObject(material);
+            s_World = nullptr;
+            GraphicsSettingsTest::TearDown();
+        }
+        Object* NewObject()
+        {
+            objects.push_back(CreateObjectOfType<TextAsset>());
+            return objects.back();
+        }
+
+        FakeShaderWorld world;
+        GraphicsSettingsHooks saved;
+        std::vector<Object*> objects;
+    };
+
+    int CountLogged(const std::vector<std::pair<std::string, int32_t>>& log, const std::string& text, int32_t context)
+    {
+        int n = 0;
+        for (const auto& entry : log)
+            n += entry.first == text && entry.second == context ? 1 : 0;
+        return n;
+    }
+    void RecordLog(void* userData, const LogEntry& entry, LogType, bool)
+    {
+        static_cast<std::vector<std::pair<std::string, int32_t>>*>(userData)->emplace_back(
+            entry.message != nullptr ? entry.message : "", entry.instanceID);
+    }
+}
+
+TEST_F(BuiltinMaterialTest, BuiltinMaterialsNeedTheirShaderAndItsPasses)
+{
+    std::vector<std::pair<std::string, int32_t>> log;
+    RegisterLogCallback(&RecordLog, &log);
+    Object* onePass = NewObject();
+    world.passCounts[onePass->GetInstanceID()] = 1;
+    BuiltinShaderSettings& deferred = settings->GetBuiltinShaderSettings(kBuiltinShaderDeferred);
+    deferred.m_Shader = ShaderPPtr(onePass->GetInstanceID());
+    Object* slot = nullptr;
+    const char* kTooFew = "This custom render path shader needs to have at least 2 passes.";
+    for (int ask = 1; ask <= 2; ++ask)
+    {
+        PrepareBuiltinShaderMaterial(deferred, slot, 2);
+        EXPECT_EQ(slot, nullptr);
+        EXPECT_EQ(CountLogged(log, kTooFew, onePass->GetInstanceID()), ask) << "logged again on every ask";
+    }
+
+    // An unresolved shader: nothing happens, nothing is said.
+    const size_t logged = log.size();
+    deferred.m_Shader = ShaderPPtr(987654);
+    PrepareBuiltinShaderMaterial(deferred, slot, 1);
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(log.size(), logged);
+
+    // An empty slot gets a new material; another shader switches it.
+    Object* first = NewObject();
+    Object* second = NewObject();
+    world.passCounts[first->GetInstanceID()] = 2;
+    world.passCounts[second->GetInstanceID()] = 3;
+    deferred.m_Shader = ShaderPPtr(first->GetInstanceID());
+    PrepareBuiltinShaderMaterial(deferred, slot, 2);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(world.hideFlags, (std::vector<uint32_t>{61}));
+    Object* material = slot;
+    deferred.m_Shader = ShaderPPtr(second->GetInstanceID());
+    PrepareBuiltinShaderMaterial(deferred, slot, 2);
+    EXPECT_EQ(slot, material) << "the material is kept";
+    EXPECT_EQ(world.created.size(), 1u);
+    EXPECT_EQ(world.materialShader[material->GetInstanceID()], second->GetInstanceID());
+    UnregisterLogCallback(&RecordLog, &log);
+}
+
+TEST_F(BuiltinMaterialTest, DefaultSpriteMaterialAndPreloadWarmUp)
+{
+    settings->SetSpritesDefaultMaterial(MaterialPPtr(48));
+    EXPECT_EQ(settings->GetDefaultSpriteMaterialID(0), 48);
+    EXPECT_EQ(settings->GetDefaultSpriteMaterialID(1), 0);
+    settings->SetCustomRenderPipeline(MonoBehaviourPPtr(50));
+    EXPECT_EQ(settings->GetDefaultSpriteMaterialID(0), 48) << "a pipeline that gives no material";
+    world.pipelineMaterial = 77;
+    EXPECT_EQ(settings->GetDefaultSpriteMaterialID(0), 77);
+    EXPECT_EQ(settings->GetDefaultSpriteMaterialID(2), 0);
+
+    Object* a = NewObject();
+    Object* b = NewObject();
+    settings->GetPreloadedShaders().push_back(ShaderVariantCollectionPPtr(b->GetInstanceID()));
+    settings->GetPreloadedShaders().push_back(ShaderVariantCollectionPPtr(424242));
+    settings->GetPreloadedShaders().push_back(ShaderVariantCollectionPPtr(a->GetInstanceID()));
+    settings->WarmUpPreloadedShaders();
+    EXPECT_EQ(world.warmed, (std::vector<int32_t>{b->GetInstanceID(), a->GetInstanceID()}));
+
+    // The start-up registers the warm-up once, however often it runs.
+    Object* previous = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
+    SetManagerInSlot(kGraphicsSettingsSlot, settings);
+    GraphicsSettingsStartup(11);
+    GraphicsSettingsStartup(11);
+    world.warmed.clear();
+    GetGlobalCallbacks().Get<kGlobalCallbackBeforeFirstSceneLoad>().Invoke();
+    EXPECT_EQ(world.warmed.size(), 2u);
+    SetManagerInSlot(kGraphicsSettingsSlot, previous);
 }

@@ -174,7 +174,7 @@ TEST_F(LoadSceneOperationTest, ASecondManagerOfOneTypeIsReportedAndTheFirstStays
     Object* settings = Scenes().GetLevelGameManager(*operation->GetScene(), kSceneRenderSettings);
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(settings->Is<RenderSettings>());
-    EXPECT_EQ(static_cast<RenderSettings*>(settings)->fog, 7) << "the first stored manager";
+    EXPECT_EQ(static_cast<RenderSettings*>(settings)->m_FogMode, 7) << "the first stored manager";
     operation->Release();
 }
 

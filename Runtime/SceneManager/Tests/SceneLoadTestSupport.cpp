@@ -23,7 +23,6 @@
 
 RUNTIME_TYPE_RECORD(SceneProbe, &Vezoz::Component::s_TypeRecord, "SceneProbe", "", 931001, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 RUNTIME_TYPE_RECORD(SceneTestAsset, &NamedObject::s_TypeRecord, "SceneTestAsset", "", 931002, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
-RUNTIME_TYPE_RECORD(RenderSettings, &LevelGameManager::s_TypeRecord, "RenderSettings", "", 931003, kRuntimeTypeConcrete, kRuntimeTypeSealed);
 
 template<class TransferFunction>
 void SceneTestAsset::Transfer(TransferFunction& transfer)
@@ -41,7 +40,6 @@ void SceneTestAsset::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(SceneProbe)
 IMPLEMENT_OBJECT_SERIALIZE(SceneTestAsset)
-IMPLEMENT_OBJECT_SERIALIZE(RenderSettings)
 
 void SceneProbe::AwakeAfterLoad(int mode)
 {
@@ -107,7 +105,6 @@ namespace SceneLoadTest
         {
             Register<SceneProbe>();
             Register<SceneTestAsset>();
-            Register<RenderSettings>();
         }
         void RegisterMessages()
         {
@@ -320,7 +317,7 @@ namespace SceneLoadTest
         for (int i = 0; i < spec.renderSettings; ++i)
         {
             RenderSettings* settings = CreateObjectOfType<RenderSettings>();
-            settings->fog = 7 + i;
+            settings->m_FogMode = 7 + i;
             made.push_back(settings);
             level.MapReference(settings->GetInstanceID(), 0, pathID++);
             ordered.push_back(settings);

@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
@@ -56,23 +57,6 @@ public:
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
-};
-
-// The render settings of a scene (a level manager of slot 21).
-class RenderSettings : public LevelGameManager
-{
-    DECLARE_RUNTIME_TYPE(RenderSettings, LevelGameManager)
-    DECLARE_OBJECT_SERIALIZE()
-public:
-    explicit RenderSettings(MemLabelId label) : LevelGameManager(label) {}
-
-    int32_t fog = 0;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        Super::Transfer(transfer);
-        transfer.Transfer(fog, "m_Fog");
-    }
 };
 
 namespace SceneLoadTest

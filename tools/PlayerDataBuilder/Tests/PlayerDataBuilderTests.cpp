@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Platform/AppShell/PngImage.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -229,6 +231,16 @@ TEST_P(PlayerDataStartup, ThePlayerStartsOnTheDataAndFindsEveryValueTheBuilderSe
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->IsLoaded());
     EXPECT_EQ(scene->GetPath(), PlayerDataBuild::kFirstScenePath);
+
+    // The scene's lighting managers took their slots; no realtime GI is asked for.
+    RenderSettings* render = GetRenderSettingsOrNull();
+    ASSERT_NE(render, nullptr);
+    EXPECT_EQ(render->m_FogMode, 3);
+    EXPECT_EQ(render->m_DefaultReflectionResolution, 128);
+    LightmapSettings* lightmaps = GetLightmapSettingsOrNull();
+    ASSERT_NE(lightmaps, nullptr);
+    EXPECT_FALSE(lightmaps->GetSharedData().m_GISettings.m_EnableRealtimeLightmaps);
+    EXPECT_TRUE(lightmaps->GetSharedData().m_GISettings.m_EnableBakedLightmaps);
 
     // The root objects in their order, awake; the child under its parent.
     for (const char* name : {"SceneContext", "AppRoot", "Splash", "GameConfig", "Screens", "Office", "Dispatcher"})
