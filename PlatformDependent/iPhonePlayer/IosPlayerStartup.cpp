@@ -12,6 +12,7 @@
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
 #include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
+#include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -156,6 +157,9 @@ void IosPlayerQuit()
         delete s_AssetCatalog;
         s_AssetCatalog = nullptr;
     }
+    // The input devices belong to the shell's side: they stop before the
+    // engine's clean-up.
+    IosPlayerShutdownInput();
     if (IsEngineStarted())
         PlayerCleanup(true);
     ShutdownDisplays();
@@ -191,5 +195,3 @@ bool IosPlayerHasFirstSceneOperation()
 {
     return s_FirstSceneOperation != nullptr;
 }
-
-void IosPlayerInitInput() {}

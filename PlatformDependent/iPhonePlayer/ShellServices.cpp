@@ -351,6 +351,22 @@ void IosShellRegisterLifeCycleListener(const IosShellLifeCycleListener& listener
             appshell::AddLifeCycleObserver(pair.event, pair.function, object);
 }
 
+namespace
+{
+    std::atomic<void (*)()> s_GameControllerPoll{nullptr};
+}
+
+void IosShellPollGameControllers()
+{
+    if (void (*poll)() = s_GameControllerPoll.load(std::memory_order_relaxed))
+        poll();
+}
+
+void IosShellSetGameControllerPoll(void (*poll)())
+{
+    s_GameControllerPoll.store(poll, std::memory_order_relaxed);
+}
+
 void IosShellRegisterFeatures()
 {
     s_GyroscopeFeature.store(false, std::memory_order_relaxed);
