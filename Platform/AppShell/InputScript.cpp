@@ -15,6 +15,10 @@ namespace appshell
 {
     namespace
     {
+        const double kLongestTime = 1e6;
+        const double kFarthest = 1e5;
+        const int64_t kLastController = 255;
+
         struct Line
         {
             std::string_view rest;
@@ -81,8 +85,8 @@ namespace appshell
         std::string ParseLine(std::string_view text, ScriptedInput& entry)
         {
             Line line{text};
-            if (!Number(line.Word(), entry.time) || entry.time < 0)
-                return "the line must start with a time in seconds (0 or more)";
+            if (!Number(line.Word(), entry.time) || entry.time < 0 || entry.time > kLongestTime)
+                return "the line must start with a time of 0 to 1000000 seconds";
             const std::string_view command = line.Word();
             if (command == "mouse" || command == "finger")
             {
@@ -94,6 +98,8 @@ namespace appshell
                     return "finger needs an integer id";
                 if (!Number(line.Word(), entry.x) || !Number(line.Word(), entry.y))
                     return std::string(command) + " needs a position x y";
+                if (std::fabs(entry.x) > kFarthest || std::fabs(entry.y) > kFarthest)
+                    return "the position must lie within 100000 points of the origin";
                 if (!line.AtEnd())
                 {
                     double extra = 0;
@@ -144,8 +150,8 @@ namespace appshell
                 entry.action = Action(line.Word(), {"down", "", "up"});
                 if (entry.action != 0 && entry.action != 2)
                     return "button needs down or up";
-                if (!Integer(line.Word(), entry.id) || entry.id < 0)
-                    return "button needs a controller index";
+                if (!Integer(line.Word(), entry.id) || entry.id < 0 || entry.id > kLastController)
+                    return "button needs a controller index of 0 to 255";
                 entry.text = std::string(line.Word());
                 entry.code = (int32_t)SDL_GameControllerGetButtonFromString(entry.text.c_str());
                 if (entry.code == SDL_CONTROLLER_BUTTON_INVALID)
@@ -154,8 +160,8 @@ namespace appshell
             else if (command == "axis")
             {
                 entry.kind = ScriptedInput::kAxis;
-                if (!Integer(line.Word(), entry.id) || entry.id < 0)
-                    return "axis needs a controller index";
+                if (!Integer(line.Word(), entry.id) || entry.id < 0 || entry.id > kLastController)
+                    return "axis needs a controller index of 0 to 255";
                 entry.text = std::string(line.Word());
                 entry.code = (int32_t)SDL_GameControllerGetAxisFromString(entry.text.c_str());
                 if (entry.code == SDL_CONTROLLER_AXIS_INVALID)
@@ -177,8 +183,9 @@ namespace appshell
                 if (entry.action < 0)
                     return "screen needs add or remove";
                 if (entry.action == 0 &&
-                    (!Number(line.Word(), entry.x) || !Number(line.Word(), entry.y) || entry.x <= 0 || entry.y <= 0))
-                    return "screen add needs a positive width and height";
+                    (!Number(line.Word(), entry.x) || !Number(line.Word(), entry.y) || entry.x <= 0 || entry.y <= 0 ||
+                     entry.x > kFarthest || entry.y > kFarthest))
+                    return "screen add needs a width and height of up to 100000 points";
             }
             else if (command.empty())
                 return "a command must follow the time";
