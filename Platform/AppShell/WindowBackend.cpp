@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Platform/AppShell/Clock.h"
+#include "Platform/AppShell/GameControllers.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/InputScript.h"
 
@@ -91,6 +92,8 @@ namespace appshell
                 return false;
             }
             s_VideoStarted = true;
+            // Without a controller subsystem there are only scripted ones.
+            SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         }
         SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                               width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -340,9 +343,63 @@ namespace appshell
         }
     }
 
+    namespace
+    {
+        // Controllers need no window: their events are handled with or
+        // without the loop.
+        bool HandleController(const SDL_Event& event)
+        {
+            switch (event.type)
+            {
+                case SDL_CONTROLLERDEVICEADDED:
+                {
+                    SDL_GameController* native = SDL_GameControllerOpen(event.cdevice.which);
+                    if (native == nullptr)
+                        return true;
+                    const int32_t instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(native));
+                    GameController& c = FindOrAddGameController(instance);
+                    if (c.native != nullptr && c.native != native)
+                        SDL_GameControllerClose(static_cast<SDL_GameController*>(c.native));
+                    c.native = native;
+                    const char* name = SDL_GameControllerName(native);
+                    c.vendorName = name != nullptr ? name : "";
+                    return true;
+                }
+                case SDL_CONTROLLERDEVICEREMOVED:
+                    for (GameController& c : GetGameControllers())
+                        if (c.instance == event.cdevice.which && c.native != nullptr)
+                            SDL_GameControllerClose(static_cast<SDL_GameController*>(c.native));
+                    RemoveGameController(event.cdevice.which);
+                    return true;
+                case SDL_CONTROLLERBUTTONDOWN:
+                case SDL_CONTROLLERBUTTONUP:
+                {
+                    if (event.cbutton.button >= kGameControllerButtonCount)
+                        return true;
+                    GameController& c = FindOrAddGameController(event.cbutton.which);
+                    const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+                    if (down && event.cbutton.button == kButtonGuide)
+                        ++c.pausePresses;
+                    c.buttons[event.cbutton.button] = down;
+                    return true;
+                }
+                case SDL_CONTROLLERAXISMOTION:
+                {
+                    if (event.caxis.axis >= kGameControllerAxisCount)
+                        return true;
+                    GameController& c = FindOrAddGameController(event.caxis.which);
+                    c.axes[event.caxis.axis] = std::max(-1.0f, event.caxis.value / 32767.0f);
+                    return true;
+                }
+                default:
+                    return false;
+            }
+        }
+    }
+
     void WindowBackend::HandleEvent(const void* e, HostLoop* loop)
     {
-        if (HandleMouse(e))
+        if (HandleMouse(e) || HandleController(*static_cast<const SDL_Event*>(e)))
             return;
         const SDL_Event& event = *static_cast<const SDL_Event*>(e);
         if (loop == nullptr)
@@ -411,8 +468,7 @@ namespace appshell
                 }
                 break;
             default:
-                // Keys, text and controllers arrive with the keyboard's and
-                // the controllers' parts of the shell.
+                // Keys and text arrive with the keyboard's part of the shell.
                 break;
         }
     }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Classes/Vezoz/SensorsAndControllers.h"
 #include "Classes/VezozAppController.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
@@ -49,7 +50,11 @@ namespace
     bool IsSplashScreenOver() { return true; }
     void SetSplashScreenClockHeld(bool) {}
 
-    void ReadMotionSensors() {}
+    void ReadMotionSensors()
+    {
+        IosShellReadDeviceMotion();
+        IosShellReadAccelerometer();
+    }
 
     // Pause state and messages to game objects belong to the main thread: a
     // call from elsewhere is reported and carried out there, before the

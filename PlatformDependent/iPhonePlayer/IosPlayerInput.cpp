@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "Classes/Vezoz/SensorsAndControllers.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
-#include "PlatformDependent/iPhonePlayer/ShellServices.h"
+#include "PlatformDependent/iPhonePlayer/SensorBridge.h"
 #include "PlatformDependent/iPhonePlayer/TouchTable.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -52,6 +53,7 @@ void IosPlayerInitInput()
     const bool legacy = settings == nullptr || !settings->disableOldInputManagerSupport;
     IosPlayerSetLegacyInputEnabled(legacy);
     ResetMouseEmulation();
+    JoystickNameRegistry::SetPlatformNamesFunction(&IosPlayerGetJoystickNames);
     if (legacy)
     {
         IosPlayerSetTouchFrame(1);
@@ -71,6 +73,7 @@ void IosPlayerUpdateInput()
 
 void IosPlayerShutdownInput()
 {
+    JoystickNameRegistry::SetPlatformNamesFunction(nullptr);
     if (!IosPlayerIsLegacyInputEnabled())
         return;
     IosPlayerClearTouchRecords();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Classes/Vezoz/SensorsAndControllers.h"
 #include "Classes/VezozAppController.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
@@ -55,7 +56,6 @@ namespace
         return false;
     }
 
-    void StartMotionUpdates() {}
     void ShutdownDisplays() { ResetDisplayTable(); }
 
     // The splash screen is not shown by this build (headless there is
@@ -125,7 +125,7 @@ bool IosPlayerInitGraphics()
     if (!PlayerInitEngineGraphics())
         return FailStage("gfx intialization failed");
     if (!GetPlayerSettings().disableOldInputManagerSupport)
-        StartMotionUpdates();
+        IosShellStartMotionUpdates();
     IosPlayerInitInput();
     return true;
 }

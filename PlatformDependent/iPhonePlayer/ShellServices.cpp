@@ -351,22 +351,6 @@ void IosShellRegisterLifeCycleListener(const IosShellLifeCycleListener& listener
             appshell::AddLifeCycleObserver(pair.event, pair.function, object);
 }
 
-namespace
-{
-    std::atomic<void (*)()> s_GameControllerPoll{nullptr};
-}
-
-void IosShellPollGameControllers()
-{
-    if (void (*poll)() = s_GameControllerPoll.load(std::memory_order_relaxed))
-        poll();
-}
-
-void IosShellSetGameControllerPoll(void (*poll)())
-{
-    s_GameControllerPoll.store(poll, std::memory_order_relaxed);
-}
-
 void IosShellRegisterFeatures()
 {
     s_GyroscopeFeature.store(false, std::memory_order_relaxed);
@@ -374,6 +358,7 @@ void IosShellRegisterFeatures()
 }
 
 bool IosShellGyroscopeFeatureEnabled() { return s_GyroscopeFeature.load(std::memory_order_relaxed); }
+void IosShellSetGyroscopeFeature(bool enabled) { s_GyroscopeFeature.store(enabled, std::memory_order_relaxed); }
 bool IosShellPreciseStylusFeatureEnabled() { return s_PreciseStylusFeature.load(std::memory_order_relaxed); }
 
 const char* IosShellStatusText() { return nullptr; }

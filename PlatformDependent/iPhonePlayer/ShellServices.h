@@ -56,14 +56,10 @@ struct IosShellLifeCycleListener
 };
 void IosShellRegisterLifeCycleListener(const IosShellLifeCycleListener& listener, void* object);
 
-// Polls the connected game controllers, which report through the bridge's
-// joystick setters; the controllers' part of the shell installs the poll.
-void IosShellPollGameControllers();
-void IosShellSetGameControllerPoll(void (*poll)());
-
 // The process entry's feature set-up: gyroscope and precise stylus off.
 void IosShellRegisterFeatures();
 bool IosShellGyroscopeFeatureEnabled();
+void IosShellSetGyroscopeFeature(bool enabled);
 bool IosShellPreciseStylusFeatureEnabled();
 
 // The analytics platform status: no text and false.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Vezoz/SensorsAndControllers.h"
 #include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/InputScript.h"
 #include "Platform/AppShell/Views.h"
@@ -13,7 +14,6 @@
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
-#include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "PlatformDependent/iPhonePlayer/TouchTable.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
