@@ -40,8 +40,3 @@ bool IosPlayerAutorotationChanged()
 {
     return IosPlayerHaveEnabledOrientationsChanged();
 }
-
-void IosPlayerTouchesBegan(const std::vector<appshell::Touch>&) { ++s_Calls.touchEvents[0]; }
-void IosPlayerTouchesMoved(const std::vector<appshell::Touch>&) { ++s_Calls.touchEvents[1]; }
-void IosPlayerTouchesEnded(const std::vector<appshell::Touch>&) { ++s_Calls.touchEvents[2]; }
-void IosPlayerTouchesCancelled(const std::vector<appshell::Touch>&) { ++s_Calls.touchEvents[3]; }

@@ -42,7 +42,6 @@ struct RecordingEngineCalls
     void* (*createMetalDevice)() = nullptr;
     // The calls made, in order ("IosPlayerSetRenderTarget", ...).
     std::vector<std::string> calls;
-    int touchEvents[4] = {0, 0, 0, 0};
 
     // The engine's main GL context; null: the one the API choice made.
     appshell::GLContext* mainGLContext = nullptr;
@@ -75,10 +74,6 @@ bool IosPlayerUseMemorylessDepth();
 bool IosPlayerMetalFramebufferOnly();
 bool IosPlayerIsAutorotating();
 bool IosPlayerAutorotationChanged();
-void IosPlayerTouchesBegan(const std::vector<appshell::Touch>& touches);
-void IosPlayerTouchesMoved(const std::vector<appshell::Touch>& touches);
-void IosPlayerTouchesEnded(const std::vector<appshell::Touch>& touches);
-void IosPlayerTouchesCancelled(const std::vector<appshell::Touch>& touches);
 
 // The test engine's side of the display surfaces: render surfaces over the
 // shell's GL objects, the GL state cache, and a display copy made with a

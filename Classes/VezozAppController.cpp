@@ -4,6 +4,7 @@
 #include "Classes/UI/VezozView.h"
 #include "Classes/Vezoz/DisplayManager.h"
 #include "Classes/Vezoz/GlesHelper.h"
+#include "Classes/Vezoz/SensorsAndControllers.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/WindowBackend.h"
 
@@ -235,6 +236,7 @@ void VezozAppController::WillTerminate()
         IosPlayerQuit();
         s_ShellState.engineReady = false;
     }
+    IosShellStopMotionUpdates();
     destroyDisplayLink();
 }
 

@@ -5,6 +5,7 @@
 #include "Classes/VezozAppController.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
+#include "PlatformDependent/iPhonePlayer/TouchTable.h"
 
 namespace
 {
@@ -158,10 +159,26 @@ void VezozView::didRotate()
     m_ViewIsRotating = false;
 }
 
-void VezozView::TouchesBegan(const std::vector<appshell::Touch>& touches) { IosPlayerTouchesBegan(touches); }
-void VezozView::TouchesMoved(const std::vector<appshell::Touch>& touches) { IosPlayerTouchesMoved(touches); }
-void VezozView::TouchesEnded(const std::vector<appshell::Touch>& touches) { IosPlayerTouchesEnded(touches); }
-void VezozView::TouchesCancelled(const std::vector<appshell::Touch>& touches) { IosPlayerTouchesCancelled(touches); }
+void VezozView::TouchesBegan(const appshell::TouchSet& touches, const appshell::TouchEvent& event)
+{
+    IosPlayerTouchesBegan(touches, event);
+}
+
+void VezozView::TouchesMoved(const appshell::TouchSet& touches, const appshell::TouchEvent& event)
+{
+    IosPlayerTouchesMoved(touches, event);
+}
+
+void VezozView::TouchesEnded(const appshell::TouchSet& touches, const appshell::TouchEvent& event)
+{
+    IosPlayerTouchesEnded(touches, event);
+}
+
+void VezozView::TouchesCancelled(const appshell::TouchSet& touches, const appshell::TouchEvent& event)
+{
+    IosPlayerTouchesCancelled(touches, event);
+}
+
 
 appshell::DrawableLayer* VezozRenderingView::GetLayer()
 {

@@ -50,10 +50,10 @@ public:
     // Hardware keys held without repeat come with the keyboard's part.
     void processKeyboard() {}
 
-    void TouchesBegan(const std::vector<appshell::Touch>& touches) override;
-    void TouchesMoved(const std::vector<appshell::Touch>& touches) override;
-    void TouchesEnded(const std::vector<appshell::Touch>& touches) override;
-    void TouchesCancelled(const std::vector<appshell::Touch>& touches) override;
+    void TouchesBegan(const appshell::TouchSet& touches, const appshell::TouchEvent& event) override;
+    void TouchesMoved(const appshell::TouchSet& touches, const appshell::TouchEvent& event) override;
+    void TouchesEnded(const appshell::TouchSet& touches, const appshell::TouchEvent& event) override;
+    void TouchesCancelled(const appshell::TouchSet& touches, const appshell::TouchEvent& event) override;
 
     bool shouldRecreateView() const { return m_ShouldRecreateView; }
     bool viewIsRotating() const { return m_ViewIsRotating; }

@@ -103,12 +103,37 @@ namespace appshell
     int GetUserInterfaceIdiom();
     void SetUserInterfaceIdiom(int idiom);
 
+    class View;
+
+    // One finger on the screen (the held left mouse button is one too): the
+    // same object from its first event to its last, kept alive by whoever
+    // still holds it.
     struct Touch
     {
-        int phase = 0; // 0 began, 1 moved, 3 ended, 4 cancelled
-        Point location;
+        int phase = 0; // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+        int type = 0;  // 0 direct, 1 indirect, 2 stylus
         int tapCount = 1;
+        // The process clock's reading at the touch's last event.
+        double timestamp = 0;
+        // In the points of the touch's view (the view under it when it began).
+        Point location;
+        Point previousLocation;
+        double majorRadius = 0;
+        double majorRadiusTolerance = 0;
+        double force = 0;
+        double maximumPossibleForce = 0;
+        View* view = nullptr;
         int64_t identifier = 0;
+    };
+    typedef std::shared_ptr<Touch> TouchPtr;
+    typedef std::vector<TouchPtr> TouchSet;
+
+    // What a touch handler is told besides the touches that changed: every
+    // touch on the screen at this event.
+    struct TouchEvent
+    {
+        TouchSet allTouches;
+        double timestamp = 0;
     };
 
     class View
@@ -159,10 +184,10 @@ namespace appshell
         // Called on each subview of a view that lays out and asks for it.
         virtual bool OnHostViewLayout() { return false; }
 
-        virtual void TouchesBegan(const std::vector<Touch>&) {}
-        virtual void TouchesMoved(const std::vector<Touch>&) {}
-        virtual void TouchesEnded(const std::vector<Touch>&) {}
-        virtual void TouchesCancelled(const std::vector<Touch>&) {}
+        virtual void TouchesBegan(const TouchSet&, const TouchEvent&) {}
+        virtual void TouchesMoved(const TouchSet&, const TouchEvent&) {}
+        virtual void TouchesEnded(const TouchSet&, const TouchEvent&) {}
+        virtual void TouchesCancelled(const TouchSet&, const TouchEvent&) {}
 
         // What the composition draws of this view: a rendering layer, an
         // image, or nothing.

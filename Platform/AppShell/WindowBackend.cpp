@@ -3,11 +3,16 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "Platform/AppShell/Clock.h"
+#include "Platform/AppShell/GameControllers.h"
 #include "Platform/AppShell/GLContext.h"
+#include "Platform/AppShell/InputScript.h"
 
 namespace appshell
 {
@@ -33,6 +38,16 @@ namespace appshell
                     return hit;
             return &view;
         }
+
+        // A point of the window's space in the view's own, the way the hit
+        // test walks down.
+        Point FromWindow(const View& view, Point point)
+        {
+            if (const View* parent = view.GetSuperview())
+                point = FromWindow(*parent, point);
+            const Rect frame = view.GetFrame();
+            return {point.x - frame.origin.x + view.GetBounds().origin.x, point.y - frame.origin.y + view.GetBounds().origin.y};
+        }
     }
 
     WindowBackend::WindowBackend()
@@ -43,6 +58,8 @@ namespace appshell
     WindowBackend::~WindowBackend()
     {
         Close();
+        for (const std::unique_ptr<Screen>& screen : m_ScriptScreens)
+            RemoveScreenForTests(screen.get());
         if (s_Current == this)
             s_Current = nullptr;
     }
@@ -75,6 +92,8 @@ namespace appshell
                 return false;
             }
             s_VideoStarted = true;
+            // Without a controller subsystem there are only scripted ones.
+            SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         }
         SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                               width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -147,6 +166,7 @@ namespace appshell
             m_Window->onResize = nullptr;
         m_Window = nullptr;
         m_Shown = m_Active = m_Minimised = false;
+        m_Touches.clear();
     }
 
     void WindowBackend::Attach(Window* window)
@@ -204,29 +224,78 @@ namespace appshell
             screen.SetMaximumFramesPerSecond(mode.refresh_rate);
     }
 
-    void WindowBackend::DeliverTouch(int phase, int x, int y)
+    Size WindowBackend::GetWindowPointSize() const
+    {
+        if (m_Native != nullptr)
+        {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(Native(m_Native), &w, &h);
+            return {(double)w, (double)h};
+        }
+        return m_Window != nullptr ? m_Window->GetBounds().size : Size();
+    }
+
+    TouchSet WindowBackend::GetActiveTouches() const
+    {
+        TouchSet all;
+        for (const ActiveTouch& t : m_Touches)
+            all.push_back(t.touch);
+        return all;
+    }
+
+    void WindowBackend::DeliverTouch(int64_t source, int phase, Point point, int clicks, double force)
     {
         if (m_Window == nullptr)
             return;
-        Touch touch;
-        touch.phase = phase;
-        touch.identifier = 1;
-        touch.location = {(double)x, (double)y};
+        auto it = std::find_if(m_Touches.begin(), m_Touches.end(), [source](const ActiveTouch& t) { return t.source == source; });
         if (phase == 0)
-            m_TouchView = HitTest(*m_Window, touch.location);
-        View* view = m_TouchView;
-        if (view == nullptr)
-            return;
-        const std::vector<Touch> touches{touch};
-        switch (phase)
         {
-            case 0: view->TouchesBegan(touches); break;
-            case 1: view->TouchesMoved(touches); break;
-            case 3: view->TouchesEnded(touches); break;
-            default: view->TouchesCancelled(touches); break;
+            if (it != m_Touches.end())
+                return;
+            View* view = HitTest(*m_Window, point);
+            if (view == nullptr)
+                return;
+            auto touch = std::make_shared<Touch>();
+            touch->identifier = m_NextTouchId++;
+            touch->view = view;
+            touch->tapCount = clicks;
+            touch->location = touch->previousLocation = FromWindow(*view, point);
+            m_Touches.push_back({source, touch});
+            it = m_Touches.end() - 1;
+        }
+        else
+        {
+            if (it == m_Touches.end())
+                return;
+            Touch& touch = *it->touch;
+            touch.previousLocation = touch.location;
+            touch.location = FromWindow(*touch.view, point);
+        }
+        const TouchPtr changed = it->touch;
+        changed->phase = phase;
+        changed->timestamp = GetClockSeconds();
+        // The left button reports no force; a finger its pressure.
+        changed->force = force;
+        changed->maximumPossibleForce = source < 0 ? 0.0 : 1.0;
+        TouchEvent event;
+        event.timestamp = changed->timestamp;
+        for (const ActiveTouch& t : m_Touches)
+        {
+            if (t.touch != changed)
+                t.touch->phase = 2;
+            event.allTouches.push_back(t.touch);
         }
         if (phase >= 3)
-            m_TouchView = nullptr;
+            m_Touches.erase(it);
+        const TouchSet touches{changed};
+        View* view = changed->view;
+        switch (phase)
+        {
+            case 0: view->TouchesBegan(touches, event); break;
+            case 1: view->TouchesMoved(touches, event); break;
+            case 3: view->TouchesEnded(touches, event); break;
+            default: view->TouchesCancelled(touches, event); break;
+        }
     }
 
     void WindowBackend::PumpTouchEvents()
@@ -237,35 +306,273 @@ namespace appshell
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP) == 1)
             HandleMouse(&event);
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FINGERDOWN, SDL_FINGERMOTION) == 1)
+            HandleMouse(&event);
     }
 
-    void WindowBackend::HandleMouse(const void* e)
+    bool WindowBackend::HandleMouse(const void* e)
     {
         const SDL_Event& event = *static_cast<const SDL_Event*>(e);
         switch (event.type)
         {
             case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT)
-                    DeliverTouch(0, event.button.x, event.button.y);
-                break;
-            case SDL_MOUSEMOTION:
-                if (m_TouchView != nullptr && (event.motion.state & SDL_BUTTON_LMASK))
-                    DeliverTouch(1, event.motion.x, event.motion.y);
-                break;
             case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT && m_TouchView != nullptr)
-                    DeliverTouch(3, event.button.x, event.button.y);
+                // The window system's mouse made from a finger is that finger.
+                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                    DeliverTouch(-1, event.type == SDL_MOUSEBUTTONDOWN ? 0 : 3, {(double)event.button.x, (double)event.button.y},
+                                 event.button.clicks > 0 ? event.button.clicks : 1, 0.0);
+                return true;
+            case SDL_MOUSEMOTION:
+                if ((event.motion.state & SDL_BUTTON_LMASK) && event.motion.which != SDL_TOUCH_MOUSEID)
+                    DeliverTouch(-1, 1, {(double)event.motion.x, (double)event.motion.y}, 1, 0.0);
+                return true;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+            {
+                const Size size = GetWindowPointSize();
+                const int phase = event.type == SDL_FINGERDOWN ? 0 : event.type == SDL_FINGERUP ? 3 : 1;
+                // Finger ids are unique per touch device only.
+                const int64_t source = (int64_t)(((uint64_t)event.tfinger.touchId << 32) ^ (uint64_t)event.tfinger.fingerId) & INT64_MAX;
+                DeliverTouch(source, phase, {event.tfinger.x * size.width, event.tfinger.y * size.height}, 1,
+                             event.tfinger.pressure);
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+    namespace
+    {
+        // Controllers need no window: their events are handled with or
+        // without the loop.
+        bool HandleController(const SDL_Event& event)
+        {
+            switch (event.type)
+            {
+                case SDL_CONTROLLERDEVICEADDED:
+                {
+                    SDL_GameController* native = SDL_GameControllerOpen(event.cdevice.which);
+                    if (native == nullptr)
+                        return true;
+                    const int32_t instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(native));
+                    GameController& c = FindOrAddGameController(instance);
+                    if (c.native != nullptr && c.native != native)
+                        SDL_GameControllerClose(static_cast<SDL_GameController*>(c.native));
+                    c.native = native;
+                    const char* name = SDL_GameControllerName(native);
+                    c.vendorName = name != nullptr ? name : "";
+                    return true;
+                }
+                case SDL_CONTROLLERDEVICEREMOVED:
+                    for (GameController& c : GetGameControllers())
+                        if (c.instance == event.cdevice.which && c.native != nullptr)
+                            SDL_GameControllerClose(static_cast<SDL_GameController*>(c.native));
+                    RemoveGameController(event.cdevice.which);
+                    return true;
+                case SDL_CONTROLLERBUTTONDOWN:
+                case SDL_CONTROLLERBUTTONUP:
+                {
+                    if (event.cbutton.button >= kGameControllerButtonCount)
+                        return true;
+                    GameController& c = FindOrAddGameController(event.cbutton.which);
+                    const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+                    if (down && event.cbutton.button == kButtonGuide)
+                        ++c.pausePresses;
+                    c.buttons[event.cbutton.button] = down;
+                    return true;
+                }
+                case SDL_CONTROLLERAXISMOTION:
+                {
+                    if (event.caxis.axis >= kGameControllerAxisCount)
+                        return true;
+                    GameController& c = FindOrAddGameController(event.caxis.which);
+                    c.axes[event.caxis.axis] = std::max(-1.0f, event.caxis.value / 32767.0f);
+                    return true;
+                }
+                default:
+                    return false;
+            }
+        }
+    }
+
+    void WindowBackend::HandleEvent(const void* e, HostLoop* loop)
+    {
+        if (HandleMouse(e) || HandleController(*static_cast<const SDL_Event*>(e)))
+            return;
+        const SDL_Event& event = *static_cast<const SDL_Event*>(e);
+        if (loop == nullptr)
+            return;
+        switch (event.type)
+        {
+            case SDL_QUIT:
+                loop->Terminate();
+                break;
+            case SDL_APP_LOWMEMORY:
+                loop->MemoryWarning();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event)
+                {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (m_Active)
+                        {
+                            m_Active = false;
+                            loop->Resign();
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        if (m_Shown && !m_Active && !m_Minimised)
+                        {
+                            m_Active = true;
+                            loop->Activate();
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        if (!m_Minimised)
+                        {
+                            if (m_Active)
+                            {
+                                m_Active = false;
+                                loop->Resign();
+                            }
+                            m_Minimised = true;
+                            loop->EnterBackground();
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        if (m_Minimised)
+                        {
+                            m_Minimised = false;
+                            loop->EnterForeground();
+                            m_Active = true;
+                            loop->Activate();
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        if (m_Window != nullptr && !m_Resizing)
+                        {
+                            m_Resizing = true;
+                            m_Window->Resize({(double)event.window.data1, (double)event.window.data2});
+                            m_Resizing = false;
+                        }
+                        if (m_Native != nullptr)
+                            UpdateScreenFacts();
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        loop->Terminate();
+                        break;
+                    default:
+                        break;
+                }
                 break;
             default:
+                // Keys and text arrive with the keyboard's part of the shell.
                 break;
         }
     }
 
+    void WindowBackend::Inject(const ScriptedInput& entry, HostLoop* loop)
+    {
+        SDL_Event e{};
+        const uint32_t window = GetWindowID();
+        const Uint8 pressed[3] = {SDL_PRESSED, 0, SDL_RELEASED};
+        switch (entry.kind)
+        {
+            case ScriptedInput::kMouse:
+                if (entry.action == 1)
+                {
+                    e.type = SDL_MOUSEMOTION;
+                    e.motion.windowID = window;
+                    e.motion.state = SDL_BUTTON_LMASK;
+                    e.motion.x = (Sint32)std::lround(entry.x);
+                    e.motion.y = (Sint32)std::lround(entry.y);
+                }
+                else
+                {
+                    e.type = entry.action == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                    e.button.windowID = window;
+                    e.button.button = SDL_BUTTON_LEFT;
+                    e.button.state = pressed[entry.action];
+                    e.button.clicks = (Uint8)entry.clicks;
+                    e.button.x = (Sint32)std::lround(entry.x);
+                    e.button.y = (Sint32)std::lround(entry.y);
+                }
+                break;
+            case ScriptedInput::kFinger:
+            {
+                const Size size = GetWindowPointSize();
+                e.type = entry.action == 0 ? SDL_FINGERDOWN : entry.action == 1 ? SDL_FINGERMOTION : SDL_FINGERUP;
+                e.tfinger.windowID = window;
+                e.tfinger.touchId = 1;
+                e.tfinger.fingerId = (SDL_FingerID)entry.id;
+                e.tfinger.x = size.width > 0 ? (float)(entry.x / size.width) : 0.0f;
+                e.tfinger.y = size.height > 0 ? (float)(entry.y / size.height) : 0.0f;
+                e.tfinger.pressure = (float)entry.value;
+                break;
+            }
+            case ScriptedInput::kKey:
+                e.type = entry.action == 0 ? SDL_KEYDOWN : SDL_KEYUP;
+                e.key.windowID = window;
+                e.key.state = pressed[entry.action];
+                e.key.keysym.sym = (SDL_Keycode)entry.code;
+                e.key.keysym.scancode = SDL_GetScancodeFromKey((SDL_Keycode)entry.code);
+                break;
+            case ScriptedInput::kText:
+                e.type = SDL_TEXTINPUT;
+                e.text.windowID = window;
+                std::snprintf(e.text.text, sizeof(e.text.text), "%s", entry.text.c_str());
+                break;
+            case ScriptedInput::kButton:
+                e.type = entry.action == 0 ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+                e.cbutton.which = (SDL_JoystickID)entry.id;
+                e.cbutton.button = (Uint8)entry.code;
+                e.cbutton.state = pressed[entry.action];
+                break;
+            case ScriptedInput::kAxis:
+                e.type = SDL_CONTROLLERAXISMOTION;
+                e.caxis.which = (SDL_JoystickID)entry.id;
+                e.caxis.axis = (Uint8)entry.code;
+                e.caxis.value = (Sint16)std::lround(entry.value < 0 ? entry.value * 32768.0 : entry.value * 32767.0);
+                break;
+            case ScriptedInput::kFocus:
+                e.type = SDL_WINDOWEVENT;
+                e.window.windowID = window;
+                e.window.event = entry.action == 0 ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+                break;
+            case ScriptedInput::kScreen:
+                // The extra screens are not the window system's: they join
+                // the screen list as a test's screens do.
+                if (entry.action == 0)
+                {
+                    auto screen = std::make_unique<Screen>();
+                    screen->SetBoundsSize({entry.x, entry.y});
+                    AddScreenForTests(screen.get());
+                    m_ScriptScreens.push_back(std::move(screen));
+                }
+                else if (!m_ScriptScreens.empty())
+                {
+                    RemoveScreenForTests(m_ScriptScreens.back().get());
+                    m_ScriptScreens.pop_back();
+                }
+                return;
+        }
+        e.common.timestamp = SDL_GetTicks();
+        HandleEvent(&e, loop);
+    }
+
+    void WindowBackend::DeliverScriptedInput(HostLoop* loop)
+    {
+        if (m_Feeder == nullptr)
+            return;
+        for (const ScriptedInput& entry : m_Feeder->TakeDue())
+            Inject(entry, loop);
+    }
+
     void WindowBackend::PumpEvents(HostLoop& loop)
     {
-        if (m_Native == nullptr)
-            return;
-        if (!m_Shown && m_Window != nullptr && m_Window->IsKeyAndVisible())
+        if (m_Native != nullptr && !m_Shown && m_Window != nullptr && m_Window->IsKeyAndVisible())
         {
             m_Shown = true;
             SDL_ShowWindow(Native(m_Native));
@@ -274,80 +581,12 @@ namespace appshell
             m_Active = true;
             loop.Activate();
         }
+        DeliverScriptedInput(&loop);
+        if (m_Native == nullptr)
+            return;
         SDL_Event event;
         while (!loop.IsStopped() && SDL_PollEvent(&event))
-        {
-            switch (event.type)
-            {
-                case SDL_QUIT:
-                    loop.Terminate();
-                    break;
-                case SDL_APP_LOWMEMORY:
-                    loop.MemoryWarning();
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEMOTION:
-                case SDL_MOUSEBUTTONUP:
-                    HandleMouse(&event);
-                    break;
-                case SDL_WINDOWEVENT:
-                    switch (event.window.event)
-                    {
-                        case SDL_WINDOWEVENT_FOCUS_LOST:
-                            if (m_Active)
-                            {
-                                m_Active = false;
-                                loop.Resign();
-                            }
-                            break;
-                        case SDL_WINDOWEVENT_FOCUS_GAINED:
-                            if (m_Shown && !m_Active && !m_Minimised)
-                            {
-                                m_Active = true;
-                                loop.Activate();
-                            }
-                            break;
-                        case SDL_WINDOWEVENT_MINIMIZED:
-                            if (!m_Minimised)
-                            {
-                                if (m_Active)
-                                {
-                                    m_Active = false;
-                                    loop.Resign();
-                                }
-                                m_Minimised = true;
-                                loop.EnterBackground();
-                            }
-                            break;
-                        case SDL_WINDOWEVENT_RESTORED:
-                            if (m_Minimised)
-                            {
-                                m_Minimised = false;
-                                loop.EnterForeground();
-                                m_Active = true;
-                                loop.Activate();
-                            }
-                            break;
-                        case SDL_WINDOWEVENT_SIZE_CHANGED:
-                            if (m_Window != nullptr && !m_Resizing)
-                            {
-                                m_Resizing = true;
-                                m_Window->Resize({(double)event.window.data1, (double)event.window.data2});
-                                m_Resizing = false;
-                            }
-                            UpdateScreenFacts();
-                            break;
-                        case SDL_WINDOWEVENT_CLOSE:
-                            loop.Terminate();
-                            break;
-                        default:
-                            break;
-                    }
-                    break;
-                default:
-                    break;
-            }
-        }
+            HandleEvent(&event, &loop);
     }
 
     void WindowBackend::DidRunFrame(HostLoop&)

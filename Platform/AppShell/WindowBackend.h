@@ -5,11 +5,16 @@
 // loop: the first show is the first activation, focus lost and gained are
 // resign and activation, minimise and restore are background and
 // foreground, closing terminates, the system's low-memory event is the
-// memory warning. The left mouse button is a touch. After each frame the
-// window's views are composed onto the window's EGL surface and swapped.
+// memory warning. The left mouse button is one touch for as long as it is
+// held, and each finger is a touch; the mouse without a pressed button is
+// nothing. A scripted input feeder's entries become the window system's
+// events and take the same path. After each frame the window's views are
+// composed onto the window's EGL surface and swapped.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/AppShell/Compositor.h"
 #include "Platform/AppShell/HostLoop.h"
@@ -18,6 +23,8 @@
 namespace appshell
 {
     class GLContext;
+    class InputFeeder;
+    struct ScriptedInput;
 
     class WindowBackend : public EventSource
     {
@@ -45,6 +52,19 @@ namespace appshell
         void PumpEvents(HostLoop& loop) override;
         // Only the touches already waiting (between frames).
         void PumpTouchEvents();
+        // One window-system event (an SDL_Event) on the path of the polled
+        // ones; the life-cycle events need the loop.
+        void HandleEvent(const void* event, HostLoop* loop);
+
+        // The feeder whose due entries each pump delivers first; null none.
+        // The back end does not own it.
+        void SetInputFeeder(InputFeeder* feeder) { m_Feeder = feeder; }
+        InputFeeder* GetInputFeeder() const { return m_Feeder; }
+        // The feeder's due entries, delivered now (also without a window
+        // system: touches reach the attached window's views).
+        void DeliverScriptedInput(HostLoop* loop);
+        // The touches on the screen now.
+        TouchSet GetActiveTouches() const;
         void DidRunFrame(HostLoop& loop) override;
         // Composes the attached window and swaps; false when nothing could
         // be drawn.
@@ -60,8 +80,15 @@ namespace appshell
 
     private:
         void UpdateScreenFacts();
-        void DeliverTouch(int phase, int x, int y);
-        void HandleMouse(const void* event);
+        struct ActiveTouch
+        {
+            int64_t source; // -1 the left mouse button, else the finger
+            TouchPtr touch;
+        };
+        void DeliverTouch(int64_t source, int phase, Point point, int clicks, double force);
+        bool HandleMouse(const void* event);
+        void Inject(const ScriptedInput& entry, HostLoop* loop);
+        Size GetWindowPointSize() const;
         void OnWindowResized(Size size);
 
         void* m_Native = nullptr;
@@ -69,7 +96,10 @@ namespace appshell
         GLContext* m_Context = nullptr;
         Window* m_Window = nullptr;
         Compositor m_Compositor;
-        View* m_TouchView = nullptr;
+        std::vector<ActiveTouch> m_Touches;
+        int64_t m_NextTouchId = 1;
+        InputFeeder* m_Feeder = nullptr;
+        std::vector<std::unique_ptr<Screen>> m_ScriptScreens;
         bool m_Shown = false;
         bool m_Active = false;
         bool m_Minimised = false;

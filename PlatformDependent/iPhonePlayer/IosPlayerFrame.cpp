@@ -7,8 +7,11 @@
 #include <mutex>
 #include <vector>
 
+#include "Classes/Vezoz/SensorsAndControllers.h"
 #include "Classes/VezozAppController.h"
+#include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/TouchTable.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -47,9 +50,11 @@ namespace
     bool IsSplashScreenOver() { return true; }
     void SetSplashScreenClockHeld(bool) {}
 
-    void ResetTouches() {}
-    void ReadMotionSensors() {}
-    void UpdateInput() {}
+    void ReadMotionSensors()
+    {
+        IosShellReadDeviceMotion();
+        IosShellReadAccelerometer();
+    }
 
     // Pause state and messages to game objects belong to the main thread: a
     // call from elsewhere is reported and carried out there, before the
@@ -134,11 +139,11 @@ void IosPlayerPollSensors()
         return;
     if (!s_SensorsStarted)
     {
-        ResetTouches();
+        IosPlayerResetTouches();
         s_SensorsStarted = true;
     }
     ReadMotionSensors();
-    UpdateInput();
+    IosPlayerUpdateInput();
 }
 
 void IosPlayerUpdateScreenRequests()
@@ -203,7 +208,7 @@ void IosPlayerSetFocus(bool focus)
 {
     PlayerSetFocus(focus, false);
     if (!focus)
-        ResetTouches();
+        IosPlayerResetTouches();
 }
 
 void IosPlayerLowMemory()

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <thread>
 
+#include "Classes/Vezoz/SensorsAndControllers.h"
 #include "Classes/VezozAppController.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
 #include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
+#include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -54,7 +56,6 @@ namespace
         return false;
     }
 
-    void StartMotionUpdates() {}
     void ShutdownDisplays() { ResetDisplayTable(); }
 
     // The splash screen is not shown by this build (headless there is
@@ -124,7 +125,7 @@ bool IosPlayerInitGraphics()
     if (!PlayerInitEngineGraphics())
         return FailStage("gfx intialization failed");
     if (!GetPlayerSettings().disableOldInputManagerSupport)
-        StartMotionUpdates();
+        IosShellStartMotionUpdates();
     IosPlayerInitInput();
     return true;
 }
@@ -156,6 +157,9 @@ void IosPlayerQuit()
         delete s_AssetCatalog;
         s_AssetCatalog = nullptr;
     }
+    // The input devices belong to the shell's side: they stop before the
+    // engine's clean-up.
+    IosPlayerShutdownInput();
     if (IsEngineStarted())
         PlayerCleanup(true);
     ShutdownDisplays();
@@ -191,5 +195,3 @@ bool IosPlayerHasFirstSceneOperation()
 {
     return s_FirstSceneOperation != nullptr;
 }
-
-void IosPlayerInitInput() {}

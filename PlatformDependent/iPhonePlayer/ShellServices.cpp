@@ -358,6 +358,7 @@ void IosShellRegisterFeatures()
 }
 
 bool IosShellGyroscopeFeatureEnabled() { return s_GyroscopeFeature.load(std::memory_order_relaxed); }
+void IosShellSetGyroscopeFeature(bool enabled) { s_GyroscopeFeature.store(enabled, std::memory_order_relaxed); }
 bool IosShellPreciseStylusFeatureEnabled() { return s_PreciseStylusFeature.load(std::memory_order_relaxed); }
 
 const char* IosShellStatusText() { return nullptr; }

@@ -59,6 +59,7 @@ void IosShellRegisterLifeCycleListener(const IosShellLifeCycleListener& listener
 // The process entry's feature set-up: gyroscope and precise stylus off.
 void IosShellRegisterFeatures();
 bool IosShellGyroscopeFeatureEnabled();
+void IosShellSetGyroscopeFeature(bool enabled);
 bool IosShellPreciseStylusFeatureEnabled();
 
 // The analytics platform status: no text and false.

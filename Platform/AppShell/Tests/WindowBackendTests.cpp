@@ -9,6 +9,7 @@
 
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/HostLoop.h"
+#include "Platform/AppShell/InputScript.h"
 #include "Platform/AppShell/PngImage.h"
 #include "Platform/AppShell/Views.h"
 #include "Platform/AppShell/WindowBackend.h"
@@ -188,6 +189,142 @@ TEST(WindowBackend, ScreenshotShowsTheComposedImageAtTheCentre)
                 EXPECT_NEAR(shot.rgba[((size_t)sy * shot.width + sx) * 4 + c], image.rgba[((size_t)y * 256 + x) * 4 + c], 2)
                     << "pixel " << x << "," << y << " channel " << c << " (screenshot " << png << ")";
         }
+    backend.Close();
+    ShutdownGL();
+}
+
+namespace
+{
+    // What a view hears of its touches.
+    struct TouchRecordingView : View
+    {
+        using View::View;
+        struct Heard
+        {
+            int handler;
+            TouchPtr touch;
+            Point location, previous;
+            int tapCount;
+            size_t all;
+        };
+        std::vector<Heard> heard;
+        void Record(int handler, const TouchSet& touches, const TouchEvent& event)
+        {
+            for (const TouchPtr& t : touches)
+                heard.push_back({handler, t, t->location, t->previousLocation, t->tapCount, event.allTouches.size()});
+        }
+        void TouchesBegan(const TouchSet& t, const TouchEvent& e) override { Record(0, t, e); }
+        void TouchesMoved(const TouchSet& t, const TouchEvent& e) override { Record(1, t, e); }
+        void TouchesEnded(const TouchSet& t, const TouchEvent& e) override { Record(3, t, e); }
+        void TouchesCancelled(const TouchSet& t, const TouchEvent& e) override { Record(4, t, e); }
+    };
+
+    SDL_Event MouseButton(uint32_t window, bool down, uint8_t button, int x, int y, uint8_t clicks = 1)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = window;
+        e.button.button = button;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = clicks;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    }
+
+    SDL_Event MouseMotion(uint32_t window, uint32_t state, int x, int y)
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = window;
+        e.motion.state = state;
+        e.motion.x = x;
+        e.motion.y = y;
+        return e;
+    }
+
+    SDL_Event Finger(uint32_t window, uint32_t type, float x, float y)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.windowID = window;
+        e.tfinger.touchId = 7;
+        e.tfinger.fingerId = 3;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.pressure = 0.5f;
+        return e;
+    }
+}
+
+TEST(WindowBackend, TheLeftButtonAndFingersAreTouchesOfTheViewUnderThem)
+{
+    if (!WindowTestsEnabled())
+        GTEST_SKIP() << "run on an X server by Platform/AppShell.WindowTestsUnderX";
+    ShutdownGL();
+    WindowBackend backend;
+    std::string error;
+    ASSERT_TRUE(backend.Open(320, 200, "touches", error)) << error;
+    Window window(GetMainScreen());
+    backend.Attach(&window);
+    TouchRecordingView view({{40, 30}, {200, 100}});
+    window.AddSubview(&view);
+    window.MakeKeyAndVisible();
+    LifeCycleRecorder app;
+    HostLoop loop(app);
+    backend.PumpEvents(loop);
+    const uint32_t id = backend.GetWindowID();
+    const SDL_Event script[] = {
+        MouseMotion(id, 0, 60, 50),                       // no button: no touch
+        MouseButton(id, true, SDL_BUTTON_LEFT, 60, 50, 2), // began at (20, 20) of the view
+        MouseButton(id, true, SDL_BUTTON_RIGHT, 80, 50),   // other buttons are nothing
+        MouseMotion(id, SDL_BUTTON_LMASK, 70, 50),
+        Finger(id, SDL_FINGERDOWN, 0.5f, 0.5f),            // (160, 100) of the window
+        Finger(id, SDL_FINGERUP, 0.5f, 0.5f),
+        MouseButton(id, false, SDL_BUTTON_LEFT, 70, 50),
+    };
+    for (SDL_Event e : script)
+        SDL_PushEvent(&e);
+    backend.PumpEvents(loop);
+    ASSERT_EQ(view.heard.size(), 5u);
+    const TouchPtr mouse = view.heard[0].touch;
+    const TouchPtr finger = view.heard[2].touch;
+    EXPECT_NE(mouse, finger);
+    struct Expected
+    {
+        int handler;
+        TouchPtr touch;
+        double x, y;
+        size_t all;
+    } expected[] = {{0, mouse, 20, 20, 1}, {1, mouse, 30, 20, 1}, {0, finger, 120, 70, 2}, {3, finger, 120, 70, 2},
+                    {3, mouse, 30, 20, 1}};
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(view.heard[i].handler, expected[i].handler) << i;
+        EXPECT_EQ(view.heard[i].touch, expected[i].touch) << i;
+        EXPECT_EQ(view.heard[i].location.x, expected[i].x) << i;
+        EXPECT_EQ(view.heard[i].location.y, expected[i].y) << i;
+        EXPECT_EQ(view.heard[i].all, expected[i].all) << i;
+    }
+    EXPECT_EQ(view.heard[0].tapCount, 2);
+    EXPECT_EQ(view.heard[1].previous.x, 20);
+    EXPECT_EQ(mouse->type, 0);
+    EXPECT_EQ(mouse->force, 0.0);
+    EXPECT_EQ(finger->force, 0.5);
+    EXPECT_EQ(mouse->view, &view);
+    EXPECT_TRUE(backend.GetActiveTouches().empty());
+
+    // The feeder's entries take the same path on the next pump.
+    InputFeeder feeder;
+    ASSERT_TRUE(feeder.Load("0 mouse down 60 50\n0 finger down 0 10 10\n"));
+    backend.SetInputFeeder(&feeder);
+    view.heard.clear();
+    backend.PumpEvents(loop);
+    ASSERT_EQ(view.heard.size(), 1u) << "the finger at (10, 10) is outside the view";
+    EXPECT_EQ(view.heard[0].handler, 0);
+    EXPECT_EQ(view.heard[0].location.x, 20);
+    EXPECT_EQ(backend.GetActiveTouches().size(), 2u);
+    backend.SetInputFeeder(nullptr);
     backend.Close();
     ShutdownGL();
 }

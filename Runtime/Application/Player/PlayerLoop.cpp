@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
@@ -95,6 +96,8 @@ namespace
         UpdateAsyncUploadSettings();
     }
     void DoesNothing() {}
+    // Unconsumed GUI events never reach the next frame.
+    void GUIClearEvents() { GetInputEventQueue().Clear(); }
     void ProcessWebSendMessages() { DeliverPluginMessages(GetPluginMessageQueue()); }
     void ExecuteMainThreadJobs()
     {
@@ -266,7 +269,7 @@ namespace
         {"EarlyUpdate/PresentBeforeUpdate", &PresentBeforeUpdate},
         {"EarlyUpdate/ResetFrameStatsAfterPresent", &ResetFrameStatsAfterPresent},
         // Texture streaming, renderer visibility, the custom render textures,
-        // the renderers' bounds, the immediate renderers, the GUI events and
+        // the renderers' bounds, the immediate renderers and
         // the shader errors belong to areas this build does not hold yet: the
         // core owns their systems, which do nothing until those areas arrive.
         {"EarlyUpdate/UpdateTextureStreamingManager", &DoesNothing},
@@ -302,7 +305,7 @@ namespace
         {"PostLateUpdate/UpdateResolution", &UpdateResolution},
         {"PostLateUpdate/InputEndFrame", &InputEndFrameSystem},
         {"PostLateUpdate/TriggerEndOfFrameCallbacks", &TriggerEndOfFrameCallbacks},
-        {"PostLateUpdate/GUIClearEvents", &DoesNothing},
+        {"PostLateUpdate/GUIClearEvents", &GUIClearEvents},
         {"PostLateUpdate/ShaderHandleErrors", &DoesNothing},
         {"PostLateUpdate/ResetInputAxis", &ResetInputAxisSystem},
         {"PostLateUpdate/MemoryFrameMaintenance", &MemoryFrameMaintenance},

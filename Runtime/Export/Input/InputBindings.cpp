@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "PlatformDependent/iPhonePlayer/SystemQueries.h"
+#include "PlatformDependent/iPhonePlayer/TouchTable.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Vector2.h"
@@ -142,14 +143,18 @@ void InputBindings::set_compositionCursorPos_Injected(void* value)
         Input()->SetCompositionCursorPos(position);
 }
 
-bool InputBindings::get_mousePresent() { return false; }
+bool InputBindings::get_mousePresent() { return IosPlayerMousePresent(); }
 bool InputBindings::get_touchSupported() { return true; }
-int32_t InputBindings::get_touchCount() { return 0; }
+int32_t InputBindings::get_touchCount() { return IosPlayerGetTouchCount(); }
 
-void InputBindings::GetTouch_Injected(int32_t index, void*)
+void InputBindings::GetTouch_Injected(int32_t index, void* ret)
 {
     if (index < 0 || index >= get_touchCount())
         RaiseArgumentException("Index out of bounds.");
+    IosScriptTouch touch;
+    if (ret == nullptr || !IosPlayerGetTouch(index, touch))
+        RaiseArgumentException("Internal error.");
+    std::memcpy(ret, &touch, sizeof(touch));
 }
 
 void GUIUtilityBindings::set_textFieldInput(bool value)

@@ -6,8 +6,8 @@
 // their managed layout (Vector2, Vector3 share the engine's float layouts);
 // doubles of the clocks are narrowed to float. Key calls take 1..669 (0 is
 // false, anything else raises "Invalid KeyCode enum."), mouse calls 0..6
-// (else "Invalid mouse button index."). There is no touch table yet: no
-// touches, and every touch index is out of bounds.
+// (else "Invalid mouse button index."). Touches answer from the touch
+// table's published copy; no mouse is present.
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Time.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
