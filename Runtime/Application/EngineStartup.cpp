@@ -68,6 +68,8 @@
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ManagedValueTypeSizes.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -107,6 +109,8 @@ void RegisterAllClasses()
     RegisterTexture2DType();
     RegisterCubemapType();
     RegisterShaderType();
+    RegisterMaterialType();
+    RegisterScriptMapperType();
 }
 
 void RegisterStaticModules()
