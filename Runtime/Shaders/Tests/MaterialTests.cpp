@@ -249,11 +249,11 @@ namespace
     TEST_F(MaterialTest, KeywordsReachThePassAndRepeatsChangeNothing)
     {
         Material* material = MakeMaterial(shader);
-        material->EnableKeyword("MATERIAL_TEST_KEY");
-        fake.watchedKeyword = GetShaderKeywordIndex("MATERIAL_TEST_KEY", kShaderKeywordTypeUserDefined);
-        EXPECT_EQ(material->GetShaderKeywordString(), "MATERIAL_TEST_KEY");
+        material->EnableKeyword("FOG_LINEAR");
+        fake.watchedKeyword = GetShaderKeywordIndex("FOG_LINEAR", kShaderKeywordTypeUserDefined);
+        EXPECT_EQ(material->GetShaderKeywordString(), "FOG_LINEAR");
         SharedMaterialData* data = material->AcquireSharedMaterialData();
-        material->EnableKeyword("MATERIAL_TEST_KEY");
+        material->EnableKeyword("FOG_LINEAR");
         EXPECT_EQ(material->PeekSharedMaterialData(), data) << "an enabled keyword neither copies nor marks stale";
         EXPECT_TRUE(material->IsSharedMaterialDataReady());
         data->Release();
@@ -292,7 +292,7 @@ namespace
         material->SetFloat(Id("_Glossiness"), 0.125f);
         material->SetColor(Id("_Color"), ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
         material->SetTextureScaleOffset(Id("_MainTex"), Vector2f(2, 2), Vector2f(0.5f, 0.25f));
-        material->EnableKeyword("MATERIAL_SAVED_KEY");
+        material->EnableKeyword("FOG_EXP2");
         material->SetCustomRenderQueue(2450);
         material->SetEnableInstancingVariants(true);
         material->SetDoubleSidedGI(true);
@@ -313,7 +313,7 @@ namespace
             SCOPED_TRACE(path);
             EXPECT_STREQ(back->GetName(), "Saved");
             EXPECT_EQ(back->GetShaderInstanceID(), shader->GetInstanceID());
-            EXPECT_EQ(back->GetShaderKeywordString(), "MATERIAL_SAVED_KEY");
+            EXPECT_EQ(back->GetShaderKeywordString(), "FOG_EXP2");
             EXPECT_EQ(back->GetCustomRenderQueue(), 2450);
             EXPECT_TRUE(back->GetEnableInstancingVariants());
             EXPECT_TRUE(back->GetDoubleSidedGI());
@@ -332,7 +332,7 @@ namespace
     TEST_F(MaterialTest, StoredTagsPassesAndOldVersions)
     {
         Material* material = MakeMaterial(shader);
-        material->EnableKeyword("MATERIAL_OLD_KEY");
+        material->EnableKeyword("SHADOWS_SOFT");
         // A tag text differing from a registered one only in case.
         material->SetTagValue(GetShaderTagID("rendertype"), GetShaderTagID("opaque"));
         const dynamic_array<uint8_t> written = WriteBinary(*material);
