@@ -147,6 +147,8 @@ public:
     // Render targets and passes (RenderPasses.h).
     void SetRenderTargetPlacement(int32_t cubemapFace, int32_t mipLevel, int32_t depthSlice);
     GfxRenderPassState& GetRenderPassState();
+    // Threadable devices take their programs through SetShadersOnRenderThread.
+    bool IsThreadable() const { return m_Threadable; }
     void SetCurrentSubpass(int32_t subpass) { m_CurrentSubpass = subpass; }
 
     // Called in registration order, each with phase 0 and then 1.
@@ -162,6 +164,7 @@ protected:
         m_BuiltinState.renderState.stateDirty = 1;
     }
     void MarkStateDirty() { m_BuiltinState.renderState.stateDirty = 1; }
+    void SetThreadable(bool threadable) { m_Threadable = threadable; }
     // Mirrors the projection and view built-ins into stereo block 0.
     void UpdateStereoBuiltins();
     GfxRenderStateValues& RenderState() { return m_BuiltinState.renderState; }
@@ -188,6 +191,7 @@ private:
     dynamic_array<GfxDeviceCallback> m_Callbacks;
     int32_t m_JobSyncPoint = 0;
     bool m_InsideFrame = false;
+    bool m_Threadable = false;
     Plane m_FrustumPlanes[6];
     std::atomic<VertexDeclarationCache*> m_DeclarationCache{nullptr};
     std::atomic<DynamicVBO*> m_DynamicVBO{nullptr};
@@ -197,14 +201,19 @@ private:
 class GfxThreadableDevice : public GfxDevice
 {
 public:
-    using GfxDevice::GfxDevice;
+    explicit GfxThreadableDevice(GfxDeviceRenderer renderer, MemLabelId label = kMemGfxDevice) : GfxDevice(renderer, label)
+    {
+        SetThreadable(true);
+    }
 
     // Logs that the main-thread path is wrong for such a device, binds nothing.
     void SetShadersMainThread(GpuProgram* const* programs, const GpuProgramParameters* const* parameters) override;
     // Operation 279: once with false on the main thread at creation, with
     // true when the render thread starts.
     virtual void FinishCreation(bool onRenderThread);
-    // Operation 280.
+    // Operation 280: programs per stage, each stage's parameter layout
+    // (const GpuProgramParameters*) and a ShaderParamData of the prepared
+    // values (ShaderParamData.h).
     virtual void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData);
 };
 

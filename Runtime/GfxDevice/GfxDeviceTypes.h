@@ -44,7 +44,6 @@ struct GfxSamplerParams;
 class ShaderPropertySheet;
 struct GpuProgramParameters;
 struct GpuProgramCreationData;
-struct SubProgram;
 struct GfxBuffer;
 struct GfxBufferDesc;
 struct GfxScratchBufferHandle;
@@ -102,6 +101,13 @@ struct GpuProgram
     // Metal programs copy these from the creation output.
     int32_t m_ProgramKey = -1;
     int32_t m_ChannelTable[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+// A shader variant as the device destroys it: DestroySubProgram deletes it
+// on the device's thread.
+struct SubProgram
+{
+    virtual ~SubProgram() = default;
 };
 
 // One write of UpdateBufferRanges: the destination offset is relative to the

@@ -268,6 +268,17 @@ struct GraphicsCaps
     GraphicsCapsGLES gles;
     GraphicsCapsMetal metal;
 
+    // What the shader runtime checks of variants and passes.
+    uint32_t supportedShaderRequirements = 0xFFFFFFFFu;
+    int32_t maxTexturesPerProgram = 32;
+    int32_t maxRandomWritesPerProgram = 8;
+    bool hasSeparateMRTBlend = false;
+    bool hasBlendMinMax = false;
+    bool hasBlendLogicOps = false;
+    bool hasBlendAdvanced = false;
+    // Above 0 when grab passes can run.
+    int32_t grabPassCount = 0;
+
     GraphicsCaps();
 
     // Mode 0: the format itself; mode 1: or a format of its fallback chain.

@@ -9,7 +9,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/ShaderKit.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -122,11 +126,382 @@ bool GetSubProgramBlobEntry(const dynamic_array<uint8_t>& blob, uint32_t index, 
     return true;
 }
 
-Shader::Shader(MemLabelId label) : NamedObject(label), m_ParsedForm(new SerializedShader()), m_SubProgramBlob(kMemShader)
+// The parsed-form side of the asset.
+
+namespace
 {
+    ShaderKitShader* s_SharedErrorForm = nullptr;
+    Shader* s_ErrorShader = nullptr;
+    Shader* s_ClearShader = nullptr;
+    bool s_MaximumLODSet = false;
+    int32_t s_GlobalMaximumLOD = 2147483647;
+    dynamic_array<int32_t> s_ErrorSwitchQueue(kMemShader);
+    dynamic_array<int32_t> s_RecheckQueue(kMemShader);
+    std::vector<int32_t> s_DrawnWithErrorShader;
+    std::vector<int32_t> s_SkippedPasses;
+    std::atomic<ShaderDestroyedHandler> s_ShaderDestroyed{nullptr};
+
+    void NotifyShaderDestroyed(Shader* shader)
+    {
+        if (ShaderDestroyedHandler handler = s_ShaderDestroyed.load(std::memory_order_acquire))
+            handler(shader);
+    }
+
+    Shader* ShaderFromInstanceID(int32_t id)
+    {
+        Object* object = InstanceIDToObjectThreadSafe(id, false);
+        return object != nullptr && object->GetTypeRecord() == Shader::GetTypeStatic() ? static_cast<Shader*>(object) : nullptr;
+    }
 }
 
-Shader::~Shader() = default;
+ShaderKitShader* GetSharedErrorShaderKit()
+{
+    return s_SharedErrorForm;
+}
+
+int32_t GetGlobalMaximumShaderLOD()
+{
+    return s_GlobalMaximumLOD;
+}
+
+void SetGlobalMaximumShaderLOD(int32_t lod)
+{
+    s_GlobalMaximumLOD = lod;
+}
+
+std::vector<int32_t>& GetShadersDrawnWithErrorShader()
+{
+    return s_DrawnWithErrorShader;
+}
+
+std::vector<int32_t>& GetShadersWithSkippedPasses()
+{
+    return s_SkippedPasses;
+}
+
+void SetShaderDestroyedHandler(ShaderDestroyedHandler handler)
+{
+    s_ShaderDestroyed.store(handler, std::memory_order_release);
+}
+
+Shader::Shader(MemLabelId label) : NamedObject(label), m_ShaderName(kMemShader), m_ParsedForm(new SerializedShader()), m_SubProgramBlob(kMemShader)
+{
+    for (auto& entry : m_PerMaterialTextures)
+        entry[0] = entry[1] = -1;
+    if (s_SharedErrorForm == nullptr)
+    {
+        if (!s_MaximumLODSet)
+        {
+            s_GlobalMaximumLOD = 2147483647;
+            s_MaximumLODSet = true;
+        }
+    }
+    else
+    {
+        m_ShaderKit = s_SharedErrorForm;
+        m_ShadowCasterPass = FindShadowCasterPass(*m_ShaderKit, m_ShadowCasterPassIndex);
+    }
+}
+
+Shader::~Shader()
+{
+    if (s_ErrorShader == this)
+        s_ErrorShader = nullptr;
+    if (s_ClearShader == this)
+        s_ClearShader = nullptr;
+    DropOwnShaderKit();
+}
+
+void Shader::DropOwnShaderKit()
+{
+    if (m_ShaderKit != nullptr && m_ShaderKit != s_SharedErrorForm)
+    {
+        if (s_ErrorShader == this)
+            s_SharedErrorForm = nullptr;
+        delete m_ShaderKit;
+    }
+    m_ShaderKit = nullptr;
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+}
+
+const core::string& Shader::GetNameString() const
+{
+    if (m_ParsedForm != nullptr && !m_ParsedForm->m_Name.empty())
+        return m_ParsedForm->m_Name;
+    return m_ShaderName;
+}
+
+const char* Shader::GetName() const
+{
+    return GetNameString().c_str();
+}
+
+void Shader::SetName(const char* name)
+{
+    m_ShaderName = name != nullptr ? name : "";
+    NamedObject::SetName(name);
+}
+
+bool Shader::IsSupported() const
+{
+    return m_ShaderKit != s_SharedErrorForm;
+}
+
+int32_t Shader::GetFirstUsableSubShaderIndex() const
+{
+    return m_ShaderKit != nullptr ? m_ShaderKit->firstUsableSubShader : 0;
+}
+
+int32_t Shader::FindSubShaderWithTag(int32_t tag, int32_t value) const
+{
+    if (m_ShaderKit == nullptr)
+        return -1;
+    for (int32_t i = 0; i < m_ShaderKit->GetSubShaderCount(); ++i)
+        if (m_ShaderKit->GetSubShader(i).GetTag(tag) == value)
+            return i;
+    return -1;
+}
+
+ShaderKitPass* Shader::GetShadowCasterPassForSubShader(int32_t subShader, int32_t& outPassIndex) const
+{
+    if (m_ShaderKit == nullptr || subShader < 0 || subShader >= m_ShaderKit->GetSubShaderCount())
+        return nullptr;
+    const ShaderKitSubShader& sub = m_ShaderKit->GetSubShader(subShader);
+    if (!sub.castsShadows)
+        return nullptr;
+    if (sub.shadowCasterPass < 0 || sub.shadowCasterPass >= sub.GetPassCount())
+    {
+        outPassIndex = m_ShadowCasterPassIndex;
+        return m_ShadowCasterPass;
+    }
+    outPassIndex = sub.shadowCasterPass;
+    return sub.GetPass(sub.shadowCasterPass);
+}
+
+ShaderKitPass* FindShadowCasterPass(const ShaderKitShader& shader, int32_t& outIndex)
+{
+    const int32_t caster = GetPassLightModeTagID(kLightModeShadowCaster);
+    for (const ShaderKitSubShader* sub : shader.subShaders)
+        for (int32_t i = 0; i < sub->GetPassCount(); ++i)
+            if (sub->GetPass(i)->GetTag(kShaderTagLightMode) == caster)
+            {
+                outIndex = i;
+                return sub->GetPass(i);
+            }
+    outIndex = 0;
+    return nullptr;
+}
+
+void Shader::AwakeAfterLoad(int)
+{
+    AwakeFromLoad();
+}
+
+void Shader::PostLoadAssetWork()
+{
+    ForgetErrorFallback();
+}
+
+void Shader::AwakeFromLoad()
+{
+    if (!m_Rebuild && m_ShaderKit != nullptr)
+        return;
+    CreateParsedForm();
+    RefreshAfterParse();
+}
+
+ShaderKitShader* Shader::EnsureParsedForm()
+{
+    if ((m_Rebuild || m_ShaderKit == nullptr) && m_ParsedForm != nullptr && !m_Building)
+        AwakeFromLoad();
+    return m_ShaderKit;
+}
+
+void Shader::RefreshAfterParse()
+{
+    if (m_ShaderKit == nullptr)
+    {
+        m_ShadowCasterPass = nullptr;
+        m_ShadowCasterPassIndex = 0;
+        return;
+    }
+    m_ShaderKit->EvaluateSubShaders(this);
+    m_ShadowCasterPass = FindShadowCasterPass(*m_ShaderKit, m_ShadowCasterPassIndex);
+}
+
+void Shader::ForgetErrorFallback()
+{
+    if (m_ShaderKit == nullptr || m_ShaderKit != s_SharedErrorForm)
+        return;
+    m_ShaderKit = nullptr;
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    m_Rebuild = true;
+}
+
+ShaderKitShader* CreateParsedShader(const SerializedShader& serialized, std::vector<int32_t>& dependencies, bool baked, Shader* owner)
+{
+    ShaderKitShader* built = BuildShaderKitShader(serialized, dependencies, baked, owner);
+    if (built == nullptr)
+        return nullptr;
+    if (built->GetSubShaderCount() == 0)
+    {
+        if (!serialized.m_DisableNoSubshadersMessage)
+        {
+            PrintConsole("ERROR: Shader ");
+            PrintConsole("%s shader is not supported on this GPU (none of subshaders/fallbacks are suitable)\n", serialized.m_Name.c_str());
+        }
+        delete built;
+        return nullptr;
+    }
+    return built;
+}
+
+void Shader::CreateParsedForm()
+{
+    m_Rebuild = false;
+    if (m_ShaderKit != s_SharedErrorForm)
+        DropOwnShaderKit();
+    m_ShaderKit = nullptr;
+    // A reload after the serialized form was released has nothing to build
+    // from: it keeps the error form.
+    if (m_ParsedForm != nullptr)
+    {
+        if (!m_ParsedForm->m_Name.empty())
+            m_ShaderName = m_ParsedForm->m_Name;
+        std::vector<int32_t> dependencies;
+        for (const PPtr<Shader>& dependency : m_Dependencies)
+            dependencies.push_back(dependency.GetInstanceID());
+        m_Building = true;
+        m_ShaderKit = CreateParsedShader(*m_ParsedForm, dependencies, m_ShaderIsBaked, this);
+        m_Building = false;
+        if (!m_ShaderIsBaked)
+        {
+            m_Dependencies.clear();
+            for (int32_t id : dependencies)
+                m_Dependencies.push_back(PPtr<Shader>(id));
+        }
+    }
+    BuildPerMaterialLayout();
+    m_ParsedForm.reset();
+    m_SubProgramBlob.clear();
+    m_SubProgramBlob.shrink_to_fit();
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    if (m_ShaderKit == nullptr)
+        m_ShaderKit = s_SharedErrorForm;
+}
+
+void Shader::CleanupBeforeDestroy()
+{
+    DropOwnShaderKit();
+    m_ParsedForm.reset();
+    NotifyShaderDestroyed(this);
+}
+
+Shader* Shader::GetErrorShader()
+{
+    if (s_ErrorShader != nullptr)
+        return s_ErrorShader;
+    s_ErrorShader = GetBuiltinResource<Shader>("Internal-ErrorShader.shader");
+    if (s_ErrorShader != nullptr)
+        s_SharedErrorForm = s_ErrorShader->EnsureParsedForm();
+    return s_ErrorShader;
+}
+
+Shader* Shader::GetErrorShaderIfLoaded()
+{
+    return s_ErrorShader;
+}
+
+Shader* Shader::GetClearShader()
+{
+    if (s_ClearShader == nullptr)
+        s_ClearShader = GetBuiltinResource<Shader>("Internal-Clear.shader");
+    return s_ClearShader;
+}
+
+void Shader::QueueErrorShaderSwitch(const Shader* shader)
+{
+    s_ErrorSwitchQueue.push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+}
+
+void Shader::QueueSubShaderRecheck(const Shader* shader)
+{
+    s_RecheckQueue.push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+}
+
+const dynamic_array<int32_t>& Shader::GetErrorSwitchQueue()
+{
+    return s_ErrorSwitchQueue;
+}
+
+const dynamic_array<int32_t>& Shader::GetRecheckQueue()
+{
+    return s_RecheckQueue;
+}
+
+void ProcessQueuedShaderChanges()
+{
+    if (s_ErrorSwitchQueue.empty() && s_RecheckQueue.empty())
+        return;
+    for (size_t i = 0; i < s_RecheckQueue.size(); ++i)
+    {
+        Shader* shader = ShaderFromInstanceID(s_RecheckQueue[i]);
+        ShaderKitShader* kit = shader != nullptr ? shader->GetShaderKitShader() : nullptr;
+        if (kit == nullptr || kit == s_SharedErrorForm)
+            continue;
+        kit->RemoveUnsupportedSubShaders();
+        if (shader->GetShadowCasterPass() != nullptr)
+            shader->RefreshAfterParse();
+        if (kit->GetSubShaderCount() == 0)
+            s_ErrorSwitchQueue.push_back(s_RecheckQueue[i]);
+    }
+    s_RecheckQueue.clear();
+    s_RecheckQueue.shrink_to_fit();
+    for (size_t i = 0; i < s_ErrorSwitchQueue.size(); ++i)
+    {
+        Shader* shader = ShaderFromInstanceID(s_ErrorSwitchQueue[i]);
+        if (shader != nullptr && shader->GetShaderKitShader() != s_SharedErrorForm)
+            shader->SwitchToErrorForm();
+    }
+    s_ErrorSwitchQueue.clear();
+    NotifyShaderDestroyed(nullptr);
+}
+
+void Shader::SwitchToErrorForm()
+{
+    DropOwnShaderKit();
+    m_ShaderKit = s_SharedErrorForm;
+}
+
+void ReleaseErrorShaderForm()
+{
+    ShaderKitShader* form = s_SharedErrorForm;
+    s_SharedErrorForm = nullptr;
+    if (s_ErrorShader != nullptr && s_ErrorShader->GetShaderKitShader() == form)
+        s_ErrorShader->ForgetSharedForm();
+    delete form;
+}
+
+void CleanupShaderGlobals()
+{
+    ReleaseErrorShaderForm();
+    s_MaximumLODSet = false;
+    s_ClearShader = nullptr;
+    s_ErrorSwitchQueue.clear();
+    s_RecheckQueue.clear();
+    s_DrawnWithErrorShader.clear();
+    s_SkippedPasses.clear();
+}
+
+void Shader::ForgetSharedForm()
+{
+    m_ShaderKit = nullptr;
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+}
 
 void Shader::SetParsedForm(std::unique_ptr<SerializedShader> form)
 {
@@ -205,4 +580,15 @@ IMPLEMENT_OBJECT_SERIALIZE(Shader)
 void RegisterShaderType()
 {
     RegisterTypeWithModule(Shader::s_TypeRecord, "Core", ProduceHelper<Shader>);
+}
+
+void Shader::BuildPerMaterialLayout()
+{
+    m_PerMaterialMembers.clear();
+    m_PerMaterialTextureCount = 0;
+    m_PerMaterialBufferSize = -1;
+    m_HasCompatibleSubShader = 0;
+    if (m_ShaderKit == nullptr)
+        return;
+    BuildShaderBatchingLayout(*this, *m_ShaderKit);
 }

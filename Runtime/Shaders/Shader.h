@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -17,6 +18,8 @@
 
 struct SerializedShader;
 class IDecompressor;
+class ShaderKitShader;
+class ShaderKitPass;
 
 // Texture references are carried by id under the class's own type name.
 struct ShaderTextureReferenceType
@@ -56,6 +59,19 @@ void UnpackShaderPlatformBlob(const ShaderPlatformBlobs& blobs, int32_t renderer
 // its bytes lie outside the blob.
 bool GetSubProgramBlobEntry(const dynamic_array<uint8_t>& blob, uint32_t index, const uint8_t*& data, uint32_t& length);
 
+// A member of the "VezozPerMaterial" constant buffer shared by a shader's
+// programs. kind: 0 float, 1 vector, 2 matrix.
+struct PerMaterialBufferMember
+{
+    int32_t name;
+    int32_t kind;
+    int32_t byteOffset;
+    int32_t elementCount;
+    uint8_t convertToInteger;
+};
+
+enum { kShaderPerMaterialTextureCount = 64 };
+
 class Shader : public NamedObject
 {
     DECLARE_RUNTIME_TYPE(Shader, NamedObject)
@@ -63,6 +79,47 @@ class Shader : public NamedObject
 public:
     explicit Shader(MemLabelId label);
     ~Shader() override;
+
+    // The parsed form: own, the shared error form, or null before a load.
+    ShaderKitShader* GetShaderKitShader() const { return m_ShaderKit; }
+    // False when the shader fell back to the error shader.
+    bool IsSupported() const;
+    int32_t GetFirstUsableSubShaderIndex() const;
+    int32_t FindSubShaderWithTag(int32_t tag, int32_t value) const;
+    ShaderKitPass* GetShadowCasterPassForSubShader(int32_t subShader, int32_t& outPassIndex) const;
+    ShaderKitPass* GetShadowCasterPass() const { return m_ShadowCasterPass; }
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    const core::string& GetNameString() const;
+
+    // Object slots: the parsed form is built on awake, dropped before destroy,
+    // and a borrowed error form is forgotten after a read.
+    void AwakeAfterLoad(int mode) override;
+    void CleanupBeforeDestroy() override;
+    void PostLoadAssetWork() override;
+    void AwakeFromLoad();
+    // Builds a pending parsed form now (a fallback or use pass needs it).
+    ShaderKitShader* EnsureParsedForm();
+    bool IsBuildingParsedForm() const { return m_Building; }
+    void ForgetErrorFallback();
+    void RefreshAfterParse();
+
+    // The constant-buffer analysis for batching by material and by draw.
+    void BuildPerMaterialLayout();
+    int32_t GetPerMaterialTextureCount() const { return m_PerMaterialTextureCount; }
+    const int32_t* GetPerMaterialTexture(int32_t index) const { return m_PerMaterialTextures[index]; }
+    const std::vector<PerMaterialBufferMember>& GetPerMaterialBufferMembers() const { return m_PerMaterialMembers; }
+    int32_t GetPerMaterialBufferSize() const { return m_PerMaterialBufferSize; }
+    bool HasCompatibleSubShader() const { return m_HasCompatibleSubShader != 0; }
+
+    static Shader* GetErrorShader();
+    static Shader* GetErrorShaderIfLoaded();
+    static Shader* GetClearShader();
+    // The queues the pass application fills and ProcessQueuedShaderChanges empties.
+    static void QueueErrorShaderSwitch(const Shader* shader);
+    static void QueueSubShaderRecheck(const Shader* shader);
+    static const dynamic_array<int32_t>& GetErrorSwitchQueue();
+    static const dynamic_array<int32_t>& GetRecheckQueue();
 
     // Null once released after the runtime shader is built.
     SerializedShader* GetParsedForm() { return m_ParsedForm.get(); }
@@ -92,6 +149,25 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    void CreateParsedForm();
+    void DropOwnShaderKit();
+    void SwitchToErrorForm();
+    void ForgetSharedForm();
+    friend void ProcessQueuedShaderChanges();
+    friend void BuildShaderBatchingLayout(Shader& shader, ShaderKitShader& kit);
+    friend void ReleaseErrorShaderForm();
+
+    ShaderKitShader* m_ShaderKit = nullptr;
+    ShaderKitPass* m_ShadowCasterPass = nullptr;
+    int32_t m_ShadowCasterPassIndex = 0;
+    core::string m_ShaderName;
+    bool m_Rebuild = false;
+    bool m_Building = false;
+    int32_t m_PerMaterialTextureCount = 0;
+    int32_t m_PerMaterialTextures[kShaderPerMaterialTextureCount][2];
+    std::vector<PerMaterialBufferMember> m_PerMaterialMembers;
+    int32_t m_PerMaterialBufferSize = -1;
+    uint8_t m_HasCompatibleSubShader = 0;
     std::unique_ptr<SerializedShader> m_ParsedForm;
     dynamic_array<uint8_t> m_SubProgramBlob;
     std::vector<PPtr<Shader> > m_Dependencies;
@@ -101,3 +177,27 @@ private:
 };
 
 void RegisterShaderType();
+// The per-material and per-draw analysis of a parsed form's programs.
+void BuildShaderBatchingLayout(Shader& shader, ShaderKitShader& kit);
+
+// The parsed form of the parsed-form-less shader the error shader lends.
+ShaderKitShader* GetSharedErrorShaderKit();
+// Builds the parsed form of a serialized shader; null (after the message
+// unless it is switched off) when no subshader is left.
+ShaderKitShader* CreateParsedShader(const SerializedShader& serialized, std::vector<int32_t>& dependencies, bool baked, Shader* owner);
+// The first shadow-caster pass over all subshaders.
+ShaderKitPass* FindShadowCasterPass(const ShaderKitShader& shader, int32_t& outIndex);
+int32_t GetGlobalMaximumShaderLOD();
+void SetGlobalMaximumShaderLOD(int32_t lod);
+// Between frames: re-checks and error switches queued by pass applications.
+void ProcessQueuedShaderChanges();
+void ReleaseErrorShaderForm();
+void CleanupShaderGlobals();
+// The shaders drawn with the error shader's programs, and those whose pass
+// was skipped (instance ids, appended by the pass application).
+std::vector<int32_t>& GetShadersDrawnWithErrorShader();
+std::vector<int32_t>& GetShadersWithSkippedPasses();
+// What every material does when a shader goes away or changes; the material
+// area installs it (null shader: all materials).
+typedef void (*ShaderDestroyedHandler)(Shader* shader);
+void SetShaderDestroyedHandler(ShaderDestroyedHandler handler);

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -90,7 +91,7 @@ public:
         return names;
     }
 
-#define VZ_REC_CALL_Pure(result, name, args) return GfxZeroAnswer<result>()
+#define VZ_REC_CALL_Pure(result, name, args) return PureAnswer<result>(std::forward_as_tuple args)
 #define VZ_REC_CALL_PureThreadable(result, name, args) return GfxThreadableDevice::name args
 #define VZ_REC_CALL_Base(result, name, args) return GfxDevice::name args
 #define VZ_REC_CALL_Nothing VZ_REC_CALL_Base
@@ -135,6 +136,19 @@ public:
     }
 
 private:
+    // Operations a device must supply answer zero; a destroyed variant is
+    // freed, as every device does.
+    template<typename R, typename... T>
+    static R PureAnswer(std::tuple<T...>)
+    {
+        return GfxZeroAnswer<R>();
+    }
+    template<typename R>
+    static R PureAnswer(std::tuple<SubProgram*&> subProgram)
+    {
+        delete std::get<0>(subProgram);
+    }
+
     GpuProgramClassConstructor m_PreviousGlesClass;
     GpuProgramClassConstructor m_PreviousMetalClass;
 

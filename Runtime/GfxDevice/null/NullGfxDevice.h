@@ -39,7 +39,7 @@ public:
     void SetShaderPropertySheet(const ShaderPropertySheet*) override {}
     void SetShadersMainThread(GpuProgram* const*, const GpuProgramParameters* const*) override {}
     bool IsShaderActive(int32_t) override { return {}; }
-    void DestroySubProgram(SubProgram*) override {}
+    void DestroySubProgram(SubProgram* subProgram) override { delete subProgram; }
     GfxBuffer* CreateBuffer(const GfxBufferDesc*) override { return {}; }
     void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
     void UpdateBufferReallocate(GfxBuffer*, const void*, uint32_t) override {}
