@@ -165,9 +165,11 @@ namespace
         GetGfxDeviceModuleSlots().computeTextureSize = &TextureLevelSize;
         InstallTextureQualityTargets();
         InstallSharedTextureDataRelease();
+        InstallMaterialHooks();
     }
     void RemoveEngineHooks()
     {
+        RemoveMaterialHooks();
         RemoveSharedTextureDataRelease();
         RemoveTextureQualityTargets();
         GetGfxDeviceModuleSlots().computeTextureSize = nullptr;

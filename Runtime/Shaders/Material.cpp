@@ -181,13 +181,9 @@ Material* Material::GetInstantiatedMaterial(Material* material, InstanceID rende
 
 void Material::OnShaderDestroyed(Shader* shader)
 {
-    if (shader == nullptr)
-        return;
-    const MaterialShaderRuntime* runtime = GetMaterialShaderRuntime();
-    (void)runtime;
     dynamic_array<Object*> materials(kMemTempAlloc);
     Object::FindObjectsOfType(Material::GetTypeStatic(), materials, false);
-    Shader* errorShader = ErrorShader();
+    Shader* errorShader = Shader::GetErrorShaderIfLoaded();
     for (Object* object : materials)
     {
         Material& material = *static_cast<Material*>(object);
@@ -195,7 +191,10 @@ void Material::OnShaderDestroyed(Shader* shader)
             continue;
         material.UnshareMaterialData();
         material.MarkDirty(true, true);
-        if (material.m_Shared->shader == shader->GetInstanceID())
+        // Without a shader every material changed: each builds again on its next use.
+        if (shader == nullptr)
+            material.InvalidateProperties();
+        else if (material.m_Shared->shader == shader->GetInstanceID())
             material.m_Shared->shader = errorShader != nullptr && errorShader != shader ? errorShader->GetInstanceID() : 0;
     }
 }

@@ -206,3 +206,6 @@ private:
 };
 
 void RegisterMaterialType();
+// Ties materials and the script mapper to the parsed shader runtime.
+void InstallMaterialHooks();
+void RemoveMaterialHooks();

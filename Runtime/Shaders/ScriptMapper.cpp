@@ -227,37 +227,6 @@ ScriptMapper* GetScriptMapperIfLoaded()
     return manager != nullptr && manager->Is<ScriptMapper>() ? static_cast<ScriptMapper*>(manager) : nullptr;
 }
 
-Shader* FindShaderForDependency(const char* name, std::vector<InstanceID>& dependencies, bool listOnly)
-{
-    if (name == nullptr)
-        return nullptr;
-    if (listOnly)
-    {
-        const char* replacement = GetReplacementShaderName(name);
-        for (InstanceID id : dependencies)
-        {
-            Shader* shader = static_cast<Shader*>(PPtrResolveChecked(id, Shader::GetTypeStatic()));
-            if (shader == nullptr)
-                continue;
-            if (std::strcmp(shader->GetName(), name) == 0 ||
-                (replacement != nullptr && std::strcmp(shader->GetName(), replacement) == 0))
-                return shader;
-        }
-        return nullptr;
-    }
-    ScriptMapper* mapper = GetScriptMapperIfLoaded();
-    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
-    if (shader == nullptr)
-        return nullptr;
-    const InstanceID id = shader->GetInstanceID();
-    bool present = false;
-    for (InstanceID existing : dependencies)
-        present |= existing == id;
-    if (!present)
-        dependencies.push_back(id);
-    return shader;
-}
-
 void RegisterScriptMapperType()
 {
     RegisterTypeWithModule(ScriptMapper::s_TypeRecord, "Core", ProduceHelper<ScriptMapper>);

@@ -69,10 +69,6 @@ ScriptMapper& GetScriptMapper();
 ScriptMapper* GetScriptMapperIfLoaded();
 // The new name of an old built-in shader name; null when it has none.
 const char* GetReplacementShaderName(const char* name);
-// With listOnly, only the shaders of the list are searched (and the list is
-// left alone); otherwise the mapper is asked and the found shader's id is
-// appended to the list when absent.
-Shader* FindShaderForDependency(const char* name, std::vector<InstanceID>& dependencies, bool listOnly);
 // The table's size, for checks.
 int GetReplacementShaderNameCount();
 

@@ -75,6 +75,7 @@ namespace
         void SetUp() override
         {
             s_Fake = &fake;
+            previous = GetMaterialShaderRuntime();
             SetMaterialShaderRuntime(&kFakeRuntime);
             shader = MakeShader("Test/Lit", true);
             other = MakeShader("Test/Other", false);
@@ -86,7 +87,7 @@ namespace
                 DestroySingleObject(object);
             for (auto& entry : fake.defaults)
                 entry.second->Release();
-            SetMaterialShaderRuntime(nullptr);
+            SetMaterialShaderRuntime(previous);
             SetActiveColorSpaceQuery(nullptr);
             s_Fake = nullptr;
         }
@@ -112,6 +113,7 @@ namespace
         }
 
         FakeRuntime fake;
+        const MaterialShaderRuntime* previous = nullptr;
         Shader* shader = nullptr;
         Shader* other = nullptr;
         std::vector<Object*> created;

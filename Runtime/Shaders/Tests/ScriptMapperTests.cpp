@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderKit.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTree.h"
 
@@ -148,7 +149,7 @@ namespace
     TEST_F(ScriptMapperTest, DependenciesFromTheListOrTheMapper)
     {
         Shader* legacy = MakeShader("Legacy Shaders/VertexLit");
-        std::vector<InstanceID> list{legacy->GetInstanceID() + 100000, legacy->GetInstanceID()};
+        std::vector<int32_t> list{legacy->GetInstanceID() + 100000, legacy->GetInstanceID()};
         EXPECT_EQ(FindShaderForDependency("VertexLit", list, true), legacy) << "the replacement name matches in the list";
         EXPECT_EQ(FindShaderForDependency("Other", list, true), nullptr);
         EXPECT_EQ(list.size(), 2u);
