@@ -301,7 +301,9 @@ VertexChannelsInfo InstanceStreamChannels()
     return channels;
 }
 StaticVertexFormat s_InstanceStreamVertexFormat(InstanceStreamChannels());
-StaticVertexFormat* const kStaticVertexFormats[] = {&s_HaloVertexFormat, &s_InstanceStreamVertexFormat};
+// The blit quad: position and the first texture coordinates.
+StaticVertexFormat s_BlitQuadVertexFormat(0x11);
+StaticVertexFormat* const kStaticVertexFormats[] = {&s_HaloVertexFormat, &s_InstanceStreamVertexFormat, &s_BlitQuadVertexFormat};
 }
 
 MeshVertexFormatManager* GetMeshVertexFormatManager()
@@ -324,6 +326,11 @@ void DestroyMeshVertexFormatManager()
 StaticVertexFormat& GetHaloVertexFormat()
 {
     return s_HaloVertexFormat;
+}
+
+StaticVertexFormat& GetBlitQuadVertexFormat()
+{
+    return s_BlitQuadVertexFormat;
 }
 
 StaticVertexFormat& GetInstanceStreamVertexFormat()

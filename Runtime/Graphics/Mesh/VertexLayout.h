@@ -91,6 +91,8 @@ struct StaticVertexFormat
 
 // The halo vertex format: position, colour and the first texture coordinates.
 StaticVertexFormat& GetHaloVertexFormat();
+// The blit quad's format: position and the first texture coordinates.
+StaticVertexFormat& GetBlitQuadVertexFormat();
 // Texture coordinate 4 as three floats in stream 0, for drawing with an instance stream.
 StaticVertexFormat& GetInstanceStreamVertexFormat();
 
