@@ -3,11 +3,16 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
@@ -365,6 +370,74 @@ namespace
         created.push_back(old);
         ReadTypeTree(*old, tree, written);
         EXPECT_EQ(old->GetShaderKeywordString(), "");
+    }
+    TEST_F(MaterialTest, ADamagedRecordLogsAndStillAppliesWithTheErrorShader)
+    {
+        Material* material = MakeMaterial(shader);
+        material->SetFloat(Id("_Glossiness"), 0.125f);
+        dynamic_array<uint8_t> bytes = WriteBinary(*material);
+        // The shader reference points nowhere and the record ends early.
+        const size_t nameLength = std::strlen(material->GetName());
+        const int32_t missing = 0x7FFFFFF0;
+        std::memcpy(bytes.data() + 4 + ((nameLength + 3) & ~size_t(3)), &missing, 4);
+        bytes.resize(bytes.size() - 6);
+
+        std::vector<std::string> messages;
+        auto capture = [](void* user, const LogEntry& entry, LogType, bool) {
+            static_cast<std::vector<std::string>*>(user)->push_back(entry.message != nullptr ? entry.message : "");
+        };
+        RegisterLogCallback(capture, &messages);
+        Material* back = CreateObjectOfType<Material>(kMemMaterial);
+        created.push_back(back);
+        ReadObjectFromBuffer(*back, bytes);
+        UnregisterLogCallback(capture, &messages);
+        EXPECT_NE(std::find(messages.begin(), messages.end(), "Error while reading serialized data."), messages.end());
+
+        back->AwakeAfterLoad(0);
+        EXPECT_EQ(back->GetShader(), fake.errorShader);
+        GlobalShaderState state;
+        EXPECT_EQ(back->SetPass(0, state, 0, false), 0);
+        ASSERT_FALSE(fake.applied.empty());
+        EXPECT_EQ(fake.applied.back().shader, fake.errorShader->GetInstanceID());
+    }
+
+    // The seeds of the material fuzz target: VZ_WRITE_MATERIAL_SEEDS=<dir>
+    // writes them (fuzz/corpus/MaterialRead is made this way).
+    TEST_F(MaterialTest, FuzzSeeds)
+    {
+        const char* dir = std::getenv("VZ_WRITE_MATERIAL_SEEDS");
+        if (dir == nullptr)
+            GTEST_SKIP() << "seeds are written only on request";
+        Material* material = MakeMaterial(shader);
+        material->SetName("Seed");
+        material->SetColor(Id("_Color"), ColorRGBAf(1, 0, 0, 1));
+        material->SetTextureScaleOffset(Id("_MainTex"), Vector2f(2, 2), Vector2f(0, 0.5f));
+        material->EnableKeyword("FOG_EXP");
+        material->SetTagValue(kShaderTagRenderType, GetShaderTagID("Opaque"));
+        const_cast<dynamic_array<int32_t>*>(material->GetDisabledPasses())->push_back(kShaderTagShadowCaster);
+        const dynamic_array<uint8_t> stored = WriteBinary(*material);
+
+        ScriptMapper* mapper = CreateObjectOfType<ScriptMapper>();
+        created.push_back(mapper);
+        mapper->GetShaders().Add(shader->GetInstanceID(), "Legacy Shaders/Diffuse");
+        mapper->GetShaders().Add(other->GetInstanceID(), "Legacy Shaders/Diffuse");
+        mapper->GetShaders().RebuildNameMap();
+        dynamic_array<uint8_t> mapperBytes;
+        WriteObjectToBuffer(*mapper, mapperBytes);
+
+        auto write = [&](const char* name, uint8_t mode, const dynamic_array<uint8_t>& bytes, size_t length) {
+            const std::string path = std::string(dir) + "/" + name;
+            FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr) << path;
+            std::fputc(mode, file);
+            std::fwrite(bytes.data(), 1, length, file);
+            std::fclose(file);
+        };
+        write("material-binary", 0, stored, stored.size());
+        write("material-typetree", 1, stored, stored.size());
+        write("material-truncated", 0, stored, stored.size() / 2);
+        write("scriptmapper-binary", 2, mapperBytes, mapperBytes.size());
+        write("scriptmapper-typetree", 3, mapperBytes, mapperBytes.size());
     }
 }
 
