@@ -7,7 +7,9 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/StringFormat.h"
@@ -153,6 +155,8 @@ Material* Material::CreateMaterialCopy(Material& source, uint32_t hideFlags)
 
 Material* Material::GetInstantiatedMaterial(Material* material, InstanceID renderer)
 {
+    if (material == nullptr)
+        material = GetDefaultRendererMaterial();
     if (material == nullptr)
         return nullptr;
     if (material->m_Owner == renderer && renderer != 0)
@@ -902,7 +906,80 @@ void Material::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(Material)
 
+// ---------------------------------------------------------------------------
+// Built-in materials. Kept by instance id: a destroyed one is made again.
+
+namespace
+{
+    InstanceID s_DefaultMaterial = 0;
+    InstanceID s_BuiltinStandardMaterial = 0;
+    InstanceID s_StencilWriteMaterial = 0;
+
+    Material* ResolveMaterial(InstanceID id)
+    {
+        return id == 0 ? nullptr : static_cast<Material*>(PPtrResolveChecked(id, Material::GetTypeStatic()));
+    }
+
+    void CreateDefaultMaterial()
+    {
+        if (Material* material = Material::CreateEmpty())
+        {
+            material->SetHideFlags(kHiddenBuiltinHideFlags);
+            s_DefaultMaterial = material->GetInstanceID();
+        }
+    }
+
+    Material* CachedBuiltinMaterial(InstanceID& cache, const char* shaderName)
+    {
+        if (Material* material = ResolveMaterial(cache))
+            return material;
+        ScriptMapper* mapper = GetScriptMapperIfLoaded();
+        Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+        if (shader == nullptr)
+            shader = ErrorShader();
+        Material* material = Material::CreateMaterial(shader, kHiddenBuiltinHideFlags);
+        cache = material != nullptr ? material->GetInstanceID() : 0;
+        return material;
+    }
+}
+
+Material* Material::GetDefaultMaterial()
+{
+    return ResolveMaterial(s_DefaultMaterial);
+}
+
+void Material::InitializeClass()
+{
+    GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Register(&CreateDefaultMaterial);
+}
+
+void Material::CleanupClass()
+{
+    GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Unregister(&CreateDefaultMaterial);
+    s_DefaultMaterial = 0;
+    s_BuiltinStandardMaterial = 0;
+    s_StencilWriteMaterial = 0;
+}
+
+Material* GetBuiltinStandardMaterial()
+{
+    return CachedBuiltinMaterial(s_BuiltinStandardMaterial, "Standard");
+}
+
+Material* GetStencilWriteMaterial()
+{
+    return CachedBuiltinMaterial(s_StencilWriteMaterial, "Hidden/Internal-StencilWrite");
+}
+
+Material* GetDefaultRendererMaterial()
+{
+    // Renderers ask the default material of their kind first once meshes
+    // and renderers provide one; until then the standard material serves.
+    return GetBuiltinStandardMaterial();
+}
+
 void RegisterMaterialType()
 {
-    RegisterTypeWithModule(Material::s_TypeRecord, "Core", ProduceHelper<Material>);
+    RegisterTypeWithModule(Material::s_TypeRecord, "Core", ProduceHelper<Material>, &Material::InitializeClass, nullptr,
+                           &Material::CleanupClass);
 }

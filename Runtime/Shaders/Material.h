@@ -103,6 +103,10 @@ public:
     // Every loaded material that draws with the shader draws with the error
     // shader from now on.
     static void OnShaderDestroyed(Shader* shader);
+    // Made once graphics are initialised; hidden (hide flags 61).
+    static Material* GetDefaultMaterial();
+    static void InitializeClass();
+    static void CleanupClass();
 
     void Reset() override;
     void AwakeAfterLoad(int mode) override;
@@ -206,6 +210,12 @@ private:
 };
 
 void RegisterMaterialType();
+// Built-in materials on "Standard" and "Hidden/Internal-StencilWrite" (the
+// error shader when the script mapper has none), made on first use.
+Material* GetBuiltinStandardMaterial();
+Material* GetStencilWriteMaterial();
+// The material of renderers that have none.
+Material* GetDefaultRendererMaterial();
 // Ties materials and the script mapper to the parsed shader runtime.
 void InstallMaterialHooks();
 void RemoveMaterialHooks();

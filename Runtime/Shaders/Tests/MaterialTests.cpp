@@ -216,6 +216,26 @@ namespace
         EXPECT_EQ(first->PeekSharedMaterialData()->owner, first->GetInstanceID());
     }
 
+    TEST_F(MaterialTest, BuiltinMaterialsAreMadeOnceOnTheErrorShaderWithoutAMapper)
+    {
+        ASSERT_EQ(GetScriptMapperIfLoaded(), nullptr);
+        Material* standard = GetBuiltinStandardMaterial();
+        ASSERT_NE(standard, nullptr);
+        created.push_back(standard);
+        EXPECT_EQ(GetBuiltinStandardMaterial(), standard);
+        EXPECT_EQ(standard->GetShader(), fake.errorShader);
+        EXPECT_EQ(standard->GetHideFlags(), kHiddenBuiltinHideFlags);
+        Material* stencil = GetStencilWriteMaterial();
+        created.push_back(stencil);
+        EXPECT_NE(stencil, standard);
+
+        // A renderer without a material gets an instance of the standard one.
+        Material* instance = Material::GetInstantiatedMaterial(nullptr, 77);
+        created.push_back(instance);
+        EXPECT_NE(instance, standard);
+        EXPECT_EQ(instance->GetOwnerID(), 77);
+    }
+
     TEST_F(MaterialTest, HoldersKeepTheirSnapshot)
     {
         Material* material = MakeMaterial(shader);
