@@ -405,12 +405,17 @@ void Material::EnsureSavedPropertiesComplete()
 // ---------------------------------------------------------------------------
 // Setters
 
-void Material::SetFloat(int32_t name, float value)
+void Material::BeginValueChange()
 {
     BuildIfNeeded();
     EnsureSharedData();
     UnshareMaterialData();
     MarkDirty(false, true);
+}
+
+void Material::SetFloat(int32_t name, float value)
+{
+    BeginValueChange();
     auto it = m_SavedProperties.m_Floats.find(name);
     if (it != m_SavedProperties.m_Floats.end())
         it->second = value;
@@ -420,10 +425,7 @@ void Material::SetFloat(int32_t name, float value)
 
 void Material::SetColor(int32_t name, const ColorRGBAf& color)
 {
-    BuildIfNeeded();
-    EnsureSharedData();
-    UnshareMaterialData();
-    MarkDirty(false, true);
+    BeginValueChange();
     auto it = m_SavedProperties.m_Colors.find(name);
     if (it != m_SavedProperties.m_Colors.end())
         it->second = color;
@@ -435,10 +437,7 @@ void Material::SetColorComponent(int32_t name, int32_t component, float value)
 {
     if (component < 0 || component > 3)
         return;
-    BuildIfNeeded();
-    EnsureSharedData();
-    UnshareMaterialData();
-    MarkDirty(false, true);
+    BeginValueChange();
     auto it = m_SavedProperties.m_Colors.find(name);
     if (it != m_SavedProperties.m_Colors.end())
         (&it->second.r)[component] = value;
@@ -448,50 +447,35 @@ void Material::SetColorComponent(int32_t name, int32_t component, float value)
 
 void Material::SetVector(int32_t name, const Vector4f& value)
 {
-    BuildIfNeeded();
-    EnsureSharedData();
-    UnshareMaterialData();
-    MarkDirty(false, true);
+    BeginValueChange();
     m_Shared->properties.SetVector(name, value, 0);
     OnPropertyChanged(name);
 }
 
 void Material::SetMatrix(int32_t name, const Matrix4x4f& value)
 {
-    BuildIfNeeded();
-    EnsureSharedData();
-    UnshareMaterialData();
-    MarkDirty(false, true);
+    BeginValueChange();
     m_Shared->properties.SetMatrix(name, value, 0);
     OnPropertyChanged(name);
 }
 
 void Material::SetFloatArray(int32_t name, const float* values, int32_t count)
 {
-    BuildIfNeeded();
-    EnsureSharedData();
-    UnshareMaterialData();
-    MarkDirty(false, true);
+    BeginValueChange();
     m_Shared->properties.SetArrayProperty(name, kShaderPropFloat, values, count);
     OnPropertyChanged(name);
 }
 
 void Material::SetVectorArray(int32_t name, const Vector4f* values, int32_t count)
 {
-    BuildIfNeeded();
-    EnsureSharedData();
-    UnshareMaterialData();
-    MarkDirty(false, true);
+    BeginValueChange();
     m_Shared->properties.SetArrayProperty(name, kShaderPropVector, values, count);
     OnPropertyChanged(name);
 }
 
 void Material::SetMatrixArray(int32_t name, const Matrix4x4f* values, int32_t count)
 {
-    BuildIfNeeded();
-    EnsureSharedData();
-    UnshareMaterialData();
-    MarkDirty(false, true);
+    BeginValueChange();
     m_Shared->properties.SetArrayProperty(name, kShaderPropMatrix, values, count);
     OnPropertyChanged(name);
 }
@@ -517,10 +501,7 @@ void Material::SetTexture(int32_t name, Texture* texture)
 
 void Material::SetTextureScaleOffset(int32_t name, const Vector2f& scale, const Vector2f& offset)
 {
-    BuildIfNeeded();
-    EnsureSharedData();
-    UnshareMaterialData();
-    MarkDirty(false, true);
+    BeginValueChange();
     auto it = m_SavedProperties.m_TexEnvs.find(name);
     if (it != m_SavedProperties.m_TexEnvs.end())
     {
@@ -537,10 +518,7 @@ void Material::SetTextureScaleOffsetComponent(int32_t name, int32_t component, f
 {
     if (component < 0 || component > 3)
         return;
-    BuildIfNeeded();
-    EnsureSharedData();
-    UnshareMaterialData();
-    MarkDirty(false, true);
+    BeginValueChange();
     auto it = m_SavedProperties.m_TexEnvs.find(name);
     if (it != m_SavedProperties.m_TexEnvs.end())
     {

@@ -183,6 +183,8 @@ private:
     void EnsureSharedData();
     void UnshareMaterialData();
     void MarkDirty(bool textures, bool values);
+    // Every value setter starts so: built, private and marked dirty.
+    void BeginValueChange();
     void MarkStale();
     bool NeedsBuild() const;
     void BuildIfNeeded();

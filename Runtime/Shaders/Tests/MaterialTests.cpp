@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -250,15 +251,46 @@ namespace
         held->Release();
         next->Release();
 
-        // Acquisitions on one thread while another sets values.
+        // The material's thread acquires and keeps setting values while
+        // another thread reads and releases what it was handed.
+        std::mutex mutex;
+        std::vector<SharedMaterialData*> handed;
+        bool done = false;
+        float lastSeen = -1.0f;
+        bool ordered = true;
         std::thread reader([&] {
-            for (int i = 0; i < 200; ++i)
-                if (SharedMaterialData* data = material->TryAcquireSharedMaterialData())
+            for (;;)
+            {
+                std::vector<SharedMaterialData*> batch;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    batch.swap(handed);
+                    if (batch.empty() && done)
+                        return;
+                }
+                for (SharedMaterialData* data : batch)
+                {
+                    const float seen = data->properties.GetFloat(data->properties.FindFloatIndex(gloss));
+                    ordered &= seen > lastSeen;
+                    lastSeen = seen;
                     data->Release();
+                }
+            }
         });
         for (int i = 0; i < 200; ++i)
+        {
             material->SetFloat(gloss, (float)i);
+            SharedMaterialData* data = material->AcquireSharedMaterialData();
+            std::lock_guard<std::mutex> lock(mutex);
+            handed.push_back(data);
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
         reader.join();
+        EXPECT_TRUE(ordered) << "each holder saw the value of its own acquisition";
+        EXPECT_EQ(lastSeen, 199.0f);
     }
 
     TEST_F(MaterialTest, WithoutAShaderTheErrorShaderServes)

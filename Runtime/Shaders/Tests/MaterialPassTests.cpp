@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Runtime/GfxDevice/ShaderParamData.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/ShaderKit.h"
+
+namespace MaterialPassTestsFile
+{
+
+namespace
+{
+    // Keeps the values each pass application hands the threadable device.
+    class ValueDevice : public RecordingGfxDevice
+    {
+    public:
+        std::vector<std::vector<uint8_t> > vertexValues;
+        void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* blocks, const void* data) override
+        {
+            RecordingGfxDevice::SetShadersOnRenderThread(programs, blocks, data);
+            const ShaderParamData& values = *static_cast<const ShaderParamData*>(data);
+            vertexValues.emplace_back(values.values[kShaderKitVertexStage].begin(), values.values[kShaderKitVertexStage].end());
+        }
+    };
+
+    // The test device is the current one while it lives.
+    struct CurrentDevice
+    {
+        explicit CurrentDevice(GfxDevice& device) : previous(SetGfxDevice(&device)) {}
+        ~CurrentDevice() { SetGfxDevice(previous); }
+        GfxDevice* previous;
+    };
+
+    bool Holds(const std::vector<uint8_t>& bytes, const Vector4f& value)
+    {
+        for (size_t at = 0; at + sizeof(value) <= bytes.size(); at += 4)
+            if (std::memcmp(bytes.data() + at, &value, sizeof(value)) == 0)
+                return true;
+        return false;
+    }
+
+    // A shader with one pass whose two stages read "_Color" (white by default).
+    std::unique_ptr<SerializedShader> ColorShader()
+    {
+        auto serialized = std::make_unique<SerializedShader>();
+        serialized->m_Name = "Test/MaterialPass";
+        SerializedProperty color;
+        color.m_Name = "_Color";
+        color.m_Type = 0;
+        for (float& v : color.m_DefValue)
+            v = 1.0f;
+        serialized->m_PropInfo.m_Props.push_back(color);
+        SerializedPass pass;
+        pass.m_ProgramMask = (1u << kShaderKitVertexStage) | (1u << kShaderKitFragmentStage);
+        for (int stage : {(int)kShaderKitVertexStage, (int)kShaderKitFragmentStage})
+        {
+            SerializedSubProgram sub;
+            sub.m_GpuProgramType = 5;
+            sub.AddVectorParam("_Color", 0, 0, 0, 4);
+            pass.m_Programs[stage].m_SubPrograms.push_back(sub);
+        }
+        serialized->m_SubShaders.resize(1);
+        serialized->m_SubShaders[0].m_Passes.push_back(pass);
+        return serialized;
+    }
+
+    TEST(MaterialPass, SetPassBindsTheMaterialsValuesAndHoldersKeepTheirs)
+    {
+        ValueDevice device;
+        CurrentDevice current(device);
+        Shader* shader = CreateObjectOfType<Shader>(kMemShader);
+        shader->SetParsedForm(ColorShader());
+        shader->AwakeFromLoad();
+        ASSERT_NE(shader->GetShaderKitShader(), nullptr);
+        ASSERT_NE(shader->GetShaderKitShader(), GetSharedErrorShaderKit());
+
+        Material* material = Material::CreateMaterial(shader, 0);
+        EXPECT_EQ(material->GetPassCount(), 1);
+        const int32_t color = GetPropertyNameId("_Color");
+        material->SetColor(color, ColorRGBAf(1, 0, 0, 1));
+        GlobalShaderState& state = *GlobalShaderState::Get();
+        EXPECT_GE(material->SetPass(0, state, 0, false), 0);
+        ASSERT_EQ(device.vertexValues.size(), 1u);
+        EXPECT_TRUE(Holds(device.vertexValues[0], Vector4f(1, 0, 0, 1)));
+
+        // A renderer's data from this frame keeps red after the change to green.
+        SharedMaterialData* held = material->AcquireSharedMaterialData();
+        material->SetColor(color, ColorRGBAf(0, 1, 0, 1));
+        material->SetPass(0, state, 0, false);
+        ASSERT_EQ(device.vertexValues.size(), 2u);
+        EXPECT_TRUE(Holds(device.vertexValues[1], Vector4f(0, 1, 0, 1)));
+        const Vector4f kept = held->properties.GetVector(held->properties.FindVectorIndex(color));
+        EXPECT_EQ(kept.x, 1.0f);
+        EXPECT_EQ(kept.y, 0.0f);
+        held->Release();
+
+        DestroySingleObject(material);
+        DestroySingleObject(shader);
+    }
+}
+
+}
