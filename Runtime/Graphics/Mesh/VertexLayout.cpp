@@ -303,7 +303,10 @@ VertexChannelsInfo InstanceStreamChannels()
 StaticVertexFormat s_InstanceStreamVertexFormat(InstanceStreamChannels());
 // The blit quad: position and the first texture coordinates.
 StaticVertexFormat s_BlitQuadVertexFormat(0x11);
-StaticVertexFormat* const kStaticVertexFormats[] = {&s_HaloVertexFormat, &s_InstanceStreamVertexFormat, &s_BlitQuadVertexFormat};
+// Shader warm-up's degenerate triangle: the first six channels.
+StaticVertexFormat s_WarmUpVertexFormat(63);
+StaticVertexFormat* const kStaticVertexFormats[] = {&s_HaloVertexFormat, &s_InstanceStreamVertexFormat, &s_BlitQuadVertexFormat,
+                                                    &s_WarmUpVertexFormat};
 }
 
 MeshVertexFormatManager* GetMeshVertexFormatManager()
@@ -331,6 +334,11 @@ StaticVertexFormat& GetHaloVertexFormat()
 StaticVertexFormat& GetBlitQuadVertexFormat()
 {
     return s_BlitQuadVertexFormat;
+}
+
+StaticVertexFormat& GetWarmUpVertexFormat()
+{
+    return s_WarmUpVertexFormat;
 }
 
 StaticVertexFormat& GetInstanceStreamVertexFormat()

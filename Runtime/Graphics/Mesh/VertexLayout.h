@@ -93,6 +93,8 @@ struct StaticVertexFormat
 StaticVertexFormat& GetHaloVertexFormat();
 // The blit quad's format: position and the first texture coordinates.
 StaticVertexFormat& GetBlitQuadVertexFormat();
+// Shader warm-up's format: the first six channels.
+StaticVertexFormat& GetWarmUpVertexFormat();
 // Texture coordinate 4 as three floats in stream 0, for drawing with an instance stream.
 StaticVertexFormat& GetInstanceStreamVertexFormat();
 

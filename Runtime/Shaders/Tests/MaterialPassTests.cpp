@@ -4,11 +4,16 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxBufferTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderKit.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/ShaderVariantWarmUp.h"
 
 namespace MaterialPassTestsFile
 {
@@ -19,6 +24,7 @@ namespace
     class ValueDevice : public RecordingGfxDevice
     {
     public:
+        explicit ValueDevice(GfxDeviceRenderer renderer = kGfxRendererNull) : RecordingGfxDevice(renderer) {}
         std::vector<std::vector<uint8_t> > vertexValues;
         void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* blocks, const void* data) override
         {
@@ -45,7 +51,7 @@ namespace
     }
 
     // A shader with one pass whose two stages read "_Color" (white by default).
-    std::unique_ptr<SerializedShader> ColorShader()
+    std::unique_ptr<SerializedShader> ColorShader(int subShaders = 1, const char* lightMode = nullptr)
     {
         auto serialized = std::make_unique<SerializedShader>();
         serialized->m_Name = "Test/MaterialPass";
@@ -64,8 +70,11 @@ namespace
             sub.AddVectorParam("_Color", 0, 0, 0, 4);
             pass.m_Programs[stage].m_SubPrograms.push_back(sub);
         }
-        serialized->m_SubShaders.resize(1);
-        serialized->m_SubShaders[0].m_Passes.push_back(pass);
+        if (lightMode != nullptr)
+            pass.m_State.m_Tags.tags[kShaderTagLightMode] = GetShaderTagID(lightMode);
+        serialized->m_SubShaders.resize((size_t)subShaders);
+        for (SerializedSubShader& sub : serialized->m_SubShaders)
+            sub.m_Passes.push_back(pass);
         return serialized;
     }
 
@@ -100,6 +109,89 @@ namespace
         held->Release();
 
         DestroySingleObject(material);
+        DestroySingleObject(shader);
+    }
+    // A GLES device with plain-memory buffers that counts draws.
+    class DrawingDevice : public ValueDevice
+    {
+    public:
+        DrawingDevice() : ValueDevice(kGfxRendererOpenGLES3x) {}
+        std::vector<std::unique_ptr<std::vector<uint8_t> > > buffers;
+        int draws = 0;
+        GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override
+        {
+            buffers.push_back(std::make_unique<std::vector<uint8_t> >(desc->size));
+            return reinterpret_cast<GfxBuffer*>(buffers.back().get());
+        }
+        void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override
+        {
+            std::vector<uint8_t>& bytes = *reinterpret_cast<std::vector<uint8_t>*>(buffer);
+            return offset + size <= bytes.size() ? bytes.data() + offset : nullptr;
+        }
+        void DeleteBuffer(GfxBuffer*) override {}
+        void DrawBuffers(GfxBuffer*, int32_t, const GfxVertexStream*, int32_t, const GfxDrawRange*, int32_t,
+                         VertexDeclaration*) override
+        {
+            ++draws;
+        }
+    };
+
+    // The GLES program type the test shaders use counts as supported meanwhile.
+    struct SupportedProgramType
+    {
+        SupportedProgramType() { GetGraphicsCaps().gles.gpuProgramTypes.push_back(5); }
+        ~SupportedProgramType() { GetGraphicsCaps().gles.gpuProgramTypes.pop_back(); }
+    };
+
+    TEST(ShaderWarmUp, DrawsEachListedPassOnceAndOnlyTheFirstTime)
+    {
+        SupportedProgramType supported;
+        DrawingDevice device;
+        CurrentDevice current(device);
+        Shader* shader = CreateObjectOfType<Shader>(kMemShader);
+        shader->SetParsedForm(ColorShader(2, "FORWARDBASE"));
+        shader->AwakeFromLoad();
+        ASSERT_EQ(shader->GetShaderKitShader()->GetSubShaderCount(), 2);
+
+        struct Case
+        {
+            int32_t passType;
+            int expectedDraws;
+        };
+        const Case cases[] = {{kLightModeForwardBase, 2}, {kLightModeForwardAdd, 0}, {15, 0}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.passType);
+            ShaderVariantCollection collection;
+            ShaderVariantEntry entry;
+            entry.passType = c.passType;
+            collection.GetShaders()[shader->GetInstanceID()].push_back(entry);
+            device.draws = 0;
+            collection.WarmUp();
+            EXPECT_EQ(device.draws, c.expectedDraws);
+            EXPECT_TRUE(collection.IsWarmedUp());
+            collection.WarmUp();
+            EXPECT_EQ(device.draws, c.expectedDraws) << "a second warm-up draws nothing";
+            EXPECT_FALSE(device.GetInsideFrameFlag()) << "the frame it began is ended";
+        }
+        device.GetDynamicVBO().ReleaseThreadBuffers();
+        DestroySingleObject(shader);
+    }
+
+    TEST(ShaderWarmUp, TheNullDeviceDrawsNothingButTheFlagIsSet)
+    {
+        ValueDevice device;
+        CurrentDevice current(device);
+        Shader* shader = CreateObjectOfType<Shader>(kMemShader);
+        shader->SetParsedForm(ColorShader(1, "FORWARDBASE"));
+        shader->AwakeFromLoad();
+        ShaderVariantCollection collection;
+        ShaderVariantEntry entry;
+        entry.passType = kLightModeForwardBase;
+        collection.GetShaders()[shader->GetInstanceID()].push_back(entry);
+        collection.WarmUp();
+        EXPECT_TRUE(collection.IsWarmedUp());
+        EXPECT_TRUE(device.vertexValues.empty()) << "no pass was applied";
         DestroySingleObject(shader);
     }
 }
