@@ -76,6 +76,8 @@
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ManagedValueTypeSizes.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -120,6 +122,8 @@ void RegisterAllClasses()
     RegisterLightType();
     RegisterRenderSettingsType();
     RegisterLightmapSettingsType();
+    RegisterMaterialType();
+    RegisterScriptMapperType();
 }
 
 void RegisterStaticModules()
@@ -176,9 +180,11 @@ namespace
         InstallTextureQualityTargets();
         InstallSharedTextureDataRelease();
         InstallGLESFormatServices();
+        InstallMaterialHooks();
     }
     void RemoveEngineHooks()
     {
+        RemoveMaterialHooks();
         RemoveGLESFormatServices();
         RemoveSharedTextureDataRelease();
         RemoveTextureQualityTargets();

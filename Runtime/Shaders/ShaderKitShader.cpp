@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKit.h"
@@ -493,10 +494,12 @@ Shader* FindShaderForDependency(const char* name, std::vector<int32_t>& dependen
     Shader* found = nullptr;
     if (baked)
     {
+        // An old built-in name also matches its new name.
+        const char* replacement = GetReplacementShaderName(name);
         for (int32_t id : dependencies)
         {
             Shader* shader = ShaderFromId(id);
-            if (shader != nullptr && shader->GetNameString() == name)
+            if (shader != nullptr && (shader->GetNameString() == name || (replacement != nullptr && shader->GetNameString() == replacement)))
             {
                 found = shader;
                 break;

@@ -301,7 +301,12 @@ VertexChannelsInfo InstanceStreamChannels()
     return channels;
 }
 StaticVertexFormat s_InstanceStreamVertexFormat(InstanceStreamChannels());
-StaticVertexFormat* const kStaticVertexFormats[] = {&s_HaloVertexFormat, &s_InstanceStreamVertexFormat};
+// The blit quad: position and the first texture coordinates.
+StaticVertexFormat s_BlitQuadVertexFormat(0x11);
+// Shader warm-up's degenerate triangle: the first six channels.
+StaticVertexFormat s_WarmUpVertexFormat(63);
+StaticVertexFormat* const kStaticVertexFormats[] = {&s_HaloVertexFormat, &s_InstanceStreamVertexFormat, &s_BlitQuadVertexFormat,
+                                                    &s_WarmUpVertexFormat};
 }
 
 MeshVertexFormatManager* GetMeshVertexFormatManager()
@@ -324,6 +329,16 @@ void DestroyMeshVertexFormatManager()
 StaticVertexFormat& GetHaloVertexFormat()
 {
     return s_HaloVertexFormat;
+}
+
+StaticVertexFormat& GetBlitQuadVertexFormat()
+{
+    return s_BlitQuadVertexFormat;
+}
+
+StaticVertexFormat& GetWarmUpVertexFormat()
+{
+    return s_WarmUpVertexFormat;
 }
 
 StaticVertexFormat& GetInstanceStreamVertexFormat()

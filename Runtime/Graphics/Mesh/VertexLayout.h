@@ -91,6 +91,10 @@ struct StaticVertexFormat
 
 // The halo vertex format: position, colour and the first texture coordinates.
 StaticVertexFormat& GetHaloVertexFormat();
+// The blit quad's format: position and the first texture coordinates.
+StaticVertexFormat& GetBlitQuadVertexFormat();
+// Shader warm-up's format: the first six channels.
+StaticVertexFormat& GetWarmUpVertexFormat();
 // Texture coordinate 4 as three floats in stream 0, for drawing with an instance stream.
 StaticVertexFormat& GetInstanceStreamVertexFormat();
 

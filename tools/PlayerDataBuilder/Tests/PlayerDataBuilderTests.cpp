@@ -19,6 +19,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -188,6 +189,10 @@ TEST_P(PlayerDataStartup, ThePlayerStartsOnTheDataAndFindsEveryValueTheBuilderSe
     EXPECT_EQ(build.m_GraphicsAPIs[1], 8);
 
     EXPECT_EQ(GetInputManager().GetAxes().size(), 18u);
+    // The script mapper is written for its slot and read back there (local id 5).
+    ScriptMapper* mapper = GetScriptMapperIfLoaded();
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_EQ(mapper->GetInstanceID(), GetPersistentManager().InstanceIDForPathAndLocalID("globalgamemanagers", 5));
 
     // The built-in rows this build has, at their local ids of the file that
     // start-up registers under the default resources' name.
