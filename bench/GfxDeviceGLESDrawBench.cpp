@@ -101,9 +101,9 @@ namespace
             vertices = device->CreateBuffer(&desc);
             const float corners[9] = {0.1f, 0.1f, 0, 0.12f, 0.1f, 0, 0.1f, 0.12f, 0};
             device->UpdateBuffer(vertices, corners, 0);
-            VertexChannelsInfo layout{};
-            layout.channels[0].SetDimension(3);
-            declaration = device->GetVertexDeclaration(&layout, 0);
+            VertexLayoutGLES layout{};
+            layout.channels[0].dimension = 3;
+            declaration = device->GetVertexDeclaration(reinterpret_cast<const VertexChannelsInfo*>(&layout), 0);
 
             for (int i = 0; i < kDraws; ++i)
             {

@@ -5,6 +5,7 @@
 #include "Classes/VezozAppController.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Utilities/EngineVersion.h"
 
@@ -108,4 +109,26 @@ void IosGLESResetContexts()
     s_MainGLContext = nullptr;
     s_SurfaceGLContext = nullptr;
     s_DefaultFramebuffer = IosGLESDefaultFramebuffer();
+}
+
+namespace
+{
+    // The shell made its context with the chosen API already.
+    bool CreateMasterContextFromShell(int32_t) { return IosGLESInitContext(); }
+    void DestroyMasterContextOfShell()
+    {
+        IosGLESReleaseDefaultFramebuffer();
+        IosGLESResetContexts();
+    }
+}
+
+void InstallGlesShellContextOps()
+{
+    GlesShellContextOps& ops = GetGlesShellContextOps();
+    ops.createMasterContext = &CreateMasterContextFromShell;
+    ops.makeMasterContextCurrent = &IosGLESMakeCurrent;
+    ops.clearCurrentContext = &IosGLESClearCurrent;
+    ops.destroyMasterContext = &DestroyMasterContextOfShell;
+    ops.presentFrame = &IosGLESPresent;
+    ops.contextNeedsRecreate = &IosGLESHandleInvalidState;
 }

@@ -50,3 +50,7 @@ typedef appshell::GLContext* (*IosGLESSurfaceContextQuery)();
 IosGLESSurfaceContextQuery SetIosGLESSurfaceContextQuery(IosGLESSurfaceContextQuery query);
 // Forgets the contexts taken (the end of the device, tests).
 void IosGLESResetContexts();
+
+// Hands the OpenGL ES device the operations above as its context operations
+// (the master context is the shell's; destroying it forgets the glue's).
+void InstallGlesShellContextOps();

@@ -12,6 +12,7 @@
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
 #include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
+#include "PlatformDependent/iPhonePlayer/GlesContextGlue.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -118,6 +119,7 @@ bool IosPlayerInitEngine(const char* bundlePath)
 
 bool IosPlayerInitGraphics()
 {
+    InstallGlesShellContextOps();
     if (InitGfxDevice() == nullptr)
         return FailStage("gfx device intialization failed");
     IosShellNotifyGfxInited();

@@ -7,13 +7,15 @@ size_t FindInChars(const char* text, size_t textLength, const char* needle, size
     if (position > textLength || needleLength > textLength - position)
         return (size_t)-1;
     const char first = needle[0];
-    const size_t last = textLength - needleLength;
-    for (size_t i = position; i <= last; ++i)
+    const char* const last = text + (textLength - needleLength);
+    // memchr finds the candidates far faster than a byte loop on long texts.
+    for (const char* at = text + position; at <= last; ++at)
     {
-        if (text[i] != first)
-            continue;
-        if (std::memcmp(text + i + 1, needle + 1, needleLength - 1) == 0)
-            return i;
+        at = static_cast<const char*>(std::memchr(at, first, (size_t)(last - at) + 1));
+        if (at == nullptr)
+            break;
+        if (std::memcmp(at + 1, needle + 1, needleLength - 1) == 0)
+            return (size_t)(at - text);
     }
     return (size_t)-1;
 }

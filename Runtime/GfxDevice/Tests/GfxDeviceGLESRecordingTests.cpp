@@ -293,11 +293,11 @@ namespace GfxDeviceGLESRecordingTestsFile
             desc.size = 4096;
             GfxBuffer* buffer = d->CreateBuffer(&desc);
             d->UpdateBuffer(buffer, nullptr, 0);
-            VertexChannelsInfo layout{};
+            VertexLayoutGLES layout{};
             for (int channel : c.channels)
             {
                 layout.channels[channel].offset = (uint8_t)(channel == 0 ? 0 : 12);
-                layout.channels[channel].SetDimension(channel == 0 ? 3 : 2);
+                layout.channels[channel].dimension = (uint8_t)(channel == 0 ? 3 : 2);
             }
             GfxVertexStream stream{buffer, 32};
             d.recorder.Clear();
@@ -342,11 +342,11 @@ namespace GfxDeviceGLESRecordingTestsFile
         desc.size = 256;
         GfxBuffer* vertices = d->CreateBuffer(&desc);
         d->UpdateBuffer(vertices, nullptr, 0);
-        VertexChannelsInfo layout{};
-        layout.channels[0].SetDimension(3);
+        VertexLayoutGLES layout{};
+        layout.channels[0].dimension = 3;
         layout.channels[3].offset = 12;
-        layout.channels[3].SetDimension(4);
-        VertexDeclaration* declaration = d->GetVertexDeclaration(&layout, 0);
+        layout.channels[3].dimension = 4;
+        VertexDeclaration* declaration = d->GetVertexDeclaration(reinterpret_cast<const VertexChannelsInfo*>(&layout), 0);
         ASSERT_NE(declaration, nullptr);
 
         // A program without text links nothing; it stands for one that is bound.

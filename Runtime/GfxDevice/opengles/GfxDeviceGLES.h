@@ -21,7 +21,6 @@
 #include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramGLSL.h"
 #include "Runtime/GfxDevice/opengles/StateCacheGLES.h"
-#include "Runtime/Graphics/Mesh/VertexData.h"
 
 struct GpuProgramParameters;
 
@@ -80,9 +79,23 @@ struct BufferGLES
 };
 inline BufferGLES* AsBufferGLES(GfxBuffer* buffer) { return reinterpret_cast<BufferGLES*>(buffer); }
 
+// The 14 channels of a vertex layout as the engine lays them out: stream,
+// byte offset, vertex format, dimension (low 4 bits); all zero = absent.
+struct VertexChannelGLES
+{
+    uint8_t stream, offset, format, dimension;
+    bool IsPresent() const { return stream != 0 || offset != 0 || format != 0 || dimension != 0; }
+};
+inline constexpr int kVertexChannelCountGLES = 14;
+struct VertexLayoutGLES
+{
+    VertexChannelGLES channels[kVertexChannelCountGLES];
+};
+static_assert(sizeof(VertexLayoutGLES) == 56, "the engine's 56 channel bytes");
+
 struct VertexDeclarationGLES
 {
-    VertexChannelsInfo channels;
+    VertexLayoutGLES channels;
 };
 inline VertexDeclarationGLES* AsDeclarationGLES(VertexDeclaration* declaration)
 {
@@ -94,7 +107,7 @@ inline VertexDeclarationGLES* AsDeclarationGLES(VertexDeclaration* declaration)
 // (but 0) are disabled. defaultStreamKind, when not 0, feeds channels that
 // name the stream one past the last from the device's default vertex data.
 // Returns the mask of bound locations.
-uint32_t BindVertexStreams(CallLayerGLES& layer, uint32_t channelMask, const VertexChannelsInfo& layout,
+uint32_t BindVertexStreams(CallLayerGLES& layer, uint32_t channelMask, const VertexLayoutGLES& layout,
                            const GfxVertexStream* streams, int32_t streamCount, uint32_t firstVertex,
                            int32_t defaultStreamKind, GfxDevice* device);
 

@@ -50,22 +50,22 @@ uint32_t PrimitiveCountForTopology(int32_t topology, uint32_t count)
     }
 }
 
-uint32_t BindVertexStreams(CallLayerGLES& layer, uint32_t channelMask, const VertexChannelsInfo& layout,
+uint32_t BindVertexStreams(CallLayerGLES& layer, uint32_t channelMask, const VertexLayoutGLES& layout,
                            const GfxVertexStream* streams, int32_t streamCount, uint32_t firstVertex,
                            int32_t defaultStreamKind, GfxDevice* device)
 {
     const int maximum = layer.Caps().gles.maxVertexAttributes;
     uint32_t bound = 0;
     int location = 0;
-    for (int channel = 0; channel < kVertexChannelCount && (1u << channel) <= channelMask; ++channel)
+    for (int channel = 0; channel < kVertexChannelCountGLES && (1u << channel) <= channelMask; ++channel)
     {
         if ((channelMask & (1u << channel)) == 0)
             continue;
-        const ChannelInfo& info = layout.channels[channel];
+        const VertexChannelGLES& info = layout.channels[channel];
         const int stream = info.stream;
         GfxBuffer* source = nullptr;
         uint32_t stride = 0;
-        if (info.IsValid() && stream <= streamCount)
+        if (info.IsPresent() && stream <= streamCount)
         {
             if (stream < streamCount)
             {
@@ -80,7 +80,7 @@ uint32_t BindVertexStreams(CallLayerGLES& layer, uint32_t channelMask, const Ver
         {
             if (location < maximum)
             {
-                layer.SetVertexAttribute(location, buffer->buffer->GetName(), info.format, (int)info.GetDimension(), (int)stride,
+                layer.SetVertexAttribute(location, buffer->buffer->GetName(), info.format, (int)(info.dimension & 15u), (int)stride,
                                          (uint64_t)info.offset + (uint64_t)stride * firstVertex);
                 bound |= 1u << location;
             }
@@ -508,7 +508,7 @@ VertexDeclaration* GfxDeviceGLES::CreateVertexDeclaration(const VertexChannelsIn
     if (channels == nullptr)
         return nullptr;
     VertexDeclarationGLES* declaration = NewGLESObject<VertexDeclarationGLES>();
-    declaration->channels = *channels;
+    std::memcpy(&declaration->channels, channels, sizeof(VertexLayoutGLES));
     m_Declarations.push_back(declaration);
     return reinterpret_cast<VertexDeclaration*>(declaration);
 }

@@ -93,10 +93,12 @@ void SplitGlslStages(const core::string& source, core::string stages[kGlslStageS
     {
         // A section of whitespace alone stays absent: the shared text would
         // otherwise make a stage of it.
-        bool blank = true;
-        for (char c : stages[s])
-            blank = blank && IsTrimmed(c);
-        if (blank)
+        const char* text = stages[s].c_str();
+        const size_t length = stages[s].size();
+        size_t first = 0;
+        while (first < length && IsTrimmed(text[first]))
+            ++first;
+        if (first == length)
             stages[s].clear();
         if (stages[s].size() > 2)
             stages[s].insert(0, remaining);
@@ -261,12 +263,24 @@ const GlslVertexAttributeName& GetGlslVertexAttributeName(int32_t index)
 uint32_t ScanVertexAttributes(const core::string& text, int32_t maxAttributes, dynamic_array<GlslAttributeLocation>& out,
                               bool& overflow)
 {
+    // Every name starts "_gles" or "in_": one pass per family marks the
+    // names that occur, as thirty searches of the whole text would.
+    bool present[kGlslVertexAttributeNameCount] = {};
+    for (const char* family : {"_gles", "in_"})
+    {
+        const size_t familyLength = std::strlen(family);
+        for (size_t at = text.find(family); at != core::string::npos; at = text.find(family, at + 1))
+            for (int32_t i = 0; i < kGlslVertexAttributeNameCount; ++i)
+                present[i] = present[i] || (std::strncmp(kAttributeNames[i].name, family, familyLength) == 0 &&
+                                            At(text, at, kAttributeNames[i].name));
+    }
+
     overflow = false;
     uint32_t mask = 0;
     int32_t location = 0;
     for (int32_t i = 0; i < kGlslVertexAttributeNameCount; ++i)
     {
-        if (text.find(kAttributeNames[i].name) == core::string::npos)
+        if (!present[i])
             continue;
         if (location >= maxAttributes)
         {

@@ -198,6 +198,52 @@ namespace GfxDeviceGLESOnMesaTestsFile
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
     }
 
+    // Counts the calls that a repeated draw must not make, passing them on.
+    struct CallCounter
+    {
+        static inline int uniforms = 0, programs = 0, states = 0, draws = 0;
+        static inline decltype(GlesApi::glUniform4fv) uniform4fv = nullptr;
+        static inline decltype(GlesApi::glUniformMatrix4fv) uniformMatrix4fv = nullptr;
+        static inline decltype(GlesApi::glUseProgram) useProgram = nullptr;
+        static inline decltype(GlesApi::glEnable) enable = nullptr;
+        static inline decltype(GlesApi::glDisable) disable = nullptr;
+        static inline decltype(GlesApi::glVertexAttribPointer) vertexAttribPointer = nullptr;
+        static inline decltype(GlesApi::glDrawArrays) drawArrays = nullptr;
+
+        explicit CallCounter(GlesApi& api) : m_Api(api)
+        {
+            uniforms = programs = states = draws = 0;
+            uniform4fv = api.glUniform4fv;
+            uniformMatrix4fv = api.glUniformMatrix4fv;
+            useProgram = api.glUseProgram;
+            enable = api.glEnable;
+            disable = api.glDisable;
+            vertexAttribPointer = api.glVertexAttribPointer;
+            drawArrays = api.glDrawArrays;
+            api.glUniform4fv = [](GLint l, GLsizei n, const GLfloat* v) { ++uniforms; uniform4fv(l, n, v); };
+            api.glUniformMatrix4fv = [](GLint l, GLsizei n, GLboolean t, const GLfloat* v) { ++uniforms; uniformMatrix4fv(l, n, t, v); };
+            api.glUseProgram = [](GLuint p) { ++programs; useProgram(p); };
+            api.glEnable = [](GLenum c) { ++states; enable(c); };
+            api.glDisable = [](GLenum c) { ++states; disable(c); };
+            api.glVertexAttribPointer = [](GLuint i, GLint n, GLenum t, GLboolean z, GLsizei st, const void* p) {
+                ++states;
+                vertexAttribPointer(i, n, t, z, st, p);
+            };
+            api.glDrawArrays = [](GLenum m, GLint f, GLsizei n) { ++draws; drawArrays(m, f, n); };
+        }
+        ~CallCounter()
+        {
+            m_Api.glUniform4fv = uniform4fv;
+            m_Api.glUniformMatrix4fv = uniformMatrix4fv;
+            m_Api.glUseProgram = useProgram;
+            m_Api.glEnable = enable;
+            m_Api.glDisable = disable;
+            m_Api.glVertexAttribPointer = vertexAttribPointer;
+            m_Api.glDrawArrays = drawArrays;
+        }
+        GlesApi& m_Api;
+    };
+
     TEST(GfxDeviceGLESOnMesa, TriangleReadsBackAsComputed)
     {
         EnsureShaderVocabulary();
@@ -250,10 +296,10 @@ namespace GfxDeviceGLESOnMesaTestsFile
                 std::memcpy(&data[v][3], kColors[v], sizeof(kColors[v]));
             }
             d->UpdateBuffer(vertices, data, 0);
-            VertexChannelsInfo layout{};
-            layout.channels[0].SetDimension(3);
+            VertexLayoutGLES layout{};
+            layout.channels[0].dimension = 3;
             layout.channels[3].offset = 12;
-            layout.channels[3].SetDimension(4);
+            layout.channels[3].dimension = 4;
 
             d->BeginFrame();
             d->SetViewport(RectInt(0, 0, kSize, kSize));
@@ -277,7 +323,16 @@ namespace GfxDeviceGLESOnMesaTestsFile
             const GfxVertexStream stream{vertices, 28};
             GfxDrawRange range;
             range.vertexCount = 3;
-            d->DrawBuffers(nullptr, 0, &stream, 1, &range, 1, d->GetVertexDeclaration(&layout, 0));
+            d->DrawBuffers(nullptr, 0, &stream, 1, &range, 1, d->GetVertexDeclaration(reinterpret_cast<const VertexChannelsInfo*>(&layout), 0));
+            {
+                // Nothing changed: the second draw is the draw call alone.
+                CallCounter counter(gl);
+                d->DrawBuffers(nullptr, 0, &stream, 1, &range, 1, d->GetVertexDeclaration(reinterpret_cast<const VertexChannelsInfo*>(&layout), 0));
+                EXPECT_EQ(CallCounter::draws, 1) << c.name;
+                EXPECT_EQ(CallCounter::uniforms, 0) << c.name;
+                EXPECT_EQ(CallCounter::programs, 0) << c.name;
+                EXPECT_EQ(CallCounter::states, 0) << c.name;
+            }
             d->EndFrame();
 
             std::vector<uint8_t> pixels((size_t)kSize * kSize * 4);
@@ -326,8 +381,8 @@ namespace GfxDeviceGLESOnMesaTestsFile
                 WritePng(std::string("GfxDeviceGLESTriangle_") + c.name + ".png", pixels);
                 WritePng(std::string("GfxDeviceGLESTriangle_") + c.name + "_difference.png", difference);
             }
-            EXPECT_EQ(d->GetFrameStats().drawCalls, 1u);
-            EXPECT_EQ(d->GetFrameStats().triangles, 1u);
+            EXPECT_EQ(d->GetFrameStats().drawCalls, 2u);
+            EXPECT_EQ(d->GetFrameStats().triangles, 2u);
 
             d->DestroyGpuProgram(program);
             DestroyGpuProgramParametersHolder(record);

@@ -31,7 +31,8 @@ struct MesaProgramLayer
     ConsoleCapture console;
     ContextTableGLES contexts;
 
-    explicit MesaProgramLayer(GLContextLevel level = 2)
+    explicit MesaProgramLayer(GLContextLevel level = 2, int major = 3, int minor = 2)
+        : context(major, minor)
     {
         EnsureShaderVocabulary();
         if (!context.Ok())
@@ -77,13 +78,36 @@ struct Made
     }
 };
 
-// Records what a program hands the device.
+// Records what a program hands the device; its constant buffers are slots
+// in the order asked for.
 struct DeviceDouble : GlslProgramDeviceGLES
 {
-    int32_t FindProgramConstantBuffer(uint64_t) override { return -1; }
-    void BindProgramConstantBuffer(int32_t, int32_t) override {}
-    void WriteProgramConstantBuffer(int32_t, uint32_t, const void*, uint32_t) override {}
-    void SetProgramTextures(int32_t, const GfxTextureBinding*) override {}
+    struct Write
+    {
+        int32_t slot;
+        uint32_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint64_t> buffers;
+    std::vector<std::pair<int32_t, int32_t>> bindings;
+    std::vector<Write> writes;
+    int32_t textures = 0;
+
+    int32_t FindProgramConstantBuffer(uint64_t key) override
+    {
+        auto it = std::find(buffers.begin(), buffers.end(), key);
+        if (it != buffers.end())
+            return (int32_t)(it - buffers.begin());
+        buffers.push_back(key);
+        return (int32_t)buffers.size() - 1;
+    }
+    void BindProgramConstantBuffer(int32_t slot, int32_t binding) override { bindings.emplace_back(slot, binding); }
+    void WriteProgramConstantBuffer(int32_t slot, uint32_t offset, const void* data, uint32_t size) override
+    {
+        const uint8_t* b = static_cast<const uint8_t*>(data);
+        writes.push_back(Write{slot, offset, std::vector<uint8_t>(b, b + size)});
+    }
+    void SetProgramTextures(int32_t count, const GfxTextureBinding*) override { textures += count; }
     void BindProgramBuffer(uint32_t, int32_t, int32_t, int32_t) override {}
 };
 
@@ -106,6 +130,13 @@ struct Stream
             std::memcpy(&bits, &f, 4);
             Word(bits);
         }
+    }
+    void EndGroup() { Word(0xFFFF); }
+    void EndRest()
+    {
+        Word(0);           // textures
+        Word(0xFFFFFFFFu); // buffers
+        Word(0);           // samplers
     }
     void End(size_t buffers)
     {
@@ -278,6 +309,7 @@ TEST(GlslProgramOnMesa, InstancingSizesMakeSortedVariantsAndAFailedCompileLeaves
     ASSERT_NE(made.Value("_PerInstance"), nullptr);
     EXPECT_EQ(made.Value("_PerInstance")->arraySize, m.caps.gles.instancingArraySize) << "variant 0 takes the caps' size";
 
+    program.SetDebugName("Test/Instanced");
     for (int32_t size : {32, 8, 16, 8})
         program.BindForDraw(1, p, size);
     ASSERT_EQ(program.GetVariantCount(), 4u);
@@ -295,11 +327,173 @@ TEST(GlslProgramOnMesa, InstancingSizesMakeSortedVariantsAndAFailedCompileLeaves
     m.layer.api.glGetActiveUniform(program.GetVariant(3).program, 0, sizeof(name), nullptr, &arraySize, &type, name);
     EXPECT_EQ(arraySize, 32) << name;
     EXPECT_NE(program.GetVariant(3).locations[0], -1) << "found by name in the new program";
+    if (m.caps.gles.hasKhrDebugLabel)
+    {
+        char label[64] = {};
+        m.layer.GetObjectLabel(2, program.GetVariant(3).program, sizeof(label), label);
+        EXPECT_STREQ(label, "Test/Instanced") << "later variants take the label too";
+    }
 
     Made broken(m.layer, "#ifdef VERTEX\nthis is no GLSL\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n", "Test/Broken");
     EXPECT_FALSE(broken.program->IsSupported());
     EXPECT_EQ(broken.program->GetVariantCount(), 0u);
     EXPECT_EQ(m.console.Count("Note: Creation of internal variant of shader 'Test/Broken' failed.\n"), 1u);
+}
+
+TEST(GlslProgramOnMesa, ProgramsOfGlslES100BindTheirAttributesOnAnES2Context)
+{
+    MesaProgramLayer m(1, 2, 0);
+    ASSERT_CONTEXT(m);
+    const std::string text =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec4 _glesColor;\n"
+        "varying lowp vec4 c;\n"
+        "uniform highp mat4 vezoz_MatrixVP;\n"
+        "void main() { c = _glesColor; gl_Position = vezoz_MatrixVP * _glesVertex; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "varying lowp vec4 c;\n"
+        "void main() { gl_FragColor = c; }\n"
+        "#endif\n";
+    Made made(m.layer, text);
+    ASSERT_TRUE(made.program->IsSupported());
+    EXPECT_EQ(made.program->GetVertexChannelMask(), (1u << 0) | (1u << 3));
+    EXPECT_EQ(m.layer.api.glGetAttribLocation(made.program->GetGLProgram(), "_glesVertex"), 0);
+    EXPECT_EQ(m.layer.api.glGetAttribLocation(made.program->GetGLProgram(), "_glesColor"), 1);
+    EXPECT_EQ(made.Parameters().builtinMatrices[5].offset, m.layer.api.glGetUniformLocation(made.program->GetGLProgram(), "vezoz_MatrixVP"));
+    EXPECT_EQ(made.program->GetCurrentVariant()->builtinLocations[5], made.Parameters().builtinMatrices[5].offset);
+}
+
+TEST(GlslProgramOnMesa, UniformBlocksBecomeConstantBuffersWithStructArraysAndTakeTheirValues)
+{
+    MesaProgramLayer m;
+    ASSERT_CONTEXT(m);
+    const std::string text =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "struct Light { vec4 color; vec4 direction; };\n"
+        "layout(std140) uniform _PerFrame { vec3 _Sun; int _Mode; mat3 _Turn; ivec2 _Cells; Light _Lights[2]; };\n"
+        "void main() { gl_Position = in_POSITION0 + vec4(_Sun, float(_Mode)) + vec4(_Turn[1], float(_Cells.y))"
+        " + _Lights[1].direction + _Lights[0].color; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "precision mediump float;\n"
+        "uniform sampler2D _A;\n"
+        "uniform mediump sampler3D _B;\n"
+        "out vec4 color;\n"
+        "void main() { color = texture(_A, vec2(0.0)) + texture(_B, vec3(0.0)); }\n"
+        "#endif\n";
+    Made made(m.layer, text);
+    ASSERT_TRUE(made.program->IsSupported());
+    const GpuProgramParameters& p = made.Parameters();
+    ASSERT_EQ(p.constantBuffers.size(), 1u);
+    const GpuProgramParameters::ConstantBufferParameter& buffer = p.constantBuffers[0];
+    EXPECT_EQ(buffer.name, GetPropertyNameId("_PerFrame"));
+    EXPECT_EQ(buffer.bindPoint, 0);
+    EXPECT_EQ(buffer.size, 16 + 48 + 16 + 64);
+    ASSERT_EQ(buffer.structs.size(), 1u);
+    const GpuProgramParameters::StructParameter& lights = buffer.structs[0];
+    EXPECT_EQ(lights.name, GetPropertyNameId("_Lights"));
+    EXPECT_EQ(lights.offset, 80);
+    EXPECT_EQ(lights.stride, 32);
+    EXPECT_EQ(lights.arraySize, 2);
+    ASSERT_EQ(lights.members.size(), 2u);
+    for (const auto& member : lights.members)
+        EXPECT_EQ(member.offset, member.name == GetPropertyNameId("color") ? 0 : 16) << "relative to the element";
+    ASSERT_EQ(p.textures.size(), 2u);
+    EXPECT_EQ(p.textures[0].index, 0);
+    EXPECT_EQ(p.textures[1].index, 1);
+    EXPECT_EQ(p.textures[0].dimension + p.textures[1].dimension, 2 + 3);
+
+    // Values into the device's copy of the buffer, in the buffer's own forms.
+    auto index = [&](const char* name) {
+        for (size_t i = 0; i < buffer.values.size(); ++i)
+            if (buffer.values[i].name == GetPropertyNameId(name))
+                return i;
+        return (size_t)-1;
+    };
+    std::vector<float> m16(16);
+    for (int i = 0; i < 16; ++i)
+        m16[(size_t)i] = (float)i;
+    Stream s;
+    s.EndGroup();
+    s.Value(index("_Sun"), {1, 2, 3, 9});
+    s.Value(index("_Mode"), {-2.7f});
+    s.Value(index("_Cells"), {3.9f, -1.5f, 8, 8});
+    s.Value(index("_Turn"), m16);
+    s.EndGroup();
+    s.EndRest();
+    DeviceDouble device;
+    made.program->ApplyParameters(1, p, s.bytes, true, device);
+    ASSERT_EQ(device.buffers.size(), 1u);
+    EXPECT_EQ(device.buffers[0], ((uint64_t)(uint32_t)buffer.size << 32) | (uint32_t)buffer.name);
+    ASSERT_EQ(device.bindings.size(), 1u);
+    EXPECT_EQ(device.bindings[0], std::make_pair(0, 0));
+    auto written = [&](const char* name) -> const DeviceDouble::Write* {
+        for (const auto& w : device.writes)
+            if ((int32_t)w.offset == buffer.values[index(name)].index)
+                return &w;
+        return nullptr;
+    };
+    auto floats = [](const DeviceDouble::Write* w) {
+        std::vector<float> f(w->bytes.size() / 4);
+        std::memcpy(f.data(), w->bytes.data(), w->bytes.size());
+        return f;
+    };
+    auto ints = [](const DeviceDouble::Write* w) {
+        std::vector<int32_t> f(w->bytes.size() / 4);
+        std::memcpy(f.data(), w->bytes.data(), w->bytes.size());
+        return f;
+    };
+    ASSERT_NE(written("_Sun"), nullptr);
+    EXPECT_EQ(floats(written("_Sun")), (std::vector<float>{1, 2, 3})) << "one vector: its own columns";
+    ASSERT_NE(written("_Mode"), nullptr);
+    EXPECT_EQ(ints(written("_Mode")), (std::vector<int32_t>{-2}));
+    ASSERT_NE(written("_Cells"), nullptr);
+    EXPECT_EQ(ints(written("_Cells")), (std::vector<int32_t>{3, -1}));
+    ASSERT_NE(written("_Turn"), nullptr);
+    EXPECT_EQ(floats(written("_Turn")), (std::vector<float>{0, 1, 2, 4, 5, 6, 8, 9, 10}));
+    EXPECT_EQ(made.names.size(), 10u) << "the block, its four values, the struct array, its two members, the two textures";
+}
+
+TEST(GlslProgramOnMesa, StorageBlocksTakeTheirBindingsAndTheirCounters)
+{
+    MesaProgramLayer m(4);
+    ASSERT_CONTEXT(m);
+    const std::string text =
+        "#version 310 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "void main() { gl_Position = in_POSITION0; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "precision highp float;\n"
+        "layout(std430, binding = 2) buffer _Items { uint _ItemValues[]; };\n"
+        "layout(binding = 0, offset = 4) uniform atomic_uint _Items_counter;\n"
+        "layout(rgba8, binding = 1) writeonly uniform highp image2D _Target;\n"
+        "out vec4 color;\n"
+        "void main() { uint i = atomicCounterIncrement(_Items_counter); _ItemValues[i] = 1u;"
+        " imageStore(_Target, ivec2(0), vec4(1.0)); color = vec4(1.0); }\n"
+        "#endif\n";
+    Made made(m.layer, text);
+    ASSERT_TRUE(made.program->IsSupported());
+    const GpuProgramParameters& p = made.Parameters();
+    ASSERT_EQ(p.buffers.size(), 3u) << "two placeholders below binding 2";
+    for (int32_t binding = 0; binding < 2; ++binding)
+    {
+        EXPECT_EQ(p.buffers[(size_t)binding].index, 0);
+        EXPECT_EQ(p.buffers[(size_t)binding].first, -1);
+    }
+    const GpuProgramParameters::BufferParameter& items = p.buffers[2];
+    EXPECT_EQ(items.name, GetPropertyNameId("_Items"));
+    EXPECT_EQ(items.index, 2);
+    EXPECT_EQ(items.first, 0) << "the counter's buffer binding";
+    EXPECT_EQ(items.second, 4) << "and its offset";
+    ASSERT_EQ(p.randomWriteTextures.size(), 1u);
+    EXPECT_EQ(p.randomWriteTextures[0].name, GetPropertyNameId("_Target"));
+    EXPECT_EQ(p.randomWriteTextures[0].index, 1);
 }
 
 }  // namespace GlslProgramOnMesaTestsFile
