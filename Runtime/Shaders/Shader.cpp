@@ -459,8 +459,8 @@ void ProcessQueuedShaderChanges()
         if (kit == nullptr || kit == s_SharedErrorForm)
             continue;
         kit->RemoveUnsupportedSubShaders();
-        if (shader->GetShadowCasterPass() != nullptr)
-            shader->RefreshAfterParse();
+        if (shader->m_ShadowCasterPass != nullptr)
+            shader->m_ShadowCasterPass = FindShadowCasterPass(*kit, shader->m_ShadowCasterPassIndex);
         if (kit->GetSubShaderCount() == 0)
             s_ErrorSwitchQueue.push_back(s_RecheckQueue[i]);
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -580,7 +581,9 @@ ShaderKitShader* BuildShaderKitShader(const SerializedShader& serialized, std::v
     for (const SerializedShaderDependency& dependency : serialized.m_Dependencies)
         shader->dependencies.push_back(ShaderKitShader::Dependency{dependency.from, dependency.to});
 
-    ShaderPropertySheet* sheet = new ShaderPropertySheet(kMemShader);
+    // Released through its reference count, which frees it by its label.
+    ShaderPropertySheet* sheet = new (AllocateWithLabel(sizeof(ShaderPropertySheet), kMemShader, alignof(ShaderPropertySheet)))
+        ShaderPropertySheet(kMemShader);
     for (const SerializedProperty& prop : serialized.m_PropInfo.m_Props)
     {
         int32_t id = -1;

@@ -48,6 +48,11 @@ TEST(ShaderPassApply, DeviceCallsComeInTheirFixedOrder)
     referenceOnly.back() = "SetStencilReference";
     EXPECT_EQ(SecondApplication(test.device, FirstPass(shader), context, shader), referenceOnly);
     EXPECT_EQ(test.device.GetFrameStats().passChanges, 4u);
+
+    test.device.MakeMainThreadDevice();
+    std::vector<std::string> mainThread = referenceOnly;
+    mainThread[1] = "SetShadersMainThread";
+    EXPECT_EQ(SecondApplication(test.device, FirstPass(shader), context, shader), mainThread);
 }
 
 TEST(ShaderPassApply, StateValuesAreClampedIntoTheirRanges)
