@@ -94,6 +94,9 @@ struct ShaderFloatValue
     int32_t name = -1;
 };
 
+// Truncation toward zero, saturated at the int range (0 for NaN).
+int32_t TruncateShaderValue(float value);
+
 // The property lookups of one application.
 float ResolveShaderFloatValue(const ShaderFloatValue& value, const ShaderPropertySheet* material, const ShaderPropertySheet* context);
 

@@ -118,9 +118,9 @@ bool ShaderKitPass::IsSupported() const
     const ShaderPropertySheet* globals = GlobalShaderState::Get() != nullptr ? &GlobalShaderState::Get()->properties : nullptr;
     for (int rt = 0; rt < targets; ++rt)
     {
-        const int32_t op = std::clamp((int32_t)ResolveShaderFloatValue(state.blend[rt][ShaderKitPassState::kBlendOp], nullptr, globals), 0, 35);
+        const int32_t op = std::clamp(TruncateShaderValue(ResolveShaderFloatValue(state.blend[rt][ShaderKitPassState::kBlendOp], nullptr, globals)), 0, 35);
         const int32_t alphaOp =
-            std::clamp((int32_t)ResolveShaderFloatValue(state.blend[rt][ShaderKitPassState::kBlendOpAlpha], nullptr, globals), 0, 35);
+            std::clamp(TruncateShaderValue(ResolveShaderFloatValue(state.blend[rt][ShaderKitPassState::kBlendOpAlpha], nullptr, globals)), 0, 35);
         if ((op == 3 || op == 4 || alphaOp == 3 || alphaOp == 4) && !caps.hasBlendMinMax)
             return false;
         if (op >= 5 && op <= 20 && !caps.hasBlendLogicOps)
