@@ -393,11 +393,10 @@ int32_t ShaderKitPassState::SelectSubPrograms(Shader* owner, ShaderKitPass& pass
             return kShaderKitProgramsChosen;
     }
     ChooseErrorPrograms(out);
-    const int32_t id = owner != nullptr ? owner->GetInstanceID() : 0;
     if (errorResult == kShaderKitErrorPrograms)
-        GetShadersDrawnWithErrorShader().push_back(id);
+        Shader::QueueErrorShaderSwitch(owner);
     else
-        GetShadersWithSkippedPasses().push_back(id);
+        Shader::QueueSubShaderRecheck(owner);
     return errorResult;
 }
 
