@@ -141,7 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (listed)
         Names().erase(name);
     DestroySingleObject(shader);
-    GetShadersDrawnWithErrorShader().clear();
-    GetShadersWithSkippedPasses().clear();
+    ProcessQueuedShaderChanges();
     return 0;
 }

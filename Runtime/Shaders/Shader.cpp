@@ -137,8 +137,6 @@ namespace
     int32_t s_GlobalMaximumLOD = 2147483647;
     dynamic_array<int32_t> s_ErrorSwitchQueue(kMemShader);
     dynamic_array<int32_t> s_RecheckQueue(kMemShader);
-    std::vector<int32_t> s_DrawnWithErrorShader;
-    std::vector<int32_t> s_SkippedPasses;
     std::atomic<ShaderDestroyedHandler> s_ShaderDestroyed{nullptr};
 
     void NotifyShaderDestroyed(Shader* shader)
@@ -167,16 +165,6 @@ int32_t GetGlobalMaximumShaderLOD()
 void SetGlobalMaximumShaderLOD(int32_t lod)
 {
     s_GlobalMaximumLOD = lod;
-}
-
-std::vector<int32_t>& GetShadersDrawnWithErrorShader()
-{
-    return s_DrawnWithErrorShader;
-}
-
-std::vector<int32_t>& GetShadersWithSkippedPasses()
-{
-    return s_SkippedPasses;
 }
 
 void SetShaderDestroyedHandler(ShaderDestroyedHandler handler)
@@ -459,8 +447,8 @@ void ProcessQueuedShaderChanges()
         if (kit == nullptr || kit == s_SharedErrorForm)
             continue;
         kit->RemoveUnsupportedSubShaders();
-        if (shader->GetShadowCasterPass() != nullptr)
-            shader->RefreshAfterParse();
+        if (shader->m_ShadowCasterPass != nullptr)
+            shader->m_ShadowCasterPass = FindShadowCasterPass(*kit, shader->m_ShadowCasterPassIndex);
         if (kit->GetSubShaderCount() == 0)
             s_ErrorSwitchQueue.push_back(s_RecheckQueue[i]);
     }
@@ -498,8 +486,6 @@ void CleanupShaderGlobals()
     s_ClearShader = nullptr;
     s_ErrorSwitchQueue.clear();
     s_RecheckQueue.clear();
-    s_DrawnWithErrorShader.clear();
-    s_SkippedPasses.clear();
 }
 
 void Shader::ForgetSharedForm()

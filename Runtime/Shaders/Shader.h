@@ -118,7 +118,10 @@ public:
     // (players whose resources come from elsewhere, and tests).
     static void SetErrorShader(Shader* shader);
     static Shader* GetClearShader();
-    // The queues the pass application fills and ProcessQueuedShaderChanges empties.
+    // The queues the pass application fills and ProcessQueuedShaderChanges
+    // empties: a shader drawn with the error shader's programs is switched
+    // to the error form; one whose pass was skipped has its subshaders
+    // checked again.
     static void QueueErrorShaderSwitch(const Shader* shader);
     static void QueueSubShaderRecheck(const Shader* shader);
     static const dynamic_array<int32_t>& GetErrorSwitchQueue();
@@ -197,10 +200,6 @@ void SetGlobalMaximumShaderLOD(int32_t lod);
 void ProcessQueuedShaderChanges();
 void ReleaseErrorShaderForm();
 void CleanupShaderGlobals();
-// The shaders drawn with the error shader's programs, and those whose pass
-// was skipped (instance ids, appended by the pass application).
-std::vector<int32_t>& GetShadersDrawnWithErrorShader();
-std::vector<int32_t>& GetShadersWithSkippedPasses();
 // What every material does when a shader goes away or changes; the material
 // area installs it (null shader: all materials).
 typedef void (*ShaderDestroyedHandler)(Shader* shader);

@@ -9,6 +9,7 @@
 // subshaders (fallbacks, use passes); programs create their device programs
 // only when a variant is first drawn.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -93,6 +94,9 @@ struct ShaderFloatValue
     int32_t name = -1;
 };
 
+// Truncation toward zero, saturated at the int range (0 for NaN).
+int32_t TruncateShaderValue(float value);
+
 // The property lookups of one application.
 float ResolveShaderFloatValue(const ShaderFloatValue& value, const ShaderPropertySheet* material, const ShaderPropertySheet* context);
 
@@ -105,6 +109,9 @@ struct ShaderKitSubProgram : SubProgram
         int32_t second = -1;
     };
 
+    // Allocated under the shader memory label.
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer);
     ShaderKitSubProgram(const core::string& name, int32_t programType, const uint8_t* code, size_t codeSize,
                         dynamic_array<int32_t>* outputList, const ShaderKeywordSet& keywords);
     ~ShaderKitSubProgram() override;
@@ -145,6 +152,9 @@ void DestroyShaderKitSubProgram(ShaderKitSubProgram* subProgram);
 class ShaderKitProgram
 {
 public:
+    // Allocated under the shader memory label.
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer);
     ShaderKitProgram(int32_t reserve, int32_t stage);
     void AddRef() { ++m_RefCount; }
     // Destroys the program with its variants when the last reference goes.
@@ -280,6 +290,9 @@ private:
 class ShaderKitPass
 {
 public:
+    // Allocated under the shader memory label.
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer);
     explicit ShaderKitPass(ShaderKitPassKind kind);
     void AddRef() { ++m_RefCount; }
     void Release();
@@ -325,6 +338,9 @@ void SetGrabPassApplyFunction(GrabPassApplyFunction function);
 class ShaderKitSubShader
 {
 public:
+    // Allocated under the shader memory label.
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer);
     ShaderKitSubShader() = default;
     ~ShaderKitSubShader();
     ShaderKitSubShader(const ShaderKitSubShader&) = delete;
@@ -367,6 +383,9 @@ public:
         core::string to;
     };
 
+    // Allocated under the shader memory label.
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer);
     ShaderKitShader();
     ~ShaderKitShader();
     ShaderKitShader(const ShaderKitShader&) = delete;

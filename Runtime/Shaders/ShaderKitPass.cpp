@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/Shaders/SerializedShader.h"
@@ -18,24 +19,13 @@
 namespace
 {
     const uint32_t kStateHashSeed = 0x8F37154Bu;
-    // GlslGpuProgramGLES writes this kind; a fragment program of it cannot
-    // run without a vertex program.
-    const int32_t kGlslProgramKind = 6;
+    // A GLSL fragment program cannot run without a vertex program.
+    const int32_t kGlslProgramKind = kGpuProgramKindGLES;
     const int32_t kMaxSelectionRestarts = 10;
 
     std::atomic<GrabPassApplyFunction> s_GrabPassApply{nullptr};
 
-    int32_t Truncate(float value)
-    {
-        // Truncation toward zero, kept inside the int range.
-        if (!(value == value))
-            return 0;
-        if (value >= 2147483520.0f)
-            return INT32_MAX;
-        if (value <= -2147483648.0f)
-            return INT32_MIN;
-        return (int32_t)value;
-    }
+    int32_t Truncate(float value) { return TruncateShaderValue(value); }
 
     uint8_t Clamped(float value, int32_t low, int32_t high)
     {
@@ -69,6 +59,17 @@ namespace
         const GlobalShaderState* global = GlobalShaderState::Get();
         return global != nullptr ? &global->properties : nullptr;
     }
+}
+
+int32_t TruncateShaderValue(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return (int32_t)value;
 }
 
 float ResolveShaderFloatValue(const ShaderFloatValue& value, const ShaderPropertySheet* material, const ShaderPropertySheet* context)
@@ -392,11 +393,10 @@ int32_t ShaderKitPassState::SelectSubPrograms(Shader* owner, ShaderKitPass& pass
             return kShaderKitProgramsChosen;
     }
     ChooseErrorPrograms(out);
-    const int32_t id = owner != nullptr ? owner->GetInstanceID() : 0;
     if (errorResult == kShaderKitErrorPrograms)
-        GetShadersDrawnWithErrorShader().push_back(id);
+        Shader::QueueErrorShaderSwitch(owner);
     else
-        GetShadersWithSkippedPasses().push_back(id);
+        Shader::QueueSubShaderRecheck(owner);
     return errorResult;
 }
 

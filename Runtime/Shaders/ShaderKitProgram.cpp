@@ -4,6 +4,7 @@
 
 #include <xxhash.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/ShaderKit.h"
@@ -44,6 +45,16 @@ namespace
         return matched - 16 * extra;
     }
 }
+
+#define VZ_SHADER_LABELLED_NEW(Class)                                                     \
+    void* Class::operator new(size_t size) { return AllocateWithLabel(size, kMemShader); } \
+    void Class::operator delete(void* pointer) { FreeWithLabel(pointer, kMemShader); }
+VZ_SHADER_LABELLED_NEW(ShaderKitSubProgram)
+VZ_SHADER_LABELLED_NEW(ShaderKitProgram)
+VZ_SHADER_LABELLED_NEW(ShaderKitPass)
+VZ_SHADER_LABELLED_NEW(ShaderKitSubShader)
+VZ_SHADER_LABELLED_NEW(ShaderKitShader)
+#undef VZ_SHADER_LABELLED_NEW
 
 // Variants.
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -118,9 +119,9 @@ bool ShaderKitPass::IsSupported() const
     const ShaderPropertySheet* globals = GlobalShaderState::Get() != nullptr ? &GlobalShaderState::Get()->properties : nullptr;
     for (int rt = 0; rt < targets; ++rt)
     {
-        const int32_t op = std::clamp((int32_t)ResolveShaderFloatValue(state.blend[rt][ShaderKitPassState::kBlendOp], nullptr, globals), 0, 35);
+        const int32_t op = std::clamp(TruncateShaderValue(ResolveShaderFloatValue(state.blend[rt][ShaderKitPassState::kBlendOp], nullptr, globals)), 0, 35);
         const int32_t alphaOp =
-            std::clamp((int32_t)ResolveShaderFloatValue(state.blend[rt][ShaderKitPassState::kBlendOpAlpha], nullptr, globals), 0, 35);
+            std::clamp(TruncateShaderValue(ResolveShaderFloatValue(state.blend[rt][ShaderKitPassState::kBlendOpAlpha], nullptr, globals)), 0, 35);
         if ((op == 3 || op == 4 || alphaOp == 3 || alphaOp == 4) && !caps.hasBlendMinMax)
             return false;
         if (op >= 5 && op <= 20 && !caps.hasBlendLogicOps)
@@ -583,7 +584,9 @@ ShaderKitShader* BuildShaderKitShader(const SerializedShader& serialized, std::v
     for (const SerializedShaderDependency& dependency : serialized.m_Dependencies)
         shader->dependencies.push_back(ShaderKitShader::Dependency{dependency.from, dependency.to});
 
-    ShaderPropertySheet* sheet = new ShaderPropertySheet(kMemShader);
+    // Released through its reference count, which frees it by its label.
+    ShaderPropertySheet* sheet = new (AllocateWithLabel(sizeof(ShaderPropertySheet), kMemShader, alignof(ShaderPropertySheet)))
+        ShaderPropertySheet(kMemShader);
     for (const SerializedProperty& prop : serialized.m_PropInfo.m_Props)
     {
         int32_t id = -1;

@@ -78,6 +78,15 @@ namespace ShaderKitFixtures
             RecordingGfxDevice::SetStencilState(s, reference);
             lastStencil = s;
         }
+        // A device that takes its programs on the main thread.
+        void MakeMainThreadDevice() { SetThreadable(false); }
+        void SetShadersMainThread(GpuProgram* const* programs, const GpuProgramParameters* const* parameters) override
+        {
+            if (IsThreadable())
+                RecordingGfxDevice::SetShadersMainThread(programs, parameters);
+            else if (recording)
+                calls.push_back(Call{62, "SetShadersMainThread", ""});
+        }
         const GfxBlendState& BoundBlend() const { return *reinterpret_cast<const GfxBlendState*>(lastBlend); }
         const GfxDepthState& BoundDepth() const { return *reinterpret_cast<const GfxDepthState*>(lastDepth); }
         const GfxStencilState& BoundStencil() const { return *reinterpret_cast<const GfxStencilState*>(lastStencil); }

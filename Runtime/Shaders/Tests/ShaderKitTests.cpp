@@ -140,6 +140,24 @@ TEST(ShaderKitConstruction, FallbacksUsePassesAndTheirMessages)
     EXPECT_TRUE(fallbackKit->GetSubShader(1).fromFallback);
     EXPECT_EQ(fallbackKit->GetSubShader(1).GetPass(0), NameTable()["Name/With"]->GetShaderKitShader()->GetSubShader(0).GetPass(0));
 
+    // A baked shader finds its use-pass shader among its stored dependencies only.
+    SetShaderNameLookup(nullptr);
+    Shader* baked = CreateObjectOfType<Shader>(kMemShader);
+    SerializedShader bakedRecord = ShaderRecord("Test/Baked", {SubShader({use})});
+    baked->SetParsedForm(std::unique_ptr<SerializedShader>(new SerializedShader(bakedRecord)));
+    baked->SetShaderIsBaked(true);
+    baked->GetDependencies().push_back(PPtr<Shader>(NameTable()["Name/With"]));
+    NameTable()["Test/Baked"] = baked;
+    baked->PostLoadAssetWork();
+    EXPECT_STREQ(baked->GetName(), "Test/Baked") << "the serialized name before awakening";
+    baked->AwakeFromLoad();
+    EXPECT_EQ(baked->GetParsedForm(), nullptr) << "the serialized form is released";
+    EXPECT_STREQ(baked->GetName(), "Test/Baked");
+    ASSERT_EQ(baked->GetShaderKitShader()->GetSubShaderCount(), 1);
+    EXPECT_EQ(baked->GetShaderKitShader()->GetSubShader(0).GetPassCount(), 2);
+    EXPECT_EQ(baked->GetDependencies().size(), 1u);
+    SetShaderNameLookup(&LookUp);
+
     // A fallback that names the shader itself is no fallback.
     ConsoleCapture quiet;
     LoadShader(ShaderRecord("Test/Self", {SubShader({Pass("P", "ALWAYS")})}, "Test/Self"));

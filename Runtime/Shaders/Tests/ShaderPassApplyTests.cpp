@@ -48,6 +48,11 @@ TEST(ShaderPassApply, DeviceCallsComeInTheirFixedOrder)
     referenceOnly.back() = "SetStencilReference";
     EXPECT_EQ(SecondApplication(test.device, FirstPass(shader), context, shader), referenceOnly);
     EXPECT_EQ(test.device.GetFrameStats().passChanges, 4u);
+
+    test.device.MakeMainThreadDevice();
+    std::vector<std::string> mainThread = referenceOnly;
+    mainThread[1] = "SetShadersMainThread";
+    EXPECT_EQ(SecondApplication(test.device, FirstPass(shader), context, shader), mainThread);
 }
 
 TEST(ShaderPassApply, StateValuesAreClampedIntoTheirRanges)
@@ -198,12 +203,12 @@ TEST(ShaderPassApply, FailedVariantsGiveWayToTheNextBestThenToTheErrorShader)
     SerializedPass broken = Pass("P", "ALWAYS");
     broken.m_Programs[1].m_SubPrograms[0] = Variant(0);
     Shader* hopeless = LoadShader(ShaderRecord("Test/Hopeless", {SubShader({broken})}));
-    GetShadersWithSkippedPasses().clear();
     ShaderKitPass& hopelessPass = FirstPass(hopeless);
     EXPECT_EQ(hopelessPass.state.SelectSubPrograms(hopeless, hopelessPass, programs, context), kShaderKitSkipPass);
     ASSERT_NE(programs[1], nullptr);
     EXPECT_EQ(static_cast<RecordingGpuProgram*>(programs[1]->gpuProgram)->source, "error");
-    EXPECT_EQ(GetShadersWithSkippedPasses(), std::vector<int32_t>{hopeless->GetInstanceID()});
+    ASSERT_EQ(Shader::GetRecheckQueue().size(), 1u);
+    EXPECT_EQ(Shader::GetRecheckQueue()[0], hopeless->GetInstanceID());
     EXPECT_TRUE(hopelessPass.state.programBroken);
 
     Shader* skipped = LoadShader(ShaderRecord("Test/Skipped", {SubShader({broken})}));
@@ -215,6 +220,12 @@ TEST(ShaderPassApply, FailedVariantsGiveWayToTheNextBestThenToTheErrorShader)
     EXPECT_EQ(names.front(), "IncrementSetPassCount");
     EXPECT_EQ(std::count(names.begin(), names.end(), std::string("SetBlendState")), 0) << "a skipped pass binds nothing";
     EXPECT_EQ(std::count(names.begin(), names.end(), std::string("SetShadersOnRenderThread")), 0);
+
+    // Between frames the re-checks find no subshader left: both take the error form.
+    ProcessQueuedShaderChanges();
+    EXPECT_FALSE(hopeless->IsSupported());
+    EXPECT_FALSE(skipped->IsSupported());
+    EXPECT_TRUE(shader->IsSupported());
 }
 
 }
