@@ -68,6 +68,7 @@
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ManagedValueTypeSizes.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Graphics/MaterialTextureAccess.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -166,9 +167,11 @@ namespace
         InstallTextureQualityTargets();
         InstallSharedTextureDataRelease();
         InstallMaterialHooks();
+        SetMaterialTextureAccess(GetTextureAccessForMaterials());
     }
     void RemoveEngineHooks()
     {
+        SetMaterialTextureAccess(nullptr);
         RemoveMaterialHooks();
         RemoveSharedTextureDataRelease();
         RemoveTextureQualityTargets();

@@ -13,7 +13,7 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderKit.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/ShaderVariantWarmUp.h"
+#include "Runtime/Graphics/ShaderVariantWarmUp.h"
 
 namespace MaterialPassTestsFile
 {
