@@ -76,6 +76,7 @@
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ManagedValueTypeSizes.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Graphics/MaterialTextureAccess.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -181,9 +182,11 @@ namespace
         InstallSharedTextureDataRelease();
         InstallGLESFormatServices();
         InstallMaterialHooks();
+        SetMaterialTextureAccess(GetTextureAccessForMaterials());
     }
     void RemoveEngineHooks()
     {
+        SetMaterialTextureAccess(nullptr);
         RemoveMaterialHooks();
         RemoveGLESFormatServices();
         RemoveSharedTextureDataRelease();

@@ -6,7 +6,6 @@
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -37,7 +36,8 @@ namespace
 
     Texture* ResolveTexture(InstanceID id)
     {
-        return id == 0 ? nullptr : static_cast<Texture*>(PPtrResolveChecked(id, Texture::GetTypeStatic()));
+        const MaterialTextureAccess* access = GetMaterialTextureAccess();
+        return id == 0 || access == nullptr ? nullptr : access->resolve(id);
     }
 
     template<class T>
@@ -344,7 +344,7 @@ void Material::BuildShaderProperties()
     // Copied: setting a texture may touch the shader's map through a reload.
     const SerializedMap<core::string, ShaderTexturePPtr> fixed = shader->GetNonModifiableTextures();
     for (const auto& entry : fixed)
-        SetTexture(GetPropertyNameId(entry.first.c_str()), ResolveTexture(entry.second.GetInstanceID()));
+        SetTexture(GetPropertyNameId(entry.first.c_str()), ResolveTexture(entry.second.GetInstanceID()) != nullptr ? entry.second.GetInstanceID() : 0);
 }
 
 void Material::UpdateHashes()
@@ -480,20 +480,20 @@ void Material::SetMatrixArray(int32_t name, const Matrix4x4f* values, int32_t co
     OnPropertyChanged(name);
 }
 
-void Material::SetTexture(int32_t name, Texture* texture)
+void Material::SetTexture(int32_t name, InstanceID texture)
 {
     BuildIfNeeded();
     EnsureSharedData();
     UnshareMaterialData();
     auto it = m_SavedProperties.m_TexEnvs.find(name);
     if (it != m_SavedProperties.m_TexEnvs.end())
-        it->second.m_Texture.SetInstanceID(texture != nullptr ? texture->GetInstanceID() : 0);
+        it->second.m_Texture.SetInstanceID(texture);
     Shader* shader = ResolveShader();
     if (shader != nullptr && DefaultPropertiesOf(shader) != nullptr)
     {
         MarkDirty(true, false);
         SheetTextureSource source;
-        const bool resolved = texture != nullptr && FillSheetTextureSource(texture->GetInstanceID(), source);
+        const bool resolved = texture != 0 && FillSheetTextureSource(texture, source);
         m_Shared->properties.SetTexture(ShaderTexturePropertyName(name), resolved ? &source : nullptr);
     }
     OnPropertyChanged(name);

@@ -126,7 +126,8 @@ public:
     void SetFloatArray(int32_t name, const float* values, int32_t count);
     void SetVectorArray(int32_t name, const Vector4f* values, int32_t count);
     void SetMatrixArray(int32_t name, const Matrix4x4f* values, int32_t count);
-    void SetTexture(int32_t name, Texture* texture);
+    // By the texture's instance id (0 for none).
+    void SetTexture(int32_t name, InstanceID texture);
     void SetTextureScaleOffset(int32_t name, const Vector2f& scale, const Vector2f& offset);
     void SetTextureScaleOffsetComponent(int32_t name, int32_t component, float value);
 

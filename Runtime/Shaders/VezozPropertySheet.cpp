@@ -1,33 +1,37 @@
 #include "Runtime/Shaders/VezozPropertySheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
+namespace
+{
+    std::atomic<const MaterialTextureAccess*> s_TextureAccess{nullptr};
+}
+
+void SetMaterialTextureAccess(const MaterialTextureAccess* access)
+{
+    s_TextureAccess.store(access, std::memory_order_release);
+}
+
+const MaterialTextureAccess* GetMaterialTextureAccess()
+{
+    return s_TextureAccess.load(std::memory_order_acquire);
+}
+
 bool FillSheetTextureSource(InstanceID textureId, SheetTextureSource& source)
 {
-    if (textureId == 0)
+    const MaterialTextureAccess* access = GetMaterialTextureAccess();
+    if (textureId == 0 || access == nullptr)
         return false;
-    Texture* texture = static_cast<Texture*>(PPtrResolveChecked(textureId, Texture::GetTypeStatic()));
+    Texture* texture = access->resolve(textureId);
     if (texture == nullptr)
         return false;
     source = SheetTextureSource();
-    source.textureId = (int32_t)texture->GetTextureID().m_ID;
-    source.samplingTextureId = source.textureId;
-    source.dimension = texture->GetDimension();
-    source.bindsMultisampled = texture->IsBoundMultisampled();
-    const Vector2f texel = texture->GetTexelSize();
-    source.texelWidth = texel.x;
-    source.texelHeight = texel.y;
-    source.gpuWidth = texture->GetGPUWidth();
-    source.gpuHeight = texture->GetGPUHeight();
-    source.dataWidth = texture->GetDataWidth();
-    source.dataHeight = texture->GetDataHeight();
-    source.usageMode = texture->GetUsageMode();
-    source.colorSpace = texture->GetActiveTextureColorSpace();
+    access->describe(*texture, source);
     return true;
 }
 

@@ -43,6 +43,19 @@ struct VezozTexEnv
     }
 };
 
+class Texture;
+
+// What the texture area lends materials (installed with the engine's hooks):
+// the live texture an id names (null when none) and what a sheet needs to
+// bind it.
+struct MaterialTextureAccess
+{
+    Texture* (*resolve)(InstanceID id);
+    void (*describe)(Texture& texture, SheetTextureSource& source);
+};
+void SetMaterialTextureAccess(const MaterialTextureAccess* access);
+const MaterialTextureAccess* GetMaterialTextureAccess();
+
 // Resolves a texture reference into what a sheet needs to bind it; false when
 // the reference names no live texture.
 bool FillSheetTextureSource(InstanceID textureId, SheetTextureSource& source);

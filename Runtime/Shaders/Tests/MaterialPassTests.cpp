@@ -9,11 +9,12 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderKit.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/ShaderVariantWarmUp.h"
+#include "Runtime/Graphics/ShaderVariantWarmUp.h"
 
 namespace MaterialPassTestsFile
 {
@@ -61,6 +62,11 @@ namespace
         for (float& v : color.m_DefValue)
             v = 1.0f;
         serialized->m_PropInfo.m_Props.push_back(color);
+        SerializedProperty texture;
+        texture.m_Name = "_MainTex";
+        texture.m_Type = 4;
+        texture.m_DefTexture.m_DefaultName = "white";
+        serialized->m_PropInfo.m_Props.push_back(texture);
         SerializedPass pass;
         pass.m_ProgramMask = (1u << kShaderKitVertexStage) | (1u << kShaderKitFragmentStage);
         for (int stage : {(int)kShaderKitVertexStage, (int)kShaderKitFragmentStage})
@@ -111,6 +117,36 @@ namespace
         DestroySingleObject(material);
         DestroySingleObject(shader);
     }
+    TEST(MaterialPass, TexturesReachTheSheetThroughTheTextureArea)
+    {
+        ValueDevice device;
+        CurrentDevice current(device);
+        Shader* shader = CreateObjectOfType<Shader>(kMemShader);
+        shader->SetParsedForm(ColorShader());
+        shader->AwakeFromLoad();
+        Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
+        ASSERT_TRUE(texture->InitTexture(8, 4, 4, 0, 1, 1));
+        Material* material = Material::CreateMaterial(shader, 0);
+        const int32_t mainTex = GetPropertyNameId("_MainTex");
+        material->SetTexture(mainTex, texture->GetInstanceID());
+        EXPECT_EQ(material->GetTexture(mainTex), texture);
+        EXPECT_EQ(material->GetSavedProperties().m_TexEnvs[mainTex].m_Texture.GetInstanceID(), texture->GetInstanceID());
+        const ShaderPropertySheet& sheet = material->GetProperties();
+        const SheetTextureValue& value = sheet.GetTextureValue(sheet.FindProperty(mainTex));
+        EXPECT_EQ(value.dimension, kTexDim2D);
+        const Vector4f texel = sheet.GetVector(sheet.FindVectorIndex(GetPropertyNameId("_MainTex_TexelSize")));
+        EXPECT_EQ(texel.x, 0.125f);
+        EXPECT_EQ(texel.w, 4.0f);
+
+        // A copy of the material binds the same texture.
+        Material* copy = Material::CreateMaterialCopy(*material, 0);
+        EXPECT_EQ(copy->GetTexture(mainTex), texture);
+        DestroySingleObject(copy);
+        DestroySingleObject(material);
+        DestroySingleObject(texture);
+        DestroySingleObject(shader);
+    }
+
     // A GLES device with plain-memory buffers that counts draws.
     class DrawingDevice : public ValueDevice
     {

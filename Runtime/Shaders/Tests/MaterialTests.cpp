@@ -128,22 +128,11 @@ namespace
     dynamic_array<uint8_t> WriteBinary(Material& material)
     {
         dynamic_array<uint8_t> data;
-        MemoryCacheWriter sink(data);
-        BinaryWriteVisitor writer;
-        writer.GetCachedWriter().Begin(&sink);
-        material.TransferBinaryWrite(writer);
-        writer.GetCachedWriter().End();
+        WriteObjectToBuffer(material, data);
         return data;
     }
 
-    void ReadBinary(Material& material, const dynamic_array<uint8_t>& data)
-    {
-        MemoryCacheReader source(data);
-        BinaryReadVisitor reader;
-        reader.Begin(&source, 0, data.size());
-        material.TransferBinaryRead(reader);
-        reader.End();
-    }
+    void ReadBinary(Material& material, const dynamic_array<uint8_t>& data) { ReadObjectFromBuffer(material, data); }
 
     void ReadTypeTree(Material& material, const TypeTree& tree, const dynamic_array<uint8_t>& data)
     {

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/ShaderVariantWarmUp.h"
+#include "Runtime/Graphics/ShaderVariantWarmUp.h"
 
 #include <cstring>
 

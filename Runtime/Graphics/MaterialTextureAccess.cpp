@@ -1,0 +1,38 @@
+#include "Runtime/Graphics/MaterialTextureAccess.h"
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/VezozPropertySheet.h"
+
+namespace
+{
+    Texture* Resolve(InstanceID id)
+    {
+        return static_cast<Texture*>(PPtrResolveChecked(id, Texture::GetTypeStatic()));
+    }
+
+    void Describe(Texture& texture, SheetTextureSource& source)
+    {
+        source.textureId = (int32_t)texture.GetTextureID().m_ID;
+        source.samplingTextureId = source.textureId;
+        source.dimension = texture.GetDimension();
+        source.bindsMultisampled = texture.IsBoundMultisampled();
+        const Vector2f texel = texture.GetTexelSize();
+        source.texelWidth = texel.x;
+        source.texelHeight = texel.y;
+        source.gpuWidth = texture.GetGPUWidth();
+        source.gpuHeight = texture.GetGPUHeight();
+        source.dataWidth = texture.GetDataWidth();
+        source.dataHeight = texture.GetDataHeight();
+        source.usageMode = texture.GetUsageMode();
+        source.colorSpace = texture.GetActiveTextureColorSpace();
+    }
+
+    const MaterialTextureAccess kAccess = {&Resolve, &Describe};
+}
+
+const MaterialTextureAccess* GetTextureAccessForMaterials()
+{
+    return &kAccess;
+}
