@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Renderer.h"
 
+#include <atomic>
 #include <unordered_map>
 
 #include "Runtime/2D/Common/SortingGroupManager.h"
@@ -28,7 +29,8 @@ namespace
         return s_Counts;
     }
     TransformHierarchyChangeSystemHandle s_ParentHierarchySystem = -1;
-    GameObject* s_IdentityGameObject = nullptr;
+    // By id: whatever destroys every object cannot leave it dangling.
+    std::atomic<InstanceID> s_IdentityTransformID{0};
 
     Transform* TransformOfGameObject(GameObject* go) { return go != nullptr ? go->QueryTransform() : nullptr; }
 
@@ -231,6 +233,7 @@ void Renderer::UpdateAll()
 
 void Renderer::EnterScene()
 {
+    CreateInternalIdentityTransform();
     RendererScene& scene = GetRendererScene();
     m_SceneIndex = scene.AddRenderer(this);
     if (m_SceneIndex == -1)
@@ -581,11 +584,16 @@ uint32_t Renderer::GetParentHierarchyCount(InstanceID gameObject)
 // ---------------------------------------------------------------------------
 // Module
 
-Transform* GetInternalIdentityTransform() { return TransformOfGameObject(s_IdentityGameObject); }
+Transform* GetInternalIdentityTransform()
+{
+    const InstanceID id = s_IdentityTransformID.load(std::memory_order_acquire);
+    Object* object = id != 0 ? FindObjectInRegistry(id) : nullptr;
+    return object != nullptr && object->Is<Transform>() ? static_cast<Transform*>(object) : nullptr;
+}
 
 void CreateInternalIdentityTransform()
 {
-    if (s_IdentityGameObject != nullptr)
+    if (GetInternalIdentityTransform() != nullptr)
         return;
     GameObject* go = CreateObjectOfType<GameObject>(kMemBaseObject);
     go->Reset();
@@ -596,13 +604,13 @@ void CreateInternalIdentityTransform()
     go->AddComponentInternal(transform);
     transform->AwakeAfterLoad(kDefaultAwakeFromLoad);
     go->SetHideFlags(125);
-    s_IdentityGameObject = go;
+    s_IdentityTransformID.store(transform->GetInstanceID(), std::memory_order_release);
 }
 
 void DestroyInternalIdentityTransform()
 {
     // The object registry's own clean-up deletes it; only forget it here.
-    s_IdentityGameObject = nullptr;
+    s_IdentityTransformID.store(0);
 }
 
 void InitializeRendererModule()

@@ -241,7 +241,8 @@ void Renderer::Transfer(TransferFunction& transfer)
 }
 
 // The hidden stand-in transform of statically batched renderers whose root
-// does not resolve; created by its start-up step.
+// does not resolve; made on the main thread before the first renderer enters
+// the scene (jobs only read it).
 Transform* GetInternalIdentityTransform();
 void CreateInternalIdentityTransform();
 void DestroyInternalIdentityTransform();

@@ -14,7 +14,6 @@ void CreateRendererSystems()
     CreateLODGroupManager();
     SortingGroupManager::Create();
     InitializeRendererModule();
-    CreateInternalIdentityTransform();
 }
 
 void DestroyRendererSystems()
