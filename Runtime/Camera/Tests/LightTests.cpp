@@ -333,6 +333,13 @@ TEST(LightTest, TheManagerKeepsInsertionOrderAndHearsMovedTransforms)
     for (Light* light : {a, b, c})
         DestroyLight(light);
     EXPECT_EQ(GetLightManager()->CountLights(), before - 3);
+
+    // A listed light destroyed without leaving first unlinks itself.
+    Light* loose = CreateObjectOfType<Light>();
+    loose->AddToManager();
+    EXPECT_EQ(GetLightManager()->CountLights(), before - 2);
+    DestroySingleObject(loose);
+    EXPECT_EQ(GetLightManager()->CountLights(), before - 3);
 }
 
 TEST(LightTest, ChangingTheLinearIntensitySwitchRecolorsEveryLight)
