@@ -257,7 +257,8 @@ TEST(LightTest, OlderStoredFormsReadAsTheirUpgradesSay)
 
 TEST(LightTest, RoundTripsThroughBothVisitorsAndNeverWritesAHeldRecord)
 {
-    Light* light = NewLight();
+    // Lights of no game object: a read would take the stored one's.
+    Light* light = CreateObjectOfType<Light>();
     light->SetType(kLightSpot);
     light->SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
     light->SetColorTemperature(4000.0f, true);
@@ -269,7 +270,7 @@ TEST(LightTest, RoundTripsThroughBothVisitorsAndNeverWritesAHeldRecord)
 
     for (int throughTree = 0; throughTree < 2; ++throughTree)
     {
-        Light* copy = NewLight("Copy");
+        Light* copy = CreateObjectOfType<Light>();
         LightSharedData* held = copy->AcquireLightData();
         if (throughTree)
             ASSERT_TRUE(ReadValueWithTypeTree(*copy, "Light", tree, bytes));
@@ -281,9 +282,9 @@ TEST(LightTest, RoundTripsThroughBothVisitorsAndNeverWritesAHeldRecord)
         EXPECT_EQ(copy->GetLightData().m_ColorTemperature, 4000.0f) << throughTree;
         EXPECT_TRUE(copy->GetLightData().m_UseColorTemperature) << throughTree;
         ReleaseSharedRecord(held);
-        DestroyLight(copy);
+        DestroySingleObject(copy);
     }
-    DestroyLight(light);
+    DestroySingleObject(light);
 }
 
 TEST(LightTest, TheManagerKeepsInsertionOrderAndHearsMovedTransforms)
