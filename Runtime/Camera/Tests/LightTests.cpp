@@ -314,6 +314,11 @@ TEST(LightTest, TheManagerKeepsInsertionOrderAndHearsMovedTransforms)
     EXPECT_TRUE(GetLightManager()->IsLightTransformUnchanged(*a));
     EXPECT_EQ(a->GetLightData().m_LocalToWorld.GetPosition().y, 2.0f) << "the light refreshed its matrices";
     EXPECT_EQ(a->GetLightData().m_ShaderRecord.positionOrDirection.z, 3.0f);
+    // A reader that needs current values brings every pending change in.
+    c->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, 9.0f));
+    c->EnsureTransformCurrent();
+    EXPECT_TRUE(GetLightManager()->IsLightTransformUnchanged(*c));
+    EXPECT_EQ(c->GetLightData().m_LocalToWorld.GetPosition().z, 9.0f);
 
     // Unlisted lights never count as unchanged, and still tell the listeners.
     struct Listener : LightManagerListener
