@@ -40,10 +40,14 @@ namespace
         return Vector4f(converted.r, converted.g, converted.b, converted.a);
     }
 
+    // A built-in texture resource's device id; 0 while the resource file
+    // does not hold it (asked quietly: the settings fall back on nothing).
     int32_t BuiltinTextureID(const char* name)
     {
-        Texture2D* texture = GetBuiltinResource<Texture2D>(name);
-        return texture != nullptr ? (int32_t)texture->GetTextureID().m_ID : 0;
+        const InstanceID id = GetBuiltinResourceInstanceID(Texture2D::GetTypeStatic(), name);
+        Object* object = id != 0 ? PPtrResolve(id) : nullptr;
+        return object != nullptr && object->Is<Texture>() ? (int32_t)static_cast<Texture*>(object)->GetTextureID().m_ID
+                                                         : 0;
     }
 
     void SetGlobalTexture(GlobalShaderState& state, const char* name, int32_t textureId, int32_t dimension = kTexDim2D)
@@ -151,7 +155,8 @@ void RenderSettings::ApplyAllSettings()
         return;
     if (GlobalShaderState* state = GlobalShaderState::Get())
     {
-        const int32_t white = BuiltinTextureID("White");
+        // The built-in white texture arrives with the built-in textures.
+        const int32_t white = 0;
         SetGlobalTexture(*state, "_LightTextureB0", BuiltinTextureID("VezozAttenuation"));
         SetGlobalTexture(*state, "_LightTexture0", white);
         SetGlobalTexture(*state, "_ShadowMapTexture", white);

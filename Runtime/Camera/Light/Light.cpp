@@ -254,12 +254,23 @@ Light::Light(MemLabelId label) : Behaviour(label), m_SharedData(NewSharedRecord<
 
 Light::~Light()
 {
+    if (IsInLightList())
+        RemoveFromManager();
     ReleaseSharedData();
 }
 
 void Light::UnshareData()
 {
     m_SharedData = UnshareRecord(m_SharedData);
+}
+
+void Light::CleanupBeforeDestroy()
+{
+    // A light destroyed without being deactivated first must not stay linked.
+    if (IsInLightList())
+        RemoveFromManager();
+    ReleaseSharedData();
+    Super::CleanupBeforeDestroy();
 }
 
 void Light::ReleaseSharedData()
@@ -271,69 +282,62 @@ void Light::ReleaseSharedData()
     m_SharedData = nullptr;
 }
 
-void Light::SetColor(const ColorRGBAf& color)
+// Every setter: a private record, the change, the listeners told, then the
+// derived values when the change feeds them.
+template<class Change>
+void Light::ChangeSettings(Change change, bool recalculate)
 {
     UnshareData();
-    m_SharedData->m_Color = color;
+    change(*m_SharedData);
     NotifyChanged();
-    RecalculateDerivedData();
+    if (recalculate)
+        RecalculateDerivedData();
+}
+
+void Light::SetColor(const ColorRGBAf& color)
+{
+    ChangeSettings([&](LightSharedData& d) { d.m_Color = color; });
 }
 
 void Light::SetIntensity(float intensity)
 {
-    UnshareData();
-    m_SharedData->m_Intensity = std::max(0.0f, intensity);
-    NotifyChanged();
-    RecalculateDerivedData();
+    ChangeSettings([&](LightSharedData& d) { d.m_Intensity = std::max(0.0f, intensity); });
 }
 
 void Light::SetType(int32_t type)
 {
-    UnshareData();
-    m_SharedData->m_Type = type;
-    NotifyChanged();
-    RecalculateDerivedData();
+    ChangeSettings([&](LightSharedData& d) { d.m_Type = type; });
 }
 
 void Light::SetRange(float range)
 {
-    UnshareData();
-    m_SharedData->m_Range = range;
-    NotifyChanged();
-    RecalculateDerivedData();
+    ChangeSettings([&](LightSharedData& d) { d.m_Range = range; });
 }
 
 void Light::SetSpotAngle(float angle)
 {
-    UnshareData();
-    m_SharedData->m_SpotAngle = angle;
-    NotifyChanged();
-    RecalculateDerivedData();
+    ChangeSettings([&](LightSharedData& d) { d.m_SpotAngle = angle; });
 }
 
 void Light::SetCookie(PPtr<Texture> cookie)
 {
-    UnshareData();
-    m_SharedData->m_Cookie = cookie;
-    m_SharedData->ResolveCookie();
-    NotifyChanged();
-    RecalculateDerivedData();
+    ChangeSettings([&](LightSharedData& d) {
+        d.m_Cookie = cookie;
+        d.ResolveCookie();
+    });
 }
 
 void Light::SetShadowNearPlane(float nearPlane)
 {
-    UnshareData();
-    m_SharedData->m_Shadows.m_NearPlane = nearPlane;
-    NotifyChanged();
+    ChangeSettings([&](LightSharedData& d) { d.m_Shadows.m_NearPlane = nearPlane; }, false);
 }
 
 void Light::SetColorTemperature(float kelvin, bool use)
 {
-    UnshareData();
-    m_SharedData->m_ColorTemperature = kelvin;
-    m_SharedData->m_UseColorTemperature = use;
-    NotifyChanged();
-    RecalculateDerivedData();
+    ChangeSettings([&](LightSharedData& d) {
+        d.m_ColorTemperature = kelvin;
+        d.m_UseColorTemperature = use;
+    });
 }
 
 void Light::NotifyChanged()

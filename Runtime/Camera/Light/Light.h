@@ -167,7 +167,7 @@ public:
     explicit Light(MemLabelId label);
     ~Light() override;
 
-    void CleanupBeforeDestroy() override { ReleaseSharedData(); }
+    void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(int mode) override;
     void CheckConsistency() override;
     void Reset() override;
@@ -220,6 +220,8 @@ public:
 private:
     friend class LightManager;
     void CacheTransformMatrices();
+    template<class Change>
+    void ChangeSettings(Change change, bool recalculate = true);
 
     // The light manager's list links; both null while not listed.
     LightListNode m_ListNode;

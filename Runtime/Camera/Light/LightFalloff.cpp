@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Light/Light.h"
+#include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -213,6 +214,56 @@ void SetupLightShaderValues(const LightSharedData& light, GlobalShaderState& con
         SetupLightMatrix(light, *worldToLight);
     SetupLightKeywords(light, context);
     SetupLightColorAndTexture(light, context, device, cookie, defaultSpotCookie, attenuation, intensityFactor);
+}
+
+void SetLightScissorRect(const Rectf eyeRects[2], bool eyeFlag, const Rectf& viewport, bool offsetByOrigin,
+                         int32_t stereoWidth, GfxDevice& device)
+{
+    RectInt pixels[2];
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        Rectf r(eyeRects[eye].x * viewport.width, eyeRects[eye].y * viewport.height, eyeRects[eye].width * viewport.width,
+                eyeRects[eye].height * viewport.height);
+        if (offsetByOrigin)
+        {
+            r.x += viewport.x;
+            r.y += viewport.y;
+        }
+        pixels[eye] = RoundRectToPixels(r);
+    }
+    const int32_t stereoMode = device.GetRenderState().singlePassStereo;
+    if (stereoMode != 0)
+    {
+        bool any = false;
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (const RectInt& r : pixels)
+        {
+            if (r.width < 1 || r.height < 1)
+                continue;
+            x0 = any ? std::min(x0, r.x) : r.x;
+            y0 = any ? std::min(y0, r.y) : r.y;
+            x1 = any ? std::max(x1, r.x + r.width) : r.x + r.width;
+            y1 = any ? std::max(y1, r.y + r.height) : r.y + r.height;
+            any = true;
+        }
+        RectInt joined(x0, y0, x1 - x0, y1 - y0);
+        if (stereoMode == 1)
+            joined.x += std::max(1, stereoWidth) / 2;
+        const RectInt rects[2] = {joined, joined};
+        device.GetStereo().SetStereoScissorRects(rects);
+        return;
+    }
+    const int32_t current = device.GetStereo().GetCurrentEye();
+    const int32_t eye = eyeFlag && (current == 0 || current == 1) ? current : 0;
+    device.SetScissorRect(pixels[eye]);
+}
+
+void ClearLightScissorRect(bool enabled, const RectInt& rect, GfxDevice& device)
+{
+    if (enabled)
+        device.SetScissorRect(rect);
+    else
+        device.DisableScissor();
 }
 
 // ---------------------------------------------------------------------------

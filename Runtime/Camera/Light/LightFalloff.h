@@ -67,6 +67,16 @@ void SetupLightColorAndTexture(const LightSharedData& light, GlobalShaderState& 
                                const SheetTextureSource* cookie, const SheetTextureSource* defaultSpotCookie,
                                const SheetTextureSource* attenuation, float intensityFactor);
 
+struct Rectf;
+// The scissor of a light's pass from its per-eye rectangles (fractions of
+// the viewport): both eyes joined under single-pass stereo, else the
+// current eye's (eye 0 without the eye flag).
+void SetLightScissorRect(const Rectf eyeRects[2], bool eyeFlag, const Rectf& viewport, bool offsetByOrigin,
+                         int32_t stereoWidth, GfxDevice& device);
+// Re-applies the rectangle when the scissor stays on, else switches it off.
+struct RectInt;
+void ClearLightScissorRect(bool enabled, const RectInt& rect, GfxDevice& device);
+
 // The shared 16-sample falloff table the realtime GI kit reads.
 class VezozInputLightFalloffTable
 {

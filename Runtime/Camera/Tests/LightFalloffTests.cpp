@@ -229,3 +229,23 @@ TEST(LightFalloff, RecordsHoldTheRealtimeGITableWhileOneRuns)
     gi.table->Release();
 }
 }  // namespace LightFalloffTestsFile
+
+namespace LightFalloffTestsFile
+{
+TEST(LightFalloff, ScissorOfTheCurrentEye)
+{
+    LightingTest::ScopedDevice scoped;
+    scoped.device.recording = true;
+    const Rectf eyes[2] = {Rectf(0.25f, 0.5f, 0.5f, 0.25f), Rectf(0.0f, 0.0f, 1.0f, 1.0f)};
+    SetLightScissorRect(eyes, false, Rectf(10.0f, 20.0f, 200.0f, 100.0f), true, 0, scoped.device);
+    ClearLightScissorRect(false, RectInt(), scoped.device);
+    ClearLightScissorRect(true, RectInt(1, 2, 3, 4), scoped.device);
+    std::vector<std::string> calls;
+    for (const RecordingGfxDevice::Call& call : scoped.device.calls)
+        calls.push_back(std::string(call.name) + "(" + call.arguments + ")");
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "SetScissorRect(" + RecordingGfxDevice::FormatArguments(RectInt(60, 70, 100, 25)) + ")");
+    EXPECT_EQ(calls[1], "DisableScissor()");
+    EXPECT_EQ(calls[2], "SetScissorRect(" + RecordingGfxDevice::FormatArguments(RectInt(1, 2, 3, 4)) + ")");
+}
+}  // namespace LightFalloffTestsFile

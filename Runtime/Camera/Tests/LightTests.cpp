@@ -257,7 +257,8 @@ TEST(LightTest, OlderStoredFormsReadAsTheirUpgradesSay)
 
 TEST(LightTest, RoundTripsThroughBothVisitorsAndNeverWritesAHeldRecord)
 {
-    Light* light = NewLight();
+    // Lights of no game object: a read would take the stored one's.
+    Light* light = CreateObjectOfType<Light>();
     light->SetType(kLightSpot);
     light->SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
     light->SetColorTemperature(4000.0f, true);
@@ -269,7 +270,7 @@ TEST(LightTest, RoundTripsThroughBothVisitorsAndNeverWritesAHeldRecord)
 
     for (int throughTree = 0; throughTree < 2; ++throughTree)
     {
-        Light* copy = NewLight("Copy");
+        Light* copy = CreateObjectOfType<Light>();
         LightSharedData* held = copy->AcquireLightData();
         if (throughTree)
             ASSERT_TRUE(ReadValueWithTypeTree(*copy, "Light", tree, bytes));
@@ -281,9 +282,9 @@ TEST(LightTest, RoundTripsThroughBothVisitorsAndNeverWritesAHeldRecord)
         EXPECT_EQ(copy->GetLightData().m_ColorTemperature, 4000.0f) << throughTree;
         EXPECT_TRUE(copy->GetLightData().m_UseColorTemperature) << throughTree;
         ReleaseSharedRecord(held);
-        DestroyLight(copy);
+        DestroySingleObject(copy);
     }
-    DestroyLight(light);
+    DestroySingleObject(light);
 }
 
 TEST(LightTest, TheManagerKeepsInsertionOrderAndHearsMovedTransforms)
@@ -313,6 +314,11 @@ TEST(LightTest, TheManagerKeepsInsertionOrderAndHearsMovedTransforms)
     EXPECT_TRUE(GetLightManager()->IsLightTransformUnchanged(*a));
     EXPECT_EQ(a->GetLightData().m_LocalToWorld.GetPosition().y, 2.0f) << "the light refreshed its matrices";
     EXPECT_EQ(a->GetLightData().m_ShaderRecord.positionOrDirection.z, 3.0f);
+    // A reader that needs current values brings every pending change in.
+    c->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, 9.0f));
+    c->EnsureTransformCurrent();
+    EXPECT_TRUE(GetLightManager()->IsLightTransformUnchanged(*c));
+    EXPECT_EQ(c->GetLightData().m_LocalToWorld.GetPosition().z, 9.0f);
 
     // Unlisted lights never count as unchanged, and still tell the listeners.
     struct Listener : LightManagerListener
@@ -332,6 +338,13 @@ TEST(LightTest, TheManagerKeepsInsertionOrderAndHearsMovedTransforms)
 
     for (Light* light : {a, b, c})
         DestroyLight(light);
+    EXPECT_EQ(GetLightManager()->CountLights(), before - 3);
+
+    // A listed light destroyed without leaving first unlinks itself.
+    Light* loose = CreateObjectOfType<Light>();
+    loose->AddToManager();
+    EXPECT_EQ(GetLightManager()->CountLights(), before - 2);
+    DestroySingleObject(loose);
     EXPECT_EQ(GetLightManager()->CountLights(), before - 3);
 }
 

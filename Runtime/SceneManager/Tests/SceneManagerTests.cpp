@@ -165,13 +165,16 @@ TEST_F(SceneManagerTest, ActivatingASceneInstallsItsLevelManagersAndTellsManaged
 {
     SceneRecord* first = Scenes().CreateScene(0);
     SceneRecord* second = Scenes().CreateScene(0);
-    // Only the render settings are registered in this program; the other three stay absent.
+    // The render and lightmap settings are registered in this program; the other two stay absent.
     for (SceneRecord* scene : {first, second})
     {
         Object* settings = Scenes().GetLevelGameManager(*scene, kSceneRenderSettings);
         ASSERT_NE(settings, nullptr);
         EXPECT_TRUE(settings->Is<RenderSettings>());
         EXPECT_STREQ(settings->GetName(), "RenderSettings");
+        Object* lightmaps = Scenes().GetLevelGameManager(*scene, kSceneLightmapSettings);
+        ASSERT_NE(lightmaps, nullptr);
+        EXPECT_STREQ(lightmaps->GetName(), "LightmapSettings");
         EXPECT_EQ(scene->GetLevelGameManagerID(kSceneOcclusionCullingSettings), 0);
         EXPECT_EQ(scene->GetLevelGameManagerID(kSceneNavMeshSettings), 0);
     }
@@ -191,7 +194,7 @@ TEST_F(SceneManagerTest, ActivatingASceneInstallsItsLevelManagersAndTellsManaged
     // The collector keeps every scene's level managers.
     dynamic_array<InstanceID> roots(kMemTempAlloc);
     Scenes().CollectLevelManagerRoots(roots);
-    EXPECT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots.size(), 4u);
     // Handles come from the runtime instance-id counter: negative, even, never 0.
     for (SceneRecord* scene : {first, second, Scenes().GetDontDestroyOnLoadScene()})
     {
