@@ -3,6 +3,7 @@
 #include "Classes/RecordingEngineCalls.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/VezozAppController.h"
+#include "Platform/AppShell/Keyboard.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
 #include "PlatformDependent/iPhonePlayer/TouchTable.h"
@@ -179,6 +180,24 @@ void VezozView::TouchesCancelled(const appshell::TouchSet& touches, const appshe
     IosPlayerTouchesCancelled(touches, event);
 }
 
+
+const std::vector<appshell::KeyStroke>* VezozView::keyCommands() const
+{
+    if (appshell::GetKeyboard().GetStatus() == 0)
+        return nullptr;
+    return &GetVezozKeyCommands();
+}
+
+bool VezozView::PressKey(const appshell::KeyStroke& press)
+{
+    if (keyCommands() == nullptr)
+        return false;
+    const appshell::KeyStroke* command = FindVezozKeyCommand(press);
+    if (command == nullptr)
+        return false;
+    handleCommand(*command);
+    return true;
+}
 
 appshell::DrawableLayer* VezozRenderingView::GetLayer()
 {

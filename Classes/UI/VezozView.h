@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Classes/UI/KeyCommands.h"
 #include "Classes/Vezoz/DisplayManager.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/Views.h"
@@ -47,8 +48,14 @@ public:
     int contentOrientation() const { return m_CurOrientation; }
     void willRotateToOrientation(int to, int from);
     void didRotate();
-    // Hardware keys held without repeat come with the keyboard's part.
-    void processKeyboard() {}
+    // Releases the hardware keys no command refreshed for half a second.
+    void processKeyboard() { m_HardwareKeyboard.ProcessKeyboard(); }
+    // None while the on-screen keyboard edits (status 0).
+    const std::vector<appshell::KeyStroke>* keyCommands() const;
+    void handleCommand(const appshell::KeyStroke& command) { m_HardwareKeyboard.HandleCommand(command); }
+    // A key-down that matches one of the commands is that command.
+    bool PressKey(const appshell::KeyStroke& press) override;
+    const HardwareKeyboard& hardwareKeyboard() const { return m_HardwareKeyboard; }
 
     void TouchesBegan(const appshell::TouchSet& touches, const appshell::TouchEvent& event) override;
     void TouchesMoved(const appshell::TouchSet& touches, const appshell::TouchEvent& event) override;
@@ -72,4 +79,5 @@ private:
     appshell::Size m_SurfaceSize;
     appshell::Size m_DrawableSize;
     int m_RebuildRepaints = 0;
+    HardwareKeyboard m_HardwareKeyboard;
 };

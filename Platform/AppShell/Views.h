@@ -128,6 +128,25 @@ namespace appshell
     typedef std::shared_ptr<Touch> TouchPtr;
     typedef std::vector<TouchPtr> TouchSet;
 
+    // A key-down as a key command sees it: the character the key gives with
+    // Shift applied on the US layout (empty for a modifier key alone), or
+    // one of the special keys, and the modifier flags held.
+    struct KeyStroke
+    {
+        enum Special
+        {
+            kNone,
+            kUpArrow,
+            kDownArrow,
+            kLeftArrow,
+            kRightArrow,
+            kEscape,
+        };
+        std::u16string input;
+        Special special = kNone;
+        uint32_t flags = 0;
+    };
+
     // What a touch handler is told besides the touches that changed: every
     // touch on the screen at this event.
     struct TouchEvent
@@ -188,6 +207,8 @@ namespace appshell
         virtual void TouchesMoved(const TouchSet&, const TouchEvent&) {}
         virtual void TouchesEnded(const TouchSet&, const TouchEvent&) {}
         virtual void TouchesCancelled(const TouchSet&, const TouchEvent&) {}
+        // A key-down offered to the view; true when it took it.
+        virtual bool PressKey(const KeyStroke&) { return false; }
 
         // What the composition draws of this view: a rendering layer, an
         // image, or nothing.

@@ -397,10 +397,133 @@ namespace appshell
         }
     }
 
+    namespace
+    {
+        // The character a key gives with Shift applied on the US layout.
+        char16_t UsLayoutCharacter(SDL_Keycode key, bool shift)
+        {
+            if (key >= 'a' && key <= 'z')
+                return (char16_t)(shift ? key - 'a' + 'A' : key);
+            const char* plain = "1234567890-=[];'\\`,./";
+            const char* shifted = "!@#$%^&*()_+{}:\"|~<>?";
+            for (int i = 0; plain[i] != 0; ++i)
+                if (key == plain[i])
+                    return (char16_t)(shift ? shifted[i] : plain[i]);
+            switch (key)
+            {
+                case SDLK_SPACE: return u' ';
+                case SDLK_TAB: return u'\t';
+                case SDLK_RETURN: return u'\r';
+                case SDLK_BACKSPACE: return u'\b';
+                default: return 0;
+            }
+        }
+
+        char16_t KeypadCharacter(SDL_Keycode key)
+        {
+            if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+                return (char16_t)(u'1' + (key - SDLK_KP_1));
+            switch (key)
+            {
+                case SDLK_KP_0: return u'0';
+                case SDLK_KP_PERIOD: return u'.';
+                case SDLK_KP_DIVIDE: return u'/';
+                case SDLK_KP_MULTIPLY: return u'*';
+                case SDLK_KP_MINUS: return u'-';
+                case SDLK_KP_PLUS: return u'+';
+                case SDLK_KP_ENTER: return u'\r';
+                case SDLK_KP_EQUALS: return u'=';
+                default: return 0;
+            }
+        }
+
+        uint32_t ModifierFlags(Uint16 mod)
+        {
+            uint32_t flags = 0;
+            if (mod & KMOD_CAPS) flags |= 0x10000;
+            if (mod & KMOD_SHIFT) flags |= 0x20000;
+            if (mod & KMOD_CTRL) flags |= 0x40000;
+            if (mod & KMOD_ALT) flags |= 0x80000;
+            if (mod & KMOD_GUI) flags |= 0x100000;
+            return flags;
+        }
+
+        bool OfferKey(View& view, const KeyStroke& press)
+        {
+            if (view.hidden)
+                return false;
+            const std::vector<View*>& children = view.GetSubviews();
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                if (OfferKey(**it, press))
+                    return true;
+            return view.PressKey(press);
+        }
+    }
+
+    void WindowBackend::HandleKey(const void* e)
+    {
+        const SDL_Event& event = *static_cast<const SDL_Event*>(e);
+        const SDL_Keycode key = event.key.keysym.sym;
+        Uint16 held = 0;
+        switch (key)
+        {
+            case SDLK_LSHIFT: case SDLK_RSHIFT: held = KMOD_LSHIFT; break;
+            case SDLK_LCTRL: case SDLK_RCTRL: held = KMOD_LCTRL; break;
+            case SDLK_LALT: case SDLK_RALT: held = KMOD_LALT; break;
+            case SDLK_LGUI: case SDLK_RGUI: held = KMOD_LGUI; break;
+            case SDLK_CAPSLOCK: held = KMOD_CAPS; break;
+            default: break;
+        }
+        if (event.type == SDL_KEYUP)
+        {
+            // Key commands are presses only: a release just ends a modifier.
+            if (held != KMOD_CAPS)
+                m_Modifiers = (uint16_t)(m_Modifiers & ~held);
+            return;
+        }
+        if (held == KMOD_CAPS)
+            m_Modifiers = (uint16_t)(m_Modifiers ^ KMOD_CAPS);
+        else
+            m_Modifiers = (uint16_t)(m_Modifiers | held);
+        const Uint16 mod = (Uint16)(event.key.keysym.mod | m_Modifiers);
+        KeyStroke press;
+        press.flags = ModifierFlags(mod);
+        switch (key)
+        {
+            case SDLK_UP: press.special = KeyStroke::kUpArrow; break;
+            case SDLK_DOWN: press.special = KeyStroke::kDownArrow; break;
+            case SDLK_LEFT: press.special = KeyStroke::kLeftArrow; break;
+            case SDLK_RIGHT: press.special = KeyStroke::kRightArrow; break;
+            case SDLK_ESCAPE: press.special = KeyStroke::kEscape; break;
+            default: break;
+        }
+        if (press.special == KeyStroke::kNone && held == 0)
+        {
+            char16_t c = KeypadCharacter(key);
+            if (c != 0)
+                press.flags |= 0x200000;
+            else
+                c = UsLayoutCharacter(key, (mod & KMOD_SHIFT) != 0);
+            if (c == 0)
+                return;
+            press.input = std::u16string(1, c);
+        }
+        else if (held != 0)
+            // A modifier key alone: only its own flag.
+            press.flags = ModifierFlags(held);
+        if (m_Window != nullptr)
+            OfferKey(*m_Window, press);
+    }
+
     void WindowBackend::HandleEvent(const void* e, HostLoop* loop)
     {
         if (HandleMouse(e) || HandleController(*static_cast<const SDL_Event*>(e)))
             return;
+        if (static_cast<const SDL_Event*>(e)->type == SDL_KEYDOWN || static_cast<const SDL_Event*>(e)->type == SDL_KEYUP)
+        {
+            HandleKey(e);
+            return;
+        }
         const SDL_Event& event = *static_cast<const SDL_Event*>(e);
         if (loop == nullptr)
             return;
@@ -468,7 +591,7 @@ namespace appshell
                 }
                 break;
             default:
-                // Keys and text arrive with the keyboard's part of the shell.
+                // Text input arrives with the on-screen keyboard.
                 break;
         }
     }

@@ -87,6 +87,8 @@ namespace appshell
         };
         void DeliverTouch(int64_t source, int phase, Point point, int clicks, double force);
         bool HandleMouse(const void* event);
+        // Key-downs offered to the window's views as key commands.
+        void HandleKey(const void* event);
         void Inject(const ScriptedInput& entry, HostLoop* loop);
         Size GetWindowPointSize() const;
         void OnWindowResized(Size size);
@@ -99,6 +101,9 @@ namespace appshell
         std::vector<ActiveTouch> m_Touches;
         int64_t m_NextTouchId = 1;
         InputFeeder* m_Feeder = nullptr;
+        // The modifiers held as the key events told (scripted ones carry
+        // no modifier state of their own).
+        uint16_t m_Modifiers = 0;
         std::vector<std::unique_ptr<Screen>> m_ScriptScreens;
         bool m_Shown = false;
         bool m_Active = false;
