@@ -46,8 +46,7 @@ int32_t RendererScene::AddRenderer(Renderer* renderer)
         const int32_t handle = AddRendererNode(renderer, int32_t(renderer->GetLayer()));
         if (GameObject* go = renderer->GetGameObjectPtr())
         {
-            const int scene = go->GetSceneHandle();
-            m_Nodes[handle].scene = scene < 0 ? kNoSceneHandle : uint64_t(uint32_t(scene));
+            m_Nodes[handle].scene = SceneEntryHandle(go->GetSceneHandle());
         }
         return handle;
     }

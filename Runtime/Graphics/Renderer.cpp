@@ -298,8 +298,7 @@ void Renderer::UpdateSceneHandle()
     RendererScene* scene = GetRendererScenePtr();
     if (!IsInScene() || scene == nullptr || m_GameObject == nullptr)
         return;
-    const int handle = m_GameObject->GetSceneHandle();
-    scene->GetNodes()[m_SceneIndex].scene = handle < 0 ? kNoSceneHandle : uint64_t(uint32_t(handle));
+    scene->GetNodes()[m_SceneIndex].scene = SceneEntryHandle(m_GameObject->GetSceneHandle());
 }
 
 void Renderer::BoundsChanged()

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/serialize/PPtrRemapVisitor.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTree.h"
@@ -129,6 +130,20 @@ TEST_F(RendererTest, MaterialCountBoundsTheStaticBatchAndAnUnresolvedRootDrawsWi
     EXPECT_EQ(GetInternalIdentityTransform()->GetGameObject().GetHideFlags(), 125u);
     r->ResetStaticBatchInfo();
     EXPECT_EQ(r->GetStaticBatchTransform(), r->GetGameObject().QueryTransform());
+}
+
+TEST_F(RendererTest, SceneEntriesFollowTheirRootIntoAnotherScene)
+{
+    RuntimeSceneManager* scenes = GetSceneManagerPtr();
+    if (scenes == nullptr || scenes->GetDontDestroyOnLoadScene() == nullptr)
+        GTEST_SKIP() << "no scene to move to in this program";
+    GameObject* root = Make({TestRenderer::GetTypeStatic()});
+    GameObject* child = Make({TestRenderer::GetTypeStatic()});
+    child->QueryTransform()->SetParent(root->QueryTransform());
+    ASSERT_TRUE(scenes->DontDestroyOnLoad(*root));
+    const uint64_t handle = uint64_t(uint32_t(scenes->GetDontDestroyOnLoadScene()->GetHandle()));
+    for (GameObject* go : {root, child})
+        EXPECT_EQ(GetRendererScene().GetNodes()[Get<TestRenderer>(go)->GetSceneIndex()].scene, handle);
 }
 
 namespace

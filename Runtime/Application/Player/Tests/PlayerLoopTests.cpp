@@ -97,14 +97,17 @@ TEST_F(PlayerLoopTest, DefaultListHoldsThePhasesAndEverySystem)
 TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
 {
     // The core fills its own systems; the transforms fill theirs when their
-    // class initialises, and device creation the two that end geometry jobs.
+    // class initialises, device creation the two that end geometry jobs and
+    // the sorting-group manager its own when it is made.
     // No module is registered in this program.
     for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
     {
         const bool transforms = i == Index("PostLateUpdate/UpdateRectTransform");
         const bool device = i == Index("PreLateUpdate/EndGraphicsJobsAfterScriptUpdate") ||
                             i == Index("PostLateUpdate/EndGraphicsJobsAfterScriptLateUpdate");
-        EXPECT_EQ(s_Original[i] != nullptr, IsCorePlayerLoopFunction(i) || transforms || device) << GetPlayerLoopSystemTypeName(i);
+        const bool sortingGroups = i == Index("PostLateUpdate/SortingGroupsUpdate");
+        EXPECT_EQ(s_Original[i] != nullptr, IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups)
+            << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
     std::vector<int32_t> expected;
