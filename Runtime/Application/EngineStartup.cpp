@@ -76,6 +76,7 @@
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ManagedValueTypeSizes.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Graphics/MaterialLending.h"
 #include "Runtime/Graphics/MaterialTextureAccess.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -183,9 +184,11 @@ namespace
         InstallGLESFormatServices();
         InstallMaterialHooks();
         SetMaterialTextureAccess(GetTextureAccessForMaterials());
+        InstallMaterialLending();
     }
     void RemoveEngineHooks()
     {
+        RemoveMaterialLending();
         SetMaterialTextureAccess(nullptr);
         RemoveMaterialHooks();
         RemoveGLESFormatServices();

@@ -572,7 +572,8 @@ IMPLEMENT_OBJECT_SERIALIZE(Shader)
 
 void RegisterShaderType()
 {
-    RegisterTypeWithModule(Shader::s_TypeRecord, "Core", ProduceHelper<Shader>);
+    // The error form, the clear shader and the queues go with the engine.
+    RegisterTypeWithModule(Shader::s_TypeRecord, "Core", ProduceHelper<Shader>, nullptr, nullptr, &CleanupShaderGlobals);
 }
 
 void Shader::BuildPerMaterialLayout()

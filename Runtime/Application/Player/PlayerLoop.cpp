@@ -23,6 +23,7 @@
 #include "Runtime/Scripting/CoreScriptingInvokers.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Argv.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 
@@ -98,6 +99,9 @@ namespace
     void DoesNothing() {}
     // Unconsumed GUI events never reach the next frame.
     void GUIClearEvents() { GetInputEventQueue().Clear(); }
+    // Between frames: the shaders whose passes failed this frame switch to
+    // their error form or have their subshaders checked again.
+    void ShaderHandleErrors() { ProcessQueuedShaderChanges(); }
     void ProcessWebSendMessages() { DeliverPluginMessages(GetPluginMessageQueue()); }
     void ExecuteMainThreadJobs()
     {
@@ -306,7 +310,7 @@ namespace
         {"PostLateUpdate/InputEndFrame", &InputEndFrameSystem},
         {"PostLateUpdate/TriggerEndOfFrameCallbacks", &TriggerEndOfFrameCallbacks},
         {"PostLateUpdate/GUIClearEvents", &GUIClearEvents},
-        {"PostLateUpdate/ShaderHandleErrors", &DoesNothing},
+        {"PostLateUpdate/ShaderHandleErrors", &ShaderHandleErrors},
         {"PostLateUpdate/ResetInputAxis", &ResetInputAxisSystem},
         {"PostLateUpdate/MemoryFrameMaintenance", &MemoryFrameMaintenance},
         {"PostLateUpdate/ProfilerEndFrame", &ProfilerEndFrame},
