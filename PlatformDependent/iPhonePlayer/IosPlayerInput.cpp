@@ -60,6 +60,8 @@ void IosPlayerInitInput()
         IosPlayerClearTouchRecords();
         IosPlayerClearAccelerationSamples();
     }
+    // A single scene load starts the touches afresh.
+    SetSceneLoadInputReset(legacy ? &IosPlayerResetTouches : nullptr);
 }
 
 void IosPlayerUpdateInput()
@@ -73,6 +75,7 @@ void IosPlayerUpdateInput()
 
 void IosPlayerShutdownInput()
 {
+    SetSceneLoadInputReset(nullptr);
     JoystickNameRegistry::SetPlatformNamesFunction(nullptr);
     if (!IosPlayerIsLegacyInputEnabled())
         return;

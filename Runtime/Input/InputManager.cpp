@@ -281,3 +281,16 @@ void DestroyInputManager()
     SetManagerInSlot(kInputManagerSlot, nullptr);
     DestroySingleObject(manager);
 }
+
+namespace
+{
+    void (*s_SceneLoadInputReset)() = nullptr;
+}
+
+void SetSceneLoadInputReset(void (*reset)()) { s_SceneLoadInputReset = reset; }
+
+void RunSceneLoadInputReset()
+{
+    if (s_SceneLoadInputReset != nullptr)
+        s_SceneLoadInputReset();
+}

@@ -177,3 +177,9 @@ JoystickNameRegistry& GetJoystickNameRegistry();
 void RegisterInputManagerType();
 InputManager* CreateInputManager();
 void DestroyInputManager();
+
+// The platform's part of the scene-load reset (its touch table): the player
+// sets it once its input is up; a single scene load runs it after resetting
+// the axes.
+void SetSceneLoadInputReset(void (*reset)());
+void RunSceneLoadInputReset();

@@ -240,6 +240,7 @@ void LoadSceneOperation::SingleSceneActivation()
 
     if (InputManager* input = GetInputManagerPtr())
         input->ResetInputAxes();
+    RunSceneLoadInputReset();
     m_AwakeQueue.RegisterAllInObjectRegistry();
     CommonActivation();
     PlayerDidLoadScene(m_Scene->GetHandle());

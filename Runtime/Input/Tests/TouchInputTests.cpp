@@ -180,6 +180,19 @@ TEST_F(TouchInputTest, ATapOfOneFrameIsPublishedOnceBeganThenEndedAndItsSlotFree
     EXPECT_EQ(IosPlayerGetTouchRecord(0).touch, nullptr);
 }
 
+TEST_F(TouchInputTest, ASingleSceneLoadStartsTheTouchesAfresh)
+{
+    Feed("0.25 mouse down 0 0\n");
+    Frame();
+    ASSERT_EQ(IosPlayerGetUsedTouchSlots(), 1);
+    RunSceneLoadInputReset();
+    EXPECT_EQ(IosPlayerGetUsedTouchSlots(), 0);
+    // Without the player's input a scene load has no touches to reset.
+    IosPlayerShutdownInput();
+    RunSceneLoadInputReset();
+    IosPlayerInitInput();
+}
+
 TEST_F(TouchInputTest, MovesOfOneFrameAddUpAndAQuietTouchIsStationary)
 {
     Feed("0.25 finger down 1 100 60\n"
