@@ -45,6 +45,12 @@ if(TARGET PlayerDataBuilder)
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/LoadedCareers.sh" "$<TARGET_FILE:vezoz-player>"
               "${CMAKE_BINARY_DIR}/Testing/loaded-careers")
     set_tests_properties(Player.LoadedCareersPlayOn PROPERTIES PASS_REGULAR_EXPRESSION "loaded careers play on" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 600)
+    # The same year in a window, over the OpenGL ES device.
+    add_test(NAME Player.PlaysTheYearInAWindow
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/WindowCareer.sh" "$<TARGET_FILE:vezoz-player>"
+              "${CMAKE_BINARY_DIR}/Testing/window-career")
+    set_tests_properties(Player.PlaysTheYearInAWindow PROPERTIES PASS_REGULAR_EXPRESSION "the window plays the headless year"
+      FAIL_REGULAR_EXPRESSION "FAIL:" SKIP_RETURN_CODE 77 LABELS window TIMEOUT 300)
     # The careers on the real composition grow as the README says.
     add_test(NAME Player.CareersGrow
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/GrowingCareers.sh" "$<TARGET_FILE:vezoz-player>"

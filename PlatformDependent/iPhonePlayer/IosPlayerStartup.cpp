@@ -21,6 +21,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -121,6 +122,8 @@ bool IosPlayerInitEngine(const char* bundlePath)
 bool IosPlayerInitGraphics()
 {
     InstallGlesShellContextOps();
+    // The device is the one for the rendering API the shell chose.
+    GetGfxDeviceModuleSlots().renderingApi = [] { return static_cast<int32_t>(IosPlayerGetRenderingApi()); };
     if (InitGfxDevice() == nullptr)
         return FailStage("gfx device intialization failed");
     IosShellNotifyGfxInited();

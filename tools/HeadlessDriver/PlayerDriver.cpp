@@ -60,13 +60,19 @@ namespace driver
                 run.driver->Detach();
             ReadGameTimeFromProcessClock(false);
             VezozEngine::Application::Quit(status);
+            // The frame that carries out the quit is paced by the stepped
+            // clock too (a window's frames wait for it).
+            appshell::StepClock(kFrameSeconds);
         }
 
         void OnFrame()
         {
             PlayerRun& run = Run();
             if (run.quitting)
+            {
+                appshell::StepClock(kFrameSeconds);
                 return;
+            }
             ++run.frames;
             if (!run.seeded)
             {
