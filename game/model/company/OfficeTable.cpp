@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/model/data/CheckedTableRead.h"
 #include "Platform/ManagedRuntime/Exception.h"
 
 namespace Game
@@ -101,24 +101,7 @@ namespace Game
 
     mrt::Ref<OfficeTable> OfficeTable::Read(std::string_view text, std::string& error)
     {
-        auto table = mrt::New<OfficeTable>();
-        try
-        {
-            jsonser::JsonSerializer serializer;
-            serializer.PopulateText(text, table);
-        }
-        catch (const mrt::Exception::Throwable& e)
-        {
-            const mrt::Ref<mrt::String> message = e.Get()->GetMessage();
-            error = std::string(kFileName) + ": " + (message ? message->ToUtf8() : std::string("does not read"));
-            return nullptr;
-        }
-        if (std::string why = table->Check(); !why.empty())
-        {
-            error = std::string(kFileName) + ": " + why;
-            return nullptr;
-        }
-        return table;
+        return ReadCheckedTable<OfficeTable>(text, kFileName, error);
     }
 
     void OfficeTable::Bind(mrt::ClassBuilder<OfficeTable>& c)

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <set>
 
-#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/model/data/CheckedTableRead.h"
 #include "Platform/ManagedRuntime/Exception.h"
 
 namespace Game
@@ -104,24 +104,7 @@ namespace Game
 
     mrt::Ref<DatedNewsTable> DatedNewsTable::Read(std::string_view text, std::string& error)
     {
-        auto table = mrt::New<DatedNewsTable>();
-        try
-        {
-            jsonser::JsonSerializer serializer;
-            serializer.PopulateText(text, table);
-        }
-        catch (const mrt::Exception::Throwable& e)
-        {
-            const mrt::Ref<mrt::String> message = e.Get()->GetMessage();
-            error = std::string(kFileName) + ": " + (message ? message->ToUtf8() : std::string("does not read"));
-            return nullptr;
-        }
-        if (std::string why = table->Check(); !why.empty())
-        {
-            error = std::string(kFileName) + ": " + why;
-            return nullptr;
-        }
-        return table;
+        return ReadCheckedTable<DatedNewsTable>(text, kFileName, error);
     }
 
     void DatedNewsTable::Bind(mrt::ClassBuilder<DatedNewsTable>& c) { c.Field("entries", &DatedNewsTable::entries); }
