@@ -196,6 +196,8 @@ void CountWillRender(BaseRenderer** renderers, int count, const CameraRenderPara
 
 TEST_F(RenderNodeTest, WillRenderListsRunForTheRenderingCameraAndRefuseA129thEntry)
 {
+    s_WillRenderCalls = 0;
+    s_Fatal.clear();
     WillRenderCallbackList& list = GetWillRenderCallbacks(5);
     list.Register(&CountWillRender);
     renderer->InvokeWillRenderCallbacks();

@@ -108,6 +108,16 @@ void DestroyRendererObject(GameObject* go)
     DestroyObjectHighLevel(go, true);
 }
 
+void DestroyRendererObjects(const std::vector<GameObject*>& objects)
+{
+    std::vector<InstanceID> ids;
+    for (GameObject* go : objects)
+        ids.push_back(go->GetInstanceID());
+    for (InstanceID id : ids)
+        if (Object* go = FindObjectInRegistry(id))
+            DestroyObjectHighLevel(go, true);
+}
+
 RendererLogCapture::RendererLogCapture() { RegisterLogCallback(&CaptureLog, this); }
 RendererLogCapture::~RendererLogCapture() { UnregisterLogCallback(&CaptureLog, this); }
 

@@ -37,6 +37,8 @@ T* Get(GameObject* go)
     return static_cast<T*>(go->QueryComponentByType(T::GetTypeStatic()));
 }
 void DestroyRendererObject(GameObject* go);
+// Each of them that is still there (a parent takes its children with it).
+void DestroyRendererObjects(const std::vector<GameObject*>& objects);
 
 // Materials the tests make up: ids with their render queue and readiness.
 struct FakeMaterials

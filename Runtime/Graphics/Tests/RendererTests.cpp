@@ -28,11 +28,7 @@ protected:
         objects.push_back(MakeRendererObject("renderer", types));
         return objects.back();
     }
-    void TearDown() override
-    {
-        for (GameObject* go : objects)
-            DestroyRendererObject(go);
-    }
+    void TearDown() override { DestroyRendererObjects(objects); }
     // Tells the scene that one camera saw the renderer this frame.
     static void See(Renderer& renderer)
     {

@@ -39,8 +39,7 @@ class MeshRendererTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        for (GameObject* go : objects)
-            DestroyRendererObject(go);
+        DestroyRendererObjects(objects);
         for (Mesh* mesh : meshes)
             DestroyMesh(mesh);
     }
