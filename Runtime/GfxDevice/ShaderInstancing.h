@@ -15,7 +15,7 @@ class ShaderPropertySheet;
 struct GpuProgramParameters;
 struct GraphicsCaps;
 struct ShaderKeywordSet;
-struct SharedMaterialData;
+class SharedMaterialData;
 
 enum InstancingCapsFlag : uint32_t
 {

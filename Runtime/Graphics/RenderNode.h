@@ -16,7 +16,7 @@
 class BaseRenderer;
 class LinearPageAllocator;
 class ShaderPropertySheet;
-struct SharedMaterialData;
+class SharedMaterialData;
 struct RenderNode;
 class Transform;
 

@@ -107,7 +107,6 @@ Renderer::Renderer(MemLabelId label, uint32_t type)
       m_CachedTetrahedron(0xFFFFFFFFu),
       m_PreviousProbeAnchor(0),
       m_LODGroup(nullptr),
-      m_StreamingIndex(-1),
       m_Enabled(1),
       m_OwnerGate(1),
       m_TransformFrameIndex(-1),

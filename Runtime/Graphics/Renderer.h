@@ -154,7 +154,6 @@ private:
     InstanceID m_PreviousProbeAnchor;
     PPtr<GameObject> m_LightProbeVolumeOverride;
     LODGroup* m_LODGroup;
-    int32_t m_StreamingIndex;
     uint8_t m_Enabled;
     uint8_t m_OwnerGate;
     int32_t m_TransformFrameIndex;

@@ -451,7 +451,9 @@ void CompressedMesh::Decompress(Mesh& mesh) const
     if (indexFormat == kMeshIndexFormat32)
     {
         g.indexBuffer.resize_uninitialized(size_t(triangles.size()) * 4);
-        std::memcpy(g.indexBuffer.data(), triangles.data(), triangles.size() * 4);
+        // A mesh without triangles has no buffers to copy between.
+        if (!triangles.empty())
+            std::memcpy(g.indexBuffer.data(), triangles.data(), triangles.size() * 4);
     }
     else if (indexFormat == kMeshIndexFormat16)
     {
