@@ -763,16 +763,17 @@ namespace driver
             {
                 int32_t since = 0;
                 double lastSecond = -1, lastThird = -1;
+                const mrt::Ref<mrt::String> secondSize = mrt::String::New(kSizes[1]), thirdSize = mrt::String::New(kSizes[2]);
                 for (int32_t i = released - 1; i >= 0 && lastSecond < 0; --i)
                 {
                     const Game::GameProject* g = (*company.releasedGames)[i].Get();
                     if (!g)
                         continue;
-                    if (mrt::String::Equals(g->categoryText, mrt::String::New(kSizes[1])))
+                    if (mrt::String::Equals(g->categoryText, secondSize))
                         lastSecond = g->score;
                     else
                     {
-                        if (lastThird < 0 && mrt::String::Equals(g->categoryText, mrt::String::New(kSizes[2])))
+                        if (lastThird < 0 && mrt::String::Equals(g->categoryText, thirdSize))
                             lastThird = g->score;
                         ++since;
                     }

@@ -65,7 +65,7 @@ namespace Game
         mrt::Ref<mrt::String> Local(const char16_t* key) { return Local(Key(key)); }
         mrt::Ref<mrt::String> Join(const mrt::Ref<mrt::String>& a, const char16_t* separator, const mrt::Ref<mrt::String>& b)
         {
-            return mrt::Str(a->ToUtf8() + mrt::String::New(separator)->ToUtf8() + b->ToUtf8());
+            return mrt::String::Concat(mrt::String::Concat(a, mrt::String::New(separator)), b);
         }
 
         void Style(Notification& n, int32_t number, const mrt::Ref<mrt::String>& icon)
