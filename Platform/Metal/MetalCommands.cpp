@@ -26,6 +26,45 @@ namespace mtl
         }
     }
 
+    namespace
+    {
+        // Recorded-call lists keep their memory from one command buffer to the
+        // next, so that steady recording neither grows nor faults in pages.
+        struct CallStorage
+        {
+            std::mutex mutex;
+            std::vector<std::vector<RecordedCall>> free;
+        };
+
+        CallStorage& GetCallStorage()
+        {
+            static CallStorage* storage = new CallStorage();
+            return *storage;
+        }
+
+        std::vector<RecordedCall> TakeCallStorage()
+        {
+            CallStorage& s = GetCallStorage();
+            std::lock_guard<std::mutex> lock(s.mutex);
+            if (s.free.empty())
+                return std::vector<RecordedCall>();
+            std::vector<RecordedCall> v = std::move(s.free.back());
+            s.free.pop_back();
+            return v;
+        }
+
+        void GiveCallStorage(std::vector<RecordedCall>& v)
+        {
+            if (v.capacity() == 0)
+                return;
+            v.clear();
+            CallStorage& s = GetCallStorage();
+            std::lock_guard<std::mutex> lock(s.mutex);
+            if (s.free.size() < 8)
+                s.free.push_back(std::move(v));
+        }
+    }
+
     // ----- The GPU timeline -----
 
     struct TimelineWorker
@@ -207,6 +246,7 @@ namespace mtl
         m_Blits.clear();
         for (Drawable* d : m_Presents)
             d->release();
+        GiveCallStorage(m_Calls);
         m_Queue->release();
     }
 
@@ -288,7 +328,16 @@ namespace mtl
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (m_OpenEncoder == encoder)
             m_OpenEncoder = nullptr;
-        m_Calls.insert(m_Calls.end(), calls.begin(), calls.end());
+        if (m_Calls.empty())
+        {
+            std::swap(m_Calls, calls);
+            GiveCallStorage(calls);
+        }
+        else
+        {
+            m_Calls.insert(m_Calls.end(), calls.begin(), calls.end());
+            GiveCallStorage(calls);
+        }
     }
 
     void CommandBuffer::enqueue()
@@ -522,7 +571,7 @@ namespace mtl
 
     // ----- Encoders -----
 
-    CommandEncoder::CommandEncoder(const char* kind, CommandBuffer* buffer, int index) : Object(kind), m_Buffer(buffer), m_Index(index)
+    CommandEncoder::CommandEncoder(const char* kind, CommandBuffer* buffer, int index) : Object(kind), m_Buffer(buffer), m_Index(index), m_Calls(TakeCallStorage())
     {
         m_Buffer->retain();
     }
@@ -534,6 +583,7 @@ namespace mtl
             validation::Report("a %s was released without endEncoding", kindName());
             m_Buffer->EndEncoder(this, std::move(m_Calls));
         }
+        GiveCallStorage(m_Calls);
         m_Buffer->release();
     }
 
@@ -545,8 +595,8 @@ namespace mtl
             return;
         }
         m_Ended = true;
-        std::vector<RecordedCall> copy = m_Calls;
-        m_Buffer->EndEncoder(this, std::move(copy));
+        m_Buffer->EndEncoder(this, std::move(m_Calls));
+        m_Calls = std::vector<RecordedCall>();
     }
 
     bool CommandEncoder::Open(const char* selector)

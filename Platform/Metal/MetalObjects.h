@@ -479,7 +479,8 @@ namespace mtl
     public:
         void endEncoding();
         CommandBuffer* commandBuffer() const { return m_Buffer; }
-        // Calls recorded so far by this encoder.
+        // Calls recorded so far by this encoder; `endEncoding` hands them to
+        // the command buffer (`recordedCalls`).
         const std::vector<RecordedCall>& calls() const { return m_Calls; }
 
     protected:
