@@ -31,6 +31,9 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/CubemapArrayTexture.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -120,6 +123,9 @@ void RegisterAllClasses()
     RegisterTextureType();
     RegisterTexture2DType();
     RegisterCubemapType();
+    RegisterTexture3DType();
+    RegisterTexture2DArrayType();
+    RegisterCubemapArrayType();
     RegisterShaderType();
     RegisterLightType();
     RegisterRenderSettingsType();
