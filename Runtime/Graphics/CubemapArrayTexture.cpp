@@ -141,11 +141,34 @@ bool CubemapArray::FinishStreamedUpload()
     return true;
 }
 
-uint8_t* CubemapArray::PrepareReadBuffer(int32_t byteCount, bool streamable)
+bool CubemapArray::ComputeLayoutBytes(uint64_t& elementBytes, uint64_t& bytes) const
+{
+    elementBytes = bytes = 0;
+    if (m_Width < 0 || m_Width < 0 || m_Width > 16384 || m_Width > 16384 || m_CubemapCount < 0 || m_CubemapCount > 2048 / 6 || !IsValidTextureFormat(m_Format))
+        return false;
+    if (m_Width == 0 || m_Width == 0 || m_CubemapCount == 0)
+        return m_MipCount >= 1;
+    if (m_MipCount < 1 || m_MipCount > CalculateMipMapCount3D(m_Width, m_Width, 1))
+        return false;
+    elementBytes = CalculateMipChainSize(m_Width, m_Width, m_Format, m_MipCount);
+    bytes = elementBytes * 6ull * (uint64_t)m_CubemapCount;
+    return true;
+}
+
+uint8_t* CubemapArray::PrepareReadBuffer(int32_t byteCount, bool streamable, uint64_t storedDataSize)
 {
     m_Pixels.Free();
     DeleteGPUTexture();
     m_DataSize = byteCount > 0 ? (uint64_t)byteCount : 0;
+    uint64_t expected = 0;
+    const bool valid = ComputeLayoutBytes(m_FaceSize, expected);
+    if (!AcceptLayeredReadLayout(*this, valid, expected, storedDataSize, byteCount))
+    {
+        m_DataSize = 0;
+        m_FaceSize = 0;
+        m_StreamData.path.clear();
+        return nullptr;
+    }
     m_TexelSize = Vector2f(m_Width > 0 ? 1.0f / (float)m_Width : 1.0f, m_Width > 0 ? 1.0f / (float)m_Width : 1.0f);
     if (byteCount <= 0 && streamable)
         return nullptr;
@@ -157,8 +180,10 @@ uint8_t* CubemapArray::PrepareReadBuffer(int32_t byteCount, bool streamable)
 
 void CubemapArray::PostLoadAssetWork()
 {
-    if (!m_StreamData.path.empty() && m_Pixels.data == nullptr && ReadStreamedPixelBlock(*this, m_Pixels, m_StreamData.size, 0))
-        m_DataSize = m_StreamData.size;
+    uint64_t element = 0, expected = 0;
+    if (!m_StreamData.path.empty() && m_Pixels.data == nullptr && ComputeLayoutBytes(element, expected) &&
+        ReadStreamedPixelBlock(*this, m_Pixels, expected, 0))
+        m_DataSize = expected;
 }
 
 void CubemapArray::CleanupBeforeDestroy()

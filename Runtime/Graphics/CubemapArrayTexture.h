@@ -54,7 +54,9 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
-    uint8_t* PrepareReadBuffer(int32_t byteCount, bool streamable);
+    uint8_t* PrepareReadBuffer(int32_t byteCount, bool streamable, uint64_t storedDataSize);
+    // The element size and the bytes the stored sizes describe; false when they describe no texture.
+    bool ComputeLayoutBytes(uint64_t& elementBytes, uint64_t& bytes) const;
 
     int32_t m_Width = 0;
     int32_t m_CubemapCount = 0;
@@ -90,9 +92,7 @@ void CubemapArray::Transfer(TransferFunction& transfer)
     transfer.TransferTypelessDataHeader(byteCount, "image data");
     if (transfer.IsReading())
     {
-        // The face size follows the stored size, not the byte count.
-        m_FaceSize = dataSize != 0 && m_CubemapCount > 0 ? dataSize / (6ull * (uint64_t)m_CubemapCount) : 0;
-        uint8_t* buffer = PrepareReadBuffer(byteCount, CanStreamImageData(transfer));
+        uint8_t* buffer = PrepareReadBuffer(byteCount, CanStreamImageData(transfer), dataSize);
         transfer.TransferTypelessData(byteCount, buffer);
     }
     else

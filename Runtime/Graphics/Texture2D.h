@@ -83,6 +83,7 @@ public:
     bool ExtractImage(ImageReference* image, int32_t blitMode, bool matchMip, int32_t imageIndex) const override;
     bool FinishStreamedUpload() override;
     void ApplySettings() override;
+    void FillAsyncUploadDescription(void* description) override;
 
     void CleanupBeforeDestroy() override;
     void Reset() override;
@@ -128,6 +129,9 @@ protected:
     void InstallReadLayout(int32_t width, int32_t height, int32_t format, int32_t mipCount, int32_t imageSize,
                            int32_t imageCount, bool allocate);
     void SwapImageBytes();
+    // Whether the streamed bytes can go to the device as read, in the
+    // background: no CPU copy is wanted and no padding or scaling is needed.
+    bool CanUploadStreamedDataInBackground() const;
 
     int32_t m_TextureDimension = 0;
     int32_t m_Width = 0;

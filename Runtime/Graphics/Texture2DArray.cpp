@@ -139,11 +139,34 @@ bool Texture2DArray::FinishStreamedUpload()
     return true;
 }
 
-uint8_t* Texture2DArray::PrepareReadBuffer(int32_t byteCount, bool streamable)
+bool Texture2DArray::ComputeLayoutBytes(uint64_t& elementBytes, uint64_t& bytes) const
+{
+    elementBytes = bytes = 0;
+    if (m_Width < 0 || m_Height < 0 || m_Width > 16384 || m_Height > 16384 || m_Depth < 0 || m_Depth > 2048 || !IsValidTextureFormat(m_Format))
+        return false;
+    if (m_Width == 0 || m_Height == 0 || m_Depth == 0)
+        return m_MipCount >= 1;
+    if (m_MipCount < 1 || m_MipCount > CalculateMipMapCount3D(m_Width, m_Height, 1))
+        return false;
+    elementBytes = CalculateMipChainSize(m_Width, m_Height, m_Format, m_MipCount);
+    bytes = elementBytes * (uint64_t)m_Depth;
+    return true;
+}
+
+uint8_t* Texture2DArray::PrepareReadBuffer(int32_t byteCount, bool streamable, uint64_t storedDataSize)
 {
     m_Pixels.Free();
     DeleteGPUTexture();
     m_DataSize = byteCount > 0 ? (uint64_t)byteCount : 0;
+    uint64_t expected = 0;
+    const bool valid = ComputeLayoutBytes(m_SliceSize, expected);
+    if (!AcceptLayeredReadLayout(*this, valid, expected, storedDataSize, byteCount))
+    {
+        m_DataSize = 0;
+        m_SliceSize = 0;
+        m_StreamData.path.clear();
+        return nullptr;
+    }
     m_TexelSize = Vector2f(m_Width > 0 ? 1.0f / (float)m_Width : 1.0f, m_Height > 0 ? 1.0f / (float)m_Height : 1.0f);
     if (byteCount <= 0 && streamable)
         return nullptr;
@@ -155,8 +178,10 @@ uint8_t* Texture2DArray::PrepareReadBuffer(int32_t byteCount, bool streamable)
 
 void Texture2DArray::PostLoadAssetWork()
 {
-    if (!m_StreamData.path.empty() && m_Pixels.data == nullptr && ReadStreamedPixelBlock(*this, m_Pixels, m_StreamData.size, 0))
-        m_DataSize = m_StreamData.size;
+    uint64_t element = 0, expected = 0;
+    if (!m_StreamData.path.empty() && m_Pixels.data == nullptr && ComputeLayoutBytes(element, expected) &&
+        ReadStreamedPixelBlock(*this, m_Pixels, expected, 0))
+        m_DataSize = expected;
 }
 
 void Texture2DArray::CleanupBeforeDestroy()

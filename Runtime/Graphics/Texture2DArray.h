@@ -54,7 +54,9 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
-    uint8_t* PrepareReadBuffer(int32_t byteCount, bool streamable);
+    uint8_t* PrepareReadBuffer(int32_t byteCount, bool streamable, uint64_t storedDataSize);
+    // The element size and the bytes the stored sizes describe; false when they describe no texture.
+    bool ComputeLayoutBytes(uint64_t& elementBytes, uint64_t& bytes) const;
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
@@ -92,9 +94,7 @@ void Texture2DArray::Transfer(TransferFunction& transfer)
     transfer.TransferTypelessDataHeader(byteCount, "image data");
     if (transfer.IsReading())
     {
-        // The slice size follows the stored size, not the byte count.
-        m_SliceSize = dataSize != 0 && m_Depth > 0 ? dataSize / (uint64_t)m_Depth : 0;
-        uint8_t* buffer = PrepareReadBuffer(byteCount, CanStreamImageData(transfer));
+        uint8_t* buffer = PrepareReadBuffer(byteCount, CanStreamImageData(transfer), dataSize);
         transfer.TransferTypelessData(byteCount, buffer);
     }
     else

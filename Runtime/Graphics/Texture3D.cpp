@@ -206,12 +206,34 @@ void Texture3D::FillAsyncUploadDescription(void*)
     // until then a streamed volume is read at load time.
 }
 
-uint8_t* Texture3D::PrepareReadBuffer(int32_t byteCount, bool streamable)
+bool Texture3D::ComputeLayoutBytes(uint64_t& bytes) const
+{
+    bytes = 0;
+    if ((uint32_t)m_Width > kMaxVolumeTextureSize || (uint32_t)m_Height > kMaxVolumeTextureSize ||
+        (uint32_t)m_Depth > kMaxVolumeTextureSize || !IsValidTextureFormat(m_Format) || IsCompressedTextureFormat(m_Format))
+        return false;
+    if (m_Width == 0 || m_Height == 0 || m_Depth == 0)
+        return m_MipCount >= 1;
+    if (m_MipCount < 1 || m_MipCount > CalculateMipMapCount3D(m_Width, m_Height, m_Depth))
+        return false;
+    bytes = CalculateVolumeMipChainSize(m_Width, m_Height, m_Depth, m_Format, m_MipCount);
+    return true;
+}
+
+uint8_t* Texture3D::PrepareReadBuffer(int32_t byteCount, bool streamable, uint64_t storedDataSize)
 {
     m_Pixels.Free();
     DeleteGPUTexture();
     m_DataSize = byteCount > 0 ? (uint64_t)byteCount : 0;
     m_TexelSize = Vector2f(m_Width > 0 ? 1.0f / (float)m_Width : 1.0f, m_Height > 0 ? 1.0f / (float)m_Height : 1.0f);
+    uint64_t expected = 0;
+    const bool valid = ComputeLayoutBytes(expected);
+    if (!AcceptLayeredReadLayout(*this, valid, expected, storedDataSize, byteCount))
+    {
+        m_DataSize = 0;
+        m_StreamData.path.clear();
+        return nullptr;
+    }
     if (byteCount <= 0 && streamable)
         return nullptr;
     const uint64_t spare = (uint64_t)std::max(GetBytesFromTextureFormat(m_Format), 0);
@@ -245,9 +267,10 @@ void Texture3D::AwakeAfterLoad(int mode)
 
 void Texture3D::PostLoadAssetWork()
 {
-    if (!m_StreamData.path.empty() && m_Pixels.data == nullptr &&
-        ReadStreamedPixelBlock(*this, m_Pixels, m_StreamData.size, (uint64_t)GetBytesFromTextureFormat(m_Format)))
-        m_DataSize = m_StreamData.size;
+    uint64_t expected = 0;
+    if (!m_StreamData.path.empty() && m_Pixels.data == nullptr && ComputeLayoutBytes(expected) &&
+        ReadStreamedPixelBlock(*this, m_Pixels, expected, (uint64_t)GetBytesFromTextureFormat(m_Format)))
+        m_DataSize = expected;
 }
 
 bool Texture3D::FinishStreamedUpload()

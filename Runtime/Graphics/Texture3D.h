@@ -67,7 +67,9 @@ public:
 
 private:
     // The buffer the reader fills: the byte count and one pixel more.
-    uint8_t* PrepareReadBuffer(int32_t byteCount, bool streamable);
+    uint8_t* PrepareReadBuffer(int32_t byteCount, bool streamable, uint64_t storedDataSize);
+    // The bytes the stored sizes describe; false when they describe no volume.
+    bool ComputeLayoutBytes(uint64_t& bytes) const;
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
@@ -110,7 +112,7 @@ void Texture3D::Transfer(TransferFunction& transfer)
     transfer.TransferTypelessDataHeader(byteCount, "image data");
     if (transfer.IsReading())
     {
-        uint8_t* buffer = PrepareReadBuffer(byteCount, CanStreamImageData(transfer));
+        uint8_t* buffer = PrepareReadBuffer(byteCount, CanStreamImageData(transfer), dataSize);
         transfer.TransferTypelessData(byteCount, buffer);
     }
     else

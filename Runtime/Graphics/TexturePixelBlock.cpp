@@ -138,3 +138,16 @@ void ReportLayeredTextureTooLarge(const Texture& texture, const char* className)
 {
     ErrorStringWithInstanceID(FormatString("%s is too large; only support up to 2GB sizes", className), texture.GetInstanceID());
 }
+
+bool AcceptLayeredReadLayout(const Texture& texture, bool layoutValid, uint64_t expectedBytes, uint64_t storedDataSize,
+                             int32_t inlineBytes)
+{
+    const bool ok = layoutValid && expectedBytes == storedDataSize && !IsLayeredTextureTooLarge(expectedBytes) &&
+                    (inlineBytes <= 0 || (uint64_t)inlineBytes == expectedBytes);
+    if (!ok)
+        ErrorStringWithInstanceID(FormatString("%s data does not fit its layout (%llu bytes expected, %llu stored, %d read)",
+                                               texture.GetTypeRecord()->GetName(), (unsigned long long)expectedBytes,
+                                               (unsigned long long)storedDataSize, inlineBytes),
+                                  texture.GetInstanceID());
+    return ok;
+}

@@ -63,3 +63,9 @@ struct LayeredTextureLimits
 bool CheckLayeredTextureCreation(const Texture& texture, const LayeredTextureLimits& limits, int32_t width, int32_t height,
                                  int32_t format);
 void ReportLayeredTextureTooLarge(const Texture& texture, const char* className);
+
+// What a reader found, checked before any byte is kept: the stored sizes
+// must describe exactly the stored (or streamed) bytes, so that no upload or
+// mip rebuild walks past the buffer. Logs and answers false otherwise.
+bool AcceptLayeredReadLayout(const Texture& texture, bool layoutValid, uint64_t expectedBytes, uint64_t storedDataSize,
+                             int32_t inlineBytes);
