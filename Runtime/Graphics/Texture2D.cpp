@@ -752,7 +752,8 @@ bool Texture2D::FinishStreamedUpload()
 {
     if (m_StreamData.path.empty())
         return false;
-    if (m_TexData != nullptr && m_TexData->HasData())
+    // An upload in flight is what the texture waits for; else the bytes read at once.
+    if (m_StreamedUpload.command == nullptr && m_TexData != nullptr && m_TexData->HasData())
     {
         UploadToGPU();
         if (!m_IsReadable)
