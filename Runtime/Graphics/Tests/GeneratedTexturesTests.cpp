@@ -43,16 +43,7 @@ protected:
         DestroyBuiltins();
         TextureTest::TearDown();
     }
-    void DestroyBuiltins()
-    {
-        std::vector<Texture*> made;
-        for (const char* name : kAllNames)
-            if (Texture* t = GetBuiltinTextureByName(name))
-                made.push_back(t);
-        ReleaseBuiltinTextures();
-        for (Texture* t : made)
-            DestroySingleObject(t);
-    }
+    void DestroyBuiltins() { DestroyBuiltinTexturesForTest(); }
     // The bytes of mip 0 of image 0, whatever the class.
     static const uint8_t* Pixels(Texture& t)
     {
