@@ -51,6 +51,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureQualityTargets.h"
 #include "Runtime/Graphics/TextureAsyncUpload.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -457,6 +458,7 @@ namespace
         {"CreateAsyncUploadManager", &CreateAsyncUploadManager, kEngineStageEngine, kStepAlways, "DestroyAsyncUploadManager"},
         {"CreateMeshAsyncUploadPool", &CreateMeshAsyncUploadPool, kEngineStageEngine, kStepAlways, "DestroyMeshAsyncUploadPool"},
         {"CreateTextureUploadPools", &CreateTextureUploadPools, kEngineStageEngine, kStepAlways, "DestroyTextureUploadPools"},
+        {"CreateTextureStreamingManager", &CreateTextureStreamingManager, kEngineStageEngine, kStepAlways, "DestroyTextureStreamingManager"},
         {"InstallScriptComponentHooks", &InstallScriptComponentHooks, kEngineStageEngine, kStepAlways, "RemoveScriptComponentHooks"},
         // Renderer types register with the transform update table in their initialisers.
         {"CreateRendererSystems", &CreateRendererSystems, kEngineStageEngine, kStepAlways, "DestroyRendererSystems"},
@@ -507,6 +509,7 @@ namespace
         {"DestroyAsyncUploadManager", &DestroyAsyncUploadManager, kEngineShutdownCleanupEngine, kStepAlways},
         {"DestroyMeshAsyncUploadPool", &DestroyMeshAsyncUploadPool, kEngineShutdownCleanupEngine, kStepAlways},
         {"DestroyTextureUploadPools", &DestroyTextureUploadPools, kEngineShutdownCleanupEngine, kStepAlways},
+        {"DestroyTextureStreamingManager", &DestroyTextureStreamingManager, kEngineShutdownCleanupEngine, kStepAlways},
         {"ShutdownJobSystem", &ShutdownJobSystem, kEngineShutdownCleanupEngine, kStepAlways},
         // The rest of PlayerCleanup.
         {"DestroyPersistentManager", &DestroyPlayerPersistentManager, kEngineShutdownPlayerCleanup, kStepPlayerOnly},

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/CrunchDecompression.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureAsyncUpload.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Graphics/TextureUploadJobs.h"
 #include "Runtime/File/PlayerData.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -697,6 +698,11 @@ void Texture2D::PostLoadAssetWork()
         ReadStreamedData();
 }
 
+bool Texture2D::RequestStreamedMip(int32_t mip)
+{
+    return BeginStreamedUpload(std::max(std::min(mip, m_MipCount), 0), false);
+}
+
 void Texture2D::FillAsyncUploadDescription(void* description)
 {
     TextureUploadRequest& r = *static_cast<TextureUploadRequest*>(description);
@@ -750,6 +756,9 @@ void Texture2D::FillAsyncUploadDescription(void* description)
 
 bool Texture2D::FinishStreamedUpload()
 {
+    if (m_TextureFormat != -1)
+        if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+            streaming->AddTexture(*this);
     if (m_StreamData.path.empty())
         return false;
     // An upload in flight is what the texture waits for; else the bytes read at once.
@@ -774,6 +783,8 @@ void Texture2D::AwakeAfterLoad(int mode)
 
 void Texture2D::Reset()
 {
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->RemoveTexture(*this);
     Super::Reset();
     m_TextureSettings.Reset();
     m_StreamingMipmaps = false;
@@ -783,6 +794,8 @@ void Texture2D::Reset()
 
 void Texture2D::CleanupBeforeDestroy()
 {
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->RemoveTexture(*this);
     AsyncUploadHandle pending;
     if (DetachStreamedUpload(*this, pending))
     {

@@ -111,6 +111,13 @@ public:
         m_StreamingMipmapsPriority = priority;
     }
 
+    // The mip streaming's record index (-1 when not streamed or not registered).
+    int32_t GetStreamingIndex() const { return m_StreamingIndex; }
+    void SetStreamingIndex(int32_t index) { m_StreamingIndex = index; }
+    // Starts a background upload of the streamed data from the level, without
+    // notification; false when none can start.
+    bool RequestStreamedMip(int32_t mip);
+
     // The size the device gets along one axis.
     static int32_t GetGPUSize(int32_t size, bool hasMips, int32_t format);
 
