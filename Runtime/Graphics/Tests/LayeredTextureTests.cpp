@@ -3,7 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Graphics/CubemapArrayTexture.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
@@ -353,6 +356,62 @@ TEST_F(LayeredTextureTest, VersionOneVolumesReadTheMipFlag)
     EXPECT_EQ(t->GetMipmapCount(), 5) << "the full chain of 16 x 8 x 4";
     EXPECT_EQ(t->GetDepth(), 4);
     DestroySingleObject(t);
+}
+
+namespace
+{
+// Stands in for a managed texture: its first field is the native address.
+class LayeredTexturePeer final : public mrt::Object
+{
+    MRT_CLASS(LayeredTexturePeer, mrt::Object)
+public:
+    void* m_CachedPtr = nullptr;
+};
+}
+
+// Scripts create by full name; a graphics format outside the table maps to
+// no texture format and the creation fails with the format message.
+TEST_F(LayeredTextureTest, ScriptsCreateThroughTheInternalCalls)
+{
+    static const bool s_Registered = [] {
+        mrt::Registry::Get().AddAssembly("LayeredTextureTest.dll").Register<LayeredTexturePeer>("Tests", "LayeredTexturePeer");
+        return true;
+    }();
+    (void)s_Registered;
+    typedef bool Create(mrt::Object*, int32_t, int32_t, int32_t, int32_t, int32_t);
+    static mrt::InternalCall<Create> volume(
+        "VezozEngine.Texture3D::Internal_CreateImpl(VezozEngine.Texture3D,System.Int32,System.Int32,System.Int32,"
+        "VezozEngine.Experimental.Rendering.GraphicsFormat,VezozEngine.Experimental.Rendering.TextureCreationFlags)");
+    static mrt::InternalCall<bool(mrt::Object*, int32_t, int32_t, int32_t, int32_t)> cubes(
+        "VezozEngine.CubemapArray::Internal_CreateImpl");
+    static mrt::InternalCall<Create> array("VezozEngine.Texture2DArray::Internal_CreateImpl");
+    static mrt::InternalCall<bool(mrt::Object*)> readable("VezozEngine.Texture2DArray::get_isReadable");
+    static mrt::InternalCall<int32_t(int32_t, bool)> lookup(
+        "VezozEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat");
+
+    const int32_t srgb = lookup(4, true), linear = lookup(4, false);
+    EXPECT_NE(srgb, linear);
+    EXPECT_EQ(lookup(99999, true), 0) << "outside the table: no format";
+    EXPECT_EQ(lookup(-3, false), 0);
+
+    mrt::Ref<LayeredTexturePeer> peer = mrt::New<LayeredTexturePeer>();
+    ASSERT_TRUE(array(peer.Get(), 4, 4, 2, srgb, 1));
+    Texture2DArray* made = static_cast<Texture2DArray*>(static_cast<Object*>(ScriptingObjectGetCachedPtr(peer.Get())));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetStoredColorSpace(), 1);
+    EXPECT_EQ(made->GetMipmapCount(), 3);
+    EXPECT_TRUE(made->IsUploaded()) << "the creation's first upload";
+    EXPECT_TRUE(readable(peer.Get()));
+    ScriptingObjectSetCachedPtr(peer.Get(), nullptr);
+    DestroySingleObject(made);
+
+    GfxLogCapture log;
+    mrt::Ref<LayeredTexturePeer> refused = mrt::New<LayeredTexturePeer>();
+    EXPECT_FALSE(volume(refused.Get(), 4, 4, 4, 99999, 0));
+    EXPECT_TRUE(Logged(log, "Invalid texture format (0) for Texture3D"));
+    EXPECT_EQ(ScriptingObjectGetCachedPtr(refused.Get()), nullptr) << "no native texture";
+    EXPECT_FALSE(cubes(refused.Get(), 4, 342, linear, 0));
+    EXPECT_TRUE(Logged(log, "TextureCubeArray has out of range cubemap count (got 342 max supported 341)"));
 }
 
 }
