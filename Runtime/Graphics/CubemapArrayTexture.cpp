@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
+#include "Runtime/Graphics/TextureUploadJobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -133,9 +135,16 @@ bool CubemapArray::ExtractImage(ImageReference* image, int32_t blitMode, bool, i
     return ExtractLayeredImage(m_Pixels.data, m_Width, m_Width, m_Format, image, blitMode);
 }
 
+void CubemapArray::FillAsyncUploadDescription(void* description)
+{
+    const uint64_t element = CalculateMipChainSize(m_Width, m_Width, m_Format, std::max(m_MipCount, 1));
+    FillLayeredUploadRequest(*this, description, m_Format, 6 * m_CubemapCount, element * (uint64_t)(6 * m_CubemapCount), element, m_CubemapCount);
+    m_Uploaded = true;
+}
+
 bool CubemapArray::FinishStreamedUpload()
 {
-    if (m_StreamData.path.empty() || m_Pixels.data == nullptr)
+    if (m_StreamData.path.empty() || m_Pixels.data == nullptr || m_StreamedUpload.command != nullptr)
         return Texture::FinishStreamedUpload();
     UploadToGPU();
     return true;
@@ -181,6 +190,9 @@ uint8_t* CubemapArray::PrepareReadBuffer(int32_t byteCount, bool streamable, uin
 void CubemapArray::PostLoadAssetWork()
 {
     uint64_t element = 0, expected = 0;
+    if (ComputeLayoutBytes(element, expected) && expected == m_StreamData.size &&
+        BeginLayeredBackgroundUpload(*this, m_Pixels.data != nullptr))
+        return;
     if (!m_StreamData.path.empty() && m_Pixels.data == nullptr && ComputeLayoutBytes(element, expected) &&
         ReadStreamedPixelBlock(*this, m_Pixels, expected, 0))
         m_DataSize = expected;
@@ -188,6 +200,15 @@ void CubemapArray::PostLoadAssetWork()
 
 void CubemapArray::CleanupBeforeDestroy()
 {
+    AsyncUploadHandle pending;
+    if (DetachStreamedUpload(*this, pending))
+    {
+        // The read still writes to this id: it goes once the read has completed.
+        QueueAsyncTextureDelete(m_TexID, TextureID(), pending);
+        RemoveFromTextureIDTable(m_TexID);
+        m_Uploaded = false;
+        m_TexID = TextureID();
+    }
     DeleteGPUTexture();
     Super::CleanupBeforeDestroy();
 }

@@ -34,6 +34,7 @@ public:
     void UploadToGfxDevice() override;
     bool ExtractImage(ImageReference* image, int32_t blitMode, bool matchMip, int32_t imageIndex) const override;
     bool FinishStreamedUpload() override;
+    void FillAsyncUploadDescription(void* description) override;
 
     void CleanupBeforeDestroy() override;
     void Reset() override;

@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
+#include "Runtime/Graphics/TextureUploadJobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -131,9 +133,16 @@ bool Texture2DArray::ExtractImage(ImageReference* image, int32_t blitMode, bool,
     return ExtractLayeredImage(m_Pixels.data, m_Width, m_Height, m_Format, image, blitMode);
 }
 
+void Texture2DArray::FillAsyncUploadDescription(void* description)
+{
+    const uint64_t element = CalculateMipChainSize(m_Width, m_Height, m_Format, std::max(m_MipCount, 1));
+    FillLayeredUploadRequest(*this, description, m_Format, m_Depth, element * (uint64_t)(m_Depth), element, 0);
+    m_Uploaded = true;
+}
+
 bool Texture2DArray::FinishStreamedUpload()
 {
-    if (m_StreamData.path.empty() || m_Pixels.data == nullptr)
+    if (m_StreamData.path.empty() || m_Pixels.data == nullptr || m_StreamedUpload.command != nullptr)
         return Texture::FinishStreamedUpload();
     UploadToGPU();
     return true;
@@ -179,6 +188,9 @@ uint8_t* Texture2DArray::PrepareReadBuffer(int32_t byteCount, bool streamable, u
 void Texture2DArray::PostLoadAssetWork()
 {
     uint64_t element = 0, expected = 0;
+    if (ComputeLayoutBytes(element, expected) && expected == m_StreamData.size &&
+        BeginLayeredBackgroundUpload(*this, m_Pixels.data != nullptr))
+        return;
     if (!m_StreamData.path.empty() && m_Pixels.data == nullptr && ComputeLayoutBytes(element, expected) &&
         ReadStreamedPixelBlock(*this, m_Pixels, expected, 0))
         m_DataSize = expected;
@@ -186,6 +198,15 @@ void Texture2DArray::PostLoadAssetWork()
 
 void Texture2DArray::CleanupBeforeDestroy()
 {
+    AsyncUploadHandle pending;
+    if (DetachStreamedUpload(*this, pending))
+    {
+        // The read still writes to this id: it goes once the read has completed.
+        QueueAsyncTextureDelete(m_TexID, TextureID(), pending);
+        RemoveFromTextureIDTable(m_TexID);
+        m_Uploaded = false;
+        m_TexID = TextureID();
+    }
     DeleteGPUTexture();
     Super::CleanupBeforeDestroy();
 }

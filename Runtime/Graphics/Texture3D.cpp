@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
+#include "Runtime/Graphics/TextureUploadJobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/StringFormat.h"
@@ -200,10 +202,11 @@ bool Texture3D::ExtractImage(ImageReference* image, int32_t blitMode, bool, int3
     return ExtractLayeredImage(m_Pixels.data, m_Width, m_Height, m_Format, image, blitMode);
 }
 
-void Texture3D::FillAsyncUploadDescription(void*)
+void Texture3D::FillAsyncUploadDescription(void* description)
 {
-    // The background upload path fills its description here once it exists;
-    // until then a streamed volume is read at load time.
+    FillLayeredUploadRequest(*this, description, m_Format, m_Depth,
+                             CalculateVolumeMipChainSize(m_Width, m_Height, m_Depth, m_Format, std::max(m_MipCount, 1)), 0, 0);
+    m_Uploaded = true;
 }
 
 bool Texture3D::ComputeLayoutBytes(uint64_t& bytes) const
@@ -245,6 +248,15 @@ uint8_t* Texture3D::PrepareReadBuffer(int32_t byteCount, bool streamable, uint64
 
 void Texture3D::CleanupBeforeDestroy()
 {
+    AsyncUploadHandle pending;
+    if (DetachStreamedUpload(*this, pending))
+    {
+        // The read still writes to this id: it goes once the read has completed.
+        QueueAsyncTextureDelete(m_TexID, TextureID(), pending);
+        RemoveFromTextureIDTable(m_TexID);
+        m_Uploaded = false;
+        m_TexID = TextureID();
+    }
     DeleteGPUTexture();
     Super::CleanupBeforeDestroy();
 }
@@ -268,6 +280,8 @@ void Texture3D::AwakeAfterLoad(int mode)
 void Texture3D::PostLoadAssetWork()
 {
     uint64_t expected = 0;
+    if (ComputeLayoutBytes(expected) && expected == m_StreamData.size && BeginLayeredBackgroundUpload(*this, m_Pixels.data != nullptr))
+        return;
     if (!m_StreamData.path.empty() && m_Pixels.data == nullptr && ComputeLayoutBytes(expected) &&
         ReadStreamedPixelBlock(*this, m_Pixels, expected, (uint64_t)GetBytesFromTextureFormat(m_Format)))
         m_DataSize = expected;
@@ -275,7 +289,7 @@ void Texture3D::PostLoadAssetWork()
 
 bool Texture3D::FinishStreamedUpload()
 {
-    if (m_StreamData.path.empty() || m_Pixels.data == nullptr)
+    if (m_StreamData.path.empty() || m_Pixels.data == nullptr || m_StreamedUpload.command != nullptr)
         return Texture::FinishStreamedUpload();
     UploadToGPU();
     return true;

@@ -4,6 +4,10 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/File/FileFunctions.h"
+#include "Runtime/File/PlayerData.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Graphics/TextureUploadJobs.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image.h"
@@ -150,4 +154,33 @@ bool AcceptLayeredReadLayout(const Texture& texture, bool layoutValid, uint64_t 
                                                (unsigned long long)storedDataSize, inlineBytes),
                                   texture.GetInstanceID());
     return ok;
+}
+
+void FillLayeredUploadRequest(const Texture& texture, void* request, int32_t format, int32_t depth, uint64_t dataSize,
+                              uint64_t elementSize, int32_t elementCount)
+{
+    TextureUploadRequest& r = *static_cast<TextureUploadRequest*>(request);
+    const StreamingInfo& info = texture.GetStreamData();
+    r.format = format;
+    r.path = IsAbsoluteFilePath(info.path) ? info.path : AppendPathName(GetApplicationDataPath(), info.path);
+    r.fileOffset = info.offset;
+    r.gpuWidth = r.dataWidth;
+    r.gpuHeight = r.dataHeight;
+    r.depth = depth;
+    r.auxiliary = elementSize;
+    r.auxiliaryCount = elementCount;
+    r.dataSize = IsCrunchedTextureFormat(format) ? info.size : dataSize;
+    r.imageCount = 1;
+    r.firstMip = 0;
+    r.mipSkip = 0;
+    if (texture.HasMipMap())
+        r.flags |= kTextureUploadHasMips;
+}
+
+bool BeginLayeredBackgroundUpload(Texture& texture, bool hasPixels)
+{
+    if (hasPixels || texture.IsReadable() || texture.GetStreamData().path.empty() || GetAsyncUploadManagerPtr() == nullptr ||
+        GetGfxDevicePtr() == nullptr)
+        return false;
+    return texture.BeginStreamedUpload(0, true);
 }

@@ -69,3 +69,11 @@ void ReportLayeredTextureTooLarge(const Texture& texture, const char* className)
 // mip rebuild walks past the buffer. Logs and answers false otherwise.
 bool AcceptLayeredReadLayout(const Texture& texture, bool layoutValid, uint64_t expectedBytes, uint64_t storedDataSize,
                              int32_t inlineBytes);
+
+// The layered textures' part of a background upload request: format, file
+// range, sizes and element layout (the caller marks itself uploaded).
+void FillLayeredUploadRequest(const Texture& texture, void* request, int32_t format, int32_t depth, uint64_t dataSize,
+                              uint64_t elementSize, int32_t elementCount);
+// Starts the background upload of an unreadable texture's streamed block;
+// false when the block is to be read at once instead.
+bool BeginLayeredBackgroundUpload(Texture& texture, bool hasPixels);

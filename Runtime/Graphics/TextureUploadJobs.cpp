@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/CrunchDecompression.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/AtomicStack.h"
@@ -263,15 +264,30 @@ bool CheckUploadRequest(TextureUploadRequest& r)
     if (r.imageCount < 1 || r.imageCount > 2048 || r.mipSkip < 0 || r.mipSkip > 32)
         return Refuse(r, "image or skip count out of range");
     const int32_t mips = r.MipCount();
-    if (mips < 1 || mips > CalculateFullMipCount(r.dataWidth, r.dataHeight))
+    const int32_t dimension = r.Dimension();
+    const bool layered = dimension == 3 || dimension == 5 || dimension == 6;
+    if (layered && (r.depth < 1 || r.depth > 2048))
+        return Refuse(r, "depth out of range");
+    const int32_t fullMips = dimension == 3 ? CalculateMipMapCount3D(r.dataWidth, r.dataHeight, r.depth)
+                                            : CalculateFullMipCount(r.dataWidth, r.dataHeight);
+    if (mips < 1 || mips > fullMips)
         return Refuse(r, "mip count out of range");
     if (r.readSize > r.bufferSize || r.dataSize * (uint64_t)r.imageCount > r.readSize)
         return Refuse(r, "the data is longer than what was read");
     if (IsCrunchedTextureFormat(r.format))
-        return true;
-    const uint64_t chain = CalculateMipChainSize(r.dataWidth, r.dataHeight, r.format, mips);
-    const uint64_t perImage = r.Dimension() == 4 ? r.dataSize / 6 : r.dataSize;
-    if (perImage < chain || (r.Dimension() == 4 && r.dataSize % 6 != 0))
+        return !layered || Refuse(r, "crunched layered data");
+    uint64_t chain = CalculateMipChainSize(r.dataWidth, r.dataHeight, r.format, mips);
+    if (dimension == 3)
+        chain = CalculateVolumeMipChainSize(r.dataWidth, r.dataHeight, r.depth, r.format, mips);
+    else if (layered)
+    {
+        // The device walks the elements by the element size.
+        if (r.auxiliary != chain)
+            return Refuse(r, "the element size does not match its mip chain");
+        chain *= (uint64_t)r.depth;
+    }
+    const uint64_t perImage = dimension == 4 ? r.dataSize / 6 : r.dataSize;
+    if (perImage < chain || (dimension == 4 && r.dataSize % 6 != 0))
         return Refuse(r, "the data is shorter than its mip chain");
     const TextureUploadImage* const blocks[2] = {&r.uploadBlock, &r.paddedBlock};
     for (const TextureUploadImage* block : blocks)

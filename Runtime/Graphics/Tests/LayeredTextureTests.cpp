@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/SerializeUtility.h"
@@ -31,19 +34,27 @@ public:
     void UploadTexture3D(TextureID id, const GfxTextureUpload* upload) override
     {
         RecordingGfxDevice::UploadTexture3D(id, upload);
-        layered.push_back(*upload);
+        Keep(*upload);
     }
     void UploadTexture2DArray(TextureID id, const GfxTextureUpload* upload) override
     {
         RecordingGfxDevice::UploadTexture2DArray(id, upload);
-        layered.push_back(*upload);
+        Keep(*upload);
     }
     void UploadTextureCubeArray(TextureID id, const GfxTextureUpload* upload) override
     {
         RecordingGfxDevice::UploadTextureCubeArray(id, upload);
-        layered.push_back(*upload);
+        Keep(*upload);
+    }
+    void Keep(const GfxTextureUpload& upload)
+    {
+        layered.push_back(upload);
+        lastBytes.clear();
+        if (upload.data != nullptr)
+            lastBytes.assign(upload.data, upload.data + upload.size);
     }
     std::vector<GfxTextureUpload> layered;
+    std::vector<uint8_t> lastBytes;
 };
 
 class LayeredTextureTest : public ::testing::Test
@@ -412,6 +423,49 @@ TEST_F(LayeredTextureTest, ScriptsCreateThroughTheInternalCalls)
     EXPECT_EQ(ScriptingObjectGetCachedPtr(refused.Get()), nullptr) << "no native texture";
     EXPECT_FALSE(cubes(refused.Get(), 4, 342, linear, 0));
     EXPECT_TRUE(Logged(log, "TextureCubeArray has out of range cubemap count (got 342 max supported 341)"));
+}
+
+// An unreadable volume or array whose block lives in a resource file goes
+// to the device in the background with the bytes of the file.
+TEST_F(LayeredTextureTest, StreamedBlocksUploadInTheBackground)
+{
+    Texture3D* volume = New<Texture3D>();
+    ASSERT_TRUE(volume->InitTexture(4, 4, 8, 4, true));
+    Texture2DArray* array = New<Texture2DArray>();
+    ASSERT_TRUE(array->InitTexture(4, 4, 3, 4, true));
+    Texture* textures[] = {volume, array};
+    const uint64_t sizes[] = {volume->GetDataSize(), array->GetDataSize()};
+    const uint64_t elements[] = {8, array->GetSliceSize()};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i == 0 ? "volume" : "array");
+        Texture& t = *textures[i];
+        std::vector<uint8_t> bytes((size_t)sizes[i]);
+        for (size_t b = 0; b < bytes.size(); ++b)
+            bytes[b] = (uint8_t)(b * 5 + i);
+        const std::string path = std::string(::testing::TempDir()) + (i == 0 ? "volume.resS" : "array.resS");
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        t.GetStreamData().path = path.c_str();
+        t.GetStreamData().size = (uint32_t)bytes.size();
+        if (i == 0)
+            volume->SetIsReadable(false), volume->Apply(false);
+        else
+            array->SetIsReadable(false), array->Apply(false);
+        device.layered.clear();
+        const uint32_t reads = GetAsyncUploadManager().GetReadsIssued();
+        t.PostLoadAssetWork();
+        ASSERT_TRUE(t.FinishStreamedUpload());
+        EXPECT_GT(GetAsyncUploadManager().GetReadsIssued(), reads) << "read by the upload manager";
+        ASSERT_EQ(device.layered.size(), 1u);
+        EXPECT_EQ(device.layered[0].size, sizes[i]);
+        EXPECT_EQ(device.layered[0].faceSize, elements[i]);
+        EXPECT_EQ(device.lastBytes, bytes);
+        EXPECT_TRUE(t.IsUploaded());
+    }
+    DestroySingleObject(volume);
+    DestroySingleObject(array);
 }
 
 }
