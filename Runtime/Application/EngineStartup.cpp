@@ -28,9 +28,14 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/GLESFormatServices.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/CubemapArrayTexture.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -45,6 +50,8 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureQualityTargets.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -120,6 +127,9 @@ void RegisterAllClasses()
     RegisterTextureType();
     RegisterTexture2DType();
     RegisterCubemapType();
+    RegisterTexture3DType();
+    RegisterTexture2DArrayType();
+    RegisterCubemapArrayType();
     RegisterShaderType();
     RegisterLightType();
     RegisterRenderSettingsType();
@@ -185,9 +195,15 @@ namespace
         InstallMaterialHooks();
         SetMaterialTextureAccess(GetTextureAccessForMaterials());
         InstallMaterialLending();
+        // The built-in textures follow the device: made once graphics are up,
+        // forgotten before every object goes.
+        GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Register(&InitializeBuiltinTextures);
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&ReleaseBuiltinTextures);
     }
     void RemoveEngineHooks()
     {
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&ReleaseBuiltinTextures);
+        GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Unregister(&InitializeBuiltinTextures);
         RemoveMaterialLending();
         SetMaterialTextureAccess(nullptr);
         RemoveMaterialHooks();
@@ -441,6 +457,8 @@ namespace
         // Streamed meshes and textures upload through these.
         {"CreateAsyncUploadManager", &CreateAsyncUploadManager, kEngineStageEngine, kStepAlways, "DestroyAsyncUploadManager"},
         {"CreateMeshAsyncUploadPool", &CreateMeshAsyncUploadPool, kEngineStageEngine, kStepAlways, "DestroyMeshAsyncUploadPool"},
+        {"CreateTextureUploadPools", &CreateTextureUploadPools, kEngineStageEngine, kStepAlways, "DestroyTextureUploadPools"},
+        {"CreateTextureStreamingManager", &CreateTextureStreamingManager, kEngineStageEngine, kStepAlways, "DestroyTextureStreamingManager"},
         {"InstallScriptComponentHooks", &InstallScriptComponentHooks, kEngineStageEngine, kStepAlways, "RemoveScriptComponentHooks"},
         // Renderer types register with the transform update table in their initialisers.
         {"CreateRendererSystems", &CreateRendererSystems, kEngineStageEngine, kStepAlways, "DestroyRendererSystems"},
@@ -490,6 +508,8 @@ namespace
         // Uploads in flight finish before the reader and the jobs stop.
         {"DestroyAsyncUploadManager", &DestroyAsyncUploadManager, kEngineShutdownCleanupEngine, kStepAlways},
         {"DestroyMeshAsyncUploadPool", &DestroyMeshAsyncUploadPool, kEngineShutdownCleanupEngine, kStepAlways},
+        {"DestroyTextureUploadPools", &DestroyTextureUploadPools, kEngineShutdownCleanupEngine, kStepAlways},
+        {"DestroyTextureStreamingManager", &DestroyTextureStreamingManager, kEngineShutdownCleanupEngine, kStepAlways},
         {"ShutdownJobSystem", &ShutdownJobSystem, kEngineShutdownCleanupEngine, kStepAlways},
         // The rest of PlayerCleanup.
         {"DestroyPersistentManager", &DestroyPlayerPersistentManager, kEngineShutdownPlayerCleanup, kStepPlayerOnly},

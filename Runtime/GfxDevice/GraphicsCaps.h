@@ -232,6 +232,9 @@ struct GraphicsCaps
     // Above 0 when the device renders to textures.
     int32_t hasRenderToTexture = 0;
     bool has3DTexture = false;
+    bool has2DArrayTexture = false;
+    bool hasCubeArrayTexture = false;
+    int32_t maxTextureArraySlices = 0;
     bool hasComputeShader = false;
     bool hasInstancing = false;
     int32_t maxMRTs = 0;

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
@@ -133,8 +134,8 @@ bool Texture::FinishStreamedUpload()
     if (m_StreamData.path.empty())
         return false;
     RegisterTextureID(GetTextureID(), this);
-    // No asynchronous upload runs in this build: streamed data is read
-    // synchronously by the subclasses before they get here.
+    if (WaitForStreamedUpload(*this))
+        return true;
     ErrorStringWithInstanceID("No texture data available. Please mark the texture readable or don't instantiate it.",
                               GetInstanceID());
     return false;

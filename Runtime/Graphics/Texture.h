@@ -5,6 +5,7 @@
 // the process-wide texture policies (anisotropy limits and mode, the master
 // texture limit with its re-upload).
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -62,6 +63,17 @@ void CheckFilterSupport(GLTextureSettings& settings, int32_t textureFormat);
 
 void SetGlobalAnisoLimits(int32_t minimum, int32_t maximum);
 void GetGlobalAnisoLimits(int32_t& minimum, int32_t& maximum);
+
+// A texture's background upload in flight: the manager's command and its
+// version, the request it reads into (guarded by the upload module), and
+// the flag the read's completion sets.
+struct StreamedUploadState
+{
+    void* command = nullptr;
+    uint32_t counter = 0;
+    void* request = nullptr;
+    std::atomic<int32_t> readFinished{0};
+};
 
 class Texture : public NamedObject
 {
@@ -124,6 +136,12 @@ public:
     int32_t GetImageChangeCount() const { return m_ImageChangeCount; }
     // The colour space sent to the device: the stored one in a linear player.
     int32_t GetActiveTextureColorSpace() const;
+    // Starts the background upload of the streamed data; false without a
+    // path or while one is pending.
+    bool BeginStreamedUpload(int32_t firstMip, bool notify);
+    StreamedUploadState& GetStreamedUploadState() { return m_StreamedUpload; }
+    // A failed read or upload leaves no device texture behind the mark.
+    void ClearUploadedMark() { m_Uploaded = false; }
 
     // The identifier table.
     static Texture* FindTextureByID(TextureID id);
@@ -171,6 +189,7 @@ protected:
     int32_t m_MipCount = 1;
     StreamingInfo m_StreamData;
     int32_t m_ImageChangeCount = 0;
+    StreamedUploadState m_StreamedUpload;
 };
 
 void RegisterTextureType();

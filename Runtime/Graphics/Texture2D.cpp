@@ -9,6 +9,11 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CrunchDecompression.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
+#include "Runtime/Graphics/TextureUploadJobs.h"
+#include "Runtime/File/PlayerData.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
@@ -671,19 +676,93 @@ bool Texture2D::ReadStreamedData()
     return true;
 }
 
+bool Texture2D::CanUploadStreamedDataInBackground() const
+{
+    if (m_IsReadable || m_TexData == nullptr || m_TexData->HasData() || GetAsyncUploadManagerPtr() == nullptr ||
+        GetGfxDevicePtr() == nullptr || (m_TextureDimension != 2 && m_TextureDimension != 4))
+        return false;
+    const int32_t format = m_TexData->m_Format;
+    const int32_t block = GetTextureFormatBlockSize(format);
+    const bool ownServes = m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || HasNativeNPOTSupport());
+    const uint64_t expected = IsCrunched() ? m_StreamData.size : m_TexData->m_ImageSize * (uint64_t)m_TexData->m_ImageCount;
+    return ownServes && expected > 0 && m_StreamData.size == expected;
+}
+
 void Texture2D::PostLoadAssetWork()
 {
-    // Streamed data is read at once; the asynchronous upload is not part of
-    // this build.
-    if (!m_StreamData.path.empty())
+    if (m_StreamData.path.empty())
+        return;
+    // What needs a CPU copy or a padded copy is read at once; the rest goes
+    // to the device in the background.
+    if (!CanUploadStreamedDataInBackground() || !BeginStreamedUpload(0, true))
         ReadStreamedData();
+}
+
+bool Texture2D::RequestStreamedMip(int32_t mip)
+{
+    return BeginStreamedUpload(std::max(std::min(mip, m_MipCount), 0), false);
+}
+
+void Texture2D::FillAsyncUploadDescription(void* description)
+{
+    TextureUploadRequest& r = *static_cast<TextureUploadRequest*>(description);
+    const int32_t format = GetTextureFormat();
+    const bool cube = GetDimension() == 4;
+    int32_t width = m_Width, height = m_Height, mips = std::max(m_MipCount, 1), skipped = 0;
+    uint64_t offset = m_StreamData.offset;
+    if (r.firstMip > 0 && !cube && !IsCrunched())
+    {
+        skipped = ComputeMipsToSkip(width, height, mips, r.firstMip, false);
+        for (int32_t i = 0; i < skipped; ++i)
+        {
+            offset += ComputeTextureSize(width, height, format);
+            width = std::max(width / 2, 1);
+            height = std::max(height / 2, 1);
+        }
+        mips -= skipped;
+    }
+    // A 2D texture arrives with its skipped mips already left out; a cube
+    // reads every face whole and its job compacts the kept mips.
+    r.firstMip = skipped;
+    r.mipSkip = cube ? r.mipSkip : 0;
+    r.format = format;
+    r.path = IsAbsoluteFilePath(m_StreamData.path) ? m_StreamData.path : AppendPathName(GetApplicationDataPath(), m_StreamData.path);
+    r.fileOffset = offset;
+    r.dataWidth = r.gpuWidth = width;
+    r.dataHeight = r.gpuHeight = height;
+    const uint64_t imageSize = mips > 1 ? CalculateMipChainSize(width, height, format, mips) : ComputeTextureSize(width, height, format);
+    if (IsCrunched())
+    {
+        r.dataSize = m_StreamData.size;
+        r.imageCount = 1;
+    }
+    else if (cube)
+    {
+        // The six faces read as one block.
+        r.dataSize = imageSize * 6;
+        r.faceSize = imageSize;
+        r.imageCount = 1;
+    }
+    else
+    {
+        r.dataSize = imageSize;
+        r.imageCount = std::max(m_ImageCount, 1);
+    }
+    if (mips > 1)
+        r.flags |= kTextureUploadHasMips;
+    r.packedSettings = TextureUploadSettings::WithMipCount(r.packedSettings, mips);
+    m_Uploaded = true;
 }
 
 bool Texture2D::FinishStreamedUpload()
 {
+    if (m_TextureFormat != -1)
+        if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+            streaming->AddTexture(*this);
     if (m_StreamData.path.empty())
         return false;
-    if (m_TexData != nullptr && m_TexData->HasData())
+    // An upload in flight is what the texture waits for; else the bytes read at once.
+    if (m_StreamedUpload.command == nullptr && m_TexData != nullptr && m_TexData->HasData())
     {
         UploadToGPU();
         if (!m_IsReadable)
@@ -704,6 +783,8 @@ void Texture2D::AwakeAfterLoad(int mode)
 
 void Texture2D::Reset()
 {
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->RemoveTexture(*this);
     Super::Reset();
     m_TextureSettings.Reset();
     m_StreamingMipmaps = false;
@@ -713,6 +794,23 @@ void Texture2D::Reset()
 
 void Texture2D::CleanupBeforeDestroy()
 {
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->RemoveTexture(*this);
+    AsyncUploadHandle pending;
+    if (DetachStreamedUpload(*this, pending))
+    {
+        // The read still writes to these ids: they go once it has completed.
+        QueueAsyncTextureDelete(m_TexID, m_HasPaddedTexture ? m_PaddedTexID : TextureID(), pending);
+        RemoveFromTextureIDTable(m_TexID);
+        if (m_HasPaddedTexture)
+        {
+            RemoveFromTextureIDTable(m_PaddedTexID);
+            m_PaddedTexID = TextureID();
+        }
+        m_Uploaded = false;
+        m_HasPaddedTexture = false;
+        m_TexID = TextureID();
+    }
     UnloadFromGPU();
     RemoveFromTextureIDTable(m_PaddedTexID);
     if (m_PaddedTexID.m_ID != 0)

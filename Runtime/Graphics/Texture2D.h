@@ -83,6 +83,7 @@ public:
     bool ExtractImage(ImageReference* image, int32_t blitMode, bool matchMip, int32_t imageIndex) const override;
     bool FinishStreamedUpload() override;
     void ApplySettings() override;
+    void FillAsyncUploadDescription(void* description) override;
 
     void CleanupBeforeDestroy() override;
     void Reset() override;
@@ -110,6 +111,13 @@ public:
         m_StreamingMipmapsPriority = priority;
     }
 
+    // The mip streaming's record index (-1 when not streamed or not registered).
+    int32_t GetStreamingIndex() const { return m_StreamingIndex; }
+    void SetStreamingIndex(int32_t index) { m_StreamingIndex = index; }
+    // Starts a background upload of the streamed data from the level, without
+    // notification; false when none can start.
+    bool RequestStreamedMip(int32_t mip);
+
     // The size the device gets along one axis.
     static int32_t GetGPUSize(int32_t size, bool hasMips, int32_t format);
 
@@ -128,6 +136,9 @@ protected:
     void InstallReadLayout(int32_t width, int32_t height, int32_t format, int32_t mipCount, int32_t imageSize,
                            int32_t imageCount, bool allocate);
     void SwapImageBytes();
+    // Whether the streamed bytes can go to the device as read, in the
+    // background: no CPU copy is wanted and no padding or scaling is needed.
+    bool CanUploadStreamedDataInBackground() const;
 
     int32_t m_TextureDimension = 0;
     int32_t m_Width = 0;

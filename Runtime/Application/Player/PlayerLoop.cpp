@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -258,6 +259,12 @@ namespace
             GetGfxDevice().ResetFrameStats();
     }
 
+    void UpdateTextureStreamingManagerSystem()
+    {
+        if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+            streaming->Update();
+    }
+
     struct CoreFunction
     {
         const char* system;
@@ -272,11 +279,11 @@ namespace
         {"EarlyUpdate/ClearLines", &DoesNothing},
         {"EarlyUpdate/PresentBeforeUpdate", &PresentBeforeUpdate},
         {"EarlyUpdate/ResetFrameStatsAfterPresent", &ResetFrameStatsAfterPresent},
-        // Texture streaming, renderer visibility, the custom render textures,
+        // Renderer visibility, the custom render textures,
         // the renderers' bounds, the immediate renderers and
         // the shader errors belong to areas this build does not hold yet: the
         // core owns their systems, which do nothing until those areas arrive.
-        {"EarlyUpdate/UpdateTextureStreamingManager", &DoesNothing},
+        {"EarlyUpdate/UpdateTextureStreamingManager", &UpdateTextureStreamingManagerSystem},
         {"EarlyUpdate/UpdatePreloading", &UpdatePreloading},
         {"EarlyUpdate/RendererNotifyInvisible", &DoesNothing},
         {"EarlyUpdate/PlayerCleanupCachedData", &PlayerCleanupCachedData},

@@ -616,4 +616,7 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     caps.npotSupport = g.npotSupport;
     caps.maxTextureSize = g.maxTextureSize;
     caps.has3DTexture = g.has3DTextures;
+    caps.has2DArrayTexture = g.has2DArrayTextures;
+    caps.hasCubeArrayTexture = g.hasCubeMapArrays;
+    caps.maxTextureArraySlices = g.maxArrayLayers;
 }

@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Texture.h"
 
 class TextureRecordingDevice : public RecordingGfxDevice
@@ -75,6 +77,25 @@ private:
         uploads.push_back(u);
     }
 };
+
+// The built-in textures a graphics start-up made, destroyed and forgotten so
+// that their ids do not outlive the test's device.
+inline void DestroyBuiltinTexturesForTest()
+{
+    static const char* const kNames[] = {
+        "VezozNormalMap",   "VezozWhite",        "VezozBlack",         "VezozRandomRotation", "VezozRed",
+        "VezozGrey",        "VezozLinearGrey",   "VezozGrayscaleRamp", "VezozHalo",           "VezozAttenuation",
+        "VezozBlackCube",   "VezozDefault2D",    "VezozDefault3D",     "VezozDefault2DArray", "VezozDefaultCubeArray",
+        "VezozDefaultCube", "VezozDitherMask2D", "VezozDitherMask3D",  "VezozNHxRoughness",
+    };
+    std::vector<Texture*> made;
+    for (const char* name : kNames)
+        if (Texture* t = GetBuiltinTextureByName(name))
+            made.push_back(t);
+    ReleaseBuiltinTextures();
+    for (Texture* t : made)
+        DestroySingleObject(t);
+}
 
 class TextureTest : public ::testing::Test
 {

@@ -1,0 +1,582 @@
+#include "Runtime/Graphics/GeneratedTextures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/CubemapArrayTexture.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/FloatToHalf.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderValueResolution.h"
+#include "Runtime/Utilities/StringFormat.h"
+
+namespace
+{
+enum
+{
+    kFormatAlpha8 = 1,
+    kFormatRGBA32 = 4,
+    kFormatR16 = 9,
+    kFormatRHalf = 15,
+    kFormatRGBAHalf = 17,
+    kFormatR8 = 63,
+    kHideFlagsBuiltin = 125,
+    kHideFlagsBuiltinDefaults = 61,
+    kDimensionCount = 7,
+};
+
+const float kPi = 3.14159265358979f;
+
+struct BuiltinSet
+{
+    bool initialized = false;
+    Texture2D* normalMap = nullptr;
+    Texture2D* white = nullptr;
+    Texture2D* black = nullptr;
+    Texture2D* randomRotation = nullptr;
+    Texture2D* red = nullptr;
+    Texture2D* grey = nullptr;
+    Texture2D* linearGrey = nullptr;
+    Texture2D* grayscaleRamp = nullptr;
+    Texture2D* halo = nullptr;
+    Texture2D* attenuation = nullptr;
+    Cubemap* blackCube = nullptr;
+    Texture2D* default2D = nullptr;
+    Texture3D* default3D = nullptr;
+    Texture2DArray* default2DArray = nullptr;
+    CubemapArray* defaultCubeArray = nullptr;
+    Cubemap* defaultCube = nullptr;
+    Texture2D* ditherMask2D = nullptr;
+    Texture3D* ditherMask3D = nullptr;
+    Texture2D* nhxRoughness = nullptr;
+    TextureID defaultIds[kDimensionCount];
+    SheetTextureValue texEnvs[kDimensionCount];
+    SheetTextureValue flaggedTexEnv;
+};
+BuiltinSet s_Builtins;
+
+SheetTextureValue EmptyTexEnv(int32_t dimension, int32_t flag)
+{
+    return SheetTextureValue{0, dimension, kTexDimAny, 0, flag, -1, -1, -1, -1};
+}
+
+void ClearTexEnvs()
+{
+    for (int32_t d = 0; d < kDimensionCount; ++d)
+    {
+        s_Builtins.texEnvs[d] = EmptyTexEnv(d, 0);
+        s_Builtins.defaultIds[d] = TextureID();
+    }
+    s_Builtins.flaggedTexEnv = EmptyTexEnv(2, 1);
+}
+
+// The random rotations come from a generator of their own, started from
+// seed 0 with each creation so the texture is the same on every run.
+struct XorShift128
+{
+    uint32_t x, y, z, w;
+    explicit XorShift128(uint32_t seed)
+    {
+        x = seed;
+        y = 1812433253u * x + 1u;
+        z = 1812433253u * y + 1u;
+        w = 1812433253u * z + 1u;
+    }
+    uint32_t Next()
+    {
+        const uint32_t t = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ t ^ (t >> 8);
+        return w;
+    }
+};
+XorShift128 s_RotationRandom(0);
+
+uint8_t To8(float v)
+{
+    return (uint8_t)(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+template<uint8_t R, uint8_t G, uint8_t B, uint8_t A>
+void SolidPixel(uint8_t* p, int32_t, int32_t, int32_t, int32_t)
+{
+    p[0] = R;
+    p[1] = G;
+    p[2] = B;
+    p[3] = A;
+}
+
+void RandomRotationPixel(uint8_t* p, int32_t, int32_t, int32_t, int32_t)
+{
+    const uint32_t r = s_RotationRandom.Next();
+    const float angle = (float)(r & 0x7FFFFFu) * (1.0f / 8388608.0f) * 2.0f * kPi;
+    const float c = std::cos(angle), s = std::sin(angle);
+    p[0] = p[3] = To8(c / 2.0f + 0.5f);
+    p[1] = To8(0.5f - s / 2.0f);
+    p[2] = To8(s / 2.0f + 0.5f);
+}
+
+void GrayscaleRampPixel(uint8_t* p, int32_t x, int32_t, int32_t, int32_t)
+{
+    p[0] = p[1] = p[2] = p[3] = (uint8_t)x;
+}
+
+void HaloPixel(uint8_t* p, int32_t x, int32_t y, int32_t, int32_t)
+{
+    const float dx = ((float)x - 32.0f + 0.5f) / 32.0f, dy = ((float)y - 32.0f + 0.5f) / 32.0f;
+    *p = (uint8_t)((1.0f - std::min(dx * dx + dy * dy, 1.0f)) * 255.0f + 0.5f);
+}
+
+float AttenuationCurve(int32_t x)
+{
+    if (x == 1023)
+        return 0.0f;
+    const float t = (float)x / 1024.0f;
+    if (t > 1.0f)
+        return 0.0f;
+    float f = 1.0f / (1.0f + 25.0f * t);
+    if (t >= 0.64f)
+        f *= 1.0f - (t - 0.64f) / 0.36f;
+    return f;
+}
+
+int32_t s_AttenuationFormat = kFormatAlpha8;
+
+void StoreHalf(uint8_t* p, float v)
+{
+    const uint16_t h = FloatToHalf(v);
+    std::memcpy(p, &h, 2);
+}
+
+void AttenuationPixel(uint8_t* p, int32_t x, int32_t, int32_t, int32_t)
+{
+    const float f = AttenuationCurve(x);
+    switch (s_AttenuationFormat)
+    {
+        case kFormatR16:
+        {
+            const uint16_t v = (uint16_t)(f * 65535.0f + 0.5f);
+            std::memcpy(p, &v, 2);
+            break;
+        }
+        case kFormatRHalf: StoreHalf(p, f); break;
+        case kFormatRGBAHalf:
+            for (int32_t c = 0; c < 4; ++c)
+                StoreHalf(p + 2 * c, f);
+            break;
+        default: *p = (uint8_t)(f * 255.0f + 0.5f); break;
+    }
+}
+
+bool HasR16()
+{
+    return GetGraphicsCaps().IsFormatSupported(GetGraphicsFormat(kFormatR16, false), 0, 0);
+}
+
+float NHxRoughnessValue(int32_t x, int32_t y)
+{
+    const float n = std::pow((float)x / 255.0f, 0.25f);
+    const float r = (float)y / 63.5f;
+    float p = std::log2((1.0f - r) * 0.968f + 0.03f);
+    p = (10.0f / p) * (10.0f / p) * 0.25f;
+    float v = std::pow(n, p) * (p + 2.0f) / (2.0f * kPi) / 445.72195f;
+    v = std::clamp(v, 0.0f, 1.0f);
+    if (v > 0.0f && v < 1.0f)
+        v = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+    if (x == 255 && r <= 0.05f)
+        v *= r / 0.05f;
+    return v;
+}
+
+bool s_NHxRoughnessIsR16 = false;
+
+void NHxRoughnessPixel(uint8_t* p, int32_t x, int32_t y, int32_t, int32_t)
+{
+    const float v = NHxRoughnessValue(x, y);
+    if (s_NHxRoughnessIsR16)
+    {
+        const uint16_t s = (uint16_t)(v * 65535.0f + 0.5f);
+        std::memcpy(p, &s, 2);
+    }
+    else
+        *p = (uint8_t)(v * 255.0f + 0.5f);
+}
+
+// Sixteen layers of 4 x 4 thresholds, stacked.
+uint8_t s_DitherBytes[256];
+
+void BuildDitherBytes()
+{
+    static const int32_t kTable[16] = {0, 9, 3, 9, 9, 4, 9, 7, 2, 9, 1, 9, 9, 6, 9, 5};
+    for (int32_t i = 0; i < 8; ++i)
+        for (int32_t j = 0; j < 16; ++j)
+        {
+            s_DitherBytes[16 * i + j] = kTable[j] < i ? 255 : 0;
+            s_DitherBytes[16 * (15 - i) + j] = kTable[j] >= i ? 255 : 0;
+        }
+}
+
+void DitherPixel(uint8_t* p, int32_t x, int32_t y, int32_t, int32_t)
+{
+    *p = s_DitherBytes[y * 4 + x];
+}
+
+void ClampWrap(Texture& texture)
+{
+    GLTextureSettings& s = texture.GetSettings();
+    s.m_WrapU = s.m_WrapV = s.m_WrapW = 1;
+    texture.ApplySettings();
+}
+
+template<class T>
+T* NewBuiltin(const char* name, uint32_t hideFlags, int32_t colorSpace)
+{
+    T* texture = CreateObjectOfType<T>(kMemTexture);
+    texture->SetHideFlags(hideFlags);
+    texture->SetStoredColorSpaceNoApply(colorSpace);
+    texture->SetName(name);
+    texture->GetSettings().m_Aniso = 0;
+    return texture;
+}
+
+void FillTexel(uint8_t* data, uint64_t size, const uint8_t pixel[4])
+{
+    for (uint64_t i = 0; i + 4 <= size; i += 4)
+        std::memcpy(data + i, pixel, 4);
+}
+
+const uint8_t kDefaultGrey[4] = {128, 128, 128, 128};
+const uint8_t kClear[4] = {0, 0, 0, 0};
+
+Texture3D* MakeDefault3D()
+{
+    Texture3D* texture = NewBuiltin<Texture3D>("VezozDefault3D", kHideFlagsBuiltinDefaults, 1);
+    if (!texture->InitTexture(1, 1, 1, kFormatRGBA32, false))
+    {
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    FillTexel(texture->GetPixelData(), texture->GetDataSize(), kDefaultGrey);
+    texture->Apply(false);
+    return texture;
+}
+
+Texture2DArray* MakeDefault2DArray()
+{
+    Texture2DArray* texture = NewBuiltin<Texture2DArray>("VezozDefault2DArray", kHideFlagsBuiltinDefaults, 1);
+    if (!texture->InitTexture(1, 1, 1, kFormatRGBA32, false))
+    {
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    FillTexel(texture->GetPixelData(), texture->GetDataSize(), kDefaultGrey);
+    texture->Apply(false);
+    return texture;
+}
+
+CubemapArray* MakeDefaultCubeArray()
+{
+    CubemapArray* texture = NewBuiltin<CubemapArray>("VezozDefaultCubeArray", kHideFlagsBuiltinDefaults, 1);
+    if (!texture->InitTexture(1, 1, 1, kFormatRGBA32, false))
+    {
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    FillTexel(texture->GetPixelData(), texture->GetDataSize(), kDefaultGrey);
+    texture->Apply(false);
+    return texture;
+}
+
+Texture3D* MakeDitherMask3D()
+{
+    Texture3D* texture = NewBuiltin<Texture3D>("VezozDitherMask3D", kHideFlagsBuiltinDefaults, 0);
+    if (!texture->InitTexture(4, 4, 16, kFormatAlpha8, false))
+    {
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    texture->GetSettings().m_FilterMode = 0;
+    std::memcpy(texture->GetPixelData(), s_DitherBytes, sizeof(s_DitherBytes));
+    texture->Apply(false);
+    return texture;
+}
+
+TextureID IdOf(const Texture* texture)
+{
+    return texture != nullptr ? texture->GetTextureID() : TextureID();
+}
+
+void SetTexEnv(int32_t dimension, const Texture* texture)
+{
+    s_Builtins.defaultIds[dimension] = IdOf(texture);
+    s_Builtins.texEnvs[dimension].textureId = (int32_t)IdOf(texture).m_ID;
+    SetDefaultTextureId(dimension, (int32_t)IdOf(texture).m_ID);
+}
+
+void BindBuiltin(GfxDevice& device, const char* property, const Texture* texture)
+{
+    int32_t index = -1;
+    if (!FindBuiltinTextureParam(property, &index) || index < 0 || index >= kShaderTexEnvCount)
+        return;
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    values.isDirty = 1;
+    int32_t head[2] = {(int32_t)IdOf(texture).m_ID, texture != nullptr ? texture->GetDimension() : 0};
+    std::memcpy(&values.textures[index], head, sizeof(head));
+}
+
+void BindAll(GfxDevice& device)
+{
+    const BuiltinSet& b = s_Builtins;
+    const struct
+    {
+        const char* property;
+        const Texture* texture;
+    } kBindings[] = {
+        {"white", b.white},
+        {"black", b.black},
+        {"red", b.red},
+        {"gray", b.grey},
+        {"grey", b.grey},
+        {"linearGray", b.linearGrey},
+        {"linearGrey", b.linearGrey},
+        {"grayscaleRamp", b.grayscaleRamp},
+        {"greyscaleRamp", b.grayscaleRamp},
+        {"bump", b.normalMap},
+        {"blackCube", b.blackCube},
+        {"lightmap", b.black},
+        {"vezoz_Lightmap", b.black},
+        {"vezoz_LightmapInd", b.black},
+        {"vezoz_ShadowMask", b.white},
+        {"vezoz_DynamicLightmap", b.black},
+        {"vezoz_DynamicDirectionality", b.black},
+        {"vezoz_DynamicNormal", b.black},
+        {"_DitherMaskLOD", b.ditherMask3D},
+        {"_DitherMaskLOD2D", b.ditherMask2D},
+        {"vezoz_RandomRotation16", b.randomRotation},
+        {"vezoz_NHxRoughness", b.nhxRoughness},
+        {"vezoz_SpecCube0", b.blackCube},
+    };
+    for (const auto& binding : kBindings)
+        BindBuiltin(device, binding.property, binding.texture);
+}
+
+struct DefaultTexEnvsInit
+{
+    DefaultTexEnvsInit() { ClearTexEnvs(); }
+} s_DefaultTexEnvsInit;
+}
+
+int32_t ChooseAttenuationFormat(int32_t preferredFormat)
+{
+    if (preferredFormat <= 0)
+        return HasR16() ? kFormatR16 : kFormatR8;
+    switch (preferredFormat)
+    {
+        case kFormatAlpha8:
+        case kFormatR8:
+        case kFormatR16:
+        case kFormatRHalf:
+        case kFormatRGBAHalf: return preferredFormat;
+        default:
+            WarningString(FormatString("TextureFormat %d is not supported as attenuation texture, falling back to Alpha8",
+                                       preferredFormat));
+            return kFormatAlpha8;
+    }
+}
+
+namespace
+{
+// The dither mask differs from the other 2D built-ins in its hide flags and
+// point filter, both set before its single upload.
+Texture2D* MakeTexture2D(const char* name, int32_t width, int32_t height, int32_t format, BuiltinPixelFunction pixel,
+                         int32_t colorSpace, bool mips, uint32_t hideFlags, bool pointFilter)
+{
+    Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
+    texture->SetHideFlags(hideFlags);
+    if (!texture->InitTexture(width, height, format, mips ? (uint32_t)kTextureCreateMipChain : 0u, 1, -1))
+    {
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    texture->SetStoredColorSpaceNoApply(colorSpace);
+    texture->SetName(name);
+    texture->GetSettings().m_Aniso = 0;
+    if (pointFilter)
+        texture->GetSettings().m_FilterMode = 0;
+    ImageReference image;
+    if (pixel != nullptr && texture->GetWriteImage(&image, 0, 0))
+    {
+        const int32_t step = GetBytesFromTextureFormat(format);
+        for (int32_t y = 0; y < height; ++y)
+        {
+            uint8_t* row = image.GetRowPtr(y);
+            for (int32_t x = 0; x < width; ++x)
+                pixel(row + (intptr_t)x * step, x, y, width, height);
+        }
+    }
+    if (mips || pointFilter)
+        texture->RebuildMipMapsAndUpload();
+    else
+        texture->UpdateAndUpload();
+    return texture;
+}
+}
+
+Texture2D* MakeBuiltinTexture2D(const char* name, int32_t width, int32_t height, int32_t format, BuiltinPixelFunction pixel,
+                                int32_t colorSpace, bool mips)
+{
+    return MakeTexture2D(name, width, height, format, pixel, colorSpace, mips, kHideFlagsBuiltin, false);
+}
+
+Cubemap* MakeBuiltinCubemap(const char* name, const uint8_t pixel[4])
+{
+    Cubemap* cube = CreateObjectOfType<Cubemap>(kMemTexture);
+    if (!cube->InitTexture(1, 1, kFormatRGBA32, 0, 6, 1))
+    {
+        DestroySingleObject(cube);
+        return nullptr;
+    }
+    cube->SetStoredColorSpaceNoApply(1);
+    cube->SetHideFlags(kHideFlagsBuiltinDefaults);
+    cube->SetName(name);
+    cube->GetSettings().m_Aniso = 0;
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        ImageReference image;
+        if (cube->GetWriteImage(&image, face, 0))
+            image.ClearImage(ColorRGBA32(pixel[0], pixel[1], pixel[2], pixel[3]), 3);
+    }
+    cube->UploadToGPU();
+    ClampWrap(*cube);
+    return cube;
+}
+
+void InitializeBuiltinTextures()
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (s_Builtins.initialized || device == nullptr)
+        return;
+    s_Builtins.initialized = true;
+    BuiltinSet& b = s_Builtins;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    s_RotationRandom = XorShift128(0);
+
+    b.normalMap = MakeBuiltinTexture2D("VezozNormalMap", 4, 4, kFormatRGBA32, &SolidPixel<127, 127, 255, 255>, 0, false);
+    b.white = MakeBuiltinTexture2D("VezozWhite", 4, 4, kFormatRGBA32, &SolidPixel<255, 255, 255, 255>, 1, false);
+    b.black = MakeBuiltinTexture2D("VezozBlack", 4, 4, kFormatRGBA32, &SolidPixel<0, 0, 0, 0>, 1, false);
+    b.randomRotation = MakeBuiltinTexture2D("VezozRandomRotation", 16, 16, kFormatRGBA32, &RandomRotationPixel, 0, false);
+    b.red = MakeBuiltinTexture2D("VezozRed", 4, 4, kFormatRGBA32, &SolidPixel<255, 0, 0, 0>, 1, true);
+    b.grey = MakeBuiltinTexture2D("VezozGrey", 4, 4, kFormatRGBA32, &SolidPixel<127, 127, 127, 127>, 1, false);
+    b.linearGrey = MakeBuiltinTexture2D("VezozLinearGrey", 4, 4, kFormatRGBA32, &SolidPixel<127, 127, 127, 127>, 0, false);
+    b.grayscaleRamp = MakeBuiltinTexture2D("VezozGrayscaleRamp", 256, 2, kFormatRGBA32, &GrayscaleRampPixel, 0, false);
+    if (b.grayscaleRamp != nullptr)
+        ClampWrap(*b.grayscaleRamp);
+    b.halo = MakeBuiltinTexture2D("VezozHalo", 64, 64, kFormatAlpha8, &HaloPixel, 0, false);
+    if (b.halo != nullptr)
+        ClampWrap(*b.halo);
+    // No device names a preferred attenuation format: the single-channel choice.
+    s_AttenuationFormat = ChooseAttenuationFormat(0);
+    b.attenuation = MakeBuiltinTexture2D("VezozAttenuation", 1024, 1, s_AttenuationFormat, &AttenuationPixel, 0, false);
+    if (b.attenuation != nullptr)
+        ClampWrap(*b.attenuation);
+    b.blackCube = MakeBuiltinCubemap("VezozBlackCube", kClear);
+    b.default2D = MakeBuiltinTexture2D("VezozDefault2D", 16, 16, kFormatRGBA32, &SolidPixel<128, 128, 128, 128>, 1, false);
+    b.default3D = caps.has3DTexture ? MakeDefault3D() : nullptr;
+    b.default2DArray = caps.has2DArrayTexture ? MakeDefault2DArray() : nullptr;
+    b.defaultCubeArray = caps.hasCubeArrayTexture ? MakeDefaultCubeArray() : nullptr;
+    b.defaultCube = MakeBuiltinCubemap("VezozDefaultCube", kDefaultGrey);
+
+    ClearTexEnvs();
+    SetTexEnv(0, nullptr);
+    SetTexEnv(1, nullptr);
+    SetTexEnv(2, b.default2D);
+    SetTexEnv(3, b.default3D);
+    SetTexEnv(4, b.defaultCube);
+    SetTexEnv(5, b.default2DArray);
+    SetTexEnv(6, b.defaultCubeArray);
+    b.flaggedTexEnv.textureId = (int32_t)IdOf(b.default2D).m_ID;
+    SetMultisampledDefaultTextureId(b.flaggedTexEnv.textureId);
+
+    BuildDitherBytes();
+    b.ditherMask2D =
+        MakeTexture2D("VezozDitherMask2D", 4, 64, kFormatAlpha8, &DitherPixel, 0, false, kHideFlagsBuiltinDefaults, true);
+    b.ditherMask3D = caps.has3DTexture ? MakeDitherMask3D() : nullptr;
+
+    s_NHxRoughnessIsR16 = HasR16();
+    b.nhxRoughness = MakeBuiltinTexture2D("VezozNHxRoughness", 256, 64, s_NHxRoughnessIsR16 ? kFormatR16 : kFormatR8,
+                                          &NHxRoughnessPixel, 0, false);
+    if (b.nhxRoughness != nullptr)
+        ClampWrap(*b.nhxRoughness);
+
+    // Later lookups of dimension 1 answer the 2D default; its environment stays empty.
+    b.defaultIds[1] = IdOf(b.default2D);
+    BindAll(*device);
+}
+
+void ReleaseBuiltinTextures()
+{
+    const bool wasInitialized = s_Builtins.initialized;
+    s_Builtins = BuiltinSet();
+    ClearTexEnvs();
+    if (wasInitialized)
+    {
+        for (int32_t d = 0; d < kDimensionCount; ++d)
+            SetDefaultTextureId(d, 0);
+        SetMultisampledDefaultTextureId(0);
+    }
+}
+
+bool AreBuiltinTexturesInitialized()
+{
+    return s_Builtins.initialized;
+}
+
+Texture2D* GetWhiteTexture() { return s_Builtins.white; }
+Texture2D* GetBlackTexture() { return s_Builtins.black; }
+Texture2D* GetAttenuationTexture() { return s_Builtins.attenuation; }
+Texture2D* GetHaloTexture() { return s_Builtins.halo; }
+Cubemap* GetBlackCubeTexture() { return s_Builtins.blackCube; }
+TextureID GetBlackTextureID() { return IdOf(s_Builtins.black); }
+TextureID GetBlackCubeTextureID() { return IdOf(s_Builtins.blackCube); }
+
+TextureID GetDefaultTextureIDForDimension(int32_t dimension)
+{
+    if (dimension < 0 || dimension >= kDimensionCount)
+        return TextureID();
+    return s_Builtins.defaultIds[dimension];
+}
+
+const SheetTextureValue& GetDefaultTexEnv(int32_t dimension, bool flag)
+{
+    if (flag)
+        return s_Builtins.flaggedTexEnv;
+    return s_Builtins.texEnvs[std::clamp(dimension, 0, kDimensionCount - 1)];
+}
+
+Texture* GetBuiltinTextureByName(const char* name)
+{
+    const BuiltinSet& b = s_Builtins;
+    Texture* const all[] = {b.normalMap,     b.white,          b.black,      b.randomRotation, b.red,
+                            b.grey,          b.linearGrey,     b.grayscaleRamp, b.halo,       b.attenuation,
+                            b.blackCube,     b.default2D,      b.default3D,  b.default2DArray, b.defaultCubeArray,
+                            b.defaultCube,   b.ditherMask2D,   b.ditherMask3D, b.nhxRoughness};
+    if (name == nullptr)
+        return nullptr;
+    for (Texture* texture : all)
+        if (texture != nullptr && std::strcmp(texture->GetName(), name) == 0)
+            return texture;
+    return nullptr;
+}

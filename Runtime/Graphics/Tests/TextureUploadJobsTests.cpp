@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureUploadJobs.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Threads/AtomicStack.h"
+
+namespace TextureUploadJobsTestsFile
+{
+
+namespace
+{
+bool Logged(const GfxLogCapture& log, const std::string& text)
+{
+    for (const std::string& m : log.messages)
+        if (m.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A request over a buffer the test owns: data at the start, the rest free
+// for what the jobs write behind it.
+struct RequestFixture
+{
+    std::vector<uint8_t> buffer;
+    TextureUploadRequest request;
+
+    RequestFixture(int32_t width, int32_t height, int32_t format, int32_t mipCount, int32_t dimension, uint64_t dataSize,
+                   int32_t imageCount, uint64_t room)
+    {
+        buffer.assign((size_t)(dataSize * (uint64_t)imageCount + room), 0);
+        request.readBuffer = request.data = buffer.data();
+        request.readSize = dataSize * (uint64_t)imageCount;
+        request.bufferSize = buffer.size();
+        request.dataSize = dataSize;
+        request.faceSize = dimension == 4 ? dataSize / 6 : 0;
+        request.imageCount = imageCount;
+        request.dataWidth = request.gpuWidth = width;
+        request.dataHeight = request.gpuHeight = height;
+        request.format = format;
+        request.packedSettings = TextureUploadSettings::Pack(mipCount, 1, dimension, 0, 1, 0, 0, 0);
+        request.name = "sample";
+    }
+};
+}
+
+TEST(TextureUploadJobs, PoolsHoldTheirEntriesAndFreeThemAll)
+{
+    AtomicStack* requests = CreateUploadRequestPool(kTextureUploadPoolSize, kMemGfxDevice);
+    AtomicStack* records = CreateUploadRecordPool(kTextureUploadPoolSize, kMemGfxDevice);
+    std::vector<TextureUploadRequest*> taken;
+    for (int32_t i = 0; i < kTextureUploadPoolSize + 1; ++i)
+    {
+        taken.push_back(TakeUploadRequest(requests, kMemGfxDevice));
+        // Strings longer than any small-string buffer, so a leak would show.
+        taken.back()->path = "/a/path/long/enough/to/leave/the/small/string/buffer/behind.resource";
+        taken.back()->name = "a texture name long enough to be allocated on the heap";
+    }
+    EXPECT_EQ(requests->Pop(), nullptr) << "the 33rd was made anew";
+    for (TextureUploadRequest* r : taken)
+        ReturnUploadRequest(requests, r);
+    TextureUploadRequest* again = TakeUploadRequest(requests, kMemGfxDevice);
+    EXPECT_TRUE(again->path.empty()) << "a taken request starts clean";
+    ReturnUploadRequest(requests, again);
+    std::vector<TextureDeletionRecord*> deletions;
+    for (int32_t i = 0; i < kTextureUploadPoolSize; ++i)
+        deletions.push_back(TakeDeletionRecord(records, kMemGfxDevice));
+    EXPECT_EQ(records->Pop(), nullptr);
+    for (TextureDeletionRecord* d : deletions)
+        ReturnDeletionRecord(records, d);
+    DestroyUploadRequestPool(requests, kMemGfxDevice);
+    DestroyUploadRecordPool(records, kMemGfxDevice);
+}
+
+TEST(TextureUploadJobs, OneJobIsChosenPerRequest)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t format, dimension, mipSkip;
+        bool conversion;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {"plain", 4, 2, 0, false, kTextureUploadJobNone},
+        {"two images", 4, 2, 0, true, kTextureUploadJobConvertImages},
+        {"two images from crunched data", 28, 2, 0, true, kTextureUploadJobConvertImages},
+        {"cube with skipped mips", 4, 4, 2, false, kTextureUploadJobTrimCubeMips},
+        {"crunched cube with skipped mips", 29, 4, 1, false, kTextureUploadJobTrimCubeMips},
+        {"2D with skipped mips", 4, 2, 2, false, kTextureUploadJobNone},
+        {"format 28", 28, 2, 0, false, kTextureUploadJobDecrunch},
+        {"format 29", 29, 2, 0, false, kTextureUploadJobDecrunch},
+        {"format 64", 64, 4, 0, false, kTextureUploadJobDecrunch},
+        {"format 65", 65, 2, 0, false, kTextureUploadJobDecrunch},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TextureUploadRequest r;
+        r.format = c.format;
+        r.packedSettings = TextureUploadSettings::Pack(1, 1, c.dimension, 0, 1, 0, 0, 0);
+        r.mipSkip = c.mipSkip;
+        r.flags = c.conversion ? kTextureUploadNeedsConversion : 0;
+        EXPECT_EQ(ChooseUploadJob(r), c.kind);
+    }
+}
+
+TEST(TextureUploadJobs, CubeTrimLeavesTheKeptMipsOfTheSixFacesTogether)
+{
+    const uint64_t face = CalculateMipChainSize(64, 64, 4, 7);
+    const uint64_t kept = CalculateMipChainSize(16, 16, 4, 5);
+    RequestFixture f(64, 64, 4, 7, 4, face * 6, 1, kept * 6);
+    for (int32_t i = 0; i < 6; ++i)
+        for (uint64_t b = 0; b < face; ++b)
+            f.buffer[(size_t)(i * face + b)] = (uint8_t)(i * 40 + (b & 7));
+    f.request.mipSkip = 2;
+    ASSERT_TRUE(CheckUploadRequest(f.request));
+    JobQueue noWorkers(0, JobQueue::kWorkerScratchBlockSize, -1, "Job", "NoWorker");
+    const JobFence fence = ScheduleChosenUploadJob(f.request, &noWorkers);
+    EXPECT_TRUE(fence.IsEmpty()) << "without workers the job ran in the call";
+    EXPECT_EQ(f.request.jobKind, kTextureUploadJobTrimCubeMips);
+    EXPECT_EQ(f.request.dataWidth, 16);
+    EXPECT_EQ(f.request.dataHeight, 16);
+    EXPECT_EQ(f.request.MipCount(), 5);
+    EXPECT_EQ(f.request.dataSize, 6 * kept);
+    EXPECT_EQ(f.request.faceSize, kept);
+    ASSERT_EQ(f.request.data, f.buffer.data() + face * 6) << "the faces go behind the read bytes";
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(std::memcmp(f.request.data + i * kept, f.buffer.data() + (i + 1) * face - kept, (size_t)kept), 0)
+            << "face " << i;
+}
+
+TEST(TextureUploadJobs, CrunchedRequestsFailWhereTheDecoderRefuses)
+{
+    GfxLogCapture log;
+    RequestFixture decrunch(16, 16, 28, 1, 2, 64, 1, 0);
+    JobQueue noWorkers(0, JobQueue::kWorkerScratchBlockSize, -1, "Job", "NoWorker");
+    ScheduleChosenUploadJob(decrunch.request, &noWorkers);
+    EXPECT_EQ(decrunch.request.jobKind, kTextureUploadJobDecrunch);
+    EXPECT_TRUE(Logged(log, "DoDeCruncherJob failed."));
+    EXPECT_TRUE(decrunch.request.failed) << "crunch bytes are never uploaded";
+    EXPECT_EQ(decrunch.request.convertedBuffer, nullptr);
+
+    // Two images from crunched data: the target stays as it was.
+    RequestFixture convert(4, 4, 28, 1, 2, 64, 1, 64);
+    convert.request.flags = kTextureUploadNeedsConversion;
+    uint8_t* target = convert.buffer.data() + 64;
+    std::memset(target, 0xAB, 64);
+    convert.request.paddedBlock = TextureUploadImage{target, 64, 4, 4, 1, 4, 1};
+    ConvertUploadImagesJob(&convert.request);
+    EXPECT_TRUE(Logged(log, "Decrunching failed."));
+    for (int32_t i = 0; i < 64; ++i)
+        ASSERT_EQ(target[i], 0xAB);
+}
+
+TEST(TextureUploadJobs, ACopyWiderThanItsSourceRepeatsTheLastColumnAndRow)
+{
+    // 2 x 2 RGBA32 source into a 4 x 4 padded target and a scaled 4 x 4 one.
+    const uint64_t sourceBytes = 16, targetBytes = 64;
+    RequestFixture f(2, 2, 4, 1, 2, sourceBytes, 1, 2 * targetBytes);
+    for (int32_t i = 0; i < 16; ++i)
+        f.buffer[i] = (uint8_t)(10 * (i / 4 + 1));
+    f.request.flags = kTextureUploadNeedsConversion;
+    f.request.paddedBlock = TextureUploadImage{f.buffer.data() + sourceBytes, targetBytes, 4, 4, 1, 4, 1};
+    f.request.uploadBlock = TextureUploadImage{f.buffer.data() + sourceBytes + targetBytes, targetBytes, 4, 4, 1, 4, 1};
+    ASSERT_TRUE(CheckUploadRequest(f.request));
+    ConvertUploadImagesJob(&f.request);
+    const uint8_t* padded = f.request.paddedBlock.data;
+    const uint8_t expected[4][4] = {{10, 20, 20, 20}, {30, 40, 40, 40}, {30, 40, 40, 40}, {30, 40, 40, 40}};
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(padded[(y * 4 + x) * 4], expected[y][x]) << x << ", " << y;
+    EXPECT_NE(f.request.uploadBlock.data[0], 0) << "the scaled target is filled too";
+}
+
+TEST(TextureUploadJobs, RequestsWhoseSizesDisagreeWithTheirBytesAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t width, height, format, mips, dimension;
+        uint64_t dataSize;
+        int32_t imageCount;
+        uint64_t room;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"exact chain", 8, 8, 4, 4, 2, 340, 1, 0, true},
+        {"one byte short of its chain", 8, 8, 4, 4, 2, 339, 1, 0, false},
+        {"more mips than the size has", 8, 8, 4, 5, 2, 400, 1, 0, false},
+        {"bad format", 8, 8, 99, 1, 2, 256, 1, 0, false},
+        {"zero width", 0, 8, 4, 1, 2, 256, 1, 0, false},
+        {"cube of six short faces", 8, 8, 4, 1, 4, 6 * 255, 1, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GfxLogCapture log;
+        RequestFixture f(c.width, c.height, c.format, c.mips, c.dimension, c.dataSize, c.imageCount, c.room);
+        EXPECT_EQ(CheckUploadRequest(f.request), c.ok);
+        EXPECT_EQ(f.request.failed, !c.ok);
+        EXPECT_EQ(Logged(log, "Async texture upload refused"), !c.ok);
+    }
+    // A target claimed beyond the buffer.
+    RequestFixture f(2, 2, 4, 1, 2, 16, 1, 16);
+    f.request.flags = kTextureUploadNeedsConversion;
+    f.request.paddedBlock = TextureUploadImage{f.buffer.data() + 16, 64, 4, 4, 1, 4, 1};
+    GfxLogCapture log;
+    EXPECT_FALSE(CheckUploadRequest(f.request));
+}
+
+TEST(TextureUploadJobs, PixelFormatDescriptorsGiveTheChannelMasks)
+{
+    struct Case
+    {
+        int32_t format;
+        uint32_t r, g, b, a;
+    };
+    const Case cases[] = {
+        {7, 0xF800, 0x07E0, 0x001F, 0},
+        {2, 0x0F00, 0x00F0, 0x000F, 0xF000},
+        {13, 0xF000, 0x0F00, 0x00F0, 0x000F},
+        {1, 0, 0, 0, 0},
+        {40, 0, 0, 0, 0},
+        {1001, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        const PixelFormatDescriptor& d = GetPixelFormatDescriptor(c.format);
+        EXPECT_EQ(d.redMask, c.r);
+        EXPECT_EQ(d.greenMask, c.g);
+        EXPECT_EQ(d.blueMask, c.b);
+        EXPECT_EQ(d.alphaMask, c.a);
+    }
+    EXPECT_EQ(&GetPixelFormatDescriptor(1), &GetPixelFormatDescriptor(1001)) << "one default descriptor";
+    EXPECT_EQ(GetPixelFormatDescriptor(7).words[0] & 0x2000u, 0u) << "no alpha";
+}
+
+}
