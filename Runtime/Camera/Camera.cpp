@@ -788,7 +788,8 @@ void Camera::TrackVelocity()
     if (transform == nullptr)
         return;
     const Vector3f position = transform->GetPosition();
-    m_Velocity = (position - m_LastPosition) * GetTimeManager().GetInvDeltaTime();
+    const TimeManager* time = GetTimeManagerPtr();
+    m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
     m_LastPosition = position;
 }
 

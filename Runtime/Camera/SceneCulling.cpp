@@ -90,6 +90,7 @@ void PrepareSceneCullResults(SceneCullResults& results, int32_t cameraID)
         lights->UpdateChangedTransforms();
     for (RendererCullingList& list : results.lists)
         list = RendererCullingList();
+    results.reportToScene = GetRendererScenePtr() != nullptr;
     if (RendererScene* scene = GetRendererScenePtr())
     {
         results.lists[kRendererListStatic] = {scene->GetBounds(), scene->GetNodes(), scene->GetStaticRendererCount()};
@@ -109,8 +110,9 @@ void PrepareSceneCullResults(SceneCullResults& results, int32_t cameraID)
         params.position = results.parameters.lodParameters.cameraPosition;
         params.fieldOfView = results.parameters.lodParameters.fieldOfView;
         params.orthoSize = results.parameters.lodParameters.orthoSize;
-        const TimeManager& time = GetTimeManager();
-        const LODSelectionResults selection = lod->GetCameraLODData(cameraID, params, time.GetDeltaTime(), time.GetCurTime());
+        const TimeManager* time = GetTimeManagerPtr();
+        const LODSelectionResults selection = lod->GetCameraLODData(
+            cameraID, params, time != nullptr ? time->GetDeltaTime() : 0.0f, time != nullptr ? time->GetCurTime() : 0.0);
         const int32_t index = lod->GetManagerIndex();
         if (index >= 0 && index < 4)
             results.lodTables[index] = selection.masks;
@@ -330,7 +332,8 @@ void CullScene(SceneCullResults& results)
     // 5. 6. Renderer culling complete: the scene hears which became visible.
     for (JobFence& fence : results.rendererFences)
         SyncFence(fence);
-    if (RendererScene* scene = GetRendererScenePtr())
+    RendererScene* scene = results.reportToScene ? GetRendererScenePtr() : nullptr;
+    if (scene != nullptr)
     {
         RendererCullingOutput output;
         output.visibleStatic = results.visible[kRendererListStatic].data();

@@ -183,6 +183,8 @@ public:
     bool stereo = false;
     bool computeShadows = true;
     bool complete = false;
+    // The lists come from the renderer scene, which hears what became visible.
+    bool reportToScene = false;
     // Lights forced to full screen rectangles (probe renders).
     bool fullScreenLights = false;
     // Ranges the last pass used (renderer jobs per list, filtering ranges
