@@ -1083,7 +1083,6 @@ void Camera::RunCulling(const CameraCullingRequest& request, SceneCullResults& r
     results.renderingPath = ResolveRenderingPath();
     results.snapshot = CameraCullingSnapshot::FromCamera(*this, results.parameters);
 
-    // Lights whose transforms moved bring their positions up to date.
     PrepareSceneCullResults(results, GetInstanceID());
 
     if (request.replacementShaderID != 0)

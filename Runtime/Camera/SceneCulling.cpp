@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/IntermediateRenderer.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -86,6 +87,9 @@ CameraCullingSnapshot CameraCullingSnapshot::FromCamera(const Camera& camera, co
 
 void PrepareSceneCullResults(SceneCullResults& results, int32_t cameraID)
 {
+    // Renderers and lights whose transforms moved bring their data up to date.
+    if (RendererTransformUpdateTable* table = GetRendererTransformUpdateTable())
+        table->UpdateAll(RendererUpdateJobData());
     if (LightManager* lights = GetLightManager())
         lights->UpdateChangedTransforms();
     for (RendererCullingList& list : results.lists)
@@ -135,7 +139,12 @@ int32_t CalculateFilterRangeCount(int32_t visibleCount, int32_t workerCount)
 
 int32_t CalculateShadowCasterRangeCount(int32_t candidateCount, int32_t workerCount)
 {
-    return candidateCount <= 0 ? 0 : CalculateJobCountWithMinIndicesPerJob(candidateCount, 4096, workerCount);
+    // Every range holds at least 4096 candidates.
+    if (candidateCount <= 0)
+        return 0;
+    if (workerCount == 0)
+        return 1;
+    return std::max(1, std::min({2 * workerCount + 2, candidateCount / 4096, 16}));
 }
 
 namespace
