@@ -119,7 +119,10 @@ void PrepareSceneCullResults(SceneCullResults& results, int32_t cameraID)
             cameraID, params, time != nullptr ? time->GetDeltaTime() : 0.0f, time != nullptr ? time->GetCurTime() : 0.0);
         const int32_t index = lod->GetManagerIndex();
         if (index >= 0 && index < 4)
+        {
             results.lodTables[index] = selection.masks;
+            results.lodFades[index] = selection.fades;
+        }
     }
     results.parameters.lodVisibility = results.lodTables;
 }

@@ -174,6 +174,7 @@ public:
     dynamic_array<BaseRenderer*> visibleByType[kVisibleRendererTypeCount];
     // The level-of-detail tables of every manager index.
     const uint8_t* lodTables[4] = {};
+    const float* lodFades[4] = {};
     void* handedThrough[2] = {nullptr, nullptr};
     int32_t renderingPath = 1;
     int32_t replacementShaderID = 0;

@@ -17,6 +17,7 @@
 #include "Runtime/Camera/CullingKernels.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/Light/LightManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -67,7 +68,11 @@ namespace
     {
     public:
         BareRenderer() : BaseRenderer(kRendererMesh) {}
-        uint32_t AddAsRenderNode(RenderNode*, const RenderNodeArgs& args) override { return args.index; }
+        uint32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args) override
+        {
+            nodes[args.index].renderer = this;
+            return args.index;
+        }
         uint32_t GetLayer() const override { return 0; }
         int32_t GetMaterialCount() const override { return 0; }
         InstanceID GetMaterialID(int32_t) const override { return 0; }
@@ -455,6 +460,7 @@ TEST_F(SceneCullingTest, SeededSceneMatchesThePlainLoopWithAndWithoutWorkers)
         std::vector<int32_t> visible[2];
         std::map<int32_t, float> lights;
         std::map<int32_t, std::vector<int32_t>> casters;
+        std::vector<const BaseRenderer*> nodes;
     };
     auto run = [&](int32_t workers) {
         SceneCullResults results;
@@ -486,6 +492,11 @@ TEST_F(SceneCullingTest, SeededSceneMatchesThePlainLoopWithAndWithoutWorkers)
             seen.casters[results.visibleLights.entries[s->lightIndex].lightData->m_OwnerID] = all;
         }
         EXPECT_EQ(results.rendererRanges[1], workers == 0 ? 1 : 3);
+        RenderNodeQueue queue(kMemTempJobAlloc);
+        PrepareRenderNodesForCullResults(results, 3, queue);
+        for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
+            seen.nodes.push_back(queue.GetNodes()[i].renderer);
+        std::sort(seen.nodes.begin(), seen.nodes.end());
         return seen;
     };
 
@@ -553,6 +564,10 @@ TEST_F(SceneCullingTest, SeededSceneMatchesThePlainLoopWithAndWithoutWorkers)
         }
         expected.casters[light->GetInstanceID()] = casters;
     }
+    for (int l = 0; l < 2; ++l)
+        for (int32_t i : expected.visible[l])
+            expected.nodes.push_back(&scene.renderers[size_t(i + 300 * l)]);
+    std::sort(expected.nodes.begin(), expected.nodes.end());
     EXPECT_GT(expected.visible[1].size(), 20u);
     EXPECT_GE(expected.casters.size(), 2u);
 
@@ -565,6 +580,7 @@ TEST_F(SceneCullingTest, SeededSceneMatchesThePlainLoopWithAndWithoutWorkers)
         for (const auto& [id, value] : expected.lights)
             EXPECT_NEAR(seen.lights.count(id) ? seen.lights.at(id) : -1.0f, value, 1e-4f) << workers << " light " << id;
         EXPECT_EQ(seen.casters, expected.casters) << workers;
+        EXPECT_EQ(seen.nodes, expected.nodes) << workers;
     }
 }
 
