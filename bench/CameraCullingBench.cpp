@@ -156,7 +156,7 @@ namespace
     struct ShadowSetup
     {
         SceneCullResults results;
-        LightSharedData* light = new LightSharedData(kMemTempAlloc);
+        LightSharedData* light = NewSharedRecord<LightSharedData>(kMemTempAlloc);
         ShadowSetup()
         {
             GetScene().Fill(results);

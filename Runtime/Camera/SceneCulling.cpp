@@ -52,6 +52,7 @@ SceneCullResults::SceneCullResults() : workerCount(JobQueue::GetWorkerThreadCoun
 SceneCullResults::~SceneCullResults()
 {
     WaitForJobs();
+    ReleaseSharedRecord(m_SharedRenderData);
     for (ShadowCasterLight* light : shadowLights)
         delete light;
 }
@@ -66,6 +67,37 @@ void SceneCullResults::WaitForJobs()
     for (ShadowCasterLight* light : shadowLights)
         SyncFence(light->fence);
     jobRecords.clear();
+}
+
+SharedSceneRenderData* SceneCullResults::GetSharedRenderData()
+{
+    if (m_SharedRenderData != nullptr)
+        return m_SharedRenderData;
+    m_SharedRenderData = NewSharedRecord<SharedSceneRenderData>(kMemTempJobAlloc);
+    SharedSceneRenderData& data = *m_SharedRenderData;
+    PrepareRenderNodesForCullResults(*this, 3, data.nodeQueue);
+    for (JobFence& fence : rendererFences)
+        SyncFence(fence);
+    SyncFence(lightFence);
+    for (const VisibleLightEntry& entry : visibleLights.entries)
+        data.visibleLights.AppendEntry(entry);
+    data.visibleLights.hasMainLight = visibleLights.hasMainLight;
+    data.visibleLights.directionalCount = visibleLights.directionalCount;
+    data.visibleLights.visibleSpotCount = visibleLights.visibleSpotCount;
+    data.visibleLights.visiblePointCount = visibleLights.visiblePointCount;
+    data.visibleLights.offScreenSpotCount = visibleLights.offScreenSpotCount;
+    data.visibleLights.offScreenPointCount = visibleLights.offScreenPointCount;
+    data.visibleLights.anyDirectionalShadows = visibleLights.anyDirectionalShadows;
+    data.visibleLights.directionalMixedShadowmask = visibleLights.directionalMixedShadowmask;
+    data.visibleLights.spotPointMixedShadowmask = visibleLights.spotPointMixedShadowmask;
+    if (computeShadows)
+    {
+        JobFence fence;
+        ScheduleRendererLightLists(renderingPath, data.nodeQueue.GetNodes(), data.nodeQueue.GetNodeCount(),
+                                   data.visibleLights, data.lightLists, fence, workerCount);
+        SyncFence(fence);
+    }
+    return m_SharedRenderData;
 }
 
 CameraCullingSnapshot CameraCullingSnapshot::FromCamera(const Camera& camera, const CameraCullingParameters& p)

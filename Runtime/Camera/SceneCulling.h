@@ -12,6 +12,9 @@
 
 #include "Runtime/Camera/CullingKernels.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererLightLists.h"
+#include "Runtime/Camera/SharedLightingRecord.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
@@ -143,6 +146,19 @@ struct ShadowCasterLight
     JobFence fence;
 };
 
+// What the render loops of one camera render share across threads: the node
+// queue, a copy of the visible lights and each node's light list. Counted:
+// render-thread work may hold it past the results.
+class SharedSceneRenderData : public SharedLightingRecord
+{
+public:
+    explicit SharedSceneRenderData(MemLabelId label) : SharedLightingRecord(label), nodeQueue(label) {}
+
+    RenderNodeQueue nodeQueue;
+    VisibleLightList visibleLights;
+    RendererLightLists lightLists;
+};
+
 // Job data that lives until the results' jobs are complete.
 struct CullJobRecord
 {
@@ -159,6 +175,9 @@ public:
 
     // Completes renderer, filtering, light and shadow jobs, in that order.
     void WaitForJobs();
+    // Built on the first call: the node queue, the lights and the per-node
+    // light lists.
+    SharedSceneRenderData* GetSharedRenderData();
 
     CameraCullingParameters parameters;
     CameraCullingSnapshot snapshot;
@@ -197,6 +216,9 @@ public:
     JobFence filterFences[kRendererListCount];
     JobFence lightFence;
     std::vector<std::unique_ptr<CullJobRecord>> jobRecords;
+
+private:
+    SharedSceneRenderData* m_SharedRenderData = nullptr;
 };
 
 // Fills the renderer lists from the renderer scene and the camera's

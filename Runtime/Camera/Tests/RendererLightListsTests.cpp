@@ -37,7 +37,7 @@ namespace
         VisibleLightEntry Make(int32_t type, int32_t bakeType, int32_t renderMode, const Vector3f& position, float range,
                                float luminance)
         {
-            LightSharedData* d = new LightSharedData(kMemTempAlloc);
+            LightSharedData* d = NewSharedRecord<LightSharedData>(kMemTempAlloc);
             d->m_Type = type;
             data.push_back(d);
             VisibleLightEntry e;

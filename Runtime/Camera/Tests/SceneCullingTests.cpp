@@ -289,7 +289,7 @@ TEST(SceneCullingSplits, JobRangesFollowTheCounts)
 TEST(SceneCullingLights, TheMainLightIsTheBrightestAndShadowsCountSixteenfold)
 {
     auto make = [](float intensity, int shadows, int renderMode) {
-        LightSharedData* d = new LightSharedData(kMemTempAlloc);
+        LightSharedData* d = NewSharedRecord<LightSharedData>(kMemTempAlloc);
         d->m_Type = kLightDirectional;
         d->m_Intensity = intensity;
         d->m_Shadows.m_Type = shadows;
@@ -492,10 +492,15 @@ TEST_F(SceneCullingTest, SeededSceneMatchesThePlainLoopWithAndWithoutWorkers)
             seen.casters[results.visibleLights.entries[s->lightIndex].lightData->m_OwnerID] = all;
         }
         EXPECT_EQ(results.rendererRanges[1], workers == 0 ? 1 : 3);
-        RenderNodeQueue queue(kMemTempJobAlloc);
-        PrepareRenderNodesForCullResults(results, 3, queue);
+        // The shared render data: the node queue, the lights and a light
+        // list per node.
+        const SharedSceneRenderData* shared = results.GetSharedRenderData();
+        EXPECT_EQ(shared, results.GetSharedRenderData()) << "built once";
+        const RenderNodeQueue& queue = shared->nodeQueue;
         for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
             seen.nodes.push_back(queue.GetNodes()[i].renderer);
+        EXPECT_EQ(shared->visibleLights.entries.size(), results.visibleLights.entries.size());
+        EXPECT_EQ(shared->lightLists.offsets.size(), size_t(queue.GetNodeCount() + 1));
         std::sort(seen.nodes.begin(), seen.nodes.end());
         return seen;
     };
