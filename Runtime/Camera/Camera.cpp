@@ -18,6 +18,9 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/EulerConversion.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
@@ -1048,6 +1051,17 @@ bool Camera::SendOnPreCull(const CameraCullingRequest& request)
     {
         MessageData data;
         GetGameObject().SendMessageAny(kMsgOnPreCull, data);
+    }
+    // The managed pre-cull event, once the managed core classes are there.
+    if (ScriptingMethodPtr method = GetCoreScriptingClasses().camera_FireOnPreCull)
+    {
+        const ScriptingObjectPtr managed = ScriptingWrapperForObject(this);
+        if (managed.Get() != nullptr)
+        {
+            ScriptingInvocation invocation(method);
+            invocation.AddObject(managed);
+            invocation.Invoke(nullptr);
+        }
     }
     const bool usable = GetGameObjectPtr() != nullptr && GetGameObject().IsActiveInHierarchy() && GetEnabled();
     return usable || (request.flags & kCullFlagForceEvenIfDisabled) != 0;

@@ -20,6 +20,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/ObjectSerialize.h"
+#include "Runtime/serialize/PPtrRemapVisitor.h"
 #include "testing/EngineTestEnvironment.h"
 
 namespace CameraTestsFile
@@ -311,6 +312,22 @@ TEST_F(CameraTest, OldOrthographicNameAndEveryVisitorRoundTrip)
         EXPECT_EQ(copy->GetFocalLength(), 35.0f) << throughTree;
         DestroySingleObject(copy);
     }
+
+    // The remap pass sees the game object and the target texture, in order.
+    struct Doubler : GenerateIDFunctor
+    {
+        int32_t GenerateInstanceID(int32_t id, uint32_t) override
+        {
+            seen.push_back(id);
+            return id * 2;
+        }
+        std::vector<int32_t> seen;
+    } doubler;
+    PPtrRemapVisitor remap(0, true);
+    remap.SetFunctor(&doubler);
+    source->TransferRemapPPtrs(remap);
+    EXPECT_EQ(doubler.seen, (std::vector<int32_t>{0, 777}));
+    EXPECT_EQ(source->GetTargetTextureID(), 1554);
     DestroySingleObject(source);
 }
 
