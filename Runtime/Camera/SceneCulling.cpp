@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Light/LightFalloff.h"
 #include "Runtime/Camera/Light/LightManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
 #include "Runtime/Graphics/IntermediateRenderer.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/RenderNode.h"
@@ -1127,5 +1128,34 @@ void ScheduleShadowCasterCulling(SceneCullResults& results)
                 record->casterBounds.Encapsulate(job->bounds.m_Min);
                 record->casterBounds.Encapsulate(job->bounds.m_Max);
             }
+    }
+}
+
+void CullCastersForCubeFaces(uint8_t* outBits, const AABB* boxes, const int32_t* casters, int32_t casterCount,
+                             const Matrix4x4f faceViews[6], const Matrix4x4f faceProjections[6])
+{
+    Plane planes[6][6];
+    for (int f = 0; f < 6; ++f)
+        ExtractProjectionPlanes(faceProjections[f] * faceViews[f], planes[f]);
+    for (int32_t i = 0; i < casterCount; ++i)
+    {
+        uint8_t bits = 0;
+        for (int f = 0; f < 6; ++f)
+            if (IntersectAABBPlanes(boxes[casters[i]], planes[f], 6))
+                bits |= uint8_t(1u << f);
+        outBits[i] = bits;
+    }
+}
+
+void BuildPerSplitCasterLists(dynamic_array<int32_t>* outLists, const uint8_t* bits, const int32_t* casters,
+                              int32_t casterCount, int32_t splitCount)
+{
+    for (int32_t split = 0; split < splitCount; ++split)
+    {
+        outLists[split].set_memory_label(kMemTempJobAlloc);
+        outLists[split].clear();
+        for (int32_t i = 0; i < casterCount; ++i)
+            if (bits[i] & (1u << split))
+                outLists[split].push_back(casters[i]);
     }
 }

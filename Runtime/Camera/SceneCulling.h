@@ -254,4 +254,12 @@ int32_t BuildShadowCasterCullingPlanes(bool orthographic, const Plane cameraPlan
                                        const Vector3f& cameraPosition, bool directional, const Vector3f& lightVector,
                                        Plane* outPlanes, uint32_t excludedPlanes, float nearFactor, float farFactor);
 
+// Point lights: bit j of a caster's word is set when its box passes the
+// planes of cube face j.
+void CullCastersForCubeFaces(uint8_t* outBits, const AABB* boxes, const int32_t* casters, int32_t casterCount,
+                             const Matrix4x4f faceViews[6], const Matrix4x4f faceProjections[6]);
+// One list per split: the casters whose bit of that split is set, in order.
+void BuildPerSplitCasterLists(dynamic_array<int32_t>* outLists, const uint8_t* bits, const int32_t* casters,
+                              int32_t casterCount, int32_t splitCount);
+
 void SendOnWillRenderObject(const dynamic_array<BaseRenderer*>& renderers);

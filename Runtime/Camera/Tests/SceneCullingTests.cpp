@@ -618,4 +618,39 @@ TEST(ShadowCasterPlanes, PositionalLightsInsideKeepEveryPlaneAndTheCountStopsAtT
             EXPECT_GE(out[k].GetDistanceToPoint(Vector3f(0, 0, 10)), -1e-3f) << i << " " << k;
     }
 }
+
+TEST(ShadowCasterSplits, CubeFacesSeeTheCastersOnTheirSideAndListsFollowTheBits)
+{
+    // The six faces of a point light at the origin, 90 degrees each.
+    const Vector3f forwards[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                                  Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+    const Vector3f ups[6] = {Vector3f(0, 1, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1),
+                             Vector3f(0, 0, 1), Vector3f(0, 1, 0), Vector3f(0, 1, 0)};
+    Matrix4x4f views[6], projections[6];
+    for (int f = 0; f < 6; ++f)
+    {
+        const Vector3f z = -forwards[f];
+        const Vector3f x = Normalize(Cross(ups[f], z));
+        const Vector3f y = Cross(z, x);
+        views[f].SetBasisTransposed(x, y, z);
+        projections[f].SetPerspective(90.0f, 1.0f, 0.1f, 50.0f);
+    }
+    const std::vector<AABB> boxes = {AABB(Vector3f(10, 0, 0), Vector3f(1, 1, 1)), AABB(Vector3f(0, 0, -10), Vector3f(1, 1, 1)),
+                                     AABB(Vector3f(10, 10, 0), Vector3f(0.5f, 0.5f, 0.5f)),
+                                     AABB(Vector3f(100, 0, 0), Vector3f(1, 1, 1))};
+    const int32_t casters[4] = {0, 1, 2, 3};
+    uint8_t bits[4] = {};
+    CullCastersForCubeFaces(bits, boxes.data(), casters, 4, views, projections);
+    EXPECT_EQ(bits[0], 1u << 0);
+    EXPECT_EQ(bits[1], 1u << 5);
+    EXPECT_EQ(bits[2], (1u << 0) | (1u << 2)) << "on the edge between +x and +y";
+    EXPECT_EQ(bits[3], 0u) << "beyond the range";
+
+    dynamic_array<int32_t> lists[6];
+    BuildPerSplitCasterLists(lists, bits, casters, 4, 6);
+    EXPECT_EQ(std::vector<int32_t>(lists[0].begin(), lists[0].end()), (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(std::vector<int32_t>(lists[2].begin(), lists[2].end()), (std::vector<int32_t>{2}));
+    EXPECT_EQ(std::vector<int32_t>(lists[5].begin(), lists[5].end()), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(lists[1].empty());
+}
 }
