@@ -37,6 +37,7 @@ TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests R
 TSAN_TESTS += Runtime_Graphics_Tests Runtime_Graphics_Mesh_Tests
 # The Metal stand-in's GPU timeline thread.
 TSAN_TESTS += Platform_Metal_Tests
+TSAN_TESTS += Runtime_Camera_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # Line tables only: the build is long enough as it is, and the reports

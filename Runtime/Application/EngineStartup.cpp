@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
@@ -132,6 +133,7 @@ void RegisterAllClasses()
     RegisterCubemapArrayType();
     RegisterShaderType();
     RegisterLightType();
+    RegisterCameraType();
     RegisterRenderSettingsType();
     RegisterLightmapSettingsType();
     RegisterMaterialType();

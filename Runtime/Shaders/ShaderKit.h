@@ -225,6 +225,10 @@ struct ShaderRenderStateOverride
     int32_t mask = 0;
 };
 
+// Copies into the pass's states only what the block's mask selects (bits 0,
+// 2, 1, 3 in that order); the stencil bit also replaces the reference.
+void ApplyRenderStateOverride(const ShaderRenderStateOverride& block, DeviceStateSet& states, int32_t& stencilRef);
+
 class ShaderKitPass;
 
 class ShaderKitPassState

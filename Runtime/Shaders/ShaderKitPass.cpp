@@ -580,20 +580,7 @@ int32_t ShaderKitPass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet* m
     }
     int32_t stencilReference = Truncate(ResolveShaderFloatValue(state.stencilRef, material, globals));
     if (renderStateOverride != nullptr)
-    {
-        const int32_t mask = renderStateOverride->mask;
-        if (mask & 1)
-            set.blend = renderStateOverride->blend;
-        if (mask & 4)
-            set.depth = renderStateOverride->depth;
-        if (mask & 2)
-            set.raster = renderStateOverride->raster;
-        if (mask & 8)
-        {
-            set.stencil = renderStateOverride->stencil;
-            stencilReference = renderStateOverride->stencilRef;
-        }
-    }
+        ApplyRenderStateOverride(*renderStateOverride, set, stencilReference);
     device.SetBlendState(set.blend);
     device.SetDepthState(set.depth);
     device.SetRasterState(set.raster);
@@ -602,4 +589,19 @@ int32_t ShaderKitPass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet* m
     else
         device.SetStencilReference((uint32_t)stencilReference);
     return result;
+}
+
+void ApplyRenderStateOverride(const ShaderRenderStateOverride& block, DeviceStateSet& states, int32_t& stencilRef)
+{
+    if (block.mask & 1)
+        states.blend = block.blend;
+    if (block.mask & 4)
+        states.depth = block.depth;
+    if (block.mask & 2)
+        states.raster = block.raster;
+    if (block.mask & 8)
+    {
+        states.stencil = block.stencil;
+        stencilRef = block.stencilRef;
+    }
 }

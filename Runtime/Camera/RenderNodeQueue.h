@@ -1,0 +1,97 @@
+#pragma once
+
+// The per-camera array of render nodes of the visible renderers, with the
+// scratch pages the nodes point into, and its preparation from the culling
+// results: each renderer type fills its nodes through the functions it
+// registered, in jobs where it can and on the main thread otherwise.
+
+#include <cstdint>
+
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class SceneCullResults;
+struct RendererCullingList;
+
+class RenderNodeQueue
+{
+public:
+    explicit RenderNodeQueue(MemLabelId label);
+    ~RenderNodeQueue();
+    RenderNodeQueue(const RenderNodeQueue&) = delete;
+    RenderNodeQueue& operator=(const RenderNodeQueue&) = delete;
+
+    // Releases every node; keepMemory keeps the node buffer.
+    void Cleanup(bool keepMemory);
+    void AddPendingJob(const JobFence& fence) { m_PendingJobs.push_back(fence); }
+    void SyncPendingJobs();
+
+    RenderNode* GetNodes() { return m_Nodes.data(); }
+    const RenderNode* GetNodes() const { return m_Nodes.data(); }
+    int32_t GetNodeCount() const { return m_NodeCount; }
+    int32_t GetExtraNodeCount() const { return m_ExtraNodeCount; }
+    size_t GetNodeCapacity() const { return m_Nodes.capacity(); }
+    size_t GetNodeArraySize() const { return m_Nodes.size(); }
+
+private:
+    friend bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags, RenderNodeQueue& queue);
+    dynamic_array<RenderNode> m_Nodes;
+    PageAllocator m_PageAllocator;
+    int32_t m_NodeCount;
+    int32_t m_ExtraNodeCount;
+    dynamic_array<JobFence> m_PendingJobs;
+};
+
+// One run of consecutive visible positions of one renderer type, as the
+// per-type functions see it. A function fills nodes at outputIndex (moving
+// it on) or defers positions to the main thread, then sets position to end.
+struct RenderNodePrepareRun
+{
+    RenderNode* nodes = nullptr;
+    uint32_t outputIndex = 0;
+    const RendererCullingList* list = nullptr;
+    int32_t listIndex = 0;
+    const int32_t* visible = nullptr;
+    int32_t position = 0;
+    int32_t end = 0;
+    void* typeContext = nullptr;
+    RenderNodeScratch* scratch = nullptr;
+    const float* lodFades = nullptr;
+    struct RenderNodePrepareJob* job = nullptr;
+};
+
+typedef void (*RenderNodePrepareFunction)(RenderNodePrepareRun& run);
+typedef void* (*RenderNodeInitFunction)();
+typedef void (*RenderNodeCleanupFunction)(void* context);
+
+struct RenderNodeCallbacks
+{
+    RenderNodeInitFunction init = nullptr;
+    RenderNodeCleanupFunction cleanup = nullptr;
+    RenderNodePrepareFunction prepareOnMainThread = nullptr;
+    RenderNodePrepareFunction prepareInJob = nullptr;
+};
+
+inline constexpr int kRenderNodeCallbackCount = 16;
+
+void RegisterRenderNodeCallbacks(uint32_t type, RenderNodePrepareFunction onMainThread, RenderNodePrepareFunction inJob,
+                                 RenderNodeInitFunction init, RenderNodeCleanupFunction cleanup);
+void ClearRenderNodeCallbacks(uint32_t type);
+// Hands the run's current position to the main thread.
+void DeferRenderNodeToMainThread(RenderNodePrepareRun& run);
+// What a type without its own functions does on the main thread: the
+// renderer adds its node itself.
+void DefaultPrepareRenderNodesOnMainThread(RenderNodePrepareRun& run);
+
+// Fills the queue from the results' visible lists 0 .. 4; true when the final
+// node count differs from the count reserved at the start.
+bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags, RenderNodeQueue& queue);
+
+// Job ranges of a preparation of `visibleCount` nodes.
+int32_t CalculateRenderNodeJobCount(int32_t visibleCount, int32_t workerCount);
+// Closes the gaps behind each range's written nodes by moving nodes from the
+// end of the last range that still has some; answers the final count.
+int32_t FillRenderNodeGaps(RenderNode* nodes, const int32_t* starts, const int32_t* sizes, int32_t* counts,
+                           int32_t rangeCount);

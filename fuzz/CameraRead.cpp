@@ -1,0 +1,49 @@
+// Reads arbitrary bytes as a stored camera (the first byte picks: bit 0 the
+// type tree, bit 1 the other byte order), then runs what loading and the
+// first cull run after a read: the consistency check, the matrices, the
+// rectangles and the culling parameters. Damaged values must be clamped or
+// refused, never trusted into a division or an index.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/BaseClasses/TransferFlags.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/serialize/ObjectSerialize.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/ProgramEngine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool s_Started = (StartProgramEngine(), true);
+    (void)s_Started;
+    if (size == 0)
+        return 0;
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    buffer.resize_uninitialized(size - 1);
+    if (size > 1)
+        std::memcpy(buffer.data(), data + 1, size - 1);
+    const uint8_t selector = data[0];
+
+    Camera* camera = CreateObjectOfType<Camera>();
+    if (selector & 1)
+    {
+        TypeTree tree;
+        GenerateTypeTree(*camera, tree);
+        ReadValueWithTypeTree(*camera, "Camera", tree, buffer, (selector & 2) ? kStoredByteOrderSwapped : 0);
+    }
+    else
+        ReadObjectFromBuffer(*camera, buffer);
+    camera->CheckConsistency();
+    camera->GetProjectionMatrix();
+    camera->GetSkyboxProjection();
+    camera->GetCameraRect(false);
+    camera->GetPixelRectRounded(false);
+    camera->ResolveRenderingPath();
+    CameraCullingParameters parameters;
+    camera->FillCullingParameters(parameters);
+    DestroySingleObject(camera);
+    return 0;
+}
