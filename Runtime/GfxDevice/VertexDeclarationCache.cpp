@@ -1,50 +1,190 @@
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
-#include <array>
 #include <cstring>
 #include <map>
-#include <mutex>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxDoubleCache.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Threads/Mutex.h"
 
 namespace
 {
-// The bytes of the 14 channel records a declaration is made for.
-const size_t kChannelBytes = 56;
-const int32_t kCacheCount = 4;
+struct LayoutWords
+{
+    uint64_t words[7];
+};
+static_assert(sizeof(LayoutWords) == sizeof(VertexChannelsInfo), "a layout is seven words");
+
+LayoutWords ToWords(const VertexChannelsInfo& layout)
+{
+    LayoutWords words;
+    std::memcpy(words.words, &layout, sizeof(words));
+    return words;
 }
 
-class VertexDeclarationCache
+// The seven words as unsigned numbers, the last word first.
+struct LayoutLess
 {
-public:
-    std::mutex mutex;
-    std::map<std::array<uint8_t, kChannelBytes>, VertexDeclaration*> caches[kCacheCount];
+    bool operator()(const LayoutWords& a, const LayoutWords& b) const
+    {
+        for (int i = 6; i >= 0; --i)
+            if (a.words[i] != b.words[i])
+                return a.words[i] < b.words[i];
+        return false;
+    }
+};
+}
+
+struct VertexDeclarationCache::Plain
+{
+    // Layouts build their declarations from whichever thread draws first, so
+    // the plain form is locked too; uncontended, that costs little.
+    Mutex mutex;
+    std::map<LayoutWords, VertexDeclaration*, LayoutLess, stl_allocator<std::pair<const LayoutWords, VertexDeclaration*>, kMemVertexDataId>> map;
 };
 
-void DestroyVertexDeclarationCache(VertexDeclarationCache* cache)
+struct VertexDeclarationCache::Concurrent
 {
-    delete cache;
+    GfxDoubleCache<VertexChannelsInfo, VertexDeclaration*, kMemGfxDeviceId> table;
+};
+
+VertexDeclarationCache::VertexDeclarationCache()
+    : m_Plain(new Plain()), m_ConcurrentTable(new Concurrent())
+{
+    const int32_t mode = int32_t(GetGfxThreadingMode());
+    m_Concurrent = mode >= 2 && mode <= 5;
 }
 
-VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelsInfo* channels, int32_t cacheIndex)
+VertexDeclarationCache::~VertexDeclarationCache()
+{
+    delete m_Plain;
+    delete m_ConcurrentTable;
+}
+
+VertexDeclaration* VertexDeclarationCache::GetVertexDecl(const VertexChannelsInfo& layout)
+{
+    if (m_Concurrent)
+        return m_ConcurrentTable->table.FindOrInsert(layout, [&]() { return CreateVertexDeclaration(layout); });
+    const LayoutWords key = ToWords(layout);
+    ScopedMutexLock lock(m_Plain->mutex);
+    auto found = m_Plain->map.lower_bound(key);
+    if (found != m_Plain->map.end() && !LayoutLess()(key, found->first))
+        return found->second;
+    VertexDeclaration* declaration = CreateVertexDeclaration(layout);
+    m_Plain->map.emplace_hint(found, key, declaration);
+    return declaration;
+}
+
+void VertexDeclarationCache::Clear()
+{
+    {
+        ScopedMutexLock lock(m_Plain->mutex);
+        m_Plain->map.clear();
+    }
+    m_ConcurrentTable->table.Clear();
+}
+
+VertexDeclaration* DeviceVertexDeclarationCache::CreateVertexDeclaration(const VertexChannelsInfo& layout)
+{
+    return m_Device.CreateVertexDeclaration(&layout);
+}
+
+void VertexDeclarationMRUCache::Reset()
+{
+    for (int i = 0; i < kSlots; ++i)
+    {
+        m_Declarations[i] = nullptr;
+        std::memset(m_Layouts[i], 0, sizeof(m_Layouts[i]));
+        m_Order[i] = kFree;
+    }
+}
+
+VertexDeclaration* VertexDeclarationMRUCache::Find(GfxDevice& device, const VertexChannelsInfo& layout)
+{
+    const LayoutWords key = ToWords(layout);
+    int position = 0;
+    for (; position < kSlots; ++position)
+    {
+        const uint8_t slot = m_Order[position];
+        if (slot == kFree)
+            break;
+        if (std::memcmp(m_Layouts[slot], key.words, sizeof(key.words)) == 0)
+        {
+            for (int i = position; i > 0; --i)
+                m_Order[i] = m_Order[i - 1];
+            m_Order[0] = slot;
+            return m_Declarations[slot];
+        }
+    }
+    // The first free position's number is the new slot; with none free the
+    // least recently used one is reused.
+    const uint8_t slot = position < kSlots ? uint8_t(position) : m_Order[kSlots - 1];
+    std::memcpy(m_Layouts[slot], key.words, sizeof(key.words));
+    m_Declarations[slot] = device.GetVertexDeclarationCache().GetVertexDecl(layout);
+    for (int i = kSlots - 1; i > 0; --i)
+        m_Order[i] = m_Order[i - 1];
+    m_Order[0] = slot;
+    return m_Declarations[slot];
+}
+
+bool IsStandardVertexLayout(const VertexChannelsInfo& layout, uint32_t channelMask)
+{
+    static const uint32_t kLeadingDimensions[3] = {3, 3, 4};
+    uint32_t end = 0;
+    for (int c = 0; c < 3; ++c)
+    {
+        const ChannelInfo& channel = layout.channels[c];
+        if (!channel.IsValid())
+            continue;
+        if (channel.stream != 0 || channel.format != kVertexFormatFloat32 || channel.GetDimension() != kLeadingDimensions[c] ||
+            channel.offset != end)
+            return false;
+        end += channel.GetSize();
+    }
+    int highest = -1;
+    for (int c = kVertexChannelTexCoord7; c >= kVertexChannelColor; --c)
+        if ((channelMask & (1u << c)) != 0)
+        {
+            highest = c;
+            break;
+        }
+    uint32_t total = 0;
+    bool first = true;
+    uint32_t next = 0;
+    for (int c = kVertexChannelColor; c <= highest; ++c)
+    {
+        const ChannelInfo& channel = layout.channels[c];
+        if (!channel.IsValid())
+            continue;
+        if (channel.stream != 0 || (!first && channel.offset != next))
+            return false;
+        first = false;
+        next = channel.offset + channel.GetSize();
+        total += channel.GetSize();
+    }
+    return total % 4 == 0;
+}
+
+VertexDeclarationCache& GfxDevice::GetVertexDeclarationCache()
 {
     VertexDeclarationCache* cache = m_DeclarationCache.load(std::memory_order_acquire);
     if (cache == nullptr)
     {
-        VertexDeclarationCache* fresh = new VertexDeclarationCache();
+        VertexDeclarationCache* fresh = new DeviceVertexDeclarationCache(*this);
         if (m_DeclarationCache.compare_exchange_strong(cache, fresh, std::memory_order_acq_rel))
             cache = fresh;
         else
             delete fresh;
     }
-    std::array<uint8_t, kChannelBytes> key;
-    std::memcpy(key.data(), channels, kChannelBytes);
-    const int32_t index = cacheIndex >= 0 && cacheIndex < kCacheCount ? cacheIndex : 0;
-    std::lock_guard<std::mutex> lock(cache->mutex);
-    auto found = cache->caches[index].find(key);
-    if (found != cache->caches[index].end())
-        return found->second;
-    VertexDeclaration* declaration = CreateVertexDeclaration(channels);
-    cache->caches[index].emplace(key, declaration);
-    return declaration;
+    return *cache;
+}
+
+VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelsInfo* channels, int32_t)
+{
+    if (channels == nullptr)
+        return nullptr;
+    return GetVertexDeclarationCache().GetVertexDecl(*channels);
 }
