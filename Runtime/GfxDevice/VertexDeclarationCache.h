@@ -62,8 +62,8 @@ private:
 class VertexDeclarationMRUCache
 {
 public:
-    static const int kSlots = 4;
-    static const uint8_t kFree = 255;
+    static constexpr int kSlots = 4;
+    static constexpr uint8_t kFree = 255;
 
     VertexDeclarationMRUCache() { Reset(); }
     VertexDeclaration* Find(GfxDevice& device, const VertexChannelsInfo& layout);
