@@ -203,6 +203,9 @@ protected:
     }
     void MarkStateDirty() { m_BuiltinState.renderState.stateDirty = 1; }
     void SetThreadable(bool threadable) { m_Threadable = threadable; }
+    // A device with dynamic geometry of its own (the threaded client's)
+    // installs it before first use; the device owns it from then on.
+    void InstallDynamicVBO(DynamicVBO* vbo);
     // Mirrors the projection and view built-ins into stereo block 0.
     void UpdateStereoBuiltins();
     GfxRenderStateValues& RenderState() { return m_BuiltinState.renderState; }

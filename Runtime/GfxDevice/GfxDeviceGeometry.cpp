@@ -14,7 +14,6 @@
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeRecorder.h"
-#include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -277,10 +276,16 @@ void GfxDevice::DynamicBatchMesh(const GfxDynamicBatchMesh* mesh)
         source = triangles.data();
         count = uint32_t(triangles.size());
     }
+    const bool join = batch.topology == 1 && batch.indicesWritten > 0 && count > 0;
+    const uint64_t needed = count + (join ? 2 + (batch.indicesWritten & 1) : 0);
+    // A mesh that would not fit the chunk taken at the start is left out
+    // rather than written past its end.
+    if (batch.verticesWritten + mesh->vertexCount > batch.vertexCapacity || batch.indicesWritten + needed > batch.indexCapacity)
+        return;
     const int32_t offset = int32_t(batch.verticesWritten) - int32_t(mesh->firstVertex);
     uint16_t* out = batch.indexWrite;
     uint32_t written = 0;
-    if (batch.topology == 1 && batch.indicesWritten > 0 && count > 0)
+    if (join)
     {
         // Strips join through degenerate triangles: an odd strip before is
         // padded by its last index, then the last index and the new first one
@@ -293,9 +298,9 @@ void GfxDevice::DynamicBatchMesh(const GfxDynamicBatchMesh* mesh)
     }
     for (uint32_t i = 0; i < count; ++i)
         out[written++] = uint16_t(source[i] + offset);
-    if (mesh->matrix != nullptr && mesh->vertices != nullptr && mesh->vertexCount > 0)
-        TransformVertices(batch.vertexWrite, *mesh->matrix, mesh->vertexCount, mesh->vertices, mesh->sourceStride, mesh->extraSource,
-                          mesh->extraStride, mesh->extraBytes, mesh->transformFlags, mesh->constant);
+    if (mesh->transform != nullptr && mesh->matrix != nullptr && mesh->vertices != nullptr && mesh->vertexCount > 0)
+        mesh->transform(batch.vertexWrite, *mesh->matrix, mesh->vertexCount, mesh->vertices, mesh->sourceStride, mesh->extraSource,
+                        mesh->extraStride, mesh->extraBytes, mesh->transformFlags, mesh->constant);
     batch.indexWrite += written;
     batch.vertexWrite += uint64_t(mesh->vertexCount) * batch.stride;
     batch.indicesWritten += written;
@@ -361,6 +366,49 @@ void GfxDevice::SyncGeometryJob(int32_t* fence)
         return;
     GetGeometryJobTable().SyncJob(*this, *fence);
     *fence |= 0x7FFFFFFF;
+}
+
+void GfxDevice::DrawBuffersWithGeometryJob(const GfxGeometryJobDraw* draw)
+{
+    if (draw == nullptr)
+        return;
+    int32_t fence = draw->jobFence;
+    SyncGeometryJob(&fence);
+    GfxVertexStream streams[2];
+    streams[0].buffer = ResolveGeometryBufferRef(draw->vertexBuffer).buffer;
+    streams[0].stride = draw->stride;
+    int32_t streamCount = 1;
+    if (draw->needsDefaultStream)
+    {
+        uint32_t needed = 0;
+        for (int32_t i = 0; i < draw->rangeCount; ++i)
+        {
+            const GfxDrawRange& r = draw->ranges[i];
+            needed = std::max(needed, r.baseVertex + r.firstVertex + r.vertexCount);
+        }
+        streams[1].buffer = GetDefaultVertexBuffer(0, needed, &streams[1].stride);
+        streamCount = 2;
+    }
+    GfxBuffer* indexBuffer = ResolveGeometryBufferRef(draw->indexBuffer).buffer;
+    const uint64_t vertexOffset = GetGeometryBufferRefOffset(draw->vertexBuffer);
+    const uint64_t indexOffset = GetGeometryBufferRefOffset(draw->indexBuffer);
+    if (vertexOffset == 0 && indexOffset == 0)
+    {
+        DrawBuffers(indexBuffer, draw->indexSize, streams, streamCount, draw->ranges, draw->rangeCount, draw->declaration);
+        return;
+    }
+    // The ranges count from the start of the shared buffers' chunks.
+    std::vector<GfxDrawRange> ranges(draw->ranges, draw->ranges + draw->rangeCount);
+    const uint32_t vertexShift = draw->stride != 0 ? uint32_t(vertexOffset / draw->stride) : 0;
+    for (GfxDrawRange& r : ranges)
+    {
+        if (indexBuffer != nullptr)
+            r.baseVertex += vertexShift;
+        else
+            r.firstVertex += vertexShift;
+        r.firstIndexByte += uint32_t(indexOffset);
+    }
+    DrawBuffers(indexBuffer, draw->indexSize, streams, streamCount, ranges.data(), draw->rangeCount, draw->declaration);
 }
 
 void GfxDevice::CompleteAllGeometryJobs()

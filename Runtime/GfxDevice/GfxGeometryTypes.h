@@ -5,7 +5,27 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+// A draw of buffers that a geometry job fills (DrawBuffersWithGeometryJob).
+struct GfxGeometryJobDraw
+{
+    GeometryBufferRef vertexBuffer;
+    uint32_t stride = 0;
+    // Without an index buffer the ranges draw vertices.
+    GeometryBufferRef indexBuffer;
+    // 2 or 4 bytes.
+    int32_t indexSize = 2;
+    int32_t topology = 0;
+    // The geometry job's id, waited for before the draw.
+    int32_t jobFence = -1;
+    const GfxDrawRange* ranges = nullptr;
+    int32_t rangeCount = 0;
+    VertexDeclaration* declaration = nullptr;
+    // The declaration reads channels from the default stream (stream 1).
+    bool needsDefaultStream = false;
+};
 
 struct GfxDynamicBatchSetup
 {
@@ -19,9 +39,16 @@ struct GfxDynamicBatchSetup
     int32_t topology = 0;
 };
 
-// One mesh into the open batch: its vertices go through TransformVertices.
+// Writes vertexCount transformed vertices (the mesh area's vertex
+// transform, which the batching caller passes).
+typedef void GfxVertexTransformFunc(uint8_t* destination, const Matrix4x4f& matrix, uint32_t vertexCount, const uint8_t* source,
+                                    uint32_t sourceStride, const uint8_t* extraSource, uint32_t extraStride, uint32_t extraBytes,
+                                    uint32_t flags, uint32_t constant);
+
+// One mesh into the open batch.
 struct GfxDynamicBatchMesh
 {
+    GfxVertexTransformFunc* transform = nullptr;
     const Matrix4x4f* matrix = nullptr;
     // The mesh's first vertex; its indices count from firstVertex.
     const uint8_t* vertices = nullptr;

@@ -5,7 +5,6 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SerializedSubProgram.h"
-#include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -17,25 +16,49 @@ void ResetImmediateVertex(ImmediateModeVertex& vertex)
         c = 1.0f;
 }
 
-ChannelInfo FloatChannel(uint32_t offset, uint32_t dimension)
+// One channel of a declaration's 56 bytes.
+struct ChannelBytes
 {
-    ChannelInfo channel;
-    channel.stream = 0;
-    channel.offset = uint8_t(offset);
-    channel.format = kVertexFormatFloat32;
-    channel.dimension = uint8_t(dimension);
-    return channel;
-}
+    uint8_t stream;
+    uint8_t offset;
+    uint8_t format;
+    uint8_t dimension;
+};
+struct LayoutBytes
+{
+    ChannelBytes channels[14];
+};
+static_assert(sizeof(LayoutBytes) == 56, "a vertex layout is 56 bytes");
 
-VertexChannelsInfo ImmediateVertexChannels()
+const uint8_t kFormatFloat32 = 0;
+const uint8_t kFormatUNorm8 = 2;
+const uint32_t kAvailableChannels = 0xFB; // position, normal, colour, texture coordinates 0 to 3
+
+// The immediate vertex's channels that the mask names; channels it names
+// that the vertex lacks read the device's default stream (stream 1) as four
+// bytes, as every vertex layout feeds them.
+LayoutBytes ImmediateLayoutFor(uint32_t mask, bool& needsDefaultStream)
 {
-    VertexChannelsInfo channels{};
-    channels.channels[kVertexChannelPosition] = FloatChannel(offsetof(ImmediateModeVertex, position), 3);
-    channels.channels[kVertexChannelNormal] = FloatChannel(offsetof(ImmediateModeVertex, normal), 3);
-    channels.channels[kVertexChannelColor] = FloatChannel(offsetof(ImmediateModeVertex, color), 4);
-    for (uint32_t unit = 0; unit < 4; ++unit)
-        channels.channels[kVertexChannelTexCoord0 + unit] = FloatChannel(offsetof(ImmediateModeVertex, texCoords) + 12 * unit, 3);
-    return channels;
+    static const ChannelBytes kPresent[8] = {
+        {0, 0, kFormatFloat32, 3}, {0, 12, kFormatFloat32, 3}, {0, 0, 0, 0}, {0, 24, kFormatFloat32, 4},
+        {0, 40, kFormatFloat32, 3}, {0, 52, kFormatFloat32, 3}, {0, 64, kFormatFloat32, 3}, {0, 76, kFormatFloat32, 3},
+    };
+    LayoutBytes layout{};
+    needsDefaultStream = false;
+    for (uint32_t c = 0; c < 14; ++c)
+    {
+        if ((mask & (1u << c)) == 0)
+            continue;
+        if ((kAvailableChannels & (1u << c)) != 0)
+        {
+            layout.channels[c] = kPresent[c];
+            continue;
+        }
+        const uint8_t offset = uint8_t(c == 1 ? 0 : c == 2 ? 4 : c == 3 ? 8 : 12);
+        layout.channels[c] = ChannelBytes{1, offset, kFormatUNorm8, 4};
+        needsDefaultStream = true;
+    }
+    return layout;
 }
 }
 
@@ -57,15 +80,9 @@ ImmediateModeRecorder::ImmediateModeRecorder(GfxDevice& device) : m_Device(devic
 {
     ResetImmediateVertex(m_Current);
     ResetImmediateVertex(m_Carried);
-    void* memory = AllocateWithLabel(sizeof(VertexLayout), kMemGfxDevice, alignof(VertexLayout));
-    m_VertexLayout = new (memory) VertexLayout(ImmediateVertexChannels());
 }
 
-ImmediateModeRecorder::~ImmediateModeRecorder()
-{
-    m_VertexLayout->~VertexLayout();
-    FreeWithLabel(m_VertexLayout, kMemGfxDevice);
-}
+ImmediateModeRecorder::~ImmediateModeRecorder() = default;
 
 bool ImmediateModeRecorder::OpenChunk()
 {
@@ -160,11 +177,15 @@ void ImmediateModeRecorder::EndChunk()
         ErrorString("GL.End requires material.SetPass before!");
         failed = true;
     }
-    VertexDeclaration* declaration = m_VertexLayout->GetVertexDeclaration(m_Device, m_ChannelMask);
+    bool needsDefaultStream = false;
+    const LayoutBytes layout = ImmediateLayoutFor(m_ChannelMask, needsDefaultStream);
+    // Immediate drawing shares the recently-used cache of dynamic geometry.
+    VertexDeclaration* declaration =
+        m_Device.GetVertexDeclarationMRU(2).Find(m_Device, *reinterpret_cast<const VertexChannelsInfo*>(&layout));
     DynamicVBO& vbo = m_Device.GetDynamicVBO();
     vbo.ReleaseChunk(m_VertexCount, 0);
     if (primitives > 0 && !failed)
-        vbo.DrawChunk(declaration, NeedsDefaultVertexStream(m_ChannelMask, m_VertexLayout->GetAvailableChannels()));
+        vbo.DrawChunk(declaration, needsDefaultStream);
 }
 
 void ImmediateModeRecorder::End()

@@ -11,7 +11,6 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 
 class GfxDevice;
-class VertexLayout;
 
 struct ImmediateModeVertex
 {
@@ -67,7 +66,6 @@ private:
 
     GfxDevice& m_Device;
     uint32_t m_ChannelMask = 0;
-    VertexLayout* m_VertexLayout = nullptr;
     uint8_t* m_WritePointer = nullptr;
     DynamicVBOChunk m_Chunk;
     ImmediateModeVertex m_Current;

@@ -7,16 +7,16 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
-#include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace
 {
+// The 56 bytes of a layout: 14 channels of stream, offset, format and
+// dimension. The device compares and hashes them as they are.
 struct LayoutWords
 {
     uint64_t words[7];
 };
-static_assert(sizeof(LayoutWords) == sizeof(VertexChannelsInfo), "a layout is seven words");
 
 LayoutWords ToWords(const VertexChannelsInfo& layout)
 {
@@ -48,7 +48,7 @@ struct VertexDeclarationCache::Plain
 
 struct VertexDeclarationCache::Concurrent
 {
-    GfxDoubleCache<VertexChannelsInfo, VertexDeclaration*, kMemGfxDeviceId> table;
+    GfxDoubleCache<LayoutWords, VertexDeclaration*, kMemGfxDeviceId> table;
 };
 
 VertexDeclarationCache::VertexDeclarationCache()
@@ -66,9 +66,9 @@ VertexDeclarationCache::~VertexDeclarationCache()
 
 VertexDeclaration* VertexDeclarationCache::GetVertexDecl(const VertexChannelsInfo& layout)
 {
-    if (m_Concurrent)
-        return m_ConcurrentTable->table.FindOrInsert(layout, [&]() { return CreateVertexDeclaration(layout); });
     const LayoutWords key = ToWords(layout);
+    if (m_Concurrent)
+        return m_ConcurrentTable->table.FindOrInsert(key, [&]() { return CreateVertexDeclaration(layout); });
     ScopedMutexLock lock(m_Plain->mutex);
     auto found = m_Plain->map.lower_bound(key);
     if (found != m_Plain->map.end() && !LayoutLess()(key, found->first))
@@ -128,44 +128,6 @@ VertexDeclaration* VertexDeclarationMRUCache::Find(GfxDevice& device, const Vert
         m_Order[i] = m_Order[i - 1];
     m_Order[0] = slot;
     return m_Declarations[slot];
-}
-
-bool IsStandardVertexLayout(const VertexChannelsInfo& layout, uint32_t channelMask)
-{
-    static const uint32_t kLeadingDimensions[3] = {3, 3, 4};
-    uint32_t end = 0;
-    for (int c = 0; c < 3; ++c)
-    {
-        const ChannelInfo& channel = layout.channels[c];
-        if (!channel.IsValid())
-            continue;
-        if (channel.stream != 0 || channel.format != kVertexFormatFloat32 || channel.GetDimension() != kLeadingDimensions[c] ||
-            channel.offset != end)
-            return false;
-        end += channel.GetSize();
-    }
-    int highest = -1;
-    for (int c = kVertexChannelTexCoord7; c >= kVertexChannelColor; --c)
-        if ((channelMask & (1u << c)) != 0)
-        {
-            highest = c;
-            break;
-        }
-    uint32_t total = 0;
-    bool first = true;
-    uint32_t next = 0;
-    for (int c = kVertexChannelColor; c <= highest; ++c)
-    {
-        const ChannelInfo& channel = layout.channels[c];
-        if (!channel.IsValid())
-            continue;
-        if (channel.stream != 0 || (!first && channel.offset != next))
-            return false;
-        first = false;
-        next = channel.offset + channel.GetSize();
-        total += channel.GetSize();
-    }
-    return total % 4 == 0;
 }
 
 VertexDeclarationCache& GfxDevice::GetVertexDeclarationCache()

@@ -77,8 +77,3 @@ private:
     uint64_t m_Layouts[kSlots][7];
     uint8_t m_Order[kSlots];
 };
-
-// Channels 0 to 2 (where present) are float 3, 3 and 4 components in stream
-// 0 packed from offset 0, and the present channels from 3 up to the highest
-// of 3 to 11 the mask names pack in stream 0 to a multiple of 4 bytes.
-bool IsStandardVertexLayout(const VertexChannelsInfo& layout, uint32_t channelMask);

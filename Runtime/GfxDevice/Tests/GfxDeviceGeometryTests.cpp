@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/GeometryTestDevice.h"
+#include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace GfxDeviceGeometryTestsFile
@@ -114,6 +115,7 @@ void Batch(GeometryTestDevice& device, int32_t topology, const std::vector<Batch
     for (const BatchMesh& mesh : meshes)
     {
         GfxDynamicBatchMesh batch;
+        batch.transform = TransformVertices;
         batch.matrix = &Matrix4x4f::identity;
         batch.vertices = reinterpret_cast<const uint8_t*>(mesh.vertices.data());
         batch.sourceStride = 12;
@@ -157,6 +159,15 @@ TEST(GfxDeviceGeometry, DynamicBatchesCountTheirPrimitivesAndJoinStrips)
         EXPECT_EQ(reinterpret_cast<const float*>(device.VertexOf(device.draws[0], 0))[3], 1.0f) << c.what;
         EXPECT_EQ(device.GetDynamicBatchState().active, 0);
     }
+    // A mesh that would pass the capacity taken at the start is left out.
+    GeometryTestDevice device;
+    std::vector<uint16_t> many(70);
+    for (uint16_t i = 0; i < 70; ++i)
+        many[i] = i;
+    Batch(device, 0, {MeshOf(3, {0, 1, 2}), MeshOf(70, many)});
+    EXPECT_EQ(device.GetFrameStats().dynamicBatchedMeshes, 1);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].ranges[0].indexCount, 3u);
 }
 
 // The kernels the skinning calls use, recorded.
@@ -233,5 +244,43 @@ TEST(GfxDeviceGeometry, ComputeSkinningDispatchesTheKernelOfItsBonesAndChannels)
     EXPECT_TRUE(kernels.calls.empty());
     SetGfxBuiltinComputeShaderLoader(nullptr);
     s_Kernels = nullptr;
+}
+}
+
+namespace GfxDeviceGeometryTestsFile
+{
+TEST(GfxDeviceGeometry, GeometryJobDrawsCountTheirRangesFromTheSharedChunks)
+{
+    GeometryTestDevice device;
+    AcquireDynamicGeometryChunk(device, kGeometryBufferVertex, 10, 12);
+    const GeometryBufferRef vertices = AcquireDynamicGeometryChunk(device, kGeometryBufferVertex, 10, 12);
+    AcquireDynamicGeometryChunk(device, kGeometryBufferIndex, 6, 2);
+    const GeometryBufferRef indices = AcquireDynamicGeometryChunk(device, kGeometryBufferIndex, 6, 2);
+    GfxDrawRange ranges[2];
+    ranges[0].indexCount = 3;
+    ranges[1].firstIndexByte = 6;
+    ranges[1].indexCount = 3;
+    ranges[1].baseVertex = 2;
+    GfxGeometryJobDraw draw;
+    draw.vertexBuffer = vertices;
+    draw.stride = 12;
+    draw.indexBuffer = indices;
+    draw.ranges = ranges;
+    draw.rangeCount = 2;
+    device.DrawBuffersWithGeometryJob(&draw);
+    ASSERT_EQ(device.draws.size(), 1u);
+    const GeometryTestDevice::Draw& shifted = device.draws[0];
+    EXPECT_EQ(shifted.ranges[0].baseVertex, 10u);
+    EXPECT_EQ(shifted.ranges[1].baseVertex, 12u);
+    EXPECT_EQ(shifted.ranges[0].firstIndexByte, 12u);
+    EXPECT_EQ(shifted.ranges[1].firstIndexByte, 18u);
+    EXPECT_EQ(ranges[1].baseVertex, 2u) << "the caller's ranges stay as they were";
+
+    // Buffers of their own need no shift; without indices the first vertex moves.
+    draw.indexBuffer = GeometryBufferRef();
+    device.DrawBuffersWithGeometryJob(&draw);
+    EXPECT_EQ(device.draws[1].indexBuffer, nullptr);
+    EXPECT_EQ(device.draws[1].ranges[1].firstVertex, 10u);
+    EXPECT_EQ(device.draws[1].ranges[1].baseVertex, 2u);
 }
 }

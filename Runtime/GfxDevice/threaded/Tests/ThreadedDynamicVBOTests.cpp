@@ -139,4 +139,27 @@ TEST_F(ThreadedDynamicVBOTest, WithoutSerializingTheRealDynamicGeometryIsUsedDir
     ASSERT_EQ(real.draws.size(), 1u);
     EXPECT_EQ(real.IndicesOf(real.draws[0]), (std::vector<uint32_t>{2, 1, 0}));
 }
+
+class Client : public GeometryTestDevice
+{
+public:
+    using GfxDevice::InstallDynamicVBO;
+};
+
+TEST(ThreadedDynamicVBOInstall, TheClientAnswersWithItsOwnDynamicGeometry)
+{
+    bool serialize = false;
+    ThreadedStreamBuffer* stream = nullptr;
+    RealDevice real;
+    Client client;
+    ThreadedDynamicVBO* vbo = new ThreadedDynamicVBO(client, real, serialize, stream);
+    client.InstallDynamicVBO(vbo);
+    EXPECT_EQ(&client.GetDynamicVBO(), vbo);
+    DynamicVBOChunk chunk;
+    ASSERT_TRUE(client.GetDynamicVBO().GetChunk(12, 3, 0, 0, chunk));
+    client.GetDynamicVBO().ReleaseChunk(3, 0);
+    client.GetDynamicVBO().DrawChunk(nullptr);
+    EXPECT_EQ(real.draws.size(), 1u) << "not serializing: the real device draws";
+    EXPECT_TRUE(client.draws.empty());
+}
 }
