@@ -109,16 +109,19 @@ constexpr int kImmediateVertices = 3000;
 
 void BM_ImmediateModeVertices(benchmark::State& state)
 {
+    // The recorder itself, as the device operations reach it (the bench
+    // device would format every call it records).
     BenchDevice device;
+    ImmediateModeRecorder& recorder = device.GetImmediateModeRecorder();
     for (auto _ : state)
     {
-        device.ImmediateBegin(kImmediateTriangles, 0x9);
+        recorder.Begin(kImmediateTriangles, 0x9, true);
         for (int i = 0; i < kImmediateVertices; ++i)
         {
-            device.ImmediateColor(1.0f, 0.5f, 0.25f, 1.0f);
-            device.ImmediateVertex(float(i), 1.0f, 0.0f);
+            recorder.Color(1.0f, 0.5f, 0.25f, 1.0f);
+            recorder.Vertex(float(i), 1.0f, 0.0f);
         }
-        device.ImmediateEnd();
+        recorder.End();
     }
     state.SetItemsProcessed(state.iterations() * kImmediateVertices);
 }

@@ -7,6 +7,17 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/FloatToHalf.h"
 
+namespace
+{
+// The common shapes copy with a size the compiler knows.
+template<uint32_t N>
+void CopyFloats(uint8_t* destination, uint32_t stride, const float* source, uint32_t sourceStride, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i, destination += stride, source += sourceStride)
+        std::memcpy(destination, source, N * sizeof(float));
+}
+}
+
 bool IsInstancedShapeServed(uint8_t dataType, uint32_t components)
 {
     switch (dataType)
@@ -32,8 +43,18 @@ void WriteInstancedValues(const InstancedProperty& property, uint8_t* block, uin
     switch (property.DataType())
     {
         case kInstancedFloat:
-            for (uint32_t i = 0; i < count; ++i, destination += property.stride, source += sourceStride)
-                std::memcpy(destination, source, components * sizeof(float));
+            switch (components)
+            {
+                case 1: CopyFloats<1>(destination, property.stride, source, sourceStride, count); break;
+                case 2: CopyFloats<2>(destination, property.stride, source, sourceStride, count); break;
+                case 3: CopyFloats<3>(destination, property.stride, source, sourceStride, count); break;
+                case 4: CopyFloats<4>(destination, property.stride, source, sourceStride, count); break;
+                case 16: CopyFloats<16>(destination, property.stride, source, sourceStride, count); break;
+                default:
+                    for (uint32_t i = 0; i < count; ++i, destination += property.stride, source += sourceStride)
+                        std::memcpy(destination, source, components * sizeof(float));
+                    break;
+            }
             break;
         case kInstancedHalf:
         {
