@@ -386,6 +386,11 @@ void DynamicVBO::ReleaseThreadBuffers()
     }
 }
 
+void GfxDevice::InstallDynamicVBO(DynamicVBO* vbo)
+{
+    delete m_DynamicVBO.exchange(vbo, std::memory_order_acq_rel);
+}
+
 DynamicVBO& GfxDevice::GetDynamicVBO()
 {
     DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire);

@@ -1,6 +1,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
+#include "Runtime/GfxDevice/ImmediateModeRecorder.h"
+#include "Runtime/Threads/CurrentThread.h"
 
 #include <cstring>
 
@@ -97,7 +100,9 @@ GfxDevice::GfxDevice(GfxDeviceRenderer renderer, MemLabelId label)
 GfxDevice::~GfxDevice()
 {
     ReleaseDeviceResources();
-    DestroyVertexDeclarationCache(m_DeclarationCache.exchange(nullptr));
+    delete m_DeclarationCache.exchange(nullptr);
+    // The recorder without its buffers when the device did not release them.
+    delete m_Immediate;
     delete m_DynamicVBO.exchange(nullptr);
 }
 
@@ -107,6 +112,8 @@ void GfxDevice::InvalidateState()
     state.userBackfaceMode = false;
     state.forceCullMode = -1;
     state.stateDirty = 1;
+    if (m_Immediate != nullptr)
+        m_Immediate->ResetVertex();
 }
 
 void GfxDevice::BeforePluginEvent()
@@ -575,6 +582,8 @@ void GfxDevice::InvokeRegisteredCallbacks()
 void GfxDevice::FinishFrameWork()
 {
     CompleteAllGeometryJobs();
+    if (CurrentThread::IsMainThread())
+        GetGeometryJobTable().ResetDeferredIds();
     InvokeRegisteredCallbacks();
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -56,7 +57,28 @@ struct GfxBuiltinState
 
 class VertexDeclarationCache;
 class DynamicVBO;
+class ImmediateModeRecorder;
+class GfxComputeKernels;
 struct GfxRenderPassState;
+
+// The open dynamic batch (BeginDynamicBatching .. EndDynamicBatching).
+struct GfxDynamicBatchState
+{
+    uint8_t active = 0;
+    double startTicks = 0.0;
+    uint32_t valueA = 0;
+    uint32_t valueB = 0;
+    uint64_t vertexCapacity = 0;
+    uint64_t indexCapacity = 0;
+    uint64_t verticesWritten = 0;
+    uint64_t indicesWritten = 0;
+    uint64_t meshes = 0;
+    int32_t topology = 0;
+    uint64_t stride = 0;
+    uint16_t* indexWrite = nullptr;
+    uint8_t* vertexWrite = nullptr;
+    VertexDeclaration* declaration = nullptr;
+};
 
 class GfxDevice
 {
@@ -127,14 +149,30 @@ public:
     const SinglePassStereoSupport& GetStereo() const { return m_Stereo; }
     SinglePassStereoSupport& GetStereo() { return m_Stereo; }
 
-    // The device's vertex declarations: per cache index, one per distinct
-    // 56 channel bytes, made on first request by CreateVertexDeclaration and
-    // kept for the device's life. Safe from any thread.
+    // The device's vertex declarations: one per distinct 56 channel bytes,
+    // made on first request by CreateVertexDeclaration and kept for the
+    // device's life. The cache is safe from any thread in the threaded modes.
+    VertexDeclarationCache& GetVertexDeclarationCache();
+    // From the cache, any thread; the index names the caller's family.
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo* channels, int32_t cacheIndex);
+    // The recently-used cache of a family of callers (0 to 3, see
+    // VertexDeclarationMRUCache); the thread that records rendering only.
+    VertexDeclarationMRUCache& GetVertexDeclarationMRU(int32_t cacheIndex) { return m_DeclarationMRU[cacheIndex & 3]; }
 
     // The device's dynamic geometry, made on first use. Its buffers are
     // released by ReleaseAllDynamicGeometry before the device goes.
     DynamicVBO& GetDynamicVBO();
+    // Shared geometry (GfxDeviceGeometry.cpp). Quad indices: 16-bit for up to
+    // 16,384 quads, else a 32-bit buffer (null without 32-bit indices).
+    GfxBuffer* GetQuadsIndexBuffer(uint32_t quads);
+    // Both default streams with one vertex; every concrete device calls it
+    // when it initialises.
+    void CreateDefaultVertexBuffers();
+    // The immediate-mode recorder, the default streams and the quad index
+    // buffers; every concrete device's destructor calls it.
+    void ReleaseSharedBuffers();
+    ImmediateModeRecorder& GetImmediateModeRecorder();
+    const GfxDynamicBatchState& GetDynamicBatchState() const { return m_DynamicBatch; }
 
     // Resources. An owned id is freed when the device is destroyed.
     TextureID AllocateOwnedTextureID();
@@ -165,6 +203,9 @@ protected:
     }
     void MarkStateDirty() { m_BuiltinState.renderState.stateDirty = 1; }
     void SetThreadable(bool threadable) { m_Threadable = threadable; }
+    // A device with dynamic geometry of its own (the threaded client's)
+    // installs it before first use; the device owns it from then on.
+    void InstallDynamicVBO(DynamicVBO* vbo);
     // Mirrors the projection and view built-ins into stereo block 0.
     void UpdateStereoBuiltins();
     GfxRenderStateValues& RenderState() { return m_BuiltinState.renderState; }
@@ -174,6 +215,7 @@ private:
     // The destructor's part of GfxDeviceResources.cpp: owned ids, the pass
     // copy and the stored back-buffer records.
     void ReleaseDeviceResources();
+    void CreateDefaultStream(int32_t kind, uint32_t vertices);
 
     SinglePassStereoSupport m_Stereo;
     MemLabelId m_MemLabel;
@@ -195,6 +237,18 @@ private:
     bool m_Threadable = false;
     Plane m_FrustumPlanes[6];
     std::atomic<VertexDeclarationCache*> m_DeclarationCache{nullptr};
+    VertexDeclarationMRUCache m_DeclarationMRU[4];
+    ImmediateModeRecorder* m_Immediate = nullptr;
+    GfxBuffer* m_DefaultStreams[2] = {nullptr, nullptr};
+    uint32_t m_DefaultStreamVertices[2] = {0, 0};
+    GfxBuffer* m_QuadIndices16 = nullptr;
+    GfxBuffer* m_QuadIndices32 = nullptr;
+    uint32_t m_QuadCapacity32 = 0;
+    GfxDynamicBatchState m_DynamicBatch;
+    GfxComputeKernels* m_SkinningKernels = nullptr;
+    GfxComputeKernels* m_BlendShapeKernels = nullptr;
+    int32_t m_SkinningNames[5] = {-1, -1, -1, -1, -1};
+    int32_t m_BlendShapeNames[5] = {-1, -1, -1, -1, -1};
     std::atomic<DynamicVBO*> m_DynamicVBO{nullptr};
 };
 

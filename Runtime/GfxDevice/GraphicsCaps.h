@@ -275,6 +275,10 @@ struct GraphicsCaps
     bool hasNativeQuads = false;
     // OpenGL ES: dynamic buffers may be appended to within a frame.
     bool hasGLESBufferAppend = true;
+    // Index buffers may hold 32-bit indices.
+    bool has32BitIndexBuffers = true;
+    // A vertex stream may have stride 0 (one vertex serves every vertex).
+    bool hasZeroStrideVertexStreams = false;
     GraphicsCapsGLES gles;
     GraphicsCapsMetal metal;
 

@@ -128,6 +128,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_Initialized)
     {
         SetGpuProgramClass(kGpuProgramFamilyGLES, m_PreviousProgramClass);
+        ReleaseSharedBuffers();
         DeleteGLESObject(m_ConstantBuffers);
         DestroyBufferPoolGLES();
         m_Pool = nullptr;

@@ -612,6 +612,7 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     g.stereoRenderingMode = desktop ? 1 : (g.hasMultiview ? 3 : (g.hasLayerFromVertexShader ? 2 : 0));
     caps.hasComputeShader = g.hasCompute;
     caps.hasInstancing = g.hasInstancing;
+    caps.has32BitIndexBuffers = g.has32BitIndices;
     caps.maxMRTs = g.maxColorAttachments;
     caps.npotSupport = g.npotSupport;
     caps.maxTextureSize = g.maxTextureSize;

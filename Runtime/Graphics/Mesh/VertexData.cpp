@@ -35,6 +35,44 @@ const VertexChannelFormats kDefaultChannelFormats = {{
     {kVertexFormatFloat32, 4}, {kVertexFormatUInt32, 4},
 }};
 
+bool IsStandardVertexLayout(const VertexChannelsInfo& layout, uint32_t channelMask)
+{
+    static const uint32_t kLeadingDimensions[3] = {3, 3, 4};
+    uint32_t end = 0;
+    for (int c = 0; c < 3; ++c)
+    {
+        const ChannelInfo& channel = layout.channels[c];
+        if (!channel.IsValid())
+            continue;
+        if (channel.stream != 0 || channel.format != kVertexFormatFloat32 || channel.GetDimension() != kLeadingDimensions[c] ||
+            channel.offset != end)
+            return false;
+        end += channel.GetSize();
+    }
+    int highest = -1;
+    for (int c = kVertexChannelTexCoord7; c >= kVertexChannelColor; --c)
+        if ((channelMask & (1u << c)) != 0)
+        {
+            highest = c;
+            break;
+        }
+    uint32_t total = 0;
+    bool first = true;
+    uint32_t next = 0;
+    for (int c = kVertexChannelColor; c <= highest; ++c)
+    {
+        const ChannelInfo& channel = layout.channels[c];
+        if (!channel.IsValid())
+            continue;
+        if (channel.stream != 0 || (!first && channel.offset != next))
+            return false;
+        first = false;
+        next = channel.offset + channel.GetSize();
+        total += channel.GetSize();
+    }
+    return total % 4 == 0;
+}
+
 const VertexStreamsLayout kVertexStreamsDefault = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}};
 
 bool IsBatchableVertexLayout(const ChannelInfo* channels, const VertexStream* streams)

@@ -110,6 +110,11 @@ extern const VertexStreamsLayout kVertexStreamsDefault;
 // tangent that the batching transform reads.
 bool IsBatchableVertexLayout(const ChannelInfo* channels, const VertexStream* streams);
 
+// Channels 0 to 2 (where present) are float 3, 3 and 4 components in stream
+// 0 packed from offset 0, and the present channels from 3 up to the highest
+// of 3 to 11 the mask names pack in stream 0 to a multiple of 4 bytes.
+bool IsStandardVertexLayout(const VertexChannelsInfo& layout, uint32_t channelMask);
+
 // size + 16 zero bytes, 32-byte aligned; null for size 0.
 uint8_t* AllocateVertexDataBuffer(uint64_t size);
 uint8_t* ReallocateVertexDataBuffer(uint8_t* buffer, uint64_t newSize, uint64_t oldSize);

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/Tests/ShaderVocabularyForTests.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesDeviceDrawSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
 
 namespace GfxDeviceGLESOnMesaTestsFile
@@ -263,19 +264,8 @@ namespace GfxDeviceGLESOnMesaTestsFile
             d.device = CreateGfxDeviceGLES(c.renderer);
             ASSERT_NE(d.device, nullptr) << c.name;
             GlesApi& gl = d->GetCallLayer().api;
-
-            // The surfaceless context has no default framebuffer: a 64x64
-            // target stands in for the back buffer.
-            GLuint color = 0, framebuffer = 0;
-            gl.glGenRenderbuffers(1, &color);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, color);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-            gl.glGenFramebuffers(1, &framebuffer);
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-            ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
-            d->GetFramebufferCache()->SetBackBuffer(GLContextObject{framebuffer, d->GetCallLayer().GetCurrentContextHandle()});
-            d->InvalidateState();
+            GlesDeviceDrawSupport::BackBufferTarget target(*d, kSize);
+            ASSERT_TRUE(target.Complete());
 
             GpuProgramCreationData record;
             const int32_t type = GetGraphicsCaps().gles.gpuProgramTypes.at(0);
@@ -301,25 +291,9 @@ namespace GfxDeviceGLESOnMesaTestsFile
             layout.channels[3].offset = 12;
             layout.channels[3].dimension = 4;
 
-            d->BeginFrame();
-            d->SetViewport(RectInt(0, 0, kSize, kSize));
-            d->Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-            GpuProgram* programs[5] = {program};
-            const GpuProgramParameters* sets[5] = {record.separate};
-            d->SetShadersThreadable(programs, sets, nullptr);
-            // The corners run counter-clockwise, which the engine's winding culls.
-            GfxRasterDesc noCull{};
-            noCull.depthClip = 1;
-            d->SetRasterState(d->CreateRasterState(reinterpret_cast<const GfxRasterState*>(&noCull)));
-            // Unit square onto clip space; the object matrix stays identity.
-            Matrix4x4f viewProjection;
-            viewProjection.SetIdentity();
-            viewProjection.Get(0, 0) = viewProjection.Get(1, 1) = 2.0f;
-            viewProjection.Get(0, 3) = viewProjection.Get(1, 3) = -1.0f;
-            d->SetWorldMatrix(Matrix4x4f::identity);
-            d->SetViewMatrix(Matrix4x4f::identity);
-            d->SetProjectionMatrix(viewProjection);
-            d->UpdateViewProjectionMatrix();
+            // The corners run counter-clockwise, which the engine's winding
+            // culls: the frame draws without culling.
+            GlesDeviceDrawSupport::BeginUnitSquareFrame(*d, program, record.separate, kSize);
             const GfxVertexStream stream{vertices, 28};
             GfxDrawRange range;
             range.vertexCount = 3;
@@ -335,9 +309,7 @@ namespace GfxDeviceGLESOnMesaTestsFile
             }
             d->EndFrame();
 
-            std::vector<uint8_t> pixels((size_t)kSize * kSize * 4);
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            gl.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            const std::vector<uint8_t> pixels = target.Read();
             EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__)) << c.name;
 
             std::vector<uint8_t> difference(pixels.size(), 0);
@@ -387,8 +359,6 @@ namespace GfxDeviceGLESOnMesaTestsFile
             d->DestroyGpuProgram(program);
             DestroyGpuProgramParametersHolder(record);
             d->DeleteBuffer(vertices);
-            gl.glDeleteFramebuffers(1, &framebuffer);
-            gl.glDeleteRenderbuffers(1, &color);
         }
     }
 }

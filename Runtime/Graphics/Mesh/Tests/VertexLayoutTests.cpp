@@ -113,11 +113,13 @@ TEST(VertexLayout, DefaultStreamRules)
     EXPECT_EQ(count, 2);
     AddDefaultVertexStreams(device, streams, count, 7, 0x1 | 0x2 | 0x4 | 0x8, 0x1, true);
     EXPECT_EQ(count, 4);
-    const std::vector<std::string> names = device.Names();
-    ASSERT_EQ(names.size(), 3u);
-    EXPECT_EQ(device.calls[0].arguments, "0, 13, ptr");
-    EXPECT_EQ(device.calls[1].arguments, "1, 7, ptr");
-    EXPECT_EQ(device.calls[2].arguments, "0, 7, ptr");
+    // The device makes the default streams as it answers (its buffer calls
+    // are left out here).
+    std::vector<std::string> defaults;
+    for (const RecordingGfxDevice::Call& call : device.calls)
+        if (std::string(call.name) == "GetDefaultVertexBuffer")
+            defaults.push_back(call.arguments);
+    EXPECT_EQ(defaults, (std::vector<std::string>{"0, 13, ptr", "1, 7, ptr", "0, 7, ptr"}));
 }
 
 TEST(MeshVertexFormatManager, EqualChannelBytesShareOneLayout)

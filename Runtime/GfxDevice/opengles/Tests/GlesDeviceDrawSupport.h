@@ -1,0 +1,93 @@
+#pragma once
+
+// What the device tests that draw through the OpenGL ES device share: a
+// program of position and colour, a 64 x 64 colour target standing in for
+// the back buffer (the surfaceless context has none), and the frame set-up
+// that maps the unit square onto the target.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+namespace GlesDeviceDrawSupport
+{
+    inline const char* const kColorProgram300 =
+        "#ifdef VERTEX\n"
+        "#version 300 es\n"
+        "uniform highp mat4 vezoz_ObjectToWorld;\n"
+        "uniform highp mat4 vezoz_MatrixVP;\n"
+        "in highp vec4 in_POSITION0;\n"
+        "in mediump vec4 in_COLOR0;\n"
+        "out mediump vec4 vs_COLOR0;\n"
+        "void main() { vs_COLOR0 = in_COLOR0; gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0); }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "#version 300 es\n"
+        "precision mediump float;\n"
+        "in mediump vec4 vs_COLOR0;\n"
+        "layout(location = 0) out mediump vec4 SV_Target0;\n"
+        "void main() { SV_Target0 = vs_COLOR0; }\n"
+        "#endif\n";
+
+    // A renderbuffer target made the device's back buffer while it lives.
+    struct BackBufferTarget
+    {
+        GlesApi& gl;
+        int size;
+        GLuint color = 0;
+        GLuint framebuffer = 0;
+
+        BackBufferTarget(GfxDeviceGLES& device, int targetSize) : gl(device.GetCallLayer().api), size(targetSize)
+        {
+            gl.glGenRenderbuffers(1, &color);
+            gl.glBindRenderbuffer(GL_RENDERBUFFER, color);
+            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
+            gl.glGenFramebuffers(1, &framebuffer);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+            device.GetFramebufferCache()->SetBackBuffer(GLContextObject{framebuffer, device.GetCallLayer().GetCurrentContextHandle()});
+            device.InvalidateState();
+        }
+        ~BackBufferTarget()
+        {
+            gl.glDeleteFramebuffers(1, &framebuffer);
+            gl.glDeleteRenderbuffers(1, &color);
+        }
+        bool Complete()
+        {
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            return gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        }
+        std::vector<uint8_t> Read()
+        {
+            std::vector<uint8_t> pixels((size_t)size * size * 4);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            gl.glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            return pixels;
+        }
+    };
+
+    // Begins a frame cleared to black with the program bound, no culling
+    // (test geometry winds either way) and the unit square over the target.
+    inline void BeginUnitSquareFrame(GfxDeviceGLES& d, GpuProgram* program, const GpuProgramParameters* parameters, int size)
+    {
+        d.BeginFrame();
+        d.SetViewport(RectInt(0, 0, size, size));
+        d.Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        GpuProgram* programs[5] = {program};
+        const GpuProgramParameters* sets[5] = {parameters};
+        d.SetShadersThreadable(programs, sets, nullptr);
+        GfxRasterDesc noCull{};
+        noCull.depthClip = 1;
+        d.SetRasterState(d.CreateRasterState(reinterpret_cast<const GfxRasterState*>(&noCull)));
+        Matrix4x4f viewProjection;
+        viewProjection.SetIdentity();
+        viewProjection.Get(0, 0) = viewProjection.Get(1, 1) = 2.0f;
+        viewProjection.Get(0, 3) = viewProjection.Get(1, 3) = -1.0f;
+        d.SetWorldMatrix(Matrix4x4f::identity);
+        d.SetViewMatrix(Matrix4x4f::identity);
+        d.SetProjectionMatrix(viewProjection);
+        d.UpdateViewProjectionMatrix();
+    }
+}
