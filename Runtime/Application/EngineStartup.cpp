@@ -31,6 +31,9 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/AsyncReadbackManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -120,6 +123,7 @@ void RegisterAllClasses()
     RegisterTextureType();
     RegisterTexture2DType();
     RegisterCubemapType();
+    RegisterRenderTextureType();
     RegisterShaderType();
     RegisterLightType();
     RegisterRenderSettingsType();
@@ -172,6 +176,23 @@ namespace
     {
         return static_cast<uint32_t>(ComputeTextureSize(width, height, format));
     }
+    // Temporary render textures unused for 15 frames go at each frame's end;
+    // readbacks are polled early in the frame.
+    void CollectTemporaryRenderTextures() { GetRenderBufferManager().GarbageCollect(15); }
+    void InstallRenderTextureServices()
+    {
+        InitializeRenderBufferManager();
+        InitializeAsyncReadbackManager();
+        SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", &UpdateAsyncReadbackManager);
+        SetPlayerLoopHook(kHookFrameComplete, &CollectTemporaryRenderTextures);
+    }
+    void RemoveRenderTextureServices()
+    {
+        SetPlayerLoopHook(kHookFrameComplete, nullptr);
+        SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", nullptr);
+        CleanupAsyncReadbackManager();
+        CleanupRenderBufferManager();
+    }
     void InstallEngineHooks()
     {
         InstallBootConfigHeadlessQuery();
@@ -185,9 +206,11 @@ namespace
         InstallMaterialHooks();
         SetMaterialTextureAccess(GetTextureAccessForMaterials());
         InstallMaterialLending();
+        InstallRenderTextureServices();
     }
     void RemoveEngineHooks()
     {
+        RemoveRenderTextureServices();
         RemoveMaterialLending();
         SetMaterialTextureAccess(nullptr);
         RemoveMaterialHooks();
