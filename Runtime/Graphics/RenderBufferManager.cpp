@@ -96,7 +96,8 @@ RenderTexture* RenderBufferManager::Textures::GetTempBuffer(RenderTextureDesc& d
         if (desc.dimension == 4 || queries.currentCameraTargetSize == nullptr ||
             !queries.currentCameraTargetSize(cameraWidth, cameraHeight))
             return nullptr;
-        auto side = [](int32_t requested, int32_t cameraSide) { return std::max(requested < 0 ? cameraSide / -requested : requested == 0 ? cameraSide : requested, 1); };
+        // -n asks for that part of the camera's side; anything else for the whole side.
+        auto side = [](int32_t requested, int32_t cameraSide) { return std::max(requested < 0 ? cameraSide / -requested : cameraSide, 1); };
         desc.width = side(desc.width, cameraWidth);
         desc.height = side(desc.height, cameraHeight);
     }
