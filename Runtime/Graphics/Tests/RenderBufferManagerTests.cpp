@@ -114,6 +114,8 @@ TEST_F(TempTextureTest, AScriptRequestGetsTheSameObjectWithItsContentsDiscarded)
     EXPECT_EQ(plainAgain, plain);
     EXPECT_EQ(plain->GetColorSurface()->loadAction, kRenderBufferLoadLoad) << "contents kept";
     RenderTexture::SetActive(nullptr);
+    pool.ReleaseTempBuffer(again);
+    pool.ReleaseTempBuffer(plainAgain);
 }
 
 TEST_F(TempTextureTest, CleanupLeavesALentTextureToItsBorrowerUntilItComesBack)
