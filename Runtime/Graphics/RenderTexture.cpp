@@ -193,6 +193,12 @@ bool ValidateRenderTextureDesc(RenderTextureDesc& desc, int32_t instanceID)
         ErrorStringWithInstanceID("RenderTexture.Create failed: width & height must be larger than 0", instanceID);
         return false;
     }
+    // Only the setter refuses other dimensions; a loaded description is checked here.
+    if (desc.dimension < 2 || desc.dimension > 6)
+    {
+        ErrorStringWithInstanceID(FormatString("Setting unsupported RenderTexture dimension %d (only 2D, Cube, 3D, 2DArray, CubeArray are supported)", desc.dimension), instanceID);
+        return false;
+    }
     if (desc.dimension == 4 && (!IsPow2(desc.width) || !IsPow2(desc.height) || desc.width != desc.height))
     {
         ErrorStringWithInstanceID("RenderTexture.Create failed: cube maps must be power of two and width must match height", instanceID);
@@ -220,6 +226,11 @@ bool ValidateRenderTextureDesc(RenderTextureDesc& desc, int32_t instanceID)
     if (desc.colorFormat < 0 || desc.colorFormat >= kRTFormatCount)
     {
         ErrorStringWithInstanceID("Invalid RenderTextureFormat!", instanceID);
+        return false;
+    }
+    if (desc.depthFormat < 0 || desc.depthFormat >= 3)
+    {
+        ErrorStringWithInstanceID("Invalid DepthBufferFormat!", instanceID);
         return false;
     }
     const int32_t graphicsFormat = kFormats[desc.colorFormat].graphicsFormat;
