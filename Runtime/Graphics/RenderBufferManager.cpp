@@ -110,14 +110,14 @@ RenderTexture* RenderBufferManager::Textures::GetTempBuffer(RenderTextureDesc& d
     const bool valid = ValidateRenderTextureDesc(desc, 0);
 
     RenderTexture* texture = nullptr;
+    // A description keeps its (possibly empty) list between frames, so that
+    // lending and returning every frame allocates nothing.
     auto found = m_Free.find(desc);
-    if (found != m_Free.end())
+    if (found != m_Free.end() && !found->second.empty())
     {
         std::vector<TextureEntry*>& list = found->second;
         TextureEntry* entry = list.back();
         list.pop_back();
-        if (list.empty())
-            m_Free.erase(found);
         LinkLent(entry);
         texture = ResolveEntry(entry);
         if (texture != nullptr)
@@ -214,7 +214,7 @@ void RenderBufferManager::Textures::ReleaseTempBuffer(RenderTexture* texture)
     entry->frameStamp = m_FrameCounter;
     const RenderTextureDesc& desc = texture->GetDesc();
     auto found = m_Free.find(desc);
-    if (found == m_Free.end())
+    if (found == m_Free.end() || found->second.empty())
     {
         UnlinkLent(entry);
         m_Free[desc].push_back(entry);
@@ -245,6 +245,12 @@ void RenderBufferManager::Textures::GarbageCollect(int32_t maximumAge)
     ++m_FrameCounter;
     for (auto it = m_Free.begin(); it != m_Free.end();)
     {
+        // All of it lent: the list comes back when the textures do.
+        if (it->second.empty())
+        {
+            it = m_Free.erase(it);
+            continue;
+        }
         const int32_t age = m_FrameCounter - it->second.back()->frameStamp;
         if (age >= 0 && age <= maximumAge)
         {
@@ -255,6 +261,14 @@ void RenderBufferManager::Textures::GarbageCollect(int32_t maximumAge)
             DestroyEntry(entry);
         it = m_Free.erase(it);
     }
+}
+
+size_t RenderBufferManager::Textures::GetFreeDescriptionCount() const
+{
+    size_t count = 0;
+    for (const auto& [desc, list] : m_Free)
+        count += list.empty() ? 0 : 1;
+    return count;
 }
 
 void RenderBufferManager::Textures::Cleanup()

@@ -67,7 +67,7 @@ public:
         int32_t GetCreatedCount() const { return m_CreatedCount; }
         // Free textures waiting under a description, newest first.
         std::vector<RenderTexture*> GetFreeTextures(const RenderTextureDesc& desc) const;
-        size_t GetFreeDescriptionCount() const { return m_Free.size(); }
+        size_t GetFreeDescriptionCount() const;
         size_t GetLentCount() const;
 
     private:
