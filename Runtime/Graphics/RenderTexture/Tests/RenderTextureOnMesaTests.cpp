@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
+#include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "testing/EngineTestEnvironment.h"
@@ -106,6 +107,41 @@ TEST_F(RenderTextureOnMesa, MipLevelsSetTheirViewportAndDiscardedContentsLoadOnc
     RenderTexture::SetActive(t);
     EXPECT_EQ(t->GetColorSurface()->loadAction, kRenderBufferLoadLoad) << "the discard applied to one activation";
     EXPECT_EQ(t->GetDepthSurface()->loadAction, kRenderBufferLoadLoad);
+}
+
+TEST_F(RenderTextureOnMesa, AnAsynchronousReadbackDeliversARegionOfTheTarget)
+{
+    RenderTexture* t = NewTarget(64);
+    ASSERT_TRUE(t->Create());
+    RenderTexture::SetActive(t);
+    device->Clear(1, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    RenderTexture::SetActive(nullptr);
+
+    AsyncReadbackManager manager;
+    static std::vector<unsigned char> s_Pixels;
+    s_Pixels.clear();
+    const AsyncReadbackHandle request = manager.RequestTexture(t, 0, 8, 16, 4, 8, 0, 1, 4);
+    ASSERT_NE(request.node, nullptr);
+    EXPECT_EQ(manager.GetStatus(request.node), 1u) << "in flight until polled";
+    manager.SetCallback(request.node, [](void* user, AsyncReadbackHandle done) {
+        const uint8_t* data = static_cast<AsyncReadbackManager*>(user)->GetData(done);
+        s_Pixels.assign(data, data + 16 * 8 * 4);
+    }, &manager);
+    device->Finish();
+    for (int frame = 0; frame < 100 && s_Pixels.empty(); ++frame)
+        manager.Update();
+    ASSERT_EQ(s_Pixels.size(), 16u * 8u * 4u);
+    std::vector<unsigned char> expected;
+    for (int i = 0; i < 16 * 8; ++i)
+        expected.insert(expected.end(), {0, 255, 0, 255});
+    EXPECT_EQ(GlesPictureSupport::CompareImages("rt-async-readback", s_Pixels, expected, 16, 8, 0), 0);
+
+    // A flush with a request still in flight waits for it before freeing.
+    const AsyncReadbackHandle pending = manager.RequestTexture(t, 0, 0, 4, 0, 4, 0, 1, 4);
+    ASSERT_NE(pending.node, nullptr);
+    manager.Flush();
+    EXPECT_EQ(manager.GetPendingCount(), 0u);
+    EXPECT_EQ(manager.GetData(pending), nullptr);
 }
 
 }
