@@ -124,6 +124,7 @@ void RegisterAllClasses()
     RegisterTexture2DType();
     RegisterCubemapType();
     RegisterRenderTextureType();
+    RegisterLowerResBlitTextureType();
     RegisterShaderType();
     RegisterLightType();
     RegisterRenderSettingsType();

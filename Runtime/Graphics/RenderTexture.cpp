@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/ResourceIDMap.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -20,6 +21,7 @@
 
 RUNTIME_TYPE_RECORD(RenderTexture, &Texture::s_TypeRecord, "RenderTexture", "", 84, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 IMPLEMENT_OBJECT_SERIALIZE(RenderTexture)
+RUNTIME_TYPE_RECORD(LowerResBlitTexture, &Texture::s_TypeRecord, "LowerResBlitTexture", "", 1480, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 namespace
 {
@@ -1064,4 +1066,32 @@ void RenderTexture::DiscardContents(RenderTexture* texture, bool color, bool dep
 void RegisterRenderTextureType()
 {
     RegisterTypeWithModule(RenderTexture::s_TypeRecord, "Core", ProduceHelper<RenderTexture>);
+}
+
+void LowerResBlitTexture::CleanupBeforeDestroy()
+{
+    // The display code maps this id to its current target; the mapping goes first.
+    if (GetTextureID().m_ID != 0)
+        GetResourceIDMap().UpdateResource(GetTextureID().m_ID, nullptr);
+    Super::CleanupBeforeDestroy();
+}
+
+LowerResBlitTexture* GetLowerResBlitTexture()
+{
+    static InstanceID s_Texture = 0;
+    if (Object* existing = s_Texture != 0 ? FindObjectInRegistry(s_Texture) : nullptr)
+        return static_cast<LowerResBlitTexture*>(existing);
+    LowerResBlitTexture* texture = CreateObjectOfType<LowerResBlitTexture>(kMemBaseObject);
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->AwakeAfterLoad(4);
+    texture->SetHideFlags(61);
+    s_Texture = texture->GetInstanceID();
+    return texture;
+}
+
+void RegisterLowerResBlitTextureType()
+{
+    RegisterTypeWithModule(LowerResBlitTexture::s_TypeRecord, "Core", ProduceHelper<LowerResBlitTexture>);
 }

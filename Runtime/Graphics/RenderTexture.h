@@ -250,4 +250,38 @@ void RenderTexture::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Desc.volumeDepth, "m_VolumeDepth");
 }
 
+// Stands for the display's lower-resolution blit target: a size and a
+// texture id the display code maps to its current target. Never uploaded.
+class LowerResBlitTexture : public Texture
+{
+    DECLARE_RUNTIME_TYPE(LowerResBlitTexture, Texture)
+public:
+    explicit LowerResBlitTexture(MemLabelId label) : Texture(label) {}
+
+    int32_t GetDataWidth() const override { return m_Width; }
+    int32_t GetDataHeight() const override { return m_Height; }
+    int32_t GetDimension() const override { return 2; }
+    int32_t GetSliceCount() const override { return 1; }
+    void ApplySettings() override {}
+    void UnloadFromGfxDevice(bool) override {}
+    void UploadToGfxDevice() override {}
+    bool ExtractImage(ImageReference*, int32_t, bool, int32_t) const override { return false; }
+    void CleanupBeforeDestroy() override;
+
+    void SetSize(int32_t width, int32_t height)
+    {
+        m_Width = width;
+        m_Height = height;
+    }
+
+private:
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+};
+
+// The screen's one lower-resolution blit texture, made on first request and
+// kept (hidden, not saved).
+LowerResBlitTexture* GetLowerResBlitTexture();
+
 void RegisterRenderTextureType();
+void RegisterLowerResBlitTextureType();

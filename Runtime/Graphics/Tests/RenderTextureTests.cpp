@@ -238,4 +238,20 @@ TEST_F(RenderTextureTest, TheSerializedFormRoundTripsTheFlagsItKeeps)
     EXPECT_EQ(d.flags & kRTFlagRandomWrite, 0u) << "not a serialized flag";
 }
 
+TEST_F(RenderTextureTest, TheLowerResolutionBlitTextureIsMadeOnceAndStandsForItsSize)
+{
+    LowerResBlitTexture* blit = GetLowerResBlitTexture();
+    ASSERT_NE(blit, nullptr);
+    EXPECT_EQ(GetLowerResBlitTexture(), blit);
+    EXPECT_EQ(blit->GetHideFlags(), 61u);
+    EXPECT_EQ(blit->GetDataWidth(), 0);
+    blit->SetSize(320, 180);
+    EXPECT_EQ(blit->GetDataWidth(), 320);
+    EXPECT_EQ(blit->GetDimension(), 2);
+    EXPECT_FALSE(blit->ExtractImage(nullptr, 0, false, 0));
+    DestroySingleObject(blit);
+    EXPECT_NE(GetLowerResBlitTexture(), nullptr) << "made again after it went";
+    DestroySingleObject(GetLowerResBlitTexture());
+}
+
 }
