@@ -186,9 +186,13 @@ namespace
         InitializeAsyncReadbackManager();
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", &UpdateAsyncReadbackManager);
         SetPlayerLoopHook(kHookFrameComplete, &CollectTemporaryRenderTextures);
+        // A device that lost its resources releases every render texture;
+        // each is made again when next used.
+        GetGfxDeviceModuleSlots().recreateAllRenderTextures = &RenderTexture::ReleaseAll;
     }
     void RemoveRenderTextureServices()
     {
+        GetGfxDeviceModuleSlots().recreateAllRenderTextures = nullptr;
         SetPlayerLoopHook(kHookFrameComplete, nullptr);
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", nullptr);
         CleanupAsyncReadbackManager();

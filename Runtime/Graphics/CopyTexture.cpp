@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 namespace
@@ -312,5 +315,129 @@ bool CopyTextureRegion(Texture* source, int32_t sourceElement, int32_t sourceMip
         copy.element.sourceElement = copy.element.destinationElement = 0;
     }
     device.CopyTextureSubRegion(&copy);
+    return true;
+}
+
+// Conversion.
+
+namespace
+{
+ConvertTextureBlit s_ConvertBlit = nullptr;
+
+// Texture format to render-texture format; -1 where there is none.
+int32_t ConversionRenderTextureFormat(int32_t textureFormat)
+{
+    static const int32_t kTable[][2] = {{2, 5}, {3, 0}, {4, 0}, {5, 0}, {6, 2}, {7, 4}, {9, 28}, {13, 5},
+                                        {15, 15}, {16, 13}, {17, 2}, {18, 14}, {19, 12}, {20, 11}, {62, 25}, {63, 16}};
+    for (const auto& row : kTable)
+        if (row[0] == textureFormat)
+            return row[1];
+    return -1;
+}
+}
+
+void SetConvertTextureBlit(ConvertTextureBlit blit)
+{
+    s_ConvertBlit = blit;
+}
+
+bool ConvertTexture(Texture* source, int32_t sourceElement, Texture* destination, int32_t destinationElement)
+{
+    if (GetGraphicsCaps().hasRenderToTexture <= 0 || s_ConvertBlit == nullptr)
+    {
+        ErrorString("Graphics.ConvertTexture is not supported on the target device.");
+        return false;
+    }
+    if (destination != nullptr && destination->Is<RenderTexture>())
+    {
+        ErrorStringWithInstanceID("Graphics.ConvertTexture called with a RenderTexture destination.  Please use Graphics.Blit instead.", destination->GetInstanceID());
+        return false;
+    }
+    if (!CommonCheck(source, destination) || !ElementCheck(source, sourceElement, 0, destination, destinationElement, 0))
+        return false;
+    const int32_t textureFormat = GetCopyTextureFormat(destination);
+    const int32_t renderFormat = ConversionRenderTextureFormat(textureFormat);
+    if (renderFormat < 0 || !GetGraphicsCaps().IsFormatSupported(GetRenderTextureGraphicsFormat(renderFormat, false), 3, 0))
+    {
+        ErrorStringWithInstanceID(FormatString("Unsupported destination format in Graphics.ConvertTexture (%i). This is likely because the device does not support this format as a rendertarget format.", textureFormat), source->GetInstanceID());
+        return false;
+    }
+    const int32_t sourceDimension = source->GetDimension();
+    const int32_t destinationDimension = destination->GetDimension();
+    const bool cubeSource = sourceDimension == 4;
+    const bool cubeTarget = cubeSource && (destinationDimension == 4 || destinationDimension == 6);
+    if (cubeSource && !cubeTarget)
+    {
+        ErrorStringWithInstanceID(FormatString("Graphics.ConvertTexture called with unsupported source and destination texture types (src=%i dst=%i)", sourceDimension, destinationDimension), source->GetInstanceID());
+        return false;
+    }
+    if (sourceDimension != 2 && !cubeSource)
+    {
+        // Nothing would be drawn into the temporary texture for other sources.
+        ErrorStringWithInstanceID(FormatString("Graphics.ConvertTexture called with unsupported source and destination texture types (src=%i dst=%i)", sourceDimension, destinationDimension), source->GetInstanceID());
+        return false;
+    }
+
+    const bool sRGB = GetActiveColorSpace() == 1 && destination->GetStoredColorSpace() == 1;
+    const bool mips = destination->HasMipMap();
+    uint32_t params = kTempParamCreatedFromScript | kTempParamNoAutoMips;
+    if (cubeTarget)
+        params |= kTempParamCube;
+    if (mips)
+        params |= kTempParamMipMap;
+    RenderBufferManager::Textures& pool = GetRenderBufferManager().textures;
+    RenderTexture* temporary = pool.GetTempBufferSimple(destination->GetDataWidth(), destination->GetDataHeight(), 0, renderFormat,
+                                                        sRGB ? 2 : 1, params, 1, 0);
+    if (RenderTexture::EnsureCreated(temporary) == nullptr)
+    {
+        pool.ReleaseTempBuffer(temporary);
+        ErrorStringWithInstanceID("Graphics.CopyTexture destination render texture could not be created.", destination->GetInstanceID());
+        return false;
+    }
+
+    GfxDevice& device = GetGfxDevice();
+    const bool previousSRGB = device.GetSRGBWrite();
+    device.SetSRGBWrite(sRGB);
+    int32_t drawnElement = 0;
+    bool drawn = true;
+    if (!cubeSource)
+        drawn = s_ConvertBlit(source, temporary, -1, nullptr, 0);
+    else if (destinationDimension == 4)
+    {
+        for (int32_t face = 0; face < 6 && drawn; ++face)
+            drawn = s_ConvertBlit(source, temporary, face, "Hidden/ConvertTexture", face);
+        drawnElement = sourceElement;
+    }
+    else
+    {
+        drawn = s_ConvertBlit(source, temporary, sourceElement, "Hidden/ConvertTexture", sourceElement);
+        drawnElement = sourceElement;
+    }
+    device.SetSRGBWrite(previousSRGB);
+    if (!drawn)
+    {
+        pool.ReleaseTempBuffer(temporary);
+        return false;
+    }
+
+    GfxTextureRegionCopy copy;
+    copy.source = temporary->GetTextureID();
+    copy.sourceElement = drawnElement;
+    copy.destination = destination->GetTextureID();
+    copy.destinationElement = destinationElement;
+    if (mips)
+    {
+        temporary->GenerateMips();
+        const int32_t levels = temporary->GetMipmapCount();
+        copy.sourceMipCount = copy.destinationMipCount = levels;
+        for (int32_t level = 0; level < levels; ++level)
+        {
+            copy.sourceMip = copy.destinationMip = level;
+            device.CopyTextureRegion(&copy);
+        }
+    }
+    else
+        device.CopyTextureRegion(&copy);
+    pool.ReleaseTempBuffer(temporary);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/CopyTexture.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 
@@ -144,6 +145,99 @@ TEST_F(CopyTextureTest, DepthRegionsMustCoverTheWholeMip)
     EXPECT_TRUE(CopyTextureRegion(source, 0, 0, 0, 0, 16, 16, destination, 0, 0, 0, 0));
     EXPECT_EQ(device.Count("CopyTextureRegion"), 1) << "as a whole-element copy";
     EXPECT_EQ(device.Count("CopyTextureSubRegion"), 0);
+}
+
+struct Blit
+{
+    Texture* source;
+    RenderTexture* target;
+    int32_t face;
+    std::string shader;
+    int32_t faceIndex;
+};
+std::vector<Blit> s_Blits;
+
+class ConvertTextureTest : public CopyTextureTest
+{
+protected:
+    void SetUp() override
+    {
+        CopyTextureTest::SetUp();
+        GetGraphicsCaps().hasRenderToTexture = 1;
+        s_Blits.clear();
+        SetConvertTextureBlit([](Texture* source, RenderTexture* target, int32_t face, const char* shader, int32_t index) {
+            s_Blits.push_back(Blit{source, target, face, shader != nullptr ? shader : "", index});
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetConvertTextureBlit(nullptr);
+        GetRenderBufferManager().textures.Cleanup();
+        CopyTextureTest::TearDown();
+    }
+    std::vector<std::string> Copies() const
+    {
+        std::vector<std::string> out;
+        for (const auto& call : device.calls)
+            if (std::string(call.name) == "CopyTextureRegion")
+                out.push_back(call.arguments);
+        return out;
+    }
+};
+
+TEST_F(ConvertTextureTest, A2DSourceIsDrawnIntoA2DTemporaryAndCopiedIntoTheCubeFace)
+{
+    Texture2D* source = NewTexture(16, 4);
+    Cubemap* cube = NewTexture<Cubemap>(16, 3, 1, 6);
+    ASSERT_TRUE(ConvertTexture(source, 0, cube, 3));
+    ASSERT_EQ(s_Blits.size(), 1u);
+    EXPECT_EQ(s_Blits[0].source, source);
+    EXPECT_EQ(s_Blits[0].face, -1);
+    EXPECT_EQ(s_Blits[0].shader, "") << "the default blit";
+    RenderTexture* temporary = s_Blits[0].target;
+    EXPECT_EQ(temporary->GetDimension(), 2);
+    EXPECT_EQ(temporary->GetDesc().width, 16);
+    EXPECT_EQ(temporary->GetDesc().colorFormat, 0) << "RGB24 converts through format 0";
+    EXPECT_EQ(Copies().size(), 1u);
+    EXPECT_EQ(GetRenderBufferManager().textures.GetLentCount(), 0u) << "the temporary went back to the pool";
+}
+
+TEST_F(ConvertTextureTest, CubeSourcesDrawEveryFaceOrTheOneTheArrayTakes)
+{
+    Cubemap* source = NewTexture<Cubemap>(8, 4, 1, 6);
+    Cubemap* cube = NewTexture<Cubemap>(8, 5, 1, 6);
+    ASSERT_TRUE(ConvertTexture(source, 2, cube, 2));
+    ASSERT_EQ(s_Blits.size(), 6u);
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        EXPECT_EQ(s_Blits[(size_t)face].face, face);
+        EXPECT_EQ(s_Blits[(size_t)face].faceIndex, face);
+        EXPECT_EQ(s_Blits[(size_t)face].shader, "Hidden/ConvertTexture");
+    }
+    EXPECT_EQ(s_Blits[0].target->GetDimension(), 4);
+
+    GfxLogCapture log;
+    Texture2D* flat = NewTexture(8, 4);
+    EXPECT_FALSE(ConvertTexture(source, 0, flat, 0));
+    EXPECT_EQ(CountLogged(log, "Graphics.ConvertTexture called with unsupported source and destination texture types (src=4 dst=2)"), 1);
+}
+
+TEST_F(ConvertTextureTest, DestinationsAndDevicesThatCannotConvertAreRefused)
+{
+    Texture2D* source = NewTexture(8, 4);
+    Texture2D* compressed = NewTexture(8, 10);
+    RenderTexture* target = NewRenderTexture(8, 8);
+    GfxLogCapture log;
+    EXPECT_FALSE(ConvertTexture(source, 0, target, 0));
+    EXPECT_FALSE(ConvertTexture(source, 0, compressed, 0));
+    SetConvertTextureBlit(nullptr);
+    EXPECT_FALSE(ConvertTexture(source, 0, NewTexture(8, 4), 0));
+    ASSERT_EQ(log.messages.size(), 3u);
+    EXPECT_EQ(log.messages[0], "Graphics.ConvertTexture called with a RenderTexture destination.  Please use Graphics.Blit instead.");
+    EXPECT_EQ(log.messages[1], "Unsupported destination format in Graphics.ConvertTexture (10). This is likely because the device does not support this format as a rendertarget format.");
+    EXPECT_EQ(log.messages[2], "Graphics.ConvertTexture is not supported on the target device.");
+    EXPECT_TRUE(s_Blits.empty());
 }
 
 }
