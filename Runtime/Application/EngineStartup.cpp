@@ -31,9 +31,11 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/SceneManager/LoadSceneOperation.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -180,6 +182,10 @@ namespace
     // Temporary render textures unused for 15 frames go at each frame's end;
     // readbacks are polled early in the frame.
     void CollectTemporaryRenderTextures() { GetRenderBufferManager().GarbageCollect(15); }
+    // A finished scene load lets go of every temporary nobody holds.
+    void CollectTemporariesAfterSceneLoad(const SceneLoadTimes&, const char*) { GetRenderBufferManager().GarbageCollect(0); }
+    // Requests may call back into managed code: none stays across its unload.
+    void FlushReadbacks() { GetAsyncReadbackManager().Flush(); }
     void InstallRenderTextureServices()
     {
         InitializeRenderBufferManager();
@@ -189,9 +195,13 @@ namespace
         // A device that lost its resources releases every render texture;
         // each is made again when next used.
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = &RenderTexture::ReleaseAll;
+        GetSceneLoadTimeCallbacks().Register(&CollectTemporariesAfterSceneLoad);
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Register(&FlushReadbacks);
     }
     void RemoveRenderTextureServices()
     {
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Unregister(&FlushReadbacks);
+        GetSceneLoadTimeCallbacks().Unregister(&CollectTemporariesAfterSceneLoad);
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = nullptr;
         SetPlayerLoopHook(kHookFrameComplete, nullptr);
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", nullptr);

@@ -928,6 +928,8 @@ void RenderTexture::SetSurfaceReuseHints(uint32_t mask, int32_t a, int32_t b, bo
 
 bool RenderTexture::SetActive(RenderTexture* texture, int32_t mipLevel, int32_t cubeFace, int32_t depthSlice, uint32_t flags)
 {
+    if (GetGfxDevicePtr() == nullptr)
+        return true;
     RenderTexture* created = EnsureCreated(texture);
     GfxDevice& device = GetGfxDevice();
     RenderSurfaceBase* color = nullptr;
@@ -950,6 +952,8 @@ bool RenderTexture::SetActive(RenderTexture* texture, int32_t mipLevel, int32_t 
 bool RenderTexture::SetActiveMRT(int32_t count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth, RenderTexture* texture,
                                  int32_t mipLevel, int32_t cubeFace, int32_t depthSlice, uint32_t flags)
 {
+    if (GetGfxDevicePtr() == nullptr)
+        return true;
     GfxDevice& device = GetGfxDevice();
     RenderTargetSetup setup;
     count = std::clamp(count, 1, kMaxSupportedRenderTargets);
@@ -1036,6 +1040,8 @@ RenderTexture* RenderTexture::FindByColorSurface(int32_t index)
 
 void RenderTexture::DiscardContents(RenderTexture* texture, bool color, bool depth)
 {
+    if (GetGfxDevicePtr() == nullptr)
+        return;
     GfxDevice& device = GetGfxDevice();
     auto discard = [&device](RenderSurfaceBase* surface)
     {
