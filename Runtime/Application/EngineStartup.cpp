@@ -31,7 +31,6 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/CubemapTexture.h"
-#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -184,8 +183,6 @@ namespace
     void CollectTemporaryRenderTextures() { GetRenderBufferManager().GarbageCollect(15); }
     // A finished scene load lets go of every temporary nobody holds.
     void CollectTemporariesAfterSceneLoad(const SceneLoadTimes&, const char*) { GetRenderBufferManager().GarbageCollect(0); }
-    // Requests may call back into managed code: none stays across its unload.
-    void FlushReadbacks() { GetAsyncReadbackManager().Flush(); }
     void InstallRenderTextureServices()
     {
         InitializeRenderBufferManager();
@@ -196,11 +193,9 @@ namespace
         // each is made again when next used.
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = &RenderTexture::ReleaseAll;
         GetSceneLoadTimeCallbacks().Register(&CollectTemporariesAfterSceneLoad);
-        GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Register(&FlushReadbacks);
     }
     void RemoveRenderTextureServices()
     {
-        GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Unregister(&FlushReadbacks);
         GetSceneLoadTimeCallbacks().Unregister(&CollectTemporariesAfterSceneLoad);
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = nullptr;
         SetPlayerLoopHook(kHookFrameComplete, nullptr);
