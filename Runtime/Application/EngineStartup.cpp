@@ -37,6 +37,10 @@
 #include "Runtime/Graphics/CubemapArrayTexture.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/AsyncReadbackManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/SceneManager/LoadSceneOperation.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -131,6 +135,8 @@ void RegisterAllClasses()
     RegisterTexture3DType();
     RegisterTexture2DArrayType();
     RegisterCubemapArrayType();
+    RegisterRenderTextureType();
+    RegisterLowerResBlitTextureType();
     RegisterShaderType();
     RegisterLightType();
     RegisterCameraType();
@@ -184,6 +190,31 @@ namespace
     {
         return static_cast<uint32_t>(ComputeTextureSize(width, height, format));
     }
+    // Temporary render textures unused for 15 frames go at each frame's end;
+    // readbacks are polled early in the frame.
+    void CollectTemporaryRenderTextures() { GetRenderBufferManager().GarbageCollect(15); }
+    // A finished scene load lets go of every temporary nobody holds.
+    void CollectTemporariesAfterSceneLoad(const SceneLoadTimes&, const char*) { GetRenderBufferManager().GarbageCollect(0); }
+    void InstallRenderTextureServices()
+    {
+        InitializeRenderBufferManager();
+        InitializeAsyncReadbackManager();
+        SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", &UpdateAsyncReadbackManager);
+        SetPlayerLoopHook(kHookFrameComplete, &CollectTemporaryRenderTextures);
+        // A device that lost its resources releases every render texture;
+        // each is made again when next used.
+        GetGfxDeviceModuleSlots().recreateAllRenderTextures = &RenderTexture::ReleaseAll;
+        GetSceneLoadTimeCallbacks().Register(&CollectTemporariesAfterSceneLoad);
+    }
+    void RemoveRenderTextureServices()
+    {
+        GetSceneLoadTimeCallbacks().Unregister(&CollectTemporariesAfterSceneLoad);
+        GetGfxDeviceModuleSlots().recreateAllRenderTextures = nullptr;
+        SetPlayerLoopHook(kHookFrameComplete, nullptr);
+        SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", nullptr);
+        CleanupAsyncReadbackManager();
+        CleanupRenderBufferManager();
+    }
     void InstallEngineHooks()
     {
         InstallBootConfigHeadlessQuery();
@@ -201,9 +232,11 @@ namespace
         // forgotten before every object goes.
         GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Register(&InitializeBuiltinTextures);
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&ReleaseBuiltinTextures);
+        InstallRenderTextureServices();
     }
     void RemoveEngineHooks()
     {
+        RemoveRenderTextureServices();
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&ReleaseBuiltinTextures);
         GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Unregister(&InitializeBuiltinTextures);
         RemoveMaterialLending();

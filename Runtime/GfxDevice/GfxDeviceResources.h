@@ -83,10 +83,21 @@ struct GfxAsyncReadbackData
     uint32_t status = kStatusUnset;
 };
 
-// What a readback asks for; the device answers in the status word.
+// What a readback asks for; the device answers in the status word (and in
+// its data's). Kind 0 is a buffer (x = byte offset, width = byte count);
+// textures give their dimension - 1.
 struct AsyncReadbackRequest
 {
     uint32_t status = 0;
+    uint32_t resourceID = 0;
+    void* destination = nullptr;
+    int32_t graphicsFormat = 0;
+    int32_t kind = 0;
+    int32_t x = 0, y = 0, z = 0;
+    int32_t width = 0, height = 0, depth = 0;
+    int32_t mip = 0;
+    // The data the request was made with, so a device can poll it by request.
+    GfxAsyncReadbackData* data = nullptr;
 };
 
 // The base of a device's frame timing: it collects nothing.

@@ -45,3 +45,32 @@ struct GfxTextureBinding
     int32_t unit = 0;
     TextureID texture;
 };
+
+// A copy of one element and mip of a texture into another
+// (CopyTextureRegion); volume textures pass the element as z.
+struct GfxTextureRegionCopy
+{
+    TextureID source;
+    int32_t sourceElement = 0;
+    int32_t sourceMip = 0;
+    int32_t sourceMipCount = 1;
+    TextureID destination;
+    int32_t destinationElement = 0;
+    int32_t destinationMip = 0;
+    int32_t destinationMipCount = 1;
+};
+
+// A rectangle of one element and mip copied into another (CopyTextureSubRegion).
+struct GfxTextureSubRegionCopy
+{
+    GfxTextureRegionCopy element;
+    int32_t sourceX = 0;
+    int32_t sourceY = 0;
+    int32_t sourceZ = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 1;
+    int32_t destinationX = 0;
+    int32_t destinationY = 0;
+    int32_t destinationZ = 0;
+};

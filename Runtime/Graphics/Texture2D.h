@@ -97,6 +97,16 @@ public:
     int32_t CountAddressableMips() const;
 
     SharedTextureData* GetTextureData() const { return m_TexData; }
+    // The CPU pixels made private to this texture for writing (copies write into them).
+    SharedTextureData* GetWritableTextureData()
+    {
+        if (m_TexData != nullptr)
+        {
+            UnshareTextureData(m_TexData);
+            ++m_ImageChangeCount;
+        }
+        return m_TexData;
+    }
     int32_t GetImageCount() const { return m_ImageCount; }
     int32_t GetCompleteImageSize() const { return m_CompleteImageSize; }
     uint32_t GetCreationFlags() const { return m_CreationFlags; }

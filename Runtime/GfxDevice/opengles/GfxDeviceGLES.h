@@ -241,6 +241,12 @@ public:
     void UploadTextureCubeArray(TextureID texture, const GfxTextureUpload* upload) override;
     void GenerateMips(TextureID texture) override;
     void CopyTexture(TextureID source, TextureID destination) override;
+    // Asynchronous readback of textures through pixel-pack buffers and
+    // fences (AsyncReadbackGLES.cpp).
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    void RequestAsyncReadback(AsyncReadbackRequest* request, GfxAsyncReadbackData* data) override;
+    void UpdateAsyncReadback(const AsyncReadbackRequest* request, bool wait) override;
     void* GetNativeTexturePointer(TextureID texture) override;
     void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
     void ClearRandomWriteTargets() override;

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/opengles/GlesCapabilities.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -616,6 +618,9 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     caps.maxMRTs = g.maxColorAttachments;
     caps.npotSupport = g.npotSupport;
     caps.maxTextureSize = g.maxTextureSize;
+    // Render textures are bounded by both their texture and their renderbuffer
+    // storage; left at its start value, every target above 128 would shrink.
+    caps.maxRenderTextureSize = std::min(g.maxTextureSize, g.maxRenderbufferSize > 0 ? g.maxRenderbufferSize : g.maxTextureSize);
     caps.has3DTexture = g.has3DTextures;
     caps.has2DArrayTexture = g.has2DArrayTextures;
     caps.hasCubeArrayTexture = g.hasCubeMapArrays;

@@ -106,7 +106,9 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         const bool device = i == Index("PreLateUpdate/EndGraphicsJobsAfterScriptUpdate") ||
                             i == Index("PostLateUpdate/EndGraphicsJobsAfterScriptLateUpdate");
         const bool sortingGroups = i == Index("PostLateUpdate/SortingGroupsUpdate");
-        EXPECT_EQ(s_Original[i] != nullptr, IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups)
+        // The readback manager's poll is installed with the engine's hooks.
+        const bool readback = i == Index("EarlyUpdate/UpdateAsyncReadbackManager");
+        EXPECT_EQ(s_Original[i] != nullptr, IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
