@@ -596,7 +596,7 @@ void RenderTexture::DestroySurfaces()
             continue;
         for (const RenderTextureReleaseHooks& hooks : ReleaseHooks())
             if (hooks.surfaceReleased != nullptr)
-                hooks.surfaceReleased(*surface);
+                hooks.surfaceReleased(*this, *surface);
         if (device != nullptr)
             device->DestroyRenderSurface(*surface);
         *surface = nullptr;

@@ -84,7 +84,7 @@ class RenderTexture;
 struct RenderTextureReleaseHooks
 {
     void (*textureDestroyed)(RenderTexture& texture) = nullptr;
-    void (*surfaceReleased)(RenderSurfaceBase* surface) = nullptr;
+    void (*surfaceReleased)(RenderTexture& texture, RenderSurfaceBase* surface) = nullptr;
 };
 void AddRenderTextureReleaseHooks(const RenderTextureReleaseHooks& hooks);
 void RemoveRenderTextureReleaseHooks(const RenderTextureReleaseHooks& hooks);

@@ -199,7 +199,7 @@ TEST_F(RenderTextureTest, ReleaseHooksHearOfSurfacesAndDestruction)
     static int s_Surfaces = 0, s_Textures = 0;
     s_Surfaces = s_Textures = 0;
     RenderTextureReleaseHooks hooks;
-    hooks.surfaceReleased = [](RenderSurfaceBase*) { ++s_Surfaces; };
+    hooks.surfaceReleased = [](RenderTexture&, RenderSurfaceBase*) { ++s_Surfaces; };
     hooks.textureDestroyed = [](RenderTexture&) { ++s_Textures; };
     AddRenderTextureReleaseHooks(hooks);
     RenderTexture* t = NewRenderTexture(32, 32, 0, 2);
