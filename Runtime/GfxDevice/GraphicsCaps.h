@@ -227,10 +227,12 @@ struct GraphicsCaps
     int32_t rendererID = 0;
     int32_t vendorID = 0;
     int32_t shaderLevel = 0;
-    bool hasRenderToCubemap = false;
-    bool hasShadows = false;
+    // These three start true, as every device renders to textures, cube
+    // faces and shadow maps unless it says otherwise.
+    bool hasRenderToCubemap = true;
+    bool hasShadows = true;
     // Above 0 when the device renders to textures.
-    int32_t hasRenderToTexture = 0;
+    int32_t hasRenderToTexture = 1;
     bool has3DTexture = false;
     bool has2DArrayTexture = false;
     bool hasCubeArrayTexture = false;
