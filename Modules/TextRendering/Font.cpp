@@ -169,9 +169,10 @@ const SerializedPair<SerializedPair<uint16_t, uint16_t>, float>* FontImpl::GetKe
 
 InstanceID FontImpl::GetTextureID() const
 {
-    if (m_Owner.m_Texture.Resolve() != nullptr)
+    // Stored references are checked: a damaged file may name an object of another class.
+    if (m_Owner.m_Texture.ResolveChecked() != nullptr)
         return m_Owner.m_Texture.GetInstanceID();
-    if (Material* material = m_Owner.m_DefaultMaterial.Resolve())
+    if (Material* material = m_Owner.m_DefaultMaterial.ResolveChecked())
         if (Texture* texture = material->GetTexture(GetPropertyNameId("_MainTex")))
             return texture->GetInstanceID();
     return 0;
@@ -196,6 +197,7 @@ int32_t FontImpl::CharacterIndexAtOffset(const uint16_t* text, int32_t length, i
 void FontImpl::RebuildCharacterCache()
 {
     m_CharacterCache.clear();
+    m_CharacterCache.reserve(m_CharacterRects.size());
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         CharacterInfo info = m_CharacterRects[i];
@@ -203,8 +205,15 @@ void FontImpl::RebuildCharacterCache()
             info.index = static_cast<int32_t>(i);
         if (info.size == 0)
             info.size = m_Owner.m_FontSize;
-        InsertIntoCache(info);
+        m_CharacterCache.push_back(info);
     }
+    // Sorted at once; of equal keys the first entry stays.
+    std::stable_sort(m_CharacterCache.begin(), m_CharacterCache.end(), CharacterInfoKeyLess);
+    m_CharacterCache.erase(std::unique(m_CharacterCache.begin(), m_CharacterCache.end(),
+                                       [](const CharacterInfo& a, const CharacterInfo& b) {
+                                           return !CharacterInfoKeyLess(a, b) && !CharacterInfoKeyLess(b, a);
+                                       }),
+                           m_CharacterCache.end());
 }
 
 void FontImpl::LoadFontData()
@@ -339,7 +348,7 @@ void Font::AwakeAfterLoad(int mode)
     FontImpl& impl = *m_Impl;
     if (impl.m_PixelScale < 0.0f)
     {
-        Texture* texture = PPtr<Texture>(impl.GetTextureID()).Resolve();
+        Texture* texture = PPtr<Texture>(impl.GetTextureID()).ResolveChecked();
         impl.m_PixelScale = texture != nullptr && texture->GetDataWidth() > 0
                                 ? -impl.m_PixelScale / static_cast<float>(texture->GetDataWidth())
                                 : 1.0f;

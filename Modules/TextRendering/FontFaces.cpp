@@ -137,7 +137,7 @@ FT_FaceRec_* FontImpl::GetFace(const FaceKey& key, const dynamic_array<PPtr<Font
         return own->second;
     for (const PPtr<Font>& fallback : fallbacks)
     {
-        Font* font = fallback.Resolve();
+        Font* font = fallback.ResolveChecked();
         if (font == nullptr || font == &m_Owner)
             continue;
         FaceCache& theirs = font->GetImpl().GetFaceCache();
