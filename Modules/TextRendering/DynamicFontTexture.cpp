@@ -419,11 +419,32 @@ bool FontImpl::RequestCharacters(const uint16_t* text, int32_t length, int32_t s
         sumSq += SizeSquared(key);
     };
     std::vector<FormatLevel> stack{FormatLevel{size, style}};
+    // Within one run of the text the key follows the code unit alone: each
+    // distinct unit of the run is keyed once, in the order first seen.
+    static uint64_t s_Seen[65536 / 64];
+    std::vector<uint16_t> runUnits;
+    auto endRun = [&]() {
+        const FormatLevel& level = stack.back();
+        CharacterInfo key;
+        const int32_t levelSize = level.size == 0 ? m_Owner.m_FontSize : level.size;
+        key.size = std::clamp(levelSize, 0, kMaxFontSize);
+        key.style = level.style;
+        key.scale = scale;
+        for (uint16_t unit : runUnits)
+        {
+            s_Seen[unit >> 6] &= ~(uint64_t(1) << (unit & 63));
+            key.index = ConvertCharacter(unit);
+            addKey(key);
+        }
+        runUnits.clear();
+    };
     size_t next = 0;
     int32_t i = 0;
     while (text != nullptr && i < length)
     {
         bool moved = false;
+        if (formats != nullptr && next < formats->size() && (*formats)[next].start <= i)
+            endRun();
         while (formats != nullptr && next < formats->size() && (*formats)[next].start <= i)
         {
             const FormatChange& format = (*formats)[next++];
@@ -452,15 +473,17 @@ bool FontImpl::RequestCharacters(const uint16_t* text, int32_t length, int32_t s
         }
         if (moved)
             continue;
-        CharacterInfo key;
-        key.index = ConvertCharacter(text[i]);
-        const int32_t levelSize = stack.back().size == 0 ? m_Owner.m_FontSize : stack.back().size;
-        key.size = std::clamp(levelSize, 0, kMaxFontSize);
-        key.style = stack.back().style;
-        key.scale = scale;
-        addKey(key);
+        const uint16_t unit = text[i];
+        uint64_t& word = s_Seen[unit >> 6];
+        const uint64_t bit = uint64_t(1) << (unit & 63);
+        if ((word & bit) == 0)
+        {
+            word |= bit;
+            runUnits.push_back(unit);
+        }
         ++i;
     }
+    endRun();
 
     bool placed = false;
     bool resetDuringRequest = false;
