@@ -29,8 +29,10 @@ namespace
 {
     constexpr int32_t kMaxFontSize = 500;
     constexpr int32_t kLargestFontTexture = 4096;
-    constexpr int32_t kOneBytePerPixelUpload = 54;
     constexpr int32_t kAlpha8TextureFormat = 1;
+
+    // The device's one-byte format of sub-image uploads.
+    constexpr int32_t kOneBytePerPixelUpload = 54;
 
     int32_t CurrentFrame()
     {
