@@ -385,7 +385,7 @@ bool FontImpl::PlaceGlyph(int32_t code, int32_t size, int32_t style, float scale
     }
 
     CharacterInfo info;
-    info.index = code - m_AsciiStartOffset;
+    info.index = static_cast<int32_t>(static_cast<uint32_t>(code) - static_cast<uint32_t>(m_AsciiStartOffset));
     const float W = static_cast<float>(m_TexWidth), H = static_cast<float>(m_TexHeight);
     info.uv = Rectf(X / W, (Y + h + 2 * padding) / H, (w + 2 * padding) / W, -(h + 2 * padding) / H);
     info.vert = vert;
@@ -494,7 +494,7 @@ bool FontImpl::RequestCharacters(const uint16_t* text, int32_t length, int32_t s
         bool failed = false;
         for (const CharacterInfo& key : request)
         {
-            const int32_t code = static_cast<uint16_t>(key.index + m_AsciiStartOffset);
+            const int32_t code = static_cast<uint16_t>(static_cast<uint32_t>(key.index) + static_cast<uint32_t>(m_AsciiStartOffset));
             if (code < 32)
                 continue;
             if (IsGlyphCached(code, key.size, key.style, nullptr, key.scale))

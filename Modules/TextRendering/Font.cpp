@@ -74,7 +74,8 @@ int32_t FontImpl::ConvertCharacter(int32_t code) const
         if (code >= 'a' && code <= 'z')
             code -= 32;
     }
-    return code - m_AsciiStartOffset;
+    // Wraps rather than overflows for any stored offset.
+    return static_cast<int32_t>(static_cast<uint32_t>(code) - static_cast<uint32_t>(m_AsciiStartOffset));
 }
 
 void FontImpl::ApplySizeStyleRules(int32_t& size, int32_t& style, uint32_t* error) const
