@@ -75,7 +75,6 @@ namespace
     void Cleanup() { CleanupFreeType(); }
     void NoComponents() {}
     ModuleComponentRequirements s_Requirements = {nullptr, 0};
-    const ModuleComponentRequirements* Requirements() { return &s_Requirements; }
 }
 
 int InitializeFreeType(void* (*allocateRecord)(size_t))
@@ -160,6 +159,8 @@ void* GetConversionBitmap()
 
 void RegisterTextRenderingModule()
 {
-    RegisterModuleLifecycle(Requirements(), &NoComponents, &Initialize, &Cleanup);
+    RegisterModuleLifecycle(GetTextRenderingModuleRequirements(), &NoComponents, &Initialize, &Cleanup);
 }
+
+const ModuleComponentRequirements* GetTextRenderingModuleRequirements() { return &s_Requirements; }
 }

@@ -15,6 +15,7 @@
 #include "Modules/TextRendering/Font.h"
 
 struct FT_LibraryRec_;
+struct ModuleComponentRequirements;
 
 namespace TextRendering
 {
@@ -47,5 +48,7 @@ FT_FaceRec_* LoadSystemFace(FaceCache& cache, const FaceKey& key);
 void* GetConversionBitmap();
 
 void RegisterTextRenderingModule();
+// The module's component requirements: none.
+const ModuleComponentRequirements* GetTextRenderingModuleRequirements();
 void RegisterFontType();
 }
