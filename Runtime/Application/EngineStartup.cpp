@@ -6,6 +6,7 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
+#include "Modules/TextRendering/TextRenderingModule.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Application/EngineModules.h"
 #include "Runtime/Allocator/SanitizerBuild.h"
@@ -144,6 +145,7 @@ void RegisterAllClasses()
     RegisterLightmapSettingsType();
     RegisterMaterialType();
     RegisterScriptMapperType();
+    TextRendering::RegisterFontType();
 }
 
 void RegisterStaticModules()
@@ -153,6 +155,7 @@ void RegisterStaticModules()
     RegisterAssetBundleModule();
     JsonSerializeModuleRegistration();
     RegisterUIModule();
+    TextRendering::RegisterTextRenderingModule();
 }
 
 namespace

@@ -242,6 +242,9 @@ struct GraphicsCaps
     int32_t maxMRTs = 0;
     int32_t npotSupport = 0;
     int32_t maxTextureSize = 0;
+    // Textures that change in part are written into their CPU image and
+    // uploaded whole, not through the device's sub-rectangle upload.
+    bool usesCPUImageTextureUpdates = false;
     // Texture wrap mode 3 exists on the device.
     bool hasMirrorOnce = false;
     // Compressed textures must have power-of-two sizes without full NPOT support.

@@ -14,9 +14,10 @@ namespace PlayerDataBuild
             const char* assembly;
         };
 
-        // The built-in rows whose class this build has: the meshes and the
-        // scripts. The shader, texture, font and material rows join with the
-        // engine parts that bring those classes. Ascending local ids.
+        // The built-in rows whose class this build has: the default font with
+        // its material and texture, the meshes and the scripts. The other
+        // shader and texture rows join with the engine parts that bring
+        // them. Ascending local ids.
         const BuiltinScriptRow kScriptRows[] = {
             {11994, "TemplateAsset", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
             {11996, "VisualTreeAsset", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
@@ -30,6 +31,7 @@ namespace PlayerDataBuild
     std::vector<uint8_t> WriteDefaultResources(Build& build)
     {
         SerializedFileWriter writer(build.options.fileOptions);
+        AddBuiltinFont(build, writer);
         AddBuiltinMeshes(build, writer);
         for (const BuiltinScriptRow& row : kScriptRows)
         {

@@ -100,6 +100,8 @@ namespace PlayerDataBuild
         std::vector<std::pair<Object*, MonoScript*>> sceneScripts;
         // The first reason the content does not build, found while planning.
         std::string contentError;
+        // The bytes of the default font's file.
+        std::vector<uint8_t> defaultFontBytes;
 
     private:
         std::vector<Object*> m_Made;
@@ -134,6 +136,10 @@ namespace PlayerDataBuild
     std::vector<uint8_t> WriteBuiltinExtra(Build& build);
     // The primitive meshes of the default resources (local ids 10200 to 10213).
     void AddBuiltinMeshes(Build& build, SerializedFileWriter& writer);
+    // The default font "Arial.ttf" with its material and texture; false with
+    // the reason when its font file does not read.
+    bool ReadDefaultFont(Build& build, std::string& error);
+    void AddBuiltinFont(Build& build, SerializedFileWriter& writer);
     void WriteFirstScene(Build& build, std::vector<uint8_t>& level, std::vector<uint8_t>& sharedAssets);
     std::vector<uint8_t> WriteArchive(const std::vector<PlayerDataFile>& files);
 }

@@ -57,6 +57,8 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     Build build(options);
     if (!ReadGameContent(options.contentFolder, build.content, error))
         return false;
+    if (!ReadDefaultFont(build, error))
+        return false;
     MakeResourceTexts(build);
     if (!PlanFirstScene(build, error))
         return false;

@@ -25,6 +25,9 @@ struct PlayerDataOptions
     // Serialized-file form; tests write big-endian copies to read the data
     // through the type trees.
     SerializedFileWriterOptions fileOptions;
+    // The font file of the built-in default font "Arial.ttf"; the build
+    // stops when it cannot be read.
+    std::string defaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };
 
 // One written file: its name inside the data folder and its bytes.

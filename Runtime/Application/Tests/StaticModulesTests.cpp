@@ -5,6 +5,7 @@
 
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
+#include "Modules/TextRendering/TextRenderingModule.h"
 #include "Runtime/BaseClasses/CoreModuleRegistration.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Application/EngineStartup.h"
@@ -21,7 +22,7 @@ TEST(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycleLi
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t before = lists.moduleDescriptors.size();
     RegisterStaticModules();
-    EXPECT_EQ(lists.moduleDescriptors.size(), before + 3) << "asset bundles, JSON serialization and UI";
+    EXPECT_EQ(lists.moduleDescriptors.size(), before + 4) << "asset bundles, JSON serialization, UI and text rendering";
 
     ASSERT_EQ(GetIAssetBundle(), nullptr);
     lists.initialize.Invoke();
@@ -40,7 +41,7 @@ TEST(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecord)
     RegisterCoreModule();
     RegisterStaticModules();
     // One no-op callback per module beside its record.
-    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 4);
+    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 5);
     struct Case
     {
         const char* module;
@@ -53,6 +54,7 @@ TEST(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecord)
         {"JSON", &JSONSerializeModule::GetModuleComponentRequirements, {}},
         {"UI", &UIModule::GetModuleComponentRequirements,
          {{UI::Canvas::GetTypeStatic(), UI::RectTransform::GetTypeStatic()}}},
+        {"text rendering", &TextRendering::GetTextRenderingModuleRequirements, {}},
     };
     for (const Case& c : cases)
     {

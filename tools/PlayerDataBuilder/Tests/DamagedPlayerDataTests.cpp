@@ -97,7 +97,9 @@ TEST(DamagedPlayerData, ADamagedArchiveLeavesTheLooseFilesOrStopsWithAClearMessa
     const Case cases[] = {
         {{"cut after the signature", [](Bytes& b) { b.resize(12); }}, true, "Failed to install Player data archive"},
         {{"signature changed", [](Bytes& b) { b[0] = 'X'; }}, true, "Failed to install Player data archive"},
-        {{"blocks cut in half", [](Bytes& b) { b.resize(b.size() / 2); }}, false,
+        // The managers' blocks come first; the default resources (the default
+        // font's file) make up most of the rest.
+        {{"blocks cut short", [](Bytes& b) { b.resize(b.size() / 16); }}, false,
          "Failed to load PlayerSettings (internal index #0)"},
     };
     for (const Case& c : cases)

@@ -8,11 +8,13 @@
 #include <map>
 #include <string>
 
+#include "Modules/TextRendering/Font.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Platform/AppShell/PngImage.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/serialize/PersistentManager.h"
@@ -305,6 +307,33 @@ TEST_P(PlayerDataStartup, TheBuiltinMeshesReadBackFromTheDefaultResources)
     }
 }
 
+// The default font reads back as a dynamic font over DejaVu Sans and lays
+// text out; metrics only, never bitmaps.
+TEST_P(PlayerDataStartup, TheDefaultFontReadsBackAndRendersText)
+{
+    ASSERT_TRUE(StartPlayerOn(GetPlayerDataTestFolders().*GetParam()));
+    const InstanceID id =
+        GetPersistentManager().InstanceIDForPathAndLocalID(core::string(PlayerDataBuild::kDefaultResourcesName), 10102);
+    TextRendering::Font* font = PPtr<TextRendering::Font>(id).ResolveChecked();
+    ASSERT_NE(font, nullptr);
+    EXPECT_STREQ(font->GetName(), "Arial.ttf");
+    TextRendering::FontImpl& impl = font->GetImpl();
+    EXPECT_TRUE(impl.IsDynamic());
+    ASSERT_EQ(impl.m_FontNames.size(), 2u);
+    EXPECT_STREQ(impl.m_FontNames[0].c_str(), "DejaVu Sans");
+    EXPECT_STREQ(impl.m_FontNames[1].c_str(), "Arial");
+    EXPECT_EQ(font->m_FontSize, 16);
+    EXPECT_NEAR(impl.m_Ascent, 14.85f, 0.01f) << "1901 / 2048 of 16 pixels";
+    EXPECT_NEAR(font->m_LineSpacing, 18.62f, 0.01f) << "2384 / 2048 of 16 pixels";
+    ASSERT_NE(font->m_Texture.ResolveChecked(), nullptr);
+    EXPECT_EQ(impl.GetTextureID(), font->m_Texture.GetInstanceID());
+    const std::u16string text = u"Hello, world";
+    ASSERT_TRUE(impl.RequestCharacters(reinterpret_cast<const uint16_t*>(text.data()), static_cast<int32_t>(text.size()), 0, 0,
+                                       nullptr, 1.0f));
+    EXPECT_GT(impl.GetGlyphAdvance('H', 0, 0, nullptr, 1.0f), 8.0f);
+    EXPECT_EQ(impl.GetCharacterCache().size(), 9u) << "each distinct character once";
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, PlayerDataStartup,
                          ::testing::Values(&PlayerDataTestFolders::loose, &PlayerDataTestFolders::bigEndian,
                                            &PlayerDataTestFolders::archiveOnly),
@@ -329,6 +358,16 @@ TEST(PlayerDataBuilder, DamagedContentStopsTheBuildWithItsReason)
     };
     const std::string root = GetPlayerDataTestFolders().root;
     ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+    {
+        PlayerDataOptions options;
+        options.contentFolder = GetPlayerDataTestFolders().content;
+        options.outputFolder = root + "/NoFontOutput";
+        options.defaultFontFile = root + "/absent.ttf";
+        std::string error;
+        EXPECT_FALSE(BuildPlayerData(options, error));
+        EXPECT_EQ(error, "cannot read the default font " + options.defaultFontFile);
+        EXPECT_FALSE(std::filesystem::exists(options.outputFolder));
+    }
     for (const Case& c : cases)
     {
         const std::string content = root + "/BadContent";
