@@ -366,6 +366,11 @@ int32_t GetSoftwareDecompressionFormat(int32_t sourceFormat)
     return 4;
 }
 
+int32_t GetDecompressedBytesPerPixel(int32_t sourceFormat, int32_t destinationFormat)
+{
+    return DestinationBytesPerPixel(sourceFormat, destinationFormat);
+}
+
 bool HasSoftwareDecoder(int32_t f)
 {
     return InRange(f, 30, 34) || f == 41 || f == 43 || InRange(f, 45, 59);

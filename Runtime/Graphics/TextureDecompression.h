@@ -16,6 +16,9 @@ void PrintDecompressionWarning(int32_t textureFormat);
 // The destination format an upload asks for: RGBAHalf for BC6H when the
 // device samples it, else RGBA32.
 int32_t GetSoftwareDecompressionFormat(int32_t sourceFormat);
+// Bytes per destination pixel a decode of the pair writes (PVRTC, ASTC and
+// EAC into another layout write RGBA32 whatever the destination says).
+int32_t GetDecompressedBytesPerPixel(int32_t sourceFormat, int32_t destinationFormat);
 // Formats DecompressTextureImage has a decoder for.
 bool HasSoftwareDecoder(int32_t sourceFormat);
 
