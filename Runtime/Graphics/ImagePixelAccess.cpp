@@ -22,7 +22,7 @@ const char* const kNoPartialDecompression =
 
 namespace
 {
-    inline bool InRange(int32_t v, int32_t a, int32_t b) { return v >= a && v <= b; }
+    inline bool InPixelFormatRange(int32_t v, int32_t a, int32_t b) { return v >= a && v <= b; }
     const ColorRGBAf kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
     inline uint16_t Load16(const uint8_t* p)
@@ -62,8 +62,8 @@ namespace
     }
     inline uint8_t Q8(float v) { return (uint8_t)Quantize(v, 255); }
 
-    bool IsBlockWithoutPixelReads(int32_t f) { return InRange(f, 10, 12) || InRange(f, 24, 33); }
-    bool IsDecodableCompressed(int32_t f) { return f == 34 || InRange(f, 41, 59) || f == 64 || f == 65; }
+    bool IsBlockWithoutPixelReads(int32_t f) { return InPixelFormatRange(f, 10, 12) || InPixelFormatRange(f, 24, 33); }
+    bool IsDecodableCompressed(int32_t f) { return f == 34 || InPixelFormatRange(f, 41, 59) || f == 64 || f == 65; }
 
     int32_t RegionBlockEdge(int32_t f)
     {
@@ -84,7 +84,7 @@ int32_t AddressPixelCoordinate(int32_t value, int32_t size, bool clamp)
 
 bool IsPartiallyDecompressibleFormat(int32_t f)
 {
-    return f == 34 || InRange(f, 41, 59) || f == 64 || f == 65;
+    return f == 34 || InPixelFormatRange(f, 41, 59) || f == 64 || f == 65;
 }
 
 ColorRGBAf GetImagePixel(const uint8_t* p, int32_t f)
@@ -218,7 +218,7 @@ DecodedImageRegion DecompressImageRegion(const uint8_t* data, int32_t width, int
     const uint64_t imageBytes = ComputeTextureSize(width, height, format);
     if (data == nullptr || width <= 0 || height <= 0 || w <= 0 || h <= 0)
         return region;
-    if ((x == 0 && y == 0 && w == width && h == height) || InRange(format, 30, 33))
+    if ((x == 0 && y == 0 && w == width && h == height) || InPixelFormatRange(format, 30, 33))
     {
         region.rowLength = width;
         region.rows = height;
@@ -439,7 +439,7 @@ namespace
         if (IsCompressedTextureFormat(f))
         {
             const bool whole = x == 0 && y == 0 && w == width && h == height;
-            if (!IsPartiallyDecompressibleFormat(f) && !(InRange(f, 30, 33) && whole))
+            if (!IsPartiallyDecompressibleFormat(f) && !(InPixelFormatRange(f, 30, 33) && whole))
             {
                 ErrorString(kNoPartialDecompression);
                 return false;

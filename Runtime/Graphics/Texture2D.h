@@ -102,6 +102,8 @@ public:
     bool HasPaddedTexture() const { return m_HasPaddedTexture; }
     bool IsPowerOfTwo() const { return m_PowerOfTwo; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // Unreadable as Apply(..., true) leaves it: the CPU copy goes after upload.
+    void MarkUnreadable() { m_IsReadable = false; m_MadeUnreadable = true; }
     bool GetStreamingMipmaps() const { return m_StreamingMipmaps; }
     int32_t GetStreamingMipmapsPriority() const { return m_StreamingMipmapsPriority; }
     void SetStreamingMipmaps(bool on, int32_t priority)

@@ -16,11 +16,11 @@
 
 namespace
 {
-    inline bool InRange(int32_t v, int32_t a, int32_t b) { return v >= a && v <= b; }
+    inline bool InDecoderRange(int32_t v, int32_t a, int32_t b) { return v >= a && v <= b; }
 
     bool IsDeviceCompressedFormat(int32_t f)
     {
-        return InRange(f, 10, 12) || InRange(f, 24, 34) || InRange(f, 41, 59) || f == 64 || f == 65;
+        return InDecoderRange(f, 10, 12) || InDecoderRange(f, 24, 34) || InDecoderRange(f, 41, 59) || f == 64 || f == 65;
     }
 
     // ---- PVRTC ---------------------------------------------------------
@@ -312,7 +312,7 @@ namespace
     // What a decode writes per pixel: zeroed before it runs.
     int32_t DestinationBytesPerPixel(int32_t sourceFormat, int32_t destinationFormat)
     {
-        if (InRange(sourceFormat, 30, 33) || InRange(sourceFormat, 48, 59))
+        if (InDecoderRange(sourceFormat, 30, 33) || InDecoderRange(sourceFormat, 48, 59))
             return 4;
         switch (sourceFormat)
         {
@@ -335,17 +335,17 @@ bool ShouldDecompressTextureFormat(int32_t textureFormat, bool sRGB)
 void PrintDecompressionWarning(int32_t f)
 {
     const char* name = nullptr;
-    if (InRange(f, 10, 12))
+    if (InDecoderRange(f, 10, 12))
         name = "DXT";
-    else if (InRange(f, 30, 33))
+    else if (InDecoderRange(f, 30, 33))
         name = "PVRTC";
     else if (f == 34 || f == 64)
         name = "ETC";
-    else if (InRange(f, 41, 44))
+    else if (InDecoderRange(f, 41, 44))
         name = "EAC";
-    else if (InRange(f, 45, 47) || f == 65)
+    else if (InDecoderRange(f, 45, 47) || f == 65)
         name = "ETC2";
-    else if (InRange(f, 48, 59))
+    else if (InDecoderRange(f, 48, 59))
         name = "ASTC";
     else if (f == 24 || f == 25)
         name = "BC6H/BC7";
@@ -373,12 +373,12 @@ int32_t GetDecompressedBytesPerPixel(int32_t sourceFormat, int32_t destinationFo
 
 bool HasSoftwareDecoder(int32_t f)
 {
-    return InRange(f, 30, 34) || f == 41 || f == 43 || InRange(f, 45, 59);
+    return InDecoderRange(f, 30, 34) || f == 41 || f == 43 || InDecoderRange(f, 45, 59);
 }
 
 int32_t GetASTCBlockEdge(int32_t f)
 {
-    return InRange(f, 48, 59) ? kASTCBlockEdges[(f - 48) % 6] : 0;
+    return InDecoderRange(f, 48, 59) ? kASTCBlockEdges[(f - 48) % 6] : 0;
 }
 
 bool DecompressTextureImage(int32_t sourceFormat, int32_t destinationFormat, int32_t width, int32_t height,
@@ -392,13 +392,13 @@ bool DecompressTextureImage(int32_t sourceFormat, int32_t destinationFormat, int
     if (!HasSoftwareDecoder(sourceFormat) || source == nullptr || width <= 0 || height <= 0 ||
         destinationWidth < width || destinationHeight < height || sourceBytes < ComputeTextureSize(width, height, sourceFormat))
         return false;
-    if (InRange(sourceFormat, 30, 33))
+    if (InDecoderRange(sourceFormat, 30, 33))
     {
         PVRTCImage image(source, width, height, sourceFormat <= 31);
         image.Decode(destination, destinationWidth);
         return true;
     }
-    if (InRange(sourceFormat, 48, 59))
+    if (InDecoderRange(sourceFormat, 48, 59))
     {
         DecompressASTC(sourceFormat, source, width, height, destination, destinationWidth, destinationHeight);
         return true;
