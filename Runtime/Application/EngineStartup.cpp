@@ -5,6 +5,7 @@
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Application/EngineModules.h"
@@ -135,6 +136,7 @@ void RegisterStaticModules()
     RegisterAssetBundleModule();
     JsonSerializeModuleRegistration();
     RegisterUIModule();
+    RegisterImageConversionModule();
 }
 
 namespace

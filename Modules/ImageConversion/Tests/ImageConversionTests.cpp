@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Modules/ImageConversion/ImageConversion.h"
+#include "Modules/ImageConversion/ImageConversionModule.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Modules/ImageConversion/Tests/ImageTestFiles.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -68,6 +71,14 @@ protected:
                std::memcmp(data->GetData(), GetImagePlaceholderPixels(), 192) == 0;
     }
     std::vector<Texture2D*> textures;
+};
+
+// Stands in for a managed texture: its first field is the native address.
+class TexturePeer final : public mrt::Object
+{
+    MRT_CLASS(TexturePeer, mrt::Object)
+public:
+    void* m_CachedPtr = nullptr;
 };
 
 std::vector<uint8_t> Row(std::initializer_list<int> bytes)
@@ -334,6 +345,47 @@ TEST_F(ImageConversionTest, EncodedPngsLoadBackInTheSameRowOrder)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     EXPECT_FALSE(EncodeTexture2D(etc, bytes, kTextureEncodePNG, 0));
     EXPECT_TRUE(Logged(log, "Unsupported texture format - Texture2D::EncodeTo functions do not support compressed texture formats."));
+}
+
+TEST_F(ImageConversionTest, ScriptCallsLoadAndEncodeByName)
+{
+    static const bool s_Registered = [] {
+        mrt::Registry::Get().AddAssembly("ImageConversionTest.dll").Register<TexturePeer>("Tests", "TexturePeer");
+        return true;
+    }();
+    (void)s_Registered;
+    ASSERT_TRUE(IsImageConversionModuleInitialized());
+    static mrt::InternalCall<bool(mrt::Object*, mrt::Array<uint8_t>*, bool)> load("VezozEngine.ImageConversion::LoadImage");
+    static mrt::InternalCall<mrt::Ref<mrt::Array<uint8_t>>(mrt::Object*)> encode("VezozEngine.ImageConversion::EncodeToPNG");
+
+    PngSpec spec;
+    spec.rows = {Row({10, 20, 30, 40, 50, 60}), Row({70, 80, 90, 1, 2, 3})};
+    const std::vector<uint8_t> png = MakePng(spec);
+    mrt::Ref<mrt::Array<uint8_t>> bytes = mrt::Array<uint8_t>::New((int32_t)png.size());
+    std::memcpy(bytes->begin(), png.data(), png.size());
+    try
+    {
+        load(nullptr, bytes.Get(), false);
+        ADD_FAILURE() << "a null texture";
+    }
+    catch (const mrt::ArgumentNullException::Throwable& e)
+    {
+        EXPECT_EQ(e.Get()->GetParamName()->ToUtf8(), "tex");
+    }
+    EXPECT_EQ(encode(nullptr).Get(), nullptr);
+
+    Texture2D& t = *NewTexture();
+    mrt::Ref<TexturePeer> peer = mrt::New<TexturePeer>();
+    ScriptingObjectSetCachedPtr(peer.Get(), &t);
+    ASSERT_TRUE(load(peer.Get(), bytes.Get(), false));
+    EXPECT_EQ(PixelFromTop(t, 1, 1), (Rgba{1, 2, 3, 255}));
+    mrt::Ref<mrt::Array<uint8_t>> encoded = encode(peer.Get());
+    ASSERT_NE(encoded.Get(), nullptr);
+    EXPECT_EQ(encoded->begin()[0], 0x89);
+
+    t.SetIsReadable(false);
+    EXPECT_THROW(encode(peer.Get()), mrt::ArgumentException::Throwable);
+    ScriptingObjectSetCachedPtr(peer.Get(), nullptr);
 }
 
 }
