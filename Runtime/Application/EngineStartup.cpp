@@ -6,6 +6,7 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/ImageConversion/ImageConversionModule.h"
+#include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Application/EngineModules.h"
@@ -137,6 +138,7 @@ void RegisterStaticModules()
     JsonSerializeModuleRegistration();
     RegisterUIModule();
     RegisterImageConversionModule();
+    RegisterScreenCaptureModule();
 }
 
 namespace
