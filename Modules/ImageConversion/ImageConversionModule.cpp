@@ -6,6 +6,7 @@
 #include "Modules/ImageConversion/ImageConversion.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
+#include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/ImageConversion.icalls.inc"
@@ -15,10 +16,9 @@
 namespace
 {
     std::atomic<bool> s_Initialized{false};
-    struct ImageConversionModuleDescriptor
-    {
-        int unused;
-    } s_Descriptor;
+    // The module list reads each descriptor as its component requirements:
+    // this module has none.
+    ModuleComponentRequirements s_Descriptor = {};
 
     bool IsDXTFormat(int32_t format) { return format >= 10 && format <= 12; }
 

@@ -16,6 +16,7 @@
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "Runtime/Utilities/StringFormat.h"
 
@@ -25,10 +26,9 @@
 
 namespace
 {
-    struct ScreenCaptureModuleDescriptor
-    {
-        int unused;
-    } s_Descriptor;
+    // The module list reads each descriptor as its component requirements:
+    // this module has none.
+    ModuleComponentRequirements s_Descriptor = {};
 
     // The pending request: main thread only.
     bool s_Pending = false;
