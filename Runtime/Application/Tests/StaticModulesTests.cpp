@@ -21,7 +21,8 @@ TEST(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycleLi
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t before = lists.moduleDescriptors.size();
     RegisterStaticModules();
-    EXPECT_EQ(lists.moduleDescriptors.size(), before + 3) << "asset bundles, JSON serialization and UI";
+    EXPECT_EQ(lists.moduleDescriptors.size(), before + 5)
+        << "asset bundles, JSON serialization, UI, image conversion and screen capture";
 
     ASSERT_EQ(GetIAssetBundle(), nullptr);
     lists.initialize.Invoke();
@@ -40,7 +41,7 @@ TEST(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecord)
     RegisterCoreModule();
     RegisterStaticModules();
     // One no-op callback per module beside its record.
-    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 4);
+    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 6);
     struct Case
     {
         const char* module;

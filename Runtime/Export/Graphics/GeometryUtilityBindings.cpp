@@ -1,6 +1,8 @@
 // The native side of VezozEngine.GeometryUtility's plane tests and of the
 // instance limit VezozEngine.Graphics reports.
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "Runtime/Geometry/AABB.h"
@@ -24,7 +26,9 @@ bool GeometryUtilityBindings::TestPlanesAABB_Injected(mrt::ArrayBase* planes, vo
     std::memcpy(&box, bounds, sizeof(AABB));
     if (planes == nullptr)
         RaiseScriptingException(CreateArgumentNullException("planes"));
-    return TestPlanesAABB(static_cast<const Plane*>(planes->Data()), planes->Length(), box);
+    // The planes the array's bytes hold (16 bytes each).
+    const int64_t count = planes->LongLength() * (int64_t)planes->ElementSize() / (int64_t)sizeof(Plane);
+    return TestPlanesAABB(static_cast<const Plane*>(planes->Data()), (int32_t)std::min<int64_t>(count, INT32_MAX), box);
 }
 
 int32_t GraphicsBindings::Internal_GetMaxDrawMeshInstanceCount()

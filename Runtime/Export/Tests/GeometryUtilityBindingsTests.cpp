@@ -25,7 +25,8 @@ TEST(GeometryUtilityBindings, OnlyTheGivenPlanesAreTested)
     AABB box(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
     for (int count : {4, 6, 0})
     {
-        mrt::Ref<mrt::Array<Plane>> planes = mrt::Array<Plane>::New(count);
+        // Four floats a plane, as the managed planes lie in their array.
+        mrt::Ref<mrt::Array<float>> planes = mrt::Array<float>::New(count * 4);
         if (count > 0)
             std::memcpy(planes->Data(), all, sizeof(Plane) * count);
         EXPECT_EQ(test(planes.Get(), &box), count != 6) << count << " planes";

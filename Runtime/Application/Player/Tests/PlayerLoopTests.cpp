@@ -99,14 +99,16 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
     // The core fills its own systems; the transforms fill theirs when their
     // class initialises, device creation the two that end geometry jobs and
     // the sorting-group manager its own when it is made.
-    // No module is registered in this program.
+    // Of the modules, only screen capture fills a system.
     for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
     {
         const bool transforms = i == Index("PostLateUpdate/UpdateRectTransform");
         const bool device = i == Index("PreLateUpdate/EndGraphicsJobsAfterScriptUpdate") ||
                             i == Index("PostLateUpdate/EndGraphicsJobsAfterScriptLateUpdate");
         const bool sortingGroups = i == Index("PostLateUpdate/SortingGroupsUpdate");
-        EXPECT_EQ(s_Original[i] != nullptr, IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups)
+        // The screen-capture module installs its system when the engine starts.
+        const bool screenshots = i == Index("PostLateUpdate/UpdateCaptureScreenshot");
+        EXPECT_EQ(s_Original[i] != nullptr, IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || screenshots)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
