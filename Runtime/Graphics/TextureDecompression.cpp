@@ -234,7 +234,7 @@ namespace
     struct ASTCContexts
     {
         std::mutex mutex;
-        std::atomic<bool> built{false};
+        std::atomic<bool> built[6] = {};
         astcenc_context* contexts[6] = {};
         std::mutex decodeMutex[6];
         ~ASTCContexts()
@@ -254,27 +254,26 @@ namespace
         return contexts;
     }
 
-    // One decompress-only context per block size, made once.
-    void BuildASTCContexts(ASTCContexts& s)
+    // One decompress-only context per block size, made on its first use.
+    astcenc_context* GetASTCContext(ASTCContexts& s, int32_t sizeIndex)
     {
-        if (s.built.load(std::memory_order_acquire))
-            return;
+        if (s.built[sizeIndex].load(std::memory_order_acquire))
+            return s.contexts[sizeIndex];
         std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.built.load(std::memory_order_relaxed))
-            return;
-        for (int32_t i = 0; i < 6; ++i)
+        if (!s.built[sizeIndex].load(std::memory_order_relaxed))
         {
             astcenc_config config;
-            const unsigned edge = (unsigned)kASTCBlockEdges[i];
+            const unsigned edge = (unsigned)kASTCBlockEdges[sizeIndex];
             if (astcenc_config_init(ASTCENC_PRF_LDR, edge, edge, 1, ASTCENC_PRE_FASTEST, ASTCENC_FLG_DECOMPRESS_ONLY,
                                     &config) != ASTCENC_SUCCESS ||
-                astcenc_context_alloc(&config, 1, &s.contexts[i]) != ASTCENC_SUCCESS)
+                astcenc_context_alloc(&config, 1, &s.contexts[sizeIndex]) != ASTCENC_SUCCESS)
             {
-                s.contexts[i] = nullptr;
+                s.contexts[sizeIndex] = nullptr;
                 ReportASTCInternalError(__FILE__, __LINE__);
             }
+            s.built[sizeIndex].store(true, std::memory_order_release);
         }
-        s.built.store(true, std::memory_order_release);
+        return s.contexts[sizeIndex];
     }
 
     void DecompressASTC(int32_t format, const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,
@@ -282,7 +281,7 @@ namespace
     {
         const int32_t sizeIndex = (format - 48) % 6, edge = kASTCBlockEdges[sizeIndex];
         ASTCContexts& s = GetASTCContexts();
-        BuildASTCContexts(s);
+        astcenc_context* context = GetASTCContext(s, sizeIndex);
         const size_t rowBytes = (size_t)width * 4, workBytes = rowBytes * (size_t)height;
         uint8_t* work = static_cast<uint8_t*>(AllocateWithLabel(workBytes, kMemTempAlloc));
         std::memset(work, 0, workBytes);
@@ -295,13 +294,13 @@ namespace
         image.data = slices;
         const astcenc_swizzle identity = {ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
         const size_t blocks = (size_t)((width + edge - 1) / edge) * (size_t)((height + edge - 1) / edge);
-        if (s.contexts[sizeIndex] != nullptr)
+        if (context != nullptr)
         {
             // A context decodes one image at a time.
             std::lock_guard<std::mutex> lock(s.decodeMutex[sizeIndex]);
-            if (astcenc_decompress_image(s.contexts[sizeIndex], source, blocks * 16, &image, &identity, 0) != ASTCENC_SUCCESS)
+            if (astcenc_decompress_image(context, source, blocks * 16, &image, &identity, 0) != ASTCENC_SUCCESS)
                 ReportASTCInternalError(__FILE__, __LINE__);
-            astcenc_decompress_reset(s.contexts[sizeIndex]);
+            astcenc_decompress_reset(context);
         }
         const int32_t rows = std::min(height, destinationHeight);
         for (int32_t y = 0; y < rows; ++y)
