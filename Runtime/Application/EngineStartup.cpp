@@ -5,6 +5,8 @@
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/ImageConversion/ImageConversionModule.h"
+#include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -156,6 +158,8 @@ void RegisterStaticModules()
     JsonSerializeModuleRegistration();
     RegisterUIModule();
     TextRendering::RegisterTextRenderingModule();
+    RegisterImageConversionModule();
+    RegisterScreenCaptureModule();
 }
 
 namespace

@@ -54,7 +54,14 @@ public:
     virtual void RegisterAnimationBinding(const RuntimeTypeRecord* /*type*/, int /*bindingKind*/,
                                           IAnimationBinding* /*binding*/) {}
 };
-class ICaptureScreenshot { public: virtual ~ICaptureScreenshot() {} };
+class ICaptureScreenshot
+{
+public:
+    virtual ~ICaptureScreenshot() {}
+    virtual bool IsCapturePending() = 0;
+    // Runs the pending capture (the frame's framebuffer bound for reading).
+    virtual void Capture() = 0;
+};
 class IWind { public: virtual ~IWind() {} };
 class IParticleSystem { public: virtual ~IParticleSystem() {} };
 class IPhysics2D

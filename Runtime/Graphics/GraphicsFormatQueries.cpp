@@ -3,6 +3,7 @@
 
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogSystem.h"
 
@@ -107,14 +108,41 @@ int32_t GetMSAAUsageIndex(int32_t samples)
     return 0;
 }
 
+namespace
+{
+    // Compressed slices through the software decoder into RGBA32, then into
+    // the destination's format.
+    bool DecompressGraphicsFormatPixels(int32_t from, const void* source, int32_t to, void* destination,
+                                        uint32_t destinationRowBytes, int32_t width, int32_t height, int32_t depth)
+    {
+        if (!HasSoftwareDecoder(from) || width <= 0 || height <= 0)
+            return false;
+        const uint64_t sourceSlice = ComputeTextureSize(width, height, from);
+        const uint64_t destinationSlice = (uint64_t)destinationRowBytes * (uint64_t)height;
+        const uint8_t* s = static_cast<const uint8_t*>(source);
+        uint8_t* d = static_cast<uint8_t*>(destination);
+        Image decoded(width, height, 4, kMemTempAlloc);
+        for (int32_t slice = 0; slice < std::max(depth, 1); ++slice)
+        {
+            if (!DecompressTextureImage(from, 4, width, height, s, sourceSlice, width, height, decoded.GetImageData()))
+                return false;
+            ImageReference out(width, height, (int32_t)destinationRowBytes, to, d);
+            out.BlitImage(decoded, 0);
+            s += sourceSlice;
+            d += destinationSlice;
+        }
+        return true;
+    }
+}
+
 bool ConvertGraphicsFormatPixels(int32_t sourceFormat, const void* source, int32_t destinationFormat, void* destination,
                                  uint32_t destinationRowBytes, int32_t width, int32_t height, int32_t depth)
 {
-    // Compressed sources belong to the software decompressor, which this
-    // build does not have yet.
-    if (IsCompressedFormat(sourceFormat) || source == nullptr || destination == nullptr)
+    if (source == nullptr || destination == nullptr)
         return false;
     const int32_t from = GetTextureFormatOfGraphicsFormat(sourceFormat), to = GetTextureFormatOfGraphicsFormat(destinationFormat);
+    if (IsCompressedFormat(sourceFormat))
+        return DecompressGraphicsFormatPixels(from, source, to, destination, destinationRowBytes, width, height, depth);
     const uint32_t sourceRow = GetRowSize(sourceFormat, (uint32_t)width);
     const uint64_t sourceSlice = ComputeGraphicsFormatSize(sourceFormat, width, height);
     const uint64_t destinationSlice = (uint64_t)destinationRowBytes * (uint64_t)std::max(height, 0);

@@ -40,6 +40,10 @@ struct ImageReference
     // Blit modes: 0 copy or convert, 1 point, 2 bilinear, 3 high-quality resampling.
     void BlitImage(const ImageReference& source, int32_t mode = 0);
     void BlitImageAt(int32_t x, int32_t y, const ImageReference& source);
+    // One pixel, unchecked coordinates (ImagePixelAccess.cpp); the write
+    // applies clamp or repeat addressing first.
+    ColorRGBAf GetPixel(int32_t x, int32_t y) const;
+    void SetPixel(int32_t x, int32_t y, bool clampX, bool clampY, const ColorRGBAf& color);
 };
 
 class Image : public ImageReference

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 enum TextureCreationFlags : uint32_t
@@ -113,6 +114,8 @@ public:
     bool HasPaddedTexture() const { return m_HasPaddedTexture; }
     bool IsPowerOfTwo() const { return m_PowerOfTwo; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // Unreadable as Apply(..., true) leaves it: the CPU copy goes after upload.
+    void MarkUnreadable() { m_IsReadable = false; m_MadeUnreadable = true; }
     bool GetStreamingMipmaps() const { return m_StreamingMipmaps; }
     int32_t GetStreamingMipmapsPriority() const { return m_StreamingMipmapsPriority; }
     void SetStreamingMipmaps(bool on, int32_t priority)
@@ -130,6 +133,21 @@ public:
 
     // The size the device gets along one axis.
     static int32_t GetGPUSize(int32_t size, bool hasMips, int32_t format);
+
+    // CPU pixel access (Texture2DPixelAccess.cpp): single pixels with the
+    // wrap modes as addressing, rectangles, whole levels, the back buffer.
+    bool ValidatePixelAccess();
+    void SetPixel(int32_t image, int32_t x, int32_t y, const ColorRGBAf& color);
+    ColorRGBAf GetPixel(int32_t image, int32_t x, int32_t y);
+    ColorRGBAf GetPixelBilinear(int32_t image, float u, float v);
+    void SetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int64_t count, const ColorRGBAf* colors,
+                   int32_t mip, int32_t image);
+    bool GetPixelsInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip, ColorRGBAf* out, int32_t image);
+    bool GetPixels32InRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mip, ColorRGBA32* out, int32_t image);
+    bool GetPixels32(int32_t mip, ColorRGBA32* out, int64_t capacity);
+    void SetPixels32(int32_t mip, const ColorRGBA32* colors, int64_t count);
+    void ReadPixels(int32_t image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destinationX,
+                    int32_t destinationY, bool flip, bool recalculateMips);
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

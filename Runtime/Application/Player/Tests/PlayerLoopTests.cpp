@@ -99,16 +99,18 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
     // The core fills its own systems; the transforms fill theirs when their
     // class initialises, device creation the two that end geometry jobs and
     // the sorting-group manager its own when it is made.
-    // No module is registered in this program.
+    // Of the modules, only screen capture fills a system.
     for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
     {
         const bool transforms = i == Index("PostLateUpdate/UpdateRectTransform");
         const bool device = i == Index("PreLateUpdate/EndGraphicsJobsAfterScriptUpdate") ||
                             i == Index("PostLateUpdate/EndGraphicsJobsAfterScriptLateUpdate");
         const bool sortingGroups = i == Index("PostLateUpdate/SortingGroupsUpdate");
-        // The readback manager's poll is installed with the engine's hooks.
+        // The readback manager's poll is installed with the engine's hooks;
+        // the screen-capture module installs its system when the engine starts.
         const bool readback = i == Index("EarlyUpdate/UpdateAsyncReadbackManager");
-        EXPECT_EQ(s_Original[i] != nullptr, IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback)
+        const bool screenshots = i == Index("PostLateUpdate/UpdateCaptureScreenshot");
+        EXPECT_EQ(s_Original[i] != nullptr, IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Modules/ScreenCapture/ScreenCapture.h"
 #include "managed/engine/ScreenCapture/ScreenCapture.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "testing/EngineTestEnvironment.h"
@@ -16,31 +17,18 @@ namespace
         AddEngineAssemblies(options);
     }
     const EngineTestSetup s_Setup(&FillOptions);
-
-    std::string MissingName(void (*call)())
-    {
-        try
-        {
-            call();
-        }
-        catch (const mrt::MissingMethodException::Throwable& e)
-        {
-            return mrt::ToUtf8(e.Get()->GetMessage());
-        }
-        return "<no exception>";
-    }
 }
 
-// The engine records screenshot requests only once its frame code can take
-// them; until then every call names the missing function, and names it again
-// on the next call (nothing is cached).
-TEST(ScreenCapture, WithoutTheEnginesSideEachCallRaisesMissingMethodWithTheFullName)
+// The call reaches the engine's screen-capture module, which records the
+// request (a later one replaces it) for the end of the frame.
+TEST(ScreenCapture, EachCallRecordsTheRequestInTheEngine)
 {
-    const std::string name =
-        "VezozEngine.ScreenCapture::CaptureScreenshot(System.String,System.Int32,VezozEngine.ScreenCapture/StereoScreenCaptureMode)";
-    EXPECT_EQ(MissingName([] { ScreenCapture::CaptureScreenshot(mrt::Str("shot.png"), 1); }), name);
-    EXPECT_EQ(MissingName([] {
-                  ScreenCapture::CaptureScreenshot(mrt::Str("shot.png"), 2, ScreenCapture::StereoScreenCaptureMode::BothEyes);
-              }),
-              name);
+    ScreenCapture::CaptureScreenshot(mrt::Str("shot.png"), 1);
+    const std::string first = GetPendingScreenshotPath().c_str();
+    EXPECT_EQ(first.substr(first.size() - 9), "/shot.png");
+    EXPECT_EQ(GetPendingScreenshotSuperSize(), 1);
+    ScreenCapture::CaptureScreenshot(mrt::Str("other.png"), 2, ScreenCapture::StereoScreenCaptureMode::BothEyes);
+    const std::string second = GetPendingScreenshotPath().c_str();
+    EXPECT_EQ(second.substr(second.size() - 10), "/other.png");
+    EXPECT_EQ(GetPendingScreenshotSuperSize(), 2);
 }

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Modules/ScreenCapture/ScreenCapture.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/File/PlatformFolders.h"
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "testing/EngineTestEnvironment.h"
+
+namespace ScreenCaptureModuleTestsFile
+{
+
+namespace
+{
+void NoAdditions(EngineStartOptions&) {}
+const EngineTestSetup s_Setup(&NoAdditions);
+
+class TestFolders : public PlatformFolders
+{
+public:
+    explicit TestFolders(std::string documents) : m_Documents(std::move(documents)) {}
+    core::string GetBundlePath() override { return "/nonexistent"; }
+    core::string GetDocumentsPath() override { return m_Documents.c_str(); }
+    core::string GetLibraryPath() override { return m_Documents.c_str(); }
+    core::string GetCachesPath() override { return m_Documents.c_str(); }
+    bool SetExcludeFromBackup(const char*, bool) override { return true; }
+
+private:
+    std::string m_Documents;
+};
+
+class TestScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 5; }
+    int GetHeight() const override { return 3; }
+};
+
+// The back buffer: pixel (x, y) from the bottom is (x, y, reads, 0x80).
+class BackBufferDevice : public RecordingGfxDevice
+{
+public:
+    bool CaptureScreenshot(int32_t, int32_t, int32_t width, int32_t height, uint8_t* out) override
+    {
+        ++reads;
+        if (fail)
+            return false;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                uint8_t* p = out + ((size_t)y * width + x) * 4;
+                p[0] = (uint8_t)x;
+                p[1] = (uint8_t)y;
+                p[2] = (uint8_t)reads;
+                p[3] = 0x80;
+            }
+        return true;
+    }
+    bool fail = false;
+    int reads = 0;
+};
+
+struct Png
+{
+    int width = 0, height = 0, channels = 0;
+    std::vector<uint8_t> rgb;
+};
+
+Png ReadPng(const std::string& path)
+{
+    Png out;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return out;
+    out.width = (int)image.width;
+    out.height = (int)image.height;
+    out.channels = PNG_IMAGE_SAMPLE_CHANNELS(image.format);
+    image.format = PNG_FORMAT_RGB;
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr);
+    return out;
+}
+
+class ScreenCaptureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vz-screenshots-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        folders = new TestFolders(folder);
+        SetPlatformFolders(folders);
+        previousScreen = GetScreenManagerPtr();
+        SetScreenManager(&screen);
+        previousDevice = SetGfxDevice(&device);
+    }
+    void TearDown() override
+    {
+        WaitForScreenshotStore();
+        SetGfxDevice(previousDevice);
+        SetScreenManager(previousScreen);
+        SetPlatformFolders(nullptr);
+        delete folders;
+        std::filesystem::remove_all(folder);
+    }
+    std::string folder;
+    TestFolders* folders = nullptr;
+    TestScreen screen;
+    ScreenManager* previousScreen = nullptr;
+    BackBufferDevice device;
+    GfxDevice* previousDevice = nullptr;
+};
+}
+
+TEST_F(ScreenCaptureTest, RequestsLandInTheDocumentsFolderAsRGB)
+{
+    ASSERT_NE(GetCaptureScreenshotInterface(), nullptr);
+    CaptureScreenshot("shot.png", 1, 0);
+    const core::string relative = GetPendingScreenshotPath();
+    CaptureScreenshot("/shot.png", 0, 0);
+    EXPECT_EQ(GetPendingScreenshotPath(), relative);
+    EXPECT_EQ(std::string(relative.c_str()), folder + "/shot.png");
+    EXPECT_TRUE(GetCaptureScreenshotInterface()->IsCapturePending());
+    GetCaptureScreenshotInterface()->Capture();
+    EXPECT_FALSE(GetCaptureScreenshotInterface()->IsCapturePending());
+    WaitForScreenshotStore();
+    const Png png = ReadPng(folder + "/shot.png");
+    ASSERT_EQ(png.width, 5);
+    ASSERT_EQ(png.height, 3);
+    EXPECT_EQ(png.channels, 3) << "no alpha channel";
+    // The file's top row is the back buffer's last.
+    EXPECT_EQ(png.rgb[0], 0);
+    EXPECT_EQ(png.rgb[1], 2);
+    EXPECT_EQ(png.rgb[(2 * 5 + 4) * 3], 4);
+    EXPECT_EQ(png.rgb[(2 * 5 + 4) * 3 + 1], 0);
+
+    // Two requests in one frame: one file at the second path.
+    CaptureScreenshot("first.png", 1, 0);
+    CaptureScreenshot("second.png", 1, 0);
+    UpdateCaptureScreenshot();
+    // A second capture waits for the first store before starting its own.
+    CaptureScreenshot("third.png", 1, 0);
+    UpdateCaptureScreenshot();
+    WaitForScreenshotStore();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/first.png"));
+    EXPECT_EQ(ReadPng(folder + "/second.png").width, 5);
+    EXPECT_EQ(ReadPng(folder + "/third.png").width, 5);
+}
+
+TEST_F(ScreenCaptureTest, SuperSizesAreClampedAndMultiplyTheFile)
+{
+    CaptureScreenshot("big.png", 20, 0);
+    EXPECT_EQ(GetPendingScreenshotSuperSize(), 16);
+    CaptureScreenshot("double.png", 2, 0);
+    const int before = device.reads;
+    UpdateCaptureScreenshot();
+    WaitForScreenshotStore();
+    EXPECT_EQ(device.reads - before, 4) << "one read per tile";
+    const Png png = ReadPng(folder + "/double.png");
+    ASSERT_EQ(png.width, 10);
+    ASSERT_EQ(png.height, 6);
+    // Result pixel (x n + i, y n + j) is tile (i, j)'s pixel (x, y).
+    const int fromBottom = 1, x = 3;
+    const uint8_t* p = &png.rgb[((5 - (fromBottom * 2 + 1)) * 10 + x * 2 + 1) * 3];
+    EXPECT_EQ(p[0], 3);
+    EXPECT_EQ(p[1], 1);
+}
+
+TEST_F(ScreenCaptureTest, FailuresAreReportedAndPathsStayInsideTheFolder)
+{
+    GfxLogCapture log;
+    device.fail = true;
+    CaptureScreenshot("failed.png", 1, 0);
+    UpdateCaptureScreenshot();
+    EXPECT_EQ(GetPendingScreenshotPath(), core::string());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/failed.png"));
+    EXPECT_NE(std::find(log.messages.begin(), log.messages.end(), "Failed to capture screen shot"), log.messages.end());
+
+    device.fail = false;
+    for (const char* path : {"../outside.png", "sub/../../outside.png", ".."})
+    {
+        log.messages.clear();
+        CaptureScreenshot(path, 1, 0);
+        EXPECT_EQ(GetPendingScreenshotPath(), core::string()) << path;
+        ASSERT_EQ(log.messages.size(), 1u) << path;
+        EXPECT_EQ(log.messages[0].rfind("Failed to store screen shot (", 0), 0u) << log.messages[0];
+    }
+    // An unwritable place fails at the store.
+    log.messages.clear();
+    CaptureScreenshot("missing-folder/shot.png", 1, 0);
+    UpdateCaptureScreenshot();
+    WaitForScreenshotStore();
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0], "Failed to store screen shot (" + folder + "/missing-folder/shot.png)");
+}
+
+TEST_F(ScreenCaptureTest, TheScriptCallRecordsTheRequest)
+{
+    static mrt::InternalCall<void(mrt::String*, int32_t, int32_t)> call(
+        "VezozEngine.ScreenCapture::CaptureScreenshot(System.String,System.Int32,VezozEngine.ScreenCapture/StereoScreenCaptureMode)");
+    call(mrt::Str("scripted.png").Get(), 3, 0);
+    EXPECT_EQ(std::string(GetPendingScreenshotPath().c_str()), folder + "/scripted.png");
+    EXPECT_EQ(GetPendingScreenshotSuperSize(), 3);
+    CaptureScreenshot("scripted.png", 1, 0);
+    UpdateCaptureScreenshot();
+}
+
+}

@@ -1,0 +1,5 @@
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VZ_BENCH_PNG REQUIRED IMPORTED_TARGET libpng)
+find_package(JPEG REQUIRED)
+find_package(astcenc REQUIRED CONFIG)
+target_link_libraries(${VZ_BENCH_TARGET} PRIVATE PkgConfig::VZ_BENCH_PNG JPEG::JPEG astcenc::astcenc)
