@@ -14,9 +14,10 @@ namespace PlayerDataBuild
             const char* assembly;
         };
 
-        // The built-in rows whose class this build has: the meshes and the
-        // scripts. The shader, texture, font and material rows join with the
-        // engine parts that bring those classes. Ascending local ids.
+        // The built-in rows whose class this build has: the shaders (from the
+        // shader folder), the meshes and the scripts. The texture, font and
+        // material rows join with the engine parts that bring those classes.
+        // Ascending local ids.
         const BuiltinScriptRow kScriptRows[] = {
             {11994, "TemplateAsset", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
             {11996, "VisualTreeAsset", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
@@ -30,6 +31,7 @@ namespace PlayerDataBuild
     std::vector<uint8_t> WriteDefaultResources(Build& build)
     {
         SerializedFileWriter writer(build.options.fileOptions);
+        AddBuiltinShaders(build, writer);
         AddBuiltinMeshes(build, writer);
         for (const BuiltinScriptRow& row : kScriptRows)
         {
@@ -41,11 +43,11 @@ namespace PlayerDataBuild
         return writer.Write();
     }
 
-    // No row of the extra resources has its class in this build yet; the
-    // file is there, empty, so that start-up finds what it registers.
+    // The shaders found by name, from local id 1 in name order.
     std::vector<uint8_t> WriteBuiltinExtra(Build& build)
     {
         SerializedFileWriter writer(build.options.fileOptions);
+        AddExtraShaders(build, writer);
         return writer.Write();
     }
 }

@@ -58,6 +58,8 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     if (!ReadGameContent(options.contentFolder, build.content, error))
         return false;
     MakeResourceTexts(build);
+    if (!MakeShaders(build, error))
+        return false;
     if (!PlanFirstScene(build, error))
         return false;
 
