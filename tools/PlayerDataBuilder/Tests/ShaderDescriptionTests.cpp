@@ -10,7 +10,11 @@
 
 namespace ShaderDescriptionTestsFile
 {
-    using namespace ShaderDescriptionFormat;
+    using ShaderDescriptionFormat::Parse;
+    using ShaderDescriptionFormat::Pass;
+    using ShaderDescriptionFormat::VariantText;
+    using ShaderDescriptionFormat::CheckProgramText;
+    typedef ShaderDescriptionFormat::Shader Description;
 
     TEST(ShaderDescription, ADescriptionGivesNamePropertiesSubshadersAndPassState)
     {
@@ -43,7 +47,7 @@ namespace ShaderDescriptionTestsFile
             "subshader\n"
             "pass\n"
             "  program Other\n";
-        Shader s;
+        Description s;
         std::string error;
         ASSERT_TRUE(Parse(text, "test.shader", s, error)) << error;
         EXPECT_EQ(s.name, "UI/Test Shader");
@@ -154,7 +158,7 @@ namespace ShaderDescriptionTestsFile
         };
         for (const auto& c : cases)
         {
-            Shader s;
+            Description s;
             std::string error;
             EXPECT_FALSE(Parse(c.text, "a.shader", s, error)) << c.text;
             EXPECT_EQ(error, c.message) << c.text;
