@@ -31,14 +31,10 @@ namespace
         return false;
     }
 
-    // The fixture content comes with the engine's own shaders.
-    std::string ShaderFolder() { return (fs::path(VZ_GAME_CONTENT_DIR).parent_path() / "shaders").string(); }
-
     void Build(const std::string& output, bool bigEndian)
     {
         PlayerDataOptions options;
         options.contentFolder = s_Folders.content;
-        options.shaderFolder = ShaderFolder();
         options.outputFolder = output;
         options.fileOptions.bigEndian = bigEndian;
         std::string error;
@@ -64,7 +60,6 @@ namespace
             Build(s_Folders.bigEndian, true);
             PlayerDataOptions options;
             options.contentFolder = s_Folders.content;
-            options.shaderFolder = ShaderFolder();
             std::string error;
             EXPECT_TRUE(BuildPlayerDataFiles(options, s_Folders.first, error)) << error;
             EXPECT_TRUE(BuildPlayerDataFiles(options, s_Folders.second, error)) << error;
