@@ -21,6 +21,8 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
 #include "Runtime/Graphics/GLESFormatServices.h"
@@ -55,7 +57,7 @@ namespace EngineShadersOnMesaTestsFile
     const Level kLevels[] = {{kGfxRendererOpenGLES3x, 3, "level2"}, {kGfxRendererOpenGLES20, 2, "level1"}};
 
     // The engine, a GLES device of one level as the current device, a colour
-    // target with depth and stencil standing in for the back buffer, and the
+    // target with depth and stencil as its render targets, and the
     // built shader files loaded through the persistent manager.
     class MesaShaders
     {
@@ -77,26 +79,27 @@ namespace EngineShadersOnMesaTestsFile
             m_Previous = SetGfxDevice(m_Device);
             if (GlobalShaderState::Get() == nullptr)
                 GlobalShaderState::Create();
-            GlesApi& gl = m_Device->GetCallLayer().api;
-            gl.glGenRenderbuffers(2, m_Renderbuffers);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[1]);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSize, kSize);
-            gl.glGenFramebuffers(1, &m_Framebuffer);
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[0]);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
-            m_Device->GetFramebufferCache()->SetBackBuffer(
-                GLContextObject{m_Framebuffer, m_Device->GetCallLayer().GetCurrentContextHandle()});
+            // Colour RGBA8 with depth 24 and stencil 8, made and set as the
+            // device's render targets.
+            RenderSurfaceDesc desc;
+            desc.width = desc.height = kSize;
+            desc.format = 8;
+            m_Color = m_Device->CreateRenderColorSurface(m_Device->AllocateTextureID(), &desc);
+            desc.format = 2;
+            m_Depth = m_Device->CreateRenderDepthSurface(TextureID(), &desc);
+            RenderTargetSetup setup;
+            setup.color[0] = m_Color;
+            setup.colorCount = 1;
+            setup.depth = m_Depth;
+            setup.flags = 0x10;
+            m_Device->SetRenderTargets(&setup);
             m_Device->InvalidateState();
             m_Device->BeginFrame();
             m_Device->SetViewport(RectInt(0, 0, kSize, kSize));
 
-            GfxBufferDesc desc;
-            desc.size = 4 * kStride;
-            m_Quad = m_Device->CreateBuffer(&desc);
+            GfxBufferDesc vertices;
+            vertices.size = 4 * kStride;
+            m_Quad = m_Device->CreateBuffer(&vertices);
 
             CreatePersistentManager();
             Load(std::string(VZ_PLAYER_DATA_DIR) + "/" + PlayerDataBuild::kDefaultResources, {17, 68, 69, 10101});
@@ -120,9 +123,8 @@ namespace EngineShadersOnMesaTestsFile
                 DestroyPersistentManager();
                 m_Device->DeleteBuffer(m_Quad);
                 m_Device->EndFrame();
-                GlesApi& gl = m_Device->GetCallLayer().api;
-                gl.glDeleteFramebuffers(1, &m_Framebuffer);
-                gl.glDeleteRenderbuffers(2, m_Renderbuffers);
+                m_Device->DestroyRenderSurface(m_Color);
+                m_Device->DestroyRenderSurface(m_Depth);
                 SetGfxDevice(m_Previous);
                 DeleteGfxDevice(m_Device);
             }
@@ -181,7 +183,8 @@ namespace EngineShadersOnMesaTestsFile
         void DrawQuad(Material& material, int pass, const ColorRGBAf& left = ColorRGBAf(1, 1, 1, 1),
                       const ColorRGBAf& right = ColorRGBAf(1, 1, 1, 1), float z = 0.0f)
         {
-            const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+            // Clockwise, the engine's front faces.
+            const float corners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
             float data[4][kStride / 4];
             for (int v = 0; v < 4; ++v)
             {
@@ -194,13 +197,11 @@ namespace EngineShadersOnMesaTestsFile
             viewProjection.SetIdentity();
             viewProjection.Get(0, 0) = viewProjection.Get(1, 1) = 2.0f;
             viewProjection.Get(0, 3) = viewProjection.Get(1, 3) = -1.0f;
-            // z from 0..1 onto clip -1..1.
-            viewProjection.Get(2, 2) = 2.0f;
-            viewProjection.Get(2, 3) = -1.0f;
             m_Device->SetWorldMatrix(Matrix4x4f::identity);
             m_Device->SetViewMatrix(Matrix4x4f::identity);
             m_Device->SetProjectionMatrix(viewProjection);
             m_Device->UpdateViewProjectionMatrix();
+            // The camera's matrices first: the pass takes the view-projection from them.
             m_Passes += material.SetPass(pass, *GlobalShaderState::Get(), 0, false) >= 0 ? 1 : 0;
             VertexLayoutGLES layout{};
             layout.channels[0].dimension = 3;
@@ -210,6 +211,7 @@ namespace EngineShadersOnMesaTestsFile
             layout.channels[4].dimension = 2;
             const GfxVertexStream stream{m_Quad, kStride};
             GfxDrawRange range;
+            range.topology = 1;
             range.vertexCount = 4;
             m_Device->DrawBuffers(nullptr, 1, &stream, 1, &range, 1,
                                   m_Device->GetVertexDeclaration(reinterpret_cast<const VertexChannelsInfo*>(&layout), 0));
@@ -247,8 +249,8 @@ namespace EngineShadersOnMesaTestsFile
         std::unique_ptr<GlesEglShell> m_Shell;
         GfxDeviceGLES* m_Device = nullptr;
         GfxDevice* m_Previous = nullptr;
-        GLuint m_Renderbuffers[2] = {0, 0};
-        GLuint m_Framebuffer = 0;
+        RenderSurfaceBase* m_Color = nullptr;
+        RenderSurfaceBase* m_Depth = nullptr;
         GfxBuffer* m_Quad = nullptr;
         std::map<std::string, Shader*> m_Shaders;
         std::vector<Object*> m_Made;
@@ -387,6 +389,229 @@ namespace EngineShadersOnMesaTestsFile
                     }
             }
             EXPECT_EQ(mesa.Find("Hidden/InternalClear")->GetShaderKitShader()->GetSubShader(0).GetPassCount(), 8);
+        }
+    }
+
+    typedef std::function<void(int, int, uint8_t*)> Texels;
+
+    // "GUI/Text Shader" with _Color green over a 2 x 1 glyph texture of
+    // coverage 0 and 255, over a known clear colour; the largest difference.
+    int DrawText(MesaShaders& mesa, Texture2D& glyph, const std::string& name)
+    {
+        Material* m = mesa.MakeMaterial(mesa.Find("GUI/Text Shader"));
+        m->SetTexture(GetPropertyNameId("_MainTex"), glyph.GetInstanceID());
+        m->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0, 1, 0, 1));
+        mesa.Clear(7, ColorRGBAf(0.2f, 0.4f, 0.6f, 1));
+        mesa.DrawQuad(*m, 0);
+        return Compare(name, mesa.Read(),
+                       [](int x, int, uint8_t* e) {
+                           if (x < kSize / 2)
+                               Fill(e, 51, 102, 153, 255);
+                           else
+                               Fill(e, 0, 255, 0, 255);
+                       },
+                       0);
+    }
+
+    // A shader whose only subshader has no program this device runs: it
+    // draws with the error shader.
+    Shader* UnsupportedShader()
+    {
+        auto serialized = std::make_unique<SerializedShader>();
+        serialized->m_Name = "Test/NoSupportedSubshader";
+        SerializedPass pass;
+        pass.m_ProgramMask = (1u << 1) | (1u << 2);
+        for (int stage = 1; stage <= 2; ++stage)
+        {
+            SerializedSubProgram sub;
+            sub.m_GpuProgramType = 23;
+            sub.m_Code.push_back('x');
+            pass.m_Programs[stage].m_SubPrograms.push_back(sub);
+        }
+        serialized->m_SubShaders.resize(1);
+        serialized->m_SubShaders[0].m_Passes.push_back(pass);
+        serialized->m_DisableNoSubshadersMessage = true;
+        Shader* shader = CreateObjectOfType<Shader>(kMemShader);
+        shader->SetParsedForm(std::move(serialized));
+        shader->AwakeFromLoad();
+        return shader;
+    }
+
+    TEST(EngineShadersOnMesa, EachShaderDrawsWhatItsDescriptionSays)
+    {
+        const ColorRGBAf black(0, 0, 0, 1);
+        const ColorRGBAf blue(0, 0, 1, 1);
+        for (const Level& level : kLevels)
+        {
+            MesaShaders mesa(level);
+            ASSERT_TRUE(mesa.Ok()) << level.name;
+            const std::string prefix = std::string("EngineShader_") + level.name + "_";
+            const int32_t color = GetPropertyNameId("_Color");
+            const int32_t mainTex = GetPropertyNameId("_MainTex");
+            Texture2D* white = mesa.MakeTexture(4, 4, 4, [](int, int, uint8_t* t) { Fill(t, 255, 255, 255, 255); });
+
+            // One flat colour, exactly.
+            {
+                Material* m = mesa.MakeMaterial(mesa.Find("Unlit/Color"));
+                m->SetColor(color, ColorRGBAf(1, 0.5f, 0, 1));
+                mesa.Clear(7, black);
+                mesa.DrawQuad(*m, 0);
+                EXPECT_EQ(Compare(prefix + "UnlitColor", mesa.Read(), [](int, int, uint8_t* e) { Fill(e, 255, 128, 0, 255); }, 0), 0)
+                    << level.name;
+            }
+
+            // A 4 x 4 checker with point filtering: each texel covers 16 x 16
+            // texels of the target, 8 x 8 with the texture repeated twice.
+            {
+                const uint8_t colours[2][4] = {{200, 30, 60, 255}, {20, 180, 240, 255}};
+                Texture2D* checker = mesa.MakeTexture(4, 4, 4, [&](int x, int y, uint8_t* t) { std::memcpy(t, colours[(x + y) & 1], 4); },
+                                                      0, 0);
+                Material* m = mesa.MakeMaterial(mesa.Find("Vezoz/Unlit Texture"));
+                m->SetTexture(mainTex, checker->GetInstanceID());
+                for (int repeat : {1, 2})
+                {
+                    m->SetTextureScaleOffset(mainTex, Vector2f((float)repeat, (float)repeat), Vector2f(0, 0));
+                    mesa.Clear(7, black);
+                    mesa.DrawQuad(*m, 0);
+                    const int block = kSize / (4 * repeat);
+                    EXPECT_EQ(Compare(prefix + "UnlitTexture" + std::to_string(repeat), mesa.Read(),
+                                      [&](int x, int y, uint8_t* e) { std::memcpy(e, colours[(x / block + y / block) & 1], 4); }, 0),
+                              0)
+                        << level.name << " repeat " << repeat;
+                }
+            }
+
+            // A sprite texel of alpha 128 over blue, blended one / one minus
+            // source alpha after the premultiplication.
+            {
+                const uint8_t texel[4] = {255, 64, 0, 128};
+                Texture2D* sprite = mesa.MakeTexture(4, 4, 4, [&](int, int, uint8_t* t) { std::memcpy(t, texel, 4); });
+                Material* m = mesa.MakeMaterial(mesa.Find("Vezoz/Sprite"));
+                m->SetTexture(mainTex, sprite->GetInstanceID());
+                mesa.Clear(7, blue);
+                mesa.DrawQuad(*m, 0);
+                const float a = texel[3] / 255.0f;
+                uint8_t expected[4];
+                const float dst[4] = {0, 0, 1, 1};
+                for (int c = 0; c < 4; ++c)
+                {
+                    const float src = c < 3 ? texel[c] / 255.0f * a : a;
+                    expected[c] = Byte(src * 1.0f + dst[c] * (1.0f - a));
+                }
+                EXPECT_LE(Compare(prefix + "Sprite", mesa.Read(), [&](int, int, uint8_t* e) { std::memcpy(e, expected, 4); }, 1), 1)
+                    << level.name;
+            }
+
+            // UI graphics: the vertex colours interpolate across the quad.
+            {
+                Material* m = mesa.MakeMaterial(mesa.Find("UI/Default"));
+                m->SetTexture(mainTex, white->GetInstanceID());
+                mesa.Clear(7, black);
+                mesa.DrawQuad(*m, 0, ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1));
+                EXPECT_LE(Compare(prefix + "UIDefault", mesa.Read(),
+                                  [](int x, int, uint8_t* e) {
+                                      const float t = (x + 0.5f) / kSize;
+                                      Fill(e, Byte(1.0f - t), 0, Byte(t), 255);
+                                  },
+                                  1),
+                          1)
+                    << level.name;
+            }
+
+            // A copy, texel for texel.
+            {
+                const Texels source = [](int x, int y, uint8_t* t) { Fill(t, (uint8_t)(x * 4), (uint8_t)(y * 4), (uint8_t)((x ^ y) * 4), 255); };
+                Texture2D* texture = mesa.MakeTexture(kSize, kSize, 4, source);
+                Material* m = mesa.MakeMaterial(mesa.Find("Hidden/BlitCopy"));
+                m->SetTexture(mainTex, texture->GetInstanceID());
+                mesa.Clear(7, black);
+                mesa.DrawQuad(*m, 0);
+                EXPECT_EQ(Compare(prefix + "BlitCopy", mesa.Read(), source, 0), 0) << level.name;
+            }
+
+            // Text: green where the glyph covers, the clear colour where it does not.
+            // The glyph's coverage sits in the alpha of an RGBA texture here; the
+            // Alpha8 glyph texture is the case below.
+            {
+                Texture2D* glyph = mesa.MakeTexture(2, 1, 4, [](int x, int, uint8_t* t) { Fill(t, 255, 255, 255, x == 0 ? 0 : 255); });
+                EXPECT_EQ(DrawText(mesa, *glyph, prefix + "Font"), 0) << level.name;
+            }
+
+            // Clear pass n changes exactly the buffers of clear flags n: the
+            // colour read back; the depth seen by a probe drawn at the pass's
+            // depth with depth test "equal" (the cleared depth differs); the
+            // stencil seen by a probe that passes where the stencil is 0.
+            {
+                Material* clear = mesa.MakeMaterial(mesa.Find("Hidden/InternalClear"));
+                Material* depthProbe = mesa.MakeMaterial(mesa.Find("Hidden/Internal-Colored"));
+                depthProbe->SetFloat(GetPropertyNameId("_ZTest"), 3.0f);
+                depthProbe->SetFloat(GetPropertyNameId("_ZWrite"), 0.0f);
+                depthProbe->SetFloat(GetPropertyNameId("_SrcBlend"), 1.0f);
+                depthProbe->SetFloat(GetPropertyNameId("_DstBlend"), 0.0f);
+                Material* stencilProbe = mesa.MakeMaterial(mesa.Find("UI/Default"));
+                stencilProbe->SetTexture(mainTex, white->GetInstanceID());
+                stencilProbe->SetFloat(GetPropertyNameId("_StencilComp"), 3.0f);
+                stencilProbe->SetFloat(GetPropertyNameId("_Stencil"), 0.0f);
+                const ColorRGBAf cleared(0.2f, 0.4f, 0.6f, 1), drawn(1, 0, 0, 1), probe(0, 1, 0, 1);
+                for (int n = 0; n < 8; ++n)
+                {
+                    const std::string name = prefix + "Clear" + std::to_string(n);
+                    mesa.Clear(7, cleared, 0.5f, 7);
+                    mesa.DrawQuad(*clear, n, drawn, drawn, -0.5f);
+                    EXPECT_EQ(Compare(name + "_colour", mesa.Read(),
+                                      [&](int, int, uint8_t* e) {
+                                          if (n & 1)
+                                              Fill(e, 255, 0, 0, 255);
+                                          else
+                                              Fill(e, 51, 102, 153, 255);
+                                      },
+                                      0),
+                              0)
+                        << level.name << " pass " << n;
+                    for (int buffer : {2, 4})
+                    {
+                        mesa.Clear(7, cleared, 0.5f, 7);
+                        mesa.DrawQuad(*clear, n, drawn, drawn, -0.5f);
+                        if (buffer == 2)
+                            mesa.DrawQuad(*depthProbe, 0, probe, probe, -0.5f);
+                        else
+                            mesa.DrawQuad(*stencilProbe, 0, probe, probe, 0.0f);
+                        // Each probe passes where the pass wrote its buffer.
+                        const bool probeShows = (n & buffer) != 0;
+                        const Pixels pixels = mesa.Read();
+                        const uint8_t* p = &pixels[((size_t)(kSize / 2) * kSize + kSize / 2) * 4];
+                        EXPECT_EQ(p[1] == 255 && p[0] == 0, probeShows)
+                            << level.name << " pass " << n << (buffer == 2 ? " depth" : " stencil") << " " << (int)p[0] << ","
+                            << (int)p[1] << "," << (int)p[2];
+                    }
+                }
+            }
+
+            // No subshader this device runs: the error shader's magenta.
+            {
+                Shader* unsupported = mesa.Keep(UnsupportedShader());
+                EXPECT_FALSE(unsupported->IsSupported());
+                Material* m = mesa.MakeMaterial(unsupported);
+                mesa.Clear(7, black);
+                mesa.DrawQuad(*m, 0);
+                EXPECT_EQ(Compare(prefix + "ErrorShader", mesa.Read(), [](int, int, uint8_t* e) { Fill(e, 255, 0, 255, 255); }, 0), 0)
+                    << level.name;
+            }
+        }
+    }
+
+    // The glyph texture as the font system makes it, Alpha8. The device uploads
+    // texture format 1 as a luminance texture whose alpha reads 1 (no alpha
+    // swizzle takes on OpenGL ES 3, none exists on 2), so the glyph covers
+    // everywhere; enable once Alpha8 samples its alpha.
+    TEST(EngineShadersOnMesa, DISABLED_TextOverAnAlpha8Glyph)
+    {
+        for (const Level& level : kLevels)
+        {
+            MesaShaders mesa(level);
+            ASSERT_TRUE(mesa.Ok()) << level.name;
+            Texture2D* glyph = mesa.MakeTexture(2, 1, 1, [](int x, int, uint8_t* t) { t[0] = x == 0 ? 0 : 255; });
+            EXPECT_EQ(DrawText(mesa, *glyph, std::string("EngineShader_") + level.name + "_FontAlpha8"), 0) << level.name;
         }
     }
 }

@@ -304,8 +304,9 @@ namespace GfxDeviceGLESOnMesaTestsFile
             d->BeginFrame();
             d->SetViewport(RectInt(0, 0, kSize, kSize));
             d->Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-            GpuProgram* programs[5] = {program};
-            const GpuProgramParameters* sets[5] = {record.separate};
+            // By pass stage: the vertex stage is slot 1.
+            GpuProgram* programs[6] = {nullptr, program};
+            const GpuProgramParameters* sets[6] = {nullptr, record.separate};
             d->SetShadersThreadable(programs, sets, nullptr);
             // The corners run counter-clockwise, which the engine's winding culls.
             GfxRasterDesc noCull{};
