@@ -224,7 +224,7 @@ namespace PlayerDataBuild
                         reason = "not a program text";
                     if (!reason.empty())
                     {
-                        error = fileName + ":" + std::to_string(pass.line) + ": program " + name + ": " + reason;
+                        error = fileName + ":" + std::to_string(pass.programLine) + ": program " + name + ": " + reason;
                         return nullptr;
                     }
                     texts.sourceMap[p] = VertexChannels(texts.text[p]);

@@ -402,6 +402,7 @@ namespace ShaderDescriptionFormat
                     for (char c : t[1])
                         if (!(std::isalnum((unsigned char)c) || c == '_' || c == '-'))
                             return Fail("\"" + t[1] + "\" is no program file name");
+                    p.programLine = m_Line;
                     return Assign(p.program, t[1]);
                 }
                 if (word == "variant")

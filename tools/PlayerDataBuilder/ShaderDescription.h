@@ -67,6 +67,7 @@ namespace ShaderDescriptionFormat
         StateValue offsetFactor, offsetUnits;
         Stencil stencil;
         std::string program;
+        int programLine = 0;
         // Each variant's keywords; a pass without variant lines has one, empty.
         std::vector<std::vector<std::string> > variants;
     };
