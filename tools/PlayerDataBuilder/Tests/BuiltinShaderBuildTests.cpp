@@ -1,6 +1,7 @@
-// The builder's shader step over a copy of the engine's shader folder: a
-// changed program text changes only the files that hold its shader, and a
-// damaged description or program stops the build naming its file and line.
+// The builder's shader step over a copy of the engine's shader folder: two
+// builds are alike, a changed program text changes only the files that hold
+// its shader, and a damaged description or program stops the build naming
+// its file and line.
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,9 @@ namespace BuiltinShaderBuildTestsFile
         std::string error;
         ShaderFolderCopy copy;
         ASSERT_TRUE(Build(copy.folder, before, error)) << error;
-        EXPECT_TRUE(Changed(before, before).empty());
+        // Two builds from the same inputs are byte-identical.
+        ASSERT_TRUE(Build(copy.folder, after, error)) << error;
+        EXPECT_TRUE(Changed(before, after).empty());
 
         // An extra resource: the extra resources and the archive that holds them.
         copy.Replace("UnlitColor.es300.glsl", "SV_Target0 = _Color;", "SV_Target0 = _Color * 1.0;");
