@@ -1,11 +1,13 @@
 # The player's data folder, build/Data, made by tools/PlayerDataBuilder from
-# the game's content under data/game. It runs again when the builder (and so
-# any class it writes) or a content file changes; it leaves files whose bytes
+# the game's content under data/game and the engine's shaders under
+# data/shaders. It runs again when the builder (and so any class it writes), a
+# content file or a shader file changes; it leaves files whose bytes
 # are unchanged alone, and the stamp keeps an unchanged input from running it.
 if(TARGET PlayerDataBuilder)
   set(VZ_PLAYER_DATA_DIR "${CMAKE_BINARY_DIR}/Data")
   set(VZ_GAME_CONTENT_DIR "${CMAKE_SOURCE_DIR}/data/game")
-  file(GLOB_RECURSE VZ_GAME_CONTENT CONFIGURE_DEPENDS "${VZ_GAME_CONTENT_DIR}/*")
+  set(VZ_ENGINE_SHADER_DIR "${CMAKE_SOURCE_DIR}/data/shaders")
+  file(GLOB_RECURSE VZ_GAME_CONTENT CONFIGURE_DEPENDS "${VZ_GAME_CONTENT_DIR}/*" "${VZ_ENGINE_SHADER_DIR}/*")
   set(VZ_PLAYER_DATA_FILES
     "${VZ_PLAYER_DATA_DIR}/boot.config"
     "${VZ_PLAYER_DATA_DIR}/globalgamemanagers"
@@ -20,7 +22,7 @@ if(TARGET PlayerDataBuilder)
   add_custom_command(
     OUTPUT "${stamp}"
     BYPRODUCTS ${VZ_PLAYER_DATA_FILES}
-    COMMAND PlayerDataBuilder "${VZ_GAME_CONTENT_DIR}" "${VZ_PLAYER_DATA_DIR}"
+    COMMAND PlayerDataBuilder "${VZ_GAME_CONTENT_DIR}" "${VZ_PLAYER_DATA_DIR}" "${VZ_ENGINE_SHADER_DIR}"
     COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
     DEPENDS PlayerDataBuilder ${VZ_GAME_CONTENT}
     COMMENT "Building the player data in ${VZ_PLAYER_DATA_DIR}"

@@ -8,6 +8,14 @@
 
 #include "Runtime/Utilities/DynamicArray.h"
 
+// The per-stage arrays a pass application hands the device run by pass
+// stage: slot 1 the vertex stage, 2 the fragment stage (0 is not a stage).
+enum
+{
+    kShaderPassVertexStage = 1,
+    kShaderPassFragmentStage = 2,
+};
+
 struct ShaderParamData
 {
     dynamic_array<uint8_t> values[6];

@@ -37,11 +37,17 @@ namespace PlayerDataBuild
         return true;
     }
 
-    void AddBuiltinFont(Build& build, SerializedFileWriter& writer)
+    void AddBuiltinFontRows(Build& build, SerializedFileWriter& writer, std::vector<BuiltinRow>& rows)
     {
         // "Font.shader" is written with the engine's shaders; the material
-        // reaches it by its built-in id.
-        Shader* shader = build.Make<Shader>();
+        // reaches it by its built-in id, and takes its texture slots from it
+        // when this build has it (builds without the shader folder do not).
+        Shader* shader = nullptr;
+        for (const BuiltShader& built : build.shaders)
+            if (built.builtin && built.localID == kFontShaderID)
+                shader = built.shader;
+        if (shader == nullptr)
+            shader = build.Make<Shader>();
         writer.MapReference(shader->GetInstanceID(), 0, kFontShaderID);
 
         Material* material = build.Make<Material>();
@@ -66,8 +72,8 @@ namespace PlayerDataBuild
         writer.MapReference(material->GetInstanceID(), 0, kFontMaterialID);
         writer.MapReference(font->GetInstanceID(), 0, kFontID);
         writer.MapReference(texture->GetInstanceID(), 0, kFontTextureID);
-        writer.AddObject(kFontMaterialID, *material);
-        writer.AddObject(kFontID, *font);
-        writer.AddObject(kFontTextureID, *texture);
+        rows.push_back({kFontMaterialID, material});
+        rows.push_back({kFontID, font});
+        rows.push_back({kFontTextureID, texture});
     }
 }

@@ -1,5 +1,7 @@
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 
+#include <algorithm>
+
 #include "Runtime/Mono/MonoScript.h"
 
 namespace PlayerDataBuild
@@ -14,10 +16,11 @@ namespace PlayerDataBuild
             const char* assembly;
         };
 
-        // The built-in rows whose class this build has: the default font with
-        // its material and texture, the meshes and the scripts. The other
-        // shader and texture rows join with the engine parts that bring
-        // them. Ascending local ids.
+        // The built-in rows whose class this build has: the shaders (from the
+        // shader folder), the default font with its material and texture, the
+        // meshes and the scripts. The texture and material rows of the other
+        // built-ins join with the engine parts that bring them. Ascending
+        // local ids.
         const BuiltinScriptRow kScriptRows[] = {
             {11994, "TemplateAsset", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
             {11996, "VisualTreeAsset", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
@@ -31,7 +34,15 @@ namespace PlayerDataBuild
     std::vector<uint8_t> WriteDefaultResources(Build& build)
     {
         SerializedFileWriter writer(build.options.fileOptions);
-        AddBuiltinFont(build, writer);
+        // The shaders and the font's rows interleave (the font's shader sits
+        // between its material and the font): the file takes its objects in
+        // ascending local ids.
+        std::vector<BuiltinRow> rows;
+        AddBuiltinShaderRows(build, rows);
+        AddBuiltinFontRows(build, writer, rows);
+        std::sort(rows.begin(), rows.end(), [](const BuiltinRow& a, const BuiltinRow& b) { return a.localID < b.localID; });
+        for (const BuiltinRow& row : rows)
+            writer.AddObject(row.localID, *row.object);
         AddBuiltinMeshes(build, writer);
         for (const BuiltinScriptRow& row : kScriptRows)
         {
@@ -43,11 +54,11 @@ namespace PlayerDataBuild
         return writer.Write();
     }
 
-    // No row of the extra resources has its class in this build yet; the
-    // file is there, empty, so that start-up finds what it registers.
+    // The shaders found by name, from local id 1 in name order.
     std::vector<uint8_t> WriteBuiltinExtra(Build& build)
     {
         SerializedFileWriter writer(build.options.fileOptions);
+        AddExtraShaders(build, writer);
         return writer.Write();
     }
 }

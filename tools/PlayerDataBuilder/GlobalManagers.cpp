@@ -6,6 +6,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 
 namespace PlayerDataBuild
 {
@@ -24,16 +25,26 @@ namespace PlayerDataBuild
                 SetResourceManager(static_cast<ResourceManager&>(manager), build);
             else if (manager.Is<MonoManager>())
                 SetMonoManager(static_cast<MonoManager&>(manager), build);
+            else if (manager.Is<ScriptMapper>())
+                SetScriptMapper(static_cast<ScriptMapper&>(manager), build);
         }
     }
 
     // One object per global manager slot whose class this build registers,
-    // at local id slot + 1; "globalgamemanagers.assets" is file 1.
+    // at local id slot + 1; "globalgamemanagers.assets" is file 1, the
+    // default resources file 2 and the extra resources file 3.
     std::vector<uint8_t> WriteGlobalManagers(Build& build)
     {
         SerializedFileWriter writer(build.options.fileOptions);
         writer.AddExternal(kGlobalAssets);
         MapGlobalAssets(build, writer, 1);
+        if (!build.shaders.empty())
+        {
+            writer.AddExternal(kDefaultResourcesName);
+            writer.AddExternal(kBuiltinExtra);
+            MapBuiltinShaders(build, writer, 2);
+            MapExtraShaders(build, writer, 3);
+        }
         for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         {
             Object* manager = build.Make(GetTypeRegistry().FindTypeByName(GetManagerSlotClassName(slot), false));

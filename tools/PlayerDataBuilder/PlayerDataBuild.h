@@ -16,6 +16,8 @@ class PlayerSettings;
 class BuildSettings;
 class ResourceManager;
 class MonoManager;
+class Shader;
+class ScriptMapper;
 struct RuntimeTypeRecord;
 
 namespace PlayerDataBuild
@@ -69,6 +71,18 @@ namespace PlayerDataBuild
         std::string className;
     };
 
+    // A shader of the build: a built-in row of the default resources at its
+    // local id, or one of the extra resources, found by name.
+    struct BuiltShader
+    {
+        Shader* shader;
+        std::string name;
+        bool builtin;
+        int64_t localID;
+    };
+    // The lowest local id of the default resources' meshes.
+    inline constexpr int64_t kFirstBuiltinMeshID = 10200;
+
     // The objects made for one build; all are destroyed with it.
     class Build
     {
@@ -92,6 +106,10 @@ namespace PlayerDataBuild
         std::vector<MonoScript*> scripts;
         // The text assets of the resource folders, in content order.
         std::vector<TextAsset*> resourceTexts;
+        // The engine's shaders: the built-in rows by local id, then the extra
+        // ones by name (their local ids in "Resources/vezoz_builtin_extra"
+        // count from 1 in this order).
+        std::vector<BuiltShader> shaders;
         // The first scene's objects in local id order from 1 (creation
         // order), and its shared assets from local id 2 (1 is the PreloadData).
         std::vector<Object*> sceneObjects;
@@ -129,6 +147,24 @@ namespace PlayerDataBuild
     // The first scene's render and lightmap settings, after its objects.
     void PlanLevelManagers(Build& build);
 
+    // The shaders of the options' shader folder, one per description; false
+    // with the file, line and reason of the first that does not build.
+    bool MakeShaders(Build& build, std::string& error);
+    // How a writer that reaches the built-in or the extra resources as file
+    // fileID stores references to the shaders there.
+    void MapBuiltinShaders(const Build& build, SerializedFileWriter& writer, int32_t fileID);
+    void MapExtraShaders(const Build& build, SerializedFileWriter& writer, int32_t fileID);
+    // One object of "vezoz default resources" at its fixed local id.
+    struct BuiltinRow
+    {
+        int64_t localID;
+        Object* object;
+    };
+    void AddBuiltinShaderRows(const Build& build, std::vector<BuiltinRow>& rows);
+    void AddExtraShaders(const Build& build, SerializedFileWriter& writer);
+    // Every shader of the build by name in the script mapper.
+    void SetScriptMapper(ScriptMapper& mapper, const Build& build);
+
     // The files, each from the build's objects.
     std::vector<uint8_t> WriteGlobalManagers(Build& build);
     std::vector<uint8_t> WriteGlobalAssets(Build& build);
@@ -139,7 +175,7 @@ namespace PlayerDataBuild
     // The default font "Arial.ttf" with its material and texture; false with
     // the reason when its font file does not read.
     bool ReadDefaultFont(Build& build, std::string& error);
-    void AddBuiltinFont(Build& build, SerializedFileWriter& writer);
+    void AddBuiltinFontRows(Build& build, SerializedFileWriter& writer, std::vector<BuiltinRow>& rows);
     void WriteFirstScene(Build& build, std::vector<uint8_t>& level, std::vector<uint8_t>& sharedAssets);
     std::vector<uint8_t> WriteArchive(const std::vector<PlayerDataFile>& files);
 }

@@ -60,6 +60,8 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     if (!ReadDefaultFont(build, error))
         return false;
     MakeResourceTexts(build);
+    if (!MakeShaders(build, error))
+        return false;
     if (!PlanFirstScene(build, error))
         return false;
 

@@ -17,6 +17,9 @@ struct PlayerDataOptions
 {
     // The game's authored content (data/game); a missing folder packs nothing.
     std::string contentFolder;
+    // The engine's shader descriptions and programs (data/shaders); empty: the
+    // content folder's sibling "shaders". A missing folder makes no shaders.
+    std::string shaderFolder;
     // Where the files go (build/Data).
     std::string outputFolder;
     // The bundle folder that holds the launch image; empty: the output

@@ -1,5 +1,6 @@
-// PlayerDataBuilder <content folder> <output folder>: the player's data
-// folder from the game's content. Run by the build.
+// PlayerDataBuilder <content folder> <output folder> [<shader folder>]: the
+// player's data folder from the game's content and the engine's shaders (by
+// default the content folder's sibling "shaders"). Run by the build.
 
 #include <cstdio>
 #include <string>
@@ -8,9 +9,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf(stderr, "usage: PlayerDataBuilder <content folder> <output folder>\n");
+        std::fprintf(stderr, "usage: PlayerDataBuilder <content folder> <output folder> [<shader folder>]\n");
         return 2;
     }
     if (!StartEngine(PlayerDataEngineOptions()))
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     PlayerDataOptions options;
     options.contentFolder = argv[1];
     options.outputFolder = argv[2];
+    if (argc == 4)
+        options.shaderFolder = argv[3];
     std::string error;
     const bool built = BuildPlayerData(options, error);
     StopEngine();

@@ -354,8 +354,9 @@ namespace GfxDeviceGLESRecordingTestsFile
         GlslGpuProgramGLES program(d->GetCallLayer(), "", record);
         GpuProgramParameters parameters;
         parameters.builtinMatrices[5].offset = 3;
-        GpuProgram* programs[5] = {&program};
-        const GpuProgramParameters* sets[5] = {&parameters};
+        // By pass stage: the vertex stage is slot 1.
+        GpuProgram* programs[6] = {nullptr, &program};
+        const GpuProgramParameters* sets[6] = {nullptr, &parameters};
         d->SetShadersThreadable(programs, sets, nullptr);
         EXPECT_EQ(d->GetCurrentProgram(), &program);
         EXPECT_TRUE(d->IsShaderActive(0) == program.HasStage(1));
@@ -387,7 +388,7 @@ namespace GfxDeviceGLESRecordingTestsFile
 
         // A destroyed current program leaves none for the next draw.
         GlslGpuProgramGLES* owned = new GlslGpuProgramGLES(d->GetCallLayer(), "", record);
-        programs[0] = owned;
+        programs[1] = owned;
         d->SetShadersThreadable(programs, sets, nullptr);
         d->DestroyGpuProgram(owned);
         EXPECT_EQ(d->GetCurrentProgram(), nullptr);

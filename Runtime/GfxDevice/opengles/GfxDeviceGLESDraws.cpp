@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/GfxDevice/opengles/DrawsGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -109,17 +110,19 @@ void GfxDeviceGLES::ResetProgram()
 void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
                                          const void* propertyData)
 {
-    GpuProgram* vertex = programs != nullptr ? programs[0] : nullptr;
+    // The arrays run by pass stage: slot 1 is the vertex stage, whose program
+    // holds the whole GLSL text; the data holds each stage's prepared values.
+    GpuProgram* vertex = programs != nullptr ? programs[kShaderPassVertexStage] : nullptr;
     ResetProgram();
-    const GpuProgramParameters* set = parameters != nullptr ? parameters[0] : nullptr;
+    const GpuProgramParameters* set = parameters != nullptr ? parameters[kShaderPassVertexStage] : nullptr;
     if (vertex != nullptr && vertex->m_Kind == kGpuProgramKindGLES && set != nullptr)
     {
         m_Program = static_cast<GlslGpuProgramGLES*>(vertex);
         m_ProgramParameters = set;
         // The program binds its own buffers again.
         m_ConstantBuffers->ClearSlots();
-        if (const auto* stream = static_cast<const dynamic_array<uint8_t>*>(propertyData))
-            m_Program->ApplyParameters(m_ApplicationCounter, *set, *stream, true, m_ProgramBridge);
+        if (const auto* data = static_cast<const ShaderParamData*>(propertyData))
+            m_Program->ApplyParameters(m_ApplicationCounter, *set, data->values[kShaderPassVertexStage], true, m_ProgramBridge);
         ++m_ApplicationCounter;
         m_Program->MarkForRebind();
     }

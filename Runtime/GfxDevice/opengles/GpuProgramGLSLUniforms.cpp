@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 
 namespace
@@ -304,7 +305,20 @@ void GlslGpuProgramGLES::ApplyParameters(uint32_t stamp, const GpuProgramParamet
     if (bindings == nullptr)
         return;
     if (textures > 0)
-        device.SetProgramTextures((int32_t)textures, reinterpret_cast<const GfxTextureBinding*>(bindings));
+    {
+        // Each stream record is four words: bind index, sampler index,
+        // multisampled flag, texture id; the device takes unit and texture.
+        dynamic_array<GfxTextureBinding> units(kMemTempAlloc);
+        units.resize_uninitialized(textures);
+        for (uint32_t i = 0; i < textures; ++i)
+        {
+            int32_t words[4];
+            std::memcpy(words, bindings + (size_t)i * 16, sizeof(words));
+            units[i].unit = words[0];
+            units[i].texture = TextureID((uint32_t)words[3]);
+        }
+        device.SetProgramTextures((int32_t)textures, units.data());
+    }
 
     for (;;)
     {

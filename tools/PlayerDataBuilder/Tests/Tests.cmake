@@ -3,3 +3,7 @@
 add_dependencies(${VZ_TEST_TARGET} player_data)
 target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_DATA_DIR="${CMAKE_BINARY_DIR}/Data"
   VZ_GAME_CONTENT_DIR="${CMAKE_SOURCE_DIR}/data/game")
+# The engine's shaders are drawn on Mesa through the OpenGL ES device, over
+# EGL surfaceless.
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE EGL)
+vz_test_support(${VZ_TEST_TARGET} Runtime/GfxDevice/opengles/Tests/GlesEglShell.cpp)

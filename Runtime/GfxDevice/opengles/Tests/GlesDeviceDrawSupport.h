@@ -75,8 +75,9 @@ namespace GlesDeviceDrawSupport
         d.BeginFrame();
         d.SetViewport(RectInt(0, 0, size, size));
         d.Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-        GpuProgram* programs[5] = {program};
-        const GpuProgramParameters* sets[5] = {parameters};
+        // By pass stage: the vertex stage is slot 1.
+        GpuProgram* programs[6] = {nullptr, program};
+        const GpuProgramParameters* sets[6] = {nullptr, parameters};
         d.SetShadersThreadable(programs, sets, nullptr);
         GfxRasterDesc noCull{};
         noCull.depthClip = 1;

@@ -1,0 +1,22 @@
+// Vertex colour tinted by _Color: lines, gizmo-like helpers and debug quads.
+#ifdef VERTEX
+uniform highp mat4 vezoz_ObjectToWorld;
+uniform highp mat4 vezoz_MatrixVP;
+uniform mediump vec4 _Color;
+attribute highp vec4 in_POSITION0;
+attribute mediump vec4 in_COLOR0;
+varying mediump vec4 vs_COLOR0;
+void main()
+{
+    vs_COLOR0 = in_COLOR0 * _Color;
+    gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+varying mediump vec4 vs_COLOR0;
+void main()
+{
+    gl_FragColor = vs_COLOR0;
+}
+#endif

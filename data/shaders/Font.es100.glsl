@@ -1,0 +1,29 @@
+// Glyphs: the colour of the vertex and _Color, the coverage of the glyph
+// texture's alpha.
+#ifdef VERTEX
+uniform highp mat4 vezoz_ObjectToWorld;
+uniform highp mat4 vezoz_MatrixVP;
+uniform highp vec4 _MainTex_ST;
+uniform mediump vec4 _Color;
+attribute highp vec4 in_POSITION0;
+attribute mediump vec4 in_COLOR0;
+attribute highp vec2 in_TEXCOORD0;
+varying mediump vec4 vs_COLOR0;
+varying highp vec2 vs_TEXCOORD0;
+void main()
+{
+    vs_COLOR0 = in_COLOR0 * _Color;
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform lowp sampler2D _MainTex;
+varying mediump vec4 vs_COLOR0;
+varying highp vec2 vs_TEXCOORD0;
+void main()
+{
+    gl_FragColor = vec4(vs_COLOR0.rgb, vs_COLOR0.a * texture2D(_MainTex, vs_TEXCOORD0).a);
+}
+#endif

@@ -1,0 +1,44 @@
+// GUI blits inside the current GUI clip: texture times vertex colour with
+// the texture's own alpha, clipped.
+#ifdef VERTEX
+uniform highp mat4 vezoz_ObjectToWorld;
+uniform highp mat4 vezoz_MatrixVP;
+uniform highp mat4 vezoz_GUIClipTextureMatrix;
+uniform highp vec4 _MainTex_ST;
+attribute highp vec4 in_POSITION0;
+attribute mediump vec4 in_COLOR0;
+attribute highp vec2 in_TEXCOORD0;
+varying mediump vec4 vs_COLOR0;
+varying highp vec2 vs_TEXCOORD0;
+varying highp vec2 vs_TEXCOORD1;
+void main()
+{
+    highp vec4 world = vezoz_ObjectToWorld * in_POSITION0;
+    vs_COLOR0 = in_COLOR0;
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    vs_TEXCOORD1 = (vezoz_GUIClipTextureMatrix * world).xy;
+    gl_Position = vezoz_MatrixVP * world;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform lowp sampler2D _MainTex;
+uniform lowp sampler2D _GUIClipTexture;
+uniform mediump float _ManualTex2SRGB;
+varying mediump vec4 vs_COLOR0;
+varying highp vec2 vs_TEXCOORD0;
+varying highp vec2 vs_TEXCOORD1;
+mediump vec3 LinearToGamma(mediump vec3 c)
+{
+    return max(1.055 * pow(max(c, vec3(0.0)), vec3(0.416666667)) - 0.055, vec3(0.0));
+}
+void main()
+{
+    mediump vec4 texel = texture2D(_MainTex, vs_TEXCOORD0);
+    if (_ManualTex2SRGB > 0.5)
+        texel.rgb = LinearToGamma(texel.rgb);
+    mediump vec4 color = texel * vs_COLOR0;
+    color.a *= texture2D(_GUIClipTexture, vs_TEXCOORD1).a;
+    gl_FragColor = color;
+}
+#endif

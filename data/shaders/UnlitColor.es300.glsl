@@ -1,0 +1,21 @@
+// One flat colour.
+#ifdef VERTEX
+#version 300 es
+uniform highp mat4 vezoz_ObjectToWorld;
+uniform highp mat4 vezoz_MatrixVP;
+in highp vec4 in_POSITION0;
+void main()
+{
+    gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0);
+}
+#endif
+#ifdef FRAGMENT
+#version 300 es
+precision mediump float;
+uniform mediump vec4 _Color;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    SV_Target0 = _Color;
+}
+#endif

@@ -1,0 +1,617 @@
+// The engine's shaders as the build writes them, on the OpenGL ES device over
+// Mesa's software rasteriser at level 2 (GLSL ES 3.00) and level 1 (GLSL ES
+// 1.00): every pass of every variant compiles and links, and each shader
+// draws a full-target quad through Material::SetPass into a 64 x 64 target
+// with the values the test computes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Platform/AppShell/PngImage.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
+#include "Runtime/Graphics/GLESFormatServices.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKit.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+#include "tools/PlayerDataBuilder/ShaderDescription.h"
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+
+namespace EngineShadersOnMesaTestsFile
+{
+    namespace fs = std::filesystem;
+    const int kSize = 64;
+    typedef std::vector<uint8_t> Pixels;
+
+    int32_t s_RenderingApi = 3;
+
+    struct Level
+    {
+        GfxDeviceRenderer renderer;
+        int32_t api;
+        const char* name;
+    };
+    const Level kLevels[] = {{kGfxRendererOpenGLES3x, 3, "level2"}, {kGfxRendererOpenGLES20, 2, "level1"}};
+
+    // The engine, a GLES device of one level as the current device, a colour
+    // target with depth and stencil as its render targets, and the
+    // built shader files loaded through the persistent manager.
+    class MesaShaders
+    {
+    public:
+        explicit MesaShaders(const Level& level) : m_Level(level)
+        {
+            m_Started = StartEngine(PlayerDataEngineOptions());
+            if (!m_Started)
+                return;
+            InstallGLESFormatServices();
+            InitGraphicsFormatTable();
+            m_SavedApi = GetGfxDeviceModuleSlots().renderingApi;
+            s_RenderingApi = level.api;
+            GetGfxDeviceModuleSlots().renderingApi = [] { return s_RenderingApi; };
+            m_Shell = std::make_unique<GlesEglShell>();
+            m_Device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(level.renderer));
+            if (m_Device == nullptr)
+                return;
+            m_Previous = SetGfxDevice(m_Device);
+            if (GlobalShaderState::Get() == nullptr)
+                GlobalShaderState::Create();
+            // Colour RGBA8 with depth 24 and stencil 8, made and set as the
+            // device's render targets.
+            RenderSurfaceDesc desc;
+            desc.width = desc.height = kSize;
+            desc.format = 8;
+            m_Color = m_Device->CreateRenderColorSurface(m_Device->AllocateTextureID(), &desc);
+            desc.format = 2;
+            m_Depth = m_Device->CreateRenderDepthSurface(TextureID(), &desc);
+            RenderTargetSetup setup;
+            setup.color[0] = m_Color;
+            setup.colorCount = 1;
+            setup.depth = m_Depth;
+            setup.flags = 0x10;
+            m_Device->SetRenderTargets(&setup);
+            m_Device->InvalidateState();
+            m_Device->BeginFrame();
+            m_Device->SetViewport(RectInt(0, 0, kSize, kSize));
+
+            GfxBufferDesc vertices;
+            vertices.size = 4 * kStride;
+            m_Quad = m_Device->CreateBuffer(&vertices);
+
+            CreatePersistentManager();
+            Load(std::string(VZ_PLAYER_DATA_DIR) + "/" + PlayerDataBuild::kDefaultResources, {17, 68, 69, 10101});
+            std::vector<int64_t> extra;
+            for (int64_t id = 1; id < 64; ++id)
+                extra.push_back(id);
+            Load(std::string(VZ_PLAYER_DATA_DIR) + "/" + PlayerDataBuild::kBuiltinExtra, extra);
+            if (Shader* error = Find("Hidden/InternalErrorShader"))
+                Shader::SetErrorShader(error);
+        }
+
+        ~MesaShaders()
+        {
+            for (Object* object : m_Made)
+                DestroySingleObject(object);
+            Shader::SetErrorShader(nullptr);
+            for (auto& entry : m_Shaders)
+                DestroySingleObject(entry.second);
+            if (m_Started && m_Device != nullptr)
+            {
+                DestroyPersistentManager();
+                m_Device->DeleteBuffer(m_Quad);
+                m_Device->EndFrame();
+                m_Device->DestroyRenderSurface(m_Color);
+                m_Device->DestroyRenderSurface(m_Depth);
+                SetGfxDevice(m_Previous);
+                DeleteGfxDevice(m_Device);
+            }
+            m_Shell.reset();
+            if (m_Started)
+            {
+                GetGfxDeviceModuleSlots().renderingApi = m_SavedApi;
+                StopEngine();
+            }
+        }
+
+        bool Ok() const { return m_Device != nullptr && !m_Shaders.empty(); }
+        GfxDeviceGLES& Device() { return *m_Device; }
+        const std::map<std::string, Shader*>& Shaders() const { return m_Shaders; }
+        Shader* Find(const std::string& name) const
+        {
+            const auto found = m_Shaders.find(name);
+            return found != m_Shaders.end() ? found->second : nullptr;
+        }
+        template<class T>
+        T* Keep(T* object)
+        {
+            m_Made.push_back(object);
+            return object;
+        }
+
+        Texture2D* MakeTexture(int width, int height, int32_t format, const std::function<void(int, int, uint8_t*)>& texel,
+                               int32_t filter = 0, int32_t wrap = 1)
+        {
+            Texture2D* texture = Keep(CreateObjectOfType<Texture2D>(kMemTexture));
+            texture->InitTexture(width, height, format, 0, 1, 1);
+            ImageReference image;
+            texture->GetWriteImage(&image, 0, 0);
+            const int bytes = format == 1 ? 1 : 4;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    texel(x, y, image.GetRowPtr(y) + x * bytes);
+            texture->SetFilterMode(filter);
+            texture->SetWrapMode(wrap);
+            texture->Apply(false, false);
+            return texture;
+        }
+
+        Material* MakeMaterial(Shader* shader)
+        {
+            return Keep(Material::CreateMaterial(shader, 0));
+        }
+
+        void Clear(uint32_t flags, const ColorRGBAf& color, float depth = 1.0f, uint32_t stencil = 0)
+        {
+            m_Device->Clear(flags, color, depth, stencil);
+        }
+
+        // The unit square over the whole target at depth z (0 near, 1 far,
+        // through the identity matrices), colours left and right, uvs 0 to 1.
+        void DrawQuad(Material& material, int pass, const ColorRGBAf& left = ColorRGBAf(1, 1, 1, 1),
+                      const ColorRGBAf& right = ColorRGBAf(1, 1, 1, 1), float z = 0.0f)
+        {
+            // Clockwise, the engine's front faces.
+            const float corners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+            float data[4][kStride / 4];
+            for (int v = 0; v < 4; ++v)
+            {
+                const ColorRGBAf& c = corners[v][0] == 0 ? left : right;
+                const float values[kStride / 4] = {corners[v][0], corners[v][1], z, c.r, c.g, c.b, c.a, corners[v][0], corners[v][1]};
+                std::memcpy(data[v], values, sizeof(values));
+            }
+            m_Device->UpdateBuffer(m_Quad, data, 0);
+            Matrix4x4f viewProjection;
+            viewProjection.SetIdentity();
+            viewProjection.Get(0, 0) = viewProjection.Get(1, 1) = 2.0f;
+            viewProjection.Get(0, 3) = viewProjection.Get(1, 3) = -1.0f;
+            m_Device->SetWorldMatrix(Matrix4x4f::identity);
+            m_Device->SetViewMatrix(Matrix4x4f::identity);
+            m_Device->SetProjectionMatrix(viewProjection);
+            m_Device->UpdateViewProjectionMatrix();
+            // The camera's matrices first: the pass takes the view-projection from them.
+            m_Passes += material.SetPass(pass, *GlobalShaderState::Get(), 0, false) >= 0 ? 1 : 0;
+            VertexLayoutGLES layout{};
+            layout.channels[0].dimension = 3;
+            layout.channels[3].offset = 12;
+            layout.channels[3].dimension = 4;
+            layout.channels[4].offset = 28;
+            layout.channels[4].dimension = 2;
+            const GfxVertexStream stream{m_Quad, kStride};
+            GfxDrawRange range;
+            range.topology = 1;
+            range.vertexCount = 4;
+            m_Device->DrawBuffers(nullptr, 1, &stream, 1, &range, 1,
+                                  m_Device->GetVertexDeclaration(reinterpret_cast<const VertexChannelsInfo*>(&layout), 0));
+        }
+
+        Pixels Read()
+        {
+            Pixels pixels((size_t)kSize * kSize * 4, 0);
+            ImageReference image(kSize, kSize, kSize * 4, 4, pixels.data());
+            m_Device->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0);
+            return pixels;
+        }
+
+        int SetPasses() const { return m_Passes; }
+        const char* Name() const { return m_Level.name; }
+
+    private:
+        static constexpr int kStride = 36;
+
+        void Load(const std::string& path, const std::vector<int64_t>& ids)
+        {
+            PersistentManager& manager = GetPersistentManager();
+            manager.LoadFileCompletely(core::string(path.c_str()));
+            for (int64_t id : ids)
+            {
+                Object* object = FindObjectInRegistry(manager.InstanceIDForPathAndLocalID(core::string(path.c_str()), id));
+                if (object != nullptr && object->Is<Shader>())
+                    m_Shaders[static_cast<Shader*>(object)->GetName()] = static_cast<Shader*>(object);
+            }
+        }
+
+        Level m_Level;
+        bool m_Started = false;
+        int32_t (*m_SavedApi)() = nullptr;
+        std::unique_ptr<GlesEglShell> m_Shell;
+        GfxDeviceGLES* m_Device = nullptr;
+        GfxDevice* m_Previous = nullptr;
+        RenderSurfaceBase* m_Color = nullptr;
+        RenderSurfaceBase* m_Depth = nullptr;
+        GfxBuffer* m_Quad = nullptr;
+        std::map<std::string, Shader*> m_Shaders;
+        std::vector<Object*> m_Made;
+        int m_Passes = 0;
+    };
+
+    void WritePng(const std::string& path, const Pixels& rgba)
+    {
+        appshell::Image image;
+        image.width = image.height = kSize;
+        // Read back bottom-up; images run top-down.
+        for (int row = kSize - 1; row >= 0; --row)
+            image.rgba.insert(image.rgba.end(), rgba.begin() + (size_t)row * kSize * 4, rgba.begin() + (size_t)(row + 1) * kSize * 4);
+        std::vector<uint8_t> bytes;
+        if (appshell::EncodePngImage(image, bytes))
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+    }
+
+    uint8_t Byte(float value) { return (uint8_t)std::lround(std::min(1.0f, std::max(0.0f, value)) * 255.0f); }
+
+    // The largest channel difference from the expected image; above the
+    // tolerance the image and a difference image go beside the test's output.
+    int Compare(const std::string& name, const Pixels& actual, const std::function<void(int, int, uint8_t*)>& expected,
+                int tolerance)
+    {
+        Pixels wanted(actual.size());
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                expected(x, y, &wanted[((size_t)y * kSize + x) * 4]);
+        int worst = 0;
+        Pixels diff(actual.size(), 255);
+        for (size_t i = 0; i < actual.size(); ++i)
+        {
+            const int d = std::abs((int)actual[i] - (int)wanted[i]);
+            worst = std::max(worst, d);
+            if (i % 4 != 3)
+                diff[i] = (uint8_t)std::min(255, d * 16);
+        }
+        if (worst > tolerance)
+        {
+            WritePng(name + ".png", actual);
+            WritePng(name + "-diff.png", diff);
+        }
+        return worst;
+    }
+
+    void Fill(uint8_t* out, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    {
+        out[0] = r;
+        out[1] = g;
+        out[2] = b;
+        out[3] = a;
+    }
+
+    const char* const kExpectedShaders[] = {
+        "Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored", "GUI/Text Shader", "Standard",
+        "Unlit/Color", "Vezoz/Unlit Texture", "Vezoz/Sprite", "UI/Default", "Hidden/BlitCopy", "Hidden/ConvertTexture",
+        "Hidden/Internal-GUITexture", "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText",
+        "Hidden/Internal-GUITextureBlit", "Hidden/Internal-GUIRoundedRect", "Hidden/Internal-StencilWrite",
+    };
+
+    // The shader descriptions of the source tree, as the build read them.
+    std::vector<ShaderDescriptionFormat::Shader> Descriptions()
+    {
+        std::vector<ShaderDescriptionFormat::Shader> out;
+        const fs::path folder = fs::path(VZ_GAME_CONTENT_DIR).parent_path() / "shaders";
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".shader")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+        {
+            std::ifstream in(file, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ShaderDescriptionFormat::Shader description;
+            std::string error;
+            EXPECT_TRUE(ShaderDescriptionFormat::Parse(text, file.filename().string(), description, error)) << error;
+            out.push_back(description);
+        }
+        return out;
+    }
+
+    TEST(EngineShadersOnMesa, EveryPassOfEveryVariantCompilesAndLinksAtBothLevels)
+    {
+        const std::vector<ShaderDescriptionFormat::Shader> descriptions = Descriptions();
+        for (const char* name : kExpectedShaders)
+            EXPECT_TRUE(std::any_of(descriptions.begin(), descriptions.end(), [&](const auto& d) { return d.name == name; })) << name;
+        for (const Level& level : kLevels)
+        {
+            ConsoleCapture console;
+            MesaShaders mesa(level);
+            ASSERT_TRUE(mesa.Ok()) << level.name;
+            EXPECT_EQ(mesa.Shaders().size(), descriptions.size()) << level.name;
+            for (const ShaderDescriptionFormat::Shader& description : descriptions)
+            {
+                Shader* shader = mesa.Find(description.name);
+                ASSERT_NE(shader, nullptr) << level.name << " " << description.name;
+                // The error shader lends its form to the others: it is "unsupported" by definition.
+                if (shader != Shader::GetErrorShaderIfLoaded())
+                {
+                    ASSERT_TRUE(shader->IsSupported()) << level.name << " " << description.name << "\n" << console.text;
+                }
+                ASSERT_NE(shader->GetShaderKitShader(), nullptr) << description.name;
+                const ShaderKitSubShader& sub = shader->GetShaderKitShader()->GetSubShader(0);
+                ASSERT_EQ(sub.GetPassCount(), (int32_t)description.subShaders.at(0).passes.size()) << description.name;
+                Material* material = mesa.MakeMaterial(shader);
+                for (int pass = 0; pass < sub.GetPassCount(); ++pass)
+                    for (const std::vector<std::string>& keywords : description.subShaders[0].passes[(size_t)pass].variants)
+                    {
+                        std::string set;
+                        std::vector<core::string> names;
+                        ShaderKeywordSet wanted;
+                        for (const std::string& k : keywords)
+                        {
+                            set += " " + k;
+                            names.push_back(k.c_str());
+                            wanted.Enable(GetShaderKeywordIndex(k.c_str(), 1));
+                        }
+                        const std::string what = std::string(level.name) + " " + description.name + " pass " +
+                                                 std::to_string(pass) + " keywords {" + set + " }";
+                        material->SetShaderKeywords(names);
+                        console.text.clear();
+                        mesa.DrawQuad(*material, pass);
+                        EXPECT_EQ(console.text, "") << what;
+                        EXPECT_TRUE(Shader::GetErrorSwitchQueue().empty()) << what;
+                        ShaderKitProgram* program = sub.GetPass(pass)->state.GetProgram(kShaderKitVertexStage);
+                        ASSERT_NE(program, nullptr) << what;
+                        int32_t status = 0;
+                        ShaderKitSubProgram* variant = program->GetSubProgram(wanted, nullptr, status);
+                        ASSERT_NE(variant, nullptr) << what;
+                        EXPECT_EQ(status, 0) << what;
+                        EXPECT_TRUE(variant->keywords == wanted) << what;
+                        ASSERT_NE(variant->gpuProgram, nullptr) << what;
+                        EXPECT_TRUE(variant->gpuProgram->IsSupported()) << what;
+                    }
+            }
+            EXPECT_EQ(mesa.Find("Hidden/InternalClear")->GetShaderKitShader()->GetSubShader(0).GetPassCount(), 8);
+        }
+    }
+
+    typedef std::function<void(int, int, uint8_t*)> Texels;
+
+    // "GUI/Text Shader" with _Color green over a 2 x 1 glyph texture of
+    // coverage 0 and 255, over a known clear colour; the largest difference.
+    int DrawText(MesaShaders& mesa, Texture2D& glyph, const std::string& name)
+    {
+        Material* m = mesa.MakeMaterial(mesa.Find("GUI/Text Shader"));
+        m->SetTexture(GetPropertyNameId("_MainTex"), glyph.GetInstanceID());
+        m->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0, 1, 0, 1));
+        mesa.Clear(7, ColorRGBAf(0.2f, 0.4f, 0.6f, 1));
+        mesa.DrawQuad(*m, 0);
+        return Compare(name, mesa.Read(),
+                       [](int x, int, uint8_t* e) {
+                           if (x < kSize / 2)
+                               Fill(e, 51, 102, 153, 255);
+                           else
+                               Fill(e, 0, 255, 0, 255);
+                       },
+                       0);
+    }
+
+    // A shader whose only subshader has no program this device runs: it
+    // draws with the error shader.
+    Shader* UnsupportedShader()
+    {
+        auto serialized = std::make_unique<SerializedShader>();
+        serialized->m_Name = "Test/NoSupportedSubshader";
+        SerializedPass pass;
+        pass.m_ProgramMask = (1u << 1) | (1u << 2);
+        for (int stage = 1; stage <= 2; ++stage)
+        {
+            SerializedSubProgram sub;
+            sub.m_GpuProgramType = 23;
+            sub.m_Code.push_back('x');
+            pass.m_Programs[stage].m_SubPrograms.push_back(sub);
+        }
+        serialized->m_SubShaders.resize(1);
+        serialized->m_SubShaders[0].m_Passes.push_back(pass);
+        serialized->m_DisableNoSubshadersMessage = true;
+        Shader* shader = CreateObjectOfType<Shader>(kMemShader);
+        shader->SetParsedForm(std::move(serialized));
+        shader->AwakeFromLoad();
+        return shader;
+    }
+
+    TEST(EngineShadersOnMesa, EachShaderDrawsWhatItsDescriptionSays)
+    {
+        const ColorRGBAf black(0, 0, 0, 1);
+        const ColorRGBAf blue(0, 0, 1, 1);
+        for (const Level& level : kLevels)
+        {
+            MesaShaders mesa(level);
+            ASSERT_TRUE(mesa.Ok()) << level.name;
+            const std::string prefix = std::string("EngineShader_") + level.name + "_";
+            const int32_t color = GetPropertyNameId("_Color");
+            const int32_t mainTex = GetPropertyNameId("_MainTex");
+            Texture2D* white = mesa.MakeTexture(4, 4, 4, [](int, int, uint8_t* t) { Fill(t, 255, 255, 255, 255); });
+
+            // One flat colour, exactly.
+            {
+                Material* m = mesa.MakeMaterial(mesa.Find("Unlit/Color"));
+                m->SetColor(color, ColorRGBAf(1, 0.5f, 0, 1));
+                mesa.Clear(7, black);
+                mesa.DrawQuad(*m, 0);
+                EXPECT_EQ(Compare(prefix + "UnlitColor", mesa.Read(), [](int, int, uint8_t* e) { Fill(e, 255, 128, 0, 255); }, 0), 0)
+                    << level.name;
+            }
+
+            // A 4 x 4 checker with point filtering: each texel covers 16 x 16
+            // texels of the target, 8 x 8 with the texture repeated twice.
+            {
+                const uint8_t colours[2][4] = {{200, 30, 60, 255}, {20, 180, 240, 255}};
+                Texture2D* checker = mesa.MakeTexture(4, 4, 4, [&](int x, int y, uint8_t* t) { std::memcpy(t, colours[(x + y) & 1], 4); },
+                                                      0, 0);
+                Material* m = mesa.MakeMaterial(mesa.Find("Vezoz/Unlit Texture"));
+                m->SetTexture(mainTex, checker->GetInstanceID());
+                for (int repeat : {1, 2})
+                {
+                    m->SetTextureScaleOffset(mainTex, Vector2f((float)repeat, (float)repeat), Vector2f(0, 0));
+                    mesa.Clear(7, black);
+                    mesa.DrawQuad(*m, 0);
+                    const int block = kSize / (4 * repeat);
+                    EXPECT_EQ(Compare(prefix + "UnlitTexture" + std::to_string(repeat), mesa.Read(),
+                                      [&](int x, int y, uint8_t* e) { std::memcpy(e, colours[(x / block + y / block) & 1], 4); }, 0),
+                              0)
+                        << level.name << " repeat " << repeat;
+                }
+            }
+
+            // A sprite texel of alpha 128 over blue, blended one / one minus
+            // source alpha after the premultiplication.
+            {
+                const uint8_t texel[4] = {255, 64, 0, 128};
+                Texture2D* sprite = mesa.MakeTexture(4, 4, 4, [&](int, int, uint8_t* t) { std::memcpy(t, texel, 4); });
+                Material* m = mesa.MakeMaterial(mesa.Find("Vezoz/Sprite"));
+                m->SetTexture(mainTex, sprite->GetInstanceID());
+                mesa.Clear(7, blue);
+                mesa.DrawQuad(*m, 0);
+                const float a = texel[3] / 255.0f;
+                uint8_t expected[4];
+                const float dst[4] = {0, 0, 1, 1};
+                for (int c = 0; c < 4; ++c)
+                {
+                    const float src = c < 3 ? texel[c] / 255.0f * a : a;
+                    expected[c] = Byte(src * 1.0f + dst[c] * (1.0f - a));
+                }
+                EXPECT_LE(Compare(prefix + "Sprite", mesa.Read(), [&](int, int, uint8_t* e) { std::memcpy(e, expected, 4); }, 1), 1)
+                    << level.name;
+            }
+
+            // UI graphics: the vertex colours interpolate across the quad.
+            {
+                Material* m = mesa.MakeMaterial(mesa.Find("UI/Default"));
+                m->SetTexture(mainTex, white->GetInstanceID());
+                mesa.Clear(7, black);
+                mesa.DrawQuad(*m, 0, ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1));
+                EXPECT_LE(Compare(prefix + "UIDefault", mesa.Read(),
+                                  [](int x, int, uint8_t* e) {
+                                      const float t = (x + 0.5f) / kSize;
+                                      Fill(e, Byte(1.0f - t), 0, Byte(t), 255);
+                                  },
+                                  1),
+                          1)
+                    << level.name;
+            }
+
+            // A copy, texel for texel.
+            {
+                const Texels source = [](int x, int y, uint8_t* t) { Fill(t, (uint8_t)(x * 4), (uint8_t)(y * 4), (uint8_t)((x ^ y) * 4), 255); };
+                Texture2D* texture = mesa.MakeTexture(kSize, kSize, 4, source);
+                Material* m = mesa.MakeMaterial(mesa.Find("Hidden/BlitCopy"));
+                m->SetTexture(mainTex, texture->GetInstanceID());
+                mesa.Clear(7, black);
+                mesa.DrawQuad(*m, 0);
+                EXPECT_EQ(Compare(prefix + "BlitCopy", mesa.Read(), source, 0), 0) << level.name;
+            }
+
+            // Text: green where the glyph covers, the clear colour where it does not.
+            // The glyph's coverage sits in the alpha of an RGBA texture here; the
+            // Alpha8 glyph texture is the case below.
+            {
+                Texture2D* glyph = mesa.MakeTexture(2, 1, 4, [](int x, int, uint8_t* t) { Fill(t, 255, 255, 255, x == 0 ? 0 : 255); });
+                EXPECT_EQ(DrawText(mesa, *glyph, prefix + "Font"), 0) << level.name;
+            }
+
+            // Clear pass n changes exactly the buffers of clear flags n: the
+            // colour read back; the depth seen by a probe drawn at the pass's
+            // depth with depth test "equal" (the cleared depth differs); the
+            // stencil seen by a probe that passes where the stencil is 0.
+            {
+                Material* clear = mesa.MakeMaterial(mesa.Find("Hidden/InternalClear"));
+                Material* depthProbe = mesa.MakeMaterial(mesa.Find("Hidden/Internal-Colored"));
+                depthProbe->SetFloat(GetPropertyNameId("_ZTest"), 3.0f);
+                depthProbe->SetFloat(GetPropertyNameId("_ZWrite"), 0.0f);
+                depthProbe->SetFloat(GetPropertyNameId("_SrcBlend"), 1.0f);
+                depthProbe->SetFloat(GetPropertyNameId("_DstBlend"), 0.0f);
+                Material* stencilProbe = mesa.MakeMaterial(mesa.Find("UI/Default"));
+                stencilProbe->SetTexture(mainTex, white->GetInstanceID());
+                stencilProbe->SetFloat(GetPropertyNameId("_StencilComp"), 3.0f);
+                stencilProbe->SetFloat(GetPropertyNameId("_Stencil"), 0.0f);
+                const ColorRGBAf cleared(0.2f, 0.4f, 0.6f, 1), drawn(1, 0, 0, 1), probe(0, 1, 0, 1);
+                for (int n = 0; n < 8; ++n)
+                {
+                    const std::string name = prefix + "Clear" + std::to_string(n);
+                    mesa.Clear(7, cleared, 0.5f, 7);
+                    mesa.DrawQuad(*clear, n, drawn, drawn, -0.5f);
+                    EXPECT_EQ(Compare(name + "_colour", mesa.Read(),
+                                      [&](int, int, uint8_t* e) {
+                                          if (n & 1)
+                                              Fill(e, 255, 0, 0, 255);
+                                          else
+                                              Fill(e, 51, 102, 153, 255);
+                                      },
+                                      0),
+                              0)
+                        << level.name << " pass " << n;
+                    for (int buffer : {2, 4})
+                    {
+                        mesa.Clear(7, cleared, 0.5f, 7);
+                        mesa.DrawQuad(*clear, n, drawn, drawn, -0.5f);
+                        if (buffer == 2)
+                            mesa.DrawQuad(*depthProbe, 0, probe, probe, -0.5f);
+                        else
+                            mesa.DrawQuad(*stencilProbe, 0, probe, probe, 0.0f);
+                        // Each probe passes where the pass wrote its buffer.
+                        const bool probeShows = (n & buffer) != 0;
+                        const Pixels pixels = mesa.Read();
+                        const uint8_t* p = &pixels[((size_t)(kSize / 2) * kSize + kSize / 2) * 4];
+                        EXPECT_EQ(p[1] == 255 && p[0] == 0, probeShows)
+                            << level.name << " pass " << n << (buffer == 2 ? " depth" : " stencil") << " " << (int)p[0] << ","
+                            << (int)p[1] << "," << (int)p[2];
+                    }
+                }
+            }
+
+            // No subshader this device runs: the error shader's magenta.
+            {
+                Shader* unsupported = mesa.Keep(UnsupportedShader());
+                EXPECT_FALSE(unsupported->IsSupported());
+                Material* m = mesa.MakeMaterial(unsupported);
+                mesa.Clear(7, black);
+                mesa.DrawQuad(*m, 0);
+                EXPECT_EQ(Compare(prefix + "ErrorShader", mesa.Read(), [](int, int, uint8_t* e) { Fill(e, 255, 0, 255, 255); }, 0), 0)
+                    << level.name;
+            }
+        }
+    }
+
+    // The glyph texture as the font system makes it, Alpha8. The device uploads
+    // texture format 1 as a luminance texture whose alpha reads 1 (no alpha
+    // swizzle takes on OpenGL ES 3, none exists on 2), so the glyph covers
+    // everywhere; enable once Alpha8 samples its alpha.
+    TEST(EngineShadersOnMesa, DISABLED_TextOverAnAlpha8Glyph)
+    {
+        for (const Level& level : kLevels)
+        {
+            MesaShaders mesa(level);
+            ASSERT_TRUE(mesa.Ok()) << level.name;
+            Texture2D* glyph = mesa.MakeTexture(2, 1, 1, [](int x, int, uint8_t* t) { t[0] = x == 0 ? 0 : 255; });
+            EXPECT_EQ(DrawText(mesa, *glyph, std::string("EngineShader_") + level.name + "_FontAlpha8"), 0) << level.name;
+        }
+    }
+}
