@@ -210,7 +210,7 @@ void GfxDeviceClient::WriteBufferData(const void* data, uint32_t size, bool byPo
         stream.WriteSubmitData();
         return;
     }
-    WriteStreamValue(stream, size);
+    // The stream writes the size, then the chunks.
     stream.WriteStreamingData(data, size, true, 4, kGfxStreamChunkSize);
     stream.WriteSubmitData();
 }

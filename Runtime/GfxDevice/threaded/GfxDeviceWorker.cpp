@@ -214,9 +214,9 @@ const void* GfxDeviceWorker::ReadBufferData(ThreadedStreamBuffer& stream, uint32
         stream.ReadReleaseData();
         return ReadStreamBytes(stream, size);
     }
-    const uint32_t streamed = ReadStreamValue<uint32_t>(stream);
-    m_Scratch.resize(streamed);
-    stream.ReadStreamingData(m_Scratch.data(), streamed, true, 4, kGfxStreamChunkSize);
+    // The size word the writer put first is skipped by the stream.
+    m_Scratch.resize(size);
+    stream.ReadStreamingData(m_Scratch.data(), size, true, 4, kGfxStreamChunkSize);
     return m_Scratch.data();
 }
 
