@@ -35,6 +35,8 @@ TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests R
 	game_foundation_core_Tests game_rules_Tests game_flow_Tests \
 	Runtime_Shaders_Tests
 TSAN_TESTS += Runtime_Graphics_Tests Runtime_Graphics_Mesh_Tests
+# The threaded device client and its render thread.
+TSAN_TESTS += Runtime_GfxDevice_threaded_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # Line tables only: the build is long enough as it is, and the reports
