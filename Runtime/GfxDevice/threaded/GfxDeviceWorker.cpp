@@ -150,8 +150,8 @@ void GfxDeviceWorker::PassFence()
 
 void GfxDeviceWorker::SetLastPresentedFrame(uint32_t frame)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    m_LastPresentedFrame.store(frame, std::memory_order_release);
+    // A full barrier with the store (the sanitizer knows no bare fences).
+    m_LastPresentedFrame.exchange(frame, std::memory_order_seq_cst);
 }
 
 void GfxDeviceWorker::GetFrameStats(FrameStats& out)

@@ -115,6 +115,10 @@ public:
         pthread_getname_np(pthread_self(), name, sizeof(name));
         drawThreadName = name;
     }
+    // The client calls these on the main thread while the render thread may
+    // be recording: answered without a record.
+    uint32_t GetStateVersion() override { return 0; }
+    void PrepareTextureForUpload(RenderSurfaceBase*, int32_t) override {}
     void SetViewport(const RectInt& rect) override
     {
         RecordingGfxDevice::SetViewport(rect);
@@ -211,7 +215,8 @@ protected:
     // The real device's calls once the render thread has run everything.
     std::vector<RecordingGfxDevice::Call> Calls()
     {
-        if (m_Device != nullptr && GetRealGfxDevicePtr() != m_Device && Client().IsThreaded() && Client().GetRecordDepth() == 0)
+        if (m_Device != nullptr && GetRealGfxDevicePtr() != m_Device && Client().IsThreaded() && Client().GetWorker().HasThread() &&
+            Client().GetRecordDepth() == 0)
             m_Device->Finish();
         return Real().calls;
     }
@@ -243,6 +248,7 @@ protected:
         client->SetRealDevice(real);
         SetRealGfxDevice(real);
         m_Device = client;
+        Real().calls.clear();
         return *client;
     }
     // Runs what the unstarted client wrote so far.
