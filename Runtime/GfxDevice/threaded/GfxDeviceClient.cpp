@@ -16,6 +16,9 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
+// The render-target record travels whole.
+static_assert(sizeof(RenderTargetSetup) == 112, "the render-target setup is 112 bytes");
+
 namespace
 {
 void ConsoleLine(const char* text)

@@ -252,8 +252,11 @@ TEST_F(GfxDeviceClientTest, OwnershipNestsAndMovesStateSettersToTheCallingThread
     EXPECT_EQ(Real().calls.back().name, std::string("SetBlendState"));
     const uint32_t beforeDraw = Written();
     device.DrawBuffers(nullptr, 0, nullptr, 0, nullptr, 0, nullptr);
+    EXPECT_GT(Written(), beforeDraw) << "draws still go through the ring";
+    // The render thread draws meanwhile; the test device keeps one list of
+    // calls, so the test waits for the draw before it calls the device again.
+    device.WaitOnCPUFence(device.InsertCPUFence());
     const uint32_t afterDraw = Written();
-    EXPECT_GT(afterDraw, beforeDraw) << "draws still go through the ring";
 
     device.ReleaseThreadOwnership();
     EXPECT_EQ(Written(), afterDraw) << "the inner release writes nothing";
@@ -528,7 +531,8 @@ TEST_F(GfxDeviceClientTest, AnAsyncReadbackIsAskedForOnlyUntilItCompletes)
 
 TEST_F(GfxDeviceClientTest, ADeviceOtherThanMetalGetsNoReleaseScope)
 {
-    static int s_Scopes = 0;
+    // The render thread opens the next scope before it waits for a command.
+    static std::atomic<int> s_Scopes{0};
     GetGfxReleaseScopeHooks().push = [] { ++s_Scopes; return static_cast<void*>(&s_Scopes); };
     GetGfxReleaseScopeHooks().pop = [](void*) {};
     GetGfxDeviceModuleSlots().createGLESDevice = [](GfxDeviceRenderer renderer) {
@@ -543,9 +547,9 @@ TEST_F(GfxDeviceClientTest, ADeviceOtherThanMetalGetsNoReleaseScope)
         m_Device->SetViewport(RectInt());
         m_Device->Finish();
         if (renderer == kGfxRendererMetal)
-            EXPECT_GT(s_Scopes, 0);
+            EXPECT_GT(s_Scopes.load(), 0);
         else
-            EXPECT_EQ(s_Scopes, 0) << "no release scope around commands";
+            EXPECT_EQ(s_Scopes.load(), 0) << "no release scope around commands";
         Destroy();
     }
     GetGfxReleaseScopeHooks() = GfxReleaseScopeHooks();
