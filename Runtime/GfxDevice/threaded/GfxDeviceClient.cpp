@@ -259,17 +259,28 @@ typename GfxOpInfo<No>::Result GfxDeviceClient::RecordOrForward(A&&... arguments
     [&]<size_t... I>(std::index_sequence<I...>) {
         (GfxStreamArg<std::tuple_element_t<I, Params>>::Write(*m_CurrentQueue, arguments, byteBool), ...);
     }(std::index_sequence_for<A...>{});
-    if constexpr (Info::kPublished)
-        SubmitCommands();
-    // Only the render thread answers; a command kept in a display list
-    // waits for nothing.
+    // A waiting operation ends with the address of its answer cell; a
+    // command kept in a display list gets none, and nobody waits for it.
     if constexpr (Info::kWaits)
     {
+        using Cell = std::conditional_t<std::is_void_v<Result>, uint8_t, Result>;
+        Cell cell{};
+        const bool waits = m_CurrentQueue == m_ContextStack[0].commandQueue;
+        WriteStreamValue(*m_CurrentQueue, waits ? static_cast<void*>(&cell) : nullptr);
         SubmitCommands();
-        if (m_CurrentQueue == m_ContextStack[0].commandQueue)
+        if (waits)
             WaitForWorkerSignal();
+        if constexpr (!std::is_void_v<Result>)
+            return cell;
+        else
+            return;
     }
-    return GfxZeroAnswer<Result>();
+    else
+    {
+        if constexpr (Info::kPublished)
+            SubmitCommands();
+        return GfxZeroAnswer<Result>();
+    }
 }
 
 // Every operation the client overrides: its hand-written body when it has
@@ -590,6 +601,41 @@ GpuProgram* GfxDeviceClient::Body(GfxOpTag<61>, int32_t programType, const char*
     request->done.WaitForSignal();
     delete request;
     return result;
+}
+
+// The programs per stage; the stage table travels whole. The parameter
+// values of each stage are not written yet: the real device gets no blocks.
+void GfxDeviceClient::Body(GfxOpTag<62>, GpuProgram* const* programs, const GpuProgramParameters* const* parameters)
+{
+    DisplayListContext& context = *m_CurrentContext;
+    std::memset(context.shaderActive, 0, sizeof(context.shaderActive));
+    for (int stage = 0; stage < kGfxShaderStageCount && programs != nullptr; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        context.shaderActive[stage] = true;
+        if (programs[stage]->m_Kind == 6)
+            context.shaderActive[1] = context.shaderActive[2] = true;
+    }
+    context.hasSetShaders = true;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice->IsThreadable())
+        {
+            const void* blocks[kGfxShaderStageCount] = {};
+            static_cast<GfxThreadableDevice*>(m_RealDevice)->SetShadersOnRenderThread(programs, blocks, nullptr);
+        }
+        else
+            m_RealDevice->SetShadersMainThread(programs, parameters);
+        m_RealDevice->ClearMatricesChangedFlags();
+        return;
+    }
+    WriteCommand(10037);
+    for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
+        WriteValue(programs != nullptr ? programs[stage] : nullptr);
+    for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
+        WriteValue(parameters != nullptr ? parameters[stage] : nullptr);
+    SubmitCommands();
 }
 
 bool GfxDeviceClient::Body(GfxOpTag<63>, int32_t shaderStage)

@@ -273,11 +273,29 @@ void Execute(GfxOpTag<No>, Worker& worker, Stream& stream)
     using Info = GfxOpInfo<No>;
     using Params = typename GfxMemberSignature<std::remove_const_t<decltype(Info::kMember)>>::Params;
     constexpr bool byteBool = IsByteBoolCommand(Info::kCommand);
+    using Result = typename Info::Result;
     [&]<size_t... I>(std::index_sequence<I...>) {
         // Braced, so the values are read in parameter order.
         std::tuple<typename GfxStreamArg<std::tuple_element_t<I, Params>>::Storage...> values{
             GfxStreamArg<std::tuple_element_t<I, Params>>::Read(stream, byteBool)...};
-        (worker.GetRealDevice()->*Info::kMember)(std::get<I>(values)...);
+        if constexpr (Info::kWaits)
+        {
+            // The answer goes to the waiting caller's cell, then the signal.
+            void* cell = ReadStreamValue<void*>(stream);
+            if constexpr (std::is_void_v<Result>)
+                (worker.GetRealDevice()->*Info::kMember)(std::get<I>(values)...);
+            else
+            {
+                const Result result = (worker.GetRealDevice()->*Info::kMember)(std::get<I>(values)...);
+                if (cell != nullptr)
+                    std::memcpy(cell, &result, sizeof(Result));
+            }
+            stream.ReadReleaseData();
+            if (cell != nullptr)
+                worker.SignalCaller();
+        }
+        else
+            (worker.GetRealDevice()->*Info::kMember)(std::get<I>(values)...);
     }(std::make_index_sequence<std::tuple_size_v<Params>>{});
 }
 
@@ -367,6 +385,25 @@ void Execute(GfxOpTag<60>, Worker& worker, Stream& stream)
 void Execute(GfxOpTag<61>, Worker& worker, Stream&)
 {
     worker.ServiceProgramRequests();
+}
+
+void Execute(GfxOpTag<62>, Worker& worker, Stream& stream)
+{
+    GpuProgram* programs[kGfxShaderStageCount];
+    const GpuProgramParameters* parameters[kGfxShaderStageCount];
+    for (GpuProgram*& program : programs)
+        program = ReadStreamValue<GpuProgram*>(stream);
+    for (const GpuProgramParameters*& layout : parameters)
+        layout = ReadStreamValue<const GpuProgramParameters*>(stream);
+    GfxDevice& device = *worker.GetRealDevice();
+    if (device.IsThreadable())
+    {
+        const void* blocks[kGfxShaderStageCount] = {};
+        static_cast<GfxThreadableDevice&>(device).SetShadersOnRenderThread(programs, blocks, nullptr);
+    }
+    else
+        device.SetShadersMainThread(programs, parameters);
+    device.ClearMatricesChangedFlags();
 }
 
 void Execute(GfxOpTag<66>, Worker& worker, Stream& stream)
@@ -540,13 +577,6 @@ void Execute(GfxOpTag<169>, Worker& worker, Stream& stream)
 {
     worker.GetRealDevice()->Flush();
     stream.ReadReleaseData();
-}
-
-void Execute(GfxOpTag<170>, Worker& worker, Stream& stream)
-{
-    worker.GetRealDevice()->Finish();
-    stream.ReadReleaseData();
-    worker.SignalCaller();
 }
 
 void Execute(GfxOpTag<171>, Worker& worker, Stream&)

@@ -320,6 +320,24 @@ TEST_F(GfxDeviceClientTest, ASecondPresentDoesNotAskForASignal)
     EXPECT_FALSE(Client().IsPresentPending()) << "each wait matches one post, so this one returns too";
 }
 
+TEST_F(GfxDeviceClientTest, AWaitingCallAnswersFromTheRenderThreadAndARecordedOneWaitsForNothing)
+{
+    GfxTestWatchdog watchdog("waiting calls");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    const GfxTextureStorageResult storage = device.CreateTexture2DStorage(TextureID(3), 4, 4, 0, 0);
+    EXPECT_EQ(storage.first, 1) << "the real device's answer";
+    EXPECT_EQ(storage.second, 1);
+    Real().calls.clear();
+    Client().BeginRecording();
+    device.Finish();
+    GfxDisplayList* list = nullptr;
+    EXPECT_TRUE(Client().EndRecording(&list, nullptr));
+    list->Call(nullptr);
+    list->Release();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Finish", "Finish", "Finish"})) << "twice from the list, once to sync";
+}
+
 TEST_F(GfxDeviceClientTest, ARecordingWithAnUploadFailsButTheUploadIsDone)
 {
     GfxTestWatchdog watchdog("a failed recording");
