@@ -165,8 +165,6 @@ protected:
     }
     void MarkStateDirty() { m_BuiltinState.renderState.stateDirty = 1; }
     void SetThreadable(bool threadable) { m_Threadable = threadable; }
-    // The threaded client takes the renderer of the device it stands for.
-    void SetRendererValue(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
     // Mirrors the projection and view built-ins into stereo block 0.
     void UpdateStereoBuiltins();
     GfxRenderStateValues& RenderState() { return m_BuiltinState.renderState; }

@@ -68,8 +68,8 @@ bool GfxDeviceClient::RasterKeyLess::operator()(const GfxRasterState& a, const G
 
 // Construction and destruction.
 
-GfxDeviceClient::GfxDeviceClient(MemLabelId label, uint32_t flags, uint32_t ringSize)
-    : GfxDevice(kGfxRendererNull, label),
+GfxDeviceClient::GfxDeviceClient(GfxDeviceRenderer renderer, MemLabelId label, uint32_t flags, uint32_t ringSize)
+    : GfxDevice(renderer, label),
       m_Threaded(GetGfxThreadingMode() != kGfxThreadingModeNonThreaded),
       m_Serialize(m_Threaded),
       m_ExternalWorker((flags & 1) != 0),
@@ -149,12 +149,10 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* real)
     m_RealDevice = real;
     if (real == nullptr)
     {
-        SetRendererValue(kGfxRendererNull);
         GfxDevice::SetAuxiliaryMode(1);
         m_StateVersion = 0;
         return;
     }
-    SetRendererValue(real->GetRenderer());
     GfxDevice::SetAuxiliaryMode(real->GetAuxiliaryMode());
     m_StateVersion = real->GetStateVersion();
     RefreshBackBufferProxies();
@@ -254,6 +252,15 @@ typename GfxOpInfo<No>::Result GfxDeviceClient::RecordOrForward(A&&... arguments
     }
     if constexpr (Info::kMarksFailed)
         MarkRecordFailed();
+    // What tests the threaded flag goes to the ring even while a list records.
+    struct QueueScope
+    {
+        ThreadedStreamBuffer*& current;
+        ThreadedStreamBuffer* saved;
+        ~QueueScope() { current = saved; }
+    } scope{m_CurrentQueue, m_CurrentQueue};
+    if constexpr (Info::kTested == 'T')
+        m_CurrentQueue = m_ContextStack[0].commandQueue;
     WriteCommand(Info::kCommand);
     constexpr bool byteBool = IsByteBoolCommand(Info::kCommand);
     [&]<size_t... I>(std::index_sequence<I...>) {
@@ -1506,7 +1513,7 @@ GfxDevice* MakeGfxDeviceClient(int32_t renderer, uint32_t flags)
     std::snprintf(line, sizeof(line), "GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
     ConsoleLine(line);
     void* memory = AllocateWithLabel(sizeof(GfxDeviceClient), kMemGfxDevice, 32);
-    GfxDeviceClient* client = new (memory) GfxDeviceClient(kMemGfxDevice, flags, kGfxClientRingSize);
+    GfxDeviceClient* client = new (memory) GfxDeviceClient((GfxDeviceRenderer)renderer, kMemGfxDevice, flags, kGfxClientRingSize);
     GfxDevice* real = CreateRealGfxDevice(renderer);
     if (real == nullptr)
     {

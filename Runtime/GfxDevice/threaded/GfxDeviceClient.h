@@ -49,8 +49,9 @@ struct ClientStateRecord
 class GfxDeviceClient : public GfxDevice
 {
 public:
-    // flags bit 0 (a supplied worker) is not supported; creation passes 0.
-    GfxDeviceClient(MemLabelId label, uint32_t flags, uint32_t ringSize);
+    // The renderer is the one the real device is made for. flags bit 0 (a
+    // supplied worker) is not supported; creation passes 0.
+    GfxDeviceClient(GfxDeviceRenderer renderer, MemLabelId label, uint32_t flags, uint32_t ringSize);
     ~GfxDeviceClient() override;
 
 #define VZ_CLIENT_DECLARE_1(result, name, params)

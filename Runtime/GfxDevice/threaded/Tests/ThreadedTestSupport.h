@@ -242,7 +242,7 @@ protected:
     {
         SetGfxThreadingMode(kGfxThreadingModeThreaded);
         void* memory = AllocateWithLabel(sizeof(GfxDeviceClient), kMemGfxDevice, 32);
-        GfxDeviceClient* client = new (memory) GfxDeviceClient(kMemGfxDevice, 0, ringSize);
+        GfxDeviceClient* client = new (memory) GfxDeviceClient(kGfxRendererMetal, kMemGfxDevice, 0, ringSize);
         GfxDevice* real = NewGfxDevice<ContentRecordingDevice>(kGfxRendererMetal);
         client->GetWorker().SetRealDevice(real);
         client->SetRealDevice(real);
