@@ -38,6 +38,8 @@ TSAN_TESTS += Runtime_Graphics_Tests Runtime_Graphics_Mesh_Tests
 # The Metal stand-in's GPU timeline thread.
 TSAN_TESTS += Platform_Metal_Tests
 TSAN_TESTS += Runtime_Camera_Tests
+# The threaded device client and its render thread.
+TSAN_TESTS += Runtime_GfxDevice_threaded_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # Line tables only: the build is long enough as it is, and the reports

@@ -151,16 +151,6 @@ GfxDevice* CreateGfxDeviceForRenderer(int32_t renderer, uint32_t flags)
     return device;
 }
 
-GfxDevice* MakeGfxDeviceClient(int32_t renderer, uint32_t flags)
-{
-    (void)flags;
-    GfxDevice* device = CreateRealGfxDevice(renderer);
-    if (device == nullptr)
-        return nullptr;
-    SetRealGfxDevice(device);
-    return device;
-}
-
 GfxDevice* CreateRealGfxDevice(int32_t renderer)
 {
     SetRealGfxDeviceOwnerThread(GetCurrentGfxThreadId());

@@ -100,7 +100,8 @@ int32_t RendererForRenderingApi(int32_t renderingApi);
 
 // Sets the adjusted mode and makes the device; on failure the mode goes back.
 GfxDevice* CreateGfxDeviceForRenderer(int32_t renderer, uint32_t flags);
-// Until the threaded client exists every mode gets the real device itself.
+// Modes 0 and 5: the real device itself; the other modes: the threaded
+// device client over it (threaded/GfxDeviceClient.cpp).
 GfxDevice* MakeGfxDeviceClient(int32_t renderer, uint32_t flags);
 // The real device for the renderer, null for one this player cannot make.
 GfxDevice* CreateRealGfxDevice(int32_t renderer);

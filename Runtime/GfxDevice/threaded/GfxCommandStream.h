@@ -1,0 +1,225 @@
+#pragma once
+
+// How values travel in the render command stream, shared by the client that
+// writes them and the render thread that reads them, and the columns of the
+// operation list as compile-time records. Only the threaded device code
+// includes this header.
+//
+// Every value starts at a multiple of 4 and takes its size rounded up to 4;
+// a value with a 64-bit member starts at a multiple of 8. Booleans are a
+// 32-bit word, or one byte in a 4-byte slot for the commands that say so.
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
+#include <type_traits>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+// The operation list's columns for one operation.
+template<int No>
+struct GfxOpInfo;
+
+#define VZ_GFX_OPERATION(no, name, result, params, args, body, group, flag, published, waits, failed, id) \
+    template<>                                                                                      \
+    struct GfxOpInfo<no>                                                                            \
+    {                                                                                               \
+        using Result = result;                                                                      \
+        static constexpr auto kMember = &GfxDevice::name;                                           \
+        static constexpr const char* kName = #name;                                                 \
+        static constexpr int kGroup = group;                                                        \
+        static constexpr char kTested = #flag[0];                                                   \
+        static constexpr bool kPublished = published != 0;                                          \
+        static constexpr bool kWaits = waits != 0;                                                  \
+        static constexpr bool kMarksFailed = failed != 0;                                           \
+        static constexpr uint32_t kCommand = id;                                                    \
+    };
+#include "Runtime/GfxDevice/GfxDeviceOperations.inc"
+#undef VZ_GFX_OPERATION
+
+template<int No>
+struct GfxOpTag
+{
+};
+
+template<typename M>
+struct GfxMemberSignature;
+template<typename R, typename... P>
+struct GfxMemberSignature<R (GfxDevice::*)(P...)>
+{
+    using Params = std::tuple<P...>;
+};
+
+// The commands whose booleans are one byte in a 4-byte slot.
+constexpr bool IsByteBoolCommand(uint32_t id)
+{
+    switch (id)
+    {
+        case 10026: case 10065: case 10066: case 10067: case 10068: case 10098: case 10124: case 10147: case 10175: case 10181:
+            return true;
+        default:
+            return false;
+    }
+}
+
+template<typename T>
+constexpr uint32_t GfxStreamAlignment()
+{
+    return alignof(T) >= 8 ? 8u : 4u;
+}
+
+constexpr uint32_t GfxPad4(uint32_t size)
+{
+    return (size + 3u) & ~3u;
+}
+
+template<typename T>
+inline void WriteStreamValue(ThreadedStreamBuffer& stream, const T& value)
+{
+    static_assert(std::is_trivially_copyable_v<T>, "stream values are plain bytes");
+    uint8_t* at = stream.ReserveWriteData(GfxPad4(sizeof(T)), GfxStreamAlignment<T>());
+    std::memcpy(at, &value, sizeof(T));
+    if constexpr (GfxPad4(sizeof(T)) != sizeof(T))
+        std::memset(at + sizeof(T), 0, GfxPad4(sizeof(T)) - sizeof(T));
+}
+
+template<typename T>
+inline T ReadStreamValue(ThreadedStreamBuffer& stream)
+{
+    T value;
+    std::memcpy(&value, stream.ReserveReadData(GfxPad4(sizeof(T)), GfxStreamAlignment<T>()), sizeof(T));
+    return value;
+}
+
+inline void WriteStreamBool(ThreadedStreamBuffer& stream, bool value, bool byteForm)
+{
+    uint8_t* at = stream.ReserveWriteData(4, 4);
+    if (byteForm)
+    {
+        at[0] = value ? 1 : 0;
+        at[1] = at[2] = at[3] = 0;
+    }
+    else
+    {
+        const uint32_t word = value ? 1u : 0u;
+        std::memcpy(at, &word, 4);
+    }
+}
+
+inline bool ReadStreamBool(ThreadedStreamBuffer& stream, bool byteForm)
+{
+    const uint8_t* at = stream.ReserveReadData(4, 4);
+    if (byteForm)
+        return at[0] != 0;
+    uint32_t word;
+    std::memcpy(&word, at, 4);
+    return word != 0;
+}
+
+// Bytes inline, padded to 4.
+inline void WriteStreamBytes(ThreadedStreamBuffer& stream, const void* data, uint32_t size)
+{
+    if (size == 0)
+        return;
+    uint8_t* at = stream.ReserveWriteData(GfxPad4(size), 4);
+    std::memcpy(at, data, size);
+    if (GfxPad4(size) != size)
+        std::memset(at + size, 0, GfxPad4(size) - size);
+}
+
+inline const uint8_t* ReadStreamBytes(ThreadedStreamBuffer& stream, uint32_t size)
+{
+    return size == 0 ? nullptr : stream.ReserveReadData(GfxPad4(size), 4);
+}
+
+// A text: its length with the terminating zero (0 for none), then the bytes.
+inline void WriteStreamText(ThreadedStreamBuffer& stream, const char* text)
+{
+    const uint32_t length = text != nullptr ? (uint32_t)std::strlen(text) + 1 : 0;
+    WriteStreamValue(stream, length);
+    WriteStreamBytes(stream, text, length);
+}
+
+inline const char* ReadStreamText(ThreadedStreamBuffer& stream)
+{
+    const uint32_t length = ReadStreamValue<uint32_t>(stream);
+    return reinterpret_cast<const char*>(ReadStreamBytes(stream, length));
+}
+
+// The client's render-surface record: the description block that create,
+// copy and alias transfer, then what only the client and the render thread
+// use. Every surface the client hands out is one of these.
+struct ClientRenderSurface : RenderSurfaceBase
+{
+    // The real device's surface, null until the render thread made it; for
+    // a query alias, the aliased surface.
+    RenderSurfaceBase* realSurface;
+    uint32_t aliasValue;
+    // 0 nothing tracked, 1 cleared, 2 drawn into, 3 left with content.
+    uint32_t contentState;
+};
+static_assert(sizeof(RenderSurfaceBase) == 40, "the description block is 40 bytes");
+static_assert(sizeof(ClientRenderSurface) == 56, "a client surface record is 56 bytes");
+
+// The real surface a client record stands for (null stays null).
+inline RenderSurfaceBase* RealSurfaceOf(const RenderSurfaceBase* surface)
+{
+    return surface != nullptr ? static_cast<const ClientRenderSurface*>(surface)->realSurface : nullptr;
+}
+
+// An async readback as the client hands it out; the render thread stores
+// the status, then the serial of the request it answers.
+// Its status (the base's) is 0x7FFFFFFF before any request, 1 while one is
+// pending, else the real readback's status.
+struct ThreadedAsyncReadbackData : GfxAsyncReadbackData
+{
+    GfxAsyncReadbackData* realData = nullptr;
+    int32_t requestSerial = 0;
+    std::atomic<int32_t> completedSerial{-1};
+    std::atomic<int32_t> completedStatus{0x7FFFFFFF};
+};
+
+// One parameter of a recorded operation, by its declared type.
+template<typename P>
+struct GfxStreamArg
+{
+    using Plain = std::remove_cv_t<std::remove_reference_t<P>>;
+    static_assert(!std::is_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>,
+        "an out-parameter needs a hand-written command");
+    static_assert(std::is_trivially_copyable_v<Plain>, "a recorded value must be plain bytes");
+    using Storage = Plain;
+
+    static void Write(ThreadedStreamBuffer& stream, const Plain& value, bool byteBool)
+    {
+        if constexpr (std::is_same_v<Plain, bool>)
+            WriteStreamBool(stream, value, byteBool);
+        else if constexpr (std::is_same_v<Plain, const char*>)
+            WriteStreamText(stream, value);
+        else
+            WriteStreamValue(stream, value);
+    }
+    static Storage Read(ThreadedStreamBuffer& stream, bool byteBool)
+    {
+        if constexpr (std::is_same_v<Plain, bool>)
+            return ReadStreamBool(stream, byteBool);
+        else if constexpr (std::is_same_v<Plain, const char*>)
+            return ReadStreamText(stream);
+        else if constexpr (std::is_same_v<Plain, RenderSurfaceBase*> || std::is_same_v<Plain, const RenderSurfaceBase*>)
+            return RealSurfaceOf(ReadStreamValue<Plain>(stream));
+        else
+            return ReadStreamValue<Plain>(stream);
+    }
+    // The value the real device gets on the calling thread.
+    static Plain ForDevice(const Plain& value)
+    {
+        if constexpr (std::is_same_v<Plain, RenderSurfaceBase*> || std::is_same_v<Plain, const RenderSurfaceBase*>)
+            return RealSurfaceOf(value);
+        else
+            return value;
+    }
+};

@@ -1,0 +1,1534 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxBufferTypes.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+// The render-target record travels whole.
+static_assert(sizeof(RenderTargetSetup) == 112, "the render-target setup is 112 bytes");
+
+namespace
+{
+void ConsoleLine(const char* text)
+{
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+template<typename T>
+bool LessByBytes(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) < 0;
+}
+
+ThreadedStreamBuffer* NewStream(ThreadedStreamBuffer::Mode mode, uint32_t size)
+{
+    void* memory = AllocateWithLabel(sizeof(ThreadedStreamBuffer), kMemGfxThread, 64);
+    return new (memory) ThreadedStreamBuffer(mode, size, kMemGfxDevice);
+}
+
+void DeleteStream(ThreadedStreamBuffer* stream)
+{
+    if (stream == nullptr)
+        return;
+    stream->~ThreadedStreamBuffer();
+    FreeWithLabel(stream, kMemGfxThread);
+}
+} // namespace
+
+bool GfxDeviceClient::BlendKeyLess::operator()(const GfxBlendState& a, const GfxBlendState& b) const { return LessByBytes(a, b); }
+bool GfxDeviceClient::DepthKeyLess::operator()(const GfxDepthState& a, const GfxDepthState& b) const { return LessByBytes(a, b); }
+bool GfxDeviceClient::StencilKeyLess::operator()(const GfxStencilState& a, const GfxStencilState& b) const { return LessByBytes(a, b); }
+bool GfxDeviceClient::RasterKeyLess::operator()(const GfxRasterState& a, const GfxRasterState& b) const
+{
+    // Field by field: the record has padding whose bytes mean nothing.
+    if (a.cullMode != b.cullMode)
+        return a.cullMode < b.cullMode;
+    if (a.depthBias != b.depthBias)
+        return a.depthBias < b.depthBias;
+    uint32_t sa, sb;
+    std::memcpy(&sa, &a.slopeScaledDepthBias, 4);
+    std::memcpy(&sb, &b.slopeScaledDepthBias, 4);
+    if (sa != sb)
+        return sa < sb;
+    return a.depthClip < b.depthClip;
+}
+
+// Construction and destruction.
+
+GfxDeviceClient::GfxDeviceClient(GfxDeviceRenderer renderer, MemLabelId label, uint32_t flags, uint32_t ringSize)
+    : GfxDevice(renderer, label),
+      m_Threaded(GetGfxThreadingMode() != kGfxThreadingModeNonThreaded),
+      m_Serialize(m_Threaded),
+      m_ExternalWorker((flags & 1) != 0),
+      m_CurrentContext(&m_ContextStack[0])
+{
+    RenderState().renderTargetFace = -1;
+    RenderState().renderTargetMip = 0;
+    RenderState().renderTargetSlice = 0;
+    MarkStateDirty();
+    if (m_Threaded)
+        m_ContextStack[0].commandQueue = NewStream(ThreadedStreamBuffer::kModeThreaded, ringSize);
+    m_ContextStack[1].commandQueue = NewStream(ThreadedStreamBuffer::kModeGrowable, 0);
+    m_CurrentQueue = m_ContextStack[0].commandQueue;
+    if (m_ContextStack[0].commandQueue != nullptr && !m_ExternalWorker)
+        m_ContextStack[0].commandQueue->SetWriterWaitNotice(&GfxMainThreadWaitNotice);
+    // The client's own built-in reset, as InvalidateState does it.
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    GfxDevice::SetWorldMatrix(identity);
+    GfxDevice::SetViewMatrix(identity);
+    GfxDevice::SetProjectionMatrix(identity);
+    if (!m_ExternalWorker)
+    {
+        void* memory = AllocateWithLabel(sizeof(GfxDeviceWorker), kMemGfxThread, alignof(GfxDeviceWorker));
+        m_Worker = new (memory) GfxDeviceWorker(m_CurrentQueue);
+    }
+    m_BackBufferColorProxy = NewSurfaceRecord(true, true, kMemGfxDevice);
+    m_BackBufferDepthProxy = NewSurfaceRecord(false, true, kMemGfxDevice);
+}
+
+GfxDeviceClient::~GfxDeviceClient()
+{
+    if (m_Threaded && !m_ExternalWorker && m_RealDevice != nullptr && m_Worker != nullptr && m_Worker->HasThread())
+    {
+        WriteCommand(kGfxCmdStopAndAnswer);
+        SubmitCommands();
+        WaitForWorkerSignal();
+    }
+    if (m_Worker != nullptr && !m_ExternalWorker)
+    {
+        m_Worker->~GfxDeviceWorker();
+        FreeWithLabel(m_Worker, kMemGfxThread);
+    }
+    m_Worker = nullptr;
+    DeleteStream(m_ContextStack[0].commandQueue);
+    DeleteStream(m_ContextStack[1].commandQueue);
+    for (auto& entry : m_BlendStateCache)
+        delete entry.second;
+    for (auto& entry : m_DepthStateCache)
+        delete entry.second;
+    for (auto& entry : m_StencilStateCache)
+        delete entry.second;
+    for (auto& entry : m_RasterStateCache)
+        delete entry.second;
+    for (auto& entry : m_Buffers)
+        if (entry.second.block != nullptr)
+            FreeWithLabel(entry.second.block, kMemGfxThread);
+    FreeWithLabel(m_BackBufferColorProxy, kMemGfxDevice);
+    FreeWithLabel(m_BackBufferDepthProxy, kMemGfxDevice);
+}
+
+ClientRenderSurface* GfxDeviceClient::NewSurfaceRecord(bool color, bool backBuffer, MemLabelId label)
+{
+    void* memory = AllocateWithLabel(sizeof(ClientRenderSurface), label, 16);
+    std::memset(memory, 0, sizeof(ClientRenderSurface));
+    ClientRenderSurface* surface = static_cast<ClientRenderSurface*>(memory);
+    surface->samples = 1;
+    surface->mipCount = 1;
+    surface->dim = 2;
+    surface->colorSurface = color ? 1 : 0;
+    surface->backBuffer = backBuffer ? 1 : 0;
+    return surface;
+}
+
+void GfxDeviceClient::SetRealDevice(GfxDevice* real)
+{
+    m_RealDevice = real;
+    if (real == nullptr)
+    {
+        GfxDevice::SetAuxiliaryMode(1);
+        m_StateVersion = 0;
+        return;
+    }
+    GfxDevice::SetAuxiliaryMode(real->GetAuxiliaryMode());
+    m_StateVersion = real->GetStateVersion();
+    RefreshBackBufferProxies();
+}
+
+void GfxDeviceClient::RefreshBackBufferProxies()
+{
+    if (m_RealDevice == nullptr)
+        return;
+    m_BackBufferColorProxy->realSurface = m_RealDevice->GetBackBufferColorSurface();
+    m_BackBufferDepthProxy->realSurface = m_RealDevice->GetBackBufferDepthSurface();
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetBackBufferColorSurface()
+{
+    return m_BackBufferColorProxy;
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetBackBufferDepthSurface()
+{
+    return m_BackBufferDepthProxy;
+}
+
+// The writer.
+
+void GfxDeviceClient::WriteCommand(uint32_t id)
+{
+    WriteStreamValue(*m_CurrentQueue, id);
+}
+
+template<typename T>
+void GfxDeviceClient::WriteValue(const T& value)
+{
+    WriteStreamValue(*m_CurrentQueue, value);
+}
+
+void GfxDeviceClient::SubmitCommands()
+{
+    m_CurrentQueue->WriteSubmitData();
+}
+
+void GfxDeviceClient::WriteBufferData(const void* data, uint32_t size, bool byPointer)
+{
+    ThreadedStreamBuffer& stream = *m_CurrentQueue;
+    if (byPointer)
+    {
+        WriteStreamValue(stream, data);
+        stream.WriteSubmitData();
+        return;
+    }
+    const bool ring = stream.GetMode() == ThreadedStreamBuffer::kModeThreaded;
+    if (!ring || size <= stream.GetBufferSize() / 2)
+    {
+        stream.WriteSubmitData();
+        WriteStreamBytes(stream, data, size);
+        stream.WriteSubmitData();
+        return;
+    }
+    // The stream writes the size, then the chunks.
+    stream.WriteStreamingData(data, size, true, 4, kGfxStreamChunkSize);
+    stream.WriteSubmitData();
+}
+
+void GfxDeviceClient::WaitForWorkerSignal()
+{
+    m_Worker->WaitForSignal();
+}
+
+bool GfxDeviceClient::Tested(char flag) const
+{
+    switch (flag)
+    {
+        case 'S': return m_Serialize;
+        case 'T': return m_Threaded;
+        case 'E': return m_Serialize || m_Threaded;
+        default: return false;
+    }
+}
+
+// The generic operation: its arguments written in order when the tested
+// flag is set, else the real device called with them.
+template<int No, typename... A>
+typename GfxOpInfo<No>::Result GfxDeviceClient::RecordOrForward(A&&... arguments)
+{
+    using Info = GfxOpInfo<No>;
+    using Result = typename Info::Result;
+    using Params = typename GfxMemberSignature<std::remove_const_t<decltype(Info::kMember)>>::Params;
+    static_assert(sizeof...(A) == std::tuple_size_v<Params>);
+    const bool record = Info::kGroup != 2 && Info::kGroup != 3 && Info::kCommand != 0 && Tested(Info::kTested);
+    if (!record)
+    {
+        if (m_RealDevice == nullptr)
+            return GfxZeroAnswer<Result>();
+        return [&]<size_t... I>(std::index_sequence<I...>) -> Result {
+            return (m_RealDevice->*Info::kMember)(GfxStreamArg<std::tuple_element_t<I, Params>>::ForDevice(arguments)...);
+        }(std::index_sequence_for<A...>{});
+    }
+    if constexpr (Info::kMarksFailed)
+        MarkRecordFailed();
+    // What tests the threaded flag goes to the ring even while a list records.
+    struct QueueScope
+    {
+        ThreadedStreamBuffer*& current;
+        ThreadedStreamBuffer* saved;
+        ~QueueScope() { current = saved; }
+    } scope{m_CurrentQueue, m_CurrentQueue};
+    if constexpr (Info::kTested == 'T')
+        m_CurrentQueue = m_ContextStack[0].commandQueue;
+    WriteCommand(Info::kCommand);
+    constexpr bool byteBool = IsByteBoolCommand(Info::kCommand);
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        (GfxStreamArg<std::tuple_element_t<I, Params>>::Write(*m_CurrentQueue, arguments, byteBool), ...);
+    }(std::index_sequence_for<A...>{});
+    // A waiting operation ends with the address of its answer cell; a
+    // command kept in a display list gets none, and nobody waits for it.
+    if constexpr (Info::kWaits)
+    {
+        using Cell = std::conditional_t<std::is_void_v<Result>, uint8_t, Result>;
+        Cell cell{};
+        const bool waits = m_CurrentQueue == m_ContextStack[0].commandQueue;
+        WriteStreamValue(*m_CurrentQueue, waits ? static_cast<void*>(&cell) : nullptr);
+        SubmitCommands();
+        if (waits)
+            WaitForWorkerSignal();
+        if constexpr (!std::is_void_v<Result>)
+            return cell;
+        else
+            return;
+    }
+    else
+    {
+        if constexpr (Info::kPublished)
+            SubmitCommands();
+        return GfxZeroAnswer<Result>();
+    }
+}
+
+// Every operation the client overrides: its hand-written body when it has
+// one (an exact overload of Body), else the generic one.
+#define VZ_CLIENT_EXPAND(...) __VA_ARGS__
+#define VZ_CLIENT_DEFINE_1(no, result, name, params, args)
+#define VZ_CLIENT_DEFINE_2(no, result, name, params, args) \
+    result GfxDeviceClient::name params { return Body(GfxOpTag<no>{} VZ_CLIENT_COMMA_ARGS args); }
+#define VZ_CLIENT_COMMA_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
+#define VZ_CLIENT_DEFINE_3 VZ_CLIENT_DEFINE_2
+#define VZ_CLIENT_DEFINE_4 VZ_CLIENT_DEFINE_2
+#define VZ_CLIENT_DEFINE_5 VZ_CLIENT_DEFINE_2
+#define VZ_CLIENT_DEFINE_6 VZ_CLIENT_DEFINE_2
+#define VZ_CLIENT_DEFINE_7 VZ_CLIENT_DEFINE_2
+#define VZ_GFX_OPERATION(no, name, result, params, args, body, group, ...) VZ_CLIENT_DEFINE_##group(no, result, name, params, args)
+#include "Runtime/GfxDevice/GfxDeviceOperations.inc"
+#undef VZ_GFX_OPERATION
+
+// Hand-written bodies, by operation number.
+
+void GfxDeviceClient::Body(GfxOpTag<2>)
+{
+    GfxDevice::InvalidateState();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    GfxDevice::SetWorldMatrix(identity);
+    GfxDevice::SetViewMatrix(identity);
+    GfxDevice::SetProjectionMatrix(identity);
+    RecordOrForward<2>();
+}
+
+int32_t GfxDeviceClient::Body(GfxOpTag<5>)
+{
+    return m_RealDevice != nullptr ? m_RealDevice->GetApiContextLevel() : 0;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<7>, int32_t mode)
+{
+    GfxDevice::SetAuxiliaryMode(mode);
+    RecordOrForward<7>(mode);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<8>, uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
+{
+    if (m_SurfaceTracking)
+    {
+        if (clearFlags & 1)
+            for (RenderSurfaceBase* surface : m_ActiveColorSurfaces)
+                if (surface != nullptr)
+                    static_cast<ClientRenderSurface*>(surface)->contentState = 1;
+        if ((clearFlags & 6) != 0 && m_ActiveDepthSurface != nullptr)
+            static_cast<ClientRenderSurface*>(m_ActiveDepthSurface)->contentState = 1;
+    }
+    RecordOrForward<8>(clearFlags, color, depth, stencil);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<9>, bool invert)
+{
+    if (invert == GetInvertProjectionFlag())
+        return;
+    GfxDevice::SetInvertProjectionMatrix(invert);
+    RecordOrForward<9>(invert);
+}
+
+// State objects: one record per description, created once.
+template<typename Cache, typename Record, typename Desc, typename Create>
+Record* FindOrCreateState(Cache& cache, const Desc& description, bool serialize, GfxDeviceClient& client, uint32_t command, Create create)
+{
+    auto found = cache.find(description);
+    if (found != cache.end())
+        return found->second;
+    Record* record = new Record{description, nullptr};
+    cache.emplace(description, record);
+    if (serialize)
+    {
+        client.WriteCommand(command);
+        client.WriteValue(record);
+        client.SubmitCommands();
+    }
+    else
+        record->realState = create(&record->description);
+    return record;
+}
+
+DeviceBlendState* GfxDeviceClient::Body(GfxOpTag<13>, const GfxBlendState* state)
+{
+    return reinterpret_cast<DeviceBlendState*>(FindOrCreateState<decltype(m_BlendStateCache), BlendRecord>(m_BlendStateCache, *state, m_Serialize, *this, 10008,
+        [&](const GfxBlendState* d) { return m_RealDevice->CreateBlendState(d); }));
+}
+
+DeviceDepthState* GfxDeviceClient::Body(GfxOpTag<14>, const GfxDepthState* state)
+{
+    return reinterpret_cast<DeviceDepthState*>(FindOrCreateState<decltype(m_DepthStateCache), DepthRecord>(m_DepthStateCache, *state, m_Serialize, *this, 10009,
+        [&](const GfxDepthState* d) { return m_RealDevice->CreateDepthState(d); }));
+}
+
+DeviceStencilState* GfxDeviceClient::Body(GfxOpTag<15>, const GfxStencilState* state)
+{
+    return reinterpret_cast<DeviceStencilState*>(FindOrCreateState<decltype(m_StencilStateCache), StencilRecord>(m_StencilStateCache, *state, m_Serialize, *this, 10010,
+        [&](const GfxStencilState* d) { return m_RealDevice->CreateStencilState(d); }));
+}
+
+DeviceRasterState* GfxDeviceClient::Body(GfxOpTag<16>, const GfxRasterState* state)
+{
+    return reinterpret_cast<DeviceRasterState*>(FindOrCreateState<decltype(m_RasterStateCache), RasterRecord>(m_RasterStateCache, *state, m_Serialize, *this, 10011,
+        [&](const GfxRasterState* d) { return m_RealDevice->CreateRasterState(d); }));
+}
+
+void GfxDeviceClient::Body(GfxOpTag<17>, const DeviceBlendState* state)
+{
+    if (m_Serialize)
+        return RecordOrForward<17>(state);
+    m_RealDevice->SetBlendState(reinterpret_cast<const BlendRecord*>(state)->realState);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<18>, const DeviceRasterState* state)
+{
+    if (m_Serialize)
+        return RecordOrForward<18>(state);
+    m_RealDevice->SetRasterState(reinterpret_cast<const RasterRecord*>(state)->realState);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<19>, const DeviceDepthState* state)
+{
+    if (m_Serialize)
+        return RecordOrForward<19>(state);
+    m_RealDevice->SetDepthState(reinterpret_cast<const DepthRecord*>(state)->realState);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<20>, const DeviceStencilState* state, int32_t stencilRef)
+{
+    if (m_Serialize)
+        return RecordOrForward<20>(state, stencilRef);
+    m_RealDevice->SetStencilState(reinterpret_cast<const StencilRecord*>(state)->realState, stencilRef);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<21>, uint32_t stencilRef)
+{
+    GfxDevice::SetStencilReference(stencilRef);
+    m_CurrentContext->stencilReference = (int32_t)stencilRef;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<22>, bool enable)
+{
+    m_SRGBWrite = enable;
+    RecordOrForward<22>(enable);
+}
+
+bool GfxDeviceClient::Body(GfxOpTag<23>)
+{
+    return m_SRGBWrite;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<24>, bool enable)
+{
+    RenderState().userBackfaceMode = enable;
+    MarkStateDirty();
+    RecordOrForward<24>(enable);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<25>, int32_t cullMode)
+{
+    RenderState().forceCullMode = cullMode;
+    MarkStateDirty();
+    RecordOrForward<25>(cullMode);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<26>, bool wire)
+{
+    m_Wireframe = wire;
+    RecordOrForward<26>(wire);
+}
+
+bool GfxDeviceClient::Body(GfxOpTag<27>)
+{
+    return m_Wireframe;
+}
+
+// Matrices run the base body here first, so the getters answer locally.
+void GfxDeviceClient::Body(GfxOpTag<29>, const Matrix4x4f& matrix)
+{
+    GfxDevice::SetWorldMatrix(matrix);
+    RecordOrForward<29>(matrix);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<30>, const Matrix4x4f& matrix)
+{
+    GfxDevice::SetViewMatrix(matrix);
+    RecordOrForward<30>(matrix);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<31>, const Matrix4x4f& matrix)
+{
+    GfxDevice::SetProjectionMatrix(matrix);
+    RecordOrForward<31>(matrix);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<32>)
+{
+    GfxDevice::UpdateViewProjectionMatrix();
+    RecordOrForward<32>();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<33>, int32_t eye)
+{
+    GfxDevice::UpdateStereoMatrices(eye);
+    RecordOrForward<33>(eye);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<34>, int32_t eye, int32_t kind, const Matrix4x4f& matrix)
+{
+    GfxDevice::SetStereoMatrix(eye, kind, matrix);
+    RecordOrForward<34>(eye, kind, matrix);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<39>, uint32_t eyeMask)
+{
+    if (eyeMask == GetStereoActiveEyes())
+        return;
+    GfxDevice::SetStereoActiveEyes(eyeMask);
+    RecordOrForward<39>(eyeMask);
+}
+
+// Viewport and scissor: stored first, then recorded.
+void GfxDeviceClient::Body(GfxOpTag<49>, const RectInt& rect)
+{
+    m_Viewport = rect;
+    RecordOrForward<49>(rect);
+}
+
+RectInt GfxDeviceClient::Body(GfxOpTag<50>)
+{
+    return m_Viewport;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<52>, const RectInt& rect)
+{
+    m_ScissorRect = rect;
+    m_ScissorState = 1;
+    RecordOrForward<52>(m_ScissorRect);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<53>)
+{
+    m_ScissorState = 0;
+    RecordOrForward<53>();
+}
+
+bool GfxDeviceClient::Body(GfxOpTag<54>)
+{
+    return m_ScissorState == 1;
+}
+
+RectInt GfxDeviceClient::Body(GfxOpTag<55>)
+{
+    return m_ScissorRect;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<56>, int32_t shaderStage, int32_t count, const GfxTextureBinding* textures)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetTextures(shaderStage, count, textures);
+    WriteCommand(10032);
+    WriteValue(shaderStage);
+    WriteValue(count);
+    WriteStreamBytes(*m_CurrentQueue, textures, (uint32_t)(count * sizeof(GfxTextureBinding)));
+}
+
+void GfxDeviceClient::Body(GfxOpTag<58>, TextureID texture, const GfxSamplerParams* sampler)
+{
+    if (!Tested('E'))
+        return m_RealDevice->SetTextureSamplerParams(texture, sampler);
+    WriteCommand(10034);
+    WriteValue(texture);
+    WriteValue(*sampler);
+    SubmitCommands();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<59>, const ShaderPropertySheet* properties)
+{
+    if (properties == nullptr || properties->GetPropertyCount() == 0)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->SetShaderPropertySheet(properties);
+    WriteCommand(10035);
+    const uint64_t size = properties->GetFlattenedSize();
+    WriteValue(size);
+    uint8_t* at = m_CurrentQueue->ReserveWriteData(GfxPad4((uint32_t)size), 4);
+    properties->Flatten(at);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<60>, const ShaderPropertySheet* properties)
+{
+    if (properties == nullptr || properties->GetPropertyCount() == 0)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->SetExtraShaderProperties(properties);
+    const_cast<ShaderPropertySheet*>(properties)->AddRef();
+    RecordOrForward<60>(properties);
+}
+
+GpuProgram* GfxDeviceClient::Body(GfxOpTag<61>, int32_t programType, const char* source, GpuProgramCreationData* outData)
+{
+    if (!m_Threaded || IsRealGfxDeviceOwnerThread())
+        return m_RealDevice->CreateGpuProgram(programType, source, outData);
+    GpuProgram* result = nullptr;
+    GfxProgramRequest* request = new GfxProgramRequest;
+    request->programType = programType;
+    if (source != nullptr)
+        request->source.assign(source, source + std::strlen(source) + 1);
+    request->outData = outData;
+    request->result = &result;
+    m_Worker->QueueProgramRequest(request);
+    // Into the ring itself, even while a display list records.
+    ThreadedStreamBuffer& ring = *m_ContextStack[0].commandQueue;
+    WriteStreamValue(ring, (uint32_t)kGfxCmdCreateGpuProgramQueued);
+    ring.WriteSubmitData();
+    request->done.WaitForSignal();
+    delete request;
+    return result;
+}
+
+// The programs per stage; the stage table travels whole. The parameter
+// values of each stage are not written yet: the real device gets no blocks.
+void GfxDeviceClient::Body(GfxOpTag<62>, GpuProgram* const* programs, const GpuProgramParameters* const* parameters)
+{
+    DisplayListContext& context = *m_CurrentContext;
+    std::memset(context.shaderActive, 0, sizeof(context.shaderActive));
+    for (int stage = 0; stage < kGfxShaderStageCount && programs != nullptr; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        context.shaderActive[stage] = true;
+        if (programs[stage]->m_Kind == 6)
+            context.shaderActive[1] = context.shaderActive[2] = true;
+    }
+    context.hasSetShaders = true;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice->IsThreadable())
+        {
+            const void* blocks[kGfxShaderStageCount] = {};
+            static_cast<GfxThreadableDevice*>(m_RealDevice)->SetShadersOnRenderThread(programs, blocks, nullptr);
+        }
+        else
+            m_RealDevice->SetShadersMainThread(programs, parameters);
+        m_RealDevice->ClearMatricesChangedFlags();
+        return;
+    }
+    WriteCommand(10037);
+    for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
+        WriteValue(programs != nullptr ? programs[stage] : nullptr);
+    for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
+        WriteValue(parameters != nullptr ? parameters[stage] : nullptr);
+    SubmitCommands();
+}
+
+bool GfxDeviceClient::Body(GfxOpTag<63>, int32_t shaderStage)
+{
+    return shaderStage >= 0 && shaderStage < kGfxShaderStageCount && m_CurrentContext->shaderActive[shaderStage];
+}
+
+void GfxDeviceClient::Body(GfxOpTag<66>, uint32_t bufferId, const void* data, int32_t size)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UpdateConstantBuffer(bufferId, data, size);
+    WriteCommand(10039);
+    const uint64_t id = bufferId;
+    const uint64_t n = data != nullptr ? (uint64_t)size : 0;
+    WriteValue(id);
+    WriteValue(n);
+    if (n > 0)
+        WriteBufferData(data, (uint32_t)n, false);
+    else
+        SubmitCommands();
+}
+
+// Buffers: created at once on the real device; the client keeps their size
+// and the open write.
+GfxBuffer* GfxDeviceClient::Body(GfxOpTag<70>, const GfxBufferDesc* desc)
+{
+    if (m_RealDevice == nullptr)
+        return nullptr;
+    GfxBuffer* buffer = m_RealDevice->CreateBuffer(desc);
+    if (buffer != nullptr)
+        m_Buffers[buffer] = BufferStaging{desc->size, nullptr, 0, 0};
+    return buffer;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<71>, GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UpdateBuffer(buffer, data, flags);
+    const auto found = m_Buffers.find(buffer);
+    const uint32_t size = found != m_Buffers.end() ? found->second.size : 0;
+    WriteCommand(10124);
+    WriteValue(buffer);
+    WriteStreamBool(*m_CurrentQueue, data != nullptr, true);
+    WriteValue(flags);
+    WriteValue(size);
+    if (data != nullptr)
+        WriteBufferData(data, size, (flags & 1) != 0);
+    else
+        SubmitCommands();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<75>, GfxBuffer* buffer, const void* data, uint32_t newSize)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UpdateBufferReallocate(buffer, data, newSize);
+    auto found = m_Buffers.find(buffer);
+    if (found != m_Buffers.end())
+        found->second.size = newSize;
+    WriteCommand(10126);
+    WriteValue(buffer);
+    WriteValue(newSize);
+    const uint32_t hasData = data != nullptr ? 1 : 0;
+    WriteValue(hasData);
+    if (data != nullptr)
+        WriteBufferData(data, newSize, false);
+    else
+        SubmitCommands();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<76>, GfxBuffer* buffer, const GfxBufferRange* ranges, int32_t rangeCount, uint32_t firstByte, uint32_t lastByte)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UpdateBufferRanges(buffer, ranges, rangeCount, firstByte, lastByte);
+    WriteCommand(10128);
+    WriteValue(buffer);
+    const uint32_t flags = 0;
+    WriteValue(flags);
+    WriteValue(rangeCount);
+    const uint64_t first = firstByte, last = lastByte;
+    WriteValue(first);
+    WriteValue(last);
+    if (rangeCount <= 0)
+        return SubmitCommands();
+    // One block: the (offset, size) pairs, then every range's bytes.
+    uint64_t total = (uint64_t)rangeCount * 8;
+    for (int32_t i = 0; i < rangeCount; ++i)
+        total += ranges[i].size;
+    std::vector<uint8_t> block((size_t)total);
+    uint8_t* bytes = block.data() + (size_t)rangeCount * 8;
+    for (int32_t i = 0; i < rangeCount; ++i)
+    {
+        std::memcpy(block.data() + i * 8, &ranges[i].offset, 4);
+        std::memcpy(block.data() + i * 8 + 4, &ranges[i].size, 4);
+        std::memcpy(bytes, ranges[i].source, ranges[i].size);
+        bytes += ranges[i].size;
+    }
+    WriteValue(total);
+    WriteBufferData(block.data(), (uint32_t)total, false);
+}
+
+void* GfxDeviceClient::Body(GfxOpTag<77>, GfxBuffer* buffer, uint32_t offset, uint32_t size)
+{
+    if (!m_Serialize)
+        return m_RealDevice->BeginBufferWrite(buffer, offset, size);
+    BufferStaging& staging = m_Buffers[buffer];
+    if (offset == 0 && size == 0)
+        size = staging.size;
+    if (staging.block != nullptr)
+        FreeWithLabel(staging.block, kMemGfxThread);
+    staging.block = AllocateWithLabel(size > 0 ? size : 1, kMemGfxThread, 32);
+    staging.offset = offset;
+    staging.writeSize = size;
+    return staging.block;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<78>, GfxBuffer* buffer, uint32_t bytesWritten)
+{
+    if (!m_Serialize)
+        return m_RealDevice->EndBufferWrite(buffer, bytesWritten);
+    BufferStaging& staging = m_Buffers[buffer];
+    if (bytesWritten != 0 && staging.block != nullptr)
+    {
+        WriteCommand(10127);
+        WriteValue(buffer);
+        WriteValue(staging.offset);
+        const uint64_t n = bytesWritten;
+        WriteValue(n);
+        WriteValue(staging.size);
+        WriteBufferData(staging.block, bytesWritten, false);
+    }
+    if (staging.block != nullptr)
+        FreeWithLabel(staging.block, kMemGfxThread);
+    staging.block = nullptr;
+    staging.offset = 0;
+    staging.writeSize = 0;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<79>, GfxBuffer* buffer)
+{
+    auto found = m_Buffers.find(buffer);
+    if (found != m_Buffers.end())
+    {
+        if (found->second.block != nullptr)
+            FreeWithLabel(found->second.block, kMemGfxThread);
+        m_Buffers.erase(found);
+    }
+    RecordOrForward<79>(buffer);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<83>, GfxBuffer* indexBuffer, int32_t topology, const GfxVertexStream* streams, int32_t streamCount,
+    const GfxDrawRange* ranges, int32_t rangeCount, VertexDeclaration* declaration)
+{
+    if (!m_Threaded)
+        return m_RealDevice->DrawBuffers(indexBuffer, topology, streams, streamCount, ranges, rangeCount, declaration);
+    // Draws go to the ring even while a display list records.
+    ThreadedStreamBuffer& ring = *m_ContextStack[0].commandQueue;
+    WriteStreamValue(ring, (uint32_t)10131);
+    WriteStreamValue(ring, indexBuffer);
+    WriteStreamValue(ring, topology);
+    WriteStreamValue(ring, streamCount);
+    WriteStreamValue(ring, rangeCount);
+    WriteStreamValue(ring, declaration);
+    for (int32_t i = 0; i < streamCount; ++i)
+        WriteStreamValue(ring, streams[i]);
+    for (int32_t i = 0; i < rangeCount; ++i)
+        WriteStreamValue(ring, ranges[i]);
+    ring.WriteSubmitData();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<89>, JobFence* fence)
+{
+    if (fence == nullptr)
+        return;
+    int32_t value;
+    std::memcpy(&value, fence, 4);
+    if (value == -1 || value == 0x7FFFFFFF)
+        return;
+    if (!m_Threaded)
+        return m_RealDevice->SyncGeometryJob(fence);
+    ThreadedStreamBuffer& ring = *m_ContextStack[0].commandQueue;
+    WriteStreamValue(ring, (uint32_t)10045);
+    WriteStreamValue(ring, value);
+    value |= 0x7FFFFFFF;
+    std::memcpy(fence, &value, 4);
+}
+
+// Render targets and their content.
+void GfxDeviceClient::Body(GfxOpTag<113>, RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    static_cast<ClientRenderSurface*>(surface)->contentState = 0;
+    surface->loadAction = kRenderBufferLoadDontCare;
+    RecordOrForward<113>(surface);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<114>)
+{
+    for (RenderSurfaceBase* surface : m_ActiveColorSurfaces)
+        if (surface != nullptr)
+            static_cast<ClientRenderSurface*>(surface)->contentState = 0;
+    if (m_ActiveDepthSurface != nullptr)
+        static_cast<ClientRenderSurface*>(m_ActiveDepthSurface)->contentState = 0;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<115>, RenderSurfaceBase* surface)
+{
+    if (surface != nullptr)
+        static_cast<ClientRenderSurface*>(surface)->contentState = 0;
+}
+
+RenderSurfaceBase* GfxDeviceClient::Body(GfxOpTag<116>, int32_t index)
+{
+    return index >= 0 && index < 8 ? m_ActiveColorSurfaces[index] : nullptr;
+}
+
+RenderSurfaceBase* GfxDeviceClient::Body(GfxOpTag<117>)
+{
+    return m_ActiveDepthSurface;
+}
+
+int32_t GfxDeviceClient::Body(GfxOpTag<118>)
+{
+    return m_ActiveColorCount;
+}
+
+int32_t GfxDeviceClient::Body(GfxOpTag<120>)
+{
+    const RenderSurfaceBase* surface = m_ActiveColorSurfaces[0];
+    if (surface == nullptr)
+        return 0;
+    if (surface->width != 0)
+        return surface->width;
+    const RenderSurfaceBase* real = RealSurfaceOf(surface);
+    return real != nullptr ? real->width : 0;
+}
+
+int32_t GfxDeviceClient::Body(GfxOpTag<121>)
+{
+    const RenderSurfaceBase* surface = m_ActiveColorSurfaces[0];
+    if (surface == nullptr)
+        return 0;
+    if (surface->height != 0)
+        return surface->height;
+    const RenderSurfaceBase* real = RealSurfaceOf(surface);
+    return real != nullptr ? real->height : 0;
+}
+
+bool GfxDeviceClient::Body(GfxOpTag<122>)
+{
+    return m_ActiveColorSurfaces[0] != nullptr && m_ActiveColorSurfaces[0]->backBuffer != 0;
+}
+
+uint32_t GfxDeviceClient::Body(GfxOpTag<127>, bool color)
+{
+    (void)color;
+    return (uint32_t)sizeof(ClientRenderSurface);
+}
+
+RenderSurfaceBase* GfxDeviceClient::Body(GfxOpTag<128>, bool color)
+{
+    ClientRenderSurface* proxy = NewSurfaceRecord(color, false, kMemGfxThread);
+    if (m_Serialize)
+    {
+        WriteCommand(10147);
+        WriteValue(static_cast<RenderSurfaceBase*>(proxy));
+        WriteStreamBool(*m_CurrentQueue, color, true);
+        SubmitCommands();
+    }
+    else if (m_RealDevice != nullptr)
+        proxy->realSurface = m_RealDevice->AllocRenderSurface(color);
+    return proxy;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<129>, RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    if (m_Serialize)
+    {
+        WriteCommand(10149);
+        WriteValue(surface);
+        SubmitCommands();
+        return;
+    }
+    if (RenderSurfaceBase* real = RealSurfaceOf(surface))
+        m_RealDevice->DeallocRenderSurface(real);
+    FreeWithLabel(surface, kMemGfxThread);
+}
+
+static bool CreatePlatformSurface(GfxDeviceClient& client, GfxDevice* real, RenderSurfaceBase* surface, int32_t format, bool color, uint32_t command)
+{
+    if (real != nullptr)
+        real->PrepareTextureForUpload(surface, format);
+    if (client.IsSerializing())
+    {
+        client.WriteCommand(command);
+        client.WriteValue(format);
+        client.WriteValue(surface);
+        client.SubmitCommands();
+        return true;
+    }
+    RenderSurfaceBase* realSurface = RealSurfaceOf(surface);
+    if (realSurface == nullptr)
+        return false;
+    *realSurface = *surface;
+    return color ? real->CreateColorRenderSurfacePlatform(realSurface, format) : real->CreateDepthRenderSurfacePlatform(realSurface, format);
+}
+
+bool GfxDeviceClient::Body(GfxOpTag<130>, RenderSurfaceBase* surface, int32_t format)
+{
+    return CreatePlatformSurface(*this, m_RealDevice, surface, format, true, 10063);
+}
+
+bool GfxDeviceClient::Body(GfxOpTag<131>, RenderSurfaceBase* surface, int32_t format)
+{
+    return CreatePlatformSurface(*this, m_RealDevice, surface, format, false, 10064);
+}
+
+// Texture uploads: the fixed record, then the image as a data block.
+void GfxDeviceClient::Body(GfxOpTag<147>, TextureID texture, const GfxTextureUpload* upload)
+{
+    if (!Tested('E'))
+        return m_RealDevice->UploadTexture2D(texture, upload);
+    MarkRecordFailed();
+    WriteCommand(10082);
+    WriteValue(texture);
+    GfxTextureUpload record = *upload;
+    record.data = nullptr;
+    WriteValue(record);
+    WriteBufferData(upload->data, (uint32_t)upload->size, (upload->uploadFlags & 1) != 0);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<151>, TextureID texture)
+{
+    EndGeometryJobFrame();
+    RecordOrForward<151>(texture);
+}
+
+bool GfxDeviceClient::Body(GfxOpTag<160>)
+{
+    if (m_Threaded)
+        return true;
+    return m_RealDevice != nullptr ? m_RealDevice->IsReadyToBeginFrame() : true;
+}
+
+// Frames and presents: the main thread runs at most one present ahead.
+void GfxDeviceClient::Body(GfxOpTag<162>)
+{
+    SetInsideFrameFlag(true);
+    if (m_Serialize)
+    {
+        EndGfxJobsAtSyncPoint(kGfxJobsSyncWaitForPresent);
+        if (m_PresentPending)
+        {
+            m_Worker->WaitOnSemaphore(0);
+            m_PresentPending = false;
+        }
+        WriteCommand(10095);
+    }
+    else if (m_RealDevice != nullptr)
+        m_RealDevice->BeginFrame();
+    if (m_RealDevice != nullptr)
+        m_StateVersion = m_RealDevice->GetStateVersion();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<163>)
+{
+    if (!GetInsideFrameFlag())
+        return;
+    SetInsideFrameFlag(false);
+    if (m_Serialize)
+        WriteCommand(10096);
+    else if (m_RealDevice != nullptr)
+        m_RealDevice->EndFrame();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<165>)
+{
+    PresentFrameWithHint(-1);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<166>, int32_t hint)
+{
+    m_BackBufferColorProxy->contentState = 0;
+    m_BackBufferDepthProxy->contentState = 0;
+    if (!m_Serialize)
+    {
+        if (hint == -1)
+            return m_RealDevice->PresentFrame();
+        return m_RealDevice->PresentFrameWithHint(hint);
+    }
+    const bool wasPending = m_PresentPending;
+    m_PresentPending = true;
+    ++m_PresentCount;
+    WriteCommand(kGfxCmdPresentFrame);
+    uint8_t* at = m_CurrentQueue->ReserveWriteData(12, 4);
+    const uint8_t flag[4] = {(uint8_t)(wasPending ? 0 : 1), 0, 0, 0};
+    std::memcpy(at, flag, 4);
+    std::memcpy(at + 4, &hint, 4);
+    const uint32_t frame = (uint32_t)m_PresentCount;
+    std::memcpy(at + 8, &frame, 4);
+    SubmitCommands();
+}
+
+bool GfxDeviceClient::Body(GfxOpTag<167>)
+{
+    return m_RealDevice != nullptr ? m_RealDevice->IsValidState() : true;
+}
+
+bool GfxDeviceClient::Body(GfxOpTag<168>)
+{
+    if (IsValidState())
+        return true;
+    AcquireThreadOwnership();
+    const bool result = m_RealDevice->HandleInvalidState();
+    ReleaseThreadOwnership();
+    return result;
+}
+
+// CPU fences.
+uint32_t GfxDeviceClient::Body(GfxOpTag<171>)
+{
+    if (!m_Threaded)
+        return 0;
+    ThreadedStreamBuffer& ring = *m_ContextStack[0].commandQueue;
+    WriteStreamValue(ring, (uint32_t)kGfxCmdInsertCPUFence);
+    ring.WriteSubmitData();
+    ++m_CPUFenceCounter;
+    if (m_CPUFenceCounter == 0)
+        m_CPUFenceCounter = 1;
+    return m_CPUFenceCounter;
+}
+
+bool GfxDeviceClient::Body(GfxOpTag<172>, uint32_t fence)
+{
+    if (!m_Threaded)
+        return true;
+    return m_Worker->HasCPUFencePassed(fence);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<173>, uint32_t fence)
+{
+    if (!m_Threaded)
+        return;
+    if ((int32_t)(fence - m_CPUFenceCounter) > 0)
+    {
+        ErrorString("CPU fence is invalid or very old!");
+        return;
+    }
+    m_Worker->WaitOnCPUFence(fence);
+}
+
+// Thread ownership: a rendezvous with the render thread.
+void GfxDeviceClient::Body(GfxOpTag<174>)
+{
+    if (!m_Threaded)
+        return;
+    if (m_ThreadOwnershipDepth++ >= 1)
+        return;
+    ThreadedStreamBuffer& ring = *m_ContextStack[0].commandQueue;
+    WriteStreamValue(ring, (uint32_t)kGfxCmdReleaseOnRenderThread);
+    ring.WriteSubmitData();
+    m_Worker->WaitForSignal();
+    m_RealDevice->AcquireThreadOwnership();
+    SetRealGfxDeviceOwnerThread(GetCurrentGfxThreadId());
+    m_Serialize = m_RecordDepth != 0;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<175>)
+{
+    if (!m_Threaded)
+        return;
+    if (m_ThreadOwnershipDepth-- > 1)
+        return;
+    m_RealDevice->ReleaseThreadOwnership();
+    m_Serialize = true;
+    ThreadedStreamBuffer& ring = *m_ContextStack[0].commandQueue;
+    WriteStreamValue(ring, (uint32_t)kGfxCmdAcquireOnRenderThread);
+    ring.WriteSubmitData();
+    m_Worker->WaitForSignal();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<182>)
+{
+    BeforeDrawCall();
+    RecordOrForward<182>();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<186>)
+{
+    if (!m_SurfaceTracking)
+        return;
+    for (RenderSurfaceBase* surface : m_ActiveColorSurfaces)
+        if (surface != nullptr)
+            static_cast<ClientRenderSurface*>(surface)->contentState = 2;
+    if (m_ActiveDepthSurface != nullptr)
+        static_cast<ClientRenderSurface*>(m_ActiveDepthSurface)->contentState = 2;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<194>)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice != nullptr)
+            MutableFrameStats() = m_RealDevice->GetFrameStats();
+        return;
+    }
+    m_Worker->GetFrameStats(MutableFrameStats());
+    ThreadedStreamBuffer& ring = *m_ContextStack[0].commandQueue;
+    WriteStreamValue(ring, (uint32_t)10120);
+}
+
+// Native pointers need the real device on this thread for a moment.
+void* GfxDeviceClient::Body(GfxOpTag<212>)
+{
+    AcquireThreadOwnership();
+    void* result = m_RealDevice != nullptr ? m_RealDevice->GetNativeDevicePointer() : nullptr;
+    ReleaseThreadOwnership();
+    return result;
+}
+
+void* GfxDeviceClient::Body(GfxOpTag<213>, TextureID texture)
+{
+    AcquireThreadOwnership();
+    void* result = m_RealDevice != nullptr ? m_RealDevice->GetNativeTexturePointer(texture) : nullptr;
+    ReleaseThreadOwnership();
+    return result;
+}
+
+void* GfxDeviceClient::Body(GfxOpTag<214>, GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    AcquireThreadOwnership();
+    void* result = m_RealDevice != nullptr ? m_RealDevice->GetNativeBufferPointer(buffer) : nullptr;
+    ReleaseThreadOwnership();
+    return result;
+}
+
+GfxAsyncReadbackData* GfxDeviceClient::Body(GfxOpTag<227>)
+{
+    ThreadedAsyncReadbackData* proxy = new ThreadedAsyncReadbackData;
+    if (m_Serialize)
+    {
+        WriteCommand(10172);
+        WriteValue(proxy);
+        SubmitCommands();
+    }
+    else if (m_RealDevice != nullptr)
+        proxy->realData = m_RealDevice->CreateAsyncReadbackData();
+    return proxy;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<228>, GfxAsyncReadbackData* data)
+{
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (proxy == nullptr)
+        return;
+    for (auto it = m_Readbacks.begin(); it != m_Readbacks.end();)
+        it = it->second == proxy ? m_Readbacks.erase(it) : std::next(it);
+    if (m_Serialize)
+    {
+        WriteCommand(10173);
+        WriteValue(proxy);
+        SubmitCommands();
+        return;
+    }
+    if (m_RealDevice != nullptr)
+        m_RealDevice->DeleteAsyncReadbackData(proxy->realData);
+    delete proxy;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<229>, AsyncReadbackRequest* request, GfxAsyncReadbackData* data)
+{
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (proxy == nullptr)
+        return;
+    m_Readbacks[request] = proxy;
+    if (!m_Serialize)
+    {
+        m_RealDevice->RequestAsyncReadback(request, proxy->realData);
+        if (proxy->realData != nullptr)
+            proxy->status = proxy->realData->status;
+        return;
+    }
+    ++proxy->requestSerial;
+    WriteCommand(10174);
+    WriteValue(proxy);
+    WriteValue(request);
+    WriteValue(proxy->requestSerial);
+    SubmitCommands();
+    proxy->status = 1;
+}
+
+// The request names no readback: the client remembers which one it was
+// asked for.
+void GfxDeviceClient::Body(GfxOpTag<230>, const AsyncReadbackRequest* request, bool wait)
+{
+    const auto found = m_Readbacks.find(request);
+    if (found == m_Readbacks.end())
+        return;
+    ThreadedAsyncReadbackData* proxy = found->second;
+    if (!m_Serialize)
+    {
+        m_RealDevice->UpdateAsyncReadback(request, wait);
+        if (proxy->realData != nullptr)
+            proxy->status = proxy->realData->status;
+        return;
+    }
+    auto takeCompleted = [&] {
+        if (proxy->requestSerial == proxy->completedSerial.load(std::memory_order_acquire))
+            proxy->status = (uint32_t)proxy->completedStatus.load(std::memory_order_acquire);
+    };
+    takeCompleted();
+    if (proxy->status != 1)
+        return;
+    WriteCommand(10175);
+    WriteValue(proxy);
+    WriteValue(request);
+    WriteStreamBool(*m_CurrentQueue, wait, true);
+    WriteValue(proxy->requestSerial);
+    SubmitCommands();
+    if (wait)
+    {
+        WaitForWorkerSignal();
+        takeCompleted();
+    }
+}
+
+void GfxDeviceClient::Body(GfxOpTag<231>, int32_t index, TextureID texture)
+{
+    m_RandomWriteTargetActive = true;
+    RecordOrForward<231>(index, texture);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<232>, int32_t index, GfxBuffer* buffer)
+{
+    m_RandomWriteTargetActive = true;
+    RecordOrForward<232>(index, buffer);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<233>)
+{
+    m_RandomWriteTargetActive = false;
+    RecordOrForward<233>();
+}
+
+bool GfxDeviceClient::Body(GfxOpTag<234>)
+{
+    return GetGraphicsCaps().maxRandomWritesPerProgram > 0 && m_RandomWriteTargetActive;
+}
+
+// Compute programs: the engine keeps a client cell the real program goes in.
+ComputeProgram* GfxDeviceClient::Body(GfxOpTag<235>, const uint8_t* code, uint32_t size)
+{
+    ComputeProgram** handle = static_cast<ComputeProgram**>(AllocateWithLabel(sizeof(ComputeProgram*), kMemGfxThread, 8));
+    *handle = nullptr;
+    if (!m_Serialize)
+    {
+        *handle = m_RealDevice != nullptr ? m_RealDevice->CreateComputeProgram(code, size) : nullptr;
+        return reinterpret_cast<ComputeProgram*>(handle);
+    }
+    MarkRecordFailed();
+    WriteCommand(10179);
+    WriteValue(handle);
+    const uint64_t nameLength = 0;
+    const uint64_t codeSize = size;
+    WriteValue(nameLength);
+    WriteValue(codeSize);
+    WriteBufferData(code, size, false);
+    return reinterpret_cast<ComputeProgram*>(handle);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<236>, ComputeProgram*& program)
+{
+    if (program == nullptr)
+        return;
+    ComputeProgram** handle = reinterpret_cast<ComputeProgram**>(program);
+    program = nullptr;
+    if (m_Serialize)
+    {
+        WriteCommand(10180);
+        WriteValue(handle);
+        SubmitCommands();
+        return;
+    }
+    if (m_RealDevice != nullptr && *handle != nullptr)
+        m_RealDevice->DestroyComputeProgram(*handle);
+    FreeWithLabel(handle, kMemGfxThread);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<253>, int32_t mode)
+{
+    if (mode == GetRenderState().singlePassStereo)
+        return;
+    RenderState().singlePassStereo = mode;
+    MarkStateDirty();
+    RecordOrForward<253>(mode);
+}
+
+uint32_t GfxDeviceClient::Body(GfxOpTag<256>)
+{
+    return m_StateVersion;
+}
+
+int32_t GfxDeviceClient::Body(GfxOpTag<258>, int32_t displayIndex)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetDisplayTarget(displayIndex);
+        RefreshBackBufferProxies();
+        return 1;
+    }
+    WriteCommand(10210);
+    WriteValue(displayIndex);
+    WriteValue(static_cast<RenderSurfaceBase*>(m_BackBufferColorProxy));
+    WriteValue(static_cast<RenderSurfaceBase*>(m_BackBufferDepthProxy));
+    SubmitCommands();
+    return 1;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<263>, GfxDevice& other)
+{
+    if (&other == this)
+        return;
+    GfxDevice::CopyBuiltinStateFrom(other);
+    for (RenderSurfaceBase*& surface : m_ActiveColorSurfaces)
+        surface = nullptr;
+    m_ActiveDepthSurface = nullptr;
+    m_ActiveColorCount = 0;
+    m_SRGBWrite = other.GetSRGBWrite();
+}
+
+void GfxDeviceClient::TrackUnbound(const RenderTargetSetup& setup)
+{
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        RenderSurfaceBase* previous = m_ActiveColorSurfaces[i];
+        const bool boundAgain = i < (int32_t)setup.colorCount && setup.color[i] == previous;
+        if (previous != nullptr && !boundAgain && static_cast<ClientRenderSurface*>(previous)->contentState != 0)
+            static_cast<ClientRenderSurface*>(previous)->contentState = 3;
+    }
+    if (m_ActiveDepthSurface != nullptr && m_ActiveDepthSurface != setup.depth && static_cast<ClientRenderSurface*>(m_ActiveDepthSurface)->contentState != 0)
+        static_cast<ClientRenderSurface*>(m_ActiveDepthSurface)->contentState = 3;
+}
+
+void GfxDeviceClient::Body(GfxOpTag<273>, const RenderTargetSetup* setup)
+{
+    if (m_SurfaceTracking)
+        TrackUnbound(*setup);
+    const int32_t count = (int32_t)setup->colorCount < 8 ? (int32_t)setup->colorCount : 8;
+    for (int32_t i = 0; i < 8; ++i)
+        m_ActiveColorSurfaces[i] = i < count ? setup->color[i] : nullptr;
+    m_ActiveDepthSurface = setup->depth;
+    m_ActiveColorCount = count;
+    const RenderSurfaceBase* color0 = setup->color[0];
+    if (color0 != nullptr && color0->backBuffer == 0 && setup->depth != nullptr &&
+        (color0->width != setup->depth->width || color0->height != setup->depth->height))
+        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
+    if (m_Serialize)
+    {
+        WriteCommand(10074);
+        WriteValue(*setup);
+        SubmitCommands();
+        return;
+    }
+    RenderTargetSetup real = *setup;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        RenderSurfaceBase* surface = RealSurfaceOf(setup->color[i]);
+        real.color[i] = surface != nullptr ? surface : m_RealDevice->GetBackBufferColorSurface();
+    }
+    RenderSurfaceBase* depth = RealSurfaceOf(setup->depth);
+    real.depth = depth != nullptr ? depth : m_RealDevice->GetBackBufferDepthSurface();
+    ValidateSetRenderTargets(*m_RealDevice, real);
+}
+
+// Display-list recording.
+
+bool GfxDeviceClient::BeginRecording()
+{
+    DisplayListContext* old = m_CurrentContext;
+    ++m_RecordDepth;
+    m_Recording = true;
+    DisplayListContext& context = m_ContextStack[m_RecordDepth];
+    std::memcpy(context.shaderActive, old->shaderActive, sizeof(context.shaderActive));
+    context.hasSetShaders = false;
+    context.stencilReference = 0;
+    context.recordFailed = false;
+    m_CurrentContext = &context;
+    m_CurrentQueue = context.commandQueue;
+    m_Serialize = true;
+    return true;
+}
+
+bool GfxDeviceClient::EndRecording(GfxDisplayList** outList, const ShaderPropertySheet* properties)
+{
+    DisplayListContext& context = *m_CurrentContext;
+    WriteCommand(kGfxCmdEndOfStream);
+    ThreadedStreamBuffer& buffer = *context.commandQueue;
+    const bool failed = context.recordFailed;
+    void* memory = AllocateWithLabel(sizeof(ThreadedDisplayList), kMemGfxDevice, 8);
+    ThreadedDisplayList* list = new (memory) ThreadedDisplayList(kMemGfxDevice, buffer.GetReadDataPointer(), buffer.GetCurrentSize(), context, *this);
+    context.stencilReference = 0;
+    context.patchInfo.Clear();
+    context.recordFailed = false;
+    context.hasSetShaders = false;
+    buffer.ResetWriting();
+    --m_RecordDepth;
+    m_Recording = m_RecordDepth != 0;
+    m_Serialize = (m_Threaded && m_ThreadOwnershipDepth == 0) || m_RecordDepth != 0;
+    m_CurrentContext = &m_ContextStack[m_RecordDepth];
+    m_CurrentQueue = m_CurrentContext->commandQueue;
+    list->Call(properties);
+    if (failed)
+    {
+        list->Release();
+        if (outList != nullptr)
+            *outList = nullptr;
+        return false;
+    }
+    if (outList != nullptr)
+        *outList = list;
+    else
+        list->Release();
+    return true;
+}
+
+// Shut-down.
+
+void GfxDeviceClient::EndThreadedRendering()
+{
+    if (!m_Threaded || m_ExternalWorker || m_RealDevice == nullptr)
+        return;
+    ThreadedStreamBuffer& ring = *m_ContextStack[0].commandQueue;
+    WriteStreamValue(ring, (uint32_t)kGfxCmdReleaseOnRenderThread);
+    ring.WriteSubmitData();
+    m_Worker->WaitForSignal();
+    WriteStreamValue(ring, (uint32_t)kGfxCmdStopAndAnswer);
+    ring.WriteSubmitData();
+    m_Worker->WaitForSignal();
+    m_Worker->StopThread();
+    m_RealDevice->AcquireThreadOwnership();
+    SetRealGfxDevice(m_RealDevice);
+    SetRealGfxDeviceOwnerThread(GetCurrentGfxThreadId());
+    m_Threaded = false;
+    m_Serialize = false;
+}
+
+// Creation.
+
+GfxDevice* MakeGfxDeviceClient(int32_t renderer, uint32_t flags)
+{
+    const GfxThreadingMode mode = GetGfxThreadingMode();
+    if (mode == kGfxThreadingModeDirect || mode == kGfxThreadingModeDirectJobs)
+    {
+        GfxDevice* real = CreateRealGfxDevice(renderer);
+        if (real == nullptr)
+            return nullptr;
+        SetRealGfxDevice(real);
+        SetRealGfxDeviceOwnerThread(GetCurrentGfxThreadId());
+        return real;
+    }
+    const bool threaded = mode != kGfxThreadingModeNonThreaded;
+    char line[64];
+    std::snprintf(line, sizeof(line), "GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    ConsoleLine(line);
+    void* memory = AllocateWithLabel(sizeof(GfxDeviceClient), kMemGfxDevice, 32);
+    GfxDeviceClient* client = new (memory) GfxDeviceClient((GfxDeviceRenderer)renderer, kMemGfxDevice, flags, kGfxClientRingSize);
+    GfxDevice* real = CreateRealGfxDevice(renderer);
+    if (real == nullptr)
+    {
+        client->~GfxDeviceClient();
+        FreeWithLabel(client, kMemGfxDevice);
+        return nullptr;
+    }
+    client->GetWorker().SetRealDevice(real);
+    client->SetRealDevice(real);
+    SetRealGfxDevice(real);
+    if (threaded)
+        StartGfxWorkerThread(client->GetWorker());
+    client->AcquireThreadOwnership();
+    if (real->IsThreadable())
+        static_cast<GfxThreadableDevice*>(real)->FinishCreation(false);
+    client->ReleaseThreadOwnership();
+    return client;
+}

@@ -1,0 +1,823 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxBufferTypes.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/ProfilerCategories.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Utilities/StringFormat.h"
+
+namespace
+{
+thread_local GfxDeviceWorker* t_CurrentWorker = nullptr;
+std::atomic<uint64_t> s_MainWaitTicks{0};
+thread_local uint64_t t_WaitStart = 0;
+uint64_t s_RenderWaitTicks = 0;
+uint64_t s_RenderWaitStart = 0;
+
+uint64_t NowTicks()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (uint64_t)now.tv_sec * 1000000000ull + (uint64_t)now.tv_nsec;
+}
+
+void RenderThreadWaitNotice(ThreadedStreamBuffer&, bool waiting)
+{
+    if (waiting)
+        s_RenderWaitStart = NowTicks();
+    else
+        s_RenderWaitTicks += NowTicks() - s_RenderWaitStart;
+}
+} // namespace
+
+GfxReleaseScopeHooks& GetGfxReleaseScopeHooks()
+{
+    static GfxReleaseScopeHooks hooks;
+    return hooks;
+}
+
+GfxDeviceWorker* GetCurrentGfxDeviceWorker()
+{
+    return t_CurrentWorker;
+}
+
+uint64_t GetGfxMainThreadWaitTicks()
+{
+    return s_MainWaitTicks.load(std::memory_order_relaxed);
+}
+
+void ResetGfxMainThreadWaitTicks()
+{
+    s_MainWaitTicks.store(0, std::memory_order_relaxed);
+}
+
+void GfxMainThreadWaitNotice(ThreadedStreamBuffer&, bool waiting)
+{
+    if (waiting)
+        t_WaitStart = NowTicks();
+    else
+        s_MainWaitTicks.fetch_add(NowTicks() - t_WaitStart, std::memory_order_relaxed);
+}
+
+// The worker.
+
+GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream) : m_MainStream(mainStream)
+{
+    m_StatsSnapshot.InitDefaults();
+    t_CurrentWorker = this;
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    StopThread();
+    if (m_RealDevice != nullptr && GetRealGfxDevicePtr() == m_RealDevice)
+        DestroyRealGfxDevice();
+    m_RealDevice = nullptr;
+    if (t_CurrentWorker == this)
+        t_CurrentWorker = nullptr;
+}
+
+void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
+{
+    const bool metal = m_RealDevice != nullptr && m_RealDevice->GetRenderer() == kGfxRendererMetal;
+    const GfxReleaseScopeHooks& hooks = GetGfxReleaseScopeHooks();
+    int count = 0;
+    for (;;)
+    {
+        bool done;
+        if (metal && hooks.push != nullptr)
+        {
+            void* scope = hooks.push();
+            done = ExecuteGfxCommand(*this, stream);
+            hooks.pop(scope);
+        }
+        else
+            done = ExecuteGfxCommand(*this, stream);
+        if (done)
+            return;
+        if (++count == 64)
+        {
+            stream.ReadReleaseData();
+            count = 0;
+        }
+    }
+}
+
+void GfxDeviceWorker::ReportUnhandledCommand(int32_t id, ThreadedStreamBuffer& stream)
+{
+    (void)stream;
+    ErrorString(FormatString("Gfx command not handled: %d (Last command: %d)", id, m_LastCommand));
+}
+
+void GfxDeviceWorker::WaitOnSemaphore(int index)
+{
+    if (index == 0)
+        m_PresentSemaphore.WaitForSignal();
+}
+
+bool GfxDeviceWorker::HasCPUFencePassed(uint32_t fence) const
+{
+    return (int32_t)(fence - m_FenceCounter.load(std::memory_order_acquire)) <= 0;
+}
+
+void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
+{
+    while ((int32_t)(fence - m_FenceCounter.load(std::memory_order_acquire)) > 0)
+        m_FenceSemaphore.WaitForSignal();
+}
+
+void GfxDeviceWorker::PassFence()
+{
+    uint32_t next = m_FenceCounter.load(std::memory_order_relaxed) + 1;
+    if (next == 0)
+        next = 1;
+    m_FenceCounter.store(next, std::memory_order_release);
+    m_FenceSemaphore.Signal();
+}
+
+void GfxDeviceWorker::SetLastPresentedFrame(uint32_t frame)
+{
+    // A full barrier with the store (the sanitizer knows no bare fences).
+    m_LastPresentedFrame.exchange(frame, std::memory_order_seq_cst);
+}
+
+void GfxDeviceWorker::GetFrameStats(FrameStats& out)
+{
+    ScopedMutexLock lock(m_StatsMutex);
+    FrameStats::Copy(out, m_StatsSnapshot);
+}
+
+void GfxDeviceWorker::SnapshotFrameStats(const FrameStats& stats)
+{
+    ScopedMutexLock lock(m_StatsMutex);
+    m_StatsSnapshot = stats;
+}
+
+void GfxDeviceWorker::StopThread()
+{
+    if (m_Thread != nullptr)
+    {
+        m_Thread->WaitForExit(true);
+        delete m_Thread;
+        m_Thread = nullptr;
+    }
+    SetRealGfxDeviceOwnerThread(GetCurrentGfxThreadId());
+}
+
+void GfxDeviceWorker::QueueProgramRequest(GfxProgramRequest* request)
+{
+    ScopedMutexLock lock(m_RequestMutex);
+    m_Requests.push_back(request);
+}
+
+void GfxDeviceWorker::ServiceProgramRequests()
+{
+    for (;;)
+    {
+        GfxProgramRequest* request = nullptr;
+        {
+            ScopedMutexLock lock(m_RequestMutex);
+            if (m_Requests.empty())
+                return;
+            request = m_Requests.front();
+            m_Requests.pop_front();
+        }
+        *request->result = m_RealDevice->CreateGpuProgram(request->programType, request->source.empty() ? nullptr : request->source.data(), request->outData);
+        request->done.Signal();
+    }
+}
+
+const void* GfxDeviceWorker::ReadBufferData(ThreadedStreamBuffer& stream, uint32_t size, bool byPointer)
+{
+    if (byPointer)
+    {
+        const void* data = ReadStreamValue<const void*>(stream);
+        stream.ReadReleaseData();
+        return data;
+    }
+    const bool ring = stream.GetMode() == ThreadedStreamBuffer::kModeThreaded;
+    if (!ring || size <= stream.GetBufferSize() / 2)
+    {
+        stream.ReadReleaseData();
+        return ReadStreamBytes(stream, size);
+    }
+    // The size word the writer put first is skipped by the stream.
+    m_Scratch.resize(size);
+    stream.ReadStreamingData(m_Scratch.data(), size, true, 4, kGfxStreamChunkSize);
+    return m_Scratch.data();
+}
+
+void GfxDeviceWorker::ReleaseBufferData(ThreadedStreamBuffer& stream)
+{
+    stream.ReadReleaseData();
+    std::vector<uint8_t>().swap(m_Scratch);
+}
+
+void GfxDeviceWorker::ExecuteDisplayList(ThreadedDisplayList& list)
+{
+    std::vector<uint8_t>& bytes = list.GetCommandBytes();
+    ThreadedStreamBuffer stream(bytes.data(), (uint32_t)bytes.size());
+    while (!ExecuteGfxCommand(*this, stream))
+    {
+    }
+}
+
+void* GfxDeviceWorker::ThreadStart(void* argument)
+{
+    GfxDeviceWorker& worker = *static_cast<GfxDeviceWorker*>(argument);
+    worker.m_RealDevice->AcquireThreadOwnership();
+    SetRealGfxDeviceOwnerThread(GetCurrentGfxThreadId());
+    t_CurrentWorker = &worker;
+    if (worker.m_RealDevice->IsThreadable())
+        static_cast<GfxThreadableDevice*>(worker.m_RealDevice)->FinishCreation(true);
+    worker.m_MainStream->SetReaderWaitNotice(&RenderThreadWaitNotice);
+    worker.RunCommands(*worker.m_MainStream);
+    return nullptr;
+}
+
+void StartGfxWorkerThread(GfxDeviceWorker& worker)
+{
+    Thread* thread = new Thread;
+    worker.AttachThread(thread);
+    thread->SetName("VezozGfxDeviceWorker");
+    thread->SetScratchBlockSize(0x40000);
+    worker.GetRealDevice()->ReleaseThreadOwnership();
+    thread->SetPriority(worker.GetThreadPriority());
+    thread->Run(&GfxDeviceWorker::ThreadStart, &worker, 0, worker.GetThreadProcessor());
+}
+
+// Commands. The generic case reads the operation's parameters in order and
+// calls the real device; the commands below it read their own layout.
+
+namespace
+{
+using Worker = GfxDeviceWorker;
+using Stream = ThreadedStreamBuffer;
+
+template<int No>
+void Execute(GfxOpTag<No>, Worker& worker, Stream& stream)
+{
+    using Info = GfxOpInfo<No>;
+    using Params = typename GfxMemberSignature<std::remove_const_t<decltype(Info::kMember)>>::Params;
+    constexpr bool byteBool = IsByteBoolCommand(Info::kCommand);
+    using Result = typename Info::Result;
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        // Braced, so the values are read in parameter order.
+        std::tuple<typename GfxStreamArg<std::tuple_element_t<I, Params>>::Storage...> values{
+            GfxStreamArg<std::tuple_element_t<I, Params>>::Read(stream, byteBool)...};
+        if constexpr (Info::kWaits)
+        {
+            // The answer goes to the waiting caller's cell, then the signal.
+            void* cell = ReadStreamValue<void*>(stream);
+            if constexpr (std::is_void_v<Result>)
+                (worker.GetRealDevice()->*Info::kMember)(std::get<I>(values)...);
+            else
+            {
+                const Result result = (worker.GetRealDevice()->*Info::kMember)(std::get<I>(values)...);
+                if (cell != nullptr)
+                    std::memcpy(cell, &result, sizeof(Result));
+            }
+            stream.ReadReleaseData();
+            if (cell != nullptr)
+                worker.SignalCaller();
+        }
+        else
+            (worker.GetRealDevice()->*Info::kMember)(std::get<I>(values)...);
+    }(std::make_index_sequence<std::tuple_size_v<Params>>{});
+}
+
+template<typename Record>
+const Record* ReadStateRecord(Stream& stream)
+{
+    return ReadStreamValue<const Record*>(stream);
+}
+
+using BlendRecord = ClientStateRecord<GfxBlendState, DeviceBlendState>;
+using DepthRecord = ClientStateRecord<GfxDepthState, DeviceDepthState>;
+using StencilRecord = ClientStateRecord<GfxStencilState, DeviceStencilState>;
+using RasterRecord = ClientStateRecord<GfxRasterState, DeviceRasterState>;
+
+void Execute(GfxOpTag<13>, Worker& worker, Stream& stream)
+{
+    BlendRecord* record = const_cast<BlendRecord*>(ReadStateRecord<BlendRecord>(stream));
+    record->realState = worker.GetRealDevice()->CreateBlendState(&record->description);
+}
+void Execute(GfxOpTag<14>, Worker& worker, Stream& stream)
+{
+    DepthRecord* record = const_cast<DepthRecord*>(ReadStateRecord<DepthRecord>(stream));
+    record->realState = worker.GetRealDevice()->CreateDepthState(&record->description);
+}
+void Execute(GfxOpTag<15>, Worker& worker, Stream& stream)
+{
+    StencilRecord* record = const_cast<StencilRecord*>(ReadStateRecord<StencilRecord>(stream));
+    record->realState = worker.GetRealDevice()->CreateStencilState(&record->description);
+}
+void Execute(GfxOpTag<16>, Worker& worker, Stream& stream)
+{
+    RasterRecord* record = const_cast<RasterRecord*>(ReadStateRecord<RasterRecord>(stream));
+    record->realState = worker.GetRealDevice()->CreateRasterState(&record->description);
+}
+void Execute(GfxOpTag<17>, Worker& worker, Stream& stream)
+{
+    worker.GetRealDevice()->SetBlendState(ReadStateRecord<BlendRecord>(stream)->realState);
+}
+void Execute(GfxOpTag<18>, Worker& worker, Stream& stream)
+{
+    worker.GetRealDevice()->SetRasterState(ReadStateRecord<RasterRecord>(stream)->realState);
+}
+void Execute(GfxOpTag<19>, Worker& worker, Stream& stream)
+{
+    worker.GetRealDevice()->SetDepthState(ReadStateRecord<DepthRecord>(stream)->realState);
+}
+void Execute(GfxOpTag<20>, Worker& worker, Stream& stream)
+{
+    const StencilRecord* record = ReadStateRecord<StencilRecord>(stream);
+    const int32_t reference = ReadStreamValue<int32_t>(stream);
+    worker.GetRealDevice()->SetStencilState(record->realState, reference);
+}
+
+void Execute(GfxOpTag<56>, Worker& worker, Stream& stream)
+{
+    const int32_t stage = ReadStreamValue<int32_t>(stream);
+    const int32_t count = ReadStreamValue<int32_t>(stream);
+    std::vector<GfxTextureBinding> bindings((size_t)(count > 0 ? count : 0));
+    if (count > 0)
+        std::memcpy(bindings.data(), ReadStreamBytes(stream, (uint32_t)(count * sizeof(GfxTextureBinding))), count * sizeof(GfxTextureBinding));
+    worker.GetRealDevice()->SetTextures(stage, count, bindings.data());
+}
+
+void Execute(GfxOpTag<58>, Worker& worker, Stream& stream)
+{
+    const TextureID texture = ReadStreamValue<TextureID>(stream);
+    const GfxSamplerParams sampler = ReadStreamValue<GfxSamplerParams>(stream);
+    worker.GetRealDevice()->SetTextureSamplerParams(texture, &sampler);
+}
+
+void Execute(GfxOpTag<59>, Worker& worker, Stream& stream)
+{
+    const uint64_t size = ReadStreamValue<uint64_t>(stream);
+    const uint8_t* bytes = ReadStreamBytes(stream, (uint32_t)size);
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.InitFromFlattened(bytes, (size_t)size);
+    worker.GetRealDevice()->SetShaderPropertySheet(&sheet);
+}
+
+void Execute(GfxOpTag<60>, Worker& worker, Stream& stream)
+{
+    const ShaderPropertySheet* sheet = ReadStreamValue<const ShaderPropertySheet*>(stream);
+    worker.GetRealDevice()->SetExtraShaderProperties(sheet);
+    const_cast<ShaderPropertySheet*>(sheet)->Release();
+}
+
+void Execute(GfxOpTag<61>, Worker& worker, Stream&)
+{
+    worker.ServiceProgramRequests();
+}
+
+void Execute(GfxOpTag<62>, Worker& worker, Stream& stream)
+{
+    GpuProgram* programs[kGfxShaderStageCount];
+    const GpuProgramParameters* parameters[kGfxShaderStageCount];
+    for (GpuProgram*& program : programs)
+        program = ReadStreamValue<GpuProgram*>(stream);
+    for (const GpuProgramParameters*& layout : parameters)
+        layout = ReadStreamValue<const GpuProgramParameters*>(stream);
+    GfxDevice& device = *worker.GetRealDevice();
+    if (device.IsThreadable())
+    {
+        const void* blocks[kGfxShaderStageCount] = {};
+        static_cast<GfxThreadableDevice&>(device).SetShadersOnRenderThread(programs, blocks, nullptr);
+    }
+    else
+        device.SetShadersMainThread(programs, parameters);
+    device.ClearMatricesChangedFlags();
+}
+
+void Execute(GfxOpTag<66>, Worker& worker, Stream& stream)
+{
+    const uint64_t id = ReadStreamValue<uint64_t>(stream);
+    const uint64_t size = ReadStreamValue<uint64_t>(stream);
+    const void* data = size > 0 ? worker.ReadBufferData(stream, (uint32_t)size, false) : nullptr;
+    worker.GetRealDevice()->UpdateConstantBuffer((uint32_t)id, data, (int32_t)size);
+    worker.ReleaseBufferData(stream);
+}
+
+void Execute(GfxOpTag<71>, Worker& worker, Stream& stream)
+{
+    GfxBuffer* buffer = ReadStreamValue<GfxBuffer*>(stream);
+    const bool hasData = ReadStreamBool(stream, true);
+    const uint32_t flags = ReadStreamValue<uint32_t>(stream);
+    const uint32_t size = ReadStreamValue<uint32_t>(stream);
+    const void* data = hasData ? worker.ReadBufferData(stream, size, (flags & 1) != 0) : nullptr;
+    worker.GetRealDevice()->UpdateBuffer(buffer, data, flags);
+    worker.ReleaseBufferData(stream);
+}
+
+void Execute(GfxOpTag<75>, Worker& worker, Stream& stream)
+{
+    GfxBuffer* buffer = ReadStreamValue<GfxBuffer*>(stream);
+    const uint32_t newSize = ReadStreamValue<uint32_t>(stream);
+    const uint32_t hasData = ReadStreamValue<uint32_t>(stream);
+    const void* data = hasData != 0 ? worker.ReadBufferData(stream, newSize, false) : nullptr;
+    worker.GetRealDevice()->UpdateBufferReallocate(buffer, data, newSize);
+    worker.ReleaseBufferData(stream);
+}
+
+// Up to 124 ranges on the stack, more in a temporary array.
+void Execute(GfxOpTag<76>, Worker& worker, Stream& stream)
+{
+    GfxBuffer* buffer = ReadStreamValue<GfxBuffer*>(stream);
+    ReadStreamValue<uint32_t>(stream);
+    const int32_t count = ReadStreamValue<int32_t>(stream);
+    const uint64_t first = ReadStreamValue<uint64_t>(stream);
+    const uint64_t last = ReadStreamValue<uint64_t>(stream);
+    if (count <= 0)
+    {
+        worker.GetRealDevice()->UpdateBufferRanges(buffer, nullptr, 0, (uint32_t)first, (uint32_t)last);
+        stream.ReadReleaseData();
+        return;
+    }
+    const uint64_t total = ReadStreamValue<uint64_t>(stream);
+    const uint8_t* block = static_cast<const uint8_t*>(worker.ReadBufferData(stream, (uint32_t)total, false));
+    GfxBufferRange onStack[124];
+    std::vector<GfxBufferRange> onHeap;
+    GfxBufferRange* ranges = onStack;
+    if (count > 124)
+    {
+        onHeap.resize((size_t)count);
+        ranges = onHeap.data();
+    }
+    const uint8_t* bytes = block + (size_t)count * 8;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        std::memcpy(&ranges[i].offset, block + i * 8, 4);
+        std::memcpy(&ranges[i].size, block + i * 8 + 4, 4);
+        ranges[i].source = bytes;
+        bytes += ranges[i].size;
+    }
+    worker.GetRealDevice()->UpdateBufferRanges(buffer, ranges, count, (uint32_t)first, (uint32_t)last);
+    worker.ReleaseBufferData(stream);
+}
+
+// One write into a buffer, checked against its size first.
+void Execute(GfxOpTag<78>, Worker& worker, Stream& stream)
+{
+    GfxBuffer* buffer = ReadStreamValue<GfxBuffer*>(stream);
+    const uint64_t offset = ReadStreamValue<uint64_t>(stream);
+    const uint64_t size = ReadStreamValue<uint64_t>(stream);
+    const uint32_t bufferSize = ReadStreamValue<uint32_t>(stream);
+    const void* data = worker.ReadBufferData(stream, (uint32_t)size, false);
+    if (bufferSize < offset + size || bufferSize < offset || bufferSize < size)
+        ErrorString("Illegal offset/size in BeginBufferWrite()");
+    else if (void* target = worker.GetRealDevice()->BeginBufferWrite(buffer, (uint32_t)offset, (uint32_t)size))
+    {
+        std::memcpy(target, data, (size_t)size);
+        worker.GetRealDevice()->EndBufferWrite(buffer, (uint32_t)size);
+    }
+    worker.ReleaseBufferData(stream);
+}
+
+void Execute(GfxOpTag<83>, Worker& worker, Stream& stream)
+{
+    GfxBuffer* indexBuffer = ReadStreamValue<GfxBuffer*>(stream);
+    const int32_t topology = ReadStreamValue<int32_t>(stream);
+    const int32_t streamCount = ReadStreamValue<int32_t>(stream);
+    const int32_t rangeCount = ReadStreamValue<int32_t>(stream);
+    VertexDeclaration* declaration = ReadStreamValue<VertexDeclaration*>(stream);
+    std::vector<GfxVertexStream> streams((size_t)streamCount);
+    std::vector<GfxDrawRange> ranges((size_t)rangeCount);
+    for (GfxVertexStream& s : streams)
+        s = ReadStreamValue<GfxVertexStream>(stream);
+    for (GfxDrawRange& r : ranges)
+        r = ReadStreamValue<GfxDrawRange>(stream);
+    worker.GetRealDevice()->DrawBuffers(indexBuffer, topology, streams.data(), streamCount, ranges.data(), rangeCount, declaration);
+}
+
+void Execute(GfxOpTag<89>, Worker& worker, Stream& stream)
+{
+    int32_t value = ReadStreamValue<int32_t>(stream);
+    worker.GetRealDevice()->SyncGeometryJob(reinterpret_cast<JobFence*>(&value));
+}
+
+void Execute(GfxOpTag<128>, Worker& worker, Stream& stream)
+{
+    ClientRenderSurface* proxy = static_cast<ClientRenderSurface*>(ReadStreamValue<RenderSurfaceBase*>(stream));
+    const bool color = ReadStreamBool(stream, true);
+    proxy->realSurface = worker.GetRealDevice()->AllocRenderSurface(color);
+}
+
+void Execute(GfxOpTag<129>, Worker& worker, Stream& stream)
+{
+    RenderSurfaceBase* proxy = ReadStreamValue<RenderSurfaceBase*>(stream);
+    if (RenderSurfaceBase* real = RealSurfaceOf(proxy))
+        worker.GetRealDevice()->DeallocRenderSurface(real);
+    FreeWithLabel(proxy, kMemGfxThread);
+}
+
+void CreatePlatformSurface(Worker& worker, Stream& stream, bool color)
+{
+    const int32_t format = ReadStreamValue<int32_t>(stream);
+    ClientRenderSurface* proxy = static_cast<ClientRenderSurface*>(ReadStreamValue<RenderSurfaceBase*>(stream));
+    RenderSurfaceBase* real = proxy->realSurface;
+    if (real == nullptr)
+        return;
+    *real = *static_cast<const RenderSurfaceBase*>(proxy);
+    const bool created = color ? worker.GetRealDevice()->CreateColorRenderSurfacePlatform(real, format)
+                               : worker.GetRealDevice()->CreateDepthRenderSurfacePlatform(real, format);
+    if (!created)
+    {
+        real->flags |= kSurfaceCreateFailed;
+        proxy->flags |= kSurfaceCreateFailed;
+    }
+}
+void Execute(GfxOpTag<130>, Worker& worker, Stream& stream) { CreatePlatformSurface(worker, stream, true); }
+void Execute(GfxOpTag<131>, Worker& worker, Stream& stream) { CreatePlatformSurface(worker, stream, false); }
+
+void Execute(GfxOpTag<147>, Worker& worker, Stream& stream)
+{
+    const TextureID texture = ReadStreamValue<TextureID>(stream);
+    GfxTextureUpload upload = ReadStreamValue<GfxTextureUpload>(stream);
+    upload.data = static_cast<const uint8_t*>(worker.ReadBufferData(stream, (uint32_t)upload.size, (upload.uploadFlags & 1) != 0));
+    worker.GetRealDevice()->UploadTexture2D(texture, &upload);
+    worker.ReleaseBufferData(stream);
+}
+
+void Execute(GfxOpTag<166>, Worker& worker, Stream& stream)
+{
+    const uint8_t* record = stream.ReserveReadData(12, 4);
+    const bool signal = record[0] != 0;
+    int32_t hint;
+    uint32_t frame;
+    std::memcpy(&hint, record + 4, 4);
+    std::memcpy(&frame, record + 8, 4);
+    if (hint == -1)
+        worker.GetRealDevice()->PresentFrame();
+    else
+        worker.GetRealDevice()->PresentFrameWithHint(hint);
+    if (signal)
+        worker.SignalPresent();
+    worker.SetLastPresentedFrame(frame);
+    stream.ReadReleaseData();
+}
+
+void Execute(GfxOpTag<169>, Worker& worker, Stream& stream)
+{
+    worker.GetRealDevice()->Flush();
+    stream.ReadReleaseData();
+}
+
+void Execute(GfxOpTag<171>, Worker& worker, Stream&)
+{
+    worker.PassFence();
+}
+
+// 10150: the main thread hands the device back.
+void Execute(GfxOpTag<174>, Worker& worker, Stream&)
+{
+    worker.GetRealDevice()->AcquireThreadOwnership();
+    SetRealGfxDeviceOwnerThread(GetCurrentGfxThreadId());
+    worker.SignalCaller();
+    worker.SetOwnsDevice(true);
+}
+
+// 10151: the main thread takes the device.
+void Execute(GfxOpTag<175>, Worker& worker, Stream&)
+{
+    worker.GetRealDevice()->ReleaseThreadOwnership();
+    worker.SetOwnsDevice(false);
+    worker.SignalCaller();
+}
+
+void Execute(GfxOpTag<194>, Worker& worker, Stream&)
+{
+    worker.SnapshotFrameStats(worker.GetRealDevice()->GetFrameStats());
+}
+
+void Execute(GfxOpTag<227>, Worker& worker, Stream& stream)
+{
+    ThreadedAsyncReadbackData* proxy = ReadStreamValue<ThreadedAsyncReadbackData*>(stream);
+    proxy->realData = worker.GetRealDevice()->CreateAsyncReadbackData();
+}
+
+void Execute(GfxOpTag<228>, Worker& worker, Stream& stream)
+{
+    ThreadedAsyncReadbackData* proxy = ReadStreamValue<ThreadedAsyncReadbackData*>(stream);
+    worker.GetRealDevice()->DeleteAsyncReadbackData(proxy->realData);
+    delete proxy;
+}
+
+void PublishReadback(ThreadedAsyncReadbackData& proxy, int32_t serial, int32_t status)
+{
+    proxy.completedStatus.store(status, std::memory_order_release);
+    proxy.completedSerial.store(serial, std::memory_order_release);
+}
+
+void Execute(GfxOpTag<229>, Worker& worker, Stream& stream)
+{
+    ThreadedAsyncReadbackData* proxy = ReadStreamValue<ThreadedAsyncReadbackData*>(stream);
+    AsyncReadbackRequest* request = ReadStreamValue<AsyncReadbackRequest*>(stream);
+    const int32_t serial = ReadStreamValue<int32_t>(stream);
+    worker.GetRealDevice()->RequestAsyncReadback(request, proxy->realData);
+    PublishReadback(*proxy, serial, proxy->realData != nullptr ? (int32_t)proxy->realData->status : 1);
+}
+
+void Execute(GfxOpTag<230>, Worker& worker, Stream& stream)
+{
+    ThreadedAsyncReadbackData* proxy = ReadStreamValue<ThreadedAsyncReadbackData*>(stream);
+    const AsyncReadbackRequest* request = ReadStreamValue<const AsyncReadbackRequest*>(stream);
+    const bool wait = ReadStreamBool(stream, true);
+    const int32_t serial = ReadStreamValue<int32_t>(stream);
+    worker.GetRealDevice()->UpdateAsyncReadback(request, wait);
+    PublishReadback(*proxy, serial, proxy->realData != nullptr ? (int32_t)proxy->realData->status : 0);
+    if (wait)
+        worker.SignalCaller();
+}
+
+void Execute(GfxOpTag<235>, Worker& worker, Stream& stream)
+{
+    ComputeProgram** handle = ReadStreamValue<ComputeProgram**>(stream);
+    const uint64_t nameLength = ReadStreamValue<uint64_t>(stream);
+    const uint64_t codeSize = ReadStreamValue<uint64_t>(stream);
+    ReadStreamBytes(stream, (uint32_t)nameLength);
+    const uint8_t* code = static_cast<const uint8_t*>(worker.ReadBufferData(stream, (uint32_t)codeSize, false));
+    *handle = worker.GetRealDevice()->CreateComputeProgram(code, (uint32_t)codeSize);
+    worker.ReleaseBufferData(stream);
+}
+
+void Execute(GfxOpTag<236>, Worker& worker, Stream& stream)
+{
+    ComputeProgram** handle = ReadStreamValue<ComputeProgram**>(stream);
+    if (*handle != nullptr)
+        worker.GetRealDevice()->DestroyComputeProgram(*handle);
+    FreeWithLabel(handle, kMemGfxThread);
+}
+
+void Execute(GfxOpTag<258>, Worker& worker, Stream& stream)
+{
+    const int32_t display = ReadStreamValue<int32_t>(stream);
+    ClientRenderSurface* color = static_cast<ClientRenderSurface*>(ReadStreamValue<RenderSurfaceBase*>(stream));
+    ClientRenderSurface* depth = static_cast<ClientRenderSurface*>(ReadStreamValue<RenderSurfaceBase*>(stream));
+    worker.GetRealDevice()->SetDisplayTarget(display);
+    color->realSurface = worker.GetRealDevice()->GetBackBufferColorSurface();
+    depth->realSurface = worker.GetRealDevice()->GetBackBufferDepthSurface();
+}
+
+// A null handle, or a proxy not made yet, stands for the back buffer.
+void Execute(GfxOpTag<273>, Worker& worker, Stream& stream)
+{
+    RenderTargetSetup setup = ReadStreamValue<RenderTargetSetup>(stream);
+    GfxDevice& device = *worker.GetRealDevice();
+    const uint32_t count = setup.colorCount < 8 ? setup.colorCount : 8;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        RenderSurfaceBase* real = RealSurfaceOf(setup.color[i]);
+        setup.color[i] = real != nullptr ? real : device.GetBackBufferColorSurface();
+    }
+    RenderSurfaceBase* depth = RealSurfaceOf(setup.depth);
+    setup.depth = depth != nullptr ? depth : device.GetBackBufferDepthSurface();
+    ValidateSetRenderTargets(device, setup);
+}
+
+// Commands without an operation of the list.
+bool ExecuteStreamCommand(uint32_t id, Worker& worker, Stream& stream)
+{
+    switch (id)
+    {
+        case kGfxCmdStopAndAnswer:
+            worker.SignalCaller();
+            return true;
+        case kGfxCmdEndOfStream:
+            stream.ReadReleaseData();
+            return true;
+        case kGfxCmdEndWithoutRelease:
+            return true;
+        case kGfxCmdCallDisplayList:
+        {
+            ThreadedDisplayList* list = ReadStreamValue<ThreadedDisplayList*>(stream);
+            list->ApplyPatchBlocks(stream);
+            worker.ExecuteDisplayList(*list);
+            list->Release();
+            return false;
+        }
+        case kGfxCmdNestedStream:
+        {
+            Stream* nested = ReadStreamValue<Stream*>(stream);
+            if (nested != nullptr)
+                while (!ExecuteGfxCommand(worker, *nested))
+                {
+                }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+using ExecuteFunction = void (*)(Worker&, Stream&);
+
+template<int No>
+void ExecuteOperation(Worker& worker, Stream& stream)
+{
+    Execute(GfxOpTag<No>{}, worker, stream);
+}
+
+// Later operations of the list overwrite earlier ones with the same id: the
+// two presents and the two halves of a buffer write share one case.
+template<int No, uint32_t Id>
+constexpr void SetCase(std::array<ExecuteFunction, kGfxCommandCount>& table)
+{
+    if constexpr (Id != 0)
+        table[Id - kGfxCommandFirst] = &ExecuteOperation<No>;
+}
+
+std::array<ExecuteFunction, kGfxCommandCount> MakeCommandTable()
+{
+    std::array<ExecuteFunction, kGfxCommandCount> table{};
+#define VZ_GFX_OPERATION(no, name, result, params, args, body, group, flag, published, waits, failed, id) SetCase<no, id>(table);
+#include "Runtime/GfxDevice/GfxDeviceOperations.inc"
+#undef VZ_GFX_OPERATION
+    return table;
+}
+
+const std::array<ExecuteFunction, kGfxCommandCount>& CommandTable()
+{
+    static const std::array<ExecuteFunction, kGfxCommandCount> table = MakeCommandTable();
+    return table;
+}
+
+bool IsStreamCommand(uint32_t id)
+{
+    switch (id)
+    {
+        case kGfxCmdStopAndAnswer: case kGfxCmdEndOfStream: case kGfxCmdEndWithoutRelease: case kGfxCmdCallDisplayList:
+        case kGfxCmdNestedStream: case kGfxCmdDynamicChunkUpload: case kGfxCmdDynamicChunkDraw: case kGfxCmdDynamicRecycle:
+            return true;
+        default:
+            return false;
+    }
+}
+} // namespace
+
+static GfxDynamicChunkExecutor s_DynamicChunkExecutor = nullptr;
+
+void SetGfxDynamicChunkExecutor(GfxDynamicChunkExecutor executor)
+{
+    s_DynamicChunkExecutor = executor;
+}
+
+bool IsUnassignedGfxCommand(uint32_t id)
+{
+    switch (id)
+    {
+        case 10050: case 10130: case 10138: case 10139: case 10140: case 10141: case 10142: case 10143: case 10144: case 10145:
+        case 10146: case 10152: case 10153: case 10154: case 10155: case 10156: case 10157: case 10158: case 10159: case 10160:
+        case 10161: case 10193:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool GfxCommandHasCase(uint32_t id)
+{
+    if (id < kGfxCommandFirst || id > kGfxCommandLast || IsUnassignedGfxCommand(id))
+        return false;
+    return IsStreamCommand(id) || CommandTable()[id - kGfxCommandFirst] != nullptr;
+}
+
+bool ExecuteGfxCommand(GfxDeviceWorker& worker, ThreadedStreamBuffer& stream)
+{
+    const uint32_t id = ReadStreamValue<uint32_t>(stream);
+    bool done = false;
+    if (!GfxCommandHasCase(id))
+        worker.ReportUnhandledCommand((int32_t)id, stream);
+    else if (IsStreamCommand(id))
+    {
+        if (id >= kGfxCmdDynamicChunkUpload && id <= kGfxCmdDynamicRecycle)
+        {
+            if (s_DynamicChunkExecutor != nullptr)
+                s_DynamicChunkExecutor(id, worker, stream);
+            else
+                worker.ReportUnhandledCommand((int32_t)id, stream);
+        }
+        else
+            done = ExecuteStreamCommand(id, worker, stream);
+    }
+    else
+        CommandTable()[id - kGfxCommandFirst](worker, stream);
+    worker.SetLastCommand((int32_t)id);
+    return done;
+}

@@ -1,0 +1,589 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/Tests/ThreadedTestSupport.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace GfxDeviceClientTestsFile
+{
+using Call = RecordingGfxDevice::Call;
+
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = (uint8_t)(i * 31 + seed);
+    return bytes;
+}
+
+// One frame of everything a renderer does, made on whatever device is
+// current: the direct device or a client in front of it.
+void RunScriptedFrames(GfxDevice& device, GfxDeviceClient* client)
+{
+    GfxBufferDesc desc;
+    desc.size = 64;
+    GfxBuffer* buffer = device.CreateBuffer(&desc);
+    GfxBuffer* second = device.CreateBuffer(&desc);
+
+    device.BeginFrame();
+    GfxBlendState blend;
+    blend.renderTargets[0].srcBlend = 5;
+    const DeviceBlendState* blendState = device.CreateBlendState(&blend);
+    device.SetBlendState(blendState);
+    GfxDepthState depth;
+    depth.depthFunc = 4;
+    device.SetDepthState(device.CreateDepthState(&depth));
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.Get(0, 3) = 2.0f;
+    device.SetWorldMatrix(matrix);
+    device.SetViewMatrix(matrix);
+    device.SetProjectionMatrix(matrix);
+    device.SetViewport(RectInt(1, 2, 300, 200));
+    device.SetScissorRect(RectInt(4, 5, 60, 70));
+    device.DisableScissor();
+
+    RenderSurfaceBase* color = device.AllocRenderSurface(true);
+    color->width = 32;
+    color->height = 16;
+    device.CreateColorRenderSurfacePlatform(color, 8);
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    ValidateSetRenderTargets(device, setup);
+    device.Clear(1, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), 1.0f, 0);
+
+    std::vector<uint8_t> bytes = Pattern(64, 3);
+    if (void* target = device.BeginBufferWrite(buffer, 8, 16))
+        std::memcpy(target, bytes.data(), 16);
+    device.EndBufferWrite(buffer, 16);
+    device.UpdateBuffer(second, bytes.data(), 0);
+    GfxBufferRange ranges[2] = {{0, 4, bytes.data() + 10}, {20, 6, bytes.data() + 30}};
+    device.UpdateBufferRanges(buffer, ranges, 2, 0, 26);
+
+    for (size_t size : {size_t(0x400000), size_t(0x400001)})
+    {
+        std::vector<uint8_t> image = Pattern(size, (uint8_t)size);
+        GfxTextureUpload upload;
+        upload.data = image.data();
+        upload.size = size;
+        upload.width = 1024;
+        upload.height = (int32_t)(size / 4096);
+        device.UploadTexture2D(TextureID(40 + (uint32_t)(size & 1)), &upload);
+    }
+    const GfxTextureBinding textures[2] = {{0, TextureID(40)}, {3, TextureID(41)}};
+    device.SetTextures(0, 2, textures);
+
+    device.ImmediateBegin(0, nullptr);
+    device.ImmediateVertex(1, 2, 3);
+    device.ImmediateColor(1, 0, 0, 1);
+    device.ImmediateVertex(4, 5, 6);
+    device.ImmediateEnd();
+
+    auto listContent = [&](GfxDevice& target) {
+        target.SetViewport(RectInt(7, 8, 9, 10));
+        target.SetWorldMatrix(matrix);
+    };
+    if (client != nullptr)
+    {
+        client->BeginRecording();
+        listContent(*client);
+        GfxDisplayList* list = nullptr;
+        EXPECT_TRUE(client->EndRecording(&list, nullptr));
+        ASSERT_NE(list, nullptr);
+        list->Call(nullptr);
+        list->Release();
+    }
+    else
+    {
+        // What a recorded list does: run once at its end, once per call.
+        listContent(device);
+        listContent(device);
+    }
+
+    const GfxVertexStream stream{buffer, 12};
+    GfxDrawRange range;
+    range.indexCount = 6;
+    range.firstIndexByte = 4;
+    device.DrawBuffers(second, 0, &stream, 1, &range, 1, nullptr);
+    const uint32_t fence = device.InsertCPUFence();
+    device.WaitOnCPUFence(fence);
+    device.EndFrame();
+    device.PresentFrame();
+    device.BeginFrame();
+    device.EndFrame();
+    device.PresentFrame();
+    device.DeleteBuffer(buffer);
+    device.DeleteBuffer(second);
+    device.DeallocRenderSurface(color);
+}
+
+// The calls the comparison leaves out: the hand-over of the device between
+// threads, the creation finish, the program's own syncs, the fences the
+// client answers itself, and the upload preparation the client adds before
+// a surface is made, and what it reads of the real device for its mirrors
+// (the state version, the back buffer a null target stands for).
+bool ComparedCall(const Call& call)
+{
+    const std::string name = call.name;
+    return name != "AcquireThreadOwnership" && name != "ReleaseThreadOwnership" && name != "FinishCreation" && name != "Finish" &&
+        name != "PrepareTextureForUpload" && name != "InsertCPUFence" && name != "WaitOnCPUFence" && name != "GetStateVersion" &&
+        name != "GetBackBufferColorSurface" && name != "GetBackBufferDepthSurface";
+}
+
+std::vector<std::string> Comparable(const std::vector<Call>& calls)
+{
+    std::vector<std::string> out;
+    for (const Call& call : calls)
+        if (ComparedCall(call))
+            out.push_back(std::string(call.name) + "(" + call.arguments + ")");
+    return out;
+}
+
+class GfxDeviceClientTest : public ThreadedClientFixture
+{
+};
+
+TEST_F(GfxDeviceClientTest, AScriptedFrameReachesTheDeviceAlikeInEveryMode)
+{
+    GfxTestWatchdog watchdog("the scripted frame");
+    std::vector<std::string> streams[3];
+    const GfxThreadingMode modes[3] = {kGfxThreadingModeDirect, kGfxThreadingModeNonThreaded, kGfxThreadingModeThreaded};
+    for (int i = 0; i < 3; ++i)
+    {
+        GfxDevice& device = Make(modes[i]);
+        GfxDeviceClient* client = i == 0 ? nullptr : &Client();
+        if (client != nullptr)
+            watchdog.Watch(&client->GetWorker());
+        Real().calls.clear();
+        RunScriptedFrames(device, client);
+        streams[i] = Comparable(Calls());
+        if (i == 2)
+        {
+            EXPECT_EQ(Real().drawThreadName, std::string("VezozGfxDeviceWorker").substr(0, 15));
+        }
+        watchdog.Watch(nullptr);
+        Destroy();
+    }
+    ASSERT_FALSE(streams[0].empty());
+    EXPECT_EQ(streams[1], streams[0]) << "the non-threaded client";
+    EXPECT_EQ(streams[2], streams[0]) << "the threaded client";
+}
+
+TEST_F(GfxDeviceClientTest, TheModesDecideWhatCreationMakes)
+{
+    struct Case
+    {
+        GfxThreadingMode mode;
+        const char* printed;
+        bool client;
+        bool thread;
+    };
+    const Case cases[] = {
+        {kGfxThreadingModeDirect, "", false, false},
+        {kGfxThreadingModeDirectJobs, "", false, false},
+        {kGfxThreadingModeNonThreaded, "GfxDevice: creating device client; threaded=0\n", true, false},
+        {kGfxThreadingModeThreaded, "GfxDevice: creating device client; threaded=1\n", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        testing::internal::CaptureStdout();
+        GfxDevice& device = Make(c.mode);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.mode;
+        EXPECT_EQ(&device != GetRealGfxDevicePtr(), c.client) << c.mode;
+        if (c.client)
+        {
+            EXPECT_EQ(Client().GetWorker().HasThread(), c.thread) << c.mode;
+            EXPECT_EQ(Client().GetRenderer(), kGfxRendererMetal) << "the client takes the real renderer";
+        }
+        Destroy();
+    }
+}
+
+TEST_F(GfxDeviceClientTest, TheNonThreadedClientAnswersFencesAtOnceAndStillRecordsLists)
+{
+    GfxDevice& device = Make(kGfxThreadingModeNonThreaded);
+    EXPECT_EQ(device.InsertCPUFence(), 0u);
+    EXPECT_TRUE(device.HasCPUFencePassed(12345));
+    Real().calls.clear();
+    // While recording, state setters go into the list and draws run at once.
+    Client().BeginRecording();
+    device.SetViewport(RectInt(1, 1, 2, 2));
+    device.DrawBuffers(nullptr, 0, nullptr, 0, nullptr, 0, nullptr);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"DrawBuffers"}));
+    GfxDisplayList* list = nullptr;
+    EXPECT_TRUE(Client().EndRecording(&list, nullptr));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"DrawBuffers", "SetViewport"})) << "the end of a recording runs it once";
+    list->Call(nullptr);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"DrawBuffers", "SetViewport", "SetViewport"}));
+    list->Release();
+}
+
+TEST_F(GfxDeviceClientTest, OwnershipNestsAndMovesStateSettersToTheCallingThread)
+{
+    GfxTestWatchdog watchdog("ownership");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    Real().calls.clear();
+    const uint32_t before = Written();
+    device.AcquireThreadOwnership();
+    const uint32_t afterFirst = Written();
+    device.AcquireThreadOwnership();
+    EXPECT_EQ(Written(), afterFirst) << "a nested acquire writes nothing";
+    EXPECT_GT(afterFirst, before);
+    EXPECT_TRUE(IsRealGfxDeviceOwnerThread());
+
+    // The main thread owns the device: state goes straight to it.
+    GfxBlendState blend;
+    const DeviceBlendState* state = device.CreateBlendState(&blend);
+    device.SetBlendState(state);
+    EXPECT_EQ(Real().calls.back().name, std::string("SetBlendState"));
+    const uint32_t beforeDraw = Written();
+    device.DrawBuffers(nullptr, 0, nullptr, 0, nullptr, 0, nullptr);
+    EXPECT_GT(Written(), beforeDraw) << "draws still go through the ring";
+    // The render thread draws meanwhile; the test device keeps one list of
+    // calls, so the test waits for the draw before it calls the device again.
+    device.WaitOnCPUFence(device.InsertCPUFence());
+    const uint32_t afterDraw = Written();
+
+    device.ReleaseThreadOwnership();
+    EXPECT_EQ(Written(), afterDraw) << "the inner release writes nothing";
+    device.ReleaseThreadOwnership();
+    EXPECT_EQ(Written(), afterDraw + 4) << "the outermost release writes its command";
+    EXPECT_FALSE(IsRealGfxDeviceOwnerThread());
+    EXPECT_EQ(Names().back(), std::string("Finish"));
+}
+
+TEST_F(GfxDeviceClientTest, FencesWrapAndAFenceNotIssuedWaitsForNothing)
+{
+    GfxTestWatchdog watchdog("fences");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    const uint32_t first = device.InsertCPUFence();
+    EXPECT_EQ(first, 1u);
+    device.WaitOnCPUFence(first);
+    EXPECT_TRUE(device.HasCPUFencePassed(first));
+    Client().SetCPUFenceCounterForTesting(0xFFFFFFFEu);
+    EXPECT_EQ(device.InsertCPUFence(), 0xFFFFFFFFu);
+    EXPECT_EQ(device.InsertCPUFence(), 1u) << "the counter skips 0";
+    {
+        GfxLogCapture log;
+        device.WaitOnCPUFence(2);
+        EXPECT_EQ(log.messages, (std::vector<std::string>{"CPU fence is invalid or very old!"}));
+    }
+    // The worker counts its own fences: 3 passed so far, ordered by difference.
+    device.Finish();
+    EXPECT_TRUE(device.HasCPUFencePassed(3));
+    EXPECT_FALSE(device.HasCPUFencePassed(4));
+    EXPECT_TRUE(device.HasCPUFencePassed(0xFFFFFFF0u)) << "older across the wrap";
+}
+
+TEST_F(GfxDeviceClientTest, ASecondPresentDoesNotAskForASignal)
+{
+    GfxTestWatchdog watchdog("presents");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    ThreadedStreamBuffer& ring = *Client().GetCurrentQueue();
+    device.PresentFrame();
+    const uint32_t second = Written();
+    device.PresentFrame();
+    EXPECT_EQ(Client().GetPresentCount(), 2);
+    // The second record: id, then the byte flag, the hint and the frame.
+    uint8_t record[16];
+    std::memcpy(record, ring.GetReadDataPointer() + second, 16);
+    uint32_t id, frame;
+    int32_t hint;
+    std::memcpy(&id, record, 4);
+    std::memcpy(&hint, record + 8, 4);
+    std::memcpy(&frame, record + 12, 4);
+    EXPECT_EQ(id, 10098u);
+    EXPECT_EQ(record[4], 0) << "the second present carries wait flag 0";
+    EXPECT_EQ(hint, -1);
+    EXPECT_EQ(frame, 2u);
+    device.BeginFrame();
+    EXPECT_FALSE(Client().IsPresentPending());
+    device.EndFrame();
+    device.PresentFrame();
+    device.BeginFrame();
+    EXPECT_FALSE(Client().IsPresentPending()) << "each wait matches one post, so this one returns too";
+}
+
+TEST_F(GfxDeviceClientTest, AWaitingCallAnswersFromTheRenderThreadAndARecordedOneWaitsForNothing)
+{
+    GfxTestWatchdog watchdog("waiting calls");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    const GfxTextureStorageResult storage = device.CreateTexture2DStorage(TextureID(3), 4, 4, 0, 0);
+    EXPECT_EQ(storage.first, 1) << "the real device's answer";
+    EXPECT_EQ(storage.second, 1);
+    Real().calls.clear();
+    Client().BeginRecording();
+    device.Finish();
+    GfxDisplayList* list = nullptr;
+    EXPECT_TRUE(Client().EndRecording(&list, nullptr));
+    list->Call(nullptr);
+    list->Release();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Finish", "Finish", "Finish"})) << "twice from the list, once to sync";
+}
+
+TEST_F(GfxDeviceClientTest, ARecordingWithAnUploadFailsButTheUploadIsDone)
+{
+    GfxTestWatchdog watchdog("a failed recording");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    Real().calls.clear();
+    Client().BeginRecording();
+    std::vector<uint8_t> image = Pattern(64, 1);
+    GfxTextureUpload upload;
+    upload.data = image.data();
+    upload.size = image.size();
+    device.UploadTexture2D(TextureID(12), &upload);
+    GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(1);
+    EXPECT_FALSE(Client().EndRecording(&list, nullptr));
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"UploadTexture2D", "Finish"}));
+    EXPECT_NE(Calls()[0].arguments.find(ContentRecordingDevice::Digest(image.data(), image.size())), std::string::npos);
+}
+
+TEST_F(GfxDeviceClientTest, CallsThatRepeatTheStoredValueWriteNothing)
+{
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    ShaderPropertySheet empty;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"an empty property sheet", [&] { device.SetShaderPropertySheet(&empty); }},
+        {"empty extra properties", [&] { device.SetExtraShaderProperties(&empty); }},
+        {"the stored stereo eyes", [&] { device.SetStereoActiveEyes(device.GetStereoActiveEyes()); }},
+        {"the stored invert flag", [&] { device.SetInvertProjectionMatrix(device.GetInvertProjectionFlag()); }},
+        {"the stored single-pass mode", [&] { device.SetSinglePassStereo(device.GetRenderState().singlePassStereo); }},
+        {"a geometry fence of -1", [&] { int32_t fence = -1; device.SyncGeometryJob(reinterpret_cast<JobFence*>(&fence)); }},
+        {"a geometry fence of 0x7FFFFFFF", [&] { int32_t fence = 0x7FFFFFFF; device.SyncGeometryJob(reinterpret_cast<JobFence*>(&fence)); }},
+        {"a null buffer's native pointer", [&] { EXPECT_EQ(device.GetNativeBufferPointer(nullptr), nullptr); }},
+        {"destroying an empty compute slot", [&] { ComputeProgram* program = nullptr; device.DestroyComputeProgram(program); }},
+    };
+    for (const Case& c : cases)
+    {
+        const uint32_t before = Written();
+        c.call();
+        EXPECT_EQ(Written(), before) << c.what;
+    }
+    int32_t fence = 5;
+    device.SyncGeometryJob(reinterpret_cast<JobFence*>(&fence));
+    const uint32_t synced = Written();
+    EXPECT_GT(synced, 0u);
+    device.SyncGeometryJob(reinterpret_cast<JobFence*>(&fence));
+    EXPECT_EQ(Written(), synced) << "a fence already synced is skipped";
+    EXPECT_TRUE(IsRealGfxDeviceOwnerThread() == false) << "the null buffer took no ownership";
+
+    Destroy();
+    GfxDevice& forwarding = Make(kGfxThreadingModeNonThreaded);
+    Real().calls.clear();
+    forwarding.SetShaderPropertySheet(&empty);
+    EXPECT_TRUE(Real().calls.empty()) << "an empty sheet is not forwarded either";
+}
+
+TEST_F(GfxDeviceClientTest, StateObjectsAreCachedByDescription)
+{
+    GfxTestWatchdog watchdog("state objects");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    Real().calls.clear();
+    GfxBlendState blend;
+    blend.alphaToMask = 1;
+    const DeviceBlendState* first = device.CreateBlendState(&blend);
+    const uint32_t afterFirst = Written();
+    GfxBlendState same = blend;
+    EXPECT_EQ(device.CreateBlendState(&same), first);
+    EXPECT_EQ(Written(), afterFirst);
+    GfxRasterState raster;
+    GfxRasterState otherRaster;
+    otherRaster.depthBias = 1;
+    EXPECT_NE(device.CreateRasterState(&raster), device.CreateRasterState(&otherRaster));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"CreateBlendState", "CreateRasterState", "CreateRasterState", "Finish"}));
+}
+
+TEST_F(GfxDeviceClientTest, ScissorAndRenderTargetsAreAnsweredFromTheMirror)
+{
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    EXPECT_FALSE(device.IsScissorEnabled()) << "no scissor call yet";
+    device.SetScissorRect(RectInt(1, 2, 3, 4));
+    EXPECT_TRUE(device.IsScissorEnabled());
+    device.DisableScissor();
+    EXPECT_FALSE(device.IsScissorEnabled());
+
+    RenderSurfaceBase* colors[2] = {device.AllocRenderSurface(true), device.AllocRenderSurface(true)};
+    RenderSurfaceBase* depth = device.AllocRenderSurface(false);
+    colors[0]->width = colors[1]->width = 64;
+    colors[0]->height = colors[1]->height = 32;
+    depth->width = 16;
+    depth->height = 32;
+    RenderTargetSetup setup;
+    setup.color[0] = colors[0];
+    setup.color[1] = colors[1];
+    setup.colorCount = 2;
+    setup.depth = depth;
+    {
+        GfxLogCapture log;
+        device.SetRenderTargets(&setup);
+        EXPECT_EQ(log.messages, (std::vector<std::string>{"Dimensions of color surface does not match dimensions of depth surface"}));
+    }
+    EXPECT_EQ(device.GetActiveRenderTargetCount(), 2) << "set anyway";
+    EXPECT_EQ(device.GetActiveRenderColorSurface(1), colors[1]);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(5), nullptr);
+    EXPECT_EQ(device.GetActiveRenderTargetWidth(), 64);
+    {
+        GfxLogCapture log;
+        RenderTargetSetup back;
+        back.color[0] = device.GetBackBufferColorSurface();
+        back.colorCount = 1;
+        back.depth = depth;
+        device.SetRenderTargets(&back);
+        EXPECT_TRUE(log.messages.empty()) << "the back buffer's size is never compared";
+        EXPECT_TRUE(device.IsActiveRenderTargetBackBuffer());
+    }
+    for (RenderSurfaceBase* surface : {colors[0], colors[1], depth})
+        device.DeallocRenderSurface(surface);
+}
+
+TEST_F(GfxDeviceClientTest, AProxyHasItsRealSurfaceOnceTheRenderThreadMadeIt)
+{
+    GfxDeviceClient& client = MakeUnstarted();
+    RenderSurfaceBase* proxy = client.AllocRenderSurface(true);
+    EXPECT_EQ(RealSurfaceOf(proxy), nullptr);
+    EXPECT_TRUE(client.CreateColorRenderSurfacePlatform(proxy, 8)) << "answers before the render thread tried";
+    RunWorker();
+    ASSERT_NE(RealSurfaceOf(proxy), nullptr);
+    EXPECT_NE(RealSurfaceOf(proxy)->flags & kSurfaceCreateFailed, 0u) << "the device's refusal shows in the flags";
+    EXPECT_NE(proxy->flags & kSurfaceCreateFailed, 0u);
+    client.DeallocRenderSurface(proxy);
+    RunWorker();
+}
+
+TEST_F(GfxDeviceClientTest, ContentStatesFollowClearsDrawsAndTargetChanges)
+{
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    auto state = [](RenderSurfaceBase* surface) { return static_cast<ClientRenderSurface*>(surface)->contentState; };
+    RenderSurfaceBase* cleared = device.AllocRenderSurface(true);
+    RenderSurfaceBase* untouched = device.AllocRenderSurface(true);
+    RenderSurfaceBase* next = device.AllocRenderSurface(true);
+    RenderTargetSetup setup;
+    setup.color[0] = cleared;
+    setup.color[1] = untouched;
+    setup.colorCount = 2;
+    device.SetRenderTargets(&setup);
+    device.Clear(1, ColorRGBAf(), 1.0f, 0);
+    static_cast<ClientRenderSurface*>(untouched)->contentState = 0;
+    RenderTargetSetup other;
+    other.color[0] = next;
+    other.colorCount = 1;
+    device.SetRenderTargets(&other);
+    EXPECT_EQ(state(cleared), 3u) << "left with content";
+    EXPECT_EQ(state(untouched), 0u);
+
+    Client().SetSurfaceTracking(false);
+    device.Clear(1, ColorRGBAf(), 1.0f, 0);
+    device.BeforeDrawCall();
+    EXPECT_EQ(state(next), 0u) << "tracking off: clears and draws change nothing";
+    static_cast<ClientRenderSurface*>(next)->contentState = 2;
+    device.ResetActiveSurfaceFlags();
+    EXPECT_EQ(state(next), 0u) << "the reset works all the same";
+    for (RenderSurfaceBase* surface : {cleared, untouched, next})
+        device.DeallocRenderSurface(surface);
+}
+
+TEST_F(GfxDeviceClientTest, BufferWritesCopyOnceAndEmptyOnesWriteNothing)
+{
+    GfxTestWatchdog watchdog("buffer writes");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    GfxBufferDesc desc;
+    desc.size = 48;
+    GfxBuffer* buffer = device.CreateBuffer(&desc);
+    Real().calls.clear();
+    void* whole = device.BeginBufferWrite(buffer, 0, 0);
+    ASSERT_NE(whole, nullptr);
+    std::memset(whole, 0xAB, 48) ;
+    const uint32_t before = Written();
+    device.EndBufferWrite(buffer, 0);
+    EXPECT_EQ(Written(), before) << "nothing written, nothing sent";
+    device.UpdateBufferRanges(buffer, nullptr, 0, 0, 0);
+    EXPECT_LE(Written() - before, 4u + 4u + 32u) << "the id and the fixed record only, without a data block";
+    EXPECT_EQ(Names().front(), std::string("UpdateBufferRanges"));
+    device.DeleteBuffer(buffer);
+}
+
+TEST_F(GfxDeviceClientTest, AnAsyncReadbackIsAskedForOnlyUntilItCompletes)
+{
+    GfxDevice& device = MakeUnstarted();
+    GfxAsyncReadbackData* data = device.CreateAsyncReadbackData();
+    AsyncReadbackRequest request;
+    device.RequestAsyncReadback(&request, data);
+    EXPECT_EQ(data->status, 1u) << "pending";
+    const uint32_t before = Written();
+    device.UpdateAsyncReadback(&request, false);
+    EXPECT_GT(Written(), before) << "pending: the render thread is asked";
+    RunWorker();
+    const uint32_t done = Written();
+    device.UpdateAsyncReadback(&request, false);
+    EXPECT_EQ(Written(), done) << "completed: answered from the proxy";
+    EXPECT_NE(data->status, 1u);
+    device.DeleteAsyncReadbackData(data);
+    RunWorker();
+}
+
+TEST_F(GfxDeviceClientTest, ADeviceOtherThanMetalGetsNoReleaseScope)
+{
+    // The render thread opens the next scope before it waits for a command.
+    static std::atomic<int> s_Scopes{0};
+    GetGfxReleaseScopeHooks().push = [] { ++s_Scopes; return static_cast<void*>(&s_Scopes); };
+    GetGfxReleaseScopeHooks().pop = [](void*) {};
+    GetGfxDeviceModuleSlots().createGLESDevice = [](GfxDeviceRenderer renderer) {
+        return static_cast<GfxDevice*>(NewGfxDevice<ContentRecordingDevice>(renderer));
+    };
+    for (int32_t renderer : {int32_t(kGfxRendererMetal), int32_t(kGfxRendererOpenGLES3x)})
+    {
+        s_Scopes = 0;
+        SetGfxThreadingMode(kGfxThreadingModeThreaded);
+        m_Device = MakeGfxDeviceClient(renderer, 0);
+        ASSERT_NE(m_Device, nullptr);
+        m_Device->SetViewport(RectInt());
+        m_Device->Finish();
+        if (renderer == kGfxRendererMetal)
+            EXPECT_GT(s_Scopes.load(), 0);
+        else
+            EXPECT_EQ(s_Scopes.load(), 0) << "no release scope around commands";
+        Destroy();
+    }
+    GetGfxReleaseScopeHooks() = GfxReleaseScopeHooks();
+}
+
+TEST_F(GfxDeviceClientTest, DestroyingAClientWithoutAThreadOnlyRecordsTheOwner)
+{
+    Make(kGfxThreadingModeNonThreaded);
+    uint64_t owner = 0;
+    std::thread other([&] {
+        owner = GetCurrentGfxThreadId();
+        Destroy();
+        EXPECT_TRUE(IsRealGfxDeviceOwnerThread());
+    });
+    other.join();
+    EXPECT_NE(owner, 0u);
+    EXPECT_FALSE(IsRealGfxDeviceOwnerThread());
+}
+} // namespace GfxDeviceClientTestsFile

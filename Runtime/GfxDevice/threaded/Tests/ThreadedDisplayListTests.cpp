@@ -1,0 +1,169 @@
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/Tests/ThreadedTestSupport.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace ThreadedDisplayListTestsFile
+{
+constexpr int32_t kMatrices = 1001;
+constexpr int32_t kScale = 1002;
+constexpr int32_t kMissing = 1003;
+
+// Lists recorded on a threaded client whose render thread the test runs.
+class ThreadedDisplayListTest : public ThreadedClientFixture
+{
+protected:
+    // Records a SetTextures of 32 bindings, whose 256 bytes are the patch
+    // area, with the given entries pointing into it.
+    GfxDisplayList* RecordWithPatches(std::vector<std::pair<GfxPatchKind, GfxPatchEntry>> entries)
+    {
+        GfxDeviceClient& client = Client();
+        client.BeginRecording();
+        const uint32_t start = client.GetCurrentQueue()->GetCurrentSize();
+        std::vector<GfxTextureBinding> bindings(32);
+        for (int i = 0; i < 32; ++i)
+            bindings[i].unit = i;
+        client.SetTextures(0, 32, bindings.data());
+        m_PatchArea = start + 12;
+        for (auto& [kind, entry] : entries)
+        {
+            entry.target += m_PatchArea;
+            client.GetCurrentContext().patchInfo.Add(kind, entry);
+        }
+        GfxDisplayList* list = nullptr;
+        EXPECT_TRUE(client.EndRecording(&list, nullptr));
+        return list;
+    }
+    // The bytes written into the ring since the given position.
+    std::vector<uint8_t> RingBytes(uint32_t from, uint32_t to)
+    {
+        const uint8_t* base = Client().GetWorker().GetMainStream()->GetReadDataPointer();
+        return std::vector<uint8_t>(base + from, base + to);
+    }
+    // The units SetTextures received in the n-th call, from the recording.
+    std::string SetTexturesArguments(size_t n)
+    {
+        size_t seen = 0;
+        for (const RecordingGfxDevice::Call& call : Real().calls)
+            if (std::string(call.name) == "SetTextures" && seen++ == n)
+                return call.arguments;
+        return "";
+    }
+
+    uint32_t m_PatchArea = 0;
+};
+
+GfxPatchEntry Entry(uint64_t target, uint64_t source, uint16_t available, uint16_t wanted)
+{
+    GfxPatchEntry entry;
+    entry.target = target;
+    entry.source = source;
+    entry.availableCount = available;
+    entry.wantedCount = wanted;
+    return entry;
+}
+
+TEST_F(ThreadedDisplayListTest, AListWithoutPatchesIsCalledAsItsIdAndPointer)
+{
+    MakeUnstarted();
+    GfxDisplayList* list = RecordWithPatches({});
+    const uint32_t before = Written();
+    list->Call(nullptr);
+    const uint32_t pointerAt = (before + 4 + 7) & ~7u;
+    EXPECT_EQ(Written(), pointerAt + 8);
+    uint32_t id;
+    std::memcpy(&id, RingBytes(before, before + 4).data(), 4);
+    EXPECT_EQ(id, (uint32_t)kGfxCmdCallDisplayList);
+    list->Release();
+    RunWorker();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"SetTextures", "SetTextures"}));
+}
+
+TEST_F(ThreadedDisplayListTest, MissingValuesArePaddedWithTheirDefaults)
+{
+    MakeUnstarted();
+    ShaderPropertySheet sheet;
+    float matrices[32];
+    for (int i = 0; i < 32; ++i)
+        matrices[i] = (float)(i + 1);
+    sheet.SetArrayProperty(kMatrices, kShaderPropMatrix, matrices, 2);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+
+    struct Case
+    {
+        const char* what;
+        GfxPatchKind kind;
+        GfxPatchEntry entry;
+        std::vector<uint8_t> expected;
+    };
+    std::vector<uint8_t> twoAndTwo(256);
+    std::memcpy(twoAndTwo.data(), matrices, 128);
+    std::memcpy(twoAndTwo.data() + 128, &identity, 64);
+    std::memcpy(twoAndTwo.data() + 192, &identity, 64);
+    const Case cases[] = {
+        {"4 matrices wanted, 2 held", kGfxPatchMatrix, Entry(0, GfxPatchSourceProperty(kMatrices), 0, 4), twoAndTwo},
+        {"a missing scalar property", kGfxPatchScalar, Entry(0, GfxPatchSourceProperty(kMissing), 0, 3), std::vector<uint8_t>(12)},
+        {"a missing vector property", kGfxPatchVector, Entry(0, GfxPatchSourceProperty(kMissing), 0, 2), std::vector<uint8_t>(32)},
+        {"an unresolved texture", kGfxPatchTexture, Entry(0, GfxPatchSourceProperty(kMissing), 0, 0), std::vector<uint8_t>(16)},
+    };
+    for (const Case& c : cases)
+    {
+        GfxDisplayList* list = RecordWithPatches({{c.kind, c.entry}});
+        const uint32_t before = Written();
+        list->Call(&sheet);
+        const uint32_t blockAt = ((before + 4 + 7) & ~7u) + 8;
+        EXPECT_EQ(Written(), blockAt + (uint32_t)c.expected.size()) << c.what;
+        EXPECT_EQ(RingBytes(blockAt, blockAt + (uint32_t)c.expected.size()), c.expected) << c.what;
+        list->Release();
+        RunWorker();
+    }
+}
+
+TEST_F(ThreadedDisplayListTest, TwoCallsInFlightReplayWithTheirOwnValuesAfterTheOwnerLetGo)
+{
+    MakeUnstarted();
+    GfxDisplayList* list = RecordWithPatches({{kGfxPatchScalar, Entry(0, GfxPatchSourceProperty(kScale), 0, 1)}});
+    ShaderPropertySheet first, second;
+    first.SetFloat(kScale, 0, 5.0f);
+    second.SetFloat(kScale, 0, 9.0f);
+    list->Call(&first);
+    list->Call(&second);
+    EXPECT_EQ(list->GetRefCount(), 4) << "the owner's and one per call in the ring, the end of the recording's included";
+    list->Release();
+    Real().calls.clear();
+    RunWorker();
+    auto unitOf = [](float value) {
+        int32_t bits;
+        std::memcpy(&bits, &value, 4);
+        return " " + std::to_string(bits) + ":0";
+    };
+    // The list's end-of-recording call ran first, without a sheet.
+    EXPECT_NE(SetTexturesArguments(0).find("  0:0 1:0"), std::string::npos) << SetTexturesArguments(0);
+    EXPECT_NE(SetTexturesArguments(1).find(unitOf(5.0f) + " 1:0"), std::string::npos) << SetTexturesArguments(1);
+    EXPECT_NE(SetTexturesArguments(2).find(unitOf(9.0f) + " 1:0"), std::string::npos) << SetTexturesArguments(2);
+}
+
+TEST_F(ThreadedDisplayListTest, ADirectCallPatchesTheListsOwnBytes)
+{
+    Make(kGfxThreadingModeNonThreaded);
+    GfxDisplayList* list = RecordWithPatches({{kGfxPatchScalar, Entry(0, GfxPatchSourceProperty(kScale), 0, 1)}});
+    ShaderPropertySheet sheet;
+    sheet.SetFloat(kScale, 0, 2.0f);
+    Real().calls.clear();
+    list->Call(&sheet);
+    int32_t bits;
+    const float two = 2.0f;
+    std::memcpy(&bits, &two, 4);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"SetTextures"}));
+    EXPECT_NE(Real().calls[0].arguments.find(" " + std::to_string(bits) + ":0"), std::string::npos);
+    list->Release();
+}
+} // namespace ThreadedDisplayListTestsFile

@@ -1,0 +1,267 @@
+#pragma once
+
+// What the threaded-device tests share: a recording device that also keeps
+// the content of the data it is given, a client made in a chosen threading
+// mode over it, and a watchdog that fails a test blocked on the render
+// thread, naming the last command the thread ran.
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxBufferTypes.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+// A recording device whose buffers hold bytes, and whose data-carrying
+// calls add the content they received to their argument text.
+class ContentRecordingDevice : public RecordingGfxDevice
+{
+public:
+    explicit ContentRecordingDevice(GfxDeviceRenderer renderer) : RecordingGfxDevice(renderer) {}
+    ~ContentRecordingDevice() override
+    {
+        for (Buffer* buffer : m_Buffers)
+            delete buffer;
+    }
+
+    struct Buffer
+    {
+        std::vector<uint8_t> bytes;
+    };
+
+    // The name of the thread the last draw ran on.
+    std::string drawThreadName;
+
+    static std::string Digest(const void* data, size_t size)
+    {
+        uint64_t hash = 1469598103934665603ull;
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+        return std::to_string(size) + " bytes #" + std::to_string(hash);
+    }
+
+    GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override
+    {
+        RecordingGfxDevice::CreateBuffer(desc);
+        Buffer* buffer = new Buffer;
+        buffer->bytes.assign(desc->size, 0);
+        m_Buffers.push_back(buffer);
+        return reinterpret_cast<GfxBuffer*>(buffer);
+    }
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override
+    {
+        RecordingGfxDevice::BeginBufferWrite(buffer, offset, size);
+        return Bytes(buffer).data() + offset;
+    }
+    void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override
+    {
+        RecordingGfxDevice::EndBufferWrite(buffer, bytesWritten);
+        Append(Digest(Bytes(buffer).data(), Bytes(buffer).size()));
+    }
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override
+    {
+        RecordingGfxDevice::UpdateBuffer(buffer, data, flags);
+        if (data != nullptr)
+            std::memcpy(Bytes(buffer).data(), data, Bytes(buffer).size());
+        Append(Digest(Bytes(buffer).data(), Bytes(buffer).size()));
+    }
+    void UpdateBufferRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int32_t count, uint32_t first, uint32_t last) override
+    {
+        RecordingGfxDevice::UpdateBufferRanges(buffer, ranges, count, first, last);
+        std::string text;
+        for (int32_t i = 0; i < count; ++i)
+            text += " [" + std::to_string(ranges[i].offset) + ": " + Digest(ranges[i].source, ranges[i].size) + "]";
+        Append(text);
+    }
+    void UploadTexture2D(TextureID texture, const GfxTextureUpload* upload) override
+    {
+        RecordingGfxDevice::UploadTexture2D(texture, upload);
+        Append(std::to_string(upload->width) + "x" + std::to_string(upload->height) + " " + Digest(upload->data, (size_t)upload->size));
+    }
+    void SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* textures) override
+    {
+        RecordingGfxDevice::SetTextures(stage, count, textures);
+        std::string text;
+        for (int32_t i = 0; i < count; ++i)
+            text += " " + std::to_string(textures[i].unit) + ":" + std::to_string(textures[i].texture.m_ID);
+        Append(text);
+    }
+    void DrawBuffers(GfxBuffer* indexBuffer, int32_t topology, const GfxVertexStream* streams, int32_t streamCount, const GfxDrawRange* ranges,
+        int32_t rangeCount, VertexDeclaration* declaration) override
+    {
+        RecordingGfxDevice::DrawBuffers(indexBuffer, topology, streams, streamCount, ranges, rangeCount, declaration);
+        std::string text;
+        for (int32_t i = 0; i < streamCount; ++i)
+            text += " stride " + std::to_string(streams[i].stride);
+        for (int32_t i = 0; i < rangeCount; ++i)
+            text += " indices " + std::to_string(ranges[i].firstIndexByte) + "+" + std::to_string(ranges[i].indexCount);
+        Append(text);
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        drawThreadName = name;
+    }
+    // The client calls these on the main thread while the render thread may
+    // be recording: answered without a record.
+    uint32_t GetStateVersion() override { return 0; }
+    void PrepareTextureForUpload(RenderSurfaceBase*, int32_t) override {}
+    void SetViewport(const RectInt& rect) override
+    {
+        RecordingGfxDevice::SetViewport(rect);
+        viewports.push_back(rect);
+    }
+    std::vector<RectInt> viewports;
+
+private:
+    std::vector<uint8_t>& Bytes(GfxBuffer* buffer) { return reinterpret_cast<Buffer*>(buffer)->bytes; }
+    void Append(const std::string& text)
+    {
+        if (recording && !calls.empty())
+            calls.back().arguments += " " + text;
+    }
+    std::vector<Buffer*> m_Buffers;
+};
+
+// Fails the process, naming the last command of the current worker, when
+// a test stays blocked for longer than its limit.
+class GfxTestWatchdog
+{
+public:
+    explicit GfxTestWatchdog(const char* what, int seconds = 20) : m_What(what)
+    {
+        m_Thread = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            if (!m_Done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_Finished; }))
+            {
+                const GfxDeviceWorker* worker = m_Worker.load();
+                std::fprintf(stderr, "%s blocked for %d s; last command %d\n", m_What, seconds, worker != nullptr ? worker->GetLastCommand() : 0);
+                std::abort();
+            }
+        });
+    }
+    ~GfxTestWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Finished = true;
+        }
+        m_Done.notify_all();
+        m_Thread.join();
+    }
+    void Watch(const GfxDeviceWorker* worker) { m_Worker.store(worker); }
+
+private:
+    const char* m_What;
+    std::mutex m_Mutex;
+    std::condition_variable m_Done;
+    bool m_Finished = false;
+    std::atomic<const GfxDeviceWorker*> m_Worker{nullptr};
+    std::thread m_Thread;
+};
+
+// A client (or, in the direct modes, the device itself) over a content
+// recording device of renderer 16; everything is put back afterwards.
+class ThreadedClientFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Slots = GetGfxDeviceModuleSlots();
+        GetGfxDeviceModuleSlots().createMetalDevice = [] { return static_cast<GfxDevice*>(NewGfxDevice<ContentRecordingDevice>(kGfxRendererMetal)); };
+    }
+    void TearDown() override
+    {
+        Destroy();
+        GetGfxDeviceModuleSlots() = m_Slots;
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
+
+    GfxDevice& Make(GfxThreadingMode mode)
+    {
+        SetGfxThreadingMode(mode);
+        m_Device = MakeGfxDeviceClient(kGfxRendererMetal, 0);
+        if (m_Device == nullptr)
+            std::abort();
+        return *m_Device;
+    }
+    void Destroy()
+    {
+        if (m_Device == nullptr)
+            return;
+        if (GetRealGfxDevicePtr() == m_Device)
+        {
+            DestroyRealGfxDevice();
+        }
+        else
+            DeleteGfxDevice(m_Device);
+        m_Device = nullptr;
+    }
+    GfxDeviceClient& Client() { return static_cast<GfxDeviceClient&>(*m_Device); }
+    ContentRecordingDevice& Real() { return static_cast<ContentRecordingDevice&>(*GetRealGfxDevicePtr()); }
+    // The real device's calls once the render thread has run everything.
+    std::vector<RecordingGfxDevice::Call> Calls()
+    {
+        if (m_Device != nullptr && GetRealGfxDevicePtr() != m_Device && Client().IsThreaded() && Client().GetWorker().HasThread() &&
+            Client().GetRecordDepth() == 0)
+            m_Device->Finish();
+        return Real().calls;
+    }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const RecordingGfxDevice::Call& call : Calls())
+            names.push_back(call.name);
+        return names;
+    }
+    // The stream bytes the client has written so far into its current queue.
+    uint32_t Written()
+    {
+        if (Client().GetCurrentQueue() == nullptr)
+            return 0;
+        Client().SubmitCommands();
+        return Client().GetCurrentQueue()->GetWriterPosition();
+    }
+
+    // A threaded client whose render thread is not started: the test runs
+    // the commands on its own thread (RunWorker), so it sees what waits.
+    GfxDeviceClient& MakeUnstarted(uint32_t ringSize = 1u << 16)
+    {
+        SetGfxThreadingMode(kGfxThreadingModeThreaded);
+        void* memory = AllocateWithLabel(sizeof(GfxDeviceClient), kMemGfxDevice, 32);
+        GfxDeviceClient* client = new (memory) GfxDeviceClient(kGfxRendererMetal, kMemGfxDevice, 0, ringSize);
+        GfxDevice* real = NewGfxDevice<ContentRecordingDevice>(kGfxRendererMetal);
+        client->GetWorker().SetRealDevice(real);
+        client->SetRealDevice(real);
+        SetRealGfxDevice(real);
+        m_Device = client;
+        Real().calls.clear();
+        return *client;
+    }
+    // Runs what the unstarted client wrote so far.
+    void RunWorker()
+    {
+        ThreadedStreamBuffer& ring = *Client().GetWorker().GetMainStream();
+        WriteStreamValue(ring, (uint32_t)kGfxCmdEndWithoutRelease);
+        ring.WriteSubmitData();
+        Client().GetWorker().RunCommands(ring);
+    }
+
+    GfxDevice* m_Device = nullptr;
+
+private:
+    GfxDeviceModuleSlots m_Slots;
+};
