@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 
 namespace
 {
@@ -84,6 +85,7 @@ TEST_F(GraphicsCapsTest, FormatQueriesMapThroughTheFormatTable)
 TEST_F(GraphicsCapsTest, TheNullDeviceReportsZerosFalseAndNoNames)
 {
     GetGraphicsCaps() = GraphicsCaps();
+    DestroyNullGfxDevice(CreateNullGfxDevice());
     EXPECT_EQ(SystemInfoBindings::GetGraphicsMemorySize(), 0);
     EXPECT_FALSE(SystemInfoBindings::GetGraphicsDeviceName());
     EXPECT_FALSE(SystemInfoBindings::GetGraphicsDeviceVendor());

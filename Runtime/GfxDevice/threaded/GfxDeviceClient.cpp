@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -156,6 +157,14 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* real)
     GfxDevice::SetAuxiliaryMode(real->GetAuxiliaryMode());
     m_StateVersion = real->GetStateVersion();
     RefreshBackBufferProxies();
+}
+
+void GfxDeviceClient::InstallThreadedDynamicVBO()
+{
+    if (m_RealDevice == nullptr)
+        return;
+    SetGfxDynamicChunkExecutor(&ExecuteThreadedDynamicChunkCommand);
+    InstallDynamicVBO(new ThreadedDynamicVBO(*this, *m_RealDevice, m_Serialize, m_CurrentQueue));
 }
 
 void GfxDeviceClient::RefreshBackBufferProxies()
@@ -812,7 +821,7 @@ void GfxDeviceClient::Body(GfxOpTag<83>, GfxBuffer* indexBuffer, int32_t topolog
     ring.WriteSubmitData();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<89>, JobFence* fence)
+void GfxDeviceClient::Body(GfxOpTag<89>, int32_t* fence)
 {
     if (fence == nullptr)
         return;
@@ -1524,6 +1533,7 @@ GfxDevice* MakeGfxDeviceClient(int32_t renderer, uint32_t flags)
     client->GetWorker().SetRealDevice(real);
     client->SetRealDevice(real);
     SetRealGfxDevice(real);
+    client->InstallThreadedDynamicVBO();
     if (threaded)
         StartGfxWorkerThread(client->GetWorker());
     client->AcquireThreadOwnership();

@@ -91,6 +91,9 @@ public:
     bool IsSerializing() const { return m_Serialize; }
     int32_t GetRecordDepth() const { return m_RecordDepth; }
     ThreadedStreamBuffer* GetCurrentQueue() const { return m_CurrentQueue; }
+    // Dynamic geometry staged on this thread and shipped whole to the render
+    // thread, which fills and draws the real device's chunks.
+    void InstallThreadedDynamicVBO();
     DisplayListContext& GetCurrentContext() { return *m_CurrentContext; }
     uint32_t GetCPUFenceCounter() const { return m_CPUFenceCounter; }
     // Tests start the counter near its wrap.

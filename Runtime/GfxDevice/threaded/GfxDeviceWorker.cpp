@@ -509,7 +509,7 @@ void Execute(GfxOpTag<83>, Worker& worker, Stream& stream)
 void Execute(GfxOpTag<89>, Worker& worker, Stream& stream)
 {
     int32_t value = ReadStreamValue<int32_t>(stream);
-    worker.GetRealDevice()->SyncGeometryJob(reinterpret_cast<JobFence*>(&value));
+    worker.GetRealDevice()->SyncGeometryJob(&value);
 }
 
 void Execute(GfxOpTag<128>, Worker& worker, Stream& stream)

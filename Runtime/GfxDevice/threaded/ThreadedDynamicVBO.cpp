@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 namespace
@@ -163,4 +164,25 @@ void ThreadedDynamicVBO::ExecuteChunkDraw(GfxDevice& realDevice, ThreadedStreamB
 void ThreadedDynamicVBO::ExecuteBufferRecycle(GfxDevice& realDevice)
 {
     realDevice.GetDynamicVBO().RecycleBuffers();
+}
+
+void ExecuteThreadedDynamicChunkCommand(uint32_t id, GfxDeviceWorker& worker, ThreadedStreamBuffer& stream)
+{
+    GfxDevice* real = worker.GetRealDevice();
+    if (real == nullptr)
+        return;
+    switch (id)
+    {
+        case kGfxCommandDynamicChunkUpload:
+            ThreadedDynamicVBO::ExecuteChunkUpload(*real, stream);
+            break;
+        case kGfxCommandDynamicChunkDraw:
+            ThreadedDynamicVBO::ExecuteChunkDraw(*real, stream);
+            break;
+        case kGfxCommandDynamicBufferRecycle:
+            ThreadedDynamicVBO::ExecuteBufferRecycle(*real);
+            break;
+        default:
+            break;
+    }
 }

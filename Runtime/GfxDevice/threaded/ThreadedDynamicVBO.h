@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class ThreadedStreamBuffer;
+class GfxDeviceWorker;
 
 enum ThreadedDynamicVBOCommand : uint32_t
 {
@@ -72,3 +73,7 @@ private:
     bool m_HandedOutIndices = false;
     bool m_Uploaded = false;
 };
+
+// The render thread's case of commands 10133 to 10135 (installed by the
+// device client with SetGfxDynamicChunkExecutor).
+void ExecuteThreadedDynamicChunkCommand(uint32_t id, GfxDeviceWorker& worker, ThreadedStreamBuffer& stream);

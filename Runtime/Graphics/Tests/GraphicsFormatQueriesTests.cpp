@@ -121,7 +121,7 @@ TEST(GraphicsFormatQueries, DescriptionsOfFormats)
 {
     struct Case { int32_t format; const char* text; };
     const Case cases[] = {
-        {0, "None"}, {4, "RGBA8 sRGB"}, {8, "RGBA8 UNorm"}, {49, "R32 SFloat"}, {54, "Alpha16 UNorm"},
+        {0, "None"}, {4, "RGBA8 sRGB"}, {8, "RGBA8 UNorm"}, {49, "R32 SFloat"}, {54, "Alpha8 UNorm"}, {55, "Alpha16 UNorm"},
         {53, "Luminance8 UNorm"}, {141, "YUV"}, {90, "D16 UNorm"}, {66, "RGBA4 UNorm"}, {97, "RGB Compressed DXT1 UNorm"},
     };
     for (const Case& c : cases)

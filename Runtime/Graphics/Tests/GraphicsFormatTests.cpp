@@ -76,9 +76,17 @@ TEST(GraphicsFormatTable, FlagAndStructureRulesHoldOnEveryRow)
             EXPECT_EQ(d.colorComponents + d.alphaComponents, (i - 1) % 4 + 1);
             EXPECT_STREQ(d.name, "");
         }
-        if (i >= 53 && i <= 55)
+        // Luminance replicates its one channel; the alpha formats read it as alpha.
+        if (i == 53)
+        {
+            EXPECT_EQ(d.colorComponents, 1u);
+            EXPECT_EQ(d.alphaComponents, 0u);
+        }
+        if (i >= 54 && i <= 55)
         {
             EXPECT_EQ(d.swizzle[3], 0u);
+            EXPECT_EQ(d.colorComponents, 0u);
+            EXPECT_EQ(d.alphaComponents, 1u);
         }
         EXPECT_LT(d.fallbackFormat, uint32_t(kGraphicsFormatCount));
         EXPECT_LT(d.alphaFormat, uint32_t(kGraphicsFormatCount));

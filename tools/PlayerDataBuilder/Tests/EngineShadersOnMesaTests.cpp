@@ -600,11 +600,9 @@ namespace EngineShadersOnMesaTestsFile
         }
     }
 
-    // The glyph texture as the font system makes it, Alpha8. The device uploads
-    // texture format 1 as a luminance texture whose alpha reads 1 (no alpha
-    // swizzle takes on OpenGL ES 3, none exists on 2), so the glyph covers
-    // everywhere; enable once Alpha8 samples its alpha.
-    TEST(EngineShadersOnMesa, DISABLED_TextOverAnAlpha8Glyph)
+    // The glyph texture as the font system makes it, Alpha8: its coverage is
+    // the texel's alpha.
+    TEST(EngineShadersOnMesa, TextOverAnAlpha8Glyph)
     {
         for (const Level& level : kLevels)
         {

@@ -86,7 +86,7 @@ void RunScriptedFrames(GfxDevice& device, GfxDeviceClient* client)
     const GfxTextureBinding textures[2] = {{0, TextureID(40)}, {3, TextureID(41)}};
     device.SetTextures(0, 2, textures);
 
-    device.ImmediateBegin(0, nullptr);
+    device.ImmediateBegin(0, 0);
     device.ImmediateVertex(1, 2, 3);
     device.ImmediateColor(1, 0, 0, 1);
     device.ImmediateVertex(4, 5, 6);
@@ -372,8 +372,8 @@ TEST_F(GfxDeviceClientTest, CallsThatRepeatTheStoredValueWriteNothing)
         {"the stored stereo eyes", [&] { device.SetStereoActiveEyes(device.GetStereoActiveEyes()); }},
         {"the stored invert flag", [&] { device.SetInvertProjectionMatrix(device.GetInvertProjectionFlag()); }},
         {"the stored single-pass mode", [&] { device.SetSinglePassStereo(device.GetRenderState().singlePassStereo); }},
-        {"a geometry fence of -1", [&] { int32_t fence = -1; device.SyncGeometryJob(reinterpret_cast<JobFence*>(&fence)); }},
-        {"a geometry fence of 0x7FFFFFFF", [&] { int32_t fence = 0x7FFFFFFF; device.SyncGeometryJob(reinterpret_cast<JobFence*>(&fence)); }},
+        {"a geometry fence of -1", [&] { int32_t fence = -1; device.SyncGeometryJob(&fence); }},
+        {"a geometry fence of 0x7FFFFFFF", [&] { int32_t fence = 0x7FFFFFFF; device.SyncGeometryJob(&fence); }},
         {"a null buffer's native pointer", [&] { EXPECT_EQ(device.GetNativeBufferPointer(nullptr), nullptr); }},
         {"destroying an empty compute slot", [&] { ComputeProgram* program = nullptr; device.DestroyComputeProgram(program); }},
     };
@@ -384,10 +384,10 @@ TEST_F(GfxDeviceClientTest, CallsThatRepeatTheStoredValueWriteNothing)
         EXPECT_EQ(Written(), before) << c.what;
     }
     int32_t fence = 5;
-    device.SyncGeometryJob(reinterpret_cast<JobFence*>(&fence));
+    device.SyncGeometryJob(&fence);
     const uint32_t synced = Written();
     EXPECT_GT(synced, 0u);
-    device.SyncGeometryJob(reinterpret_cast<JobFence*>(&fence));
+    device.SyncGeometryJob(&fence);
     EXPECT_EQ(Written(), synced) << "a fence already synced is skipped";
     EXPECT_TRUE(IsRealGfxDeviceOwnerThread() == false) << "the null buffer took no ownership";
 
