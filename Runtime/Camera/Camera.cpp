@@ -902,7 +902,11 @@ bool Camera::FillCullingParameters(CameraCullingParameters& out) const
     out.lodParameters.fieldOfView = GetEffectiveFieldOfView();
     out.lodParameters.orthographic = m_Orthographic;
     out.lodParameters.orthoSize = m_OrthographicSize;
-    out.lodParameters.cameraPixelHeight = int32_t(GetCameraRect(false).height);
+    // A stored rectangle can be anything: a height that is not a number or
+    // beyond the integers counts as none instead of an undefined conversion.
+    const float pixelHeight = GetCameraRect(false).height;
+    out.lodParameters.cameraPixelHeight =
+        std::isfinite(pixelHeight) && std::fabs(pixelHeight) < 2.0e9f ? int32_t(pixelHeight) : 0;
     for (int i = 0; i < 6; ++i)
         out.cullingPlanes[i] = planes[i];
     out.cullingPlaneCount = 6;

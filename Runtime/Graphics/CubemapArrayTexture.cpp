@@ -66,6 +66,10 @@ void CubemapArray::RebuildMipMaps()
 {
     if (m_MipCount == 1 || m_Pixels.data == nullptr)
         return;
+    // The sizes must describe the pixels held (a damaged read may leave them apart).
+    uint64_t face = 0, expected = 0;
+    if (!ComputeLayoutBytes(face, expected) || face != m_FaceSize || expected > m_DataSize)
+        return;
     if (IsCompressedTextureFormat(m_Format))
     {
         ErrorStringWithInstanceID("Rebuilding mipmaps of compressed CubemapArray textures is not supported", GetInstanceID());
@@ -132,7 +136,7 @@ void CubemapArray::UploadToGfxDevice()
 
 bool CubemapArray::ExtractImage(ImageReference* image, int32_t blitMode, bool, int32_t) const
 {
-    return ExtractLayeredImage(m_Pixels.data, m_Width, m_Width, m_Format, image, blitMode);
+    return ExtractLayeredImage(m_Pixels.data, m_DataSize, m_Width, m_Width, m_Format, image, blitMode);
 }
 
 void CubemapArray::FillAsyncUploadDescription(void* description)

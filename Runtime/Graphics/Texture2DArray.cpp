@@ -64,6 +64,10 @@ void Texture2DArray::RebuildMipMaps()
 {
     if (m_MipCount == 1 || m_Pixels.data == nullptr)
         return;
+    // The sizes must describe the pixels held (a damaged read may leave them apart).
+    uint64_t slice = 0, expected = 0;
+    if (!ComputeLayoutBytes(slice, expected) || slice != m_SliceSize || expected > m_DataSize)
+        return;
     if (IsCompressedTextureFormat(m_Format))
     {
         ErrorStringWithInstanceID("Rebuilding mipmaps of compressed 2DArray textures is not supported", GetInstanceID());
@@ -130,7 +134,7 @@ void Texture2DArray::UploadToGfxDevice()
 
 bool Texture2DArray::ExtractImage(ImageReference* image, int32_t blitMode, bool, int32_t) const
 {
-    return ExtractLayeredImage(m_Pixels.data, m_Width, m_Height, m_Format, image, blitMode);
+    return ExtractLayeredImage(m_Pixels.data, m_DataSize, m_Width, m_Height, m_Format, image, blitMode);
 }
 
 void Texture2DArray::FillAsyncUploadDescription(void* description)

@@ -108,6 +108,10 @@ void Texture3D::RebuildMipMaps()
 {
     if (m_MipCount == 1 || m_Pixels.data == nullptr)
         return;
+    // The sizes must describe the pixels held (a damaged read may leave them apart).
+    uint64_t expected = 0;
+    if (!ComputeLayoutBytes(expected) || expected > m_DataSize)
+        return;
     if (IsCompressedTextureFormat(m_Format))
     {
         ErrorStringWithInstanceID("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
@@ -199,7 +203,7 @@ void Texture3D::UploadToGfxDevice()
 
 bool Texture3D::ExtractImage(ImageReference* image, int32_t blitMode, bool, int32_t) const
 {
-    return ExtractLayeredImage(m_Pixels.data, m_Width, m_Height, m_Format, image, blitMode);
+    return ExtractLayeredImage(m_Pixels.data, m_DataSize, m_Width, m_Height, m_Format, image, blitMode);
 }
 
 void Texture3D::FillAsyncUploadDescription(void* description)

@@ -34,10 +34,12 @@ void TexturePixelBlock::Free()
     data = nullptr;
 }
 
-bool ExtractLayeredImage(const uint8_t* data, int32_t width, int32_t height, int32_t format, ImageReference* destination,
-                         int32_t blitMode)
+bool ExtractLayeredImage(const uint8_t* data, uint64_t dataSize, int32_t width, int32_t height, int32_t format,
+                         ImageReference* destination, int32_t blitMode)
 {
-    if (data == nullptr || destination == nullptr)
+    if (data == nullptr || destination == nullptr || width <= 0 || height <= 0)
+        return false;
+    if (dataSize < ComputeTextureSize(width, height, format))
         return false;
     ImageReference source(width, height, GetRowBytesFromWidthAndFormat(width, format), format, const_cast<uint8_t*>(data));
     destination->BlitImage(source, blitMode);

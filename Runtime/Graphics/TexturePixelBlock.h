@@ -35,9 +35,11 @@ inline bool IsLayeredTextureTooLarge(uint64_t total)
     return total >= (1ull << 31);
 }
 
-// Level 0 of element 0 wrapped as an image and converted into the destination.
-bool ExtractLayeredImage(const uint8_t* data, int32_t width, int32_t height, int32_t format, ImageReference* destination,
-                         int32_t blitMode);
+// Level 0 of element 0 wrapped as an image and converted into the destination;
+// false when the pixels (dataSize bytes) do not hold that image, as after a
+// damaged read.
+bool ExtractLayeredImage(const uint8_t* data, uint64_t dataSize, int32_t width, int32_t height, int32_t format,
+                         ImageReference* destination, int32_t blitMode);
 // The shared tail of an upload: the id table, the sampler settings and the debug name.
 void FinishLayeredUpload(Texture& texture, GfxDevice& device);
 // Whether the persistent manager can read the object again.
