@@ -133,7 +133,6 @@ namespace mtl
             }
         }
 
-        static void Execute(CommandBuffer* b) { b->Execute(); }
     };
 
     namespace
@@ -750,8 +749,7 @@ namespace mtl
 
     namespace
     {
-        template<class T>
-        bool CheckRange(Buffer* const* buffers, const size_t* offsets, T, int location, int length, int max, const char* sel)
+        bool CheckRange(Buffer* const* buffers, const size_t* offsets, int location, int length, int max, const char* sel)
         {
             if (location < 0 || length < 0 || location + length - 1 > max || (length > 0 && (buffers == nullptr || offsets == nullptr)))
             {
@@ -796,7 +794,7 @@ namespace mtl
     void RenderCommandEncoder::setVertexBuffers(Buffer* const* buffers, const size_t* offsets, int location, int length)
     {
         const char* sel = "setVertexBuffers:offsets:withRange:";
-        if (!Open(sel) || !CheckRange(buffers, offsets, 0, location, length, kMaxBufferArgumentIndex, sel))
+        if (!Open(sel) || !CheckRange(buffers, offsets, location, length, kMaxBufferArgumentIndex, sel))
             return;
         Record(sel, {uint64_t(location), uint64_t(length), length > 0 ? Word(buffers[0]) : 0, length > 0 ? offsets[0] : 0});
     }
@@ -804,7 +802,7 @@ namespace mtl
     void RenderCommandEncoder::setFragmentBuffers(Buffer* const* buffers, const size_t* offsets, int location, int length)
     {
         const char* sel = "setFragmentBuffers:offsets:withRange:";
-        if (!Open(sel) || !CheckRange(buffers, offsets, 0, location, length, kMaxBufferArgumentIndex, sel))
+        if (!Open(sel) || !CheckRange(buffers, offsets, location, length, kMaxBufferArgumentIndex, sel))
             return;
         Record(sel, {uint64_t(location), uint64_t(length), length > 0 ? Word(buffers[0]) : 0, length > 0 ? offsets[0] : 0});
     }
@@ -1075,7 +1073,7 @@ namespace mtl
     void ComputeCommandEncoder::setBuffers(Buffer* const* buffers, const size_t* offsets, int location, int length)
     {
         const char* sel = "setBuffers:offsets:withRange:";
-        if (!Open(sel) || !CheckRange(buffers, offsets, 0, location, length, kMaxBufferArgumentIndex, sel))
+        if (!Open(sel) || !CheckRange(buffers, offsets, location, length, kMaxBufferArgumentIndex, sel))
             return;
         Record(sel, {uint64_t(location), uint64_t(length), length > 0 ? Word(buffers[0]) : 0, length > 0 ? offsets[0] : 0});
     }
