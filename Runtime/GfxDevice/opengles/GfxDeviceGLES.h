@@ -104,12 +104,12 @@ inline VertexDeclarationGLES* AsDeclarationGLES(VertexDeclaration* declaration)
 
 // The channels of the mask get consecutive attribute locations in channel
 // order, fed from their streams at the first vertex; leftover locations
-// (but 0) are disabled. defaultStreamKind, when not 0, feeds channels that
+// (but 0) are disabled. defaultVertexCount (the draw's largest vertex count), when not 0, feeds channels that
 // name the stream one past the last from the device's default vertex data.
 // Returns the mask of bound locations.
 uint32_t BindVertexStreams(CallLayerGLES& layer, uint32_t channelMask, const VertexLayoutGLES& layout,
                            const GfxVertexStream* streams, int32_t streamCount, uint32_t firstVertex,
-                           int32_t defaultStreamKind, GfxDevice* device);
+                           int32_t defaultVertexCount, GfxDevice* device);
 
 // The draw counters of a range (instances at least 1).
 uint32_t PrimitiveCountForTopology(int32_t topology, uint32_t count);

@@ -53,7 +53,7 @@ uint32_t PrimitiveCountForTopology(int32_t topology, uint32_t count)
 
 uint32_t BindVertexStreams(CallLayerGLES& layer, uint32_t channelMask, const VertexLayoutGLES& layout,
                            const GfxVertexStream* streams, int32_t streamCount, uint32_t firstVertex,
-                           int32_t defaultStreamKind, GfxDevice* device)
+                           int32_t defaultVertexCount, GfxDevice* device)
 {
     const int maximum = layer.Caps().gles.maxVertexAttributes;
     uint32_t bound = 0;
@@ -73,8 +73,8 @@ uint32_t BindVertexStreams(CallLayerGLES& layer, uint32_t channelMask, const Ver
                 source = streams[stream].buffer;
                 stride = streams[stream].stride;
             }
-            else if (defaultStreamKind != 0 && device != nullptr)
-                source = device->GetDefaultVertexBuffer(0, (uint32_t)defaultStreamKind, &stride);
+            else if (defaultVertexCount != 0 && device != nullptr)
+                source = device->GetDefaultVertexBuffer(0, (uint32_t)defaultVertexCount, &stride);
         }
         const BufferGLES* buffer = source != nullptr ? AsBufferGLES(source) : nullptr;
         if (buffer != nullptr && buffer->buffer != nullptr)
