@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Light/Light.h"
@@ -305,7 +306,7 @@ size_t BuildForwardLightBlock(dynamic_array<uint8_t>& output, const RendererLigh
             occlusion[i] = 1.0f;
     }
 
-    std::memcpy(output.data() + offset, &header, sizeof(header));
+    new (output.data() + offset) ForwardLightBlock(header);
     output.resize_uninitialized(offset + ForwardLightBlock::GetByteSize(listed));
     return offset;
 }
