@@ -46,6 +46,18 @@ typedef dynamic_array<CommandBufferTempRT> CommandBufferTempRTList;
 typedef bool (*CommandBufferBuiltinTargetsQuery)(RenderTexture** targets);
 void SetCommandBufferBuiltinTargetsQuery(CommandBufferBuiltinTargetsQuery query);
 
+// The blit primitives of the image-filter code, as the Blit command calls
+// them; without them the command resolves its textures and draws nothing.
+struct CommandBufferBlitFunctions
+{
+    void (*blitWithDefaultMaterial)(GlobalShaderState& context, Texture* source, RenderTexture* destination, int32_t depthSlice,
+                                    const float* scale, const float* offset, uint32_t flags) = nullptr;
+    void (*blitWithMaterialData)(GlobalShaderState& context, Texture* source, RenderTexture* destination,
+                                 SharedMaterialData* data, const char* name, Shader* shader, int32_t pass, uint32_t flags,
+                                 int32_t cubeFace, int32_t depthSlice) = nullptr;
+};
+void SetCommandBufferBlitFunctions(const CommandBufferBlitFunctions& functions);
+
 // A reference to a texture by a built-in type, name id and instance id.
 struct CommandBufferInstanceReference
 {
