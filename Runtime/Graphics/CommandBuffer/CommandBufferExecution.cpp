@@ -516,8 +516,14 @@ namespace
         if (command.useDeviceStereo != 0)
             desc.vrUsage = m_Device.GetRenderState().singlePassStereo != 0 ? 2 : 0;
         RenderTexture* texture = GetRenderBufferManager().textures.GetTempBuffer(desc);
-        if (texture == nullptr || RenderTexture::EnsureCreated(texture) == nullptr)
+        if (texture == nullptr)
             return;
+        if (RenderTexture::EnsureCreated(texture) == nullptr)
+        {
+            // Not listed, nobody would return it: it goes back at once.
+            GetRenderBufferManager().textures.ReleaseTempBuffer(texture);
+            return;
+        }
         texture->SetFilterMode(command.filterMode);
         m_State.temporaries->push_back(CommandBufferTempRT{command.nameID, texture});
         BindTexture(command.nameID, texture);
