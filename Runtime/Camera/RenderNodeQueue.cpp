@@ -51,6 +51,15 @@ void RenderNodeQueue::Cleanup(bool keepMemory)
     m_ExtraNodeCount = 0;
 }
 
+RenderNode& RenderNodeQueue::AddExtraNode()
+{
+    const size_t index = size_t(m_NodeCount + m_ExtraNodeCount);
+    m_Nodes.resize_initialized(index + 1);
+    ++m_ExtraNodeCount;
+    m_Nodes[index] = RenderNode();
+    return m_Nodes[index];
+}
+
 void RenderNodeQueue::SyncPendingJobs()
 {
     for (JobFence& fence : m_PendingJobs)

@@ -297,13 +297,18 @@ void BatchRenderer::RenderSingleApplied(const GlobalShaderState& passContext, co
         for (const GpuProgramParameters*& program : m_LastPrograms)
             program = nullptr;
     }
-    ApplyPendingSheet();
     if (applied.programFlags == -1)
+    {
+        m_Sheet.CommitPending();
+        m_Sheet.Clear(true);
         return;
+    }
+    ApplyPendingSheet();
     BatchRecord draw{{nodeIndex, subMesh, 0, 0}};
+    // One draw record without per-instance records.
     InstancedPropertyState single = m_InstancedState;
     single.recordsPerDraw = 1;
-    DrawRecords(&draw, 1, applied.programFlags, true, m_InstancedState.IsInstanced() ? &single : nullptr);
+    DrawRecords(&draw, 1, applied.programFlags, applied.multiPass, m_InstancedState.IsInstanced() ? &single : nullptr);
 }
 
 int32_t BatchRenderer::CanContinueBatch(const SubMeshRenderData* subMeshData, uint32_t nodeBatchFlags, uint32_t nodeSecondFlags,
