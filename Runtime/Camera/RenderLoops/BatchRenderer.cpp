@@ -173,6 +173,12 @@ void BatchRenderer::UpdateInstancedState(const AppliedShaderPass& applied)
     m_Layout.sharedMaterial = applied.material;
 }
 
+void BatchRenderer::DiscardPendingSheet()
+{
+    m_Sheet.CommitPending();
+    m_Sheet.Clear(true);
+}
+
 void BatchRenderer::ApplyPendingSheet()
 {
     if (m_Sheet.GetPendingCount() == 0 && m_Sheet.GetPropertyCount() == 0)
@@ -195,8 +201,7 @@ void BatchRenderer::Add(uint32_t nodeIndex, uint32_t subMesh)
     if (m_ProgramFlags == -1)
     {
         // No program was bound: the draw is dropped with the values meant for it.
-        m_Sheet.CommitPending();
-        m_Sheet.Clear(true);
+        DiscardPendingSheet();
         return;
     }
     ApplyPendingSheet();
@@ -299,8 +304,7 @@ void BatchRenderer::RenderSingleApplied(const GlobalShaderState& passContext, co
     }
     if (applied.programFlags == -1)
     {
-        m_Sheet.CommitPending();
-        m_Sheet.Clear(true);
+        DiscardPendingSheet();
         return;
     }
     ApplyPendingSheet();

@@ -188,6 +188,7 @@ public:
 
 private:
     void ApplyPendingSheet();
+    void DiscardPendingSheet();
     void UpdateInstancedState(const AppliedShaderPass& applied);
     bool IsSheetCompatible(const RenderNode& node) const;
     void DrawRecords(const BatchRecord* records, uint32_t count, int32_t programFlags, bool multiPass,

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Shaders/PendingPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -222,6 +223,44 @@ TEST(PerObjectLighting, DrawVectorsAppendOrReuseAndLinearizeColours)
     InitObjectSHState(state, nullptr, device, context);
     EXPECT_FALSE(context.keywords.IsEnabled(kShaderKeywordLightProbeSH));
     EXPECT_EQ(device.GetBuiltinParamValues().vectors[kBuiltinVecSHC].w, 1.0f);
+}
+
+TEST(PerObjectLighting, BuiltinNumbersNameTheirValues)
+{
+    BuiltinShaderParamNames::Initialize();
+    struct Case
+    {
+        int32_t number;
+        const char* name;
+    };
+    const Case vectors[] = {
+        {kBuiltinVecLightColor0, "_LightColor0"},
+        {kBuiltinVecWorldTransformParams, "vezoz_WorldTransformParams"},
+        {kBuiltinVecProbesOcclusion, "vezoz_ProbesOcclusion"},
+        {kBuiltinVecLODFade, "vezoz_LODFade"},
+        {kBuiltinVecLightmapST, "vezoz_LightmapST"},
+        {kBuiltinVecDynamicLightmapST, "vezoz_DynamicLightmapST"},
+        {kBuiltinVecSHAr, "vezoz_SHAr"},
+        {kBuiltinVecSHC, "vezoz_SHC"},
+        {kBuiltinVecSpecCube0HDR, "vezoz_SpecCube0_HDR"},
+        {kBuiltinVecSpecCube0BoxMax, "vezoz_SpecCube0_BoxMax"},
+        {kBuiltinVecSpecCube0BoxMin, "vezoz_SpecCube0_BoxMin"},
+        {kBuiltinVecSpecCube0ProbePosition, "vezoz_SpecCube0_ProbePosition"},
+        {kBuiltinVecSpecCube1HDR, "vezoz_SpecCube1_HDR"},
+        {kBuiltinVecSpecCube1BoxMax, "vezoz_SpecCube1_BoxMax"},
+        {kBuiltinVecSpecCube1BoxMin, "vezoz_SpecCube1_BoxMin"},
+        {kBuiltinVecSpecCube1ProbePosition, "vezoz_SpecCube1_ProbePosition"},
+        {kBuiltinVecProbeVolumeMin, "vezoz_ProbeVolumeMin"},
+        {kBuiltinVecProbeVolumeSizeInv, "vezoz_ProbeVolumeSizeInv"},
+        {kBuiltinVecProbeVolumeParams, "vezoz_ProbeVolumeParams"},
+    };
+    for (const Case& c : vectors)
+        EXPECT_STREQ(GetBuiltinVectorParamName(c.number), c.name);
+    EXPECT_STREQ(GetBuiltinMatrixParamName(kBuiltinMatLightmapMatrix), "vezoz_LightmapMatrix");
+    EXPECT_STREQ(GetBuiltinMatrixParamName(kBuiltinMatProbeVolumeWorldToObject), "vezoz_ProbeVolumeWorldToObject");
+    EXPECT_STREQ(GetBuiltinTextureParamName(kBuiltinTexSpecCube0), "vezoz_SpecCube0");
+    EXPECT_STREQ(GetBuiltinTextureParamName(kBuiltinTexSpecCube1), "vezoz_SpecCube1");
+    EXPECT_STREQ(GetBuiltinTextureParamName(kBuiltinTexProbeVolumeSH), "vezoz_ProbeVolumeSH");
 }
 
 }  // namespace PerObjectLightingTestsFile
