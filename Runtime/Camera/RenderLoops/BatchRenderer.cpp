@@ -228,7 +228,10 @@ void BatchRenderer::Add(uint32_t nodeIndex, uint32_t subMesh)
     if (alone)
     {
         Flush(kBatchBreakNone);
-        DrawRecords(&draw, 1, m_ProgramFlags, (m_PassFlags & 2u) != 0, nullptr);
+        // A batch of one record; instanced, without per-instance records.
+        InstancedPropertyState single = m_InstancedState;
+        single.recordsPerDraw = 1;
+        DrawRecords(&draw, 1, m_ProgramFlags, (m_PassFlags & 2u) != 0, instanced ? &single : nullptr);
         m_GeometryKey = GeometryKeyOf(subMeshData);
         return;
     }

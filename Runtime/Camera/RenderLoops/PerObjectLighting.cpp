@@ -345,6 +345,23 @@ void SetObjectProbeVolume(ProbeVolumeState& state, const ProbeVolumeRecord& volu
         WriteProbeVolume(*state.device, state.sheet, volume, mode, enabled, true);
 }
 
+bool ProbeVolumeChanged(ProbeVolumeState& state, int32_t volumeIndex, int32_t mode)
+{
+    const bool changed = volumeIndex != state.lastVolume || mode != state.lastMode;
+    state.lastVolume = volumeIndex;
+    state.lastMode = mode;
+    return changed;
+}
+
+ProbeVolumeRecord MakeDefaultProbeVolumeRecord(int32_t default3DTextureId)
+{
+    ProbeVolumeRecord record;
+    record.textureIds[0] = record.textureIds[1] = default3DTextureId;
+    record.texelSize = 1.0f;
+    record.flag = true;
+    return record;
+}
+
 // ---------------------------------------------------------------------------
 // LOD fade
 

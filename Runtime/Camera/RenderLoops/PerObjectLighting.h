@@ -123,6 +123,12 @@ struct ProbeVolumeState
 void InitProbeVolumeState(ProbeVolumeState& state, BatchRenderer* batch, GfxDevice& device, PendingPropertySheet* sheet,
                           const ProbeVolumeRecord& sceneDefault);
 void SetObjectProbeVolume(ProbeVolumeState& state, const ProbeVolumeRecord& volume, int32_t mode, bool enabled);
+// Whether a draw's proxy-volume entry (-1: none) or probe mode differs from
+// the previous draw's; remembers the new ones.
+bool ProbeVolumeChanged(ProbeVolumeState& state, int32_t volumeIndex, int32_t mode);
+// The parameters of draws without a proxy volume: the default 3D texture in
+// both slots, scale 1, no extents, the identity transform, the flag set.
+ProbeVolumeRecord MakeDefaultProbeVolumeRecord(int32_t default3DTextureId);
 
 // LOD cross-fade of one object.
 struct LODFadeState

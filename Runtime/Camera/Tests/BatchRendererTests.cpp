@@ -412,4 +412,25 @@ TEST_F(BatchRendererTest, SphericalHarmonicsFollowTheProbeModeAndSkipEqualValues
     EXPECT_EQ(GetShaderKeywordName(kShaderKeywordLODFadeCrossfade), core::string("LOD_FADE_CROSSFADE"));
 }
 
+TEST_F(BatchRendererTest, SingleDrawsLeaveTheBatchInProgress)
+{
+    AddNode();
+    AddNode();
+    Bind();
+    BatchRenderer batch(device, sheet, nullptr, queue, true, true, false);
+    batch.AdoptAppliedPass(context, Plain());
+    batch.Add(0, 0);
+    batch.RenderSingleApplied(context, Plain(0, 7), 1, 3);
+    ASSERT_EQ(s_Drawn.size(), 1u);
+    EXPECT_FALSE(s_Drawn[0].batch);
+    EXPECT_EQ(s_Drawn[0].records[0].SubMesh(), 3u);
+    EXPECT_EQ(batch.GetPendingRecordCount(), 1u);
+    EXPECT_EQ(batch.GetProgramFlags(), 1) << "the applied pass stays the batch's";
+    batch.RenderSingleApplied(context, Plain(0, -1), 1, 0);
+    EXPECT_EQ(s_Drawn.size(), 1u) << "no program, no draw";
+    batch.End();
+    ASSERT_EQ(s_Drawn.size(), 2u);
+    EXPECT_EQ(s_Drawn[1].records[0].NodeIndex(), 0u);
+}
+
 }  // namespace BatchRendererTestsFile

@@ -135,6 +135,10 @@ TEST(PerObjectLighting, ProbeVolumesLODFadesAndReflectionsReachDeviceAndSheet)
     volume.flag = true;
     InitProbeVolumeState(volumes, &batch, device, &sheet, volume);
     EXPECT_EQ(sheet.GetPendingCount(), 0u) << "the scene default goes to the device only";
+    EXPECT_FALSE(ProbeVolumeChanged(volumes, -1, 4));
+    EXPECT_TRUE(ProbeVolumeChanged(volumes, -1, 1));
+    EXPECT_FALSE(ProbeVolumeChanged(volumes, -1, 1));
+    EXPECT_TRUE(ProbeVolumeChanged(volumes, 0, 1));
     SetObjectProbeVolume(volumes, volume, 3, true);
     EXPECT_EQ(values.vectors[kBuiltinVecProbeVolumeSizeInv].x, 1.0f) << "zero extents keep the unit inverse";
     volume.extents = Vector3f(2, 4, 0.5f);
