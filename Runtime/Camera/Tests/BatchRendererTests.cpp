@@ -12,7 +12,9 @@
 #include "Runtime/GfxDevice/ShaderInstancing.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PendingPropertySheet.h"
+#include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -431,6 +433,34 @@ TEST_F(BatchRendererTest, SingleDrawsLeaveTheBatchInProgress)
     batch.End();
     ASSERT_EQ(s_Drawn.size(), 2u);
     EXPECT_EQ(s_Drawn[1].records[0].NodeIndex(), 0u);
+}
+
+TEST(BatchRendererPass, AppliesTheMaterialsPassWithTheShadersBatchingTag)
+{
+    using namespace ShaderKitFixtures;
+    ShaderKitTest test;
+    SerializedSubShader sub = SubShader({Pass("P", "FORWARDBASE")});
+    sub.m_Tags.tags[kShaderTagDisableBatching] = kShaderTagLodFading;
+    Shader* shader = LoadShader(ShaderRecord("Test/Batched", {sub}));
+    Material* material = Material::CreateMaterial(shader, 0);
+    SharedMaterialData* data = material->AcquireSharedMaterialData();
+    ASSERT_NE(data, nullptr);
+    ShaderKitPass& pass = *shader->GetShaderKitShader()->GetSubShader(0).GetPass(0);
+    RenderNodeQueue queue(kMemTempAlloc);
+    PendingPropertySheet sheet(kMemTempAlloc);
+    {
+        BatchRenderer batch(test.device, sheet, nullptr, queue, true, true, false);
+        GlobalShaderState context;
+        context.keywords.Enable(kShaderKeywordInstancingOn);
+        batch.ApplyShaderPass(context, *data, *material, pass, 0, 3, true, false, nullptr, nullptr);
+        EXPECT_NE(batch.GetProgramFlags(), -1) << "the pass bound its programs";
+        EXPECT_EQ((batch.GetPassFlags() >> 2) & 3u, 2u) << "the shader's tag";
+        EXPECT_NE(batch.GetPassFlags() & 2u, 0u) << "multi-pass";
+        EXPECT_FALSE(context.keywords.IsEnabled(kShaderKeywordInstancingOn)) << "the material does not instance";
+        EXPECT_FALSE(batch.GetInstancedState().IsInstanced());
+    }
+    data->Release();
+    DestroySingleObject(material);
 }
 
 }  // namespace BatchRendererTestsFile
