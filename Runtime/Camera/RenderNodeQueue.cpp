@@ -61,6 +61,11 @@ int32_t RenderNodeQueue::AppendExtraNodes(int32_t count)
     return first;
 }
 
+RenderNode& RenderNodeQueue::AddExtraNode()
+{
+    return m_Nodes[size_t(AppendExtraNodes(1))];
+}
+
 void RenderNodeQueue::SyncPendingJobs()
 {
     for (JobFence& fence : m_PendingJobs)
