@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Camera/LightProbeRecords.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
@@ -71,7 +71,7 @@ TEST(LightmapRenderingData, SnapshotPacksTheAmbientProbeAndHasNoProbesWithoutLig
 
 TEST(LightmapRenderingData, ProbeArraysAndFlagsFollowTheCounts)
 {
-    Tetrahedron cells[2] = {};
+    LightProbeTetrahedron cells[2] = {};
     SphericalHarmonicsL2 baked[3];
     LightProbeOcclusion occlusion[3];
     SphericalHarmonicsL2 realtime[3];
