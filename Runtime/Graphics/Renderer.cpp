@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
@@ -607,8 +608,12 @@ void CreateInternalIdentityTransform()
 
 void DestroyInternalIdentityTransform()
 {
-    // The object registry's own clean-up deletes it; only forget it here.
+    // The player's clean-up of every object has deleted it by now; a program
+    // that stops the engine without that clean-up gets it destroyed here.
+    Transform* transform = GetInternalIdentityTransform();
     s_IdentityTransformID.store(0);
+    if (transform != nullptr && transform->GetGameObjectPtr() != nullptr)
+        DestroyObjectHighLevel(transform->GetGameObjectPtr(), true);
 }
 
 void InitializeRendererModule()

@@ -934,6 +934,11 @@ void Material::InitializeClass()
 void Material::CleanupClass()
 {
     GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Unregister(&CreateDefaultMaterial);
+    // The player's clean-up of every object has deleted them by now; a program
+    // that stops the engine without it gets them destroyed here.
+    for (InstanceID id : {s_DefaultMaterial, s_BuiltinStandardMaterial, s_StencilWriteMaterial})
+        if (Material* material = ResolveMaterial(id))
+            DestroySingleObject(material);
     s_DefaultMaterial = 0;
     s_BuiltinStandardMaterial = 0;
     s_StencilWriteMaterial = 0;
