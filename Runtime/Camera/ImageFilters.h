@@ -143,6 +143,7 @@ enum BlitMaterialIndex : int32_t
 // "Unable to blit. Shader is not yet initialized!") when the shader is missing.
 Material* GetBlitMaterial(int32_t index);
 Material* GetConvertTextureMaterial();
+// Destroys the cached materials (their shaders may be going).
 void CleanupBlitMaterials();
 
 // Lends texture conversion its draw, and takes it back with the blit
