@@ -304,6 +304,14 @@ TEST_F(ImageFiltersOnMesa, BlitsDrawEveryPassOrTheOneAskedAndRefuseOthers)
     ASSERT_TRUE(BlitWithDefaultMaterial(context, scene, target, 0, Vector2f(0.5f, 1.0f), zero, kBlitSetRenderTarget));
     EXPECT_EQ(Compare("ImageFilters_ScaledCopy", Read(target), [](int x, int y, unsigned char* e) { Scene(x / 2, y, e); }), 0);
     EXPECT_EQ(GetBlitMaterial(kBlitCopy), GetBlitMaterial(kBlitCopy)) << "made once";
+
+    // Without a source the active target's pixels are grabbed.
+    RenderTexture* grabbed = NewTarget();
+    RenderTexture::SetActive(scene);
+    before = DrawCalls();
+    ASSERT_TRUE(BlitWithDefaultMaterial(context, nullptr, grabbed, 0, one, zero, 0));
+    EXPECT_EQ(DrawCalls(), before);
+    EXPECT_EQ(Compare("ImageFilters_Grab", Read(grabbed), &Scene), 0);
 }
 
 TEST_F(ImageFiltersOnMesa, TextureConversionDrawsThroughTheBlits)
