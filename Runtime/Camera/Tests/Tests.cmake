@@ -1,2 +1,10 @@
 # The renderer tests' kinds, probes and object helpers.
 vz_test_support(${VZ_TEST_TARGET} Runtime/Graphics/Tests/RendererTestSupport.cpp)
+# Blits, image filters and GUI drawing render on Mesa (EGL surfaceless,
+# software rasteriser) with the engine's shaders from the build's data folder.
+add_dependencies(${VZ_TEST_TARGET} player_data)
+target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_DATA_DIR="${CMAKE_BINARY_DIR}/Data")
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VZ_CAMERA_TEST_PNG REQUIRED IMPORTED_TARGET libpng)
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE EGL PkgConfig::VZ_CAMERA_TEST_PNG)
+vz_test_support(${VZ_TEST_TARGET} Runtime/GfxDevice/opengles/Tests/GlesTestContext.cpp)
