@@ -107,10 +107,6 @@ namespace
     }
 
     // The draw of a mesh node made for a draw entry without a renderer.
-    struct NodeDrawArgs
-    {
-        uint32_t channelMask;
-    };
 
     void DrawMeshRenderData(const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh)
     {
@@ -129,12 +125,11 @@ namespace
                                    buffers.vertexDeclaration);
     }
 
-    void DrawCommandBufferMeshNode(const RenderNode& node, uint32_t subMesh, void* userData)
+    void DrawCommandBufferMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t subMesh)
     {
-        const NodeDrawArgs* args = static_cast<const NodeDrawArgs*>(userData);
+        const RenderNode& node = queue.GetNodes()[nodeIndex];
         if (node.perTypeData != nullptr)
-            DrawMeshRenderData(*static_cast<const MeshRenderData*>(node.perTypeData), args != nullptr ? args->channelMask : ~0u,
-                               subMesh);
+            DrawMeshRenderData(*static_cast<const MeshRenderData*>(node.perTypeData), uint32_t(channels), subMesh);
     }
 
     void CleanupCommandBufferMeshNode(RenderNode& node)
@@ -144,11 +139,11 @@ namespace
         node.perTypeData = nullptr;
     }
 
-    void DrawNode(const RenderNode& node, uint32_t channelMask, uint32_t subMesh)
+    void DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, uint32_t subMesh)
     {
-        NodeDrawArgs args{channelMask};
+        const RenderNode& node = queue.GetNodes()[nodeIndex];
         if (node.drawCallback != nullptr)
-            node.drawCallback(node, subMesh, &args);
+            node.drawCallback(queue, nodeIndex, int32_t(channelMask), subMesh);
         else if (node.rendererData.GetType() == kRendererMesh && node.perTypeData != nullptr)
             DrawMeshRenderData(*static_cast<const MeshRenderData*>(node.perTypeData), channelMask, subMesh);
     }
@@ -615,7 +610,7 @@ namespace
                     subMesh = count - 1;
                 subMesh += node->rendererData.firstSubMesh;
                 ForEachPass(c.material, c.pass, "DrawRenderer", false, 0,
-                            [&](uint32_t mask) { DrawNode(*node, mask, uint32_t(subMesh)); });
+                            [&](uint32_t mask) { DrawNode(*m_State.nodeQueue, uint32_t(node - m_State.nodeQueue->GetNodes()), mask, uint32_t(subMesh)); });
                 return;
             }
             case kRenderCommandDrawMesh:
