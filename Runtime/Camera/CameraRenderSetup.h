@@ -71,9 +71,8 @@ private:
     struct SavedTexture
     {
         bool present = false;
-        int32_t textureID = 0;
-        Vector4f scaleOffset;
-        Vector4f texelSize;
+        // The property sheet's texture value, as it was.
+        int32_t value[9] = {};
     };
 
     RenderSurfaceBase* m_Color = nullptr;
