@@ -452,4 +452,32 @@ TEST_F(CameraOnMesa, TheProceduralSkyDrawsItsSphereWithTheSunOffDuringProbeCaptu
     EXPECT_EQ(capturing.y, 0.0f);
     EXPECT_EQ(capturing.w, 0.0f);
 }
+
+TEST_F(CameraOnMesa, ASavedRenderStateBringsBackTheTargetViewportAndMatrices)
+{
+    RenderTexture* first = NewTarget(kSize);
+    RenderTexture* second = NewTarget(32);
+    RenderTexture::SetActive(first);
+    Device().SetViewport(RectInt(3, 4, 20, 30));
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    Device().SetViewMatrix(view);
+    GlobalShaderState& context = *GlobalShaderState::Get();
+    SavedCameraRenderState saved;
+    saved.Save(context, false);
+
+    Camera* camera = NewCamera(second);
+    camera->PrepareRenderStateCaptured(context, kCameraSetupBindTarget);
+    ASSERT_EQ(Device().GetActiveRenderColorSurface(0), second->GetColorSurface());
+    EXPECT_EQ(Device().GetViewport().width, 32);
+
+    saved.Restore(context);
+    EXPECT_EQ(Device().GetActiveRenderColorSurface(0), first->GetColorSurface());
+    const RectInt viewport = Device().GetViewport();
+    EXPECT_EQ(viewport.x, 3);
+    EXPECT_EQ(viewport.y, 4);
+    EXPECT_EQ(viewport.width, 20);
+    EXPECT_EQ(viewport.height, 30);
+    EXPECT_EQ(Device().GetViewMatrix(), view);
+}
 }
