@@ -5,7 +5,10 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
@@ -235,5 +238,42 @@ TEST_F(CameraRenderSetupTest, CameraEventsRunTheirNativeHooksAndSkipRemovedCallb
     for (int32_t event : {0, 10, 16, 17, 14})
         camera->FireCameraEvent(event, *GlobalShaderState::Get(), queue);
     EXPECT_EQ(seen.calls, (std::vector<std::string>{"kind1", "b", "kind2"}));
+}
+
+TEST_F(CameraRenderSetupTest, TargetFormatsTakeTheTierHDRModeThenTheWideFormatThenTheDefault)
+{
+    GraphicsSettings* settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
+    Object* previous = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
+    SetManagerInSlot(kGraphicsSettingsSlot, settings);
+    struct Case
+    {
+        bool hdrWanted, flagB, useHDR;
+        int32_t hdrMode;
+        bool renders22, renders8;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {true, false, true, 1, true, true, 2},    {true, false, true, 2, true, true, 22},
+        {true, false, true, 2, false, true, 2},   {true, true, true, 0, true, true, 2},
+        {true, false, false, 1, true, true, 8},   {false, false, true, 1, true, true, 8},
+        {false, true, true, 1, true, true, 7},    {false, false, true, 1, true, false, 7},
+    };
+    GraphicsCaps& caps = GetGraphicsCaps();
+    for (const Case& c : cases)
+    {
+        TierGraphicsSettings& tier = settings->GetTierSettings(caps.activeTier);
+        tier.useHDR = c.useHDR;
+        tier.hdrMode = c.hdrMode;
+        for (int32_t format : {2, 22, 8})
+        {
+            const bool renders = format == 2 || (format == 22 ? c.renders22 : c.renders8);
+            uint32_t& usage = caps.formatUsage[GetRenderTextureGraphicsFormat(format, false)];
+            usage = renders ? (usage | (1u << 3)) : (usage & ~(1u << 3));
+        }
+        EXPECT_EQ(GetCameraTargetFormat(c.hdrWanted, false, c.flagB), c.expected)
+            << c.hdrWanted << c.flagB << c.useHDR << c.hdrMode << c.renders22 << c.renders8;
+    }
+    SetManagerInSlot(kGraphicsSettingsSlot, previous);
+    DestroySingleObject(settings);
 }
 }
