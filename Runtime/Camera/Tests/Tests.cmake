@@ -1,7 +1,8 @@
 # The renderer tests' kinds, probes and object helpers.
 vz_test_support(${VZ_TEST_TARGET} Runtime/Graphics/Tests/RendererTestSupport.cpp)
-# Blits, image filters and GUI drawing render on Mesa (EGL surfaceless,
-# software rasteriser) with the engine's shaders from the build's data folder.
+# Camera set-up, clears, the sky, blits, image filters and GUI drawing render
+# on Mesa through the OpenGL ES device (EGL surfaceless, software rasteriser)
+# with the engine's shaders from the build's data folder.
 add_dependencies(${VZ_TEST_TARGET} player_data)
 target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_DATA_DIR="${CMAKE_BINARY_DIR}/Data")
 find_package(PkgConfig REQUIRED)
