@@ -1,2 +1,4 @@
 # The renderer tests' kinds, probes and object helpers.
 vz_test_support(${VZ_TEST_TARGET} Runtime/Graphics/Tests/RendererTestSupport.cpp)
+# The render-loop tests draw mesh renderers.
+vz_test_support(${VZ_TEST_TARGET} Runtime/Graphics/Mesh/Tests/MeshTestSupport.cpp)
