@@ -60,6 +60,15 @@ void RenderNodeQueue::AddCallbackNode(const RenderCallbackNode& node)
     m_CallbackNodes.insert(m_CallbackNodes.begin() + at, node);
 }
 
+RenderNode& RenderNodeQueue::AddExtraNode()
+{
+    const size_t index = size_t(m_NodeCount + m_ExtraNodeCount);
+    m_Nodes.resize_initialized(index + 1);
+    ++m_ExtraNodeCount;
+    m_Nodes[index] = RenderNode();
+    return m_Nodes[index];
+}
+
 void RenderNodeQueue::SyncPendingJobs()
 {
     for (JobFence& fence : m_PendingJobs)

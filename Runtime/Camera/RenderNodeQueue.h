@@ -37,6 +37,9 @@ public:
     void Cleanup(bool keepMemory);
     void AddPendingJob(const JobFence& fence) { m_PendingJobs.push_back(fence); }
     void SyncPendingJobs();
+    // Appends a default node after the prepared ones (nodes the render loops
+    // add, or a test makes by hand); earlier node references may move.
+    RenderNode& AddExtraNode();
 
     RenderNode* GetNodes() { return m_Nodes.data(); }
     const RenderNode* GetNodes() const { return m_Nodes.data(); }
