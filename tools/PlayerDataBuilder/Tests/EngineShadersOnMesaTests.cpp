@@ -310,6 +310,7 @@ namespace EngineShadersOnMesaTestsFile
         "Unlit/Color", "Vezoz/Unlit Texture", "Vezoz/Sprite", "UI/Default", "Hidden/BlitCopy", "Hidden/ConvertTexture",
         "Hidden/Internal-GUITexture", "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText",
         "Hidden/Internal-GUITextureBlit", "Hidden/Internal-GUIRoundedRect", "Hidden/Internal-StencilWrite",
+        "Skybox/6 Sided", "Skybox/Procedural",
     };
 
     // The shader descriptions of the source tree, as the build read them.
