@@ -1,9 +1,15 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ForwardLightLists.h"
+#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/Light/LightFalloff.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -12,6 +18,8 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Shaders/PendingPropertySheet.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -29,6 +37,8 @@ namespace
     };
     constexpr uint16_t kNoLightmap = 0xFFFE;
     constexpr size_t kLightsBlockReserve = 176;
+    // An object that gets no passes keeps its slot without a block.
+    constexpr uint32_t kNoLightBlock = 0xFFFFFFFFu;
 
     uint32_t LightmapWord(const RenderNode& node)
     {
@@ -335,6 +345,50 @@ namespace
     };
 }
 
+namespace
+{
+    // Appends the object's lights block: the node's light list as culling
+    // ranked it, under the pixel light budget.
+    uint32_t BuildObjectLights(ForwardShaderRenderLoop& loop, const RenderLoopContext& context, const RenderNode& node,
+                               uint32_t nodeIndex, const ShaderKitSubShader& subShader, bool lightmapped, bool vertexLit)
+    {
+        static const VisibleLightList s_NoLights;
+        const SharedSceneRenderData* shared = context.sharedData;
+        const RendererLightEntry* candidates = nullptr;
+        int32_t candidateCount = 0;
+        if (shared != nullptr && size_t(nodeIndex) + 1 < shared->lightLists.offsets.size())
+        {
+            const int32_t begin = shared->lightLists.offsets[nodeIndex] & 0x7FFFFFFF;
+            const int32_t end = shared->lightLists.offsets[nodeIndex + 1] & 0x7FFFFFFF;
+            if (end > begin && size_t(end) <= shared->lightLists.entries.size())
+            {
+                candidates = shared->lightLists.entries.data() + begin;
+                candidateCount = end - begin;
+            }
+        }
+        ForwardRendererLighting renderer;
+        renderer.layer = node.layer;
+        renderer.bounds = &node.rendererData.worldAABB;
+        renderer.probeAnchorPosition = node.rendererData.worldAABB.m_Center;
+        renderer.useProxyVolume = node.rendererData.GetLightProbeUsage() == 2;
+        renderer.proxyVolumeIndex = node.lightProbeProxyVolumeIndex;
+        ForwardLightFlags flags;
+        flags.maxPixelLights = loop.pixelLightCount;
+        flags.flags = uint8_t((lightmapped ? 1u : 0u) | (vertexLit ? 2u : 0u));
+        if (!vertexLit)
+        {
+            if (!subShader.hasForwardAdd)
+                flags.flags |= kForwardLightsNoPixelLights;
+            if (subShader.forwardBaseOnlyDirectional)
+                flags.flags |= kForwardLightsNoLights;
+        }
+        const size_t offset = BuildForwardLightBlock(loop.lightBlocks, candidates, candidateCount,
+                                                     shared != nullptr ? shared->visibleLights : s_NoLights, renderer, nullptr,
+                                                     false, flags, 0.0f, ForwardLightProbeContext());
+        return uint32_t(offset);
+    }
+}
+
 void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, SceneCullResults& cullResults,
                                bool opaque, bool disableDynamicBatching, bool clearCamera, uint32_t cameraSetupFlags)
 {
@@ -362,7 +416,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     for (uint32_t i = 0; i < uint32_t(loop->objects.size()); ++i)
     {
         RenderObjectData& object = loop->objects[i];
-        loop->lightOffsets.push_back(uint32_t(loop->lightBlocks.size()));
+        loop->lightOffsets.push_back(kNoLightBlock);
         const RenderNode& node = nodes[object.nodeIndex];
         const bool lightmapped = node.rendererData.lightmapIndex < kNoLightmap;
         const ShaderKitShader* kit = object.shader != nullptr ? object.shader->GetShaderKitShader() : nullptr;
@@ -384,8 +438,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         if (object.subshader >= kit->GetSubShaderCount())
             continue;
         const ShaderKitSubShader& subShader = kit->GetSubShader(object.subshader);
-        // No per-pixel lights are handed out yet, so no additive passes run.
-        const bool hasAddLights = false;
+        const uint32_t offset = BuildObjectLights(*loop, context, node, object.nodeIndex, subShader, lightmapped, objectVertexLit);
+        loop->lightOffsets[i] = offset;
+        const bool hasAddLights = GetForwardLightBlock(loop->lightBlocks, offset).pixelLightCount > 0;
         AddObjectPasses(*loop, i, subShader, softVegetation, lightmapped, objectVertexLit, hasAddLights);
     }
 
@@ -475,54 +530,193 @@ void ForwardShaderRenderLoop::PerformRendering()
     Release();
 }
 
+namespace
+{
+    // Applies the object's pass through the batcher (the object's shader,
+    // which is the replacement one when a replacement is active).
+    AppliedShaderPass ApplyForwardPass(BatchRenderer& batch, GlobalShaderState& passContext, const RenderObjectData& object,
+                                       ShaderKitPass& pass, uint32_t nodeBatchFlags, bool multiPass, bool adopt)
+    {
+        const SharedMaterialData& material = *object.material;
+        batch.ChooseInstancingVariant(passContext, (material.flags & kSharedMaterialInstancing) != 0, pass.hasInstancingVariant,
+                                      pass.hasProceduralInstancingVariant, nodeBatchFlags);
+        ShaderKitSubProgram* programs[kShaderKitStageCount] = {};
+        AppliedShaderPass applied;
+        applied.programFlags = pass.ApplyPass(material.stateHash, &material.properties, passContext, object.shader, nullptr, programs, nullptr);
+        for (int i = 0; i < kShaderKitStageCount; ++i)
+            applied.programs[i] = programs[i] != nullptr ? programs[i]->parameters : nullptr;
+        applied.multiPass = multiPass;
+        const ShaderKitShader* kit = object.shader != nullptr ? object.shader->GetShaderKitShader() : nullptr;
+        applied.disableBatching = kit != nullptr ? kit->disableBatching : 0;
+        applied.material = &material;
+        if (adopt)
+            batch.AdoptAppliedPass(passContext, applied);
+        return applied;
+    }
+
+    const ForwardLightBlock* ObjectLights(const ForwardShaderRenderLoop& loop, uint32_t objectIndex)
+    {
+        if (loop.lightBlocks.empty() || loop.lightOffsets[objectIndex] == kNoLightBlock)
+            return nullptr;
+        return &GetForwardLightBlock(loop.lightBlocks, loop.lightOffsets[objectIndex]);
+    }
+
+    MainLightColor MainLightOf(const ForwardLightBlock* block)
+    {
+        MainLightColor main;
+        if (block != nullptr && block->mainLight != nullptr && block->mainLight->lightData != nullptr)
+        {
+            main.hasMainLight = true;
+            main.color = block->mainLight->lightData->m_ShaderRecord.color;
+            main.fade = block->mainLightOcclusion;
+        }
+        return main;
+    }
+
+    bool SameLights(const ForwardLightBlock* a, const ForwardLightBlock* b)
+    {
+        if (a == nullptr || b == nullptr)
+            return a == b;
+        if (a->mainLight != b->mainLight || a->pixelLightCount != b->pixelLightCount ||
+            a->vertexLightCount != b->vertexLightCount || (a->shMode == 0) != (b->shMode == 0))
+            return false;
+        const int32_t count = a->GetLightCount();
+        for (int32_t i = 0; i < count; ++i)
+            if (a->GetLights()[i] != b->GetLights()[i] || std::fabs(a->GetLightOcclusion()[i] - b->GetLightOcclusion()[i]) > 1e-6f)
+                return false;
+        return std::fabs(a->lastPixelLightFade - b->lastPixelLightFade) <= 1e-6f &&
+               std::fabs(a->lastVertexLightFade - b->lastVertexLightFade) <= 1e-6f;
+    }
+
+    void ApplyObjectSH(SHCache& cache, int32_t passType, const ForwardLightBlock* block, const Vector4f ambient[7])
+    {
+        if (passType == kLightModeForwardBase && block != nullptr && block->shMode != 0)
+        {
+            Vector4f values[7];
+            block->sh.GetShaderConstants(values);
+            cache.SetValues(values, true, false);
+        }
+        else
+            cache.SetValues(ambient, false, true);
+    }
+}
+
 void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRenderLoop& loop)
 {
     GfxDevice& device = scratch.device != nullptr ? *scratch.device : GetGfxDevice();
     const RenderNodeQueue* queue = loop.context->nodeQueue;
-    const RenderNode* nodes = ContextNodes(*loop.context);
+    if (queue == nullptr)
+        return;
+    const RenderNode* nodes = queue->GetNodes();
     int32_t position = scratch.callbackPosition;
     int32_t current = scratch.queueValue;
     SkipCallbackNodes(queue, position, current);
 
+    BatchRenderer batch(device, scratch.properties, nullptr, *queue, (loop.flags & kForwardLoopDynamicBatching) != 0,
+                        (loop.flags & kForwardLoopInstancing) != 0, false);
+    LightmapSTCache lightmapST(batch);
+    LODFadeCache lodFade(batch);
+    LightColorCache lightColor(batch);
+    SHCache sh(batch, scratch.passContext);
+    Vector4f ambient[7];
+    GetZeroSHConstants(ambient);
+    if (const RenderSettings* settings = GetRenderSettingsOrNull())
+        settings->GetRenderingAmbientProbe().GetShaderConstants(ambient);
+
     DrawStateKey last;
+    const ForwardLightBlock* lastLights = nullptr;
     bool afterAdd = false;
     for (int32_t p = scratch.firstPass; p < scratch.endPass; ++p)
     {
         const RenderPassData& entry = loop.passes[size_t(p)];
         const RenderObjectData& object = loop.objects[entry.objectIndex];
+        if (object.material == nullptr)
+            continue;
         const RenderNode& node = nodes[object.nodeIndex];
         if (object.queue > current)
         {
+            batch.Flush(kBatchBreakDrawState);
             RunCallbackNodes(queue, position, object.queue, true);
+            scratch.passContext.keywords.Disable(kShaderKeywordInstancingOn);
+            scratch.passContext.keywords.Disable(kShaderKeywordProceduralInstancingOn);
             last.valid = false;
             current = object.queue;
         }
         const int32_t type = entry.GetPassType();
+        const ForwardLightBlock* lights = ObjectLights(loop, entry.objectIndex);
+        const bool oddNegativeScale = (node.rendererData.transformType & kOddNegativeScaleTransformType) != 0;
         DrawStateKey key;
         key.material = object.material;
         key.pass = entry.pass;
-        key.word = (uint32_t(object.subshader) & 0x7FFFu) | (node.rendererData.transformType & 4u ? 1u << 15 : 0u) |
-                   (node.lodFade > 0.0f ? 1u << 16 : 0u);
+        key.word = (uint32_t(object.subshader) & 0x7FFFu) | (oddNegativeScale ? 1u << 15 : 0u) | (node.lodFade > 0.0f ? 1u << 16 : 0u);
         key.lightmap = LightmapWord(node);
         key.valid = true;
-        const bool changed = type == kLightModeForwardAdd || afterAdd || !last.valid || key.material != last.material ||
-                             key.pass != last.pass || key.word != last.word || key.lightmap != last.lightmap;
+        bool changed = type == kLightModeForwardAdd || afterAdd || !last.valid || key.material != last.material ||
+                       key.pass != last.pass || key.word != last.word || key.lightmap != last.lightmap ||
+                       !SameLights(lights, lastLights);
         afterAdd = type == kLightModeForwardAdd;
+        const SubMeshRenderData* subMeshData = nullptr;
+        if (node.subMeshRenderData != nullptr)
+        {
+            const uint32_t at = object.subMesh - (node.rendererData.subMeshCount != 0 ? node.rendererData.firstSubMesh : 0u);
+            if (at < node.subMeshRenderDataCount)
+                subMeshData = &node.subMeshRenderData[at];
+        }
+        if (!changed && batch.CanContinueBatch(subMeshData, node.meshDrawFlags, node.meshDrawFlags2) != 0)
+            changed = true;
         if (changed)
         {
+            batch.Flush(kBatchBreakDrawState);
             last = key;
-            const ShaderPropertySheet* sheet = object.material != nullptr ? &object.material->properties : nullptr;
-            const uint32_t stateKey = object.material != nullptr ? object.material->stateHash : 0u;
-            if (entry.pass->ApplyPass(stateKey, sheet, scratch.passContext, object.shader, nullptr, nullptr, nullptr) == -1)
-            {
-                last.valid = false;
-                continue;
-            }
+            lastLights = lights;
+            SetLODFadeKeyword(scratch.passContext, node.lodFade != 0.0f);
+            SetWorldTransformFlip(device, oddNegativeScale);
         }
-        device.SetWorldMatrixAndType(node.rendererData.localToWorld, node.rendererData.transformType);
-        if (node.drawCallback != nullptr)
-            node.drawCallback(node, object.subMesh, const_cast<RenderNodeQueue*>(queue));
+
+        // The per-draw values.
+        lightmapST.Apply(node);
+        if (type == kLightModeVertexLM)
+            lightmapST.ApplyLightmapMatrix(node);
+        lodFade.Apply(node.lodFade);
+        ApplyObjectSH(sh, type, lights, ambient);
+        if (type == kLightModeForwardBase)
+            lightColor.Apply(MainLightOf(lights));
+
+        if (type == kLightModeForwardAdd)
+        {
+            if (lights == nullptr)
+                continue;
+            for (int32_t l = 0; l < lights->pixelLightCount; ++l)
+            {
+                const VisibleLightEntry* light = lights->GetLights()[l];
+                if (light == nullptr || light->lightData == nullptr)
+                    continue;
+                const float fade = l == lights->pixelLightCount - 1 ? lights->lastPixelLightFade : 1.0f;
+                SetupLightShaderValues(*light->lightData, scratch.passContext, device, nullptr, nullptr, nullptr, fade);
+                const AppliedShaderPass applied = ApplyForwardPass(batch, scratch.passContext, object, *entry.pass,
+                                                                   node.meshDrawFlags, true, false);
+                batch.RenderSingleApplied(scratch.passContext, applied, object.nodeIndex, object.subMesh);
+            }
+            continue;
+        }
+        if (changed)
+        {
+            if (type == kLightModeForwardBase)
+            {
+                static const ForwardLightBlock s_NoLights = {};
+                SetupForwardVertexLights(lights != nullptr ? *lights : s_NoLights, scratch.passContext, device, nullptr, nullptr);
+            }
+            ApplyForwardPass(batch, scratch.passContext, object, *entry.pass, node.meshDrawFlags,
+                             (entry.data & kRenderPassMultiple) != 0, true);
+            if (type == kLightModeForwardBase)
+                lightColor.ApplyAfterPass(MainLightOf(lights));
+        }
+        batch.Add(object.nodeIndex, object.subMesh);
     }
+    batch.End();
+    scratch.passContext.keywords.Disable(kShaderKeywordInstancingOn);
+    scratch.passContext.keywords.Disable(kShaderKeywordProceduralInstancingOn);
+    SetWorldTransformFlip(device, false);
     if (scratch.lastJob)
         RunCallbackNodes(queue, position, scratch.endQueue, false);
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/PendingPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -102,7 +103,7 @@ struct ForwardShaderRenderLoopScratch : GfxDeviceAsyncCommandArg
     // Drops the context reference, then the scratch's own.
     void ThreadedCleanup() override;
 
-    ShaderPropertySheet properties{kMemTempJobAlloc};
+    PendingPropertySheet properties{kMemTempJobAlloc};
     GlobalShaderState passContext;
     int32_t firstPass = 0;
     int32_t endPass = 0;

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -112,10 +113,16 @@ namespace
     std::vector<Draw> s_Draws;
     std::vector<std::string> s_Names;
 
-    void RecordDraw(const RenderNode& node, uint32_t subMesh, void*)
+    void RecordDraw(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t, uint32_t subMesh)
     {
         const RenderSettings* settings = GetRenderSettingsOrNull();
+        const RenderNode& node = queue.GetNodes()[nodeIndex];
         s_Draws.push_back({s_Names[size_t(node.reserved0)], subMesh, settings != nullptr && settings->GetFogEnabled()});
+    }
+    void RecordBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t programFlags)
+    {
+        for (uint32_t i = 0; i < batch.count; ++i)
+            RecordDraw(queue, batch.records[i].NodeIndex(), programFlags, batch.records[i].SubMesh());
     }
     void RecordCallback(void* userData) { s_Draws.push_back({static_cast<const char*>(userData), 0, false}); }
 
@@ -207,6 +214,7 @@ namespace
                 node.reserved0 = uint32_t(s_Names.size());
                 s_Names.push_back(static_cast<Renderer*>(node.renderer)->GetGameObject().GetName());
                 node.drawCallback = &RecordDraw;
+                node.drawRunCallback = &RecordBatch;
             }
             RenderLoop& loop = camera->GetRenderLoop();
             CreateRenderLoopContext(*camera, results, &loop.context);
