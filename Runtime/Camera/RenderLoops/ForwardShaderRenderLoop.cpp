@@ -466,9 +466,18 @@ void ForwardShaderRenderLoop::PerformRendering()
     if (hasMainShadowLight || !shadowedLights.empty())
         flags |= kForwardLoopShadowMaps;
 
+    Camera* camera = context->camera;
+    GlobalShaderState* global = GlobalShaderState::Get();
     device.SetViewMatrix(context->worldToCamera);
+    if (clearCamera && camera != nullptr)
+        camera->ClearTarget(false);
     if (RenderSettings* settings = GetRenderSettingsOrNull())
+    {
         settings->SetupAmbientShaderGlobals(device);
+        settings->ApplyFog();
+    }
+    if (camera != nullptr && global != nullptr && context->nodeQueue != nullptr)
+        camera->FireCameraEvent(opaque ? 10 : 16, *global, *context->nodeQueue);
 
     const int32_t passCount = int32_t(passes.size());
     const bool singleJob = (flags & kForwardLoopSingleJob) != 0;
@@ -513,7 +522,7 @@ void ForwardShaderRenderLoop::PerformRendering()
     {
         ForwardShaderRenderLoopScratch* scratch =
             GfxDeviceAsyncCommand::NewArg<ForwardShaderRenderLoopScratch>(kMemTempJobAlloc, *context);
-        if (const GlobalShaderState* global = GlobalShaderState::Get())
+        if (global != nullptr)
             scratch->passContext.CopyFrom(*global);
         scratch->firstPass = starts[size_t(k)];
         scratch->endPass = starts[size_t(k) + 1];
@@ -527,6 +536,8 @@ void ForwardShaderRenderLoop::PerformRendering()
     device.ExecuteAsync(jobs, &ForwardRenderJobFunction, scratches.data(), this, &sortFence);
 
     device.SetViewMatrix(context->worldToCamera);
+    if (camera != nullptr && global != nullptr && context->nodeQueue != nullptr)
+        camera->FireCameraEvent(opaque ? 11 : 17, *global, *context->nodeQueue);
     Release();
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKit.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -280,8 +281,10 @@ void RenderHalos(SceneCullResults& cullResults, Camera& camera)
 void RenderImageEffects(RenderLoop& renderLoop, bool opaqueOnly)
 {
     // Nothing to run without filters on the camera.
-    if (renderLoop.imageFilters[opaqueOnly ? 0 : 1].empty())
+    if (renderLoop.imageFilters[opaqueOnly ? 0 : 1].empty() || renderLoop.context == nullptr)
         return;
+    if (GlobalShaderState* global = GlobalShaderState::Get())
+        renderLoop.context->camera->PrepareRenderStateCaptured(*global, 4);
 }
 
 void RenderForwardIntoDepthTextures(RenderLoopContext& context, void* depthTexture, void* depthNormalsTexture,
@@ -331,6 +334,7 @@ void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResult
     DoForwardShaderRenderLoop(context, context.opaqueObjects, cullResults, true, false, true, 0);
 
     Camera& camera = *context.camera;
+    camera.DrawSkybox();
     RenderHalos(cullResults, camera);
     RenderImageEffects(renderLoop, true);
 

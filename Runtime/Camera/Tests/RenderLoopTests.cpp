@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -348,11 +349,18 @@ TEST_F(RenderLoopTest, CallbackNodesRunInTheirQueueRangeEvenForEmptyListsAndAcro
             queue.AddCallbackNode(RenderCallbackNode{kQueues[i], &RecordCallback, const_cast<char*>(kNames[i])});
     };
 
-    // No renderers at all: each list still runs its one job.
+    // No renderers at all: each list still runs its one job and fires its
+    // camera events before and after.
     {
+        static std::vector<int32_t> s_Events;
+        s_Events.clear();
+        SetCameraEventCommandBufferExecutor(
+            [](Camera&, int32_t event, GlobalShaderState&, RenderNodeQueue&) { s_Events.push_back(event); });
         SceneCullResults results;
         Render(results, addCallbacks);
+        SetCameraEventCommandBufferExecutor(nullptr);
         EXPECT_EQ(DrawNames(), (std::vector<std::string>{"cb1000", "cb2500", "cb2501", "cb3000"}));
+        EXPECT_EQ(s_Events, (std::vector<int32_t>{10, 11, 16, 17}));
     }
 
     // Objects of queues 900 to 4100 between the callbacks, split over jobs or
