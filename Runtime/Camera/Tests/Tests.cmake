@@ -1,11 +1,21 @@
 # The renderer tests' kinds, probes and object helpers.
 vz_test_support(${VZ_TEST_TARGET} Runtime/Graphics/Tests/RendererTestSupport.cpp)
-# Camera set-up, clears, the sky, blits, image filters and GUI drawing render
-# on Mesa through the OpenGL ES device (EGL surfaceless, software rasteriser)
-# with the engine's shaders from the build's data folder.
+# The render-loop tests draw mesh renderers.
+vz_test_support(${VZ_TEST_TARGET} Runtime/Graphics/Mesh/Tests/MeshTestSupport.cpp)
+# The camera's set-up, clears and sky, blits, image filters and GUI drawing
+# are drawn on Mesa through the OpenGL ES device (EGL surfaceless, software
+# rasteriser) with the shaders of the build's own data folder.
 add_dependencies(${VZ_TEST_TARGET} player_data)
 target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_DATA_DIR="${CMAKE_BINARY_DIR}/Data")
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VZ_CAMERA_TEST_PNG REQUIRED IMPORTED_TARGET libpng)
 target_link_libraries(${VZ_TEST_TARGET} PRIVATE EGL PkgConfig::VZ_CAMERA_TEST_PNG)
 vz_test_support(${VZ_TEST_TARGET} Runtime/GfxDevice/opengles/Tests/GlesTestContext.cpp)
+
+# The game's first scene in a window on an X server, started with the
+# switches `make window` uses.
+add_test(NAME Camera.FirstSceneRunsOnScreen
+  COMMAND sh "${CMAKE_SOURCE_DIR}/Runtime/Camera/Tests/FirstSceneOnScreen.sh" "$<TARGET_FILE:vezoz-player>"
+          "${CMAKE_BINARY_DIR}/Testing/first-scene" "${CMAKE_SOURCE_DIR}/tools/window-switches.txt")
+set_tests_properties(Camera.FirstSceneRunsOnScreen PROPERTIES PASS_REGULAR_EXPRESSION "the first scene runs on screen"
+  FAIL_REGULAR_EXPRESSION "FAIL:" SKIP_RETURN_CODE 77 LABELS window TIMEOUT 300)
