@@ -26,6 +26,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/GlobalFileSystem.h"
@@ -240,9 +241,11 @@ namespace
         GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Register(&InitializeBuiltinTextures);
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&ReleaseBuiltinTextures);
         InstallRenderTextureServices();
+        InstallRenderManagerHooks();
     }
     void RemoveEngineHooks()
     {
+        RemoveRenderManagerHooks();
         RemoveRenderTextureServices();
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&ReleaseBuiltinTextures);
         GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Unregister(&InitializeBuiltinTextures);
