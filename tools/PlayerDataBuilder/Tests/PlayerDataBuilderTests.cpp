@@ -9,7 +9,9 @@
 #include <string>
 
 #include "Modules/TextRendering/Font.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Platform/AppShell/PngImage.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -256,6 +258,17 @@ TEST_P(PlayerDataStartup, ThePlayerStartsOnTheDataAndFindsEveryValueTheBuilderSe
         ASSERT_NE(object, nullptr) << name;
         EXPECT_TRUE(object->IsActiveInHierarchy()) << name;
     }
+    // The office camera, last, the one on-screen camera of the render manager.
+    GameObject* cameraObject = FindLoaded<GameObject>("Main Camera");
+    ASSERT_NE(cameraObject, nullptr);
+    EXPECT_EQ(cameraObject->GetTag(), 5);
+    Camera* camera = cameraObject->QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->GetOrthographic());
+    EXPECT_EQ(camera->GetClearFlags(), uint32_t(kCameraClearSolidColor));
+    ASSERT_NE(GetRenderManagerPtr(), nullptr);
+    EXPECT_EQ(GetRenderManager().GetOnScreenCameras().size(), 1u);
+    EXPECT_EQ(GetRenderManager().GetOnScreenCameras().front(), camera->GetInstanceID());
     Transform* splash = FindLoaded<GameObject>("Splash")->QueryTransform();
     ASSERT_NE(splash, nullptr);
     ASSERT_NE(splash->GetParent(), nullptr);
