@@ -11,6 +11,8 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class MonoBehaviour;
+class GameObject;
+struct Ray;
 
 // Each module adds its operations to its interface.
 class IIMGUI
@@ -41,6 +43,13 @@ public:
     virtual int CreatePhysicsScene() { return 0; }
     virtual void DestroyPhysicsScene(int handle) { (void)handle; }
     virtual int GetDefaultPhysicsSceneHandle() { return 0; }
+    // The game object of the closest collider a ray hits in the physics scene
+    // of a game object's scene; null for none.
+    virtual GameObject* RaycastClosestGameObject(const GameObject& from, const Ray& ray, float distance, uint32_t layerMask)
+    {
+        (void)from, (void)ray, (void)distance, (void)layerMask;
+        return nullptr;
+    }
 };
 class ITextRendering { public: virtual ~ITextRendering() {} };
 class IAnimationBinding;
@@ -73,6 +82,12 @@ public:
     virtual int CreatePhysicsScene() { return 0; }
     virtual void DestroyPhysicsScene(int handle) { (void)handle; }
     virtual int GetDefaultPhysicsSceneHandle() { return 0; }
+    // As the 3D module's, through the 2D physics scene.
+    virtual GameObject* RaycastClosestGameObject(const GameObject& from, const Ray& ray, float distance, uint32_t layerMask)
+    {
+        (void)from, (void)ray, (void)distance, (void)layerMask;
+        return nullptr;
+    }
 };
 class IRaycast { public: virtual ~IRaycast() {} };
 class IAnimationStateNetworkProvider { public: virtual ~IAnimationStateNetworkProvider() {} };

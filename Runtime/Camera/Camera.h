@@ -22,6 +22,11 @@
 struct RenderTextureReferenceType { static const char* GetClassStringStatic() { return "RenderTexture"; } };
 struct CameraShaderReferenceType { static const char* GetClassStringStatic() { return "Shader"; } };
 class SceneCullResults;
+class Material;
+class RenderNodeQueue;
+class GameObject;
+struct GlobalShaderState;
+struct CameraRenderMatrices;
 
 enum CameraClearFlags : uint32_t
 {
@@ -268,6 +273,48 @@ public:
     CameraEventCommandBuffers& GetCommandBufferCounts() { return m_CommandBuffers; }
     bool IsAspectImplicit() const { return m_ImplicitAspect; }
 
+    // Render setup, clear, skybox and camera events (CameraRenderSetup.cpp);
+    // coordinate conversions and raycasts (CameraConversions.cpp) ----------
+    typedef void (*NativeCallbackFunction)(Camera& camera, void* userData);
+    struct NativeCallback
+    {
+        NativeCallbackFunction function = nullptr;
+        void* userData = nullptr;
+        bool removed = false;
+    };
+    CameraRenderMatrices GetRenderMatrices() const;
+    void PrepareRenderState(GlobalShaderState& context, const CameraRenderMatrices& matrices, uint32_t flags);
+    void PrepareRenderStateCaptured(GlobalShaderState& context, uint32_t flags);
+    void BindTargetAndViewport();
+    // True when the active colour target is the back buffer.
+    bool BindTargets();
+    Rectf GetRenderTargetViewport() const;
+    void SetBuiltinCameraValues(GlobalShaderState& context, const CameraRenderMatrices& matrices);
+    void ClearTarget(bool colorOnly);
+    void DrawSkybox();
+    Material* GetSkyboxMaterial() const;
+    void FireCameraEvent(int32_t event, GlobalShaderState& context, RenderNodeQueue& queue);
+    bool IsCurrentTargetHDR() const { return m_CurrentTargetHDR; }
+    // Kind 1 runs on event 10, kind 2 on event 17.
+    void AddNativeRenderHook(int32_t kind, NativeCallbackFunction function, void* userData);
+    // Event 16's callbacks; removal marks the entry and keeps the indices.
+    int32_t AddNativeCallback(NativeCallbackFunction function, void* userData);
+    void RemoveNativeCallback(int32_t index);
+
+    Vector3f WorldToScreenPoint(const Vector3f& position, int32_t eye, bool* outOk = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& position, int32_t eye) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& position, int32_t eye) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& position, int32_t eye) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& position) const;
+    Vector3f ViewportToScreenPoint(const Vector3f& position) const;
+    Ray ScreenPointToRay(const Vector2f& position, int32_t eye) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& position, int32_t eye) const;
+    void GetFrustumCornersAtDistance(const Rectf& viewport, int32_t eye, float distance, Vector3f outCorners[4]) const;
+    Vector2f GetFrustumSizeAtDistance(float distance) const;
+    float GetFrustumWidthAtFar() const;
+    GameObject* RaycastTry(const Ray& ray, float distance, int32_t layerMask) const;
+    GameObject* RaycastTry2D(const Ray& ray, float distance, int32_t layerMask) const;
+
     static const dynamic_array<Camera*>& GetAllCameras();
     static void InitializeClass();
     static void CleanupClass();
@@ -373,6 +420,12 @@ private:
     bool m_OnDemandRenderInProgress;
     bool m_StereoEyeInProgress;
     bool m_AddedToManager;
+
+    // Render setup (CameraRenderSetup.cpp).
+    bool m_CurrentTargetHDR = false;
+    dynamic_array<NativeCallback> m_NativeRenderHooks[2] = {dynamic_array<NativeCallback>(kMemCamera),
+                                                           dynamic_array<NativeCallback>(kMemCamera)};
+    dynamic_array<NativeCallback> m_NativeCallbacks{kMemCamera};
 };
 
 void RegisterCameraType();

@@ -284,6 +284,11 @@ struct GraphicsCaps
     bool has32BitIndexBuffers = true;
     // A vertex stream may have stride 0 (one vertex serves every vertex).
     bool hasZeroStrideVertexStreams = false;
+    // Clears of part of a target: the device clear honours the scissor; some
+    // devices must draw a quad instead; some clear colour even under a sky.
+    bool hasScissoredClears = true;
+    bool requiresQuadClears = false;
+    bool requiresFullClearWithSkybox = false;
     GraphicsCapsGLES gles;
     GraphicsCapsMetal metal;
 
