@@ -24,8 +24,11 @@
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/File/AsyncReadManager.h"
@@ -144,6 +147,8 @@ void RegisterAllClasses()
     RegisterShaderType();
     RegisterLightType();
     RegisterCameraType();
+    RegisterGUIElementType();
+    RegisterGUILayerType();
     RegisterRenderSettingsType();
     RegisterLightmapSettingsType();
     RegisterMaterialType();
@@ -241,11 +246,13 @@ namespace
         GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Register(&InitializeBuiltinTextures);
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&ReleaseBuiltinTextures);
         InstallRenderTextureServices();
+        InstallImageFilterHooks();
         InstallRenderManagerHooks();
     }
     void RemoveEngineHooks()
     {
         RemoveRenderManagerHooks();
+        RemoveImageFilterHooks();
         RemoveRenderTextureServices();
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&ReleaseBuiltinTextures);
         GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Unregister(&InitializeBuiltinTextures);

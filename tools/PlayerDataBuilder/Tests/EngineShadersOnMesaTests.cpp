@@ -308,6 +308,7 @@ namespace EngineShadersOnMesaTestsFile
     const char* const kExpectedShaders[] = {
         "Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored", "GUI/Text Shader", "Standard",
         "Unlit/Color", "Vezoz/Unlit Texture", "Vezoz/Sprite", "UI/Default", "Hidden/BlitCopy", "Hidden/ConvertTexture",
+        "Hidden/BlitCopyDepth", "Hidden/BlitToDepth", "Hidden/BlitToDepth_MSAA",
         "Hidden/Internal-GUITexture", "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText",
         "Hidden/Internal-GUITextureBlit", "Hidden/Internal-GUIRoundedRect", "Hidden/Internal-StencilWrite",
     };
@@ -527,6 +528,51 @@ namespace EngineShadersOnMesaTestsFile
                 mesa.Clear(7, black);
                 mesa.DrawQuad(*m, 0);
                 EXPECT_EQ(Compare(prefix + "BlitCopy", mesa.Read(), source, 0), 0) << level.name;
+            }
+
+            // A depth texture's depth (its first channel) into every channel.
+            {
+                const Texels source = [](int x, int y, uint8_t* t) { Fill(t, (uint8_t)(x * 4), (uint8_t)(y * 4), 0, 255); };
+                Texture2D* texture = mesa.MakeTexture(kSize, kSize, 4, source);
+                Material* m = mesa.MakeMaterial(mesa.Find("Hidden/BlitCopyDepth"));
+                m->SetTexture(mainTex, texture->GetInstanceID());
+                mesa.Clear(7, blue);
+                mesa.DrawQuad(*m, 0);
+                EXPECT_EQ(Compare(prefix + "BlitCopyDepth", mesa.Read(),
+                                  [](int x, int, uint8_t* e) { Fill(e, (uint8_t)(x * 4), (uint8_t)(x * 4), (uint8_t)(x * 4), (uint8_t)(x * 4)); }, 0),
+                          0)
+                    << level.name;
+            }
+
+            // Depth blits write the texture's first channel as depth and no
+            // colour: depths 0.25 left and 0.75 right, then a green probe at
+            // depth 0.5 with depth test "less" shows on the right only.
+            for (const char* name : {"Hidden/BlitToDepth", "Hidden/BlitToDepth_MSAA"})
+            {
+                Texture2D* depths = mesa.MakeTexture(2, 1, 4, [](int x, int, uint8_t* t) { Fill(t, x == 0 ? 64 : 191, 0, 0, 255); });
+                Material* m = mesa.MakeMaterial(mesa.Find(name));
+                m->SetTexture(mainTex, depths->GetInstanceID());
+                Material* probe = mesa.MakeMaterial(mesa.Find("Hidden/Internal-Colored"));
+                probe->SetFloat(GetPropertyNameId("_ZTest"), 2.0f);
+                probe->SetFloat(GetPropertyNameId("_ZWrite"), 0.0f);
+                probe->SetFloat(GetPropertyNameId("_SrcBlend"), 1.0f);
+                probe->SetFloat(GetPropertyNameId("_DstBlend"), 0.0f);
+                mesa.Clear(7, blue, 1.0f);
+                mesa.DrawQuad(*m, 0);
+                EXPECT_EQ(Compare(prefix + "BlitToDepthColour", mesa.Read(), [](int, int, uint8_t* e) { Fill(e, 0, 0, 255, 255); }, 0), 0)
+                    << level.name << " " << name << ": no colour is written";
+                const ColorRGBAf green(0, 1, 0, 1);
+                mesa.DrawQuad(*probe, 0, green, green, -0.5f);
+                EXPECT_EQ(Compare(prefix + "BlitToDepth", mesa.Read(),
+                                  [](int x, int, uint8_t* e) {
+                                      if (x < kSize / 2)
+                                          Fill(e, 0, 0, 255, 255);
+                                      else
+                                          Fill(e, 0, 255, 0, 255);
+                                  },
+                                  0),
+                          0)
+                    << level.name << " " << name;
             }
 
             // Text: green where the glyph covers, the clear colour where it does not.
