@@ -51,6 +51,16 @@ void RenderNodeQueue::Cleanup(bool keepMemory)
     m_ExtraNodeCount = 0;
 }
 
+int32_t RenderNodeQueue::AppendExtraNodes(int32_t count)
+{
+    const int32_t first = m_NodeCount + m_ExtraNodeCount;
+    m_Nodes.resize_initialized(size_t(first + count));
+    for (int32_t i = first; i < first + count; ++i)
+        m_Nodes[i] = RenderNode();
+    m_ExtraNodeCount += count;
+    return first;
+}
+
 void RenderNodeQueue::SyncPendingJobs()
 {
     for (JobFence& fence : m_PendingJobs)

@@ -34,6 +34,11 @@ public:
     int32_t GetExtraNodeCount() const { return m_ExtraNodeCount; }
     size_t GetNodeCapacity() const { return m_Nodes.capacity(); }
     size_t GetNodeArraySize() const { return m_Nodes.size(); }
+    // Nodes made outside culling (command-buffer draws): count default nodes
+    // after every node in use, released with the queue; answers the first's
+    // index. Their scratch comes from the queue's pages.
+    int32_t AppendExtraNodes(int32_t count);
+    PageAllocator& GetPageAllocator() { return m_PageAllocator; }
 
 private:
     friend bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags, RenderNodeQueue& queue);
