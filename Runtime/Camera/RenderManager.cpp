@@ -5,13 +5,17 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/IntermediateRenderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -70,6 +74,44 @@ namespace
     Object* FindCameraOf(GameObject& gameObject) { return gameObject.QueryComponent<Camera>(); }
 
     const MonoBehaviourRenderHooks kRenderHooks = {&FindCameraOf, nullptr, nullptr, &LinkRenderObjectNode};
+
+    // What render setup and the camera events keep of the rendering camera.
+    Camera* HookCurrentCamera() { return s_RenderManager != nullptr ? s_RenderManager->GetCurrentCamera() : nullptr; }
+    void HookSetCurrentCamera(Camera* camera)
+    {
+        if (s_RenderManager != nullptr)
+            s_RenderManager->SetCurrentCameraAndStack(camera, s_RenderManager->GetCurrentCameraStack());
+    }
+    void* HookCurrentStack() { return s_RenderManager != nullptr ? s_RenderManager->GetCurrentCameraStack() : nullptr; }
+    void HookSetCurrentStack(void* stack)
+    {
+        if (s_RenderManager != nullptr)
+            s_RenderManager->SetCurrentCameraAndStack(s_RenderManager->GetCurrentCamera(),
+                                                      static_cast<CameraStackRenderingState*>(stack));
+    }
+
+    // The road's steps that render setup and the GUI layer provide.
+    void RoadPrepareRenderState(Camera& camera, uint32_t flags)
+    {
+        if (GlobalShaderState* context = GlobalShaderState::Get())
+            camera.PrepareRenderStateCaptured(*context, flags);
+    }
+    void RoadFireCameraEvent(Camera& camera, int32_t event)
+    {
+        GlobalShaderState* context = GlobalShaderState::Get();
+        if (context == nullptr)
+            return;
+        // Events outside the render loop draw no culled nodes of their own.
+        RenderNodeQueue queue(kMemTempAlloc);
+        camera.FireCameraEvent(event, *context, queue);
+    }
+    void RoadDrawGUILayer(Camera& camera, const Rectf& rect)
+    {
+        GlobalShaderState* context = GlobalShaderState::Get();
+        GUILayer* layer = camera.GetGameObjectPtr() != nullptr ? camera.GetGameObject().QueryComponent<GUILayer>() : nullptr;
+        if (context != nullptr && layer != nullptr && layer->GetEnabled())
+            layer->DrawElements(camera.GetCullingMask(), *context, rect);
+    }
 }
 
 void RenderManager::Create()
@@ -281,10 +323,27 @@ void InstallRenderManagerHooks()
     queries.currentCameraTargetSize = &CurrentCameraTargetSize;
     queries.renderingCameraRect = &RenderingCameraRect;
     SetRenderTextureCameraQueries(queries);
+    CameraRenderManagerHooks manager;
+    manager.getCurrentCamera = &HookCurrentCamera;
+    manager.setCurrentCamera = &HookSetCurrentCamera;
+    manager.getCurrentStack = &HookCurrentStack;
+    manager.setCurrentStack = &HookSetCurrentStack;
+    SetCameraRenderManagerHooks(manager);
+    CameraRenderHooks road = GetCameraRenderHooks();
+    road.prepareRenderState = &RoadPrepareRenderState;
+    road.fireCameraEvent = &RoadFireCameraEvent;
+    road.drawGUILayer = &RoadDrawGUILayer;
+    SetCameraRenderHooks(road);
 }
 
 void RemoveRenderManagerHooks()
 {
     SetMonoBehaviourRenderHooks(nullptr);
     SetRenderTextureCameraQueries(RenderTextureCameraQueries());
+    SetCameraRenderManagerHooks(CameraRenderManagerHooks());
+    CameraRenderHooks road = GetCameraRenderHooks();
+    road.prepareRenderState = nullptr;
+    road.fireCameraEvent = nullptr;
+    road.drawGUILayer = nullptr;
+    SetCameraRenderHooks(road);
 }
