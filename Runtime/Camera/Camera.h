@@ -252,6 +252,8 @@ public:
                 class PerformRenderFunction* perform, void (*callback)(Camera&));
     void RenderOnDemand(uint32_t renderFlags, int32_t replacementShaderID, int32_t replacementTagID,
                         class PerformRenderFunction* perform);
+    void RenderOnDemandScoped(uint32_t renderFlags, int32_t replacementShaderID, int32_t replacementTagID,
+                              class PerformRenderFunction* perform);
     void RenderScene(SceneCullResults& results, uint32_t renderFlags, class PerformRenderFunction* perform);
     void SendOnPostRender(uint32_t renderFlags);
     void RenderFlaresAndOnRenderObject(uint32_t renderFlags, void (*callback)(Camera&));

@@ -1,12 +1,14 @@
 #include "Runtime/Camera/CameraRendering.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/StringFormat.h"
@@ -140,6 +143,24 @@ void Camera::RenderOnDemand(uint32_t renderFlags, int32_t replacementShaderID, i
     if (m_CameraKind != kCameraKindPreview)
         CallAll(s_BeforeRenderCallbacks, *this);
 
+    // The device state of the frame around the render, unless the caller
+    // keeps it itself; restored after the scope below has put back the
+    // render manager's camera and stack.
+    GlobalShaderState* context = GlobalShaderState::Get();
+    std::unique_ptr<SavedCameraRenderState> saved;
+    if ((renderFlags & kRenderFlagKeepDeviceState) == 0 && context != nullptr && GetGfxDevicePtr() != nullptr)
+    {
+        saved = std::make_unique<SavedCameraRenderState>();
+        saved->Save(*context, false);
+    }
+    RenderOnDemandScoped(renderFlags, replacementShaderID, replacementTagID, perform);
+    if (saved != nullptr)
+        saved->Restore(*context);
+}
+
+void Camera::RenderOnDemandScoped(uint32_t renderFlags, int32_t replacementShaderID, int32_t replacementTagID,
+                                  PerformRenderFunction* perform)
+{
     // The scope keeps the render manager's current camera and stack and
     // gives this camera a one-camera stack of its own.
     CameraRenderScope scope(*this);
@@ -226,6 +247,7 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
     CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
     if (stack != nullptr)
     {
+        stack->GetOrCreateIntermediateTarget();
         RenderTexture* target = stack->GetTargetTexture(false);
         m_CurrentTargetTexture = target != nullptr ? target->GetInstanceID() : 0;
     }

@@ -59,7 +59,10 @@ namespace PlayerDataBuild
         Material* material = build.Make<Material>();
         material->SetName("RenderCheck");
         material->SetShader(unlit);
-        material->SetColor(GetPropertyNameId("_Color"), kRenderCheckCubeColor);
+        // Stored in the saved properties, which the material is written with.
+        const int32_t color = GetPropertyNameId("_Color");
+        material->GetSavedProperties().m_Colors[color] = kRenderCheckCubeColor;
+        material->SetColor(color, kRenderCheckCubeColor);
         build.sceneAssets.push_back(material);
 
         GameObject* cameraObject = PlanObject(build, "Main Camera", Vector3f(0.0f, 0.0f, -10.0f));
@@ -75,7 +78,7 @@ namespace PlayerDataBuild
         MeshFilter* filter = PlanComponent<MeshFilter>(build, *cube);
         // Stands for the default resources' cube; only its id is written.
         build.renderCheckCube = build.Make<Mesh>();
-        filter->GetSharedMeshReference() = PPtr<Mesh>(build.renderCheckCube);
+        filter->GetSharedMeshReference() = PPtr<Mesh>(build.renderCheckCube->GetInstanceID());
         MeshRenderer* renderer = PlanComponent<MeshRenderer>(build, *cube);
         renderer->SetMaterialCount(1);
         renderer->SetMaterial(material->GetInstanceID(), 0);
