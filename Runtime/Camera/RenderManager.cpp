@@ -14,7 +14,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/IntermediateRenderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
@@ -66,14 +65,7 @@ namespace
         return true;
     }
 
-    void LinkRenderObjectNode(ListNode<MonoBehaviour>& node)
-    {
-        if (s_RenderManager != nullptr)
-            s_RenderManager->GetRenderObjectBehaviours().push_back(node);
-    }
-    Object* FindCameraOf(GameObject& gameObject) { return gameObject.QueryComponent<Camera>(); }
-
-    const MonoBehaviourRenderHooks kRenderHooks = {&FindCameraOf, nullptr, nullptr, &LinkRenderObjectNode};
+    RenderObjectInvoker s_RenderObjectInvoker = nullptr;
 
     // What render setup and the camera events keep of the rendering camera.
     Camera* HookCurrentCamera() { return s_RenderManager != nullptr ? s_RenderManager->GetCurrentCamera() : nullptr; }
@@ -159,9 +151,10 @@ void RenderManager::AddCamera(Camera& camera)
     InsertByDepth(hasTarget ? m_OffScreen : m_OnScreen, camera);
 }
 
-void RenderManager::RemoveCamera(Camera& camera)
+void RenderManager::RemoveCamera(Camera& camera) { RemoveCameraID(camera.GetInstanceID()); }
+
+void RenderManager::RemoveCameraID(InstanceID id)
 {
-    const InstanceID id = camera.GetInstanceID();
     RemoveID(m_PendingAdditions, id);
     RemoveID(m_PendingRemovals, id);
     if (m_InsideRender)
@@ -177,10 +170,10 @@ void RenderManager::RemoveCamera(Camera& camera)
 
 void RenderManager::ApplyPendingChanges()
 {
+    // By id: a camera destroyed during the walk leaves the lists as well.
     const CameraList removals = m_PendingRemovals;
     for (InstanceID id : removals)
-        if (Camera* camera = Resolve(id))
-            RemoveCamera(*camera);
+        RemoveCameraID(id);
     m_PendingRemovals.clear();
     const CameraList additions = m_PendingAdditions;
     for (InstanceID id : additions)
@@ -312,13 +305,15 @@ void RenderManager::InvokeOnRenderObject()
     while (ListNode<MonoBehaviour>* node = pending.first())
     {
         m_RenderObjectBehaviours.push_back(*node);
-        node->owner->CallOnRenderObject();
+        if (s_RenderObjectInvoker != nullptr)
+            s_RenderObjectInvoker(*node->owner);
     }
 }
 
+void SetRenderObjectInvoker(RenderObjectInvoker invoker) { s_RenderObjectInvoker = invoker; }
+
 void InstallRenderManagerHooks()
 {
-    SetMonoBehaviourRenderHooks(&kRenderHooks);
     RenderTextureCameraQueries queries;
     queries.currentCameraTargetSize = &CurrentCameraTargetSize;
     queries.renderingCameraRect = &RenderingCameraRect;
@@ -338,7 +333,6 @@ void InstallRenderManagerHooks()
 
 void RemoveRenderManagerHooks()
 {
-    SetMonoBehaviourRenderHooks(nullptr);
     SetRenderTextureCameraQueries(RenderTextureCameraQueries());
     SetCameraRenderManagerHooks(CameraRenderManagerHooks());
     CameraRenderHooks road = GetCameraRenderHooks();

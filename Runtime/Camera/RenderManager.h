@@ -57,6 +57,7 @@ public:
 private:
     RenderManager() = default;
     void ApplyPendingChanges();
+    void RemoveCameraID(InstanceID id);
     void RenderStacks(const CameraList& cameras, int32_t displayIndex, RenderManagerCameraCallback callback,
                       bool displayWalk);
 
@@ -73,7 +74,12 @@ private:
 RenderManager& GetRenderManager();
 RenderManager* GetRenderManagerPtr();
 
-// The render hooks of script components: their "OnRenderObject" nodes join
-// the manager's list.
+// Sends "OnRenderObject" to one script component; the scripting layer sets
+// it, since script components live above the cameras.
+typedef void (*RenderObjectInvoker)(MonoBehaviour& behaviour);
+void SetRenderObjectInvoker(RenderObjectInvoker invoker);
+
+// The render texture queries and render setup's view of the current camera
+// and stack, and the road's steps of render setup and the GUI layer.
 void InstallRenderManagerHooks();
 void RemoveRenderManagerHooks();

@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -20,7 +19,11 @@ namespace
 {
     // Delayed calls that wait for a scene load.
     constexpr int32_t kDelayedCallAfterLoad = 16;
+
+    PlayerRenderFrameHooks s_RenderFrameHooks;
 }
+
+void SetPlayerRenderFrameHooks(const PlayerRenderFrameHooks& hooks) { s_RenderFrameHooks = hooks; }
 
 LoadSceneOperation* PlayerLoadFirstSceneIfAllowed(bool asyncLoad)
 {
@@ -76,20 +79,23 @@ void PlayerRenderFrame(bool present)
     const int32_t displayIndex = 0;
     if (renderManager != nullptr)
         renderManager->RenderDisplayCameras(displayIndex, nullptr);
-    if (PlayerLoopDisplayHookFunction overlay = GetPlayerLoopDisplayHook(kHookDisplayOverlay))
-        overlay(displayIndex);
+    const PlayerRenderFrameHooks& hooks = s_RenderFrameHooks;
+    if (hooks.displayOverlay != nullptr)
+        hooks.displayOverlay(displayIndex);
     const bool sRGBWrite = device->GetSRGBWrite();
     device->SetSRGBWrite(false);
-    if (PlayerLoopDisplayHookFunction gui = GetPlayerLoopDisplayHook(kHookDisplayGUI))
-        gui(displayIndex);
+    if (hooks.displayGUI != nullptr)
+        hooks.displayGUI(displayIndex);
     device->SetSRGBWrite(sRGBWrite);
 
     RenderTexture::SetActive(nullptr, 0, -1);
-    SetPlayerPresentPending(true);
+    if (hooks.setPresentPending != nullptr)
+        hooks.setPresentPending(true);
     if (present)
     {
         device->EndFrame();
-        PlayerPresentFrame();
+        if (hooks.present != nullptr)
+            hooks.present();
     }
 }
 

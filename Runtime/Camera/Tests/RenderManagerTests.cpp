@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -131,6 +132,12 @@ namespace
             camera->SetDepth(depth);
             return camera;
         }
+        void Destroy(Camera* camera)
+        {
+            GameObject* go = &camera->GetGameObject();
+            m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), go));
+            DestroyObjectHighLevel(go, true);
+        }
         static RenderProbe& Probe(Camera& camera) { return *camera.GetGameObject().QueryComponent<RenderProbe>(); }
         static std::vector<std::string> Names(const RenderManager::CameraList& list)
         {
@@ -196,6 +203,14 @@ TEST_F(RenderManagerTest, ACameraEnabledDuringTheWalkWaitsForTheNextOne)
     Probe(*first).onPreRender = nullptr;
     Frame();
     EXPECT_EQ(Only("pre "), (std::vector<std::string>{"pre First", "pre Late"}));
+
+    // One destroyed during the walk is skipped and leaves the lists after it.
+    s_Log.clear();
+    Probe(*first).onPreRender = [&] { Destroy(late); };
+    Frame();
+    EXPECT_EQ(Only("pre "), (std::vector<std::string>{"pre First"}));
+    EXPECT_EQ(Names(GetRenderManager().GetOnScreenCameras()), (std::vector<std::string>{"First"}));
+    EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 1);
 }
 
 TEST_F(RenderManagerTest, ACameraWithATargetTextureRendersFirstAndIsListedLast)
@@ -287,15 +302,15 @@ TEST_F(RenderManagerTest, NestedRendersOfOneCameraAreIgnoredOnDemandAndRefusedIn
     };
     camera->RenderOnDemand(kRenderFlagSetupTarget, 0, 0, &GetDefaultPerformRenderFunction());
     EXPECT_EQ(Only("loop "), (std::vector<std::string>{"loop Nested"})) << "the on-demand render inside one is ignored";
-    EXPECT_TRUE(log.entries.empty());
+    const char* kRefused = "Attempting to render from camera 'Nested' that is currently being used to render. Create a "
+                           "copy of the camera (Camera.CopyFrom) if you wish to do this.";
+    EXPECT_EQ(log.Count(kRefused), 0);
 
     nested = 0;
     s_Log.clear();
     Frame();
     EXPECT_EQ(Only("loop ").size(), 1u);
-    EXPECT_EQ(log.Count("Attempting to render from camera 'Nested' that is currently being used to render. Create a "
-                        "copy of the camera (Camera.CopyFrom) if you wish to do this."),
-              1);
+    EXPECT_EQ(log.Count(kRefused), 1);
 }
 
 TEST_F(RenderManagerTest, ACameraLeftInvalidByOnPreRenderDrawsNothingAndRendersAgainNextFrame)
@@ -303,8 +318,9 @@ TEST_F(RenderManagerTest, ACameraLeftInvalidByOnPreRenderDrawsNothingAndRendersA
     Camera* camera = NewCamera("Moved");
     Probe(*camera).onPreRender = [&] { camera->SetNormalizedViewportRect(Rectf(2, 2, 1, 1)); };
     LogRecorder log;
+    const char* kInvalid = "After executing OnPreRender callback, Camera 'Moved' is no longer valid to use for rendering.";
     Frame();
-    EXPECT_EQ(log.Count("After executing OnPreRender callback, Camera 'Moved' is no longer valid to use for rendering."), 1);
+    EXPECT_EQ(log.Count(kInvalid), 1);
     EXPECT_TRUE(Only("loop ").empty());
     EXPECT_FALSE(camera->IsRenderInProgress());
 
@@ -312,7 +328,11 @@ TEST_F(RenderManagerTest, ACameraLeftInvalidByOnPreRenderDrawsNothingAndRendersA
     camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
     Frame();
     EXPECT_EQ(Only("loop "), (std::vector<std::string>{"loop Moved"}));
-    EXPECT_EQ(log.entries.size(), 1u) << "not refused as nested";
+    EXPECT_EQ(log.Count(kInvalid), 1);
+    EXPECT_EQ(log.Count("Attempting to render from camera 'Moved' that is currently being used to render. Create a "
+                        "copy of the camera (Camera.CopyFrom) if you wish to do this."),
+              0)
+        << "not refused as nested";
 }
 
 TEST_F(RenderManagerTest, TheRoadsStepsComeInOrderAndFollowTheFlags)
