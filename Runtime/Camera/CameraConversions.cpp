@@ -68,7 +68,7 @@ namespace
             return false;
         const Vector3f q(Row(clipToWorld, 0, n) / w, Row(clipToWorld, 1, n) / w, Row(clipToWorld, 2, n) / w);
         const Vector3f origin = cameraToWorld.GetPosition();
-        const Vector3f view = -Vector3f(cameraToWorld.Get(0, 2), cameraToWorld.Get(1, 2), cameraToWorld.Get(2, 2));
+        const Vector3f view = -Normalize(Vector3f(cameraToWorld.Get(0, 2), cameraToWorld.Get(1, 2), cameraToWorld.Get(2, 2)));
         const float d = Dot(q - origin, view);
         if (!(std::fabs(d) >= 0.000001f))
             return false;

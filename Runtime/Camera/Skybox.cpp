@@ -339,6 +339,7 @@ void RenderSkybox(Material* material, const Camera& camera)
     projection.Get(3, 2) = -1.0f;
     projection.Get(2, 3) = nearPlane * (epsilon - 2.0f);
     device.SetProjectionMatrix(projection);
+    device.UpdateViewProjectionMatrix();
     device.SetWorldMatrix(world);
 
     SetupSkyboxSun(camera, device);

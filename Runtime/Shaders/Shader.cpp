@@ -416,6 +416,8 @@ Shader* Shader::GetClearShader()
     return s_ClearShader;
 }
 
+void Shader::SetClearShader(Shader* shader) { s_ClearShader = shader; }
+
 void Shader::QueueErrorShaderSwitch(const Shader* shader)
 {
     s_ErrorSwitchQueue.push_back(shader != nullptr ? shader->GetInstanceID() : 0);

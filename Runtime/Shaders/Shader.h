@@ -118,6 +118,8 @@ public:
     // (players whose resources come from elsewhere, and tests).
     static void SetErrorShader(Shader* shader);
     static Shader* GetClearShader();
+    // As SetErrorShader, for the clear shader.
+    static void SetClearShader(Shader* shader);
     // The queues the pass application fills and ProcessQueuedShaderChanges
     // empties: a shader drawn with the error shader's programs is switched
     // to the error form; one whose pass was skipped has its subshaders

@@ -1,5 +1,13 @@
 # The renderer tests' kinds, probes and object helpers.
 vz_test_support(${VZ_TEST_TARGET} Runtime/Graphics/Tests/RendererTestSupport.cpp)
+# The camera's set-up, clears and sky are drawn on Mesa through the OpenGL ES
+# device (EGL surfaceless) with the shaders of the build's own data folder.
+add_dependencies(${VZ_TEST_TARGET} player_data)
+target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_DATA_DIR="${CMAKE_BINARY_DIR}/Data")
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VZ_CAMERA_TEST_PNG REQUIRED IMPORTED_TARGET libpng)
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE EGL PkgConfig::VZ_CAMERA_TEST_PNG)
+vz_test_support(${VZ_TEST_TARGET} Runtime/GfxDevice/opengles/Tests/GlesTestContext.cpp)
 
 # The game's first scene in a window on an X server, started with the
 # switches `make window` uses.

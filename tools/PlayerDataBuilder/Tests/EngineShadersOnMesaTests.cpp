@@ -311,6 +311,7 @@ namespace EngineShadersOnMesaTestsFile
         "Hidden/BlitCopyDepth", "Hidden/BlitToDepth", "Hidden/BlitToDepth_MSAA",
         "Hidden/Internal-GUITexture", "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText",
         "Hidden/Internal-GUITextureBlit", "Hidden/Internal-GUIRoundedRect", "Hidden/Internal-StencilWrite",
+        "Skybox/6 Sided", "Skybox/Procedural",
     };
 
     // The shader descriptions of the source tree, as the build read them.

@@ -1,0 +1,455 @@
+// Camera set-up, clears and the sky on the OpenGL ES device over Mesa's
+// software rasteriser, drawing into 64 x 64 render textures with the engine's
+// own shaders from the built player data; every picture is compared with one
+// the test computes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/BuiltinLightingValues.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
+#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/ViewportClears.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "testing/EngineTestEnvironment.h"
+
+namespace CameraRenderSetupOnMesaTestsFile
+{
+void NoAdditions(EngineStartOptions&) {}
+const EngineTestSetup s_Setup(&NoAdditions);
+
+const int kSize = 64;
+typedef std::vector<unsigned char> Pixels;
+
+int32_t s_RenderingApi = 3;
+
+uint8_t Byte(float value) { return (uint8_t)std::lround(std::min(1.0f, std::max(0.0f, value)) * 255.0f); }
+
+// One Mesa context and GLES device for the suite, with the engine's shaders
+// loaded from the built data; each test makes its own targets and objects.
+class CameraOnMesa : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s = new Suite();
+        GlesPictureSupport::InstallFormatServices();
+        if (!s->context.Ok())
+            return;
+        s->savedCaps = GetGraphicsCaps();
+        s->savedApi = GetGfxDeviceModuleSlots().renderingApi;
+        GetGfxDeviceModuleSlots().renderingApi = [] { return s_RenderingApi; };
+        s->device = NewGfxDevice<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
+        InitCallLayerGLES(s->device->GetCallLayer(), s->caps, 4);
+        s->device->InitOnPreparedLayer(4);
+        GetGraphicsCaps() = s->caps;
+        s->previous = SetGfxDevice(s->device);
+        if (GlobalShaderState::Get() == nullptr)
+            GlobalShaderState::Create();
+        s->device->BeginFrame();
+
+        CreatePersistentManager();
+        s->Load(std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources", 200);
+        s->Load(std::string(VZ_PLAYER_DATA_DIR) + "/Resources/vezoz_builtin_extra", 200);
+        if (Shader* error = s->Find("Hidden/InternalErrorShader"))
+            Shader::SetErrorShader(error);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s->device != nullptr)
+        {
+            ReleaseSkyboxGeometry();
+            Shader::SetErrorShader(nullptr);
+            Shader::SetClearShader(nullptr);
+            RenderTexture::SetActive(nullptr);
+            DestroyPersistentManager();
+            s->device->EndFrame();
+            SetGfxDevice(s->previous);
+            DeleteGfxDevice(s->device);
+            SetCurrentCallLayer(nullptr);
+            GetGraphicsCaps() = s->savedCaps;
+            GetGfxDeviceModuleSlots().renderingApi = s->savedApi;
+        }
+        delete s;
+        s = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(s->device, nullptr) << s->context.Error();
+        ASSERT_NE(s->Find("Hidden/InternalClear"), nullptr);
+        Shader::SetClearShader(s->Find("Hidden/InternalClear"));
+        m_SavedCaps = GetGraphicsCaps();
+    }
+    void TearDown() override
+    {
+        RenderTexture::SetActive(nullptr);
+        for (GameObject* go : m_Objects)
+            DestroyObjectHighLevel(go, true);
+        for (Object* object : m_Made)
+            DestroySingleObject(object);
+        GetGraphicsCaps() = m_SavedCaps;
+        Shader::SetClearShader(s->Find("Hidden/InternalClear"));
+    }
+
+    GfxDeviceGLES& Device() { return *s->device; }
+
+    RenderTexture* NewTarget(int32_t size, bool mips = false)
+    {
+        RenderTexture* t = CreateObjectOfType<RenderTexture>();
+        t->Reset();
+        t->SetWidth(size);
+        t->SetHeight(size);
+        t->SetMipMap(mips);
+        t->SetGenerateMips(false);
+        m_Made.push_back(t);
+        EXPECT_TRUE(t->Create());
+        return t;
+    }
+
+    Camera* NewCamera(RenderTexture* target)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+        m_Objects.push_back(go);
+        Camera* camera = go->QueryComponent<Camera>();
+        camera->SetTargetTexture(target->GetInstanceID());
+        camera->SetNear(0.3f);
+        camera->SetFar(1000.0f);
+        return camera;
+    }
+
+    Texture2D* SolidTexture(uint8_t r, uint8_t g, uint8_t b)
+    {
+        Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
+        m_Made.push_back(texture);
+        texture->InitTexture(2, 2, 4, 0, 1, 1);
+        ImageReference image;
+        texture->GetWriteImage(&image, 0, 0);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+            {
+                uint8_t* p = image.GetRowPtr(y) + x * 4;
+                p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+            }
+        texture->Apply(false, false);
+        return texture;
+    }
+
+    Material* NewMaterial(const char* shader)
+    {
+        Shader* found = s->Find(shader);
+        EXPECT_NE(found, nullptr) << shader;
+        Material* material = Material::CreateMaterial(found, 0);
+        m_Made.push_back(material);
+        return material;
+    }
+
+    // The active target's pixels, bottom row first.
+    Pixels Read()
+    {
+        Image image(kSize, kSize, 4);
+        EXPECT_TRUE(Device().ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0));
+        return Pixels(image.GetImageData(), image.GetImageData() + kSize * kSize * 4);
+    }
+
+    static Pixels Picture(const std::function<void(int, int, unsigned char*)>& texel)
+    {
+        Pixels out((size_t)kSize * kSize * 4);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                texel(x, y, &out[((size_t)y * kSize + x) * 4]);
+        return out;
+    }
+
+    static void Fill(unsigned char* p, const uint8_t (&c)[4])
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = c[i];
+    }
+
+    void FillTarget(const ColorRGBAf& color)
+    {
+        Device().DisableScissor();
+        Device().SetViewport(RectInt(0, 0, kSize, kSize));
+        Device().Clear(7, color, 1.0f, 0);
+    }
+
+private:
+    struct Suite
+    {
+        GlesTestContext context;
+        GraphicsCaps caps;
+        GraphicsCaps savedCaps;
+        ConsoleCapture console;
+        GfxDeviceGLES* device = nullptr;
+        GfxDevice* previous = nullptr;
+        int32_t (*savedApi)() = nullptr;
+        std::map<std::string, Shader*> shaders;
+
+        void Load(const std::string& path, int64_t lastID)
+        {
+            PersistentManager& manager = GetPersistentManager();
+            manager.LoadFileCompletely(core::string(path.c_str()));
+            for (int64_t id = 1; id <= lastID; ++id)
+            {
+                Object* object = FindObjectInRegistry(manager.InstanceIDForPathAndLocalID(core::string(path.c_str()), id));
+                if (object != nullptr && object->Is<Shader>())
+                    shaders[static_cast<Shader*>(object)->GetName()] = static_cast<Shader*>(object);
+            }
+            // The built-in shaders sit at their fixed local ids.
+            for (int64_t id : {17, 68, 69, 10101})
+            {
+                Object* object = FindObjectInRegistry(manager.InstanceIDForPathAndLocalID(core::string(path.c_str()), id));
+                if (object != nullptr && object->Is<Shader>())
+                    shaders[static_cast<Shader*>(object)->GetName()] = static_cast<Shader*>(object);
+            }
+        }
+        Shader* Find(const std::string& name) const
+        {
+            const auto found = shaders.find(name);
+            return found != shaders.end() ? found->second : nullptr;
+        }
+    };
+    static inline Suite* s = nullptr;
+
+    GraphicsCaps m_SavedCaps;
+    std::vector<GameObject*> m_Objects;
+    std::vector<Object*> m_Made;
+};
+
+TEST_F(CameraOnMesa, CamerasClearTheirRectangleWithTheirFlagsAndTheBackgroundInLinearSpace)
+{
+    RenderTexture* target = NewTarget(kSize);
+    const ColorRGBAf before(1.0f, 0.0f, 0.0f, 1.0f);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    struct Case
+    {
+        const char* name;
+        uint32_t clearFlags;
+        ColorRGBAf background;
+        Rectf viewport;
+        int colorSpace;
+        uint8_t cleared[4];
+        bool touched;
+    };
+    // Linear 0.5 is about 0.214 (55 of 255); alpha stays 0.3 (77).
+    const Case cases[] = {
+        {"clear-sky-without-material", 1, ColorRGBAf(0, 0, 0, 0), Rectf(0, 0, 1, 1), 1, {0, 0, 0, 0}, true},
+        {"clear-linear", 2, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.3f), Rectf(0, 0, 1, 1), 1, {55, 55, 55, 77}, true},
+        {"clear-gamma", 2, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.3f), Rectf(0, 0, 1, 1), 0, {128, 128, 128, 77}, true},
+        {"clear-right-half", 2, ColorRGBAf(0, 0, 1, 1), Rectf(0.5f, 0, 0.5f, 1), 0, {0, 0, 255, 255}, true},
+        {"clear-depth-only", 3, ColorRGBAf(0, 0, 1, 1), Rectf(0, 0, 1, 1), 0, {0, 0, 0, 0}, false},
+        {"clear-nothing", 4, ColorRGBAf(0, 0, 1, 1), Rectf(0, 0, 1, 1), 0, {0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases)
+    {
+        LightingTest::ScopedColorSpace space(c.colorSpace);
+        Camera* camera = NewCamera(target);
+        camera->SetClearFlags(c.clearFlags);
+        camera->SetBackgroundColor(c.background);
+        camera->SetNormalizedViewportRect(c.viewport);
+        RenderTexture::SetActive(target);
+        FillTarget(before);
+        camera->PrepareRenderStateCaptured(*GlobalShaderState::Get(), kCameraSetupBindTarget);
+        camera->ClearTarget(false);
+        const int firstX = (int)std::lround(c.viewport.x * kSize);
+        const Pixels expected = Picture([&](int x, int, unsigned char* p) {
+            Fill(p, c.touched && x >= firstX ? c.cleared : red);
+        });
+        EXPECT_LE(GlesPictureSupport::CompareImages(c.name, Read(), expected, kSize, kSize, 1), 1) << c.name;
+        EXPECT_FALSE(Device().IsScissorEnabled()) << c.name;
+    }
+}
+
+TEST_F(CameraOnMesa, TheCameraValuesCarryTheDepthRangeAndScreenSize)
+{
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    RenderTexture::SetActive(target);
+    camera->PrepareRenderStateCaptured(*GlobalShaderState::Get(), kCameraSetupBindTarget);
+    const Vector4f z = GetBuiltinVector(Device(), "_ZBufferParams");
+    EXPECT_NEAR(z.x, -3332.33f, 0.01f);
+    EXPECT_NEAR(z.y, 3333.33f, 0.01f);
+    EXPECT_NEAR(z.z, -3.332f, 0.001f);
+    EXPECT_NEAR(z.w, 3.333f, 0.001f);
+    const Vector4f screen = GetBuiltinVector(Device(), "_ScreenParams");
+    EXPECT_EQ(screen.x, 64.0f);
+    EXPECT_EQ(screen.y, 64.0f);
+    EXPECT_FLOAT_EQ(screen.z, 1.0f + 1.0f / 64.0f);
+    const Vector4f projection = GetBuiltinVector(Device(), "_ProjectionParams");
+    EXPECT_FLOAT_EQ(projection.y, 0.3f);
+    EXPECT_FLOAT_EQ(projection.w, 0.001f);
+    EXPECT_EQ(Device().GetViewport().width, kSize);
+}
+
+TEST_F(CameraOnMesa, AViewportOffsetByOnePixelClearsOnlyItselfByScissorOrByTheClearQuad)
+{
+    RenderTexture* target = NewTarget(kSize);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const uint8_t green[4] = {0, 255, 0, 255};
+    const Pixels expected = Picture([&](int x, int y, unsigned char* p) {
+        Fill(p, x >= 1 && y >= 1 && x < kSize - 1 && y < kSize - 1 ? green : red);
+    });
+    for (bool quad : {false, true})
+    {
+        GetGraphicsCaps().requiresQuadClears = quad;
+        RenderTexture::SetActive(target);
+        FillTarget(ColorRGBAf(1, 0, 0, 1));
+        Device().SetViewport(RectInt(1, 1, kSize - 2, kSize - 2));
+        EXPECT_FALSE(ViewportCoversRenderTarget(Device()));
+        ClearRenderTargetsInViewport(7, ColorRGBAf(0, 1, 0, 1), 1.0f, 0, *GlobalShaderState::Get());
+        EXPECT_FALSE(Device().IsScissorEnabled());
+        EXPECT_EQ(GlesPictureSupport::CompareImages(quad ? "clear-by-quad" : "clear-by-scissor", Read(), expected, kSize, kSize, 0), 0);
+    }
+
+    // Without the clear shader the quad path leaves the target as it was, silently.
+    ConsoleCapture console;
+    Shader::SetClearShader(nullptr);
+    RenderTexture::SetActive(target);
+    FillTarget(ColorRGBAf(1, 0, 0, 1));
+    Device().SetViewport(RectInt(1, 1, kSize - 2, kSize - 2));
+    ClearViewportWithQuad(7, ColorRGBAf(0, 1, 0, 1), *GlobalShaderState::Get());
+    EXPECT_EQ(GlesPictureSupport::CompareImages("clear-without-shader", Read(),
+                                                Picture([&](int, int, unsigned char* p) { Fill(p, red); }), kSize, kSize, 0),
+              0);
+    EXPECT_TRUE(console.lines.empty()) << console.lines.front();
+}
+
+TEST_F(CameraOnMesa, TheWholeMipLevelOfALargerTargetTakesThePlainClear)
+{
+    RenderTexture* target = NewTarget(256, true);
+    GetGraphicsCaps().hasScissoredClears = false;
+    GetGraphicsCaps().requiresQuadClears = false;
+    Shader::SetClearShader(nullptr);
+    RenderTexture::SetActive(target, 2);
+    ASSERT_EQ(Device().GetViewport().width, kSize);
+    EXPECT_TRUE(ViewportCoversRenderTarget(Device()));
+    ClearRenderTargetsInViewport(1, ColorRGBAf(0, 0, 1, 1), 1.0f, 0, *GlobalShaderState::Get());
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    EXPECT_EQ(GlesPictureSupport::CompareImages("clear-mip-2", Read(), Picture([&](int, int, unsigned char* p) { Fill(p, blue); }),
+                                                kSize, kSize, 0),
+              0);
+}
+
+TEST_F(CameraOnMesa, ASixSidedSkyShowsEachFaceAlongItsAxis)
+{
+    RenderTexture* target = NewTarget(kSize);
+    Material* sky = NewMaterial("Skybox/6 Sided");
+    ASSERT_NE(sky, nullptr);
+    struct Face
+    {
+        const char* property;
+        uint8_t color[4];
+        Vector3f axis;
+    };
+    const Face faces[] = {
+        {"_FrontTex", {255, 0, 0, 255}, Vector3f(0, 0, 1)},   {"_BackTex", {0, 255, 0, 255}, Vector3f(0, 0, -1)},
+        {"_LeftTex", {0, 0, 255, 255}, Vector3f(1, 0, 0)},    {"_RightTex", {255, 255, 0, 255}, Vector3f(-1, 0, 0)},
+        {"_UpTex", {0, 255, 255, 255}, Vector3f(0, 1, 0)},    {"_DownTex", {255, 0, 255, 255}, Vector3f(0, -1, 0)},
+    };
+    for (const Face& f : faces)
+        sky->SetTexture(GetPropertyNameId(f.property), SolidTexture(f.color[0], f.color[1], f.color[2])->GetInstanceID());
+
+    for (bool orthographic : {false, true})
+        for (const Face& f : faces)
+        {
+            Camera* camera = NewCamera(target);
+            camera->SetOrthographic(orthographic);
+            camera->SetFieldOfView(90.0f);
+            Transform& transform = *camera->GetGameObject().QueryComponent<Transform>();
+            transform.SetPosition(Vector3f(3.0f, -2.0f, 7.0f));
+            transform.SetRotation(f.axis.z < -0.5f ? Quaternionf(0.0f, 1.0f, 0.0f, 0.0f)
+                                                   : FromToRotation(Vector3f(0, 0, 1), f.axis));
+            RenderTexture::SetActive(target);
+            FillTarget(ColorRGBAf(0, 0, 0, 0));
+            camera->PrepareRenderStateCaptured(*GlobalShaderState::Get(), kCameraSetupBindTarget);
+            RenderSkybox(sky, *camera);
+            const Pixels pixels = Read();
+            const unsigned char* centre = &pixels[((size_t)(kSize / 2) * kSize + kSize / 2) * 4];
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(centre[i], f.color[i], 1) << f.property << (orthographic ? " orthographic" : "") << " channel " << i;
+            if (!orthographic)
+            {
+                // A perspective camera of 90 degrees sees one face across the whole view.
+                const Pixels expected = Picture([&](int, int, unsigned char* p) { Fill(p, f.color); });
+                EXPECT_LE(GlesPictureSupport::CompareImages(std::string("sky-") + f.property, pixels, expected, kSize, kSize, 1), 1);
+            }
+        }
+}
+
+TEST_F(CameraOnMesa, TheProceduralSkyDrawsItsSphereWithTheSunOffDuringProbeCaptures)
+{
+    RenderTexture* target = NewTarget(kSize);
+    Material* sky = NewMaterial("Skybox/Procedural");
+    ASSERT_NE(sky, nullptr);
+    Camera* camera = NewCamera(target);
+    camera->SetFieldOfView(60.0f);
+    RenderTexture::SetActive(target);
+    FillTarget(ColorRGBAf(0, 0, 0, 0));
+    camera->PrepareRenderStateCaptured(*GlobalShaderState::Get(), kCameraSetupBindTarget);
+    RenderSkybox(sky, *camera);
+    // Level with the horizon the sky is the middle of its gradient, opaque, everywhere.
+    const Pixels pixels = Read();
+    int opaque = 0;
+    for (size_t p = 3; p < pixels.size(); p += 4)
+        opaque += pixels[p] == 255 ? 1 : 0;
+    EXPECT_EQ(opaque, kSize * kSize);
+
+
+    // The scene's sun: its colour and the direction it shines from, none
+    // while a reflection probe is being rendered.
+    GameObject* sunObject = CreateGameObjectWithComponents("Sun", "Transform", "Light", nullptr);
+    sunObject->QueryComponent<Transform>()->SetRotation(FromToRotation(Vector3f(0, 0, 1), Vector3f(0, 1, 0)));
+    Light* sun = sunObject->QueryComponent<Light>();
+    sun->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    RenderSettings* settings = CreateObjectOfType<RenderSettings>(kMemManager);
+    settings->Reset();
+    settings->m_Sun = PPtr<Light>(sun->GetInstanceID());
+    Object* previousSettings = GetManagerFromSlotOrNull(kRenderSettingsSlot);
+    SetManagerInSlot(kRenderSettingsSlot, settings);
+    SetupSkyboxSun(*camera, Device());
+    const Vector4f lit = GetBuiltinVector(Device(), "_LightColor0");
+    const Vector4f from = GetBuiltinVector(Device(), "_WorldSpaceLightPos0");
+    BeginReflectionProbeRendering();
+    SetupSkyboxSun(*camera, Device());
+    const Vector4f capturing = GetBuiltinVector(Device(), "_LightColor0");
+    EndReflectionProbeRendering();
+    SetManagerInSlot(kRenderSettingsSlot, previousSettings);
+    DestroySingleObject(settings);
+    DestroyObjectHighLevel(sunObject, true);
+
+    EXPECT_GT(lit.x, 0.0f);
+    EXPECT_GT(lit.x, lit.y);
+    EXPECT_NEAR(from.y, -1.0f, 1e-5f);
+    EXPECT_EQ(from.w, 0.0f);
+    EXPECT_EQ(capturing.x, 0.0f);
+    EXPECT_EQ(capturing.y, 0.0f);
+    EXPECT_EQ(capturing.w, 0.0f);
+}
+}
