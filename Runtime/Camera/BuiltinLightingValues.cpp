@@ -1,5 +1,7 @@
 #include "Runtime/Camera/BuiltinLightingValues.h"
 
+#include <cstring>
+
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -10,6 +12,18 @@ void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value
         return;
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     values.vectors[number] = value;
+    values.isDirty = 1;
+}
+
+void SetBuiltinTexture(GfxDevice& device, const char* name, int32_t textureId, int32_t dimension)
+{
+    int32_t number = -1;
+    if (!FindBuiltinTextureParam(name, &number) || number < 0 || number >= kShaderTexEnvCount)
+        return;
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    // The slot's head is the id, then the dimension.
+    const int32_t head[2] = {textureId, dimension};
+    std::memcpy(&values.textures[number], head, sizeof(head));
     values.isDirty = 1;
 }
 

@@ -9,6 +9,8 @@
 class GfxDevice;
 
 void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value);
+// Binds a texture id of the given dimension to a built-in texture slot.
+void SetBuiltinTexture(GfxDevice& device, const char* name, int32_t textureId, int32_t dimension);
 // The matrix slot, marked changed; null for an unknown name.
 Matrix4x4f* GetBuiltinMatrix(GfxDevice& device, const char* name);
 // The current value, zero for an unknown name.

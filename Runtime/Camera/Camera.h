@@ -78,6 +78,12 @@ struct CameraCullingRequest
 // loops; created empty.
 struct CameraRenderLoopHolder
 {
+    // The camera's render loop, made on first use (RenderLoop.cpp).
+    struct RenderLoop* loop = nullptr;
+    CameraRenderLoopHolder() = default;
+    CameraRenderLoopHolder(const CameraRenderLoopHolder&) = delete;
+    CameraRenderLoopHolder& operator=(const CameraRenderLoopHolder&) = delete;
+    ~CameraRenderLoopHolder();
 };
 struct CameraShadowMapCache
 {
@@ -243,6 +249,15 @@ public:
     bool FillCullingParameters(CameraCullingParameters& parameters) const;
     void ExtractCullingPlanes(Plane planes[6], const Matrix4x4f& cullingMatrix, float& baseDistance, bool force,
                               float farDistance) const;
+    // Render-loop entry (RenderLoop.cpp): the camera's loop and the sort
+    // settings of its transparent objects (mode 0 defers to the graphics
+    // settings).
+    struct RenderLoop& GetRenderLoop();
+    int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
+    void SetTransparencySortMode(int32_t mode) { m_TransparencySortMode = mode; }
+    void SetTransparencySortAxis(const Vector3f& axis) { m_TransparencySortAxis = axis; }
+
     uint64_t GetCullingSceneMask() const { return uint64_t(1) << 63; }
     bool IsCullingInProgress() const { return m_CullingInProgress; }
 

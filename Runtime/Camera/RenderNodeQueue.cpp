@@ -27,7 +27,7 @@ struct RenderNodePrepareJob
 
 RenderNodeQueue::RenderNodeQueue(MemLabelId label)
     : m_Nodes(label), m_PageAllocator("RenderNodeQueue", label), m_NodeCount(0), m_ExtraNodeCount(0),
-      m_PendingJobs(kMemDynamicArray)
+      m_PendingJobs(kMemDynamicArray), m_CallbackNodes(label)
 {
 }
 
@@ -49,6 +49,24 @@ void RenderNodeQueue::Cleanup(bool keepMemory)
     m_PageAllocator.ReleasePages();
     m_NodeCount = 0;
     m_ExtraNodeCount = 0;
+    m_CallbackNodes.clear();
+}
+
+void RenderNodeQueue::AddCallbackNode(const RenderCallbackNode& node)
+{
+    size_t at = m_CallbackNodes.size();
+    while (at > 0 && m_CallbackNodes[at - 1].queue > node.queue)
+        --at;
+    m_CallbackNodes.insert(m_CallbackNodes.begin() + at, node);
+}
+
+RenderNode& RenderNodeQueue::AddExtraNode()
+{
+    const size_t index = size_t(m_NodeCount + m_ExtraNodeCount);
+    m_Nodes.resize_initialized(index + 1);
+    ++m_ExtraNodeCount;
+    m_Nodes[index] = RenderNode();
+    return m_Nodes[index];
 }
 
 int32_t RenderNodeQueue::AppendExtraNodes(int32_t count)

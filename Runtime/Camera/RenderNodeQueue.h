@@ -15,6 +15,16 @@
 class SceneCullResults;
 struct RendererCullingList;
 
+// Work that is not a renderer's draw (command buffers, hooks of other
+// systems) placed at a render queue value: the render loops run it between
+// the objects of lower and higher queues.
+struct RenderCallbackNode
+{
+    int32_t queue = 0;
+    void (*callback)(void* userData) = nullptr;
+    void* userData = nullptr;
+};
+
 class RenderNodeQueue
 {
 public:
@@ -27,6 +37,9 @@ public:
     void Cleanup(bool keepMemory);
     void AddPendingJob(const JobFence& fence) { m_PendingJobs.push_back(fence); }
     void SyncPendingJobs();
+    // Appends a default node after the prepared ones (nodes the render loops
+    // add, or a test makes by hand); earlier node references may move.
+    RenderNode& AddExtraNode();
 
     RenderNode* GetNodes() { return m_Nodes.data(); }
     const RenderNode* GetNodes() const { return m_Nodes.data(); }
@@ -40,6 +53,11 @@ public:
     int32_t AppendExtraNodes(int32_t count);
     PageAllocator& GetPageAllocator() { return m_PageAllocator; }
 
+    // Kept in queue order; equal queues keep the order they were added in.
+    void AddCallbackNode(const RenderCallbackNode& node);
+    const RenderCallbackNode* GetCallbackNodes() const { return m_CallbackNodes.data(); }
+    int32_t GetCallbackNodeCount() const { return int32_t(m_CallbackNodes.size()); }
+
 private:
     friend bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags, RenderNodeQueue& queue);
     dynamic_array<RenderNode> m_Nodes;
@@ -47,6 +65,7 @@ private:
     int32_t m_NodeCount;
     int32_t m_ExtraNodeCount;
     dynamic_array<JobFence> m_PendingJobs;
+    dynamic_array<RenderCallbackNode> m_CallbackNodes;
 };
 
 // One run of consecutive visible positions of one renderer type, as the

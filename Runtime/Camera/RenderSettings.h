@@ -61,6 +61,7 @@ public:
     void SetupAmbientShaderGlobals(GfxDevice& device);
 
     void SetFogEnabled(bool enabled);
+    bool GetFogEnabled() const { return m_Fog; }
     bool IsActiveManager() const;
 
     Light* GetSun() const;

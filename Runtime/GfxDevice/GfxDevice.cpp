@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/GeometryJobTable.h"
@@ -616,4 +617,36 @@ core::string CheckGpuSupported()
     const int32_t renderer = device != nullptr ? device->GetRenderer() : kGfxRendererNull;
     // Colour space 1 is linear.
     return CheckGpuSupported(GetGraphicsCaps(), renderer, GetActiveColorSpace() == 1);
+}
+
+// Asynchronous commands: every device of this system runs the jobs in turn
+// on the calling thread.
+
+void GfxDeviceAsyncCommand::Arg::Release()
+{
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    const MemLabelId memLabel = label;
+    this->~Arg();
+    FreeWithLabel(this, memLabel);
+}
+
+void GfxDevice::ReleaseAsyncCommandArg(GfxDeviceAsyncCommandArg* arg)
+{
+    if (arg != nullptr)
+        arg->Release();
+}
+
+void GfxDevice::ExecuteAsync(int32_t jobCount, GfxAsyncJobFunc* jobFunction, GfxDeviceAsyncCommandArg** arguments,
+                             void* userData, JobFence* fence)
+{
+    if (fence != nullptr)
+        SyncFenceNoClear(*fence);
+    for (int32_t i = 0; i < jobCount; ++i)
+    {
+        GfxDeviceAsyncCommandArg* argument = arguments[i];
+        argument->device = this;
+        jobFunction(argument, userData);
+        argument->ThreadedCleanup();
+    }
 }

@@ -231,6 +231,9 @@ struct GraphicsCaps
     // faces and shadow maps unless it says otherwise.
     bool hasRenderToCubemap = true;
     bool hasShadows = true;
+    // The GPU discards hidden fragments itself, so opaque draws need no
+    // front-to-back order.
+    bool hasHiddenSurfaceRemoval = false;
     // Above 0 when the device renders to textures.
     int32_t hasRenderToTexture = 1;
     bool has3DTexture = false;

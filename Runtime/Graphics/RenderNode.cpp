@@ -91,6 +91,9 @@ void BaseRenderer::FillRenderNodeCommon(const BaseRenderer& renderer, RenderNode
     node.reserved1 = 0;
     node.lightProbeProxyVolumeIndex = -1;
     node.anchorIndex0 = -1;
+    node.meshDrawFlags2 = 0;
+    node.subMeshRenderData = nullptr;
+    node.subMeshRenderDataCount = 0;
     std::memcpy(static_cast<void*>(&node.rendererData), &renderer.m_RendererData, sizeof(RendererData));
     node.lodFade = lodFade;
     node.layer = renderer.GetLayer();

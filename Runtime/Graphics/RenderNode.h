@@ -165,8 +165,22 @@ struct RenderNodeCustomProperties
 };
 static_assert(sizeof(RenderNodeCustomProperties) == 16, "16 bytes per sheet entry");
 
-typedef void (*RenderNodeDrawCallback)(const RenderNode& node, uint32_t materialSlot, void* userData);
-typedef void (*RenderNodeDrawRunCallback)(const RenderNode* nodes, uint32_t count, uint32_t materialSlot, void* userData);
+class RenderNodeQueue;
+struct RenderNodeBatch;
+
+// What the batch renderer reads of one sub-mesh: the geometry key word (the
+// key is the word shifted right by one) and the size of its per-instance data.
+struct SubMeshRenderData
+{
+    uint32_t keyWord = 0;
+    uint32_t instanceDataSize = 0;
+};
+
+// Draws one node's sub-mesh under the applied pass (programFlags is what the
+// pass application answered).
+typedef void (*RenderNodeDrawCallback)(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t programFlags, uint32_t subMesh);
+// Draws a batch of draw records (dynamically batched or instanced).
+typedef void (*RenderNodeDrawRunCallback)(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t programFlags);
 // Releases what the renderer kind put into the node.
 typedef void (*RenderNodeCleanupCallback)(RenderNode& node);
 
@@ -198,7 +212,16 @@ struct RenderNode
     uint32_t perKindValue0 = 0;
     uint32_t perKindValue1 = 0;
     // The mesh renderer's draw flags (bit 0 always, bit 1 not statically batched).
+    // The batch renderer reads them as the node's batch flags: bit 0 may batch,
+    // bit 1 may instance, bit 2 may instance procedurally, bit 3 instanced
+    // per-light draws.
     uint32_t meshDrawFlags = 0;
+    // The batch renderer's second flags word (draws with different words never
+    // share a batch) and the sub-mesh records: one per sub-mesh of the static
+    // batch range, else one per sub-mesh; none reads as key 0 and size 0.
+    uint32_t meshDrawFlags2 = 0;
+    const SubMeshRenderData* subMeshRenderData = nullptr;
+    uint32_t subMeshRenderDataCount = 0;
     InstanceID instanceID = 0;
     BaseRenderer* renderer = nullptr;
 };

@@ -1,5 +1,7 @@
 # The renderer tests' kinds, probes and object helpers.
 vz_test_support(${VZ_TEST_TARGET} Runtime/Graphics/Tests/RendererTestSupport.cpp)
+# The render-loop tests draw mesh renderers.
+vz_test_support(${VZ_TEST_TARGET} Runtime/Graphics/Mesh/Tests/MeshTestSupport.cpp)
 # The camera's set-up, clears and sky are drawn on Mesa through the OpenGL ES
 # device (EGL surfaceless) with the shaders of the build's own data folder.
 add_dependencies(${VZ_TEST_TARGET} player_data)

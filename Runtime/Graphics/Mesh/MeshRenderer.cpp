@@ -6,7 +6,11 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/SerializedSubProgram.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -231,6 +235,46 @@ namespace
             data->Release();
         node.perTypeData = nullptr;
     }
+
+    // One sub-mesh of a mesh node with the bound program's input channels.
+    void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t subMesh)
+    {
+        const RenderNode& node = queue.GetNodes()[nodeIndex];
+        const MeshRenderData* data = static_cast<const MeshRenderData*>(node.perTypeData);
+        if (data == nullptr)
+            return;
+        GfxDevice& device = GetGfxDevice();
+        const bool tessellation = device.IsShaderActive(kShaderStageHull) || device.IsShaderActive(kShaderStageDomain);
+        MeshDrawRange range;
+        MeshDrawBuffers buffers;
+        if (!GetSubMeshDrawRange(range, buffers, tessellation, *data, uint32_t(channels), subMesh, 0))
+            return;
+        GfxDrawRange draw;
+        draw.topology = range.topology;
+        draw.firstIndexByte = range.firstByte;
+        draw.indexCount = range.indexCount;
+        draw.baseVertex = range.baseVertex;
+        draw.firstVertex = range.firstVertex;
+        draw.vertexCount = range.vertexCount;
+        device.DrawBuffers(buffers.indexBuffer, range.topology, buffers.streams, int32_t(buffers.streamCount), &draw, 1,
+                           buffers.vertexDeclaration);
+    }
+
+    // A batch of mesh draws, each drawn with its own world matrix (the
+    // per-instance records that follow a draw in an instanced batch are
+    // stepped over).
+    void DrawMeshNodeBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels)
+    {
+        const uint32_t step = batch.instancedState != nullptr ? batch.instancedState->recordsPerDraw : 1u;
+        GfxDevice& device = GetGfxDevice();
+        for (uint32_t i = 0; i < batch.count; i += step)
+        {
+            const BatchRecord& record = batch.records[i];
+            const RenderNode& node = queue.GetNodes()[record.NodeIndex()];
+            device.SetWorldMatrixAndType(node.rendererData.localToWorld, node.rendererData.transformType);
+            DrawMeshNode(queue, record.NodeIndex(), channels, record.SubMesh());
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -368,6 +412,8 @@ uint32_t MeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& 
         data->Init(*m_CachedMesh, m_CachedAdditionalMesh);
     node.perTypeData = data;
     node.meshDrawFlags = 1u | (IsPartOfStaticBatch() ? 0u : 2u);
+    node.drawCallback = &DrawMeshNode;
+    node.drawRunCallback = &DrawMeshNodeBatch;
     node.cleanupCallback = &CleanupMeshNode;
     return index;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -253,6 +255,49 @@ TEST_F(MeshRendererTest, StoredFormsKeepTheStreamsMeshAndReadTheOldFilterName)
     EXPECT_EQ(filter->GetSharedMeshID(), 777);
     for (Object* o : std::initializer_list<Object*>{binary, typed, filter})
         DestroySingleObject(o);
+}
+
+
+TEST_F(MeshRendererTest, NodeDrawFunctionsDrawTheSubMeshOfEachDrawRecord)
+{
+    ScopedTestDevice scoped;
+    Mesh* mesh = Keep(BoxMesh(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    MeshRenderer* r = Get<MeshRenderer>(Make({MeshRenderer::GetTypeStatic()}));
+    r->SetSharedMesh(mesh->GetInstanceID());
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    PageAllocator pool("MeshRendererTestNodes", kMemTempJobAlloc);
+    LinearPageAllocator linear(pool);
+    RenderNodeScratch scratch{nullptr, 0, 0, &linear};
+    RenderNodeArgs args;
+    args.scratch = &scratch;
+    ASSERT_EQ(r->AddAsRenderNode(&queue.AddExtraNode(), args), 0u);
+    const RenderNode& node = queue.GetNodes()[0];
+    ASSERT_NE(node.drawCallback, nullptr);
+    ASSERT_NE(node.drawRunCallback, nullptr);
+
+    auto draws = [&] {
+        std::vector<std::string> names;
+        for (const RecordingGfxDevice::Call& call : scoped.device.calls)
+            if (call.name == std::string("DrawBuffers") || call.name == std::string("SetWorldMatrixAndType"))
+                names.push_back(call.name);
+        return names;
+    };
+    scoped.device.calls.clear();
+    node.drawCallback(queue, 0, 1, 0);
+    EXPECT_EQ(draws(), std::vector<std::string>({"DrawBuffers"}));
+
+    scoped.device.calls.clear();
+    // Two instanced draws, each followed by one per-instance record.
+    InstancedPropertyState instanced;
+    instanced.layoutWord = 0;
+    instanced.recordsPerDraw = 2;
+    const BatchRecord records[4] = {{{0, 0, 0, 0}}, {{0, 0, 0, 0}}, {{0, 0, 0, 0}}, {{0, 0, 0, 0}}};
+    RenderNodeBatch batch;
+    batch.records = records;
+    batch.count = 4;
+    batch.instancedState = &instanced;
+    node.drawRunCallback(queue, batch, 1);
+    EXPECT_EQ(draws(), std::vector<std::string>({"SetWorldMatrixAndType", "DrawBuffers", "SetWorldMatrixAndType", "DrawBuffers"}));
 }
 
 }

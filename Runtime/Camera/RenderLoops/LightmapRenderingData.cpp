@@ -1,0 +1,39 @@
+#include "Runtime/Camera/RenderLoops/LightmapRenderingData.h"
+
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
+
+void FillLightmapRenderingData(LightmapRenderingData& out, const LightmapSettings* lightmapSettings,
+                               const RenderSettings* renderSettings)
+{
+    // The probe the render settings keep for rendering: the stored one with
+    // the ambient mode and intensity applied.
+    if (renderSettings != nullptr)
+        out.ambientSH = renderSettings->GetRenderingAmbientProbe();
+    else
+        out.ambientSH.SetZero();
+    out.ambientSH.GetShaderConstants(out.shConstants);
+    out.indirectScale =
+        lightmapSettings != nullptr ? lightmapSettings->GetSharedData().m_GISettings.m_IndirectOutputScale : 1.0f;
+    // The light-probe asset has no class of its own in this program yet, so
+    // no scene reaches the render loops with light probes.
+    SetLightmapRenderingProbes(out, nullptr);
+}
+
+void SetLightmapRenderingProbes(LightmapRenderingData& out, const LightProbeArrays* probes)
+{
+    const bool tetrahedralized = probes != nullptr && probes->tetrahedra != nullptr && probes->tetrahedronCount > 0;
+    out.tetrahedra = tetrahedralized ? probes->tetrahedra : nullptr;
+    out.bakedCoefficients = tetrahedralized ? probes->bakedCoefficients : nullptr;
+    out.occlusion = tetrahedralized ? probes->occlusion : nullptr;
+    out.realtimeCoefficients = tetrahedralized ? probes->realtimeCoefficients : nullptr;
+    out.tetrahedronCount = tetrahedralized ? probes->tetrahedronCount : 0;
+    out.probeCount = tetrahedralized ? probes->probeCount : 0;
+
+    const bool hasProbes = probes != nullptr && probes->probeCount > 0;
+    out.flags = 0;
+    if (hasProbes)
+        out.flags |= kLightmapDataHasProbes;
+    if (hasProbes && probes->tetrahedronCount > 0)
+        out.flags |= kLightmapDataHasTetrahedra;
+}

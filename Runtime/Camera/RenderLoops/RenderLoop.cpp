@@ -1,0 +1,347 @@
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+
+#include <cmath>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKit.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/Transform.h"
+
+RenderLoopContext::RenderLoopContext(MemLabelId memLabel) : label(memLabel)
+{
+    worldToCamera.SetIdentity();
+}
+
+CameraRenderLoopHolder::~CameraRenderLoopHolder()
+{
+    DestroyRenderLoop(loop);
+}
+
+RenderLoop& Camera::GetRenderLoop()
+{
+    if (m_RenderLoop->loop == nullptr)
+        m_RenderLoop->loop = CreateRenderLoop();
+    return *m_RenderLoop->loop;
+}
+
+RenderLoop* CreateRenderLoop()
+{
+    void* memory = AllocateWithLabel(sizeof(RenderLoop), kMemDefault);
+    return new (memory) RenderLoop();
+}
+
+void DestroyRenderLoop(RenderLoop* renderLoop)
+{
+    if (renderLoop == nullptr)
+        return;
+    ReleaseRenderLoopContext(*renderLoop);
+    renderLoop->~RenderLoop();
+    FreeWithLabel(renderLoop, kMemDefault);
+}
+
+dynamic_array<ImageFilterEntry*>* GetImageFilters(RenderLoop& renderLoop)
+{
+    return renderLoop.imageFilters;
+}
+
+void* CreateRenderLoopContext(Camera& camera, SceneCullResults& cullResults, RenderLoopContext** slot)
+{
+    void* memory = AllocateWithLabel(sizeof(RenderLoopContext), kMemTempJobAlloc);
+    RenderLoopContext* context = new (memory) RenderLoopContext(kMemTempJobAlloc);
+    context->camera = &camera;
+    context->cullResults = &cullResults;
+    context->sharedData = cullResults.GetSharedRenderData();
+    context->sharedData->AddRef();
+    context->nodeQueue = &context->sharedData->nodeQueue;
+    context->ownerSlot = slot;
+    if (slot != nullptr)
+        *slot = context;
+    return context->renderManager;
+}
+
+void DestroyRenderLoopContext(RenderLoopContext& context)
+{
+    // The results' node queue and lights are freed with their last holder.
+    ReleaseSharedRecord(context.sharedData);
+    context.sharedData = nullptr;
+    context.nodeQueue = nullptr;
+    context.opaqueObjects.clear_dealloc();
+    context.transparentObjects.clear_dealloc();
+}
+
+void ReleaseRenderLoopContext(RenderLoopContext* context)
+{
+    if (context == nullptr || context->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    DestroyRenderLoopContext(*context);
+    const MemLabelId label = context->label;
+    context->~RenderLoopContext();
+    FreeWithLabel(context, label);
+}
+
+void ReleaseRenderLoopContext(RenderLoop& renderLoop)
+{
+    RenderLoopContext* context = renderLoop.context;
+    renderLoop.context = nullptr;
+    ReleaseRenderLoopContext(context);
+}
+
+void UpdateContextViewData(RenderLoop& renderLoop, bool hasReplacementShader)
+{
+    RenderLoopContext& context = *renderLoop.context;
+    Camera& camera = *context.camera;
+    context.worldToCamera = camera.GetWorldToCameraMatrix();
+    if (camera.GetGameObjectPtr() != nullptr)
+        if (const Transform* transform = camera.GetGameObject().QueryTransform())
+            context.cameraPosition = transform->GetPosition();
+    const Vector3f& forward = context.cullingParameters.viewDirection;
+    context.viewVector = Vector4f(forward.x, forward.y, forward.z, 0.0f);
+    context.sortValue = camera.GetDepth();
+    int32_t mode = camera.GetTransparencySortMode();
+    Vector3f axis = camera.GetTransparencySortAxis();
+    if (mode == kTransparencySortDefault)
+        if (const GraphicsSettings* settings = GetGraphicsSettingsOrNull())
+        {
+            mode = settings->GetTransparencySortMode();
+            axis = settings->GetTransparencySortAxis();
+        }
+    if (mode == kTransparencySortDefault)
+        mode = camera.GetOrthographic() ? kTransparencySortOrthographic : kTransparencySortPerspective;
+    context.transparencySortMode = mode;
+    context.sortAxis = axis;
+    context.hasReplacementShader = hasReplacementShader;
+}
+
+void ComputeSortDistance(const RenderLoopContext& context, const Vector3f& position, float& sortDistance, float& viewZ,
+                         float sortingFudge)
+{
+    const Matrix4x4f& m = context.worldToCamera;
+    viewZ = m.Get(2, 0) * position.x + m.Get(2, 1) * position.y + m.Get(2, 2) * position.z + m.Get(2, 3);
+    switch (context.transparencySortMode)
+    {
+    case kTransparencySortCustomAxis:
+        sortDistance = -(Dot(position, context.sortAxis) + sortingFudge);
+        break;
+    case kTransparencySortOrthographic:
+        sortDistance = viewZ - sortingFudge;
+        break;
+    default:
+    {
+        const float squared = SqrMagnitude(position - context.cameraPosition);
+        if (sortingFudge == 0.0f)
+            sortDistance = -squared;
+        else
+        {
+            const float s = std::sqrt(squared) + sortingFudge;
+            sortDistance = -(s * s * (s < 0.0f ? -1.0f : 1.0f));
+        }
+        break;
+    }
+    }
+}
+
+namespace
+{
+    Shader* ResolveShader(InstanceID id)
+    {
+        return id != 0 ? dynamic_cast<Shader*>(FindObjectInRegistry(id)) : nullptr;
+    }
+
+    // The sort value of a material's state: equal render states group.
+    uint32_t GetMaterialSortValue(const SharedMaterialData& material)
+    {
+        return material.stateHash >> 20;
+    }
+
+    // The replacement shader's subshader for the material's shader: the first
+    // usable one without a tag, else the one whose tag value matches.
+    int32_t FindReplacementSubShader(const Shader& replacement, int32_t tag, const Shader* original)
+    {
+        if (tag == 0)
+            return replacement.GetFirstUsableSubShaderIndex();
+        const ShaderKitShader* kit = original != nullptr ? original->GetShaderKitShader() : nullptr;
+        const int32_t value = kit != nullptr ? kit->FindTag(tag, true) : 0;
+        if (value == 0)
+            return -1;
+        return replacement.FindSubShaderWithTag(tag, value);
+    }
+
+    int32_t GetShaderQueue(const Shader* shader, int32_t subShader)
+    {
+        const ShaderKitShader* kit = shader != nullptr ? shader->GetShaderKitShader() : nullptr;
+        if (kit == nullptr)
+            return 2000;
+        if (subShader >= 0)
+            return kit->GetSubShaderQueue(subShader);
+        return kit->queue;
+    }
+}
+
+void AddRenderObjects(RenderLoopContext& context, const RenderNode& node, uint32_t nodeIndex, Shader* replacementShader,
+                      int32_t replacementTag)
+{
+    const RendererData& data = node.rendererData;
+    const Vector3f position = data.worldAABB.m_Center;
+    const uint32_t sortingKey = data.sortingKey;
+    float sortDistance = 0.0f;
+    float viewZ = 0.0f;
+    ComputeSortDistance(context, position, sortDistance, viewZ, node.sortingFudge);
+
+    for (int32_t slot = 0; slot < node.materialCount; ++slot)
+    {
+        const RenderNodeMaterial& entry = node.materials[slot];
+        SharedMaterialData* material = entry.sharedMaterial;
+        Shader* materialShader = material != nullptr ? ResolveShader(material->shader) : nullptr;
+        Shader* shader = materialShader;
+        int32_t subShader = -1;
+        if (replacementShader != nullptr)
+        {
+            subShader = FindReplacementSubShader(*replacementShader, replacementTag, materialShader);
+            if (subShader < 0)
+                continue;
+            shader = replacementShader;
+        }
+        const int32_t queue = entry.customRenderQueue >= 0 ? entry.customRenderQueue : GetShaderQueue(shader, subShader);
+        const bool instancing = material != nullptr && (material->flags & kSharedMaterialInstancing) != 0;
+
+        RenderObjectData object;
+        object.shader = shader;
+        object.material = material;
+        object.sortKey = (material != nullptr ? GetMaterialSortValue(*material) << 20 : 0u) |
+                         (instancing ? 0u : (node.customPropertiesWord >> 1) & 0xFFFFFu);
+        object.nodeIndex = nodeIndex;
+        object.queue = int16_t(queue);
+        uint32_t subMesh = uint32_t(data.firstSubMesh) + uint32_t(slot);
+        if (data.subMeshCount != 0 && subMesh > uint32_t(data.firstSubMesh) + data.subMeshCount - 1)
+            subMesh = uint32_t(data.firstSubMesh) + data.subMeshCount - 1;
+        object.subMesh = uint16_t(subMesh);
+        object.subshader = int16_t(subShader);
+        object.priority = data.rendererPriority;
+        object.materialSlot = uint16_t(slot << 1);
+        object.sortDistance = sortDistance;
+        object.viewDepth = -viewZ;
+        object.meshKey = instancing ? (node.meshBatchingID << 16) | subMesh : 0u;
+        object.sortingKey = sortingKey;
+        object.sortingGroup = data.sortingGroupWord;
+        (queue <= kQueueOpaqueLast ? context.opaqueObjects : context.transparentObjects).push_back(object);
+    }
+}
+
+void BuildRenderObjectLists(RenderLoopContext& context)
+{
+    context.opaqueObjects.clear();
+    context.transparentObjects.clear();
+    if (context.nodeQueue == nullptr)
+        return;
+    Shader* replacement = nullptr;
+    int32_t replacementTag = 0;
+    if (context.cullResults != nullptr && context.cullResults->replacementShaderID != 0)
+    {
+        replacement = ResolveShader(context.cullResults->replacementShaderID);
+        replacementTag = context.cullResults->replacementTagID;
+    }
+    const RenderNode* nodes = context.nodeQueue->GetNodes();
+    const int32_t count = context.nodeQueue->GetNodeCount();
+    context.opaqueObjects.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        // Shadows-only renderers never draw in the camera's view.
+        if (nodes[i].rendererData.GetShadowCastingMode() == 3)
+            continue;
+        AddRenderObjects(context, nodes[i], uint32_t(i), replacement, replacementTag);
+    }
+}
+
+void SetCameraMatrices(Camera& camera, bool jittered)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetProjectionMatrix(jittered ? camera.GetProjectionMatrix() : camera.GetNonJitteredProjectionMatrix());
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+}
+
+void RenderHalos(SceneCullResults& cullResults, Camera& camera)
+{
+    // No halos are collected yet: the list is always empty.
+    (void)cullResults;
+    (void)camera;
+}
+
+void RenderImageEffects(RenderLoop& renderLoop, bool opaqueOnly)
+{
+    // Nothing to run without filters on the camera.
+    if (renderLoop.imageFilters[opaqueOnly ? 0 : 1].empty() || renderLoop.context == nullptr)
+        return;
+    if (GlobalShaderState* global = GlobalShaderState::Get())
+        renderLoop.context->camera->PrepareRenderStateCaptured(*global, 4);
+}
+
+void RenderForwardIntoDepthTextures(RenderLoopContext& context, void* depthTexture, void* depthNormalsTexture,
+                                    dynamic_array<RenderObjectData>& list, bool depthWasResolved, bool skipDepth,
+                                    bool leftovers)
+{
+    // Only cameras that ask for depth textures get one; none do yet.
+    (void)context;
+    (void)depthNormalsTexture;
+    (void)depthWasResolved;
+    (void)skipDepth;
+    (void)leftovers;
+    if (depthTexture == nullptr || list.empty())
+        return;
+}
+
+void RenderForwardLeftovers(int32_t path, RenderLoopContext& context, SceneCullResults& cullResults, bool depthWasResolved,
+                            void* depthTexture, void* depthNormalsTexture, dynamic_array<RenderObjectData>& list)
+{
+    if (list.empty())
+        return;
+    RenderSettings* settings = path == 3 ? GetRenderSettingsOrNull() : nullptr;
+    const bool fog = settings != nullptr && settings->GetFogEnabled();
+    if (settings != nullptr)
+        settings->SetFogEnabled(false);
+    DoForwardShaderRenderLoop(context, list, cullResults, true, false, false, 128);
+    RenderForwardIntoDepthTextures(context, depthTexture, depthNormalsTexture, list, depthWasResolved, true, true);
+    if (settings != nullptr)
+        settings->SetFogEnabled(fog);
+}
+
+void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResults& cullResults, CameraShadowMapCache* shadowCache)
+{
+    RenderLoopContext& context = *renderLoop.context;
+    context.cullingParameters = cullResults.parameters;
+    context.shadowCache = shadowCache;
+    context.globalCount = 0;
+
+    GfxDevice& device = GetGfxDevice();
+    const bool wireframe = device.GetWireframe();
+    UpdateContextViewData(renderLoop, cullResults.replacementShaderID != 0);
+    BuildRenderObjectLists(context);
+
+    // The deferred paths need their own loops; until then their cameras draw
+    // every opaque object forward.
+    (void)renderingPath;
+    DoForwardShaderRenderLoop(context, context.opaqueObjects, cullResults, true, false, true, 0);
+
+    Camera& camera = *context.camera;
+    camera.DrawSkybox();
+    RenderHalos(cullResults, camera);
+    RenderImageEffects(renderLoop, true);
+
+    SetCameraMatrices(camera, true);
+    DoForwardShaderRenderLoop(context, context.transparentObjects, cullResults, false, false, false, 0);
+    RenderForwardIntoDepthTextures(context, nullptr, nullptr, context.transparentObjects, false, false, false);
+    SetCameraMatrices(camera, true);
+    if (device.GetWireframe() != wireframe)
+        device.SetWireframe(wireframe);
+}

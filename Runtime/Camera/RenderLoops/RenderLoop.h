@@ -1,0 +1,133 @@
+#pragma once
+
+// A camera's render-loop entry: the culled render nodes become one record per
+// renderer and material slot, split into the opaque list (queues up to 2500)
+// and the transparent list, which the forward loop draws around the skybox.
+// The context of one render is counted: the camera's loop and every job
+// scratch that still draws hold it.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class Camera;
+class RenderNodeQueue;
+class SceneCullResults;
+class Shader;
+class SharedMaterialData;
+class SharedSceneRenderData;
+struct CameraShadowMapCache;
+struct RenderNode;
+
+inline constexpr int32_t kQueueOpaqueLast = 2500;
+inline constexpr int32_t kQueueTransparentFirst = 2501;
+inline constexpr int32_t kQueueLimit = 5000;
+
+struct RenderObjectData
+{
+    Shader* shader;
+    SharedMaterialData* material;
+    uint32_t sortKey;
+    uint32_t nodeIndex;
+    int16_t queue;
+    uint16_t subMesh;
+    int16_t subshader;
+    int32_t priority;
+    uint16_t materialSlot;
+    float sortDistance;
+    float viewDepth;
+    uint32_t meshKey;
+    uint32_t sortingKey;
+    uint32_t sortingGroup;
+};
+
+// Transparency sort modes once resolved.
+enum TransparencySortMode : int32_t
+{
+    kTransparencySortDefault = 0,
+    kTransparencySortPerspective = 1,
+    kTransparencySortOrthographic = 2,
+    kTransparencySortCustomAxis = 3,
+};
+
+struct RenderLoopContext
+{
+    explicit RenderLoopContext(MemLabelId memLabel);
+    RenderLoopContext(const RenderLoopContext&) = delete;
+    RenderLoopContext& operator=(const RenderLoopContext&) = delete;
+
+    void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
+
+    MemLabelId label;
+    std::atomic<int32_t> refCount{1};
+    Camera* camera = nullptr;
+    CameraCullingParameters cullingParameters;
+    CameraShadowMapCache* shadowCache = nullptr;
+    Matrix4x4f worldToCamera;
+    Vector4f viewVector = Vector4f(0, 0, 0, 0);
+    Vector3f cameraPosition = Vector3f(0, 0, 0);
+    Vector3f sortAxis = Vector3f(0, 0, 0);
+    float sortValue = -1.0f;
+    int32_t transparencySortMode = 0;
+    bool hasReplacementShader = false;
+    int32_t globalCount = 0;
+    // Opaque front-to-back choice: 0 default (only without hidden-surface
+    // removal), 1 always, 2 never.
+    int32_t opaqueSortMode = 0;
+    void* renderManager = nullptr;
+    SceneCullResults* cullResults = nullptr;
+    SharedSceneRenderData* sharedData = nullptr;
+    RenderNodeQueue* nodeQueue = nullptr;
+    RenderNodeQueue* auxiliaryQueue = nullptr;
+    dynamic_array<RenderObjectData> opaqueObjects{kMemTempJobAlloc};
+    dynamic_array<RenderObjectData> transparentObjects{kMemTempJobAlloc};
+    RenderLoopContext** ownerSlot = nullptr;
+};
+
+// One per camera.
+struct ImageFilterEntry;
+struct RenderLoop
+{
+    RenderLoopContext* context = nullptr;
+    dynamic_array<ImageFilterEntry*> imageFilters[2];
+};
+
+RenderLoop* CreateRenderLoop();
+void DestroyRenderLoop(RenderLoop* renderLoop);
+// The opaque-effect list first, then the normal one.
+dynamic_array<ImageFilterEntry*>* GetImageFilters(RenderLoop& renderLoop);
+
+// Allocates the context, takes a reference on the results' shared data and
+// stores itself into slot; answers the render manager value.
+void* CreateRenderLoopContext(Camera& camera, SceneCullResults& cullResults, RenderLoopContext** slot);
+void ReleaseRenderLoopContext(RenderLoop& renderLoop);
+void ReleaseRenderLoopContext(RenderLoopContext* context);
+void DestroyRenderLoopContext(RenderLoopContext& context);
+
+void UpdateContextViewData(RenderLoop& renderLoop, bool hasReplacementShader);
+// Larger sort distances are nearer.
+void ComputeSortDistance(const RenderLoopContext& context, const Vector3f& position, float& sortDistance, float& viewZ,
+                         float sortingFudge);
+
+// Appends the node's records to the two lists.
+void AddRenderObjects(RenderLoopContext& context, const RenderNode& node, uint32_t nodeIndex, Shader* replacementShader,
+                      int32_t replacementTag);
+// Fills the lists from the context's node queue.
+void BuildRenderObjectLists(RenderLoopContext& context);
+
+void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResults& cullResults,
+                  CameraShadowMapCache* shadowCache);
+
+void RenderImageEffects(RenderLoop& renderLoop, bool opaqueOnly);
+void RenderHalos(SceneCullResults& cullResults, Camera& camera);
+void SetCameraMatrices(Camera& camera, bool jittered);
+void RenderForwardLeftovers(int32_t path, RenderLoopContext& context, SceneCullResults& cullResults, bool depthWasResolved,
+                            void* depthTexture, void* depthNormalsTexture, dynamic_array<RenderObjectData>& list);
+void RenderForwardIntoDepthTextures(RenderLoopContext& context, void* depthTexture, void* depthNormalsTexture,
+                                    dynamic_array<RenderObjectData>& list, bool depthWasResolved, bool skipDepth,
+                                    bool leftovers);
