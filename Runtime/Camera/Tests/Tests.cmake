@@ -2,8 +2,9 @@
 vz_test_support(${VZ_TEST_TARGET} Runtime/Graphics/Tests/RendererTestSupport.cpp)
 # The render-loop tests draw mesh renderers.
 vz_test_support(${VZ_TEST_TARGET} Runtime/Graphics/Mesh/Tests/MeshTestSupport.cpp)
-# The camera's set-up, clears and sky are drawn on Mesa through the OpenGL ES
-# device (EGL surfaceless) with the shaders of the build's own data folder.
+# The camera's set-up, clears and sky, blits, image filters and GUI drawing
+# are drawn on Mesa through the OpenGL ES device (EGL surfaceless, software
+# rasteriser) with the shaders of the build's own data folder.
 add_dependencies(${VZ_TEST_TARGET} player_data)
 target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_DATA_DIR="${CMAKE_BINARY_DIR}/Data")
 find_package(PkgConfig REQUIRED)
