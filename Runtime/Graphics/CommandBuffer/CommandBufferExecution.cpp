@@ -516,8 +516,14 @@ namespace
         if (command.useDeviceStereo != 0)
             desc.vrUsage = m_Device.GetRenderState().singlePassStereo != 0 ? 2 : 0;
         RenderTexture* texture = GetRenderBufferManager().textures.GetTempBuffer(desc);
-        if (texture == nullptr || RenderTexture::EnsureCreated(texture) == nullptr)
+        if (texture == nullptr)
             return;
+        if (RenderTexture::EnsureCreated(texture) == nullptr)
+        {
+            // Not listed, nobody would return it: it goes back at once.
+            GetRenderBufferManager().textures.ReleaseTempBuffer(texture);
+            return;
+        }
         texture->SetFilterMode(command.filterMode);
         m_State.temporaries->push_back(CommandBufferTempRT{command.nameID, texture});
         BindTexture(command.nameID, texture);
@@ -815,6 +821,30 @@ namespace
                 const RCIssuePluginEventAndData& c = As<RCIssuePluginEventAndData>(payload);
                 if (m_Buffer.HoldsNativeCallback(c.callback))
                     m_Device.InvokePluginEventAndData(reinterpret_cast<GfxPluginEventAndDataFunc>(c.callback), c.eventID, c.data);
+                return;
+            }
+            case kRenderCommandIssuePluginCustomTextureUpdate:
+            {
+                const RCIssuePluginCustomTextureUpdate& c = As<RCIssuePluginCustomTextureUpdate>(payload);
+                if (!m_Buffer.HoldsNativeCallback(c.callback))
+                    return;
+                // Layout 0 packs both values into one 64-bit field, the
+                // second value low; layout 1 keeps two fields.
+                struct
+                {
+                    uint8_t layout;
+                    uint64_t packed;
+                    uint32_t first, second;
+                } parameters{c.layout, 0, 0, 0};
+                if (c.layout == 0)
+                    parameters.packed = (uint64_t(uint32_t(c.first)) << 32) | uint32_t(c.second);
+                else
+                {
+                    parameters.first = uint32_t(c.first);
+                    parameters.second = uint32_t(c.second);
+                }
+                m_Device.IssuePluginCustomTextureUpdate(reinterpret_cast<GfxPluginTextureUpdateFunc>(c.callback), TextureID(),
+                                                        &parameters);
                 return;
             }
             case kRenderCommandGenerateMips:

@@ -386,6 +386,32 @@ TEST_F(CommandBufferTest, OffTheGraphicsQueueEveryNonAsyncCommandIsReported)
     EXPECT_EQ(log.messages.size(), 2u) << "plug-in events are async";
 }
 
+TEST_F(CommandBufferTest, GlobalValuesGoToTheSheetOrTheDeviceBuiltinTables)
+{
+    const int32_t builtinVector = int32_t(0x40000000u | 5u), builtinMatrix = int32_t(0x80000000u | 4u);
+    const int32_t ordinary = GetPropertyNameId("_Tint");
+    Matrix4x4f scaled = Matrix4x4f::identity;
+    scaled.Get(0, 0) = 2.0f;
+    CommandStreamWriter writer(*buffer);
+    writer.Write(kRenderCommandSetGlobalVector, RCSetGlobalVector{builtinVector, Vector4f(1, 2, 3, 4)});
+    writer.Write(kRenderCommandSetGlobalVector, RCSetGlobalVector{ordinary, Vector4f(5, 6, 7, 8)});
+    writer.Write(kRenderCommandSetGlobalMatrix, RCSetGlobalMatrix{builtinMatrix, scaled});
+    writer.Write(kRenderCommandSetShaderKeyword, RCSetShaderKeyword{12, 1, {}});
+    writer.Write(kRenderCommandSetShaderKeyword, RCSetShaderKeyword{3, 0, {}});
+    writer.Write(kRenderCommandSetShaderKeyword, RCSetShaderKeyword{256, 1, {}});
+    context.keywords.Enable(3);
+    Run();
+    const BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    EXPECT_EQ(values.vectors[5].z, 3.0f);
+    EXPECT_EQ(values.matrices[4].Get(0, 0), 2.0f);
+    const int32_t index = context.properties.FindVectorIndex(ordinary);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(context.properties.GetVector(index).w, 8.0f);
+    EXPECT_LT(context.properties.FindVectorIndex(builtinVector), 0);
+    EXPECT_TRUE(context.keywords.IsEnabled(12));
+    EXPECT_FALSE(context.keywords.IsEnabled(3));
+}
+
 int s_PluginCalls = 0;
 void CountPluginEvent(int32_t) { ++s_PluginCalls; }
 
