@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -107,9 +108,12 @@ void RemoveCameraBeforeRenderCallback(CameraRenderCallback callback) { Remove(s_
 
 void DefaultPerformRenderFunction::Perform(Camera* camera, int32_t renderingPath, SceneCullResults* results)
 {
-    if (camera == nullptr || results == nullptr || s_Hooks.doRenderLoop == nullptr)
+    if (camera == nullptr || results == nullptr)
         return;
-    s_Hooks.doRenderLoop(*camera, renderingPath, *results);
+    if (s_Hooks.doRenderLoop != nullptr)
+        s_Hooks.doRenderLoop(*camera, renderingPath, *results);
+    else
+        DoRenderLoop(camera->GetRenderLoop(), renderingPath, *results, nullptr);
 }
 
 DefaultPerformRenderFunction& GetDefaultPerformRenderFunction()
@@ -263,6 +267,8 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
             RenderFlaresAndOnRenderObject(renderFlags, callback);
         if (s_Hooks.renderImageEffects != nullptr)
             s_Hooks.renderImageEffects(*this);
+        else
+            RenderImageEffects(GetRenderLoop(), false);
     }
 
     if (!m_StereoEyeInProgress)
@@ -275,12 +281,17 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
             DrawGUILayer(renderFlags);
         FireEvent(*this, kCameraEventAfterEverything);
     }
+    ReleaseRenderLoopContext(GetRenderLoop());
     if (s_Hooks.releaseTemporaryTextures != nullptr)
         s_Hooks.releaseTemporaryTextures(*this);
 }
 
 void Camera::RenderScene(SceneCullResults& results, uint32_t renderFlags, PerformRenderFunction* perform)
 {
+    // The render loop's context of this render, released at its end.
+    RenderLoop& loop = GetRenderLoop();
+    ReleaseRenderLoopContext(loop);
+    CreateRenderLoopContext(*this, results, &loop.context);
     CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
     if (stack != nullptr && stack->GetTargetType() != kCameraStackTargetCamera &&
         stack->GetTargetType() != kCameraStackTargetBackBuffer && stack->IsFirstCamera() &&

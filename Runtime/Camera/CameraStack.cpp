@@ -220,13 +220,11 @@ RenderTexture* CameraStackRenderingState::GetTargetTexture(bool forFinalPass) co
         case kCameraStackTargetBackBuffer:
             return nullptr;
         case kCameraStackTargetCamera:
+            // The camera's own target texture; a camera with target buffers
+            // and no texture draws into its buffers (null here).
             if (m_ExplicitTarget != nullptr)
                 return m_ExplicitTarget;
-            // A camera with target buffers draws into them; the back buffer
-            // is null.
-            if (current == nullptr || IsLastCamera())
-                return nullptr;
-            return ResolveTargetTexture(*current);
+            return current != nullptr ? ResolveTargetTexture(*current) : nullptr;
         default:
             if (!forFinalPass && IsLastCamera())
                 return current != nullptr ? ResolveTargetTexture(*current) : nullptr;

@@ -107,11 +107,6 @@ namespace
     }
 
     // The draw of a mesh node made for a draw entry without a renderer.
-    struct NodeDrawArgs
-    {
-        uint32_t channelMask;
-    };
-
     void DrawMeshRenderData(const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh)
     {
         MeshDrawRange range;
@@ -129,12 +124,12 @@ namespace
                                    buffers.vertexDeclaration);
     }
 
-    void DrawCommandBufferMeshNode(const RenderNode& node, uint32_t subMesh, void* userData)
+    // Drawn by a render loop, which names no channels: all of them.
+    void DrawCommandBufferMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t, uint32_t subMesh)
     {
-        const NodeDrawArgs* args = static_cast<const NodeDrawArgs*>(userData);
+        const RenderNode& node = queue.GetNodes()[nodeIndex];
         if (node.perTypeData != nullptr)
-            DrawMeshRenderData(*static_cast<const MeshRenderData*>(node.perTypeData), args != nullptr ? args->channelMask : ~0u,
-                               subMesh);
+            DrawMeshRenderData(*static_cast<const MeshRenderData*>(node.perTypeData), ~0u, subMesh);
     }
 
     void CleanupCommandBufferMeshNode(RenderNode& node)
@@ -144,13 +139,17 @@ namespace
         node.perTypeData = nullptr;
     }
 
-    void DrawNode(const RenderNode& node, uint32_t channelMask, uint32_t subMesh)
+    void DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, uint32_t subMesh)
     {
-        NodeDrawArgs args{channelMask};
-        if (node.drawCallback != nullptr)
-            node.drawCallback(node, subMesh, &args);
-        else if (node.rendererData.GetType() == kRendererMesh && node.perTypeData != nullptr)
-            DrawMeshRenderData(*static_cast<const MeshRenderData*>(node.perTypeData), channelMask, subMesh);
+        const RenderNode& node = queue.GetNodes()[nodeIndex];
+        // The command buffer's own mesh nodes draw the pass's channels.
+        if (node.drawCallback == &DrawCommandBufferMeshNode || node.drawCallback == nullptr)
+        {
+            if ((node.drawCallback != nullptr || node.rendererData.GetType() == kRendererMesh) && node.perTypeData != nullptr)
+                DrawMeshRenderData(*static_cast<const MeshRenderData*>(node.perTypeData), channelMask, subMesh);
+        }
+        else
+            node.drawCallback(queue, nodeIndex, 0, subMesh);
     }
 
     void ClearNode(RenderNode& node)
@@ -615,7 +614,10 @@ namespace
                     subMesh = count - 1;
                 subMesh += node->rendererData.firstSubMesh;
                 ForEachPass(c.material, c.pass, "DrawRenderer", false, 0,
-                            [&](uint32_t mask) { DrawNode(*node, mask, uint32_t(subMesh)); });
+                            [&](uint32_t mask) {
+                                DrawNode(*m_State.nodeQueue, uint32_t(node - m_State.nodeQueue->GetNodes()), mask,
+                                         uint32_t(subMesh));
+                            });
                 return;
             }
             case kRenderCommandDrawMesh:
