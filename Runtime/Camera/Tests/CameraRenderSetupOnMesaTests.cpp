@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -461,7 +463,8 @@ TEST_F(CameraOnMesa, TheProceduralSkyDrawsItsSphereWithTheSunOffDuringProbeCaptu
 // cameras: an orthographic camera of size 1 ten units before the built-in
 // cube with an unlit material. The cube's face covers the middle 32 x 32
 // pixels of the 64 x 64 target; every pixel at least one pixel away from its
-// edges is the background or the cube colour.
+// edges is the background or the cube colour. VZ_WRITE_RENDER_CHECK=<file>
+// saves the drawn picture as a PNG for a look.
 TEST_F(CameraOnMesa, TheRenderManagersWalkDrawsTheRenderCheckCubeOverTheBackground)
 {
     const uint8_t background[4] = {51, 102, 153, 255};
@@ -489,27 +492,17 @@ TEST_F(CameraOnMesa, TheRenderManagersWalkDrawsTheRenderCheckCubeOverTheBackgrou
     GetRenderManager().RenderTextureCameras();
     RenderTexture::SetActive(target);
     const Pixels got = Read();
-    int wrong = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-        {
-            // The pixels on either side of the face's edges are left out.
-            auto edge = [](int v) { return v == 15 || v == 16 || v == 47 || v == 48; };
-            if (x >= 15 && x <= 48 && y >= 15 && y <= 48 && (edge(x) || edge(y)))
-                continue;
-            const bool inside = x >= 16 && x < 48 && y >= 16 && y < 48;
-            const uint8_t* expected = inside ? cubeColor : background;
-            for (int c = 0; c < 4; ++c)
-                if (std::abs(int(got[((size_t)y * kSize + x) * 4 + c]) - int(expected[c])) > 1)
-                {
-                    ++wrong;
-                    break;
-                }
-        }
-    EXPECT_EQ(wrong, 0) << "pixel (32, 32) is " << int(got[(32 * kSize + 32) * 4]) << " "
-                        << int(got[(32 * kSize + 32) * 4 + 1]) << " " << int(got[(32 * kSize + 32) * 4 + 2])
-                        << ", pixel (2, 2) is " << int(got[(2 * kSize + 2) * 4]) << " " << int(got[(2 * kSize + 2) * 4 + 1])
-                        << " " << int(got[(2 * kSize + 2) * 4 + 2]);
+    // The pixels on either side of the face's edges keep what was drawn.
+    auto edge = [](int v) { return v == 15 || v == 16 || v == 47 || v == 48; };
+    const Pixels expected = Picture([&](int x, int y, unsigned char* p) {
+        if (x >= 15 && x <= 48 && y >= 15 && y <= 48 && (edge(x) || edge(y)))
+            std::copy_n(&got[((size_t)y * kSize + x) * 4], 4, p);
+        else
+            Fill(p, x >= 16 && x < 48 && y >= 16 && y < 48 ? cubeColor : background);
+    });
+    if (std::getenv("VZ_WRITE_RENDER_CHECK") != nullptr)
+        GlesPictureSupport::WritePNG(std::getenv("VZ_WRITE_RENDER_CHECK"), got, kSize, kSize);
+    EXPECT_LE(GlesPictureSupport::CompareImages("render-check-walk", got, expected, kSize, kSize, 1), 1);
     camera->SetTargetTexture(0);
     DestroyObjectHighLevel(go, true);
 }
