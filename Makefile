@@ -1,6 +1,9 @@
 # make run   - install missing packages, build (the player data too), and play
 #              a seeded 30-year career headless; ARGS adds or overrides
 #              switches, e.g. make run ARGS="-drive-seed 7 -drive-years 5"
+# make window - install missing packages, build the player and its data, and
+#              start the player in a window (needs a display; on a headless
+#              machine: xvfb-run make window); ARGS adds switches
 # make test  - install missing packages, build, run every test
 # make career-texts - only the twenty seeded 30-year careers of the default
 #              strategy with the english table: no text they ask for is missing
@@ -56,8 +59,10 @@ SANITIZE_TESTS ?=
 
 # The driven career of make run: later switches (ARGS) override these.
 RUN_SWITCHES ?= -batchmode -nographics -drive -drive-seed 1 -drive-years 30
+# The windowed player's switches, shared with its window test.
+WINDOW_SWITCHES ?= $(shell grep -v '^\#' tools/window-switches.txt)
 
-.PHONY: all deps configure build run test career-texts fuzz tsan sanitize clean
+.PHONY: all deps configure build run window test career-texts fuzz tsan sanitize clean
 
 all: build
 
@@ -80,6 +85,11 @@ run: configure
 	else \
 		echo "Everything is built; there is no player data yet ($(BUILD_DIR)/Data)."; \
 	fi
+
+# make window is the player as a person plays it: in a window, no driver.
+window: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vezoz-player player_data
+	$(BUILD_DIR)/vezoz-player $(WINDOW_SWITCHES) $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -27,7 +27,18 @@ if(TARGET PlayerDataBuilder)
     DEPENDS PlayerDataBuilder ${VZ_GAME_CONTENT}
     COMMENT "Building the player data in ${VZ_PLAYER_DATA_DIR}"
     VERBATIM)
-  add_custom_target(player_data ALL DEPENDS "${stamp}")
+  # The picture tests' variant, build/Data-render-check: the same managers on
+  # a 64 x 64 screen and a first scene of one camera and one cube.
+  set(VZ_RENDER_CHECK_DATA_DIR "${CMAKE_BINARY_DIR}/Data-render-check")
+  set(render_check_stamp "${CMAKE_BINARY_DIR}/CMakeFiles/player-data-render-check.stamp")
+  add_custom_command(
+    OUTPUT "${render_check_stamp}"
+    COMMAND PlayerDataBuilder --render-check "${VZ_GAME_CONTENT_DIR}" "${VZ_RENDER_CHECK_DATA_DIR}" "${VZ_ENGINE_SHADER_DIR}"
+    COMMAND ${CMAKE_COMMAND} -E touch "${render_check_stamp}"
+    DEPENDS PlayerDataBuilder ${VZ_GAME_CONTENT}
+    COMMENT "Building the render-check player data in ${VZ_RENDER_CHECK_DATA_DIR}"
+    VERBATIM)
+  add_custom_target(player_data ALL DEPENDS "${stamp}" "${render_check_stamp}")
 
   # The player itself plays a seeded year on the built data: it ends with
   # status 0 and its summary lists the games it released.

@@ -29,6 +29,7 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/GlobalFileSystem.h"
@@ -78,6 +79,7 @@
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Misc/PluginMessageQueue.h"
@@ -227,6 +229,46 @@ namespace
         CleanupAsyncReadbackManager();
         CleanupRenderBufferManager();
     }
+    // The camera render manager's links to script components and to the
+    // player loop's frame pieces, which live above the cameras.
+    void LinkRenderObjectNode(ListNode<MonoBehaviour>& node)
+    {
+        if (RenderManager* manager = GetRenderManagerPtr())
+            manager->GetRenderObjectBehaviours().push_back(node);
+    }
+    Object* FindCameraOf(GameObject& gameObject) { return gameObject.QueryComponent<Camera>(); }
+    void SendOnRenderObject(MonoBehaviour& behaviour) { behaviour.CallOnRenderObject(); }
+    void DisplayOverlay(int32_t display)
+    {
+        if (PlayerLoopDisplayHookFunction hook = GetPlayerLoopDisplayHook(kHookDisplayOverlay))
+            hook(display);
+    }
+    void DisplayGUI(int32_t display)
+    {
+        if (PlayerLoopDisplayHookFunction hook = GetPlayerLoopDisplayHook(kHookDisplayGUI))
+            hook(display);
+    }
+    const MonoBehaviourRenderHooks kCameraScriptHooks = {&FindCameraOf, nullptr, nullptr, &LinkRenderObjectNode};
+    void InstallCameraFrameHooks()
+    {
+        InstallRenderManagerHooks();
+        SetRenderObjectInvoker(&SendOnRenderObject);
+        SetMonoBehaviourRenderHooks(&kCameraScriptHooks);
+        PlayerRenderFrameHooks frame;
+        frame.displayOverlay = &DisplayOverlay;
+        frame.displayGUI = &DisplayGUI;
+        frame.setPresentPending = &SetPlayerPresentPending;
+        frame.present = &PlayerPresentFrame;
+        SetPlayerRenderFrameHooks(frame);
+    }
+    void RemoveCameraFrameHooks()
+    {
+        SetPlayerRenderFrameHooks(PlayerRenderFrameHooks());
+        SetMonoBehaviourRenderHooks(nullptr);
+        SetRenderObjectInvoker(nullptr);
+        RemoveRenderManagerHooks();
+    }
+
     void InstallEngineHooks()
     {
         InstallBootConfigHeadlessQuery();
@@ -246,9 +288,11 @@ namespace
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&ReleaseBuiltinTextures);
         InstallRenderTextureServices();
         InstallImageFilterHooks();
+        InstallCameraFrameHooks();
     }
     void RemoveEngineHooks()
     {
+        RemoveCameraFrameHooks();
         RemoveImageFilterHooks();
         RemoveRenderTextureServices();
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&ReleaseBuiltinTextures);

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTargetReleaseHooks.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
@@ -222,9 +223,9 @@ void Camera::AwakeAfterLoad(int mode)
 
 void Camera::AddToManager()
 {
-    // The render manager's camera lists come with the frame's camera walk;
-    // until then being added is this flag.
     m_AddedToManager = true;
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->AddCamera(*this);
     ResetImplicitAspect();
     if (const Transform* transform = GetTransformPtr())
         m_LastPosition = transform->GetPosition();
@@ -235,6 +236,8 @@ void Camera::AddToManager()
 void Camera::RemoveFromManager()
 {
     GetPerCameraIntermediateRenderers().ClearCamera(GetInstanceID(), 0);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RemoveCamera(*this);
     m_AddedToManager = false;
 }
 

@@ -261,6 +261,35 @@ public:
     uint64_t GetCullingSceneMask() const { return uint64_t(1) << 63; }
     bool IsCullingInProgress() const { return m_CullingInProgress; }
 
+    // Rendering road (CameraRendering.cpp): the render of a culled camera,
+    // the on-demand render of scripts, and the stack-related reads -----------
+    void Render(SceneCullResults& results, const Matrix4x4f* matrices, uint32_t renderFlags,
+                class PerformRenderFunction* perform, void (*callback)(Camera&));
+    void RenderOnDemand(uint32_t renderFlags, int32_t replacementShaderID, int32_t replacementTagID,
+                        class PerformRenderFunction* perform);
+    void RenderOnDemandScoped(uint32_t renderFlags, int32_t replacementShaderID, int32_t replacementTagID,
+                              class PerformRenderFunction* perform);
+    void RenderScene(SceneCullResults& results, uint32_t renderFlags, class PerformRenderFunction* perform);
+    void SendOnPostRender(uint32_t renderFlags);
+    void RenderFlaresAndOnRenderObject(uint32_t renderFlags, void (*callback)(Camera&));
+    void DrawGUILayer(uint32_t renderFlags);
+    void SeedStackIntermediate();
+    bool IsRenderInProgress() const { return m_RenderInProgress; }
+    bool IsOnDemandRenderInProgress() const { return m_OnDemandRenderInProgress; }
+    void SetCurrentTargetTextureID(int32_t textureID) { m_CurrentTargetTexture = textureID; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool GetAllowMSAA() const { return m_AllowMSAA; }
+    void SetAllowMSAA(bool allow) { m_AllowMSAA = allow; }
+    bool GetAllowDynamicResolution() const { return m_AllowDynamicResolution; }
+    bool GetForceIntoRT() const { return m_ForceIntoRT; }
+    void SetForceIntoRT(bool force) { m_ForceIntoRT = force; }
+    uint32_t GetWantedDepthTextures() const { return m_WantedDepthTextures; }
+    void SetWantedDepthTextures(uint32_t wanted) { m_WantedDepthTextures = wanted; }
+    const CameraEventCommandBuffers& GetCommandBufferCounts() const { return m_CommandBuffers; }
+    CameraEventCommandBuffers& GetCommandBufferCounts() { return m_CommandBuffers; }
+    bool IsAspectImplicit() const { return m_ImplicitAspect; }
+
     // Render setup, clear, skybox and camera events (CameraRenderSetup.cpp);
     // coordinate conversions and raycasts (CameraConversions.cpp) ----------
     typedef void (*NativeCallbackFunction)(Camera& camera, void* userData);

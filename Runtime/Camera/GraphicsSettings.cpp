@@ -5,6 +5,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
 RUNTIME_TYPE_RECORD(GraphicsSettings, &GlobalGameManager::s_TypeRecord, "GraphicsSettings", "", 30, kRuntimeTypeConcrete,
@@ -244,7 +245,12 @@ GraphicsSettings* GetGraphicsSettingsOrNull()
     return static_cast<GraphicsSettings*>(GetManagerFromSlotOrNull(kGraphicsSettingsSlot));
 }
 
+// The camera render manager lives as long as the type's registration.
+void GraphicsSettings::InitializeClass() { RenderManager::Create(); }
+void GraphicsSettings::CleanupClass() { RenderManager::Destroy(); }
+
 void RegisterGraphicsSettingsType()
 {
-    RegisterTypeWithModule(GraphicsSettings::s_TypeRecord, "Core", ProduceHelper<GraphicsSettings>);
+    RegisterTypeWithModule(GraphicsSettings::s_TypeRecord, "Core", ProduceHelper<GraphicsSettings>,
+                           &GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass);
 }

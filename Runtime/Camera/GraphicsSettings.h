@@ -167,6 +167,9 @@ public:
         ShaderVariantCollectionArray;
 
     explicit GraphicsSettings(MemLabelId label);
+    // Create and destroy the camera render manager.
+    static void InitializeClass();
+    static void CleanupClass();
 
     // Loading needs nothing further.
     void AwakeAfterLoad(int mode) override;

@@ -3,6 +3,11 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -14,7 +19,11 @@ namespace
 {
     // Delayed calls that wait for a scene load.
     constexpr int32_t kDelayedCallAfterLoad = 16;
+
+    PlayerRenderFrameHooks s_RenderFrameHooks;
 }
+
+void SetPlayerRenderFrameHooks(const PlayerRenderFrameHooks& hooks) { s_RenderFrameHooks = hooks; }
 
 LoadSceneOperation* PlayerLoadFirstSceneIfAllowed(bool asyncLoad)
 {
@@ -46,9 +55,48 @@ LoadSceneOperation* PlayerLoadFirstScene(bool asyncLoad)
 
 void PlayerRenderFrame(bool present)
 {
-    // The render manager, render textures, display hooks and splash screen
-    // arrive with the graphics device; until then a frame draws nothing.
-    (void)present;
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr)
+        return;
+    while (!device->IsValidState())
+    {
+        if (!device->HandleInvalidState())
+        {
+            WarningString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+            return;
+        }
+    }
+    device->SetSRGBWrite(GetActiveColorSpace() == 1);
+
+    RenderManager* renderManager = GetRenderManagerPtr();
+    if (renderManager != nullptr)
+        renderManager->RenderTextureCameras();
+    RenderTexture::SetActive(nullptr, 0, -1);
+    if (!device->GetInsideFrameFlag())
+        device->BeginFrame();
+
+    // One display on this platform; the shell keeps its back buffer bound.
+    const int32_t displayIndex = 0;
+    if (renderManager != nullptr)
+        renderManager->RenderDisplayCameras(displayIndex, nullptr);
+    const PlayerRenderFrameHooks& hooks = s_RenderFrameHooks;
+    if (hooks.displayOverlay != nullptr)
+        hooks.displayOverlay(displayIndex);
+    const bool sRGBWrite = device->GetSRGBWrite();
+    device->SetSRGBWrite(false);
+    if (hooks.displayGUI != nullptr)
+        hooks.displayGUI(displayIndex);
+    device->SetSRGBWrite(sRGBWrite);
+
+    RenderTexture::SetActive(nullptr, 0, -1);
+    if (hooks.setPresentPending != nullptr)
+        hooks.setPresentPending(true);
+    if (present)
+    {
+        device->EndFrame();
+        if (hooks.present != nullptr)
+            hooks.present();
+    }
 }
 
 void PlayerDidLoadScene(int argument)

@@ -4,6 +4,8 @@
 // the first load (synchronous, or asynchronous behind the splash screen), the
 // render-only frame and the engine's work after every scene load.
 
+#include <cstdint>
+
 class LoadSceneOperation;
 
 // Creates the empty active scene, runs the before-first-scene list, then
@@ -15,6 +17,17 @@ LoadSceneOperation* PlayerLoadFirstScene(bool asyncLoad);
 // Renders every camera and display; with present ends the device frame and
 // presents. Without a graphics device nothing is drawn.
 void PlayerRenderFrame(bool present);
+
+// What the render frame calls of the player loop above it: the display
+// overlay and GUI hooks, the present-pending flag and the present.
+struct PlayerRenderFrameHooks
+{
+    void (*displayOverlay)(int32_t displayIndex) = nullptr;
+    void (*displayGUI)(int32_t displayIndex) = nullptr;
+    void (*setPresentPending)(bool pending) = nullptr;
+    void (*present)() = nullptr;
+};
+void SetPlayerRenderFrameHooks(const PlayerRenderFrameHooks& hooks);
 // The engine's steps after every integrated scene load.
 void PlayerDidLoadScene(int argument);
 

@@ -18,6 +18,19 @@ namespace PlayerDataBuild
         constexpr int32_t kGlobalAssetsFile = 1;
         constexpr int32_t kSceneAssetsFile = 2;
 
+        // The render-check scene also reaches the engine's resources (its
+        // cube and its material's shader) after the files above.
+        void AddResourceExternals(Build& build, SerializedFileWriter& writer, int32_t first)
+        {
+            if (!build.options.renderCheck)
+                return;
+            writer.AddExternal(kDefaultResourcesName);
+            writer.AddExternal(kBuiltinExtra);
+            MapBuiltinShaders(build, writer, first);
+            MapRenderCheckCube(build, writer, first);
+            MapExtraShaders(build, writer, first + 1);
+        }
+
         int64_t PathIDIn(const std::vector<Object*>& objects, const Object* object, int64_t first)
         {
             const auto found = std::find(objects.begin(), objects.end(), object);
@@ -81,6 +94,7 @@ namespace PlayerDataBuild
             SerializedFileWriter writer(build.options.fileOptions);
             writer.AddExternal(kGlobalAssets);
             MapGlobalAssets(build, writer, kGlobalAssetsFile);
+            AddResourceExternals(build, writer, 2);
             for (Object* asset : build.sceneAssets)
                 writer.MapReference(asset->GetInstanceID(), 0, PathIDIn(build.sceneAssets, asset, 2));
             PreloadData* preload = build.Make<PreloadData>();
@@ -95,6 +109,7 @@ namespace PlayerDataBuild
             writer.AddExternal(kGlobalAssets);
             writer.AddExternal(kFirstSceneAssets);
             MapGlobalAssets(build, writer, kGlobalAssetsFile);
+            AddResourceExternals(build, writer, 3);
             for (Object* asset : build.sceneAssets)
                 writer.MapReference(asset->GetInstanceID(), kSceneAssetsFile, PathIDIn(build.sceneAssets, asset, 2));
             for (Object* object : build.sceneObjects)

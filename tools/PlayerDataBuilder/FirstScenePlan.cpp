@@ -6,6 +6,7 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -195,10 +196,35 @@ namespace PlayerDataBuild
             {"appRoot", "AppRoot"},       {"gameConfig", "GameConfig"}, {"screenStates", "AppStateMachine"},
             {"office", "HeadlessOffice"}, {"dispatcher", "MainThreadDispatcher"}, {"splash", "LoadingSplash"},
         };
+
+        // The office camera: "Main Camera" tagged "MainCamera" (5), so that
+        // Camera.main finds it. Orthographic, forward, cleared to the
+        // office's background: a dark slate (38, 50, 56) that the office's
+        // sprites and canvases are drawn over. Size 5 shows ten world units
+        // from the bottom of the view to the top.
+        constexpr uint16_t kMainCameraTag = 5;
+        constexpr float kOfficeCameraSize = 5.0f;
+        const ColorRGBAf kOfficeBackground(38.0f / 255.0f, 50.0f / 255.0f, 56.0f / 255.0f, 1.0f);
+
+        void PlanOfficeCamera(Build& build)
+        {
+            GameObject* object = PlanGameObject(build, "Main Camera", nullptr);
+            object->SetTag(kMainCameraTag);
+            object->QueryTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, -10.0f));
+            Camera* camera = build.Make<Camera>();
+            camera->SetOrthographic(true);
+            camera->SetOrthographicSize(kOfficeCameraSize);
+            camera->SetRenderingPath(1);
+            camera->SetClearFlags(kCameraClearSolidColor);
+            camera->SetBackgroundColor(kOfficeBackground);
+            object->LinkComponentEntry(camera);
+            build.sceneObjects.push_back(camera);
+        }
     }
 
     // Objects from local id 1 in the order of SceneObjects, each game object
-    // followed by its transform and then its script components. Shared
+    // followed by its transform and then its script components, then the
+    // render and lightmap settings and the office camera. Shared
     // assets from local id 2: the game-data texts in file-name order, the eleven
     // settings assets in the installer's order, then the
     // "GameSettingsInstaller" asset.
@@ -224,6 +250,8 @@ namespace PlayerDataBuild
                 components[script.className] = PlanComponent(build, *object, script, applied);
         }
         PlanLevelManagers(build);
+        // After every other object, so that their local ids stay as they were.
+        PlanOfficeCamera(build);
 
         if (!build.contentError.empty())
         {

@@ -18,7 +18,12 @@ namespace PlayerDataBuild
         void SetManager(Object& manager, const Build& build)
         {
             if (manager.Is<PlayerSettings>())
-                SetPlayerSettings(static_cast<PlayerSettings&>(manager));
+            {
+                PlayerSettings& settings = static_cast<PlayerSettings&>(manager);
+                SetPlayerSettings(settings);
+                if (build.options.renderCheck)
+                    settings.defaultScreenWidth = settings.defaultScreenHeight = kRenderCheckScreenSize;
+            }
             else if (manager.Is<BuildSettings>())
                 SetBuildSettings(static_cast<BuildSettings&>(manager));
             else if (manager.Is<ResourceManager>())

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Math/Color.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuilder.h"
 
 class Object;
@@ -120,6 +121,8 @@ namespace PlayerDataBuild
         std::string contentError;
         // The bytes of the default font's file.
         std::vector<uint8_t> defaultFontBytes;
+        // The render-check scene's reference to the default resources' cube.
+        Object* renderCheckCube = nullptr;
 
     private:
         std::vector<Object*> m_Made;
@@ -146,6 +149,14 @@ namespace PlayerDataBuild
     bool PlanFirstScene(Build& build, std::string& error);
     // The first scene's render and lightmap settings, after its objects.
     void PlanLevelManagers(Build& build);
+    // The render-check variant's first scene: one camera and one cube.
+    bool PlanRenderCheckScene(Build& build, std::string& error);
+    void MapRenderCheckCube(const Build& build, SerializedFileWriter& writer, int32_t fileID);
+    // Its colours and screen: exact 8-bit values, so a picture test compares
+    // flat colours exactly.
+    inline const ColorRGBAf kRenderCheckBackground(51.0f / 255.0f, 102.0f / 255.0f, 153.0f / 255.0f, 1.0f);
+    inline const ColorRGBAf kRenderCheckCubeColor(230.0f / 255.0f, 128.0f / 255.0f, 26.0f / 255.0f, 1.0f);
+    inline constexpr int32_t kRenderCheckScreenSize = 64;
 
     // The shaders of the options' shader folder, one per description; false
     // with the file, line and reason of the first that does not build.

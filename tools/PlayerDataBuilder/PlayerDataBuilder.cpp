@@ -62,7 +62,7 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     MakeResourceTexts(build);
     if (!MakeShaders(build, error))
         return false;
-    if (!PlanFirstScene(build, error))
+    if (!(options.renderCheck ? PlanRenderCheckScene(build, error) : PlanFirstScene(build, error)))
         return false;
 
     files.push_back(PlayerDataFile{kBootConfig, Bytes(BootConfigText())});

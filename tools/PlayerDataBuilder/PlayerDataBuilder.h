@@ -31,6 +31,9 @@ struct PlayerDataOptions
     // The font file of the built-in default font "Arial.ttf"; the build
     // stops when it cannot be read.
     std::string defaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // The render-check variant: the same managers, a 64 x 64 screen and a
+    // first scene of one camera and one cube, for picture tests.
+    bool renderCheck = false;
 };
 
 // One written file: its name inside the data folder and its bytes.

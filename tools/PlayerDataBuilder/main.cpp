@@ -1,6 +1,7 @@
-// PlayerDataBuilder <content folder> <output folder> [<shader folder>]: the
-// player's data folder from the game's content and the engine's shaders (by
-// default the content folder's sibling "shaders"). Run by the build.
+// PlayerDataBuilder [--render-check] <content folder> <output folder> [<shader folder>]:
+// the player's data folder from the game's content and the engine's shaders
+// (by default the content folder's sibling "shaders"); --render-check makes
+// the picture tests' variant. Run by the build.
 
 #include <cstdio>
 #include <string>
@@ -9,9 +10,15 @@
 
 int main(int argc, char** argv)
 {
+    const bool renderCheck = argc > 1 && std::string(argv[1]) == "--render-check";
+    if (renderCheck)
+    {
+        --argc;
+        ++argv;
+    }
     if (argc != 3 && argc != 4)
     {
-        std::fprintf(stderr, "usage: PlayerDataBuilder <content folder> <output folder> [<shader folder>]\n");
+        std::fprintf(stderr, "usage: PlayerDataBuilder [--render-check] <content folder> <output folder> [<shader folder>]\n");
         return 2;
     }
     if (!StartEngine(PlayerDataEngineOptions()))
@@ -20,6 +27,7 @@ int main(int argc, char** argv)
         return 1;
     }
     PlayerDataOptions options;
+    options.renderCheck = renderCheck;
     options.contentFolder = argv[1];
     options.outputFolder = argv[2];
     if (argc == 4)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,6 +19,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Skybox.h"
@@ -479,5 +485,51 @@ TEST_F(CameraOnMesa, ASavedRenderStateBringsBackTheTargetViewportAndMatrices)
     EXPECT_EQ(viewport.width, 20);
     EXPECT_EQ(viewport.height, 30);
     EXPECT_EQ(Device().GetViewMatrix(), view);
+// The render-check scene through the render manager's walk of its off-screen
+// cameras: an orthographic camera of size 1 ten units before the built-in
+// cube with an unlit material. The cube's face covers the middle 32 x 32
+// pixels of the 64 x 64 target; every pixel at least one pixel away from its
+// edges is the background or the cube colour. VZ_WRITE_RENDER_CHECK=<file>
+// saves the drawn picture as a PNG for a look.
+TEST_F(CameraOnMesa, TheRenderManagersWalkDrawsTheRenderCheckCubeOverTheBackground)
+{
+    const uint8_t background[4] = {51, 102, 153, 255};
+    const uint8_t cubeColor[4] = {230, 128, 26, 255};
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1.0f));
+
+    const std::string resources = std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources";
+    Mesh* cube = PPtr<Mesh>(GetPersistentManager().InstanceIDForPathAndLocalID(core::string(resources.c_str()), 10202))
+                     .ResolveChecked();
+    ASSERT_NE(cube, nullptr);
+    Material* material = NewMaterial("Unlit/Color");
+    material->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(230 / 255.0f, 128 / 255.0f, 26 / 255.0f, 1.0f));
+    GameObject* go = CreateGameObjectWithComponents("Cube", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    go->QueryComponent<MeshFilter>()->SetSharedMesh(cube);
+    MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material->GetInstanceID(), 0);
+
+    GetRenderManager().RenderTextureCameras();
+    RenderTexture::SetActive(target);
+    const Pixels got = Read();
+    // The pixels on either side of the face's edges keep what was drawn.
+    auto edge = [](int v) { return v == 15 || v == 16 || v == 47 || v == 48; };
+    const Pixels expected = Picture([&](int x, int y, unsigned char* p) {
+        if (x >= 15 && x <= 48 && y >= 15 && y <= 48 && (edge(x) || edge(y)))
+            std::copy_n(&got[((size_t)y * kSize + x) * 4], 4, p);
+        else
+            Fill(p, x >= 16 && x < 48 && y >= 16 && y < 48 ? cubeColor : background);
+    });
+    if (std::getenv("VZ_WRITE_RENDER_CHECK") != nullptr)
+        GlesPictureSupport::WritePNG(std::getenv("VZ_WRITE_RENDER_CHECK"), got, kSize, kSize);
+    EXPECT_LE(GlesPictureSupport::CompareImages("render-check-walk", got, expected, kSize, kSize, 1), 1);
+    camera->SetTargetTexture(0);
+    DestroyObjectHighLevel(go, true);
 }
 }

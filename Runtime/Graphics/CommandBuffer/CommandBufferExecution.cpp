@@ -107,7 +107,6 @@ namespace
     }
 
     // The draw of a mesh node made for a draw entry without a renderer.
-
     void DrawMeshRenderData(const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh)
     {
         MeshDrawRange range;
@@ -610,7 +609,10 @@ namespace
                     subMesh = count - 1;
                 subMesh += node->rendererData.firstSubMesh;
                 ForEachPass(c.material, c.pass, "DrawRenderer", false, 0,
-                            [&](uint32_t mask) { DrawNode(*m_State.nodeQueue, uint32_t(node - m_State.nodeQueue->GetNodes()), mask, uint32_t(subMesh)); });
+                            [&](uint32_t mask) {
+                                DrawNode(*m_State.nodeQueue, uint32_t(node - m_State.nodeQueue->GetNodes()), mask,
+                                         uint32_t(subMesh));
+                            });
                 return;
             }
             case kRenderCommandDrawMesh:

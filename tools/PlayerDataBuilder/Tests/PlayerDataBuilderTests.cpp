@@ -9,7 +9,14 @@
 #include <string>
 
 #include "Modules/TextRendering/Font.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Platform/AppShell/PngImage.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -256,6 +263,17 @@ TEST_P(PlayerDataStartup, ThePlayerStartsOnTheDataAndFindsEveryValueTheBuilderSe
         ASSERT_NE(object, nullptr) << name;
         EXPECT_TRUE(object->IsActiveInHierarchy()) << name;
     }
+    // The office camera, last, the one on-screen camera of the render manager.
+    GameObject* cameraObject = FindLoaded<GameObject>("Main Camera");
+    ASSERT_NE(cameraObject, nullptr);
+    EXPECT_EQ(cameraObject->GetTag(), 5);
+    Camera* camera = cameraObject->QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->GetOrthographic());
+    EXPECT_EQ(camera->GetClearFlags(), uint32_t(kCameraClearSolidColor));
+    ASSERT_NE(GetRenderManagerPtr(), nullptr);
+    EXPECT_EQ(GetRenderManager().GetOnScreenCameras().size(), 1u);
+    EXPECT_EQ(GetRenderManager().GetOnScreenCameras().front(), camera->GetInstanceID());
     Transform* splash = FindLoaded<GameObject>("Splash")->QueryTransform();
     ASSERT_NE(splash, nullptr);
     ASSERT_NE(splash->GetParent(), nullptr);
@@ -428,6 +446,53 @@ TEST(PlayerDataBuilder, ThePlayerStartsOnTheBuildsOwnDataFolder)
     GameObject* config = FindLoaded<GameObject>("GameConfig");
     ASSERT_NE(config, nullptr);
     EXPECT_TRUE(config->IsActiveInHierarchy());
+    StopPlayer();
+}
+
+// The render-check variant: built alike twice, a 64 x 64 screen, and a
+// first scene of one orthographic camera and the built-in cube with an
+// unlit material.
+TEST(PlayerDataBuilder, TheRenderCheckDataHoldsOneCameraAndOneUnlitCube)
+{
+    ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+    PlayerDataOptions options;
+    options.contentFolder = VZ_GAME_CONTENT_DIR;
+    options.shaderFolder = VZ_ENGINE_SHADER_DIR;
+    options.renderCheck = true;
+    std::vector<PlayerDataFile> first, second;
+    std::string error;
+    EXPECT_TRUE(BuildPlayerDataFiles(options, first, error)) << error;
+    EXPECT_TRUE(BuildPlayerDataFiles(options, second, error)) << error;
+    StopEngine();
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i].bytes, second[i].bytes) << first[i].name;
+
+    ASSERT_TRUE(StartPlayerOn(VZ_RENDER_CHECK_DATA_DIR));
+    EXPECT_EQ(GetPlayerSettings().defaultScreenWidth, 64);
+    EXPECT_EQ(GetPlayerSettings().defaultScreenHeight, 64);
+    PlayerLoadFirstSceneIfAllowed(false);
+    GameObject* cameraObject = FindLoaded<GameObject>("Main Camera");
+    ASSERT_NE(cameraObject, nullptr);
+    Camera* camera = cameraObject->QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->GetOrthographic());
+    EXPECT_EQ(camera->GetOrthographicSize(), 1.0f);
+    EXPECT_EQ(camera->GetBackgroundColor(), PlayerDataBuild::kRenderCheckBackground);
+    GameObject* cube = FindLoaded<GameObject>("Cube");
+    ASSERT_NE(cube, nullptr);
+    MeshFilter* filter = cube->QueryComponent<MeshFilter>();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(filter->GetSharedMesh(), nullptr);
+    EXPECT_STREQ(filter->GetSharedMesh()->GetName(), "Cube");
+    MeshRenderer* renderer = cube->QueryComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    Material* material = PPtr<Material>(renderer->GetMaterial(0)).ResolveChecked();
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(material->GetShader(), nullptr);
+    EXPECT_STREQ(material->GetShader()->GetName(), "Unlit/Color");
+    EXPECT_EQ(material->GetColor(GetPropertyNameId("_Color")), PlayerDataBuild::kRenderCheckCubeColor);
     StopPlayer();
 }
 

@@ -1,0 +1,351 @@
+#include "Runtime/Camera/CameraRendering.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/IntermediateRenderer.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RendererTransformUpdateTable.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Utilities/StringFormat.h"
+
+namespace
+{
+    CameraRenderHooks s_Hooks;
+    std::vector<CameraRenderCallback> s_PreRenderCallbacks;
+    std::vector<CameraRenderCallback> s_BeforeRenderCallbacks;
+
+    constexpr uint32_t kHideFlagRendering = 0x40;
+    constexpr int32_t kCameraKindPreview = 4;
+
+    void CallAll(const std::vector<CameraRenderCallback>& callbacks, Camera& camera)
+    {
+        // A callback may change the list; walk a copy.
+        const std::vector<CameraRenderCallback> copy = callbacks;
+        for (CameraRenderCallback callback : copy)
+            callback(camera);
+    }
+
+    void Remove(std::vector<CameraRenderCallback>& callbacks, CameraRenderCallback callback)
+    {
+        callbacks.erase(std::remove(callbacks.begin(), callbacks.end(), callback), callbacks.end());
+    }
+
+    void FireEvent(Camera& camera, int32_t event)
+    {
+        if (s_Hooks.fireCameraEvent != nullptr)
+            s_Hooks.fireCameraEvent(camera, event);
+    }
+
+    void InvokeManagedCameraEvent(ScriptingMethodPtr method, Camera& camera)
+    {
+        if (method == nullptr)
+            return;
+        const ScriptingObjectPtr managed = ScriptingWrapperForObject(&camera);
+        if (managed.Get() == nullptr)
+            return;
+        ScriptingInvocation invocation(method);
+        invocation.AddObject(managed);
+        invocation.Invoke(nullptr);
+    }
+
+    ScriptingMethodPtr CameraMethod(ScriptingMethodPtr CoreScriptingClasses::*member)
+    {
+        CoreScriptingClasses* classes = GetCoreScriptingClassesIfFilled();
+        return classes != nullptr ? classes->*member : nullptr;
+    }
+
+    bool IsEnabledForRender(const Camera& camera, uint32_t flags)
+    {
+        if ((flags & kRenderFlagEvenIfDisabled) != 0)
+            return true;
+        return camera.GetEnabled() && camera.GetGameObjectPtr() != nullptr &&
+               camera.GetGameObject().IsActiveInHierarchy();
+    }
+
+    bool BeginDeviceFrameIfNeeded()
+    {
+        GfxDevice* device = GetGfxDevicePtr();
+        if (device == nullptr || device->GetInsideFrameFlag())
+            return false;
+        device->BeginFrame();
+        return true;
+    }
+
+    // Clears a guard flag on every exit.
+    struct FlagScope
+    {
+        bool& flag;
+        explicit FlagScope(bool& f) : flag(f) { flag = true; }
+        ~FlagScope() { flag = false; }
+        FlagScope(const FlagScope&) = delete;
+        FlagScope& operator=(const FlagScope&) = delete;
+    };
+}
+
+void SetCameraRenderHooks(const CameraRenderHooks& hooks) { s_Hooks = hooks; }
+const CameraRenderHooks& GetCameraRenderHooks() { return s_Hooks; }
+
+void AddCameraPreRenderCallback(CameraRenderCallback callback) { s_PreRenderCallbacks.push_back(callback); }
+void RemoveCameraPreRenderCallback(CameraRenderCallback callback) { Remove(s_PreRenderCallbacks, callback); }
+void AddCameraBeforeRenderCallback(CameraRenderCallback callback) { s_BeforeRenderCallbacks.push_back(callback); }
+void RemoveCameraBeforeRenderCallback(CameraRenderCallback callback) { Remove(s_BeforeRenderCallbacks, callback); }
+
+void DefaultPerformRenderFunction::Perform(Camera* camera, int32_t renderingPath, SceneCullResults* results)
+{
+    if (camera == nullptr || results == nullptr)
+        return;
+    if (s_Hooks.doRenderLoop != nullptr)
+        s_Hooks.doRenderLoop(*camera, renderingPath, *results);
+    else
+        DoRenderLoop(camera->GetRenderLoop(), renderingPath, *results, nullptr);
+}
+
+DefaultPerformRenderFunction& GetDefaultPerformRenderFunction()
+{
+    static DefaultPerformRenderFunction s_Default;
+    return s_Default;
+}
+
+void PrepareCameraRender()
+{
+    // Renderers moved since the last render get their matrices and bounds.
+    // Particles, pending light changes and probe proxy volumes have no
+    // per-render work on this platform yet.
+    if (RendererTransformUpdateTable* table = GetRendererTransformUpdateTable())
+    {
+        RendererUpdateJobData jobData;
+        jobData.frameIndex = table->GetFrameIndex();
+        table->RunFrameCallbacks(jobData);
+        table->UpdateAll(jobData);
+    }
+}
+
+void Camera::RenderOnDemand(uint32_t renderFlags, int32_t replacementShaderID, int32_t replacementTagID,
+                            PerformRenderFunction* perform)
+{
+    if (m_OnDemandRenderInProgress)
+        return;
+    FlagScope onDemand(m_OnDemandRenderInProgress);
+
+    PrepareCameraRender();
+    if (m_CameraKind != kCameraKindPreview)
+        CallAll(s_BeforeRenderCallbacks, *this);
+
+    // The device state of the frame around the render, unless the caller
+    // keeps it itself; restored after the scope below has put back the
+    // render manager's camera and stack.
+    GlobalShaderState* context = GlobalShaderState::Get();
+    std::unique_ptr<SavedCameraRenderState> saved;
+    if ((renderFlags & kRenderFlagKeepDeviceState) == 0 && context != nullptr && GetGfxDevicePtr() != nullptr)
+    {
+        saved = std::make_unique<SavedCameraRenderState>();
+        saved->Save(*context, false);
+    }
+    RenderOnDemandScoped(renderFlags, replacementShaderID, replacementTagID, perform);
+    if (saved != nullptr)
+        saved->Restore(*context);
+}
+
+void Camera::RenderOnDemandScoped(uint32_t renderFlags, int32_t replacementShaderID, int32_t replacementTagID,
+                                  PerformRenderFunction* perform)
+{
+    // The scope keeps the render manager's current camera and stack and
+    // gives this camera a one-camera stack of its own.
+    CameraRenderScope scope(*this);
+    if (m_ImplicitAspect)
+        RestoreImplicitAspect();
+
+    const bool beganFrame = BeginDeviceFrameIfNeeded();
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device != nullptr && !device->IsValidState())
+    {
+        if (beganFrame)
+            device->EndFrame();
+        return;
+    }
+    TrackVelocity();
+
+    {
+        SceneCullResults results;
+        CullForced(replacementShaderID, replacementTagID, results);
+        const uint32_t flags = renderFlags | (replacementShaderID != 0 ? 0x41u : 0x1u);
+        Render(results, nullptr, flags, perform, nullptr);
+        GetPerCameraIntermediateRenderers().ClearCamera(GetInstanceID(), 0);
+    }
+
+    if (beganFrame && device != nullptr)
+        device->EndFrame();
+}
+
+void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint32_t renderFlags,
+                    PerformRenderFunction* perform, void (*callback)(Camera&))
+{
+    (void)matrices; // the render captures the camera's own matrices
+    if (!CanRender() || !results.complete)
+        return;
+    const char* name = GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : "";
+    if (m_RenderInProgress)
+    {
+        WarningStringWithInstanceID(
+            FormatString("Attempting to render from camera '%s' that is currently being used to render. Create a copy "
+                         "of the camera (Camera.CopyFrom) if you wish to do this.",
+                         name),
+            GetInstanceID());
+        return;
+    }
+
+    BeginDeviceFrameIfNeeded();
+    // Cleared on every exit, so a camera left invalid by a script renders
+    // again once it is valid.
+    FlagScope inProgress(m_RenderInProgress);
+    CallAll(s_PreRenderCallbacks, *this);
+
+    if ((renderFlags & kRenderFlagNoScriptMessages) == 0)
+    {
+        const uint32_t hideFlags = GetHideFlags();
+        SetHideFlags(hideFlags | kHideFlagRendering);
+        const int32_t targetBefore = m_CurrentTargetTexture;
+        if (GetGameObjectPtr() != nullptr)
+        {
+            MessageData data;
+            GetGameObject().SendMessageAny(kMsgOnPreRender, data);
+        }
+        if (m_CurrentTargetTexture != targetBefore && s_Hooks.prepareRenderState != nullptr)
+            s_Hooks.prepareRenderState(*this, kRenderFlagSetupTarget);
+        InvokeManagedCameraEvent(CameraMethod(&CoreScriptingClasses::camera_FireOnPreRender), *this);
+        if ((hideFlags & kHideFlagRendering) == 0)
+            SetHideFlags(GetHideFlags() & ~kHideFlagRendering);
+    }
+
+    if (!CanRender())
+    {
+        WarningStringWithInstanceID(
+            FormatString("After executing OnPreRender callback, Camera '%s' is no longer valid to use for rendering.",
+                         name),
+            GetInstanceID());
+        return;
+    }
+
+    PrepareCameraRender();
+    const int32_t targetID = m_TargetTexture.GetInstanceID();
+    m_CurrentTargetTexture = targetID;
+    if (s_Hooks.updateDepthTextures != nullptr)
+        s_Hooks.updateDepthTextures(*this, results, renderFlags);
+
+    CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
+    if (stack != nullptr)
+    {
+        stack->GetOrCreateIntermediateTarget();
+        RenderTexture* target = stack->GetTargetTexture(false);
+        m_CurrentTargetTexture = target != nullptr ? target->GetInstanceID() : 0;
+    }
+    if (s_Hooks.prepareRenderState != nullptr)
+        s_Hooks.prepareRenderState(*this, renderFlags);
+
+    if (CanRender())
+        RenderScene(results, renderFlags, perform);
+
+    if (IsEnabledForRender(*this, renderFlags))
+    {
+        if (results.replacementShaderID == 0)
+            RenderFlaresAndOnRenderObject(renderFlags, callback);
+        if (s_Hooks.renderImageEffects != nullptr)
+            s_Hooks.renderImageEffects(*this);
+        else
+            RenderImageEffects(GetRenderLoop(), false);
+    }
+
+    if (!m_StereoEyeInProgress)
+        m_CurrentTargetTexture = targetID;
+    m_RenderInProgress = false;
+
+    if (IsEnabledForRender(*this, renderFlags))
+    {
+        if ((renderFlags & kRenderFlagNoScriptMessages) == 0)
+            DrawGUILayer(renderFlags);
+        FireEvent(*this, kCameraEventAfterEverything);
+    }
+    ReleaseRenderLoopContext(GetRenderLoop());
+    if (s_Hooks.releaseTemporaryTextures != nullptr)
+        s_Hooks.releaseTemporaryTextures(*this);
+}
+
+void Camera::RenderScene(SceneCullResults& results, uint32_t renderFlags, PerformRenderFunction* perform)
+{
+    // The render loop's context of this render, released at its end.
+    RenderLoop& loop = GetRenderLoop();
+    ReleaseRenderLoopContext(loop);
+    CreateRenderLoopContext(*this, results, &loop.context);
+    CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
+    if (stack != nullptr && stack->GetTargetType() != kCameraStackTargetCamera &&
+        stack->GetTargetType() != kCameraStackTargetBackBuffer && stack->IsFirstCamera() &&
+        (m_ClearFlags == kCameraClearDepth || m_ClearFlags == kCameraClearNothing))
+        SeedStackIntermediate();
+
+    if (perform != nullptr)
+        perform->Perform(this, results.renderingPath, &results);
+    SendOnPostRender(renderFlags);
+}
+
+void Camera::SendOnPostRender(uint32_t renderFlags)
+{
+    if ((renderFlags & kRenderFlagNoScriptMessages) == 0)
+    {
+        if (GetGameObjectPtr() != nullptr)
+        {
+            MessageData data;
+            GetGameObject().SendMessageAny(kMsgOnPostRender, data);
+        }
+        InvokeManagedCameraEvent(CameraMethod(&CoreScriptingClasses::camera_FireOnPostRender), *this);
+    }
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->SetFlipWinding(false);
+}
+
+void Camera::RenderFlaresAndOnRenderObject(uint32_t renderFlags, void (*callback)(Camera&))
+{
+    (void)renderFlags;
+    FireEvent(*this, kCameraEventBeforeHaloAndLensFlares);
+    if (s_Hooks.drawFlares != nullptr)
+        s_Hooks.drawFlares(*this);
+    if (callback != nullptr)
+        callback(*this);
+    FireEvent(*this, kCameraEventAfterHaloAndLensFlares);
+    GetRenderManager().InvokeOnRenderObject();
+}
+
+void Camera::DrawGUILayer(uint32_t renderFlags)
+{
+    (void)renderFlags;
+    if (s_Hooks.drawGUILayer != nullptr)
+        s_Hooks.drawGUILayer(*this, GetCameraRect(true));
+}
+
+void Camera::SeedStackIntermediate()
+{
+    CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
+    if (stack == nullptr)
+        return;
+    RenderTexture* final = static_cast<RenderTexture*>(PPtrResolve(m_TargetTexture.GetInstanceID()));
+    RenderTexture* intermediate = static_cast<RenderTexture*>(PPtrResolve(m_CurrentTargetTexture));
+    if (intermediate == nullptr || intermediate == final)
+        return;
+    if (s_Hooks.copyIntoIntermediate != nullptr)
+        s_Hooks.copyIntoIntermediate(*this);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// The road of one culled camera through a frame: guards, "OnPreRender" and
+// "OnPostRender", the other subsystems' per-render preparation, the hand-over
+// to the render loop, flares and "OnRenderObject", image effects, the GUI
+// layer and the camera events around them. The steps that belong to render
+// setup, the render loops, image filters and the GUI layer are reached
+// through CameraRenderHooks, which those areas fill in.
+
+#include <cstdint>
+
+class Camera;
+class SceneCullResults;
+struct Rectf;
+
+enum CameraRenderFlags : uint32_t
+{
+    kRenderFlagEvenIfDisabled = 0x1,
+    kRenderFlagStereoSinglePass = 0x2,
+    kRenderFlagSetupTarget = 0x4,
+    kRenderFlagKeepDeviceState = 0x10,
+    kRenderFlagNoScriptMessages = 0x40,
+    kRenderFlagStereoInstancing = 0x100,
+    kRenderFlagStereoMultiview = 0x200,
+};
+
+enum CameraRenderEvent : int32_t
+{
+    kCameraEventBeforeDepthTexture = 0,
+    kCameraEventAfterDepthTexture = 1,
+    kCameraEventBeforeDepthNormals = 2,
+    kCameraEventAfterDepthNormals = 3,
+    kCameraEventBeforeImageEffects = 18,
+    kCameraEventAfterImageEffects = 19,
+    kCameraEventAfterEverything = 20,
+    kCameraEventBeforeHaloAndLensFlares = 23,
+    kCameraEventAfterHaloAndLensFlares = 24,
+};
+
+// Hands the culled scene to the camera's render loop.
+class PerformRenderFunction
+{
+public:
+    virtual void Perform(Camera* camera, int32_t renderingPath, SceneCullResults* results) = 0;
+    virtual ~PerformRenderFunction() = default;
+};
+
+class DefaultPerformRenderFunction : public PerformRenderFunction
+{
+public:
+    void Perform(Camera* camera, int32_t renderingPath, SceneCullResults* results) override;
+};
+DefaultPerformRenderFunction& GetDefaultPerformRenderFunction();
+
+struct CameraRenderHooks
+{
+    // The camera's render loop over the culled scene by rendering path.
+    void (*doRenderLoop)(Camera& camera, int32_t renderingPath, SceneCullResults& results) = nullptr;
+    // Matrices, shader parameters and the target and viewport (render flags).
+    void (*prepareRenderState)(Camera& camera, uint32_t renderFlags) = nullptr;
+    // Runs the camera's command buffers of one event.
+    void (*fireCameraEvent)(Camera& camera, int32_t event) = nullptr;
+    // Depth textures the camera wants, and their release after the render.
+    void (*updateDepthTextures)(Camera& camera, SceneCullResults& results, uint32_t renderFlags) = nullptr;
+    void (*releaseTemporaryTextures)(Camera& camera) = nullptr;
+    // The image filters of the camera's final stage.
+    void (*renderImageEffects)(Camera& camera) = nullptr;
+    // The camera's enabled GUI layer inside the pixel rectangle.
+    void (*drawGUILayer)(Camera& camera, const Rectf& pixelRect) = nullptr;
+    // The flares of the camera's enabled flare layer.
+    void (*drawFlares)(Camera& camera) = nullptr;
+    // Copies the final target's rectangle into the stack's intermediate.
+    void (*copyIntoIntermediate)(Camera& camera) = nullptr;
+};
+void SetCameraRenderHooks(const CameraRenderHooks& hooks);
+const CameraRenderHooks& GetCameraRenderHooks();
+
+// The global per-camera callbacks: pre-render (every render of a camera)
+// and before-render (on-demand renders, the canvases').
+typedef void (*CameraRenderCallback)(Camera& camera);
+void AddCameraPreRenderCallback(CameraRenderCallback callback);
+void RemoveCameraPreRenderCallback(CameraRenderCallback callback);
+void AddCameraBeforeRenderCallback(CameraRenderCallback callback);
+void RemoveCameraBeforeRenderCallback(CameraRenderCallback callback);
+
+// Per-render preparation of other subsystems (renderer updates, lights).
+void PrepareCameraRender();

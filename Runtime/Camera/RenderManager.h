@@ -1,0 +1,85 @@
+#pragma once
+
+// The registry of the active, enabled cameras in render order and the
+// driver of each frame's camera work. Cameras are kept by instance id, so a
+// camera destroyed while a walk runs resolves to none and is skipped; lists
+// changed while a walk runs are changed once it ends. Main thread only.
+
+#include <cstdint>
+#include <list>
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObjectListNode.h"
+
+class Camera;
+class CameraStackRenderingState;
+class MonoBehaviour;
+
+// Called for each camera of a display after its flares.
+typedef void (*RenderManagerCameraCallback)(Camera& camera);
+
+class RenderManager
+{
+public:
+    typedef std::list<InstanceID, stl_allocator<InstanceID, kMemCameraId>> CameraList;
+
+    static void Create();
+    static void Destroy();
+
+    Camera* GetCurrentCamera() const;
+    InstanceID GetCurrentCameraID() const { return m_CurrentCamera; }
+    CameraStackRenderingState* GetCurrentCameraStack() const { return m_CurrentCameraStack; }
+    void SetCurrentCameraAndStack(Camera* camera, CameraStackRenderingState* stack);
+
+    void AddCamera(Camera& camera);
+    void RemoveCamera(Camera& camera);
+
+    void RenderTextureCameras();
+    void RenderDisplayCameras(int32_t displayIndex, RenderManagerCameraCallback callback);
+
+    int32_t GetAllCamerasCount() const { return int32_t(m_OnScreen.size() + m_OffScreen.size()); }
+    // On-screen cameras in list order, then the off-screen ones; a destroyed
+    // camera's slot holds null. Returns the number written.
+    int32_t GetAllCameras(Camera** out, int32_t capacity) const;
+    const CameraList& GetOnScreenCameras() const { return m_OnScreen; }
+    const CameraList& GetOffScreenCameras() const { return m_OffScreen; }
+
+    bool AnyCameraNeedsMotionVectors() const;
+    void UpdatePreviousViewProjectionMatrices();
+    void ResetImplicitAspects();
+    void ClearIntermediateRenderers();
+
+    bool IsInsideRender() const { return m_InsideRender; }
+    List<MonoBehaviour>& GetRenderObjectBehaviours() { return m_RenderObjectBehaviours; }
+    void InvokeOnRenderObject();
+
+private:
+    RenderManager() = default;
+    void ApplyPendingChanges();
+    void RemoveCameraID(InstanceID id);
+    void RenderStacks(const CameraList& cameras, int32_t displayIndex, RenderManagerCameraCallback callback,
+                      bool displayWalk);
+
+    InstanceID m_CurrentCamera = 0;
+    CameraStackRenderingState* m_CurrentCameraStack = nullptr;
+    CameraList m_OnScreen;
+    CameraList m_OffScreen;
+    CameraList m_PendingAdditions;
+    CameraList m_PendingRemovals;
+    bool m_InsideRender = false;
+    List<MonoBehaviour> m_RenderObjectBehaviours;
+};
+
+RenderManager& GetRenderManager();
+RenderManager* GetRenderManagerPtr();
+
+// Sends "OnRenderObject" to one script component; the scripting layer sets
+// it, since script components live above the cameras.
+typedef void (*RenderObjectInvoker)(MonoBehaviour& behaviour);
+void SetRenderObjectInvoker(RenderObjectInvoker invoker);
+
+// The render texture queries and render setup's view of the current camera
+// and stack, and the road's steps of render setup and the GUI layer.
+void InstallRenderManagerHooks();
+void RemoveRenderManagerHooks();

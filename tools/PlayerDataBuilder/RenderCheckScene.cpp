@@ -1,0 +1,95 @@
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace PlayerDataBuild
+{
+    namespace
+    {
+        constexpr int64_t kCubeMeshID = 10202;
+        const char* const kUnlitShaderName = "Unlit/Color";
+
+        GameObject* PlanObject(Build& build, const char* name, const Vector3f& position)
+        {
+            GameObject* object = build.Make<GameObject>();
+            object->SetName(name);
+            Transform* transform = build.Make<Transform>();
+            object->LinkComponentEntry(transform);
+            transform->SetLocalPosition(position);
+            build.sceneObjects.push_back(object);
+            build.sceneObjects.push_back(transform);
+            return object;
+        }
+
+        template<class T>
+        T* PlanComponent(Build& build, GameObject& object)
+        {
+            T* component = build.Make<T>();
+            object.LinkComponentEntry(component);
+            build.sceneObjects.push_back(component);
+            return component;
+        }
+    }
+
+    // The render-check scene: "Main Camera" (tag 5) 10 units in front of the
+    // origin looking down +z, orthographic with size 1, cleared to
+    // kRenderCheckBackground; "Cube", the built-in cube at the origin with
+    // one unlit material of kRenderCheckCubeColor, its front face towards
+    // the camera. On the 64 x 64 screen the cube's face covers the middle
+    // 32 x 32 pixels, edges on pixel boundaries.
+    bool PlanRenderCheckScene(Build& build, std::string& error)
+    {
+        Shader* unlit = nullptr;
+        for (const BuiltShader& built : build.shaders)
+            if (built.name == kUnlitShaderName)
+                unlit = built.shader;
+        if (unlit == nullptr)
+        {
+            error = std::string("the render-check scene needs the shader \"") + kUnlitShaderName + "\"";
+            return false;
+        }
+        Material* material = build.Make<Material>();
+        material->SetName("RenderCheck");
+        material->SetShader(unlit);
+        // Stored in the saved properties, which the material is written with.
+        const int32_t color = GetPropertyNameId("_Color");
+        material->GetSavedProperties().m_Colors[color] = kRenderCheckCubeColor;
+        material->SetColor(color, kRenderCheckCubeColor);
+        build.sceneAssets.push_back(material);
+
+        GameObject* cameraObject = PlanObject(build, "Main Camera", Vector3f(0.0f, 0.0f, -10.0f));
+        cameraObject->SetTag(5);
+        Camera* camera = PlanComponent<Camera>(build, *cameraObject);
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetRenderingPath(1);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(kRenderCheckBackground);
+
+        GameObject* cube = PlanObject(build, "Cube", Vector3f(0.0f, 0.0f, 0.0f));
+        MeshFilter* filter = PlanComponent<MeshFilter>(build, *cube);
+        // Stands for the default resources' cube; only its id is written.
+        build.renderCheckCube = build.Make<Mesh>();
+        filter->GetSharedMeshReference() = PPtr<Mesh>(build.renderCheckCube->GetInstanceID());
+        MeshRenderer* renderer = PlanComponent<MeshRenderer>(build, *cube);
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(material->GetInstanceID(), 0);
+
+        PlanLevelManagers(build);
+        return true;
+    }
+
+    void MapRenderCheckCube(const Build& build, SerializedFileWriter& writer, int32_t fileID)
+    {
+        if (build.renderCheckCube != nullptr)
+            writer.MapReference(build.renderCheckCube->GetInstanceID(), fileID, kCubeMeshID);
+    }
+}
