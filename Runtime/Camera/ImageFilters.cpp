@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
 #include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
@@ -85,30 +86,11 @@ void RemoveFrom(dynamic_array<ImageFilter>& list, Behaviour* behaviour, ImageFil
                list.end());
 }
 
-bool CanRender(int32_t renderTextureFormat)
-{
-    return GetGraphicsCaps().IsFormatSupported(GetRenderTextureGraphicsFormat(renderTextureFormat, false), 3, 0);
-}
-
 // The colour format of image-effect temporaries: HDR where the tier allows
 // and the format renders, else the default format (no 10-bit fallback).
 int32_t ImageFilterTargetFormat(bool hdr)
 {
-    GraphicsSettings* settings = GetGraphicsSettingsOrNull();
-    if (hdr && settings != nullptr)
-    {
-        const TierGraphicsSettings& tier = settings->GetTierSettings(GetGraphicsCaps().activeTier);
-        if (tier.useHDR)
-        {
-            if (tier.hdrMode == 1 && CanRender(2))
-                return 2;
-            if (tier.hdrMode == 2 && CanRender(22))
-                return 22;
-            if (CanRender(2))
-                return 2;
-        }
-    }
-    return kRTFormatDefault;
+    return GetCameraTargetFormat(hdr, false, true);
 }
 
 bool IsFloatFormat(int32_t format)

@@ -485,6 +485,8 @@ TEST_F(CameraOnMesa, ASavedRenderStateBringsBackTheTargetViewportAndMatrices)
     EXPECT_EQ(viewport.width, 20);
     EXPECT_EQ(viewport.height, 30);
     EXPECT_EQ(Device().GetViewMatrix(), view);
+}
+
 // The render-check scene through the render manager's walk of its off-screen
 // cameras: an orthographic camera of size 1 ten units before the built-in
 // cube with an unlit material. The cube's face covers the middle 32 x 32
