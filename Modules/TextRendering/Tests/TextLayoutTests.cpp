@@ -210,6 +210,18 @@ TEST_F(TextLayout, TabWhoseStopPassesTheWrapWidthCarriesTheWordBeforeIt)
     EXPECT_EQ(r.positions[4].x, 10.0f);
     EXPECT_EQ(r.QuadLeft(5), 16.0f) << "the pen moved back by the word's start";
     EXPECT_TRUE(r.fits);
+
+    // The line's only word before the tab: the tab moves alone and the line counts as cut.
+    s.wrapWidth = 10.0f;
+    const Result alone = Run(u"ab\tc", s);
+    EXPECT_FALSE(alone.fits);
+    ASSERT_EQ(alone.lines.size(), 2u);
+    EXPECT_EQ(alone.lines[1].startCharIdx, 2);
+    EXPECT_EQ(alone.QuadLeft(1), 5.0f);
+    // The tab's cursor came over at 10 - 12; left alignment of the new line puts it at 0.
+    EXPECT_EQ(alone.positions[2].x, 0.0f);
+    EXPECT_EQ(alone.QuadLeft(3), 2.0f);
+    EXPECT_EQ(alone.bounds.width, 12.0f) << "the cut line's width reaches the tab stop";
 }
 
 TEST_F(TextLayout, RichTextTagsAreGlyphsWhenOffOrUnclosedAndHiddenWhenClosed)
