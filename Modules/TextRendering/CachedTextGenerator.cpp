@@ -206,7 +206,7 @@ void CachedTextGenerator::DeleteStaticBuffers()
     if (m_BufferDevice == nullptr)
         return;
     // Buffers of a device that is gone went with it.
-    if (&GetGfxDevice() == m_BufferDevice)
+    if (GetGfxDevicePtr() == m_BufferDevice)
     {
         if (m_VertexBuffer != nullptr)
             m_BufferDevice->DeleteBuffer(m_VertexBuffer);

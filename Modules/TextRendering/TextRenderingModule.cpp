@@ -245,6 +245,17 @@ void CleanupTextRenderingModule()
 
 bool IsTextRenderingModuleInitialized() { return s_Module != nullptr; }
 
+void RemoveTextRenderingHooks()
+{
+    if (GetPlayerLoopHook(kHookCachedData) == &EvictUnusedTextGenerators)
+        SetPlayerLoopHook(kHookCachedData, nullptr);
+    if (s_SceneLoadCallbackInstalled)
+    {
+        GetGlobalCallbacks().Get<kGlobalCallbackLevelLoaded>().Unregister(&DropAllTextGenerators);
+        s_SceneLoadCallbackInstalled = false;
+    }
+}
+
 void RegisterTextRenderingModule()
 {
     RegisterModuleLifecycle(GetTextRenderingModuleRequirements(), &NoComponents, &Initialize, &Cleanup);

@@ -54,6 +54,9 @@ void RegisterTextRenderingModule();
 void InitializeTextRenderingModule();
 void CleanupTextRenderingModule();
 bool IsTextRenderingModuleInitialized();
+// The per-frame hook and the scene-load callback outlive the module's
+// clean-up; the engine's stop removes them.
+void RemoveTextRenderingHooks();
 // The module's component requirements: none.
 const ModuleComponentRequirements* GetTextRenderingModuleRequirements();
 void RegisterFontType();

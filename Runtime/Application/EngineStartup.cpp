@@ -245,6 +245,7 @@ namespace
     }
     void RemoveEngineHooks()
     {
+        TextRendering::RemoveTextRenderingHooks();
         RemoveRenderTextureServices();
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&ReleaseBuiltinTextures);
         GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Unregister(&InitializeBuiltinTextures);
