@@ -95,6 +95,7 @@ public:
     FontImpl& operator=(const FontImpl&) = delete;
 
     bool IsDynamic() const { return m_ConvertCase == -2; }
+    Font& GetOwner() const { return m_Owner; }
     int32_t ConvertCharacter(int32_t code) const;
     void ApplySizeStyleRules(int32_t& size, int32_t& style, uint32_t* error) const;
 

@@ -5,7 +5,12 @@
 #include FT_BITMAP_H
 #include FT_MODULE_H
 
+#include "Modules/TextRendering/CachedTextGenerator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/GfxDevice/GfxDeviceResourceCallbacks.h"
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
@@ -71,8 +76,52 @@ namespace
         return 0;
     }
 
-    void Initialize() { InitializeFreeType(nullptr); }
-    void Cleanup() { CleanupFreeType(); }
+    // The text interface other modules lay out and measure text through.
+    class TextRenderingModule : public ITextRendering
+    {
+    public:
+        CachedTextGenerator* GetCachedTextGenerator(const uint16_t* text, int32_t length, Font* font, int32_t anchor,
+                                                    int32_t alignment, bool richText, bool pixelCorrect, ColorRGBA32 color,
+                                                    int32_t size, float wrapWidth, float tabSize, float lineSpacing,
+                                                    float scale, int32_t style, int32_t framesToKeep) override
+        {
+            return ::GetCachedTextGenerator(text, length, font != nullptr ? &font->GetImpl() : nullptr, anchor, alignment,
+                                            richText, pixelCorrect, color, size, wrapWidth, tabSize, lineSpacing, scale,
+                                            style, framesToKeep);
+        }
+        Vector2f GetCursorPosition(CachedTextGenerator* generator, const Rectf& rect, int32_t index) override
+        {
+            return generator->GetCursorPosition(rect, index);
+        }
+        int32_t GetCharacterIndexAtPosition(CachedTextGenerator* generator, const Rectf& rect,
+                                            const Vector2f& point) override
+        {
+            return generator->GetCharacterIndexAtPosition(rect, point);
+        }
+        void ClearTextGenerators() override { ::ClearTextGenerators(); }
+        int32_t CharacterIndexAtOffset(Font* font, const uint16_t* text, int32_t length, int32_t size, int32_t style,
+                                       float offset) override
+        {
+            return font->GetImpl().CharacterIndexAtOffset(text, length, size, style, offset);
+        }
+    };
+
+    TextRenderingModule* s_Module = nullptr;
+    bool s_SceneLoadCallbackInstalled = false;
+
+    void DropAllTextGenerators() { ::ClearTextGenerators(); }
+    void RebuildFontTextures() { RebuildAllFontTextures(); }
+
+    void Initialize()
+    {
+        InitializeFreeType(nullptr);
+        InitializeTextRenderingModule();
+    }
+    void Cleanup()
+    {
+        CleanupTextRenderingModule();
+        CleanupFreeType();
+    }
     void NoComponents() {}
     ModuleComponentRequirements s_Requirements = {nullptr, 0};
 }
@@ -155,6 +204,56 @@ void* GetConversionBitmap()
         s_ConversionBitmapReady = true;
     }
     return &s_ConversionBitmap;
+}
+
+void InitializeTextRenderingModule()
+{
+    if (s_Module != nullptr)
+        return;
+    s_Module = new TextRenderingModule();
+    SetTextRenderingModule(s_Module);
+    SetPlayerLoopHook(kHookCachedData, &EvictUnusedTextGenerators);
+    if (!s_SceneLoadCallbackInstalled)
+    {
+        GetGlobalCallbacks().Get<kGlobalCallbackLevelLoaded>().Register(&DropAllTextGenerators);
+        s_SceneLoadCallbackInstalled = true;
+    }
+    for (GfxDeviceResourceCallbacks* list :
+         {&GetGfxDeviceResourcesRecreatedCallbacks(), &GetGfxDeviceResourcesReleasingCallbacks()})
+    {
+        list->Register(&RebuildFontTextures);
+        list->Register(&DropAllTextGenerators);
+    }
+}
+
+void CleanupTextRenderingModule()
+{
+    if (s_Module == nullptr)
+        return;
+    for (GfxDeviceResourceCallbacks* list :
+         {&GetGfxDeviceResourcesRecreatedCallbacks(), &GetGfxDeviceResourcesReleasingCallbacks()})
+    {
+        list->Unregister(&RebuildFontTextures);
+        list->Unregister(&DropAllTextGenerators);
+    }
+    SetTextRenderingModule(nullptr);
+    delete s_Module;
+    s_Module = nullptr;
+    // The per-frame hook and the scene-load callback stay: they only touch the emptied cache.
+    ::ClearTextGenerators();
+}
+
+bool IsTextRenderingModuleInitialized() { return s_Module != nullptr; }
+
+void RemoveTextRenderingHooks()
+{
+    if (GetPlayerLoopHook(kHookCachedData) == &EvictUnusedTextGenerators)
+        SetPlayerLoopHook(kHookCachedData, nullptr);
+    if (s_SceneLoadCallbackInstalled)
+    {
+        GetGlobalCallbacks().Get<kGlobalCallbackLevelLoaded>().Unregister(&DropAllTextGenerators);
+        s_SceneLoadCallbackInstalled = false;
+    }
 }
 
 void RegisterTextRenderingModule()

@@ -48,6 +48,15 @@ FT_FaceRec_* LoadSystemFace(FaceCache& cache, const FaceKey& key);
 void* GetConversionBitmap();
 
 void RegisterTextRenderingModule();
+// Publishes the text interface and installs the hooks that keep the layout
+// cache and the font textures in step with frames, scene loads and the
+// device; a second call does nothing. Clean-up undoes the device hooks.
+void InitializeTextRenderingModule();
+void CleanupTextRenderingModule();
+bool IsTextRenderingModuleInitialized();
+// The per-frame hook and the scene-load callback outlive the module's
+// clean-up; the engine's stop removes them.
+void RemoveTextRenderingHooks();
 // The module's component requirements: none.
 const ModuleComponentRequirements* GetTextRenderingModuleRequirements();
 void RegisterFontType();

@@ -8,6 +8,7 @@
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
+#include "Modules/TextRendering/TextMesh.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Application/EngineModules.h"
@@ -155,6 +156,7 @@ void RegisterAllClasses()
     RegisterMaterialType();
     RegisterScriptMapperType();
     TextRendering::RegisterFontType();
+    TextRenderingPrivate::RegisterTextMeshType();
 }
 
 void RegisterStaticModules()
@@ -294,6 +296,7 @@ namespace
     {
         RemoveCameraFrameHooks();
         RemoveImageFilterHooks();
+        TextRendering::RemoveTextRenderingHooks();
         RemoveRenderTextureServices();
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&ReleaseBuiltinTextures);
         GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Unregister(&InitializeBuiltinTextures);

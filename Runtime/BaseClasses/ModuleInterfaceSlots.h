@@ -51,7 +51,33 @@ public:
         return nullptr;
     }
 };
-class ITextRendering { public: virtual ~ITextRendering() {} };
+class CachedTextGenerator;
+struct ColorRGBA32;
+struct Rectf;
+struct Vector2f;
+namespace TextRendering
+{
+class Font;
+// Text layout for code outside the text module (the immediate-mode GUI).
+class ITextRendering
+{
+public:
+    virtual ~ITextRendering() {}
+    // The cached layout of exactly these settings; font null: the default font.
+    virtual CachedTextGenerator* GetCachedTextGenerator(const uint16_t* text, int32_t length, Font* font, int32_t anchor,
+                                                        int32_t alignment, bool richText, bool pixelCorrect,
+                                                        ColorRGBA32 color, int32_t size, float wrapWidth, float tabSize,
+                                                        float lineSpacing, float scale, int32_t style,
+                                                        int32_t framesToKeep) = 0;
+    virtual Vector2f GetCursorPosition(CachedTextGenerator* generator, const Rectf& rect, int32_t index) = 0;
+    virtual int32_t GetCharacterIndexAtPosition(CachedTextGenerator* generator, const Rectf& rect,
+                                                const Vector2f& point) = 0;
+    virtual void ClearTextGenerators() = 0;
+    virtual int32_t CharacterIndexAtOffset(Font* font, const uint16_t* text, int32_t length, int32_t size, int32_t style,
+                                           float offset) = 0;
+};
+}
+using TextRendering::ITextRendering;
 class IAnimationBinding;
 struct RuntimeTypeRecord;
 class IAnimation
