@@ -79,6 +79,7 @@ set(VZ_AREAS_Runtime
 
 # The game's areas (game/<area>), lowest first.
 set(VZ_AREAS_game
+  "plugin-helpers"
   "foundation"
   "model"
   "rules"

@@ -26,6 +26,7 @@ namespace Game
         static constexpr const char16_t* kNoItemPrefix = u"No item for record ";
         static constexpr const char16_t* kNoItemMiddle = u" at index ";
         static constexpr const char16_t* kDeadItem = u"The item of record is missing: ";
+        static constexpr const char16_t* kNoKeySelector = u"GroupBy needs a key selector";
 
         // The new item takes the old one's place; an absent item changes nothing.
         template<class T>
@@ -109,6 +110,40 @@ namespace Game
                 return;
             go->AddComponent<T>();
         }
+        // The elements under their keys, each key's list in the source order
+        // and the keys in the order first met. A null selector is logged on
+        // the helpers' channel (which must be set) and gives null.
+        template<class T, class K>
+        static mrt::Ref<mrt::Dictionary<K, mrt::Ref<mrt::List<T>>>> GroupBy(const mrt::Ref<mrt::List<T>>& list,
+                                                                           const mrt::Ref<mrt::Delegate<K(T)>>& keySelector)
+        {
+            if (!keySelector)
+            {
+                s_Log->Error(mrt::Str(kNoKeySelector));
+                return nullptr;
+            }
+            auto groups = mrt::New<mrt::Dictionary<K, mrt::Ref<mrt::List<T>>>>();
+            for (int32_t i = 0; i < list->Count(); ++i)
+            {
+                const T item = (*list)[i];
+                const K key = keySelector->Invoke(item);
+                mrt::Ref<mrt::List<T>> group;
+                if (!groups->TryGetValue(key, group))
+                {
+                    group = mrt::New<mrt::List<T>>();
+                    groups->Add(key, group);
+                }
+                group->Add(item);
+            }
+            return groups;
+        }
+        // Every readable public instance property of the object's class, by
+        // name, with its value's text (null for a null value); empty for null.
+        static mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>> PropertiesToDictionary(const mrt::Ref<mrt::Object>& obj);
+
+        // The channel the helpers log on.
+        static inline Log s_Log;
+
         template<class T>
         static void UnloadAssets(const mrt::Ref<mrt::List<mrt::Ref<T>>>& assets)
         {

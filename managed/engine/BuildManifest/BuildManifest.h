@@ -37,6 +37,9 @@ namespace VezozEngine::CloudBuild
         template<class T>
         bool TryGetValue(const mrt::Ref<mrt::String>& key, T& value)
         {
+            // A value that is missing or does not convert comes back as the
+            // type's null.
+            value = T{};
             mrt::Ref<mrt::Object> stored;
             if (!entries->TryGetValue(key, stored))
                 return false;

@@ -1,5 +1,8 @@
 #include "managed/engine/Events/VezozEvent.h"
 
+#include "managed/engine/Math/Color.h"
+#include "managed/engine/Math/Vector.h"
+
 #include <string_view>
 
 namespace VezozEngine::Events
@@ -440,6 +443,14 @@ namespace VezozEngine::Events
         RegisterVezozEventClasses<float>(coreModule);
         RegisterVezozEventClasses<mrt::Ref<mrt::String>>(coreModule);
         RegisterVezozEventClasses<bool>(coreModule);
+        RegisterVezozEventClasses<double>(coreModule);
+        RegisterVezozEventClasses<Color>(coreModule);
+        RegisterVezozEventClasses<Vector2>(coreModule);
+        RegisterVezozEventClasses<mrt::Ref<mrt::Object>>(coreModule);
+        RegisterVezozEventClasses<mrt::Ref<mrt::Object>, mrt::Ref<mrt::Object>>(coreModule);
+        RegisterVezozEventClasses<mrt::Ref<mrt::String>, int32_t, int32_t>(coreModule);
+        RegisterVezozEventClasses<mrt::Ref<mrt::Object>, mrt::Ref<mrt::Object>, mrt::Ref<mrt::Object>>(coreModule);
+        RegisterVezozEventClasses<mrt::Ref<mrt::Object>, mrt::Ref<mrt::Object>, mrt::Ref<mrt::Object>, mrt::Ref<mrt::Object>>(coreModule);
         coreModule.Register<CachedInvokableCall<int32_t>>("VezozEngine.Events", "CachedInvokableCall`1").GenericArguments<int32_t>();
         coreModule.Register<CachedInvokableCall<float>>("VezozEngine.Events", "CachedInvokableCall`1").GenericArguments<float>();
         coreModule.Register<CachedInvokableCall<mrt::Ref<mrt::String>>>("VezozEngine.Events", "CachedInvokableCall`1")

@@ -121,32 +121,91 @@ namespace VezozEngine::Events
                     detail::ThrowWrongArgumentCount(args->Length(), count);
                 [&]<size_t... I>(std::index_sequence<I...>) {
                     (ThrowOnInvalidArg<T>((*args)[static_cast<int32_t>(I)]), ...);
-                    if (AllowInvoke(m_Delegate.Get()))
-                        m_Delegate->Invoke(detail::EventArgument<T>::From((*args)[static_cast<int32_t>(I)])...);
+                    const mrt::Ref<Callback> callback = GetCallback();
+                    if (AllowInvoke(callback.Get()))
+                        callback->Invoke(detail::EventArgument<T>::From((*args)[static_cast<int32_t>(I)])...);
                 }(std::index_sequence_for<T...>{});
             }
         }
+        ~InvokableCall() override
+        {
+            if (Callback* held = m_Delegate.LoadAcquire())
+                mrt::detail::Release(held);
+        }
+
         // Every callback of the chain, first added first.
         virtual void Invoke(T... args)
         {
-            if (AllowInvoke(m_Delegate.Get()))
-                m_Delegate->Invoke(args...);
+            const mrt::Ref<Callback> callback = GetCallback();
+            if (AllowInvoke(callback.Get()))
+                callback->Invoke(args...);
         }
         bool Find(const mrt::Ref<mrt::Object>& targetObj, const mrt::MethodInfo* method) const override
         {
-            return m_Delegate->Target().Get() == targetObj.Get() && DelegateExtensions::GetMethodInfo(m_Delegate) == method;
+            const mrt::Ref<Callback> callback = GetCallback();
+            return callback->Target().Get() == targetObj.Get() && DelegateExtensions::GetMethodInfo(callback) == method;
         }
         // Runtime listeners given as a callable have no registered method:
         // they are told apart by their callback.
         bool HasCallback(const mrt::Ref<Callback>& callback) const
         {
-            return m_Delegate && callback && m_Delegate->Equals(callback.Get());
+            const mrt::Ref<Callback> held = GetCallback();
+            return held && callback && held->Equals(callback.Get());
+        }
+
+        // Safe against each other from any thread: the new chain is made
+        // from the value read and stored only if the field still holds it.
+        void AddCallback(const mrt::Ref<Callback>& callback)
+        {
+            Exchange([&](const mrt::Ref<Callback>& current) { return Callback::Combine(current, callback); });
+        }
+        void RemoveCallback(const mrt::Ref<Callback>& callback)
+        {
+            Exchange([&](const mrt::Ref<Callback>& current) { return Callback::Remove(current, callback); });
         }
 
     protected:
-        void AddCallback(const mrt::Ref<Callback>& callback) { m_Delegate = Callback::Combine(m_Delegate, callback); }
+        mrt::Ref<Callback> GetCallback() const
+        {
+            // The reader's window keeps a replaced chain alive until it holds its own count.
+            LockReaders();
+            Callback* current = m_Delegate.LoadAcquire();
+            mrt::Ref<Callback> held(current);
+            m_Reading.StoreRelease(false);
+            return held;
+        }
 
-        mrt::Ref<Callback> m_Delegate;
+    private:
+        template <class F> void Exchange(F combine)
+        {
+            for (;;)
+            {
+                const mrt::Ref<Callback> current = GetCallback();
+                mrt::Ref<Callback> next = combine(current);
+                Callback* expected = current.Get();
+                if (m_Delegate.CompareExchangeStrong(expected, next.Get()))
+                {
+                    // The field's count moves to the new chain; the old one's
+                    // goes once no reader is between its load and its count.
+                    next.Detach();
+                    LockReaders();
+                    m_Reading.StoreRelease(false);
+                    if (current)
+                        mrt::detail::Release(current.Get());
+                    return;
+                }
+            }
+        }
+
+        void LockReaders() const
+        {
+            bool expected = false;
+            while (!m_Reading.CompareExchangeWeak(expected, true))
+                expected = false;
+        }
+
+        mutable mrt::detail::Atomic<Callback*> m_Delegate{nullptr};
+        mutable mrt::detail::Atomic<bool> m_Reading{false};
     };
 
     // A persistent call with a stored argument: whatever the event passes,
@@ -407,6 +466,9 @@ namespace VezozEngine::Events
                 call->Invoke(m_InvokeArray);
             }
         }
+
+        // Tests only: null until an invocation needed the argument array.
+        const mrt::Ref<ArgumentArray>& InvokeArgumentsForTests() const { return m_InvokeArray; }
 
     private:
         mrt::Ref<ArgumentArray> m_InvokeArray;

@@ -2,12 +2,21 @@
 
 #include "managed/engine/Math/BoxedValue.h"
 
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/PlayableHandle.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
+
 namespace VezozEngine::Playables
 {
     bool PlayableHandle::Equals(const mrt::Ref<mrt::Object>& other) const
     {
         const PlayableHandle* handle = AsBoxed<PlayableHandle>(other);
         return handle != nullptr && CompareVersion(*this, *handle);
+    }
+
+    mrt::Ref<mrt::Object> PlayableHandle::GetPlayableTypeObject() const
+    {
+        PlayableHandle self = *this;
+        return icall::PlayableHandle::GetPlayableType_Injected(&self);
     }
 
     void PlayableHandle::Bind(mrt::ClassBuilder<PlayableHandle>& c)

@@ -1,5 +1,7 @@
 #include "managed/engine/Scripting/SceneManager.h"
 
+#include "managed/engine/Events/VezozEvent.h"
+
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Math/BoxedValue.h"
 
@@ -163,5 +165,9 @@ namespace VezozEngine::SceneManagement
         coreModule.Register<LoadSceneParameters>("VezozEngine.SceneManagement", "LoadSceneParameters");
         coreModule.Register<Scene>("VezozEngine.SceneManagement", "Scene");
         coreModule.Register<SceneManager>("VezozEngine.SceneManagement", "SceneManager");
+        // The scene notifications' callback forms.
+        Events::RegisterVezozEventClasses<Scene>(coreModule);
+        Events::RegisterVezozEventClasses<Scene, LoadSceneMode>(coreModule);
+        Events::RegisterVezozEventClasses<Scene, Scene>(coreModule);
     }
 }

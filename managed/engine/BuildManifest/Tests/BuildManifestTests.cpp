@@ -59,6 +59,9 @@ TEST_F(BuildManifests, EntriesLeadAndTheTextFollowsInPlace)
     EXPECT_TRUE(manifest->GetValue<bool>(mrt::Str("a")));
     EXPECT_THROW(manifest->GetValue<int64_t>(mrt::Str("a")), mrt::KeyNotFoundException::Throwable) << "stored as another type";
     EXPECT_THROW(manifest->GetValue<bool>(mrt::Str("c")), mrt::KeyNotFoundException::Throwable);
+    mrt::Ref<mrt::String> text = mrt::Str("before");
+    EXPECT_FALSE(manifest->TryGetValue(mrt::Str("a"), text)) << "a boolean does not convert to text";
+    EXPECT_FALSE(text) << "and the value comes back null";
 
     manifest->SetEntry(mrt::Str("n"), nullptr);
     EXPECT_THROW(manifest->GetValue(mrt::Str("n"), nullptr), mrt::NullReferenceException::Throwable);

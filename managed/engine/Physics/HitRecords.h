@@ -1,0 +1,24 @@
+#pragma once
+
+// The hit records that the 3D and 2D physics queries return. The physics
+// modules register them with their own classes; until those land the
+// records hold only the common part of a hit.
+
+#include "managed/engine/Math/Vector.h"
+
+namespace VezozEngine
+{
+    struct RaycastHit
+    {
+        Vector3 m_Point;
+        Vector3 m_Normal;
+        float m_Distance;
+    };
+
+    struct RaycastHit2D
+    {
+        Vector2 m_Point;
+        Vector2 m_Normal;
+        float m_Distance;
+    };
+}
