@@ -1,5 +1,8 @@
 #include "Runtime/Application/EngineStartup.h"
 
+#include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/ComputeShader.h"
+
 #include <set>
 #include <string>
 
@@ -148,6 +151,8 @@ void RegisterAllClasses()
     RegisterMaterialType();
     RegisterScriptMapperType();
     TextRendering::RegisterFontType();
+    RegisterComputeShaderType();
+    RegisterCGProgramType();
 }
 
 void RegisterStaticModules()
