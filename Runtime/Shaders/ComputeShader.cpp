@@ -157,6 +157,7 @@ void ComputeShader::CreateKernels()
                                                variant.kernels.empty() ? "" : NameText(variant.kernels[0].name)),
                                   GetInstanceID());
 
+    m_BuiltVariant = (int32_t)(&variant - variants.data());
     m_KernelStates.assign(variant.kernels.size(), ComputeKernelState());
     m_UnsetResources.assign(variant.kernels.size(), UnsetMap());
     for (size_t i = 0; i < variant.kernels.size(); ++i)
@@ -258,17 +259,24 @@ void ComputeShader::FreeRuntimeData()
     m_CBCount = 0;
     m_UnsetConstants.clear();
     m_UnsetResources.clear();
+    m_BuiltVariant = -1;
+}
+
+const ComputeShaderVariant* ComputeShader::BuiltVariant()
+{
+    const ComputeShaderVariant& variant = GetCompatibleVariant(kRendererCurrentDevice, 0);
+    const int32_t index = (int32_t)(&variant - variants.data());
+    return index == m_BuiltVariant && variant.kernels.size() == m_KernelStates.size() ? &variant : nullptr;
 }
 
 int32_t ComputeShader::FindKernel(int32_t name)
 {
-    const ComputeShaderVariant& variant = GetCompatibleVariant(kRendererCurrentDevice, 0);
-    // Kernels beyond the built run-time part (a device change without a
-    // new load) are not dispatchable, so they are not found either.
-    const size_t count = std::min(variant.kernels.size(), m_KernelStates.size());
-    for (size_t i = 0; i < count; ++i)
-        if (variant.kernels[i].name == name)
-            return (int32_t)i;
+    // Kernels of a variant the run-time part was not built from cannot be
+    // dispatched, so they are not found either.
+    if (const ComputeShaderVariant* variant = BuiltVariant())
+        for (size_t i = 0; i < variant->kernels.size(); ++i)
+            if (variant->kernels[i].name == name)
+                return (int32_t)i;
     ErrorStringWithInstanceID(FormatString("Kernel '%s' not found", NameText(name)), GetInstanceID());
     return -1;
 }
@@ -277,11 +285,13 @@ bool ComputeShader::SetValueParam(int32_t name, int32_t byteSize, const void* da
 {
     if (!fromSheet)
         m_UnsetConstants.erase(name);
-    const ComputeShaderVariant& variant = GetCompatibleVariant(kRendererCurrentDevice, 0);
-    const int32_t bufferCount = std::min<int32_t>(m_CBCount, (int32_t)variant.constantBuffers.size());
+    const ComputeShaderVariant* variant = BuiltVariant();
+    if (variant == nullptr)
+        return true;
+    const int32_t bufferCount = std::min<int32_t>(m_CBCount, (int32_t)variant->constantBuffers.size());
     for (int32_t b = 0; b < bufferCount; ++b)
     {
-        const ComputeShaderCB& buffer = variant.constantBuffers[(size_t)b];
+        const ComputeShaderCB& buffer = variant->constantBuffers[(size_t)b];
         for (const ComputeShaderParam& param : buffer.params)
         {
             if (param.name != name)
@@ -334,11 +344,12 @@ bool ComputeShader::SetValueParam(int32_t name, int32_t byteSize, const void* da
 bool ComputeShader::SetTextureParam(int32_t kernel, int32_t name, int32_t textureId, int32_t dimension, uint8_t mipLevel, bool fromSheet,
                                     bool missingRandomWrite)
 {
-    if (kernel < 0 || kernel >= GetKernelCount())
+    const ComputeShaderVariant* variant = BuiltVariant();
+    if (variant == nullptr || kernel < 0 || kernel >= GetKernelCount())
         return false;
     if (!fromSheet)
         m_UnsetResources[(size_t)kernel].erase(name);
-    const ComputeShaderKernel& source = GetCompatibleVariant(kRendererCurrentDevice, 0).kernels[(size_t)kernel];
+    const ComputeShaderKernel& source = variant->kernels[(size_t)kernel];
     ComputeKernelState& state = m_KernelStates[(size_t)kernel];
     for (int32_t t = 0; t < state.textureCount; ++t)
         if (source.textures[(size_t)t].name == name)
@@ -365,14 +376,15 @@ bool ComputeShader::SetTextureParam(int32_t kernel, int32_t name, int32_t textur
 
 bool ComputeShader::SetBufferParam(int32_t kernel, int32_t name, uint32_t bufferHandle, bool fromSheet)
 {
-    if (kernel < 0 || kernel >= GetKernelCount())
+    const ComputeShaderVariant* variant = BuiltVariant();
+    if (variant == nullptr || kernel < 0 || kernel >= GetKernelCount())
     {
         ErrorStringWithInstanceID(FormatString("Kernel index (%i) out of range", kernel), GetInstanceID());
         return false;
     }
     if (!fromSheet)
         m_UnsetResources[(size_t)kernel].erase(name);
-    const ComputeShaderKernel& source = GetCompatibleVariant(kRendererCurrentDevice, 0).kernels[(size_t)kernel];
+    const ComputeShaderKernel& source = variant->kernels[(size_t)kernel];
     ComputeKernelState& state = m_KernelStates[(size_t)kernel];
     for (int32_t b = 0; b < state.inBufferCount; ++b)
         if (source.inBuffers[(size_t)b].name == name)
@@ -483,7 +495,7 @@ void ComputeShader::ReportUnset(int32_t kernel, int32_t name)
 
 bool ComputeShader::ValidateKernel(int32_t kernel)
 {
-    const ComputeShaderKernel& source = GetCompatibleVariant(kRendererCurrentDevice, 0).kernels[(size_t)kernel];
+    const ComputeShaderKernel& source = BuiltVariant()->kernels[(size_t)kernel];
     const ComputeKernelState& state = m_KernelStates[(size_t)kernel];
     for (int32_t t = 0; t < state.textureCount; ++t)
     {
@@ -542,7 +554,7 @@ bool ComputeShader::PrepareDispatch(int32_t kernel, const GlobalShaderState* con
         ErrorStringWithInstanceID("Platform does not support compute shaders", GetInstanceID());
         return false;
     }
-    if (kernel < 0 || kernel >= GetKernelCount())
+    if (BuiltVariant() == nullptr || kernel < 0 || kernel >= GetKernelCount())
     {
         ErrorStringWithInstanceID(FormatString("Kernel index (%i) out of range", kernel), GetInstanceID());
         return false;

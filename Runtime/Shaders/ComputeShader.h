@@ -269,11 +269,15 @@ private:
     };
     typedef std::map<int32_t, UnsetEntry> UnsetMap;
 
+    // The current variant when the run-time part was built from it, else
+    // null (the device changed without a new load).
+    const ComputeShaderVariant* BuiltVariant();
     bool PrepareDispatch(int32_t kernel, const GlobalShaderState* context);
     void FetchUnsetValues(int32_t kernel, const GlobalShaderState& context);
     bool ValidateKernel(int32_t kernel);
     void ReportUnset(int32_t kernel, int32_t name);
 
+    int32_t m_BuiltVariant = -1;
     std::vector<ComputeKernelState> m_KernelStates;
     std::vector<uint8_t> m_CBBlock;
     int32_t m_CBTotalSize = 0;

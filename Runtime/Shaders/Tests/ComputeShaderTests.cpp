@@ -158,6 +158,22 @@ namespace ComputeShaderTestsFile
         EXPECT_EQ(shader->variants.back().targetRenderer, 16);
     }
 
+    TEST_F(ComputeShaderTest, ADeviceChangeWithoutANewLoadLeavesNoKernelToReach)
+    {
+        ComputeShaderKernel kernel = Kernel("main");
+        kernel.outBuffers = {Resource("_Result", 0)};
+        ComputeShader* shader = Make({Variant(16, 0, {kernel})});
+        ComputeDevice other(kGfxRendererOpenGLES3x);
+        SetGfxDevice(&other);
+        GfxLogCapture log;
+        EXPECT_EQ(shader->FindKernel(Id("main")), -1);
+        EXPECT_FALSE(shader->SetBufferParam(0, Id("_Result"), 3, false));
+        EXPECT_FALSE(shader->DispatchComputeShader(0, 1, 1, 1, &context));
+        EXPECT_TRUE(Logged(log, "Kernel index (0) out of range"));
+        SetGfxDevice(&device);
+        EXPECT_EQ(shader->FindKernel(Id("main")), 0);
+    }
+
     TEST_F(ComputeShaderTest, KernelCountsAboveTheLimitsAreReportedAndClamped)
     {
         GfxLogCapture log;
