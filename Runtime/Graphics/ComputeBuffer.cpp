@@ -84,7 +84,9 @@ void ComputeBuffer::ReleaseGpuBuffer()
 {
     if (m_GpuBuffer == nullptr)
         return;
-    GetGfxDevice().DeleteBuffer(m_GpuBuffer);
+    // Without a device its buffers are gone with it.
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->DeleteBuffer(m_GpuBuffer);
     m_GpuBuffer = nullptr;
 }
 

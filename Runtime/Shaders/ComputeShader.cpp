@@ -143,8 +143,12 @@ ComputeShaderVariant& ComputeShader::GetCompatibleVariant(int32_t renderer, int3
 
 void ComputeShader::CreateKernels()
 {
+    // Loaded with no device (tools): nothing to build programs for.
+    GfxDevice* devicePtr = GetGfxDevicePtr();
+    if (devicePtr == nullptr)
+        return;
+    GfxDevice& device = *devicePtr;
     ComputeShaderVariant& variant = GetCompatibleVariant(kRendererCurrentDevice, 0);
-    GfxDevice& device = GetGfxDevice();
     // Those devices set values uniform by uniform through the kernels' uniform lists.
     if (IsOpenGLFamily(device.GetRenderer()))
         variant.constantBuffers.clear();
