@@ -1,5 +1,8 @@
 #include "Runtime/Application/EngineStartup.h"
 
+#include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/ComputeShader.h"
+
 #include <set>
 #include <string>
 
@@ -157,6 +160,8 @@ void RegisterAllClasses()
     RegisterScriptMapperType();
     TextRendering::RegisterFontType();
     TextRenderingPrivate::RegisterTextMeshType();
+    RegisterComputeShaderType();
+    RegisterCGProgramType();
 }
 
 void RegisterStaticModules()
