@@ -106,38 +106,6 @@ namespace
         return std::fabs(sx - 1.0f) <= tolerance ? 0u : kUniform;
     }
 
-    // The draw of a mesh node made for a draw entry without a renderer.
-    void DrawMeshRenderData(const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh)
-    {
-        MeshDrawRange range;
-        MeshDrawBuffers buffers;
-        if (!GetSubMeshDrawRange(range, buffers, false, data, channelMask, subMesh, 0))
-            return;
-        GfxDrawRange draw;
-        draw.topology = range.topology;
-        draw.firstIndexByte = range.firstByte;
-        draw.indexCount = range.indexCount;
-        draw.baseVertex = range.baseVertex;
-        draw.firstVertex = range.firstVertex;
-        draw.vertexCount = range.vertexCount;
-        GetGfxDevice().DrawBuffers(buffers.indexBuffer, range.topology, buffers.streams, int32_t(buffers.streamCount), &draw, 1,
-                                   buffers.vertexDeclaration);
-    }
-
-    void DrawCommandBufferMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t subMesh)
-    {
-        const RenderNode& node = queue.GetNodes()[nodeIndex];
-        if (node.perTypeData != nullptr)
-            DrawMeshRenderData(*static_cast<const MeshRenderData*>(node.perTypeData), uint32_t(channels), subMesh);
-    }
-
-    void CleanupCommandBufferMeshNode(RenderNode& node)
-    {
-        if (MeshRenderData* data = static_cast<MeshRenderData*>(node.perTypeData))
-            data->Release();
-        node.perTypeData = nullptr;
-    }
-
     void DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, uint32_t subMesh)
     {
         const RenderNode& node = queue.GetNodes()[nodeIndex];
@@ -1014,8 +982,8 @@ CommandBufferState* CommandBufferState::Prepare(RenderingCommandBuffer& buffer, 
                     node.meshDrawFlags &= ~1u;
                     node.materialCount = 0;
                     node.perTypeData = data;
-                    node.drawCallback = &DrawCommandBufferMeshNode;
-                    node.cleanupCallback = &CleanupCommandBufferMeshNode;
+                    node.drawCallback = &DrawMeshNode;
+                    node.cleanupCallback = &CleanupMeshNode;
                     recorded = int32_t(index);
                 }
             }

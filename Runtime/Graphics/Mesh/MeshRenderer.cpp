@@ -227,42 +227,40 @@ bool GetSubMeshDrawRange(MeshDrawRange& range, MeshDrawBuffers& buffers, bool te
     return true;
 }
 
+void DrawMeshRenderData(const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh)
+{
+    GfxDevice& device = GetGfxDevice();
+    const bool tessellation = device.IsShaderActive(kShaderStageHull) || device.IsShaderActive(kShaderStageDomain);
+    MeshDrawRange range;
+    MeshDrawBuffers buffers;
+    if (!GetSubMeshDrawRange(range, buffers, tessellation, data, channelMask, subMesh, 0))
+        return;
+    GfxDrawRange draw;
+    draw.topology = range.topology;
+    draw.firstIndexByte = range.firstByte;
+    draw.indexCount = range.indexCount;
+    draw.baseVertex = range.baseVertex;
+    draw.firstVertex = range.firstVertex;
+    draw.vertexCount = range.vertexCount;
+    device.DrawBuffers(buffers.indexBuffer, range.topology, buffers.streams, int32_t(buffers.streamCount), &draw, 1,
+                       buffers.vertexDeclaration);
+}
+
+void CleanupMeshNode(RenderNode& node)
+{
+    if (MeshRenderData* data = static_cast<MeshRenderData*>(node.perTypeData))
+        data->Release();
+    node.perTypeData = nullptr;
+}
+
+void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t subMesh)
+{
+    if (const MeshRenderData* data = static_cast<const MeshRenderData*>(queue.GetNodes()[nodeIndex].perTypeData))
+        DrawMeshRenderData(*data, uint32_t(channels), subMesh);
+}
+
 namespace
 {
-    void CleanupMeshNode(RenderNode& node)
-    {
-        if (MeshRenderData* data = static_cast<MeshRenderData*>(node.perTypeData))
-            data->Release();
-        node.perTypeData = nullptr;
-    }
-
-    // One sub-mesh of a mesh node with the bound program's input channels.
-    void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t subMesh)
-    {
-        const RenderNode& node = queue.GetNodes()[nodeIndex];
-        const MeshRenderData* data = static_cast<const MeshRenderData*>(node.perTypeData);
-        if (data == nullptr)
-            return;
-        GfxDevice& device = GetGfxDevice();
-        const bool tessellation = device.IsShaderActive(kShaderStageHull) || device.IsShaderActive(kShaderStageDomain);
-        MeshDrawRange range;
-        MeshDrawBuffers buffers;
-        if (!GetSubMeshDrawRange(range, buffers, tessellation, *data, uint32_t(channels), subMesh, 0))
-            return;
-        GfxDrawRange draw;
-        draw.topology = range.topology;
-        draw.firstIndexByte = range.firstByte;
-        draw.indexCount = range.indexCount;
-        draw.baseVertex = range.baseVertex;
-        draw.firstVertex = range.firstVertex;
-        draw.vertexCount = range.vertexCount;
-        device.DrawBuffers(buffers.indexBuffer, range.topology, buffers.streams, int32_t(buffers.streamCount), &draw, 1,
-                           buffers.vertexDeclaration);
-    }
-
-    // A batch of mesh draws, each drawn with its own world matrix (the
-    // per-instance records that follow a draw in an instanced batch are
-    // stepped over).
     void DrawMeshNodeBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels)
     {
         const uint32_t step = batch.instancedState != nullptr ? batch.instancedState->recordsPerDraw : 1u;

@@ -32,6 +32,13 @@ static_assert(sizeof(MeshRenderData) == 48, "48 bytes of node scratch");
 // strip sub-mesh, else a quad sub-mesh, is drawn as its triangle list.
 bool GetSubMeshDrawRange(MeshDrawRange& range, MeshDrawBuffers& buffers, bool tessellationActive,
                          const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh, uint32_t extraFlags);
+// Draws one sub-mesh (the last for one beyond) with the bound program's input
+// channels.
+void DrawMeshRenderData(const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh);
+// The render-node callbacks of nodes whose scratch is a MeshRenderData: the
+// mesh renderer's and the command buffers' own draws.
+void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t subMesh);
+void CleanupMeshNode(RenderNode& node);
 
 class MeshRenderer : public Renderer
 {
