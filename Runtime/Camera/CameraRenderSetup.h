@@ -15,7 +15,7 @@
 
 class Camera;
 class RenderNodeQueue;
-class RenderSurfaceBase;
+struct RenderSurfaceBase;
 struct GlobalShaderState;
 
 // The matrices of one render, captured once.

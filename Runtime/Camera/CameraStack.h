@@ -116,7 +116,6 @@ private:
     InstanceID m_RightEyeCamera = 0;
     RenderTexture* m_ExplicitTarget = nullptr;
     CameraStackProperties m_Properties;
-    int32_t m_Eye = 0;
     bool m_ForceIntoRT = false;
     bool m_HDR = false;
     bool m_Deferred = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -42,13 +43,24 @@ namespace
     }
 }
 
-int32_t ComputeShaderParam::ByteSize() const
+int64_t ComputeShaderParam::ByteSize() const
 {
+    // The counts come from the file: a negative one makes no size (-1, which
+    // the writers refuse). Two 32-bit factors cannot overflow 64 bits; a
+    // third (matrix arrays) is bounded first.
+    if (colCount < 0 || arraySize < 0)
+        return -1;
     if (rowCount > 1)
-        return colCount * 16 * (arraySize >= 1 ? arraySize : 1);
+    {
+        const int64_t column = int64_t(colCount) * 16;
+        const int64_t elements = arraySize >= 1 ? arraySize : 1;
+        if (column > 0 && elements > std::numeric_limits<int64_t>::max() / column)
+            return std::numeric_limits<int64_t>::max();
+        return column * elements;
+    }
     if (arraySize >= 1)
-        return arraySize * 16;
-    return colCount * 4;
+        return int64_t(arraySize) * 16;
+    return int64_t(colCount) * 4;
 }
 
 ComputeKernelState::ComputeKernelState()
@@ -217,7 +229,15 @@ void ComputeShader::CreateKernels()
     uint32_t sizes[kComputeMaxConstantBuffers] = {};
     for (int32_t b = 0; b < m_CBCount; ++b)
     {
-        const int32_t size = std::max(variant.constantBuffers[(size_t)b].byteSize, 0);
+        int32_t size = std::max(variant.constantBuffers[(size_t)b].byteSize, 0);
+        if (size > kComputeMaxConstantBufferSize)
+        {
+            ErrorStringWithInstanceID(FormatString("Constant buffer (%s) of %d bytes is larger than the maximum supported (%d) in ComputeShader '%s'.",
+                                                   NameText(variant.constantBuffers[(size_t)b].name), (int)size,
+                                                   (int)kComputeMaxConstantBufferSize, GetName()),
+                                      GetInstanceID());
+            size = 0;
+        }
         m_CBOffsets[b] = m_CBTotalSize;
         m_CBSizes[b] = size;
         sizes[b] = (uint32_t)size;

@@ -74,7 +74,8 @@ struct ComputeShaderParam
 
     // Matrices take one 16-byte register per column, array elements are
     // padded to 16 bytes.
-    int32_t ByteSize() const;
+    // In 64 bits: the counts come from the file.
+    int64_t ByteSize() const;
 
     static const char* GetTypeString() { return "ComputeShaderParam"; }
     template<class TransferFunction>
@@ -174,6 +175,9 @@ struct ComputeShaderVariant
 enum
 {
     kComputeMaxConstantBuffers = 16,
+    // The largest constant buffer any device binds; a stored size above it
+    // is damaged data.
+    kComputeMaxConstantBufferSize = 65536,
     kComputeMaxTextures = 64,
     kComputeMaxBuiltinSamplers = 32,
     kComputeMaxInBuffers = 32,
