@@ -262,6 +262,8 @@ public:
     void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
     void GetComputeBufferData(GfxBuffer* buffer, void* destination, uint32_t size, uint32_t offset) override;
     void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset) override;
+    void CopyBuffer(GfxBuffer* source, GfxBuffer* destination) override;
     void UpdateComputeResources(const ComputeResourceBindings* bindings) override;
     // The compute buffer a program knows by its id, null for none.
     BufferGLES* FindComputeBuffer(uint32_t bufferID) const;

@@ -165,6 +165,50 @@ void GfxDeviceGLES::SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t val
     GetTextureState().counters.SetCounterValue(m_Layer, AsBufferGLES(buffer)->compute, value);
 }
 
+void GfxDeviceGLES::CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset)
+{
+    if (source == nullptr || destination == nullptr)
+        return;
+    BufferGLES& s = *AsBufferGLES(source);
+    BufferGLES& d = *AsBufferGLES(destination);
+    DeviceTexturesGLES& t = GetTextureState();
+    const uint32_t staging = t.counters.GetStagingBuffer();
+    // A counter never bound has never counted; the four bytes must land inside the destination.
+    if (s.compute.counterBinding < 0 || staging == 0 || s.compute.counterBuffer == 0 || d.buffer == nullptr ||
+        destinationOffset > d.size || d.size - destinationOffset < 4)
+        return;
+    t.barriers.IssueIfNeeded(m_Layer, s.compute.writeTime, kBarrierBufferUpdate);
+    t.barriers.IssueIfNeeded(m_Layer, s.compute.writeTime, kBarrierAtomicCounter);
+    t.barriers.IssueIfNeeded(m_Layer, d.compute.writeTime, kBarrierBufferUpdate);
+    if (!d.buffer->IsAllocated())
+        d.buffer->EnsureSize(d.size);
+    const int slot = s.compute.counterSlot;
+    if (slot >= 0 && t.counters.GetSlot(slot) == &s.compute)
+        m_Layer.CopyGLBufferSubData(staging, d.buffer->GetName(), (int64_t)slot * 4, destinationOffset, 4);
+    else
+        m_Layer.CopyGLBufferSubData(s.compute.counterBuffer, d.buffer->GetName(), 0, destinationOffset, 4);
+}
+
+void GfxDeviceGLES::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)
+{
+    if (source == nullptr || destination == nullptr)
+        return;
+    BufferGLES& s = *AsBufferGLES(source);
+    BufferGLES& d = *AsBufferGLES(destination);
+    if (s.buffer == nullptr || d.buffer == nullptr || s.size != d.size)
+        return;
+    DeviceTexturesGLES& t = GetTextureState();
+    if (FindComputeBuffer(s.id) == &s)
+        t.barriers.IssueIfNeeded(m_Layer, s.compute.writeTime, kBarrierBufferUpdate);
+    if (FindComputeBuffer(d.id) == &d)
+        t.barriers.IssueIfNeeded(m_Layer, d.compute.writeTime, kBarrierBufferUpdate);
+    if (!s.buffer->IsAllocated())
+        s.buffer->EnsureSize(s.size);
+    if (!d.buffer->IsAllocated())
+        d.buffer->EnsureSize(d.size);
+    m_Layer.CopyGLBufferSubData(s.buffer->GetName(), d.buffer->GetName(), 0, 0, s.size);
+}
+
 void GfxDeviceGLES::BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written)
 {
     BufferGLES* b = FindComputeBuffer(bufferID);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -23,6 +24,12 @@ namespace ComputeGLESOnMesaTestsFile
                                 "layout(local_size_x = 64) in;\n"
                                 "layout(std430, binding = 0) buffer Result { uint values[]; };\n"
                                 "void main() { values[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x; }\n";
+
+    const char kCountingKernel[] = "#version 310 es\n"
+                                   "layout(local_size_x = 64) in;\n"
+                                   "layout(binding = 0, offset = 0) uniform atomic_uint counter;\n"
+                                   "layout(std430, binding = 0) buffer Result { uint values[]; };\n"
+                                   "void main() { values[gl_GlobalInvocationID.x] = atomicCounterIncrement(counter); }\n";
 
     // The shell reports API 5, which gives the level with compute; the device
     // is the engine's for the test's length.
@@ -52,11 +59,13 @@ namespace ComputeGLESOnMesaTestsFile
         GfxDeviceGLES& operator*() { return *static_cast<GfxDeviceGLES*>(device); }
     };
 
-    void DispatchInto(GfxDevice& device, ComputeProgram* program, uint32_t bufferID, int32_t groups)
+    // The counter word holds the binding in its low half and the byte offset
+    // in the staging buffer in its high half.
+    void DispatchInto(GfxDevice& device, ComputeProgram* program, uint32_t bufferID, int32_t groups, uint64_t counter = ~0ull)
     {
         const uint32_t handles[1] = {bufferID};
         const int32_t bindPoints[1] = {0};
-        const uint64_t noCounter[1] = {~0ull};
+        const uint64_t noCounter[1] = {counter};
         const int32_t noTexture[1] = {0};
         ComputeResourceBindings bindings;
         bindings.uavCount = 1;
@@ -105,5 +114,50 @@ namespace ComputeGLESOnMesaTestsFile
         buffer.Release();
         (*d).DestroyComputeProgram(program);
         EXPECT_EQ(program, nullptr);
+    }
+
+    TEST(ComputeGLESOnMesa, AppendCounterCountsFromItsValueAndCopiesOut)
+    {
+        ComputeDevice d;
+        ASSERT_NE(d.device, nullptr);
+        ComputeProgram* program = (*d).CreateComputeProgram(reinterpret_cast<const uint8_t*>(kCountingKernel), sizeof(kCountingKernel) - 1);
+        ASSERT_NE(program, nullptr);
+
+        ComputeBuffer append(64, 4, kComputeBufferAppend);
+        ComputeBuffer counts(4, 4, kComputeBufferRaw);
+        ComputeBuffer copy(4, 4, kComputeBufferRaw);
+        ASSERT_TRUE(append.IsLive() && counts.IsLive() && copy.IsLive());
+        const uint32_t zeros[4] = {};
+        counts.SetData(*d, zeros, sizeof(zeros), 0);
+        append.SetCounterValue(5);
+        DispatchInto(*d, program, append.GetBufferID(), 1, 0);
+
+        std::vector<uint32_t> values(64);
+        append.GetData(*d, values.data(), 64 * 4, 0);
+        std::sort(values.begin(), values.end());
+        std::vector<uint32_t> expected(64);
+        std::iota(expected.begin(), expected.end(), 5u);
+        EXPECT_EQ(values, expected);
+
+        ComputeBuffer::CopyCount(&append, &counts, 4);
+        uint32_t read[4] = {9, 9, 9, 9};
+        counts.GetData(*d, read, sizeof(read), 0);
+        EXPECT_EQ(read[0], 0u);
+        EXPECT_EQ(read[1], 69u);
+        EXPECT_EQ(read[2], 0u);
+
+        // A whole copy between buffers of one size; none between sizes that differ.
+        (*d).CopyBuffer(counts.GetGpuBuffer(), copy.GetGpuBuffer());
+        uint32_t copied[4] = {};
+        copy.GetData(*d, copied, sizeof(copied), 0);
+        EXPECT_EQ(copied[1], 69u);
+        (*d).CopyBuffer(append.GetGpuBuffer(), copy.GetGpuBuffer());
+        copy.GetData(*d, copied, sizeof(copied), 0);
+        EXPECT_EQ(copied[1], 69u);
+
+        append.Release();
+        counts.Release();
+        copy.Release();
+        (*d).DestroyComputeProgram(program);
     }
 }
