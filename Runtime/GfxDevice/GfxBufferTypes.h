@@ -24,6 +24,9 @@ struct GfxBufferDesc
     uint32_t target = kGfxBufferTargetVertex;
     uint32_t usage = kGfxBufferUsageStatic;
     uint32_t stride = 0;
+    // The id the buffer is known by to programs (compute buffers); 0 lets
+    // the device allocate one.
+    uint32_t bufferID = 0;
 };
 
 struct GfxVertexStream

@@ -74,6 +74,7 @@ void ComputeBuffer::CreateGpuBuffer()
     desc.target = TargetFlagsForType(m_Type);
     desc.usage = 0;
     desc.stride = (uint32_t)m_Stride;
+    desc.bufferID = m_BufferID;
     GfxDevice& device = GetGfxDevice();
     m_GpuBuffer = device.CreateBuffer(&desc);
     if (m_GpuBuffer != nullptr)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/opengles/BarrierTrackerGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
@@ -72,6 +74,8 @@ struct BufferGLES
     bool mapped = false;
     uint32_t writeOffset = 0;
     uint32_t id = 0;
+    // Ordering and counter state; only compute buffers are in the device's id map.
+    ComputeBufferRecordGLES compute;
 
     bool IsIndex() const { return (target & kGfxBufferTargetIndex) != 0; }
     // Indices are 16-bit unless the stride says 4.
@@ -254,6 +258,15 @@ public:
     ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size) override;
     void DestroyComputeProgram(ComputeProgram*& program) override;
     void DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgram* program, uint32_t argumentBuffer, uint32_t offset) override;
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, uint32_t size, uint32_t offset) override;
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset) override;
+    void CopyBuffer(GfxBuffer* source, GfxBuffer* destination) override;
+    void UpdateComputeResources(const ComputeResourceBindings* bindings) override;
+    // The compute buffer a program knows by its id, null for none.
+    BufferGLES* FindComputeBuffer(uint32_t bufferID) const;
     // Binds the random-write targets and issues the barriers a draw needs.
     void FlushDrawBarriers();
     struct DeviceTexturesGLES& GetTextureState();
@@ -288,6 +301,9 @@ private:
     void DrawRanges(bool instanceEye);
     void MarkDrawBuffersUsed(BufferGLES* indexBuffer, const GfxVertexStream* streams, int32_t streamCount);
     void EnsureStorage(BufferGLES& buffer, uint32_t needed);
+    void RegisterComputeBuffer(BufferGLES& buffer);
+    void ForgetComputeBuffer(BufferGLES& buffer);
+    void BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written);
     void UploadBuiltinMatrix(int32_t slot, const Matrix4x4f& matrix);
     void CountDraw(int32_t topology, uint32_t count, uint32_t instances, bool firstRange, uint32_t vertexCount);
 
@@ -296,6 +312,7 @@ private:
     ContextTableGLES* m_Contexts = nullptr;
     BufferPoolGLES* m_Pool = nullptr;
     ConstantBufferListGLES* m_ConstantBuffers = nullptr;
+    std::unordered_map<uint32_t, BufferGLES*> m_ComputeBuffers;
     std::vector<int32_t> m_StereoSlots;
     GLContextLevel m_Level = 0;
     bool m_Initialized = false;

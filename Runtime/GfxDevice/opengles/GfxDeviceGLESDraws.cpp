@@ -379,7 +379,9 @@ GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc* desc)
     buffer->target = desc->target;
     buffer->usage = desc->usage;
     buffer->stride = desc->stride;
-    buffer->id = AllocateBufferID();
+    buffer->id = desc->bufferID != 0 ? desc->bufferID : AllocateBufferID();
+    if (buffer->target & kComputeTargetBits)
+        RegisterComputeBuffer(*buffer);
     return reinterpret_cast<GfxBuffer*>(buffer);
 }
 
@@ -486,6 +488,8 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     if (buffer == nullptr)
         return;
     BufferGLES* b = AsBufferGLES(buffer);
+    if (b->target & kComputeTargetBits)
+        ForgetComputeBuffer(*b);
     if (b->buffer != nullptr && m_Pool != nullptr)
         m_Pool->ReleaseDataBuffer(b->buffer);
     b->buffer = nullptr;

@@ -489,60 +489,6 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurf
     BlitFramebuffer(m_Layer, read, 3, draw, none, rect, GLRect{0, 0, width, height}, 0);
 }
 
-namespace
-{
-    // What a compute program handle points at.
-    struct ComputeProgramCellGLES
-    {
-        uint32_t program = 0;
-    };
-}
-
-ComputeProgram* GfxDeviceGLES::CreateComputeProgram(const uint8_t* code, uint32_t size)
-{
-    if (!m_Layer.Caps().gles.hasCompute || code == nullptr)
-        return nullptr;
-    const std::string text(reinterpret_cast<const char*>(code), size);
-    uint32_t shader = CreateShaderWithSource(m_Layer, 5, text.c_str());
-    if (!CheckShaderCompiled(m_Layer, shader))
-        return nullptr;
-    uint32_t program = CreateComputeProgramFromShader(m_Layer, shader);
-    LinkProgram(m_Layer, program);
-    ::DeleteShader(m_Layer, shader);
-    if (!CheckProgramLinked(m_Layer, program))
-    {
-        ErrorString("ERROR: Unable to link compute shader!");
-        return nullptr;
-    }
-    ComputeProgramCellGLES* cell = NewGfxRecordGLES<ComputeProgramCellGLES>();
-    cell->program = program;
-    return reinterpret_cast<ComputeProgram*>(cell);
-}
-
-void GfxDeviceGLES::DestroyComputeProgram(ComputeProgram*& program)
-{
-    ComputeProgramCellGLES* cell = reinterpret_cast<ComputeProgramCellGLES*>(program);
-    if (cell == nullptr)
-        return;
-    if (m_Layer.GetProgram() == cell->program)
-        m_Layer.ForgetProgram();
-    DeleteProgram(m_Layer, cell->program);
-    DeleteGfxRecordGLES(cell);
-    program = nullptr;
-}
-
-void GfxDeviceGLES::DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z)
-{
-    const ComputeProgramCellGLES* cell = reinterpret_cast<const ComputeProgramCellGLES*>(program);
-    if (cell == nullptr)
-        return;
-    DeviceTexturesGLES& t = GetTextureState();
-    m_Layer.UseProgram(cell->program);
-    t.barriers.SetRelevant(kBarrierDispatchSet);
-    t.barriers.Flush(m_Layer);
-    DispatchCompute(m_Layer, (uint32_t)x, (uint32_t)y, (uint32_t)z);
-}
-
 void GfxDeviceGLES::FlushDrawBarriers()
 {
     DeviceTexturesGLES& t = GetTextureState();

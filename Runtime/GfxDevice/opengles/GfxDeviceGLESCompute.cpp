@@ -1,0 +1,262 @@
+// The device's compute half: programs and dispatch, compute buffers known to
+// programs by their id, their data, counters and binding for a dispatch.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "Runtime/GfxDevice/GfxComputeTypes.h"
+#include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/DrawsGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+    // Append, consume and counter buffers keep a counter of their own.
+    constexpr uint32_t kCounterTargetBits = 0x40 | 0x80;
+    constexpr uint32_t kIndirectArgumentsTargetBit = 0x100;
+    // A binding word naming no storage binding.
+    constexpr uint32_t kNotBound = 0x7FFFFFFFu;
+}
+
+namespace
+{
+    // What a compute program handle points at.
+    struct ComputeProgramCellGLES
+    {
+        uint32_t program = 0;
+    };
+}
+
+ComputeProgram* GfxDeviceGLES::CreateComputeProgram(const uint8_t* code, uint32_t size)
+{
+    if (!m_Layer.Caps().gles.hasCompute || code == nullptr)
+        return nullptr;
+    const std::string text(reinterpret_cast<const char*>(code), size);
+    uint32_t shader = CreateShaderWithSource(m_Layer, 5, text.c_str());
+    if (!CheckShaderCompiled(m_Layer, shader))
+        return nullptr;
+    uint32_t program = CreateComputeProgramFromShader(m_Layer, shader);
+    LinkProgram(m_Layer, program);
+    ::DeleteShader(m_Layer, shader);
+    if (!CheckProgramLinked(m_Layer, program))
+    {
+        ErrorString("ERROR: Unable to link compute shader!");
+        return nullptr;
+    }
+    ComputeProgramCellGLES* cell = NewGfxRecordGLES<ComputeProgramCellGLES>();
+    cell->program = program;
+    return reinterpret_cast<ComputeProgram*>(cell);
+}
+
+void GfxDeviceGLES::DestroyComputeProgram(ComputeProgram*& program)
+{
+    ComputeProgramCellGLES* cell = reinterpret_cast<ComputeProgramCellGLES*>(program);
+    if (cell == nullptr)
+        return;
+    if (m_Layer.GetProgram() == cell->program)
+        m_Layer.ForgetProgram();
+    DeleteProgram(m_Layer, cell->program);
+    DeleteGfxRecordGLES(cell);
+    program = nullptr;
+}
+
+void GfxDeviceGLES::DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z)
+{
+    const ComputeProgramCellGLES* cell = reinterpret_cast<const ComputeProgramCellGLES*>(program);
+    if (cell == nullptr)
+        return;
+    DeviceTexturesGLES& t = GetTextureState();
+    m_Layer.UseProgram(cell->program);
+    t.barriers.SetRelevant(kBarrierDispatchSet);
+    t.barriers.Flush(m_Layer);
+    DispatchCompute(m_Layer, (uint32_t)x, (uint32_t)y, (uint32_t)z);
+}
+
+void GfxDeviceGLES::DispatchComputeProgramIndirect(ComputeProgram* program, uint32_t argumentBuffer, uint32_t offset)
+{
+    const ComputeProgramCellGLES* cell = reinterpret_cast<const ComputeProgramCellGLES*>(program);
+    BufferGLES* arguments = FindComputeBuffer(argumentBuffer);
+    if (cell == nullptr || arguments == nullptr || arguments->buffer == nullptr)
+        return;
+    DeviceTexturesGLES& t = GetTextureState();
+    m_Layer.UseProgram(cell->program);
+    t.barriers.SetRelevant(kBarrierDispatchSet);
+    t.barriers.Flush(m_Layer);
+    arguments->buffer->MarkUsed();
+    DispatchComputeIndirect(m_Layer, arguments->buffer->GetName(), offset);
+}
+
+// Compute buffers.
+
+BufferGLES* GfxDeviceGLES::FindComputeBuffer(uint32_t bufferID) const
+{
+    if (bufferID == 0)
+        return nullptr;
+    const auto found = m_ComputeBuffers.find(bufferID);
+    return found != m_ComputeBuffers.end() ? found->second : nullptr;
+}
+
+void GfxDeviceGLES::RegisterComputeBuffer(BufferGLES& buffer)
+{
+    m_ComputeBuffers[buffer.id] = &buffer;
+    if ((buffer.target & kCounterTargetBits) != 0 && m_Layer.Caps().gles.hasCompute)
+    {
+        const uint32_t zero = 0;
+        buffer.compute.counterBuffer = m_Layer.CreateGLBuffer(kGLBufferCopyWrite, 4, &zero, GL_DYNAMIC_COPY);
+    }
+}
+
+void GfxDeviceGLES::ForgetComputeBuffer(BufferGLES& buffer)
+{
+    const auto found = m_ComputeBuffers.find(buffer.id);
+    if (found == m_ComputeBuffers.end() || found->second != &buffer)
+        return;
+    m_ComputeBuffers.erase(found);
+    GetTextureState().counters.Forget(buffer.compute);
+    if (buffer.compute.counterBuffer != 0)
+        m_Layer.DeleteGLBuffer(buffer.compute.counterBuffer);
+}
+
+void GfxDeviceGLES::SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset)
+{
+    if (buffer == nullptr || data == nullptr)
+        return;
+    BufferGLES& b = *AsBufferGLES(buffer);
+    const uint32_t bytes = size != 0 ? size : b.size;
+    // A write past the end would reach no storage of this buffer.
+    if (offset > b.size || bytes > b.size - offset)
+        return;
+    DeviceTexturesGLES& t = GetTextureState();
+    t.barriers.IssueIfNeeded(m_Layer, b.compute.writeTime, kBarrierBufferUpdate);
+    // Storage the GPU still reads is kept: a partial write must not lose the rest.
+    if (b.buffer == nullptr || b.buffer->GetSize() < (int64_t)b.size)
+        EnsureStorage(b, b.size);
+    b.buffer->Upload(offset, bytes, data);
+    b.compute.writeTime = t.barriers.GetClock();
+    t.barriers.UseDeferred(b.compute.writeTime, kBarrierBufferUpdate);
+    MutableFrameStats().uploadedBytes += bytes;
+}
+
+void GfxDeviceGLES::GetComputeBufferData(GfxBuffer* buffer, void* destination, uint32_t size, uint32_t offset)
+{
+    if (buffer == nullptr || destination == nullptr)
+        return;
+    BufferGLES& b = *AsBufferGLES(buffer);
+    if (b.buffer == nullptr || offset >= b.size || size == 0)
+        return;
+    const uint32_t bytes = std::min(size, b.size - offset);
+    GetTextureState().barriers.IssueIfNeeded(m_Layer, b.compute.writeTime, kBarrierBufferUpdate);
+    const void* mapped = b.buffer->Map(offset, bytes, GL_MAP_READ_BIT);
+    if (mapped == nullptr)
+        return;
+    std::memcpy(destination, mapped, bytes);
+    b.buffer->Unmap();
+}
+
+void GfxDeviceGLES::SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value)
+{
+    if (buffer == nullptr || AsBufferGLES(buffer)->compute.counterBuffer == 0)
+        return;
+    GetTextureState().counters.SetCounterValue(m_Layer, AsBufferGLES(buffer)->compute, value);
+}
+
+void GfxDeviceGLES::CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset)
+{
+    if (source == nullptr || destination == nullptr)
+        return;
+    BufferGLES& s = *AsBufferGLES(source);
+    BufferGLES& d = *AsBufferGLES(destination);
+    DeviceTexturesGLES& t = GetTextureState();
+    const uint32_t staging = t.counters.GetStagingBuffer();
+    // A counter never bound has never counted; the four bytes must land inside the destination.
+    if (s.compute.counterBinding < 0 || staging == 0 || s.compute.counterBuffer == 0 || d.buffer == nullptr ||
+        destinationOffset > d.size || d.size - destinationOffset < 4)
+        return;
+    t.barriers.IssueIfNeeded(m_Layer, s.compute.writeTime, kBarrierBufferUpdate);
+    t.barriers.IssueIfNeeded(m_Layer, s.compute.writeTime, kBarrierAtomicCounter);
+    t.barriers.IssueIfNeeded(m_Layer, d.compute.writeTime, kBarrierBufferUpdate);
+    if (!d.buffer->IsAllocated())
+        d.buffer->EnsureSize(d.size);
+    const int slot = s.compute.counterSlot;
+    if (slot >= 0 && t.counters.GetSlot(slot) == &s.compute)
+        m_Layer.CopyGLBufferSubData(staging, d.buffer->GetName(), (int64_t)slot * 4, destinationOffset, 4);
+    else
+        m_Layer.CopyGLBufferSubData(s.compute.counterBuffer, d.buffer->GetName(), 0, destinationOffset, 4);
+}
+
+void GfxDeviceGLES::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)
+{
+    if (source == nullptr || destination == nullptr)
+        return;
+    BufferGLES& s = *AsBufferGLES(source);
+    BufferGLES& d = *AsBufferGLES(destination);
+    if (s.buffer == nullptr || d.buffer == nullptr || s.size != d.size)
+        return;
+    DeviceTexturesGLES& t = GetTextureState();
+    if (FindComputeBuffer(s.id) == &s)
+        t.barriers.IssueIfNeeded(m_Layer, s.compute.writeTime, kBarrierBufferUpdate);
+    if (FindComputeBuffer(d.id) == &d)
+        t.barriers.IssueIfNeeded(m_Layer, d.compute.writeTime, kBarrierBufferUpdate);
+    if (!s.buffer->IsAllocated())
+        s.buffer->EnsureSize(s.size);
+    if (!d.buffer->IsAllocated())
+        d.buffer->EnsureSize(d.size);
+    m_Layer.CopyGLBufferSubData(s.buffer->GetName(), d.buffer->GetName(), 0, 0, s.size);
+}
+
+void GfxDeviceGLES::BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written)
+{
+    BufferGLES* b = FindComputeBuffer(bufferID);
+    if (b == nullptr)
+        return;
+    if (b->buffer == nullptr)
+        EnsureStorage(*b, b->size);
+    if (!b->buffer->IsAllocated())
+        b->buffer->EnsureSize(b->size);
+    DeviceTexturesGLES& t = GetTextureState();
+    const uint32_t word = (uint32_t)binding;
+    // Texture-buffer views of compute buffers are not offered by this device.
+    if (word != kNotBound && (word & 0xC0000000u) == 0)
+        m_Layer.BindStorageBuffer(binding, b->buffer->GetName());
+    b->buffer->MarkUsed();
+    t.barriers.UseDeferred(b->compute.writeTime, kBarrierShaderStorage);
+    if (b->target & kIndirectArgumentsTargetBit)
+        t.barriers.UseDeferred(b->compute.writeTime, kBarrierCommand);
+    if (written)
+        b->compute.writeTime = t.barriers.GetClock() + 1;
+    const int32_t counterSlot = (int32_t)(uint32_t)(counterBinding & 0xFFFFFFFFu);
+    const int32_t counterOffset = (int32_t)(uint32_t)(counterBinding >> 32);
+    if (counterSlot < 0 || counterOffset < 0 || b->compute.counterBuffer == 0)
+        return;
+    t.counters.Bind(m_Layer, t.barriers, b->compute, counterSlot, counterOffset);
+}
+
+void GfxDeviceGLES::UpdateComputeResources(const ComputeResourceBindings* bindings)
+{
+    if (bindings == nullptr || !m_Layer.Caps().gles.hasCompute)
+        return;
+    const ComputeResourceBindings& r = *bindings;
+    for (int32_t i = 0; i < r.textureCount; ++i)
+        if (r.textureIds[i] != 0)
+        {
+            const GfxTextureBinding texture{r.textureBindPoints[i], TextureID((uint32_t)r.textureIds[i])};
+            SetTextures(0, 1, &texture);
+        }
+    for (int32_t i = 0; i < r.bufferCount; ++i)
+        BindComputeBuffer(r.bufferHandles[i], r.bufferBindPoints[i], r.bufferDeviceValues[i], false);
+    DeviceTexturesGLES& t = GetTextureState();
+    for (int32_t i = 0; i < r.uavCount; ++i)
+    {
+        const uint32_t bindPoint = (uint32_t)r.uavBindPoints[i];
+        if (bindPoint & kComputeUavTextureBit)
+            BindTextureImage(m_Layer, t.barriers, (uint32_t)r.uavTextureIds[i], (int)(bindPoint & ~kComputeUavTextureBit),
+                             r.uavMipLevels != nullptr ? r.uavMipLevels[i] : 0);
+        else
+            BindComputeBuffer(r.uavBufferHandles[i], r.uavBindPoints[i], r.uavDeviceValues[i], true);
+    }
+}

@@ -1,0 +1,163 @@
+// Compute on the OpenGL ES device at level 4 on Mesa's software rasteriser:
+// a kernel writes into a compute buffer bound by its id, read back through
+// the compute buffer, and a partial write keeps the rest of the buffer.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxComputeTypes.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/GlesTestSupport.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
+#include "Runtime/Graphics/ComputeBuffer.h"
+
+namespace ComputeGLESOnMesaTestsFile
+{
+    const char kIndexKernel[] = "#version 310 es\n"
+                                "layout(local_size_x = 64) in;\n"
+                                "layout(std430, binding = 0) buffer Result { uint values[]; };\n"
+                                "void main() { values[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x; }\n";
+
+    const char kCountingKernel[] = "#version 310 es\n"
+                                   "layout(local_size_x = 64) in;\n"
+                                   "layout(binding = 0, offset = 0) uniform atomic_uint counter;\n"
+                                   "layout(std430, binding = 0) buffer Result { uint values[]; };\n"
+                                   "void main() { values[gl_GlobalInvocationID.x] = atomicCounterIncrement(counter); }\n";
+
+    // The shell reports API 5, which gives the level with compute; the device
+    // is the engine's for the test's length.
+    struct ComputeDevice
+    {
+        int32_t (*savedApi)() = GetGfxDeviceModuleSlots().renderingApi;
+        GraphicsCaps savedCaps = GetGraphicsCaps();
+        GlesEglShell shell;
+        ConsoleCapture console;
+        GfxDevice* device = nullptr;
+        GfxDevice* previous = nullptr;
+
+        ComputeDevice()
+        {
+            GetGfxDeviceModuleSlots().renderingApi = [] { return 5; };
+            device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+            previous = SetGfxDevice(device);
+        }
+        ~ComputeDevice()
+        {
+            SetGfxDevice(previous);
+            if (device != nullptr)
+                DeleteGfxDevice(device);
+            GetGfxDeviceModuleSlots().renderingApi = savedApi;
+            GetGraphicsCaps() = savedCaps;
+        }
+        GfxDeviceGLES& operator*() { return *static_cast<GfxDeviceGLES*>(device); }
+    };
+
+    // The counter word holds the binding in its low half and the byte offset
+    // in the staging buffer in its high half.
+    void DispatchInto(GfxDevice& device, ComputeProgram* program, uint32_t bufferID, int32_t groups, uint64_t counter = ~0ull)
+    {
+        const uint32_t handles[1] = {bufferID};
+        const int32_t bindPoints[1] = {0};
+        const uint64_t noCounter[1] = {counter};
+        const int32_t noTexture[1] = {0};
+        ComputeResourceBindings bindings;
+        bindings.uavCount = 1;
+        bindings.uavBufferHandles = handles;
+        bindings.uavBindPoints = bindPoints;
+        bindings.uavDeviceValues = noCounter;
+        bindings.uavTextureIds = noTexture;
+        bindings.uavTextureDimensions = noTexture;
+        device.UpdateComputeResources(&bindings);
+        device.DispatchComputeProgram(program, groups, 1, 1);
+    }
+
+    TEST(ComputeGLESOnMesa, KernelWritesThreadIndicesThatReadBack)
+    {
+        ComputeDevice d;
+        ASSERT_NE(d.device, nullptr);
+        ASSERT_EQ((*d).GetLevel(), 4);
+        ASSERT_TRUE(GetGraphicsCaps().hasComputeShader);
+        ComputeProgram* program = (*d).CreateComputeProgram(reinterpret_cast<const uint8_t*>(kIndexKernel), sizeof(kIndexKernel) - 1);
+        ASSERT_NE(program, nullptr);
+
+        constexpr uint32_t kCount = 256;
+        ComputeBuffer buffer(kCount, 4, 0);
+        ASSERT_TRUE(buffer.IsLive());
+        DispatchInto(*d, program, buffer.GetBufferID(), (int32_t)kCount / 64);
+
+        std::vector<uint32_t> expected(kCount);
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::vector<uint32_t> read(kCount, 0xFFFFFFFFu);
+        buffer.GetData(*d, read.data(), kCount * 4, 0);
+        EXPECT_EQ(read, expected);
+
+        // A write of a few elements keeps what the kernel wrote around them.
+        const uint32_t written[3] = {1000, 1001, 1002};
+        buffer.SetData(*d, written, sizeof(written), 10 * 4);
+        std::memcpy(&expected[10], written, sizeof(written));
+        buffer.GetData(*d, read.data(), kCount * 4, 0);
+        EXPECT_EQ(read, expected);
+
+        // A read from an offset returns the elements from there on.
+        uint32_t tail[2] = {};
+        buffer.GetData(*d, tail, sizeof(tail), 11 * 4);
+        EXPECT_EQ(tail[0], 1001u);
+        EXPECT_EQ(tail[1], 1002u);
+
+        buffer.Release();
+        (*d).DestroyComputeProgram(program);
+        EXPECT_EQ(program, nullptr);
+    }
+
+    TEST(ComputeGLESOnMesa, AppendCounterCountsFromItsValueAndCopiesOut)
+    {
+        ComputeDevice d;
+        ASSERT_NE(d.device, nullptr);
+        ComputeProgram* program = (*d).CreateComputeProgram(reinterpret_cast<const uint8_t*>(kCountingKernel), sizeof(kCountingKernel) - 1);
+        ASSERT_NE(program, nullptr);
+
+        ComputeBuffer append(64, 4, kComputeBufferAppend);
+        ComputeBuffer counts(4, 4, kComputeBufferRaw);
+        ComputeBuffer copy(4, 4, kComputeBufferRaw);
+        ASSERT_TRUE(append.IsLive() && counts.IsLive() && copy.IsLive());
+        const uint32_t zeros[4] = {};
+        counts.SetData(*d, zeros, sizeof(zeros), 0);
+        append.SetCounterValue(5);
+        DispatchInto(*d, program, append.GetBufferID(), 1, 0);
+
+        std::vector<uint32_t> values(64);
+        append.GetData(*d, values.data(), 64 * 4, 0);
+        std::sort(values.begin(), values.end());
+        std::vector<uint32_t> expected(64);
+        std::iota(expected.begin(), expected.end(), 5u);
+        EXPECT_EQ(values, expected);
+
+        ComputeBuffer::CopyCount(&append, &counts, 4);
+        uint32_t read[4] = {9, 9, 9, 9};
+        counts.GetData(*d, read, sizeof(read), 0);
+        EXPECT_EQ(read[0], 0u);
+        EXPECT_EQ(read[1], 69u);
+        EXPECT_EQ(read[2], 0u);
+
+        // A whole copy between buffers of one size; none between sizes that differ.
+        (*d).CopyBuffer(counts.GetGpuBuffer(), copy.GetGpuBuffer());
+        uint32_t copied[4] = {};
+        copy.GetData(*d, copied, sizeof(copied), 0);
+        EXPECT_EQ(copied[1], 69u);
+        (*d).CopyBuffer(append.GetGpuBuffer(), copy.GetGpuBuffer());
+        copy.GetData(*d, copied, sizeof(copied), 0);
+        EXPECT_EQ(copied[1], 69u);
+
+        append.Release();
+        counts.Release();
+        copy.Release();
+        (*d).DestroyComputeProgram(program);
+    }
+}
