@@ -1,7 +1,7 @@
-// Camera set-up, clears and the sky on the OpenGL ES device over Mesa's
-// software rasteriser, drawing into 64 x 64 render textures with the engine's
-// own shaders from the built player data; every picture is compared with one
-// the test computes.
+// Camera set-up, clears, the sky and the render loop on the OpenGL ES device
+// over Mesa's software rasteriser, drawing into 64 x 64 render textures with
+// the engine's own shaders from the built player data; every picture is
+// compared with one the test computes, the lit scene with a kept reference.
 
 #include <gtest/gtest.h>
 
@@ -643,13 +643,6 @@ TEST_F(CameraOnMesa, TheRenderLoopDrawsAnOpaqueCubeBehindATransparentQuad)
 // writes the drawn picture there instead.
 TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLight)
 {
-    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
-    quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
-    quality->GetQualitySettingsList().back().pixelLightCount = 4;
-    quality->SetCurrentIndexValue(0);
-    Object* previousQuality = GetManagerFromSlotOrNull(kQualitySettingsSlot);
-    SetManagerInSlot(kQualitySettingsSlot, quality);
-
     RenderTexture* target = NewTarget(kSize);
     Camera* camera = NewCamera(target);
     camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -4));
@@ -668,6 +661,14 @@ TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLigh
              FromToRotation(Vector3f(0, 0, 1), Vector3f(1.0f, -1.0f, 1.0f)));
     Light* point = NewLight(kLightPoint, ColorRGBAf(1.0f, 0.2f, 0.1f, 1.0f), Vector3f(1.3f, 0.2f, -0.9f), Quaternionf::identity());
     point->SetRange(2.5f);
+
+    // Pixel lights beyond the main one need a quality level that allows them.
+    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
+    quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
+    quality->GetQualitySettingsList().back().pixelLightCount = 4;
+    quality->SetCurrentIndexValue(0);
+    Object* previousQuality = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+    SetManagerInSlot(kQualitySettingsSlot, quality);
 
     RenderThroughLoop(*camera, target);
     const Pixels got = Read();
