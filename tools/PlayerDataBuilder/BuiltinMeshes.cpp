@@ -56,7 +56,8 @@ namespace PlayerDataBuild
                 const uint32_t b = g.Add(c + u * 0.5f - v * 0.5f, n, 1, 0);
                 const uint32_t d = g.Add(c + u * 0.5f + v * 0.5f, n, 1, 1);
                 const uint32_t e = g.Add(c - u * 0.5f + v * 0.5f, n, 0, 1);
-                g.Quad(a, e, d, b);
+                // Clockwise seen from outside, the winding front faces have.
+                g.Quad(a, b, d, e);
             }
             return g;
         }

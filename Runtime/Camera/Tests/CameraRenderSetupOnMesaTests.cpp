@@ -1,7 +1,7 @@
-// Camera set-up, clears and the sky on the OpenGL ES device over Mesa's
-// software rasteriser, drawing into 64 x 64 render textures with the engine's
-// own shaders from the built player data; every picture is compared with one
-// the test computes.
+// Camera set-up, clears, the sky and the render loop on the OpenGL ES device
+// over Mesa's software rasteriser, drawing into 64 x 64 render textures with
+// the engine's own shaders from the built player data; every picture is
+// compared with one the test computes, the lit scene with a kept reference.
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AppShell/PngImage.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -33,6 +36,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
@@ -204,6 +208,54 @@ protected:
         Device().DisableScissor();
         Device().SetViewport(RectInt(0, 0, kSize, kSize));
         Device().Clear(7, color, 1.0f, 0);
+    }
+
+    Mesh* BuiltinMesh(int64_t localID)
+    {
+        const std::string resources = std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources";
+        return PPtr<Mesh>(GetPersistentManager().InstanceIDForPathAndLocalID(core::string(resources.c_str()), localID))
+            .ResolveChecked();
+    }
+
+    GameObject* NewMeshObject(Mesh* mesh, Material* material, const Vector3f& position, const Quaternionf& rotation)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Mesh", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_Objects.push_back(go);
+        go->QueryTransform()->SetPosition(position);
+        go->QueryTransform()->SetRotation(rotation);
+        go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+        MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(material->GetInstanceID(), 0);
+        return go;
+    }
+
+    Light* NewLight(int32_t type, const ColorRGBAf& color, const Vector3f& position, const Quaternionf& rotation)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Light", "Transform", "Light", nullptr);
+        m_Objects.push_back(go);
+        go->QueryTransform()->SetPosition(position);
+        go->QueryTransform()->SetRotation(rotation);
+        Light* light = go->QueryComponent<Light>();
+        light->SetType(type);
+        light->SetColor(color);
+        light->SetIntensity(1.0f);
+        return light;
+    }
+
+    // Culls the scene for the camera, clears its target and draws the lists
+    // through the forward loop; the target stays active for reading.
+    void RenderThroughLoop(Camera& camera, RenderTexture* target)
+    {
+        SceneCullResults results;
+        camera.Cull(results);
+        RenderLoop& loop = camera.GetRenderLoop();
+        CreateRenderLoopContext(camera, results, &loop.context);
+        camera.PrepareRenderStateCaptured(*GlobalShaderState::Get(), kCameraSetupBindTarget);
+        camera.ClearTarget(false);
+        DoRenderLoop(loop, 1, results, nullptr);
+        ReleaseRenderLoopContext(loop);
+        RenderTexture::SetActive(target);
     }
 
 private:
@@ -533,5 +585,120 @@ TEST_F(CameraOnMesa, TheRenderManagersWalkDrawsTheRenderCheckCubeOverTheBackgrou
     EXPECT_LE(GlesPictureSupport::CompareImages("render-check-walk", got, expected, kSize, kSize, 1), 1);
     camera->SetTargetTexture(0);
     DestroyObjectHighLevel(go, true);
+}
+// An opaque unlit cube half behind a transparent quad of alpha 0.5, seen by
+// an orthographic camera of size 1 ten units away: the cube covers pixels
+// 16..47 both ways, the quad 32..63. Pixels next to either shape's edges
+// are not compared.
+TEST_F(CameraOnMesa, TheRenderLoopDrawsAnOpaqueCubeBehindATransparentQuad)
+{
+    const float background[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    const float cubeColor[4] = {0.9f, 0.5f, 0.1f, 1.0f};
+    const float quadColor[4] = {0.1f, 0.8f, 0.3f, 0.5f};
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(background[0], background[1], background[2], background[3]));
+    Material* opaque = NewMaterial("Unlit/Color");
+    Material* transparent = NewMaterial("Vezoz/Unlit Transparent Color");
+    ASSERT_NE(transparent, nullptr);
+    opaque->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(cubeColor[0], cubeColor[1], cubeColor[2], cubeColor[3]));
+    transparent->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(quadColor[0], quadColor[1], quadColor[2], quadColor[3]));
+    // The quad is drawn first in the scene and nearer, so only the sorting
+    // puts it after the cube.
+    NewMeshObject(BuiltinMesh(10210), transparent, Vector3f(0.5f, 0.5f, -2.0f), Quaternionf::identity());
+    NewMeshObject(BuiltinMesh(10202), opaque, Vector3f(0, 0, 0), Quaternionf::identity());
+
+    RenderThroughLoop(*camera, target);
+    const Pixels got = Read();
+    auto inside = [](int v, int first, int end) { return v >= first && v < end; };
+    auto edge = [&](int x, int y, int first, int end) {
+        return inside(x, first - 1, end + 1) && inside(y, first - 1, end + 1) &&
+               !(inside(x, first + 1, end - 1) && inside(y, first + 1, end - 1));
+    };
+    const Pixels expected = Picture([&](int x, int y, unsigned char* p) {
+        if (edge(x, y, 16, 48) || edge(x, y, 32, 64))
+        {
+            std::copy_n(&got[((size_t)y * kSize + x) * 4], 4, p);
+            return;
+        }
+        float c[4];
+        std::copy_n(inside(x, 16, 48) && inside(y, 16, 48) ? cubeColor : background, 4, c);
+        if (inside(x, 32, 64) && inside(y, 32, 64))
+            for (int i = 0; i < 4; ++i)
+                c[i] = quadColor[i] * quadColor[3] + c[i] * (1.0f - quadColor[3]);
+        for (int i = 0; i < 4; ++i)
+            p[i] = Byte(c[i]);
+    });
+    EXPECT_LE(GlesPictureSupport::CompareImages("loop-cube-and-quad", got, expected, kSize, kSize, 2), 2);
+}
+
+// The same scene lit: a cube turned to show three faces, a directional light
+// from the upper left and a red point light by the right face, through a
+// diffuse shader's base and additive passes, compared with the kept picture
+// Runtime/Camera/Tests/data/forward-lit-cube.png. VZ_REWRITE_REFERENCE_IMAGES=1
+// writes the drawn picture there instead.
+TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLight)
+{
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -4));
+    camera->SetFieldOfView(40.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+    Material* lit = NewMaterial("Vezoz/Forward Lambert");
+    ASSERT_NE(lit, nullptr);
+    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
+    Material* transparent = NewMaterial("Vezoz/Unlit Transparent Color");
+    transparent->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.1f, 0.8f, 0.3f, 0.5f));
+    const Quaternionf turned = FromToRotation(Vector3f(0, 0, -1), Vector3f(0.6f, 0.55f, -1.0f));
+    NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0, 0), turned);
+    NewMeshObject(BuiltinMesh(10210), transparent, Vector3f(0.6f, -0.6f, -1.5f), Quaternionf::identity());
+    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
+             FromToRotation(Vector3f(0, 0, 1), Vector3f(1.0f, -1.0f, 1.0f)));
+    Light* point = NewLight(kLightPoint, ColorRGBAf(1.0f, 0.2f, 0.1f, 1.0f), Vector3f(1.3f, 0.2f, -0.9f), Quaternionf::identity());
+    point->SetRange(2.5f);
+
+    // Pixel lights beyond the main one need a quality level that allows them.
+    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
+    quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
+    quality->GetQualitySettingsList().back().pixelLightCount = 4;
+    quality->SetCurrentIndexValue(0);
+    Object* previousQuality = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+    SetManagerInSlot(kQualitySettingsSlot, quality);
+
+    RenderThroughLoop(*camera, target);
+    const Pixels got = Read();
+    SetManagerInSlot(kQualitySettingsSlot, previousQuality);
+    DestroySingleObject(quality);
+
+    const std::string reference = std::string(VZ_TEST_DATA_DIR) + "/forward-lit-cube.png";
+    const char* rewrite = std::getenv("VZ_REWRITE_REFERENCE_IMAGES");
+    if (rewrite != nullptr && std::string(rewrite) == "1")
+        GlesPictureSupport::WritePNG(reference, got, kSize, kSize);
+    appshell::Image kept;
+    std::string error;
+    ASSERT_TRUE(appshell::ReadPngImageFile(reference, kept, error)) << error;
+    ASSERT_EQ(kept.width, kSize);
+    ASSERT_EQ(kept.height, kSize);
+    // The file's rows run top-down, the read-back's bottom-up.
+    Pixels expected(got.size());
+    for (int y = 0; y < kSize; ++y)
+        std::copy_n(&kept.rgba[(size_t)(kSize - 1 - y) * kSize * 4], kSize * 4, &expected[(size_t)y * kSize * 4]);
+    int beyond = 0;
+    for (size_t p = 0; p < got.size(); p += 4)
+        for (size_t c = 0; c < 4; ++c)
+            if (std::abs((int)got[p + c] - (int)expected[p + c]) > 2)
+            {
+                ++beyond;
+                break;
+            }
+    // At most 0.1% of the pixels may differ by more than 2 of 255.
+    EXPECT_LE(beyond * 1000, kSize * kSize) << beyond << " pixels differ";
+    if (beyond * 1000 > kSize * kSize)
+        GlesPictureSupport::CompareImages("forward-lit-cube", got, expected, kSize, kSize, 2);
 }
 }

@@ -311,7 +311,7 @@ namespace EngineShadersOnMesaTestsFile
         "Hidden/BlitCopyDepth", "Hidden/BlitToDepth", "Hidden/BlitToDepth_MSAA",
         "Hidden/Internal-GUITexture", "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText",
         "Hidden/Internal-GUITextureBlit", "Hidden/Internal-GUIRoundedRect", "Hidden/Internal-StencilWrite",
-        "Skybox/6 Sided", "Skybox/Procedural",
+        "Skybox/6 Sided", "Skybox/Procedural", "Vezoz/Unlit Transparent Color", "Vezoz/Forward Lambert",
     };
 
     // The shader descriptions of the source tree, as the build read them.
@@ -501,6 +501,22 @@ namespace EngineShadersOnMesaTestsFile
                     expected[c] = Byte(src * 1.0f + dst[c] * (1.0f - a));
                 }
                 EXPECT_LE(Compare(prefix + "Sprite", mesa.Read(), [&](int, int, uint8_t* e) { std::memcpy(e, expected, 4); }, 1), 1)
+                    << level.name;
+            }
+
+            // A flat colour of alpha 0.5 over blue, blended source alpha /
+            // one minus source alpha in every channel.
+            {
+                const float source[4] = {1.0f, 0.25f, 0.0f, 0.5f};
+                Material* m = mesa.MakeMaterial(mesa.Find("Vezoz/Unlit Transparent Color"));
+                m->SetColor(color, ColorRGBAf(source[0], source[1], source[2], source[3]));
+                mesa.Clear(7, blue);
+                mesa.DrawQuad(*m, 0);
+                const float dst[4] = {0, 0, 1, 1};
+                uint8_t expected[4];
+                for (int c = 0; c < 4; ++c)
+                    expected[c] = Byte(source[c] * source[3] + dst[c] * (1.0f - source[3]));
+                EXPECT_LE(Compare(prefix + "UnlitTransparent", mesa.Read(), [&](int, int, uint8_t* e) { std::memcpy(e, expected, 4); }, 1), 1)
                     << level.name;
             }
 

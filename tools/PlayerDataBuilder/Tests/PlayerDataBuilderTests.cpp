@@ -322,6 +322,22 @@ TEST_P(PlayerDataStartup, TheBuiltinMeshesReadBackFromTheDefaultResources)
         for (const Vector3f& p : positions)
             for (int axis = 0; axis < 3; ++axis)
                 EXPECT_LE(std::fabs(p[axis] - bounds.m_Center[axis]), bounds.m_Extent[axis] + 1e-5f) << row.name;
+        // Front faces wind clockwise seen from outside: each triangle's edge
+        // cross product points away from the middle of a closed shape, or
+        // along the facing of a flat one.
+        const Vector3f facing = row.localID == 10210 ? Vector3f(0, 0, -1) : row.localID == 10204 ? Vector3f(0, 1, 0) : Vector3f(0, 0, 0);
+        dynamic_array<uint32_t> indices;
+        mesh->GetIndices(indices, 0, true);
+        int inward = 0;
+        for (size_t t = 0; t + 2 < indices.size(); t += 3)
+        {
+            const Vector3f& a = positions[indices[t]];
+            const Vector3f& b = positions[indices[t + 1]];
+            const Vector3f& c = positions[indices[t + 2]];
+            const Vector3f outward = facing.x != 0 || facing.y != 0 || facing.z != 0 ? facing : (a + b + c) / 3.0f - bounds.m_Center;
+            inward += Dot(Cross(b - a, c - a), outward) < -1e-6f ? 1 : 0;
+        }
+        EXPECT_EQ(inward, 0) << row.name;
     }
 }
 

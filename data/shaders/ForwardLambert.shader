@@ -1,0 +1,19 @@
+# Diffuse lighting by the forward loop's per-pixel lights: the main light in
+# the base pass, each further light added by one additive pass.
+shader "Vezoz/Forward Lambert"
+resource extra
+property _Color "Color" color 1 1 1 1
+subshader
+lod 200
+tag RenderType Opaque
+pass
+name "FORWARD"
+tag LightMode ForwardBase
+program ForwardLambertBase
+pass
+name "FORWARD_DELTA"
+tag LightMode ForwardAdd
+zwrite off
+ztest lequal
+blend one one
+program ForwardLambertAdd

@@ -1,0 +1,41 @@
+// One further light's diffuse term, added. A light at a position (w 1)
+// fades with the squared distance in light space, where its range is 1.
+#ifdef VERTEX
+#version 300 es
+uniform highp mat4 vezoz_ObjectToWorld;
+uniform highp mat4 vezoz_MatrixVP;
+in highp vec4 in_POSITION0;
+in highp vec3 in_NORMAL0;
+out highp vec3 vs_NORMAL0;
+out highp vec3 vs_POSITION0;
+void main()
+{
+    highp vec4 world = vezoz_ObjectToWorld * in_POSITION0;
+    vs_NORMAL0 = (vezoz_ObjectToWorld * vec4(in_NORMAL0, 0.0)).xyz;
+    vs_POSITION0 = world.xyz;
+    gl_Position = vezoz_MatrixVP * world;
+}
+#endif
+#ifdef FRAGMENT
+#version 300 es
+precision mediump float;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 vezoz_WorldToLight;
+in highp vec3 vs_NORMAL0;
+in highp vec3 vs_POSITION0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    highp vec3 toLight = _WorldSpaceLightPos0.xyz - vs_POSITION0 * _WorldSpaceLightPos0.w;
+    highp float attenuation = 1.0;
+    if (_WorldSpaceLightPos0.w > 0.5)
+    {
+        highp vec3 lightCoord = (vezoz_WorldToLight * vec4(vs_POSITION0, 1.0)).xyz;
+        attenuation = max(0.0, 1.0 - dot(lightCoord, lightCoord));
+    }
+    highp float diffuse = max(0.0, dot(normalize(vs_NORMAL0), normalize(toLight)));
+    SV_Target0 = vec4(_Color.rgb * _LightColor0.rgb * (diffuse * attenuation), 0.0);
+}
+#endif

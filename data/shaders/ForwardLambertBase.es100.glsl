@@ -1,0 +1,26 @@
+// The main light's diffuse term; a directional light shines from
+// _WorldSpaceLightPos0.xyz.
+#ifdef VERTEX
+uniform highp mat4 vezoz_ObjectToWorld;
+uniform highp mat4 vezoz_MatrixVP;
+attribute highp vec4 in_POSITION0;
+attribute highp vec3 in_NORMAL0;
+varying highp vec3 vs_NORMAL0;
+void main()
+{
+    vs_NORMAL0 = (vezoz_ObjectToWorld * vec4(in_NORMAL0, 0.0)).xyz;
+    gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform mediump vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+varying highp vec3 vs_NORMAL0;
+void main()
+{
+    highp float diffuse = max(0.0, dot(normalize(vs_NORMAL0), normalize(_WorldSpaceLightPos0.xyz)));
+    gl_FragColor = vec4(_Color.rgb * _LightColor0.rgb * diffuse, _Color.a);
+}
+#endif
