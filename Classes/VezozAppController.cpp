@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
@@ -123,7 +124,21 @@ bool VezozAppController::DidFinishLaunching()
             }
         }
         std::string error;
-        if (!backend->Open(width, height, "Vezoz Player", error))
+        // "-offscreen <png> [frames]": no window system; the frames'th
+        // presented frame (default the first) is written to <png> and the
+        // player ends (picture tests, headless machines).
+        const std::vector<core::string> offscreen = GetValuesForArgument("offscreen");
+        bool opened = false;
+        if (HasCommandLineArgument("offscreen"))
+        {
+            opened = backend->OpenOffscreen(width, height, error);
+            if (opened && !offscreen.empty())
+                backend->SetOffscreenCapture(offscreen.size() > 1 ? std::max(1, std::atoi(offscreen[1].c_str())) : 1,
+                                             std::string(offscreen[0].c_str()));
+        }
+        else
+            opened = backend->Open(width, height, "Vezoz Player", error);
+        if (!opened)
         {
             PrintConsole("The window cannot be opened: %s\n", error.c_str());
             ExitPlayerProcess(1);
@@ -478,5 +493,5 @@ int IosShellRunPlayer(int argc, char** argv)
     appshell::WindowBackend backend;
     const int status = loop.Run(backend);
     IosShellReleaseRenderingAPI();
-    return status;
+    return status != 0 ? status : backend.OffscreenCaptureFailed() ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "Platform/AppShell/WindowBackend.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -8,11 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/GameControllers.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/InputScript.h"
+#include "Platform/AppShell/PngImage.h"
 
 namespace appshell
 {
@@ -139,15 +142,81 @@ namespace appshell
         return true;
     }
 
+    bool WindowBackend::OpenOffscreen(int width, int height, std::string& error)
+    {
+        if (IsOpen())
+            return true;
+        if (width <= 0 || height <= 0)
+        {
+            error = "the window size must be positive";
+            return false;
+        }
+        if (IsWindowSystemGLDisplay())
+        {
+            error = "a window-system GL display is already in use";
+            return false;
+        }
+        m_Offscreen = true;
+        m_OffscreenWidth = width;
+        m_OffscreenHeight = height;
+        UpdateScreenFacts();
+        GetMainScreen().SetAppliedOrientation(width > height ? 3 : 1);
+        DrawableLayer::SetPresentHook(
+            [](DrawableLayer&, void* backend) {
+                auto* self = static_cast<WindowBackend*>(backend);
+                if (self->Present())
+                    self->m_LayerPresented = true;
+            },
+            this);
+        return true;
+    }
+
+    void WindowBackend::SetOffscreenCapture(int frames, const std::string& pngPath)
+    {
+        m_CaptureFrames = frames;
+        m_CapturePath = pngPath;
+        m_PresentedFrames = 0;
+        m_CaptureFailed = false;
+    }
+
+    bool WindowBackend::WriteCapture()
+    {
+        GLContextGuard guard(m_Context);
+        Image image;
+        image.width = m_OffscreenWidth;
+        image.height = m_OffscreenHeight;
+        image.rgba.resize((size_t)image.width * image.height * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_OffscreenFramebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // GL's rows run bottom up, the image's top down.
+        const size_t row = (size_t)image.width * 4;
+        for (int y = 0; y < image.height / 2; ++y)
+            std::swap_ranges(image.rgba.begin() + (ptrdiff_t)(y * row), image.rgba.begin() + (ptrdiff_t)((y + 1) * row),
+                             image.rgba.begin() + (ptrdiff_t)((image.height - 1 - y) * row));
+        std::vector<uint8_t> bytes;
+        if (!EncodePngImage(image, bytes))
+            return false;
+        std::ofstream file(m_CapturePath, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+        return static_cast<bool>(file.flush());
+    }
+
     void WindowBackend::Close()
     {
-        if (m_Native != nullptr)
+        if (m_Native != nullptr || m_Offscreen)
             DrawableLayer::SetPresentHook(nullptr, nullptr);
         if (m_Context != nullptr)
         {
             {
                 GLContextGuard guard(m_Context);
                 m_Compositor.Release();
+                if (m_OffscreenFramebuffer != 0)
+                    glDeleteFramebuffers(1, &m_OffscreenFramebuffer);
+                if (m_OffscreenColor != 0)
+                    glDeleteRenderbuffers(1, &m_OffscreenColor);
+                m_OffscreenFramebuffer = m_OffscreenColor = 0;
             }
             delete m_Context;
             m_Context = nullptr;
@@ -166,6 +235,7 @@ namespace appshell
             m_Window->onResize = nullptr;
         m_Window = nullptr;
         m_Shown = m_Active = m_Minimised = false;
+        m_Offscreen = false;
         m_Touches.clear();
     }
 
@@ -195,6 +265,8 @@ namespace appshell
 
     int WindowBackend::GetPixelWidth() const
     {
+        if (m_Offscreen)
+            return m_OffscreenWidth;
         int w = 0, h = 0;
         if (m_Native != nullptr)
             SDL_GetWindowSizeInPixels(Native(m_Native), &w, &h);
@@ -203,6 +275,8 @@ namespace appshell
 
     int WindowBackend::GetPixelHeight() const
     {
+        if (m_Offscreen)
+            return m_OffscreenHeight;
         int w = 0, h = 0;
         if (m_Native != nullptr)
             SDL_GetWindowSizeInPixels(Native(m_Native), &w, &h);
@@ -211,6 +285,12 @@ namespace appshell
 
     void WindowBackend::UpdateScreenFacts()
     {
+        if (m_Offscreen)
+        {
+            GetMainScreen().SetBoundsSize({(double)m_OffscreenWidth, (double)m_OffscreenHeight});
+            GetMainScreen().SetScale(1.0);
+            return;
+        }
         SDL_Window* window = Native(m_Native);
         int w = 0, h = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(window, &w, &h);
@@ -232,6 +312,8 @@ namespace appshell
             SDL_GetWindowSize(Native(m_Native), &w, &h);
             return {(double)w, (double)h};
         }
+        if (m_Offscreen)
+            return {(double)m_OffscreenWidth, (double)m_OffscreenHeight};
         return m_Window != nullptr ? m_Window->GetBounds().size : Size();
     }
 
@@ -695,10 +777,11 @@ namespace appshell
 
     void WindowBackend::PumpEvents(HostLoop& loop)
     {
-        if (m_Native != nullptr && !m_Shown && m_Window != nullptr && m_Window->IsKeyAndVisible())
+        if ((m_Native != nullptr || m_Offscreen) && !m_Shown && m_Window != nullptr && m_Window->IsKeyAndVisible())
         {
             m_Shown = true;
-            SDL_ShowWindow(Native(m_Native));
+            if (m_Native != nullptr)
+                SDL_ShowWindow(Native(m_Native));
             // The first show is the first activation, whether or not the
             // window system reports it.
             m_Active = true;
@@ -712,17 +795,29 @@ namespace appshell
             HandleEvent(&event, &loop);
     }
 
-    void WindowBackend::DidRunFrame(HostLoop&)
+    void WindowBackend::DidRunFrame(HostLoop& loop)
     {
-        // A frame whose layer was presented is on the window already.
+        // A frame whose layer was presented is on the window already. Only
+        // such frames count for the capture: passes of the loop without an
+        // engine frame show the launch screen.
+        const bool engineFrame = m_LayerPresented;
         if (!m_LayerPresented)
             Present();
         m_LayerPresented = false;
+        if (!m_Offscreen || m_CaptureFrames <= 0 || !engineFrame || ++m_PresentedFrames < m_CaptureFrames)
+            return;
+        m_CaptureFrames = 0;
+        if (!WriteCapture())
+        {
+            std::fprintf(stderr, "The offscreen frame cannot be written to %s\n", m_CapturePath.c_str());
+            m_CaptureFailed = true;
+        }
+        loop.Terminate();
     }
 
     bool WindowBackend::Present()
     {
-        if (m_Native == nullptr || m_Surface == nullptr || m_Window == nullptr || !m_Shown)
+        if ((!m_Offscreen && (m_Native == nullptr || m_Surface == nullptr)) || m_Window == nullptr || !m_Shown)
             return false;
         if (m_Context == nullptr)
         {
@@ -734,11 +829,22 @@ namespace appshell
                 return false;
         }
         GLContext* previous = GLContext::GetCurrent();
-        if (!m_Context->MakeCurrent(m_Surface))
+        if (!m_Context->MakeCurrent(m_Offscreen ? nullptr : m_Surface))
             return false;
+        if (m_Offscreen && m_OffscreenFramebuffer == 0)
+        {
+            // The window's stand-in, made in the composition's context.
+            glGenRenderbuffers(1, &m_OffscreenColor);
+            glBindRenderbuffer(GL_RENDERBUFFER, m_OffscreenColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_OffscreenWidth, m_OffscreenHeight);
+            glGenFramebuffers(1, &m_OffscreenFramebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_OffscreenFramebuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_OffscreenColor);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
         m_Window->LayoutIfNeeded();
-        const bool composed = m_Compositor.Compose(*m_Window, 0, GetPixelWidth(), GetPixelHeight());
-        const bool swapped = SwapGLSurface(m_Surface);
+        const bool composed = m_Compositor.Compose(*m_Window, m_Offscreen ? m_OffscreenFramebuffer : 0, GetPixelWidth(), GetPixelHeight());
+        const bool swapped = m_Offscreen || SwapGLSurface(m_Surface);
         if (previous != nullptr)
             previous->MakeCurrent();
         else

@@ -41,8 +41,19 @@ namespace appshell
         // the main screen takes the window's facts. False with the reason
         // when no window system can be reached.
         bool Open(int width, int height, const char* title, std::string& error);
+        // The same back end without a window system: the window's views are
+        // composed into a framebuffer of the given pixel size on EGL's
+        // surfaceless display, and presented frames go nowhere unless a
+        // capture is set.
+        bool OpenOffscreen(int width, int height, std::string& error);
+        // After the given number of presented frames the last one is written
+        // to the PNG file and the application terminates; a failed write is
+        // logged and remembered.
+        void SetOffscreenCapture(int frames, const std::string& pngPath);
+        bool OffscreenCaptureFailed() const { return m_CaptureFailed; }
         void Close();
-        bool IsOpen() const { return m_Native != nullptr; }
+        bool IsOpen() const { return m_Native != nullptr || m_Offscreen; }
+        bool IsOffscreen() const { return m_Offscreen; }
 
         // The application's window whose views the back end shows; it is
         // shown once the window is key and visible.
@@ -80,6 +91,7 @@ namespace appshell
 
     private:
         void UpdateScreenFacts();
+        bool WriteCapture();
         struct ActiveTouch
         {
             int64_t source; // -1 the left mouse button, else the finger
@@ -110,5 +122,14 @@ namespace appshell
         bool m_Minimised = false;
         bool m_Resizing = false;
         bool m_LayerPresented = false;
+        bool m_Offscreen = false;
+        int m_OffscreenWidth = 0;
+        int m_OffscreenHeight = 0;
+        uint32_t m_OffscreenFramebuffer = 0;
+        uint32_t m_OffscreenColor = 0;
+        int m_CaptureFrames = 0;
+        int m_PresentedFrames = 0;
+        std::string m_CapturePath;
+        bool m_CaptureFailed = false;
     };
 }

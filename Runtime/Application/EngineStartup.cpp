@@ -296,9 +296,12 @@ namespace
         InstallRenderTextureServices();
         InstallImageFilterHooks();
         InstallCameraFrameHooks();
+        // The player loop's frame rendering draws the cameras.
+        SetPlayerRenderFrameFunction(&PlayerRenderFrame);
     }
     void RemoveEngineHooks()
     {
+        SetPlayerRenderFrameFunction(nullptr);
         RemoveCameraFrameHooks();
         RemoveImageFilterHooks();
         TextRendering::RemoveTextRenderingHooks();
