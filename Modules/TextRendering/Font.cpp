@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Modules/TextRendering/TextRenderingScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingClassProxy.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -299,10 +300,10 @@ void FontImpl::NotifyTextureRebuilt()
     ScriptingObjectPtr wrapper = ScriptingWrapperForObject(&m_Owner);
     if (!wrapper)
         return;
-    ScriptingClassPtr klass = GetScriptingClassProxyClass(kProxy_VezozEngine_Font);
-    if (klass == nullptr)
+    ScriptingMethodPtr method = GetTextRenderingScriptingClasses().font_InvokeTextureRebuilt_Internal;
+    if (method == nullptr)
         return;
-    ScriptingInvocation invocation(klass, "InvokeTextureRebuilt_Internal");
+    ScriptingInvocation invocation(method);
     invocation.AddObject(wrapper);
     ScriptingExceptionPtr exception;
     invocation.InvokeChecked(&exception);

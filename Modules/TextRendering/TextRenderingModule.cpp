@@ -6,6 +6,7 @@
 #include FT_MODULE_H
 
 #include "Modules/TextRendering/CachedTextGenerator.h"
+#include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
@@ -210,6 +211,7 @@ void InitializeTextRenderingModule()
 {
     if (s_Module != nullptr)
         return;
+    RegisterTextRenderingBindings();
     s_Module = new TextRenderingModule();
     SetTextRenderingModule(s_Module);
     SetPlayerLoopHook(kHookCachedData, &EvictUnusedTextGenerators);

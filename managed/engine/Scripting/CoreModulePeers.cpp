@@ -281,7 +281,6 @@ namespace VezozEngine
         coreModule.Register<ISerializationCallbackReceiver>("VezozEngine", "ISerializationCallbackReceiver");
         coreModule.Register<LowerResBlitTexture>("VezozEngine", "LowerResBlitTexture");
         coreModule.Register<Mesh>("VezozEngine", "Mesh");
-        coreModule.Register<Font>("VezozEngine", "Font");
         coreModule.Register<MeshFilter>("VezozEngine", "MeshFilter");
         coreModule.Register<Renderer>("VezozEngine", "Renderer");
         coreModule.Register<MeshRenderer>("VezozEngine", "MeshRenderer");

@@ -12,6 +12,7 @@
 #include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
+#include "managed/engine/TextRendering/TextRendering.h"
 namespace Vezoz::Collections
 {
     class DeallocateOnJobCompletionAttribute final : public mrt::Attribute
@@ -407,10 +408,6 @@ namespace VezozEngine
     class Mesh final : public Object
     {
         MRT_CLASS(Mesh, Object)
-    };
-    class Font final : public Object
-    {
-        MRT_CLASS(Font, Object)
     };
     class MeshFilter final : public Component
     {

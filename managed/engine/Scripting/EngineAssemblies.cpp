@@ -1,6 +1,7 @@
 #include "managed/engine/Scripting/EngineAssemblies.h"
 
 #include "managed/engine/Scripting/MonoBehaviour.h"
+#include "managed/engine/TextRendering/TextRendering.h"
 
 namespace VezozEngine
 {
@@ -9,6 +10,7 @@ namespace VezozEngine
         static const std::vector<ManagedAssemblyRow> s_Rows{
             {kEngineAssembly, nullptr},
             {kCoreModuleAssembly, &RegisterCoreModuleClasses},
+            {kTextRenderingModuleAssembly, &RegisterTextRenderingClasses},
         };
         return s_Rows;
     }

@@ -19,6 +19,7 @@ namespace VezozEngine
 
     inline constexpr const char* kEngineAssembly = "VezozEngine.dll";
     inline constexpr const char* kCoreModuleAssembly = "VezozEngine.CoreModule.dll";
+    inline constexpr const char* kTextRenderingModuleAssembly = "VezozEngine.TextRenderingModule.dll";
 
     const std::vector<ManagedAssemblyRow>& EngineAssemblies();
 }
