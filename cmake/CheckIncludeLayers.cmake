@@ -101,7 +101,7 @@ set(VZ_LAYER_EXCEPTIONS
   "Runtime/BaseClasses/BaseObject.cpp|Runtime/Scripting/ScriptingUtility.h|an object that goes clears its peer's cached pointer"
   "Runtime/BaseClasses/ModuleInterfaceSlots.h|Runtime/Scripting/ScriptingTypes.h|module interfaces take and return managed classes and objects"
   "Runtime/BaseClasses/ModuleInterfaceSlots.cpp|Runtime/Scripting/ScriptingClassProxy.h|the GUI slot's default style class is a class proxy"
-  "Runtime/BaseClasses/GameObject.cpp|Runtime/SceneManager/SceneManager.h|a game object's scene handle falls back on the active scene"
+  "Runtime/BaseClasses/GameObject.cpp|Runtime/SceneManager/SceneManager.h|a game object's scene handle and culling mask come from its scene, else the active scene"
   "Runtime/Transform/Transform.cpp|Runtime/SceneManager/SceneManager.h|a new root joins the scene manager's scene for new roots"
   "Runtime/GameCode/CloneObject.cpp|Runtime/SceneManager/SceneManager.h|a clone's root joins its parent's or source's scene"
   "Runtime/serialize/AwakeFromLoadQueue.cpp|Runtime/Mono/MonoScript.h|the awake queue reads the type execution-order table kept by the script code"

@@ -444,6 +444,18 @@ int GameObject::GetSceneHandle() const
     return active ? active->GetHandle() : -1;
 }
 
+uint64_t GameObject::GetSceneCullingMask() const
+{
+    Transform* transform = QueryTransform();
+    RuntimeScene* scene = transform ? transform->GetScene() : nullptr;
+    if (scene == nullptr)
+    {
+        RuntimeSceneManager* manager = GetSceneManagerPtr();
+        scene = manager ? manager->GetActiveScene() : nullptr;
+    }
+    return scene ? scene->GetSceneCullingMask() : RuntimeScene::kDefaultCullingMask;
+}
+
 void GameObject::CopyStateForClone(const GameObject& source)
 {
     m_Layer = source.m_Layer;

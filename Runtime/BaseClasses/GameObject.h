@@ -147,6 +147,10 @@ public:
     uint16_t GetTag() const { return m_Tag; }
     void SetTag(uint16_t tag);
     int GetSceneHandle() const;
+    // The culling mask of the scene that holds this object (the active
+    // scene's when it is in none; only bit 63 without a scene): what renderer
+    // and light entries keep, and what a camera's scene mask is tested against.
+    uint64_t GetSceneCullingMask() const;
     void CopyStateForClone(const GameObject& source);
     // Reports every component.
     void ReportDependencies(DependencyCollector& collector) const;

@@ -46,7 +46,7 @@ int32_t RendererScene::AddRenderer(Renderer* renderer)
         const int32_t handle = AddRendererNode(renderer, int32_t(renderer->GetLayer()));
         if (GameObject* go = renderer->GetGameObjectPtr())
         {
-            m_Nodes[handle].scene = SceneEntryHandle(go->GetSceneHandle());
+            m_Nodes[handle].scene = go->GetSceneCullingMask();
         }
         return handle;
     }

@@ -13,11 +13,6 @@ class BaseRenderer;
 class Renderer;
 
 inline constexpr uint64_t kNoSceneHandle = uint64_t(1) << 63;
-// A game object's scene handle as the entries keep it (-1: no scene).
-inline uint64_t SceneEntryHandle(int handle)
-{
-    return handle == -1 ? kNoSceneHandle : uint64_t(uint32_t(handle));
-}
 
 enum RendererSceneNodeBits : uint32_t
 {

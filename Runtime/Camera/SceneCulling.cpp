@@ -723,7 +723,7 @@ void CullLights(SceneCullResults& results)
         if (!IsLightValidForCulling(data, cullingMask))
             return;
         const GameObject* go = light.GetGameObjectPtr();
-        const uint64_t lightScene = go != nullptr ? SceneEntryHandle(go->GetSceneHandle()) : kNoSceneHandle;
+        const uint64_t lightScene = go != nullptr ? go->GetSceneCullingMask() : kNoSceneHandle;
         if ((lightScene & sceneMask) == 0)
             return;
         if (data.m_Type == kLightDirectional)

@@ -298,7 +298,7 @@ void Renderer::UpdateSceneHandle()
     RendererScene* scene = GetRendererScenePtr();
     if (!IsInScene() || scene == nullptr || m_GameObject == nullptr)
         return;
-    scene->GetNodes()[m_SceneIndex].scene = SceneEntryHandle(m_GameObject->GetSceneHandle());
+    scene->GetNodes()[m_SceneIndex].scene = m_GameObject->GetSceneCullingMask();
 }
 
 void Renderer::BoundsChanged()

@@ -167,10 +167,9 @@ namespace PlayerPicturesTestsFile
 
     const std::string kFirstSceneReference = std::string(VZ_TEST_DATA_DIR) + "/first-scene.png";
 
-    // Until the cube's renderer is drawn by the player (it is culled out of
-    // the player's frame: no render node is prepared for it) only the
-    // background of this picture matches.
-    TEST(PlayerPictures, DISABLED_RenderCheckFirstFrameOffscreenShowsTheProjectedCube)
+    // The cube of a loaded scene, on the window's back buffer: both the
+    // scene's culling mask and the back buffer's depth clear are on the way.
+    TEST(PlayerPictures, RenderCheckFirstFrameOffscreenShowsTheProjectedCube)
     {
         Picture frame;
         ASSERT_TRUE(RunOffscreen(MakeBundle("render-check", VZ_RENDER_CHECK_DATA_DIR), frame)) << "see " << ::testing::TempDir();

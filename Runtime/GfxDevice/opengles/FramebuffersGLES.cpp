@@ -329,11 +329,15 @@ void FramebufferCacheGLES::Clear(int flags, const float color[4], float depth, i
     ApplyPendingLoads(m_Layer.Caps().gles.clearInsteadOfInvalidate && whole);
     GLbitfield mask = 0;
     const RenderSurfaceGLES* first = m_Active.colorCount > 0 ? m_Active.colors[0] : nullptr;
+    // A target without surfaces is the back buffer: its buffers are the
+    // window's, unknown here, so every requested one is cleared (GL ignores
+    // the bits of buffers it lacks).
+    const bool backBuffer = m_Active.colorCount == 0 && m_Active.depth == nullptr;
     if ((flags & 1) && (first == nullptr || (first->flags & kRenderSurfaceNoAttachment) == 0))
         mask |= GL_COLOR_BUFFER_BIT;
-    if ((flags & 2) && m_Active.depth != nullptr && (m_Active.depth->flags & kRenderSurfaceNoAttachment) == 0)
+    if ((flags & 2) && (backBuffer || (m_Active.depth != nullptr && (m_Active.depth->flags & kRenderSurfaceNoAttachment) == 0)))
         mask |= GL_DEPTH_BUFFER_BIT;
-    if ((flags & 4) && m_Active.depth != nullptr && GLFormatHasStencil(m_Active.depth->graphicsFormat))
+    if ((flags & 4) && (backBuffer || (m_Active.depth != nullptr && GLFormatHasStencil(m_Active.depth->graphicsFormat))))
         mask |= GL_STENCIL_BUFFER_BIT;
     if (mask == 0)
         return;

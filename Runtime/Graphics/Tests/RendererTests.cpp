@@ -128,6 +128,9 @@ TEST_F(RendererTest, MaterialCountBoundsTheStaticBatchAndAnUnresolvedRootDrawsWi
     EXPECT_EQ(r->GetStaticBatchTransform(), r->GetGameObject().QueryTransform());
 }
 
+// Entries keep the culling mask of their scene, which a camera's scene mask
+// (bit 63 unless a culling group narrows it) is tested against: a loaded
+// scene's renderers stay visible.
 TEST_F(RendererTest, SceneEntriesFollowTheirRootIntoAnotherScene)
 {
     RuntimeSceneManager* scenes = GetSceneManagerPtr();
@@ -137,9 +140,13 @@ TEST_F(RendererTest, SceneEntriesFollowTheirRootIntoAnotherScene)
     GameObject* child = Make({TestRenderer::GetTypeStatic()});
     child->QueryTransform()->SetParent(root->QueryTransform());
     ASSERT_TRUE(scenes->DontDestroyOnLoad(*root));
-    const uint64_t handle = uint64_t(uint32_t(scenes->GetDontDestroyOnLoadScene()->GetHandle()));
+    const uint64_t mask = scenes->GetDontDestroyOnLoadScene()->GetSceneCullingMask();
     for (GameObject* go : {root, child})
-        EXPECT_EQ(GetRendererScene().GetNodes()[Get<TestRenderer>(go)->GetSceneIndex()].scene, handle);
+    {
+        const uint64_t entry = GetRendererScene().GetNodes()[Get<TestRenderer>(go)->GetSceneIndex()].scene;
+        EXPECT_EQ(entry, mask);
+        EXPECT_NE(entry & kNoSceneHandle, 0u) << "a camera's default scene mask must see the entry";
+    }
 }
 
 namespace
