@@ -89,6 +89,16 @@ set(VZ_AREAS_game
   "services"
 )
 
+# The managed packages (managed/<package>), lowest first: the text package
+# builds on the UI package, which builds on the engine's managed API; the
+# common framework (a layer of its own) sits above them.
+set(VZ_AREAS_managed
+  "engine"
+  "ui"
+  "text-mesh"
+  "common-framework"
+)
+
 # The player program's entry, above every layer.
 set(VZ_PLAYER_ENTRY "PlatformDependent/iPhonePlayer/main.cpp")
 
@@ -146,7 +156,7 @@ function(vz_area_of path out)
   set(table "")
   set(area "")
   set(row -1)
-  if(path MATCHES "^(Runtime|game)/([^/]+)/")
+  if(path MATCHES "^(Runtime|game|managed)/([^/]+)/")
     set(table "${CMAKE_MATCH_1}")
     set(area "${CMAKE_MATCH_2}")
     set(i 0)

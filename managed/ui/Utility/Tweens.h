@@ -26,11 +26,15 @@ namespace VezozEngine::UI
         virtual bool ValidTarget() const = 0;
     };
 
+    // Any other value tweens all four channels. ColorOnly and AlphaOnly are
+    // the text package's names of RGB and Alpha.
     enum class ColorTweenMode : int32_t
     {
         All = 0,
         RGB = 1,
         Alpha = 2,
+        ColorOnly = RGB,
+        AlphaOnly = Alpha,
     };
 
     class ColorTweenCallback final : public Events::VezozEvent<Color>

@@ -1,0 +1,13 @@
+#pragma once
+
+// The text package's managed classes, registered into its assembly.
+
+namespace mrt
+{
+    class Assembly;
+}
+
+namespace VezozEngine::TextMesh
+{
+    void RegisterTextMeshClasses(mrt::Assembly& textMesh);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+// The value in force for nested rich-text tags. Item 0 is the default a pass
+// starts from; `Add` never grows the array and `Remove` never goes below the
+// default, so tags nested deeper than the array are ignored and surplus
+// closing tags fall back to the default. A copy of a stack shares its items
+// and keeps its own index (a word-wrap snapshot copies the entries instead).
+// Also the growth rules of the package's arrays.
+
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/Array.h"
+
+namespace VezozEngine::TextMesh
+{
+    namespace detail
+    {
+        // The smallest power of two at least `value` (the engine's).
+        int32_t NextPowerOfTwo(int32_t value);
+        // The length the layout arrays grow to for a size: size + 256 beyond
+        // 1024, else the next power of two.
+        int32_t LayoutArrayLength(int32_t size);
+
+        template <class T> void ResizeKeeping(mrt::Ref<mrt::Array<T>>& array, int32_t length)
+        {
+            mrt::Ref<mrt::Array<T>> grown = mrt::Array<T>::New(length);
+            const int32_t kept = array ? (array->Length() < length ? array->Length() : length) : 0;
+            for (int32_t i = 0; i < kept; ++i)
+                (*grown)[i] = (*array)[i];
+            array = grown;
+        }
+    }
+
+    template <class T> struct TagStack
+    {
+        mrt::Ref<mrt::Array<T>> items;
+        int32_t index = 0;
+        int32_t capacity = 0;
+        T defaultItem{};
+
+        TagStack() = default;
+        explicit TagStack(mrt::Ref<mrt::Array<T>> storage)
+            : items(std::move(storage)), index(0), capacity(items ? items->Length() : 0), defaultItem{}
+        {
+        }
+
+        void Clear() { index = 0; }
+        void SetDefault(const T& value)
+        {
+            (*items)[0] = value;
+            index = 1;
+        }
+        void Add(const T& value)
+        {
+            if (index < items->Length())
+            {
+                (*items)[index] = value;
+                ++index;
+            }
+        }
+        void Push(const T& value)
+        {
+            if (index == capacity)
+            {
+                capacity = capacity == 0 ? 4 : capacity * 2;
+                detail::ResizeKeeping(items, capacity);
+            }
+            (*items)[index] = value;
+            ++index;
+        }
+        T Remove()
+        {
+            --index;
+            if (index <= 0)
+            {
+                index = 1;
+                return (*items)[0];
+            }
+            return (*items)[index - 1];
+        }
+        T Pop()
+        {
+            if (index == 0)
+                return T{};
+            --index;
+            T top = (*items)[index];
+            (*items)[index] = defaultItem;
+            return top;
+        }
+        T CurrentItem() const { return index > 0 ? (*items)[index - 1] : (*items)[0]; }
+        T PreviousItem() const { return index > 1 ? (*items)[index - 2] : (*items)[0]; }
+    };
+
+    // The parsed-text buffer: the next power of two above its length, the
+    // contents kept (8 becomes 16).
+    template <class T> void GrowBuffer(mrt::Ref<mrt::Array<T>>& array)
+    {
+        detail::ResizeKeeping(array, detail::NextPowerOfTwo(array->Length() + 1));
+    }
+
+    // The layout arrays' growth: resized to the layout length of the size,
+    // keeping the prefix; a missing array is created.
+    template <class T> void ResizeArray(mrt::Ref<mrt::Array<T>>& array, int32_t size)
+    {
+        detail::ResizeKeeping(array, detail::LayoutArrayLength(size));
+    }
+    // With block rounding the layout length, else the size itself; an array
+    // of that length already is kept as it is. The array must exist.
+    template <class T> void ResizeArray(mrt::Ref<mrt::Array<T>>& array, int32_t size, bool blockRounding)
+    {
+        const int32_t length = blockRounding ? detail::LayoutArrayLength(size) : size;
+        if (array->Length() == length)
+            return;
+        detail::ResizeKeeping(array, length);
+    }
+}
