@@ -30,8 +30,11 @@ namespace
     {
     public:
         BareRenderer() : BaseRenderer(kRendererMesh) {}
+        // The queue's buffer is reused from cull to cull: a node starts
+        // fresh, or the clean-up reads the previous pass's callbacks.
         uint32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args) override
         {
+            nodes[args.index] = RenderNode();
             nodes[args.index].renderer = this;
             return args.index;
         }
