@@ -36,6 +36,12 @@ namespace VezozEngine
             None = 0,
             MipChain = 1,
         };
+
+        // The flags of a constructor's mip-chain argument.
+        inline TextureCreationFlags MipChainFlags(bool mipChain)
+        {
+            return mipChain ? TextureCreationFlags::MipChain : TextureCreationFlags::None;
+        }
     }
 
     class Texture : public Object
@@ -70,23 +76,23 @@ namespace VezozEngine
     namespace TextureMessages
     {
         // {0}: the texture's name.
-        inline constexpr const char* kNotReadable =
-            "Texture '{0}' is not readable, the texture memory can not be accessed from scripts. You can make the "
-            "texture readable in the Texture Import Settings.";
+        inline constexpr const char16_t* kNotReadable =
+            u"Texture '{0}' is not readable, the texture memory can not be accessed from scripts. You can make the "
+            u"texture readable in the Texture Import Settings.";
         // {0}: the format's name.
-        inline constexpr const char* kCompressedFormatNotSupported =
-            "'{0}' is not supported on this platform. Decompressing texture. Use a texture compression format "
-            "supported by the device.";
-        inline constexpr const char* kTextureFormatNotSupported = "Texture creation failed. '{0}' is not supported on this platform.";
-        inline constexpr const char* kRenderTextureFormatNotSupported =
-            "RenderTexture creation failed. '{0}' is not supported on this platform.";
+        inline constexpr const char16_t* kCompressedFormatNotSupported =
+            u"'{0}' is not supported on this platform. Decompressing texture. Use a texture compression format "
+            u"supported by the device.";
+        inline constexpr const char16_t* kTextureFormatNotSupported = u"Texture creation failed. '{0}' is not supported on this platform.";
+        inline constexpr const char16_t* kRenderTextureFormatNotSupported =
+            u"RenderTexture creation failed. '{0}' is not supported on this platform.";
         // {0}: the graphics format, {1}: the usage.
-        inline constexpr const char* kGraphicsFormatNotSupported =
-            "Texture creation failed. '{0}' is not supported for {1} usage on this platform.";
-        inline constexpr const char* kCreationFailed = "Failed to create texture because of invalid parameters.";
-        inline constexpr const char* kArrayCreationFailed = "Failed to create 2D array texture because of invalid parameters.";
-        inline constexpr const char* kCubemapCreationFailed = "Failed to create cubemap because of invalid parameters.";
-        inline constexpr const char* kCubemapArrayCreationFailed = "Failed to create cubemap array because of invalid parameters.";
+        inline constexpr const char16_t* kGraphicsFormatNotSupported =
+            u"Texture creation failed. '{0}' is not supported for {1} usage on this platform.";
+        inline constexpr const char16_t* kCreationFailed = u"Failed to create texture because of invalid parameters.";
+        inline constexpr const char16_t* kArrayCreationFailed = u"Failed to create 2D array texture because of invalid parameters.";
+        inline constexpr const char16_t* kCubemapCreationFailed = u"Failed to create cubemap because of invalid parameters.";
+        inline constexpr const char16_t* kCubemapArrayCreationFailed = u"Failed to create cubemap array because of invalid parameters.";
     }
 
     void RegisterTextureClasses(mrt::Assembly& coreModule);
