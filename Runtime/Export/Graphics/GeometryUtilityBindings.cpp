@@ -1,5 +1,4 @@
-// The native side of VezozEngine.GeometryUtility's plane tests and of the
-// instance limit VezozEngine.Graphics reports.
+// The native side of VezozEngine.GeometryUtility's plane tests.
 
 #include <algorithm>
 #include <climits>
@@ -11,14 +10,6 @@
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/GeometryUtility.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
-#define MRT_ICALL_LIST "managed/engine/InternalCalls/Graphics.icalls.inc"
-#include "Runtime/Scripting/InternalCallBindings.h"
-
-namespace
-{
-    // Instances one draw of a mesh may carry, as scripts are told.
-    constexpr int32_t kMaxDrawMeshInstanceCount = 1023;
-}
 
 bool GeometryUtilityBindings::TestPlanesAABB_Injected(mrt::ArrayBase* planes, void* bounds)
 {
@@ -29,9 +20,4 @@ bool GeometryUtilityBindings::TestPlanesAABB_Injected(mrt::ArrayBase* planes, vo
     // The planes the array's bytes hold (16 bytes each).
     const int64_t count = planes->LongLength() * (int64_t)planes->ElementSize() / (int64_t)sizeof(Plane);
     return TestPlanesAABB(static_cast<const Plane*>(planes->Data()), (int32_t)std::min<int64_t>(count, INT32_MAX), box);
-}
-
-int32_t GraphicsBindings::Internal_GetMaxDrawMeshInstanceCount()
-{
-    return kMaxDrawMeshInstanceCount;
 }

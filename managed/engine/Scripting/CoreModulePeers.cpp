@@ -75,7 +75,6 @@ namespace VezozEngine::U2D
 
 namespace VezozEngine
 {
-    void ComputeShader::Bind(mrt::ClassBuilder<ComputeShader>& c) { c.Method("FindKernel", &ComputeShader::FindKernel); }
     void Camera::Bind(mrt::ClassBuilder<Camera>& c)
     {
         c.Method("FireOnPreCull", &Camera::FireOnPreCull);
@@ -273,7 +272,6 @@ namespace VezozEngine
         coreModule.Register<PreferBinarySerialization>("VezozEngine", "PreferBinarySerialization");
         coreModule.Register<SerializePrivateVariables>("VezozEngine", "SerializePrivateVariables");
         coreModule.Register<Gradient>("VezozEngine", "Gradient");
-        coreModule.Register<ComputeShader>("VezozEngine", "ComputeShader");
         RegisterDisplayClass(coreModule);
         coreModule.Register<Camera>("VezozEngine", "Camera");
         coreModule.Register<Canvas>("VezozEngine", "Canvas");

@@ -364,13 +364,6 @@ namespace VezozEngine
         void* m_Ptr = nullptr;
     };
 
-    class ComputeShader final : public Object
-    {
-        MRT_CLASS(ComputeShader, Object)
-    public:
-        int32_t FindKernel(mrt::Ref<mrt::String>) { return -1; }
-        static void Bind(mrt::ClassBuilder<ComputeShader>& c);
-    };
     class Camera final : public Behaviour
     {
         MRT_CLASS(Camera, Behaviour)
