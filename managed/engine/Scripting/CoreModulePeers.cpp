@@ -4,7 +4,7 @@
 
 namespace VezozEngine
 {
-    namespace Rendering = Experimental::Rendering;
+    namespace ExperimentalRendering = Experimental::Rendering;
     namespace PlayerLoop = Experimental::PlayerLoop;
 }
 
@@ -85,7 +85,6 @@ namespace VezozEngine
     {
         c.Method("LowerResBlitTextureDontStripMe", &LowerResBlitTexture::LowerResBlitTextureDontStripMe);
     }
-    void MeshFilter::Bind(mrt::ClassBuilder<MeshFilter>& c) { c.Method("DontStripMeshFilter", &MeshFilter::DontStripMeshFilter); }
     void MeshRenderer::Bind(mrt::ClassBuilder<MeshRenderer>& c) { c.Method("DontStripMeshRenderer", &MeshRenderer::DontStripMeshRenderer); }
     void PreloadData::Bind(mrt::ClassBuilder<PreloadData>& c) { c.Method("PreloadDataDontStripMe", &PreloadData::PreloadDataDontStripMe); }
     void ReflectionProbe::Bind(mrt::ClassBuilder<ReflectionProbe>& c)
@@ -248,11 +247,11 @@ namespace VezozEngine
         coreModule.Register<Experimental::LowLevel::PlayerLoopSystemInternal>("VezozEngine.Experimental.LowLevel", "PlayerLoopSystemInternal");
         coreModule.Register<Experimental::Playables::TexturePlayableOutput>("VezozEngine.Experimental.Playables", "TexturePlayableOutput");
         coreModule.Register<Experimental::U2D::SpriteBone>("VezozEngine.Experimental.U2D", "SpriteBone");
-        coreModule.Register<Rendering::BuiltinRuntimeReflectionSystem>(kRendering, "BuiltinRuntimeReflectionSystem");
-        coreModule.Register<Rendering::RenderPipelineManager>(kRendering, "RenderPipelineManager");
-        coreModule.Register<Rendering::ScriptableRuntimeReflectionSystemSettings>(kRendering, "ScriptableRuntimeReflectionSystemSettings");
-        coreModule.Register<Rendering::ScriptableRuntimeReflectionSystemWrapper>(kRendering, "ScriptableRuntimeReflectionSystemWrapper");
-        coreModule.Register<Rendering::SupportedRenderingFeatures>(kRendering, "SupportedRenderingFeatures");
+        coreModule.Register<ExperimentalRendering::BuiltinRuntimeReflectionSystem>(kRendering, "BuiltinRuntimeReflectionSystem");
+        coreModule.Register<ExperimentalRendering::RenderPipelineManager>(kRendering, "RenderPipelineManager");
+        coreModule.Register<ExperimentalRendering::ScriptableRuntimeReflectionSystemSettings>(kRendering, "ScriptableRuntimeReflectionSystemSettings");
+        coreModule.Register<ExperimentalRendering::ScriptableRuntimeReflectionSystemWrapper>(kRendering, "ScriptableRuntimeReflectionSystemWrapper");
+        coreModule.Register<ExperimentalRendering::SupportedRenderingFeatures>(kRendering, "SupportedRenderingFeatures");
         coreModule.Register<Playables::INotificationReceiver>(kPlayables, "INotificationReceiver");
         coreModule.Register<Playables::IPlayableBehaviour>(kPlayables, "IPlayableBehaviour");
         coreModule.Register<Playables::Playable>(kPlayables, "Playable");
@@ -276,8 +275,7 @@ namespace VezozEngine
         coreModule.Register<FailedToLoadScriptObject>("VezozEngine", "FailedToLoadScriptObject");
         coreModule.Register<ISerializationCallbackReceiver>("VezozEngine", "ISerializationCallbackReceiver");
         coreModule.Register<LowerResBlitTexture>("VezozEngine", "LowerResBlitTexture");
-        coreModule.Register<Mesh>("VezozEngine", "Mesh");
-        coreModule.Register<MeshFilter>("VezozEngine", "MeshFilter");
+        RegisterMeshClasses(coreModule);
         coreModule.Register<Renderer>("VezozEngine", "Renderer");
         coreModule.Register<MeshRenderer>("VezozEngine", "MeshRenderer");
         coreModule.Register<AudioSource>("VezozEngine", "AudioSource");

@@ -10,6 +10,7 @@
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Graphics/GeometryUtility.h"
 #include "managed/engine/Graphics/Light.h"
+#include "managed/engine/Graphics/Mesh.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/AsyncOperation.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
@@ -398,17 +399,6 @@ namespace VezozEngine
     public:
         void LowerResBlitTextureDontStripMe() {}
         static void Bind(mrt::ClassBuilder<LowerResBlitTexture>& c);
-    };
-    class Mesh final : public Object
-    {
-        MRT_CLASS(Mesh, Object)
-    };
-    class MeshFilter final : public Component
-    {
-        MRT_CLASS(MeshFilter, Component)
-    public:
-        void DontStripMeshFilter() {}
-        static void Bind(mrt::ClassBuilder<MeshFilter>& c);
     };
     class Renderer : public Component
     {
