@@ -1,5 +1,5 @@
 // The native side of VezozEngine.GeometryUtility's plane tests and frustum
-// planes, and of the instance limit VezozEngine.Graphics reports.
+// planes.
 
 #include <algorithm>
 #include <climits>
@@ -13,14 +13,6 @@
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/GeometryUtility.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
-#define MRT_ICALL_LIST "managed/engine/InternalCalls/Graphics.icalls.inc"
-#include "Runtime/Scripting/InternalCallBindings.h"
-
-namespace
-{
-    // Instances one draw of a mesh may carry, as scripts are told.
-    constexpr int32_t kMaxDrawMeshInstanceCount = 1023;
-}
 
 bool GeometryUtilityBindings::TestPlanesAABB_Injected(mrt::ArrayBase* planes, void* bounds)
 {
@@ -45,9 +37,4 @@ void GeometryUtilityBindings::Internal_ExtractPlanes_Injected(mrt::ArrayBase* pl
     if (count > 0)
         std::memcpy(view.GetNativeArray().data(), extracted, count * sizeof(Plane));
     view.Finish();
-}
-
-int32_t GraphicsBindings::Internal_GetMaxDrawMeshInstanceCount()
-{
-    return kMaxDrawMeshInstanceCount;
 }

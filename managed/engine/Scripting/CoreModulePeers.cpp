@@ -75,7 +75,6 @@ namespace VezozEngine::U2D
 
 namespace VezozEngine
 {
-    void ComputeShader::Bind(mrt::ClassBuilder<ComputeShader>& c) { c.Method("FindKernel", &ComputeShader::FindKernel); }
     void ISerializationCallbackReceiver::Bind(mrt::ClassBuilder<ISerializationCallbackReceiver>& c)
     {
         c.Method("OnBeforeSerialize", &ISerializationCallbackReceiver::OnBeforeSerialize);
@@ -266,7 +265,6 @@ namespace VezozEngine
         coreModule.Register<PreferBinarySerialization>("VezozEngine", "PreferBinarySerialization");
         coreModule.Register<SerializePrivateVariables>("VezozEngine", "SerializePrivateVariables");
         coreModule.Register<Gradient>("VezozEngine", "Gradient");
-        coreModule.Register<ComputeShader>("VezozEngine", "ComputeShader");
         RegisterDisplayClass(coreModule);
         RegisterCameraClasses(coreModule);
         RegisterLightClasses(coreModule);

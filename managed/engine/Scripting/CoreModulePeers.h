@@ -368,13 +368,6 @@ namespace VezozEngine
         void* m_Ptr = nullptr;
     };
 
-    class ComputeShader final : public Object
-    {
-        MRT_CLASS(ComputeShader, Object)
-    public:
-        int32_t FindKernel(mrt::Ref<mrt::String>) { return -1; }
-        static void Bind(mrt::ClassBuilder<ComputeShader>& c);
-    };
     // The UI module's canvas; its members come with the UI.
     class Canvas final : public Behaviour
     {
