@@ -1,5 +1,7 @@
 #include "managed/engine/Graphics/Camera.h"
 
+#include "managed/engine/Graphics/RenderTexture.h"
+
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Camera.icalls.inc"
 #include "Platform/ManagedRuntime/InternalCallSlots.h"
 
@@ -57,6 +59,8 @@ namespace VezozEngine
     }
     int32_t Camera::get_pixelWidth() { return icall::Camera::get_pixelWidth(this); }
     int32_t Camera::get_pixelHeight() { return icall::Camera::get_pixelHeight(this); }
+    mrt::Ref<RenderTexture> Camera::get_targetTexture() { return mrt::Cast<RenderTexture>(icall::Camera::get_targetTexture(this)); }
+    void Camera::set_targetTexture(mrt::Ref<RenderTexture> value) { icall::Camera::set_targetTexture(this, value.Get()); }
     int32_t Camera::get_targetDisplay() { return icall::Camera::get_targetDisplay(this); }
     Matrix4x4 Camera::get_worldToCameraMatrix()
     {
@@ -184,6 +188,8 @@ namespace VezozEngine
         c.Method("get_pixelRect", &Camera::get_pixelRect);
         c.Method("get_pixelWidth", &Camera::get_pixelWidth);
         c.Method("get_pixelHeight", &Camera::get_pixelHeight);
+        c.Method("get_targetTexture", &Camera::get_targetTexture);
+        c.Method("set_targetTexture", &Camera::set_targetTexture);
         c.Method("get_targetDisplay", &Camera::get_targetDisplay);
         c.Method("get_worldToCameraMatrix", &Camera::get_worldToCameraMatrix);
         c.Method("get_projectionMatrix", &Camera::get_projectionMatrix);
