@@ -84,13 +84,7 @@ namespace VezozEngine
     {
         c.Method("LowerResBlitTextureDontStripMe", &LowerResBlitTexture::LowerResBlitTextureDontStripMe);
     }
-    void MeshRenderer::Bind(mrt::ClassBuilder<MeshRenderer>& c) { c.Method("DontStripMeshRenderer", &MeshRenderer::DontStripMeshRenderer); }
     void PreloadData::Bind(mrt::ClassBuilder<PreloadData>& c) { c.Method("PreloadDataDontStripMe", &PreloadData::PreloadDataDontStripMe); }
-    void ReflectionProbe::Bind(mrt::ClassBuilder<ReflectionProbe>& c)
-    {
-        c.Method("CallReflectionProbeEvent", &ReflectionProbe::CallReflectionProbeEvent);
-        c.Method("CallSetDefaultReflection", &ReflectionProbe::CallSetDefaultReflection);
-    }
     void SendMouseEvents::Bind(mrt::ClassBuilder<SendMouseEvents>& c)
     {
         c.Method("DoSendMouseEvents", &SendMouseEvents::DoSendMouseEvents);
@@ -274,12 +268,10 @@ namespace VezozEngine
         coreModule.Register<ISerializationCallbackReceiver>("VezozEngine", "ISerializationCallbackReceiver");
         coreModule.Register<LowerResBlitTexture>("VezozEngine", "LowerResBlitTexture");
         RegisterMeshClasses(coreModule);
-        coreModule.Register<Renderer>("VezozEngine", "Renderer");
-        coreModule.Register<MeshRenderer>("VezozEngine", "MeshRenderer");
+        RegisterRendererClasses(coreModule);
         coreModule.Register<AudioSource>("VezozEngine", "AudioSource");
         coreModule.Register<Rigidbody>("VezozEngine", "Rigidbody");
         coreModule.Register<PreloadData>("VezozEngine", "PreloadData");
-        coreModule.Register<ReflectionProbe>("VezozEngine", "ReflectionProbe");
         coreModule.Register<SendMouseEvents>("VezozEngine", "SendMouseEvents");
     }
 }

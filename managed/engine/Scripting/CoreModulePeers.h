@@ -11,6 +11,7 @@
 #include "managed/engine/Graphics/GeometryUtility.h"
 #include "managed/engine/Graphics/Light.h"
 #include "managed/engine/Graphics/Mesh.h"
+#include "managed/engine/Graphics/Renderer.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/AsyncOperation.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
@@ -393,17 +394,6 @@ namespace VezozEngine
         void LowerResBlitTextureDontStripMe() {}
         static void Bind(mrt::ClassBuilder<LowerResBlitTexture>& c);
     };
-    class Renderer : public Component
-    {
-        MRT_CLASS(Renderer, Component)
-    };
-    class MeshRenderer final : public Renderer
-    {
-        MRT_CLASS(MeshRenderer, Renderer)
-    public:
-        void DontStripMeshRenderer() {}
-        static void Bind(mrt::ClassBuilder<MeshRenderer>& c);
-    };
     class AudioSource final : public Behaviour
     {
         MRT_CLASS(AudioSource, Behaviour)
@@ -418,14 +408,6 @@ namespace VezozEngine
     public:
         void PreloadDataDontStripMe() {}
         static void Bind(mrt::ClassBuilder<PreloadData>& c);
-    };
-    class ReflectionProbe final : public Behaviour
-    {
-        MRT_CLASS(ReflectionProbe, Behaviour)
-    public:
-        static void CallReflectionProbeEvent(mrt::Ref<ReflectionProbe>, int32_t) {}
-        static void CallSetDefaultReflection(mrt::Ref<Object>) {}
-        static void Bind(mrt::ClassBuilder<ReflectionProbe>& c);
     };
     class SendMouseEvents final : public mrt::Object
     {
