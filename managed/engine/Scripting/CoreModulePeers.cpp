@@ -4,44 +4,7 @@
 
 namespace VezozEngine
 {
-    namespace ExperimentalRendering = Experimental::Rendering;
     namespace PlayerLoop = Experimental::PlayerLoop;
-}
-
-namespace VezozEngine::Experimental::Rendering
-{
-    mrt::Ref<mrt::Object> BuiltinRuntimeReflectionSystem::Internal_BuiltinRuntimeReflectionSystem_New()
-    {
-        return mrt::New<BuiltinRuntimeReflectionSystem>();
-    }
-    void BuiltinRuntimeReflectionSystem::Bind(mrt::ClassBuilder<BuiltinRuntimeReflectionSystem>& c)
-    {
-        c.Method("Internal_BuiltinRuntimeReflectionSystem_New", &BuiltinRuntimeReflectionSystem::Internal_BuiltinRuntimeReflectionSystem_New);
-    }
-    void RenderPipelineManager::Bind(mrt::ClassBuilder<RenderPipelineManager>& c)
-    {
-        c.Method("CleanupRenderPipeline", &RenderPipelineManager::CleanupRenderPipeline);
-        c.Method("DoRenderLoop_Internal", &RenderPipelineManager::DoRenderLoop_Internal);
-    }
-    void ScriptableRuntimeReflectionSystemSettings::Bind(mrt::ClassBuilder<ScriptableRuntimeReflectionSystemSettings>& c)
-    {
-        c.Method("set_Internal_ScriptableRuntimeReflectionSystemSettings_system",
-                 &ScriptableRuntimeReflectionSystemSettings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system);
-        c.Method("get_Internal_ScriptableRuntimeReflectionSystemSettings_instance",
-                 &ScriptableRuntimeReflectionSystemSettings::get_Internal_ScriptableRuntimeReflectionSystemSettings_instance);
-    }
-    void ScriptableRuntimeReflectionSystemWrapper::Bind(mrt::ClassBuilder<ScriptableRuntimeReflectionSystemWrapper>& c)
-    {
-        c.Method("Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes",
-                 &ScriptableRuntimeReflectionSystemWrapper::Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes);
-    }
-    void SupportedRenderingFeatures::Bind(mrt::ClassBuilder<SupportedRenderingFeatures>& c)
-    {
-        c.Method("FallbackMixedLightingModeByRef", &SupportedRenderingFeatures::FallbackMixedLightingModeByRef);
-        c.Method("IsLightmapBakeTypeSupportedByRef", &SupportedRenderingFeatures::IsLightmapBakeTypeSupportedByRef);
-        c.Method("IsLightmapsModeSupportedByRef", &SupportedRenderingFeatures::IsLightmapsModeSupportedByRef);
-        c.Method("IsMixedLightingModeSupportedByRef", &SupportedRenderingFeatures::IsMixedLightingModeSupportedByRef);
-    }
 }
 
 namespace VezozEngine::Playables
@@ -94,7 +57,6 @@ namespace VezozEngine
     void RegisterCoreModulePeerClasses(mrt::Assembly& coreModule)
     {
         constexpr const char* kPlayerLoop = "VezozEngine.Experimental.PlayerLoop";
-        constexpr const char* kRendering = "VezozEngine.Experimental.Rendering";
         constexpr const char* kPlayables = "VezozEngine.Playables";
         coreModule.Register<Vezoz::Collections::DeallocateOnJobCompletionAttribute>("Vezoz.Collections", "DeallocateOnJobCompletionAttribute");
         coreModule.Register<Vezoz::Collections::NativeDisableParallelForRestrictionAttribute>("Vezoz.Collections", "NativeDisableParallelForRestrictionAttribute");
@@ -240,11 +202,7 @@ namespace VezozEngine
         coreModule.Register<Experimental::LowLevel::PlayerLoopSystemInternal>("VezozEngine.Experimental.LowLevel", "PlayerLoopSystemInternal");
         coreModule.Register<Experimental::Playables::TexturePlayableOutput>("VezozEngine.Experimental.Playables", "TexturePlayableOutput");
         coreModule.Register<Experimental::U2D::SpriteBone>("VezozEngine.Experimental.U2D", "SpriteBone");
-        coreModule.Register<ExperimentalRendering::BuiltinRuntimeReflectionSystem>(kRendering, "BuiltinRuntimeReflectionSystem");
-        coreModule.Register<ExperimentalRendering::RenderPipelineManager>(kRendering, "RenderPipelineManager");
-        coreModule.Register<ExperimentalRendering::ScriptableRuntimeReflectionSystemSettings>(kRendering, "ScriptableRuntimeReflectionSystemSettings");
-        coreModule.Register<ExperimentalRendering::ScriptableRuntimeReflectionSystemWrapper>(kRendering, "ScriptableRuntimeReflectionSystemWrapper");
-        coreModule.Register<ExperimentalRendering::SupportedRenderingFeatures>(kRendering, "SupportedRenderingFeatures");
+        Experimental::Rendering::RegisterRenderingHookClasses(coreModule);
         coreModule.Register<Playables::INotificationReceiver>(kPlayables, "INotificationReceiver");
         coreModule.Register<Playables::IPlayableBehaviour>(kPlayables, "IPlayableBehaviour");
         coreModule.Register<Playables::Playable>(kPlayables, "Playable");

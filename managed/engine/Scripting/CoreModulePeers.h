@@ -12,6 +12,7 @@
 #include "managed/engine/Graphics/Light.h"
 #include "managed/engine/Graphics/Mesh.h"
 #include "managed/engine/Graphics/Renderer.h"
+#include "managed/engine/Rendering/RenderPipeline.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/AsyncOperation.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
@@ -247,50 +248,6 @@ namespace VezozEngine::Experimental::Playables
 namespace VezozEngine::Experimental::U2D
 {
     struct SpriteBone {};
-}
-
-namespace VezozEngine::Experimental::Rendering
-{
-    class BuiltinRuntimeReflectionSystem final : public mrt::Object
-    {
-        MRT_CLASS(BuiltinRuntimeReflectionSystem, mrt::Object)
-    public:
-        static mrt::Ref<mrt::Object> Internal_BuiltinRuntimeReflectionSystem_New();
-        static void Bind(mrt::ClassBuilder<BuiltinRuntimeReflectionSystem>& c);
-    };
-    class RenderPipelineManager final : public mrt::Object
-    {
-        MRT_CLASS(RenderPipelineManager, mrt::Object)
-    public:
-        static void CleanupRenderPipeline() {}
-        static void DoRenderLoop_Internal(mrt::Ref<mrt::Object>, mrt::Ref<mrt::Object>, void*) {}
-        static void Bind(mrt::ClassBuilder<RenderPipelineManager>& c);
-    };
-    class ScriptableRuntimeReflectionSystemSettings final : public mrt::Object
-    {
-        MRT_CLASS(ScriptableRuntimeReflectionSystemSettings, mrt::Object)
-    public:
-        static void set_Internal_ScriptableRuntimeReflectionSystemSettings_system(mrt::Ref<mrt::Object>) {}
-        static mrt::Ref<mrt::Object> get_Internal_ScriptableRuntimeReflectionSystemSettings_instance() { return nullptr; }
-        static void Bind(mrt::ClassBuilder<ScriptableRuntimeReflectionSystemSettings>& c);
-    };
-    class ScriptableRuntimeReflectionSystemWrapper final : public mrt::Object
-    {
-        MRT_CLASS(ScriptableRuntimeReflectionSystemWrapper, mrt::Object)
-    public:
-        void Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(void*) {}
-        static void Bind(mrt::ClassBuilder<ScriptableRuntimeReflectionSystemWrapper>& c);
-    };
-    class SupportedRenderingFeatures final : public mrt::Object
-    {
-        MRT_CLASS(SupportedRenderingFeatures, mrt::Object)
-    public:
-        static void FallbackMixedLightingModeByRef(void*) {}
-        static void IsLightmapBakeTypeSupportedByRef(int32_t, void*) {}
-        static void IsLightmapsModeSupportedByRef(int32_t, void*) {}
-        static void IsMixedLightingModeSupportedByRef(int32_t, void*) {}
-        static void Bind(mrt::ClassBuilder<SupportedRenderingFeatures>& c);
-    };
 }
 
 namespace VezozEngine::Playables
