@@ -122,6 +122,9 @@ private:
     bool m_GpuDirty;
 };
 
+// Drops one reference on a buffer block; the last one deletes its device buffers.
+void ReleaseSpriteMeshBuffers(SpriteMeshBuffers* buffers);
+
 // Mesh block helpers: the vertex count with exactly the given channels (default
 // formats, one stream), and the 16-bit index count.
 void SpriteMeshSetVertexCount(SpriteMeshData& mesh, uint32_t vertexCount, uint32_t channelMask);
