@@ -118,14 +118,6 @@ bool IsSpriteMeshSound(const SpriteMeshData& mesh)
 
 // ---------------------------------------------------------------------------
 
-template<class TransferFunction>
-void SpriteVertex::Transfer(TransferFunction& transfer)
-{
-    transfer.SetVersion(2);
-    transfer.Transfer(pos, "pos");
-    if (!transfer.IsReading() || transfer.IsVersion(1))
-        transfer.Transfer(uv, "uv");
-}
 
 SpriteRenderData::SpriteRenderData()
     : textureRect(0, 0, 0, 0),

@@ -47,8 +47,15 @@ struct SpriteVertex
     Vector2f uv = Vector2f(0, 0);
 
     static const char* GetTypeString() { return "SpriteVertex"; }
+    // "uv" was stored by the first version only.
     template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(pos, "pos");
+        if (!transfer.IsReading() || transfer.IsVersion(1))
+            transfer.Transfer(uv, "uv");
+    }
 };
 
 // The serialized texture and rectangle part that an atlas supplies per sprite.
