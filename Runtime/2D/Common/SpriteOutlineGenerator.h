@@ -82,9 +82,10 @@ public:
     CornerMap referenceMap;
     CornerMap workMap;
 
-private:
+    // The steps of Generate, open for inspection.
     void BuildCornerMap(CornerMap& map, const uint8_t* pixels, int32_t width, int32_t height, uint8_t alphaThreshold,
                         int32_t dilation) const;
+    // The next contour of the work map, in tracing order; false when none is left.
     bool TraceNextContour(dynamic_array<OutlineVertex>& out, OutlinePathKind& kind, float& area);
 };
 
