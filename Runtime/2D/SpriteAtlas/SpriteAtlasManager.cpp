@@ -35,12 +35,11 @@ void SortUnique(dynamic_array<InstanceID>& ids)
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
-// The managed calls through the core scripting class table.
-bool InvokeRequestAtlas(const core::string& tag, bool& listened, const char* prefix)
+// The managed calls. Each answers false when the managed code threw; the
+// exception is logged under the prefix and goes no further.
+bool InvokeRequestAtlas(ScriptingMethodPtr method, const core::string& tag, bool& listened, const char* prefix)
 {
     listened = false;
-    CoreScriptingClasses* classes = GetCoreScriptingClassesIfFilled();
-    ScriptingMethodPtr method = classes != nullptr ? classes->spriteAtlasManager_RequestAtlas : nullptr;
     if (method == nullptr)
         return true;
     ScriptingInvocation invocation(method);
@@ -56,10 +55,8 @@ bool InvokeRequestAtlas(const core::string& tag, bool& listened, const char* pre
     return true;
 }
 
-bool InvokePostRegisteredAtlas(SpriteAtlas& atlas, const char* prefix)
+bool InvokePostRegisteredAtlas(ScriptingMethodPtr method, SpriteAtlas& atlas, const char* prefix)
 {
-    CoreScriptingClasses* classes = GetCoreScriptingClassesIfFilled();
-    ScriptingMethodPtr method = classes != nullptr ? classes->spriteAtlasManager_PostRegisteredAtlas : nullptr;
     if (method == nullptr)
         return true;
     ScriptingInvocation invocation(method);
@@ -75,20 +72,18 @@ bool InvokePostRegisteredAtlas(SpriteAtlas& atlas, const char* prefix)
     return true;
 }
 
-InitCleanupNode s_ManagerNode;
+InitCleanupNode s_SpriteAtlasManagerNode;
 void InitManager(void*) { CreateSpriteAtlasManager(); }
 void CleanupManager(void*) { DestroySpriteAtlasManager(); }
-struct RegisterNode
+struct RegisterSpriteAtlasManagerNode
 {
-    RegisterNode() { RegisterInitCleanupNode(&s_ManagerNode, InitManager, CleanupManager, kInitOrderDefault, nullptr); }
-} s_RegisterNode;
+    RegisterSpriteAtlasManagerNode() { RegisterInitCleanupNode(&s_SpriteAtlasManagerNode, InitManager, CleanupManager, kInitOrderDefault, nullptr); }
+} s_RegisterSpriteAtlasManagerNode;
 }
 
 SpriteAtlasManager::SpriteAtlasManager()
     : m_RequestedTags(kMemSpriteAtlas), m_RequestsPending(false), m_CheckDeadAtlases(false)
 {
-    m_Callbacks.requestAtlas = &InvokeRequestAtlas;
-    m_Callbacks.postRegisteredAtlas = &InvokePostRegisteredAtlas;
     SetPlayerLoopSystemCallback("EarlyUpdate/SpriteAtlasManagerUpdate", &SpriteAtlasManagerUpdateCallback);
 }
 
@@ -191,8 +186,11 @@ void SpriteAtlasManager::Register(InstanceID atlasID)
             if (Sprite* sprite = ResolveAs<Sprite>(spriteID))
                 sprite->SetAtlas(atlasID);
     }
-    if (m_Callbacks.postRegisteredAtlas != nullptr)
-        m_Callbacks.postRegisteredAtlas(*atlas, kRegisteredExceptionPrefix);
+    ScriptingMethodPtr method = m_PostRegisteredAtlas;
+    if (method == nullptr)
+        if (CoreScriptingClasses* classes = GetCoreScriptingClassesIfFilled())
+            method = classes->spriteAtlasManager_PostRegisteredAtlas;
+    InvokePostRegisteredAtlas(method, *atlas, kRegisteredExceptionPrefix);
 }
 
 void SpriteAtlasManager::Update()
@@ -226,11 +224,14 @@ void SpriteAtlasManager::SendAtlasRequests()
     m_RequestedTags.erase(std::unique(m_RequestedTags.begin(), m_RequestedTags.end()), m_RequestedTags.end());
     // The callbacks may queue new tags: send a copy.
     const dynamic_array<core::string> tags = m_RequestedTags;
+    ScriptingMethodPtr method = m_RequestAtlas;
+    if (method == nullptr)
+        if (CoreScriptingClasses* classes = GetCoreScriptingClassesIfFilled())
+            method = classes->spriteAtlasManager_RequestAtlas;
     for (const core::string& tag : tags)
     {
         bool listened = false;
-        const bool completed =
-            m_Callbacks.requestAtlas == nullptr || m_Callbacks.requestAtlas(tag, listened, kRequestExceptionPrefix);
+        const bool completed = InvokeRequestAtlas(method, tag, listened, kRequestExceptionPrefix);
         if (!completed)
         {
             m_RequestsPending = false;

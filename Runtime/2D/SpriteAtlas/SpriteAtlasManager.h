@@ -9,20 +9,12 @@
 #include <cstdint>
 #include <map>
 
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class SpriteAtlas;
 typedef int32_t InstanceID;
-
-// The managed side of the manager: "RequestAtlas" (true when a listener took
-// the tag) and "PostRegisteredAtlas". Each returns false when the managed
-// call threw; the exception has been logged under the given prefix.
-struct SpriteAtlasManagerCallbacks
-{
-    bool (*requestAtlas)(const core::string& tag, bool& listened, const char* exceptionPrefix) = nullptr;
-    bool (*postRegisteredAtlas)(SpriteAtlas& atlas, const char* exceptionPrefix) = nullptr;
-};
 
 class SpriteAtlasManager
 {
@@ -35,8 +27,14 @@ public:
     void Register(InstanceID atlas);
     void Update();
 
-    // The managed calls; by default through the core scripting class table.
-    void SetCallbacks(const SpriteAtlasManagerCallbacks& callbacks) { m_Callbacks = callbacks; }
+    // The managed methods "RequestAtlas" (static, string -> bool) and
+    // "PostRegisteredAtlas" (static, atlas); null ones come from the core
+    // scripting class table.
+    void SetManagedMethods(ScriptingMethodPtr requestAtlas, ScriptingMethodPtr postRegisteredAtlas)
+    {
+        m_RequestAtlas = requestAtlas;
+        m_PostRegisteredAtlas = postRegisteredAtlas;
+    }
 
     const dynamic_array<core::string>& GetRequestedTags() const { return m_RequestedTags; }
     bool AreRequestsPending() const { return m_RequestsPending; }
@@ -54,7 +52,8 @@ private:
     dynamic_array<core::string> m_RequestedTags;
     bool m_RequestsPending;
     bool m_CheckDeadAtlases;
-    SpriteAtlasManagerCallbacks m_Callbacks;
+    ScriptingMethodPtr m_RequestAtlas = nullptr;
+    ScriptingMethodPtr m_PostRegisteredAtlas = nullptr;
 };
 
 // Null before start-up created it.
