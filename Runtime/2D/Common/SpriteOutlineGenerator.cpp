@@ -19,33 +19,6 @@ void CornerMap::Resize(int32_t width, int32_t height)
     m_Words.resize_initialized(size_t((bits + 31) / 32), 0u);
 }
 
-bool CornerMap::Get(int32_t x, int32_t y) const
-{
-    if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
-        return false;
-    const uint64_t bit = uint64_t(x) + uint64_t(y) * uint64_t(m_Width);
-    return (m_Words[size_t(bit / 32)] >> (bit % 32)) & 1u;
-}
-
-void CornerMap::Set(int32_t x, int32_t y, bool value)
-{
-    if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
-        return;
-    const uint64_t bit = uint64_t(x) + uint64_t(y) * uint64_t(m_Width);
-    if (value)
-        m_Words[size_t(bit / 32)] |= 1u << (bit % 32);
-    else
-        m_Words[size_t(bit / 32)] &= ~(1u << (bit % 32));
-}
-
-void CornerMap::Toggle(int32_t x, int32_t y)
-{
-    if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
-        return;
-    const uint64_t bit = uint64_t(x) + uint64_t(y) * uint64_t(m_Width);
-    m_Words[size_t(bit / 32)] ^= 1u << (bit % 32);
-}
-
 int64_t CornerMap::FindFirstSet() const
 {
     for (size_t w = 0; w < m_Words.size(); ++w)
@@ -106,50 +79,75 @@ void SpriteOutlineGenerator::BuildCornerMap(CornerMap& map, const uint8_t* pixel
                                             uint8_t alphaThreshold, int32_t dilation) const
 {
     const size_t count = size_t(width) * size_t(height);
-    dynamic_array<uint8_t> solid(kMemTempAlloc);
-    solid.resize_initialized(count, 0);
+    dynamic_array<uint8_t> solidStorage(kMemTempAlloc);
+    solidStorage.resize_initialized(count, 0);
+    uint8_t* solid = solidStorage.data();
     for (size_t i = 0; i < count; ++i)
         solid[i] = pixels[i * 4 + 3] > alphaThreshold ? 1 : 0;
     if (dilation != 0)
     {
-        dynamic_array<int32_t> d(kMemTempAlloc);
-        d.resize_initialized(count, 0);
+        // City-block distance to the nearest solid pixel, in two passes.
+        dynamic_array<int32_t> distanceStorage(kMemTempAlloc);
+        distanceStorage.resize_initialized(count, 0);
+        int32_t* d = distanceStorage.data();
+        const int32_t far = width + height;
         for (size_t i = 0; i < count; ++i)
-            d[i] = solid[i] ? 0 : width + height;
+            d[i] = solid[i] ? 0 : far;
         for (int32_t y = 0; y < height; ++y)
+        {
+            int32_t* row = d + size_t(y) * size_t(width);
+            const int32_t* above = y > 0 ? row - width : nullptr;
+            const uint8_t* s = solid + size_t(y) * size_t(width);
             for (int32_t x = 0; x < width; ++x)
             {
-                const size_t i = size_t(y) * size_t(width) + size_t(x);
-                if (solid[i])
+                if (s[x])
                     continue;
-                if (y > 0)
-                    d[i] = std::min(d[i], d[i - size_t(width)] + 1);
+                int32_t v = row[x];
+                if (above != nullptr)
+                    v = std::min(v, above[x] + 1);
                 if (x > 0)
-                    d[i] = std::min(d[i], d[i - 1] + 1);
+                    v = std::min(v, row[x - 1] + 1);
+                row[x] = v;
             }
+        }
         for (int32_t y = height - 1; y >= 0; --y)
+        {
+            int32_t* row = d + size_t(y) * size_t(width);
+            const int32_t* below = y < height - 1 ? row + width : nullptr;
             for (int32_t x = width - 1; x >= 0; --x)
             {
-                const size_t i = size_t(y) * size_t(width) + size_t(x);
-                if (y < height - 1)
-                    d[i] = std::min(d[i], d[i + size_t(width)] + 1);
+                int32_t v = row[x];
+                if (below != nullptr)
+                    v = std::min(v, below[x] + 1);
                 if (x < width - 1)
-                    d[i] = std::min(d[i], d[i + 1] + 1);
+                    v = std::min(v, row[x + 1] + 1);
+                row[x] = v;
             }
+        }
         for (size_t i = 0; i < count; ++i)
-            if (d[i] <= dilation)
-                solid[i] = 1;
+            solid[i] = d[i] <= dilation ? 1 : 0;
     }
+    // Lattice point (x, y) is set when any of pixels (x-1..x, y-1..y) is
+    // solid: widen each pixel row by one column, then join neighbouring rows.
     map.Resize(width + 1, height + 1);
+    const int32_t lw = width + 1;
+    dynamic_array<uint8_t> widened(kMemTempAlloc);
+    widened.resize_initialized(size_t(lw) * size_t(height), 0);
     for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            if (solid[size_t(y) * size_t(width) + size_t(x)])
-            {
-                map.Set(x, y, true);
-                map.Set(x + 1, y, true);
-                map.Set(x, y + 1, true);
-                map.Set(x + 1, y + 1, true);
-            }
+    {
+        const uint8_t* s = solid + size_t(y) * size_t(width);
+        uint8_t* w = widened.data() + size_t(y) * size_t(lw);
+        for (int32_t x = 0; x < lw; ++x)
+            w[x] = uint8_t((x > 0 ? s[x - 1] : 0) | (x < width ? s[x] : 0));
+    }
+    for (int32_t ly = 0; ly <= height; ++ly)
+    {
+        const uint8_t* lower = ly > 0 ? widened.data() + size_t(ly - 1) * size_t(lw) : nullptr;
+        const uint8_t* upper = ly < height ? widened.data() + size_t(ly) * size_t(lw) : nullptr;
+        for (int32_t lx = 0; lx < lw; ++lx)
+            if ((lower != nullptr && lower[lx]) || (upper != nullptr && upper[lx]))
+                map.Set(lx, ly, true);
+    }
 }
 
 bool SpriteOutlineGenerator::TraceNextContour(dynamic_array<OutlineVertex>& out, OutlinePathKind& kind, float& area)

@@ -55,9 +55,30 @@ class CornerMap
 {
 public:
     void Resize(int32_t width, int32_t height);
-    bool Get(int32_t x, int32_t y) const;
-    void Set(int32_t x, int32_t y, bool value);
-    void Toggle(int32_t x, int32_t y);
+    bool Get(int32_t x, int32_t y) const
+    {
+        if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
+            return false;
+        const uint64_t bit = uint64_t(x) + uint64_t(y) * uint64_t(m_Width);
+        return (m_Words.data()[bit / 32] >> (bit % 32)) & 1u;
+    }
+    void Set(int32_t x, int32_t y, bool value)
+    {
+        if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
+            return;
+        const uint64_t bit = uint64_t(x) + uint64_t(y) * uint64_t(m_Width);
+        if (value)
+            m_Words.data()[bit / 32] |= 1u << (bit % 32);
+        else
+            m_Words.data()[bit / 32] &= ~(1u << (bit % 32));
+    }
+    void Toggle(int32_t x, int32_t y)
+    {
+        if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
+            return;
+        const uint64_t bit = uint64_t(x) + uint64_t(y) * uint64_t(m_Width);
+        m_Words.data()[bit / 32] ^= 1u << (bit % 32);
+    }
     // The lowest set bit index, or -1.
     int64_t FindFirstSet() const;
     int32_t GetWidth() const { return m_Width; }

@@ -155,7 +155,7 @@ struct DynamicSpriteLayout
     uint32_t extraStride = 0;
 };
 
-bool BuildDynamicLayout(const SpriteMeshData& mesh, DynamicSpriteLayout& out)
+bool BuildDynamicLayout(const SpriteMeshData& mesh, DynamicSpriteLayout& out, bool internLayout = true)
 {
     const VertexData& vd = mesh.vertexData;
     const uint32_t mask = vd.GetChannelMask() & ~kBoneChannelMask;
@@ -180,6 +180,8 @@ bool BuildDynamicLayout(const SpriteMeshData& mesh, DynamicSpriteLayout& out)
         out.stride += tc.GetSize();
         out.channelMask |= 1u << kVertexChannelTexCoord0;
     }
+    if (!internLayout)
+        return true;
     MeshVertexFormatManager* manager = GetMeshVertexFormatManager();
     out.layout = manager != nullptr ? manager->GetVertexLayout(channels) : nullptr;
     return out.layout != nullptr;
@@ -393,12 +395,13 @@ bool DrawSpriteRun(const RenderNodeQueue& queue, const BatchRecord* records, uin
     setup.indexCapacity = totalIndices;
     setup.topology = kPrimitiveTriangles;
     device.BeginDynamicBatching(&setup);
+    // The run shares one channel layout (checked when it was formed).
     for (uint32_t i = 0; i < count; ++i)
     {
         const RenderNode& node = nodes[records[i].NodeIndex()];
         const SpriteRenderNodeData& data = *NodeDataOf(node);
         DynamicSpriteLayout layout;
-        if (!BuildDynamicLayout(*data.mesh, layout))
+        if (!BuildDynamicLayout(*data.mesh, layout, false) || layout.stride != first.stride)
             continue;
         GfxDynamicBatchMesh mesh;
         mesh.transform = &TransformVertices;
