@@ -27,15 +27,6 @@ namespace VezozEngine::Playables
     }
 }
 
-namespace VezozEngine::U2D
-{
-    void SpriteAtlasManager::Bind(mrt::ClassBuilder<SpriteAtlasManager>& c)
-    {
-        c.Method("RequestAtlas", &SpriteAtlasManager::RequestAtlas);
-        c.Method("PostRegisteredAtlas", &SpriteAtlasManager::PostRegisteredAtlas);
-    }
-}
-
 namespace VezozEngine
 {
     void ISerializationCallbackReceiver::Bind(mrt::ClassBuilder<ISerializationCallbackReceiver>& c)
@@ -210,7 +201,6 @@ namespace VezozEngine
         coreModule.Register<Playables::ScriptPlayableOutput>(kPlayables, "ScriptPlayableOutput");
         coreModule.Register<Playables::PlayableAsset>(kPlayables, "PlayableAsset");
         coreModule.Register<Playables::PlayableBehaviour>(kPlayables, "PlayableBehaviour");
-        coreModule.Register<U2D::SpriteAtlasManager>("VezozEngine.U2D", "SpriteAtlasManager");
 
         coreModule.Register<AssemblyIsEditorAssembly>("VezozEngine", "AssemblyIsEditorAssembly");
         coreModule.Register<ContextMenu>("VezozEngine", "ContextMenu");
@@ -227,6 +217,7 @@ namespace VezozEngine
         coreModule.Register<LowerResBlitTexture>("VezozEngine", "LowerResBlitTexture");
         RegisterMeshClasses(coreModule);
         RegisterRendererClasses(coreModule);
+        RegisterSpriteClasses(coreModule);
         coreModule.Register<AudioSource>("VezozEngine", "AudioSource");
         coreModule.Register<Rigidbody>("VezozEngine", "Rigidbody");
         coreModule.Register<PreloadData>("VezozEngine", "PreloadData");

@@ -12,6 +12,7 @@
 #include "managed/engine/Graphics/Light.h"
 #include "managed/engine/Graphics/Mesh.h"
 #include "managed/engine/Graphics/Renderer.h"
+#include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Rendering/RenderPipeline.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/AsyncOperation.h"
@@ -283,19 +284,6 @@ namespace VezozEngine::Playables
     class PlayableBehaviour : public mrt::Object
     {
         MRT_CLASS(PlayableBehaviour, mrt::Object)
-    };
-}
-
-namespace VezozEngine::U2D
-{
-    class SpriteAtlasManager final : public mrt::Object
-    {
-        MRT_CLASS(SpriteAtlasManager, mrt::Object)
-    public:
-        // No atlas is requested by anyone yet: the tag stays unanswered.
-        static bool RequestAtlas(mrt::Ref<mrt::String> tag) { (void)tag; return false; }
-        static void PostRegisteredAtlas(mrt::Ref<mrt::Object> atlas) { (void)atlas; }
-        static void Bind(mrt::ClassBuilder<SpriteAtlasManager>& c);
     };
 }
 
