@@ -101,6 +101,8 @@
 #include "Runtime/Scripting/ManagedValueTypeSizes.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Graphics/MaterialLending.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/MaterialTextureAccess.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -162,6 +164,8 @@ void RegisterAllClasses()
     TextRenderingPrivate::RegisterTextMeshType();
     RegisterComputeShaderType();
     RegisterCGProgramType();
+    RegisterSpriteTypes();
+    RegisterSpriteRendererType();
 }
 
 void RegisterStaticModules()

@@ -4,44 +4,7 @@
 
 namespace VezozEngine
 {
-    namespace Rendering = Experimental::Rendering;
     namespace PlayerLoop = Experimental::PlayerLoop;
-}
-
-namespace VezozEngine::Experimental::Rendering
-{
-    mrt::Ref<mrt::Object> BuiltinRuntimeReflectionSystem::Internal_BuiltinRuntimeReflectionSystem_New()
-    {
-        return mrt::New<BuiltinRuntimeReflectionSystem>();
-    }
-    void BuiltinRuntimeReflectionSystem::Bind(mrt::ClassBuilder<BuiltinRuntimeReflectionSystem>& c)
-    {
-        c.Method("Internal_BuiltinRuntimeReflectionSystem_New", &BuiltinRuntimeReflectionSystem::Internal_BuiltinRuntimeReflectionSystem_New);
-    }
-    void RenderPipelineManager::Bind(mrt::ClassBuilder<RenderPipelineManager>& c)
-    {
-        c.Method("CleanupRenderPipeline", &RenderPipelineManager::CleanupRenderPipeline);
-        c.Method("DoRenderLoop_Internal", &RenderPipelineManager::DoRenderLoop_Internal);
-    }
-    void ScriptableRuntimeReflectionSystemSettings::Bind(mrt::ClassBuilder<ScriptableRuntimeReflectionSystemSettings>& c)
-    {
-        c.Method("set_Internal_ScriptableRuntimeReflectionSystemSettings_system",
-                 &ScriptableRuntimeReflectionSystemSettings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system);
-        c.Method("get_Internal_ScriptableRuntimeReflectionSystemSettings_instance",
-                 &ScriptableRuntimeReflectionSystemSettings::get_Internal_ScriptableRuntimeReflectionSystemSettings_instance);
-    }
-    void ScriptableRuntimeReflectionSystemWrapper::Bind(mrt::ClassBuilder<ScriptableRuntimeReflectionSystemWrapper>& c)
-    {
-        c.Method("Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes",
-                 &ScriptableRuntimeReflectionSystemWrapper::Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes);
-    }
-    void SupportedRenderingFeatures::Bind(mrt::ClassBuilder<SupportedRenderingFeatures>& c)
-    {
-        c.Method("FallbackMixedLightingModeByRef", &SupportedRenderingFeatures::FallbackMixedLightingModeByRef);
-        c.Method("IsLightmapBakeTypeSupportedByRef", &SupportedRenderingFeatures::IsLightmapBakeTypeSupportedByRef);
-        c.Method("IsLightmapsModeSupportedByRef", &SupportedRenderingFeatures::IsLightmapsModeSupportedByRef);
-        c.Method("IsMixedLightingModeSupportedByRef", &SupportedRenderingFeatures::IsMixedLightingModeSupportedByRef);
-    }
 }
 
 namespace VezozEngine::Playables
@@ -64,23 +27,8 @@ namespace VezozEngine::Playables
     }
 }
 
-namespace VezozEngine::U2D
-{
-    void SpriteAtlasManager::Bind(mrt::ClassBuilder<SpriteAtlasManager>& c)
-    {
-        c.Method("RequestAtlas", &SpriteAtlasManager::RequestAtlas);
-        c.Method("PostRegisteredAtlas", &SpriteAtlasManager::PostRegisteredAtlas);
-    }
-}
-
 namespace VezozEngine
 {
-    void Camera::Bind(mrt::ClassBuilder<Camera>& c)
-    {
-        c.Method("FireOnPreCull", &Camera::FireOnPreCull);
-        c.Method("FireOnPreRender", &Camera::FireOnPreRender);
-        c.Method("FireOnPostRender", &Camera::FireOnPostRender);
-    }
     void ISerializationCallbackReceiver::Bind(mrt::ClassBuilder<ISerializationCallbackReceiver>& c)
     {
         c.Method("OnBeforeSerialize", &ISerializationCallbackReceiver::OnBeforeSerialize);
@@ -90,14 +38,7 @@ namespace VezozEngine
     {
         c.Method("LowerResBlitTextureDontStripMe", &LowerResBlitTexture::LowerResBlitTextureDontStripMe);
     }
-    void MeshFilter::Bind(mrt::ClassBuilder<MeshFilter>& c) { c.Method("DontStripMeshFilter", &MeshFilter::DontStripMeshFilter); }
-    void MeshRenderer::Bind(mrt::ClassBuilder<MeshRenderer>& c) { c.Method("DontStripMeshRenderer", &MeshRenderer::DontStripMeshRenderer); }
     void PreloadData::Bind(mrt::ClassBuilder<PreloadData>& c) { c.Method("PreloadDataDontStripMe", &PreloadData::PreloadDataDontStripMe); }
-    void ReflectionProbe::Bind(mrt::ClassBuilder<ReflectionProbe>& c)
-    {
-        c.Method("CallReflectionProbeEvent", &ReflectionProbe::CallReflectionProbeEvent);
-        c.Method("CallSetDefaultReflection", &ReflectionProbe::CallSetDefaultReflection);
-    }
     void SendMouseEvents::Bind(mrt::ClassBuilder<SendMouseEvents>& c)
     {
         c.Method("DoSendMouseEvents", &SendMouseEvents::DoSendMouseEvents);
@@ -107,7 +48,6 @@ namespace VezozEngine
     void RegisterCoreModulePeerClasses(mrt::Assembly& coreModule)
     {
         constexpr const char* kPlayerLoop = "VezozEngine.Experimental.PlayerLoop";
-        constexpr const char* kRendering = "VezozEngine.Experimental.Rendering";
         constexpr const char* kPlayables = "VezozEngine.Playables";
         coreModule.Register<Vezoz::Collections::DeallocateOnJobCompletionAttribute>("Vezoz.Collections", "DeallocateOnJobCompletionAttribute");
         coreModule.Register<Vezoz::Collections::NativeDisableParallelForRestrictionAttribute>("Vezoz.Collections", "NativeDisableParallelForRestrictionAttribute");
@@ -253,11 +193,7 @@ namespace VezozEngine
         coreModule.Register<Experimental::LowLevel::PlayerLoopSystemInternal>("VezozEngine.Experimental.LowLevel", "PlayerLoopSystemInternal");
         coreModule.Register<Experimental::Playables::TexturePlayableOutput>("VezozEngine.Experimental.Playables", "TexturePlayableOutput");
         coreModule.Register<Experimental::U2D::SpriteBone>("VezozEngine.Experimental.U2D", "SpriteBone");
-        coreModule.Register<Rendering::BuiltinRuntimeReflectionSystem>(kRendering, "BuiltinRuntimeReflectionSystem");
-        coreModule.Register<Rendering::RenderPipelineManager>(kRendering, "RenderPipelineManager");
-        coreModule.Register<Rendering::ScriptableRuntimeReflectionSystemSettings>(kRendering, "ScriptableRuntimeReflectionSystemSettings");
-        coreModule.Register<Rendering::ScriptableRuntimeReflectionSystemWrapper>(kRendering, "ScriptableRuntimeReflectionSystemWrapper");
-        coreModule.Register<Rendering::SupportedRenderingFeatures>(kRendering, "SupportedRenderingFeatures");
+        Experimental::Rendering::RegisterRenderingHookClasses(coreModule);
         coreModule.Register<Playables::INotificationReceiver>(kPlayables, "INotificationReceiver");
         coreModule.Register<Playables::IPlayableBehaviour>(kPlayables, "IPlayableBehaviour");
         coreModule.Register<Playables::Playable>(kPlayables, "Playable");
@@ -265,7 +201,6 @@ namespace VezozEngine
         coreModule.Register<Playables::ScriptPlayableOutput>(kPlayables, "ScriptPlayableOutput");
         coreModule.Register<Playables::PlayableAsset>(kPlayables, "PlayableAsset");
         coreModule.Register<Playables::PlayableBehaviour>(kPlayables, "PlayableBehaviour");
-        coreModule.Register<U2D::SpriteAtlasManager>("VezozEngine.U2D", "SpriteAtlasManager");
 
         coreModule.Register<AssemblyIsEditorAssembly>("VezozEngine", "AssemblyIsEditorAssembly");
         coreModule.Register<ContextMenu>("VezozEngine", "ContextMenu");
@@ -273,19 +208,19 @@ namespace VezozEngine
         coreModule.Register<SerializePrivateVariables>("VezozEngine", "SerializePrivateVariables");
         coreModule.Register<Gradient>("VezozEngine", "Gradient");
         RegisterDisplayClass(coreModule);
-        coreModule.Register<Camera>("VezozEngine", "Camera");
+        RegisterCameraClasses(coreModule);
+        RegisterLightClasses(coreModule);
+        RegisterGeometryUtilityClasses(coreModule);
         coreModule.Register<Canvas>("VezozEngine", "Canvas");
         coreModule.Register<FailedToLoadScriptObject>("VezozEngine", "FailedToLoadScriptObject");
         coreModule.Register<ISerializationCallbackReceiver>("VezozEngine", "ISerializationCallbackReceiver");
         coreModule.Register<LowerResBlitTexture>("VezozEngine", "LowerResBlitTexture");
-        coreModule.Register<Mesh>("VezozEngine", "Mesh");
-        coreModule.Register<MeshFilter>("VezozEngine", "MeshFilter");
-        coreModule.Register<Renderer>("VezozEngine", "Renderer");
-        coreModule.Register<MeshRenderer>("VezozEngine", "MeshRenderer");
+        RegisterMeshClasses(coreModule);
+        RegisterRendererClasses(coreModule);
+        RegisterSpriteClasses(coreModule);
         coreModule.Register<AudioSource>("VezozEngine", "AudioSource");
         coreModule.Register<Rigidbody>("VezozEngine", "Rigidbody");
         coreModule.Register<PreloadData>("VezozEngine", "PreloadData");
-        coreModule.Register<ReflectionProbe>("VezozEngine", "ReflectionProbe");
         coreModule.Register<SendMouseEvents>("VezozEngine", "SendMouseEvents");
     }
 }

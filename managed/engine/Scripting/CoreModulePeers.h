@@ -7,6 +7,13 @@
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "managed/engine/Graphics/Camera.h"
+#include "managed/engine/Graphics/GeometryUtility.h"
+#include "managed/engine/Graphics/Light.h"
+#include "managed/engine/Graphics/Mesh.h"
+#include "managed/engine/Graphics/Renderer.h"
+#include "managed/engine/Graphics/Sprite.h"
+#include "managed/engine/Rendering/RenderPipeline.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/AsyncOperation.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
@@ -244,50 +251,6 @@ namespace VezozEngine::Experimental::U2D
     struct SpriteBone {};
 }
 
-namespace VezozEngine::Experimental::Rendering
-{
-    class BuiltinRuntimeReflectionSystem final : public mrt::Object
-    {
-        MRT_CLASS(BuiltinRuntimeReflectionSystem, mrt::Object)
-    public:
-        static mrt::Ref<mrt::Object> Internal_BuiltinRuntimeReflectionSystem_New();
-        static void Bind(mrt::ClassBuilder<BuiltinRuntimeReflectionSystem>& c);
-    };
-    class RenderPipelineManager final : public mrt::Object
-    {
-        MRT_CLASS(RenderPipelineManager, mrt::Object)
-    public:
-        static void CleanupRenderPipeline() {}
-        static void DoRenderLoop_Internal(mrt::Ref<mrt::Object>, mrt::Ref<mrt::Object>, void*) {}
-        static void Bind(mrt::ClassBuilder<RenderPipelineManager>& c);
-    };
-    class ScriptableRuntimeReflectionSystemSettings final : public mrt::Object
-    {
-        MRT_CLASS(ScriptableRuntimeReflectionSystemSettings, mrt::Object)
-    public:
-        static void set_Internal_ScriptableRuntimeReflectionSystemSettings_system(mrt::Ref<mrt::Object>) {}
-        static mrt::Ref<mrt::Object> get_Internal_ScriptableRuntimeReflectionSystemSettings_instance() { return nullptr; }
-        static void Bind(mrt::ClassBuilder<ScriptableRuntimeReflectionSystemSettings>& c);
-    };
-    class ScriptableRuntimeReflectionSystemWrapper final : public mrt::Object
-    {
-        MRT_CLASS(ScriptableRuntimeReflectionSystemWrapper, mrt::Object)
-    public:
-        void Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(void*) {}
-        static void Bind(mrt::ClassBuilder<ScriptableRuntimeReflectionSystemWrapper>& c);
-    };
-    class SupportedRenderingFeatures final : public mrt::Object
-    {
-        MRT_CLASS(SupportedRenderingFeatures, mrt::Object)
-    public:
-        static void FallbackMixedLightingModeByRef(void*) {}
-        static void IsLightmapBakeTypeSupportedByRef(int32_t, void*) {}
-        static void IsLightmapsModeSupportedByRef(int32_t, void*) {}
-        static void IsMixedLightingModeSupportedByRef(int32_t, void*) {}
-        static void Bind(mrt::ClassBuilder<SupportedRenderingFeatures>& c);
-    };
-}
-
 namespace VezozEngine::Playables
 {
     struct INotificationReceiver
@@ -324,19 +287,6 @@ namespace VezozEngine::Playables
     };
 }
 
-namespace VezozEngine::U2D
-{
-    class SpriteAtlasManager final : public mrt::Object
-    {
-        MRT_CLASS(SpriteAtlasManager, mrt::Object)
-    public:
-        // No atlas is requested by anyone yet: the tag stays unanswered.
-        static bool RequestAtlas(mrt::Ref<mrt::String> tag) { (void)tag; return false; }
-        static void PostRegisteredAtlas(mrt::Ref<mrt::Object> atlas) { (void)atlas; }
-        static void Bind(mrt::ClassBuilder<SpriteAtlasManager>& c);
-    };
-}
-
 namespace VezozEngine
 {
     class AssemblyIsEditorAssembly final : public mrt::Attribute
@@ -364,15 +314,6 @@ namespace VezozEngine
         void* m_Ptr = nullptr;
     };
 
-    class Camera final : public Behaviour
-    {
-        MRT_CLASS(Camera, Behaviour)
-    public:
-        static void FireOnPreCull(mrt::Ref<Camera>) {}
-        static void FireOnPreRender(mrt::Ref<Camera>) {}
-        static void FireOnPostRender(mrt::Ref<Camera>) {}
-        static void Bind(mrt::ClassBuilder<Camera>& c);
-    };
     // The UI module's canvas; its members come with the UI.
     class Canvas final : public Behaviour
     {
@@ -398,28 +339,6 @@ namespace VezozEngine
         void LowerResBlitTextureDontStripMe() {}
         static void Bind(mrt::ClassBuilder<LowerResBlitTexture>& c);
     };
-    class Mesh final : public Object
-    {
-        MRT_CLASS(Mesh, Object)
-    };
-    class MeshFilter final : public Component
-    {
-        MRT_CLASS(MeshFilter, Component)
-    public:
-        void DontStripMeshFilter() {}
-        static void Bind(mrt::ClassBuilder<MeshFilter>& c);
-    };
-    class Renderer : public Component
-    {
-        MRT_CLASS(Renderer, Component)
-    };
-    class MeshRenderer final : public Renderer
-    {
-        MRT_CLASS(MeshRenderer, Renderer)
-    public:
-        void DontStripMeshRenderer() {}
-        static void Bind(mrt::ClassBuilder<MeshRenderer>& c);
-    };
     class AudioSource final : public Behaviour
     {
         MRT_CLASS(AudioSource, Behaviour)
@@ -434,14 +353,6 @@ namespace VezozEngine
     public:
         void PreloadDataDontStripMe() {}
         static void Bind(mrt::ClassBuilder<PreloadData>& c);
-    };
-    class ReflectionProbe final : public Behaviour
-    {
-        MRT_CLASS(ReflectionProbe, Behaviour)
-    public:
-        static void CallReflectionProbeEvent(mrt::Ref<ReflectionProbe>, int32_t) {}
-        static void CallSetDefaultReflection(mrt::Ref<Object>) {}
-        static void Bind(mrt::ClassBuilder<ReflectionProbe>& c);
     };
     class SendMouseEvents final : public mrt::Object
     {

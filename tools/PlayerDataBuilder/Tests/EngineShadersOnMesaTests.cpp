@@ -29,6 +29,12 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SerializedShader.h"
@@ -673,6 +679,213 @@ namespace EngineShadersOnMesaTestsFile
             ASSERT_TRUE(mesa.Ok()) << level.name;
             Texture2D* glyph = mesa.MakeTexture(2, 1, 1, [](int x, int, uint8_t* t) { t[0] = x == 0 ? 0 : 255; });
             EXPECT_EQ(DrawText(mesa, *glyph, std::string("EngineShader_") + level.name + "_FontAlpha8"), 0) << level.name;
+        }
+    }
+
+    // Sprite renderers drawn through their node callbacks: 1 unit is the
+    // whole 64-pixel target, so a 16-pixel texture at 64 pixels per unit
+    // covers 16 pixels. Texels are point-filtered; the pixels on a shape's
+    // edge are not compared.
+    namespace
+    {
+        struct SpriteScene
+        {
+            explicit SpriteScene(MesaShaders& m) : mesa(m) {}
+            ~SpriteScene()
+            {
+                queue.Cleanup(false);
+                for (GameObject* go : objects)
+                    DestroyObjectHighLevel(go, true);
+                for (Object* o : assets)
+                    DestroySingleObject(o);
+            }
+            Sprite* MakeSprite(Texture2D* texture, const Vector4f& border = Vector4f(0, 0, 0, 0))
+            {
+                Sprite* s = Sprite::Create(texture, Rectf(0, 0, float(texture->GetDataWidth()), float(texture->GetDataHeight())),
+                                           Vector2f(0, 0), 64.0f, 0, 0, border, false);
+                assets.push_back(s);
+                return s;
+            }
+            SpriteRenderer* Add(Sprite* sprite, const Vector3f& position, Material& material)
+            {
+                GameObject* go = CreateGameObject("sprite", true, 0, "Transform", nullptr);
+                objects.push_back(go);
+                AddComponent(*go, SpriteRenderer::GetTypeStatic(), nullptr, nullptr);
+                go->QueryTransform()->SetPosition(position);
+                SpriteRenderer* r = static_cast<SpriteRenderer*>(go->QueryComponentByType(SpriteRenderer::GetTypeStatic()));
+                r->SetMaterialCount(1);
+                r->SetMaterial(material.GetInstanceID(), 0);
+                r->SetSprite(sprite->GetInstanceID());
+                return r;
+            }
+            uint32_t Fill(SpriteRenderer& r)
+            {
+                RenderNode& node = queue.AddExtraNode();
+                RenderNodeArgs args;
+                args.scratch = &scratch;
+                const Matrix4x4f world = r.GetLocalToWorldMatrix();
+                EXPECT_NE(r.AddAsRenderNode(&node, args), 0xFFFFFFFFu);
+                node.rendererData.localToWorld = world;
+                return uint32_t(&node - queue.GetNodes());
+            }
+            void Begin(Material& material)
+            {
+                Matrix4x4f viewProjection;
+                viewProjection.SetIdentity();
+                viewProjection.Get(0, 0) = viewProjection.Get(1, 1) = 2.0f;
+                viewProjection.Get(0, 3) = viewProjection.Get(1, 3) = -1.0f;
+                GfxDevice& device = mesa.Device();
+                device.SetWorldMatrix(Matrix4x4f::identity);
+                device.SetViewMatrix(Matrix4x4f::identity);
+                device.SetProjectionMatrix(viewProjection);
+                device.UpdateViewProjectionMatrix();
+                EXPECT_GE(material.SetPass(0, *GlobalShaderState::Get(), 0, false), 0);
+            }
+            void DrawOne(uint32_t index)
+            {
+                mesa.Device().SetWorldMatrixAndType(queue.GetNodes()[index].rendererData.localToWorld, 0);
+                queue.GetNodes()[index].drawCallback(queue, index, 0x19, 0);
+            }
+            MesaShaders& mesa;
+            RenderNodeQueue queue{kMemTempAlloc};
+            PageAllocator pool{"SpriteMesaNodes", kMemTempJobAlloc};
+            LinearPageAllocator linear{pool};
+            RenderNodeScratch scratch{nullptr, 0, 0, &linear};
+            std::vector<GameObject*> objects;
+            std::vector<Object*> assets;
+        };
+
+        // The largest difference from the expected colours over pixels that
+        // lie on no edge of the expected image.
+        int CompareInside(const std::string& name, const Pixels& actual, const std::function<void(int, int, uint8_t*)>& expected)
+        {
+            Pixels wanted(actual.size());
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    expected(x, y, &wanted[((size_t)y * kSize + x) * 4]);
+            auto at = [&](int x, int y) {
+                return &wanted[((size_t)std::clamp(y, 0, kSize - 1) * kSize + (size_t)std::clamp(x, 0, kSize - 1)) * 4];
+            };
+            int worst = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                {
+                    bool edge = false;
+                    for (int dy = -1; dy <= 1 && !edge; ++dy)
+                        for (int dx = -1; dx <= 1 && !edge; ++dx)
+                            edge = std::memcmp(at(x + dx, y + dy), at(x, y), 4) != 0;
+                    if (edge)
+                        continue;
+                    for (int c = 0; c < 4; ++c)
+                        worst = std::max(worst, std::abs(int(actual[((size_t)y * kSize + x) * 4 + c]) - int(*(at(x, y) + c))));
+                }
+            if (worst > 1)
+                WritePng(name + ".png", actual);
+            return worst;
+        }
+    }
+
+    TEST(EngineShadersOnMesa, SpritesDrawAtTheirPixelRectangles)
+    {
+        MesaShaders mesa(kLevels[0]);
+        ASSERT_TRUE(mesa.Ok());
+        Material* material = mesa.MakeMaterial(mesa.Find("Vezoz/Sprite"));
+        // Left half red, right half green.
+        Texture2D* halves = mesa.MakeTexture(16, 16, 4, [](int x, int, uint8_t* t) {
+            if (x < 8)
+                Fill(t, 255, 0, 0, 255);
+            else
+                Fill(t, 0, 255, 0, 255);
+        });
+        const ColorRGBAf black(0, 0, 0, 1);
+        auto colourOf = [](uint8_t* e, bool red) {
+            if (red)
+                Fill(e, 255, 0, 0, 255);
+            else
+                Fill(e, 0, 255, 0, 255);
+        };
+        {
+            // Simple at (16, 16) and flipped with its right edge at 48.
+            SpriteScene scene(mesa);
+            Sprite* sprite = scene.MakeSprite(halves);
+            const uint32_t simple = scene.Fill(*scene.Add(sprite, Vector3f(0.25f, 0.25f, 0), *material));
+            SpriteRenderer* flipped = scene.Add(sprite, Vector3f(0.75f, 0.25f, 0), *material);
+            flipped->SetFlipX(true);
+            const uint32_t mirrored = scene.Fill(*flipped);
+            mesa.Clear(7, black);
+            scene.Begin(*material);
+            scene.DrawOne(simple);
+            scene.DrawOne(mirrored);
+            EXPECT_LE(CompareInside("Sprite_SimpleAndFlipped", mesa.Read(),
+                                    [&](int x, int y, uint8_t* e) {
+                                        Fill(e, 0, 0, 0, 255);
+                                        if (y >= 16 && y < 32 && x >= 16 && x < 32)
+                                            colourOf(e, x < 24);
+                                        if (y >= 16 && y < 32 && x >= 32 && x < 48)
+                                            colourOf(e, x >= 40);
+                                    }),
+                      1);
+        }
+        {
+            // Sliced to 32 x 16 pixels with 4-pixel left and right borders:
+            // the red half stretches over the left 16, the green over the right.
+            SpriteScene scene(mesa);
+            Sprite* sprite = scene.MakeSprite(halves, Vector4f(4, 0, 4, 0));
+            SpriteRenderer* sliced = scene.Add(sprite, Vector3f(0.125f, 0.5f, 0), *material);
+            sliced->SetDrawMode(kSpriteDrawModeSliced);
+            sliced->SetSize(Vector2f(0.5f, 0.25f));
+            const uint32_t s = scene.Fill(*sliced);
+            // Tiled: 48 x 16 pixels of the 16-pixel cell, three copies.
+            Sprite* cell = scene.MakeSprite(halves);
+            SpriteRenderer* tiled = scene.Add(cell, Vector3f(0.125f, 0.0625f, 0), *material);
+            tiled->SetDrawMode(kSpriteDrawModeTiled);
+            tiled->SetSize(Vector2f(0.75f, 0.25f));
+            const uint32_t t = scene.Fill(*tiled);
+            mesa.Clear(7, black);
+            scene.Begin(*material);
+            scene.DrawOne(s);
+            scene.DrawOne(t);
+            EXPECT_LE(CompareInside("Sprite_SlicedAndTiled", mesa.Read(),
+                                    [&](int x, int y, uint8_t* e) {
+                                        Fill(e, 0, 0, 0, 255);
+                                        if (y >= 32 && y < 48 && x >= 8 && x < 40)
+                                            colourOf(e, x < 24);
+                                        if (y >= 4 && y < 20 && x >= 8 && x < 56)
+                                            colourOf(e, (x - 8) % 16 < 8);
+                                    }),
+                      1);
+        }
+        {
+            // 200 sprites of 3 x 3 pixels on a 4-pixel grid, batched into one draw.
+            Texture2D* red = mesa.MakeTexture(3, 3, 4, [](int, int, uint8_t* t) { Fill(t, 255, 0, 0, 255); });
+            SpriteScene scene(mesa);
+            Sprite* dot = scene.MakeSprite(red);
+            std::vector<BatchRecord> records;
+            for (int i = 0; i < 200; ++i)
+            {
+                const int gx = i % 16, gy = i / 16;
+                const uint32_t index = scene.Fill(*scene.Add(dot, Vector3f(float(gx * 4) / 64.0f, float(gy * 4) / 64.0f, 0), *material));
+                records.push_back(BatchRecord{{index, 0, 0, 0}});
+            }
+            mesa.Clear(7, black);
+            scene.Begin(*material);
+            const int32_t before = mesa.Device().GetFrameStats().dynamicBatches;
+            uint8_t flags[4] = {1, 0, 1, 0};
+            RenderNodeBatch batch;
+            batch.records = records.data();
+            batch.count = uint32_t(records.size());
+            batch.flags = flags;
+            DrawSpriteNodesBatched(scene.queue, batch, 0x19);
+            EXPECT_EQ(mesa.Device().GetFrameStats().dynamicBatches - before, 1) << "one draw";
+            EXPECT_LE(CompareInside("Sprite_Batched", mesa.Read(),
+                                    [&](int x, int y, uint8_t* e) {
+                                        const bool in = (y / 4) * 16 + x / 4 < 200 && x % 4 < 3 && y % 4 < 3;
+                                        if (in)
+                                            Fill(e, 255, 0, 0, 255);
+                                        else
+                                            Fill(e, 0, 0, 0, 255);
+                                    }),
+                      1);
         }
     }
 }

@@ -1,0 +1,930 @@
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/2D/Common/SpriteTiling.h"
+#include "Runtime/2D/Common/SpriteUtility.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
+#include "Runtime/GfxDevice/GfxGeometryTypes.h"
+#include "Runtime/Graphics/Mesh/TransformVertices.h"
+#include "Runtime/Graphics/Mesh/VertexLayout.h"
+#include "Runtime/Graphics/RendererTransformUpdateTable.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/StringFormat.h"
+#include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
+
+RUNTIME_TYPE_RECORD(SpriteRenderer, &Renderer::s_TypeRecord, "SpriteRenderer", "", 212, kRuntimeTypeConcrete,
+                    kRuntimeTypeNotSealed);
+IMPLEMENT_OBJECT_SERIALIZE(SpriteRenderer)
+
+struct SpriteTilingResult
+{
+    SpriteTilingJobData data;
+};
+
+bool operator==(const SpriteTilingProperty& a, const SpriteTilingProperty& b)
+{
+    return a.border.x == b.border.x && a.border.y == b.border.y && a.border.z == b.border.z && a.border.w == b.border.w &&
+           a.pivot.x == b.pivot.x && a.pivot.y == b.pivot.y && a.oldSize.x == b.oldSize.x && a.oldSize.y == b.oldSize.y &&
+           a.newSize.x == b.newSize.x && a.newSize.y == b.newSize.y && a.drawMode == b.drawMode &&
+           a.adaptiveTiling == b.adaptiveTiling && a.adaptiveTilingThreshold == b.adaptiveTilingThreshold;
+}
+
+namespace
+{
+constexpr uint32_t kBoneChannelMask = (1u << kVertexChannelBlendWeights) | (1u << kVertexChannelBlendIndices);
+
+// The sliced render data of every renderer, for device loss and restore.
+dynamic_array<SpriteRenderData*>& SlicedRenderDataList()
+{
+    static dynamic_array<SpriteRenderData*> s_List(kMemSprites);
+    return s_List;
+}
+
+void InsertSlicedRenderData(SpriteRenderData* data)
+{
+    dynamic_array<SpriteRenderData*>& list = SlicedRenderDataList();
+    for (SpriteRenderData* entry : list)
+        if (entry == data)
+        {
+            WarningString("Attempt to insert 9Slice RenderData twice");
+            return;
+        }
+    list.push_back(data);
+}
+
+void RemoveSlicedRenderData(SpriteRenderData* data)
+{
+    dynamic_array<SpriteRenderData*>& list = SlicedRenderDataList();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == data)
+        {
+            list[i] = list.back();
+            list.pop_back();
+            return;
+        }
+}
+
+SpriteRenderData* NewSlicedRenderData()
+{
+    void* memory = AllocateWithLabel(sizeof(SpriteRenderData), kMemSprites, alignof(SpriteRenderData));
+    SpriteRenderData* data = new (memory) SpriteRenderData();
+    InsertSlicedRenderData(data);
+    return data;
+}
+
+void DeleteSlicedRenderData(SpriteRenderData* data)
+{
+    if (data == nullptr)
+        return;
+    RemoveSlicedRenderData(data);
+    data->~SpriteRenderData();
+    FreeWithLabel(data, kMemSprites);
+}
+
+int32_t PropertyId(int32_t& slot, const char* name)
+{
+    if (slot == -1)
+        slot = GetPropertyNameId(name);
+    return slot;
+}
+int32_t s_RendererColorId = -1;
+int32_t s_FlipId = -1;
+int32_t s_MainTexId = -1;
+int32_t s_MainTexTexelSizeId = -1;
+int32_t s_MaskInteractionEnabledId = -1;
+
+DeviceStencilState* s_MaskStencilStates[3] = {nullptr, nullptr, nullptr};
+
+Sprite* ResolveSprite(InstanceID id)
+{
+    if (id == 0)
+        return nullptr;
+    Object* object = PPtrResolve(id);
+    return object != nullptr && object->Is<Sprite>() ? static_cast<Sprite*>(object) : nullptr;
+}
+
+// Sets the per-draw values of colour and flips.
+void SetColorAndFlip(GfxDevice& device, const Vector4f& color, const Vector4f& flip)
+{
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.SetVector(PropertyId(s_RendererColorId, "_RendererColor"), color, 0);
+    sheet.SetVector(PropertyId(s_FlipId, "_Flip"), flip, 0);
+    device.SetExtraShaderProperties(&sheet);
+}
+
+void ApplyNodeProperties(GfxDevice& device, const RenderNode& node)
+{
+    // A node of one material holds the renderer's sheet itself (word bit 0 clear).
+    if (node.customProperties != nullptr && (node.customPropertiesWord & 1u) == 0)
+        device.SetExtraShaderProperties(static_cast<const ShaderPropertySheet*>(node.customProperties));
+}
+
+void ApplyMaskStencil(GfxDevice& device, int32_t maskInteraction)
+{
+    if (maskInteraction == 0)
+        return;
+    if (const DeviceStencilState* state = GetSpriteMaskStencilState(maskInteraction))
+        SetSpriteMaskStencilState(device, state);
+}
+
+// The layout of sprite vertices in the dynamic buffer: position, colour, then
+// the first texture coordinate when the mesh has one.
+struct DynamicSpriteLayout
+{
+    VertexLayout* layout = nullptr;
+    uint32_t stride = 0;
+    uint32_t channelMask = 0;
+    uint32_t extraBytes = 0;
+    const uint8_t* positions = nullptr;
+    uint32_t positionStride = 0;
+    const uint8_t* extra = nullptr;
+    uint32_t extraStride = 0;
+};
+
+bool BuildDynamicLayout(const SpriteMeshData& mesh, DynamicSpriteLayout& out, bool internLayout = true)
+{
+    const VertexData& vd = mesh.vertexData;
+    const uint32_t mask = vd.GetChannelMask() & ~kBoneChannelMask;
+    if (vd.GetDataPtr() == nullptr || (mask & 1u) == 0 || vd.GetChannel(kVertexChannelPosition).format != kVertexFormatFloat32 ||
+        vd.GetChannel(kVertexChannelPosition).GetDimension() < 3)
+        return false;
+    const ChannelInfo& pc = vd.GetChannel(kVertexChannelPosition);
+    out.positions = vd.GetDataPtr() + vd.GetStream(pc.stream).offset + pc.offset;
+    out.positionStride = vd.GetStream(pc.stream).stride;
+    VertexChannelsInfo channels = {};
+    channels.channels[kVertexChannelPosition] = {0, 0, kVertexFormatFloat32, 3};
+    channels.channels[kVertexChannelColor] = {0, 12, kVertexFormatColorUNorm8, 4};
+    out.stride = 16;
+    out.channelMask = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
+    const ChannelInfo& tc = vd.GetChannel(kVertexChannelTexCoord0);
+    if ((mask & (1u << kVertexChannelTexCoord0)) != 0 && tc.GetSize() % 4 == 0 && tc.GetSize() != 0)
+    {
+        channels.channels[kVertexChannelTexCoord0] = {0, 16, tc.format, uint8_t(tc.GetDimension())};
+        out.extra = vd.GetDataPtr() + vd.GetStream(tc.stream).offset + tc.offset;
+        out.extraStride = vd.GetStream(tc.stream).stride;
+        out.extraBytes = tc.GetSize();
+        out.stride += tc.GetSize();
+        out.channelMask |= 1u << kVertexChannelTexCoord0;
+    }
+    if (!internLayout)
+        return true;
+    MeshVertexFormatManager* manager = GetMeshVertexFormatManager();
+    out.layout = manager != nullptr ? manager->GetVertexLayout(channels) : nullptr;
+    return out.layout != nullptr;
+}
+
+uint32_t TransformFlagsOf(const SpriteRenderNodeData& data)
+{
+    return kTransformWriteConstant | (data.flipX ? kTransformMirrorX : 0u) | (data.flipY ? kTransformMirrorY : 0u);
+}
+
+const SpriteRenderNodeData* NodeDataOf(const RenderNode& node)
+{
+    return static_cast<const SpriteRenderNodeData*>(node.perTypeData);
+}
+
+// The transform update of sprite renderers: no static batching, and bit 2
+// of the transform type cleared.
+void UpdateSpriteRenderers(RendererUpdateContext* header, void*, const TransformAccess* accesses, const uint64_t*, int count)
+{
+    RendererScene* scene = GetRendererScenePtr();
+    for (int i = 0; i < count; ++i)
+    {
+        Renderer* renderer = GetRendererOfTransform(accesses[i], SpriteRenderer::GetTypeStatic());
+        if (renderer == nullptr)
+            continue;
+        Matrix4x4f matrix;
+        accesses[i].hierarchy->GetLocalToWorldMatrix(int32_t(accesses[i].index), matrix);
+        RendererData& data = renderer->GetRendererData();
+        data.transformType = uint32_t(accesses[i].hierarchy->GetWorldTransformType(int32_t(accesses[i].index))) & ~4u;
+        if (uint32_t(renderer->GetTransformFrameIndex()) != header->frameIndex)
+        {
+            data.previousLocalToWorld = renderer->GetTransformFrameIndex() == -1 ? matrix : data.localToWorld;
+            renderer->SetTransformFrameIndex(int32_t(header->frameIndex));
+            data.updateFrame = header->frameIndex;
+        }
+        matrix.m_Data[3] = matrix.m_Data[7] = matrix.m_Data[11] = 0.0f;
+        matrix.m_Data[15] = 1.0f;
+        data.localToWorld = matrix;
+        data.worldAABB = TransformAABB(data.localAABB, matrix);
+        if (renderer->IsInScene() && scene != nullptr && renderer->GetSceneIndex() < scene->GetNodeCount())
+            scene->GetBounds()[renderer->GetSceneIndex()] = data.worldAABB;
+    }
+}
+
+void SpriteRendererStaticInitialize()
+{
+    if (RendererTransformUpdateTable* table = GetRendererTransformUpdateTable())
+        table->RegisterType(kRendererSprite, 0, &UpdateSpriteRenderers, &DefaultRendererUpdatePrepare,
+                            &DefaultRendererUpdatePrepareSingle, &DefaultRendererUpdateFinish);
+}
+
+void SpriteRendererStaticCleanup()
+{
+    for (DeviceStencilState*& state : s_MaskStencilStates)
+        state = nullptr;
+}
+}
+
+// ---------------------------------------------------------------------------
+// Stencil states
+
+const DeviceStencilState* GetSpriteMaskStencilState(int32_t maskInteraction)
+{
+    if (maskInteraction < 0 || maskInteraction > 2)
+        return nullptr;
+    if (s_MaskStencilStates[maskInteraction] == nullptr)
+        if (GfxDevice* device = GetGfxDevicePtr())
+            s_MaskStencilStates[maskInteraction] = CreateSpriteMaskStencilState(*device, maskInteraction);
+    return s_MaskStencilStates[maskInteraction];
+}
+
+// ---------------------------------------------------------------------------
+// Node bounds
+
+void SetRenderNodeLocalBounds(RenderNode& node, const AABB& local)
+{
+    node.rendererData.localAABB = local;
+    node.rendererData.worldAABB = TransformAABB(local, node.rendererData.localToWorld);
+}
+
+void SetRenderNodeBoundsAtPivot(const Sprite& sprite, RenderNode& node, bool flipX, bool flipY)
+{
+    SetRenderNodeLocalBounds(node, sprite.GetBounds(flipX, flipY, true));
+}
+
+void SetRenderNodeBoundsAtPivotForSize(RenderNode& node, const AABB& bounds, const Vector2f& pivot, bool flipX, bool flipY)
+{
+    const float gx = flipX ? 1.0f - pivot.x : pivot.x;
+    const float gy = flipY ? 1.0f - pivot.y : pivot.y;
+    const Vector3f& c = bounds.m_Center;
+    const Vector3f& e = bounds.m_Extent;
+    const AABB local(Vector3f(c.x + (2.0f * gx - 1.0f) * e.x, c.y + (2.0f * gy - 1.0f) * e.y, c.z),
+                     Vector3f((std::fabs(gx - 0.5f) + 0.5f) * e.x, (std::fabs(gy - 0.5f) + 0.5f) * e.y, e.z));
+    SetRenderNodeLocalBounds(node, local);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void CleanupSpriteRenderNode(RenderNode& node)
+{
+    SpriteRenderNodeData* data = static_cast<SpriteRenderNodeData*>(node.perTypeData);
+    if (data != nullptr)
+    {
+        if (data->buffers != nullptr)
+            ReleaseSpriteMeshBuffers(data->buffers);
+        if (data->mesh != nullptr)
+            data->mesh->Release();
+        data->buffers = nullptr;
+        data->mesh = nullptr;
+    }
+    node.perTypeData = nullptr;
+}
+
+void DrawSpriteNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t, uint32_t)
+{
+    const RenderNode& node = queue.GetNodes()[nodeIndex];
+    const SpriteRenderNodeData* data = NodeDataOf(node);
+    if (data == nullptr || data->mesh == nullptr)
+        return;
+    const SpriteMeshData& mesh = *data->mesh;
+    DynamicSpriteLayout layout;
+    if (!BuildDynamicLayout(mesh, layout))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const uint32_t vertexCount = mesh.vertexData.GetVertexCount();
+    const uint32_t indexCount = mesh.GetIndexCount();
+    VertexDeclaration* declaration = layout.layout->GetVertexDeclaration(device, layout.channelMask);
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    DynamicVBOChunk chunk;
+    if (!vbo.GetChunk(layout.stride, vertexCount, indexCount, kPrimitiveTriangles, chunk) || chunk.vertexPointer == nullptr)
+        return;
+    std::memcpy(chunk.indexPointer, mesh.indexBuffer.data(), size_t(indexCount) * 2);
+    TransformVertices(chunk.vertexPointer, Matrix4x4f::identity, vertexCount, layout.positions, layout.positionStride, layout.extra,
+                      layout.extraStride, layout.extraBytes, TransformFlagsOf(*data),
+                      SpriteColorToVertexColor(data->color).GetUInt32());
+    vbo.ReleaseChunk(vertexCount, indexCount);
+    ApplyNodeProperties(device, node);
+    ApplyMaskStencil(device, data->maskInteraction);
+    SetColorAndFlip(device, Vector4f(1, 1, 1, 1), Vector4f(1, 1, 0, 0));
+    vbo.DrawChunk(declaration);
+}
+
+void DrawSpriteNodeFromBuffers(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t)
+{
+    const RenderNode& node = queue.GetNodes()[nodeIndex];
+    const SpriteRenderNodeData* data = NodeDataOf(node);
+    if (data == nullptr || data->mesh == nullptr || data->buffers == nullptr)
+        return;
+    MeshDrawBuffers buffers;
+    if (!FillMeshDrawBuffers(buffers, *data->mesh, nullptr, *data->buffers, nullptr, uint32_t(channels), nullptr, 0))
+        return;
+    if (data->deformationBuffer != nullptr)
+    {
+        buffers.streams[0].buffer = data->deformationBuffer;
+        if (buffers.streamCount < 1)
+            buffers.streamCount = 1;
+    }
+    if (buffers.streamCount == 0 && buffers.indexBuffer == nullptr)
+        return;
+    if (data->mesh->subMeshes.empty())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    ApplyNodeProperties(device, node);
+    const ColorRGBA32 c = ToColorRGBA32(data->color);
+    SetColorAndFlip(device, Vector4f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f),
+                    Vector4f(1.0f - 2.0f * float(data->flipX), 1.0f - 2.0f * float(data->flipY), 0.0f, 0.0f));
+    ApplyMaskStencil(device, data->maskInteraction);
+    const SubMesh& sm = data->mesh->subMeshes[0];
+    GfxDrawRange draw;
+    draw.topology = sm.topology == kMeshTopologyQuads ? kMeshTopologyTriangles : sm.topology;
+    draw.firstIndexByte = sm.topology == kMeshTopologyQuads ? sm.convertedFirstByte : sm.firstByte;
+    draw.indexCount = sm.topology == kMeshTopologyQuads ? sm.convertedIndexCount : sm.indexCount;
+    draw.baseVertex = sm.baseVertex;
+    draw.firstVertex = sm.firstVertex;
+    draw.vertexCount = sm.vertexCount;
+    device.DrawBuffers(buffers.indexBuffer, draw.topology, buffers.streams, int32_t(buffers.streamCount), &draw, 1,
+                       buffers.vertexDeclaration);
+}
+
+namespace
+{
+bool SameChannelFormats(const SpriteMeshData& a, const SpriteMeshData& b, uint32_t requested)
+{
+    for (uint32_t c = 3; c <= 11; ++c)
+    {
+        if ((requested & (1u << c)) == 0)
+            continue;
+        const ChannelInfo& x = a.vertexData.GetChannel(c);
+        const ChannelInfo& y = b.vertexData.GetChannel(c);
+        if (x.format != y.format || x.GetDimension() != y.GetDimension())
+            return false;
+    }
+    return true;
+}
+
+bool DrawSpriteRun(const RenderNodeQueue& queue, const BatchRecord* records, uint32_t count, uint32_t totalVertices,
+                   uint32_t totalIndices)
+{
+    if (count == 0)
+        return false;
+    const RenderNode* nodes = queue.GetNodes();
+    DynamicSpriteLayout first;
+    if (!BuildDynamicLayout(*NodeDataOf(nodes[records[0].NodeIndex()])->mesh, first))
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    GfxDynamicBatchSetup setup;
+    setup.stride = first.stride;
+    setup.declaration = first.layout->GetVertexDeclaration(device, first.channelMask);
+    setup.vertexCapacity = totalVertices;
+    setup.indexCapacity = totalIndices;
+    setup.topology = kPrimitiveTriangles;
+    device.BeginDynamicBatching(&setup);
+    // The run shares one channel layout (checked when it was formed).
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const RenderNode& node = nodes[records[i].NodeIndex()];
+        const SpriteRenderNodeData& data = *NodeDataOf(node);
+        DynamicSpriteLayout layout;
+        if (!BuildDynamicLayout(*data.mesh, layout, false) || layout.stride != first.stride)
+            continue;
+        GfxDynamicBatchMesh mesh;
+        mesh.transform = &TransformVertices;
+        mesh.matrix = &node.rendererData.localToWorld;
+        mesh.vertices = layout.positions;
+        mesh.sourceStride = layout.positionStride;
+        mesh.extraSource = layout.extra;
+        mesh.extraStride = layout.extraStride;
+        mesh.extraBytes = layout.extraBytes;
+        mesh.transformFlags = TransformFlagsOf(data);
+        mesh.constant = SpriteColorToVertexColor(data.color).GetUInt32();
+        mesh.vertexCount = data.mesh->vertexData.GetVertexCount();
+        mesh.indices = reinterpret_cast<const uint16_t*>(data.mesh->indexBuffer.data());
+        mesh.indexCount = data.mesh->GetIndexCount();
+        device.DynamicBatchMesh(&mesh);
+    }
+    GfxDynamicBatchEnd end;
+    device.EndDynamicBatching(&end);
+    return true;
+}
+
+uint32_t ChannelCount(uint32_t mask)
+{
+    uint32_t n = 0;
+    for (; mask != 0; mask &= mask - 1)
+        ++n;
+    return n;
+}
+}
+
+void DrawSpriteNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels)
+{
+    if (batch.count == 0)
+        return;
+    const RenderNode* nodes = queue.GetNodes();
+    GfxDevice& device = GetGfxDevice();
+    ApplyNodeProperties(device, nodes[batch.records[0].NodeIndex()]);
+    SetColorAndFlip(device, Vector4f(1, 1, 1, 1), Vector4f(1, 1, 0, 0));
+
+    // Requested channels, with every texture-coordinate and colour channel
+    // between the lowest and the highest requested one.
+    uint32_t w = uint32_t(channels) & kVertexChannelMaskAll;
+    const uint32_t middle = w & 0xFF8u;
+    if (middle != 0)
+    {
+        const uint32_t low = uint32_t(__builtin_ctz(middle)), high = 31u - uint32_t(__builtin_clz(middle));
+        for (uint32_t c = low; c <= high; ++c)
+            w |= 1u << c;
+    }
+    const uint32_t k = ChannelCount(w) != 0 ? ChannelCount(w) : 1;
+    const bool dynamicBatching = batch.flags != nullptr && batch.flags[kBatchFlagDynamicBatching] != 0;
+
+    auto drawOne = [&](uint32_t i) {
+        const RenderNode& node = nodes[batch.records[i].NodeIndex()];
+        device.SetWorldMatrixAndType(node.rendererData.localToWorld, node.rendererData.transformType);
+        if (node.drawCallback != nullptr)
+            node.drawCallback(queue, batch.records[i].NodeIndex(), channels, batch.records[i].SubMesh());
+    };
+    auto canStart = [&](const SpriteMeshData& mesh) {
+        const uint32_t v = mesh.vertexData.GetVertexCount();
+        const uint32_t n = mesh.GetIndexCount();
+        return v < 301 && n >= 1 && uint64_t(v) * k <= 900 && n < 32000;
+    };
+
+    uint32_t i = 0;
+    while (i < batch.count)
+    {
+        const SpriteRenderNodeData* first = NodeDataOf(nodes[batch.records[i].NodeIndex()]);
+        if (!dynamicBatching || first == nullptr || first->mesh == nullptr || !canStart(*first->mesh))
+        {
+            drawOne(i);
+            ++i;
+            continue;
+        }
+        const uint32_t firstMask = first->mesh->vertexData.GetChannelMask() & w;
+        uint32_t totalVertices = first->mesh->vertexData.GetVertexCount();
+        uint32_t totalIndices = first->mesh->GetIndexCount();
+        uint32_t end = i + 1;
+        while (end < batch.count)
+        {
+            const SpriteRenderNodeData* next = NodeDataOf(nodes[batch.records[end].NodeIndex()]);
+            if (next == nullptr || next->mesh == nullptr || next->maskInteraction != first->maskInteraction)
+                break;
+            const uint32_t v = next->mesh->vertexData.GetVertexCount(), n = next->mesh->GetIndexCount();
+            if (!canStart(*next->mesh) || totalVertices + v > 0xFFFFu || totalIndices + n > 32000u)
+                break;
+            if (!SameChannelFormats(*first->mesh, *next->mesh, w) || (next->mesh->vertexData.GetChannelMask() & w) != firstMask)
+                break;
+            totalVertices += v;
+            totalIndices += n;
+            ++end;
+        }
+        ApplyMaskStencil(device, first->maskInteraction);
+        if (!DrawSpriteRun(queue, batch.records + i, end - i, totalVertices, totalIndices))
+            for (uint32_t j = i; j < end; ++j)
+                drawOne(j);
+        i = end;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// SpriteRenderer
+
+SpriteRenderer::SpriteRenderer(MemLabelId label)
+    : Renderer(label, kRendererSprite),
+      m_CachedSprite(nullptr),
+      m_Color(1.0f, 1.0f, 1.0f, 1.0f),
+      m_FlipX(false),
+      m_FlipY(false),
+      m_MaskInteraction(kSpriteMaskInteractionNone),
+      m_SpriteSortPoint(kSpriteSortPointCenter),
+      m_SlicedRenderData(NewSlicedRenderData()),
+      m_Size(1.0f, 1.0f),
+      m_DrawMode(kSpriteDrawModeSimple),
+      m_AdaptiveModeThreshold(0.5f),
+      m_SpriteTileMode(kSpriteTileModeContinuous),
+      m_PreviousDrawMode(kSpriteDrawModeSimple),
+      m_WasSpriteAssigned(false),
+      m_GeometryPending(false),
+      m_TilingResult(nullptr)
+{
+}
+
+SpriteRenderer::~SpriteRenderer()
+{
+    CompleteTilingFence();
+    DetachFromSprite();
+    if (m_TilingResult != nullptr)
+    {
+        if (m_TilingResult->data.mesh != nullptr)
+            m_TilingResult->data.mesh->Release();
+        delete m_TilingResult;
+        m_TilingResult = nullptr;
+    }
+    DeleteSlicedRenderData(m_SlicedRenderData);
+    m_SlicedRenderData = nullptr;
+}
+
+void SpriteRenderer::CleanupBeforeDestroy()
+{
+    DetachFromSprite();
+    Super::CleanupBeforeDestroy();
+    CompleteTilingFence();
+}
+
+void SpriteRenderer::CompleteTilingFence() { SyncFence(m_TilingFence); }
+
+void SpriteRenderer::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    SetupMaterialProperties();
+    RefreshSprite(true);
+    if ((mode & 7) != 0)
+    {
+        m_PreviousDrawMode = m_DrawMode;
+        CompleteTilingFence();
+    }
+    else
+    {
+        if (!m_WasSpriteAssigned && m_CachedSprite != nullptr)
+            m_Size = Vector2f(m_CachedSprite->GetRect().width / m_CachedSprite->GetPixelsToUnits(),
+                              m_CachedSprite->GetRect().height / m_CachedSprite->GetPixelsToUnits());
+        const int32_t previous = m_PreviousDrawMode;
+        m_PreviousDrawMode = m_DrawMode;
+        CompleteTilingFence();
+        if (previous != m_DrawMode)
+            PreserveScaleOnDrawModeChange();
+    }
+    UpdateRenderData();
+}
+
+void SpriteRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (GetMaterialCount() != 1)
+        SetMaterialCount(1);
+}
+
+void SpriteRenderer::Reset()
+{
+    Super::Reset();
+    m_DrawMode = kSpriteDrawModeSimple;
+    m_PreviousDrawMode = kSpriteDrawModeSimple;
+    m_SpriteTileMode = kSpriteTileModeContinuous;
+    m_AdaptiveModeThreshold = 0.5f;
+    m_Size = Vector2f(1.0f, 1.0f);
+    m_MaskInteraction = kSpriteMaskInteractionNone;
+}
+
+void SpriteRenderer::ResetDefaults()
+{
+    SetMaterialCount(1);
+    if (GraphicsSettings* settings = GetGraphicsSettingsOrNull())
+        SetMaterial(settings->GetSpritesDefaultMaterial().GetInstanceID(), 0);
+    SetDrawMode(kSpriteDrawModeSimple);
+    if (m_CachedSprite != nullptr)
+        m_Size = Vector2f(m_CachedSprite->GetRect().width / m_CachedSprite->GetPixelsToUnits(),
+                          m_CachedSprite->GetRect().height / m_CachedSprite->GetPixelsToUnits());
+    m_SpriteSortPoint = kSpriteSortPointCenter;
+}
+
+void SpriteRenderer::ReleaseSprite()
+{
+    CompleteTilingFence();
+    DetachFromSprite();
+    m_CachedSprite = nullptr;
+}
+
+void SpriteRenderer::SpriteChanged()
+{
+    SetupMaterialProperties();
+    RefreshSprite(true);
+    UpdateRenderData();
+}
+
+void SpriteRenderer::RefreshSprite(bool updateBounds)
+{
+    Sprite* sprite = ResolveSprite(m_Sprite.GetInstanceID());
+    if (sprite == m_CachedSprite)
+        return;
+    m_CachedSprite = sprite;
+    DetachFromSprite();
+    if (updateBounds)
+    {
+        SetLocalAABB(GetSpriteLocalAABB(m_DrawMode));
+        BoundsChanged();
+    }
+    AttachToSprite(sprite);
+}
+
+void SpriteRenderer::SetSprite(InstanceID spriteID)
+{
+    if (spriteID == m_Sprite.GetInstanceID())
+        return;
+    Sprite* current = ResolveSprite(m_Sprite.GetInstanceID());
+    Sprite* next = ResolveSprite(spriteID);
+    if (current == nullptr && next != nullptr)
+        m_Size = Vector2f(next->GetRect().width / next->GetPixelsToUnits(), next->GetRect().height / next->GetPixelsToUnits());
+    m_Sprite.SetInstanceID(spriteID);
+    SpriteChanged();
+}
+
+void SpriteRenderer::SetDrawMode(int32_t mode)
+{
+    if (mode == m_DrawMode)
+        return;
+    m_DrawMode = mode;
+    if (mode != kSpriteDrawModeSimple && m_CachedSprite != nullptr && m_CachedSprite->GetRenderData().IsTight())
+        WarningString("Sprite Tiling might not appear correctly because the Sprite used is not generated with Full Rect. To fix "
+                      "this, change the Mesh Type in the Sprite's import setting to Full Rect");
+    PreserveScaleOnDrawModeChange();
+    m_PreviousDrawMode = m_DrawMode;
+    UpdateRenderData();
+}
+
+void SpriteRenderer::SetSize(const Vector2f& size)
+{
+    m_Size = size;
+    UpdateRenderData();
+}
+
+void SpriteRenderer::SetFlipX(bool flip)
+{
+    m_FlipX = flip;
+    UpdateRenderData();
+}
+
+void SpriteRenderer::SetFlipY(bool flip)
+{
+    m_FlipY = flip;
+    UpdateRenderData();
+}
+
+void SpriteRenderer::SetMaskInteraction(int32_t interaction)
+{
+    m_MaskInteraction = interaction;
+    SetupMaterialProperties();
+}
+
+void SpriteRenderer::SetTileMode(int32_t mode)
+{
+    m_SpriteTileMode = mode;
+    UpdateRenderData();
+}
+
+void SpriteRenderer::SetAdaptiveModeThreshold(float threshold)
+{
+    m_AdaptiveModeThreshold = threshold;
+    UpdateRenderData();
+}
+
+AABB SpriteRenderer::GetSpriteLocalAABB(int32_t drawMode) const
+{
+    if (m_CachedSprite == nullptr)
+        return AABB::zero();
+    if (drawMode == kSpriteDrawModeSimple)
+        return m_CachedSprite->GetBounds(m_FlipX, m_FlipY, false);
+    const Vector2f& p = m_CachedSprite->GetPivot();
+    const float sx = m_FlipX ? -1.0f : 1.0f, sy = m_FlipY ? -1.0f : 1.0f;
+    const float x0 = -sx * p.x * m_Size.x, x1 = sx * (1.0f - p.x) * m_Size.x;
+    const float y0 = -sy * p.y * m_Size.y, y1 = sy * (1.0f - p.y) * m_Size.y;
+    const float xmin = std::min(x0, x1), xmax = std::max(x0, x1), ymin = std::min(y0, y1), ymax = std::max(y0, y1);
+    return AABB(Vector3f((xmin + xmax) * 0.5f, (ymin + ymax) * 0.5f, 0.0f),
+                Vector3f((xmax - xmin) * 0.5f, (ymax - ymin) * 0.5f, 0.1f));
+}
+
+void SpriteRenderer::SetupMaterialProperties()
+{
+    if (m_CachedSprite == nullptr && ResolveSprite(m_Sprite.GetInstanceID()) == nullptr)
+        return;
+    Sprite* sprite = m_CachedSprite != nullptr ? m_CachedSprite : ResolveSprite(m_Sprite.GetInstanceID());
+    ShaderPropertySheet* sheet = GetCustomPropertiesForWrite();
+    sheet->ReserveProperties(3);
+    Texture2D* texture = sprite->GetRenderData().ResolveTexture();
+    const int32_t textureID = texture != nullptr ? int32_t(texture->GetTextureID().m_ID) : 0;
+    sheet->SetTextureWithDimension(PropertyId(s_MainTexId, "_MainTex"), textureID, 2, 0);
+    Vector4f texel(0, 0, 0, 0);
+    if (texture != nullptr)
+        texel = Vector4f(texture->GetTexelSize().x, texture->GetTexelSize().y, float(texture->GetDataWidth()),
+                         float(texture->GetDataHeight()));
+    sheet->SetVector(PropertyId(s_MainTexTexelSizeId, "_MainTex_TexelSize"), texel, 0);
+    sheet->SetFloat(PropertyId(s_MaskInteractionEnabledId, "_MaskInteractionEnabled"), 0,
+                    m_MaskInteraction != kSpriteMaskInteractionNone ? 1.0f : 0.0f);
+    sheet->ComputeHash();
+}
+
+void SpriteRenderer::PreserveScaleOnDrawModeChange()
+{
+    if (m_CachedSprite == nullptr || GetGameObjectPtr() == nullptr)
+        return;
+    const AABB& old = GetRendererData().localAABB;
+    if (!std::isfinite(old.m_Extent.x) || !std::isfinite(old.m_Extent.y) || !std::isfinite(old.m_Center.x) ||
+        !std::isfinite(old.m_Center.y))
+        return;
+    Transform* transform = GetGameObject().QueryTransform();
+    if (transform == nullptr)
+        return;
+    const Vector3f scale = transform->GetLocalScale();
+    const AABB next = GetSpriteLocalAABB(m_DrawMode);
+    if (next.m_Extent.x == 0.0f || next.m_Extent.y == 0.0f)
+        return;
+    const Vector3f updated(old.m_Extent.x * scale.x / next.m_Extent.x, old.m_Extent.y * scale.y / next.m_Extent.y, scale.z);
+    transform->SetLocalScaleNotify(updated);
+}
+
+void SpriteRenderer::UpdateRenderData()
+{
+    Sprite* sprite = m_CachedSprite;
+    const bool usable = sprite != nullptr && (sprite->GetRenderData().ResolveTexture() != nullptr ||
+                                              (sprite->GetRenderData().settingsRaw & kSpriteSettingDrawWithoutTexture) != 0);
+    const bool slicedMode = m_DrawMode == kSpriteDrawModeSliced || m_DrawMode == kSpriteDrawModeTiled;
+    if (usable)
+    {
+        m_WasSpriteAssigned = true;
+        if (slicedMode)
+        {
+            CompleteTilingFence();
+            SpriteRenderData& sliced = *m_SlicedRenderData;
+            sliced.texture = sprite->GetRenderData().texture;
+            sliced.alphaTexture = sprite->GetRenderData().alphaTexture;
+            if (m_TilingResult == nullptr)
+                m_TilingResult = new SpriteTilingResult();
+            if (m_TilingResult->data.mesh != nullptr)
+            {
+                m_TilingResult->data.mesh->Release();
+                m_TilingResult->data.mesh = nullptr;
+            }
+            m_GeometryPending = PrepareSpriteTilingMesh(sliced.AcquireUniqueMeshData(), m_Size, m_DrawMode,
+                                                        m_SpriteTileMode == kSpriteTileModeAdaptive, *sprite, m_TilingResult->data,
+                                                        m_AdaptiveModeThreshold);
+            sliced.InvalidateBuffers();
+        }
+        SetLocalAABB(GetSpriteLocalAABB(m_DrawMode));
+        BoundsChanged();
+        if (GetGameObjectPtr() != nullptr)
+        {
+            const float k = 1.0f / sprite->GetPixelsToUnits();
+            SpriteTilingProperty property;
+            const Vector4f& b = sprite->GetBorder();
+            property.border = Vector4f(b.x * k, b.y * k, b.z * k, b.w * k);
+            property.pivot = sprite->GetPivot();
+            property.oldSize = Vector2f(sprite->GetRect().width * k, sprite->GetRect().height * k);
+            property.newSize = m_Size;
+            property.drawMode = m_DrawMode;
+            property.adaptiveTiling = m_SpriteTileMode == kSpriteTileModeAdaptive;
+            property.adaptiveTilingThreshold = m_AdaptiveModeThreshold;
+            MessageData message;
+            message.type = &kMessageParameterTagSpriteTiling;
+            message.value.pointerValue = &property;
+            GetGameObject().SendMessageAny(kMsgOnSpriteTilingPropertyChange, message);
+        }
+        return;
+    }
+    m_WasSpriteAssigned = false;
+    if (m_SlicedRenderData->GetVertexCount() != 0)
+    {
+        CompleteTilingFence();
+        DeleteSlicedRenderData(m_SlicedRenderData);
+        m_SlicedRenderData = NewSlicedRenderData();
+    }
+}
+
+void SpriteRenderer::ScheduleTilingJob()
+{
+    if (!m_GeometryPending || m_TilingResult == nullptr || m_TilingResult->data.mesh == nullptr)
+        return;
+    CompleteTilingFence();
+    ScheduleSpriteTilingJob(m_TilingFence, m_DrawMode, m_TilingResult->data);
+    m_GeometryPending = false;
+}
+
+void SpriteRenderer::ApplyTilingResult()
+{
+    CompleteTilingFence();
+    m_SlicedRenderData->SetDirty();
+    m_SlicedRenderData->UpdateBuffers();
+}
+
+bool SpriteRenderer::PrepareRenderData(bool queryOnly)
+{
+    if (m_CachedSprite == nullptr)
+        return false;
+    const bool slicedMode = m_DrawMode == kSpriteDrawModeSliced || m_DrawMode == kSpriteDrawModeTiled;
+    if (queryOnly)
+    {
+        if (!slicedMode)
+            return m_CachedSprite->IsRenderMeshReady();
+        ScheduleTilingJob();
+        return m_SlicedRenderData->HasGpuBuffers() && !m_SlicedRenderData->IsGpuDirty() && IsFenceDone(m_TilingFence);
+    }
+    if (slicedMode)
+    {
+        ScheduleTilingJob();
+        ApplyTilingResult();
+        m_GeometryPending = false;
+        return m_CachedSprite->PrepareRenderData(false);
+    }
+    return m_CachedSprite->PrepareRenderData(true);
+}
+
+SpriteRenderData* SpriteRenderer::GetRenderData()
+{
+    if (m_CachedSprite == nullptr)
+        return nullptr;
+    if (m_DrawMode == kSpriteDrawModeSliced || m_DrawMode == kSpriteDrawModeTiled)
+    {
+        CompleteTilingFence();
+        const SpriteMeshData& mesh = m_SlicedRenderData->GetMeshData();
+        if (mesh.subMeshes.size() == 1 && mesh.GetIndexCount() != 0)
+            return m_SlicedRenderData;
+    }
+    return &m_CachedSprite->GetRenderData();
+}
+
+uint32_t SpriteRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args)
+{
+    if (GetMaterialCount() >= 2)
+    {
+        WarningString(FormatString("%s has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to reset the "
+                                   "SpriteRenderer's material list.",
+                                   GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : ""));
+        return 0xFFFFFFFFu;
+    }
+    RefreshSprite(true);
+    if (m_CachedSprite == nullptr)
+        return 0xFFFFFFFFu;
+    if (m_GeometryPending)
+        ScheduleTilingJob();
+    if (!PrepareRenderData(false))
+        return 0xFFFFFFFFu;
+    SpriteRenderData* rd = GetRenderData();
+    if (rd == nullptr)
+        return 0xFFFFFFFFu;
+    SpriteMeshData* mesh = rd->AcquireMeshData();
+    if (mesh->subMeshes.size() != 1 || mesh->GetIndexCount() == 0)
+    {
+        mesh->Release();
+        WarningString("Incomplete mesh data in Sprite. Please reimport or recreate the Sprite.");
+        return 0xFFFFFFFFu;
+    }
+    if (mesh->vertexData.GetVertexCount() == 0)
+    {
+        mesh->Release();
+        return 0xFFFFFFFFu;
+    }
+    SpriteRenderNodeData* data = static_cast<SpriteRenderNodeData*>(AllocateRenderNodeScratch(args, sizeof(SpriteRenderNodeData)));
+    if (data == nullptr)
+    {
+        mesh->Release();
+        return 0xFFFFFFFFu;
+    }
+    const uint32_t index = Renderer::AddAsRenderNode(nodes, args);
+    RenderNode& node = nodes[index];
+    node.rendererData.flags &= ~(kRendererReflectionProbeMask | kRendererLightProbeMask);
+    node.anchorIndex0 = -1;
+    node.anchorIndex1 = -1;
+    if (m_SpriteSortPoint == kSpriteSortPointPivot)
+    {
+        if (m_DrawMode != kSpriteDrawModeSimple)
+            SetRenderNodeBoundsAtPivotForSize(node, GetSpriteLocalAABB(m_DrawMode), m_CachedSprite->GetPivot(), m_FlipX, m_FlipY);
+        else
+            SetRenderNodeBoundsAtPivot(*m_CachedSprite, node, m_FlipX, m_FlipY);
+    }
+    data->buffers = rd->GetBuffers();
+    if (data->buffers != nullptr)
+        data->buffers->AddRef();
+    data->mesh = mesh;
+    data->color = m_Color;
+    data->flipX = m_FlipX ? 1 : 0;
+    data->flipY = m_FlipY ? 1 : 0;
+    data->maskInteraction = m_MaskInteraction;
+    data->deformationBuffer = nullptr;
+    node.perTypeData = data;
+    node.meshBatchingID = m_CachedSprite->GetSpriteID();
+    node.meshDrawFlags = 1;
+    node.drawCallback = &DrawSpriteNode;
+    node.drawRunCallback = &DrawSpriteNodesBatched;
+    node.cleanupCallback = &CleanupSpriteRenderNode;
+    return index;
+}
+
+void RegisterSpriteRendererType()
+{
+    RegisterTypeWithModule(SpriteRenderer::s_TypeRecord, "Core", ProduceHelper<SpriteRenderer>, &SpriteRendererStaticInitialize,
+                           nullptr, &SpriteRendererStaticCleanup);
+}

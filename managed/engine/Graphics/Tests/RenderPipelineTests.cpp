@@ -1,0 +1,170 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "managed/engine/Rendering/RenderPipeline.h"
+#include "managed/engine/Scripting/Tests/EngineTestSupport.h"
+
+namespace RenderPipelineTestsFile
+{
+
+namespace R = VezozEngine::Experimental::Rendering;
+using Features = R::SupportedRenderingFeatures;
+
+namespace
+{
+    std::vector<std::string> s_Events;
+
+    class TestPipeline final : public mrt::Object, public R::IRenderPipeline
+    {
+        MRT_CLASS(TestPipeline, mrt::Object)
+    public:
+        bool get_disposed() override { return disposed; }
+        void Render(R::ScriptableRenderContext context, mrt::Ref<mrt::Array<mrt::Ref<VezozEngine::Camera>>> cameras) override
+        {
+            s_Events.push_back("render " + std::to_string(reinterpret_cast<uintptr_t>(context.m_Ptr)) + " " +
+                               std::to_string(cameras ? cameras->Length() : -1));
+        }
+        bool disposed = false;
+    };
+
+    class TestAsset final : public mrt::Object, public R::IRenderPipelineAsset
+    {
+        MRT_CLASS(TestAsset, mrt::Object)
+    public:
+        void DestroyCreatedInstances() override { s_Events.push_back("release"); }
+        mrt::Ref<mrt::Object> CreatePipeline() override
+        {
+            s_Events.push_back("create");
+            last = mrt::New<TestPipeline>();
+            return last;
+        }
+        mrt::Ref<TestPipeline> last;
+    };
+
+    class TestReflectionSystem final : public mrt::Object, public R::IScriptableRuntimeReflectionSystem
+    {
+        MRT_CLASS(TestReflectionSystem, mrt::Object)
+    public:
+        bool TickRealtimeProbes() override { return true; }
+        void Dispose() override { s_Events.push_back("dispose"); }
+    };
+
+    class ManagedRenderingHooks : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            static const bool s_Registered = [] {
+                mrt::Assembly& tests = mrt::Registry::Get().AddAssembly("RenderPipelineTests.dll");
+                tests.Register<TestPipeline>("Tests", "TestPipeline");
+                tests.Register<TestAsset>("Tests", "TestAsset");
+                tests.Register<TestReflectionSystem>("Tests", "TestReflectionSystem");
+                return true;
+            }();
+            (void)s_Registered;
+            s_Events.clear();
+            R::RenderPipelineManager::CleanupRenderPipeline();
+        }
+        void TearDown() override
+        {
+            R::RenderPipelineManager::CleanupRenderPipeline();
+            R::ScriptableRuntimeReflectionSystemSettings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system(nullptr);
+        }
+        static bool Ask(void (*query)(int32_t, void*), int32_t value)
+        {
+            uint8_t answer = 0xCC;
+            query(value, &answer);
+            return answer != 0;
+        }
+        static int32_t Fallback()
+        {
+            int32_t mode = -1;
+            Features::FallbackMixedLightingModeByRef(&mode);
+            return mode;
+        }
+    };
+}
+
+TEST_F(ManagedRenderingHooks, DefaultFeaturesAnswerTheEngine)
+{
+    for (int32_t mode : {0, 1, 2})
+        EXPECT_TRUE(Ask(&Features::IsMixedLightingModeSupportedByRef, mode)) << mode;
+    EXPECT_FALSE(Ask(&Features::IsMixedLightingModeSupportedByRef, 3));
+    for (int32_t bake : {1, 2, 4})
+        EXPECT_TRUE(Ask(&Features::IsLightmapBakeTypeSupportedByRef, bake)) << bake;
+    EXPECT_TRUE(Ask(&Features::IsLightmapsModeSupportedByRef, 1));
+    EXPECT_FALSE(Ask(&Features::IsLightmapsModeSupportedByRef, 2));
+    EXPECT_EQ(Fallback(), 2);
+}
+
+TEST_F(ManagedRenderingHooks, RecordsChangeTheAnswers)
+{
+    const struct
+    {
+        int32_t defaultMode, supported, fallback;
+    } cases[] = {{4, 4, 2}, {2, 6, 1}, {0, 2, 1}, {0, 0, 0}, {4, 2, 1}};
+    for (const auto& c : cases)
+    {
+        mrt::Ref<Features> f = mrt::New<Features>();
+        f->set_defaultMixedLightingMode(c.defaultMode);
+        f->set_supportedMixedLightingModes(c.supported);
+        Features::set_active(f);
+        EXPECT_EQ(Fallback(), c.fallback) << c.defaultMode << "/" << c.supported;
+    }
+    Features::get_active()->set_supportedMixedLightingModes(0);
+    EXPECT_FALSE(Ask(&Features::IsLightmapBakeTypeSupportedByRef, 1)) << "no mixed mode";
+    EXPECT_TRUE(Ask(&Features::IsLightmapBakeTypeSupportedByRef, 2));
+    EXPECT_FALSE(Ask(&Features::IsMixedLightingModeSupportedByRef, 0));
+
+    R::RenderPipelineManager::CleanupRenderPipeline();
+    EXPECT_EQ(Features::get_active()->get_supportedMixedLightingModes(), 7) << "reset by the clean-up";
+}
+
+TEST_F(ManagedRenderingHooks, PipelinesAreMadeOnceAndAgainWhenDisposed)
+{
+    void* loop = reinterpret_cast<void*>(uintptr_t(42));
+    mrt::Ref<mrt::Object> cameras = mrt::Array<mrt::Ref<VezozEngine::Camera>>::New(0);
+    R::RenderPipelineManager::DoRenderLoop_Internal(nullptr, cameras, loop);
+    EXPECT_TRUE(s_Events.empty()) << "no asset, nothing rendered";
+
+    mrt::Ref<TestAsset> asset = mrt::New<TestAsset>();
+    R::RenderPipelineManager::DoRenderLoop_Internal(asset, cameras, loop);
+    R::RenderPipelineManager::DoRenderLoop_Internal(asset, cameras, loop);
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"create", "render 42 0", "render 42 0"}));
+    s_Events.clear();
+    asset->last->disposed = true;
+    R::RenderPipelineManager::DoRenderLoop_Internal(asset, cameras, loop);
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"create", "render 42 0"}));
+
+    s_Events.clear();
+    R::RenderPipelineManager::CleanupRenderPipeline();
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"release"}));
+    EXPECT_FALSE(R::RenderPipelineManager::get_currentPipeline());
+}
+
+TEST_F(ManagedRenderingHooks, ReflectionSystemsTickAndAreReplaced)
+{
+    using Settings = R::ScriptableRuntimeReflectionSystemSettings;
+    mrt::Ref<R::ScriptableRuntimeReflectionSystemWrapper> wrapper =
+        mrt::Cast<R::ScriptableRuntimeReflectionSystemWrapper>(Settings::get_Internal_ScriptableRuntimeReflectionSystemSettings_instance());
+    ASSERT_TRUE(wrapper);
+    uint8_t ticked = 0xCC;
+    wrapper->Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(&ticked);
+    EXPECT_EQ(ticked, 0) << "no implementation";
+
+    mrt::Ref<TestReflectionSystem> first = mrt::New<TestReflectionSystem>();
+    Settings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system(first);
+    wrapper->Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(&ticked);
+    EXPECT_EQ(ticked, 1);
+    Settings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system(first);
+    EXPECT_TRUE(s_Events.empty()) << "the same system stays";
+    Settings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
+        R::BuiltinRuntimeReflectionSystem::Internal_BuiltinRuntimeReflectionSystem_New());
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"dispose"}));
+    ticked = 0xCC;
+    wrapper->Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(&ticked);
+    EXPECT_EQ(ticked, 0) << "the built-in system's answer";
+}
+
+}
