@@ -149,13 +149,15 @@ namespace PlayerDataBuild
     bool PlanFirstScene(Build& build, std::string& error);
     // The first scene's render and lightmap settings, after its objects.
     void PlanLevelManagers(Build& build);
-    // The render-check variant's first scene: one camera and one cube.
+    // The render-check variant's first scene: one camera, one cube and one sprite.
     bool PlanRenderCheckScene(Build& build, std::string& error);
     void MapRenderCheckCube(const Build& build, SerializedFileWriter& writer, int32_t fileID);
     // Its colours and screen: exact 8-bit values, so a picture test compares
     // flat colours exactly.
     inline const ColorRGBAf kRenderCheckBackground(51.0f / 255.0f, 102.0f / 255.0f, 153.0f / 255.0f, 1.0f);
     inline const ColorRGBAf kRenderCheckCubeColor(230.0f / 255.0f, 128.0f / 255.0f, 26.0f / 255.0f, 1.0f);
+    // The sprite's texels: opaque, so its premultiplied colour is the same.
+    inline const ColorRGBAf kRenderCheckSpriteColor(26.0f / 255.0f, 204.0f / 255.0f, 77.0f / 255.0f, 1.0f);
     inline constexpr int32_t kRenderCheckScreenSize = 64;
 
     // The shaders of the options' shader folder, one per description; false

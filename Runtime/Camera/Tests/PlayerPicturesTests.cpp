@@ -131,6 +131,10 @@ namespace PlayerPicturesTestsFile
         static constexpr float kCubeHalfExtent = 0.5f;
         static constexpr uint8_t kBackground[3] = {51, 102, 153};
         static constexpr uint8_t kCube[3] = {230, 128, 26};
+        // The sprite's pixels: columns 4 to 12 of the bottom rows 4 to 12
+        // (pictures run top-down).
+        static constexpr uint8_t kSprite[3] = {26, 204, 77};
+        static constexpr int kSpriteX0 = 4, kSpriteX1 = 12, kSpriteY0 = kSide - 12, kSpriteY1 = kSide - 4;
 
         float lo = 0.0f, hi = 0.0f;
         RenderCheckView()
@@ -145,7 +149,9 @@ namespace PlayerPicturesTestsFile
             const float cx = x + 0.5f, cy = y + 0.5f;
             const bool nearX = (std::abs(cx - lo) < 1.0f || std::abs(cx - hi) < 1.0f) && cy > lo - 1.0f && cy < hi + 1.0f;
             const bool nearY = (std::abs(cy - lo) < 1.0f || std::abs(cy - hi) < 1.0f) && cx > lo - 1.0f && cx < hi + 1.0f;
-            return !nearX && !nearY;
+            const bool nearSprite = x >= kSpriteX0 - 1 && x <= kSpriteX1 && y >= kSpriteY0 - 1 && y <= kSpriteY1 &&
+                                    !(x > kSpriteX0 && x < kSpriteX1 - 1 && y > kSpriteY0 && y < kSpriteY1 - 1);
+            return !nearX && !nearY && !nearSprite;
         }
         Picture Reference() const
         {
@@ -156,7 +162,8 @@ namespace PlayerPicturesTestsFile
                 for (int x = 0; x < kSide; ++x)
                 {
                     const bool inside = x + 0.5f > lo && x + 0.5f < hi && y + 0.5f > lo && y + 0.5f < hi;
-                    const uint8_t* colour = inside ? kCube : kBackground;
+                    const bool sprite = x >= kSpriteX0 && x < kSpriteX1 && y >= kSpriteY0 && y < kSpriteY1;
+                    const uint8_t* colour = inside ? kCube : (sprite ? kSprite : kBackground);
                     uint8_t* out = &picture.rgba[(size_t(y) * kSide + x) * 4];
                     std::copy_n(colour, 3, out);
                     out[3] = 255;

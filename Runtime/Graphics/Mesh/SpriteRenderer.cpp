@@ -521,6 +521,7 @@ SpriteRenderer::SpriteRenderer(MemLabelId label)
       m_PreviousDrawMode(kSpriteDrawModeSimple),
       m_WasSpriteAssigned(false),
       m_GeometryPending(false),
+      m_TilingScheduled(false),
       m_TilingResult(nullptr)
 {
 }
@@ -811,13 +812,19 @@ void SpriteRenderer::ScheduleTilingJob()
     CompleteTilingFence();
     ScheduleSpriteTilingJob(m_TilingFence, m_DrawMode, m_TilingResult->data);
     m_GeometryPending = false;
+    m_TilingScheduled = true;
 }
 
 void SpriteRenderer::ApplyTilingResult()
 {
     CompleteTilingFence();
-    m_SlicedRenderData->SetDirty();
-    m_SlicedRenderData->UpdateBuffers();
+    if (m_TilingScheduled)
+    {
+        m_SlicedRenderData->SetDirty();
+        m_TilingScheduled = false;
+    }
+    if (m_SlicedRenderData->IsGpuDirty())
+        m_SlicedRenderData->UpdateBuffers();
 }
 
 bool SpriteRenderer::PrepareRenderData(bool queryOnly)

@@ -155,6 +155,8 @@ private:
     int32_t m_PreviousDrawMode;
     bool m_WasSpriteAssigned;
     bool m_GeometryPending;
+    // A fill job ran since its mesh last went to the device.
+    bool m_TilingScheduled;
     SpriteTilingResult* m_TilingResult;
 };
 
