@@ -245,8 +245,6 @@ void Canvas::SetRenderMode(int32_t mode)
         return;
     m_RenderMode = mode;
     MarkFlags(kCanvasRebuildBatches | kCanvasRebuildElementList);
-    if (CanvasManager* manager = GetCanvasManagerPtr(); manager != nullptr && IsRootCanvas() && manager->IsListed(this))
-        manager->SortCanvases();
 }
 
 // ---------------------------------------------------------------------------
