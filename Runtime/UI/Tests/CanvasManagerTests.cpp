@@ -8,7 +8,7 @@
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/UI/Tests/CanvasTestSupport.h"
+#include "Runtime/UI/Tests/CanvasFixture.h"
 #include "testing/EngineTestEnvironment.h"
 
 namespace CanvasManagerTestsFile
