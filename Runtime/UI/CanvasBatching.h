@@ -1,0 +1,216 @@
+#pragma once
+
+// Canvas batching: the element entries of one canvas become a short list of
+// batches, and the geometry of the whole canvas is written into one vertex
+// and one 16-bit index buffer. Elements that do not overlap may be reordered
+// so that those sharing material, texture and clipping draw together; what
+// overlaps keeps its hierarchy order. Three chained jobs (extraction, depth
+// and sort, batch building) and one device geometry job do the work; the main
+// thread touches the batch data only after WaitForCanvasBatches.
+
+#include <cstdint>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class GfxDevice;
+class ShaderPropertySheet;
+struct GfxBuffer;
+
+inline constexpr int kCanvasMaxDrawsPerEntry = 8;
+inline constexpr uint32_t kCanvasMaxSubBatchVertices = 65535;
+
+// The canvas's "m_AdditionalShaderChannelsFlag" bits.
+enum CanvasShaderChannelFlags : uint32_t
+{
+    kCanvasChannelTexCoord1 = 1,
+    kCanvasChannelTexCoord2 = 2,
+    kCanvasChannelTexCoord3 = 4,
+    kCanvasChannelNormal = 8,
+    kCanvasChannelTangent = 16,
+};
+
+// The vertex channel mask handed to the vertex declaration.
+enum CanvasVertexChannelBits : uint8_t
+{
+    kCanvasVertexPosition = 1u << 0,
+    kCanvasVertexNormal = 1u << 1,
+    kCanvasVertexTangent = 1u << 2,
+    kCanvasVertexColor = 1u << 3,
+    kCanvasVertexTexCoord0 = 1u << 4,
+    kCanvasVertexTexCoord1 = 1u << 5,
+    kCanvasVertexTexCoord2 = 1u << 6,
+    kCanvasVertexTexCoord3 = 1u << 7,
+};
+
+uint32_t GetCanvasVertexStride(uint32_t channelFlags);
+uint8_t GetCanvasVertexChannelMask(uint32_t channelFlags);
+
+// One registration of a canvas: a canvas-renderer's draws, or a nested canvas.
+// Everything is in canvas space (the local space of the root canvas).
+struct CanvasElementEntry
+{
+    CanvasElementEntry();
+
+    int32_t materials[kCanvasMaxDrawsPerEntry];
+    SubMesh subMeshes[kCanvasMaxDrawsPerEntry];
+    int32_t drawCount;
+    int32_t texture;
+    int32_t alphaTexture;
+    Vector4f textureParameters; // (1 / width, 1 / height, width, height)
+    MeshGeometryData* meshData; // one reference held by the entry
+    int32_t entryIndex;
+    Matrix4x4f matrix;          // element space to canvas space
+    float localBounds[6];       // min xyz, max xyz
+    float canvasBounds[6];
+    // (min x, min y, -max x, -max y) and (max x, max y, -min x, -min y).
+    float rectangle[8];
+    Vector4f color;
+    float inheritedAlpha;
+    Vector4f clipRect;          // x, y, width, height
+    uint8_t state;
+    bool alpha8Texture;
+    bool clipEnabled;
+    bool nestedCanvas;
+    bool inPlane;
+    bool culled;
+    bool cullTransparentMesh;
+
+    // Takes a reference on data (null clears), dropping the one held.
+    void SetMeshData(MeshGeometryData* data);
+    // Sets the canvas-space bounds and the derived rectangle and in-plane flag.
+    void SetCanvasBounds(const float bounds[6]);
+};
+
+// One draw of an entry, made by the jobs.
+struct CanvasRenderElement
+{
+    int32_t material;
+    int32_t texture;
+    int32_t alphaTexture;
+    Vector4f textureParameters;
+    MeshGeometryData* meshData; // a reference of its own while set
+    SubMesh subMesh;
+    int32_t elementIndex;
+    Matrix4x4f matrix;
+    float rectangle[8];
+    float canvasBounds[6];
+    Vector4f color;
+    float inheritedAlpha;
+    Vector4f clipRect;
+    bool alpha8Texture;
+    bool clipEnabled;
+    bool nestedCanvas;
+    bool inPlane;
+    bool valid;
+};
+
+struct CanvasSortKey
+{
+    int32_t elementIndex;
+    int32_t depth;
+    int32_t material;
+    uint32_t texture;
+};
+
+struct CanvasBatch
+{
+    int32_t nestedCanvas; // 1 for a nested canvas, else 0
+    int32_t material;
+    int32_t firstSubBatch;
+    int32_t subBatchCount;
+};
+
+struct CanvasDrawRange
+{
+    int32_t topology = 0;
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+struct CanvasSubBatch
+{
+    ShaderPropertySheet* sheet = nullptr; // a reference held by the slot
+    CanvasDrawRange range;
+};
+
+struct CanvasDrawItem
+{
+    MeshGeometryData* meshData;
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    uint32_t firstByte;
+    uint32_t indexCount;
+    Matrix4x4f matrix;
+    Vector4f color;
+    uint32_t baseVertex; // of its sub-batch
+    bool valid;
+};
+
+// The device buffers of one canvas build, shared by the canvas and every
+// batch renderer emitted from it. The count changes on the main thread only;
+// the last holder deletes both buffers.
+struct CanvasGeometryBuffers
+{
+    int32_t refCount = 1;
+    GfxBuffer* vertexBuffer = nullptr;
+    GfxBuffer* indexBuffer = nullptr;
+    uint32_t vertexBytes = 0;
+    uint32_t indexBytes = 0;
+
+    void AddRef() { ++refCount; }
+    void Release();
+};
+
+struct CanvasBatchJobData;
+
+struct CanvasBatchData
+{
+    CanvasBatchData();
+    ~CanvasBatchData();
+    CanvasBatchData(const CanvasBatchData&) = delete;
+    CanvasBatchData& operator=(const CanvasBatchData&) = delete;
+
+    dynamic_array<CanvasBatch> batches;
+    // Slots outlive a build; subBatchCount of them are in use.
+    dynamic_array<CanvasSubBatch> subBatches;
+    int32_t subBatchCount = 0;
+    float bounds[6];
+    CanvasGeometryBuffers* buffers = nullptr;
+    uint8_t channelMask = 0;
+    JobFence fence;
+    int32_t geometryJobId = 0;
+    // False when the geometry job of the last build got no buffer memory:
+    // emission and overlay drawing skip the batches until the next build.
+    bool geometryValid = true;
+    // Set by the jobs when a draw of more than 65535 vertices was dropped; the
+    // main thread reports it when it next waits.
+    int32_t oversizedEntry = -1;
+    CanvasBatchJobData* jobData = nullptr;
+};
+
+struct CanvasBatchOptions
+{
+    bool cullEmptyRects = true;
+    float bucketFactor = 0.1f;
+    int32_t minimumBucketSize = 120;
+    uint32_t channelFlags = 0;
+};
+
+// The minimum bucket size from the canvas's own rect size; 120 without one.
+int32_t CalculateCanvasMinimumBucketSize(bool hasRectTransform, float width, float height, float bucketFactor);
+
+void BuildCanvasBatches(CanvasBatchData& data, int32_t entryCount, const CanvasElementEntry* entries, uint32_t vertexTotal,
+                        uint32_t indexTotal, const CanvasBatchOptions& options);
+void WaitForCanvasBatches(CanvasBatchData& data);
+void ReleaseCanvasBatches(CanvasBatchData& data);
+
+// The property ids the batch sheets use, made once at start-up.
+void InitializeCanvasBatchingPropertyIds();
