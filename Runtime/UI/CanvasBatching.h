@@ -186,7 +186,7 @@ struct CanvasBatchData
     CanvasGeometryBuffers* buffers = nullptr;
     uint8_t channelMask = 0;
     JobFence fence;
-    int32_t geometryJobId = 0;
+    int32_t geometryJobId = -1; // -1: none
     // False when the geometry job of the last build got no buffer memory:
     // emission and overlay drawing skip the batches until the next build.
     bool geometryValid = true;
@@ -209,8 +209,31 @@ int32_t CalculateCanvasMinimumBucketSize(bool hasRectTransform, float width, flo
 
 void BuildCanvasBatches(CanvasBatchData& data, int32_t entryCount, const CanvasElementEntry* entries, uint32_t vertexTotal,
                         uint32_t indexTotal, const CanvasBatchOptions& options);
+// The same with the worker count the job split is made for; 0 runs the jobs
+// on the calling thread.
+void BuildCanvasBatchesWithWorkers(CanvasBatchData& data, int32_t entryCount, const CanvasElementEntry* entries,
+                                   uint32_t vertexTotal, uint32_t indexTotal, const CanvasBatchOptions& options,
+                                   int32_t workerCount);
+// Extraction blocks: min(2 x workers + 2, ceil(entries / 1024)), at most 16, 1
+// without workers.
+int32_t CalculateCanvasExtractionJobCount(int32_t entryCount, int32_t workerCount);
 void WaitForCanvasBatches(CanvasBatchData& data);
 void ReleaseCanvasBatches(CanvasBatchData& data);
 
 // The property ids the batch sheets use, made once at start-up.
+struct CanvasBatchPropertyIds
+{
+    int32_t mainTex = -1;
+    int32_t alphaTex = -1;
+    int32_t mainTexTexelSize = -1;
+    int32_t textureSampleAdd = -1;
+    int32_t useClipRect = -1;
+    int32_t clipRect = -1;
+};
 void InitializeCanvasBatchingPropertyIds();
+const CanvasBatchPropertyIds& GetCanvasBatchPropertyIds();
+
+// Batch compatibility of an earlier element a with a new one b: 0 when they may
+// share a batch, else the first reason (1 b out of plane, 2 b nested, 4
+// material, 8 clip flag, 16 texture, 32 alpha-8 flag, 64 clip rectangle).
+int32_t GetCanvasBatchIncompatibility(const CanvasRenderElement& a, const CanvasRenderElement& b);
