@@ -109,6 +109,10 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/UIModuleRegistration.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
@@ -162,6 +166,9 @@ void RegisterAllClasses()
     TextRenderingPrivate::RegisterTextMeshType();
     RegisterComputeShaderType();
     RegisterCGProgramType();
+    RegisterCanvasType();
+    RegisterCanvasRendererType();
+    RegisterCanvasGroupType();
 }
 
 void RegisterStaticModules()
@@ -276,6 +283,21 @@ namespace
         RemoveRenderManagerHooks();
     }
 
+    // The canvases' frame work: updates and emission from their player-loop
+    // systems, overlays after each display's cameras.
+    void InstallCanvasFrameHooks()
+    {
+        SetPlayerLoopHook(kHookCanvasUpdate1, &UI::UpdateCanvasesHook);
+        SetPlayerLoopHook(kHookCanvasGeometry1, &UI::EmitCanvasGeometryHook);
+        SetPlayerLoopDisplayHook(kHookDisplayOverlay, &UI::DrawOverlaysHook);
+    }
+    void RemoveCanvasFrameHooks()
+    {
+        SetPlayerLoopDisplayHook(kHookDisplayOverlay, nullptr);
+        SetPlayerLoopHook(kHookCanvasGeometry1, nullptr);
+        SetPlayerLoopHook(kHookCanvasUpdate1, nullptr);
+    }
+
     void InstallEngineHooks()
     {
         InstallBootConfigHeadlessQuery();
@@ -296,12 +318,14 @@ namespace
         InstallRenderTextureServices();
         InstallImageFilterHooks();
         InstallCameraFrameHooks();
+        InstallCanvasFrameHooks();
         // The player loop's frame rendering draws the cameras.
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
     }
     void RemoveEngineHooks()
     {
         SetPlayerRenderFrameFunction(nullptr);
+        RemoveCanvasFrameHooks();
         RemoveCameraFrameHooks();
         RemoveImageFilterHooks();
         TextRendering::RemoveTextRenderingHooks();

@@ -1,9 +1,9 @@
 #pragma once
 
-// Drawing the batches of a canvas. Screen-space-camera and world-space
-// canvases emit one intermediate renderer per batch for the camera to cull,
-// sort and draw; overlay canvases are drawn at once after the cameras of
-// their display. Also the two default UI materials.
+// How a canvas's batches reach the screen. Screen-space-camera and
+// world-space canvases emit one intermediate renderer per batch for the
+// camera to cull, sort and draw; overlay canvases are drawn at once after the
+// cameras of their display. Also the two default UI materials.
 
 #include <cstdint>
 
@@ -14,17 +14,17 @@ namespace UI
 {
 class Canvas;
 
-// Emits the batches of canvas (and its nested canvases) to camera's
-// intermediate list, or the global one without a camera. counter runs across
-// every canvas of one emission; the first batch gets 1.
-void EmitCanvasBatches(Canvas& canvas, Camera* camera, int32_t& counter, bool force);
-
-// Draws an overlay canvas with its orthographic projection.
-void DrawCanvasImmediate(Canvas& canvas);
-
 Material* GetDefaultUIMaterial();
 Material* GetETC1SupportedCanvasMaterial();
 }
+
+// Emits the batches of canvas (and its nested canvases) to camera's
+// intermediate list, or the global one without a camera. counter is raised
+// before each emitted batch, so it runs across every canvas of one emission;
+// force skips the camera-enabled test.
+void EmitCanvasBatches(UI::Canvas& canvas, Camera* camera, uint16_t& counter, bool force);
+// Draws an overlay canvas with its orthographic projection.
+void DrawCanvasImmediate(UI::Canvas& canvas);
 
 // The "CanvasBatchIntermediateRenderer" pool, made at start-up.
 void CreateCanvasBatchRendererPool();

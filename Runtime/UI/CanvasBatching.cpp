@@ -37,28 +37,24 @@ constexpr int64_t kMaxCellsPerElement = int64_t(1) << 20;
 CanvasBatchPropertyIds s_PropertyIds;
 std::atomic<bool> s_PropertyIdsMade{false};
 
-void SetEmptyBounds(float bounds[6])
+void SetEmptyBounds(MinMaxAABB& bounds)
+{
+    bounds = MinMaxAABB();
+}
+
+void UniteBounds(MinMaxAABB& into, const MinMaxAABB& bounds)
 {
     for (int i = 0; i < 3; ++i)
     {
-        bounds[i] = kInf;
-        bounds[i + 3] = -kInf;
+        into.m_Min[i] = std::min(into.m_Min[i], bounds.m_Min[i]);
+        into.m_Max[i] = std::max(into.m_Max[i], bounds.m_Max[i]);
     }
 }
 
-void UniteBounds(float into[6], const float bounds[6])
+bool BoundsAreEmpty(const MinMaxAABB& b)
 {
-    for (int i = 0; i < 3; ++i)
-    {
-        into[i] = std::min(into[i], bounds[i]);
-        into[i + 3] = std::max(into[i + 3], bounds[i + 3]);
-    }
-}
-
-bool BoundsAreEmpty(const float bounds[6])
-{
-    return (bounds[0] == kInf && bounds[1] == kInf && bounds[2] == kInf) ||
-           (bounds[3] == -kInf && bounds[4] == -kInf && bounds[5] == -kInf);
+    return (b.m_Min.x == kInf && b.m_Min.y == kInf && b.m_Min.z == kInf) ||
+           (b.m_Max.x == -kInf && b.m_Max.y == -kInf && b.m_Max.z == -kInf);
 }
 
 inline uint8_t PackUnit(float v)
@@ -146,14 +142,14 @@ bool MaterialIsLoaded(int32_t material)
 
 Vector4f MakeItemColor(const CanvasRenderElement& e, bool linear)
 {
-    Vector4f c = e.color;
+    Vector4f c(e.colour.r, e.colour.g, e.colour.b, e.colour.a);
     if (linear)
     {
         c.x = GammaToLinearSpace(c.x);
         c.y = GammaToLinearSpace(c.y);
         c.z = GammaToLinearSpace(c.z);
     }
-    c.w = e.color.w * e.inheritedAlpha;
+    c.w = e.colour.a * e.inheritedAlpha;
     return c;
 }
 
@@ -195,14 +191,14 @@ struct CanvasBatchJobData
     int32_t blockElements[kMaxExtractionJobs] = {};
     uint32_t blockVertices[kMaxExtractionJobs] = {};
     uint32_t blockIndices[kMaxExtractionJobs] = {};
-    float blockBounds[kMaxExtractionJobs][6];
+    MinMaxAABB blockBounds[kMaxExtractionJobs];
     int32_t blockOversized[kMaxExtractionJobs];
 
     // Combined.
     dynamic_array<CanvasRenderElement> elements{kMemTempJobAlloc};
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
-    float bounds[6];
+    MinMaxAABB bounds;
     int32_t oversizedEntry = -1;
 
     dynamic_array<CanvasRenderElement> sorted{kMemTempJobAlloc};
@@ -242,32 +238,6 @@ uint8_t GetCanvasVertexChannelMask(uint32_t flags)
     return mask;
 }
 
-CanvasElementEntry::CanvasElementEntry()
-    : drawCount(0)
-    , texture(0)
-    , alphaTexture(0)
-    , textureParameters(0, 0, 0, 0)
-    , meshData(nullptr)
-    , entryIndex(0)
-    , color(1, 1, 1, 1)
-    , inheritedAlpha(1.0f)
-    , clipRect(0, 0, 0, 0)
-    , state(0)
-    , alpha8Texture(false)
-    , clipEnabled(false)
-    , nestedCanvas(false)
-    , inPlane(true)
-    , culled(false)
-    , cullTransparentMesh(false)
-{
-    std::fill(materials, materials + kCanvasMaxDrawsPerEntry, 0);
-    matrix.SetIdentity();
-    SetEmptyBounds(localBounds);
-    SetEmptyBounds(canvasBounds);
-    const float rect[8] = {kInf, kInf, kInf, kInf, -kInf, -kInf, -kInf, -kInf};
-    std::copy(rect, rect + 8, rectangle);
-}
-
 void CanvasElementEntry::SetMeshData(MeshGeometryData* data)
 {
     if (data != nullptr)
@@ -277,18 +247,14 @@ void CanvasElementEntry::SetMeshData(MeshGeometryData* data)
     meshData = data;
 }
 
-void CanvasElementEntry::SetCanvasBounds(const float bounds[6])
+void CanvasElementEntry::SetCanvasBounds(const MinMaxAABB& bounds)
 {
-    std::copy(bounds, bounds + 6, canvasBounds);
-    rectangle[0] = bounds[0];
-    rectangle[1] = bounds[1];
-    rectangle[2] = -bounds[3];
-    rectangle[3] = -bounds[4];
-    rectangle[4] = bounds[3];
-    rectangle[5] = bounds[4];
-    rectangle[6] = -bounds[0];
-    rectangle[7] = -bounds[1];
-    inPlane = std::fabs(bounds[2]) <= 0.001f && std::fabs(bounds[5]) <= 0.001f;
+    canvasBounds = bounds;
+    const Vector3f& mn = bounds.m_Min;
+    const Vector3f& mx = bounds.m_Max;
+    const float values[8] = {mn.x, mn.y, -mx.x, -mx.y, mx.x, mx.y, -mn.x, -mn.y};
+    std::copy(values, values + 8, rectangle);
+    inPlane = std::fabs(mn.z) <= 0.001f && std::fabs(mx.z) <= 0.001f;
 }
 
 void CanvasGeometryBuffers::Release()
@@ -380,8 +346,8 @@ void CopyCommon(const CanvasElementEntry& entry, CanvasRenderElement& e)
     e.elementIndex = entry.entryIndex;
     e.matrix = entry.matrix;
     std::copy(entry.rectangle, entry.rectangle + 8, e.rectangle);
-    std::copy(entry.canvasBounds, entry.canvasBounds + 6, e.canvasBounds);
-    e.color = entry.color;
+    e.canvasBounds = entry.canvasBounds;
+    e.colour = entry.colour;
     e.inheritedAlpha = entry.inheritedAlpha;
     e.clipRect = entry.clipRect;
     e.alpha8Texture = entry.alpha8Texture;
@@ -397,7 +363,7 @@ bool EntryIsDrawable(const CanvasElementEntry& entry, bool cullEmptyRects)
         return false;
     if (cullEmptyRects && (entry.rectangle[0] >= entry.rectangle[4] || entry.rectangle[1] >= entry.rectangle[5]))
         return false;
-    if (!(entry.inheritedAlpha > 0.0f) || !(entry.color.w > 0.0f))
+    if (!(entry.inheritedAlpha > 0.0f) || !(entry.colour.a > 0.0f))
         return false;
     if (entry.meshData == nullptr || entry.drawCount <= 0)
         return false;
@@ -413,7 +379,7 @@ void ExtractBlock(CanvasBatchJobData& job, int32_t block)
     int32_t count = 0;
     uint32_t vertices = 0;
     uint32_t indices = 0;
-    float* bounds = job.blockBounds[block];
+    MinMaxAABB& bounds = job.blockBounds[block];
     SetEmptyBounds(bounds);
     job.blockOversized[block] = -1;
     for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
@@ -428,7 +394,7 @@ void ExtractBlock(CanvasBatchJobData& job, int32_t block)
             UniteBounds(bounds, e.canvasBounds);
             continue;
         }
-        if (!EntryIsDrawable(entry, job.options.cullEmptyRects))
+        if (!EntryIsDrawable(entry, job.options.cullEmptyRectangles))
             continue;
         const int32_t draws = std::min(entry.drawCount, kCanvasMaxDrawsPerEntry);
         for (int32_t k = 0; k < draws; ++k)
@@ -505,8 +471,8 @@ void AssignDepthsAndSort(CanvasBatchJobData& job)
     int32_t bucket = 120;
     if (n > 0 && !BoundsAreEmpty(job.bounds))
     {
-        const float width = job.bounds[3] - job.bounds[0];
-        const float height = job.bounds[4] - job.bounds[1];
+        const float width = job.bounds.m_Max.x - job.bounds.m_Min.x;
+        const float height = job.bounds.m_Max.y - job.bounds.m_Min.y;
         const float size = std::fabs(std::max(width, height)) * job.options.bucketFactor;
         bucket = int32_t(std::min(size, 2147483520.0f));
     }
@@ -788,7 +754,7 @@ void WriteVertex(uint8_t*& out, const MeshGeometryData& mesh, uint32_t v, const 
 
 void FillGeometry(CanvasBatchJobData& job, uint8_t* vertexOut, uint16_t* indexOut)
 {
-    const uint32_t flags = job.options.channelFlags;
+    const uint32_t flags = uint32_t(job.options.channelFlags);
     uint32_t vertexPosition = 0;
     for (const CanvasDrawItem& item : job.items)
     {
@@ -882,10 +848,10 @@ void SyncGeometry(CanvasBatchData& data)
 }
 }
 
-void BuildCanvasBatches(CanvasBatchData& data, int32_t entryCount, const CanvasElementEntry* entries, uint32_t vertexTotal,
-                        uint32_t indexTotal, const CanvasBatchOptions& options)
+void BuildCanvasBatches(CanvasBatchData& data, int32_t entryCount, const CanvasElementEntry* entries, int32_t vertexTotal,
+                        int32_t indexTotal, const CanvasBatchOptions& options)
 {
-    BuildCanvasBatchesWithWorkers(data, entryCount, entries, vertexTotal, indexTotal, options,
+    BuildCanvasBatchesWithWorkers(data, entryCount, entries, uint32_t(std::max(vertexTotal, 0)), uint32_t(std::max(indexTotal, 0)), options,
                                   GetJobQueue() != nullptr ? JobQueue::GetWorkerThreadCount() : 0);
 }
 

@@ -11,8 +11,10 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -54,36 +56,45 @@ uint8_t GetCanvasVertexChannelMask(uint32_t channelFlags);
 // Everything is in canvas space (the local space of the root canvas).
 struct CanvasElementEntry
 {
-    CanvasElementEntry();
+    static constexpr int kMaxDraws = kCanvasMaxDrawsPerEntry;
 
-    int32_t materials[kCanvasMaxDrawsPerEntry];
-    SubMesh subMeshes[kCanvasMaxDrawsPerEntry];
-    int32_t drawCount;
-    int32_t texture;
-    int32_t alphaTexture;
+    int32_t materials[kMaxDraws] = {};
+    SubMesh subMeshes[kMaxDraws];
+    int32_t drawCount = 0;
+    int32_t texture = 0;
+    int32_t alphaTexture = 0;
     Vector4f textureParameters; // (1 / width, 1 / height, width, height)
-    MeshGeometryData* meshData; // one reference held by the entry
-    int32_t entryIndex;
+    // One reference held by the entry; null for none.
+    MeshGeometryData* meshData = nullptr;
+    int32_t entryIndex = 0;
     Matrix4x4f matrix;          // element space to canvas space
-    float localBounds[6];       // min xyz, max xyz
-    float canvasBounds[6];
-    // (min x, min y, -max x, -max y) and (max x, max y, -min x, -min y).
-    float rectangle[8];
-    Vector4f color;
-    float inheritedAlpha;
+    MinMaxAABB localBounds;
+    MinMaxAABB canvasBounds;
+    // The canvas-space rectangle as (min x, min y, -max x, -max y) and
+    // (max x, max y, -min x, -min y), for comparisons of four values at once.
+    float rectangle[8] = {};
+    ColorRGBAf colour = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    float inheritedAlpha = 1.0f;
     Vector4f clipRect;          // x, y, width, height
-    uint8_t state;
-    bool alpha8Texture;
-    bool clipEnabled;
-    bool nestedCanvas;
-    bool inPlane;
-    bool culled;
-    bool cullTransparentMesh;
+    uint8_t state = 0;
+    bool alpha8Texture = false;
+    bool clipEnabled = false;
+    bool nestedCanvas = false;
+    bool inPlane = true;
+    bool culled = false;
+    bool cullTransparentMesh = false;
 
+    // Drops the mesh reference.
+    void ReleaseMesh()
+    {
+        if (meshData != nullptr)
+            meshData->Release();
+        meshData = nullptr;
+    }
     // Takes a reference on data (null clears), dropping the one held.
     void SetMeshData(MeshGeometryData* data);
     // Sets the canvas-space bounds and the derived rectangle and in-plane flag.
-    void SetCanvasBounds(const float bounds[6]);
+    void SetCanvasBounds(const MinMaxAABB& bounds);
 };
 
 // One draw of an entry, made by the jobs.
@@ -98,8 +109,8 @@ struct CanvasRenderElement
     int32_t elementIndex;
     Matrix4x4f matrix;
     float rectangle[8];
-    float canvasBounds[6];
-    Vector4f color;
+    MinMaxAABB canvasBounds;
+    ColorRGBAf colour;
     float inheritedAlpha;
     Vector4f clipRect;
     bool alpha8Texture;
@@ -182,7 +193,7 @@ struct CanvasBatchData
     // Slots outlive a build; subBatchCount of them are in use.
     dynamic_array<CanvasSubBatch> subBatches;
     int32_t subBatchCount = 0;
-    float bounds[6];
+    MinMaxAABB bounds; // of every drawn item
     CanvasGeometryBuffers* buffers = nullptr;
     uint8_t channelMask = 0;
     JobFence fence;
@@ -198,17 +209,17 @@ struct CanvasBatchData
 
 struct CanvasBatchOptions
 {
-    bool cullEmptyRects = true;
+    bool cullEmptyRectangles = true;
     float bucketFactor = 0.1f;
     int32_t minimumBucketSize = 120;
-    uint32_t channelFlags = 0;
+    int32_t channelFlags = 0;
 };
 
 // The minimum bucket size from the canvas's own rect size; 120 without one.
 int32_t CalculateCanvasMinimumBucketSize(bool hasRectTransform, float width, float height, float bucketFactor);
 
-void BuildCanvasBatches(CanvasBatchData& data, int32_t entryCount, const CanvasElementEntry* entries, uint32_t vertexTotal,
-                        uint32_t indexTotal, const CanvasBatchOptions& options);
+void BuildCanvasBatches(CanvasBatchData& data, int32_t entryCount, const CanvasElementEntry* entries, int32_t vertexTotal,
+                        int32_t indexTotal, const CanvasBatchOptions& options);
 // The same with the worker count the job split is made for; 0 runs the jobs
 // on the calling thread.
 void BuildCanvasBatchesWithWorkers(CanvasBatchData& data, int32_t entryCount, const CanvasElementEntry* entries,

@@ -97,10 +97,9 @@ Scene::Scene(CanvasBatchingTest& test, const std::vector<ElementSpec>& s) : spec
         CanvasElementEntry& e = entries[i];
         e.entryIndex = int32_t(i);
         const float z = spec.outOfPlane ? 5.0f : 0.0f;
-        const float bounds[6] = {spec.x, spec.y, z, spec.x + spec.width, spec.y + spec.height, z};
-        e.SetCanvasBounds(bounds);
+        e.SetCanvasBounds(MinMaxAABB(Vector3f(spec.x, spec.y, z), Vector3f(spec.x + spec.width, spec.y + spec.height, z)));
         e.nestedCanvas = spec.nested;
-        e.color = spec.color;
+        e.colour = ColorRGBAf(spec.color.x, spec.color.y, spec.color.z, spec.color.w);
         e.inheritedAlpha = spec.inheritedAlpha;
         if (spec.nested)
         {
@@ -143,7 +142,7 @@ void Scene::Build()
 {
     const int32_t count = entryCountOverride >= 0 ? entryCountOverride : int32_t(entries.size());
     if (workers < 0)
-        BuildCanvasBatches(data, count, entries.data(), vertexTotal, indexTotal, options);
+        BuildCanvasBatches(data, count, entries.data(), int32_t(vertexTotal), int32_t(indexTotal), options);
     else
         BuildCanvasBatchesWithWorkers(data, count, entries.data(), vertexTotal, indexTotal, options, workers);
     WaitForCanvasBatches(data);
