@@ -119,7 +119,12 @@ protected:
     {
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             if (Object* object = PPtrResolve(*it))
-                DestroyObjectHighLevel(object, true);
+            {
+                if (object->Is<GameObject>())
+                    DestroyObjectHighLevel(object, true);
+                else
+                    DestroySingleObject(object);
+            }
         UI::SetCanvasManagerHooks(m_PreviousHooks);
         SetGfxDevice(m_PreviousDevice);
         SetScreenManager(m_PreviousScreen);
