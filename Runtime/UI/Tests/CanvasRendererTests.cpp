@@ -191,8 +191,8 @@ TEST_F(CanvasRendererTest, ContributionsDoubleForPopsVanishWhenCulledAndStopAtZe
     data.vertexTotal = 3;
     renderer->SetMesh(MakeMesh(1));
     canvas->UpdateCanvas(false);
-    EXPECT_EQ(data.vertexTotal, 3);
-    EXPECT_EQ(renderer->GetVertexContribution(), 3);
+    EXPECT_EQ(data.vertexTotal, 6);
+    EXPECT_EQ(renderer->GetVertexContribution(), 6);
 }
 
 TEST_F(CanvasRendererTest, MovesUpdateTheEntryWithoutABatchRebuildUnlessStructural)
