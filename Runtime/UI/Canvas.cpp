@@ -659,11 +659,12 @@ void Canvas::ReleaseEntries()
 {
     for (CanvasElementEntry& entry : m_RenderData.entries)
         entry.ReleaseMesh();
-    m_RenderData.entries.clear_dealloc();
+    // The storage stays for the next rebuild, which lists about as many.
+    m_RenderData.entries.clear();
     for (CanvasRegistration* registration : m_RenderData.registrations)
         if (registration != nullptr)
             *registration = CanvasRegistration{nullptr, -1, -1, -1, registration->renderer};
-    m_RenderData.registrations.clear_dealloc();
+    m_RenderData.registrations.clear();
     m_RenderData.vertexTotal = 0;
     m_RenderData.indexTotal = 0;
 }
@@ -674,22 +675,24 @@ namespace
     {
         Canvas& canvas;
 
-        void Visit(Transform& transform)
+        // nearest: the first canvas upwards from the transform's parent.
+        void Visit(Transform& transform, Canvas* nearest)
         {
             GameObject* gameObject = transform.GetGameObjectPtr();
             if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
                 return;
+            if (Canvas* own = gameObject->QueryComponent<Canvas>())
+                nearest = own;
             CanvasRenderer* renderer = gameObject->QueryComponent<CanvasRenderer>();
             if (renderer == nullptr)
             {
-                VisitChildren(transform);
+                VisitChildren(transform, nearest);
                 return;
             }
-            Canvas* nearest = FindCanvasUpwards(&transform);
             if (nearest == &canvas)
             {
                 renderer->RegisterWithCanvas(canvas, false);
-                VisitChildren(transform);
+                VisitChildren(transform, nearest);
                 if (renderer->GetHasPopInstruction())
                     renderer->RegisterWithCanvas(canvas, true);
                 return;
@@ -697,11 +700,11 @@ namespace
             AddNestedEntry(nearest);
         }
 
-        void VisitChildren(Transform& transform)
+        void VisitChildren(Transform& transform, Canvas* nearest)
         {
             const dynamic_array<Transform*>& children = transform.GetChildren();
             for (size_t i = 0; i < children.size(); ++i)
-                Visit(*children[i]);
+                Visit(*children[i], nearest);
         }
 
         // The renderer belongs to a canvas below this one: the nested canvas
@@ -759,12 +762,12 @@ void Canvas::RebuildElementList()
             if (CanvasRenderer* renderer = gameObject.QueryComponent<CanvasRenderer>())
             {
                 renderer->RegisterWithCanvas(*this, false);
-                walk.VisitChildren(*transform);
+                walk.VisitChildren(*transform, this);
                 if (renderer->GetHasPopInstruction())
                     renderer->RegisterWithCanvas(*this, true);
             }
             else
-                walk.VisitChildren(*transform);
+                walk.VisitChildren(*transform, this);
         }
     }
     SortNestedCanvases();
