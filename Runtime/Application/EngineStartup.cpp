@@ -111,6 +111,10 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/UIModuleRegistration.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 #include "Runtime/serialize/AwakeFromLoadQueue.h"
@@ -166,6 +170,9 @@ void RegisterAllClasses()
     RegisterCGProgramType();
     RegisterSpriteTypes();
     RegisterSpriteRendererType();
+    RegisterCanvasType();
+    RegisterCanvasRendererType();
+    RegisterCanvasGroupType();
 }
 
 void RegisterStaticModules()
@@ -280,6 +287,21 @@ namespace
         RemoveRenderManagerHooks();
     }
 
+    // The canvases' frame work: updates and emission from their player-loop
+    // systems, overlays after each display's cameras.
+    void InstallCanvasFrameHooks()
+    {
+        SetPlayerLoopHook(kHookCanvasUpdate1, &UI::UpdateCanvasesHook);
+        SetPlayerLoopHook(kHookCanvasGeometry1, &UI::EmitCanvasGeometryHook);
+        SetPlayerLoopDisplayHook(kHookDisplayOverlay, &UI::DrawOverlaysHook);
+    }
+    void RemoveCanvasFrameHooks()
+    {
+        SetPlayerLoopDisplayHook(kHookDisplayOverlay, nullptr);
+        SetPlayerLoopHook(kHookCanvasGeometry1, nullptr);
+        SetPlayerLoopHook(kHookCanvasUpdate1, nullptr);
+    }
+
     void InstallEngineHooks()
     {
         InstallBootConfigHeadlessQuery();
@@ -300,12 +322,14 @@ namespace
         InstallRenderTextureServices();
         InstallImageFilterHooks();
         InstallCameraFrameHooks();
+        InstallCanvasFrameHooks();
         // The player loop's frame rendering draws the cameras.
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
     }
     void RemoveEngineHooks()
     {
         SetPlayerRenderFrameFunction(nullptr);
+        RemoveCanvasFrameHooks();
         RemoveCameraFrameHooks();
         RemoveImageFilterHooks();
         TextRendering::RemoveTextRenderingHooks();

@@ -28,7 +28,8 @@ namespace
 {
     CameraRenderHooks s_Hooks;
     std::vector<CameraRenderCallback> s_PreRenderCallbacks;
-    std::vector<CameraRenderCallback> s_BeforeRenderCallbacks;
+    CallbackArray<Camera&> s_BeforeRenderCallbacks;
+    CameraRenderCallback s_OnDemandRenderHook = nullptr;
 
     constexpr uint32_t kHideFlagRendering = 0x40;
     constexpr int32_t kCameraKindPreview = 4;
@@ -103,8 +104,10 @@ const CameraRenderHooks& GetCameraRenderHooks() { return s_Hooks; }
 
 void AddCameraPreRenderCallback(CameraRenderCallback callback) { s_PreRenderCallbacks.push_back(callback); }
 void RemoveCameraPreRenderCallback(CameraRenderCallback callback) { Remove(s_PreRenderCallbacks, callback); }
-void AddCameraBeforeRenderCallback(CameraRenderCallback callback) { s_BeforeRenderCallbacks.push_back(callback); }
-void RemoveCameraBeforeRenderCallback(CameraRenderCallback callback) { Remove(s_BeforeRenderCallbacks, callback); }
+void AddCameraBeforeRenderCallback(CameraRenderCallback callback) { s_BeforeRenderCallbacks.Register(callback); }
+void RemoveCameraBeforeRenderCallback(CameraRenderCallback callback) { s_BeforeRenderCallbacks.Unregister(callback); }
+CallbackArray<Camera&>& GetCameraBeforeRenderCallbacks() { return s_BeforeRenderCallbacks; }
+void SetCameraOnDemandRenderHook(CameraRenderCallback hook) { s_OnDemandRenderHook = hook; }
 
 void DefaultPerformRenderFunction::Perform(Camera* camera, int32_t renderingPath, SceneCullResults* results)
 {
@@ -145,7 +148,11 @@ void Camera::RenderOnDemand(uint32_t renderFlags, int32_t replacementShaderID, i
 
     PrepareCameraRender();
     if (m_CameraKind != kCameraKindPreview)
-        CallAll(s_BeforeRenderCallbacks, *this);
+    {
+        if (s_OnDemandRenderHook != nullptr)
+            s_OnDemandRenderHook(*this);
+        s_BeforeRenderCallbacks.Invoke(*this);
+    }
 
     // The device state of the frame around the render, unless the caller
     // keeps it itself; restored after the scope below has put back the

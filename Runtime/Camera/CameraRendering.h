@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Utilities/CallbackArray.h"
+
 class Camera;
 class SceneCullResults;
 struct Rectf;
@@ -82,6 +84,12 @@ void AddCameraPreRenderCallback(CameraRenderCallback callback);
 void RemoveCameraPreRenderCallback(CameraRenderCallback callback);
 void AddCameraBeforeRenderCallback(CameraRenderCallback callback);
 void RemoveCameraBeforeRenderCallback(CameraRenderCallback callback);
+// The before-render list itself: a fixed list, so a full one refuses a
+// registration with the callback arrays' error.
+CallbackArray<Camera&>& GetCameraBeforeRenderCallbacks();
+// Runs before the before-render list of an on-demand render (not for
+// preview cameras); the UI installs its canvas update here.
+void SetCameraOnDemandRenderHook(CameraRenderCallback hook);
 
 // Per-render preparation of other subsystems (renderer updates, lights).
 void PrepareCameraRender();

@@ -2,6 +2,7 @@
 
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
 namespace
@@ -11,8 +12,8 @@ namespace
     };
     ModuleComponentRequirements s_Requirements = {nullptr, 0};
 
-    void Initialize() {}
-    void Cleanup() {}
+    void Initialize() { UIModuleActive = true; }
+    void Cleanup() { UIModuleActive = false; }
 }
 
 void RegisterUIModule()

@@ -3,7 +3,8 @@
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 
 // The UI module's static registration: its requirement list goes to the
-// module list; it has nothing of its own to initialise or clean up yet.
+// module list; its initialise and clean-up only set and clear the
+// module-active flag.
 void RegisterUIModule();
 
 namespace UIModule
