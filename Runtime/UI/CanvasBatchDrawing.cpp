@@ -146,125 +146,6 @@ FixedSizePool& RendererPool();
 void SetCanvasDrawHooks(const CanvasDrawHooks& hooks) { s_DrawHooks = hooks; }
 const CanvasDrawHooks& GetCanvasDrawHooks() { return s_DrawHooks; }
 
-// One emitted batch of a canvas, culled and drawn by a camera. Node
-// preparation may run in culling jobs: it writes nothing shared. The clip
-// keyword state a batch needs is settled on the main thread at emission, in a
-// material data of the renderer's own when it differs from the material's.
-class CanvasBatchIntermediateRenderer : public IntermediateRenderer, public CanvasEmittedRendererLink
-{
-public:
-    static void* operator new(size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
-
-    CanvasBatchIntermediateRenderer() : m_SubBatches(kMemRenderer) {}
-    ~CanvasBatchIntermediateRenderer() override
-    {
-        ReleaseSubBatches();
-        if (m_Buffers != nullptr)
-            m_Buffers->Release();
-        Unlink();
-    }
-
-    void ReleaseSubBatches() override
-    {
-        for (CanvasSubBatch& sub : m_SubBatches)
-            if (sub.sheet != nullptr)
-                sub.sheet->Release();
-        m_SubBatches.clear_dealloc();
-        if (m_MaterialData != nullptr)
-            m_MaterialData->Release();
-        m_MaterialData = nullptr;
-    }
-    CanvasBatchIntermediateRenderer* GetRenderer() { return this; }
-
-    void Setup(CanvasBatchData& data, const CanvasBatch& batch, uint16_t number, const Matrix4x4f& matrix, const AABB& local,
-               uint32_t layer)
-    {
-        Initialize(matrix, local, batch.material, layer, 0, false);
-        m_Buffers = data.buffers;
-        if (m_Buffers != nullptr)
-            m_Buffers->AddRef();
-        m_ChannelMask = data.channelMask;
-        m_BatchNumber = number;
-        for (int32_t i = 0; i < batch.subBatchCount; ++i)
-        {
-            CanvasSubBatch sub = data.subBatches[size_t(batch.firstSubBatch + i)];
-            if (sub.sheet != nullptr)
-                sub.sheet->AddRef();
-            m_UsesClipping = m_UsesClipping || SheetClips(sub.sheet);
-            m_SubBatches.push_back(sub);
-        }
-        Link(data);
-        Material* material = MaterialOf(batch.material);
-        if (material == nullptr || m_SubBatches.empty())
-            return;
-        SharedMaterialData* shared = material->AcquireSharedMaterialData();
-        if (shared == nullptr)
-            return;
-        const int32_t keyword = ClipKeywordIndex();
-        if (shared->keywords.IsEnabled(keyword) != m_UsesClipping)
-        {
-            SharedMaterialData* variant = new SharedMaterialData(*shared);
-            if (m_UsesClipping)
-                variant->keywords.Enable(keyword);
-            else
-                variant->keywords.Disable(keyword);
-            shared->Release();
-            shared = variant;
-        }
-        m_MaterialData = shared;
-    }
-
-    uint32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args) override
-    {
-        if (m_SubBatches.empty() || GetMaterialID(0) == 0)
-            return 0xFFFFFFFFu;
-        const size_t bytes = sizeof(CanvasNodeDrawRecord) + sizeof(CanvasSubBatch) * (m_SubBatches.size() - 1);
-        CanvasNodeDrawRecord* record = static_cast<CanvasNodeDrawRecord*>(AllocateRenderNodeScratch(args, bytes));
-        if (record == nullptr)
-            return 0xFFFFFFFFu;
-        const uint32_t index = IntermediateRenderer::AddAsRenderNode(nodes, args);
-        RenderNode& node = nodes[index];
-        if (m_MaterialData != nullptr && node.materials != nullptr && node.materialCount > 0)
-        {
-            // The node draws with the keyword state chosen for this batch.
-            m_MaterialData->AddRef();
-            if (node.materials[0].sharedMaterial != nullptr)
-                node.materials[0].sharedMaterial->Release();
-            node.materials[0].sharedMaterial = m_MaterialData;
-        }
-        node.reserved1 = int16_t(m_BatchNumber);
-        record->vertexBuffer = m_Buffers != nullptr ? m_Buffers->vertexBuffer : nullptr;
-        record->indexBuffer = m_Buffers != nullptr ? m_Buffers->indexBuffer : nullptr;
-        record->channelMask = m_ChannelMask;
-        record->count = int32_t(m_SubBatches.size());
-        for (size_t i = 0; i < m_SubBatches.size(); ++i)
-        {
-            new (&record->subBatches[i]) CanvasSubBatch(m_SubBatches[i]);
-            if (m_SubBatches[i].sheet != nullptr)
-                m_SubBatches[i].sheet->AddRef();
-        }
-        node.perTypeData = record;
-        node.drawCallback = &DrawCanvasNode;
-        node.drawRunCallback = nullptr;
-        node.cleanupCallback = &CleanupCanvasNode;
-        return index;
-    }
-
-    uint16_t GetBatchNumber() const { return m_BatchNumber; }
-    bool UsesClipping() const { return m_UsesClipping; }
-    const dynamic_array<CanvasSubBatch>& GetSubBatches() const { return m_SubBatches; }
-    const SharedMaterialData* GetMaterialData() const { return m_MaterialData; }
-
-private:
-    CanvasGeometryBuffers* m_Buffers = nullptr;
-    int32_t m_ChannelMask = 0;
-    uint16_t m_BatchNumber = 0;
-    bool m_UsesClipping = false;
-    dynamic_array<CanvasSubBatch> m_SubBatches;
-    SharedMaterialData* m_MaterialData = nullptr;
-};
-
 namespace
 {
 FixedSizePool& RendererPool()
@@ -276,7 +157,106 @@ FixedSizePool& RendererPool()
     }
     return *s_Pool;
 }
+}
 
+CanvasBatchIntermediateRenderer::CanvasBatchIntermediateRenderer() : m_SubBatches(kMemRenderer) {}
+
+CanvasBatchIntermediateRenderer::~CanvasBatchIntermediateRenderer()
+{
+    ReleaseSubBatches();
+    if (m_Buffers != nullptr)
+        m_Buffers->Release();
+    Unlink();
+}
+
+void CanvasBatchIntermediateRenderer::ReleaseSubBatches()
+{
+    for (CanvasSubBatch& sub : m_SubBatches)
+        if (sub.sheet != nullptr)
+            sub.sheet->Release();
+    m_SubBatches.clear_dealloc();
+    if (m_MaterialData != nullptr)
+        m_MaterialData->Release();
+    m_MaterialData = nullptr;
+}
+
+void CanvasBatchIntermediateRenderer::Setup(CanvasBatchData& data, const CanvasBatch& batch, uint16_t number, const Matrix4x4f& matrix, const AABB& local,
+           uint32_t layer)
+{
+    Initialize(matrix, local, batch.material, layer, 0, false);
+    m_Buffers = data.buffers;
+    if (m_Buffers != nullptr)
+        m_Buffers->AddRef();
+    m_ChannelMask = data.channelMask;
+    m_BatchNumber = number;
+    for (int32_t i = 0; i < batch.subBatchCount; ++i)
+    {
+        CanvasSubBatch sub = data.subBatches[size_t(batch.firstSubBatch + i)];
+        if (sub.sheet != nullptr)
+            sub.sheet->AddRef();
+        m_UsesClipping = m_UsesClipping || SheetClips(sub.sheet);
+        m_SubBatches.push_back(sub);
+    }
+    Link(data);
+    Material* material = MaterialOf(batch.material);
+    if (material == nullptr || m_SubBatches.empty())
+        return;
+    SharedMaterialData* shared = material->AcquireSharedMaterialData();
+    if (shared == nullptr)
+        return;
+    const int32_t keyword = ClipKeywordIndex();
+    if (shared->keywords.IsEnabled(keyword) != m_UsesClipping)
+    {
+        SharedMaterialData* variant = new SharedMaterialData(*shared);
+        if (m_UsesClipping)
+            variant->keywords.Enable(keyword);
+        else
+            variant->keywords.Disable(keyword);
+        shared->Release();
+        shared = variant;
+    }
+    m_MaterialData = shared;
+}
+
+uint32_t CanvasBatchIntermediateRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args)
+{
+    if (m_SubBatches.empty() || GetMaterialID(0) == 0)
+        return 0xFFFFFFFFu;
+    const size_t bytes = sizeof(CanvasNodeDrawRecord) + sizeof(CanvasSubBatch) * (m_SubBatches.size() - 1);
+    CanvasNodeDrawRecord* record = static_cast<CanvasNodeDrawRecord*>(AllocateRenderNodeScratch(args, bytes));
+    if (record == nullptr)
+        return 0xFFFFFFFFu;
+    const uint32_t index = IntermediateRenderer::AddAsRenderNode(nodes, args);
+    RenderNode& node = nodes[index];
+    if (m_MaterialData != nullptr && node.materials != nullptr && node.materialCount > 0)
+    {
+        // The node draws with the keyword state chosen for this batch.
+        m_MaterialData->AddRef();
+        if (node.materials[0].sharedMaterial != nullptr)
+            node.materials[0].sharedMaterial->Release();
+        node.materials[0].sharedMaterial = m_MaterialData;
+    }
+    node.reserved1 = int16_t(m_BatchNumber);
+    record->vertexBuffer = m_Buffers != nullptr ? m_Buffers->vertexBuffer : nullptr;
+    record->indexBuffer = m_Buffers != nullptr ? m_Buffers->indexBuffer : nullptr;
+    record->channelMask = m_ChannelMask;
+    record->count = int32_t(m_SubBatches.size());
+    for (size_t i = 0; i < m_SubBatches.size(); ++i)
+    {
+        new (&record->subBatches[i]) CanvasSubBatch(m_SubBatches[i]);
+        if (m_SubBatches[i].sheet != nullptr)
+            m_SubBatches[i].sheet->AddRef();
+    }
+    node.perTypeData = record;
+    node.drawCallback = &DrawCanvasNode;
+    node.drawRunCallback = nullptr;
+    node.cleanupCallback = &CleanupCanvasNode;
+    return index;
+}
+
+uint32_t MakeCanvasLayeringKey(int32_t layerValue, int32_t order)
+{
+    return (uint32_t(layerValue + 32768) << 16) | uint32_t(order + 32768);
 }
 
 void* CanvasBatchIntermediateRenderer::operator new(size_t size) noexcept
@@ -309,7 +289,7 @@ void EmitBatch(UI::Canvas& canvas, const CanvasBatch& batch, uint16_t number, Ca
     if (renderer == nullptr)
         return;
     renderer->Setup(canvas.GetBatchData(), batch, number, matrix, local, layer);
-    const uint32_t key = (uint32_t(root.GetSortingLayerValue() + 32768) << 16) | uint32_t(root.GetSortingOrder() + 32768);
+    const uint32_t key = MakeCanvasLayeringKey(root.GetSortingLayerValue(), root.GetSortingOrder());
     renderer->SetSortingData(uint64_t(key) | (uint64_t(kNoSortingGroupWord) << 32));
     IntermediateRenderers& list = camera != nullptr ? GetPerCameraIntermediateRenderers().GetOrCreate(camera->GetInstanceID())
                                                     : GetRendererScene().GetIntermediateRenderers();

@@ -5,12 +5,16 @@
 // camera to cull, sort and draw; overlay canvases are drawn at once after the
 // cameras of their display. Also the two default UI materials.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "Runtime/Graphics/IntermediateRenderer.h"
+#include "Runtime/UI/CanvasBatching.h"
 
 class Camera;
 class GameObject;
 class Material;
-struct Matrix4x4f;
+class SharedMaterialData;
 
 namespace UI
 {
@@ -19,6 +23,46 @@ class Canvas;
 Material* GetDefaultUIMaterial();
 Material* GetETC1SupportedCanvasMaterial();
 }
+
+// One emitted batch of a canvas, culled and drawn by a camera. Node
+// preparation may run in culling jobs and writes nothing shared: the clip
+// keyword state a batch needs is settled on the main thread at emission, in a
+// material data of the renderer's own when it differs from the material's.
+class CanvasBatchIntermediateRenderer : public IntermediateRenderer, public CanvasEmittedRendererLink
+{
+public:
+    // From the "CanvasBatchIntermediateRenderer" pool.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+
+    CanvasBatchIntermediateRenderer();
+    ~CanvasBatchIntermediateRenderer() override;
+
+    void ReleaseSubBatches() override;
+    CanvasBatchIntermediateRenderer* GetRenderer() { return this; }
+
+    void Setup(CanvasBatchData& data, const CanvasBatch& batch, uint16_t number, const Matrix4x4f& matrix, const AABB& local,
+               uint32_t layer);
+    uint32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args) override;
+
+    uint16_t GetBatchNumber() const { return m_BatchNumber; }
+    bool UsesClipping() const { return m_UsesClipping; }
+    const dynamic_array<CanvasSubBatch>& GetSubBatches() const { return m_SubBatches; }
+    // The material data the nodes draw with; null when none resolved.
+    const SharedMaterialData* GetMaterialData() const { return m_MaterialData; }
+    const CanvasGeometryBuffers* GetBuffers() const { return m_Buffers; }
+
+private:
+    CanvasGeometryBuffers* m_Buffers = nullptr;
+    int32_t m_ChannelMask = 0;
+    uint16_t m_BatchNumber = 0;
+    bool m_UsesClipping = false;
+    dynamic_array<CanvasSubBatch> m_SubBatches;
+    SharedMaterialData* m_MaterialData = nullptr;
+};
+
+// ((sorting layer value + 32768) << 16) | (sorting order + 32768).
+uint32_t MakeCanvasLayeringKey(int32_t layerValue, int32_t order);
 
 // Emits the batches of canvas (and its nested canvases) to camera's
 // intermediate list, or the global one without a camera. counter is raised
