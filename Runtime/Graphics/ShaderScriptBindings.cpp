@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -142,6 +143,19 @@ int32_t ComputeShaderScripting::FindKernel(ComputeShader& shader, const core::st
 
 // The bindings: arguments converted and checked, then the operation.
 
+mrt::Ref<mrt::Object> ShaderBindings::Find(mrt::String* name)
+{
+    IcallStringArgument text(name);
+    const core::string copied = text.ToString();
+    ScriptMapper* mapper = GetScriptMapperIfLoaded();
+    return ScriptingBindingObjectResult(mapper != nullptr ? mapper->FindShader(copied.c_str()) : nullptr);
+}
+
+bool ShaderBindings::get_isSupported(mrt::Object* self)
+{
+    return ScriptingBindingSelf<Shader>(self)->IsSupported();
+}
+
 void ShaderBindings::EnableKeyword(mrt::String* name)
 {
     IcallStringArgument text(name);
@@ -230,4 +244,82 @@ int32_t ComputeShaderBindings::FindKernel(mrt::Object* self, mrt::String* name)
     // Raised once the binding's strings are gone.
     ScriptingBindingRaiseIfSet(exception);
     return index;
+}
+
+mrt::Ref<mrt::Object> MaterialBindings::get_shader(mrt::Object* self)
+{
+    return ScriptingBindingObjectResult(ScriptingBindingSelf<Material>(self)->GetShader());
+}
+
+bool MaterialBindings::HasProperty(mrt::Object* self, int32_t id)
+{
+    return ScriptingBindingSelf<Material>(self)->HasProperty(id);
+}
+
+void MaterialBindings::set_renderQueue(mrt::Object* self, int32_t queue)
+{
+    ScriptingBindingSelf<Material>(self)->SetCustomRenderQueue(queue);
+}
+
+void MaterialBindings::EnableKeyword(mrt::Object* self, mrt::String* keyword)
+{
+    Material* material = ScriptingBindingSelf<Material>(self);
+    IcallStringArgument text(keyword);
+    material->EnableKeyword(text.ToString().c_str());
+}
+
+void MaterialBindings::DisableKeyword(mrt::Object* self, mrt::String* keyword)
+{
+    Material* material = ScriptingBindingSelf<Material>(self);
+    IcallStringArgument text(keyword);
+    material->DisableKeyword(text.ToString().c_str());
+}
+
+int32_t MaterialBindings::get_passCount(mrt::Object* self)
+{
+    return ScriptingBindingSelf<Material>(self)->GetPassCount();
+}
+
+void MaterialBindings::SetFloatImpl(mrt::Object* self, int32_t id, float value)
+{
+    ScriptingBindingSelf<Material>(self)->SetFloat(id, value);
+}
+
+void MaterialBindings::SetColorImpl_Injected(mrt::Object* self, int32_t id, void* value)
+{
+    Material* material = ScriptingBindingSelf<Material>(self);
+    ColorRGBAf color;
+    std::memcpy(&color, value, sizeof(color));
+    material->SetColor(id, color);
+}
+
+void MaterialBindings::SetMatrixImpl_Injected(mrt::Object* self, int32_t id, void* value)
+{
+    Material* material = ScriptingBindingSelf<Material>(self);
+    Matrix4x4f matrix;
+    std::memcpy(&matrix, value, sizeof(matrix));
+    material->SetMatrix(id, matrix);
+}
+
+void MaterialBindings::SetTextureImpl(mrt::Object* self, int32_t id, mrt::Object* texture)
+{
+    Material* material = ScriptingBindingSelf<Material>(self);
+    Texture* native = ScriptingBindingArgument<Texture>(texture);
+    material->SetTexture(id, native != nullptr ? native->GetInstanceID() : InstanceID());
+}
+
+float MaterialBindings::GetFloatImpl(mrt::Object* self, int32_t id)
+{
+    return ScriptingBindingSelf<Material>(self)->GetFloat(id);
+}
+
+void MaterialBindings::GetColorImpl_Injected(mrt::Object* self, int32_t id, void* out)
+{
+    const ColorRGBAf color = ScriptingBindingSelf<Material>(self)->GetColor(id);
+    std::memcpy(out, &color, sizeof(color));
+}
+
+mrt::Ref<mrt::Object> MaterialBindings::GetTextureImpl(mrt::Object* self, int32_t id)
+{
+    return ScriptingBindingObjectResult(ScriptingBindingSelf<Material>(self)->GetTexture(id));
 }

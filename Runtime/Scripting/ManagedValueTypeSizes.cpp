@@ -41,6 +41,10 @@ namespace
         VZ_VALUE_TYPE("Vector2Int", int2_storage),
         VZ_VALUE_TYPE("Vector3Int", int3_storage),
         VZ_VALUE_TYPE("Keyframe", Keyframe),
+        // Records of the graphics areas above this one; their bindings assert
+        // the same sizes.
+        {"RenderTextureDescriptor", "RenderTextureDesc", 44},
+        {"Internal_DrawTextureArguments", "DrawTextureArguments with its two references", 120},
     };
 #undef VZ_VALUE_TYPE
 

@@ -83,3 +83,18 @@ int32_t GraphicsFormatUtilityBindings::GetGraphicsFormat_Native_TextureFormat(in
     // graphics format (0) rather than reading past the table.
     return GetGraphicsFormat(textureFormat, sRGB);
 }
+
+bool GraphicsFormatUtilityBindings::IsSRGBFormat(int32_t graphicsFormat)
+{
+    return ::IsSRGBFormat(graphicsFormat);
+}
+
+int32_t GraphicsFormatUtilityBindings::GetRenderTextureFormat(int32_t graphicsFormat)
+{
+    return GraphicsFormatToRenderTextureFormat(graphicsFormat);
+}
+
+bool GraphicsFormatUtilityBindings::IsCompressedTextureFormat(int32_t textureFormat)
+{
+    return ::IsCompressedTextureFormat(textureFormat);
+}

@@ -7,6 +7,9 @@
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
+// The size the managed value-type check compares the descriptor with.
+static_assert(sizeof(RenderTextureDesc) == 44);
+
 namespace
 {
 RenderTexture* Self(mrt::Object* self)

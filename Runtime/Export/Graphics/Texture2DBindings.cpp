@@ -1,10 +1,13 @@
-// The native side of VezozEngine.Texture2D: script creation and the CPU
-// pixel access of the texture.
+// The native side of VezozEngine.Texture2D and of the cube texture's
+// creation: script creation, the format, the white texture and the CPU
+// pixel access.
 
 #include <cmath>
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -14,6 +17,8 @@
 #include "Runtime/Utilities/StringFormat.h"
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Texture2D.icalls.inc"
+#include "Runtime/Scripting/InternalCallBindings.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Cubemap.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
 
 namespace
@@ -29,24 +34,65 @@ namespace
     }
 }
 
+namespace
+{
+    // Script creation of a 2D or cube texture: the texture format the graphics
+    // format maps to, the colour space from its sRGB-ness, then the wrapper and
+    // the first upload. A refused creation leaves no native object behind.
+    template<class T>
+    bool CreateFromScripting(mrt::Object* managed, int32_t width, int32_t height, int32_t graphicsFormat, int32_t flags,
+                             int32_t imageCount, intptr_t nativeTexture)
+    {
+        T* texture = CreateObjectOfType<T>(kMemBaseObject);
+        if (texture == nullptr)
+            return false;
+        texture->Reset();
+        if (!texture->InitTexture(width, height, GetTextureFormatOfGraphicsFormat(graphicsFormat), (uint32_t)flags,
+                                  imageCount, -1, nativeTexture))
+        {
+            DestroySingleObject(texture);
+            return false;
+        }
+        texture->SetStoredColorSpace(IsSRGBFormat(graphicsFormat) ? 1 : 0);
+        if (managed != nullptr)
+            ConnectScriptingWrapperToObject(ScriptingObjectPtr(managed), texture);
+        texture->AwakeAfterLoad(4);
+        return true;
+    }
+}
+
 bool Texture2DBindings::Internal_CreateImpl(mrt::Object* managed, int32_t width, int32_t height, int32_t graphicsFormat,
                                             int32_t flags, intptr_t nativeTexture)
 {
-    Texture2D* texture = CreateObjectOfType<Texture2D>(kMemBaseObject);
-    if (texture == nullptr)
-        return false;
-    texture->Reset();
-    if (!texture->InitTexture(width, height, GetTextureFormatOfGraphicsFormat(graphicsFormat), (uint32_t)flags, 1, -1,
-                              nativeTexture))
-    {
-        DestroySingleObject(texture);
-        return false;
-    }
-    texture->SetStoredColorSpace(IsSRGBFormat(graphicsFormat) ? 1 : 0);
-    if (managed != nullptr)
-        ConnectScriptingWrapperToObject(ScriptingObjectPtr(managed), texture);
-    texture->AwakeAfterLoad(4);
-    return true;
+    return CreateFromScripting<Texture2D>(managed, width, height, graphicsFormat, flags, 1, nativeTexture);
+}
+
+bool CubemapBindings::Internal_CreateImpl(mrt::Object* managed, int32_t extent, int32_t graphicsFormat, int32_t flags,
+                                          intptr_t nativeTexture)
+{
+    return CreateFromScripting<Cubemap>(managed, extent, extent, graphicsFormat, flags, 6, nativeTexture);
+}
+
+int32_t Texture2DBindings::get_format(mrt::Object* self)
+{
+    const Texture2D* texture = ScriptingBindingSelf<Texture2D>(self);
+    const SharedTextureData* data = texture->GetTextureData();
+    return data != nullptr ? data->m_Format : texture->GetTextureFormat();
+}
+
+mrt::Ref<mrt::Object> Texture2DBindings::get_whiteTexture()
+{
+    return ScriptingBindingObjectResult(GetWhiteTexture());
+}
+
+bool Texture2DBindings::get_isReadable(mrt::Object* self)
+{
+    return ScriptingBindingSelf<Texture2D>(self)->IsReadable();
+}
+
+void Texture2DBindings::ApplyImpl(mrt::Object* self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    ScriptingBindingSelf<Texture2D>(self)->Apply(updateMipmaps, makeNoLongerReadable);
 }
 
 void Texture2DBindings::SetPixelImpl_Injected(mrt::Object* self, int32_t image, int32_t x, int32_t y, void* color)

@@ -4,7 +4,7 @@
 
 namespace VezozEngine
 {
-    namespace Rendering = Experimental::Rendering;
+    namespace ExperimentalRendering = Experimental::Rendering;
     namespace PlayerLoop = Experimental::PlayerLoop;
 }
 
@@ -75,13 +75,6 @@ namespace VezozEngine::U2D
 
 namespace VezozEngine
 {
-    void ComputeShader::Bind(mrt::ClassBuilder<ComputeShader>& c) { c.Method("FindKernel", &ComputeShader::FindKernel); }
-    void Camera::Bind(mrt::ClassBuilder<Camera>& c)
-    {
-        c.Method("FireOnPreCull", &Camera::FireOnPreCull);
-        c.Method("FireOnPreRender", &Camera::FireOnPreRender);
-        c.Method("FireOnPostRender", &Camera::FireOnPostRender);
-    }
     void ISerializationCallbackReceiver::Bind(mrt::ClassBuilder<ISerializationCallbackReceiver>& c)
     {
         c.Method("OnBeforeSerialize", &ISerializationCallbackReceiver::OnBeforeSerialize);
@@ -91,14 +84,7 @@ namespace VezozEngine
     {
         c.Method("LowerResBlitTextureDontStripMe", &LowerResBlitTexture::LowerResBlitTextureDontStripMe);
     }
-    void MeshFilter::Bind(mrt::ClassBuilder<MeshFilter>& c) { c.Method("DontStripMeshFilter", &MeshFilter::DontStripMeshFilter); }
-    void MeshRenderer::Bind(mrt::ClassBuilder<MeshRenderer>& c) { c.Method("DontStripMeshRenderer", &MeshRenderer::DontStripMeshRenderer); }
     void PreloadData::Bind(mrt::ClassBuilder<PreloadData>& c) { c.Method("PreloadDataDontStripMe", &PreloadData::PreloadDataDontStripMe); }
-    void ReflectionProbe::Bind(mrt::ClassBuilder<ReflectionProbe>& c)
-    {
-        c.Method("CallReflectionProbeEvent", &ReflectionProbe::CallReflectionProbeEvent);
-        c.Method("CallSetDefaultReflection", &ReflectionProbe::CallSetDefaultReflection);
-    }
     void SendMouseEvents::Bind(mrt::ClassBuilder<SendMouseEvents>& c)
     {
         c.Method("DoSendMouseEvents", &SendMouseEvents::DoSendMouseEvents);
@@ -254,11 +240,11 @@ namespace VezozEngine
         coreModule.Register<Experimental::LowLevel::PlayerLoopSystemInternal>("VezozEngine.Experimental.LowLevel", "PlayerLoopSystemInternal");
         coreModule.Register<Experimental::Playables::TexturePlayableOutput>("VezozEngine.Experimental.Playables", "TexturePlayableOutput");
         coreModule.Register<Experimental::U2D::SpriteBone>("VezozEngine.Experimental.U2D", "SpriteBone");
-        coreModule.Register<Rendering::BuiltinRuntimeReflectionSystem>(kRendering, "BuiltinRuntimeReflectionSystem");
-        coreModule.Register<Rendering::RenderPipelineManager>(kRendering, "RenderPipelineManager");
-        coreModule.Register<Rendering::ScriptableRuntimeReflectionSystemSettings>(kRendering, "ScriptableRuntimeReflectionSystemSettings");
-        coreModule.Register<Rendering::ScriptableRuntimeReflectionSystemWrapper>(kRendering, "ScriptableRuntimeReflectionSystemWrapper");
-        coreModule.Register<Rendering::SupportedRenderingFeatures>(kRendering, "SupportedRenderingFeatures");
+        coreModule.Register<ExperimentalRendering::BuiltinRuntimeReflectionSystem>(kRendering, "BuiltinRuntimeReflectionSystem");
+        coreModule.Register<ExperimentalRendering::RenderPipelineManager>(kRendering, "RenderPipelineManager");
+        coreModule.Register<ExperimentalRendering::ScriptableRuntimeReflectionSystemSettings>(kRendering, "ScriptableRuntimeReflectionSystemSettings");
+        coreModule.Register<ExperimentalRendering::ScriptableRuntimeReflectionSystemWrapper>(kRendering, "ScriptableRuntimeReflectionSystemWrapper");
+        coreModule.Register<ExperimentalRendering::SupportedRenderingFeatures>(kRendering, "SupportedRenderingFeatures");
         coreModule.Register<Playables::INotificationReceiver>(kPlayables, "INotificationReceiver");
         coreModule.Register<Playables::IPlayableBehaviour>(kPlayables, "IPlayableBehaviour");
         coreModule.Register<Playables::Playable>(kPlayables, "Playable");
@@ -273,21 +259,19 @@ namespace VezozEngine
         coreModule.Register<PreferBinarySerialization>("VezozEngine", "PreferBinarySerialization");
         coreModule.Register<SerializePrivateVariables>("VezozEngine", "SerializePrivateVariables");
         coreModule.Register<Gradient>("VezozEngine", "Gradient");
-        coreModule.Register<ComputeShader>("VezozEngine", "ComputeShader");
         RegisterDisplayClass(coreModule);
-        coreModule.Register<Camera>("VezozEngine", "Camera");
+        RegisterCameraClasses(coreModule);
+        RegisterLightClasses(coreModule);
+        RegisterGeometryUtilityClasses(coreModule);
         coreModule.Register<Canvas>("VezozEngine", "Canvas");
         coreModule.Register<FailedToLoadScriptObject>("VezozEngine", "FailedToLoadScriptObject");
         coreModule.Register<ISerializationCallbackReceiver>("VezozEngine", "ISerializationCallbackReceiver");
         coreModule.Register<LowerResBlitTexture>("VezozEngine", "LowerResBlitTexture");
-        coreModule.Register<Mesh>("VezozEngine", "Mesh");
-        coreModule.Register<MeshFilter>("VezozEngine", "MeshFilter");
-        coreModule.Register<Renderer>("VezozEngine", "Renderer");
-        coreModule.Register<MeshRenderer>("VezozEngine", "MeshRenderer");
+        RegisterMeshClasses(coreModule);
+        RegisterRendererClasses(coreModule);
         coreModule.Register<AudioSource>("VezozEngine", "AudioSource");
         coreModule.Register<Rigidbody>("VezozEngine", "Rigidbody");
         coreModule.Register<PreloadData>("VezozEngine", "PreloadData");
-        coreModule.Register<ReflectionProbe>("VezozEngine", "ReflectionProbe");
         coreModule.Register<SendMouseEvents>("VezozEngine", "SendMouseEvents");
     }
 }

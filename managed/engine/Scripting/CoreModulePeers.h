@@ -7,6 +7,11 @@
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "managed/engine/Graphics/Camera.h"
+#include "managed/engine/Graphics/GeometryUtility.h"
+#include "managed/engine/Graphics/Light.h"
+#include "managed/engine/Graphics/Mesh.h"
+#include "managed/engine/Graphics/Renderer.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/AsyncOperation.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
@@ -364,22 +369,6 @@ namespace VezozEngine
         void* m_Ptr = nullptr;
     };
 
-    class ComputeShader final : public Object
-    {
-        MRT_CLASS(ComputeShader, Object)
-    public:
-        int32_t FindKernel(mrt::Ref<mrt::String>) { return -1; }
-        static void Bind(mrt::ClassBuilder<ComputeShader>& c);
-    };
-    class Camera final : public Behaviour
-    {
-        MRT_CLASS(Camera, Behaviour)
-    public:
-        static void FireOnPreCull(mrt::Ref<Camera>) {}
-        static void FireOnPreRender(mrt::Ref<Camera>) {}
-        static void FireOnPostRender(mrt::Ref<Camera>) {}
-        static void Bind(mrt::ClassBuilder<Camera>& c);
-    };
     // The UI module's canvas; its members come with the UI.
     class Canvas final : public Behaviour
     {
@@ -405,28 +394,6 @@ namespace VezozEngine
         void LowerResBlitTextureDontStripMe() {}
         static void Bind(mrt::ClassBuilder<LowerResBlitTexture>& c);
     };
-    class Mesh final : public Object
-    {
-        MRT_CLASS(Mesh, Object)
-    };
-    class MeshFilter final : public Component
-    {
-        MRT_CLASS(MeshFilter, Component)
-    public:
-        void DontStripMeshFilter() {}
-        static void Bind(mrt::ClassBuilder<MeshFilter>& c);
-    };
-    class Renderer : public Component
-    {
-        MRT_CLASS(Renderer, Component)
-    };
-    class MeshRenderer final : public Renderer
-    {
-        MRT_CLASS(MeshRenderer, Renderer)
-    public:
-        void DontStripMeshRenderer() {}
-        static void Bind(mrt::ClassBuilder<MeshRenderer>& c);
-    };
     class AudioSource final : public Behaviour
     {
         MRT_CLASS(AudioSource, Behaviour)
@@ -441,14 +408,6 @@ namespace VezozEngine
     public:
         void PreloadDataDontStripMe() {}
         static void Bind(mrt::ClassBuilder<PreloadData>& c);
-    };
-    class ReflectionProbe final : public Behaviour
-    {
-        MRT_CLASS(ReflectionProbe, Behaviour)
-    public:
-        static void CallReflectionProbeEvent(mrt::Ref<ReflectionProbe>, int32_t) {}
-        static void CallSetDefaultReflection(mrt::Ref<Object>) {}
-        static void Bind(mrt::ClassBuilder<ReflectionProbe>& c);
     };
     class SendMouseEvents final : public mrt::Object
     {

@@ -31,6 +31,17 @@
 #include "managed/engine/Input/Input.h"
 #include "managed/engine/Input/TouchScreenKeyboard.h"
 #include "managed/engine/Graphics/QualitySettings.h"
+#include "managed/engine/Graphics/ComputeShader.h"
+#include "managed/engine/Graphics/Cubemap.h"
+#include "managed/engine/Graphics/CubemapArray.h"
+#include "managed/engine/Graphics/Graphics.h"
+#include "managed/engine/Graphics/GraphicsFormatUtility.h"
+#include "managed/engine/Graphics/Material.h"
+#include "managed/engine/Graphics/RenderTexture.h"
+#include "managed/engine/Graphics/Shader.h"
+#include "managed/engine/Graphics/Texture2D.h"
+#include "managed/engine/Graphics/Texture2DArray.h"
+#include "managed/engine/Graphics/Texture3D.h"
 #include "managed/engine/Math/Bounds.h"
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Assertions/Assert.h"
@@ -266,6 +277,18 @@ namespace VezozEngine
         RegisterLoggingClasses(coreModule);
         RegisterPlayerPrefsClasses(coreModule);
         RegisterObjectClasses(coreModule);
+        RegisterTextureClasses(coreModule);
+        RegisterTexture2DClasses(coreModule);
+        RegisterCubemapClasses(coreModule);
+        RegisterCubemapArrayClasses(coreModule);
+        RegisterTexture3DClasses(coreModule);
+        RegisterTexture2DArrayClasses(coreModule);
+        RegisterRenderTextureClasses(coreModule);
+        Experimental::Rendering::RegisterGraphicsFormatUtilityClasses(coreModule);
+        RegisterShaderClasses(coreModule);
+        RegisterMaterialClasses(coreModule);
+        RegisterComputeShaderClasses(coreModule);
+        RegisterGraphicsClasses(coreModule);
         RegisterGameObjectClasses(coreModule);
         RegisterMonoBehaviourClasses(coreModule);
         RegisterAttributeClasses(coreModule);

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "managed/engine/Graphics/RenderTexture.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 
@@ -24,10 +25,7 @@ namespace
     {
         MRT_CLASS(ImageEffectAfterScale, mrt::Attribute)
     };
-    class RenderTexture final : public ManagedObject
-    {
-        MRT_CLASS(RenderTexture, ManagedObject)
-    };
+    using VezozEngine::RenderTexture;
 
     class Painter final : public VezozEngine::MonoBehaviour
     {
@@ -53,7 +51,6 @@ namespace
             mrt::Assembly* core = mrt::Registry::Get().FindAssembly("VezozEngine.CoreModule.dll");
             core->Register<ImageEffectOpaque>("VezozEngine", "ImageEffectOpaque");
             core->Register<ImageEffectAfterScale>("VezozEngine", "ImageEffectAfterScale");
-            core->Register<RenderTexture>("VezozEngine", "RenderTexture");
             mrt::Registry::Get().FindAssembly("Game.dll")->Register<Painter>("Game", "Painter");
         }
     };
