@@ -90,6 +90,7 @@
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Export/Scripting/CoreScriptingBindings.h"
+#include "Runtime/Export/UI/UIBindings.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -600,6 +601,7 @@ namespace
         {"RegisterManagedAssemblies", &RegisterManagedAssemblies, kEngineStageEngine, kStepAlways, nullptr},
         {"CheckManagedValueTypeSizes", &CheckValueTypeSizes, kEngineStageEngine, kStepAlways, nullptr},
         {"RegisterAllInternalCalls", &RegisterAllInternalCalls, kEngineStageEngine, kStepAlways, nullptr},
+        {"RegisterUIBindings", &RegisterUIBindings, kEngineStageEngine, kStepAlways, nullptr},
         {"FillCoreScriptingClasses", &FillProgramCoreScriptingClasses, kEngineStageEngine, kStepProgramOnly, "ReleaseCoreScriptingClasses"},
         {"InstallBeforeRenderHook", &InstallBeforeRenderHook, kEngineStageEngine, kStepAlways, "RemoveBeforeRenderHook"},
         {"FillPlayerLoopCoreFunctions", &FillCorePlayerLoopFunctions, kEngineStageEngine, kStepAlways, "ClearPlayerLoopCoreFunctions"},

@@ -972,9 +972,38 @@ void WaitForCanvasBatches(CanvasBatchData& data)
     }
 }
 
+void CanvasEmittedRendererLink::Link(CanvasBatchData& data)
+{
+    Unlink();
+    m_Owner = &data;
+    m_Next = data.emittedRenderers;
+    if (m_Next != nullptr)
+        m_Next->m_Previous = this;
+    data.emittedRenderers = this;
+}
+
+void CanvasEmittedRendererLink::Unlink()
+{
+    if (m_Owner == nullptr)
+        return;
+    if (m_Previous != nullptr)
+        m_Previous->m_Next = m_Next;
+    else
+        m_Owner->emittedRenderers = m_Next;
+    if (m_Next != nullptr)
+        m_Next->m_Previous = m_Previous;
+    m_Previous = m_Next = nullptr;
+    m_Owner = nullptr;
+}
+
 void ReleaseCanvasBatches(CanvasBatchData& data)
 {
     WaitForCanvasBatches(data);
+    while (CanvasEmittedRendererLink* link = data.emittedRenderers)
+    {
+        link->ReleaseSubBatches();
+        link->Unlink();
+    }
     for (CanvasSubBatch& slot : data.subBatches)
     {
         if (slot.sheet != nullptr)

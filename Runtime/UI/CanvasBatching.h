@@ -181,6 +181,27 @@ struct CanvasGeometryBuffers
 };
 
 struct CanvasBatchJobData;
+struct CanvasBatchData;
+
+// A batch renderer's place in the list of renderers emitted from a canvas, so
+// that the canvas's release can drop what they still hold.
+class CanvasEmittedRendererLink
+{
+public:
+    virtual ~CanvasEmittedRendererLink() { Unlink(); }
+    virtual void ReleaseSubBatches() = 0;
+    virtual CanvasEmittedRendererLink* GetSelf() { return this; }
+
+    void Link(CanvasBatchData& data);
+    void Unlink();
+    bool IsLinked() const { return m_Owner != nullptr; }
+
+private:
+    friend void ReleaseCanvasBatches(CanvasBatchData& data);
+    CanvasEmittedRendererLink* m_Previous = nullptr;
+    CanvasEmittedRendererLink* m_Next = nullptr;
+    CanvasBatchData* m_Owner = nullptr;
+};
 
 struct CanvasBatchData
 {
@@ -205,6 +226,8 @@ struct CanvasBatchData
     // main thread reports it when it next waits.
     int32_t oversizedEntry = -1;
     CanvasBatchJobData* jobData = nullptr;
+    // The batch renderers emitted from this canvas that are still alive.
+    CanvasEmittedRendererLink* emittedRenderers = nullptr;
 };
 
 struct CanvasBatchOptions

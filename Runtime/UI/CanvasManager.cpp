@@ -18,6 +18,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBatchDrawing.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/UIScriptingClasses.h"
 
 bool UIModuleActive = false;
 
@@ -32,6 +33,7 @@ namespace
         CanvasManagerHooks hooks;
         hooks.emitCanvasBatches = &EmitCanvasBatches;
         hooks.drawCanvasImmediate = &DrawCanvasImmediate;
+        hooks.sendWillRenderCanvases = &SendWillRenderCanvases;
         return hooks;
     }
     CanvasManagerHooks s_Hooks = MakeDefaultHooks();

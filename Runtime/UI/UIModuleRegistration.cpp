@@ -2,6 +2,8 @@
 
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasBatchDrawing.h"
+#include "Runtime/UI/CanvasBatching.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
@@ -12,8 +14,17 @@ namespace
     };
     ModuleComponentRequirements s_Requirements = {nullptr, 0};
 
-    void Initialize() { UIModuleActive = true; }
-    void Cleanup() { UIModuleActive = false; }
+    void Initialize()
+    {
+        UIModuleActive = true;
+        InitializeCanvasBatchingPropertyIds();
+        CreateCanvasBatchRendererPool();
+    }
+    void Cleanup()
+    {
+        UIModuleActive = false;
+        DestroyCanvasBatchRendererPool();
+    }
 }
 
 void RegisterUIModule()

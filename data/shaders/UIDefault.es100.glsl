@@ -1,6 +1,6 @@
 // UI graphics: texture plus _TextureSampleAdd, times the vertex colour and
 // _Color. VEZOZ_UI_CLIP_RECT hides what lies outside _ClipRect (in the
-// canvas's own space); VEZOZ_UI_ALPHACLIP drops fully transparent texels so
+// canvas's own space); VEZOZ_UI_ALPHA_CLIP drops fully transparent texels so
 // that stencil masks keep their shape.
 #ifdef VERTEX
 uniform highp mat4 vezoz_ObjectToWorld;
@@ -36,7 +36,7 @@ void main()
     highp vec2 inside = step(_ClipRect.xy, vs_TEXCOORD1.xy) * step(vs_TEXCOORD1.xy, _ClipRect.zw);
     color.a *= inside.x * inside.y;
 #endif
-#ifdef VEZOZ_UI_ALPHACLIP
+#ifdef VEZOZ_UI_ALPHA_CLIP
     if (color.a < 0.001)
         discard;
 #endif

@@ -10,6 +10,7 @@
 #include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/Scripting/RectTransform.h"
+#include "managed/engine/UI/UIModule.h"
 
 namespace TallowinCommonCore
 {

@@ -211,7 +211,6 @@ namespace VezozEngine
         RegisterCameraClasses(coreModule);
         RegisterLightClasses(coreModule);
         RegisterGeometryUtilityClasses(coreModule);
-        coreModule.Register<Canvas>("VezozEngine", "Canvas");
         coreModule.Register<FailedToLoadScriptObject>("VezozEngine", "FailedToLoadScriptObject");
         coreModule.Register<ISerializationCallbackReceiver>("VezozEngine", "ISerializationCallbackReceiver");
         coreModule.Register<LowerResBlitTexture>("VezozEngine", "LowerResBlitTexture");

@@ -314,11 +314,6 @@ namespace VezozEngine
         void* m_Ptr = nullptr;
     };
 
-    // The UI module's canvas; its members come with the UI.
-    class Canvas final : public Behaviour
-    {
-        MRT_CLASS(Canvas, Behaviour)
-    };
     class FailedToLoadScriptObject final : public Object
     {
         MRT_CLASS(FailedToLoadScriptObject, Object)

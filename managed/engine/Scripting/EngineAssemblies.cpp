@@ -2,6 +2,7 @@
 
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/TextRendering/TextRendering.h"
+#include "managed/engine/UI/UIModule.h"
 
 namespace VezozEngine
 {
@@ -11,6 +12,7 @@ namespace VezozEngine
             {kEngineAssembly, nullptr},
             {kCoreModuleAssembly, &RegisterCoreModuleClasses},
             {kTextRenderingModuleAssembly, &RegisterTextRenderingClasses},
+            {kUIModuleAssembly, &RegisterUIModuleClasses},
         };
         return s_Rows;
     }

@@ -20,6 +20,7 @@ namespace VezozEngine
     inline constexpr const char* kEngineAssembly = "VezozEngine.dll";
     inline constexpr const char* kCoreModuleAssembly = "VezozEngine.CoreModule.dll";
     inline constexpr const char* kTextRenderingModuleAssembly = "VezozEngine.TextRenderingModule.dll";
+    inline constexpr const char* kUIModuleAssembly = "VezozEngine.UIModule.dll";
 
     const std::vector<ManagedAssemblyRow>& EngineAssemblies();
 }

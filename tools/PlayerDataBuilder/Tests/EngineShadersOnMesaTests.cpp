@@ -313,7 +313,8 @@ namespace EngineShadersOnMesaTestsFile
 
     const char* const kExpectedShaders[] = {
         "Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored", "GUI/Text Shader", "Standard",
-        "Unlit/Color", "Vezoz/Unlit Texture", "Vezoz/Sprite", "UI/Default", "Hidden/BlitCopy", "Hidden/ConvertTexture",
+        "Unlit/Color", "Vezoz/Unlit Texture", "Vezoz/Sprite", "UI/Default", "UI/DefaultETC1", "Hidden/BlitCopy",
+        "Hidden/ConvertTexture",
         "Hidden/BlitCopyDepth", "Hidden/BlitToDepth", "Hidden/BlitToDepth_MSAA",
         "Hidden/Internal-GUITexture", "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText",
         "Hidden/Internal-GUITextureBlit", "Hidden/Internal-GUIRoundedRect", "Hidden/Internal-StencilWrite",
@@ -619,8 +620,8 @@ namespace EngineShadersOnMesaTestsFile
                 depthProbe->SetFloat(GetPropertyNameId("_DstBlend"), 0.0f);
                 Material* stencilProbe = mesa.MakeMaterial(mesa.Find("UI/Default"));
                 stencilProbe->SetTexture(mainTex, white->GetInstanceID());
-                stencilProbe->SetFloat(GetPropertyNameId("_StencilComp"), 3.0f);
-                stencilProbe->SetFloat(GetPropertyNameId("_Stencil"), 0.0f);
+                stencilProbe->SetFloat(GetPropertyNameId("_StencilCompare"), 3.0f);
+                stencilProbe->SetFloat(GetPropertyNameId("_StencilRef"), 0.0f);
                 const ColorRGBAf cleared(0.2f, 0.4f, 0.6f, 1), drawn(1, 0, 0, 1), probe(0, 1, 0, 1);
                 for (int n = 0; n < 8; ++n)
                 {
