@@ -91,8 +91,14 @@ namespace EventSystemsTest
         MRT_CLASS(DownHandler, UI::UIBehaviour)
     public:
         std::function<void()> hook;
+        // Counts without recording, for the allocation checks.
+        bool quiet = false;
+        int32_t downs = 0;
         void OnPointerDown(const mrt::Ref<UI::PointerEventData>&) override
         {
+            ++downs;
+            if (quiet)
+                return;
             EngineTest::Calls().push_back(NameOf(mrt::RefTo(this)) + ".OnPointerDown");
             if (hook)
                 hook();
@@ -178,7 +184,8 @@ namespace EventSystemsTest
     class Fixture : public EngineTest::EngineFixture
     {
     protected:
-        void SetUp() override
+        // Once per program, before any test's own classes.
+        static void RegisterClasses()
         {
             static const bool s_Registered = [] {
                 mrt::Assembly& game = *mrt::Registry::Get().FindAssembly("Game.dll");
@@ -190,6 +197,10 @@ namespace EventSystemsTest
                 return true;
             }();
             (void)s_Registered;
+        }
+        void SetUp() override
+        {
+            RegisterClasses();
             InstallFakeEngine();
             TheFakes() = Fakes{};
             EngineFixture::SetUp();
