@@ -43,6 +43,13 @@ namespace VezozEngine::UI
             return 1;
         }
 
+        // Destroyed modules count as null, so any two of them are one module.
+        bool SameModule(const mrt::Ref<BaseRaycaster>& a, const mrt::Ref<BaseRaycaster>& b)
+        {
+            const bool aGone = !Alive(a), bGone = !Alive(b);
+            return aGone || bGone ? aGone && bGone : a == b;
+        }
+
         mrt::Ref<Camera> CameraOf(const mrt::Ref<BaseRaycaster>& module) { return Alive(module) ? module->get_eventCamera() : nullptr; }
         int32_t SortOrderOf(const mrt::Ref<BaseRaycaster>& module)
         {
@@ -115,7 +122,7 @@ namespace VezozEngine::UI
 
     int32_t EventSystem::RaycastComparer(const RaycastResult& lhs, const RaycastResult& rhs)
     {
-        if (!SameObject(lhs.module, rhs.module))
+        if (!SameModule(lhs.module, rhs.module))
         {
             const mrt::Ref<Camera> lhsCamera = CameraOf(lhs.module);
             const mrt::Ref<Camera> rhsCamera = CameraOf(rhs.module);
