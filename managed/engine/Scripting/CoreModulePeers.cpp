@@ -76,12 +76,6 @@ namespace VezozEngine::U2D
 namespace VezozEngine
 {
     void ComputeShader::Bind(mrt::ClassBuilder<ComputeShader>& c) { c.Method("FindKernel", &ComputeShader::FindKernel); }
-    void Camera::Bind(mrt::ClassBuilder<Camera>& c)
-    {
-        c.Method("FireOnPreCull", &Camera::FireOnPreCull);
-        c.Method("FireOnPreRender", &Camera::FireOnPreRender);
-        c.Method("FireOnPostRender", &Camera::FireOnPostRender);
-    }
     void ISerializationCallbackReceiver::Bind(mrt::ClassBuilder<ISerializationCallbackReceiver>& c)
     {
         c.Method("OnBeforeSerialize", &ISerializationCallbackReceiver::OnBeforeSerialize);
@@ -275,7 +269,9 @@ namespace VezozEngine
         coreModule.Register<Gradient>("VezozEngine", "Gradient");
         coreModule.Register<ComputeShader>("VezozEngine", "ComputeShader");
         RegisterDisplayClass(coreModule);
-        coreModule.Register<Camera>("VezozEngine", "Camera");
+        RegisterCameraClasses(coreModule);
+        RegisterLightClasses(coreModule);
+        RegisterGeometryUtilityClasses(coreModule);
         coreModule.Register<Canvas>("VezozEngine", "Canvas");
         coreModule.Register<FailedToLoadScriptObject>("VezozEngine", "FailedToLoadScriptObject");
         coreModule.Register<ISerializationCallbackReceiver>("VezozEngine", "ISerializationCallbackReceiver");

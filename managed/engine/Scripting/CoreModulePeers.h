@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "managed/engine/Graphics/Camera.h"
+#include "managed/engine/Graphics/GeometryUtility.h"
+#include "managed/engine/Graphics/Light.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/AsyncOperation.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
@@ -370,15 +373,6 @@ namespace VezozEngine
     public:
         int32_t FindKernel(mrt::Ref<mrt::String>) { return -1; }
         static void Bind(mrt::ClassBuilder<ComputeShader>& c);
-    };
-    class Camera final : public Behaviour
-    {
-        MRT_CLASS(Camera, Behaviour)
-    public:
-        static void FireOnPreCull(mrt::Ref<Camera>) {}
-        static void FireOnPreRender(mrt::Ref<Camera>) {}
-        static void FireOnPostRender(mrt::Ref<Camera>) {}
-        static void Bind(mrt::ClassBuilder<Camera>& c);
     };
     // The UI module's canvas; its members come with the UI.
     class Canvas final : public Behaviour
