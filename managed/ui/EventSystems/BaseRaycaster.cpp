@@ -1,5 +1,6 @@
 #include "managed/ui/EventSystems/BaseRaycaster.h"
 
+#include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Scripting/CoreModulePeers.h"
 
 namespace VezozEngine::UI

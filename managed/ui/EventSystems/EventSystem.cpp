@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "managed/engine/Debug.h"
+#include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/ui/EventSystems/BaseRaycaster.h"

@@ -1,3 +1,4 @@
+#include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/ui/EventSystems/BaseInput.h"
 #include "managed/ui/EventSystems/BaseInputModule.h"

@@ -7,6 +7,7 @@
 
 #include "managed/engine/Application/Display.h"
 #include "managed/engine/Math/Mathf.h"
+#include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/ui/EventSystems/EventCamera.h"

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/InternalCall.h"
+#include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "managed/ui/EventSystems/BaseInputModule.h"
@@ -164,7 +165,7 @@ namespace EventSystemsTest
         mrt::RegisterInternalCall("VezozEngine.Camera::get_nearClipPlane", +[](mrt::Object* c) -> float { return CameraOf(c).nearClip; });
         mrt::RegisterInternalCall("VezozEngine.Camera::get_farClipPlane", +[](mrt::Object* c) -> float { return CameraOf(c).farClip; });
         mrt::RegisterInternalCall("VezozEngine.Camera::ScreenPointToRay_Injected", +[](mrt::Object* c, void* position, int32_t, void* out) {
-            const VE::Vector3 p = *static_cast<VE::Vector3*>(position);
+            const VE::Vector2 p = *static_cast<VE::Vector2*>(position);
             *static_cast<VE::Ray*>(out) = VE::Ray(VE::Vector3(p.x, p.y, 0.0f), CameraOf(c).rayDirection);
         });
         mrt::RegisterInternalCall("VezozEngine.Camera::get_main", +[]() -> mrt::Ref<mrt::Object> { return TheFakes().mainCamera; });
