@@ -138,7 +138,8 @@ namespace EventSystemsTest
         VE::Rect pixelRect{0.0f, 0.0f, 100.0f, 100.0f};
         int32_t targetDisplay = 0;
         float nearClip = 1.0f, farClip = 11.0f;
-        VE::Vector3 rayDirection{0.0f, 0.0f, 2.0f};
+        // Unit length, as rays keep it: |(11 - 1) / -0.8| is 12.5.
+        VE::Vector3 rayDirection{0.0f, 0.6f, -0.8f};
     };
     struct Fakes
     {
