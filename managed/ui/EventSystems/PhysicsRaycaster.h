@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Math/Rect.h"
 #include "managed/engine/Physics/HitRecords.h"
 #include "managed/ui/EventSystems/BaseRaycaster.h"
