@@ -10,7 +10,7 @@
 // Heap allocations of this thread while counting is on: the delivery path
 // must allocate nothing once its pools are warm. Sanitizers own malloc, so
 // the count is taken only without them.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VZ_ALLOCATOR_REPLACED) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VZ_COUNT_ALLOCATIONS 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
@@ -21,30 +21,29 @@
 #define VZ_COUNT_ALLOCATIONS 1
 #endif
 
-#if VZ_COUNT_ALLOCATIONS
 namespace ExecuteEventsTestsFile
 {
+#if VZ_COUNT_ALLOCATIONS
     thread_local bool t_Counting = false;
     thread_local int t_Allocations = 0;
-}
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* malloc(size_t size)
-{
-    if (ExecuteEventsTestsFile::t_Counting)
-        ++ExecuteEventsTestsFile::t_Allocations;
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size)
-{
-    if (ExecuteEventsTestsFile::t_Counting)
-        ++ExecuteEventsTestsFile::t_Allocations;
-    return __libc_calloc(count, size);
-}
+
+    // C functions: these stand for the process's own malloc and calloc.
+    extern "C" void* __libc_malloc(size_t size);
+    extern "C" void* __libc_calloc(size_t count, size_t size);
+    extern "C" void* malloc(size_t size)
+    {
+        if (t_Counting)
+            ++t_Allocations;
+        return __libc_malloc(size);
+    }
+    extern "C" void* calloc(size_t count, size_t size)
+    {
+        if (t_Counting)
+            ++t_Allocations;
+        return __libc_calloc(count, size);
+    }
 #endif
 
-namespace ExecuteEventsTestsFile
-{
     using namespace EventSystemsTest;
     using Calls = std::vector<std::string>;
     using UI::ExecuteEvents;
