@@ -4,6 +4,8 @@
 // modules register them with their own classes; until those land the
 // records hold only the common part of a hit.
 
+#include <cstdint>
+
 #include "managed/engine/Math/Vector.h"
 
 namespace VezozEngine
@@ -13,6 +15,8 @@ namespace VezozEngine
         Vector3 m_Point;
         Vector3 m_Normal;
         float m_Distance;
+        // Instance id of the collider hit; 0 for none.
+        int32_t m_Collider;
     };
 
     struct RaycastHit2D
@@ -20,5 +24,7 @@ namespace VezozEngine
         Vector2 m_Point;
         Vector2 m_Normal;
         float m_Distance;
+        // Instance id of the collider hit; 0 for none.
+        int32_t m_Collider;
     };
 }

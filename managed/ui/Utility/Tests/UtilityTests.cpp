@@ -261,7 +261,7 @@ namespace UtilityTestsFile
             return mrt::Array<VE::RaycastHit>::New(2);
         }
         static int32_t RaycastNonAlloc(VE::Ray, mrt::Ref<mrt::Array<VE::RaycastHit>> hits, float, int32_t) { return hits->Length(); }
-        static VE::RaycastHit2D Raycast2D(Vector2, Vector2, float distance, int32_t) { return VE::RaycastHit2D{{}, {}, distance}; }
+        static VE::RaycastHit2D Raycast2D(Vector2, Vector2, float distance, int32_t) { return VE::RaycastHit2D{{}, {}, distance, 0}; }
         static mrt::Ref<mrt::Array<VE::RaycastHit2D>> GetRayIntersectionAll(VE::Ray, float, int32_t) { return mrt::Array<VE::RaycastHit2D>::New(3); }
         static int32_t GetRayIntersectionNonAlloc(VE::Ray, mrt::Ref<mrt::Array<VE::RaycastHit2D>>, float, int32_t) { return 4; }
     };

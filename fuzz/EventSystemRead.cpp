@@ -1,0 +1,98 @@
+// Reads arbitrary bytes into the stored settings of the UI's event system
+// and physics raycaster, with the binary read visitor or the type-tree read
+// visitor (under the class's own tree or a stored tree taken from the
+// input): no crash, no read past the buffer, no unbounded allocation.
+//
+// First byte: bit 0 the raycaster (else the event system), bit 1 type-tree
+// read, bit 2 stored tree from the input, bits 3-4 its format. The rest is
+// the stored object (after the tree).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
+#include "Runtime/serialize/BinaryReadVisitor.h"
+#include "Runtime/serialize/MemoryCache.h"
+#include "Runtime/serialize/SerializedFileTypeTrees.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "managed/ui/EventSystems/EventSystem.h"
+#include "managed/ui/EventSystems/PhysicsRaycaster.h"
+#include "testing/EngineAssemblies.h"
+#include "testing/ProgramEngine.h"
+
+namespace FuzzEventSystem
+{
+    void RegisterUiClasses() { VezozEngine::UI::RegisterEventSystemClasses(mrt::Registry::Get().AddAssembly("VezozEngine.UI.dll")); }
+
+    void Initialize()
+    {
+        static bool done = false;
+        if (done)
+            return;
+        done = true;
+        EngineStartOptions options;
+        AddEngineAssemblies(options);
+        options.registerManagedClasses.push_back(&RegisterUiClasses);
+        StartProgramEngine(options);
+        CreateManagedHandlerTables();
+    }
+
+    void BuildOwnTree(mrt::Object* instance, TypeTree& tree)
+    {
+        TypeTreeBuildVisitor visitor(tree);
+        visitor.BeginTransfer("Base", instance->GetClass()->Name().c_str(), nullptr, 0);
+        TransferManagedFields(visitor, instance, instance->GetClass(), nullptr);
+        visitor.EndTransfer();
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace FuzzEventSystem;
+    Initialize();
+    if (size == 0)
+        return 0;
+    const uint8_t mode = data[0];
+    const uint8_t* cursor = data + 1;
+    const uint8_t* end = data + size;
+
+    mrt::Ref<mrt::Object> instance;
+    if (mode & 1)
+        instance = mrt::New<VezozEngine::UI::PhysicsRaycaster>();
+    else
+        instance = mrt::New<VezozEngine::UI::EventSystem>();
+
+    TypeTree tree;
+    if (mode & 2)
+    {
+        if (mode & 4)
+        {
+            const int versions[4] = {17, 10, 9, 3};
+            if (!ReadTypeTree(tree, cursor, end, versions[(mode >> 3) & 3], false))
+                return 0;
+        }
+        else
+            BuildOwnTree(instance.Get(), tree);
+    }
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(cursor, end);
+    MemoryCacheReader source(bytes);
+    if (mode & 2)
+    {
+        TypeTreeReadVisitor reader;
+        reader.Begin(&source, tree.Root(), 0, bytes.size());
+        reader.BeginTransfer("Base", instance->GetClass()->Name().c_str(), nullptr, kAcceptAnyType);
+        TransferManagedFields(reader, instance.Get(), instance->GetClass(), nullptr);
+        reader.EndTransfer();
+        reader.End();
+    }
+    else
+    {
+        BinaryReadVisitor reader;
+        reader.Begin(&source, 0, bytes.size());
+        TransferManagedFields(reader, instance.Get(), instance->GetClass(), nullptr);
+        reader.End();
+    }
+    return 0;
+}
