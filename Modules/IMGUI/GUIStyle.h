@@ -10,7 +10,9 @@
 #include <cstdint>
 
 #include "Modules/IMGUI/RectOffset.h"
+#include "Modules/TextRendering/Font.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
@@ -18,12 +20,6 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class CachedTextGenerator;
-class Texture;
-class Texture2D;
-namespace TextRendering
-{
-class Font;
-}
 
 struct GUIStyleState
 {
