@@ -6,9 +6,23 @@
 #include <vector>
 
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 namespace IMGUITest
 {
+// What the test module assembly's methods were asked (IMGUITestEngine.cpp).
+struct ModuleCalls
+{
+    int markChanged = 0;
+    int removeCapture = 0;
+    int masterEvents = 0;
+    int targetAnswer = 0;
+    bool targetThrows = false;
+};
+extern ModuleCalls s_ModuleCalls;
+// The test assembly's GUIStyle class.
+ScriptingClassPtr ModuleStyleClass();
+
 class LogRecorder
 {
 public:
