@@ -249,6 +249,14 @@ bool RunBehaviourGUI(int32_t display, void* idList, int32_t layoutType, int32_t 
         return false;
     MonoBehaviour* behaviour = ResolveBehaviour(instanceID);
     ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : ScriptingObjectPtr();
+    return RunGUIPass(display, idList, layoutType, skinMode, instance, method, instanceID);
+}
+
+bool RunGUIPass(int32_t display, void* idList, int32_t layoutType, int32_t skinMode, const ScriptingObjectPtr& instance,
+                ScriptingMethodPtr method, int32_t instanceID)
+{
+    if (GetGUIControlState().scriptingReload)
+        return false;
     GUIState& state = GetGUIState(display);
     InputEvent& event = state.GetEvent();
     state.m_CanvasGUIState.m_GUIClipState.Begin(event);
@@ -263,6 +271,7 @@ bool RunBehaviourGUI(int32_t display, void* idList, int32_t layoutType, int32_t 
         invocation.objectInstanceIDContextForException = instanceID;
         invocation.Invoke(&exception);
     }
+    // The pass may have replaced the display's current event.
     GUIState& after = GetGUIState(display);
     InputEvent& current = after.GetEvent();
     if (!exception)

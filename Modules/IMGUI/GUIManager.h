@@ -66,6 +66,11 @@ void CleanupGUIManager();
 // event of the display and answers whether the event is used afterwards.
 bool RunBehaviourGUI(int32_t display, void* idList, int32_t layoutType, int32_t skinMode, ScriptingMethodPtr method,
                      int32_t instanceID);
+// The same on a managed object: the clip stack and the pass begun, BeginGUI,
+// OnGUI, then EndGUI or, after an exception, EndGUIFromException (an
+// exception it does not take is logged against the instance id).
+bool RunGUIPass(int32_t display, void* idList, int32_t layoutType, int32_t skinMode, const ScriptingObjectPtr& instance,
+                ScriptingMethodPtr method, int32_t instanceID);
 // The display mask of a class's OnGUI: 1 (display 0) for no class, a
 // throwing lookup or an answer of -1.
 uint32_t GetGUITargetDisplayMask(ScriptingClassPtr klass);

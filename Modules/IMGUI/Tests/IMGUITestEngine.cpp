@@ -62,9 +62,13 @@ class GUIUtility final : public mrt::Object
     MRT_CLASS(GUIUtility, mrt::Object)
 public:
     static void Nothing() {}
-    static bool EndGUIFromException(mrt::Ref<mrt::Object>) { return false; }
-    static void BeginGUI(int32_t, int32_t, int32_t) {}
-    static void EndGUI(int32_t) {}
+    static bool EndGUIFromException(mrt::Ref<mrt::Object>)
+    {
+        ++IMGUITest::s_ModuleCalls.endFromException;
+        return IMGUITest::s_ModuleCalls.exitHandled;
+    }
+    static void BeginGUI(int32_t, int32_t, int32_t) { ++IMGUITest::s_ModuleCalls.beginGUI; }
+    static void EndGUI(int32_t) { ++IMGUITest::s_ModuleCalls.endGUI; }
     static void MarkGUIChanged() { ++IMGUITest::s_ModuleCalls.markChanged; }
     static void RemoveCapture() { ++IMGUITest::s_ModuleCalls.removeCapture; }
     static void Bind(mrt::ClassBuilder<GUIUtility>& c)

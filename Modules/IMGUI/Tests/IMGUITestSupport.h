@@ -18,6 +18,11 @@ struct ModuleCalls
     int masterEvents = 0;
     int targetAnswer = 0;
     bool targetThrows = false;
+    int beginGUI = 0;
+    int endGUI = 0;
+    int endFromException = 0;
+    // What EndGUIFromException answers.
+    bool exitHandled = false;
 };
 extern ModuleCalls s_ModuleCalls;
 // The test assembly's GUIStyle class.
@@ -38,11 +43,16 @@ public:
         return n;
     }
     std::vector<std::string> messages;
+    std::vector<int32_t> instanceIDs;
+    std::vector<std::string> exceptionClasses;
 
 private:
     static void Record(void* self, const LogEntry& entry, LogType, bool)
     {
-        static_cast<LogRecorder*>(self)->messages.push_back(entry.message != nullptr ? entry.message : "");
+        LogRecorder& r = *static_cast<LogRecorder*>(self);
+        r.messages.push_back(entry.message != nullptr ? entry.message : "");
+        r.instanceIDs.push_back(entry.instanceID);
+        r.exceptionClasses.push_back(entry.exceptionClassName != nullptr ? entry.exceptionClassName : "");
     }
 };
 }
