@@ -9,7 +9,9 @@
 #include "Modules/IMGUI/InputEvent.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
 namespace GUIManagerTestsFile
@@ -21,8 +23,20 @@ MonoBehaviour* s_DestroysOther = nullptr;
 MonoBehaviour* s_Victim = nullptr;
 std::vector<MonoBehaviour*> s_Named;
 
+bool s_Nest = false;
+std::vector<Vector2f> s_Positions;
 bool Record(MonoBehaviour& behaviour, int32_t layoutType, int32_t, int32_t display)
 {
+    s_Positions.push_back(GetGUIState(display).GetEvent().mousePosition);
+    if (s_Nest)
+    {
+        s_Nest = false;
+        InputEvent inner(2);
+        inner.type = InputEvent::kKeyDown;
+        GetGUIManagerPtr()->DispatchGUIEvent(inner, true);
+        if (GetGUIDisplayStackDepth() != 1)
+            s_Calls.push_back("unbalanced");
+    }
     GUIState& state = GetGUIState(display);
     InputEvent& event = state.GetEvent();
     std::string name = "?";
@@ -51,6 +65,7 @@ protected:
         s_Calls.clear();
         s_Named.clear();
         s_UsesMouseDown = s_DestroysOther = s_Victim = nullptr;
+        s_Positions.clear();
     }
     void TearDown() override
     {
@@ -142,6 +157,57 @@ TEST_F(Dispatch, ABehaviourDestroyedDuringTheDispatchGetsNoLayoutCall)
     GetGUIManagerPtr()->DispatchGUIEvent(press, true);
     EXPECT_EQ(s_Calls, (std::vector<std::string>{"A:0:0"}));
     EXPECT_EQ(GetGUIDisplayStackDepth(), 0);
+}
+
+TEST_F(Dispatch, ANestedDispatchKeepsTheDisplayStackBalanced)
+{
+    Add(true);
+    s_Nest = true;
+    InputEvent press(0);
+    press.type = InputEvent::kMouseDown;
+    GetGUIManagerPtr()->DispatchGUIEvent(press, true);
+    EXPECT_EQ(std::count(s_Calls.begin(), s_Calls.end(), "unbalanced"), 0);
+    EXPECT_EQ(GetGUIDisplayStackDepth(), 0);
+}
+
+TEST_F(Dispatch, ALockedCursorReportsThePointerFarAway)
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        GTEST_SKIP() << "no screen manager";
+    Add(false);
+    const int previous = screen->GetCursorLockMode();
+    screen->SetCursorLockMode(1);
+    InputEvent press(0);
+    press.type = InputEvent::kMouseDown;
+    press.mousePosition = Vector2f(5, 5);
+    GetGUIManagerPtr()->DispatchGUIEvent(press, true);
+    screen->SetCursorLockMode(previous);
+    ASSERT_EQ(s_Positions.size(), 1u);
+    EXPECT_EQ(s_Positions[0], Vector2f(-10000, -10000));
+}
+
+TEST_F(Dispatch, RepaintClearsTheTextFieldFlagAndSendsTheLastEventAsRepaint)
+{
+    Add(false);
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr)
+        input->SetTextFieldInput(true);
+    InputEvent key(0);
+    key.type = InputEvent::kKeyDown;
+    key.mousePosition = Vector2f(12, 13);
+    GetInputEventQueue().QueueEvent(key);
+    GetGUIManagerPtr()->SendQueuedEvents();
+    s_Calls.clear();
+    s_Positions.clear();
+    GetGUIManagerPtr()->RepaintDisplay(0);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"A:0:7"}));
+    ASSERT_EQ(s_Positions.size(), 1u);
+    EXPECT_EQ(s_Positions[0], Vector2f(12, 13));
+    if (input != nullptr)
+    {
+        EXPECT_FALSE(input->GetTextFieldInput());
+    }
 }
 
 TEST_F(Dispatch, StoppingTheModuleUnpublishesIt)

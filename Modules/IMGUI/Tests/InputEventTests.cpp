@@ -6,6 +6,7 @@
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IMGUIBindings.h"
 #include "Modules/IMGUI/InputEvent.h"
+#include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -167,6 +168,15 @@ TEST(GUIEngineCalls, WindowQueriesFindNothingAndTheFlashSpeedIsFixed)
         0, moved);
     EXPECT_EQ(moved[3], 8.0f);
     EXPECT_EQ(Icall<float (*)()>("VezozEngine.GUISettings::Internal_GetCursorFlashSpeed()")(), 2.0f);
+}
+
+TEST(GUIEngineCalls, WithoutABuiltinSkinTheDefaultSkinIsNull)
+{
+    RegisterIMGUIBindings();
+    IMGUITest::LogRecorder log;
+    auto skin = Icall<mrt::Ref<mrt::Object> (*)(int32_t)>("VezozEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)");
+    EXPECT_EQ(skin(0), nullptr);
+    EXPECT_EQ(log.Count("Failed to find default skin in editor resources!"), 1);
 }
 
 TEST(GUIEngineCalls, KeyboardAndMouseControl)
