@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/ShaderScriptBindings.h"
@@ -63,6 +64,11 @@ namespace
     Vector2f TargetSize(int32_t display)
     {
         (void)display;
+        if (GfxDevice* device = GetGfxDevicePtr())
+            if (device->GetActiveRenderTargetCount() > 0)
+                if (RenderSurfaceBase* surface = device->GetActiveRenderColorSurface(0))
+                    if (!surface->backBuffer)
+                        return Vector2f((float)surface->width, (float)surface->height);
         // One display in this system; the screen is its size.
         if (ScreenManager* screen = GetScreenManagerPtr())
             return Vector2f((float)screen->GetWidth(), (float)screen->GetHeight());
@@ -247,6 +253,7 @@ void GUIClipState::Apply(InputEvent& event)
         device->SetViewport(RectInt(0, 0, (int)tw, (int)th));
         device->SetProjectionMatrix(projection);
         device->SetViewMatrix(Matrix4x4f());
+        device->UpdateViewProjectionMatrix();
     }
     SetGUIClipRect(m_VisibleRect);
 }
