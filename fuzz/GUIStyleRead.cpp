@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "Modules/IMGUI/GUIStyle.h"
+#include "Modules/TextRendering/Font.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"

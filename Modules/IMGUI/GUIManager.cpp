@@ -56,7 +56,6 @@ namespace
                 s_Manager->AddGUIBehaviour(node);
         }
         uint32_t GetTargetDisplayMask(ScriptingClassPtr klass) override { return GetGUITargetDisplayMask(klass); }
-        ScriptingClassPtr GetGUIStyleClass() override { return GetIMGUIScriptingClasses().gUIStyle; }
     };
     IMGUIModule* s_Module = nullptr;
 

@@ -10,9 +10,7 @@
 #include <cstdint>
 
 #include "Modules/IMGUI/RectOffset.h"
-#include "Modules/TextRendering/Font.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
@@ -20,6 +18,11 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class CachedTextGenerator;
+class Texture2D;
+namespace TextRendering
+{
+class Font;
+}
 
 struct GUIStyleState
 {
@@ -92,7 +95,9 @@ public:
     bool m_StretchHeight = false;
 
     static const char* GetTypeString() { return "GUIStyle"; }
-    // The stored order differs from the memory order.
+    // The stored order differs from the memory order. Where it is
+    // instantiated the font and texture classes must be complete (their
+    // reference type names).
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
