@@ -73,6 +73,8 @@ namespace
     }
 
     InstanceID s_DefaultSkin = 0;
+    // The ID list the last GUI pass ran with: the layout records keep it for focus cycling.
+    IDList* s_LastIDList = nullptr;
 
     ModuleComponentRequirements s_Requirements = {nullptr, 0};
     void NoComponents() {}
@@ -184,8 +186,9 @@ void GUIManager::DispatchGUIEvent(InputEvent& event, bool input)
                 MonoBehaviour* behaviour = ResolveBehaviour(id);
                 if (behaviour == nullptr)
                     continue;
+                s_LastIDList = nullptr;
                 s_BehaviourCall(*behaviour, 1, 0, display);
-                m_Layouts.push_back(LayoutRecord{state.m_Depth, behaviour, id});
+                m_Layouts.push_back(LayoutRecord{state.m_Depth, behaviour, id, s_LastIDList});
             }
             std::stable_sort(m_Layouts.begin(), m_Layouts.end(),
                              [](const LayoutRecord& a, const LayoutRecord& b) { return a.depth < b.depth; });
@@ -220,9 +223,8 @@ void GUIManager::DispatchGUIEvent(InputEvent& event, bool input)
         {
             std::vector<IDList*> lists;
             for (const LayoutRecord& record : m_Layouts)
-                if (MonoBehaviour* behaviour = ResolveBehaviour(record.instanceID))
-                    if (void* block = behaviour->GetGUIStateObject())
-                        lists.push_back(static_cast<IDList*>(block));
+                if (record.idList != nullptr && ResolveBehaviour(record.instanceID) != nullptr)
+                    lists.push_back(record.idList);
             int32_t next = GetNextKeyboardControl(lists.data(), (int32_t)lists.size(), tabDirection > 0);
             if (next == -1)
                 next = 0;
@@ -258,6 +260,7 @@ bool RunGUIPass(int32_t display, void* idList, int32_t layoutType, int32_t skinM
         return false;
     GUIState& state = GetGUIState(display);
     InputEvent& event = state.GetEvent();
+    s_LastIDList = static_cast<IDList*>(idList);
     state.m_CanvasGUIState.m_GUIClipState.Begin(event);
     state.BeginOnGUI(static_cast<IDList*>(idList));
     using namespace Scripting::VezozEngine;

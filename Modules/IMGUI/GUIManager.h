@@ -47,6 +47,8 @@ private:
         int32_t depth;
         MonoBehaviour* behaviour;
         int32_t instanceID;
+        // The behaviour's control ids, as its pass ran with them.
+        IDList* idList;
     };
 
     List<MonoBehaviour> m_Behaviours;

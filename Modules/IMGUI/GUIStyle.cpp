@@ -11,11 +11,15 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingClassProxy.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 using TextRendering::Font;
 
@@ -76,6 +80,35 @@ namespace
     }
 
     float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+    // The laid-out text at the rectangle's anchor point, through every pass
+    // of the text material, with the device's view moved there.
+    void DrawText(CachedTextGenerator& generator, Font& font, const Rectf& textRect)
+    {
+        Material* material = IMGUI::GetGUITextMaterial();
+        GfxDevice* device = GetGfxDevicePtr();
+        GlobalShaderState* context = GlobalShaderState::Get();
+        if (material == nullptr || device == nullptr || context == nullptr)
+            return;
+        material->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(1, 1, 1, 1));
+        material->SetTexture(GetPropertyNameId("_MainTex"), font.m_Texture.GetInstanceID());
+        const Vector2f position = SnapPointToPixels(generator.GetAnchorPoint(textRect));
+        const Matrix4x4f savedView = device->GetViewMatrix();
+        const Matrix4x4f savedWorld = device->GetWorldMatrix();
+        Matrix4x4f view;
+        view.SetTranslate(Vector3f(position.x, position.y, 0.0f));
+        device->SetViewMatrix(view);
+        device->SetWorldMatrix(Matrix4x4f());
+        const int32_t passes = material->GetPassCount();
+        for (int32_t pass = 0; pass < passes; ++pass)
+        {
+            const int32_t channels = material->SetPass(pass, *context, 0, false);
+            if (channels >= 0)
+                generator.RenderSubMesh(*device, (uint32_t)channels, 0);
+        }
+        device->SetViewMatrix(savedView);
+        device->SetWorldMatrix(savedWorld);
+    }
 }
 
 GUIContent::GUIContent() : m_Text(kMemEditorGui), m_Tooltip(kMemEditorGui) {}
@@ -283,14 +316,19 @@ void GUIStyle::PlaceContent(const Rectf& r, Vector2f t, Vector2f i, Rectf& image
         textRect = Rectf(origin.x, origin.y, t.x, t.y);
 }
 
-void GUIStyle::Draw(const Rectf& rectIn, const GUIContent& content, bool hover, bool active, bool on, bool keyboardFocus) const
+Rectf GUIStyle::FixedAndSnapped(const Rectf& rectIn) const
 {
     Rectf rect = rectIn;
     if (m_FixedWidth != 0.0f)
         rect.width = m_FixedWidth;
     if (m_FixedHeight != 0.0f)
         rect.height = m_FixedHeight;
-    rect = SnapRectToPixels(rect);
+    return SnapRectToPixels(rect);
+}
+
+void GUIStyle::Draw(const Rectf& rectIn, const GUIContent& content, bool hover, bool active, bool on, bool keyboardFocus) const
+{
+    const Rectf rect = FixedAndSnapped(rectIn);
     const GUIStyleState& chosen = ChooseState(hover, active, on, keyboardFocus);
     GUIState& state = GetGUIState();
     const bool disabled = state.m_Enabled == 0;
@@ -313,13 +351,20 @@ void GUIStyle::Draw(const Rectf& rectIn, const GUIContent& content, bool hover, 
     ColorRGBAf imageColor = Multiply(state.m_Color, state.m_ContentColor);
     if (disabled)
         imageColor.a *= 0.5f;
+    ColorRGBAf textColor = Multiply(Multiply(chosen.m_TextColor, state.m_Color), state.m_ContentColor);
+    if (disabled)
+        textColor.a *= 0.5f;
     const Vector2f imageSize = ImageSize(*this, content);
-    const Vector2f textSize = GetTextSize(rect, content);
-    if (imageSize.x <= 0.0f && textSize.x <= 0.0f)
+    CachedTextGenerator* generator =
+        m_ImagePosition != kImageOnly && content.HasText() ? GetGenerator(rect, content, To32(textColor)) : nullptr;
+    const Vector2f textSize =
+        generator != nullptr ? Vector2f(generator->GetTextRect().width, generator->GetTextRect().height) : Vector2f(0.0f, 0.0f);
+    if (imageSize.x <= 0.0f && generator == nullptr)
         return;
     const Rectf contentRect = SnapRectToPixels(MinusPadding(rect, m_Padding));
     Rectf imageRect, textRect;
     PlaceContent(contentRect, textSize, imageSize, imageRect, textRect);
+    textRect = SnapRectToPixels(textRect);
     bool narrowed = false;
     if (m_TextClipping == 1 && (textSize.x > contentRect.width || textSize.y > contentRect.height))
     {
@@ -333,6 +378,9 @@ void GUIStyle::Draw(const Rectf& rectIn, const GUIContent& content, bool hover, 
         SetGUIClipRect(Rectf(x0, y0, x1 - x0, y1 - y0));
         narrowed = true;
     }
+    if (generator != nullptr && textRect.width != 0.0f)
+        if (Font* font = GetCurrentFont())
+            DrawText(*generator, *font, textRect);
     if (imageRect.width != 0.0f)
         if (Texture* image = ResolveTexture(content.m_Image))
             DrawGUITexture(imageRect, image, To32(imageColor), IMGUI::GetGUIBlendMaterial(), -1);
@@ -501,4 +549,109 @@ Vector2f GUIStyle::CalcMinMaxWidth(const GUIContent& content) const
     }
     const float padding = (float)(m_Padding.m_Left + m_Padding.m_Right);
     return Vector2f(minWidth + padding, maxWidth + padding);
+}
+
+namespace
+{
+    Rectf IntersectRects(const Rectf& a, const Rectf& b)
+    {
+        const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+        const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+        return Rectf(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+    }
+
+    void FillRect(const Rectf& r, const ColorRGBAf& color)
+    {
+        if (Texture2D* white = GetWhiteTexture())
+            DrawGUITexture(r, white, To32(color), IMGUI::GetGUIBlendMaterial(), -1);
+    }
+}
+
+void GUIStyle::DrawWithTextSelection(const Rectf& rectIn, const GUIContent& content, bool hover, bool active, bool on,
+                                     bool keyboardFocus, bool composition, int32_t first, int32_t last,
+                                     const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const
+{
+    const Rectf rect = FixedAndSnapped(rectIn);
+    GUIState& state = GetGUIState();
+    const Rectf& visible = state.m_CanvasGUIState.m_GUIClipState.GetVisibleRect();
+    const float lineHeight = GetLineHeight();
+    // Draw the background only: the content follows the selection.
+    Draw(rect, GUIContent(), hover, active, on, keyboardFocus);
+    if (keyboardFocus && state.m_Enabled != 0)
+    {
+        SetGUIClipRect(visible);
+        Rectf area = MinusPadding(rect, m_Padding);
+        const Vector2f offsets(m_ContentOffset.x + m_ClipOffset.x, m_ContentOffset.y + m_ClipOffset.y);
+        const bool clip = m_TextClipping == 1;
+        const int32_t lo = std::min(first, last), hi = std::max(first, last);
+        Vector2f s = GetCursorPixelPosition(rect, content, lo), e = GetCursorPixelPosition(rect, content, hi);
+        s.x -= m_ClipOffset.x;
+        e.x -= m_ClipOffset.x;
+        if (composition)
+        {
+            if (clip)
+            {
+                area = IntersectRects(area, visible);
+                area.x += offsets.x;
+                area.y += offsets.y;
+                SetGUIClipRect(area);
+            }
+            const GUIStyleState& chosen = ChooseState(hover, active, on, keyboardFocus);
+            const ColorRGBAf color = Multiply(Multiply(chosen.m_TextColor, state.m_Color), state.m_ContentColor);
+            const float thickness = std::max(0.03f * lineHeight, 1.0f);
+            const float drop = 0.95f * lineHeight - thickness;
+            float x = s.x, y = s.y;
+            const float step = std::ceil(lineHeight);
+            // Lines before the last run to the right edge.
+            for (int guard = 0; e.y - y > 0.01f && guard < 10000; ++guard)
+            {
+                FillRect(Rectf(x, y + drop, area.x + area.width + 1.0f - x, thickness), color);
+                x = area.x;
+                y += step;
+            }
+            FillRect(Rectf(x, y + drop, e.x + 1.0f - x, thickness), color);
+            SetGUIClipRect(visible);
+            DrawCursor(rect, content, last, cursorColor);
+        }
+        else
+        {
+            if (clip)
+            {
+                area.x += offsets.x;
+                area.y += offsets.y;
+                area = IntersectRects(area, visible);
+                SetGUIClipRect(area);
+            }
+            if (lo == hi)
+            {
+                const int32_t length = (int32_t)content.m_Text.size();
+                float cx = s.x;
+                if (hi == length && cx >= area.x + area.width)
+                    cx -= 1.0f;
+                FillRect(Rectf(cx, s.y, 1.0f, lineHeight), Multiply(cursorColor, state.m_Color));
+            }
+            else
+            {
+                const ColorRGBAf color = Multiply(selectionColor, state.m_Color);
+                if (s.y == e.y)
+                    FillRect(Rectf(s.x, s.y, e.x - s.x + 1.0f, lineHeight), color);
+                else
+                {
+                    FillRect(Rectf(s.x, s.y, area.x + area.width - s.x, lineHeight), color);
+                    if (e.y - s.y - lineHeight > 0.0f)
+                        FillRect(Rectf(area.x, s.y + lineHeight, area.width, e.y - s.y - lineHeight), color);
+                    if (e.x != area.x)
+                        FillRect(Rectf(area.x, e.y, e.x - area.x + 1.0f, lineHeight), color);
+                }
+            }
+        }
+        SetGUIClipRect(visible);
+    }
+    // The content over the selection, without the background again.
+    GUIStyle contentOnly(*this);
+    for (int i = 0; i < 8; ++i)
+        contentOnly.GetStyleState(i)->m_Background = PPtr<Texture2D>();
+    const GUIStyleState& chosen = ChooseState(hover, active, on, keyboardFocus);
+    contentOnly.m_Normal.m_TextColor = chosen.m_TextColor;
+    contentOnly.Draw(rect, content, false, false, false, false);
 }

@@ -150,9 +150,16 @@ public:
     void Draw(const Rectf& rect, const GUIContent& content, bool hover, bool active, bool on, bool keyboardFocus) const;
     void DrawForControl(const Rectf& rect, const GUIContent& content, int32_t controlID, bool on) const;
     void DrawCursor(const Rectf& rect, const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor) const;
+    // Background, then (with keyboard focus and the GUI enabled) the cursor
+    // and selection, or the composition underline, then the content.
+    void DrawWithTextSelection(const Rectf& rect, const GUIContent& content, bool hover, bool active, bool on,
+                               bool keyboardFocus, bool composition, int32_t first, int32_t last,
+                               const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
     Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int32_t index) const;
     int32_t GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& point) const;
 
+    // The fixed sizes in place of the rectangle's, snapped to pixels.
+    Rectf FixedAndSnapped(const Rectf& rect) const;
     // Content placement in a content rectangle: image and text rectangles.
     void PlaceContent(const Rectf& contentRect, Vector2f textSize, Vector2f imageSize, Rectf& imageRect,
                       Rectf& textRect) const;

@@ -238,12 +238,8 @@ void GUIStyleBindings::Internal_DrawWithTextSelection_Injected(mrt::Object* self
                                                                int32_t last, void* cursorColor, void* selectionColor)
 {
     GUIStyle& style = StyleSelf(self);
-    (void)composition, (void)selectionColor;
-    const GUIContent& converted = GUIContent::FromManaged(content);
-    const Rectf position = Read<Rectf>(rect);
-    style.Draw(position, converted, hover, active, on, focus);
-    if (focus && first == last)
-        style.DrawCursor(position, converted, last, Read<ColorRGBAf>(cursorColor));
+    style.DrawWithTextSelection(Read<Rectf>(rect), GUIContent::FromManaged(content), hover, active, on, focus, composition, first,
+                                last, Read<ColorRGBAf>(cursorColor), Read<ColorRGBAf>(selectionColor));
 }
 
 void GUIStyleBindings::Internal_GetCursorPixelPosition_Injected(mrt::Object* self, void* rect, mrt::Object* content, int32_t index,

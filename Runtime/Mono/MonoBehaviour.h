@@ -137,8 +137,6 @@ public:
     bool DidStart() const { return m_DidStart; }
     bool IsDestroying() const { return m_IsDestroying; }
     ListNode<MonoBehaviour>& GetGUINode() { return m_GUINode; }
-    // The GUI module's per-behaviour block (its control ids), null before the first GUI call.
-    void* GetGUIStateObject() const { return m_GUIState; }
     ListNode<MonoBehaviour>& GetRenderObjectNode() { return m_OnRenderObjectNode; }
 
     // The serialized form: the Behaviour fields, "m_Script", "m_Name", then

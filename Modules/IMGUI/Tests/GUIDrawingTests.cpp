@@ -18,6 +18,7 @@ namespace GUIDrawingTestsFile
 using namespace BlitTestSupport;
 
 GUIStyle* s_Style = nullptr;
+bool s_Disabled = false;
 
 // A behaviour's managed side: OnGUI pushes the left half and draws the style.
 class HalfPainter final : public mrt::Object
@@ -29,6 +30,7 @@ public:
         GUIState& state = GetGUIState(0);
         GUIClipState& clip = state.m_CanvasGUIState.m_GUIClipState;
         clip.Push(state.GetEvent(), Rectf(0, 0, 32, 64), Vector2f(0, 0), Vector2f(0, 0), false);
+        state.m_Enabled = s_Disabled ? 0 : 1;
         s_Style->Draw(Rectf(8, 8, 48, 48), GUIContent(), false, false, false, false);
         clip.Pop(state.GetEvent());
     }
@@ -119,7 +121,8 @@ TEST_F(GUIOnMesa, TheMaterialsAreHiddenAndConvertColoursInLinearSpaceOnly)
 }
 
 // A 4 x 4 background with a one-texel red edge and a green centre, drawn
-// with borders of 1 into (8, 8, 48, 48) inside a clip of the left half.
+// with borders of 1 into (8, 8, 48, 48) inside a clip of the left half; with
+// the GUI disabled at half alpha over the clear colour.
 TEST_F(GUIOnMesa, AStyleDrawnInAClipStaysInsideIt)
 {
     Texture2D* background = NewTexture(4, 4, [](int x, int y, unsigned char* t) {
@@ -130,31 +133,41 @@ TEST_F(GUIOnMesa, AStyleDrawnInAClipStaysInsideIt)
     style.m_Normal.m_Background = background;
     style.m_Border = RectOffset(1, 1, 1, 1);
     s_Style = &style;
-
     FillIMGUIScriptingClasses();
-    alignas(16) unsigned char block[64] = {};
     mrt::Ref<HalfPainter> painter = mrt::New<HalfPainter>();
     ScriptingMethodPtr onGUI = ScriptingFindMethodByName(mrt::TypeOf<HalfPainter>::Get(), "OnGUI", 0);
-    GUIState& state = GetGUIState(0);
-    state.GetEvent() = InputEvent(0);
-    state.GetEvent().type = InputEvent::kRepaint;
-    RenderTexture::SetActive(target);
-    RunGUIPass(0, block, 1, 0, ScriptingObjectPtr(painter.Get()), onGUI, 1);
-    IDList::ReleaseStorage(block);
+
+    for (bool disabled : {false, true})
+    {
+        ClearTarget(target, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+        s_Disabled = disabled;
+        alignas(16) unsigned char block[64] = {};
+        GUIState& state = GetGUIState(0);
+        state.GetEvent() = InputEvent(0);
+        state.GetEvent().type = InputEvent::kRepaint;
+        RenderTexture::SetActive(target);
+        RunGUIPass(0, block, 1, 0, ScriptingObjectPtr(painter.Get()), onGUI, 1);
+        IDList::ReleaseStorage(block);
+        const int clear[3] = {51, 102, 153};
+        auto over = [&](int c, int k) { return disabled ? (c + clear[k]) / 2 : c; };
+        // The blend weighs alpha too: 0.5 x 0.5 + 1 x 0.5.
+        const int alpha = disabled ? 191 : 255;
+        EXPECT_LE(Compare(disabled ? "IMGUI_DisabledStyle" : "IMGUI_ClippedStyle", Read(target),
+                          [&](int x, int row, unsigned char* e) {
+                              const int y = kSize - 1 - row;
+                              if (x >= 32 || x < 8 || y < 8 || y > 55)
+                                  Fill(e, clear[0], clear[1], clear[2], 255);
+                              else if (x == 8 || y == 8 || y == 55)
+                                  Fill(e, over(255, 0), over(0, 1), over(0, 2), alpha);
+                              else
+                                  Fill(e, over(0, 0), over(255, 1), over(0, 2), alpha);
+                          },
+                          2),
+                  2)
+            << (disabled ? "disabled" : "enabled");
+    }
+    s_Disabled = false;
     ReleaseIMGUIScriptingClasses();
     s_Style = nullptr;
-
-    EXPECT_EQ(Compare("IMGUI_ClippedStyle", Read(target),
-                      [](int x, int row, unsigned char* e) {
-                          const int y = kSize - 1 - row;
-                          if (x >= 32 || x < 8 || y < 8 || y > 55)
-                              Fill(e, 51, 102, 153, 255);
-                          else if (x == 8 || y == 8 || y == 55)
-                              Fill(e, 255, 0, 0, 255);
-                          else
-                              Fill(e, 0, 255, 0, 255);
-                      },
-                      2),
-              0);
 }
 }

@@ -119,6 +119,62 @@ TEST(GUIStyleRecord, TruncatedBytesAreRefused)
     }
 }
 
+// A stored style of a layout without "m_RichText".
+struct StyleWithoutRichText
+{
+    GUIStyle style;
+    static const char* GetTypeString() { return "GUIStyle"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(style.m_Name, "m_Name");
+        transfer.Align();
+        transfer.Transfer(style.m_Normal, "m_Normal");
+        transfer.Transfer(style.m_WordWrap, "m_WordWrap");
+        transfer.Align();
+        transfer.Transfer(style.m_FontSize, "m_FontSize");
+    }
+};
+
+TEST(GUIStyleRecord, StoredDataWithoutRichTextKeepsItOn)
+{
+    StyleWithoutRichText stored;
+    stored.style.m_Name = "Old";
+    stored.style.m_WordWrap = true;
+    stored.style.m_RichText = false;
+    stored.style.m_FontSize = 9;
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToVector(stored, bytes);
+    TypeTree tree;
+    BuildTypeTreeForValue(stored, "GUIStyle", tree);
+    GUIStyle read;
+    ASSERT_TRUE(ReadValueWithTypeTree(read, "GUIStyle", tree, bytes));
+    EXPECT_EQ(read.m_Name, "Old");
+    EXPECT_TRUE(read.m_WordWrap);
+    EXPECT_EQ(read.m_FontSize, 9);
+    EXPECT_TRUE(read.m_RichText);
+}
+
+TEST(GUIStylePlacement, ImageLeftPutsTheTextOnePixelRightOfTheImage)
+{
+    GUIStyle style;
+    style.m_ImagePosition = kImageLeft;
+    Rectf image, text;
+    style.PlaceContent(Rectf(10, 20, 200, 40), Vector2f(50, 10), Vector2f(16, 16), image, text);
+    EXPECT_EQ(image, Rectf(10, 20, 16, 16));
+    EXPECT_EQ(text.x, 10.0f + 16.0f + 1.0f);
+    EXPECT_EQ(text.y, 23.0f) << "centred on the image's height";
+    style.m_Alignment = 4;
+    style.m_ImagePosition = kImageAbove;
+    style.PlaceContent(Rectf(0, 0, 100, 100), Vector2f(40, 10), Vector2f(20, 20), image, text);
+    EXPECT_EQ(image, Rectf(40, 35, 20, 20));
+    EXPECT_EQ(text, Rectf(30, 55, 40, 10));
+    style.m_ImagePosition = kTextOnly;
+    style.PlaceContent(Rectf(0, 0, 100, 100), Vector2f(40, 10), Vector2f(20, 20), image, text);
+    EXPECT_EQ(image.width, 0.0f);
+    EXPECT_EQ(text, Rectf(30, 45, 40, 10));
+}
+
 class CollectIDs : public GenerateIDFunctor
 {
 public:
