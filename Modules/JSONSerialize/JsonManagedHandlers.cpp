@@ -10,6 +10,8 @@
 #include "Modules/IMGUI/RectOffset.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Runtime/Mono/Serialization/ManagedMarshal.h"
+#include "Modules/TextRendering/Font.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 namespace
@@ -112,7 +114,11 @@ namespace
         if constexpr (kReads<Side>)
         {
             if (JsonReadCompositeValue(v, native, c.fieldName, (uint32_t)c.metaFlags) && slot)
+            {
                 Marshal::ToManaged(c.fieldClass, native, *slot);
+                if constexpr (std::is_same_v<Native, GUIStyle>)
+                    CallGUIStyleAfterDeserialize(slot->Get());
+            }
         }
         else
         {
@@ -132,7 +138,11 @@ namespace
         if constexpr (kReads<Side>)
         {
             if (JsonReadCompositeArray(v, values, c.fieldName, (uint32_t)c.metaFlags))
+            {
                 Marshal::ArrayToManaged(values, *ctx.holder, c.transferClass);
+                if constexpr (std::is_same_v<Native, GUIStyle>)
+                    CallGUIStyleArrayAfterDeserialize(*ctx.holder);
+            }
         }
         else
         {
@@ -248,7 +258,7 @@ namespace
         else if constexpr (K == kJsonKindRectOffset)
             return {&CompositeSingle<Side, RectOffset>, &CompositeArray<Side, RectOffset>, nullptr};
         else if constexpr (K == kJsonKindGUIStyle)
-            return {nullptr, nullptr, nullptr};  // no native style yet: the record stays out
+            return {&CompositeSingle<Side, GUIStyle>, &CompositeArray<Side, GUIStyle>, nullptr};
         else
             return {&PlainSingle<Side, K>, &PlainArray<Side, K>, &PlainFixedBuffer<Side, K>};
     }

@@ -10,6 +10,8 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Modules/IMGUI/GUIState.h"
+
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 
 #include <cstring>
@@ -168,7 +170,10 @@ MonoBehaviour::~MonoBehaviour()
     m_OnRenderObjectNode.RemoveFromList();
     // The module owns the state's contents; the behaviour only holds the record.
     if (m_GUIState != nullptr)
+    {
+        IDList::ReleaseStorage(m_GUIState);
         FreeWithLabel(m_GUIState, kMemBaseObject);
+    }
 }
 
 bool MonoBehaviour::IsActive() const

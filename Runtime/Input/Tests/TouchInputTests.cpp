@@ -429,6 +429,45 @@ TEST_F(TouchInputTest, KeySettersHoldTheKeyQueueItAndTypeItsCharacter)
     EXPECT_EQ(input.GetJoystickPosition(2, 3), 0.5f);
 }
 
+TEST_F(TouchInputTest, EachTouchPhaseQueuesItsGUIRecord)
+{
+    struct Case
+    {
+        int phase;
+        int64_t type;
+        int32_t clickCount;
+    } cases[] = {
+        {kTouchBegan, InputEvent::kMouseDown, 1},
+        {kTouchMoved, InputEvent::kMouseDrag, 0},
+        {kTouchEnded, InputEvent::kMouseUp, 1},
+        {kTouchCanceled, InputEvent::kMouseUp, 1},
+    };
+    for (const Case& c : cases)
+    {
+        GetInputEventQueue().Clear();
+        IosPlayerQueueTouchEvents({MakeTouch(c.phase, 10, 20), MakeTouch(kTouchStationary, 5, 5)});
+        const std::vector<InputEvent> events = Queued();
+        ASSERT_EQ(events.size(), 1u) << "a stationary touch gives no record; phase " << c.phase;
+        EXPECT_EQ(events[0].type, c.type) << c.phase;
+        EXPECT_EQ(events[0].clickCount, c.clickCount) << c.phase;
+        EXPECT_EQ(events[0].button, 0);
+        EXPECT_EQ(events[0].delta, Vector2f(0, 0));
+        EXPECT_EQ(events[0].displayIndex, 0);
+    }
+    GetInputEventQueue().Clear();
+    // Key codes up to 127 with names longer than one character type their code.
+    IosPlayerInputSetKey(8, true);
+    IosPlayerInputSetKey(128, true);
+    const std::vector<InputEvent> keys = Queued();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].character, 8);
+    EXPECT_EQ(keys[1].character, 0);
+    GetInputEventQueue().Clear();
+    IosPlayerInputSetKey(8, false);
+    IosPlayerInputSetKey(128, false);
+    GetInputEventQueue().Clear();
+}
+
 TEST_F(TouchInputTest, TheInputStepPublishesEmulatesThenPollsTheControllers)
 {
     Feed("0.25 finger down 1 100 60\n");

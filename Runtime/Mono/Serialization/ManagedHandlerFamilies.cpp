@@ -21,6 +21,8 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 #include "Runtime/Mono/Serialization/ManagedMarshal.h"
+#include "Modules/TextRendering/Font.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/PropertyName.h"
@@ -303,7 +305,7 @@ namespace
             if (slot == nullptr)
                 return;
             Marshal::FromManaged(c.fieldClass, *slot, native);
-            if constexpr (std::is_same_v<Native, RectOffset>)
+            if constexpr (std::is_same_v<Native, RectOffset> || std::is_same_v<Native, GUIStyle>)
             {
                 if (c.metaFlags != 0)
                     v.PushMetaFlags((uint32_t)c.metaFlags);
@@ -325,7 +327,11 @@ namespace
             const bool found = v.Transfer(native, c.fieldName, (uint32_t)c.metaFlags);
             if constexpr (kReading<V>)
                 if (found && slot)
+                {
                     Marshal::ToManaged(c.fieldClass, native, *slot);
+                    if constexpr (std::is_same_v<Native, GUIStyle>)
+                        CallGUIStyleAfterDeserialize(slot->Get());
+                }
         }
     }
 
@@ -339,7 +345,7 @@ namespace
         if constexpr (kRemap<V>)
         {
             Marshal::ArrayFromManaged(values, holder);
-            if constexpr (std::is_same_v<Native, RectOffset>)
+            if constexpr (std::is_same_v<Native, RectOffset> || std::is_same_v<Native, GUIStyle>)
             {
                 if (c.metaFlags != 0)
                     v.PushMetaFlags((uint32_t)c.metaFlags);
@@ -359,12 +365,20 @@ namespace
         else if constexpr (kRead<V>)
         {
             if (ReadBinaryArray(v, values))
+            {
                 Marshal::ArrayToManaged(values, holder, c.transferClass);
+                if constexpr (std::is_same_v<Native, GUIStyle>)
+                    CallGUIStyleArrayAfterDeserialize(holder);
+            }
         }
         else
         {
             if (v.Transfer(values, c.fieldName, (uint32_t)c.metaFlags))
+            {
                 Marshal::ArrayToManaged(values, holder, c.transferClass);
+                if constexpr (std::is_same_v<Native, GUIStyle>)
+                    CallGUIStyleArrayAfterDeserialize(holder);
+            }
         }
     }
 
@@ -705,7 +719,8 @@ namespace
         f.records[kManagedRecordGradient] = ManagedHandlerFamily::Record{&CompositeSingle<V, Gradient>, &CompositeArray<V, Gradient>, nullptr};
         f.records[kManagedRecordRectOffset] =
             ManagedHandlerFamily::Record{&CompositeSingle<V, RectOffset>, &CompositeArray<V, RectOffset>, nullptr};
-        // No native GUIStyle yet: its record stays out of every table.
+        f.records[kManagedRecordGUIStyle] =
+            ManagedHandlerFamily::Record{&CompositeSingle<V, GUIStyle>, &CompositeArray<V, GUIStyle>, nullptr};
         f.serializationCallback = &SerializationCallback<V>;
         f.arrayFieldAdapter = &ArrayFieldAdapter<V>;
         f.nestedSingle = &NestedSingle<V>;

@@ -68,6 +68,8 @@ namespace MFTest
             core.Register<AnimationCurve>("VezozEngine", "AnimationCurve");
             core.Register<Gradient>("VezozEngine", "Gradient");
             core.Register<RectOffset>("VezozEngine", "RectOffset");
+            r.AddAssembly("VezozEngine.IMGUIModule.dll").Register<GUIStyle>("VezozEngine", "GUIStyle");
+            r.FindAssembly("VezozEngine.IMGUIModule.dll")->Register<BareStyle>("VezozEngine", "BareStyle");
 
             mrt::Assembly& game = r.AddAssembly("Game.dll");
             game.Register<Mode>("Game", "Mode");
@@ -86,6 +88,8 @@ namespace MFTest
             game.Register<AbstractScript>("Game", "AbstractScript");
             game.Register<Linked>("Game", "Linked");
             game.Register<Older>("Game", "Older");
+            game.Register<Skinned>("Game", "Skinned");
+            game.Register<BareSkinned>("Game", "BareSkinned");
             TestCoreModule::DeclareAbsentEntries();
         }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/IMGUI/RectOffset.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -141,6 +142,20 @@ namespace MFTest
     class RectOffset final : public Wrapper<::RectOffset>
     {
         MRT_CLASS(RectOffset, mrt::Object)
+    };
+    // The GUI module's style; counts its after-read calls.
+    class GUIStyle final : public Wrapper<::GUIStyle>
+    {
+        MRT_CLASS(GUIStyle, mrt::Object)
+    public:
+        static inline int s_AfterDeserialize = 0;
+        void InternalOnAfterDeserialize() { ++s_AfterDeserialize; }
+        static void Bind(mrt::ClassBuilder<GUIStyle>& c) { c.Method("InternalOnAfterDeserialize", &GUIStyle::InternalOnAfterDeserialize); }
+    };
+    // A style class without the after-read method.
+    class BareStyle final : public Wrapper<::GUIStyle>
+    {
+        MRT_CLASS(BareStyle, mrt::Object)
     };
 
     // ----- game assembly ---------------------------------------------------
@@ -393,6 +408,27 @@ namespace MFTest
             c.Field("textures", &Linked::textures);
             c.Field("items", &Linked::items);
         }
+    };
+
+    // GUI styles as script fields.
+    class Skinned final : public MonoBehaviour
+    {
+        MRT_CLASS(Skinned, MonoBehaviour)
+    public:
+        mrt::Ref<GUIStyle> style;
+        mrt::Ref<mrt::Array<mrt::Ref<GUIStyle>>> styles;
+        static void Bind(mrt::ClassBuilder<Skinned>& c)
+        {
+            c.Field("style", &Skinned::style);
+            c.Field("styles", &Skinned::styles);
+        }
+    };
+    class BareSkinned final : public MonoBehaviour
+    {
+        MRT_CLASS(BareSkinned, MonoBehaviour)
+    public:
+        mrt::Ref<BareStyle> style;
+        static void Bind(mrt::ClassBuilder<BareSkinned>& c) { c.Field("style", &BareSkinned::style); }
     };
 
     // An older layout of Everything's numbers, for stored trees.

@@ -1,0 +1,50 @@
+#include "Platform/AppShell/Clipboard.h"
+
+#include <mutex>
+
+#include <SDL.h>
+
+#include "Platform/AppShell/WindowBackend.h"
+
+namespace appshell
+{
+    namespace
+    {
+        std::mutex s_Lock;
+        std::string s_Buffer;
+
+        // The offscreen back end has no window system, so no clipboard.
+        bool HasWindowClipboard()
+        {
+            WindowBackend* backend = WindowBackend::Current();
+            return backend != nullptr && backend->IsOpen() && !backend->IsOffscreen();
+        }
+    }
+
+    std::string GetCopyBuffer()
+    {
+        if (HasWindowClipboard())
+        {
+            std::string text;
+            if (char* clip = SDL_GetClipboardText())
+            {
+                text = clip;
+                SDL_free(clip);
+            }
+            return text;
+        }
+        std::lock_guard<std::mutex> guard(s_Lock);
+        return s_Buffer;
+    }
+
+    void SetCopyBuffer(const std::string& text)
+    {
+        if (HasWindowClipboard())
+        {
+            SDL_SetClipboardText(text.c_str());
+            return;
+        }
+        std::lock_guard<std::mutex> guard(s_Lock);
+        s_Buffer = text;
+    }
+}
