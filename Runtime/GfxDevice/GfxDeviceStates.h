@@ -2,7 +2,9 @@
 
 // The descriptions from which a device makes its blend, depth, raster and
 // stencil state objects. Equal descriptions give the same object (the
-// device caches them), so a description holds nothing but its values.
+// device caches them), so a description holds nothing but its values. The
+// layouts are fixed (devices read them as their own records and compare
+// them byte for byte): padding is spelled out and starts at zero.
 
 #include <cstdint>
 
@@ -17,6 +19,7 @@ struct GfxRenderTargetBlend
     uint8_t dstBlendAlpha = 0;
     uint8_t blendOp = 0;
     uint8_t blendOpAlpha = 0;
+    uint8_t pad = 0;
 };
 
 struct GfxBlendState
@@ -24,6 +27,7 @@ struct GfxBlendState
     GfxRenderTargetBlend renderTargets[kGfxBlendRenderTargetCount];
     uint8_t separateMRTBlend = 0;
     uint8_t alphaToMask = 0;
+    uint8_t pad[2] = {0, 0};
 };
 
 struct GfxDepthState
@@ -38,6 +42,7 @@ struct GfxRasterState
     int32_t depthBias = 0;
     float slopeScaledDepthBias = 0.0f;
     uint8_t depthClip = 1;
+    uint8_t pad[3] = {0, 0, 0};
 };
 
 struct GfxStencilState
@@ -53,4 +58,9 @@ struct GfxStencilState
     uint8_t stencilPassOpBack = 0;
     uint8_t stencilFailOpBack = 0;
     uint8_t stencilZFailOpBack = 0;
+    uint8_t pad = 0;
 };
+
+static_assert(sizeof(GfxRenderTargetBlend) == 8 && sizeof(GfxBlendState) == 68 && sizeof(GfxDepthState) == 2 &&
+                  sizeof(GfxRasterState) == 16 && sizeof(GfxStencilState) == 12,
+              "the state descriptions have fixed layouts");

@@ -26,7 +26,8 @@ struct ChunkedBytes
         ChunkedBytes* c = static_cast<ChunkedBytes*>(context);
         ++c->calls;
         const size_t n = std::min({maximum, c->chunk, c->bytes->size() - c->offset});
-        std::memcpy(buffer, c->bytes->data() + c->offset, n);
+        if (n != 0) // an empty vector has no data pointer
+            std::memcpy(buffer, c->bytes->data() + c->offset, n);
         c->offset += n;
         return n;
     }

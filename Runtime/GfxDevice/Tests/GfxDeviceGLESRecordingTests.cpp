@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
@@ -95,6 +96,37 @@ namespace GfxDeviceGLESRecordingTestsFile
         EXPECT_FALSE(reinterpret_cast<const GLBlendState*>(MakeBlend(*d, coverage))->blendUsed);
         coverage.alphaToMask = 1;
         EXPECT_TRUE(reinterpret_cast<const GLBlendState*>(MakeBlend(*d, coverage))->blendUsed);
+    }
+
+    // The descriptions the engine builds (the shader passes' states) are read
+    // field for field, the last render target and the flag bytes included.
+    TEST(GfxDeviceGLESState, EngineDescriptionsKeepTheirFields)
+    {
+        RecordingDevice d;
+        GfxBlendState blend;
+        blend.separateMRTBlend = 1;
+        blend.renderTargets[7].writeMask = 3;
+        blend.renderTargets[7].srcBlend = 5;
+        blend.renderTargets[7].dstBlend = 10;
+        const GfxBlendState same = blend;
+        const GLBlendState* gl = reinterpret_cast<const GLBlendState*>(d->CreateBlendState(&blend));
+        EXPECT_EQ(gl, reinterpret_cast<const GLBlendState*>(d->CreateBlendState(&same)));
+        EXPECT_EQ(gl->desc.targets[7].writeMask, 3);
+        EXPECT_EQ(gl->targets[7].srcColor, GL_SRC_ALPHA);
+        EXPECT_EQ(gl->targets[7].dstColor, GL_ONE_MINUS_SRC_ALPHA);
+        EXPECT_EQ(gl->desc.targets[6].srcColor, 1);
+        EXPECT_EQ(gl->desc.separateMRTBlend, 1);
+
+        GfxStencilState stencil;
+        stencil.stencilZFailOpBack = 2;
+        const GLStencilState* s = reinterpret_cast<const GLStencilState*>(d->CreateStencilState(&stencil));
+        EXPECT_EQ(s->desc.backZFail, 2);
+        EXPECT_EQ(s->desc.pad, 0);
+
+        GfxRasterState raster, other;
+        raster.depthBias = other.depthBias = 4;
+        EXPECT_EQ(d->CreateRasterState(&raster), d->CreateRasterState(&other));
+        EXPECT_EQ(reinterpret_cast<const RasterStateGLES*>(d->CreateRasterState(&raster))->desc.depthBias, 4);
     }
 
     TEST(GfxDeviceGLESState, ApplyingIssuesOnlyWhatChanged)

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DrawsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -271,6 +272,11 @@ void GfxDeviceGLES::UpdateViewProjectionMatrix()
 }
 
 // Render state.
+
+// The engine's descriptions are read as this device's own records.
+static_assert(sizeof(GfxBlendState) == sizeof(GfxBlendDesc) && sizeof(GfxDepthState) == sizeof(GfxDepthDesc) &&
+                  sizeof(GfxStencilState) == sizeof(GfxStencilDesc) && sizeof(GfxRasterState) == sizeof(GfxRasterDesc),
+              "engine and device state descriptions share their layout");
 
 DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState* state)
 {

@@ -115,7 +115,9 @@ public:
     uint8_t* Place(const std::vector<uint8_t>& bytes)
     {
         uint8_t* p = m_Base + m_Page - bytes.size();
-        std::memcpy(p, bytes.data(), bytes.size());
+        // An empty vector has no data pointer to copy from.
+        if (!bytes.empty())
+            std::memcpy(p, bytes.data(), bytes.size());
         return p;
     }
     uint8_t* PlaceEmpty(size_t size)

@@ -264,9 +264,10 @@ TEST_F(MeshRendererTest, NodeDrawFunctionsDrawTheSubMeshOfEachDrawRecord)
     Mesh* mesh = Keep(BoxMesh(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
     MeshRenderer* r = Get<MeshRenderer>(Make({MeshRenderer::GetTypeStatic()}));
     r->SetSharedMesh(mesh->GetInstanceID());
-    RenderNodeQueue queue(kMemTempJobAlloc);
+    // The queue's nodes live in the scratch pages: the queue goes first.
     PageAllocator pool("MeshRendererTestNodes", kMemTempJobAlloc);
     LinearPageAllocator linear(pool);
+    RenderNodeQueue queue(kMemTempJobAlloc);
     RenderNodeScratch scratch{nullptr, 0, 0, &linear};
     RenderNodeArgs args;
     args.scratch = &scratch;
