@@ -294,7 +294,7 @@ void EmitBatch(UI::Canvas& canvas, const CanvasBatch& batch, uint16_t number, Ca
     IntermediateRenderers& list = camera != nullptr ? GetPerCameraIntermediateRenderers().GetOrCreate(camera->GetInstanceID())
                                                     : GetRendererScene().GetIntermediateRenderers();
     const GameObject* go = canvas.GetGameObjectPtr();
-    const uint64_t scene = go != nullptr ? SceneEntryHandle(go->GetSceneHandle()) : kNoSceneHandle;
+    const uint64_t scene = go != nullptr ? go->GetSceneCullingMask() : kNoSceneHandle;
     if (!list.Add(renderer, scene))
         delete renderer;
 }
