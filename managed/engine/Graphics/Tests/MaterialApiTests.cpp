@@ -13,6 +13,7 @@
 #include "managed/engine/Graphics/ComputeShader.h"
 #include "managed/engine/Graphics/Graphics.h"
 #include "managed/engine/Graphics/Material.h"
+#include "managed/engine/Graphics/RenderTexture.h"
 #include "managed/engine/Graphics/Shader.h"
 #include "managed/engine/Graphics/Tests/GraphicsApiTestSupport.h"
 #include "managed/engine/Graphics/Texture2D.h"
@@ -216,6 +217,14 @@ namespace MaterialApiTestsFile
         EXPECT_EQ(Raised([&] { Graphics::Blit(source, nullptr, nullptr); }), "ArgumentNullException:Value cannot be null.\nParameter name: mat");
 
         mrt::Ref<Material> material = Keep(Material::New(shader));
+        mrt::Ref<VezozEngine::RenderTexture> target = Keep(VezozEngine::RenderTexture::New(8, 8, 0));
+        // Without a pass the blit draws every pass (-1), which a one-pass
+        // material has; a pass it lacks is refused by the engine.
+        Graphics::Blit(source, target, material);
+        EXPECT_EQ(Count("Invalid pass number"), 0);
+        Graphics::Blit(source, target, material, 3);
+        EXPECT_EQ(Count("Invalid pass number (3) for Graphics.Blit (Material \"Test/Plain\" with 1 passes)"), 1);
+
         Internal_DrawTextureArguments args{};
         args.screenRect = Rect(1, 2, 30, 40);
         args.sourceRect = Rect(0, 0, 1, 1);
