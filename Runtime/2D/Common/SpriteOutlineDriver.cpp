@@ -34,6 +34,9 @@ SpritePixelRect ComputeSpritePixelRect(int32_t textureWidth, int32_t textureHeig
 
 namespace
 {
+void EmitOutputs(SpriteOutlineGenerator& generator, int32_t w, int32_t h, float u, float v, const SpriteOutlineSettings& settings,
+                 SpriteOutlineOutput& out, bool handOutOutlines);
+
 void TraceBlock(const uint8_t* block, int32_t w, int32_t h, float u, float v, const SpriteOutlineSettings& settings,
                 SpriteOutlineOutput& out)
 {
@@ -50,8 +53,48 @@ void TraceBlock(const uint8_t* block, int32_t w, int32_t h, float u, float v, co
                 outer.push_back(path);
         generator.paths = outer;
     }
+    EmitOutputs(generator, w, h, u, v, settings, out, true);
+}
 
-    if (out.outlines != nullptr && out.outlines->empty())
+// Outlines handed in (relative to the rectangle's centre) stand for the
+// traced ones: moved into the block and kept inside it.
+void UseGivenOutlines(int32_t w, int32_t h, float u, float v, const SpriteOutlineSettings& settings, SpriteOutlineOutput& out)
+{
+    SpriteOutlineGenerator generator;
+    for (const dynamic_array<Vector2f>& outline : *out.outlines)
+    {
+        OutlinePath path;
+        path.width = w;
+        path.height = h;
+        for (const Vector2f& p : outline)
+        {
+            OutlineVertex vertex;
+            vertex.x = std::clamp(p.x + float(w) * 0.5f, 0.0f, float(w));
+            vertex.y = std::clamp(p.y + float(h) * 0.5f, 0.0f, float(h));
+            path.vertices.push_back(vertex);
+        }
+        if (path.vertices.empty())
+            continue;
+        OutlineBounds& b = path.bounds;
+        b.minX = b.maxX = path.vertices[0].x;
+        b.minY = b.maxY = path.vertices[0].y;
+        for (const OutlineVertex& vertex : path.vertices)
+        {
+            b.minX = std::min(b.minX, vertex.x);
+            b.maxX = std::max(b.maxX, vertex.x);
+            b.minY = std::min(b.minY, vertex.y);
+            b.maxY = std::max(b.maxY, vertex.y);
+        }
+        path.sourceVertices = path.vertices;
+        generator.paths.push_back(path);
+    }
+    EmitOutputs(generator, w, h, u, v, settings, out, false);
+}
+
+void EmitOutputs(SpriteOutlineGenerator& generator, int32_t w, int32_t h, float u, float v, const SpriteOutlineSettings& settings,
+                 SpriteOutlineOutput& out, bool handOutOutlines)
+{
+    if (handOutOutlines && out.outlines != nullptr && out.outlines->empty())
     {
         out.outlines->resize_initialized(generator.paths.size());
         for (size_t i = 0; i < generator.paths.size(); ++i)
@@ -120,6 +163,11 @@ void GenerateSpriteOutlineFromPixels(const uint8_t* rgba, int32_t textureWidth, 
     const float v = float(h) * 0.5f + pivot.y - (rect.y - float(pr.bottom));
     if (out.placement != nullptr)
         *out.placement = Vector4f(settings.pixelsPerUnit, u + rect.x, settings.pixelsPerUnit, v + rect.y);
+    if (out.outlines != nullptr && !out.outlines->empty())
+    {
+        UseGivenOutlines(w, h, u, v, settings, out);
+        return;
+    }
     dynamic_array<uint8_t> block(kMemTempAlloc);
     block.resize_initialized(size_t(w) * size_t(h) * 4, 0);
     for (int32_t y = 0; y < h; ++y)
@@ -139,6 +187,12 @@ void GenerateSpriteOutline(InstanceID textureID, const Rectf& rect, const Vector
     const SpritePixelRect pr = ComputeSpritePixelRect(width, height, rect);
     if (pr.outOfRange || width <= 0 || height <= 0)
         return;
+    if (out.outlines != nullptr && !out.outlines->empty())
+    {
+        // No pixels are read for outlines handed in.
+        GenerateSpriteOutlineFromPixels(nullptr, width, height, rect, pivot, settings, out);
+        return;
+    }
     dynamic_array<ColorRGBA32> pixels(kMemTempAlloc);
     pixels.resize_uninitialized(size_t(width) * size_t(height));
     if (!texture->IsReadable() || !texture->GetPixels32(0, pixels.data(), int64_t(pixels.size())))

@@ -26,6 +26,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Skybox.h"
@@ -586,6 +588,47 @@ TEST_F(CameraOnMesa, TheRenderManagersWalkDrawsTheRenderCheckCubeOverTheBackgrou
     camera->SetTargetTexture(0);
     DestroyObjectHighLevel(go, true);
 }
+// The render-check scene's sprite through the same walk: a 2 x 2 texture at
+// 8 pixels per unit, pivot at its lower left, at (-0.875, -0.875) covers
+// pixels 4 to 11 both ways beside the cube.
+TEST_F(CameraOnMesa, TheRenderManagersWalkDrawsASpriteRenderer)
+{
+    const uint8_t background[4] = {51, 102, 153, 255};
+    const uint8_t spriteColor[4] = {26, 204, 77, 255};
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1.0f));
+
+    Texture2D* texture = SolidTexture(spriteColor[0], spriteColor[1], spriteColor[2]);
+    Sprite* sprite = Sprite::Create(texture, Rectf(0, 0, 2, 2), Vector2f(0, 0), 8.0f, 0, 0, Vector4f(0, 0, 0, 0), false);
+    Material* material = NewMaterial("Vezoz/Sprite");
+    GameObject* go = CreateGameObjectWithComponents("Sprite", "Transform", "SpriteRenderer", nullptr);
+    go->QueryTransform()->SetPosition(Vector3f(-0.875f, -0.875f, 0));
+    SpriteRenderer* renderer = go->QueryComponent<SpriteRenderer>();
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material->GetInstanceID(), 0);
+    renderer->SetSprite(sprite->GetInstanceID());
+
+    GetRenderManager().RenderTextureCameras();
+    RenderTexture::SetActive(target);
+    const Pixels got = Read();
+    auto edge = [](int v) { return v == 3 || v == 4 || v == 11 || v == 12; };
+    const Pixels expected = Picture([&](int x, int y, unsigned char* p) {
+        if (x >= 3 && x <= 12 && y >= 3 && y <= 12 && (edge(x) || edge(y)))
+            std::copy_n(&got[((size_t)y * kSize + x) * 4], 4, p);
+        else
+            Fill(p, x >= 4 && x < 12 && y >= 4 && y < 12 ? spriteColor : background);
+    });
+    EXPECT_LE(GlesPictureSupport::CompareImages("render-check-sprite", got, expected, kSize, kSize, 1), 1);
+    camera->SetTargetTexture(0);
+    DestroyObjectHighLevel(go, true);
+    DestroySingleObject(sprite);
+}
+
 // An opaque unlit cube half behind a transparent quad of alpha 0.5, seen by
 // an orthographic camera of size 1 ten units away: the cube covers pixels
 // 16..47 both ways, the quad 32..63. Pixels next to either shape's edges

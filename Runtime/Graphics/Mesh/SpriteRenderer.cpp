@@ -107,7 +107,9 @@ int32_t s_MainTexId = -1;
 int32_t s_MainTexTexelSizeId = -1;
 int32_t s_MaskInteractionEnabledId = -1;
 
+// Made by the device they were asked of: another device makes its own.
 DeviceStencilState* s_MaskStencilStates[3] = {nullptr, nullptr, nullptr};
+GfxDevice* s_MaskStencilDevice = nullptr;
 
 Sprite* ResolveSprite(InstanceID id)
 {
@@ -237,6 +239,7 @@ void SpriteRendererStaticCleanup()
 {
     for (DeviceStencilState*& state : s_MaskStencilStates)
         state = nullptr;
+    s_MaskStencilDevice = nullptr;
 }
 }
 
@@ -247,9 +250,17 @@ const DeviceStencilState* GetSpriteMaskStencilState(int32_t maskInteraction)
 {
     if (maskInteraction < 0 || maskInteraction > 2)
         return nullptr;
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr)
+        return nullptr;
+    if (device != s_MaskStencilDevice)
+    {
+        for (DeviceStencilState*& state : s_MaskStencilStates)
+            state = nullptr;
+        s_MaskStencilDevice = device;
+    }
     if (s_MaskStencilStates[maskInteraction] == nullptr)
-        if (GfxDevice* device = GetGfxDevicePtr())
-            s_MaskStencilStates[maskInteraction] = CreateSpriteMaskStencilState(*device, maskInteraction);
+        s_MaskStencilStates[maskInteraction] = CreateSpriteMaskStencilState(*device, maskInteraction);
     return s_MaskStencilStates[maskInteraction];
 }
 

@@ -324,6 +324,30 @@ TEST(SpriteOutline, DriverTracesSpritePixelsRelativeToThePivot)
     mesh->Release();
 }
 
+TEST(SpriteOutline, OutlinesHandedInStandForTracing)
+{
+    // A square of 8 around the centre of a 32 x 32 rectangle, and a point far
+    // outside that is pulled back to the block's edge.
+    SpriteOutlineList outlines(kMemTempAlloc);
+    outlines.resize_initialized(1);
+    for (Vector2f p : {Vector2f(-4, -4), Vector2f(4, -4), Vector2f(4, 4), Vector2f(-4, 4)})
+        outlines[0].push_back(p);
+    SpriteOutlineSettings settings;
+    settings.pixelsPerUnit = 1;
+    SpriteMeshData* mesh = SpriteMeshData::Create(kMemTempAlloc);
+    Rectf bounds;
+    SpriteOutlineOutput out;
+    out.outlines = &outlines;
+    out.mesh = mesh;
+    out.bounds = &bounds;
+    GenerateSpriteOutlineFromPixels(nullptr, 32, 32, Rectf(0, 0, 32, 32), Vector2f(0, 0), settings, out);
+    EXPECT_EQ(bounds, Rectf(12, 12, 8, 8));
+    EXPECT_EQ(mesh->GetIndexCount(), 6u);
+    EXPECT_EQ(mesh->vertexData.GetVertexCount(), 4u);
+    EXPECT_EQ(outlines.size(), 1u) << "outlines handed in are left as they were";
+    mesh->Release();
+}
+
 TEST(SpriteOutline, SharedExponentEncodingClampsAndKeepsZero)
 {
     EXPECT_EQ(EncodeRGB9E5(65408, 0, 0), EncodeRGB9E5(1e9f, 0, 0));

@@ -98,14 +98,15 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
 {
     // The core fills its own systems; the transforms fill theirs when their
     // class initialises, device creation the two that end geometry jobs and
-    // the sorting-group manager its own when it is made.
-    // Of the modules, only screen capture fills a system.
+    // the sorting-group manager and the sprite atlas manager their own when
+    // they are made. Of the modules, only screen capture fills a system.
     for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
     {
         const bool transforms = i == Index("PostLateUpdate/UpdateRectTransform");
         const bool device = i == Index("PreLateUpdate/EndGraphicsJobsAfterScriptUpdate") ||
                             i == Index("PostLateUpdate/EndGraphicsJobsAfterScriptLateUpdate");
-        const bool sortingGroups = i == Index("PostLateUpdate/SortingGroupsUpdate");
+        const bool sortingGroups = i == Index("PostLateUpdate/SortingGroupsUpdate") ||
+                                   i == Index("EarlyUpdate/SpriteAtlasManagerUpdate");
         // The readback manager's poll is installed with the engine's hooks;
         // the screen-capture module installs its system when the engine starts.
         const bool readback = i == Index("EarlyUpdate/UpdateAsyncReadbackManager");
