@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -208,6 +210,23 @@ TEST_F(CanvasManagerTest, EmissionVisitsOffScreenCamerasFirstAndCameraCanvasesOn
                                                "emit Own OnScreen 2 forced"}));
     offScreen->SetTargetTexture(0);
     DestroySingleObject(target);
+}
+
+TEST_F(CanvasManagerTest, TheStartedEngineWiresTheFrameHooks)
+{
+    const char* rectSlots[] = {"EarlyUpdate/UpdateCanvasRectTransform", "PostLateUpdate/UpdateCanvasRectTransform"};
+    for (const char* slot : rectSlots)
+    {
+        int32_t index = -1;
+        for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
+            if (GetPlayerLoopSystemTypeName(i) != nullptr && std::string(GetPlayerLoopSystemTypeName(i)) == slot)
+                index = i;
+        ASSERT_GE(index, 0) << slot;
+        EXPECT_EQ(GetPlayerLoopSystemCallback(index), &UI::UpdateCanvasRectTransformsHook) << slot;
+    }
+    EXPECT_EQ(GetPlayerLoopHook(kHookCanvasUpdate1), &UI::UpdateCanvasesHook);
+    EXPECT_EQ(GetPlayerLoopHook(kHookCanvasGeometry1), &UI::EmitCanvasGeometryHook);
+    EXPECT_EQ(GetPlayerLoopDisplayHook(kHookDisplayOverlay), &UI::DrawOverlaysHook);
 }
 
 TEST_F(CanvasManagerTest, RectTransformHookSizesWithoutPlacingAndTheUpdateHookPlacesBeforeWillRender)

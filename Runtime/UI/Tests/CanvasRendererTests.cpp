@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -221,6 +222,31 @@ TEST_F(CanvasRendererTest, MovesUpdateTheEntryWithoutABatchRebuildUnlessStructur
     UI::GetCanvasManager().SyncDirtyRenderers(canvas);
     EXPECT_FALSE(Entry(*canvas, *renderer).inPlane);
     EXPECT_NE(canvas->GetRenderData().flags & UI::kCanvasRebuildBatches, 0);
+}
+
+TEST_F(CanvasRendererTest, MovesOnPixelPerfectScreenCanvasesAnnounceTheNewDimensions)
+{
+    struct Case
+    {
+        int32_t mode;
+        bool pixelPerfect;
+        bool announced;
+    };
+    const Case cases[] = {{UI::kRenderModeOverlay, true, true}, {UI::kRenderModeOverlay, false, false},
+                          {UI::kRenderModeWorld, true, false}};
+    for (const Case& c : cases)
+    {
+        Canvas* canvas = MakeCanvas("Canvas", c.mode);
+        canvas->SetPixelPerfect(c.pixelPerfect);
+        GameObject* image = Make("Image", &canvas->GetGameObject(), "CanvasRenderer", "CanvasMessageListener");
+        canvas->UpdateCanvas(false);
+        Log().clear();
+        image->QueryTransform()->SetLocalPositionNotify(Vector3f(3.0f, 0.0f, 0.0f));
+        canvas->UpdateCanvas(false);
+        const bool heard = std::find(Log().begin(), Log().end(), "size Image") != Log().end();
+        EXPECT_EQ(heard, c.announced) << c.mode << " " << c.pixelPerfect;
+        DestroyObjectHighLevel(&canvas->GetGameObject(), true);
+    }
 }
 
 TEST_F(CanvasRendererTest, StoredFormHoldsTheCullTransparentFlag)

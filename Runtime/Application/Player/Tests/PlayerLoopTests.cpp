@@ -111,7 +111,11 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         // the screen-capture module installs its system when the engine starts.
         const bool readback = i == Index("EarlyUpdate/UpdateAsyncReadbackManager");
         const bool screenshots = i == Index("PostLateUpdate/UpdateCaptureScreenshot");
-        EXPECT_EQ(s_Original[i] != nullptr, IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots)
+        // The canvas manager sizes the canvases from its two systems.
+        const bool canvases = i == Index("EarlyUpdate/UpdateCanvasRectTransform") ||
+                              i == Index("PostLateUpdate/UpdateCanvasRectTransform");
+        EXPECT_EQ(s_Original[i] != nullptr,
+                  IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
