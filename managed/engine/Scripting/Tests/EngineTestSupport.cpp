@@ -64,7 +64,10 @@ namespace EngineTest
         {
             s_MonoManager = CreateObjectOfType<MonoManager>(kMemBaseObject);
             SetManagerInSlot(kMonoManagerSlot, s_MonoManager);
-            s_MonoManager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll"};
+            // The UI module is listed too: every canvas update asks it for the
+            // will-render event.
+            s_MonoManager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll",
+                                                 "VezozEngine.UIModule.dll"};
             s_MonoManager->AwakeAfterLoad(0);
         }
         s_Delayed = CreateObjectOfType<DelayedCallManager>();

@@ -9,6 +9,7 @@
 
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/UI/UIScriptingClasses.h"
 #include "Runtime/UI/UIVertexStreams.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "managed/engine/UI/UIModule.h"
@@ -209,6 +210,14 @@ TEST_F(ManagedUI, WillRenderHandlersRunOnForceAndSurviveConcurrentChanges)
     s_Runs = 0;
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(s_Runs.load(), 1) << "only the kept handler is left";
+    Canvas::remove_willRenderCanvases(kept);
+
+    // The engine reaches the event through entry 0 of the UI module's table.
+    EXPECT_NE(GetUIScriptingClasses().canvas_SendWillRenderCanvases, nullptr);
+    Canvas::add_willRenderCanvases(kept);
+    s_Runs = 0;
+    SendWillRenderCanvases();
+    EXPECT_EQ(s_Runs.load(), 1);
     Canvas::remove_willRenderCanvases(kept);
 }
 
