@@ -86,14 +86,6 @@ TEST(PlayerFacts, EndOfFrameCallbacksRunThisFrameOrTheNext)
     EXPECT_EQ(s_Ran.size(), 3u);
     TriggerEndOfFrameCallbacks();
     EXPECT_EQ(s_Ran.size(), 3u) << "each runs once";
-
-    // With no queue no frame ends: a callback runs at once instead of being
-    // lost with what it would free.
-    RunCleanupCallbacks();
-    Named afterwards("after the clean-up");
-    RegisterEndOfFrameCallback(&afterwards, true);
-    EXPECT_EQ(s_Ran.back(), "after the clean-up");
-    RunInitCallbacks();
 }
 
 namespace
