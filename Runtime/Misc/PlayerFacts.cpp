@@ -22,29 +22,44 @@ namespace
     };
 
     // Two queues: the current frame's and the next frame's.
-    AtomicQueue* s_Queues[2] = {nullptr, nullptr};
+    std::atomic<AtomicQueue*> s_Queues[2] = {nullptr, nullptr};
     std::atomic<int> s_CurrentQueue{0};
+    // Set by the clean-up, cleared by the init pass.
+    std::atomic<bool> s_QueuesCleanedUp{false};
+
+    // The queues are made on first use as well as by the init pass: code that
+    // runs without the engine's start (tools, tests) still defers its
+    // callbacks to the frame ends it triggers.
+    void EnsureEndOfFrameQueues()
+    {
+        for (std::atomic<AtomicQueue*>& slot : s_Queues)
+        {
+            if (slot.load(std::memory_order_acquire) != nullptr)
+                continue;
+            AtomicQueue* made = CreateAtomicQueue(kMemThread);
+            AtomicQueue* expected = nullptr;
+            if (!slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+                DestroyAtomicQueue(made, kMemThread);
+        }
+    }
 
     void CreateEndOfFrameQueues(void*)
     {
-        for (AtomicQueue*& queue : s_Queues)
-            if (queue == nullptr)
-                queue = CreateAtomicQueue(kMemThread);
-        s_CurrentQueue.store(0);
+        s_QueuesCleanedUp.store(false);
+        EnsureEndOfFrameQueues();
     }
 
     void DestroyEndOfFrameQueues(void*)
     {
-        if (s_Queues[0] == nullptr)
+        s_QueuesCleanedUp.store(true);
+        if (s_Queues[0].load() == nullptr)
             return;
         // Both queues drain: what was due this frame and what was due next.
         TriggerEndOfFrameCallbacks();
         TriggerEndOfFrameCallbacks();
-        for (AtomicQueue*& queue : s_Queues)
-        {
-            DestroyAtomicQueue(queue, kMemThread);
-            queue = nullptr;
-        }
+        for (std::atomic<AtomicQueue*>& slot : s_Queues)
+            DestroyAtomicQueue(slot.exchange(nullptr), kMemThread);
+        s_CurrentQueue.store(0);
     }
 
     InitCleanupNode s_QueuesNode;
@@ -112,27 +127,27 @@ void RegisterEndOfFrameCallback(EndOfFrameCallback* callback, bool nextFrame)
 {
     if (callback == nullptr)
         return;
+    if (s_QueuesCleanedUp.load(std::memory_order_acquire))
+    {
+        // After the clean-up no frame will end: the callback runs now, so
+        // what it frees is not lost.
+        callback->Invoke();
+        return;
+    }
+    EnsureEndOfFrameQueues();
     AtomicNode* node = static_cast<AtomicNode*>(AllocateWithLabel(sizeof(AtomicNode), kMemThread, 16));
     node->_next = nullptr;
     node->data[0] = callback;
     node->data[1] = nullptr;
     node->data[2] = nullptr;
     const int current = s_CurrentQueue.load(std::memory_order_acquire);
-    AtomicQueue* queue = s_Queues[nextFrame ? 1 - current : current];
-    if (queue == nullptr)
-    {
-        // Before the static initialisation or after the clean-up no frame
-        // will end; the callback is dropped rather than queued nowhere.
-        FreeWithLabel(node, kMemThread);
-        return;
-    }
-    queue->Enqueue(node);
+    s_Queues[nextFrame ? 1 - current : current].load(std::memory_order_acquire)->Enqueue(node);
 }
 
 void TriggerEndOfFrameCallbacks()
 {
     const int current = s_CurrentQueue.load(std::memory_order_acquire);
-    AtomicQueue* queue = s_Queues[current];
+    AtomicQueue* queue = s_Queues[current].load(std::memory_order_acquire);
     if (queue == nullptr)
         return;
     // Callbacks that register for this frame while the queue drains run in

@@ -212,6 +212,14 @@ namespace EventTest
             company().random = mrt::New<Game::MersenneTwister>(int32_t{11});
         }
 
+        // The catalogue registers with the weekly processor and holds it and
+        // the director back: the world's end lets go of them.
+        ~EventWorld()
+        {
+            events->Director = nullptr;
+            events->WeeklyProcessor = nullptr;
+        }
+
         Game::Company& company() { return *world.company; }
 
         mrt::Ref<Game::Character> Hire(const char* name)

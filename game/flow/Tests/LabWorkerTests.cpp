@@ -55,6 +55,9 @@ namespace
         }
         void TearDown() override
         {
+            // The company's lab workers hold the director, which holds the company.
+            director->Company = nullptr;
+            director->WeeklyProcessor = nullptr;
             director = nullptr;
             world.reset();
             EngineFixture::TearDown();
