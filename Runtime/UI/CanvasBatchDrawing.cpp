@@ -45,10 +45,8 @@ Transform* TransformOf(const UI::Canvas& canvas)
 
 uint64_t SceneValueOf(const UI::Canvas& canvas)
 {
-    GameObject* go = canvas.GetGameObjectPtr();
-    if (go != nullptr && s_DrawHooks.sceneValue != nullptr)
-        return s_DrawHooks.sceneValue(*go);
-    return kNoSceneHandle;
+    const GameObject* go = canvas.GetGameObjectPtr();
+    return go != nullptr ? go->GetSceneCullingMask() : kNoSceneHandle;
 }
 
 Matrix4x4f RootLocalToWorld(UI::Canvas& canvas)

@@ -76,11 +76,10 @@ void DrawCanvasImmediate(UI::Canvas& canvas);
 // -1000, 1000) of its root's target display times the root's local-to-world.
 Matrix4x4f GetCanvasOverlayProjection(UI::Canvas& canvas);
 
-// What drawing asks outside the UI. Missing entries: every game object is in
-// a default scene (only bit 63 set) and no render pipeline supplies materials.
+// What drawing asks outside the UI. A missing entry: no render pipeline
+// supplies materials.
 struct CanvasDrawHooks
 {
-    uint64_t (*sceneValue)(GameObject& gameObject) = nullptr;
     // The pipeline's default material of a kind ("GetDefaultUIMaterial",
     // "GetDefaultUIETC1SupportedMaterial"); null for none.
     Material* (*pipelineMaterial)(const char* kind) = nullptr;

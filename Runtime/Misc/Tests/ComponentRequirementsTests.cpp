@@ -98,7 +98,8 @@ TEST(ComponentRules, FixedConflictsReachDerivedClassesAndSkipClassesThisBuildLac
     // The pairs naming Rigidbody have no effect: it is not registered.
     EXPECT_EQ(Names(GetConflictingComponentClasses(Rigidbody2D::GetTypeStatic())), (std::vector<std::string>{"Collider"}));
     EXPECT_EQ(Names(GetConflictingComponentClasses(Collider2D::GetTypeStatic())), (std::vector<std::string>{"Collider"}));
-    EXPECT_EQ(Names(GetConflictingComponentClasses(MeshFilter::GetTypeStatic())), (std::vector<std::string>{"TextMesh"}));
+    EXPECT_EQ(Names(GetConflictingComponentClasses(MeshFilter::GetTypeStatic())),
+              (std::vector<std::string>{"TextMesh", "SpriteRenderer"}));
     EXPECT_EQ(Names(GetConflictingComponentClasses(TextMesh::GetTypeStatic())), (std::vector<std::string>{"MeshFilter"}));
     EXPECT_TRUE(GetConflictingComponentClasses(Transform::GetTypeStatic()).empty());
 
