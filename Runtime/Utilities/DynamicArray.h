@@ -286,8 +286,14 @@ public:
     {
         const size_t index = (size_t)(first - begin());
         const size_t n = (size_t)(last - first);
+        // An empty array may have no buffer: a copy of nothing from null is
+        // still undefined.
+        if (n == 0)
+            return begin() + index;
         DestroyElements(index, index + n);
-        std::memmove(static_cast<void*>(data() + index), data() + index + n, (size() - index - n) * sizeof(T));
+        const size_t tail = size() - index - n;
+        if (tail != 0)
+            std::memmove(static_cast<void*>(data() + index), data() + index + n, tail * sizeof(T));
         m_size -= n;
         return begin() + index;
     }

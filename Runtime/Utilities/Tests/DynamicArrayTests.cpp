@@ -164,3 +164,25 @@ TEST(DynamicArray, InsertEraseAssign)
     a.clear_dealloc();
     EXPECT_EQ(0u, a.capacity());
 }
+
+// Erasing keeps the order of what stays; an empty range of an array that
+// never had a buffer moves nothing (the sanitizers refuse a copy from null).
+TEST(DynamicArray, EraseKeepsTheRestInOrderAndAnEmptyArrayStaysEmpty)
+{
+    dynamic_array<int> empty(kMemTempAlloc);
+    EXPECT_EQ(empty.erase(empty.begin(), empty.end()), empty.begin());
+    EXPECT_TRUE(empty.empty());
+
+    dynamic_array<int> a(kMemTempAlloc);
+    for (int i = 0; i < 6; ++i)
+        a.push_back(i);
+    a.erase(a.begin() + 1, a.begin() + 3);
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[0], 0);
+    EXPECT_EQ(a[1], 3);
+    EXPECT_EQ(a[3], 5);
+    a.erase(a.begin() + 2, a.end());
+    EXPECT_EQ(a.size(), 2u);
+    a.erase(a.begin(), a.end());
+    EXPECT_TRUE(a.empty());
+}
