@@ -433,27 +433,30 @@ void GameObject::SetTag(uint16_t tag)
         RelinkActiveList();
 }
 
+namespace
+{
+    // The scene of the object's root, else the active scene; none without
+    // either.
+    SceneRecord* SceneOf(const GameObject& object)
+    {
+        Transform* transform = object.QueryTransform();
+        if (SceneRecord* scene = transform ? transform->GetScene() : nullptr)
+            return scene;
+        RuntimeSceneManager* manager = GetSceneManagerPtr();
+        return manager ? manager->GetActiveScene() : nullptr;
+    }
+}
+
 int GameObject::GetSceneHandle() const
 {
-    Transform* transform = QueryTransform();
-    RuntimeScene* scene = transform ? transform->GetScene() : nullptr;
-    if (scene)
-        return scene->GetHandle();
-    RuntimeSceneManager* manager = GetSceneManagerPtr();
-    RuntimeScene* active = manager ? manager->GetActiveScene() : nullptr;
-    return active ? active->GetHandle() : -1;
+    const SceneRecord* scene = SceneOf(*this);
+    return scene ? scene->GetHandle() : -1;
 }
 
 uint64_t GameObject::GetSceneCullingMask() const
 {
-    Transform* transform = QueryTransform();
-    RuntimeScene* scene = transform ? transform->GetScene() : nullptr;
-    if (scene == nullptr)
-    {
-        RuntimeSceneManager* manager = GetSceneManagerPtr();
-        scene = manager ? manager->GetActiveScene() : nullptr;
-    }
-    return scene ? scene->GetSceneCullingMask() : RuntimeScene::kDefaultCullingMask;
+    const SceneRecord* scene = SceneOf(*this);
+    return scene ? scene->GetSceneCullingMask() : SceneRecord::kDefaultCullingMask;
 }
 
 void GameObject::CopyStateForClone(const GameObject& source)

@@ -12,7 +12,6 @@
 #include "Runtime/UI/CanvasBatching.h"
 
 class Camera;
-class GameObject;
 class Material;
 class SharedMaterialData;
 
