@@ -675,6 +675,17 @@ void VertexData::Transfer(TransferFunction& transfer)
     if (transfer.IsReading())
     {
         FreeData();
+        // Vertices need at least one channel: with none the layout asks for
+        // no bytes, and a damaged count alone would size every default
+        // stream and index check of a draw.
+        if (sound && m_DataSize == 0 && m_VertexCount != 0)
+        {
+            transfer.TransferTypelessData(byteCount, nullptr);
+            ErrorString(FormatString("Vertex data is damaged: %u vertices stored without any channel; the vertices are dropped.",
+                                     m_VertexCount));
+            BecomeEmpty();
+            return;
+        }
         if (!sound || uint64_t(byteCount) != m_DataSize)
         {
             transfer.TransferTypelessData(byteCount, nullptr);

@@ -238,6 +238,8 @@ TEST(VertexDataTransfer, DamagedChannelsOrSizesLeaveEmptyData)
         const char* what;
         ChannelInfo extra;
         int32_t byteDelta;
+        uint32_t vertexCount = 2;
+        bool position = true;
     };
     const Case cases[] = {
         {"stream above 3", Channel(5, 0, kVertexFormatFloat32, 2), 0},
@@ -246,15 +248,20 @@ TEST(VertexDataTransfer, DamagedChannelsOrSizesLeaveEmptyData)
         {"offset past its stream's vertex", Channel(0, 250, kVertexFormatFloat32, 2), 0},
         {"bytes short of the layout", ChannelInfo(), -4},
         {"bytes beyond the layout", ChannelInfo(), 4},
+        // Without a channel the layout needs no bytes, so only the count
+        // says how many vertices a draw reads: default streams of a billion
+        // vertices would be made for it.
+        {"vertices without any channel", ChannelInfo(), -24, 0x40000000u, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         VertexDataVersion1 stored;
         stored.version = 2;
-        stored.vertexCount = 2;
+        stored.vertexCount = c.vertexCount;
         stored.channels.assign(14, ChannelInfo());
-        stored.channels[0] = Channel(0, 0, kVertexFormatFloat32, 3);
+        if (c.position)
+            stored.channels[0] = Channel(0, 0, kVertexFormatFloat32, 3);
         stored.channels[4] = c.extra;
         stored.bytes.assign(size_t(24 + c.byteDelta + (c.extra.IsValid() ? 16 : 0)), 0x55);
         dynamic_array<uint8_t> bytes;
