@@ -5,6 +5,8 @@
 #include "game/GameAssembly.h"
 #include "game/services/Installers.h"
 #include "managed/common-framework/CommonFramework.h"
+#include "managed/text-mesh/TextMeshClasses.h"
+#include "managed/ui/UIPackage.h"
 
 namespace GameProgram
 {
@@ -14,6 +16,8 @@ namespace GameProgram
             std::vector<Assembly> rows;
             for (const VezozEngine::ManagedAssemblyRow& row : VezozEngine::EngineAssemblies())
                 rows.push_back({row.fileName, row.registerClasses});
+            rows.push_back({VezozEngine::UI::kUIPackageAssembly, &VezozEngine::UI::RegisterUIPackageClasses});
+            rows.push_back({VezozEngine::TextMesh::kTextMeshAssembly, &VezozEngine::TextMesh::RegisterTextMeshClasses});
             rows.push_back({TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
             rows.push_back({Game::kGameAssembly, &Game::RegisterGameClasses});
             return rows;

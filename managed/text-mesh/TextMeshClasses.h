@@ -1,6 +1,7 @@
 #pragma once
 
-// The text package's managed classes, registered into its assembly.
+// The text package's managed classes, registered into its assembly, which a
+// program adds after the UI package's.
 
 namespace mrt
 {
@@ -9,5 +10,7 @@ namespace mrt
 
 namespace VezozEngine::TextMesh
 {
+    inline constexpr const char* kTextMeshAssembly = "VezozEngine.TextMesh.dll";
+
     void RegisterTextMeshClasses(mrt::Assembly& textMesh);
 }
