@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -24,6 +25,15 @@ RenameTable& Renames()
 {
     static RenameTable table;
     return table;
+}
+
+// The engine's renames are registered at start-up; the former names of
+// managed fields join when a reader first builds the commands of their class,
+// which may happen on the loading thread while the main thread reads.
+std::mutex& RenamesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 bool g_ConversionsRegistered = false;
@@ -134,11 +144,13 @@ void ClearAllowedTypeConversions()
 
 void RegisterFieldRename(const char* typeName, const char* oldName, const char* newName)
 {
+    std::lock_guard<std::mutex> lock(RenamesMutex());
     Renames()[std::make_pair(std::string(typeName), std::string(newName))].insert(oldName);
 }
 
 bool IsRenamedField(const char* typeName, const char* fieldName, const char* storedName)
 {
+    std::lock_guard<std::mutex> lock(RenamesMutex());
     const RenameTable& table = Renames();
     if (table.empty())
         return false;
@@ -148,6 +160,9 @@ bool IsRenamedField(const char* typeName, const char* fieldName, const char* sto
 
 const std::set<std::string>* FindFieldRenames(const char* typeName, const char* fieldName)
 {
+    // Nodes of the map and its sets stay where they are when others join, so
+    // the set handed out stays valid after the lock.
+    std::lock_guard<std::mutex> lock(RenamesMutex());
     const RenameTable& table = Renames();
     if (table.empty())
         return nullptr;

@@ -20,7 +20,9 @@ void RegisterFieldRename(const char* typeName, const char* oldName, const char* 
 // Whether storedName is a registered old name of (typeName, fieldName).
 bool IsRenamedField(const char* typeName, const char* fieldName, const char* storedName);
 // The old names registered for (typeName, fieldName), in the set's order, or
-// null when there are none. The table is filled at start-up and only read later.
+// null when there are none. The engine's renames are filled at start-up, the
+// former names of managed fields when their class is first read; the table
+// is locked, and a set handed out stays valid.
 const std::set<std::string>* FindFieldRenames(const char* typeName, const char* fieldName);
 // The engine's renames of old fields, by class name.
 void RegisterEngineFieldRenames();

@@ -31,6 +31,7 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/serialize/TypeConversions.h"
 
 ScriptingClassPtr ManagedFieldClass(ScriptingFieldPtr field)
 {
@@ -71,7 +72,7 @@ namespace
         ScriptingClassPtr engineObject, monoBehaviour, scriptableObject;
         ScriptingClassPtr iSerializationCallbackReceiver;
         ScriptingMethodPtr onBeforeSerialize, onAfterDeserialize;
-        ScriptingClassPtr serializeField, serializePrivateVariables;
+        ScriptingClassPtr serializeField, serializePrivateVariables, formerlySerializedAs;
         ScriptingClassPtr exposedReference;
         ScriptingClassPtr vector3, vector3Int, vector2, vector2Int, quaternion, color, bounds, boundsInt, vector4, rect,
             rectInt, matrix4x4, color32, layerMask, propertyName, animationCurve, gradient, rectOffset;
@@ -106,6 +107,7 @@ namespace
         c.onAfterDeserialize = core.iSerializationCallbackReceiver_OnAfterDeserialize;
         c.serializeField = core.serializeField;
         c.serializePrivateVariables = core.serializePrivateVariables;
+        c.formerlySerializedAs = core.formerlySerializedAsAttribute;
         c.exposedReference = core.exposedReference_1;
         c.vector3 = core.vector3;
         c.vector3Int = core.vector3Int;
@@ -580,6 +582,34 @@ namespace
         list.commands.push_back(command);
     }
 
+    // Data stored under a field's former names still reads into the field: the
+    // readers that find fields by name look old names up in the rename table
+    // under the class whose fields they read (the script class at the top, a
+    // nested class by its name), so each is registered under the most derived
+    // class of the list being built.
+    void RegisterFormerNames(const ManagedCommandBuilder& builder, ScriptingFieldPtr field, const ManagedTransferClasses& core)
+    {
+        const uint8_t kind = ManagedKeyKind(builder.key);
+        if (core.formerlySerializedAs == nullptr || builder.mostDerived == nullptr ||
+            (kind != kManagedVisitorTypeTreeRead && kind != kManagedVisitorJsonRead))
+            return;
+        for (const mrt::Ref<mrt::Object>& attribute : field->Attributes())
+        {
+            ScriptingClassPtr attributeClass = ScriptingObjectGetClass(attribute.Get());
+            if (attributeClass == nullptr || !ScriptingClassHasParent(attributeClass, core.formerlySerializedAs))
+                continue;
+            ScriptingFieldPtr oldNameField = ScriptingClassGetFieldByName(attributeClass, "m_oldName");
+            if (oldNameField == nullptr)
+                continue;
+            const mrt::Ref<mrt::String>& oldName = *static_cast<mrt::Ref<mrt::String>*>(oldNameField->AddressIn(attribute.Get()));
+            if (oldName == nullptr)
+                continue;
+            const std::string text = mrt::ToUtf8(oldName);
+            if (!text.empty() && text != field->Name())
+                RegisterFieldRename(builder.mostDerived->Name().c_str(), text.c_str(), field->Name().c_str());
+        }
+    }
+
     void BuildClassCommands(const ManagedCommandBuilder& builder, ManagedFieldCommandList& list, bool isBaseClass,
                             const ManagedFieldInfo* enclosing)
     {
@@ -609,7 +639,10 @@ namespace
             info.depth = builder.depth;
             info.enclosing = enclosing;
             if (IsFieldSerialized(list, builder.klass, info, core))
+            {
+                RegisterFormerNames(builder, field, core);
                 EmitFieldCommands(builder, info, list);
+            }
         }
 
         if (!isBaseClass)

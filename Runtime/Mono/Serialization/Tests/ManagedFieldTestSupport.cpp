@@ -57,6 +57,7 @@ namespace MFTest
             core.Register<Material>("VezozEngine", "MFMaterial");
             core.Register<SerializeField>("VezozEngine", "SerializeField");
             core.Register<SerializePrivateVariables>("VezozEngine", "SerializePrivateVariables");
+            core.Register<FormerName>("VezozEngine.Serialization", "FormerlySerializedAsAttribute");
             core.Register<ISerializationCallbackReceiver>("VezozEngine", "ISerializationCallbackReceiver");
             core.Register<Vector3>("VezozEngine", "Vector3");
             core.Register<Vector2Int>("VezozEngine", "Vector2Int");
@@ -88,6 +89,10 @@ namespace MFTest
             game.Register<AbstractScript>("Game", "AbstractScript");
             game.Register<Linked>("Game", "Linked");
             game.Register<Older>("Game", "Older");
+            game.Register<RenamedStats>("Game", "RenamedStats");
+            game.Register<Renamed>("Game", "Renamed");
+            game.Register<OldStats>("Game", "OldStats");
+            game.Register<BeforeRename>("Game", "BeforeRename");
             game.Register<Skinned>("Game", "Skinned");
             game.Register<BareSkinned>("Game", "BareSkinned");
             TestCoreModule::DeclareAbsentEntries();

@@ -103,6 +103,16 @@ namespace MFTest
     {
         MRT_CLASS(SerializePrivateVariables, mrt::Attribute)
     };
+    // The engine's former-name attribute as the transfer sees it: a class of
+    // that name holding the old name in "m_oldName".
+    class FormerName final : public mrt::Attribute
+    {
+        MRT_CLASS(FormerName, mrt::Attribute)
+    public:
+        explicit FormerName(const char* oldName = "") : m_oldName(mrt::String::FromUtf8(oldName)) {}
+        mrt::Ref<mrt::String> m_oldName;
+        static void Bind(mrt::ClassBuilder<FormerName>& c) { c.Field("m_oldName", &FormerName::m_oldName).Private(); }
+    };
     struct ISerializationCallbackReceiver
     {
         virtual ~ISerializationCallbackReceiver() = default;
@@ -446,6 +456,59 @@ namespace MFTest
             c.Field("number", &Older::number);
             c.Field("numbers", &Older::numbers);
             c.Field("title", &Older::title);
+        }
+    };
+
+    // A layout whose fields were renamed, the nested record's field too, and
+    // the layout it had before.
+    class RenamedStats final : public mrt::Object
+    {
+        MRT_CLASS(RenamedStats, mrt::Object)
+    public:
+        float speed = 0;
+        static void Bind(mrt::ClassBuilder<RenamedStats>& c)
+        {
+            c.Serializable();
+            c.Field("speed", &RenamedStats::speed).Attr<FormerName>("m_Speed");
+        }
+    };
+    class Renamed final : public MonoBehaviour
+    {
+        MRT_CLASS(Renamed, MonoBehaviour)
+    public:
+        int32_t count = 0;
+        int32_t level = 0;
+        mrt::Ref<RenamedStats> stats;
+        static void Bind(mrt::ClassBuilder<Renamed>& c)
+        {
+            c.Field("count", &Renamed::count).Attr<FormerName>("m_Count").Attr<FormerName>("total");
+            c.Field("level", &Renamed::level);
+            c.Field("stats", &Renamed::stats).Attr<FormerName>("m_Stats");
+        }
+    };
+    class OldStats final : public mrt::Object
+    {
+        MRT_CLASS(OldStats, mrt::Object)
+    public:
+        float m_Speed = 0;
+        static void Bind(mrt::ClassBuilder<OldStats>& c)
+        {
+            c.Serializable();
+            c.Field("m_Speed", &OldStats::m_Speed);
+        }
+    };
+    class BeforeRename final : public MonoBehaviour
+    {
+        MRT_CLASS(BeforeRename, MonoBehaviour)
+    public:
+        int32_t total = 0;
+        int32_t m_Level = 0;
+        mrt::Ref<OldStats> m_Stats;
+        static void Bind(mrt::ClassBuilder<BeforeRename>& c)
+        {
+            c.Field("total", &BeforeRename::total);
+            c.Field("m_Level", &BeforeRename::m_Level);
+            c.Field("m_Stats", &BeforeRename::m_Stats);
         }
     };
 

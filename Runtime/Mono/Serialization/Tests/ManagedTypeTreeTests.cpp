@@ -178,6 +178,26 @@ TEST_F(TypeTreeTest, AnOlderStoredLayoutReadsByNameWithConversions)
     EXPECT_TRUE(target->item) << "a null class field is created even when absent";
 }
 
+TEST_F(TypeTreeTest, FieldsStoredUnderAFormerNameReadIntoTheirNewNames)
+{
+    mrt::Ref<BeforeRename> old = mrt::New<BeforeRename>();
+    old->total = 12;
+    old->m_Level = 5;
+    old->m_Stats = mrt::New<OldStats>();
+    old->m_Stats->m_Speed = 2.5f;
+    TypeTree tree;
+    BuildTree(old.Get(), tree);
+    const dynamic_array<uint8_t> data = WriteFields(old.Get());
+
+    mrt::Ref<Renamed> target = mrt::New<Renamed>();
+    target->level = 9;
+    ASSERT_TRUE(ReadWithTree(target.Get(), tree, data));
+    EXPECT_EQ(target->count, 12) << "the second of two former names";
+    EXPECT_EQ(target->level, 9) << "a field without a former name reads nothing from another name";
+    ASSERT_TRUE(target->stats);
+    EXPECT_EQ(target->stats->speed, 2.5f) << "a nested record's field under its former name";
+}
+
 TEST_F(TypeTreeTest, AStoredReferenceToAnObjectOfAnotherClassReadsAsNull)
 {
     MFMaterial* material = MakeObject<MFMaterial>();
