@@ -59,12 +59,15 @@ namespace UiTest
     class UiTestWorld : public EngineTest::EngineFixture
     {
     public:
-        // Registers the UI assembly once per program; `extra` registers a
-        // test program's own classes into it (once, on the first call).
+        // Registers the UI classes once per program into the test engine's
+        // script assembly (the one its scripts are found in); `extra`
+        // registers a test program's own classes there (once, on the first
+        // call). A program using this world does not also register the
+        // event system's classes through its own fixture.
         static mrt::Assembly& UiAssembly(const std::function<void(mrt::Assembly&)>& extra = nullptr)
         {
             static mrt::Assembly* s_Ui = [] {
-                mrt::Assembly& ui = mrt::Registry::Get().AddAssembly(VUI::kUiAssembly);
+                mrt::Assembly& ui = *mrt::Registry::Get().FindAssembly("Game.dll");
                 VUI::RegisterUiClasses(ui);
                 ui.Register<TestGraphic>("UiTest", "TestGraphic");
                 return &ui;
