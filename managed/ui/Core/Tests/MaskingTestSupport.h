@@ -195,6 +195,14 @@ namespace MaskingTest
             return rect->get_gameObject()->AddComponent<VUI::RectMask2D>();
         }
 
+        // A frame as the player runs it: the canvases take in their
+        // renderers' changes after the will-render event.
+        void RenderFrame(const mrt::Ref<VE::Canvas>& canvas)
+        {
+            PumpFrame();
+            NativeOf<::UI::Canvas>(canvas)->UpdateCanvas(false);
+        }
+
         ::Shader* canvasShader = nullptr;
         ::Shader* plainShader = nullptr;
         mrt::Ref<VE::Material> baseMaterial;
