@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "managed/engine/Graphics/Material.h"
 #include "managed/engine/Graphics/Shader.h"
 #include "managed/ui/Core/BaseMeshEffect.h"
@@ -125,6 +126,8 @@ namespace MaskingTest
                 a.Register<ThrowingEffect>("MaskingTest", "ThrowingEffect");
             });
             UiTestWorld::SetUp();
+            // Canvases keep buffers of this device until they are destroyed.
+            previousDevice = SetGfxDevice(&device);
             canvasShader = MakeShader("Test/Canvas", true);
             plainShader = MakeShader("Test/NoColorMask", false);
             baseMaterial = VE::Material::New(Wrapper(canvasShader));
@@ -140,6 +143,7 @@ namespace MaskingTest
                     VE::Object::DestroyImmediate(m);
             baseMaterial = plainMaterial = nullptr;
             UiTestWorld::TearDown();
+            SetGfxDevice(previousDevice);
             DestroySingleObject(canvasShader);
             DestroySingleObject(plainShader);
         }
@@ -195,14 +199,17 @@ namespace MaskingTest
             return rect->get_gameObject()->AddComponent<VUI::RectMask2D>();
         }
 
-        // A frame as the player runs it: the canvases take in their
-        // renderers' changes after the will-render event.
+        // A frame as the player runs it: after the will-render event the
+        // canvas takes in its renderers' changes and batches them on a
+        // recording device.
         void RenderFrame(const mrt::Ref<VE::Canvas>& canvas)
         {
             PumpFrame();
             NativeOf<::UI::Canvas>(canvas)->UpdateCanvas(false);
         }
 
+        RecordingGfxDevice device;
+        GfxDevice* previousDevice = nullptr;
         ::Shader* canvasShader = nullptr;
         ::Shader* plainShader = nullptr;
         mrt::Ref<VE::Material> baseMaterial;
