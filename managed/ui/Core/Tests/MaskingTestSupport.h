@@ -121,7 +121,7 @@ namespace MaskingTest
     protected:
         void SetUp() override
         {
-            UiAssembly([](mrt::Assembly& a) {
+            RegisterTestClasses(+[](mrt::Assembly& a) {
                 a.Register<ClipCountingGraphic>("MaskingTest", "ClipCountingGraphic");
                 a.Register<ThrowingEffect>("MaskingTest", "ThrowingEffect");
             });
