@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "managed/engine/Graphics/Material.h"
 #include "managed/engine/Graphics/Shader.h"
+#include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/ui/Core/BaseMeshEffect.h"
 #include "managed/ui/Core/Culling/Clipping.h"
 #include "managed/ui/Core/Culling/RectMask2D.h"
