@@ -91,7 +91,7 @@ namespace VezozEngine::UI
         // Sprite pixels per canvas unit.
         float get_pixelsPerUnit();
         mrt::Ref<Material> get_material() override;
-        void set_material(mrt::Ref<Material> value) override;
+        void set_material(const mrt::Ref<Material>& value) override;
 
         void SetNativeSize() override;
         void UpdateMaterial() override;
@@ -110,7 +110,7 @@ namespace VezozEngine::UI
         float get_flexibleHeight() override { return -1.0f; }
         int32_t get_layoutPriority() override { return 0; }
 
-        bool IsRaycastLocationValid(Vector2 screenPoint, mrt::Ref<Camera> eventCamera) override;
+        bool IsRaycastLocationValid(Vector2 screenPoint, const mrt::Ref<Camera>& eventCamera) override;
 
         // Borders (left, bottom, right, top, canvas units) fitted to the
         // pixel-adjusted rectangle: scaled by its size over the plain one and
@@ -128,10 +128,10 @@ namespace VezozEngine::UI
 
         static void Bind(mrt::ClassBuilder<Image>& c);
 
-    protected:
         void OnEnable() override;
         void OnDisable() override;
-        void OnPopulateMesh(mrt::Ref<VertexHelper> toFill) override;
+        using MaskableGraphic::OnPopulateMesh;
+        void OnPopulateMesh(VertexHelper& toFill) override;
 
     private:
         void TrackSprite();
@@ -142,16 +142,16 @@ namespace VezozEngine::UI
         // ImageMesh.cpp
         Vector4 GetDrawingDimensions(bool shouldPreserveAspect);
         void PreserveSpriteAspectRatio(Rect& rect, Vector2 spriteSize);
-        void GenerateSimpleSprite(const mrt::Ref<VertexHelper>& vh, bool lPreserveAspect);
-        void GenerateSprite(const mrt::Ref<VertexHelper>& vh, bool lPreserveAspect);
-        void GenerateSlicedSprite(const mrt::Ref<VertexHelper>& toFill);
-        void GenerateTiledSprite(const mrt::Ref<VertexHelper>& toFill);
-        void GenerateFilledSprite(const mrt::Ref<VertexHelper>& toFill, bool preserveAspect);
+        void GenerateSimpleSprite(VertexHelper& vh, bool lPreserveAspect);
+        void GenerateSprite(VertexHelper& vh, bool lPreserveAspect);
+        void GenerateSlicedSprite(VertexHelper& toFill);
+        void GenerateTiledSprite(VertexHelper& toFill);
+        void GenerateFilledSprite(VertexHelper& toFill, bool preserveAspect);
 
     public:
-        static void AddQuad(const mrt::Ref<VertexHelper>& vertexHelper, const Vector3 quadPositions[4], Color32 color,
+        static void AddQuad(VertexHelper& vertexHelper, const Vector3 quadPositions[4], Color32 color,
                             const Vector3 quadUVs[4]);
-        static void AddQuad(const mrt::Ref<VertexHelper>& vertexHelper, Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin,
+        static void AddQuad(VertexHelper& vertexHelper, Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin,
                             Vector2 uvMax);
         // Cuts the quad to the wedge of the given fill around one corner;
         // false when nothing of it is drawn.

@@ -26,10 +26,10 @@ namespace VezozEngine::UI
         // The shown part of the texture in pixels; dirties nothing.
         void SetNativeSize() override;
 
-        static void Bind(mrt::ClassBuilder<RawImage>& c);
+        using MaskableGraphic::OnPopulateMesh;
+        void OnPopulateMesh(VertexHelper& vh) override;
 
-    protected:
-        void OnPopulateMesh(mrt::Ref<VertexHelper> vh) override;
+        static void Bind(mrt::ClassBuilder<RawImage>& c);
 
     private:
         mrt::Ref<Texture> m_Texture;
