@@ -121,7 +121,7 @@ namespace VezozEngine::UI
         Vector2 MapCoordinate(Vector2 local, Rect rect);
 
         // The images waiting for their sprite's atlas, oldest first.
-        static mrt::Ref<mrt::List<mrt::Ref<Image>>> get_trackedTexturelessImages() { return m_TrackedTexturelessImages; }
+        static mrt::Ref<mrt::List<mrt::Ref<Image>>> get_trackedTexturelessImages();
         // Empties the waiting list; the atlas subscription stays for the
         // process.
         static void ResetForTests();
