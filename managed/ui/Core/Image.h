@@ -16,6 +16,8 @@
 #include "managed/engine/Math/Rect.h"
 #include "managed/engine/Math/Vector.h"
 #include "managed/engine/Scripting/CoreModulePeers.h"
+// Complete for the maskable base's rect-mask reference.
+#include "managed/ui/Core/Culling/RectMask2D.h"
 #include "managed/ui/Core/MaskableGraphic.h"
 #include "managed/ui/Core/VertexHelper.h"
 #include "managed/ui/Layout/ILayoutElement.h"

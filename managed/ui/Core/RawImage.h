@@ -6,6 +6,8 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "managed/engine/Graphics/Texture.h"
 #include "managed/engine/Math/Rect.h"
+// Complete for the maskable base's rect-mask reference.
+#include "managed/ui/Core/Culling/RectMask2D.h"
 #include "managed/ui/Core/MaskableGraphic.h"
 #include "managed/ui/Core/VertexHelper.h"
 
