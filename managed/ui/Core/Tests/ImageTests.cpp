@@ -393,20 +393,20 @@ namespace ImageTestsFile
         s_Counts = nullptr;
     }
 
-    // Image data as older versions stored it: the sprite under its former
-    // name, and fill values as they were saved.
+    // Image data as it was saved, fill values outside their ranges
+    // included.
     class StoredImage final : public VE::MonoBehaviour
     {
         MRT_CLASS(StoredImage, VE::MonoBehaviour)
     public:
-        mrt::Ref<VE::Sprite> m_Frame;
+        mrt::Ref<VE::Sprite> m_Sprite;
         Image::Type m_Type = Image::Type::Filled;
         Image::FillMethod m_FillMethod = Image::FillMethod::Radial360;
         float m_FillAmount = 1.0f;
         int32_t m_FillOrigin = 0;
         static void Bind(mrt::ClassBuilder<StoredImage>& c)
         {
-            c.Field("m_Sprite", &StoredImage::m_Frame).Private().Attr<VE::SerializeField>();
+            c.Field("m_Sprite", &StoredImage::m_Sprite).Private().Attr<VE::SerializeField>();
             c.Field("m_Type", &StoredImage::m_Type).Private().Attr<VE::SerializeField>();
             c.Field("m_FillMethod", &StoredImage::m_FillMethod).Private().Attr<VE::SerializeField>();
             c.Field("m_FillAmount", &StoredImage::m_FillAmount).Private().Attr<VE::SerializeField>();
@@ -441,7 +441,7 @@ namespace ImageTestsFile
         return !reader.HasError();
     }
 
-    TEST_F(Images, StoredFillSettingsAreCorrectedAfterLoadingAndTheFormerNameFillsTheSprite)
+    TEST_F(Images, StoredFillSettingsAreCorrectedAfterLoading)
     {
         RegisterTestClasses([](mrt::Assembly& a) { a.Register<StoredImage>("ImageTests", "StoredImage"); });
         const mrt::Ref<VE::Sprite> sprite = NewSprite(8, 8);
@@ -461,13 +461,13 @@ namespace ImageTestsFile
         for (const Case& c : cases)
         {
             const mrt::Ref<StoredImage> stored = NewGameObject("Stored")->AddComponent<StoredImage>();
-            stored->m_Frame = sprite;
+            stored->m_Sprite = sprite;
             stored->m_FillMethod = c.method;
             stored->m_FillOrigin = c.origin;
             stored->m_FillAmount = c.amount;
             const mrt::Ref<Image> image = NewImage();
             ASSERT_TRUE(Load(stored.Get(), image.Get()));
-            EXPECT_EQ(image->get_sprite(), sprite) << "read from the former name";
+            EXPECT_EQ(image->get_sprite(), sprite);
             EXPECT_EQ(image->get_type(), Image::Type::Filled);
             EXPECT_EQ(image->get_fillMethod(), c.method);
             EXPECT_EQ(image->get_fillOrigin(), c.loadedOrigin) << static_cast<int>(c.method) << " " << c.origin;
