@@ -17,6 +17,18 @@ namespace VezozEngine::UI
         constexpr const char16_t* kUnreadableSuffix = u" Make the texture readable or set alphaHitTestMinimumThreshold to 0.";
     }
 
+    mrt::Ref<Texture> MaterialTextureOrWhite(Graphic& graphic)
+    {
+        const mrt::Ref<Material> material = graphic.get_material();
+        if (Alive(material))
+        {
+            const mrt::Ref<Texture> texture = material->get_mainTexture();
+            if (Alive(texture))
+                return texture;
+        }
+        return graphic.Graphic::get_mainTexture();
+    }
+
     mrt::Ref<Material> Image::s_ETC1DefaultUI;
     Vector2 Image::s_VertScratch[4];
     Vector2 Image::s_UVScratch[4];
@@ -117,16 +129,7 @@ namespace VezozEngine::UI
     {
         const mrt::Ref<Sprite> sprite = get_activeSprite();
         if (!Alive(sprite))
-        {
-            const mrt::Ref<Material> material = get_material();
-            if (Alive(material))
-            {
-                const mrt::Ref<Texture> texture = material->get_mainTexture();
-                if (Alive(texture))
-                    return texture;
-            }
-            return Graphic::get_mainTexture();
-        }
+            return MaterialTextureOrWhite(*this);
         return sprite->get_texture();
     }
 
@@ -408,7 +411,7 @@ namespace VezozEngine::UI
     void RegisterImageClasses(mrt::Assembly& uiAssembly)
     {
         constexpr const char* kNamespace = "VezozEngine.UI";
-        uiAssembly.Register<Image>(kNamespace, "Image");
+        uiAssembly.Register<Image>(kNamespace, "Image").Attr<AddComponentMenu>("UI/Image", 11);
         uiAssembly.Register<Image::Type>(kNamespace, "Image/Type")
             .Value("Simple", Image::Type::Simple)
             .Value("Sliced", Image::Type::Sliced)
@@ -420,6 +423,6 @@ namespace VezozEngine::UI
             .Value("Radial90", Image::FillMethod::Radial90)
             .Value("Radial180", Image::FillMethod::Radial180)
             .Value("Radial360", Image::FillMethod::Radial360);
-        uiAssembly.Register<RawImage>(kNamespace, "RawImage");
+        uiAssembly.Register<RawImage>(kNamespace, "RawImage").Attr<AddComponentMenu>("UI/Raw Image", 12);
     }
 }

@@ -184,6 +184,10 @@ namespace VezozEngine::UI
         static bool s_Initialized;
     };
 
-    // The engine's atlas registration tells the waiting images.
+    // Without an own texture: the main texture of the graphic's material,
+    // else the white texture.
+    mrt::Ref<Texture> MaterialTextureOrWhite(Graphic& graphic);
+
+    // The image and raw image classes with their enumerations.
     void RegisterImageClasses(mrt::Assembly& uiAssembly);
 }

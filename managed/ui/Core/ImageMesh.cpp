@@ -18,6 +18,20 @@ namespace VezozEngine::UI
         constexpr int64_t kMaxTiles = 16250; // 65000 / 4
         constexpr const char16_t* kTooManyTilesPrefix = u"Too many tiles on the image \"";
         constexpr const char16_t* kTooManyTilesSuffix = u"\": the tile size is enlarged to keep the mesh within 65000 vertices.";
+
+        // Corners 0 lower-left, 1 upper-left, 2 upper-right, 3 lower-right of
+        // the part (fx0..fx1, fy0..fy1) of the rectangle (x0, y0, x1, y1).
+        void SetPartOfQuad(Vector3 corners[4], Vector4 r, float fx0, float fx1, float fy0, float fy1)
+        {
+            corners[0].x = Mathf::Lerp(r.x, r.z, fx0);
+            corners[1].x = corners[0].x;
+            corners[2].x = Mathf::Lerp(r.x, r.z, fx1);
+            corners[3].x = corners[2].x;
+            corners[0].y = Mathf::Lerp(r.y, r.w, fy0);
+            corners[1].y = Mathf::Lerp(r.y, r.w, fy1);
+            corners[2].y = corners[1].y;
+            corners[3].y = corners[0].y;
+        }
     }
 
     void Image::OnPopulateMesh(VertexHelper& toFill)
@@ -498,23 +512,8 @@ namespace VezozEngine::UI
                         }
                     }
 
-                    s_Xy[0].x = Mathf::Lerp(v.x, v.z, fx0);
-                    s_Xy[1].x = s_Xy[0].x;
-                    s_Xy[2].x = Mathf::Lerp(v.x, v.z, fx1);
-                    s_Xy[3].x = s_Xy[2].x;
-                    s_Xy[0].y = Mathf::Lerp(v.y, v.w, fy0);
-                    s_Xy[1].y = Mathf::Lerp(v.y, v.w, fy1);
-                    s_Xy[2].y = s_Xy[1].y;
-                    s_Xy[3].y = s_Xy[0].y;
-
-                    s_Uv[0].x = Mathf::Lerp(tx0, tx1, fx0);
-                    s_Uv[1].x = s_Uv[0].x;
-                    s_Uv[2].x = Mathf::Lerp(tx0, tx1, fx1);
-                    s_Uv[3].x = s_Uv[2].x;
-                    s_Uv[0].y = Mathf::Lerp(ty0, ty1, fy0);
-                    s_Uv[1].y = Mathf::Lerp(ty0, ty1, fy1);
-                    s_Uv[2].y = s_Uv[1].y;
-                    s_Uv[3].y = s_Uv[0].y;
+                    SetPartOfQuad(s_Xy, Vector4(v.x, v.y, v.z, v.w), fx0, fx1, fy0, fy1);
+                    SetPartOfQuad(s_Uv, Vector4(tx0, ty0, tx1, ty1), fx0, fx1, fy0, fy1);
 
                     const float val = m_FillClockwise ? m_FillAmount * 2.0f - static_cast<float>(side)
                                                       : m_FillAmount * 2.0f - static_cast<float>(1 - side);
@@ -548,23 +547,8 @@ namespace VezozEngine::UI
                         fy1 = 1.0f;
                     }
 
-                    s_Xy[0].x = Mathf::Lerp(v.x, v.z, fx0);
-                    s_Xy[1].x = s_Xy[0].x;
-                    s_Xy[2].x = Mathf::Lerp(v.x, v.z, fx1);
-                    s_Xy[3].x = s_Xy[2].x;
-                    s_Xy[0].y = Mathf::Lerp(v.y, v.w, fy0);
-                    s_Xy[1].y = Mathf::Lerp(v.y, v.w, fy1);
-                    s_Xy[2].y = s_Xy[1].y;
-                    s_Xy[3].y = s_Xy[0].y;
-
-                    s_Uv[0].x = Mathf::Lerp(tx0, tx1, fx0);
-                    s_Uv[1].x = s_Uv[0].x;
-                    s_Uv[2].x = Mathf::Lerp(tx0, tx1, fx1);
-                    s_Uv[3].x = s_Uv[2].x;
-                    s_Uv[0].y = Mathf::Lerp(ty0, ty1, fy0);
-                    s_Uv[1].y = Mathf::Lerp(ty0, ty1, fy1);
-                    s_Uv[2].y = s_Uv[1].y;
-                    s_Uv[3].y = s_Uv[0].y;
+                    SetPartOfQuad(s_Xy, Vector4(v.x, v.y, v.z, v.w), fx0, fx1, fy0, fy1);
+                    SetPartOfQuad(s_Uv, Vector4(tx0, ty0, tx1, ty1), fx0, fx1, fy0, fy1);
 
                     const int32_t step = (corner + origin) % 4;
                     const float val = m_FillClockwise ? m_FillAmount * 4.0f - static_cast<float>(step)

@@ -6,6 +6,7 @@
 #include "managed/engine/Graphics/Texture2D.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/engine/Scripting/RectTransform.h"
+#include "managed/ui/Core/Image.h"
 #include "managed/ui/Utility/SaturatingToInt.h"
 
 namespace VezozEngine::UI
@@ -32,16 +33,7 @@ namespace VezozEngine::UI
     mrt::Ref<Texture> RawImage::get_mainTexture()
     {
         if (!Alive(m_Texture))
-        {
-            const mrt::Ref<Material> material = get_material();
-            if (Alive(material))
-            {
-                const mrt::Ref<Texture> texture = material->get_mainTexture();
-                if (Alive(texture))
-                    return texture;
-            }
-            return Graphic::get_mainTexture();
-        }
+            return MaterialTextureOrWhite(*this);
         return m_Texture;
     }
 
