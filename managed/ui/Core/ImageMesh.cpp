@@ -330,7 +330,8 @@ namespace VezozEngine::UI
             if (!(quads * 4.0 <= kMaxVertices))
                 return;
 
-            if (m_FillCenter)
+            // No columns: the rows would be walked for nothing.
+            if (m_FillCenter && nTilesW > 0)
             {
                 for (int64_t j = 0; j < nTilesH; ++j)
                 {
