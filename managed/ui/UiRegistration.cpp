@@ -1,6 +1,7 @@
 #include "managed/ui/UiRegistration.h"
 
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
+#include "managed/ui/Core/Image.h"
 #include "managed/ui/Core/MaskableGraphic.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/Layout/LayoutUtility.h"
@@ -17,5 +18,6 @@ namespace VezozEngine::UI
         RegisterUiCoreClasses(ui);
         RegisterMaskingClasses(ui);
         RegisterLayoutClasses(ui);
+        RegisterImageClasses(ui);
     }
 }
