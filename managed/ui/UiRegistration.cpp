@@ -1,5 +1,6 @@
 #include "managed/ui/UiRegistration.h"
 
+#include "managed/ui/Controls/ControlsRegistration.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/Layout/LayoutUtility.h"
@@ -15,5 +16,6 @@ namespace VezozEngine::UI
         RegisterTweenClasses(ui);
         RegisterUiCoreClasses(ui);
         RegisterLayoutClasses(ui);
+        RegisterControlsClasses(ui);
     }
 }
