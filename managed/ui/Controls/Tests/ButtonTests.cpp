@@ -53,12 +53,13 @@ namespace ButtonTestsFile
         EXPECT_EQ(clicks, 1);
         ASSERT_EQ(button->shown.size(), 1u);
         EXPECT_EQ(button->shown[0], State::Pressed);
-        // 0.04 + 0.04 < 0.1: still pressed; the third frame passes it.
-        Frame(0.04f);
-        Frame(0.04f);
-        EXPECT_EQ(button->shown.size(), 1u);
-        Frame(0.04f);
-        Frame(0.04f);
+        // The start adds this frame's delta (0); then 0.04, 0.08, 0.12.
+        for (int frame = 1; frame <= 3; ++frame)
+        {
+            Tick(0.04f);
+            EXPECT_EQ(button->shown.size(), 1u) << frame;
+        }
+        Tick(0.04f);
         ASSERT_EQ(button->shown.size(), 2u);
         EXPECT_EQ(button->shown[1], State::Normal);
     }
@@ -80,10 +81,10 @@ namespace ButtonTestsFile
     TEST_F(Buttons, TwoSubmitsRunTwoCoroutinesThatEachRestoreTheState)
     {
         button->OnSubmit(NewPointer());
-        Frame(0.05f);
+        Tick(0.05f);
         button->OnSubmit(NewPointer());
-        for (int i = 0; i < 5; ++i)
-            Frame(0.05f);
+        for (int i = 0; i < 6; ++i)
+            Tick(0.05f);
         EXPECT_EQ(clicks, 2);
         ASSERT_EQ(button->shown.size(), 4u);
         EXPECT_EQ(button->shown[0], State::Pressed);
@@ -100,7 +101,7 @@ namespace ButtonTestsFile
         EXPECT_EQ(clicks, 1);
         for (State s : button->shown)
             EXPECT_NE(s, State::Pressed);
-        Frame(0.2f);
+        Tick(0.2f);
         EXPECT_EQ(clicks, 1);
     }
 }

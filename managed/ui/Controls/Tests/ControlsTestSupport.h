@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/ManagedRuntime/InternalCall.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/ui/Controls/Button.h"
@@ -76,6 +77,20 @@ namespace ControlsTest
                 a.Register<RecordingButton>("ControlsTest", "RecordingButton");
             });
             UiTestWorld::SetUp();
+            // Unscaled time advances only through Tick.
+            UnscaledDelta() = 0.0f;
+            mrt::RegisterInternalCall("VezozEngine.Time::get_unscaledDeltaTime", +[]() -> float { return UnscaledDelta(); });
+        }
+        static float& UnscaledDelta()
+        {
+            static float s_Delta = 0.0f;
+            return s_Delta;
+        }
+        // One frame whose scaled and unscaled deltas are dt.
+        void Tick(float dt)
+        {
+            UnscaledDelta() = dt;
+            Frame(dt);
         }
 
         // An object with a 100 x 100 rect transform centred at the parent's

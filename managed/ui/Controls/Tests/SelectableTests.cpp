@@ -199,13 +199,13 @@ namespace SelectableTestsFile
         control->set_colors(block);
         control->OnPointerEnter(pointer);
         const float target = kHighlighted.r * 2.0f;
-        Frame(0.25f);
+        Tick(0.25f);
         const Color halfway = RendererColor(control);
         EXPECT_GT(halfway.r, target);
         EXPECT_LT(halfway.r, 2.0f);
         EXPECT_FLOAT_EQ(halfway.a, 2.0f);
         for (int i = 0; i < 3; ++i)
-            Frame(0.25f);
+            Tick(0.25f);
         EXPECT_FLOAT_EQ(RendererColor(control).r, target);
     }
 

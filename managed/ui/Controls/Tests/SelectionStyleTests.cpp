@@ -70,8 +70,7 @@ namespace SelectionStyleTestsFile
     {
         const ColorBlock block = ColorBlock::get_defaultColorBlock();
         EXPECT_FALSE(block.Equals(mrt::Ref<mrt::Object>()));
-        Navigation navigation = Navigation::get_defaultNavigation();
-        EXPECT_FALSE(block.Equals(mrt::BoxValue(navigation.m_Mode)));
+        EXPECT_FALSE(block.Equals(mrt::BoxValue(block.get_normalColor())));
         EXPECT_FALSE(block.Equals(mrt::Ref<mrt::Object>(mrt::Str("ColorBlock"))));
         EXPECT_TRUE(block.Equals(mrt::BoxValue(ColorBlock::get_defaultColorBlock())));
     }

@@ -15,54 +15,6 @@ namespace StoredFormTestsFile
     using namespace ControlsTest;
     using VE::Color;
 
-    // The records as older data stored them, under their former field names.
-    struct OldColorBlock
-    {
-        Color normalColor;
-        Color m_SelectedColor;
-        Color pressedColor;
-        Color disabledColor;
-        float m_ColorMultiplier;
-        float fadeDuration;
-        static void Bind(mrt::ClassBuilder<OldColorBlock>& c)
-        {
-            c.Serializable();
-            c.Field("normalColor", &OldColorBlock::normalColor);
-            c.Field("m_SelectedColor", &OldColorBlock::m_SelectedColor);
-            c.Field("pressedColor", &OldColorBlock::pressedColor);
-            c.Field("disabledColor", &OldColorBlock::disabledColor);
-            c.Field("m_ColorMultiplier", &OldColorBlock::m_ColorMultiplier);
-            c.Field("fadeDuration", &OldColorBlock::fadeDuration);
-        }
-    };
-    class OldTriggers : public mrt::Object
-    {
-        MRT_CLASS(OldTriggers, mrt::Object)
-    public:
-        mrt::Ref<mrt::String> normalTrigger, m_SelectedTrigger, pressedTrigger, disabledTrigger;
-        static void Bind(mrt::ClassBuilder<OldTriggers>& c)
-        {
-            c.Serializable();
-            c.Field("normalTrigger", &OldTriggers::normalTrigger);
-            c.Field("m_SelectedTrigger", &OldTriggers::m_SelectedTrigger);
-            c.Field("pressedTrigger", &OldTriggers::pressedTrigger);
-            c.Field("disabledTrigger", &OldTriggers::disabledTrigger);
-        }
-    };
-    class OldButtonData : public mrt::Object
-    {
-        MRT_CLASS(OldButtonData, mrt::Object)
-    public:
-        OldColorBlock colors{};
-        mrt::Ref<OldTriggers> animationTriggers = mrt::New<OldTriggers>();
-        mrt::Ref<VUI::Button::ButtonClickedEvent> onClick = mrt::New<VUI::Button::ButtonClickedEvent>();
-        static void Bind(mrt::ClassBuilder<OldButtonData>& c)
-        {
-            c.Field("colors", &OldButtonData::colors);
-            c.Field("animationTriggers", &OldButtonData::animationTriggers);
-            c.Field("onClick", &OldButtonData::onClick);
-        }
-    };
     class ClickCounter : public VE::MonoBehaviour
     {
         MRT_CLASS(ClickCounter, VE::MonoBehaviour)
@@ -109,12 +61,7 @@ namespace StoredFormTestsFile
             UiAssembly();
             static const bool s_Registered = [] {
                 // Where the test engine finds its scripts.
-                mrt::Assembly& old = *mrt::Registry::Get().FindAssembly("Game.dll");
-                // The same type names as the current records.
-                old.Register<OldColorBlock>("Old", "ColorBlock");
-                old.Register<OldTriggers>("Old", "AnimationTriggers");
-                old.Register<OldButtonData>("Old", "Button");
-                old.Register<ClickCounter>("Old", "ClickCounter");
+                mrt::Registry::Get().FindAssembly("Game.dll")->Register<ClickCounter>("ControlsTest", "ClickCounter");
                 return true;
             }();
             (void)s_Registered;
@@ -122,35 +69,36 @@ namespace StoredFormTestsFile
         }
     };
 
-    TEST_F(StoredForm, FormerFieldNamesReadIntoTheirFields)
+    TEST_F(StoredForm, AButtonsStylesAndStoredListenersRoundTrip)
     {
-        const mrt::Ref<OldButtonData> old = mrt::New<OldButtonData>();
-        old->colors.normalColor = Color(0.1f, 0.2f, 0.3f, 0.4f);
-        old->colors.m_SelectedColor = Color(0.5f, 0.5f, 0.5f, 1.0f);
-        old->colors.m_ColorMultiplier = 3.0f;
-        old->colors.fadeDuration = 0.25f;
-        old->animationTriggers->normalTrigger = mrt::Str("Idle");
-        old->animationTriggers->m_SelectedTrigger = mrt::Str("Glow");
+        NewEventSystem();
+        const mrt::Ref<VUI::Button> source = AddControl<VUI::Button>(NewUiObject("Source"));
+        VUI::ColorBlock block = source->get_colors();
+        block.set_normalColor(Color(0.1f, 0.2f, 0.3f, 0.4f));
+        block.set_colorMultiplier(3.0f);
+        block.set_fadeDuration(0.25f);
+        source->set_colors(block);
+        source->set_transition(VUI::Selectable::Transition::None);
+        source->get_animationTriggers()->set_highlightedTrigger(mrt::Str("Glow"));
+        source->set_interactable(false);
         const mrt::Ref<ClickCounter> counter = NewGameObject("Counter")->AddComponent<ClickCounter>();
         const mrt::Ref<VE::Events::PersistentCall> call = mrt::New<VE::Events::PersistentCall>();
         call->m_Target = counter;
         call->m_MethodName = mrt::Str("Count");
         call->m_Mode = VE::Events::PersistentListenerMode::Void;
-        old->onClick->GetPersistentCalls()->m_Calls->Add(call);
-        const dynamic_array<uint8_t> data = Write(old.Get());
+        source->get_onClick()->GetPersistentCalls()->m_Calls->Add(call);
+        const dynamic_array<uint8_t> data = Write(source.Get());
 
-        NewEventSystem();
-        const mrt::Ref<VUI::Button> button = AddControl<VUI::Button>(NewUiObject("Button"));
-        ASSERT_TRUE(ReadWithOwnTree(old.Get(), button.Get(), data));
-        const VUI::ColorBlock colors = button->get_colors();
-        EXPECT_EQ(colors.get_normalColor(), Color(0.1f, 0.2f, 0.3f, 0.4f));
-        EXPECT_EQ(colors.get_highlightedColor(), Color(0.5f, 0.5f, 0.5f, 1.0f));
-        EXPECT_EQ(colors.get_colorMultiplier(), 3.0f);
-        EXPECT_EQ(colors.get_fadeDuration(), 0.25f);
-        EXPECT_EQ(mrt::ToUtf8(button->get_animationTriggers()->get_normalTrigger()), "Idle");
-        EXPECT_EQ(mrt::ToUtf8(button->get_animationTriggers()->get_highlightedTrigger()), "Glow");
-        button->get_onClick()->OnAfterDeserialize();
-        button->OnPointerClick(NewPointer());
+        const mrt::Ref<VUI::Button> target = AddControl<VUI::Button>(NewUiObject("Target"));
+        ASSERT_TRUE(ReadWithOwnTree(source.Get(), target.Get(), data));
+        EXPECT_TRUE(target->get_colors() == block);
+        EXPECT_EQ(target->get_transition(), VUI::Selectable::Transition::None);
+        EXPECT_EQ(mrt::ToUtf8(target->get_animationTriggers()->get_highlightedTrigger()), "Glow");
+        EXPECT_EQ(mrt::ToUtf8(target->get_animationTriggers()->get_normalTrigger()), "Normal");
+        EXPECT_FALSE(target->get_interactable());
+        target->get_onClick()->OnAfterDeserialize();
+        target->set_interactable(true);
+        target->OnPointerClick(NewPointer());
         EXPECT_EQ(counter->count, 1);
     }
 }

@@ -121,6 +121,8 @@ namespace ToggleTestsFile
         const mrt::Ref<VUI::Toggle> t = NewToggle("T");
         const mrt::Ref<VUI::Graphic> mark = AddGraphic(NewUiObject("Check", t->get_gameObject()));
         t->graphic = mark;
+        // Past the first frame, whose start step shows the stored value.
+        Tick(0.0f);
         t->toggleTransition = VUI::Toggle::ToggleTransition::None;
         group->set_allowSwitchOff(true);
         t->set_isOn(true);
@@ -128,10 +130,10 @@ namespace ToggleTestsFile
         t->toggleTransition = VUI::Toggle::ToggleTransition::Fade;
         t->set_isOn(false);
         EXPECT_GT(mark->get_canvasRenderer()->GetColor().a, 0.0f);
-        Frame(0.05f);
+        Tick(0.05f);
         EXPECT_GT(mark->get_canvasRenderer()->GetColor().a, 0.0f);
-        Frame(0.05f);
-        Frame(0.05f);
+        Tick(0.05f);
+        Tick(0.05f);
         EXPECT_EQ(mark->get_canvasRenderer()->GetColor().a, 0.0f);
 
         // An animation that shows the mark hidden turns the toggle off.
