@@ -72,7 +72,7 @@ namespace ControlsTest
     protected:
         void SetUp() override
         {
-            UiAssembly([](mrt::Assembly& a) {
+            RegisterTestClasses(+[](mrt::Assembly& a) {
                 a.Register<RecordingSelectable>("ControlsTest", "RecordingSelectable");
                 a.Register<RecordingButton>("ControlsTest", "RecordingButton");
             });
