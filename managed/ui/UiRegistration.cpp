@@ -2,6 +2,8 @@
 
 #include "managed/ui/Controls/ControlsRegistration.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
+#include "managed/ui/Core/Image.h"
+#include "managed/ui/Core/MaskableGraphic.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/Layout/LayoutUtility.h"
 #include "managed/ui/Utility/Tweens.h"
@@ -15,7 +17,9 @@ namespace VezozEngine::UI
         RegisterEventSystemClasses(ui);
         RegisterTweenClasses(ui);
         RegisterUiCoreClasses(ui);
+        RegisterMaskingClasses(ui);
         RegisterLayoutClasses(ui);
+        RegisterImageClasses(ui);
         RegisterControlsClasses(ui);
     }
 }

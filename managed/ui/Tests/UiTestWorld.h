@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/AppShell/Clock.h"
 #include "Platform/ManagedRuntime/InternalCall.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -100,7 +103,10 @@ namespace UiTest
         void SetUp() override
         {
             UiAssembly();
+            appshell::UseSteppedClock();
             EngineFixture::SetUp();
+            // The first advance after a reset only takes the clock's reading.
+            GetTimeManager().Update();
             // Before the first sample of the program: the wrappers keep the
             // function they resolve first.
             mrt::RegisterInternalCall("VezozEngine.UISystemProfilerApi::BeginSample(VezozEngine.UISystemProfilerApi/SampleType)",
@@ -115,6 +121,7 @@ namespace UiTest
         {
             ResetUiStatics();
             EngineFixture::TearDown();
+            appshell::UseSystemClock();
         }
 
         // A root canvas object with a rect transform of the given size.
@@ -160,10 +167,19 @@ namespace UiTest
             return rect->get_gameObject()->template AddComponent<T>();
         }
 
-        // One frame: updates, coroutines and late updates on the stepped
-        // clock, then the canvases' update with the will-render event.
+        // One frame: the stepped clock moves by dt and the time manager
+        // advances from it (so delta times are dt), then updates, coroutines
+        // and late updates run, then the canvases' update with the
+        // will-render event.
         void PumpFrame(float dt = 0.1f)
         {
+            appshell::StepClock(dt);
+            TimeManager& time = GetTimeManager();
+            time.Update();
+            // The engine fixture's frame moves the frame time and count on
+            // by itself: start it from where they were.
+            time.SetFrameCount(time.GetFrameCount() - 1);
+            time.SetFrameTime(time.GetFrameTime() - dt);
             Frame(dt);
             VE::Canvas::ForceUpdateCanvases();
         }
@@ -186,9 +202,26 @@ namespace UiTest
         }
         static int32_t RendererTextureID(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetTextureID(); }
         static bool RendererClips(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetRectClipping(); }
+        // The vertices and indices of the geometry the renderer was handed.
         static int32_t RendererVertexCount(const mrt::Ref<VE::CanvasRenderer>& renderer)
         {
-            return RendererOf(renderer).GetVertexContribution();
+            const MeshGeometryData* data = RendererOf(renderer).GetMeshData();
+            return data ? static_cast<int32_t>(data->vertexData.GetVertexCount()) : 0;
+        }
+        static std::vector<int32_t> RendererIndices(const mrt::Ref<VE::CanvasRenderer>& renderer)
+        {
+            std::vector<int32_t> indices;
+            const MeshGeometryData* data = RendererOf(renderer).GetMeshData();
+            if (data == nullptr)
+                return indices;
+            for (uint32_t i = 0; i < data->GetIndexCount(); ++i)
+            {
+                if (data->GetIndexSize() == 4)
+                    indices.push_back(reinterpret_cast<const int32_t*>(data->indexBuffer.data())[i]);
+                else
+                    indices.push_back(reinterpret_cast<const uint16_t*>(data->indexBuffer.data())[i]);
+            }
+            return indices;
         }
     };
 }
