@@ -8,6 +8,7 @@
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/ui/Core/Graphic.h"
+#include "managed/ui/Core/Image.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/Utility/SetPropertyUtility.h"
 
@@ -92,6 +93,9 @@ namespace VezozEngine::UI
             UpdateSelectionState(nullptr);
         OnSetProperty();
     }
+
+    mrt::Ref<Image> Selectable::get_image() const { return mrt::As<Image>(m_TargetGraphic); }
+    void Selectable::set_image(const mrt::Ref<Image>& value) { m_TargetGraphic = value; }
 
     bool Selectable::IsInteractable() { return m_GroupsAllowInteraction && m_Interactable; }
 
@@ -193,6 +197,14 @@ namespace VezozEngine::UI
         if (!m_TargetGraphic)
             return;
         m_TargetGraphic->CrossFadeColor(targetColor, instant ? 0.0f : m_Colors.get_fadeDuration(), true, true);
+    }
+
+    void Selectable::DoSpriteSwap(const mrt::Ref<Sprite>& newSprite)
+    {
+        const mrt::Ref<Image> image = get_image();
+        if (!image)
+            return;
+        image->set_overrideSprite(newSprite);
     }
 
     void Selectable::TriggerAnimation(const mrt::Ref<mrt::String>& triggername)

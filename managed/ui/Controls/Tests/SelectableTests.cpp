@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "managed/engine/Graphics/Sprite.h"
+#include "managed/engine/Graphics/Texture2D.h"
+#include "managed/ui/Core/Image.h"
 #include "managed/ui/Controls/Tests/ControlsTestSupport.h"
 
 namespace SelectableTestsFile
@@ -223,6 +228,53 @@ namespace SelectableTestsFile
         // Instant despite the long fade.
         EXPECT_EQ(control->Last(), State::Highlighted);
         EXPECT_EQ(RendererColor(control), kHighlighted);
+    }
+
+    TEST_F(Selectables, TheSpriteSwapOverridesTheImagesSpriteAndNormalRestoresIt)
+    {
+        ::Texture2D* native = CreateObjectOfType<::Texture2D>(kMemTexture);
+        ASSERT_TRUE(native->InitTexture(8, 8, 4, 0));
+        const mrt::Ref<VE::Texture2D> texture = mrt::Cast<VE::Texture2D>(ScriptingWrapperForObject(native));
+        created.push_back(texture->GetInstanceID());
+        auto newSprite = [&] {
+            const mrt::Ref<VE::Sprite> sprite = VE::Sprite::Create(texture, VE::Rect(0, 0, 8, 8), Vector2(0.5f, 0.5f), 100.0f);
+            created.push_back(sprite->GetInstanceID());
+            return sprite;
+        };
+        const mrt::Ref<VE::Sprite> own = newSprite(), highlighted = newSprite(), pressed = newSprite(), disabled = newSprite();
+
+        const mrt::Ref<VE::GameObject> go = NewUiObject("Swapped");
+        go->AddComponent<VE::CanvasRenderer>();
+        const mrt::Ref<VUI::Image> image = go->AddComponent<VUI::Image>();
+        image->set_sprite(own);
+        const mrt::Ref<RecordingSelectable> s = go->AddComponent<RecordingSelectable>();
+        ASSERT_EQ(s->get_image(), image);
+        VUI::SpriteState sprites;
+        sprites.set_highlightedSprite(highlighted);
+        sprites.set_pressedSprite(pressed);
+        sprites.set_disabledSprite(disabled);
+        s->set_spriteState(sprites);
+        s->set_transition(VUI::Selectable::Transition::SpriteSwap);
+
+        const mrt::Ref<VUI::PointerEventData> p = NewPointer();
+        s->OnPointerEnter(p);
+        EXPECT_EQ(image->get_overrideSprite(), highlighted);
+        s->OnPointerDown(p);
+        EXPECT_EQ(image->get_overrideSprite(), pressed);
+        s->set_interactable(false);
+        EXPECT_EQ(image->get_overrideSprite(), disabled);
+        s->set_interactable(true);
+        s->OnPointerUp(p);
+        s->OnPointerExit(p);
+        system->SetSelectedGameObject(nullptr);
+        EXPECT_EQ(s->Last(), State::Normal);
+        EXPECT_EQ(image->get_overrideSprite(), own);
+        // Disabling shows no override either.
+        s->OnPointerEnter(p);
+        s->set_enabled(false);
+        EXPECT_EQ(image->get_overrideSprite(), own);
+        // A graphic that is not an image has nothing to swap.
+        EXPECT_FALSE(control->get_image());
     }
 
     TEST_F(Selectables, EdgePointsScaleTheLongerComponentToTheBorder)
