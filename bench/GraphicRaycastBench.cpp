@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Platform/ManagedRuntime/InternalCall.h"
 #include "bench/BenchMain.h"
 #include "managed/ui/Core/GraphicRaycaster.h"
 #include "managed/ui/EventSystems/EventSystem.h"
@@ -77,6 +78,9 @@ namespace
 
     TEST_F(GraphicRaycastBench, Run)
     {
+        // The test engine has no screen: a 256 x 256 one for the viewport test.
+        mrt::RegisterInternalCall("VezozEngine.Screen::get_width", +[]() -> int32_t { return 256; });
+        mrt::RegisterInternalCall("VezozEngine.Screen::get_height", +[]() -> int32_t { return 256; });
         // Screen-space overlay, spanning (0, 0) to (256, 256).
         const mrt::Ref<VE::Canvas> canvas = NewCanvas("Canvas", VE::RenderMode::ScreenSpaceOverlay, 256.0f, 256.0f);
         const mrt::Ref<VE::RectTransform> canvasRect = mrt::As<VE::RectTransform>(canvas->get_transform());
