@@ -1,5 +1,6 @@
 #include "managed/ui/UiRegistration.h"
 
+#include "managed/ui/Controls/ControlsRegistration.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/Core/MaskableGraphic.h"
@@ -19,5 +20,6 @@ namespace VezozEngine::UI
         RegisterMaskingClasses(ui);
         RegisterLayoutClasses(ui);
         RegisterImageClasses(ui);
+        RegisterControlsClasses(ui);
     }
 }
