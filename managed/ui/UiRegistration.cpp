@@ -1,7 +1,9 @@
 #include "managed/ui/UiRegistration.h"
 
+#include "managed/ui/Controls/ScrollRect.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
 #include "managed/ui/EventSystems/EventSystem.h"
+#include "managed/ui/Layout/LayoutGroup.h"
 #include "managed/ui/Layout/LayoutUtility.h"
 #include "managed/ui/Utility/Tweens.h"
 
@@ -15,5 +17,7 @@ namespace VezozEngine::UI
         RegisterTweenClasses(ui);
         RegisterUiCoreClasses(ui);
         RegisterLayoutClasses(ui);
+        RegisterLayoutComponentClasses(ui);
+        RegisterScrollClasses(ui);
     }
 }

@@ -154,13 +154,13 @@ namespace VezozEngine::UI
             m_HorizontalScrollbar->get_onValueChanged()->AddListener(HorizontalListener());
         if (Alive(m_VerticalScrollbar))
             m_VerticalScrollbar->get_onValueChanged()->AddListener(VerticalListener());
-        CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(this);
+        CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(mrt::Ref<ICanvasElement>(this));
         SetDirty();
     }
 
     void ScrollRect::OnDisable()
     {
-        CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+        CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(mrt::Ref<ICanvasElement>(this));
         if (Alive(m_HorizontalScrollbar))
             m_HorizontalScrollbar->get_onValueChanged()->RemoveListener(HorizontalListener());
         if (Alive(m_VerticalScrollbar))
@@ -186,7 +186,7 @@ namespace VezozEngine::UI
     {
         if (!IsActive())
             return;
-        CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(this);
+        CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(mrt::Ref<ICanvasElement>(this));
         LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
     }
 
@@ -636,17 +636,8 @@ namespace VezozEngine::UI
     void RegisterScrollClasses(mrt::Assembly& ui)
     {
         constexpr const char* kNamespace = "VezozEngine.UI";
-        ui.Register<Scrollbar::ScrollEvent>(kNamespace, "Scrollbar/ScrollEvent");
         ui.Register<Scrollbar>(kNamespace, "Scrollbar");
-        ui.Register<ScrollRect::MovementType>(kNamespace, "ScrollRect/MovementType")
-            .Value("Unrestricted", ScrollRect::MovementType::Unrestricted)
-            .Value("Elastic", ScrollRect::MovementType::Elastic)
-            .Value("Clamped", ScrollRect::MovementType::Clamped);
-        ui.Register<ScrollRect::ScrollbarVisibility>(kNamespace, "ScrollRect/ScrollbarVisibility")
-            .Value("Permanent", ScrollRect::ScrollbarVisibility::Permanent)
-            .Value("AutoHide", ScrollRect::ScrollbarVisibility::AutoHide)
-            .Value("AutoHideAndExpandViewport", ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport);
-        ui.Register<ScrollRect::ScrollRectEvent>(kNamespace, "ScrollRect/ScrollRectEvent");
+        ui.Register<Scrollbar::ScrollEvent>(kNamespace, "Scrollbar/ScrollEvent");
         ui.Register<ScrollRect>(kNamespace, "ScrollRect")
             .Implements<IInitializePotentialDragHandler>()
             .Implements<IBeginDragHandler>()
@@ -656,5 +647,14 @@ namespace VezozEngine::UI
             .Implements<ICanvasElement>()
             .Implements<ILayoutElement>()
             .Implements<ILayoutGroup>();
+        ui.Register<ScrollRect::MovementType>(kNamespace, "ScrollRect/MovementType")
+            .Value("Unrestricted", ScrollRect::MovementType::Unrestricted)
+            .Value("Elastic", ScrollRect::MovementType::Elastic)
+            .Value("Clamped", ScrollRect::MovementType::Clamped);
+        ui.Register<ScrollRect::ScrollbarVisibility>(kNamespace, "ScrollRect/ScrollbarVisibility")
+            .Value("Permanent", ScrollRect::ScrollbarVisibility::Permanent)
+            .Value("AutoHide", ScrollRect::ScrollbarVisibility::AutoHide)
+            .Value("AutoHideAndExpandViewport", ScrollRect::ScrollbarVisibility::AutoHideAndExpandViewport);
+        ui.Register<ScrollRect::ScrollRectEvent>(kNamespace, "ScrollRect/ScrollRectEvent");
     }
 }

@@ -111,6 +111,8 @@ namespace VezozEngine::UI
 
         // Canvas element.
         void Rebuild(CanvasUpdate executing) override;
+        mrt::Ref<Transform> get_transform() override { return Component::get_transform(); }
+        bool IsDestroyed() override { return UIBehaviour::IsDestroyed(); }
         void LayoutComplete() override {}
         void GraphicUpdateComplete() override {}
 

@@ -13,6 +13,7 @@ namespace VezozEngine::UI
         ui.Register<HorizontalOrVerticalLayoutGroup>(kNamespace, "HorizontalOrVerticalLayoutGroup");
         ui.Register<HorizontalLayoutGroup>(kNamespace, "HorizontalLayoutGroup");
         ui.Register<VerticalLayoutGroup>(kNamespace, "VerticalLayoutGroup");
+        ui.Register<GridLayoutGroup>(kNamespace, "GridLayoutGroup");
         ui.Register<GridLayoutGroup::Corner>(kNamespace, "GridLayoutGroup/Corner")
             .Value("UpperLeft", GridLayoutGroup::Corner::UpperLeft)
             .Value("UpperRight", GridLayoutGroup::Corner::UpperRight)
@@ -25,20 +26,19 @@ namespace VezozEngine::UI
             .Value("Flexible", GridLayoutGroup::Constraint::Flexible)
             .Value("FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount)
             .Value("FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount);
-        ui.Register<GridLayoutGroup>(kNamespace, "GridLayoutGroup");
 
         ui.Register<LayoutElement>(kNamespace, "LayoutElement").Implements<ILayoutElement>().Implements<ILayoutIgnorer>();
+        ui.Register<ContentSizeFitter>(kNamespace, "ContentSizeFitter").Implements<ILayoutSelfController>();
         ui.Register<ContentSizeFitter::FitMode>(kNamespace, "ContentSizeFitter/FitMode")
             .Value("Unconstrained", ContentSizeFitter::FitMode::Unconstrained)
             .Value("MinSize", ContentSizeFitter::FitMode::MinSize)
             .Value("PreferredSize", ContentSizeFitter::FitMode::PreferredSize);
-        ui.Register<ContentSizeFitter>(kNamespace, "ContentSizeFitter").Implements<ILayoutSelfController>();
+        ui.Register<AspectRatioFitter>(kNamespace, "AspectRatioFitter").Implements<ILayoutSelfController>();
         ui.Register<AspectRatioFitter::AspectMode>(kNamespace, "AspectRatioFitter/AspectMode")
             .Value("None", AspectRatioFitter::AspectMode::None)
             .Value("WidthControlsHeight", AspectRatioFitter::AspectMode::WidthControlsHeight)
             .Value("HeightControlsWidth", AspectRatioFitter::AspectMode::HeightControlsWidth)
             .Value("FitInParent", AspectRatioFitter::AspectMode::FitInParent)
             .Value("EnvelopeParent", AspectRatioFitter::AspectMode::EnvelopeParent);
-        ui.Register<AspectRatioFitter>(kNamespace, "AspectRatioFitter").Implements<ILayoutSelfController>();
     }
 }
