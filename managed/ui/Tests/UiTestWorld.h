@@ -9,11 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Platform/ManagedRuntime/InternalCall.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -59,23 +62,38 @@ namespace UiTest
     class UiTestWorld : public EngineTest::EngineFixture
     {
     public:
-        // Registers the UI assembly once per program; `extra` registers a
-        // test program's own classes into it (once, on the first call).
-        static mrt::Assembly& UiAssembly(const std::function<void(mrt::Assembly&)>& extra = nullptr)
+        // Registers the UI classes once per program into the test engine's
+        // script assembly (the one its scripts are found in). A program
+        // using this world does not also register the event system's
+        // classes through its own fixture.
+        static mrt::Assembly& UiAssembly()
         {
             static mrt::Assembly* s_Ui = [] {
-                mrt::Assembly& ui = mrt::Registry::Get().AddAssembly(VUI::kUiAssembly);
+                mrt::Assembly& ui = *mrt::Registry::Get().FindAssembly("Game.dll");
                 VUI::RegisterUiClasses(ui);
                 ui.Register<TestGraphic>("UiTest", "TestGraphic");
                 return &ui;
             }();
-            static bool s_Extra = false;
-            if (extra && !s_Extra)
-            {
-                s_Extra = true;
-                extra(*s_Ui);
-            }
             return *s_Ui;
+        }
+        // Runs a test file's registration of its own classes once per program.
+        static void RegisterTestClasses(void (*registerClasses)(mrt::Assembly&))
+        {
+            static std::set<void (*)(mrt::Assembly&)> s_Done;
+            if (s_Done.insert(registerClasses).second)
+                registerClasses(UiAssembly());
+        }
+
+        // UI profiler samples opened and closed, by sample type.
+        static std::map<int32_t, int32_t>& SamplesBegun()
+        {
+            static std::map<int32_t, int32_t> s_Begun;
+            return s_Begun;
+        }
+        static std::map<int32_t, int32_t>& SamplesEnded()
+        {
+            static std::map<int32_t, int32_t> s_Ended;
+            return s_Ended;
         }
 
     protected:
@@ -83,6 +101,14 @@ namespace UiTest
         {
             UiAssembly();
             EngineFixture::SetUp();
+            // Before the first sample of the program: the wrappers keep the
+            // function they resolve first.
+            mrt::RegisterInternalCall("VezozEngine.UISystemProfilerApi::BeginSample(VezozEngine.UISystemProfilerApi/SampleType)",
+                                      +[](int32_t type) { ++SamplesBegun()[type]; });
+            mrt::RegisterInternalCall("VezozEngine.UISystemProfilerApi::EndSample(VezozEngine.UISystemProfilerApi/SampleType)",
+                                      +[](int32_t type) { ++SamplesEnded()[type]; });
+            SamplesBegun().clear();
+            SamplesEnded().clear();
             ResetUiStatics();
         }
         void TearDown() override
