@@ -9,7 +9,7 @@ namespace VezozEngine::UI
     {
         constexpr const char* kNamespace = "VezozEngine.UI";
         ui.Register<LayoutGroup>(kNamespace, "LayoutGroup").Implements<ILayoutElement>().Implements<ILayoutGroup>();
-        ui.Register<LayoutGroupDelayedSetDirty>(kNamespace, "LayoutGroup/DelayedSetDirtyRoutine");
+        ui.Register<LayoutGroupDelayedSetDirty>(kNamespace, "LayoutGroup/DelayedSetDirtyRoutine").Implements<mrt::IEnumerator>();
         ui.Register<HorizontalOrVerticalLayoutGroup>(kNamespace, "HorizontalOrVerticalLayoutGroup");
         ui.Register<HorizontalLayoutGroup>(kNamespace, "HorizontalLayoutGroup");
         ui.Register<VerticalLayoutGroup>(kNamespace, "VerticalLayoutGroup");

@@ -66,7 +66,7 @@ namespace LayoutElementAndFitterTestsFile
         const auto laidOutAgain = [&] {
             child->set_anchoredPosition(Vector2(-500.0f, 0.0f));
             VE::Canvas::ForceUpdateCanvases();
-            return Left(child) == 0.0f;
+            return std::fabs(Left(child)) < 0.01f;
         };
         element->set_preferredWidth(40.0f);
         element->set_minWidth(0.0f);

@@ -278,7 +278,7 @@ namespace LayoutGroupTestsFile
         bool LaidOutAgain()
         {
             VE::Canvas::ForceUpdateCanvases();
-            const bool again = Left(line.children[0]) == 10.0f;
+            const bool again = std::fabs(Left(line.children[0]) - 10.0f) < 0.01f;
             Disturb();
             return again;
         }
