@@ -10,60 +10,22 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
-#include "managed/engine/Scripting/GameObject.h"
-#include "managed/engine/Scripting/RectTransform.h"
 #include "managed/ui/Controls/ScrollRect.h"
 #include "managed/ui/Layout/GridLayoutGroup.h"
 #include "managed/ui/Layout/HorizontalOrVerticalLayoutGroup.h"
 #include "managed/ui/Layout/LayoutElement.h"
 #include "managed/ui/Layout/LayoutRebuilder.h"
-#include "managed/ui/UiRegistration.h"
-#include "testing/EngineAssemblies.h"
-#include "testing/ProgramEngine.h"
+#include "testing/ManagedUiProgram.h"
 
 namespace FuzzLayoutComponents
 {
     namespace VE = VezozEngine;
     namespace VUI = VezozEngine::UI;
-
-    void RegisterUi(mrt::Assembly& assembly) { VUI::RegisterUiClasses(assembly); }
-
-    void Initialize()
-    {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        EngineStartOptions options;
-        AddEngineAssemblies(options);
-        options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", &RegisterUi});
-        StartProgramEngine(options);
-        if (GetTimeManagerPtr() == nullptr)
-            CreateTimeManager();
-        MonoManager* manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
-        SetManagerInSlot(kMonoManagerSlot, manager);
-        manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll", "VezozEngine.UIModule.dll",
-                                       "VezozEngine.TextRenderingModule.dll"};
-        manager->AwakeAfterLoad(0);
-    }
-
-    mrt::Ref<VE::RectTransform> NewRect(const char* name, const mrt::Ref<VE::RectTransform>& parent, VE::Vector2 size)
-    {
-        mrt::Ref<VE::GameObject> go = VE::GameObject::New(mrt::Str(name));
-        mrt::Ref<VE::RectTransform> rect = go->AddComponent<VE::RectTransform>();
-        if (parent)
-            rect->SetParent(parent, false);
-        rect->set_sizeDelta(size);
-        return rect;
-    }
 
     void Read(mrt::Object* instance, const uint8_t* begin, const uint8_t* end, bool withTree)
     {
@@ -97,18 +59,18 @@ namespace FuzzLayoutComponents
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace FuzzLayoutComponents;
-    Initialize();
+    StartManagedUiProgram();
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];
     const bool withTree = (mode & 4) != 0;
 
     // A root with three children, each with a layout element.
-    const mrt::Ref<VE::RectTransform> root = NewRect("Root", nullptr, VE::Vector2(300.0f, 200.0f));
+    const mrt::Ref<VE::RectTransform> root = NewProgramRect("Root", nullptr, VE::Vector2(300.0f, 200.0f));
     mrt::Ref<VE::RectTransform> children[3];
     for (int i = 0; i < 3; ++i)
     {
-        children[i] = NewRect("Child", root, VE::Vector2(20.0f, 20.0f));
+        children[i] = NewProgramRect("Child", root, VE::Vector2(20.0f, 20.0f));
         mrt::Ref<VUI::LayoutElement> element = children[i]->get_gameObject()->AddComponent<VUI::LayoutElement>();
         element->set_preferredWidth(10.0f * static_cast<float>(i + 1));
     }
