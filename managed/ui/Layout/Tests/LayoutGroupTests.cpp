@@ -297,6 +297,13 @@ namespace LayoutGroupTestsFile
         EXPECT_TRUE(LaidOutAgain());
     }
 
+    TEST_F(GroupMarking, ANewChildMarksTheGroup)
+    {
+        Box("Late", Vector2(10.0f, 10.0f), line.root);
+        EXPECT_TRUE(LaidOutAgain());
+        EXPECT_EQ(line.group->get_rectChildren()->Count(), 4);
+    }
+
     TEST_F(GroupMarking, ASizeChangeMarksOnlyARootGroup)
     {
         line.root->set_sizeDelta(Vector2(121.0f, 50.0f));
