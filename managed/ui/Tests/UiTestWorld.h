@@ -16,9 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/AppShell/Clock.h"
 #include "Platform/ManagedRuntime/InternalCall.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
@@ -37,6 +42,29 @@ namespace UiTest
     template <class Native> Native* NativeOf(const mrt::Ref<VE::Object>& object)
     {
         return object ? static_cast<Native*>(ScriptingObjectGetCachedPtr(object.Get())) : nullptr;
+    }
+
+    // A screen whose size and density a test sets.
+    class TestScreen final : public ScreenManager
+    {
+    public:
+        int width = 640, height = 480;
+        float dpi = 0.0f;
+        int GetWidth() const override { return width; }
+        int GetHeight() const override { return height; }
+        float GetDPI() const override { return dpi; }
+    };
+
+    // Displays besides the main one: count and rendering size.
+    struct TestDisplays
+    {
+        int32_t count = 1;
+        std::map<int32_t, Vector2f> sizes;
+    };
+    inline TestDisplays& Displays()
+    {
+        static TestDisplays s_Displays;
+        return s_Displays;
     }
 
     // A graphic that draws the default quad and counts its rebuilds.
@@ -100,7 +128,10 @@ namespace UiTest
         void SetUp() override
         {
             UiAssembly();
+            appshell::UseSteppedClock();
             EngineFixture::SetUp();
+            // The first advance after a reset only takes the clock's reading.
+            GetTimeManager().Update();
             // Before the first sample of the program: the wrappers keep the
             // function they resolve first.
             mrt::RegisterInternalCall("VezozEngine.UISystemProfilerApi::BeginSample(VezozEngine.UISystemProfilerApi/SampleType)",
@@ -109,13 +140,27 @@ namespace UiTest
                                       +[](int32_t type) { ++SamplesEnded()[type]; });
             SamplesBegun().clear();
             SamplesEnded().clear();
+            m_PreviousScreen = GetScreenManagerPtr();
+            SetScreenManager(&screen);
+            Displays() = TestDisplays();
+            m_PreviousHooks = ::UI::GetCanvasManagerHooks();
+            ::UI::CanvasManagerHooks hooks = m_PreviousHooks;
+            hooks.displayCount = +[]() -> int32_t { return Displays().count; };
+            hooks.displaySize = +[](int32_t display) -> Vector2f { return Displays().sizes[display]; };
+            ::UI::SetCanvasManagerHooks(hooks);
             ResetUiStatics();
         }
         void TearDown() override
         {
             ResetUiStatics();
             EngineFixture::TearDown();
+            ::UI::SetCanvasManagerHooks(m_PreviousHooks);
+            SetScreenManager(m_PreviousScreen);
+            appshell::UseSystemClock();
         }
+
+        // The screen the world runs on; set its values before a frame.
+        TestScreen screen;
 
         // A root canvas object with a rect transform of the given size.
         mrt::Ref<VE::Canvas> NewCanvas(const char* name, VE::RenderMode mode = VE::RenderMode::ScreenSpaceOverlay, float width = 100.0f,
@@ -160,10 +205,19 @@ namespace UiTest
             return rect->get_gameObject()->template AddComponent<T>();
         }
 
-        // One frame: updates, coroutines and late updates on the stepped
-        // clock, then the canvases' update with the will-render event.
+        // One frame: the stepped clock moves by dt and the time manager
+        // advances from it (so delta times are dt), then updates, coroutines
+        // and late updates run, then the canvases' update with the
+        // will-render event.
         void PumpFrame(float dt = 0.1f)
         {
+            appshell::StepClock(dt);
+            TimeManager& time = GetTimeManager();
+            time.Update();
+            // The engine fixture's frame moves the frame time and count on
+            // by itself: start it from where they were.
+            time.SetFrameCount(time.GetFrameCount() - 1);
+            time.SetFrameTime(time.GetFrameTime() - dt);
             Frame(dt);
             VE::Canvas::ForceUpdateCanvases();
         }
@@ -186,9 +240,41 @@ namespace UiTest
         }
         static int32_t RendererTextureID(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetTextureID(); }
         static bool RendererClips(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetRectClipping(); }
+        // x, y, width, height as handed to the renderer.
+        static Vector4f RendererClipRect(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetClipRect(); }
+        static int32_t RendererPopMaterialID(const mrt::Ref<VE::CanvasRenderer>& renderer, int32_t index)
+        {
+            return RendererOf(renderer).GetPopMaterialID(index);
+        }
+        static int32_t RendererMaterialID(const mrt::Ref<VE::CanvasRenderer>& renderer, int32_t index)
+        {
+            return RendererOf(renderer).GetMaterialID(index);
+        }
+        static bool RendererHasPop(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetHasPopInstruction(); }
+        // The vertices and indices of the geometry the renderer was handed.
         static int32_t RendererVertexCount(const mrt::Ref<VE::CanvasRenderer>& renderer)
         {
-            return RendererOf(renderer).GetVertexContribution();
+            const MeshGeometryData* data = RendererOf(renderer).GetMeshData();
+            return data ? static_cast<int32_t>(data->vertexData.GetVertexCount()) : 0;
         }
+        static std::vector<int32_t> RendererIndices(const mrt::Ref<VE::CanvasRenderer>& renderer)
+        {
+            std::vector<int32_t> indices;
+            const MeshGeometryData* data = RendererOf(renderer).GetMeshData();
+            if (data == nullptr)
+                return indices;
+            for (uint32_t i = 0; i < data->GetIndexCount(); ++i)
+            {
+                if (data->GetIndexSize() == 4)
+                    indices.push_back(reinterpret_cast<const int32_t*>(data->indexBuffer.data())[i]);
+                else
+                    indices.push_back(reinterpret_cast<const uint16_t*>(data->indexBuffer.data())[i]);
+            }
+            return indices;
+        }
+
+    private:
+        ScreenManager* m_PreviousScreen = nullptr;
+        ::UI::CanvasManagerHooks m_PreviousHooks;
     };
 }
