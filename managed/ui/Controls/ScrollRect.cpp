@@ -550,7 +550,7 @@ namespace VezozEngine::UI
         const mrt::Ref<RectTransform> view = get_viewRect();
         if (m_HSliderExpand || m_VSliderExpand)
         {
-            m_Tracker.Add(mrt::RefTo(this), view, 0x3F06);
+            Drive(m_Tracker, mrt::RefTo(this), view, 0x3F06);
             view->set_anchorMin(kZero);
             view->set_anchorMax(Vector2(1.0f, 1.0f));
             view->set_sizeDelta(kZero);
@@ -590,7 +590,7 @@ namespace VezozEngine::UI
     {
         if (m_VSliderExpand && Alive(m_HorizontalScrollbar))
         {
-            m_Tracker.Add(mrt::RefTo(this), m_HorizontalScrollbarRect, 0x1502);
+            Drive(m_Tracker, mrt::RefTo(this), m_HorizontalScrollbarRect, 0x1502);
             m_HorizontalScrollbarRect->set_anchorMin(Vector2(0.0f, m_HorizontalScrollbarRect->get_anchorMin().y));
             m_HorizontalScrollbarRect->set_anchorMax(Vector2(1.0f, m_HorizontalScrollbarRect->get_anchorMax().y));
             m_HorizontalScrollbarRect->set_anchoredPosition(Vector2(0.0f, m_HorizontalScrollbarRect->get_anchoredPosition().y));
@@ -599,7 +599,7 @@ namespace VezozEngine::UI
         }
         if (m_HSliderExpand && Alive(m_VerticalScrollbar))
         {
-            m_Tracker.Add(mrt::RefTo(this), m_VerticalScrollbarRect, 0x2A04);
+            Drive(m_Tracker, mrt::RefTo(this), m_VerticalScrollbarRect, 0x2A04);
             m_VerticalScrollbarRect->set_anchorMin(Vector2(m_VerticalScrollbarRect->get_anchorMin().x, 0.0f));
             m_VerticalScrollbarRect->set_anchorMax(Vector2(m_VerticalScrollbarRect->get_anchorMax().x, 1.0f));
             m_VerticalScrollbarRect->set_anchoredPosition(Vector2(m_VerticalScrollbarRect->get_anchoredPosition().x, 0.0f));

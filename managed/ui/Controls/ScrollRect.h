@@ -10,6 +10,7 @@
 #include "managed/engine/Math/Bounds.h"
 #include "managed/engine/Math/Vector.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
+#include "managed/ui/Layout/DrivenProperties.h"
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/ui/Controls/Scrollbar.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"

@@ -84,7 +84,7 @@ namespace VezozEngine::UI
             for (int32_t i = 0; i < n; ++i)
             {
                 const mrt::Ref<RectTransform> rect = (*m_RectChildren)[i];
-                m_Tracker.Add(mrt::RefTo(this), rect, 0x3F06);
+                Drive(m_Tracker, mrt::RefTo(this), rect, 0x3F06);
                 rect->set_anchorMin(Vector2(0.0f, 1.0f));
                 rect->set_anchorMax(Vector2(0.0f, 1.0f));
                 rect->set_sizeDelta(m_CellSize);

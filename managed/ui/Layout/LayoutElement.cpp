@@ -111,10 +111,10 @@ namespace VezozEngine::UI
         const FitMode fitting = axis == 0 ? m_HorizontalFit : m_VerticalFit;
         if (fitting == FitMode::Unconstrained)
         {
-            m_Tracker.Add(mrt::RefTo(this), get_rectTransform(), 0);
+            Drive(m_Tracker, mrt::RefTo(this), get_rectTransform(), 0);
             return;
         }
-        m_Tracker.Add(mrt::RefTo(this), get_rectTransform(), axis == 0 ? 0x1000 : 0x2000);
+        Drive(m_Tracker, mrt::RefTo(this), get_rectTransform(), axis == 0 ? 0x1000 : 0x2000);
         const mrt::Ref<RectTransform> rect = get_rectTransform();
         const float size = fitting == FitMode::MinSize ? LayoutUtility::GetMinSize(rect, axis) : LayoutUtility::GetPreferredSize(rect, axis);
         rect->SetSizeWithCurrentAnchors(static_cast<RectTransform::Axis>(axis), size);
@@ -198,7 +198,7 @@ namespace VezozEngine::UI
         {
         case AspectMode::WidthControlsHeight:
         {
-            m_Tracker.Add(mrt::RefTo(this), rect, 0x2000);
+            Drive(m_Tracker, mrt::RefTo(this), rect, 0x2000);
             const float height = rect->get_rect().get_width() / m_AspectRatio;
             if (std::isfinite(height))
                 rect->SetSizeWithCurrentAnchors(RectTransform::Vertical, height);
@@ -206,7 +206,7 @@ namespace VezozEngine::UI
         }
         case AspectMode::HeightControlsWidth:
         {
-            m_Tracker.Add(mrt::RefTo(this), rect, 0x1000);
+            Drive(m_Tracker, mrt::RefTo(this), rect, 0x1000);
             const float width = rect->get_rect().get_height() * m_AspectRatio;
             if (std::isfinite(width))
                 rect->SetSizeWithCurrentAnchors(RectTransform::Horizontal, width);
@@ -215,7 +215,7 @@ namespace VezozEngine::UI
         case AspectMode::FitInParent:
         case AspectMode::EnvelopeParent:
         {
-            m_Tracker.Add(mrt::RefTo(this), rect, 0x3F06);
+            Drive(m_Tracker, mrt::RefTo(this), rect, 0x3F06);
             // The anchors become (0, 0) and (1, 1), so a size s on an axis
             // needs the delta s - the parent's size on that axis.
             const Vector2 parentSize = GetParentSize();

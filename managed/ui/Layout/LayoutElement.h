@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "managed/engine/Scripting/EngineAttributes.h"
+#include "managed/ui/Layout/DrivenProperties.h"
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/ui/EventSystems/UIBehaviour.h"
 #include "managed/ui/Layout/ILayoutElement.h"

@@ -93,7 +93,7 @@ namespace VezozEngine::UI
     {
         if (!rect)
             return;
-        m_Tracker.Add(mrt::RefTo(this), rect, axis == 0 ? 0x0F02 : 0x0F04);
+        Drive(m_Tracker, mrt::RefTo(this), rect, axis == 0 ? 0x0F02 : 0x0F04);
         const float size = rect->get_sizeDelta()[axis];
         rect->SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Left : RectTransform::Top, pos, size);
     }
@@ -102,7 +102,7 @@ namespace VezozEngine::UI
     {
         if (!rect)
             return;
-        m_Tracker.Add(mrt::RefTo(this), rect, axis == 0 ? 0x1F02 : 0x2F04);
+        Drive(m_Tracker, mrt::RefTo(this), rect, axis == 0 ? 0x1F02 : 0x2F04);
         rect->SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Left : RectTransform::Top, pos, size);
     }
 

@@ -10,6 +10,7 @@
 #include "managed/engine/Math/Vector.h"
 #include "managed/engine/RectOffset.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
+#include "managed/ui/Layout/DrivenProperties.h"
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/engine/TextRendering/TextRendering.h"
 #include "managed/ui/EventSystems/UIBehaviour.h"

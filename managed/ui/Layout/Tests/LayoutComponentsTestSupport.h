@@ -39,13 +39,13 @@ namespace LayoutComponentsTest
         {
             UiTestWorld::SetUp();
             DrivenLog().clear();
-            VE::DrivenRectTransformTracker::s_AddHookForTests = +[](mrt::Object*, mrt::Object* rect, int32_t mask) {
+            VUI::DrivenPropertiesWatch::s_ForTests = +[](mrt::Object*, mrt::Object* rect, int32_t mask) {
                 DrivenLog().push_back({rect, mask});
             };
         }
         void TearDown() override
         {
-            VE::DrivenRectTransformTracker::s_AddHookForTests = nullptr;
+            VUI::DrivenPropertiesWatch::s_ForTests = nullptr;
             UiTestWorld::TearDown();
         }
 
