@@ -1,0 +1,46 @@
+#pragma once
+
+// The engine start of the fuzz and benchmark programs that build UI scenes
+// in managed code: the engine's assemblies and the UI package's classes,
+// the script manager that lets game objects take managed components, and the
+// frame clock. Once per process.
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/engine/Scripting/RectTransform.h"
+#include "managed/ui/UiRegistration.h"
+#include "testing/EngineAssemblies.h"
+#include "testing/ProgramEngine.h"
+
+inline void StartManagedUiProgram()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    EngineStartOptions options;
+    AddEngineAssemblies(options);
+    options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", [](mrt::Assembly& a) { VezozEngine::UI::RegisterUiClasses(a); }});
+    StartProgramEngine(options);
+    if (GetTimeManagerPtr() == nullptr)
+        CreateTimeManager();
+    MonoManager* manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
+    SetManagerInSlot(kMonoManagerSlot, manager);
+    manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll", "VezozEngine.UIModule.dll",
+                                   "VezozEngine.TextRenderingModule.dll"};
+    manager->AwakeAfterLoad(0);
+}
+
+// A new game object with a rect transform of the given size under parent.
+inline mrt::Ref<VezozEngine::RectTransform> NewProgramRect(const char* name, const mrt::Ref<VezozEngine::RectTransform>& parent,
+                                                           VezozEngine::Vector2 size)
+{
+    mrt::Ref<VezozEngine::GameObject> go = VezozEngine::GameObject::New(mrt::Str(name));
+    mrt::Ref<VezozEngine::RectTransform> rect = go->AddComponent<VezozEngine::RectTransform>();
+    if (parent)
+        rect->SetParent(parent, false);
+    rect->set_sizeDelta(size);
+    return rect;
+}
