@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -24,6 +25,14 @@ RenameTable& Renames()
 {
     static RenameTable table;
     return table;
+}
+
+// Managed classes add their renames when their read commands are first
+// built, which may happen on a loading thread while another thread reads.
+std::mutex& RenamesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 bool g_ConversionsRegistered = false;
@@ -134,11 +143,13 @@ void ClearAllowedTypeConversions()
 
 void RegisterFieldRename(const char* typeName, const char* oldName, const char* newName)
 {
+    std::lock_guard<std::mutex> lock(RenamesMutex());
     Renames()[std::make_pair(std::string(typeName), std::string(newName))].insert(oldName);
 }
 
 bool IsRenamedField(const char* typeName, const char* fieldName, const char* storedName)
 {
+    std::lock_guard<std::mutex> lock(RenamesMutex());
     const RenameTable& table = Renames();
     if (table.empty())
         return false;
@@ -148,6 +159,7 @@ bool IsRenamedField(const char* typeName, const char* fieldName, const char* sto
 
 const std::set<std::string>* FindFieldRenames(const char* typeName, const char* fieldName)
 {
+    std::lock_guard<std::mutex> lock(RenamesMutex());
     const RenameTable& table = Renames();
     if (table.empty())
         return nullptr;

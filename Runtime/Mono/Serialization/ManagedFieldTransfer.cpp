@@ -27,6 +27,7 @@
 #include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/serialize/TypeConversions.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
@@ -72,6 +73,7 @@ namespace
         ScriptingClassPtr iSerializationCallbackReceiver;
         ScriptingMethodPtr onBeforeSerialize, onAfterDeserialize;
         ScriptingClassPtr serializeField, serializePrivateVariables;
+        ScriptingClassPtr formerlySerializedAs;
         ScriptingClassPtr exposedReference;
         ScriptingClassPtr vector3, vector3Int, vector2, vector2Int, quaternion, color, bounds, boundsInt, vector4, rect,
             rectInt, matrix4x4, color32, layerMask, propertyName, animationCurve, gradient, rectOffset;
@@ -106,6 +108,7 @@ namespace
         c.onAfterDeserialize = core.iSerializationCallbackReceiver_OnAfterDeserialize;
         c.serializeField = core.serializeField;
         c.serializePrivateVariables = core.serializePrivateVariables;
+        c.formerlySerializedAs = core.formerlySerializedAsAttribute;
         c.exposedReference = core.exposedReference_1;
         c.vector3 = core.vector3;
         c.vector3Int = core.vector3Int;
@@ -445,6 +448,25 @@ namespace
         return core.serializeField && ScriptingFieldHasAttribute(info.field, core.serializeField);
     }
 
+    // A field's former stored name, from its attribute, becomes a rename of
+    // the type-tree reader under the class's name, so that data stored before
+    // the rename still reads into the field.
+    void RegisterFormerFieldName(ScriptingClassPtr klass, ScriptingFieldPtr field, const ManagedTransferClasses& core)
+    {
+        if (core.formerlySerializedAs == nullptr)
+            return;
+        const mrt::Ref<mrt::Object> attribute = field->GetAttribute(core.formerlySerializedAs);
+        if (!attribute)
+            return;
+        ScriptingFieldPtr nameField = attribute->GetClass()->FindField("m_oldName");
+        if (nameField == nullptr || nameField->TypeCode() != mrt::TypeCode::String)
+            return;
+        const mrt::Ref<mrt::String> oldName = *static_cast<mrt::Ref<mrt::String>*>(nameField->AddressIn(attribute.Get()));
+        if (mrt::String::IsNullOrEmpty(oldName))
+            return;
+        RegisterFieldRename(klass->Name().c_str(), mrt::ToUtf8(oldName).c_str(), field->Name().c_str());
+    }
+
     void AppendList(ManagedFieldCommandList& list, const ManagedFieldCommandList& temporary)
     {
         for (const ManagedFieldCommand& c : temporary.commands)
@@ -609,7 +631,11 @@ namespace
             info.depth = builder.depth;
             info.enclosing = enclosing;
             if (IsFieldSerialized(list, builder.klass, info, core))
+            {
+                if (ManagedKeyKind(builder.key) == kManagedVisitorTypeTreeRead)
+                    RegisterFormerFieldName(builder.klass, field, core);
                 EmitFieldCommands(builder, info, list);
+            }
         }
 
         if (!isBaseClass)
