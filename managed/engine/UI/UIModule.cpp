@@ -110,6 +110,7 @@ namespace VezozEngine
         c.Method("set_alpha", &CanvasGroup::set_alpha);
         c.Method("get_blocksRaycasts", &CanvasGroup::get_blocksRaycasts);
         c.Method("AcceptsRaycastAt", &CanvasGroup::AcceptsRaycastAt);
+        c.Implements<ICanvasRaycastFilter>();
     }
 
     // CanvasRenderer ------------------------------------------------------------
@@ -373,6 +374,7 @@ namespace VezozEngine
     void RegisterUIModuleClasses(mrt::Assembly& uiModule)
     {
         uiModule.Register<Canvas>("VezozEngine", "Canvas");
+        uiModule.Register<ICanvasRaycastFilter>("VezozEngine", "ICanvasRaycastFilter");
         uiModule.Register<CanvasGroup>("VezozEngine", "CanvasGroup");
         uiModule.Register<CanvasRenderer>("VezozEngine", "CanvasRenderer");
         uiModule.Register<RectTransformUtility>("VezozEngine", "RectTransformUtility");

@@ -76,7 +76,16 @@ namespace VezozEngine
         static void Bind(mrt::ClassBuilder<Canvas>& c);
     };
 
-    class CanvasGroup final : public Behaviour
+    // Decides whether a screen point seen through a camera may hit the
+    // graphics below the component.
+    class ICanvasRaycastFilter
+    {
+    public:
+        virtual ~ICanvasRaycastFilter() = default;
+        virtual bool IsRaycastLocationValid(Vector2 sp, const mrt::Ref<Camera>& eventCamera) = 0;
+    };
+
+    class CanvasGroup final : public Behaviour, public ICanvasRaycastFilter
     {
         MRT_CLASS(CanvasGroup, Behaviour)
     public:
@@ -89,6 +98,7 @@ namespace VezozEngine
         bool get_ignoreParentGroups();
         // Position and camera do not matter: the blocks-raycasts flag answers.
         bool AcceptsRaycastAt(Vector2 screenPoint, mrt::Ref<Camera> eventCamera);
+        bool IsRaycastLocationValid(Vector2 sp, const mrt::Ref<Camera>& eventCamera) override { return AcceptsRaycastAt(sp, eventCamera); }
 
         static void Bind(mrt::ClassBuilder<CanvasGroup>& c);
     };

@@ -1,0 +1,45 @@
+#pragma once
+
+// For every canvas, the enabled graphics that draw into it, so that the
+// raycaster asks for its canvas's graphics instead of searching the
+// hierarchy. Main thread only.
+
+#include <memory>
+
+#include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "managed/engine/UI/UIModule.h"
+#include "managed/ui/Utility/IndexedSet.h"
+
+namespace VezozEngine::UI
+{
+    class Graphic;
+
+    class GraphicRegistry final : public mrt::Object
+    {
+        MRT_CLASS(GraphicRegistry, mrt::Object)
+    public:
+        using GraphicSet = IndexedSet<mrt::Ref<Graphic>>;
+
+        GraphicRegistry();
+
+        static mrt::Ref<GraphicRegistry> get_instance();
+
+        static void RegisterGraphicForCanvas(const mrt::Ref<Canvas>& c, const mrt::Ref<Graphic>& graphic);
+        static void UnregisterGraphicForCanvas(const mrt::Ref<Canvas>& c, const mrt::Ref<Graphic>& graphic);
+        // The live set of the canvas (a handle sharing the registry's lists),
+        // or the shared empty set; callers never add to it.
+        static GraphicSet GetGraphicsForCanvas(const mrt::Ref<Canvas>& canvas);
+        static const GraphicSet& EmptyList();
+
+        int32_t CanvasCount() const { return m_Graphics->Count(); }
+
+        // Forgets the singleton. Never called by the player.
+        static void ResetForTests();
+
+        static void Bind(mrt::ClassBuilder<GraphicRegistry>& c);
+
+    private:
+        mrt::Ref<mrt::Dictionary<mrt::Ref<Canvas>, std::shared_ptr<GraphicSet>>> m_Graphics;
+    };
+}

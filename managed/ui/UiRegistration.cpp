@@ -1,0 +1,19 @@
+#include "managed/ui/UiRegistration.h"
+
+#include "managed/ui/Core/CanvasUpdateRegistry.h"
+#include "managed/ui/EventSystems/EventSystem.h"
+#include "managed/ui/Layout/LayoutUtility.h"
+#include "managed/ui/Utility/Tweens.h"
+
+namespace VezozEngine::UI
+{
+    // Interfaces before the classes that implement them; each area adds
+    // its own line.
+    void RegisterUiClasses(mrt::Assembly& ui)
+    {
+        RegisterEventSystemClasses(ui);
+        RegisterTweenClasses(ui);
+        RegisterUiCoreClasses(ui);
+        RegisterLayoutClasses(ui);
+    }
+}
