@@ -3,6 +3,7 @@
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/Layout/LayoutUtility.h"
+#include "managed/ui/Text/Text.h"
 #include "managed/ui/Utility/Tweens.h"
 
 namespace VezozEngine::UI
@@ -15,5 +16,6 @@ namespace VezozEngine::UI
         RegisterTweenClasses(ui);
         RegisterUiCoreClasses(ui);
         RegisterLayoutClasses(ui);
+        RegisterTextClasses(ui);
     }
 }

@@ -1,2 +1,3 @@
-# The engine start of the text tests.
-vz_test_support(${VZ_TEST_TARGET} managed/ui/Text/Tests/TextTestEngine.cpp)
+# The UI text runs on the small engine of the scripting tests, in the UI test world.
+vz_test_support(${VZ_TEST_TARGET} managed/engine/Scripting/Tests/EngineTestSupport.cpp)
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)

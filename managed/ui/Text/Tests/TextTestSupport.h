@@ -1,15 +1,157 @@
 #pragma once
 
-// The fixture of the UI text tests: the engine with the text classes
-// registered, and the tracker emptied around every test.
+// The fixture of the UI text tests: the UI test world with two fonts made
+// here, a dynamic one over DejaVu Sans (the bytes the built-in "Arial.ttf"
+// ships, placed as that built-in resource) and a fixed-size one of native
+// size 32, on a recording device that keeps the glyph textures' uploads.
+
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "managed/ui/Text/FontData.h"
+#include "Modules/TextRendering/Font.h"
+#include "Modules/TextRendering/TextRenderingModule.h"
+#include "Platform/SystemFonts/SystemFonts.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "managed/ui/Tests/UiTestWorld.h"
+#include "managed/ui/Text/FontUpdateTracker.h"
+#include "managed/ui/Text/Text.h"
 
 namespace TextTest
 {
-    class TextFixture : public ::testing::Test
+    namespace VE = VezozEngine;
+    namespace VUI = VezozEngine::UI;
+
+    inline const char* const kDejaVuFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+    class TextDevice : public RecordingGfxDevice
     {
+    public:
+        TextDevice() { recording = false; }
+        TextureID AllocateTextureID() override { return TextureID(++m_Next); }
+
+    private:
+        uint32_t m_Next = 0;
+    };
+
+    class TextFixture : public UiTest::UiTestWorld
+    {
+    protected:
+        void SetUp() override
+        {
+            UiTestWorld::SetUp();
+            VUI::FontUpdateTracker::ResetForTests();
+            savedCaps = GetGraphicsCaps();
+            GetGraphicsCaps().maxTextureSize = 4096;
+            previousDevice = SetGfxDevice(&device);
+            previousSource = SetSystemFontSource(&noSystemFonts);
+            if (GetPersistentManagerIfExists() == nullptr)
+            {
+                CreatePersistentManager();
+                ownsPersistentManager = true;
+            }
+            if (!GetBuiltinResourceManager().IsRegistered())
+                RegisterBuiltinResources();
+        }
+        void TearDown() override
+        {
+            VUI::FontUpdateTracker::ResetForTests();
+            UiTestWorld::TearDown();
+            for (auto it = natives.rbegin(); it != natives.rend(); ++it)
+                DestroyObjectHighLevel(*it, true);
+            natives.clear();
+            SetSystemFontSource(previousSource == &noSystemFonts ? nullptr : previousSource);
+            SetGfxDevice(previousDevice);
+            GetGraphicsCaps() = savedCaps;
+        }
+
+        template <class T> mrt::Ref<T> Wrap(::Object* native)
+        {
+            return mrt::As<T>(mrt::Ref<mrt::Object>(ScriptingWrapperForObject(native)));
+        }
+
+        // DejaVu Sans as a dynamic font of size 16, placed under the built-in
+        // font's id so that the built-in look-up finds it.
+        mrt::Ref<VE::Font> DejaVu()
+        {
+            if (dejaVu)
+                return dejaVu;
+            std::ifstream in(kDejaVuFile, std::ios::binary);
+            const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            EXPECT_FALSE(bytes.empty()) << kDejaVuFile;
+            const InstanceID id = GetBuiltinResourceInstanceID(TextRendering::Font::GetTypeStatic(), "Arial.ttf");
+            TextRendering::Font* font = static_cast<TextRendering::Font*>(
+                ProduceObjectOfType(TextRendering::Font::GetTypeStatic(), TextRendering::Font::GetTypeStatic(), id, kMemFont, kCreateObjectDefault));
+            font->Reset();
+            font->SetName("Arial.ttf");
+            TextRendering::FontImpl& impl = font->GetImpl();
+            impl.m_ConvertCase = -2;
+            impl.m_FontNames.push_back(core::string("DejaVu Sans", kMemFont));
+            impl.m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
+            font->m_FontSize = 16;
+            Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
+            texture->Reset();
+            font->m_Texture = texture;
+            font->AwakeAfterLoad(2);
+            natives.push_back(font);
+            natives.push_back(texture);
+            dejaVu = Wrap<VE::Font>(font);
+            EXPECT_TRUE(dejaVu);
+            return dejaVu;
+        }
+
+        // A fixed-size font of native size 32: every printable glyph a 10 x 20 box.
+        mrt::Ref<VE::Font> FixedFont()
+        {
+            if (fixedFont)
+                return fixedFont;
+            TextRendering::Font* font = CreateObjectOfType<TextRendering::Font>(kMemFont);
+            font->Reset();
+            font->SetName("Fixed");
+            font->m_FontSize = 32;
+            font->m_LineSpacing = 36.0f;
+            TextRendering::FontImpl& impl = font->GetImpl();
+            impl.m_Ascent = 26.0f;
+            impl.m_Descent = -6.0f;
+            for (int code = 32; code < 127; ++code)
+            {
+                TextRendering::CharacterInfo info;
+                info.index = code;
+                info.advance = 12.0f;
+                info.vert = code == ' ' ? Rectf() : Rectf(0.0f, 20.0f, 10.0f, -20.0f);
+                impl.m_CharacterRects.push_back(info);
+            }
+            font->AwakeAfterLoad(2);
+            natives.push_back(font);
+            fixedFont = Wrap<VE::Font>(font);
+            EXPECT_TRUE(fixedFont);
+            return fixedFont;
+        }
+
+        // A text of the given font on a rect below a canvas.
+        mrt::Ref<VUI::Text> NewText(const char* name, const mrt::Ref<VE::Canvas>& canvas, const mrt::Ref<VE::Font>& font,
+                                    float width = 100.0f, float height = 40.0f)
+        {
+            mrt::Ref<VUI::Text> text = NewGraphic<VUI::Text>(name, canvas ? canvas->get_transform() : nullptr, width, height);
+            text->set_font(font);
+            return text;
+        }
+
+        TextDevice device;
+        FakeSystemFontSource noSystemFonts;
+        GraphicsCaps savedCaps;
+        GfxDevice* previousDevice = nullptr;
+        ISystemFontSource* previousSource = nullptr;
+        bool ownsPersistentManager = false;
+        std::vector<::Object*> natives;
+        mrt::Ref<VE::Font> dejaVu, fixedFont;
     };
 }
