@@ -105,6 +105,8 @@ public:
     int32_t GetTextureID() const { return m_Texture; }
     const Vector4f& GetTextureParameters() const { return m_TextureParameters; }
     int32_t GetVertexContribution() const { return m_VertexContribution; }
+    // The geometry last handed over, or null.
+    const MeshGeometryData* GetMeshData() const { return m_MeshData; }
 
     static void InitializeClass();
     static void PostInitializeClass();

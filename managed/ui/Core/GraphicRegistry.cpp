@@ -13,7 +13,7 @@ namespace VezozEngine::UI
         }
     }
 
-    GraphicRegistry::GraphicRegistry() : m_Graphics(mrt::New<mrt::Dictionary<mrt::Ref<Canvas>, std::shared_ptr<GraphicSet>>>()) {}
+    GraphicRegistry::GraphicRegistry() = default;
 
     mrt::Ref<GraphicRegistry> GraphicRegistry::get_instance()
     {
@@ -36,15 +36,15 @@ namespace VezozEngine::UI
         if (!Alive(c))
             return;
         const mrt::Ref<GraphicRegistry> instance = get_instance();
-        std::shared_ptr<GraphicSet> graphics;
-        if (instance->m_Graphics->TryGetValue(c, graphics))
+        auto found = instance->m_Graphics.find(c.Get());
+        if (found != instance->m_Graphics.end())
         {
-            graphics->AddUnique(graphic);
+            found->second.graphics->AddUnique(graphic);
             return;
         }
-        graphics = std::make_shared<GraphicSet>();
+        auto graphics = std::make_shared<GraphicSet>();
         graphics->Add(graphic);
-        instance->m_Graphics->Add(c, graphics);
+        instance->m_Graphics.emplace(c.Get(), Entry{c, std::move(graphics)});
     }
 
     void GraphicRegistry::UnregisterGraphicForCanvas(const mrt::Ref<Canvas>& c, const mrt::Ref<Graphic>& graphic)
@@ -52,20 +52,21 @@ namespace VezozEngine::UI
         if (!Alive(c))
             return;
         const mrt::Ref<GraphicRegistry> instance = get_instance();
-        std::shared_ptr<GraphicSet> graphics;
-        if (!instance->m_Graphics->TryGetValue(c, graphics))
+        auto found = instance->m_Graphics.find(c.Get());
+        if (found == instance->m_Graphics.end())
             return;
-        graphics->Remove(graphic);
-        if (graphics->Count() == 0)
-            instance->m_Graphics->Remove(c);
+        found->second.graphics->Remove(graphic);
+        if (found->second.graphics->Count() == 0)
+            instance->m_Graphics.erase(found);
     }
 
     GraphicRegistry::GraphicSet GraphicRegistry::GetGraphicsForCanvas(const mrt::Ref<Canvas>& canvas)
     {
-        std::shared_ptr<GraphicSet> graphics;
-        if (canvas != nullptr && get_instance()->m_Graphics->TryGetValue(canvas, graphics))
-            return *graphics;
-        return EmptyList();
+        const mrt::Ref<GraphicRegistry> instance = get_instance();
+        auto found = instance->m_Graphics.find(canvas.Get());
+        if (canvas == nullptr || found == instance->m_Graphics.end())
+            return EmptyList();
+        return *found->second.graphics;
     }
 
     void GraphicRegistry::Bind(mrt::ClassBuilder<GraphicRegistry>& c) { c.Method("get_instance", &GraphicRegistry::get_instance); }

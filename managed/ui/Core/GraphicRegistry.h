@@ -5,8 +5,8 @@
 // hierarchy. Main thread only.
 
 #include <memory>
+#include <unordered_map>
 
-#include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/ui/Utility/IndexedSet.h"
@@ -32,7 +32,7 @@ namespace VezozEngine::UI
         static GraphicSet GetGraphicsForCanvas(const mrt::Ref<Canvas>& canvas);
         static const GraphicSet& EmptyList();
 
-        int32_t CanvasCount() const { return m_Graphics->Count(); }
+        int32_t CanvasCount() const { return static_cast<int32_t>(m_Graphics.size()); }
 
         // Forgets the singleton. Never called by the player.
         static void ResetForTests();
@@ -40,6 +40,12 @@ namespace VezozEngine::UI
         static void Bind(mrt::ClassBuilder<GraphicRegistry>& c);
 
     private:
-        mrt::Ref<mrt::Dictionary<mrt::Ref<Canvas>, std::shared_ptr<GraphicSet>>> m_Graphics;
+        struct Entry
+        {
+            mrt::Ref<Canvas> canvas;
+            std::shared_ptr<GraphicSet> graphics;
+        };
+        // Keyed by the canvas object: a destroyed canvas keeps its entry.
+        std::unordered_map<const mrt::Object*, Entry> m_Graphics;
     };
 }

@@ -9,11 +9,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Platform/AppShell/Clock.h"
+#include "Platform/ManagedRuntime/InternalCall.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -59,36 +65,63 @@ namespace UiTest
     class UiTestWorld : public EngineTest::EngineFixture
     {
     public:
-        // Registers the UI assembly once per program; `extra` registers a
-        // test program's own classes into it (once, on the first call).
-        static mrt::Assembly& UiAssembly(const std::function<void(mrt::Assembly&)>& extra = nullptr)
+        // Registers the UI classes once per program into the test engine's
+        // script assembly (the one its scripts are found in). A program
+        // using this world does not also register the event system's
+        // classes through its own fixture.
+        static mrt::Assembly& UiAssembly()
         {
             static mrt::Assembly* s_Ui = [] {
-                mrt::Assembly& ui = mrt::Registry::Get().AddAssembly(VUI::kUiAssembly);
+                mrt::Assembly& ui = *mrt::Registry::Get().FindAssembly("Game.dll");
                 VUI::RegisterUiClasses(ui);
                 ui.Register<TestGraphic>("UiTest", "TestGraphic");
                 return &ui;
             }();
-            static bool s_Extra = false;
-            if (extra && !s_Extra)
-            {
-                s_Extra = true;
-                extra(*s_Ui);
-            }
             return *s_Ui;
+        }
+        // Runs a test file's registration of its own classes once per program.
+        static void RegisterTestClasses(void (*registerClasses)(mrt::Assembly&))
+        {
+            static std::set<void (*)(mrt::Assembly&)> s_Done;
+            if (s_Done.insert(registerClasses).second)
+                registerClasses(UiAssembly());
+        }
+
+        // UI profiler samples opened and closed, by sample type.
+        static std::map<int32_t, int32_t>& SamplesBegun()
+        {
+            static std::map<int32_t, int32_t> s_Begun;
+            return s_Begun;
+        }
+        static std::map<int32_t, int32_t>& SamplesEnded()
+        {
+            static std::map<int32_t, int32_t> s_Ended;
+            return s_Ended;
         }
 
     protected:
         void SetUp() override
         {
             UiAssembly();
+            appshell::UseSteppedClock();
             EngineFixture::SetUp();
+            // The first advance after a reset only takes the clock's reading.
+            GetTimeManager().Update();
+            // Before the first sample of the program: the wrappers keep the
+            // function they resolve first.
+            mrt::RegisterInternalCall("VezozEngine.UISystemProfilerApi::BeginSample(VezozEngine.UISystemProfilerApi/SampleType)",
+                                      +[](int32_t type) { ++SamplesBegun()[type]; });
+            mrt::RegisterInternalCall("VezozEngine.UISystemProfilerApi::EndSample(VezozEngine.UISystemProfilerApi/SampleType)",
+                                      +[](int32_t type) { ++SamplesEnded()[type]; });
+            SamplesBegun().clear();
+            SamplesEnded().clear();
             ResetUiStatics();
         }
         void TearDown() override
         {
             ResetUiStatics();
             EngineFixture::TearDown();
+            appshell::UseSystemClock();
         }
 
         // A root canvas object with a rect transform of the given size.
@@ -134,10 +167,19 @@ namespace UiTest
             return rect->get_gameObject()->template AddComponent<T>();
         }
 
-        // One frame: updates, coroutines and late updates on the stepped
-        // clock, then the canvases' update with the will-render event.
+        // One frame: the stepped clock moves by dt and the time manager
+        // advances from it (so delta times are dt), then updates, coroutines
+        // and late updates run, then the canvases' update with the
+        // will-render event.
         void PumpFrame(float dt = 0.1f)
         {
+            appshell::StepClock(dt);
+            TimeManager& time = GetTimeManager();
+            time.Update();
+            // The engine fixture's frame moves the frame time and count on
+            // by itself: start it from where they were.
+            time.SetFrameCount(time.GetFrameCount() - 1);
+            time.SetFrameTime(time.GetFrameTime() - dt);
             Frame(dt);
             VE::Canvas::ForceUpdateCanvases();
         }
@@ -160,9 +202,26 @@ namespace UiTest
         }
         static int32_t RendererTextureID(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetTextureID(); }
         static bool RendererClips(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetRectClipping(); }
+        // The vertices and indices of the geometry the renderer was handed.
         static int32_t RendererVertexCount(const mrt::Ref<VE::CanvasRenderer>& renderer)
         {
-            return RendererOf(renderer).GetVertexContribution();
+            const MeshGeometryData* data = RendererOf(renderer).GetMeshData();
+            return data ? static_cast<int32_t>(data->vertexData.GetVertexCount()) : 0;
+        }
+        static std::vector<int32_t> RendererIndices(const mrt::Ref<VE::CanvasRenderer>& renderer)
+        {
+            std::vector<int32_t> indices;
+            const MeshGeometryData* data = RendererOf(renderer).GetMeshData();
+            if (data == nullptr)
+                return indices;
+            for (uint32_t i = 0; i < data->GetIndexCount(); ++i)
+            {
+                if (data->GetIndexSize() == 4)
+                    indices.push_back(reinterpret_cast<const int32_t*>(data->indexBuffer.data())[i]);
+                else
+                    indices.push_back(reinterpret_cast<const uint16_t*>(data->indexBuffer.data())[i]);
+            }
+            return indices;
         }
     };
 }

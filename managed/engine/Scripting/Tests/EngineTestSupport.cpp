@@ -65,9 +65,10 @@ namespace EngineTest
             s_MonoManager = CreateObjectOfType<MonoManager>(kMemBaseObject);
             SetManagerInSlot(kMonoManagerSlot, s_MonoManager);
             // The UI module is listed too: every canvas update asks it for the
-            // will-render event.
+            // will-render event; the text module holds the UI vertex that the
+            // vertex-stream operations make lists of.
             s_MonoManager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll",
-                                                 "VezozEngine.UIModule.dll"};
+                                                 "VezozEngine.UIModule.dll", "VezozEngine.TextRenderingModule.dll"};
             s_MonoManager->AwakeAfterLoad(0);
         }
         s_Delayed = CreateObjectOfType<DelayedCallManager>();
