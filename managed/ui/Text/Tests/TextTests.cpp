@@ -7,6 +7,7 @@
 
 #include "Modules/TextRendering/TextGenerator.h"
 #include "Runtime/Shaders/Material.h"
+#include "managed/engine/Graphics/Shader.h"
 #include "managed/engine/Graphics/Texture2D.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
 #include "managed/ui/Core/VertexHelper.h"
@@ -54,15 +55,18 @@ namespace TextTestsFile
         }
     };
 
+    void RegisterHooks(mrt::Assembly& ui)
+    {
+        ui.Register<HookedText>("UiTest", "HookedText");
+        ui.Register<HookedGraphic>("UiTest", "HookedGraphic");
+    }
+
     class TextGraphic : public TextFixture
     {
     protected:
         void SetUp() override
         {
-            UiAssembly([](mrt::Assembly& ui) {
-                ui.Register<HookedText>("UiTest", "HookedText");
-                ui.Register<HookedGraphic>("UiTest", "HookedGraphic");
-            });
+            RegisterTestClasses(&RegisterHooks);
             TextFixture::SetUp();
             previousObserver = ::TextGenerator::SetLayoutObserver(&CountLayout);
             s_Layouts = 0;
@@ -411,6 +415,8 @@ namespace TextTestsFile
         glyphs->Reset();
         natives.push_back(fontNative);
         natives.push_back(glyphs);
+        // A main-texture slot, as the font shader's material has.
+        fontNative->GetSavedProperties().GetTexEnv(VE::Shader::PropertyToID(mrt::Str("_MainTex")));
         const mrt::Ref<VE::Material> fontMaterial = Wrap<VE::Material>(fontNative);
         const mrt::Ref<VE::Texture> glyphTexture = Wrap<VE::Texture>(glyphs);
         fontMaterial->set_mainTexture(glyphTexture);
@@ -508,8 +514,8 @@ namespace TextTestsFile
         // A destroyed text ignores it.
         text->get_gameObject()->SetActive(true);
         Populate(text);
+        TakeDirt();
         DestroyNow(text);
-        layouts = s_Layouts;
         text->FontTextureChanged();
         EXPECT_EQ(TakeDirt(), "");
     }
