@@ -1,6 +1,7 @@
 #include "managed/ui/UiRegistration.h"
 
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
+#include "managed/ui/Core/MaskableGraphic.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/Layout/LayoutUtility.h"
 #include "managed/ui/Text/Text.h"
@@ -15,6 +16,7 @@ namespace VezozEngine::UI
         RegisterEventSystemClasses(ui);
         RegisterTweenClasses(ui);
         RegisterUiCoreClasses(ui);
+        RegisterMaskingClasses(ui);
         RegisterLayoutClasses(ui);
         RegisterTextClasses(ui);
     }
