@@ -48,7 +48,7 @@ namespace VezozEngine::UI
         }
         if (Alive(m_Material))
             return m_Material->get_mainTexture();
-        return TextGraphicBase::get_mainTexture();
+        return MaskableGraphic::get_mainTexture();
     }
 
     void Text::FontTextureChanged()
@@ -191,7 +191,7 @@ namespace VezozEngine::UI
     void Text::UpdateGeometry()
     {
         if (Alive(get_font()))
-            TextGraphicBase::UpdateGeometry();
+            MaskableGraphic::UpdateGeometry();
     }
 
     void Text::OnPopulateMesh(VertexHelper& toFill)
@@ -242,7 +242,7 @@ namespace VezozEngine::UI
 
     void Text::OnEnable()
     {
-        TextGraphicBase::OnEnable();
+        MaskableGraphic::OnEnable();
         get_cachedTextGenerator()->Invalidate();
         FontUpdateTracker::TrackText(mrt::RefTo(this));
     }
@@ -250,7 +250,7 @@ namespace VezozEngine::UI
     void Text::OnDisable()
     {
         FontUpdateTracker::UntrackText(mrt::RefTo(this));
-        TextGraphicBase::OnDisable();
+        MaskableGraphic::OnDisable();
     }
 
     float Text::get_preferredWidth()

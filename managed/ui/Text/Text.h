@@ -9,18 +9,16 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "managed/engine/TextRendering/TextRendering.h"
-#include "managed/ui/Core/Graphic.h"
+#include "managed/ui/Core/Culling/RectMask2D.h"
+#include "managed/ui/Core/MaskableGraphic.h"
 #include "managed/ui/Layout/ILayoutElement.h"
 #include "managed/ui/Text/FontData.h"
 
 namespace VezozEngine::UI
 {
-    // The graphic a text draws as.
-    using TextGraphicBase = Graphic;
-
-    class Text : public TextGraphicBase, public ILayoutElement
+    class Text : public MaskableGraphic, public ILayoutElement
     {
-        MRT_CLASS(Text, TextGraphicBase)
+        MRT_CLASS(Text, MaskableGraphic)
     public:
         // The built-in font's resource name.
         static constexpr const char16_t* kBuiltinFontName = u"Arial.ttf";
