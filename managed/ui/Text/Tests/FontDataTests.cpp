@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
-#include "Runtime/serialize/BinaryReadVisitor.h"
-#include "Runtime/serialize/BinaryWriteVisitor.h"
-#include "Runtime/serialize/MemoryCache.h"
-#include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeBuildVisitor.h"
-#include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "managed/ui/Text/FontData.h"
 #include "managed/ui/Text/Tests/TextTestSupport.h"
 
 namespace FontDataTestsFile
 {
-    namespace VE = VezozEngine;
+    using namespace TextTest;
     namespace UI = VezozEngine::UI;
 
     // The record as older data stored it: the renamed fields under their old names.
@@ -37,46 +30,6 @@ namespace FontDataTestsFile
             c.Field("richText", &OldFontData::richText);
         }
     };
-
-    dynamic_array<uint8_t> Write(mrt::Object* instance)
-    {
-        dynamic_array<uint8_t> data(kMemTempAlloc);
-        MemoryCacheWriter sink(data);
-        BinaryWriteVisitor writer(0);
-        writer.GetCachedWriter().Begin(&sink);
-        TransferManagedFields(writer, instance, instance->GetClass(), nullptr);
-        writer.GetCachedWriter().End();
-        return data;
-    }
-
-    bool ReadBinary(mrt::Object* instance, const dynamic_array<uint8_t>& data)
-    {
-        MemoryCacheReader source(data);
-        BinaryReadVisitor reader(0);
-        reader.Begin(&source, 0, data.size());
-        TransferManagedFields(reader, instance, instance->GetClass(), nullptr);
-        const bool ok = !reader.HasError();
-        return reader.End() == data.size() && ok;
-    }
-
-    // Read under the tree of the written object's class, as a stored file carries it.
-    bool ReadWithTreeOf(mrt::Object* written, mrt::Object* instance, const dynamic_array<uint8_t>& data)
-    {
-        TypeTree tree;
-        TypeTreeBuildVisitor builder(tree);
-        builder.BeginTransfer("Base", written->GetClass()->Name().c_str(), nullptr, 0);
-        TransferManagedFields(builder, written, written->GetClass(), nullptr);
-        builder.EndTransfer();
-
-        MemoryCacheReader source(data);
-        TypeTreeReadVisitor reader;
-        reader.Begin(&source, tree.Root(), 0, data.size(), 0);
-        reader.BeginTransfer("Base", instance->GetClass()->Name().c_str(), nullptr, kAcceptAnyType);
-        TransferManagedFields(reader, instance, instance->GetClass(), nullptr);
-        reader.EndTransfer();
-        reader.End();
-        return !reader.HasError();
-    }
 
     class FontDataTest : public TextTest::TextFixture
     {

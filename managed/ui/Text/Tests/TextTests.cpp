@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -518,5 +520,46 @@ namespace TextTestsFile
         DestroyNow(text);
         text->FontTextureChanged();
         EXPECT_EQ(TakeDirt(), "");
+    }
+}
+
+namespace TextTestsFile
+{
+    // VZ_UI_TEXT_SEEDS=<folder> also writes the stored text as the fuzz target's seeds.
+    TEST_F(TextGraphic, TheStoredTextRoundTripsThroughBothReaders)
+    {
+        const mrt::Ref<VE::Canvas> canvas = NewCanvas("Canvas");
+        const mrt::Ref<VUI::Text> source = NewText("Source", canvas, DejaVu());
+        source->set_text(mrt::Str("Stored <b>text</b>"));
+        source->set_fontSize(24);
+        source->set_resizeTextMinSize(8);
+        source->set_resizeTextMaxSize(48);
+        source->set_alignment(VE::TextAnchor::MiddleRight);
+        source->set_lineSpacing(1.75f);
+        source->set_verticalOverflow(1);
+        source->set_color(VE::Color(0.5f, 0.25f, 1.0f, 1.0f));
+        const dynamic_array<uint8_t> data = Write(source.Get());
+        if (const char* folder = std::getenv("VZ_UI_TEXT_SEEDS"))
+            for (const char* mode : {"binary", "tree"})
+            {
+                std::ofstream out(std::string(folder) + "/text-" + mode, std::ios::binary);
+                out.put(mode[0] == 't' ? 1 : 0);
+                out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            }
+        for (bool withTree : {false, true})
+        {
+            SCOPED_TRACE(withTree ? "type tree" : "binary");
+            const mrt::Ref<VUI::Text> target = NewText("Target", canvas, nullptr);
+            ASSERT_TRUE(withTree ? ReadWithTreeOf(source.Get(), target.Get(), data) : ReadBinary(target.Get(), data));
+            EXPECT_EQ(mrt::ToUtf8(target->get_text()), "Stored <b>text</b>");
+            EXPECT_EQ(target->get_font().Get(), DejaVu().Get());
+            EXPECT_EQ(target->get_fontSize(), 24);
+            EXPECT_EQ(target->get_resizeTextMinSize(), 8);
+            EXPECT_EQ(target->get_resizeTextMaxSize(), 48);
+            EXPECT_EQ(target->get_alignment(), VE::TextAnchor::MiddleRight);
+            EXPECT_EQ(target->get_lineSpacing(), 1.75f);
+            EXPECT_EQ(target->get_verticalOverflow(), 1);
+            EXPECT_EQ(target->get_color().b, 1.0f);
+        }
     }
 }
