@@ -16,40 +16,9 @@
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "managed/ui/Text/Tests/TextTestSupport.h"
-#include "testing/EngineAssemblies.h"
-#include "testing/ProgramEngine.h"
 
 namespace FuzzUiText
 {
-    // The text tests' world, set up once and kept for the whole run.
-    class World : public TextTest::TextFixture
-    {
-    public:
-        void TestBody() override {}
-        void Start() { SetUp(); }
-        mrt::Ref<VezozEngine::Canvas> canvas;
-        using TextFixture::DejaVu;
-        using TextFixture::NewCanvas;
-        using TextFixture::NewText;
-        using TextFixture::DestroyNow;
-    };
-
-    World& TheWorld()
-    {
-        static World* s_World = [] {
-            EngineStartOptions options;
-            AddEngineAssemblies(options);
-            options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", nullptr});
-            StartProgramEngine(options);
-            World* world = new World();
-            world->Start();
-            world->canvas = world->NewCanvas("Canvas");
-            world->DejaVu();
-            return world;
-        }();
-        return *s_World;
-    }
-
     void BuildOwnTree(mrt::Object* instance, TypeTree& tree)
     {
         TypeTreeBuildVisitor visitor(tree);
@@ -62,7 +31,7 @@ namespace FuzzUiText
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace FuzzUiText;
-    World& world = TheWorld();
+    TextTest::ProgramTextWorld& world = TextTest::ProgramTextWorld::Get();
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];

@@ -31,6 +31,8 @@
 #include "managed/ui/Tests/UiTestWorld.h"
 #include "managed/ui/Text/FontUpdateTracker.h"
 #include "managed/ui/Text/Text.h"
+#include "testing/EngineAssemblies.h"
+#include "testing/ProgramEngine.h"
 
 namespace TextTest
 {
@@ -201,5 +203,33 @@ namespace TextTest
         bool ownsPersistentManager = false;
         std::vector<::Object*> natives;
         mrt::Ref<VE::Font> dejaVu, fixedFont;
+    };
+
+    // The same world for programs without a test runner (fuzz targets,
+    // benchmarks): the engine started as the test programs start it, set up
+    // once and kept for the whole run.
+    class ProgramTextWorld : public TextFixture
+    {
+    public:
+        static ProgramTextWorld& Get()
+        {
+            static ProgramTextWorld* s_World = [] {
+                EngineStartOptions options;
+                AddEngineAssemblies(options);
+                options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", nullptr});
+                StartProgramEngine(options);
+                ProgramTextWorld* world = new ProgramTextWorld();
+                world->SetUp();
+                world->canvas = world->NewCanvas("Canvas");
+                world->DejaVu();
+                return world;
+            }();
+            return *s_World;
+        }
+        void TestBody() override {}
+        mrt::Ref<VE::Canvas> canvas;
+        using TextFixture::DejaVu;
+        using TextFixture::DestroyNow;
+        using TextFixture::NewText;
     };
 }
