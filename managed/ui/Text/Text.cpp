@@ -280,6 +280,6 @@ namespace VezozEngine::UI
     {
         constexpr const char* kNamespace = "VezozEngine.UI";
         ui.Register<FontData>(kNamespace, "FontData");
-        ui.Register<Text>(kNamespace, "Text");
+        ui.Register<Text>(kNamespace, "Text").Attr<AddComponentMenu>("UI/Text", 10);
     }
 }
