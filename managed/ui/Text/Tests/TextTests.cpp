@@ -196,8 +196,9 @@ namespace TextTestsFile
         EXPECT_EQ(VUI::FontUpdateTracker::TrackedFontCount(), 1u);
 
         // Untracking a text that is not in its font's set changes nothing.
-        const mrt::Ref<VUI::Text> loose = NewText("Loose", canvas, DejaVu());
+        const mrt::Ref<VUI::Text> loose = NewText("Loose", canvas, FixedFont());
         loose->set_enabled(false);
+        ASSERT_EQ(VUI::FontUpdateTracker::TrackedTexts(FixedFont()).size(), 2u);
         VUI::FontUpdateTracker::UntrackText(loose);
         EXPECT_EQ(VUI::FontUpdateTracker::TrackedTexts(FixedFont()).size(), 2u);
 
@@ -209,10 +210,11 @@ namespace TextTestsFile
 
         // A rebuilt event for a font without tracked texts does nothing.
         a->set_enabled(true);
-        Watch(loose);
         TakeDirt();
         VUI::FontUpdateTracker::RebuildForFont(DejaVu());
         EXPECT_EQ(TakeDirt(), "");
+        VUI::FontUpdateTracker::RebuildForFont(FixedFont());
+        EXPECT_EQ(TakeDirt(), "LVM");
     }
 
     TEST_F(TextGraphic, TheAnchorPivotsAndTheDefaultFont)
