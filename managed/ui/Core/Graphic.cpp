@@ -542,9 +542,8 @@ namespace VezozEngine::UI
     {
         const mrt::Ref<Canvas> currentCanvas = m_Canvas;
         m_Canvas = nullptr;
-        if (!IsActive())
-            return;
-        CacheCanvas();
+        if (IsActive())
+            CacheCanvas();
         if (!SameObject(currentCanvas, m_Canvas))
         {
             GraphicRegistry::UnregisterGraphicForCanvas(currentCanvas, mrt::RefTo(this));

@@ -21,7 +21,9 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
@@ -40,6 +42,29 @@ namespace UiTest
     template <class Native> Native* NativeOf(const mrt::Ref<VE::Object>& object)
     {
         return object ? static_cast<Native*>(ScriptingObjectGetCachedPtr(object.Get())) : nullptr;
+    }
+
+    // A screen whose size and density a test sets.
+    class TestScreen final : public ScreenManager
+    {
+    public:
+        int width = 640, height = 480;
+        float dpi = 0.0f;
+        int GetWidth() const override { return width; }
+        int GetHeight() const override { return height; }
+        float GetDPI() const override { return dpi; }
+    };
+
+    // Displays besides the main one: count and rendering size.
+    struct TestDisplays
+    {
+        int32_t count = 1;
+        std::map<int32_t, Vector2f> sizes;
+    };
+    inline TestDisplays& Displays()
+    {
+        static TestDisplays s_Displays;
+        return s_Displays;
     }
 
     // A graphic that draws the default quad and counts its rebuilds.
@@ -115,14 +140,27 @@ namespace UiTest
                                       +[](int32_t type) { ++SamplesEnded()[type]; });
             SamplesBegun().clear();
             SamplesEnded().clear();
+            m_PreviousScreen = GetScreenManagerPtr();
+            SetScreenManager(&screen);
+            Displays() = TestDisplays();
+            m_PreviousHooks = ::UI::GetCanvasManagerHooks();
+            ::UI::CanvasManagerHooks hooks = m_PreviousHooks;
+            hooks.displayCount = +[]() -> int32_t { return Displays().count; };
+            hooks.displaySize = +[](int32_t display) -> Vector2f { return Displays().sizes[display]; };
+            ::UI::SetCanvasManagerHooks(hooks);
             ResetUiStatics();
         }
         void TearDown() override
         {
             ResetUiStatics();
             EngineFixture::TearDown();
+            ::UI::SetCanvasManagerHooks(m_PreviousHooks);
+            SetScreenManager(m_PreviousScreen);
             appshell::UseSystemClock();
         }
+
+        // The screen the world runs on; set its values before a frame.
+        TestScreen screen;
 
         // A root canvas object with a rect transform of the given size.
         mrt::Ref<VE::Canvas> NewCanvas(const char* name, VE::RenderMode mode = VE::RenderMode::ScreenSpaceOverlay, float width = 100.0f,
@@ -202,6 +240,17 @@ namespace UiTest
         }
         static int32_t RendererTextureID(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetTextureID(); }
         static bool RendererClips(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetRectClipping(); }
+        // x, y, width, height as handed to the renderer.
+        static Vector4f RendererClipRect(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetClipRect(); }
+        static int32_t RendererPopMaterialID(const mrt::Ref<VE::CanvasRenderer>& renderer, int32_t index)
+        {
+            return RendererOf(renderer).GetPopMaterialID(index);
+        }
+        static int32_t RendererMaterialID(const mrt::Ref<VE::CanvasRenderer>& renderer, int32_t index)
+        {
+            return RendererOf(renderer).GetMaterialID(index);
+        }
+        static bool RendererHasPop(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetHasPopInstruction(); }
         // The vertices and indices of the geometry the renderer was handed.
         static int32_t RendererVertexCount(const mrt::Ref<VE::CanvasRenderer>& renderer)
         {
@@ -223,5 +272,9 @@ namespace UiTest
             }
             return indices;
         }
+
+    private:
+        ScreenManager* m_PreviousScreen = nullptr;
+        ::UI::CanvasManagerHooks m_PreviousHooks;
     };
 }

@@ -248,6 +248,15 @@ TEST_F(Graphics, CanvasMembershipFollowsEnablingAndTheHierarchy)
     EXPECT_EQ(UI::GraphicRegistry::GetGraphicsForCanvas(other).Count(), 1);
     EXPECT_EQ(UI::GraphicRegistry::get_instance()->CanvasCount(), 1);
 
+    // A canvas added between the graphic and its canvas takes the entry.
+    mrt::Ref<VE::RectTransform> holder = NewRect("Holder", other->get_transform());
+    graphic->get_transform()->SetParent(holder, false);
+    mrt::Ref<VE::Canvas> nested = holder->get_gameObject()->AddComponent<VE::Canvas>();
+    graphic->OnCanvasHierarchyChanged();
+    EXPECT_EQ(graphic->get_canvas().Get(), nested.Get());
+    EXPECT_EQ(UI::GraphicRegistry::GetGraphicsForCanvas(other).Count(), 0);
+    EXPECT_EQ(UI::GraphicRegistry::GetGraphicsForCanvas(nested).Count(), 1);
+
     graphic->set_enabled(false);
     EXPECT_EQ(UI::GraphicRegistry::get_instance()->CanvasCount(), 0);
     EXPECT_EQ(RendererMaterialCount(graphic->get_canvasRenderer()), 0) << "the renderer was cleared";
@@ -333,5 +342,40 @@ TEST_F(Graphics, TheGraphicRegistryHoldsEachGraphicOnceAndDropsEmptyCanvases)
     EXPECT_EQ(live.Count(), 0) << "the set handed out is the live one";
     EXPECT_EQ(UI::GraphicRegistry::get_instance()->CanvasCount(), 0);
     EXPECT_EQ(UI::GraphicRegistry::GetGraphicsForCanvas(canvas).Count(), 0);
+}
+}
+
+namespace GraphicTestsFile
+{
+TEST_F(Graphics, PixelAdjustmentAppliesOnlyToPixelPerfectScreenCanvases)
+{
+    struct Case
+    {
+        VE::RenderMode mode;
+        bool pixelPerfect;
+        bool adjusted;
+    } cases[] = {
+        {VE::RenderMode::ScreenSpaceOverlay, false, false},
+        {VE::RenderMode::ScreenSpaceOverlay, true, true},
+        {VE::RenderMode::WorldSpace, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        mrt::Ref<VE::Canvas> screenCanvas = NewCanvas("Screen", c.mode);
+        SetPixelPerfect(screenCanvas, c.pixelPerfect);
+        mrt::Ref<TestGraphic> graphic = NewGraphic("Quad", screenCanvas->get_transform(), 10.4f, 10.4f);
+        graphic->get_rectTransform()->set_anchoredPosition(Vector2(0.3f, 0.3f));
+        const VE::Rect own = graphic->get_rectTransform()->get_rect();
+        const VE::Rect expected = c.adjusted ? VE::RectTransformUtility::PixelAdjustRect(graphic->get_rectTransform(), screenCanvas) : own;
+        const VE::Rect got = graphic->GetPixelAdjustedRect();
+        EXPECT_EQ(got.get_x(), expected.get_x()) << int(c.mode) << c.pixelPerfect;
+        EXPECT_EQ(got.get_width(), expected.get_width()) << int(c.mode) << c.pixelPerfect;
+        const Vector2 point(0.3f, 0.7f);
+        const Vector2 adjustedPoint = graphic->PixelAdjustPoint(point);
+        if (!c.adjusted)
+            EXPECT_EQ(adjustedPoint, point);
+        else
+            EXPECT_EQ(adjustedPoint, VE::RectTransformUtility::PixelAdjustPoint(point, graphic->get_transform(), screenCanvas));
+    }
 }
 }
