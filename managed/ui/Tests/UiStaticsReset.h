@@ -7,6 +7,7 @@
 #include "managed/ui/Core/Culling/ClipperRegistry.h"
 #include "managed/ui/Core/Graphic.h"
 #include "managed/ui/Core/GraphicRegistry.h"
+#include "managed/ui/Core/Masking/StencilMaterial.h"
 #include "managed/ui/Layout/LayoutRebuilder.h"
 #include "managed/ui/Utility/ReflectionMethodsCache.h"
 
@@ -20,5 +21,6 @@ namespace UiTest
         VezozEngine::UI::GraphicRegistry::ResetForTests();
         VezozEngine::UI::LayoutRebuilder::ResetForTests();
         VezozEngine::UI::Graphic::ResetStaticsForTests();
+        VezozEngine::UI::StencilMaterial::ClearAll();
     }
 }

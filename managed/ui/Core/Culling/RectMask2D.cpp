@@ -36,15 +36,23 @@ namespace VezozEngine::UI
         return m_Canvas;
     }
 
+    // The root canvas's own rectangle in its local space: a mask whose clip
+    // rectangle lies wholly outside it has nothing on screen. (The mask's own
+    // corners would always overlap its clip rectangle and never cull.)
     Rect RectMask2D::RootCanvasRect()
     {
-        get_rectTransform()->GetWorldCorners(m_Corners);
+        mrt::Ref<RectTransform> corners = get_rectTransform();
+        mrt::Ref<Transform> root;
         if (m_Canvas)
         {
-            const mrt::Ref<Transform> root = m_Canvas->get_rootCanvas()->get_transform();
+            root = m_Canvas->get_rootCanvas()->get_transform();
+            if (mrt::Ref<RectTransform> rootRect = mrt::As<RectTransform>(root))
+                corners = rootRect;
+        }
+        corners->GetWorldCorners(m_Corners);
+        if (root)
             for (int32_t i = 0; i < 4; ++i)
                 (*m_Corners)[i] = root->InverseTransformPoint((*m_Corners)[i]);
-        }
         const Vector3 c0 = (*m_Corners)[0];
         const Vector3 c2 = (*m_Corners)[2];
         return Rect(c0.x, c0.y, c2.x - c0.x, c2.y - c0.y);
