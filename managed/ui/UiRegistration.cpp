@@ -8,6 +8,7 @@
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/Layout/LayoutGroup.h"
 #include "managed/ui/Layout/LayoutUtility.h"
+#include "managed/ui/Text/Text.h"
 #include "managed/ui/Utility/Tweens.h"
 
 namespace VezozEngine::UI
@@ -25,5 +26,6 @@ namespace VezozEngine::UI
         RegisterControlsClasses(ui);
         RegisterLayoutComponentClasses(ui);
         RegisterScrollClasses(ui);
+        RegisterTextClasses(ui);
     }
 }

@@ -5,6 +5,7 @@
 #include "managed/common-framework/Localization/LocaData.h"
 #include "managed/common-framework/Localization/Localization.h"
 #include "managed/common-framework/Localization/LocalizedTextBase.h"
+#include "managed/common-framework/Localization/LocalizedUiText.h"
 
 namespace TallowinCommonCore
 {
@@ -18,6 +19,7 @@ namespace TallowinCommonCore
         assembly.Register<DefaultTextSerializer>(ns, "DefaultTextSerializer");
         assembly.Register<Localization>(ns, "Localization");
         assembly.Register<LocalizedTextBase>(ns, "LocalizedTextBase").Abstract();
+        assembly.Register<LocalizedUiText>(ns, "LocalizedUiText");
         RegisterFrameworkComponentClasses(assembly);
     }
 }

@@ -37,6 +37,12 @@ namespace VezozEngine
         s_AnyTextureRebuilt = RebuiltHandler::Remove(s_AnyTextureRebuilt, handler);
     }
 
+    int32_t Font::AnyTextureRebuiltHandlerCount()
+    {
+        std::lock_guard<std::mutex> lock(s_RebuiltMutex);
+        return s_AnyTextureRebuilt ? static_cast<int32_t>(s_AnyTextureRebuilt->InvocationList().size()) : 0;
+    }
+
     void Font::InvokeTextureRebuilt_Internal(mrt::Ref<Font> font)
     {
         mrt::Ref<RebuiltHandler> handlers;

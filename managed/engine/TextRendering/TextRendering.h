@@ -49,6 +49,8 @@ namespace VezozEngine
 
         static void add_anyTextureRebuilt(const mrt::Ref<RebuiltHandler>& handler);
         static void remove_anyTextureRebuilt(const mrt::Ref<RebuiltHandler>& handler);
+        // Entries of the rebuilt event's invocation list.
+        static int32_t AnyTextureRebuiltHandlerCount();
         // Called by the engine after it rebuilt a font's texture.
         static void InvokeTextureRebuilt_Internal(mrt::Ref<Font> font);
 

@@ -1,0 +1,5 @@
+# The text is read and filled in the UI text tests' world, on the small
+# engine of the scripting tests.
+target_sources(${VZ_FUZZ_TARGET} PRIVATE "${CMAKE_SOURCE_DIR}/managed/engine/Scripting/Tests/EngineTestSupport.cpp"
+  "${CMAKE_SOURCE_DIR}/testing/EngineTestEnvironment.cpp")
+target_link_libraries(${VZ_FUZZ_TARGET} PRIVATE GTest::gtest)
