@@ -2,6 +2,7 @@
 
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
 #include "managed/ui/EventSystems/EventSystem.h"
+#include "managed/ui/Layout/CanvasScaler.h"
 #include "managed/ui/Layout/LayoutUtility.h"
 #include "managed/ui/Utility/Tweens.h"
 
@@ -15,5 +16,6 @@ namespace VezozEngine::UI
         RegisterTweenClasses(ui);
         RegisterUiCoreClasses(ui);
         RegisterLayoutClasses(ui);
+        RegisterCanvasScalerClasses(ui);
     }
 }
