@@ -103,6 +103,7 @@ public:
     bool GetRectClipping() const { return m_RectClipping; }
     const Vector4f& GetClipRect() const { return m_ClipRect; }
     int32_t GetTextureID() const { return m_Texture; }
+    int32_t GetAlphaTextureID() const { return m_AlphaTexture; }
     const Vector4f& GetTextureParameters() const { return m_TextureParameters; }
     int32_t GetVertexContribution() const { return m_VertexContribution; }
     // The geometry last handed over, or null.

@@ -1,6 +1,9 @@
 #include "managed/ui/UiRegistration.h"
 
+#include "managed/ui/Controls/ControlsRegistration.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
+#include "managed/ui/Core/Image.h"
+#include "managed/ui/Core/MaskableGraphic.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/Layout/CanvasScaler.h"
 #include "managed/ui/Layout/LayoutUtility.h"
@@ -15,7 +18,10 @@ namespace VezozEngine::UI
         RegisterEventSystemClasses(ui);
         RegisterTweenClasses(ui);
         RegisterUiCoreClasses(ui);
+        RegisterMaskingClasses(ui);
         RegisterLayoutClasses(ui);
         RegisterCanvasScalerClasses(ui);
+        RegisterImageClasses(ui);
+        RegisterControlsClasses(ui);
     }
 }

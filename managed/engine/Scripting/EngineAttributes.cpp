@@ -65,6 +65,7 @@ namespace VezozEngine
         coreModule.Register<RangeAttribute>("VezozEngine", "RangeAttribute");
         coreModule.Register<HeaderAttribute>("VezozEngine", "HeaderAttribute");
         coreModule.Register<CreateAssetMenuAttribute>("VezozEngine", "CreateAssetMenuAttribute");
+        coreModule.Register<AddComponentMenu>("VezozEngine", "AddComponentMenu");
         coreModule.Register<ExcludeFromObjectFactoryAttribute>("VezozEngine", "ExcludeFromObjectFactoryAttribute");
         coreModule.Register<ExcludeFromPresetAttribute>("VezozEngine", "ExcludeFromPresetAttribute");
         coreModule.Register<ExecuteAlways>("VezozEngine", "ExecuteAlways");

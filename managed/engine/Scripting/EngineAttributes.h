@@ -48,6 +48,24 @@ namespace VezozEngine
         static void Bind(mrt::ClassBuilder<CreateAssetMenuAttribute>& c);
     };
 
+    // Where a component appears in the add-component menu, and its place there.
+    class AddComponentMenu final : public mrt::Attribute
+    {
+        MRT_CLASS(AddComponentMenu, mrt::Attribute)
+    public:
+        explicit AddComponentMenu(mrt::Ref<mrt::String> menuName = nullptr, int32_t order = 0)
+            : m_AddComponentMenu(std::move(menuName)), m_Ordering(order)
+        {
+        }
+        AddComponentMenu(std::string_view menuName, int32_t order) : AddComponentMenu(mrt::Str(menuName), order) {}
+        mrt::Ref<mrt::String> get_componentMenu() const { return m_AddComponentMenu; }
+        int32_t get_componentOrder() const { return m_Ordering; }
+
+    private:
+        mrt::Ref<mrt::String> m_AddComponentMenu;
+        int32_t m_Ordering;
+    };
+
 #define VZ_MARKER_ATTRIBUTE(Name)                \
     class Name final : public mrt::Attribute     \
     {                                            \

@@ -38,6 +38,10 @@ namespace VezozEngine::UI
             T* typed = dynamic_cast<T*>(handler);
             if (typed == nullptr)
                 return false;
+            // A missing function fails each call as a null reference, which
+            // the delivery logs per handler.
+            if (function == nullptr)
+                mrt::Throw<mrt::NullReferenceException>();
             reinterpret_cast<EventFunction<T>>(function)(typed, eventData);
             return true;
         }
