@@ -37,6 +37,10 @@ namespace VezozEngine
     int32_t RectOffset::get_right() { return icall::RectOffset::get_right(this); }
     int32_t RectOffset::get_top() { return icall::RectOffset::get_top(this); }
     int32_t RectOffset::get_bottom() { return icall::RectOffset::get_bottom(this); }
+    void RectOffset::set_left(int32_t value) { icall::RectOffset::set_left(this, value); }
+    void RectOffset::set_right(int32_t value) { icall::RectOffset::set_right(this, value); }
+    void RectOffset::set_top(int32_t value) { icall::RectOffset::set_top(this, value); }
+    void RectOffset::set_bottom(int32_t value) { icall::RectOffset::set_bottom(this, value); }
     int32_t RectOffset::get_horizontal() { return icall::RectOffset::get_horizontal(this); }
     int32_t RectOffset::get_vertical() { return icall::RectOffset::get_vertical(this); }
 
@@ -65,6 +69,10 @@ namespace VezozEngine
         c.Method("get_right", &RectOffset::get_right);
         c.Method("get_top", &RectOffset::get_top);
         c.Method("get_bottom", &RectOffset::get_bottom);
+        c.Method("set_left", &RectOffset::set_left, {"value"});
+        c.Method("set_right", &RectOffset::set_right, {"value"});
+        c.Method("set_top", &RectOffset::set_top, {"value"});
+        c.Method("set_bottom", &RectOffset::set_bottom, {"value"});
         c.Method("get_horizontal", &RectOffset::get_horizontal);
         c.Method("get_vertical", &RectOffset::get_vertical);
     }

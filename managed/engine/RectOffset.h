@@ -30,6 +30,10 @@ namespace VezozEngine
         int32_t get_right();
         int32_t get_top();
         int32_t get_bottom();
+        void set_left(int32_t value);
+        void set_right(int32_t value);
+        void set_top(int32_t value);
+        void set_bottom(int32_t value);
         int32_t get_horizontal();
         int32_t get_vertical();
         Rect Remove(Rect rect);

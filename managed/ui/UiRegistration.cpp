@@ -1,11 +1,13 @@
 #include "managed/ui/UiRegistration.h"
 
 #include "managed/ui/Controls/ControlsRegistration.h"
+#include "managed/ui/Controls/ScrollRect.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/Core/MaskableGraphic.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/Layout/CanvasScaler.h"
+#include "managed/ui/Layout/LayoutGroup.h"
 #include "managed/ui/Layout/LayoutUtility.h"
 #include "managed/ui/Utility/Tweens.h"
 
@@ -23,5 +25,7 @@ namespace VezozEngine::UI
         RegisterCanvasScalerClasses(ui);
         RegisterImageClasses(ui);
         RegisterControlsClasses(ui);
+        RegisterLayoutComponentClasses(ui);
+        RegisterScrollClasses(ui);
     }
 }

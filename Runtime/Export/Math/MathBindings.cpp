@@ -112,6 +112,10 @@ int32_t RectOffsetBindings::get_left(mrt::Object* self) { return OffsetSelf(self
 int32_t RectOffsetBindings::get_right(mrt::Object* self) { return OffsetSelf(self).right; }
 int32_t RectOffsetBindings::get_top(mrt::Object* self) { return OffsetSelf(self).top; }
 int32_t RectOffsetBindings::get_bottom(mrt::Object* self) { return OffsetSelf(self).bottom; }
+void RectOffsetBindings::set_left(mrt::Object* self, int32_t value) { OffsetSelf(self).left = value; }
+void RectOffsetBindings::set_right(mrt::Object* self, int32_t value) { OffsetSelf(self).right = value; }
+void RectOffsetBindings::set_top(mrt::Object* self, int32_t value) { OffsetSelf(self).top = value; }
+void RectOffsetBindings::set_bottom(mrt::Object* self, int32_t value) { OffsetSelf(self).bottom = value; }
 int32_t RectOffsetBindings::get_horizontal(mrt::Object* self)
 {
     const RectOffsetRecord& r = OffsetSelf(self);

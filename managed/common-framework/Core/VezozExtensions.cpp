@@ -2,6 +2,8 @@
 
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Math/Mathf.h"
+#include "managed/engine/UI/UIModule.h"
+#include "managed/ui/Controls/ScrollRect.h"
 
 namespace TallowinCommonCore
 {
@@ -48,6 +50,33 @@ namespace TallowinCommonCore
         const Vector3 c0 = (*corners)[0];
         const Vector3 c2 = (*corners)[2];
         return VezozEngine::Rect(c0.x, c0.y, c2.x - c0.x, c2.y - c0.y);
+    }
+
+    void VezozExtensions::ScrollToLeft(const mrt::Ref<VezozEngine::UI::ScrollRect>& scrollView)
+    {
+        scrollView->set_horizontalNormalizedPosition(0.0f);
+    }
+
+    void VezozExtensions::ScrollToRight(const mrt::Ref<VezozEngine::UI::ScrollRect>& scrollView)
+    {
+        scrollView->set_horizontalNormalizedPosition(1.0f);
+    }
+
+    void VezozExtensions::SnapTo(const mrt::Ref<VezozEngine::UI::ScrollRect>& scrollView, const mrt::Ref<VezozEngine::RectTransform>& content,
+                                 const mrt::Ref<VezozEngine::RectTransform>& target)
+    {
+        VezozEngine::Canvas::ForceUpdateCanvases();
+        content->set_anchoredPosition(GetSnapOffset(scrollView, content, target));
+    }
+
+    VezozEngine::Vector2 VezozExtensions::GetSnapOffset(const mrt::Ref<VezozEngine::UI::ScrollRect>& scrollView,
+                                                        const mrt::Ref<VezozEngine::RectTransform>& content,
+                                                        const mrt::Ref<VezozEngine::RectTransform>& target)
+    {
+        const mrt::Ref<VezozEngine::Transform> view = scrollView->get_transform();
+        const Vector2 contentInView = view->InverseTransformPoint(content->get_position());
+        const Vector2 targetInView = view->InverseTransformPoint(target->get_position());
+        return contentInView - targetInView;
     }
 
     void VezozExtensions::StopCoroutineSafe(const mrt::Ref<VezozEngine::MonoBehaviour>& behaviour, const mrt::Ref<VezozEngine::Coroutine>& routine)

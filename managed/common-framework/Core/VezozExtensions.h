@@ -13,6 +13,11 @@
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/Scripting/RectTransform.h"
 
+namespace VezozEngine::UI
+{
+    class ScrollRect;
+}
+
 namespace TallowinCommonCore
 {
     class VezozExtensions final : public mrt::Object
@@ -59,6 +64,15 @@ namespace TallowinCommonCore
         // A null routine does nothing.
         static void StopCoroutineSafe(const mrt::Ref<VezozEngine::MonoBehaviour>& behaviour, const mrt::Ref<VezozEngine::Coroutine>& routine);
         static void StopCoroutineSafe(const mrt::Ref<VezozEngine::MonoBehaviour>& behaviour, const mrt::Ref<mrt::IEnumerator>& routine);
+
+        static void ScrollToLeft(const mrt::Ref<VezozEngine::UI::ScrollRect>& scrollView);
+        static void ScrollToRight(const mrt::Ref<VezozEngine::UI::ScrollRect>& scrollView);
+        // Brings the target to the view's origin once the canvases are up to date.
+        static void SnapTo(const mrt::Ref<VezozEngine::UI::ScrollRect>& scrollView, const mrt::Ref<VezozEngine::RectTransform>& content,
+                           const mrt::Ref<VezozEngine::RectTransform>& target);
+        // The content's anchored position that puts the target at the view's origin.
+        static Vector2 GetSnapOffset(const mrt::Ref<VezozEngine::UI::ScrollRect>& scrollView, const mrt::Ref<VezozEngine::RectTransform>& content,
+                                     const mrt::Ref<VezozEngine::RectTransform>& target);
     };
 
     void RegisterVezozExtensionsClasses(mrt::Assembly& assembly);

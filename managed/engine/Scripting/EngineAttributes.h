@@ -143,11 +143,14 @@ namespace VezozEngine
     // The layout components call these; the player keeps no record.
     struct DrivenRectTransformTracker
     {
+        // Lets tests see what is driven; the player sets none.
+        using AddHook = void (*)(mrt::Object* driver, mrt::Object* rectTransform, int32_t drivenProperties);
+        static inline AddHook s_AddHookForTests = nullptr;
+
         void Add(const mrt::Ref<mrt::Object>& driver, const mrt::Ref<mrt::Object>& rectTransform, int32_t drivenProperties)
         {
-            (void)driver;
-            (void)rectTransform;
-            (void)drivenProperties;
+            if (s_AddHookForTests != nullptr)
+                s_AddHookForTests(driver.Get(), rectTransform.Get(), drivenProperties);
         }
         void Clear() {}
         static void Bind(mrt::ClassBuilder<DrivenRectTransformTracker>& c);
