@@ -2,6 +2,7 @@
 
 #include "managed/ui/Controls/ControlsRegistration.h"
 #include "managed/ui/Controls/ScrollRect.h"
+#include "managed/ui/Controls/ValueControls.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/Core/MaskableGraphic.h"
@@ -25,6 +26,7 @@ namespace VezozEngine::UI
         RegisterCanvasScalerClasses(ui);
         RegisterImageClasses(ui);
         RegisterControlsClasses(ui);
+        RegisterValueControlClasses(ui);
         RegisterLayoutComponentClasses(ui);
         RegisterScrollClasses(ui);
     }
