@@ -2,10 +2,12 @@
 
 #include "managed/ui/Controls/ControlsRegistration.h"
 #include "managed/ui/Controls/ScrollRect.h"
+#include "managed/ui/Controls/ValueControls.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/Core/MaskableGraphic.h"
 #include "managed/ui/EventSystems/EventSystem.h"
+#include "managed/ui/Layout/CanvasScaler.h"
 #include "managed/ui/Layout/LayoutGroup.h"
 #include "managed/ui/Layout/LayoutUtility.h"
 #include "managed/ui/Text/Text.h"
@@ -22,8 +24,10 @@ namespace VezozEngine::UI
         RegisterUiCoreClasses(ui);
         RegisterMaskingClasses(ui);
         RegisterLayoutClasses(ui);
+        RegisterCanvasScalerClasses(ui);
         RegisterImageClasses(ui);
         RegisterControlsClasses(ui);
+        RegisterValueControlClasses(ui);
         RegisterLayoutComponentClasses(ui);
         RegisterScrollClasses(ui);
         RegisterTextClasses(ui);

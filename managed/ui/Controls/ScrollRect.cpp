@@ -636,8 +636,6 @@ namespace VezozEngine::UI
     void RegisterScrollClasses(mrt::Assembly& ui)
     {
         constexpr const char* kNamespace = "VezozEngine.UI";
-        ui.Register<Scrollbar>(kNamespace, "Scrollbar");
-        ui.Register<Scrollbar::ScrollEvent>(kNamespace, "Scrollbar/ScrollEvent");
         ui.Register<ScrollRect>(kNamespace, "ScrollRect")
             .Implements<IInitializePotentialDragHandler>()
             .Implements<IBeginDragHandler>()

@@ -2,6 +2,7 @@
 
 #include "managed/engine/Application/Display.h"
 #include "managed/engine/Input/Input.h"
+#include "managed/ui/EventSystems/EventData.h"
 
 namespace VezozEngine::UI
 {
@@ -18,5 +19,15 @@ namespace VezozEngine::UI
                 position.y += static_cast<float>(systemHeight - renderingHeight);
         }
         return Vector2(position.x, position.y);
+    }
+
+    bool MultipleDisplayUtilities::GetRelativeMousePositionForDrag(const mrt::Ref<PointerEventData>& eventData, Vector2& position)
+    {
+        const int32_t pressDisplayIndex = eventData->pointerPressRaycast.displayIndex;
+        const Vector3 relative = Display::RelativeMouseAt(Vector3(eventData->position.x, eventData->position.y, 0.0f));
+        if (static_cast<int32_t>(relative.z) != pressDisplayIndex)
+            return false;
+        position = pressDisplayIndex != 0 ? Vector2(relative.x, relative.y) : eventData->position;
+        return true;
     }
 }
