@@ -102,6 +102,17 @@ void TypeTreeReadVisitor::SkipStoredField(const TypeTreeIterator& node, uint64_t
     }
 }
 
+namespace
+{
+    bool IsAlias(const char* const* aliases, const char* storedName)
+    {
+        for (; aliases != nullptr && *aliases != nullptr; ++aliases)
+            if (std::strcmp(*aliases, storedName) == 0)
+                return true;
+        return false;
+    }
+}
+
 int TypeTreeReadVisitor::BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion, int options)
 {
     if (conversion != nullptr)
@@ -117,6 +128,8 @@ int TypeTreeReadVisitor::BeginTransfer(const char* name, const char* typeName, C
     }
 
     PositionRecord& parent = m_Positions.back();
+    const char* const* aliases = m_NextFieldAliases;
+    m_NextFieldAliases = nullptr;
     TypeTreeIterator found;
     uint64_t foundPosition = 0;
 
@@ -139,7 +152,7 @@ int TypeTreeReadVisitor::BeginTransfer(const char* name, const char* typeName, C
         {
             const char* storedName = child.Name();
             if (std::strcmp(storedName, name) == 0 ||
-                (parent.requestedType != nullptr && IsRenamedField(parent.requestedType, name, storedName)))
+                (parent.requestedType != nullptr && IsRenamedField(parent.requestedType, name, storedName)) || IsAlias(aliases, storedName))
             {
                 found = child;
                 foundPosition = position;

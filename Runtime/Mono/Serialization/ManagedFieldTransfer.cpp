@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <new>
 #include <string>
@@ -31,6 +33,7 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
 
 ScriptingClassPtr ManagedFieldClass(ScriptingFieldPtr field)
 {
@@ -618,6 +621,48 @@ namespace
     }
 }
 
+namespace
+{
+    // The old names of a field's former-name attributes, as a null-terminated
+    // list made once per field and kept for the process (command lists point
+    // into it); null when the field has none.
+    const char* const* FormerFieldNames(ScriptingFieldPtr field)
+    {
+        ScriptingClassPtr attributeClass = ReadCoreScriptingClasses().formerlySerializedAsAttribute;
+        if (field == nullptr || attributeClass == nullptr || !field->HasAttribute(attributeClass))
+            return nullptr;
+        struct Names
+        {
+            std::vector<std::string> texts;
+            std::vector<const char*> pointers;
+        };
+        static std::mutex s_Mutex;
+        static std::map<ScriptingFieldPtr, Names>* s_Names = new std::map<ScriptingFieldPtr, Names>();
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        const auto known = s_Names->find(field);
+        if (known != s_Names->end())
+            return known->second.pointers.empty() ? nullptr : known->second.pointers.data();
+        Names& names = (*s_Names)[field];
+        for (const mrt::Ref<mrt::Object>& attribute : field->Attributes())
+        {
+            if (attribute == nullptr || !attributeClass->IsInstance(attribute.Get()))
+                continue;
+            ScriptingFieldPtr oldName = attribute->GetClass()->FindField("m_oldName");
+            if (oldName == nullptr || oldName->GetType() != mrt::TypeOf<mrt::String>::Get())
+                continue;
+            const mrt::Ref<mrt::String>& text = *static_cast<const mrt::Ref<mrt::String>*>(oldName->AddressIn(attribute.Get()));
+            if (text != nullptr)
+                names.texts.push_back(text->ToUtf8());
+        }
+        if (names.texts.empty())
+            return nullptr;
+        for (const std::string& text : names.texts)
+            names.pointers.push_back(text.c_str());
+        names.pointers.push_back(nullptr);
+        return names.pointers.data();
+    }
+}
+
 void BuildManagedFieldCommandList(ScriptingClassPtr klass, ManagedTransferKey key, ManagedFieldCommandList& list)
 {
     if (klass == nullptr)
@@ -632,6 +677,9 @@ void BuildManagedFieldCommandList(ScriptingClassPtr klass, ManagedTransferKey ke
     const ManagedTransferClasses core = CurrentTransferClasses();
     ManagedCommandBuilder builder{klass, klass, &core, 0, key, table};
     BuildClassCommands(builder, list, false, nullptr);
+    if (key == kManagedKeyTypeTreeRead)
+        for (ManagedFieldCommand& command : list.commands)
+            command.data.formerNames = FormerFieldNames(command.data.field);
 }
 
 // ---------------------------------------------------------------------------
@@ -761,6 +809,15 @@ namespace
             const ManagedFieldCommand* command = cursor.next;
             cursor.next = command + 1;
             cursor.remaining = (int32_t)(cursor.end - cursor.next);
+            // Only lists of the type-tree reader carry former names.
+            if (command->data.formerNames != nullptr)
+            {
+                TypeTreeReadVisitor& reader = *static_cast<TypeTreeReadVisitor*>(context.visitor);
+                reader.SetNextFieldAliases(command->data.formerNames);
+                command->handler(command->data, context);
+                reader.SetNextFieldAliases(nullptr);
+                continue;
+            }
             command->handler(command->data, context);
         }
     }

@@ -78,6 +78,9 @@ struct ManagedFieldCommandData
     ScriptingMethodPtr callbackMethod;
     uint8_t beforeSerialize;
     uint8_t afterDeserialize;
+    // Type-tree reads only: the names the field was stored under before
+    // (null-terminated, kept for the process), tried when its own is absent.
+    const char* const* formerNames;
 };
 
 struct ManagedFieldCommand
