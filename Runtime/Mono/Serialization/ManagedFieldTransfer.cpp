@@ -661,6 +661,13 @@ namespace
         names.pointers.push_back(nullptr);
         return names.pointers.data();
     }
+
+    void AttachFormerFieldNames(ManagedTransferKey key, ManagedFieldCommandList& list)
+    {
+        if (key == kManagedKeyTypeTreeRead)
+            for (ManagedFieldCommand& command : list.commands)
+                command.data.formerNames = FormerFieldNames(command.data.field);
+    }
 }
 
 void BuildManagedFieldCommandList(ScriptingClassPtr klass, ManagedTransferKey key, ManagedFieldCommandList& list)
@@ -677,9 +684,7 @@ void BuildManagedFieldCommandList(ScriptingClassPtr klass, ManagedTransferKey ke
     const ManagedTransferClasses core = CurrentTransferClasses();
     ManagedCommandBuilder builder{klass, klass, &core, 0, key, table};
     BuildClassCommands(builder, list, false, nullptr);
-    if (key == kManagedKeyTypeTreeRead)
-        for (ManagedFieldCommand& command : list.commands)
-            command.data.formerNames = FormerFieldNames(command.data.field);
+    AttachFormerFieldNames(key, list);
 }
 
 // ---------------------------------------------------------------------------
@@ -732,6 +737,7 @@ bool ManagedFieldCommandCache::AddList(ManagedHandlerTable* table, ManagedTransf
         const ManagedTransferClasses core = CurrentTransferClasses();
         ManagedCommandBuilder builder{klass, klass, &core, 0, key, table};
         BuildClassCommands(builder, temporary, false, nullptr);
+        AttachFormerFieldNames(key, temporary);
     }
     Slot& slot = cache->slots[cache->usedSlots++];
     slot.key = key;

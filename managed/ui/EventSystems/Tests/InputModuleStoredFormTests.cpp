@@ -123,25 +123,41 @@ namespace InputModuleStoredFormTestsFile
 
     TEST_F(InputStoredForm, DataUnderTheFormerKeysLoadsIntoTheNewFields)
     {
-        const mrt::Ref<OldStandalone> oldStandalone = Add<OldStandalone>(NewGameObject("OldStandalone"));
-        const mrt::Ref<UI::StandaloneInputModule> standalone = Add<UI::StandaloneInputModule>(NewGameObject("Standalone"));
-        ASSERT_TRUE(ReadWithOwnTree(oldStandalone.Get(), standalone.Get(), Write(oldStandalone.Get())));
-        EXPECT_TRUE(standalone->get_forceModuleActive());
-        EXPECT_EQ(mrt::ToUtf8(standalone->get_horizontalAxis()), "Horizontal") << "what the old data lacks keeps its default";
+        for (bool cached : {false, true})
+        {
+            SCOPED_TRACE(cached ? "cached command lists" : "command lists made for the read");
+            // The class's cache of command lists, or none.
+            const auto cacheOf = [cached](const mrt::Ref<mrt::Object>& target) {
+                return cached ? BuildMonoScriptCache(target->GetClass(), nullptr, 0) : nullptr;
+            };
+            const auto read = [&](const mrt::Ref<VE::MonoBehaviour>& old, const mrt::Ref<VE::MonoBehaviour>& target) {
+                MonoScriptCache* cache = cacheOf(target);
+                const bool ok = ReadWithOwnTree(old.Get(), target.Get(), Write(old.Get()), cache);
+                if (cache != nullptr)
+                    ReleaseMonoScriptCache(cache);
+                return ok;
+            };
 
-        const mrt::Ref<OldTouch> oldTouch = Add<OldTouch>(NewGameObject("OldTouch"));
-        const mrt::Ref<UI::TouchInputModule> touch = Add<UI::TouchInputModule>(NewGameObject("Touch"));
-        ASSERT_TRUE(ReadWithOwnTree(oldTouch.Get(), touch.Get(), Write(oldTouch.Get())));
-        EXPECT_TRUE(touch->get_forceModuleActive());
+            const mrt::Ref<OldStandalone> oldStandalone = Add<OldStandalone>(NewGameObject("OldStandalone"));
+            const mrt::Ref<UI::StandaloneInputModule> standalone = Add<UI::StandaloneInputModule>(NewGameObject("Standalone"));
+            ASSERT_TRUE(read(oldStandalone, standalone));
+            EXPECT_TRUE(standalone->get_forceModuleActive());
+            EXPECT_EQ(mrt::ToUtf8(standalone->get_horizontalAxis()), "Horizontal") << "what the old data lacks keeps its default";
 
-        const mrt::Ref<VE::GameObject> go = NewGameObject("OldTrigger");
-        const mrt::Ref<OldTrigger> oldTrigger = Add<OldTrigger>(go);
-        const mrt::Ref<StoredListener> listener = Add<StoredListener>(go);
-        oldTrigger->delegates->Add(ListenedEntry(UI::EventTriggerType::Drop, listener));
-        const mrt::Ref<UI::EventTrigger> trigger = Add<UI::EventTrigger>(NewGameObject("Trigger"));
-        ASSERT_TRUE(ReadWithOwnTree(oldTrigger.Get(), trigger.Get(), Write(oldTrigger.Get())));
-        ASSERT_EQ(trigger->get_triggers()->Count(), 1);
-        EXPECT_EQ((*trigger->get_triggers())[0]->eventID, UI::EventTriggerType::Drop);
+            const mrt::Ref<OldTouch> oldTouch = Add<OldTouch>(NewGameObject("OldTouch"));
+            const mrt::Ref<UI::TouchInputModule> touch = Add<UI::TouchInputModule>(NewGameObject("Touch"));
+            ASSERT_TRUE(read(oldTouch, touch));
+            EXPECT_TRUE(touch->get_forceModuleActive());
+
+            const mrt::Ref<VE::GameObject> go = NewGameObject("OldTrigger");
+            const mrt::Ref<OldTrigger> oldTrigger = Add<OldTrigger>(go);
+            const mrt::Ref<StoredListener> listener = Add<StoredListener>(go);
+            oldTrigger->delegates->Add(ListenedEntry(UI::EventTriggerType::Drop, listener));
+            const mrt::Ref<UI::EventTrigger> trigger = Add<UI::EventTrigger>(NewGameObject("Trigger"));
+            ASSERT_TRUE(read(oldTrigger, trigger));
+            ASSERT_EQ(trigger->get_triggers()->Count(), 1);
+            EXPECT_EQ((*trigger->get_triggers())[0]->eventID, UI::EventTriggerType::Drop);
+        }
     }
 
     TEST_F(InputStoredForm, TheTriggersEntriesAndTheirStoredListenersRoundTrip)

@@ -175,6 +175,9 @@ namespace PointerInputModuleTestsFile
         EXPECT_EQ(module->Record(1)->get_pointerPress(), other->get_gameObject());
         EXPECT_TRUE(module->IsPointerOverGameObject(0));
         EXPECT_FALSE(system->IsPointerOverGameObject()) << "without an id only the left mouse record counts";
+        const std::string text = mrt::ToUtf8(module->ToString());
+        EXPECT_NE(text.find("StandaloneProbe"), std::string::npos) << text;
+        EXPECT_NE(text.find("Pointer:</b> 1"), std::string::npos) << text;
 
         EXPECT_EQ(Feed({MakeTouch(0, 10.0f, 10.0f, Ended), MakeTouch(1, 210.0f, 10.0f, Stationary)}),
                   (Calls{"Button.OnPointerUp", "Button.OnPointerClick", "Button.OnPointerExit"}));

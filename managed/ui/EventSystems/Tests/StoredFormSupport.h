@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
@@ -36,7 +38,10 @@ namespace StoredFormTest
         return reader.End() == data.size() && ok;
     }
 
-    inline bool ReadWithOwnTree(mrt::Object* written, mrt::Object* instance, const dynamic_array<uint8_t>& data)
+    // With a script cache the reader runs the class's cached command lists,
+    // as loading a scene does.
+    inline bool ReadWithOwnTree(mrt::Object* written, mrt::Object* instance, const dynamic_array<uint8_t>& data,
+                                MonoScriptCache* cache = nullptr)
     {
         TypeTree tree;
         TypeTreeBuildVisitor builder(tree);
@@ -48,7 +53,7 @@ namespace StoredFormTest
         TypeTreeReadVisitor reader;
         reader.Begin(&source, tree.Root(), 0, data.size(), 0);
         reader.BeginTransfer("Base", instance->GetClass()->Name().c_str(), nullptr, kAcceptAnyType);
-        TransferManagedFields(reader, instance, instance->GetClass(), nullptr);
+        TransferManagedFields(reader, instance, instance->GetClass(), cache);
         reader.EndTransfer();
         reader.End();
         return !reader.HasError();
