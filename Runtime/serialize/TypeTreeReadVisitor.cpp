@@ -1,4 +1,5 @@
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "Runtime/serialize/TypeTreeFieldAliases.h"
 
 #include <algorithm>
 #include <cstring>
@@ -104,6 +105,10 @@ void TypeTreeReadVisitor::SkipStoredField(const TypeTreeIterator& node, uint64_t
 
 namespace
 {
+    // Kept beside the reader: only the managed-field transfer sets them.
+    thread_local const TypeTreeReadVisitor* t_AliasReader = nullptr;
+    thread_local const char* const* t_Aliases = nullptr;
+
     bool IsAlias(const char* const* aliases, const char* storedName)
     {
         for (; aliases != nullptr && *aliases != nullptr; ++aliases)
@@ -111,6 +116,12 @@ namespace
                 return true;
         return false;
     }
+}
+
+void SetTypeTreeReadFieldAliases(TypeTreeReadVisitor& reader, const char* const* aliases)
+{
+    t_AliasReader = aliases != nullptr ? &reader : nullptr;
+    t_Aliases = aliases;
 }
 
 int TypeTreeReadVisitor::BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion, int options)
@@ -128,8 +139,9 @@ int TypeTreeReadVisitor::BeginTransfer(const char* name, const char* typeName, C
     }
 
     PositionRecord& parent = m_Positions.back();
-    const char* const* aliases = m_NextFieldAliases;
-    m_NextFieldAliases = nullptr;
+    const char* const* aliases = t_AliasReader == this ? t_Aliases : nullptr;
+    t_AliasReader = nullptr;
+    t_Aliases = nullptr;
     TypeTreeIterator found;
     uint64_t foundPosition = 0;
 

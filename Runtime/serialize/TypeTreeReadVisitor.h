@@ -59,9 +59,6 @@ public:
     // For transfers outside this class (managed fields): a stored count is
     // taken only when count * elementSize bytes are left of the object.
     bool AcceptElementCount(int32_t count, uint64_t elementSize) { return AcceptStoredCount(count, elementSize); }
-    // Names the next field asked for may be stored under when its own name
-    // is not there (a null-terminated list, or null); taken by that field.
-    void SetNextFieldAliases(const char* const* aliases) { m_NextFieldAliases = aliases; }
 
     template<class T>
     bool Transfer(T& value, const char* name, uint32_t /*metaFlags*/ = 0)
@@ -218,7 +215,6 @@ private:
     dynamic_array<ArrayRecord> m_Arrays;
     bool m_LastFieldRead;
     bool m_Refused;
-    const char* const* m_NextFieldAliases = nullptr;
 };
 
 // Reads a value stored under the given tree from a byte array; false, with

@@ -33,7 +33,7 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
-#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "Runtime/serialize/TypeTreeFieldAliases.h"
 
 ScriptingClassPtr ManagedFieldClass(ScriptingFieldPtr field)
 {
@@ -819,9 +819,9 @@ namespace
             if (command->data.formerNames != nullptr)
             {
                 TypeTreeReadVisitor& reader = *static_cast<TypeTreeReadVisitor*>(context.visitor);
-                reader.SetNextFieldAliases(command->data.formerNames);
+                SetTypeTreeReadFieldAliases(reader, command->data.formerNames);
                 command->handler(command->data, context);
-                reader.SetNextFieldAliases(nullptr);
+                SetTypeTreeReadFieldAliases(reader, nullptr);
                 continue;
             }
             command->handler(command->data, context);
