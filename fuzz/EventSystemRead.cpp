@@ -10,12 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
-#include "Runtime/serialize/BinaryReadVisitor.h"
-#include "Runtime/serialize/MemoryCache.h"
-#include "Runtime/serialize/SerializedFileTypeTrees.h"
-#include "Runtime/serialize/TypeTreeBuildVisitor.h"
-#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "fuzz/ManagedFieldsFuzz.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/EventSystems/PhysicsRaycaster.h"
 #include "testing/EngineAssemblies.h"
@@ -37,14 +32,6 @@ namespace FuzzEventSystem
         StartProgramEngine(options);
         CreateManagedHandlerTables();
     }
-
-    void BuildOwnTree(mrt::Object* instance, TypeTree& tree)
-    {
-        TypeTreeBuildVisitor visitor(tree);
-        visitor.BeginTransfer("Base", instance->GetClass()->Name().c_str(), nullptr, 0);
-        TransferManagedFields(visitor, instance, instance->GetClass(), nullptr);
-        visitor.EndTransfer();
-    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -63,36 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         instance = mrt::New<VezozEngine::UI::EventSystem>();
 
-    TypeTree tree;
-    if (mode & 2)
-    {
-        if (mode & 4)
-        {
-            const int versions[4] = {17, 10, 9, 3};
-            if (!ReadTypeTree(tree, cursor, end, versions[(mode >> 3) & 3], false))
-                return 0;
-        }
-        else
-            BuildOwnTree(instance.Get(), tree);
-    }
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.assign(cursor, end);
-    MemoryCacheReader source(bytes);
-    if (mode & 2)
-    {
-        TypeTreeReadVisitor reader;
-        reader.Begin(&source, tree.Root(), 0, bytes.size());
-        reader.BeginTransfer("Base", instance->GetClass()->Name().c_str(), nullptr, kAcceptAnyType);
-        TransferManagedFields(reader, instance.Get(), instance->GetClass(), nullptr);
-        reader.EndTransfer();
-        reader.End();
-    }
-    else
-    {
-        BinaryReadVisitor reader;
-        reader.Begin(&source, 0, bytes.size());
-        TransferManagedFields(reader, instance.Get(), instance->GetClass(), nullptr);
-        reader.End();
-    }
+    ManagedFieldsFuzz::Read(instance.Get(), {(mode & 2) != 0, (mode & 4) != 0, (mode >> 3) & 3}, cursor, end);
     return 0;
 }

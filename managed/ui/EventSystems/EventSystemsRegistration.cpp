@@ -4,8 +4,11 @@
 #include "managed/ui/EventSystems/BaseInputModule.h"
 #include "managed/ui/EventSystems/BaseRaycaster.h"
 #include "managed/ui/EventSystems/EventSystem.h"
+#include "managed/ui/EventSystems/EventTrigger.h"
 #include "managed/ui/EventSystems/ExecuteEvents.h"
 #include "managed/ui/EventSystems/PhysicsRaycaster.h"
+#include "managed/ui/EventSystems/StandaloneInputModule.h"
+#include "managed/ui/EventSystems/TouchInputModule.h"
 
 namespace VezozEngine::UI
 {
@@ -61,5 +64,56 @@ namespace VezozEngine::UI
         ui.Register<PhysicsRaycaster>(kNamespace, "PhysicsRaycaster");
         ui.Register<Physics2DRaycaster>(kNamespace, "Physics2DRaycaster");
         ui.Register<EventSystem>(kNamespace, "EventSystem");
+
+        ui.Register<PointerInputModule>(kNamespace, "PointerInputModule");
+        ui.Register<PointerInputModule::MouseButtonEventData>(kNamespace, "PointerInputModule/MouseButtonEventData");
+        ui.Register<PointerInputModule::ButtonState>(kNamespace, "PointerInputModule/ButtonState");
+        ui.Register<PointerInputModule::MouseState>(kNamespace, "PointerInputModule/MouseState");
+        ui.Register<StandaloneInputModule>(kNamespace, "StandaloneInputModule");
+        ui.Register<StandaloneInputModule::InputMode>(kNamespace, "StandaloneInputModule/InputMode")
+            .Value("Mouse", StandaloneInputModule::InputMode::Mouse)
+            .Value("Buttons", StandaloneInputModule::InputMode::Buttons)
+            .Attr<mrt::ObsoleteAttribute>("Mode is no longer needed on input module as it handles both mouse and keyboard simultaneously.");
+        ui.Register<TouchInputModule>(kNamespace, "TouchInputModule");
+
+        ui.Register<EventTriggerType>(kNamespace, "EventTriggerType")
+            .Value("PointerEnter", EventTriggerType::PointerEnter)
+            .Value("PointerExit", EventTriggerType::PointerExit)
+            .Value("PointerDown", EventTriggerType::PointerDown)
+            .Value("PointerUp", EventTriggerType::PointerUp)
+            .Value("PointerClick", EventTriggerType::PointerClick)
+            .Value("Drag", EventTriggerType::Drag)
+            .Value("Drop", EventTriggerType::Drop)
+            .Value("Scroll", EventTriggerType::Scroll)
+            .Value("UpdateSelected", EventTriggerType::UpdateSelected)
+            .Value("Select", EventTriggerType::Select)
+            .Value("Deselect", EventTriggerType::Deselect)
+            .Value("Move", EventTriggerType::Move)
+            .Value("InitializePotentialDrag", EventTriggerType::InitializePotentialDrag)
+            .Value("BeginDrag", EventTriggerType::BeginDrag)
+            .Value("EndDrag", EventTriggerType::EndDrag)
+            .Value("Submit", EventTriggerType::Submit)
+            .Value("Cancel", EventTriggerType::Cancel);
+        Events::RegisterVezozEventClasses<mrt::Ref<BaseEventData>>(ui);
+        ui.Register<EventTrigger>(kNamespace, "EventTrigger")
+            .Implements<IPointerEnterHandler>()
+            .Implements<IPointerExitHandler>()
+            .Implements<IPointerDownHandler>()
+            .Implements<IPointerUpHandler>()
+            .Implements<IPointerClickHandler>()
+            .Implements<IInitializePotentialDragHandler>()
+            .Implements<IBeginDragHandler>()
+            .Implements<IDragHandler>()
+            .Implements<IEndDragHandler>()
+            .Implements<IDropHandler>()
+            .Implements<IScrollHandler>()
+            .Implements<IUpdateSelectedHandler>()
+            .Implements<ISelectHandler>()
+            .Implements<IDeselectHandler>()
+            .Implements<IMoveHandler>()
+            .Implements<ISubmitHandler>()
+            .Implements<ICancelHandler>();
+        ui.Register<EventTrigger::TriggerEvent>(kNamespace, "EventTrigger/TriggerEvent").Serializable();
+        ui.Register<EventTrigger::Entry>(kNamespace, "EventTrigger/Entry").Serializable();
     }
 }

@@ -148,6 +148,10 @@ namespace EventSystemsTest
         std::map<const mrt::Object*, std::pair<int32_t, int32_t>> renderers;
         // What the display-relative mouse query answers: display, x, y.
         int32_t mouseDisplay = 0, mouseX = 0, mouseY = 0;
+        // The clock, the cursor and the platform the input modules read.
+        float unscaledTime = 0.0f;
+        int32_t cursorLockState = 0;
+        int32_t operatingSystemFamily = 0;
     };
     inline Fakes& TheFakes()
     {
@@ -179,6 +183,9 @@ namespace EventSystemsTest
             *y = TheFakes().mouseY;
             return TheFakes().mouseDisplay;
         });
+        mrt::RegisterInternalCall("VezozEngine.Time::get_unscaledTime", +[]() -> float { return TheFakes().unscaledTime; });
+        mrt::RegisterInternalCall("VezozEngine.Cursor::get_lockState", +[]() -> int32_t { return TheFakes().cursorLockState; });
+        mrt::RegisterInternalCall("VezozEngine.SystemInfo::GetOperatingSystemFamily", +[]() -> int32_t { return TheFakes().operatingSystemFamily; });
         // Sorting-layer values in the reverse order of their ids.
         mrt::RegisterInternalCall("VezozEngine.SortingLayer::GetLayerValueFromID", +[](int32_t id) -> int32_t { return -id; });
     }
