@@ -6,7 +6,7 @@
 #include "game/services/Installers.h"
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/text-mesh/TextMeshClasses.h"
-#include "managed/ui/UIPackage.h"
+#include "managed/ui/UiRegistration.h"
 
 namespace GameProgram
 {
@@ -16,7 +16,7 @@ namespace GameProgram
             std::vector<Assembly> rows;
             for (const VezozEngine::ManagedAssemblyRow& row : VezozEngine::EngineAssemblies())
                 rows.push_back({row.fileName, row.registerClasses});
-            rows.push_back({VezozEngine::UI::kUIPackageAssembly, &VezozEngine::UI::RegisterUIPackageClasses});
+            rows.push_back({VezozEngine::UI::kUiAssembly, &VezozEngine::UI::RegisterUiClasses});
             rows.push_back({VezozEngine::TextMesh::kTextMeshAssembly, &VezozEngine::TextMesh::RegisterTextMeshClasses});
             rows.push_back({TallowinCommonCore::kCommonFrameworkAssembly, &TallowinCommonCore::RegisterCommonFrameworkClasses});
             rows.push_back({Game::kGameAssembly, &Game::RegisterGameClasses});
