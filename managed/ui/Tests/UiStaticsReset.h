@@ -7,6 +7,7 @@
 #include "managed/ui/Core/Culling/ClipperRegistry.h"
 #include "managed/ui/Core/Graphic.h"
 #include "managed/ui/Core/GraphicRegistry.h"
+#include "managed/ui/Core/VertexHelper.h"
 #include "managed/ui/Layout/LayoutRebuilder.h"
 #include "managed/ui/Utility/ReflectionMethodsCache.h"
 
@@ -19,6 +20,9 @@ namespace UiTest
         VezozEngine::UI::ClipperRegistry::ResetForTests();
         VezozEngine::UI::GraphicRegistry::ResetForTests();
         VezozEngine::UI::LayoutRebuilder::ResetForTests();
-        VezozEngine::UI::Graphic::ResetStaticsForTests();
+        // Programs that never registered the graphics have no shared
+        // graphic state to put back (and could not make it).
+        if (mrt::TypeOf<VezozEngine::UI::VertexHelper>::Find() != nullptr)
+            VezozEngine::UI::Graphic::ResetStaticsForTests();
     }
 }
