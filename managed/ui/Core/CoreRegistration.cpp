@@ -23,7 +23,9 @@ namespace VezozEngine::UI
         ui.Register<ClipperRegistry>(kNamespace, "ClipperRegistry");
         ui.Register<VertexHelper>(kNamespace, "VertexHelper");
         ui.Register<IMaterialModifier>(kNamespace, "IMaterialModifier");
-        ui.Register<IMeshModifier>(kNamespace, "IMeshModifier");
+        ui.Register<IMeshModifier>(kNamespace, "IMeshModifier")
+            .Method("ModifyMesh", static_cast<void (IMeshModifier::*)(const mrt::Ref<Mesh>&)>(&IMeshModifier::ModifyMesh))
+            .Attr<mrt::ObsoleteAttribute>("use IMeshModifier.ModifyMesh (VertexHelper verts) instead");
         ui.Register<Graphic>(kNamespace, "Graphic");
         ui.Register<GraphicRegistry>(kNamespace, "GraphicRegistry");
     }

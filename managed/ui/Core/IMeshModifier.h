@@ -1,7 +1,8 @@
 #pragma once
 
 // Components that rewrite a graphic's mesh after it was populated and before
-// it reaches the canvas renderer.
+// it reaches the canvas renderer. Implementing classes declare it in their
+// Bind (`c.Implements<IMeshModifier>()`) so that the graphic finds them.
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "managed/engine/Graphics/Mesh.h"

@@ -2,7 +2,9 @@
 
 // The contracts of automatic layout: elements report sizes (children
 // first), controllers apply them (parents first). A negative size is unset
-// and skipped by the size queries.
+// and skipped by the size queries. A component class that implements one
+// declares it in its Bind (`c.Implements<ILayoutElement>()`): component
+// searches by contract go through the class registry.
 
 #include <cstdint>
 

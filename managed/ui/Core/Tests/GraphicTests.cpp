@@ -248,6 +248,15 @@ TEST_F(Graphics, CanvasMembershipFollowsEnablingAndTheHierarchy)
     EXPECT_EQ(UI::GraphicRegistry::GetGraphicsForCanvas(other).Count(), 1);
     EXPECT_EQ(UI::GraphicRegistry::get_instance()->CanvasCount(), 1);
 
+    // A canvas added between the graphic and its canvas takes the entry.
+    mrt::Ref<VE::RectTransform> holder = NewRect("Holder", other->get_transform());
+    graphic->get_transform()->SetParent(holder, false);
+    mrt::Ref<VE::Canvas> nested = holder->get_gameObject()->AddComponent<VE::Canvas>();
+    graphic->OnCanvasHierarchyChanged();
+    EXPECT_EQ(graphic->get_canvas().Get(), nested.Get());
+    EXPECT_EQ(UI::GraphicRegistry::GetGraphicsForCanvas(other).Count(), 0);
+    EXPECT_EQ(UI::GraphicRegistry::GetGraphicsForCanvas(nested).Count(), 1);
+
     graphic->set_enabled(false);
     EXPECT_EQ(UI::GraphicRegistry::get_instance()->CanvasCount(), 0);
     EXPECT_EQ(RendererMaterialCount(graphic->get_canvasRenderer()), 0) << "the renderer was cleared";
