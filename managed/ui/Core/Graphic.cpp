@@ -19,7 +19,7 @@ namespace VezozEngine::UI
             mrt::Ref<Material> defaultUI;
             mrt::Ref<Texture2D> whiteTexture;
             mrt::Ref<Mesh> mesh;
-            mrt::Ref<VertexHelper> vertexHelper = mrt::New<VertexHelper>();
+            mrt::Ref<VertexHelper> vertexHelper;
         };
         SharedState& Shared()
         {
@@ -61,7 +61,13 @@ namespace VezozEngine::UI
         return shared.mesh;
     }
 
-    VertexHelper& Graphic::SharedVertexHelper() { return *Shared().vertexHelper; }
+    VertexHelper& Graphic::SharedVertexHelper()
+    {
+        SharedState& shared = Shared();
+        if (shared.vertexHelper == nullptr)
+            shared.vertexHelper = mrt::New<VertexHelper>();
+        return *shared.vertexHelper;
+    }
 
     void Graphic::ResetStaticsForTests()
     {
@@ -69,7 +75,8 @@ namespace VezozEngine::UI
         shared.defaultUI = nullptr;
         shared.whiteTexture = nullptr;
         shared.mesh = nullptr;
-        shared.vertexHelper->Clear();
+        if (shared.vertexHelper != nullptr)
+            shared.vertexHelper->Clear();
     }
 
     // Properties ----------------------------------------------------------------

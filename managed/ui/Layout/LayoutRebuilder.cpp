@@ -64,7 +64,6 @@ namespace VezozEngine::UI
             RectTransform::remove_reapplyDrivenProperties(statics.reapply);
         delete statics.pool;
         statics = Statics();
-        EnsureStatics();
     }
 
     int32_t LayoutRebuilder::PoolCountAll()

@@ -40,8 +40,8 @@ namespace VezozEngine::UI
         // Record pool counts, for tests of the pooling.
         static int32_t PoolCountAll();
         static int32_t PoolCountInactive();
-        // Empties the record pool and subscribes the reapply handler again.
-        // Never called by the player.
+        // Forgets the record pool and unsubscribes the reapply handler, as
+        // before the class's first use. Never called by the player.
         static void ResetForTests();
 
         static void Bind(mrt::ClassBuilder<LayoutRebuilder>& c);

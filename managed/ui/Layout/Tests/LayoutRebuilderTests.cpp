@@ -112,6 +112,8 @@ TEST_F(Rebuilds, TheReapplyEventMarksTheRectsLayout)
     Add<Controller>(rect);
     PumpFrame();
     EXPECT_EQ(Queued(), 0);
+    // The handler is subscribed when the class is first used.
+    LayoutRebuilder::PoolCountAll();
     VE::RectTransform::SendReapplyDrivenProperties(rect);
     EXPECT_EQ(Queued(), 1);
 }
