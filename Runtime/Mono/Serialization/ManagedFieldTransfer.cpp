@@ -449,9 +449,12 @@ namespace
     }
 
     // A field's former stored name, from its attribute, becomes a rename of
-    // the type-tree reader under the class's name, so that data stored before
-    // the rename still reads into the field.
-    void RegisterFormerFieldName(ScriptingClassPtr klass, ScriptingFieldPtr field, const ManagedTransferClasses& core)
+    // the type-tree reader, so that data stored before the rename still reads
+    // into the field: under the declaring class's name (the type a nested
+    // class is read as) and under the most derived class's (the type a
+    // script's own fields are read as, base-class fields included).
+    void RegisterFormerFieldName(ScriptingClassPtr klass, ScriptingClassPtr mostDerived, ScriptingFieldPtr field,
+                                 const ManagedTransferClasses& core)
     {
         if (core.formerlySerializedAs == nullptr)
             return;
@@ -464,7 +467,10 @@ namespace
         const mrt::Ref<mrt::String> oldName = *static_cast<mrt::Ref<mrt::String>*>(nameField->AddressIn(attribute.Get()));
         if (mrt::String::IsNullOrEmpty(oldName))
             return;
-        RegisterFieldRename(klass->Name().c_str(), mrt::ToUtf8(oldName).c_str(), field->Name().c_str());
+        const std::string stored = mrt::ToUtf8(oldName);
+        RegisterFieldRename(klass->Name().c_str(), stored.c_str(), field->Name().c_str());
+        if (mostDerived != nullptr && mostDerived != klass)
+            RegisterFieldRename(mostDerived->Name().c_str(), stored.c_str(), field->Name().c_str());
     }
 
     void AppendList(ManagedFieldCommandList& list, const ManagedFieldCommandList& temporary)
@@ -633,7 +639,7 @@ namespace
             if (IsFieldSerialized(list, builder.klass, info, core))
             {
                 if (ManagedKeyKind(builder.key) == kManagedVisitorTypeTreeRead)
-                    RegisterFormerFieldName(builder.klass, field, core);
+                    RegisterFormerFieldName(builder.klass, builder.mostDerived, field, core);
                 EmitFieldCommands(builder, info, list);
             }
         }
