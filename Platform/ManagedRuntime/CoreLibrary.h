@@ -23,10 +23,7 @@ class ObsoleteAttribute final : public Attribute
     MRT_CLASS(ObsoleteAttribute, Attribute)
     ObsoleteAttribute() = default;
     explicit ObsoleteAttribute(std::string_view message) : Message(String::FromUtf8(message)) {}
-    // An error makes every use fail to build; otherwise a warning.
-    ObsoleteAttribute(std::string_view message, bool error) : Message(String::FromUtf8(message)), IsError(error) {}
     Ref<String> Message;
-    bool IsError = false;
 };
 class FlagsAttribute final : public Attribute
 {

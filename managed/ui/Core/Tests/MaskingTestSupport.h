@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "managed/engine/Graphics/Material.h"
 #include "managed/engine/Graphics/Shader.h"
+#include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/ui/Core/BaseMeshEffect.h"
 #include "managed/ui/Core/Culling/Clipping.h"
 #include "managed/ui/Core/Culling/RectMask2D.h"
@@ -33,6 +34,13 @@ namespace MaskingTest
 {
     using namespace UiTest;
     using VUI::StencilMaterial;
+
+    // What the tests hear in order: profiler markers and event listeners.
+    inline std::vector<std::string>& Trace()
+    {
+        static std::vector<std::string> s_Trace;
+        return s_Trace;
+    }
 
     // A maskable graphic drawing the default quad; it counts the rect
     // mask's calls and every culled-state change in order.
@@ -61,6 +69,7 @@ namespace MaskingTest
         void OnCullingChanged() override
         {
             culling.push_back(std::string("OnCullingChanged:") + (get_canvasRenderer()->get_cull() ? "culled" : "shown"));
+            Trace().push_back("OnCullingChanged");
             MaskableGraphic::OnCullingChanged();
         }
         int32_t stencilValue() const { return m_StencilValue; }
@@ -126,6 +135,11 @@ namespace MaskingTest
                 a.Register<ThrowingEffect>("MaskingTest", "ThrowingEffect");
             });
             UiTestWorld::SetUp();
+            // Before the program's first marker: the wrapper keeps the
+            // function it resolves first.
+            mrt::RegisterInternalCall("VezozEngine.UISystemProfilerApi::AddMarker(System.String,VezozEngine.Object)",
+                                      +[](mrt::String*, mrt::Object*) { Trace().push_back("marker"); });
+            Trace().clear();
             // Canvases keep buffers of this device until they are destroyed.
             previousDevice = SetGfxDevice(&device);
             canvasShader = MakeShader("Test/Canvas", true);

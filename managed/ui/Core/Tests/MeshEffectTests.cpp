@@ -185,3 +185,41 @@ TEST_F(MeshEffects, TheLegacyPathDisposesItsHelperWhenTheRewriteThrows)
     VUI::ListPool<Vector3>::Release(first);
 }
 }
+
+namespace MeshEffectTestsFile
+{
+TEST_F(MeshEffects, MenusAndObsoleteDeclarationsCarryTheirTexts)
+{
+    struct Menu
+    {
+        mrt::ClassInfo* type;
+        const char* path;
+        int32_t order;
+    };
+    const Menu menus[] = {
+        {mrt::TypeOf<VUI::Shadow>::Get(), "UI/Effects/Shadow", 14},
+        {mrt::TypeOf<VUI::Outline>::Get(), "UI/Effects/Outline", 15},
+        {mrt::TypeOf<VUI::PositionAsUV1>::Get(), "UI/Effects/Position As UV1", 16},
+        {mrt::TypeOf<VUI::Mask>::Get(), "UI/Mask", 13},
+        {mrt::TypeOf<VUI::RectMask2D>::Get(), "UI/Rect Mask 2D", 13},
+    };
+    for (const Menu& m : menus)
+    {
+        const mrt::Ref<VE::AddComponentMenu> menu = m.type->GetAttribute<VE::AddComponentMenu>();
+        ASSERT_TRUE(menu) << m.path;
+        EXPECT_EQ(mrt::ToUtf8(menu->get_componentMenu()), m.path);
+        EXPECT_EQ(menu->get_componentOrder(), m.order);
+    }
+
+    auto obsolete = [](const mrt::AttributeHolder* holder) {
+        const mrt::Ref<mrt::ObsoleteAttribute> a = holder ? holder->GetAttribute<mrt::ObsoleteAttribute>() : nullptr;
+        return a ? mrt::ToUtf8(a->Message) : std::string("<none>");
+    };
+    mrt::ClassInfo* vertexEffect = mrt::TypeOf<VUI::BaseVertexEffect>::Get();
+    mrt::ClassInfo* vertexModifier = mrt::TypeOf<VUI::IVertexModifier>::Get();
+    EXPECT_EQ(obsolete(vertexEffect), "Use BaseMeshEffect instead");
+    EXPECT_EQ(obsolete(vertexEffect->FindMethod("ModifyVertices")), "Use BaseMeshEffect.ModifyMeshes instead");
+    EXPECT_EQ(obsolete(vertexModifier), "Use IMeshModifier instead");
+    EXPECT_EQ(obsolete(vertexModifier->FindMethod("ModifyVertices")), "use IMeshModifier.ModifyMesh (VertexHelper verts)  instead");
+}
+}

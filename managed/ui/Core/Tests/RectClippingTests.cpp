@@ -7,11 +7,7 @@ namespace RectClippingTestsFile
 using namespace MaskingTest;
 using VE::Rect;
 
-std::vector<std::string>& Heard()
-{
-    static std::vector<std::string> s_Heard;
-    return s_Heard;
-}
+std::vector<std::string>& Heard() { return Trace(); }
 // Records the culled state the event carries and the renderer's flag then.
 mrt::Ref<ClipCountingGraphic>& Listened()
 {
@@ -30,7 +26,6 @@ protected:
     void SetUp() override
     {
         MaskingWorld::SetUp();
-        Heard().clear();
     }
     void TearDown() override
     {
@@ -86,8 +81,10 @@ TEST_F(RectClipping, CullDecidesOnTheValidFlagAndAStrictOverlap)
     }
     // One event per change, raised after the flag is set and before the
     // graphic hears of the change.
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"event:true renderer:culled", "event:false renderer:shown", "event:true renderer:culled",
-                                                 "event:false renderer:shown"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"marker", "event:true renderer:culled", "OnCullingChanged",  //
+                                                 "marker", "event:false renderer:shown", "OnCullingChanged", //
+                                                 "marker", "event:true renderer:culled", "OnCullingChanged", //
+                                                 "marker", "event:false renderer:shown", "OnCullingChanged"}));
     EXPECT_EQ(g->culling, (std::vector<std::string>{"OnCullingChanged:culled", "OnCullingChanged:shown", "OnCullingChanged:culled",
                                                     "OnCullingChanged:shown"}));
 }
@@ -172,7 +169,8 @@ TEST_F(RectClipping, DisablingACulledTargetUnculsIt)
     ASSERT_TRUE(Culled(g));
     g->set_enabled(false);
     EXPECT_FALSE(Culled(g));
-    EXPECT_EQ(Heard().back(), "event:false renderer:shown");
+    ASSERT_GE(Heard().size(), 2u);
+    EXPECT_EQ(Heard()[Heard().size() - 2], "event:false renderer:shown");
     EXPECT_FALSE(RendererClips(g->get_canvasRenderer()));
 }
 
