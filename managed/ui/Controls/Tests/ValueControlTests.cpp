@@ -3,6 +3,13 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/InternalCall.h"
+#include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
+#include "Runtime/serialize/BinaryReadVisitor.h"
+#include "Runtime/serialize/BinaryWriteVisitor.h"
+#include "Runtime/serialize/MemoryCache.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "managed/ui/Layout/CanvasScaler.h"
 #include "managed/engine/Events/VezozEvent.h"
 #include "managed/ui/Controls/Scrollbar.h"
 #include "managed/ui/Controls/Slider.h"
@@ -336,5 +343,94 @@ TEST_F(ValueControls, AHeldPressPagesTowardThePressPointEachFrame)
     }
     mrt::Ref<VUI::ScrollbarClickRepeat> repeat = mrt::New<VUI::ScrollbarClickRepeat>();
     EXPECT_THROW(repeat->Reset(), mrt::NotSupportedException::Throwable);
+}
+// Writes an object's fields and reads them into another one, through the
+// binary reader or under the written object's own type tree.
+void RoundTrip(mrt::Object* source, mrt::Object* target, bool withTree)
+{
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    {
+        MemoryCacheWriter sink(data);
+        BinaryWriteVisitor writer(0);
+        writer.GetCachedWriter().Begin(&sink);
+        TransferManagedFields(writer, source, source->GetClass(), nullptr);
+        writer.GetCachedWriter().End();
+    }
+    MemoryCacheReader bytes(data);
+    if (!withTree)
+    {
+        BinaryReadVisitor reader(0);
+        reader.Begin(&bytes, 0, data.size());
+        TransferManagedFields(reader, target, target->GetClass(), nullptr);
+        EXPECT_EQ(reader.End(), data.size());
+        return;
+    }
+    TypeTree tree;
+    TypeTreeBuildVisitor builder(tree);
+    builder.BeginTransfer("Base", source->GetClass()->Name().c_str(), nullptr, 0);
+    TransferManagedFields(builder, source, source->GetClass(), nullptr);
+    builder.EndTransfer();
+    TypeTreeReadVisitor reader;
+    reader.Begin(&bytes, tree.Root(), 0, data.size(), 0);
+    reader.BeginTransfer("Base", target->GetClass()->Name().c_str(), nullptr, kAcceptAnyType);
+    TransferManagedFields(reader, target, target->GetClass(), nullptr);
+    reader.EndTransfer();
+    reader.End();
+    EXPECT_FALSE(reader.HasError());
+}
+
+TEST_F(ValueControls, SlidersScrollbarsAndScalersRoundTripWithAllTheirSettings)
+{
+    const mrt::Ref<Slider> slider = NewSlider();
+    slider->set_direction(Slider::Direction::TopToBottom);
+    slider->set_minValue(-2.0f);
+    slider->set_maxValue(8.0f);
+    slider->set_wholeNumbers(true);
+    slider->set_value(5.0f);
+    const mrt::Ref<Scrollbar> scrollbar = NewScrollbar();
+    scrollbar->set_direction(Scrollbar::Direction::BottomToTop);
+    scrollbar->set_size(0.4f);
+    scrollbar->set_numberOfSteps(5);
+    scrollbar->set_value(0.75f);
+    const mrt::Ref<VE::GameObject> scaled = NewUiObject("Scaled");
+    scaled->AddComponent<VE::Canvas>();
+    const mrt::Ref<VUI::CanvasScaler> scaler = scaled->AddComponent<VUI::CanvasScaler>();
+    scaler->set_uiScaleMode(VUI::CanvasScaler::ScaleMode::ConstantPhysicalSize);
+    scaler->set_referenceResolution(VE::Vector2(1024.0f, 768.0f));
+    scaler->set_screenMatchMode(VUI::CanvasScaler::ScreenMatchMode::Shrink);
+    scaler->set_matchWidthOrHeight(0.3f);
+    scaler->set_physicalUnit(VUI::CanvasScaler::Unit::Millimeters);
+    scaler->set_defaultSpriteDPI(120.0f);
+
+    for (bool withTree : {false, true})
+    {
+        SCOPED_TRACE(withTree ? "type tree" : "binary");
+        const mrt::Ref<Slider> slider2 = NewUiObject("Slider2")->AddComponent<Slider>();
+        RoundTrip(slider.Get(), slider2.Get(), withTree);
+        EXPECT_EQ(slider2->get_direction(), Slider::Direction::TopToBottom);
+        EXPECT_EQ(slider2->get_minValue(), -2.0f);
+        EXPECT_EQ(slider2->get_maxValue(), 8.0f);
+        EXPECT_TRUE(slider2->get_wholeNumbers());
+        EXPECT_EQ(slider2->get_value(), 5.0f);
+        EXPECT_EQ(slider2->get_fillRect().Get(), fill.Get()) << "references keep their object";
+
+        const mrt::Ref<Scrollbar> scrollbar2 = NewUiObject("Scrollbar2")->AddComponent<Scrollbar>();
+        RoundTrip(scrollbar.Get(), scrollbar2.Get(), withTree);
+        EXPECT_EQ(scrollbar2->get_direction(), Scrollbar::Direction::BottomToTop);
+        EXPECT_FLOAT_EQ(scrollbar2->get_size(), 0.4f);
+        EXPECT_EQ(scrollbar2->get_numberOfSteps(), 5);
+        EXPECT_FLOAT_EQ(scrollbar2->get_value(), 0.75f);
+
+        const mrt::Ref<VE::GameObject> other = NewUiObject("Scaled2");
+        other->AddComponent<VE::Canvas>();
+        const mrt::Ref<VUI::CanvasScaler> scaler2 = other->AddComponent<VUI::CanvasScaler>();
+        RoundTrip(scaler.Get(), scaler2.Get(), withTree);
+        EXPECT_EQ(scaler2->get_uiScaleMode(), VUI::CanvasScaler::ScaleMode::ConstantPhysicalSize);
+        EXPECT_EQ(scaler2->get_referenceResolution(), VE::Vector2(1024.0f, 768.0f));
+        EXPECT_EQ(scaler2->get_screenMatchMode(), VUI::CanvasScaler::ScreenMatchMode::Shrink);
+        EXPECT_FLOAT_EQ(scaler2->get_matchWidthOrHeight(), 0.3f);
+        EXPECT_EQ(scaler2->get_physicalUnit(), VUI::CanvasScaler::Unit::Millimeters);
+        EXPECT_FLOAT_EQ(scaler2->get_defaultSpriteDPI(), 120.0f);
+    }
 }
 }  // namespace ValueControlTestsFile

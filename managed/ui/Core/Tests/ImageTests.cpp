@@ -503,8 +503,6 @@ namespace ImageTestsFile
         const mrt::Ref<UI::RawImage> raw = NewGraphic<UI::RawImage>("Raw", nullptr);
         ASSERT_TRUE(Load(old.Get(), image.Get()));
         ASSERT_TRUE(Load(old.Get(), raw.Get()));
-        if (!image->get_sprite() && !raw->get_texture())
-            GTEST_SKIP() << "this build's managed-field reader does not read fields under their former names";
         EXPECT_EQ(image->get_sprite(), sprite);
         EXPECT_EQ(raw->get_texture(), sprite->get_texture());
     }

@@ -73,8 +73,6 @@ TEST_F(StoredGraphic, AGraphicReadsItsMaterialFromTheFormerFieldName)
     ASSERT_FALSE(reader.HasError());
     EXPECT_EQ(graphic->get_color(), VE::Color(0.25f, 0.5f, 0.75f, 1.0f));
     EXPECT_FALSE(graphic->get_raycastTarget());
-    if (graphic->get_material().Get() != old->m_Mat.Get() && graphic->get_material().Get() == UI::Graphic::get_defaultGraphicMaterial().Get())
-        GTEST_SKIP() << "this build's managed-field reader does not read fields under their former names";
     EXPECT_EQ(graphic->get_material().Get(), old->m_Mat.Get());
 }
 }
