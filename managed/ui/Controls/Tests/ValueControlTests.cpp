@@ -234,6 +234,29 @@ TEST_F(ValueControls, MovesAlongTheAxisStepTheValueAndMovesAcrossNavigate)
     EXPECT_FLOAT_EQ(slider->get_value(), 0.5f) << "across the axis the value stays";
 }
 
+TEST_F(ValueControls, AnExplicitNeighbourTakesTheMoveAndDirectionsFlipTheLayout)
+{
+    const mrt::Ref<Slider> slider = NewSlider();
+    slider->set_value(0.5f);
+    const mrt::Ref<VUI::Selectable> neighbour = AddSelectable(NewUiObject("Neighbour"));
+    VUI::Navigation navigation = slider->get_navigation();
+    navigation.set_mode(VUI::Navigation::Mode::Explicit);
+    navigation.set_selectOnRight(neighbour);
+    slider->set_navigation(navigation);
+    const mrt::Ref<VUI::AxisEventData> move = mrt::New<VUI::AxisEventData>(system);
+    move->set_moveDir(VUI::MoveDirection::Right);
+    slider->OnMove(move);
+    EXPECT_FLOAT_EQ(slider->get_value(), 0.5f);
+    EXPECT_EQ(move->get_selectedObject(), neighbour->get_gameObject()) << "the move navigates to the neighbour";
+
+    const mrt::Ref<VE::RectTransform> rect = mrt::As<VE::RectTransform>(slider->Slider::get_transform());
+    slider->SetDirection(Slider::Direction::BottomToTop, true);
+    EXPECT_EQ(slider->get_direction(), Slider::Direction::BottomToTop);
+    EXPECT_EQ(rect->get_sizeDelta(), VE::Vector2(20.0f, 200.0f)) << "the axes of the rectangle are swapped";
+    slider->SetDirection(Slider::Direction::LeftToRight, false);
+    EXPECT_EQ(rect->get_sizeDelta(), VE::Vector2(20.0f, 200.0f)) << "without layouts only the direction changes";
+}
+
 TEST_F(ValueControls, DragPositionsAreRelativeToTheDisplayOfThePress)
 {
     const mrt::Ref<VUI::PointerEventData> pointer = NewPointer();
