@@ -37,7 +37,10 @@ namespace SelectionStyleTestsFile
         EXPECT_EQ(ColorBlock::get_defaultColorBlock().get_fadeDuration(), 0.1f);
     }
 
-    TEST(SelectionStyles, ColourBlocksCompareColoursApproximatelyAndTimesExactly)
+    using Styles = Fixture;
+
+    // Boxing needs the UI classes registered: a fixture test.
+    TEST_F(Styles, ColourBlocksCompareColoursApproximatelyAndTimesExactly)
     {
         const ColorBlock base = ColorBlock::get_defaultColorBlock();
         struct Case
@@ -63,8 +66,6 @@ namespace SelectionStyleTestsFile
             EXPECT_EQ(base.Equals(mrt::BoxValue(other)), c.equal);
         }
     }
-
-    using Styles = Fixture;
 
     TEST_F(Styles, BoxedComparisonsNeedABoxedColourBlock)
     {
