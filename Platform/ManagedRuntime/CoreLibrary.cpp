@@ -17,7 +17,6 @@
 #include "Platform/ManagedRuntime/StringBuilder.h"
 #include "Platform/ManagedRuntime/Stream.h"
 #include "Platform/ManagedRuntime/SynchronizationContext.h"
-#include "Platform/ManagedRuntime/TargetInvocationException.h"
 #include "Platform/ManagedRuntime/Threading.h"
 
 namespace mrt {

@@ -324,9 +324,7 @@ TEST(JsonManagedFieldsTests, ModuleLifecycleSubscribesAndUnsubscribesOnce)
     EXPECT_EQ(boolean.klass, FindCorlibClass("System", "Boolean"));
     EXPECT_EQ(boolean.metaFlags, kFieldMetaTruthValue);
 
-    // The module's own clean-up (the list would also clean up the other
-    // modules, which hold subscriptions of their own).
-    JsonSerializeModuleCleanup();
+    lifecycle.cleanup.Invoke();
     EXPECT_FALSE(IsJsonSerializeModuleInitialized());
     EXPECT_EQ(assembliesLoaded->GetCount(), subscribed);
     EXPECT_FALSE(UnregisterManagedCommandListBuilder(&AddJsonCommandLists)) << "removed by the clean-up";

@@ -2,8 +2,6 @@
 
 #include <unordered_map>
 
-#include "Platform/ManagedRuntime/TargetInvocationException.h"
-
 #include "managed/engine/IMGUI/GUI.h"
 #include "managed/engine/IMGUI/GUIContent.h"
 #include "managed/engine/IMGUI/GUILayout.h"

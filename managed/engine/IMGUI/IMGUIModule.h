@@ -6,7 +6,5 @@
 
 namespace VezozEngine
 {
-    inline constexpr const char* kIMGUIModuleAssembly = "VezozEngine.IMGUIModule.dll";
-
     void RegisterIMGUIModuleClasses(mrt::Assembly& imguiModule);
 }
