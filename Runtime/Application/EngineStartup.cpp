@@ -8,7 +8,6 @@
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
-#include "Modules/IMGUI/GUIManager.h"
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
@@ -185,7 +184,6 @@ void RegisterStaticModules()
     JsonSerializeModuleRegistration();
     RegisterUIModule();
     TextRendering::RegisterTextRenderingModule();
-    RegisterIMGUIModule();
     RegisterImageConversionModule();
     RegisterScreenCaptureModule();
 }

@@ -1,6 +1,5 @@
 #include "managed/engine/Scripting/EngineAssemblies.h"
 
-#include "managed/engine/IMGUI/IMGUIModule.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/TextRendering/TextRendering.h"
 #include "managed/engine/UI/UIModule.h"
@@ -14,7 +13,6 @@ namespace VezozEngine
             {kCoreModuleAssembly, &RegisterCoreModuleClasses},
             {kTextRenderingModuleAssembly, &RegisterTextRenderingClasses},
             {kUIModuleAssembly, &RegisterUIModuleClasses},
-            {kIMGUIModuleAssembly, &RegisterIMGUIModuleClasses},
         };
         return s_Rows;
     }
