@@ -116,15 +116,18 @@ void RectOffsetBindings::set_left(mrt::Object* self, int32_t value) { OffsetSelf
 void RectOffsetBindings::set_right(mrt::Object* self, int32_t value) { OffsetSelf(self).right = value; }
 void RectOffsetBindings::set_top(mrt::Object* self, int32_t value) { OffsetSelf(self).top = value; }
 void RectOffsetBindings::set_bottom(mrt::Object* self, int32_t value) { OffsetSelf(self).bottom = value; }
+// Sides come from stored data too: their sums wrap as the scripts' integer
+// additions do, instead of overflowing.
+static int32_t WrappingSum(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 int32_t RectOffsetBindings::get_horizontal(mrt::Object* self)
 {
     const RectOffsetRecord& r = OffsetSelf(self);
-    return r.left + r.right;
+    return WrappingSum(r.left, r.right);
 }
 int32_t RectOffsetBindings::get_vertical(mrt::Object* self)
 {
     const RectOffsetRecord& r = OffsetSelf(self);
-    return r.top + r.bottom;
+    return WrappingSum(r.top, r.bottom);
 }
 
 void RectOffsetBindings::Remove_Injected(mrt::Object* self, void* rect, void* result)

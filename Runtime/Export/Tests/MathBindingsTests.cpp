@@ -133,6 +133,10 @@ TEST(MathBindings, RectOffsetStartsZeroRemovesItsSidesAndRefusesAReleasedRecord)
     EXPECT_EQ(out, Rectf(11, 23, 97, 43));
     EXPECT_EQ(RectOffsetBindings::get_horizontal(offset.Get()), 3);
     EXPECT_EQ(RectOffsetBindings::get_vertical(offset.Get()), 7);
+    // Stored sides may be anything: their sums wrap.
+    *static_cast<RectOffsetRecord*>(offset->m_Ptr) = RectOffsetRecord{INT32_MAX, 1, INT32_MIN, -1};
+    EXPECT_EQ(RectOffsetBindings::get_horizontal(offset.Get()), INT32_MIN);
+    EXPECT_EQ(RectOffsetBindings::get_vertical(offset.Get()), INT32_MAX);
 
     RectOffsetBindings::InternalDestroy(offset->m_Ptr);
     offset->m_Ptr = nullptr;
