@@ -333,6 +333,7 @@ namespace VezozEngine::UI
 
     void Scrollbar::Bind(mrt::ClassBuilder<Scrollbar>& c)
     {
+        c.Attr<AddComponentMenu>("UI/Scrollbar", 34);
         c.Attr<RequiredComponentsAttribute>(mrt::TypeOf<RectTransform>::Get()->GetTypeObject());
         c.Field("m_HandleRect", &Scrollbar::m_HandleRect).Private().Attr<SerializeField>();
         c.Field("m_Direction", &Scrollbar::m_Direction).Private().Attr<SerializeField>();

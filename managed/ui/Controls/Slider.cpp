@@ -342,6 +342,7 @@ namespace VezozEngine::UI
 
     void Slider::Bind(mrt::ClassBuilder<Slider>& c)
     {
+        c.Attr<AddComponentMenu>("UI/Slider", 33);
         c.Attr<RequiredComponentsAttribute>(mrt::TypeOf<RectTransform>::Get()->GetTypeObject());
         c.Field("m_FillRect", &Slider::m_FillRect).Private().Attr<SerializeField>();
         c.Field("m_HandleRect", &Slider::m_HandleRect).Private().Attr<SerializeField>();

@@ -158,6 +158,7 @@ namespace VezozEngine::UI
 
     void CanvasScaler::Bind(mrt::ClassBuilder<CanvasScaler>& c)
     {
+        c.Attr<AddComponentMenu>("Layout/Canvas Scaler", 101);
         c.Attr<ExecuteAlways>();
         c.Attr<RequiredComponentsAttribute>(mrt::TypeOf<Canvas>::Get()->GetTypeObject());
         auto serialized = [&c](const char* name, auto member, const char16_t* tooltip) -> mrt::FieldBuilder {

@@ -456,4 +456,24 @@ TEST_F(ValueControls, SlidersScrollbarsAndScalersRoundTripWithAllTheirSettings)
         EXPECT_FLOAT_EQ(scaler2->get_defaultSpriteDPI(), 120.0f);
     }
 }
+TEST_F(ValueControls, TheComponentsCarryTheirMenuEntries)
+{
+    struct Case
+    {
+        const mrt::ClassInfo* type;
+        const char* path;
+        int32_t order;
+    } cases[] = {
+        {mrt::TypeOf<Slider>::Get(), "UI/Slider", 33},
+        {mrt::TypeOf<Scrollbar>::Get(), "UI/Scrollbar", 34},
+        {mrt::TypeOf<VUI::CanvasScaler>::Get(), "Layout/Canvas Scaler", 101},
+    };
+    for (const Case& c : cases)
+    {
+        const mrt::Ref<VE::AddComponentMenu> menu = c.type->GetAttribute<VE::AddComponentMenu>();
+        ASSERT_TRUE(menu) << c.path;
+        EXPECT_EQ(mrt::ToUtf8(menu->get_componentMenu()), c.path);
+        EXPECT_EQ(menu->get_componentOrder(), c.order) << c.path;
+    }
+}
 }  // namespace ValueControlTestsFile
