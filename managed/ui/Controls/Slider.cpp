@@ -1,5 +1,7 @@
 #include "managed/ui/Controls/Slider.h"
 
+#include "managed/ui/Controls/AxisMoves.h"
+
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/ui/Core/Image.h"
@@ -109,11 +111,7 @@ namespace VezozEngine::UI
         set_direction(direction);
         if (!includeRectLayouts)
             return;
-        const mrt::Ref<RectTransform> rect = mrt::As<RectTransform>(Component::get_transform());
-        if (Axis() != oldAxis)
-            RectTransformUtility::SwapLayoutAxes(rect, true, true);
-        if (ReverseValue() != oldReverse)
-            RectTransformUtility::MirrorLayoutOnAxis(rect, Axis(), true, true);
+        FlipLayoutForDirection(mrt::As<RectTransform>(Component::get_transform()), oldAxis, oldReverse, Axis(), ReverseValue());
     }
 
     void Slider::UpdateCachedReferences()
@@ -232,67 +230,38 @@ namespace VezozEngine::UI
             Selectable::OnMove(eventData);
             return;
         }
-        const bool horizontal = Axis() == 0;
-        const float step = get_stepSize();
-        switch (eventData->get_moveDir())
+        float sign = 0.0f;
+        switch (ClassifyAxisMove(*this, eventData->get_moveDir(), Axis(), ReverseValue(), sign))
         {
-        case MoveDirection::Left:
-            if (horizontal && !FindSelectableOnLeft())
-                Set(ReverseValue() ? get_value() + step : get_value() - step, true);
-            else
-                Selectable::OnMove(eventData);
+        case AxisMove::Step:
+            Set(get_value() + sign * get_stepSize(), true);
             break;
-        case MoveDirection::Right:
-            if (horizontal && !FindSelectableOnRight())
-                Set(ReverseValue() ? get_value() - step : get_value() + step, true);
-            else
-                Selectable::OnMove(eventData);
+        case AxisMove::Navigate:
+            Selectable::OnMove(eventData);
             break;
-        case MoveDirection::Up:
-            if (!horizontal && !FindSelectableOnUp())
-                Set(ReverseValue() ? get_value() - step : get_value() + step, true);
-            else
-                Selectable::OnMove(eventData);
-            break;
-        case MoveDirection::Down:
-            if (!horizontal && !FindSelectableOnDown())
-                Set(ReverseValue() ? get_value() + step : get_value() - step, true);
-            else
-                Selectable::OnMove(eventData);
-            break;
-        default:
+        case AxisMove::Nothing:
             break;
         }
     }
 
-    // In automatic navigation a move along the slider's axis changes its
-    // value and never leaves it.
     mrt::Ref<Selectable> Slider::FindSelectableOnLeft()
     {
-        if (get_navigation().get_mode() == Navigation::Mode::Automatic && Axis() == 0)
-            return nullptr;
-        return Selectable::FindSelectableOnLeft();
+        return AxisOwnsMoves(*this, Axis(), 0) ? nullptr : Selectable::FindSelectableOnLeft();
     }
 
     mrt::Ref<Selectable> Slider::FindSelectableOnRight()
     {
-        if (get_navigation().get_mode() == Navigation::Mode::Automatic && Axis() == 0)
-            return nullptr;
-        return Selectable::FindSelectableOnRight();
+        return AxisOwnsMoves(*this, Axis(), 0) ? nullptr : Selectable::FindSelectableOnRight();
     }
 
     mrt::Ref<Selectable> Slider::FindSelectableOnUp()
     {
-        if (get_navigation().get_mode() == Navigation::Mode::Automatic && Axis() == 1)
-            return nullptr;
-        return Selectable::FindSelectableOnUp();
+        return AxisOwnsMoves(*this, Axis(), 1) ? nullptr : Selectable::FindSelectableOnUp();
     }
 
     mrt::Ref<Selectable> Slider::FindSelectableOnDown()
     {
-        if (get_navigation().get_mode() == Navigation::Mode::Automatic && Axis() == 1)
-            return nullptr;
-        return Selectable::FindSelectableOnDown();
+        return AxisOwnsMoves(*this, Axis(), 1) ? nullptr : Selectable::FindSelectableOnDown();
     }
 
     void Slider::OnInitializePotentialDrag(const mrt::Ref<PointerEventData>& eventData) { eventData->useDragThreshold = false; }
