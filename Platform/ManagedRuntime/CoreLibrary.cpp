@@ -86,6 +86,7 @@ void RegisterCore(Assembly& a)
     a.Register<NotSupportedException>("System", "NotSupportedException");
     a.Register<NullReferenceException>("System", "NullReferenceException");
     a.Register<OutOfMemoryException>("System", "OutOfMemoryException");
+    a.Register<TargetInvocationException>("System.Reflection", "TargetInvocationException");
     Security::Cryptography::RegisterCryptographyClasses(a);
 
     a.Register<MulticastDelegate>("System", "MulticastDelegate").Abstract();
