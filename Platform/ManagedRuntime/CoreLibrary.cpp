@@ -17,6 +17,7 @@
 #include "Platform/ManagedRuntime/StringBuilder.h"
 #include "Platform/ManagedRuntime/Stream.h"
 #include "Platform/ManagedRuntime/SynchronizationContext.h"
+#include "Platform/ManagedRuntime/TargetInvocationException.h"
 #include "Platform/ManagedRuntime/Threading.h"
 
 namespace mrt {

@@ -129,9 +129,6 @@ class NotImplementedException : public SystemException { MRT_EXCEPTION(NotImplem
 class NotSupportedException : public SystemException { MRT_EXCEPTION(NotSupportedException, SystemException) };
 class NullReferenceException : public SystemException { MRT_EXCEPTION(NullReferenceException, SystemException) };
 class OutOfMemoryException : public SystemException { MRT_EXCEPTION(OutOfMemoryException, SystemException) };
-// System.Reflection.TargetInvocationException: what a method invoked by
-// reflection threw, as its inner exception.
-class TargetInvocationException : public Exception { MRT_EXCEPTION(TargetInvocationException, Exception) };
 
 // Creates and throws an exception of class E with these constructor arguments.
 template <class E, class... A> [[noreturn]] void Throw(A&&... args)

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "Platform/ManagedRuntime/TargetInvocationException.h"
+
 #include "managed/engine/IMGUI/GUI.h"
 #include "managed/engine/IMGUI/GUIContent.h"
 #include "managed/engine/IMGUI/GUILayout.h"

@@ -6,5 +6,7 @@
 
 namespace VezozEngine
 {
+    inline constexpr const char* kIMGUIModuleAssembly = "VezozEngine.IMGUIModule.dll";
+
     void RegisterIMGUIModuleClasses(mrt::Assembly& imguiModule);
 }

@@ -21,7 +21,6 @@ namespace VezozEngine
     inline constexpr const char* kCoreModuleAssembly = "VezozEngine.CoreModule.dll";
     inline constexpr const char* kTextRenderingModuleAssembly = "VezozEngine.TextRenderingModule.dll";
     inline constexpr const char* kUIModuleAssembly = "VezozEngine.UIModule.dll";
-    inline constexpr const char* kIMGUIModuleAssembly = "VezozEngine.IMGUIModule.dll";
 
     const std::vector<ManagedAssemblyRow>& EngineAssemblies();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Modules/IMGUI/GUIState.h"
+#include "Platform/ManagedRuntime/TargetInvocationException.h"
 #include "managed/engine/IMGUI/GUIContent.h"
 #include "managed/engine/IMGUI/Tests/IMGUITestSupport.h"
 

@@ -67,6 +67,13 @@ namespace IMGUITest
         static_cast<::GUIStyle*>(style->m_Ptr)->m_FixedWidth = width;
     }
 
+    void GUIFixture::SetLayoutFields(const mrt::Ref<VezozEngine::GUIStyle>& style, float fixedHeight, int32_t imagePosition)
+    {
+        ::GUIStyle& record = *static_cast<::GUIStyle*>(style->m_Ptr);
+        record.m_FixedHeight = fixedHeight;
+        record.m_ImagePosition = imagePosition;
+    }
+
     int GUIFixture::Logged(const std::string& fragment) const
     {
         int n = 0;

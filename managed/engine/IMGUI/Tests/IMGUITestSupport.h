@@ -39,6 +39,7 @@ namespace IMGUITest
         mrt::Ref<VezozEngine::GUIStyle> Style(int margin, int padding = 0, bool stretchWidth = false);
         // The native record behind a managed style.
         static void* Record(const mrt::Ref<VezozEngine::GUIStyle>& style) { return style->m_Ptr; }
+        static void SetLayoutFields(const mrt::Ref<VezozEngine::GUIStyle>& style, float fixedHeight, int32_t imagePosition);
         static void SetFixedWidth(const mrt::Ref<VezozEngine::GUIStyle>& style, float width);
         int Logged(const std::string& fragment) const;
 
