@@ -37,26 +37,37 @@ namespace
     }
 }
 
+namespace
+{
+    void LookUp(IMGUIScriptingClasses& table)
+    {
+        table.event_Internal_MakeMasterEventCurrent = Method("Event", "Internal_MakeMasterEventCurrent");
+        table.gUI_CallWindowDelegate = Method("GUI", "CallWindowDelegate");
+        table.gUIContent = FindScriptingClass(kAssembly, kNamespace, "GUIContent");
+        table.gUISkin = FindScriptingClassOrReport(kAssembly, kNamespace, "GUISkin");
+        table.gUIStyle = FindScriptingClassOrReport(kAssembly, kNamespace, "GUIStyle");
+        table.gUITargetAttribute_GetGUITargetAttrValue = Method("GUITargetAttribute", "GetGUITargetAttrValue");
+        table.gUIUtility_EndContainerGUIFromException = Method("GUIUtility", "EndContainerGUIFromException");
+        table.gUIUtility_EndGUIFromException = Method("GUIUtility", "EndGUIFromException");
+        table.gUIUtility_ProcessEvent = Method("GUIUtility", "ProcessEvent");
+        table.gUIUtility_BeginGUI = Method("GUIUtility", "BeginGUI");
+        table.gUIUtility_EndGUI = Method("GUIUtility", "EndGUI");
+        table.gUIUtility_MarkGUIChanged = Method("GUIUtility", "MarkGUIChanged");
+        table.gUIUtility_RemoveCapture = Method("GUIUtility", "RemoveCapture");
+        table.gUIUtility_TakeCapture = Method("GUIUtility", "TakeCapture");
+    }
+}
+
 void FillIMGUIScriptingClasses()
 {
     IMGUIScriptingClasses* previous = s_Current;
     auto* table = static_cast<IMGUIScriptingClasses*>(AllocateWithLabel(sizeof(IMGUIScriptingClasses), kMemScriptManager, 8));
     std::memset(static_cast<void*>(table), 0, sizeof(IMGUIScriptingClasses));
     s_Current = table;
-    table->event_Internal_MakeMasterEventCurrent = Method("Event", "Internal_MakeMasterEventCurrent");
-    table->gUI_CallWindowDelegate = Method("GUI", "CallWindowDelegate");
-    table->gUIContent = FindScriptingClass(kAssembly, kNamespace, "GUIContent");
-    table->gUISkin = FindScriptingClassOrReport(kAssembly, kNamespace, "GUISkin");
-    table->gUIStyle = FindScriptingClassOrReport(kAssembly, kNamespace, "GUIStyle");
-    table->gUITargetAttribute_GetGUITargetAttrValue = Method("GUITargetAttribute", "GetGUITargetAttrValue");
-    table->gUIUtility_EndContainerGUIFromException = Method("GUIUtility", "EndContainerGUIFromException");
-    table->gUIUtility_EndGUIFromException = Method("GUIUtility", "EndGUIFromException");
-    table->gUIUtility_ProcessEvent = Method("GUIUtility", "ProcessEvent");
-    table->gUIUtility_BeginGUI = Method("GUIUtility", "BeginGUI");
-    table->gUIUtility_EndGUI = Method("GUIUtility", "EndGUI");
-    table->gUIUtility_MarkGUIChanged = Method("GUIUtility", "MarkGUIChanged");
-    table->gUIUtility_RemoveCapture = Method("GUIUtility", "RemoveCapture");
-    table->gUIUtility_TakeCapture = Method("GUIUtility", "TakeCapture");
+    // A program without the managed GUI keeps every entry empty: the
+    // dispatcher's calls then do nothing and nothing is reported.
+    if (ScriptingAssemblyIsLoaded(kAssembly))
+        LookUp(*table);
     if (previous != nullptr)
         FreeWithLabel(previous, kMemScriptManager);
 }

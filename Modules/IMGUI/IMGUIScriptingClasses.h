@@ -31,7 +31,8 @@ static_assert(sizeof(IMGUIScriptingClasses) == 14 * sizeof(void*), "one pointer 
 // fill and release on the scripting start and clean-up lists). Never null.
 IMGUIScriptingClasses& GetIMGUIScriptingClasses();
 // Allocates a cleared table, installs it, then looks the entries up in
-// order; every entry but the content class is reported when missing.
+// order; every entry but the content class is reported when missing. When
+// the module's assembly is not loaded the table stays empty without a report.
 void FillIMGUIScriptingClasses();
 void ReleaseIMGUIScriptingClasses();
 

@@ -76,6 +76,15 @@ ScriptingClassPtr FindScriptingClass(const char* assembly, const char* ns, const
     return klass;
 }
 
+bool ScriptingAssemblyIsLoaded(const char* assembly)
+{
+    ScriptingLoadedAssemblies* assemblies = GetScriptingLoadedAssemblies();
+    if (assembly == nullptr || assemblies == nullptr)
+        return false;
+    const int32_t index = assemblies->FindIndex(assembly);
+    return index >= 0 && assemblies->GetImage(index) != nullptr;
+}
+
 ScriptingClassPtr FindScriptingClassOrReport(const char* assembly, const char* ns, const char* name)
 {
     ScriptingClassPtr klass = FindScriptingClass(assembly, ns, name);

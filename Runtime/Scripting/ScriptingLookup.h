@@ -24,6 +24,9 @@ ScriptingClassPtr FindScriptingClass(const char* assembly, const char* ns, const
 // assemblies, and a class missing from the first listed assembly is searched
 // in the engine's module assemblies.
 ScriptingClassPtr FindScriptingClassInAssembly(const char* assembly, const char* ns, const char* name);
+// Whether the named assembly is listed and its image loaded: a module whose
+// managed side a program leaves out has nothing to look up or report.
+bool ScriptingAssemblyIsLoaded(const char* assembly);
 // Logs "Unable to find type [assembly]ns.name" when absent.
 ScriptingClassPtr FindScriptingClassOrReport(const char* assembly, const char* ns, const char* name);
 ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* ns, const char* name);

@@ -8,6 +8,7 @@
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 
 namespace IMGUIScriptingClassesTestsFile
 {
@@ -46,6 +47,22 @@ TEST_F(ClassTable, AMissingMethodIsReportedOnceAndTheOtherEntriesAreFilled)
                             table.gUIUtility_MarkGUIChanged, table.gUIUtility_RemoveCapture};
     for (const void* entry : filled)
         EXPECT_NE(entry, nullptr);
+}
+
+TEST_F(ClassTable, WithoutTheModuleAssemblyNothingIsReportedAndTheCallsDoNothing)
+{
+    ScriptingLoadedAssemblies* listed = GetScriptingLoadedAssemblies();
+    ScriptingLoadedAssemblies none(kMemScriptManager);
+    SetScriptingLoadedAssemblies(&none);
+    LogRecorder log;
+    FillIMGUIScriptingClasses();
+    const IMGUIScriptingClasses& table = GetIMGUIScriptingClasses();
+    EXPECT_EQ(log.messages, std::vector<std::string>{});
+    EXPECT_EQ(table.gUIUtility_EndGUIFromException, nullptr);
+    EXPECT_EQ(table.event_Internal_MakeMasterEventCurrent, nullptr);
+    Scripting::VezozEngine::EventProxy::Internal_MakeMasterEventCurrent(0, nullptr);
+    EXPECT_FALSE(Scripting::VezozEngine::GUIUtilityProxy::EndGUIFromException(ScriptingObjectPtr(), nullptr));
+    SetScriptingLoadedAssemblies(listed);
 }
 
 TEST_F(ClassTable, TheDisplayMaskComesFromTheTargetAttribute)

@@ -14,6 +14,7 @@
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Mono/ScriptingCoreOperations.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -184,9 +185,12 @@ bool InitializeEngineGraphics()
     if (s_EngineGraphicsInitialized)
         return true;
     PrintConsole("Initialize engine version: %s\n", GetEngineVersionText());
-    // The shader globals, the classes' graphics initialisers, the built-in
-    // resources, the vertex formats and the graphics settings' tiers arrive
-    // with the graphics layer and the settings classes.
+    // The shader globals, the classes' graphics initialisers, the vertex
+    // formats and the graphics settings' tiers arrive with the graphics layer
+    // and the settings classes. The built-in table only computes instance
+    // ids: assets asked for by name (the default GUI skin among them) load
+    // from the built-in file when first resolved.
+    RegisterBuiltinResources();
     s_EngineGraphicsInitialized = true;
     TellDeviceSRGBWrite();
     // The level loaded with the global managers once more, now that the
