@@ -115,7 +115,6 @@ set(VZ_LAYER_EXCEPTIONS
   "Runtime/Transform/Transform.cpp|Runtime/SceneManager/SceneManager.h|a new root joins the scene manager's scene for new roots"
   "Runtime/GameCode/CloneObject.cpp|Runtime/SceneManager/SceneManager.h|a clone's root joins its parent's or source's scene"
   "Runtime/Scripting/ScriptingObjectWrapper.cpp|Runtime/Mono/MonoManager.h|the native-type/class tables live in the scripting manager"
-  "Runtime/Scripting/TextAsset.cpp|Runtime/Mono/MonoManager.h|the byte class comes from the scripting manager's common classes"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of
