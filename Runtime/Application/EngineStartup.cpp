@@ -11,6 +11,7 @@
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
+#include "Modules/TextRendering/CachedTextGenerator.h"
 #include "Modules/TextRendering/TextMesh.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -357,7 +358,6 @@ namespace
     {
         SetPlayerRenderFrameFunction(nullptr);
         RemoveImageFilterHooks();
-        TextRendering::RemoveTextRenderingHooks();
         RemoveRenderTextureServices();
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&ReleaseBuiltinTextures);
         GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Unregister(&InitializeBuiltinTextures);
@@ -371,6 +371,15 @@ namespace
         GetGfxDeviceModuleSlots().activeVSyncCount = nullptr;
         mrt::DateTime::SetProcessClock(nullptr);
         RemoveBootConfigHeadlessQuery();
+    }
+
+    // The text layout cache's per-frame eviction; the text module's
+    // scene-load drop goes on the way down with it.
+    void InstallTextRenderingHooks() { SetPlayerLoopHook(kHookCachedData, &EvictUnusedTextGenerators); }
+    void RemoveTextRenderingHooks()
+    {
+        SetPlayerLoopHook(kHookCachedData, nullptr);
+        TextRendering::RemoveTextRenderingHooks();
     }
 
     // Log entries carry managed stack traces while a scripting manager has
@@ -587,6 +596,7 @@ namespace
         {"InstallMaterialLending", &InstallMaterialLending, kEngineStageRuntime, kStepAlways, "RemoveMaterialLending"},
         {"InstallCameraFrameHooks", &InstallCameraFrameHooks, kEngineStageRuntime, kStepAlways, "RemoveCameraFrameHooks"},
         {"InstallCanvasFrameHooks", &InstallCanvasFrameHooks, kEngineStageRuntime, kStepAlways, "RemoveCanvasFrameHooks"},
+        {"InstallTextRenderingHooks", &InstallTextRenderingHooks, kEngineStageRuntime, kStepAlways, "RemoveTextRenderingHooks"},
         {"InstallScriptingRuntimeHooks", &InstallScriptingRuntimeHooks, kEngineStageRuntime, kStepAlways, "RemoveScriptingRuntimeHooks"},
         {"InstallReapplyDrivenPropertiesHook", &InstallReapplyDrivenPropertiesHook, kEngineStageRuntime, kStepAlways,
          "RemoveReapplyDrivenPropertiesHook"},
@@ -679,6 +689,7 @@ namespace
         // PlayerFinalCleanup.
         {"RemoveDontDestroyOnLoad", &RemoveDontDestroyOnLoad, kEngineShutdownFinal, kStepAlways},
         {"RunCleanupCallbacks", &RunCleanupCallbacks, kEngineShutdownFinal, kStepAlways},
+        {"RemoveTextRenderingHooks", &RemoveTextRenderingHooks, kEngineShutdownFinal, kStepAlways},
         {"RemoveCanvasFrameHooks", &RemoveCanvasFrameHooks, kEngineShutdownFinal, kStepAlways},
         {"RemoveCameraFrameHooks", &RemoveCameraFrameHooks, kEngineShutdownFinal, kStepAlways},
         {"RemoveMaterialLending", &RemoveMaterialLending, kEngineShutdownFinal, kStepAlways},

@@ -198,6 +198,7 @@ TEST(EngineStartup, HooksOfTheTablesRowsLiveAsLongAsTheEngine)
         {"the materials' operations for the graphics settings", [] { return GetGraphicsSettingsHooks().createMaterial != nullptr; }},
         {"the render manager's road steps", [] { return GetCameraRenderHooks().prepareRenderState != nullptr; }},
         {"the canvases' update", [] { return GetPlayerLoopHook(kHookCanvasUpdate1) != nullptr; }},
+        {"the text cache's per-frame eviction", [] { return GetPlayerLoopHook(kHookCachedData) != nullptr; }},
     };
     for (const Case& c : cases)
         ASSERT_FALSE(c.installed()) << c.what;
