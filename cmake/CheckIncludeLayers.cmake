@@ -114,9 +114,7 @@ set(VZ_LAYER_EXCEPTIONS
   "Runtime/BaseClasses/GameObject.cpp|Runtime/SceneManager/SceneManager.h|a game object's scene handle and culling mask come from its scene, else the active scene"
   "Runtime/Transform/Transform.cpp|Runtime/SceneManager/SceneManager.h|a new root joins the scene manager's scene for new roots"
   "Runtime/GameCode/CloneObject.cpp|Runtime/SceneManager/SceneManager.h|a clone's root joins its parent's or source's scene"
-  "Runtime/serialize/AwakeFromLoadQueue.cpp|Runtime/Mono/MonoScript.h|the awake queue reads the type execution-order table kept by the script code"
   "Runtime/Scripting/ScriptingObjectWrapper.cpp|Runtime/Mono/MonoManager.h|the native-type/class tables live in the scripting manager"
-  "Runtime/Scripting/TextAsset.cpp|Runtime/Mono/MonoManager.h|the byte class comes from the scripting manager's common classes"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of

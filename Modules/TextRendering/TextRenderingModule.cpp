@@ -8,7 +8,6 @@
 #include "Modules/TextRendering/CachedTextGenerator.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/GfxDevice/GfxDeviceResourceCallbacks.h"
@@ -214,7 +213,6 @@ void InitializeTextRenderingModule()
     RegisterTextRenderingBindings();
     s_Module = new TextRenderingModule();
     SetTextRenderingModule(s_Module);
-    SetPlayerLoopHook(kHookCachedData, &EvictUnusedTextGenerators);
     if (!s_SceneLoadCallbackInstalled)
     {
         GetGlobalCallbacks().Get<kGlobalCallbackLevelLoaded>().Register(&DropAllTextGenerators);
@@ -241,7 +239,7 @@ void CleanupTextRenderingModule()
     SetTextRenderingModule(nullptr);
     delete s_Module;
     s_Module = nullptr;
-    // The per-frame hook and the scene-load callback stay: they only touch the emptied cache.
+    // The per-frame eviction and the scene-load callback stay: they only touch the emptied cache.
     ::ClearTextGenerators();
 }
 
@@ -249,8 +247,6 @@ bool IsTextRenderingModuleInitialized() { return s_Module != nullptr; }
 
 void RemoveTextRenderingHooks()
 {
-    if (GetPlayerLoopHook(kHookCachedData) == &EvictUnusedTextGenerators)
-        SetPlayerLoopHook(kHookCachedData, nullptr);
     if (s_SceneLoadCallbackInstalled)
     {
         GetGlobalCallbacks().Get<kGlobalCallbackLevelLoaded>().Unregister(&DropAllTextGenerators);

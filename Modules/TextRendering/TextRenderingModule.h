@@ -49,13 +49,14 @@ void* GetConversionBitmap();
 
 void RegisterTextRenderingModule();
 // Publishes the text interface and installs the hooks that keep the layout
-// cache and the font textures in step with frames, scene loads and the
-// device; a second call does nothing. Clean-up undoes the device hooks.
+// cache and the font textures in step with scene loads and the device (the
+// per-frame eviction is a row of the engine's start-up); a second call does
+// nothing. Clean-up undoes the device hooks.
 void InitializeTextRenderingModule();
 void CleanupTextRenderingModule();
 bool IsTextRenderingModuleInitialized();
-// The per-frame hook and the scene-load callback outlive the module's
-// clean-up; the engine's stop removes them.
+// The scene-load callback outlives the module's clean-up; the engine's stop
+// removes it.
 void RemoveTextRenderingHooks();
 // The module's component requirements: none.
 const ModuleComponentRequirements* GetTextRenderingModuleRequirements();

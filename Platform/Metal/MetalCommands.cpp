@@ -1,3 +1,11 @@
+// The stand-in's command objects, in this order:
+//   helpers: the clock and the recorded-call storage reused between command buffers
+//   the GPU timeline
+//   queues and command buffers: creation, encoders, enqueue and commit, handlers, recorded calls
+//   encoders: the common encoder, render (state, buffers, textures, scissor, depth bias,
+//     store actions, draws, patches), compute (buffers, samplers, dispatches) and blit
+//   drawables: the layer and its drawables
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>

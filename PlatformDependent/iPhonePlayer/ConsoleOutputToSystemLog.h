@@ -1,5 +1,7 @@
 #pragma once
 
+// The shell's console mirror: every console line also goes to the system log.
+
 #include <cstdarg>
 
 // Console output hook of the application shell: mirrors every console line

@@ -1,5 +1,8 @@
 #pragma once
 
+// Facts about the machine the player runs on: processors, memory, uptime and
+// its identifier.
+
 #include <cstdint>
 
 // Number of processors this process may run on; asked once and cached.

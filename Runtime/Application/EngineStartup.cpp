@@ -12,6 +12,7 @@
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
+#include "Modules/TextRendering/CachedTextGenerator.h"
 #include "Modules/TextRendering/TextMesh.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -28,6 +29,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
+#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light/Light.h"
@@ -51,6 +54,7 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/SceneManager/LoadSceneOperation.h"
 #include "Runtime/Graphics/Image.h"
@@ -250,6 +254,21 @@ namespace
         CleanupAsyncReadbackManager();
         CleanupRenderBufferManager();
     }
+    // The materials' answers to the renderers and the graphics settings.
+    void InstallMaterialLending()
+    {
+        SetRendererMaterialAccess(GetMaterialRendererAccess());
+        GraphicsSettingsHooks hooks = GetGraphicsSettingsHooks();
+        AddMaterialOperations(hooks);
+        SetGraphicsSettingsHooks(hooks);
+    }
+    void RemoveMaterialLending()
+    {
+        GraphicsSettingsHooks hooks = GetGraphicsSettingsHooks();
+        RemoveMaterialOperations(hooks);
+        SetGraphicsSettingsHooks(hooks);
+        SetRendererMaterialAccess(nullptr);
+    }
     // The camera render manager's links to script components and to the
     // player loop's frame pieces, which live above the cameras.
     void LinkRenderObjectNode(ListNode<MonoBehaviour>& node)
@@ -272,7 +291,11 @@ namespace
     const MonoBehaviourRenderHooks kCameraScriptHooks = {&FindCameraOf, nullptr, nullptr, &LinkRenderObjectNode};
     void InstallCameraFrameHooks()
     {
-        InstallRenderManagerHooks();
+        SetRenderTextureCameraQueries(GetRenderManagerTextureQueries());
+        SetCameraRenderManagerHooks(GetRenderManagerCameraHooks());
+        CameraRenderHooks road = GetCameraRenderHooks();
+        AddRenderManagerRoadSteps(road);
+        SetCameraRenderHooks(road);
         SetRenderObjectInvoker(&SendOnRenderObject);
         SetMonoBehaviourRenderHooks(&kCameraScriptHooks);
         PlayerRenderFrameHooks frame;
@@ -287,19 +310,26 @@ namespace
         SetPlayerRenderFrameHooks(PlayerRenderFrameHooks());
         SetMonoBehaviourRenderHooks(nullptr);
         SetRenderObjectInvoker(nullptr);
-        RemoveRenderManagerHooks();
+        CameraRenderHooks road = GetCameraRenderHooks();
+        RemoveRenderManagerRoadSteps(road);
+        SetCameraRenderHooks(road);
+        SetCameraRenderManagerHooks(CameraRenderManagerHooks());
+        SetRenderTextureCameraQueries(RenderTextureCameraQueries());
     }
 
     // The canvases' frame work: updates and emission from their player-loop
-    // systems, overlays after each display's cameras.
+    // systems and before on-demand camera renders, overlays after each
+    // display's cameras.
     void InstallCanvasFrameHooks()
     {
         SetPlayerLoopHook(kHookCanvasUpdate1, &UI::UpdateCanvasesHook);
         SetPlayerLoopHook(kHookCanvasGeometry1, &UI::EmitCanvasGeometryHook);
         SetPlayerLoopDisplayHook(kHookDisplayOverlay, &UI::DrawOverlaysHook);
+        SetCameraOnDemandRenderHook(&UI::OnDemandCameraRenderHook);
     }
     void RemoveCanvasFrameHooks()
     {
+        SetCameraOnDemandRenderHook(nullptr);
         SetPlayerLoopDisplayHook(kHookDisplayOverlay, nullptr);
         SetPlayerLoopHook(kHookCanvasGeometry1, nullptr);
         SetPlayerLoopHook(kHookCanvasUpdate1, nullptr);
@@ -317,29 +347,22 @@ namespace
         InstallGLESFormatServices();
         InstallMaterialHooks();
         SetMaterialTextureAccess(GetTextureAccessForMaterials());
-        InstallMaterialLending();
         // The built-in textures follow the device: made once graphics are up,
         // forgotten before every object goes.
         GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Register(&InitializeBuiltinTextures);
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&ReleaseBuiltinTextures);
         InstallRenderTextureServices();
         InstallImageFilterHooks();
-        InstallCameraFrameHooks();
-        InstallCanvasFrameHooks();
         // The player loop's frame rendering draws the cameras.
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
     }
     void RemoveEngineHooks()
     {
         SetPlayerRenderFrameFunction(nullptr);
-        RemoveCanvasFrameHooks();
-        RemoveCameraFrameHooks();
         RemoveImageFilterHooks();
-        TextRendering::RemoveTextRenderingHooks();
         RemoveRenderTextureServices();
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&ReleaseBuiltinTextures);
         GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Unregister(&InitializeBuiltinTextures);
-        RemoveMaterialLending();
         SetMaterialTextureAccess(nullptr);
         RemoveMaterialHooks();
         RemoveGLESFormatServices();
@@ -350,6 +373,15 @@ namespace
         GetGfxDeviceModuleSlots().activeVSyncCount = nullptr;
         mrt::DateTime::SetProcessClock(nullptr);
         RemoveBootConfigHeadlessQuery();
+    }
+
+    // The text layout cache's per-frame eviction; the text module's
+    // scene-load drop goes on the way down with it.
+    void InstallTextRenderingHooks() { SetPlayerLoopHook(kHookCachedData, &EvictUnusedTextGenerators); }
+    void RemoveTextRenderingHooks()
+    {
+        SetPlayerLoopHook(kHookCachedData, nullptr);
+        TextRendering::RemoveTextRenderingHooks();
     }
 
     // Log entries carry managed stack traces while a scripting manager has
@@ -563,6 +595,10 @@ namespace
         // Every managed-class proxy, once per registry; resolved when scripting starts.
         {"RegisterScriptingClassProxies", &RegisterAllScriptingClassProxies, kEngineStageRuntime, kStepAlways, nullptr},
         {"InstallEngineHooks", &InstallEngineHooks, kEngineStageRuntime, kStepAlways, "RemoveEngineHooks"},
+        {"InstallMaterialLending", &InstallMaterialLending, kEngineStageRuntime, kStepAlways, "RemoveMaterialLending"},
+        {"InstallCameraFrameHooks", &InstallCameraFrameHooks, kEngineStageRuntime, kStepAlways, "RemoveCameraFrameHooks"},
+        {"InstallCanvasFrameHooks", &InstallCanvasFrameHooks, kEngineStageRuntime, kStepAlways, "RemoveCanvasFrameHooks"},
+        {"InstallTextRenderingHooks", &InstallTextRenderingHooks, kEngineStageRuntime, kStepAlways, "RemoveTextRenderingHooks"},
         {"InstallScriptingRuntimeHooks", &InstallScriptingRuntimeHooks, kEngineStageRuntime, kStepAlways, "RemoveScriptingRuntimeHooks"},
         {"InstallReapplyDrivenPropertiesHook", &InstallReapplyDrivenPropertiesHook, kEngineStageRuntime, kStepAlways,
          "RemoveReapplyDrivenPropertiesHook"},
@@ -655,6 +691,10 @@ namespace
         // PlayerFinalCleanup.
         {"RemoveDontDestroyOnLoad", &RemoveDontDestroyOnLoad, kEngineShutdownFinal, kStepAlways},
         {"RunCleanupCallbacks", &RunCleanupCallbacks, kEngineShutdownFinal, kStepAlways},
+        {"RemoveTextRenderingHooks", &RemoveTextRenderingHooks, kEngineShutdownFinal, kStepAlways},
+        {"RemoveCanvasFrameHooks", &RemoveCanvasFrameHooks, kEngineShutdownFinal, kStepAlways},
+        {"RemoveCameraFrameHooks", &RemoveCameraFrameHooks, kEngineShutdownFinal, kStepAlways},
+        {"RemoveMaterialLending", &RemoveMaterialLending, kEngineShutdownFinal, kStepAlways},
         {"RemoveEngineHooks", &RemoveEngineHooks, kEngineShutdownFinal, kStepAlways},
         {"RemoveScriptingRuntimeHooks", &RemoveScriptingRuntimeHooks, kEngineShutdownFinal, kStepAlways},
         {"RemoveReapplyDrivenPropertiesHook", &RemoveReapplyDrivenPropertiesHook, kEngineShutdownFinal, kStepAlways},
@@ -736,8 +776,17 @@ std::vector<EngineStartupPair> GetEngineStartupPairs()
 {
     std::vector<EngineStartupPair> pairs;
     for (const StartupStep& step : kStartupSteps)
-        pairs.push_back(EngineStartupPair{step.name, step.stop});
+        pairs.push_back(EngineStartupPair{step.name, step.stop, step.stage, (step.flags & kStepProgramOnly) == 0,
+                                          (step.flags & kStepPlayerOnly) == 0});
     return pairs;
+}
+
+std::vector<EngineShutdownRow> GetEngineShutdownRows()
+{
+    std::vector<EngineShutdownRow> rows;
+    for (const ShutdownStep& step : kShutdownSteps)
+        rows.push_back(EngineShutdownRow{step.name, step.stage, (step.flags & kStepProgramOnly) == 0, (step.flags & kStepPlayerOnly) == 0});
+    return rows;
 }
 
 std::vector<const char*> GetEngineStartupStepNames()

@@ -49,14 +49,6 @@ bool IsEngineStarted();
 std::vector<const char*> GetEngineStartupStepNames();
 // The name of each step of the way down, in order.
 std::vector<const char*> GetEngineShutdownStepNames();
-// Each step of the start, in order, with the name of the step of the way
-// down that undoes it (null for a step that leaves nothing to undo).
-struct EngineStartupPair
-{
-    const char* start;
-    const char* stop;
-};
-std::vector<EngineStartupPair> GetEngineStartupPairs();
 
 // The player walks the same steps in its own entry points: the process part,
 // the data folder's part, then the engine without graphics; down, the
@@ -75,6 +67,28 @@ enum EngineShutdownStage
     kEngineShutdownPlayerCleanup,
     kEngineShutdownFinal,
 };
+
+// Each step of the start, in order, with the name of the step of the way
+// down that undoes it (null for a step that leaves nothing to undo), its
+// stage and the walks that run it (the player's, StartEngine's).
+struct EngineStartupPair
+{
+    const char* start;
+    const char* stop;
+    EngineStartupStage stage;
+    bool player;
+    bool program;
+};
+std::vector<EngineStartupPair> GetEngineStartupPairs();
+// Each step of the way down, in order, with its stage and walks.
+struct EngineShutdownRow
+{
+    const char* name;
+    EngineShutdownStage stage;
+    bool player;
+    bool program;
+};
+std::vector<EngineShutdownRow> GetEngineShutdownRows();
 // The engine counts as started after the engine stage and until the final
 // clean-up.
 void RunPlayerStartupStage(EngineStartupStage stage, const EngineStartOptions& options);

@@ -1,3 +1,12 @@
+// The camera component, in this order:
+//   helpers: the camera list, implicit values, target release checks
+//   life cycle: construction, reset, load, the manager's list, transfer, class set-up
+//   matrices: world-to-camera, projection, sky, culling, eyes, near and far
+//   rectangles, targets and the rendering path (GetCameraTargetSize .. OnRenderTextureReleased)
+//   setters: clip planes, projection, aspect, viewport, physical mode, depth, saved matrices, stereo keywords
+//   culling: view width, culling planes and parameters, Cull, OnPreCull, RunCulling
+//   type registration
+
 #include "Runtime/Camera/Camera.h"
 
 #include <algorithm>

@@ -312,32 +312,34 @@ void RenderManager::InvokeOnRenderObject()
 
 void SetRenderObjectInvoker(RenderObjectInvoker invoker) { s_RenderObjectInvoker = invoker; }
 
-void InstallRenderManagerHooks()
+RenderTextureCameraQueries GetRenderManagerTextureQueries()
 {
     RenderTextureCameraQueries queries;
     queries.currentCameraTargetSize = &CurrentCameraTargetSize;
     queries.renderingCameraRect = &RenderingCameraRect;
-    SetRenderTextureCameraQueries(queries);
+    return queries;
+}
+
+CameraRenderManagerHooks GetRenderManagerCameraHooks()
+{
     CameraRenderManagerHooks manager;
     manager.getCurrentCamera = &HookCurrentCamera;
     manager.setCurrentCamera = &HookSetCurrentCamera;
     manager.getCurrentStack = &HookCurrentStack;
     manager.setCurrentStack = &HookSetCurrentStack;
-    SetCameraRenderManagerHooks(manager);
-    CameraRenderHooks road = GetCameraRenderHooks();
+    return manager;
+}
+
+void AddRenderManagerRoadSteps(CameraRenderHooks& road)
+{
     road.prepareRenderState = &RoadPrepareRenderState;
     road.fireCameraEvent = &RoadFireCameraEvent;
     road.drawGUILayer = &RoadDrawGUILayer;
-    SetCameraRenderHooks(road);
 }
 
-void RemoveRenderManagerHooks()
+void RemoveRenderManagerRoadSteps(CameraRenderHooks& road)
 {
-    SetRenderTextureCameraQueries(RenderTextureCameraQueries());
-    SetCameraRenderManagerHooks(CameraRenderManagerHooks());
-    CameraRenderHooks road = GetCameraRenderHooks();
     road.prepareRenderState = nullptr;
     road.fireCameraEvent = nullptr;
     road.drawGUILayer = nullptr;
-    SetCameraRenderHooks(road);
 }

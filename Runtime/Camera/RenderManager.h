@@ -79,7 +79,14 @@ RenderManager* GetRenderManagerPtr();
 typedef void (*RenderObjectInvoker)(MonoBehaviour& behaviour);
 void SetRenderObjectInvoker(RenderObjectInvoker invoker);
 
-// The render texture queries and render setup's view of the current camera
-// and stack, and the road's steps of render setup and the GUI layer.
-void InstallRenderManagerHooks();
-void RemoveRenderManagerHooks();
+// The render manager's answers to the render textures (the current camera's
+// target) and to render setup (the current camera and stack), and its steps
+// of the camera road (render state, command-buffer events, the GUI layer).
+// The engine's start-up lends them.
+struct RenderTextureCameraQueries;
+struct CameraRenderManagerHooks;
+struct CameraRenderHooks;
+RenderTextureCameraQueries GetRenderManagerTextureQueries();
+CameraRenderManagerHooks GetRenderManagerCameraHooks();
+void AddRenderManagerRoadSteps(CameraRenderHooks& road);
+void RemoveRenderManagerRoadSteps(CameraRenderHooks& road);

@@ -1,3 +1,9 @@
+// Scene culling, in this order:
+//   lists and results: visible lights, the cull results and their shared data, the snapshot
+//   job splits: range counts, renderer culling jobs, OnWillRenderObject, CullScene
+//   visible lights: luminance and the main light, scissor rectangles, CullLights
+//   shadow casters: cull spheres and slots, caster culling planes and jobs, cube faces and splits
+
 #include "Runtime/Camera/SceneCulling.h"
 
 #include <algorithm>

@@ -123,7 +123,7 @@ namespace
             m_Deferred[0].set_memory_label(kMemProfiler);
             m_Deferred[1].set_memory_label(kMemProfiler);
             if (IPluginProfiler* profiler = GetPluginProfiler())
-                profiler->SetFrameHook(&OnProfilerFrame, this);
+                profiler->SetFrameListener(&OnProfilerFrame, this);
         }
 
         ~ProfilerCallbacksState()
@@ -131,7 +131,7 @@ namespace
             IPluginProfiler* profiler = GetPluginProfiler();
             if (profiler != nullptr)
             {
-                profiler->SetFrameHook(nullptr, nullptr);
+                profiler->SetFrameListener(nullptr, nullptr);
                 for (const CallbackSlot& slot : m_Categories)
                     if (slot.callback != nullptr)
                         profiler->RemoveCategoryCallback(reinterpret_cast<PluginProfilerCreateCategoryCallback>(slot.callback), slot.userData);

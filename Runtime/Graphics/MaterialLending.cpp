@@ -68,24 +68,20 @@ namespace
     void SetMaterialShader(Object& material, Object& shader) { static_cast<Material&>(material).SetShader(&static_cast<Shader&>(shader)); }
 }
 
-void InstallMaterialLending()
+const RendererMaterialAccess* GetMaterialRendererAccess() { return &kRendererAccess; }
+
+void AddMaterialOperations(GraphicsSettingsHooks& hooks)
 {
-    SetRendererMaterialAccess(&kRendererAccess);
-    GraphicsSettingsHooks hooks = GetGraphicsSettingsHooks();
     hooks.activeSubShaderPassCount = &ActiveSubShaderPassCount;
     hooks.createMaterial = &CreateMaterial;
     hooks.getMaterialShader = &GetMaterialShader;
     hooks.setMaterialShader = &SetMaterialShader;
-    SetGraphicsSettingsHooks(hooks);
 }
 
-void RemoveMaterialLending()
+void RemoveMaterialOperations(GraphicsSettingsHooks& hooks)
 {
-    GraphicsSettingsHooks hooks = GetGraphicsSettingsHooks();
     hooks.activeSubShaderPassCount = nullptr;
     hooks.createMaterial = nullptr;
     hooks.getMaterialShader = nullptr;
     hooks.setMaterialShader = nullptr;
-    SetGraphicsSettingsHooks(hooks);
-    SetRendererMaterialAccess(nullptr);
 }

@@ -2,8 +2,14 @@
 
 // The materials' answers to the renderers and to the graphics settings:
 // which material an id names, its shared data for the node fillers, and
-// the built-in materials the graphics settings make. Installed with the
-// engine's hooks.
+// the built-in materials the graphics settings make. The engine's start-up
+// lends them.
 
-void InstallMaterialLending();
-void RemoveMaterialLending();
+struct RendererMaterialAccess;
+struct GraphicsSettingsHooks;
+
+const RendererMaterialAccess* GetMaterialRendererAccess();
+// Puts the materials' operations into the graphics settings' hooks, or
+// takes them out.
+void AddMaterialOperations(GraphicsSettingsHooks& hooks);
+void RemoveMaterialOperations(GraphicsSettingsHooks& hooks);

@@ -1,3 +1,12 @@
+// The render texture, in this order:
+//   helpers: usage, the release hooks, surface owners, formats, load and store marks
+//   free functions: graphics formats, release hooks, camera queries, stereo mode, description checks
+//   life cycle: construction, the texture list, load, Create, memory size, Release and ReleaseAll
+//   setters: size, formats, anti-aliasing, dimension, flags, the whole description
+//   other operations: mips, resolve, grab, texel sign, surface hints
+//   activation: SetActive, SetActiveMRT, FindByColorSurface, DiscardContents
+//   type registration and the lower-resolution blit texture
+
 #include "Runtime/Graphics/RenderTexture.h"
 
 #include <algorithm>

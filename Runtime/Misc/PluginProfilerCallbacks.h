@@ -84,7 +84,7 @@ public:
     virtual uint32_t RegisterFrameCallback(PluginProfilerFrameCallback callback, void* userData) = 0;
     virtual uint32_t UnregisterFrameCallback(PluginProfilerFrameCallback callback, void* userData) = 0;
     // Called once per profiler frame (null withdraws it).
-    virtual void SetFrameHook(void (*hook)(void* userData), void* userData) = 0;
+    virtual void SetFrameListener(void (*hook)(void* userData), void* userData) = 0;
 
 protected:
     ~IPluginProfiler() = default;

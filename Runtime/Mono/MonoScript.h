@@ -4,6 +4,7 @@
 // class name ("Outer/Inner" for nested classes), with its execution order
 // and properties hash.
 
+#include "Runtime/BaseClasses/TypeExecutionOrder.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Utilities/Hash128.h"
@@ -98,20 +99,8 @@ ScriptingMethodPtr ValidateMonoScriptMethodParameters(ScriptingMethodPtr method,
 ScriptingMethodPtr FindMethodWithLazyCache(ScriptingClassPtr klass, const char* name);
 void ClearLazyMethodCache();
 
-// Per native type: the awake queue and the order that sorts objects for
-// awakening; {21, 0} until the loader sets them.
-struct TypeExecutionOrder
-{
-    int32_t awakeQueue;
-    int32_t order;
-};
-void CreateTypeExecutionOrderTable();
-void DestroyTypeExecutionOrderTable();
-bool HasTypeExecutionOrderTable();
-// False without a table or for an unregistered type.
-bool SetTypeExecutionOrder(const RuntimeTypeRecord* type, int32_t awakeQueue, int32_t order);
-TypeExecutionOrder GetTypeExecutionOrder(const RuntimeTypeRecord* type);
-// The order of the object of that id; 0 when it resolves to nothing.
+// The order of the object of that id (a script host's by its class, else its
+// type's); 0 when it resolves to nothing.
 int32_t GetExecutionOrderOfObject(InstanceID id);
 // Whether a has the smaller order.
 bool CompareObjectsByExecutionOrder(InstanceID a, InstanceID b);

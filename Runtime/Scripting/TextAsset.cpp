@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
@@ -16,11 +15,8 @@ TextAsset::TextAsset(MemLabelId label) : NamedObject(label), m_Script(kMemString
 
 ScriptingArrayPtr TextAsset::GetBytesAsScriptingArray() const
 {
-    ScriptingClassPtr byteClass = nullptr;
-    if (MonoManager* manager = GetMonoManagerPtr())
-        byteClass = manager->GetCommonClasses().byte;
-    if (byteClass == nullptr)
-        byteClass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "Byte");
+    // Straight from the class library: the scripting manager only caches it.
+    ScriptingClassPtr byteClass = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "Byte");
     const int32_t length = static_cast<int32_t>(m_Script.size());
     ScriptingArrayPtr array = ScriptingArrayNew(byteClass, 1, length);
     if (array && length > 0)

@@ -1,3 +1,13 @@
+// The canvas component, in this order:
+//   tree queries: root and sorting root, pixel-perfect source, camera, render mode
+//   managed-facing values: scale factor, pixels per unit, pixel perfection, sorting, target display
+//   linking: place in the tree, child canvases, the parent canvas, the root matrix
+//   sizing and placement: the driven rect transform, the plane in front of the camera
+//   the update (UpdateCanvas)
+//   element list: rebuild, nested order, depths, bounds, batch invalidation
+//   lifecycle: change interests, the managers, destruction, AwakeAfterLoad, consistency
+//   start-up: class initialisation and the change systems
+
 #include "Runtime/UI/Canvas.h"
 
 #include <algorithm>

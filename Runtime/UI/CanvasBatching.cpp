@@ -1,3 +1,9 @@
+// Canvas batching, in this order:
+//   helpers: bounds, colour packing, mesh channels, sub-mesh checks, sub-batch sharing
+//   vertex layout, entries, buffers, bucket and job counts, property ids, incompatibility
+//   the batch jobs: extraction, depth and sort, batch building, geometry fill
+//   job entry points: scheduling a build, waiting, the emitted renderer link, release
+
 #include "Runtime/UI/CanvasBatching.h"
 
 #include <algorithm>

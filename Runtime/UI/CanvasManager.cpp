@@ -328,7 +328,6 @@ bool InitializeCanvasManager()
         s_Manager = new CanvasManager();
     SetPlayerLoopSystemCallback("EarlyUpdate/UpdateCanvasRectTransform", &UpdateCanvasRectTransformsHook);
     SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCanvasRectTransform", &UpdateCanvasRectTransformsHook);
-    SetCameraOnDemandRenderHook(&OnDemandCameraRenderHook);
     CallbackArray<Camera&>& callbacks = GetCameraBeforeRenderCallbacks();
     const bool room = callbacks.GetCount() < CallbackArrayBase::kMaxCallback;
     RegisterCallbackInList(callbacks, reinterpret_cast<CallbackArrayBase::GenericFunction>(&EmitCanvasesForCameraCallback),
@@ -339,7 +338,6 @@ bool InitializeCanvasManager()
 void CleanupCanvasManager()
 {
     GetCameraBeforeRenderCallbacks().Unregister(&EmitCanvasesForCameraCallback);
-    SetCameraOnDemandRenderHook(nullptr);
     SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCanvasRectTransform", nullptr);
     SetPlayerLoopSystemCallback("EarlyUpdate/UpdateCanvasRectTransform", nullptr);
     delete s_Manager;

@@ -1,3 +1,13 @@
+// The headless driver, in this order:
+//   summary: the career's released games, yearly lines and its text
+//   draws: the decisions' random numbers, one draw sequence per week
+//   panels: the dialogs and side panel the driver stands in for, their classes
+//   the driver: attach and detach, the week hashes and yearly record, Decide
+//     (open screens, a new game, the next project, vacations and staff)
+//   choices: the next game's creation, dialog answers, interviews, closing
+//     notifications, the game's states
+//   run set-up: seeding the random sources, the game clock, the company record's hash
+
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 
 #include <algorithm>

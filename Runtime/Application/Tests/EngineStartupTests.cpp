@@ -16,6 +16,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
@@ -182,25 +184,37 @@ TEST(EngineStartup, TheDeviceSkipsMipsByTheTexturesLevelSizesWhileTheEngineRuns)
     EXPECT_EQ(skip(), 0u);
 }
 
-TEST(EngineStartup, ScriptHooksLiveAsLongAsTheEngine)
+TEST(EngineStartup, HooksOfTheTablesRowsLiveAsLongAsTheEngine)
 {
-    // The script component's answers and managed code's before-render moment
-    // are lent by the table's rows, not by the classes' own set-up.
-    ASSERT_EQ(GetScriptComponentHooks().scriptComponentType, nullptr);
-    ASSERT_EQ(GetPlayerLoopHook(kHookBeforeRender), nullptr);
+    // Lent by the table's rows, not by the classes' own set-up.
+    struct Case
+    {
+        const char* what;
+        bool (*installed)();
+    };
+    const Case cases[] = {
+        {"the script component's answers", [] { return GetScriptComponentHooks().scriptComponentType != nullptr; }},
+        {"managed code's before-render moment", [] { return GetPlayerLoopHook(kHookBeforeRender) != nullptr; }},
+        {"the materials' operations for the graphics settings", [] { return GetGraphicsSettingsHooks().createMaterial != nullptr; }},
+        {"the render manager's road steps", [] { return GetCameraRenderHooks().prepareRenderState != nullptr; }},
+        {"the canvases' update", [] { return GetPlayerLoopHook(kHookCanvasUpdate1) != nullptr; }},
+        {"the text cache's per-frame eviction", [] { return GetPlayerLoopHook(kHookCachedData) != nullptr; }},
+    };
+    for (const Case& c : cases)
+        ASSERT_FALSE(c.installed()) << c.what;
     const EngineStartOptions options;
     ASSERT_TRUE(StartEngine(options));
-    EXPECT_NE(GetScriptComponentHooks().scriptComponentType, nullptr);
-    EXPECT_NE(GetPlayerLoopHook(kHookBeforeRender), nullptr);
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.installed()) << c.what;
     StopEngine();
-    EXPECT_EQ(GetScriptComponentHooks().scriptComponentType, nullptr);
-    EXPECT_EQ(GetPlayerLoopHook(kHookBeforeRender), nullptr);
+    for (const Case& c : cases)
+        EXPECT_FALSE(c.installed()) << c.what;
 }
 
 TEST(EngineStartup, EveryRowThatLeavesSomethingBehindNamesTheRowThatUndoesIt)
 {
     const std::vector<EngineStartupPair> up = GetEngineStartupPairs();
-    const std::vector<const char*> down = GetEngineShutdownStepNames();
+    const std::vector<EngineShutdownRow> down = GetEngineShutdownRows();
     std::set<std::string> named;
     for (const EngineStartupPair& step : up)
     {
@@ -213,15 +227,21 @@ TEST(EngineStartup, EveryRowThatLeavesSomethingBehindNamesTheRowThatUndoesIt)
         }
         if (step.stop == nullptr)
             continue;
-        EXPECT_TRUE(std::any_of(down.begin(), down.end(), [&](const char* n) { return std::strcmp(n, step.stop) == 0; }))
-            << start << " names " << step.stop << ", which the way down lacks";
+        auto undo = std::find_if(down.begin(), down.end(), [&](const EngineShutdownRow& row) { return std::strcmp(row.name, step.stop) == 0; });
+        ASSERT_NE(undo, down.end()) << start << " names " << step.stop << ", which the way down lacks";
         EXPECT_TRUE(named.insert(step.stop).second) << step.stop << " undoes two rows";
+        // The undoing row runs in the walks that ran the row, and no earlier
+        // than the stage that mirrors the row's: what the process part made
+        // goes in the final clean-up, the data folder's part in the player's.
+        EXPECT_EQ(undo->player, step.player) << start;
+        EXPECT_EQ(undo->program, step.program) << start;
+        EXPECT_GE(int(undo->stage), int(kEngineShutdownFinal) - int(step.stage)) << start << " is undone too early";
     }
-    for (const char* stop : down)
+    for (const EngineShutdownRow& row : down)
     {
-        if (std::strncmp(stop, "Remove", 6) == 0)
+        if (std::strncmp(row.name, "Remove", 6) == 0)
         {
-            EXPECT_EQ(named.count(stop), 1u) << stop << " undoes no row of the start";
+            EXPECT_EQ(named.count(row.name), 1u) << row.name << " undoes no row of the start";
         }
     }
 }
@@ -247,15 +267,11 @@ TEST(EngineStartup, PlayerOnlyStepsStayOutOfTheProgramsStart)
 {
     // The player's own persistent manager and the destruction of every
     // object belong to its entry points; test programs bring their own.
-    const std::vector<const char*> up = GetEngineStartupStepNames();
-    const std::vector<const char*> down = GetEngineShutdownStepNames();
-    auto has = [](const std::vector<const char*>& names, const char* name) {
-        return std::any_of(names.begin(), names.end(), [&](const char* n) { return std::strcmp(n, name) == 0; });
-    };
-    EXPECT_TRUE(has(up, "CreatePersistentManager"));
-    EXPECT_TRUE(has(up, "FillPlayerLoopCoreFunctions"));
-    EXPECT_TRUE(has(down, "CleanupAllObjects"));
-    EXPECT_STREQ(up.back(), "FillPlayerLoopCoreFunctions");
+    const std::vector<EngineStartupPair> up = GetEngineStartupPairs();
+    const std::vector<EngineShutdownRow> down = GetEngineShutdownRows();
+    EXPECT_TRUE(std::any_of(up.begin(), up.end(), [](const EngineStartupPair& step) { return !step.program; }));
+    EXPECT_TRUE(std::any_of(down.begin(), down.end(), [](const EngineShutdownRow& row) { return !row.program; }));
+    EXPECT_STREQ(up.back().start, "FillPlayerLoopCoreFunctions");
 
     const EngineStartOptions options;
     ASSERT_TRUE(StartEngine(options));

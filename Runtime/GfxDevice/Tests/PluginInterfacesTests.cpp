@@ -32,7 +32,7 @@ namespace
         }
         uint32_t RegisterFrameCallback(PluginProfilerFrameCallback, void*) override { heard.push_back("frame+"); return 0; }
         uint32_t UnregisterFrameCallback(PluginProfilerFrameCallback, void*) override { heard.push_back("frame-"); return 0; }
-        void SetFrameHook(void (*hook)(void*), void* userData) override
+        void SetFrameListener(void (*hook)(void*), void* userData) override
         {
             frameHook = hook;
             frameUserData = userData;

@@ -1,3 +1,14 @@
+// The threaded device's client on the main thread, in this order:
+//   helpers and the state-key orderings
+//   construction and destruction, the real device, back-buffer proxies
+//   the writer: commands, values, data blocks, the worker's signal
+//   the generic operation (RecordOrForward) and the table of overrides
+//   hand-written bodies by operation number: clears, state objects, matrices,
+//     viewport and scissor, shader parameters and programs, buffers, render
+//     targets, texture uploads, frames and presents, CPU fences, thread
+//     ownership, native pointers, readbacks, compute programs
+//   display-list recording, shut-down, creation (MakeGfxDeviceClient)
+
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include <cstring>

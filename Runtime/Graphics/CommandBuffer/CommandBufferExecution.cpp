@@ -1,3 +1,11 @@
+// Command buffer execution, in this order:
+//   helpers: object look-up, rectangles, transform types, node drawing
+//   the executor: saved state, the command walk (Run, Step), targets, blits,
+//     temporaries, global textures, copies, and Execute's switch over kinds
+//   payload layouts by kind (GetRenderCommandPayloadLayout)
+//   state of one execution: set-up, temporaries, release, target checks
+//   event lists: the command buffers of each camera or light event
+
 #include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 
 #include <cmath>

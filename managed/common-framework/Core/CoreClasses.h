@@ -1,5 +1,7 @@
 #pragma once
 
+// The registration of the framework core area's managed classes.
+
 #include "Platform/ManagedRuntime/Reflection.h"
 
 namespace TallowinCommonCore
