@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "managed/ui/Tests/UiOnMesa.h"
+
+namespace CanvasDrawingOnMesaTestsFile
+{
+    using namespace UiTest;
+    using BlitTestSupport::Fill;
+
+    const ColorRGBAf kClear(0.0f, 0.0f, 0.0f, 1.0f);
+
+    bool Inside(int x, int y, int left, int bottom, int width, int height)
+    {
+        return x >= left && x < left + width && y >= bottom && y < bottom + height;
+    }
+
+    class CanvasOnMesa : public UiOnMesa
+    {
+    protected:
+        mrt::Ref<TestGraphic> Quad(const mrt::Ref<VE::Canvas>& canvas, const char* name, float x, float y, float size, VE::Color color)
+        {
+            mrt::Ref<TestGraphic> graphic = NewGraphic(name, canvas->get_transform(), size, size);
+            mrt::Cast<VE::RectTransform>(graphic->get_transform())->set_anchoredPosition(VE::Vector2(x, y));
+            graphic->set_color(color);
+            return graphic;
+        }
+    };
+
+    // A red quad, a half-transparent green one over it and a blue one whose
+    // renderer clips it to a 16 x 16 square: the analytic colours at the
+    // centre of each region and nothing of the blue outside its clip.
+    TEST_F(CanvasOnMesa, OverlayQuadsBlendAndClip)
+    {
+        RenderTexture* target = NewFrameTarget(128, 128);
+        mrt::Ref<VE::Canvas> canvas = NewCanvas("Canvas");
+        Quad(canvas, "Red", 8, 8, 48, VE::Color(1, 0, 0, 1));
+        Quad(canvas, "Green", 32, 32, 48, VE::Color(0, 1, 0, 0.5f));
+        mrt::Ref<TestGraphic> blue = Quad(canvas, "Blue", 56, 56, 40, VE::Color(0, 0, 1, 1));
+        // Clip rectangles are in the canvas's space, its origin at the centre
+        // of the screen: this is (64, 64, 16, 16) on the screen.
+        blue->get_canvasRenderer()->EnableRectClipping(VE::Rect(0, 0, 16, 16));
+
+        const Picture frame = DrawOverlayFrame(target, kClear);
+        EXPECT_LE(CheckFrame("canvas-overlay-quads", frame,
+                             [](int x, int y, unsigned char* e) {
+                                 const bool red = Inside(x, y, 8, 8, 48, 48), green = Inside(x, y, 32, 32, 48, 48);
+                                 if (Inside(x, y, 64, 64, 16, 16))
+                                     Fill(e, 0, 0, 255, 255);
+                                 else if (red && green)
+                                     Fill(e, 128, 128, 0, 191);
+                                 else if (green)
+                                     Fill(e, 0, 128, 0, 191);
+                                 else if (red)
+                                     Fill(e, 255, 0, 0, 255);
+                                 else
+                                     Fill(e, 0, 0, 0, 255);
+                             },
+                             2),
+                  2);
+    }
+}
