@@ -58,4 +58,32 @@ namespace CanvasDrawingOnMesaTestsFile
                              2),
                   2);
     }
+
+    // A graphic on a centred 32 x 32 rectangle draws its colour exactly and
+    // the clear colour around it; a cross-fade of its renderer's colour
+    // reaches the target exactly once its 0.2 s have passed.
+    TEST_F(CanvasOnMesa, AGraphicDrawsItsColourAndACrossFadeEndsOnItsTarget)
+    {
+        RenderTexture* target = NewFrameTarget(64, 64);
+        mrt::Ref<VE::Canvas> canvas = NewCanvas("Canvas");
+        mrt::Ref<TestGraphic> graphic = Quad(canvas, "Graphic", 16, 16, 32, VE::Color(1, 0, 0, 1));
+        auto square = [](int r, int g, int b) {
+            return [=](int x, int y, unsigned char* e) {
+                if (Inside(x, y, 16, 16, 32, 32))
+                    Fill(e, r, g, b, 255);
+                else
+                    Fill(e, 0, 0, 0, 255);
+            };
+        };
+        EXPECT_EQ(CheckFrame("graphic-colour", DrawOverlayFrame(target, kClear), square(255, 0, 0), 0), 0);
+
+        // The renderer's colour multiplies the vertex colour: white vertices
+        // show the fade as it is.
+        graphic->set_color(VE::Color(1, 1, 1, 1));
+        graphic->CrossFadeColor(VE::Color(0, 0, 1, 1), 0.2f, false, true);
+        Picture frame;
+        for (int i = 0; i < 3; ++i)
+            frame = DrawOverlayFrame(target, kClear, 0.1f);
+        EXPECT_EQ(CheckFrame("graphic-cross-faded", frame, square(0, 0, 255), 0), 0);
+    }
 }
