@@ -105,14 +105,23 @@ namespace UiTest
         // it with the expected colours within the tolerance (the worst
         // difference is returned); on a mismatch <name>-expected.png and
         // <name>-diff.png go beside it.
-        static int CheckFrame(const std::string& name, const Picture& frame, const BlitTestSupport::Texels& expected, int tolerance)
+        // Pixels the counts function refuses (edges a filter or a slope may
+        // touch) are left out.
+        static int CheckFrame(const std::string& name, const Picture& frame, const BlitTestSupport::Texels& expected, int tolerance,
+                              const std::function<bool(int x, int y)>& counts = nullptr)
         {
             const std::string path = PicturePath(name);
             GlesPictureSupport::WritePNG(path + ".png", frame.rgba, frame.width, frame.height);
             std::vector<unsigned char> wanted(frame.rgba.size());
             for (int y = 0; y < frame.height; ++y)
                 for (int x = 0; x < frame.width; ++x)
-                    expected(x, y, &wanted[(size_t(y) * frame.width + x) * 4]);
+                {
+                    unsigned char* e = &wanted[(size_t(y) * frame.width + x) * 4];
+                    if (counts && !counts(x, y))
+                        std::copy_n(frame.At(x, y), 4, e);
+                    else
+                        expected(x, y, e);
+                }
             const int worst = GlesPictureSupport::CompareImages(path + "-mismatch", frame.rgba, wanted, frame.width, frame.height, tolerance);
             if (worst > tolerance)
                 GlesPictureSupport::WritePNG(path + "-expected.png", wanted, frame.width, frame.height);
