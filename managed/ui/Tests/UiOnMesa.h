@@ -10,6 +10,7 @@
 // Without EGL or Mesa the tests skip. Link as managed/ui/Tests/Tests.cmake does.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/UI/CanvasBatchDrawing.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "managed/ui/Tests/UiTestWorld.h"
 
@@ -65,8 +67,13 @@ namespace UiTest
             UiTestWorld::TearDown();
             ::UI::DestroyDefaultCanvasMaterials();
             ReleaseBuiltinTextures();
+            DestroyBuiltinFont();
             StopMesaEngine();
         }
+
+        // The default resources' built-in font, with its material and glyph
+        // texture (null when the data has none).
+        ::Object* BuiltinFontObject() const { return DefaultResource(kBuiltinFontLocalID); }
 
         // A colour render texture with a depth and stencil buffer (masks
         // draw into the stencil); the screen takes its size.
@@ -128,6 +135,39 @@ namespace UiTest
             return worst;
         }
 
+        // Compares the frame with a reference PNG within the tolerance (the
+        // worst difference is returned, 256 when the reference is missing or
+        // of another size). With the variable regenerate set in the
+        // environment the frame is written as the reference first.
+        static int CheckFrameAgainst(const std::string& reference, const char* regenerate, const std::string& name,
+                                     const Picture& frame, int tolerance)
+        {
+            if (std::getenv(regenerate) != nullptr)
+                GlesPictureSupport::WritePNG(reference, frame.rgba, frame.width, frame.height);
+            Picture wanted;
+            if (!ReadPNG(reference, wanted) || wanted.width != frame.width || wanted.height != frame.height)
+            {
+                GlesPictureSupport::WritePNG(PicturePath(name) + ".png", frame.rgba, frame.width, frame.height);
+                return 256;
+            }
+            return CheckFrame(name, frame, [&](int x, int y, unsigned char* e) { std::copy_n(wanted.At(x, y), 4, e); }, tolerance);
+        }
+
+        // A PNG as RGBA rows bottom-up, as frames are read back.
+        static bool ReadPNG(const std::string& path, Picture& picture)
+        {
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            if (!png_image_begin_read_from_file(&image, path.c_str()))
+                return false;
+            image.format = PNG_FORMAT_RGBA;
+            picture.width = int(image.width);
+            picture.height = int(image.height);
+            picture.rgba.assign(PNG_IMAGE_SIZE(image), 0);
+            // A negative row stride stores the first (top) row last.
+            return png_image_finish_read(&image, nullptr, picture.rgba.data(), -int(image.width) * 4, nullptr) != 0;
+        }
+
         static std::string PicturePath(const std::string& name)
         {
             std::filesystem::create_directories(VZ_UI_PICTURES_DIR);
@@ -135,6 +175,25 @@ namespace UiTest
         }
 
     private:
+        static constexpr int64_t kBuiltinFontMaterialLocalID = 10100;
+        static constexpr int64_t kBuiltinFontLocalID = 10102;
+        static constexpr int64_t kBuiltinFontTextureLocalID = 10103;
+
+        static ::Object* DefaultResource(int64_t localID)
+        {
+            const core::string path((std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources").c_str());
+            return FindObjectInRegistry(GetPersistentManager().InstanceIDForPathAndLocalID(path, localID));
+        }
+        // The default resources stay loaded across the tests of a program:
+        // the font's texture lives on this test's device, so the font goes
+        // with the device and the next test loads it again.
+        static void DestroyBuiltinFont()
+        {
+            for (int64_t id : {kBuiltinFontLocalID, kBuiltinFontMaterialLocalID, kBuiltinFontTextureLocalID})
+                if (::Object* object = DefaultResource(id))
+                    DestroySingleObject(object);
+        }
+
         void UpdateFrame(float dt)
         {
             ::UI::UpdateCanvasRectTransformsHook();
