@@ -86,4 +86,29 @@ namespace CanvasDrawingOnMesaTestsFile
             frame = DrawOverlayFrame(target, kClear, 0.1f);
         EXPECT_EQ(CheckFrame("graphic-cross-faded", frame, square(0, 0, 255), 0), 0);
     }
+
+    // A screen-space canvas of a camera is drawn by that camera: its one
+    // quad, centred, on the camera's clear colour.
+    TEST_F(CanvasOnMesa, ACameraCanvasIsDrawnByItsCamera)
+    {
+        RenderTexture* target = NewFrameTarget(64, 64);
+        mrt::Ref<VE::Camera> camera = NewGameObject("Camera")->AddComponent<VE::Camera>();
+        camera->set_clearFlags(VE::CameraClearFlags::SolidColor);
+        camera->set_backgroundColor(VE::Color(0, 0, 1, 1));
+        camera->set_targetTexture(mrt::Cast<VE::RenderTexture>(ScriptingWrapperForObject(target)));
+        mrt::Ref<VE::Canvas> canvas = NewCanvas("Canvas", VE::RenderMode::ScreenSpaceCamera);
+        NativeOf<::UI::Canvas>(canvas)->SetCamera(NativeOf<::Camera>(camera));
+        Quad(canvas, "Quad", 16, 16, 32, VE::Color(1, 0, 0, 1));
+
+        auto nearEdge = [](int p) { return p == 15 || p == 16 || p == 47 || p == 48; };
+        EXPECT_EQ(CheckFrame("canvas-camera", DrawCameraFrame(target, camera),
+                             [](int x, int y, unsigned char* e) {
+                                 if (Inside(x, y, 16, 16, 32, 32))
+                                     Fill(e, 255, 0, 0, 255);
+                                 else
+                                     Fill(e, 0, 0, 255, 255);
+                             },
+                             0, [&](int x, int y) { return !nearEdge(x) && !nearEdge(y); }),
+                  0);
+    }
 }

@@ -26,6 +26,8 @@
 #include "Runtime/UI/CanvasBatchDrawing.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "managed/engine/Graphics/Camera.h"
+#include "managed/engine/Graphics/RenderTexture.h"
 #include "managed/ui/Tests/UiTestWorld.h"
 
 namespace UiTest
@@ -105,6 +107,16 @@ namespace UiTest
             UpdateFrame(dt);
             BeginTarget(target, clear);
             ::UI::DrawOverlaysHook(0);
+            return ReadFrame(target);
+        }
+
+        // The same frame rendered by a camera into its target texture (it
+        // clears by its own flags and draws the canvases it sees through
+        // their batch renderers), read back.
+        Picture DrawCameraFrame(RenderTexture* target, const mrt::Ref<VE::Camera>& camera, float dt = 0.1f)
+        {
+            UpdateFrame(dt);
+            camera->Render();
             return ReadFrame(target);
         }
 
