@@ -56,6 +56,9 @@ namespace UiTest
                 GTEST_SKIP() << "no EGL surfaceless context on Mesa: " << context.Error();
             UiTestWorld::SetUp();
             m_Started = true;
+            // A default material made by an earlier test holds the shader
+            // that test found (the error shader without a mapper).
+            ::UI::DestroyDefaultCanvasMaterials();
             StartMesaEngine();
             // Graphics without a texture draw the built-in white one: made
             // on this device (the test engine starts without graphics).
