@@ -12,6 +12,7 @@
 #include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
 #include "PlatformDependent/iPhonePlayer/TouchTable.h"
+#include "PlatformDependent/iPhonePlayer/Tests/EngineTouchView.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -27,16 +28,6 @@ namespace TapEndToEndTestsFile
 {
     using namespace UiTest;
     using State = VUI::Selectable::SelectionState;
-
-    // The rendering view's part: its touches go to the engine.
-    struct EngineView : appshell::View
-    {
-        using appshell::View::View;
-        void TouchesBegan(const appshell::TouchSet& t, const appshell::TouchEvent& e) override { IosPlayerTouchesBegan(t, e); }
-        void TouchesMoved(const appshell::TouchSet& t, const appshell::TouchEvent& e) override { IosPlayerTouchesMoved(t, e); }
-        void TouchesEnded(const appshell::TouchSet& t, const appshell::TouchEvent& e) override { IosPlayerTouchesEnded(t, e); }
-        void TouchesCancelled(const appshell::TouchSet& t, const appshell::TouchEvent& e) override { IosPlayerTouchesCancelled(t, e); }
-    };
 
     // Taps scripted for the feeder reach the UI the way the player's go: the
     // window back end (without a window system) hands them to the view,
@@ -133,7 +124,7 @@ namespace TapEndToEndTestsFile
         bool madeInput = false;
         appshell::Size previousBounds;
         std::unique_ptr<appshell::Window> window;
-        EngineView view{appshell::Rect{{0, 0}, {320, 256}}};
+        EngineTouchView view{appshell::Rect{{0, 0}, {320, 256}}};
         appshell::WindowBackend backend;
         appshell::InputFeeder feeder;
     };

@@ -171,16 +171,7 @@ namespace UiTest
         // A PNG as RGBA rows bottom-up, as frames are read back.
         static bool ReadPNG(const std::string& path, Picture& picture)
         {
-            png_image image{};
-            image.version = PNG_IMAGE_VERSION;
-            if (!png_image_begin_read_from_file(&image, path.c_str()))
-                return false;
-            image.format = PNG_FORMAT_RGBA;
-            picture.width = int(image.width);
-            picture.height = int(image.height);
-            picture.rgba.assign(PNG_IMAGE_SIZE(image), 0);
-            // A negative row stride stores the first (top) row last.
-            return png_image_finish_read(&image, nullptr, picture.rgba.data(), -int(image.width) * 4, nullptr) != 0;
+            return GlesPictureSupport::ReadPNG(path, picture.width, picture.height, picture.rgba, true);
         }
 
         static std::string PicturePath(const std::string& name)
