@@ -24,8 +24,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/UI/CanvasBatchDrawing.h"
-#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Graphics/RenderTexture.h"
 #include "managed/ui/Tests/UiTestWorld.h"
@@ -39,12 +39,6 @@ namespace UiTest
         int height = 0;
         std::vector<unsigned char> rgba;
         const unsigned char* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
-        // The colour at a pixel as 0xRRGGBBAA, for readable failures.
-        uint32_t Color(int x, int y) const
-        {
-            const unsigned char* p = At(x, y);
-            return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-        }
     };
 
     class UiOnMesa : public UiTestWorld, public BlitTestSupport::MesaEngine
