@@ -312,10 +312,13 @@ void DrawBatchImmediate(UI::Canvas& canvas, const CanvasBatch& batch)
     else if (enabled && !clips)
         material->DisableKeyword(kClipKeyword);
     GlobalShaderState* globals = GlobalShaderState::Get();
+    // The passes counted are those of the shader's first usable subshader.
+    Shader* shader = material->GetShader();
+    const int32_t subShader = shader != nullptr ? shader->GetFirstUsableSubShaderIndex() : 0;
     const int32_t passes = material->GetPassCount();
     for (int32_t pass = 0; globals != nullptr && pass < passes; ++pass)
     {
-        if (material->SetPass(pass, *globals, -1, false) < 0)
+        if (material->SetPass(pass, *globals, subShader, false) < 0)
             continue;
         if (data.buffers != nullptr)
             DrawSubBatches(data.buffers->vertexBuffer, data.buffers->indexBuffer, data.channelMask,
@@ -431,6 +434,16 @@ Material* UI::GetDefaultUIMaterial()
 Material* UI::GetETC1SupportedCanvasMaterial()
 {
     return DefaultMaterial(s_ETC1Material, "GetDefaultUIETC1SupportedMaterial", "UI/DefaultETC1", "ETC1 Supported UI Material");
+}
+
+void UI::DestroyDefaultCanvasMaterials()
+{
+    for (Material** cache : {&s_DefaultMaterial, &s_ETC1Material})
+    {
+        if (*cache != nullptr)
+            DestroySingleObject(*cache);
+        *cache = nullptr;
+    }
 }
 
 void CreateCanvasBatchRendererPool()

@@ -21,6 +21,9 @@ class Canvas;
 
 Material* GetDefaultUIMaterial();
 Material* GetETC1SupportedCanvasMaterial();
+// Destroys the two default materials made so far; the next request makes
+// them again from the shaders the script mapper then finds.
+void DestroyDefaultCanvasMaterials();
 }
 
 // One emitted batch of a canvas, culled and drawn by a camera. Node

@@ -742,10 +742,11 @@ void WriteVertex(uint8_t*& out, const MeshGeometryData& mesh, uint32_t v, const 
             c[k] = GammaToLinearSpace(c[k]);
     for (int k = 0; k < 4; ++k)
         *out++ = PackUnit(c[k] * item.color[k]);
-    static const uint32_t kUVFlags[4] = {0xFFFFFFFFu, kCanvasChannelTexCoord1, kCanvasChannelTexCoord2, kCanvasChannelTexCoord3};
+    // The first uv set is always there; the others when asked for.
+    static const uint32_t kUVFlags[4] = {0u, kCanvasChannelTexCoord1, kCanvasChannelTexCoord2, kCanvasChannelTexCoord3};
     for (uint32_t set = 0; set < 4; ++set)
     {
-        if ((flags & kUVFlags[set]) == 0)
+        if (set > 0 && (flags & kUVFlags[set]) == 0)
             continue;
         float uv[2] = {0, 0};
         const uint32_t channel = kVertexChannelTexCoord0 + set;

@@ -7,6 +7,7 @@
 
 #include "Modules/TextRendering/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
@@ -67,6 +68,9 @@ namespace PlayerDataBuild
         font->m_FontSize = 16;
         font->m_DefaultMaterial = material;
         font->m_Texture = texture;
+        // The material draws the glyph texture: UI text takes its texture
+        // from the font's material.
+        material->GetSavedProperties().GetTexEnv(GetPropertyNameId("_MainTex")).m_Texture.SetInstanceID(texture->GetInstanceID());
 
         writer.MapReference(material->GetInstanceID(), 0, kFontMaterialID);
         writer.MapReference(font->GetInstanceID(), 0, kBuiltinFontID);

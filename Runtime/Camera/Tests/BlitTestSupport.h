@@ -48,10 +48,12 @@ namespace BlitTestSupport
         out[3] = (unsigned char)a;
     }
 
-    class BlitOnMesa : public ::testing::Test
+    // The device, shaders and helpers, for fixtures that also have another
+    // base: StartMesaEngine in their set-up, StopMesaEngine in their tear-down.
+    class MesaEngine
     {
     protected:
-        void SetUp() override
+        void StartMesaEngine()
         {
             GlesPictureSupport::InstallFormatServices();
             ASSERT_TRUE(context.Ok()) << context.Error();
@@ -81,7 +83,7 @@ namespace BlitTestSupport
             ASSERT_NE(mapper->FindShader("Hidden/BlitCopy"), nullptr);
         }
 
-        void TearDown() override
+        void StopMesaEngine()
         {
             if (device == nullptr)
                 return;
@@ -104,6 +106,7 @@ namespace BlitTestSupport
             ResetVertexFormats();
             SetGfxDevice(previousDevice);
             DeleteGfxDevice(device);
+            device = nullptr;
             SetCurrentCallLayer(nullptr);
             GetGraphicsCaps() = savedCaps;
         }
@@ -221,5 +224,12 @@ namespace BlitTestSupport
         std::vector<Shader*> shaders;
         Object* previousMapper = nullptr;
         bool ownPersistentManager = false;
+    };
+
+    class BlitOnMesa : public ::testing::Test, public MesaEngine
+    {
+    protected:
+        void SetUp() override { StartMesaEngine(); }
+        void TearDown() override { StopMesaEngine(); }
     };
 }

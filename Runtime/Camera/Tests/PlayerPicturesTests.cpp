@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
+
 // The player executable's pictures: `vezoz-player` started offscreen
 // ("-offscreen <png> <frames>") on the render-check data and on the game's
 // own data, and, under an X server, the same data in a window. The first
@@ -37,15 +39,7 @@ namespace PlayerPicturesTestsFile
 
     bool ReadPicture(const std::string& path, Picture& picture)
     {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str()))
-            return false;
-        image.format = PNG_FORMAT_RGBA;
-        picture.width = int(image.width);
-        picture.height = int(image.height);
-        picture.rgba.resize(PNG_IMAGE_SIZE(image));
-        return png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
+        return GlesPictureSupport::ReadPNG(path, picture.width, picture.height, picture.rgba, false);
     }
 
     bool WritePicture(const std::string& path, const Picture& picture)

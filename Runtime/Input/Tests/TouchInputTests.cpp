@@ -15,6 +15,7 @@
 #include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
 #include "PlatformDependent/iPhonePlayer/TouchTable.h"
+#include "PlatformDependent/iPhonePlayer/Tests/EngineTouchView.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/Input/InputBindings.h"
@@ -36,16 +37,6 @@ using appshell::TouchSet;
 
 namespace
 {
-    // The rendering view's part: its touches go to the engine.
-    struct EngineView : appshell::View
-    {
-        using appshell::View::View;
-        void TouchesBegan(const TouchSet& t, const TouchEvent& e) override { IosPlayerTouchesBegan(t, e); }
-        void TouchesMoved(const TouchSet& t, const TouchEvent& e) override { IosPlayerTouchesMoved(t, e); }
-        void TouchesEnded(const TouchSet& t, const TouchEvent& e) override { IosPlayerTouchesEnded(t, e); }
-        void TouchesCancelled(const TouchSet& t, const TouchEvent& e) override { IosPlayerTouchesCancelled(t, e); }
-    };
-
     std::vector<int> s_PollTouchCounts;
     std::vector<Vector2f> s_PollMousePositions;
     void RecordPoll()
@@ -142,7 +133,7 @@ namespace
         bool madeScreen = false;
         appshell::Size previousBounds;
         std::unique_ptr<appshell::Window> window;
-        EngineView view{appshell::Rect{{0, 0}, {320, 256}}};
+        EngineTouchView view{appshell::Rect{{0, 0}, {320, 256}}};
         appshell::WindowBackend backend;
         appshell::InputFeeder feeder;
     };
@@ -272,7 +263,7 @@ TEST_F(TouchInputTest, TheTouchPastTheLastSlotIsReportedAndChangesNothing)
 
 TEST_F(TouchInputTest, TouchesOnAnIgnoredViewNeverEnterTheTable)
 {
-    EngineView toolbar(appshell::Rect{{0, 200}, {320, 40}});
+    EngineTouchView toolbar(appshell::Rect{{0, 200}, {320, 40}});
     window->AddSubview(&toolbar);
     IosPlayerKeyboardToolbarItem(&toolbar, 0);
     Feed("0.25 finger down 1 10 210\n"

@@ -240,6 +240,24 @@ TEST_F(CanvasBatchingTest, VertexColoursNormalsTangentsAndLinearItemColours)
     }
 }
 
+// Without extra channels a vertex is position, colour and the first uv set,
+// each vertex a whole stride after the one before.
+TEST_F(CanvasBatchingTest, EveryVertexCarriesItsFirstUVSetAtTheFullStride)
+{
+    const int32_t m = NewMaterialId();
+    ElementSpec e = Image('A', m, 1, 10, 20);
+    Scene scene(*this, {e});
+    scene.Build();
+    const std::vector<uint8_t> v = scene.Vertex(2, GetCanvasVertexStride(0));
+    float position[2], uv[2];
+    std::memcpy(position, v.data(), 8);
+    std::memcpy(uv, v.data() + 16, 8);
+    EXPECT_EQ(position[0], e.x + e.width);
+    EXPECT_EQ(position[1], e.y + e.height);
+    EXPECT_EQ(uv[0], 1.0f);
+    EXPECT_EQ(uv[1], 1.0f);
+}
+
 TEST_F(CanvasBatchingTest, IndicesAreRebasedFromTheSubMeshFirstVertexToTheItemPosition)
 {
     const int32_t m = NewMaterialId();

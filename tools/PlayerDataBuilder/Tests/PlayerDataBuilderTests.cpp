@@ -361,6 +361,9 @@ TEST_P(PlayerDataStartup, TheDefaultFontReadsBackAndRendersText)
     EXPECT_NEAR(font->m_LineSpacing, 18.62f, 0.01f) << "2384 / 2048 of 16 pixels";
     ASSERT_NE(font->m_Texture.ResolveChecked(), nullptr);
     EXPECT_EQ(impl.GetTextureID(), font->m_Texture.GetInstanceID());
+    Material* material = font->m_DefaultMaterial.ResolveChecked();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetTexture(GetPropertyNameId("_MainTex")), font->m_Texture.ResolveChecked()) << "UI text draws the material's texture";
     const std::u16string text = u"Hello, world";
     ASSERT_TRUE(impl.RequestCharacters(reinterpret_cast<const uint16_t*>(text.data()), static_cast<int32_t>(text.size()), 0, 0,
                                        nullptr, 1.0f));

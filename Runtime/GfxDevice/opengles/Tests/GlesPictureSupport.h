@@ -132,6 +132,22 @@ namespace GlesPictureSupport
         std::fclose(file);
     }
 
+    // A PNG as RGBA, its rows top-down or bottom-up (as GL reads back).
+    inline bool ReadPNG(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba, bool bottomUp)
+    {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str()))
+            return false;
+        image.format = PNG_FORMAT_RGBA;
+        width = int(image.width);
+        height = int(image.height);
+        rgba.assign(PNG_IMAGE_SIZE(image), 0);
+        // A negative row stride stores the first (top) row last.
+        const int stride = int(image.width) * 4;
+        return png_image_finish_read(&image, nullptr, rgba.data(), bottomUp ? -stride : stride, nullptr) != 0;
+    }
+
     // The largest channel difference; above the tolerance the image and the
     // difference (scaled up) go to <name>.png and <name>-diff.png.
     inline int CompareImages(const std::string& name, const std::vector<unsigned char>& actual,
