@@ -616,44 +616,42 @@ namespace VezozEngine::UI
         return gen->get_characterCount() - 1;
     }
 
-    // Positions of the text are looked up in the label generator, whose first
-    // character is the window's start: shift there and back, so that line
-    // moves stay right after the window scrolled.
+    // The label generator lays out the whole label (the window only cuts
+    // what the text shows), so text positions index it directly and the
+    // line moves stay right after the window scrolled.
     int32_t InputField::LineUpCharacterPosition(int32_t originalPos, bool goToFirstChar)
     {
         const mrt::Ref<TextGenerator> g = get_cachedInputTextGenerator();
-        const int32_t p = originalPos - m_DrawStart;
         const mrt::Ref<mrt::List<UICharInfo>> chars = g->get_characters();
-        if (p < 0 || p >= chars->Count() || g->get_lineCount() == 0)
+        if (originalPos < 0 || originalPos >= chars->Count() || g->get_lineCount() == 0)
             return 0;
-        const float originX = (*chars)[p].cursorPos.x;
-        const int32_t line = DetermineCharacterLine(p, g);
+        const float originX = (*chars)[originalPos].cursorPos.x;
+        const int32_t line = DetermineCharacterLine(originalPos, g);
         if (line <= 0)
             return goToFirstChar ? 0 : originalPos;
         const mrt::Ref<mrt::List<UILineInfo>> lines = g->get_lines();
         const int32_t end = (*lines)[line].startCharIdx - 1;
         for (int32_t i = (*lines)[line - 1].startCharIdx; i < end; ++i)
             if ((*chars)[i].cursorPos.x >= originX)
-                return i + m_DrawStart;
-        return end + m_DrawStart;
+                return i;
+        return end;
     }
 
     int32_t InputField::LineDownCharacterPosition(int32_t originalPos, bool goToLastChar)
     {
         const mrt::Ref<TextGenerator> g = get_cachedInputTextGenerator();
-        const int32_t p = originalPos - m_DrawStart;
         const mrt::Ref<mrt::List<UICharInfo>> chars = g->get_characters();
-        if (p < 0 || p >= g->get_characterCount() - 1 || p >= chars->Count() || g->get_lineCount() == 0)
+        if (originalPos < 0 || originalPos >= g->get_characterCount() - 1 || originalPos >= chars->Count() || g->get_lineCount() == 0)
             return m_Text->Length();
-        const float originX = (*chars)[p].cursorPos.x;
-        const int32_t line = DetermineCharacterLine(p, g);
+        const float originX = (*chars)[originalPos].cursorPos.x;
+        const int32_t line = DetermineCharacterLine(originalPos, g);
         const mrt::Ref<mrt::List<UILineInfo>> lines = g->get_lines();
         if (line + 1 >= lines->Count())
             return goToLastChar ? m_Text->Length() : originalPos;
         const int32_t end = std::min(GetLineEndPosition(g, line + 1), chars->Count());
         for (int32_t i = (*lines)[line + 1].startCharIdx; i < end; ++i)
             if ((*chars)[i].cursorPos.x >= originX)
-                return i + m_DrawStart;
-        return end + m_DrawStart;
+                return i;
+        return end;
     }
 }

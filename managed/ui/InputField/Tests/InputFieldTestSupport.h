@@ -107,7 +107,7 @@ namespace InputFieldTest
             HostState() = Host();
             // Ahead of the engine's own bindings, before anything asks.
             mrt::RegisterInternalCall("VezozEngine.Application::get_platform()", +[]() -> int32_t { return HostState().platform; });
-            mrt::RegisterInternalCall("VezozEngine.SystemInfo::get_operatingSystemFamily()", +[]() -> int32_t { return HostState().osFamily; });
+            mrt::RegisterInternalCall("VezozEngine.SystemInfo::GetOperatingSystemFamily()", +[]() -> int32_t { return HostState().osFamily; });
             mrt::RegisterInternalCall("VezozEngine.GUIUtility::get_systemCopyBuffer()",
                                       +[]() -> mrt::Ref<mrt::String> { return mrt::String::New(HostState().clipboard); });
             mrt::RegisterInternalCall("VezozEngine.GUIUtility::set_systemCopyBuffer(System.String)",
