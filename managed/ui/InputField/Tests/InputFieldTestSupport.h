@@ -231,4 +231,38 @@ namespace InputFieldTest
         mrt::Ref<VE::Font> mono;
         Events events;
     };
+
+    // The same world for programs without a test runner (fuzz targets,
+    // benchmarks): started as the test programs start the engine, set up
+    // once and kept for the whole run.
+    class ProgramInputFieldWorld : public InputFieldFixture
+    {
+    public:
+        static ProgramInputFieldWorld& Get()
+        {
+            static ProgramInputFieldWorld* s_World = [] {
+                EngineStartOptions options;
+                AddEngineAssemblies(options);
+                options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", nullptr});
+                StartProgramEngine(options);
+                ProgramInputFieldWorld* world = new ProgramInputFieldWorld();
+                world->SetUp();
+                world->Mono();
+                return world;
+            }();
+            return *s_World;
+        }
+        void TestBody() override {}
+        using InputFieldFixture::Deliver;
+        using InputFieldFixture::DestroyNow;
+        using InputFieldFixture::Focus;
+        using InputFieldFixture::NewField;
+        using InputFieldFixture::NewText;
+        using InputFieldFixture::PumpFrame;
+        using InputFieldFixture::QueueKey;
+        using InputFieldFixture::canvas;
+        using InputFieldFixture::events;
+        using InputFieldFixture::keyboard;
+        using InputFieldFixture::system;
+    };
 }
