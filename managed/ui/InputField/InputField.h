@@ -295,7 +295,12 @@ namespace VezozEngine::UI
         bool MayDrag(const mrt::Ref<PointerEventData>& eventData);
         void RegisterTextCallbacks();
         void UnregisterTextCallbacks();
-        void StoreText(const mrt::Ref<mrt::String>& value);
+        void MoveCaret(bool shift, bool towardsEnd, bool collapseOnly, int32_t (InputField::*target)(bool), bool argument);
+        int32_t CharacterTarget(bool forwards, bool ctrl);
+        int32_t LeftTarget(bool ctrl);
+        int32_t RightTarget(bool ctrl);
+        int32_t UpTarget(bool goToFirstChar);
+        int32_t DownTarget(bool goToLastChar);
 
         // Serialized, in declaration order (runtime state interleaved as stored).
         mrt::Ref<TouchScreenKeyboard> m_Keyboard;

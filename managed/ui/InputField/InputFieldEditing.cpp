@@ -517,71 +517,48 @@ namespace VezozEngine::UI
         return at == std::u16string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
     }
 
-    void InputField::MoveLeft(bool shift, bool ctrl)
+    // A selection collapses to one of its ends first when shift is not
+    // held; then the moving end goes to the target, and without shift the
+    // anchor with it.
+    void InputField::MoveCaret(bool shift, bool towardsEnd, bool collapseOnly, int32_t (InputField::*target)(bool), bool argument)
     {
         if (get_hasSelection() && !shift)
         {
-            const int32_t to = std::min(get_caretPositionInternal(), get_caretSelectPositionInternal());
+            const int32_t caret = get_caretPositionInternal();
+            const int32_t select = get_caretSelectPositionInternal();
+            const int32_t to = towardsEnd ? std::max(caret, select) : std::min(caret, select);
             set_caretSelectPositionInternal(to);
             set_caretPositionInternal(to);
-            return;
+            if (collapseOnly)
+                return;
         }
-        const int32_t target = ctrl ? FindPrevWordBegin() : get_caretSelectPositionInternal() - 1;
-        if (shift)
-            set_caretSelectPositionInternal(target);
-        else
-        {
-            set_caretPositionInternal(target);
-            set_caretSelectPositionInternal(target);
-        }
-    }
-
-    void InputField::MoveRight(bool shift, bool ctrl)
-    {
-        if (get_hasSelection() && !shift)
-        {
-            const int32_t to = std::max(get_caretPositionInternal(), get_caretSelectPositionInternal());
-            set_caretSelectPositionInternal(to);
-            set_caretPositionInternal(to);
-            return;
-        }
-        const int32_t target = ctrl ? FindNextWordBegin() : get_caretSelectPositionInternal() + 1;
-        if (shift)
-            set_caretSelectPositionInternal(target);
-        else
-        {
-            set_caretPositionInternal(target);
-            set_caretSelectPositionInternal(target);
-        }
-    }
-
-    void InputField::MoveUp(bool shift, bool goToFirstChar)
-    {
-        if (get_hasSelection() && !shift)
-        {
-            const int32_t to = std::min(get_caretPositionInternal(), get_caretSelectPositionInternal());
-            set_caretPositionInternal(to);
-            set_caretSelectPositionInternal(to);
-        }
-        const int32_t target = get_multiLine() ? LineUpCharacterPosition(get_caretSelectPositionInternal(), goToFirstChar) : 0;
+        const int32_t position = (this->*target)(argument);
         if (!shift)
-            set_caretPositionInternal(target);
-        set_caretSelectPositionInternal(target);
+            set_caretPositionInternal(position);
+        set_caretSelectPositionInternal(position);
     }
 
-    void InputField::MoveDown(bool shift, bool goToLastChar)
+    int32_t InputField::CharacterTarget(bool forwards, bool ctrl)
     {
-        if (get_hasSelection() && !shift)
-        {
-            const int32_t to = std::max(get_caretPositionInternal(), get_caretSelectPositionInternal());
-            set_caretPositionInternal(to);
-            set_caretSelectPositionInternal(to);
-        }
-        const int32_t target = get_multiLine() ? LineDownCharacterPosition(get_caretSelectPositionInternal(), goToLastChar) : m_Text->Length();
-        if (!shift)
-            set_caretPositionInternal(target);
-        set_caretSelectPositionInternal(target);
+        if (forwards)
+            return ctrl ? FindNextWordBegin() : get_caretSelectPositionInternal() + 1;
+        return ctrl ? FindPrevWordBegin() : get_caretSelectPositionInternal() - 1;
     }
+    int32_t InputField::LeftTarget(bool ctrl) { return CharacterTarget(false, ctrl); }
+    int32_t InputField::RightTarget(bool ctrl) { return CharacterTarget(true, ctrl); }
+    int32_t InputField::UpTarget(bool goToFirstChar)
+    {
+        return get_multiLine() ? LineUpCharacterPosition(get_caretSelectPositionInternal(), goToFirstChar) : 0;
+    }
+    int32_t InputField::DownTarget(bool goToLastChar)
+    {
+        return get_multiLine() ? LineDownCharacterPosition(get_caretSelectPositionInternal(), goToLastChar) : m_Text->Length();
+    }
+
+    void InputField::MoveLeft(bool shift, bool ctrl) { MoveCaret(shift, false, true, &InputField::LeftTarget, ctrl); }
+    void InputField::MoveRight(bool shift, bool ctrl) { MoveCaret(shift, true, true, &InputField::RightTarget, ctrl); }
+    void InputField::MoveUp(bool shift, bool goToFirstChar) { MoveCaret(shift, false, false, &InputField::UpTarget, goToFirstChar); }
+    void InputField::MoveDown(bool shift, bool goToLastChar) { MoveCaret(shift, true, false, &InputField::DownTarget, goToLastChar); }
 
     mrt::Ref<TextGenerator> InputField::get_cachedInputTextGenerator()
     {

@@ -7,8 +7,6 @@
 // child on a canvas.
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,27 +128,8 @@ namespace InputFieldTest
         // DejaVu Sans Mono as a dynamic font of size 16.
         mrt::Ref<VE::Font> Mono()
         {
-            if (mono)
-                return mono;
-            std::ifstream in(kMonoFile, std::ios::binary);
-            const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            EXPECT_FALSE(bytes.empty()) << kMonoFile;
-            TextRendering::Font* font = CreateObjectOfType<TextRendering::Font>(kMemFont);
-            font->Reset();
-            font->SetName("DejaVu Sans Mono");
-            TextRendering::FontImpl& impl = font->GetImpl();
-            impl.m_ConvertCase = -2;
-            impl.m_FontNames.push_back(core::string("DejaVu Sans Mono", kMemFont));
-            impl.m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
-            font->m_FontSize = 16;
-            Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
-            texture->Reset();
-            font->m_Texture = texture;
-            font->AwakeAfterLoad(2);
-            natives.push_back(font);
-            natives.push_back(texture);
-            mono = Wrap<VE::Font>(font);
-            EXPECT_TRUE(mono);
+            if (!mono)
+                mono = DynamicFont(CreateObjectOfType<TextRendering::Font>(kMemFont), kMonoFile, "DejaVu Sans Mono", "DejaVu Sans Mono");
             return mono;
         }
 
