@@ -11,9 +11,30 @@ namespace InputFieldDrawingTestsFile
     using LT = Field::LineType;
     using VE::Vector3;
 
+    // Counts its caret-mesh rebuilds.
+    class CountingField final : public Field
+    {
+        MRT_CLASS(CountingField, Field)
+    public:
+        int32_t rebuilds = 0;
+        void Rebuild(VUI::CanvasUpdate update) override
+        {
+            if (update == VUI::CanvasUpdate::LatePreRender)
+                ++rebuilds;
+            Field::Rebuild(update);
+        }
+    };
+
+    void RegisterClasses(mrt::Assembly& a) { a.Register<CountingField>("InputFieldTest", "CountingField"); }
+
     class Drawing : public InputFieldFixture
     {
     protected:
+        void SetUp() override
+        {
+            RegisterTestClasses(&RegisterClasses);
+            InputFieldFixture::SetUp();
+        }
         mrt::Ref<Field> Editing(const char* text, float width = 300.0f, float height = 30.0f, LT line = LT::SingleLine)
         {
             const mrt::Ref<Field> field = NewField(width, height);
@@ -184,6 +205,29 @@ namespace InputFieldDrawingTestsFile
         EXPECT_EQ(toggles, 2);
         EXPECT_TRUE(seen.front());
         EXPECT_FALSE(seen[6]);
+    }
+
+    TEST_F(Drawing, TheBlinkRedrawsOnlyWithoutASelection)
+    {
+        const mrt::Ref<VE::RectTransform> rect = NewRect("Field", canvas->get_transform(), 300.0f, 30.0f);
+        rect->get_gameObject()->AddComponent<VE::CanvasRenderer>();
+        const mrt::Ref<VUI::Text> text = NewGraphic<VUI::Text>("Text", rect, 300.0f, 30.0f);
+        text->set_font(Mono());
+        const mrt::Ref<CountingField> field = rect->get_gameObject()->AddComponent<CountingField>();
+        field->set_textComponent(text);
+        field->set_text(mrt::Str("abc"));
+        field->set_caretBlinkRate(2.0f);
+        Focus(field);
+        for (bool selected : {true, false})
+        {
+            Select(field, selected ? 0 : 3, 3);
+            field->ForceLabelUpdate();
+            PumpFrame(0.01f);
+            field->rebuilds = 0;
+            for (int frame = 0; frame < 12; ++frame)
+                PumpFrame(0.05f);
+            EXPECT_EQ(field->rebuilds, selected ? 0 : 2) << selected;
+        }
     }
 
     TEST_F(Drawing, TheCaretObjectIsTheTextsFirstSiblingAndSkipsLayout)
