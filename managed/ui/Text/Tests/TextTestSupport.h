@@ -134,17 +134,24 @@ namespace TextTest
         {
             if (dejaVu)
                 return dejaVu;
-            std::ifstream in(kDejaVuFile, std::ios::binary);
-            const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            EXPECT_FALSE(bytes.empty()) << kDejaVuFile;
             const InstanceID id = GetBuiltinResourceInstanceID(TextRendering::Font::GetTypeStatic(), "Arial.ttf");
             TextRendering::Font* font = static_cast<TextRendering::Font*>(
                 ProduceObjectOfType(TextRendering::Font::GetTypeStatic(), TextRendering::Font::GetTypeStatic(), id, kMemFont, kCreateObjectDefault));
+            dejaVu = DynamicFont(font, kDejaVuFile, "Arial.ttf", "DejaVu Sans");
+            return dejaVu;
+        }
+
+        // The font file's face as a dynamic font of size 16 in the given object.
+        mrt::Ref<VE::Font> DynamicFont(TextRendering::Font* font, const char* file, const char* name, const char* faceName)
+        {
+            std::ifstream in(file, std::ios::binary);
+            const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            EXPECT_FALSE(bytes.empty()) << file;
             font->Reset();
-            font->SetName("Arial.ttf");
+            font->SetName(name);
             TextRendering::FontImpl& impl = font->GetImpl();
             impl.m_ConvertCase = -2;
-            impl.m_FontNames.push_back(core::string("DejaVu Sans", kMemFont));
+            impl.m_FontNames.push_back(core::string(faceName, kMemFont));
             impl.m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
             font->m_FontSize = 16;
             Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
@@ -153,9 +160,9 @@ namespace TextTest
             font->AwakeAfterLoad(2);
             natives.push_back(font);
             natives.push_back(texture);
-            dejaVu = Wrap<VE::Font>(font);
-            EXPECT_TRUE(dejaVu);
-            return dejaVu;
+            const mrt::Ref<VE::Font> wrapped = Wrap<VE::Font>(font);
+            EXPECT_TRUE(wrapped);
+            return wrapped;
         }
 
         // A fixed-size font of native size 32: every printable glyph a 10 x 20 box.
