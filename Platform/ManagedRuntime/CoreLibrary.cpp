@@ -33,6 +33,12 @@ template <class T> void Primitive(Assembly& a, const char* name, int32_t code)
     ClassEditor::SetTypeCode(c, code);
 }
 
+// The engine makes arrays by element class (a display list of handles, a
+// byte buffer) before any C++ code has named their typed arrays; made as
+// bare arrays, a method taking the typed array would read one as something
+// it is not. Naming them here makes every such array the typed one.
+template <class... T> void TypedArrays() { ((void)TypeOf<Array<T>>::Get(), ...); }
+
 void RegisterCore(Assembly& a)
 {
     a.Register<Object>("System", "Object");
@@ -138,6 +144,8 @@ void RegisterCore(Assembly& a)
     RegisterRegexClasses(a);
     RegisterStopwatchClasses(a);
     Text::RegisterStringBuilderClasses(a);
+    TypedArrays<bool, char16_t, int8_t, uint8_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t, float, double, void*,
+                Ref<String>, Ref<Object>>();
 }
 
 } // namespace

@@ -27,16 +27,19 @@ namespace
         return true;
     }
 
+    PPtr<Material> s_ClearMaterial;
+
     // The hidden material of the clear shader, made on first use and kept;
-    // made again when the clear shader is another one.
+    // made again when the clear shader is another one (the old one ends).
     Material& GetClearMaterial(Shader& shader)
     {
-        static PPtr<Material> s_Material;
-        Material* material = s_Material.ResolveChecked();
+        Material* material = s_ClearMaterial.ResolveChecked();
         if (material == nullptr || material->GetShader() != &shader)
         {
+            if (material != nullptr)
+                DestroySingleObject(material);
             material = Material::CreateMaterial(&shader, 61);
-            s_Material = PPtr<Material>(material->GetInstanceID());
+            s_ClearMaterial = PPtr<Material>(material->GetInstanceID());
         }
         return *material;
     }
@@ -45,6 +48,13 @@ namespace
     {
         return device.GetRenderState().singlePassStereo == 0 || device.GetStereoActiveEyes() == 3;
     }
+}
+
+void ReleaseViewportClearMaterial()
+{
+    if (Material* material = s_ClearMaterial.ResolveChecked())
+        DestroySingleObject(material);
+    s_ClearMaterial = PPtr<Material>();
 }
 
 bool ViewportCoversRenderTarget(GfxDevice& device)

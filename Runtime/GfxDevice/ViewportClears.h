@@ -22,3 +22,6 @@ bool ViewportCoversRenderTarget(GfxDevice& device);
 // Pass (flags & 7) of "Internal-Clear.shader" over the viewport; nothing
 // when the shader is missing or has not exactly eight passes.
 void ClearViewportWithQuad(uint32_t clearFlags, const ColorRGBAf& color, GlobalShaderState& passContext);
+// Destroys the clear material kept between clears; for a program that stops
+// the engine without the clean-up of every object.
+void ReleaseViewportClearMaterial();

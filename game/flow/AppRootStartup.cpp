@@ -223,10 +223,11 @@ namespace Game
                 VezozEngine::Application::Quit(1);
             return;
         }
-        const mrt::Ref<AppRoot> self = mrt::RefTo(this);
+        // Held weakly: the root keeps this callback until the start-up ends.
+        const mrt::WeakRef<AppRoot> self(mrt::RefTo(this));
         ContinueStartup([self] {
-            if (self->afterHeadlessStartup)
-                self->afterHeadlessStartup();
+            if (const mrt::Ref<AppRoot> root = self.Lock(); root && root->afterHeadlessStartup)
+                root->afterHeadlessStartup();
         });
     }
 

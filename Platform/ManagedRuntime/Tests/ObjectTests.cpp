@@ -293,6 +293,10 @@ TEST_F(ObjectTests, CollectionsKeepInsertionOrder)
     byClass->SetReference(0, Str("x"));
     EXPECT_THROW(byClass->SetReference(1, New<Object>()), InvalidCastException::Throwable);
     EXPECT_EQ(ToUtf8(Cast<String>(byClass->GetReference(0))), "x");
+    // Made by the class of a built-in element before C++ named the typed
+    // array, an array still is the typed one that methods take.
+    EXPECT_NE(dynamic_cast<Array<void*>*>(ArrayBase::New(TypeOf<void*>::Get(), 2).Get()), nullptr);
+    EXPECT_NE(dynamic_cast<Array<int16_t>*>(ArrayBase::New(TypeOf<int16_t>::Get(), 2).Get()), nullptr);
     EXPECT_THROW(Array<int32_t>::New(-1), OverflowException::Throwable);
 }
 

@@ -33,6 +33,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/Camera/Tests/LoadedFileObjects.h"
 
 namespace BlitTestSupport
 {
@@ -96,8 +97,8 @@ namespace BlitTestSupport
                     DestroySingleObject(material);
             CleanupGUITextureDrawing();
             GetRenderBufferManager().textures.Cleanup();
-            for (Shader* shader : shaders)
-                DestroySingleObject(shader);
+            shaders.clear();
+            LoadedFileObjects::DestroyAll(loaded);
             SetManagerInSlot(kScriptMapperSlot, previousMapper);
             DestroySingleObject(mapper);
             if (ownPersistentManager)
@@ -208,7 +209,7 @@ namespace BlitTestSupport
         void Load(const std::string& path, const std::vector<int64_t>& ids)
         {
             PersistentManager& manager = GetPersistentManager();
-            manager.LoadFileCompletely(core::string(path.c_str()));
+            LoadedFileObjects::LoadFileCompletely(path, loaded);
             for (int64_t id : ids)
             {
                 Object* object = FindObjectInRegistry(manager.InstanceIDForPathAndLocalID(core::string(path.c_str()), id));
@@ -222,6 +223,7 @@ namespace BlitTestSupport
         }
 
         std::vector<Shader*> shaders;
+        std::vector<InstanceID> loaded;
         Object* previousMapper = nullptr;
         bool ownPersistentManager = false;
     };

@@ -49,6 +49,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/Camera/Tests/LoadedFileObjects.h"
 #include "testing/EngineTestEnvironment.h"
 
 namespace CameraRenderSetupOnMesaTestsFile
@@ -97,9 +98,12 @@ protected:
         if (s->device != nullptr)
         {
             ReleaseSkyboxGeometry();
+            ReleaseViewportClearMaterial();
             Shader::SetErrorShader(nullptr);
             Shader::SetClearShader(nullptr);
             RenderTexture::SetActive(nullptr);
+            s->shaders.clear();
+            LoadedFileObjects::DestroyAll(s->loaded);
             DestroyPersistentManager();
             s->device->EndFrame();
             SetGfxDevice(s->previous);
@@ -271,11 +275,12 @@ private:
         GfxDevice* previous = nullptr;
         int32_t (*savedApi)() = nullptr;
         std::map<std::string, Shader*> shaders;
+        std::vector<InstanceID> loaded;
 
         void Load(const std::string& path, int64_t lastID)
         {
             PersistentManager& manager = GetPersistentManager();
-            manager.LoadFileCompletely(core::string(path.c_str()));
+            LoadedFileObjects::LoadFileCompletely(path, loaded);
             for (int64_t id = 1; id <= lastID; ++id)
             {
                 Object* object = FindObjectInRegistry(manager.InstanceIDForPathAndLocalID(core::string(path.c_str()), id));

@@ -117,8 +117,11 @@ namespace
             for (int p = 0; p < passes; ++p)
                 list.push_back(ShaderKitFixtures::Pass("", lightMode));
             const std::string name = "Test/Sky" + std::to_string(passes) + (lightMode != nullptr ? lightMode : "");
-            Shader* shader = ShaderKitFixtures::LoadShader(
-                ShaderKitFixtures::ShaderRecord(name.c_str(), {ShaderKitFixtures::SubShader(list)}));
+            // One shader per name: the name table ends what it holds, and a
+            // second load under the name would drop the first from it.
+            Shader* shader = ShaderKitFixtures::LookUp(name.c_str());
+            if (shader == nullptr)
+                shader = ShaderKitFixtures::LoadShader(ShaderKitFixtures::ShaderRecord(name.c_str(), {ShaderKitFixtures::SubShader(list)}));
             Material* material = Material::CreateMaterial(shader, 0);
             m_Made.push_back(material);
             return material;

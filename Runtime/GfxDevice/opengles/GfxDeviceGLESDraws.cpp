@@ -152,7 +152,8 @@ void GfxDeviceGLES::SetShaderPropertySheet(const ShaderPropertySheet* properties
 // Engine stages count from 0 (vertex), the program's from 1.
 bool GfxDeviceGLES::IsShaderActive(int32_t shaderStage) { return m_Program != nullptr && m_Program->HasStage(shaderStage + 1); }
 
-void GfxDeviceGLES::DestroySubProgram(SubProgram*) {}
+// The device runs on the thread that frees the variant: deleted at once.
+void GfxDeviceGLES::DestroySubProgram(SubProgram* subProgram) { delete subProgram; }
 
 void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
 {

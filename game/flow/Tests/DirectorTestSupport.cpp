@@ -8,6 +8,8 @@
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/TutorialController.h"
+#include "game/flow/StaffActionCatalog.h"
 #include "game/model/root/SpecialEvents.h"
 #include "game/services/ServiceDefaults.h"
 
@@ -107,6 +109,11 @@ namespace DirectorTest
         director->Tickers->Clear();
         director->WeeklyProcessor = nullptr;
         director->Company = nullptr;
+        // What tests hand the director that refers back to it (a tutorial, a
+        // staff action catalogue, a model world's container) goes with the world.
+        director->Tutorial = nullptr;
+        director->StaffActions = nullptr;
+        director->Container = nullptr;
     }
 }
 

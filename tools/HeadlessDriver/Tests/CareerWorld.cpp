@@ -443,6 +443,13 @@ namespace DriverTest
     {
         if (director)
             director->Tickers->Clear();
+        // A hire made without the character factory (this world gives the UI
+        // none) is given the director by hand, which the container never saw:
+        // adopted, its fields are emptied with the rest.
+        if (container && director && director->Company && director->Company->staff)
+            for (const mrt::Ref<Game::Character>& member : *director->Company->staff)
+                if (member)
+                    container->Adopt(member);
         // The world's services hold each other through injected fields.
         if (container)
             container->Dispose();

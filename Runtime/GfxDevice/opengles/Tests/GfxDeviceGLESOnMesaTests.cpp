@@ -103,6 +103,25 @@ namespace GfxDeviceGLESOnMesaTestsFile
         EXPECT_EQ(GlesEglShell::CreatedApi(), 3);
     }
 
+    // A shader variant handed to the device to free is freed, not kept.
+    TEST(GfxDeviceGLESOnMesa, DestroyingASubProgramDeletesIt)
+    {
+        struct Variant final : SubProgram
+        {
+            bool* gone;
+            explicit Variant(bool* g) : gone(g) {}
+            ~Variant() override { *gone = true; }
+        };
+        ScopedRenderingApi api(3);
+        GlesEglShell shell;
+        DeviceHolder d;
+        d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(d.device, nullptr);
+        bool gone = false;
+        d->DestroySubProgram(new Variant(&gone));
+        EXPECT_TRUE(gone);
+    }
+
     TEST(GfxDeviceGLESOnMesa, ThreadOwnershipMovesTheContext)
     {
         ScopedRenderingApi api(3);

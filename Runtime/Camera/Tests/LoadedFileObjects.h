@@ -1,0 +1,35 @@
+#pragma once
+
+// The objects a complete load of a data file made, so that a fixture ends
+// them all and not only the shaders it looked up (the file's meshes,
+// textures and scripts stayed behind otherwise).
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/serialize/PersistentManager.h"
+
+namespace LoadedFileObjects
+{
+    inline void LoadFileCompletely(const std::string& path, std::vector<InstanceID>& made)
+    {
+        dynamic_array<Object*> before(kMemTempAlloc), after(kMemTempAlloc);
+        Object::FindObjectsOfType(Object::GetTypeStatic(), before, false);
+        GetPersistentManager().LoadFileCompletely(core::string(path.c_str()));
+        Object::FindObjectsOfType(Object::GetTypeStatic(), after, false);
+        const std::set<Object*> old(before.begin(), before.end());
+        for (Object* object : after)
+            if (old.count(object) == 0)
+                made.push_back(object->GetInstanceID());
+    }
+
+    inline void DestroyAll(std::vector<InstanceID>& made)
+    {
+        for (InstanceID id : made)
+            if (Object* object = FindObjectInRegistry(id))
+                DestroySingleObject(object);
+        made.clear();
+    }
+}
