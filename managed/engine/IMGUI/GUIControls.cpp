@@ -1,0 +1,541 @@
+// The controls of VezozEngine.GUI: labels, boxes, buttons, texture drawing,
+// sliders and scrollbars, groups and scroll views. Each is called once per
+// GUI event with the same arguments and acts on the current event.
+
+#include <algorithm>
+#include <cmath>
+
+#include "managed/engine/Debug.h"
+#include "managed/engine/Graphics/Graphics.h"
+#include "managed/engine/IMGUI/GUI.h"
+#include "managed/engine/IMGUI/GUIClip.h"
+#include "managed/engine/IMGUI/GUISkin.h"
+#include "managed/engine/IMGUI/GUIUtility.h"
+#include "managed/engine/IMGUI/SliderHandler.h"
+#include "managed/engine/Math/Mathf.h"
+#include "managed/engine/Object.h"
+
+namespace VezozEngine
+{
+    namespace
+    {
+        constexpr int64_t kFirstRepeatTicks = 250 * 10000;
+        constexpr int64_t kRepeatTicks = 30 * 10000;
+
+        void Seam(const char* control, Rect position, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style)
+        {
+            if (GUI::s_SeamObserver != nullptr)
+                GUI::s_SeamObserver(GUI::SeamCall{control, position, content ? content->m_Text : nullptr, style});
+        }
+
+        EventType CurrentType() { return Event::get_current()->get_type(); }
+        Vector2 MousePosition() { return Event::get_current()->get_mousePosition(); }
+
+        mrt::Ref<mrt::String> Suffixed(const mrt::Ref<GUIStyle>& style, const char16_t* suffix)
+        {
+            mrt::Ref<mrt::String> name = style->get_name();
+            return mrt::String::Concat(name ? name : mrt::String::Empty(), mrt::Str(suffix));
+        }
+    }
+
+    // Labels, boxes and buttons ----------------------------------------------
+
+    void GUI::Label(Rect position, mrt::Ref<mrt::String> text) { Label(position, text, CurrentSkin()->get_label()); }
+
+    void GUI::Label(Rect position, mrt::Ref<mrt::String> text, const mrt::Ref<GUIStyle>& style)
+    {
+        Label(position, GUIContent::TempText(std::move(text)), style);
+    }
+
+    void GUI::Label(Rect position, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style)
+    {
+        Seam("Label", position, content, style);
+        GUIUtility::EnsureInGUIPass();
+        DoLabel(content, position, style);
+    }
+
+    void GUI::DoLabel(const mrt::Ref<GUIContent>& content, Rect position, const mrt::Ref<GUIStyle>& style)
+    {
+        if (CurrentType() != EventType::Repaint)
+            return;
+        style->Draw(position, content, false, false, false, false);
+        mrt::Ref<mrt::String> tooltip = content ? content->get_tooltip() : nullptr;
+        const Vector2 mouse = MousePosition();
+        if (tooltip && tooltip->Length() != 0 && position.Contains(mouse) && GUIClip::get_visibleRect().Contains(mouse))
+            GUIStyle::SetMouseTooltip(tooltip, position);
+    }
+
+    void GUI::Box(Rect position, mrt::Ref<mrt::String> text)
+    {
+        Box(position, GUIContent::TempText(std::move(text)), CurrentSkin()->get_box());
+    }
+
+    void GUI::Box(Rect position, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style)
+    {
+        Seam("Box", position, content, style);
+        GUIUtility::EnsureInGUIPass();
+        const int32_t id = GUIUtility::GetControlID(s_BoxHint, FocusType::Passive);
+        if (CurrentType() == EventType::Repaint)
+            style->Draw(position, content, id);
+    }
+
+    bool GUI::Button(Rect position, mrt::Ref<mrt::String> text)
+    {
+        return Button(position, GUIContent::TempText(std::move(text)), CurrentSkin()->get_button());
+    }
+
+    bool GUI::Button(Rect position, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style)
+    {
+        Seam("Button", position, content, style);
+        const int32_t id = GUIUtility::GetControlID(s_ButtonHint, FocusType::Passive, position);
+        return Button(position, id, content, style);
+    }
+
+    bool GUI::Button(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style)
+    {
+        GUIUtility::EnsureInGUIPass();
+        return DoButton(position, id, content, style);
+    }
+
+    bool GUI::DoButton(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style)
+    {
+        return DoControl(position, id, false, content, style);
+    }
+
+    bool GUI::DoControl(Rect position, int32_t id, bool on, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style)
+    {
+        mrt::Ref<Event> current = Event::get_current();
+        switch (current->get_type())
+        {
+            case EventType::MouseDown:
+                if (position.Contains(current->get_mousePosition()))
+                {
+                    GrabMouseControl(id);
+                    current->Use();
+                }
+                return on;
+            case EventType::MouseUp:
+                if (HasMouseControl(id))
+                {
+                    ReleaseMouseControl();
+                    current->Use();
+                    if (position.Contains(current->get_mousePosition()))
+                    {
+                        set_changed(true);
+                        return !on;
+                    }
+                }
+                return on;
+            case EventType::MouseDrag:
+                if (HasMouseControl(id))
+                    current->Use();
+                return on;
+            case EventType::KeyDown:
+                if (current->get_character() == u' ' && GUIUtility::get_keyboardControl() == id)
+                {
+                    current->Use();
+                    set_changed(true);
+                    return !on;
+                }
+                return on;
+            case EventType::Repaint:
+                style->Draw(position, content, id, on);
+                return on;
+            default:
+                return on;
+        }
+    }
+
+    bool GUI::DoRepeatButton(Rect position, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style, FocusType focus)
+    {
+        GUIUtility::EnsureInGUIPass();
+        const int32_t id = GUIUtility::GetControlID(s_RepeatButtonHint, focus, position);
+        mrt::Ref<Event> current = Event::get_current();
+        switch (current->GetTypeForControl(id))
+        {
+            case EventType::MouseDown:
+                if (position.Contains(current->get_mousePosition()))
+                {
+                    GUIUtility::set_hotControl(id);
+                    current->Use();
+                }
+                return false;
+            case EventType::MouseUp:
+                if (GUIUtility::get_hotControl() != id)
+                    return false;
+                GUIUtility::set_hotControl(0);
+                current->Use();
+                return position.Contains(current->get_mousePosition());
+            case EventType::Repaint:
+                style->Draw(position, content, id);
+                return id == GUIUtility::get_hotControl() && position.Contains(current->get_mousePosition());
+            default:
+                return false;
+        }
+    }
+
+    // Texture drawing --------------------------------------------------------
+
+    void GUI::DrawTexture(Rect position, const mrt::Ref<Texture>& image) { DrawTexture(position, image, ScaleMode::StretchToFill); }
+    void GUI::DrawTexture(Rect position, const mrt::Ref<Texture>& image, ScaleMode scaleMode)
+    {
+        DrawTexture(position, image, scaleMode, true);
+    }
+    void GUI::DrawTexture(Rect position, const mrt::Ref<Texture>& image, ScaleMode scaleMode, bool alphaBlend)
+    {
+        DrawTexture(position, image, scaleMode, alphaBlend, 0.0f);
+    }
+    void GUI::DrawTexture(Rect position, const mrt::Ref<Texture>& image, ScaleMode scaleMode, bool alphaBlend, float imageAspect)
+    {
+        DrawTexture(position, image, scaleMode, alphaBlend, imageAspect, get_color(), 0.0f, 0.0f);
+    }
+    void GUI::DrawTexture(Rect position, const mrt::Ref<Texture>& image, ScaleMode scaleMode, bool alphaBlend, float imageAspect,
+                          Color color, float borderWidth, float borderRadius)
+    {
+        DrawTexture(position, image, scaleMode, alphaBlend, imageAspect, color, Vector4::get_one() * borderWidth, borderRadius);
+    }
+    void GUI::DrawTexture(Rect position, const mrt::Ref<Texture>& image, ScaleMode scaleMode, bool alphaBlend, float imageAspect,
+                          Color color, Vector4 borderWidths, float borderRadius)
+    {
+        DrawTexture(position, image, scaleMode, alphaBlend, imageAspect, color, borderWidths, Vector4::get_one() * borderRadius);
+    }
+
+    void GUI::DrawTexture(Rect position, const mrt::Ref<Texture>& image, ScaleMode scaleMode, bool alphaBlend, float imageAspect,
+                          Color color, Vector4 borderWidths, Vector4 borderRadiuses)
+    {
+        GUIUtility::EnsureInGUIPass();
+        if (CurrentType() != EventType::Repaint)
+            return;
+        if (!VezozEngine::Object::op_Implicit(image))
+        {
+            Debug::LogWarning(mrt::Str("GUI.DrawTexture: texture is null"));
+            return;
+        }
+        if (imageAspect == 0.0f)
+            imageAspect = (float)image->get_width() / (float)image->get_height();
+        mrt::Ref<mrt::Object> material;
+        if (borderWidths != Vector4::get_zero() || borderRadiuses != Vector4::get_zero())
+            material = get_roundedRectMaterial();
+        else
+            material = alphaBlend ? get_blendMaterial() : get_blitMaterial();
+        mrt::Ref<Material> held = mrt::As<Material>(material);
+        Internal_DrawTextureArguments args;
+        args.screenRect = Rect::get_zero();
+        args.sourceRect = Rect::get_zero();
+        ComputeScaledTextureRects(position, scaleMode, imageAspect, args.screenRect, args.sourceRect);
+        args.color = color;
+        args.borderWidths = borderWidths;
+        args.cornerRadiuses = borderRadiuses;
+        args.pass = 0;
+        args.texture = image.Get();
+        args.mat = held.Get();
+        Graphics::Internal_DrawTexture(args);
+    }
+
+    bool GUI::ComputeScaledTextureRects(Rect position, ScaleMode scaleMode, float imageAspect, Rect& outScreenRect,
+                                        Rect& outSourceRect)
+    {
+        const float destAspect = position.get_width() / position.get_height();
+        switch (scaleMode)
+        {
+            case ScaleMode::StretchToFill:
+                outScreenRect = position;
+                outSourceRect = Rect(0.0f, 0.0f, 1.0f, 1.0f);
+                return true;
+            case ScaleMode::ScaleAndCrop:
+                outScreenRect = position;
+                if (destAspect > imageAspect)
+                {
+                    const float stretch = imageAspect / destAspect;
+                    outSourceRect = Rect(0.0f, (1.0f - stretch) * 0.5f, 1.0f, stretch);
+                }
+                else
+                {
+                    const float stretch = destAspect / imageAspect;
+                    outSourceRect = Rect(0.5f - stretch * 0.5f, 0.0f, stretch, 1.0f);
+                }
+                return true;
+            case ScaleMode::ScaleToFit:
+                outSourceRect = Rect(0.0f, 0.0f, 1.0f, 1.0f);
+                if (destAspect > imageAspect)
+                {
+                    const float stretch = imageAspect / destAspect;
+                    outScreenRect = Rect(position.get_xMin() + position.get_width() * (1.0f - stretch) * 0.5f, position.get_yMin(),
+                                         stretch * position.get_width(), position.get_height());
+                }
+                else
+                {
+                    const float stretch = destAspect / imageAspect;
+                    outScreenRect = Rect(position.get_xMin(), position.get_yMin() + position.get_height() * (1.0f - stretch) * 0.5f,
+                                         position.get_width(), stretch * position.get_height());
+                }
+                return true;
+        }
+        return false;
+    }
+
+    // Sliders and scrollbars -------------------------------------------------
+
+    float GUI::Slider(Rect position, float value, float size, float start, float end, const mrt::Ref<GUIStyle>& slider,
+                      const mrt::Ref<GUIStyle>& thumb, bool horiz, int32_t id)
+    {
+        GUIUtility::EnsureInGUIPass();
+        if (id == 0)
+            id = GUIUtility::GetControlID(s_SliderHint, FocusType::Passive, position);
+        SliderHandler handler{position, value, size, start, end, slider, thumb, horiz, id};
+        return handler.Handle();
+    }
+
+    float GUI::HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue,
+                                   const mrt::Ref<GUIStyle>& style)
+    {
+        mrt::Ref<GUISkin> skin = get_skin();
+        return Scroller(position, value, size, leftValue, rightValue, style, skin->GetStyle(Suffixed(style, u"thumb")),
+                        skin->GetStyle(Suffixed(style, u"leftbutton")), skin->GetStyle(Suffixed(style, u"rightbutton")), true);
+    }
+
+    float GUI::VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue,
+                                 const mrt::Ref<GUIStyle>& style)
+    {
+        mrt::Ref<GUISkin> skin = get_skin();
+        return Scroller(position, value, size, topValue, bottomValue, style, skin->GetStyle(Suffixed(style, u"thumb")),
+                        skin->GetStyle(Suffixed(style, u"upbutton")), skin->GetStyle(Suffixed(style, u"downbutton")), false);
+    }
+
+    float GUI::Scroller(Rect position, float value, float size, float leftValue, float rightValue, const mrt::Ref<GUIStyle>& slider,
+                        const mrt::Ref<GUIStyle>& thumb, const mrt::Ref<GUIStyle>& leftButton, const mrt::Ref<GUIStyle>& rightButton,
+                        bool horiz)
+    {
+        GUIUtility::EnsureInGUIPass();
+        const int32_t id = GUIUtility::GetControlID(s_SliderHint, FocusType::Passive, position);
+        Rect sliderRect, first, second;
+        if (horiz)
+        {
+            const float l = leftButton->get_fixedWidth();
+            const float r = rightButton->get_fixedWidth();
+            sliderRect = Rect(position.get_x() + l, position.get_y(), position.get_width() - l - r, position.get_height());
+            first = Rect(position.get_x(), position.get_y(), l, position.get_height());
+            second = Rect(position.get_xMax() - r, position.get_y(), r, position.get_height());
+        }
+        else
+        {
+            const float t = leftButton->get_fixedHeight();
+            const float b = rightButton->get_fixedHeight();
+            sliderRect = Rect(position.get_x(), position.get_y() + t, position.get_width(), position.get_height() - t - b);
+            first = Rect(position.get_x(), position.get_y(), position.get_width(), t);
+            second = Rect(position.get_x(), position.get_yMax() - b, position.get_width(), b);
+        }
+        value = Slider(sliderRect, value, size, leftValue, rightValue, slider, thumb, horiz, id);
+        const bool wasMouseUp = CurrentType() == EventType::MouseUp;
+        const float step = leftValue < rightValue ? 10.0f : -10.0f;
+        if (ScrollerStepButton(id, first, leftButton))
+            value -= step;
+        if (ScrollerStepButton(id, second, rightButton))
+            value += step;
+        if (wasMouseUp && CurrentType() == EventType::Used)
+            s_LastScrollerId = 0;
+        return leftValue < rightValue ? Mathf::Clamp(value, leftValue, rightValue - size)
+                                      : Mathf::Clamp(value, rightValue, leftValue - size);
+    }
+
+    bool GUI::ScrollerStepButton(int32_t scrollerID, Rect rect, const mrt::Ref<GUIStyle>& style)
+    {
+        if (!DoRepeatButton(rect, GUIContent::none(), style, FocusType::Passive))
+            return false;
+        const bool firstPress = s_LastScrollerId != scrollerID;
+        s_LastScrollerId = scrollerID;
+        bool fire = false;
+        const int64_t now = NowTicks();
+        if (firstPress)
+        {
+            fire = true;
+            nextRepeatTime = now + kFirstRepeatTicks;
+        }
+        else if (now >= nextRepeatTime)
+        {
+            fire = true;
+            nextRepeatTime = now + kRepeatTicks;
+        }
+        if (CurrentType() == EventType::Repaint)
+            InternalRepaintEditorWindow();
+        return fire;
+    }
+
+    // Text fields --------------------------------------------------------------
+
+    void GUI::DoTextField(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, bool multiline, int32_t maxLength,
+                          const mrt::Ref<GUIStyle>& style)
+    {
+        (void)id, (void)multiline, (void)maxLength;
+        Seam("TextField", position, content, style);
+    }
+
+    // Groups and scroll views ------------------------------------------------
+
+    mrt::Stack& GUI::OpenScrollViews()
+    {
+        static mrt::Ref<mrt::Stack>* s_Open = new mrt::Ref<mrt::Stack>(mrt::New<mrt::Stack>());
+        return **s_Open;
+    }
+
+    void GUI::BeginGroup(Rect position, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style)
+    {
+        BeginGroup(position, content, style, Vector2(0.0f, 0.0f));
+    }
+
+    void GUI::BeginGroup(Rect position, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style, Vector2 scrollOffset)
+    {
+        Seam("BeginGroup", position, content, style);
+        GUIUtility::EnsureInGUIPass();
+        const int32_t id = GUIUtility::GetControlID(s_GroupHint, FocusType::Passive);
+        if (content.Get() != GUIContent::none().Get() || style.Get() != GUIStyle::get_none().Get())
+        {
+            if (CurrentType() == EventType::Repaint)
+                style->Draw(position, content, id);
+            else if (position.Contains(MousePosition()))
+                GUIUtility::set_mouseUsed(true);
+        }
+        GUIClip::Push(position, scrollOffset, Vector2(0.0f, 0.0f), false);
+    }
+
+    void GUI::EndGroup()
+    {
+        Seam("EndGroup", Rect::get_zero(), nullptr, nullptr);
+        GUIUtility::EnsureInGUIPass();
+        GUIClip::Pop();
+    }
+
+    namespace
+    {
+        // What a scrollbar takes in place of itself: its three ids.
+        void TakeScrollbarIds()
+        {
+            GUIUtility::GetControlID(GUI::s_SliderHint, FocusType::Passive);
+            GUIUtility::GetControlID(GUI::s_RepeatButtonHint, FocusType::Passive);
+            GUIUtility::GetControlID(GUI::s_RepeatButtonHint, FocusType::Passive);
+        }
+    }
+
+    Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal,
+                                 bool alwaysShowVertical, const mrt::Ref<GUIStyle>& horizontalScrollbar,
+                                 const mrt::Ref<GUIStyle>& verticalScrollbar, const mrt::Ref<GUIStyle>& background)
+    {
+        Seam("BeginScrollView", position, nullptr, background);
+        GUIUtility::EnsureInGUIPass();
+        const int32_t id = GUIUtility::GetControlID(s_ScrollViewHint, FocusType::Passive);
+        mrt::Ref<ScrollViewState> state =
+            mrt::Cast<ScrollViewState>(GUIUtility::GetStateObject(mrt::TypeOf<ScrollViewState>::Get()->GetTypeObject(), id));
+        if (state->apply)
+        {
+            scrollPosition = state->scrollPosition;
+            state->apply = false;
+        }
+        state->position = position;
+        state->scrollPosition = scrollPosition;
+        state->visibleRect = viewRect;
+        state->viewRect = viewRect;
+        state->visibleRect.set_width(position.get_width());
+        state->visibleRect.set_height(position.get_height());
+        OpenScrollViews().Push(state);
+
+        Rect clip = position;
+        const mrt::Ref<GUIStyle> none = GUIStyle::get_none();
+        switch (CurrentType())
+        {
+            case EventType::Layout:
+                TakeScrollbarIds();
+                TakeScrollbarIds();
+                break;
+            case EventType::Used:
+                break;
+            default:
+            {
+                bool needsHorizontal = alwaysShowHorizontal;
+                bool needsVertical = alwaysShowVertical;
+                auto applyHorizontal = [&] {
+                    const float taken = horizontalScrollbar->get_fixedHeight() + (float)horizontalScrollbar->get_margin()->get_top();
+                    state->visibleRect.set_height(position.get_height() - taken);
+                    clip.set_height(clip.get_height() - taken);
+                };
+                if (needsHorizontal || viewRect.get_width() > clip.get_width())
+                {
+                    needsHorizontal = true;
+                    applyHorizontal();
+                }
+                if (needsVertical || viewRect.get_height() > clip.get_height())
+                {
+                    needsVertical = true;
+                    const float taken = verticalScrollbar->get_fixedWidth() + (float)verticalScrollbar->get_margin()->get_left();
+                    state->visibleRect.set_width(position.get_width() - taken);
+                    clip.set_width(clip.get_width() - taken);
+                    if (!needsHorizontal && viewRect.get_width() > clip.get_width())
+                    {
+                        needsHorizontal = true;
+                        applyHorizontal();
+                    }
+                }
+                if (CurrentType() == EventType::Repaint && background.Get() != none.Get())
+                    background->Draw(position, position.Contains(MousePosition()), false, needsHorizontal && needsVertical, false);
+
+                if (needsHorizontal && horizontalScrollbar.Get() != none.Get())
+                {
+                    const float h = horizontalScrollbar->get_fixedHeight();
+                    scrollPosition.x = HorizontalScrollbar(Rect(position.get_x(), position.get_yMax() - h, clip.get_width(), h),
+                                                           scrollPosition.x, std::min(clip.get_width(), viewRect.get_width()), 0.0f,
+                                                           viewRect.get_width(), horizontalScrollbar);
+                }
+                else
+                {
+                    TakeScrollbarIds();
+                    scrollPosition.x = horizontalScrollbar.Get() != none.Get()
+                                           ? 0.0f
+                                           : Mathf::Clamp(scrollPosition.x, 0.0f,
+                                                          std::max(viewRect.get_width() - position.get_width(), 0.0f));
+                }
+                if (needsVertical && verticalScrollbar.Get() != none.Get())
+                {
+                    const float w = verticalScrollbar->get_fixedWidth();
+                    scrollPosition.y = VerticalScrollbar(
+                        Rect(clip.get_xMax() + (float)verticalScrollbar->get_margin()->get_left(), clip.get_y(), w, clip.get_height()),
+                        scrollPosition.y, std::min(clip.get_height(), viewRect.get_height()), 0.0f, viewRect.get_height(),
+                        verticalScrollbar);
+                }
+                else
+                {
+                    TakeScrollbarIds();
+                    scrollPosition.y = verticalScrollbar.Get() != none.Get()
+                                           ? 0.0f
+                                           : Mathf::Clamp(scrollPosition.y, 0.0f,
+                                                          std::max(viewRect.get_height() - position.get_height(), 0.0f));
+                }
+                break;
+            }
+        }
+        GUIClip::Push(clip,
+                      Vector2(Mathf::Round(-scrollPosition.x - viewRect.get_x()), Mathf::Round(-scrollPosition.y - viewRect.get_y())),
+                      Vector2(0.0f, 0.0f), false);
+        return scrollPosition;
+    }
+
+    void GUI::EndScrollView(bool handleScrollWheel)
+    {
+        Seam("EndScrollView", Rect::get_zero(), nullptr, nullptr);
+        GUIUtility::EnsureInGUIPass();
+        mrt::Stack& open = OpenScrollViews();
+        mrt::Ref<ScrollViewState> state = mrt::Cast<ScrollViewState>(open.Peek());
+        GUIClip::Pop();
+        open.Pop();
+        mrt::Ref<Event> current = Event::get_current();
+        if (handleScrollWheel && current->get_type() == EventType::ScrollWheel && state->position.Contains(current->get_mousePosition()))
+        {
+            const Vector2 delta = current->get_delta();
+            Vector2& scroll = state->scrollPosition;
+            scroll.x = Mathf::Clamp(scroll.x + delta.x * 20.0f, 0.0f, state->viewRect.get_width() - state->visibleRect.get_width());
+            scroll.y = Mathf::Clamp(scroll.y + delta.y * 20.0f, 0.0f, state->viewRect.get_height() - state->visibleRect.get_height());
+            scroll.x = std::max(scroll.x, 0.0f);
+            scroll.y = std::max(scroll.y, 0.0f);
+            state->apply = true;
+            current->Use();
+        }
+    }
+}
