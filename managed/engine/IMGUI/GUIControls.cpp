@@ -452,10 +452,12 @@ namespace VezozEngine
             {
                 bool needsHorizontal = alwaysShowHorizontal;
                 bool needsVertical = alwaysShowVertical;
+                // The visible part gives the bar's margin back; the clip loses it.
                 auto applyHorizontal = [&] {
-                    const float taken = horizontalScrollbar->get_fixedHeight() + (float)horizontalScrollbar->get_margin()->get_top();
-                    state->visibleRect.set_height(position.get_height() - taken);
-                    clip.set_height(clip.get_height() - taken);
+                    const float fixed = horizontalScrollbar->get_fixedHeight();
+                    const float margin = (float)horizontalScrollbar->get_margin()->get_top();
+                    state->visibleRect.set_height(position.get_height() - fixed + margin);
+                    clip.set_height(clip.get_height() - (fixed + margin));
                 };
                 if (needsHorizontal || viewRect.get_width() > clip.get_width())
                 {
@@ -465,9 +467,10 @@ namespace VezozEngine
                 if (needsVertical || viewRect.get_height() > clip.get_height())
                 {
                     needsVertical = true;
-                    const float taken = verticalScrollbar->get_fixedWidth() + (float)verticalScrollbar->get_margin()->get_left();
-                    state->visibleRect.set_width(position.get_width() - taken);
-                    clip.set_width(clip.get_width() - taken);
+                    const float fixed = verticalScrollbar->get_fixedWidth();
+                    const float margin = (float)verticalScrollbar->get_margin()->get_left();
+                    state->visibleRect.set_width(position.get_width() - fixed + margin);
+                    clip.set_width(clip.get_width() - (fixed + margin));
                     if (!needsHorizontal && viewRect.get_width() > clip.get_width())
                     {
                         needsHorizontal = true;
