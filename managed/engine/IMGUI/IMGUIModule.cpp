@@ -9,6 +9,7 @@
 #include "managed/engine/IMGUI/GUIStyle.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
 #include "managed/engine/IMGUI/SliderHandler.h"
+#include "managed/engine/IMGUI/TextEditor.h"
 
 namespace VezozEngine
 {
@@ -61,5 +62,6 @@ namespace VezozEngine
         a.Register<GUIClip>("VezozEngine", "GUIClip");
         a.Register<SliderState>("VezozEngine", "SliderState");
         a.Register<ScrollViewState>("VezozEngine", "ScrollViewState");
+        a.Register<TextEditor>("VezozEngine", "TextEditor");
     }
 }
