@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "managed/engine/Debug.h"
+#include "managed/engine/Device/SystemInfo.h"
 #include "managed/engine/IMGUI/Event.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
 
@@ -503,6 +504,83 @@ namespace VezozEngine
         const EventType type = current ? current->get_type() : EventType::Repaint;
         if (type != EventType::Repaint && type != EventType::Layout)
             UpdateScrollOffset();
+    }
+
+    // Key bindings -------------------------------------------------------------
+
+    namespace
+    {
+        struct Binding
+        {
+            const char16_t* key;
+            TextEditOp op;
+        };
+        using Op = TextEditOp;
+        constexpr Binding kCommon[] = {
+            {u"left", Op::MoveLeft}, {u"right", Op::MoveRight}, {u"up", Op::MoveUp}, {u"down", Op::MoveDown},
+            {u"#left", Op::SelectLeft}, {u"#right", Op::SelectRight}, {u"#up", Op::SelectUp}, {u"#down", Op::SelectDown},
+            {u"delete", Op::Delete}, {u"backspace", Op::Backspace}, {u"#backspace", Op::Backspace},
+        };
+        // Family 1 edits with Command and Option.
+        constexpr Binding kFamily1[] = {
+            {u"home", Op::MoveGraphicalLineStart}, {u"end", Op::MoveGraphicalLineEnd}, {u"&left", Op::MoveWordLeft},
+            {u"&right", Op::MoveWordRight}, {u"&up", Op::MoveParagraphBackward}, {u"&down", Op::MoveParagraphForward},
+            {u"%left", Op::MoveGraphicalLineStart}, {u"%right", Op::MoveGraphicalLineEnd}, {u"%up", Op::MoveTextStart},
+            {u"%down", Op::MoveTextEnd}, {u"#home", Op::SelectTextStart}, {u"#end", Op::SelectTextEnd},
+            {u"#%left", Op::ExpandSelectGraphicalLineStart}, {u"#%right", Op::ExpandSelectGraphicalLineEnd},
+            {u"#&up", Op::SelectParagraphBackward}, {u"#&down", Op::SelectParagraphForward}, {u"#&left", Op::SelectWordLeft},
+            {u"#&right", Op::SelectWordRight}, {u"#^up", Op::SelectParagraphBackward}, {u"#^down", Op::SelectParagraphForward},
+            {u"#^left", Op::ExpandSelectGraphicalLineStart}, {u"#^right", Op::ExpandSelectGraphicalLineEnd},
+            {u"#%up", Op::SelectTextStart}, {u"#%down", Op::SelectTextEnd}, {u"%a", Op::SelectAll}, {u"%x", Op::Cut},
+            {u"%c", Op::Copy}, {u"%v", Op::Paste}, {u"^d", Op::Delete}, {u"^h", Op::Backspace}, {u"^b", Op::MoveLeft},
+            {u"^f", Op::MoveRight}, {u"^a", Op::MoveLineStart}, {u"^e", Op::MoveLineEnd}, {u"&delete", Op::DeleteWordForward},
+            {u"&backspace", Op::DeleteWordBack}, {u"%backspace", Op::DeleteLineBack},
+        };
+        // Every other family edits with Control.
+        constexpr Binding kFamilyOther[] = {
+            {u"home", Op::MoveGraphicalLineStart}, {u"end", Op::MoveGraphicalLineEnd}, {u"^left", Op::MoveWordLeft},
+            {u"^right", Op::MoveWordRight}, {u"^up", Op::MoveParagraphBackward}, {u"^down", Op::MoveParagraphForward},
+            {u"%left", Op::MoveToEndOfPreviousWord}, {u"%right", Op::MoveToStartOfNextWord}, {u"%up", Op::MoveParagraphBackward},
+            {u"%down", Op::MoveParagraphForward}, {u"#^left", Op::SelectToEndOfPreviousWord},
+            {u"#^right", Op::SelectToStartOfNextWord}, {u"#^up", Op::SelectParagraphBackward},
+            {u"#^down", Op::SelectParagraphForward}, {u"#home", Op::SelectGraphicalLineStart}, {u"#end", Op::SelectGraphicalLineEnd},
+            {u"^delete", Op::DeleteWordForward}, {u"^backspace", Op::DeleteWordBack}, {u"#^backspace", Op::DeleteLineBack},
+            {u"^a", Op::SelectAll}, {u"^x", Op::Cut}, {u"^c", Op::Copy}, {u"^v", Op::Paste}, {u"#delete", Op::Cut},
+            {u"^insert", Op::Copy}, {u"#insert", Op::Paste},
+        };
+
+        std::pair<int32_t, int32_t> KeyOf(const mrt::Ref<Event>& e)
+        {
+            return {e->get_keyCode(), e->get_modifiers() & ~EventModifiers::CapsLock};
+        }
+    }
+
+    TextEditor::KeyBindings TextEditor::MakeKeyBindings(int32_t operatingSystemFamily)
+    {
+        KeyBindings map;
+        auto add = [&](const Binding& b) { map[KeyOf(Event::ParseKeyboardEvent(mrt::Str(b.key)))] = b.op; };
+        for (const Binding& b : kCommon)
+            add(b);
+        if (operatingSystemFamily == 1)
+            for (const Binding& b : kFamily1)
+                add(b);
+        else
+            for (const Binding& b : kFamilyOther)
+                add(b);
+        return map;
+    }
+
+    bool TextEditor::HandleEditKey(const mrt::Ref<Event>& e)
+    {
+        static const KeyBindings* s_Bindings = new KeyBindings(MakeKeyBindings(SystemInfo::get_operatingSystemFamily()));
+        const int32_t modifiers = e->get_modifiers();
+        e->set_modifiers(modifiers & ~EventModifiers::CapsLock);
+        const auto found = s_Bindings->find(KeyOf(e));
+        e->set_modifiers(modifiers);
+        if (found == s_Bindings->end())
+            return false;
+        PerformOperation(found->second);
+        return true;
     }
 
     // Operations ---------------------------------------------------------------

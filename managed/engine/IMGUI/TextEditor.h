@@ -7,9 +7,12 @@
 // between the halves of a surrogate pair.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "managed/engine/IMGUI/Event.h"
 #include "managed/engine/IMGUI/GUIContent.h"
 #include "managed/engine/IMGUI/GUIStyle.h"
 #include "managed/engine/Math/Rect.h"
@@ -85,6 +88,13 @@ namespace VezozEngine
             m_DblClickInitPos = m_CursorIndex;
         }
         bool get_hasFocus() const { return m_HasFocus; }
+
+        // Runs the operation bound to the key event; false when none is.
+        bool HandleEditKey(const mrt::Ref<Event>& e);
+        // The bindings for an operating-system family, keyed by key code and
+        // modifiers; a later binding of a key replaces an earlier one.
+        using KeyBindings = std::map<std::pair<int32_t, int32_t>, TextEditOp>;
+        static KeyBindings MakeKeyBindings(int32_t operatingSystemFamily);
 
         // Runs one operation; answers whether the text changed.
         bool PerformOperation(TextEditOp operation);

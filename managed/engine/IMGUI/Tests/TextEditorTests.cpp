@@ -155,4 +155,19 @@ TEST_F(Editor, TheScrollOffsetStaysAtZeroWhileTheContentFits)
     EXPECT_EQ(editor->scrollOffset.x, 0.0f);
     EXPECT_EQ(editor->scrollOffset.y, 0.0f);
 }
+
+TEST_F(Editor, KeyBindingsByFamilyAndCapsLockLeavesTheLookUpAlone)
+{
+    EXPECT_EQ(TextEditor::MakeKeyBindings(0).size(), 11u + 26u);
+    EXPECT_EQ(TextEditor::MakeKeyBindings(1).size(), 11u + 37u);
+
+    mrt::Ref<TextEditor> editor = Make(u"abc", 3, 3);
+    mrt::Ref<Event> key = Event::ParseKeyboardEvent(mrt::Str("backspace"));
+    key->set_modifiers(key->get_modifiers() | EventModifiers::CapsLock);
+    const int32_t modifiers = key->get_modifiers();
+    EXPECT_TRUE(editor->HandleEditKey(key));
+    EXPECT_TRUE(Text(editor) == u"ab");
+    EXPECT_EQ(key->get_modifiers(), modifiers) << "restored";
+    EXPECT_FALSE(editor->HandleEditKey(Event::ParseKeyboardEvent(mrt::Str("tab"))));
+}
 }
