@@ -20,6 +20,7 @@
 namespace VezozEngine
 {
     class GUISkin;
+    class TextEditor;
 
     enum class ScaleMode : int32_t
     {
@@ -125,9 +126,20 @@ namespace VezozEngine
                               const mrt::Ref<GUIStyle>& rightButton, bool horiz);
         static bool ScrollerStepButton(int32_t scrollerID, Rect rect, const mrt::Ref<GUIStyle>& style);
 
-        // Text fields: the layout front end's seam until the editor exists.
+        // Text fields, edited through a TextEditor kept under the control id.
+        static mrt::Ref<mrt::String> TextField(Rect position, mrt::Ref<mrt::String> text);
         static void DoTextField(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, bool multiline, int32_t maxLength,
                                 const mrt::Ref<GUIStyle>& style);
+        static void DoTextField(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, bool multiline, int32_t maxLength,
+                                const mrt::Ref<GUIStyle>& style, const mrt::Ref<mrt::String>& secureText);
+        static void DoTextField(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, bool multiline, int32_t maxLength,
+                                const mrt::Ref<GUIStyle>& style, const mrt::Ref<mrt::String>& secureText, char16_t maskChar);
+        static void HandleTouchTextFieldEvent(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, bool multiline,
+                                              int32_t maxLength, const mrt::Ref<GUIStyle>& style, const mrt::Ref<mrt::String>& secureText,
+                                              char16_t maskChar, const mrt::Ref<TextEditor>& editor);
+        static void HandleDesktopTextFieldEvent(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, bool multiline,
+                                                int32_t maxLength, const mrt::Ref<GUIStyle>& style, const mrt::Ref<TextEditor>& editor);
+        static mrt::Ref<mrt::String> MaskPasswordText(const mrt::Ref<mrt::String>& password, char16_t maskChar);
 
         // Groups and scroll views on the clip stack.
         static void BeginGroup(Rect position, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style);

@@ -12,6 +12,9 @@
 #include "managed/engine/IMGUI/GUISkin.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
 #include "managed/engine/IMGUI/SliderHandler.h"
+#include "managed/engine/IMGUI/TextEditor.h"
+#include "managed/engine/Input/Input.h"
+#include "managed/engine/Input/TouchScreenKeyboard.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Object.h"
 
@@ -363,11 +366,214 @@ namespace VezozEngine
 
     // Text fields --------------------------------------------------------------
 
+    namespace
+    {
+        void CutToLength(const mrt::Ref<GUIContent>& content, int32_t maxLength)
+        {
+            mrt::Ref<mrt::String> text = content->get_text();
+            if (maxLength >= 0 && text && text->Length() > maxLength)
+                content->set_text(text->Substring(0, maxLength));
+        }
+    }
+
+    mrt::Ref<mrt::String> GUI::TextField(Rect position, mrt::Ref<mrt::String> text)
+    {
+        mrt::Ref<GUIContent> content = GUIContent::TempText(std::move(text));
+        const int32_t id = GUIUtility::GetControlID(0, FocusType::Keyboard, position);
+        DoTextField(position, id, content, false, -1, get_skin()->get_textField());
+        return content->get_text();
+    }
+
     void GUI::DoTextField(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, bool multiline, int32_t maxLength,
                           const mrt::Ref<GUIStyle>& style)
     {
-        (void)id, (void)multiline, (void)maxLength;
         Seam("TextField", position, content, style);
+        DoTextField(position, id, content, multiline, maxLength, style, nullptr);
+    }
+
+    void GUI::DoTextField(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, bool multiline, int32_t maxLength,
+                          const mrt::Ref<GUIStyle>& style, const mrt::Ref<mrt::String>& secureText)
+    {
+        DoTextField(position, id, content, multiline, maxLength, style, secureText, 0);
+    }
+
+    void GUI::DoTextField(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, bool multiline, int32_t maxLength,
+                          const mrt::Ref<GUIStyle>& style, const mrt::Ref<mrt::String>& secureText, char16_t maskChar)
+    {
+        GUIUtility::EnsureInGUIPass();
+        CutToLength(content, maxLength);
+        mrt::Ref<TextEditor> editor =
+            mrt::Cast<TextEditor>(GUIUtility::GetStateObject(mrt::TypeOf<TextEditor>::Get()->GetTypeObject(), id));
+        editor->set_text(content->get_text());
+        editor->SaveUndoState();
+        editor->set_position(position);
+        editor->style = style;
+        editor->multiline = multiline;
+        editor->controlID = id;
+        editor->CheckFocusChange();
+        if (TouchScreenKeyboard::get_isSupported())
+            HandleTouchTextFieldEvent(position, id, content, multiline, maxLength, style, secureText, maskChar, editor);
+        else
+            HandleDesktopTextFieldEvent(position, id, content, multiline, maxLength, style, editor);
+        editor->UpdateScrollForEvent();
+    }
+
+    void GUI::HandleTouchTextFieldEvent(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, bool multiline,
+                                        int32_t maxLength, const mrt::Ref<GUIStyle>& style, const mrt::Ref<mrt::String>& secureText,
+                                        char16_t maskChar, const mrt::Ref<TextEditor>& editor)
+    {
+        mrt::Ref<Event> current = Event::get_current();
+        switch (current->get_type())
+        {
+            case EventType::MouseDown:
+                if (!position.Contains(current->get_mousePosition()))
+                    break;
+                GUIUtility::set_hotControl(id);
+                if (s_OnScreenKeyboardField != -1 && s_OnScreenKeyboardField != id)
+                {
+                    mrt::Ref<TextEditor> other = mrt::Cast<TextEditor>(
+                        GUIUtility::GetStateObject(mrt::TypeOf<TextEditor>::Get()->GetTypeObject(), s_OnScreenKeyboardField));
+                    other->keyboardOnScreen = nullptr;
+                }
+                s_OnScreenKeyboardField = id;
+                if (GUIUtility::get_keyboardControl() != id)
+                    GUIUtility::set_keyboardControl(id);
+                editor->keyboardOnScreen = TouchScreenKeyboard::Open(secureText ? secureText : content->get_text(),
+                                                                     TouchScreenKeyboardType::Default, true, multiline, secureText != nullptr);
+                current->Use();
+                break;
+            case EventType::Repaint:
+            {
+                if (mrt::Ref<TouchScreenKeyboard> keyboard = mrt::As<TouchScreenKeyboard>(editor->keyboardOnScreen))
+                {
+                    content->set_text(keyboard->get_text());
+                    CutToLength(content, maxLength);
+                    if (keyboard->get_status() != 0)
+                    {
+                        editor->keyboardOnScreen = nullptr;
+                        set_changed(true);
+                    }
+                }
+                mrt::Ref<mrt::String> clear = content->get_text();
+                if (secureText)
+                    content->set_text(MaskPasswordText(clear, maskChar));
+                style->Draw(position, content, id, false);
+                content->set_text(clear);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    void GUI::HandleDesktopTextFieldEvent(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, bool multiline,
+                                          int32_t maxLength, const mrt::Ref<GUIStyle>& style, const mrt::Ref<TextEditor>& editor)
+    {
+        mrt::Ref<Event> current = Event::get_current();
+        bool change = false;
+        const bool focused = GUIUtility::get_keyboardControl() == id;
+        switch (current->get_type())
+        {
+            case EventType::MouseDown:
+                if (!position.Contains(current->get_mousePosition()))
+                    break;
+                GUIUtility::set_hotControl(id);
+                GUIUtility::set_keyboardControl(id);
+                editor->m_HasFocus = true;
+                editor->MoveCursorToPoint(current->get_mousePosition());
+                if (current->get_clickCount() == 2 && get_skin()->get_settings()->get_doubleClickSelectsWord())
+                {
+                    editor->SelectWordAtCursor();
+                    editor->set_doubleClickSnapping(TextEditor::WORDS);
+                    editor->set_MouseDragSelectsWholeWords(true);
+                }
+                if (current->get_clickCount() == 3 && get_skin()->get_settings()->get_tripleClickSelectsLine())
+                {
+                    editor->SelectParagraphAtCursor();
+                    editor->set_MouseDragSelectsWholeWords(true);
+                    editor->set_doubleClickSnapping(TextEditor::PARAGRAPHS);
+                }
+                current->Use();
+                break;
+            case EventType::MouseDrag:
+                if (GUIUtility::get_hotControl() != id)
+                    break;
+                if (current->get_shift())
+                    editor->MoveCursorToPoint(current->get_mousePosition());
+                else
+                    editor->ExtendSelectionToPoint(current->get_mousePosition());
+                current->Use();
+                break;
+            case EventType::MouseUp:
+                if (GUIUtility::get_hotControl() != id)
+                    break;
+                editor->set_MouseDragSelectsWholeWords(false);
+                GUIUtility::set_hotControl(0);
+                current->Use();
+                break;
+            case EventType::KeyDown:
+            {
+                if (!focused)
+                    return;
+                if (editor->HandleEditKey(current))
+                {
+                    current->Use();
+                    content->set_text(editor->get_text());
+                    change = true;
+                    break;
+                }
+                const char16_t c = current->get_character();
+                if (current->get_keyCode() == 9 || c == u'\t')
+                    return;
+                if (c == u'\n' && !multiline && !current->get_alt())
+                    return;
+                mrt::Ref<Font> font = style->get_font();
+                if (!VezozEngine::Object::op_Implicit(font))
+                    font = get_skin()->get_font();
+                if (c == u'\n' || (VezozEngine::Object::op_Implicit(font) && font->HasCharacter(c)))
+                {
+                    editor->InsertCharacter(c);
+                    change = true;
+                }
+                else if (c == 0)
+                {
+                    mrt::Ref<mrt::String> composition = Input::get_compositionString();
+                    if (composition && composition->Length() > 0)
+                    {
+                        editor->ReplaceSelection(mrt::String::Empty());
+                        change = true;
+                    }
+                    current->Use();
+                }
+                break;
+            }
+            case EventType::Repaint:
+                if (focused)
+                    editor->DrawWithCursor(content->get_text());
+                else
+                    style->Draw(position, content, id, false);
+                break;
+            default:
+                break;
+        }
+        if (GUIUtility::get_keyboardControl() == id)
+            GUIUtility::set_textFieldInput(true);
+        if (change)
+        {
+            set_changed(true);
+            content->set_text(editor->get_text());
+            CutToLength(content, maxLength);
+            current->Use();
+        }
+    }
+
+    mrt::Ref<mrt::String> GUI::MaskPasswordText(const mrt::Ref<mrt::String>& password, char16_t maskChar)
+    {
+        const EventType type = CurrentType();
+        if (type != EventType::Repaint && type != EventType::MouseDown)
+            return password;
+        const int32_t length = password ? password->Length() : 0;
+        return mrt::Str(std::u16string_view(std::u16string((size_t)length, maskChar)));
     }
 
     // Groups and scroll views ------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "managed/engine/Debug.h"
 #include "managed/engine/Device/SystemInfo.h"
+#include "managed/engine/Input/Input.h"
 #include "managed/engine/IMGUI/Event.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
 
@@ -504,6 +505,38 @@ namespace VezozEngine
         const EventType type = current ? current->get_type() : EventType::Repaint;
         if (type != EventType::Repaint && type != EventType::Layout)
             UpdateScrollOffset();
+    }
+
+    void TextEditor::DrawWithCursor(const mrt::Ref<mrt::String>& newText)
+    {
+        mrt::Ref<mrt::String> kept = m_Content->get_text();
+        std::u16string_view text = newText ? newText->View() : std::u16string_view();
+        int32_t cursor = std::min(m_CursorIndex, (int32_t)text.size());
+        mrt::Ref<mrt::String> composition = Input::get_compositionString();
+        const int32_t compositionLength = composition ? composition->Length() : 0;
+        if (compositionLength > 0)
+        {
+            std::u16string shown(text.substr(0, (size_t)cursor));
+            shown += composition->View();
+            shown += text.substr((size_t)std::min(m_SelectIndex, (int32_t)text.size()));
+            m_Content->set_text(mrt::Str(std::u16string_view(shown)));
+            cursor += compositionLength;
+        }
+        else
+            m_Content->set_text(newText ? newText : mrt::String::Empty());
+        const Vector2 g = style->GetCursorPixelPosition(Rect(0.0f, 0.0f, m_Position.get_width(), m_Position.get_height()), m_Content, cursor);
+        const Vector2 contentOffset = style->get_contentOffset();
+        style->set_contentOffset(Vector2(contentOffset.x - scrollOffset.x, contentOffset.y - scrollOffset.y));
+        style->set_Internal_clipOffset(scrollOffset);
+        Input::set_compositionCursorPos(Vector2(g.x + m_Position.get_x() - scrollOffset.x,
+                                                g.y + m_Position.get_y() + style->get_lineHeight() - scrollOffset.y));
+        if (compositionLength > 0)
+            style->DrawWithTextSelection(m_Position, m_Content, controlID, cursor, cursor + compositionLength, true);
+        else
+            style->DrawWithTextSelection(m_Position, m_Content, controlID, cursor, m_SelectIndex);
+        style->set_contentOffset(contentOffset);
+        style->set_Internal_clipOffset(Vector2(0.0f, 0.0f));
+        m_Content->set_text(kept);
     }
 
     // Key bindings -------------------------------------------------------------

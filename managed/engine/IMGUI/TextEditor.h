@@ -117,6 +117,9 @@ namespace VezozEngine
         void SelectParagraphAtCursor();
         void UpdateScrollOffset();
         void UpdateScrollForEvent();
+        // Draws the text with the cursor, the selection and the input
+        // method's composition string.
+        void DrawWithCursor(const mrt::Ref<mrt::String>& newText);
 
         // The index rules and searches, public for the field and the tests.
         int32_t NextCodePointIndex(int32_t index) const;
