@@ -22,8 +22,8 @@ TEST(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycleLi
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t before = lists.moduleDescriptors.size();
     RegisterStaticModules();
-    EXPECT_EQ(lists.moduleDescriptors.size(), before + 6)
-        << "asset bundles, JSON serialization, UI, text rendering, image conversion and screen capture";
+    EXPECT_EQ(lists.moduleDescriptors.size(), before + 7)
+        << "asset bundles, JSON serialization, UI, text rendering, immediate-mode GUI, image conversion and screen capture";
 
     ASSERT_EQ(GetIAssetBundle(), nullptr);
     lists.initialize.Invoke();
@@ -42,7 +42,7 @@ TEST(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecord)
     RegisterCoreModule();
     RegisterStaticModules();
     // One no-op callback per module beside its record.
-    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 7);
+    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 8);
     struct Case
     {
         const char* module;

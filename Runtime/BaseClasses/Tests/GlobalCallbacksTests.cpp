@@ -52,6 +52,9 @@ TEST(GlobalCallbacks, ListsStartEmptyAndAreAddressedByPosition)
 TEST(GlobalCallbacks, RegisteringWhileAnotherThreadInvokesIsSafe)
 {
     auto& list = GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>();
+    // Started modules (the GUI among them) keep their own entries on this list.
+    list.CompactDeferred();
+    const uint32_t before = list.GetCount();
     s_Fired = 0;
     list.Register(CountFired);
     std::atomic<bool> stop{false};
@@ -74,7 +77,7 @@ TEST(GlobalCallbacks, RegisteringWhileAnotherThreadInvokesIsSafe)
     invoker.join();
     list.Unregister(CountFired);
     list.CompactDeferred();
-    EXPECT_EQ(list.GetCount(), 0u);
+    EXPECT_EQ(list.GetCount(), before);
 }
 
 TEST(ModuleInterfaceSlots, EmptyUntilAModuleStoresItsInterface)

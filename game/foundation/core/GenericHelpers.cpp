@@ -1,7 +1,11 @@
 #include "game/foundation/core/GenericHelpers.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "managed/engine/IMGUI/GUILayout.h"
 
 namespace Game
 {
@@ -31,5 +35,29 @@ namespace Game
                 values->Set(mrt::Str(std::string_view(name).substr(4)), value ? value->ToString() : nullptr);
             }
         return values;
+    }
+
+    void GenericHelpers::DrawEnumPicker(const mrt::ClassInfo& enumClass, int64_t& value)
+    {
+        namespace VE = VezozEngine;
+        // The class library lists an enumeration's values by unsigned magnitude.
+        std::vector<std::pair<std::string, int64_t>> values = enumClass.EnumValues();
+        std::stable_sort(values.begin(), values.end(),
+                         [](const auto& a, const auto& b) { return (uint64_t)a.second < (uint64_t)b.second; });
+        const mrt::Ref<mrt::String> marker = mrt::Str(kPickerMarker);
+        VE::GUILayout::BeginHorizontal();
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            if ((i + 1) % 7 == 0)
+            {
+                VE::GUILayout::EndHorizontal();
+                VE::GUILayout::BeginHorizontal();
+            }
+            const mrt::Ref<mrt::String> mark = values[i].second == value ? marker : mrt::String::Empty();
+            const mrt::Ref<mrt::String> label = mark + mrt::Str(values[i].first) + mark;
+            if (VE::GUILayout::Button(label, VE::GUILayout::Options({VE::GUILayout::Height(40.0f)})))
+                value = values[i].second;
+        }
+        VE::GUILayout::EndHorizontal();
     }
 }

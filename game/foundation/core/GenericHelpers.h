@@ -141,6 +141,20 @@ namespace Game
         // name, with its value's text (null for a null value); empty for null.
         static mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>> PropertiesToDictionary(const mrt::Ref<mrt::Object>& obj);
 
+        // The debug overlay's picker: one button per value of the enumeration,
+        // in the class library's order, six in the first row and seven in
+        // each later one, the selected value between markers. A pressed
+        // button's value is stored.
+        static constexpr const char16_t* kPickerMarker = u"*";
+        template<class E>
+        static void DrawEnumPicker(E& value)
+        {
+            int64_t raw = static_cast<int64_t>(value);
+            DrawEnumPicker(*mrt::TypeOf<E>::Get(), raw);
+            value = static_cast<E>(raw);
+        }
+        static void DrawEnumPicker(const mrt::ClassInfo& enumClass, int64_t& value);
+
         // The channel the helpers log on.
         static inline Log s_Log;
 

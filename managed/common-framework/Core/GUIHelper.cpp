@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "managed/common-framework/Core/CommonBehaviour.h"
+#include "managed/engine/Application/Screen.h"
 #include "managed/engine/Application/Time.h"
+#include "managed/engine/Input/Input.h"
 #include "managed/engine/Math/Mathf.h"
 
 namespace TallowinCommonCore
@@ -206,6 +208,43 @@ namespace TallowinCommonCore
         for (const mrt::Ref<VezozEngine::Transform>& t : order)
             t->get_gameObject()->SetActive(active);
     }
+
+    VezozEngine::Vector2 GUIHelper::dragStartPointer(0.0f, 0.0f);
+    VezozEngine::Vector2 GUIHelper::dragStartScroll(0.0f, 0.0f);
+
+    std::map<int32_t, bool>& GUIHelper::DragActive()
+    {
+        static std::map<int32_t, bool>* s_Active = new std::map<int32_t, bool>();
+        return *s_Active;
+    }
+
+    VezozEngine::Vector2 GUIHelper::BeginDragScrollView(const mrt::Ref<mrt::String>& styleName, int32_t id,
+                                                        const VezozEngine::GUILayoutOptions& options, VezozEngine::Vector2 scroll,
+                                                        VezozEngine::Rect area)
+    {
+        namespace VE = VezozEngine;
+        bool& active = DragActive().try_emplace(id, false).first->second;
+        const VE::Vector2 result = styleName ? VE::GUILayout::BeginScrollView(scroll, VE::GUIStyle::op_Implicit(styleName), options)
+                                             : VE::GUILayout::BeginScrollView(scroll, options);
+        const VE::Vector3 pointer3 = VE::Input::get_mousePosition();
+        const VE::Vector2 pointer(pointer3.x, pointer3.y);
+        if (VE::Input::GetMouseButtonDown(0))
+        {
+            // The area is in GUI pixels, whose y runs down.
+            const VE::Vector2 flipped(pointer.x, (float)VE::Screen::get_height() - pointer.y);
+            active = area.Contains(flipped);
+            if (active)
+            {
+                dragStartPointer = pointer;
+                dragStartScroll = result;
+            }
+        }
+        if (VE::Input::GetMouseButton(0) && active)
+            return VE::Vector2(dragStartScroll.x + (pointer.x - dragStartPointer.x), dragStartScroll.y + (pointer.y - dragStartPointer.y));
+        return result;
+    }
+
+    void GUIHelper::EndDragScrollView() { VezozEngine::GUILayout::EndScrollView(); }
 
     void RegisterGUIHelperClasses(mrt::Assembly& assembly)
     {

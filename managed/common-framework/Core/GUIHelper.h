@@ -5,10 +5,14 @@
 // call the setter with interpolated values frame by frame, finally with the
 // exact end value, then the completion.
 
+#include <map>
+
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Enumerator.h"
 #include "Platform/ManagedRuntime/TimeSpan.h"
 #include "managed/common-framework/Core/CommonUtils.h"
+#include "managed/engine/IMGUI/GUILayout.h"
+#include "managed/engine/Math/Rect.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace TallowinCommonCore
@@ -52,6 +56,25 @@ namespace TallowinCommonCore
         static mrt::Ref<mrt::String> FormatDuration(mrt::TimeSpan span, bool separate);
         // "1,234,567" for 1234567 and ",".
         static mrt::Ref<mrt::String> GroupDigits(int32_t value, const mrt::Ref<mrt::String>& separator);
+
+        // A layout scroll view that a press inside the area (screen pixels,
+        // y down) and a drag of the primary pointer button scroll; the
+        // caller ends it with EndDragScrollView. Views share the start
+        // values; each id keeps its own drag flag.
+        static VezozEngine::Vector2 BeginDragScrollView(const mrt::Ref<mrt::String>& styleName, int32_t id,
+                                                        const VezozEngine::GUILayoutOptions& options, VezozEngine::Vector2 scroll,
+                                                        VezozEngine::Rect area);
+        static VezozEngine::Vector2 BeginDragScrollView(const mrt::Ref<mrt::String>& styleName,
+                                                        const VezozEngine::GUILayoutOptions& options, VezozEngine::Vector2 scroll,
+                                                        VezozEngine::Rect area)
+        {
+            return BeginDragScrollView(styleName, 0, options, scroll, area);
+        }
+        static void EndDragScrollView();
+
+        static std::map<int32_t, bool>& DragActive();
+        static VezozEngine::Vector2 dragStartPointer;
+        static VezozEngine::Vector2 dragStartScroll;
 
     };
 

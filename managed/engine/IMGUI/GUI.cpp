@@ -42,8 +42,12 @@ namespace VezozEngine
     int64_t GUI::nextRepeatTime = GUI::NowTicks();
     void (*GUI::s_SeamObserver)(const SeamCall& call) = nullptr;
 
+    int64_t (*GUI::s_Clock)() = nullptr;
+
     int64_t GUI::NowTicks()
     {
+        if (s_Clock != nullptr)
+            return s_Clock();
         using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
         return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
@@ -121,53 +125,6 @@ namespace VezozEngine
         if (current && current->get_type() == EventType::Layout)
             GUILayoutUtility::Layout();
         set_skin(previous);
-    }
-
-    namespace
-    {
-        void Seam(const char* control, Rect position, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style)
-        {
-            if (GUI::s_SeamObserver != nullptr)
-                GUI::s_SeamObserver(GUI::SeamCall{control, position, content ? content->m_Text : nullptr, style});
-        }
-    }
-
-    void GUI::Label(Rect position, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style)
-    {
-        Seam("Label", position, content, style);
-    }
-    bool GUI::Button(Rect position, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style)
-    {
-        Seam("Button", position, content, style);
-        return false;
-    }
-    void GUI::Box(Rect position, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style)
-    {
-        Seam("Box", position, content, style);
-    }
-    void GUI::DoTextField(Rect position, int32_t id, const mrt::Ref<GUIContent>& content, bool multiline, int32_t maxLength,
-                          const mrt::Ref<GUIStyle>& style)
-    {
-        (void)id, (void)multiline, (void)maxLength;
-        Seam("TextField", position, content, style);
-    }
-    void GUI::BeginGroup(Rect position, const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style)
-    {
-        Seam("BeginGroup", position, content, style);
-    }
-    void GUI::EndGroup() { Seam("EndGroup", Rect::get_zero(), nullptr, nullptr); }
-    Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal,
-                                 bool alwaysShowVertical, const mrt::Ref<GUIStyle>& horizontalScrollbar,
-                                 const mrt::Ref<GUIStyle>& verticalScrollbar, const mrt::Ref<GUIStyle>& background)
-    {
-        (void)viewRect, (void)alwaysShowHorizontal, (void)alwaysShowVertical, (void)horizontalScrollbar, (void)verticalScrollbar;
-        Seam("BeginScrollView", position, nullptr, background);
-        return scrollPosition;
-    }
-    void GUI::EndScrollView(bool handleScrollWheel)
-    {
-        (void)handleScrollWheel;
-        Seam("EndScrollView", Rect::get_zero(), nullptr, nullptr);
     }
 
     void GUI::Bind(mrt::ClassBuilder<GUI>& c)

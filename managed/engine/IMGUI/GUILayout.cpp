@@ -333,6 +333,11 @@ namespace VezozEngine
         DoLabel(GUIContent::TempText(std::move(text)), GUI::get_skin()->get_label(), options);
     }
 
+    void GUILayout::Label(mrt::Ref<mrt::String> text, const mrt::Ref<GUIStyle>& style, const GUILayoutOptions& options)
+    {
+        DoLabel(GUIContent::TempText(std::move(text)), style, options);
+    }
+
     void GUILayout::DoLabel(const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style, const GUILayoutOptions& options)
     {
         GUI::Label(GUILayoutUtility::GetRect(content, style, options), content, style);

@@ -70,6 +70,7 @@ namespace VezozEngine
         MRT_CLASS(GUILayout, mrt::Object)
     public:
         static void Label(mrt::Ref<mrt::String> text, const GUILayoutOptions& options = nullptr);
+        static void Label(mrt::Ref<mrt::String> text, const mrt::Ref<GUIStyle>& style, const GUILayoutOptions& options = nullptr);
         static void DoLabel(const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style, const GUILayoutOptions& options);
         static bool Button(mrt::Ref<mrt::String> text, const GUILayoutOptions& options = nullptr);
         static bool DoButton(const mrt::Ref<GUIContent>& content, const mrt::Ref<GUIStyle>& style, const GUILayoutOptions& options);

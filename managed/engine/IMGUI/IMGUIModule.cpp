@@ -2,11 +2,14 @@
 
 #include "managed/engine/IMGUI/Event.h"
 #include "managed/engine/IMGUI/GUI.h"
+#include "managed/engine/IMGUI/GUIClip.h"
 #include "managed/engine/IMGUI/GUIContent.h"
 #include "managed/engine/IMGUI/GUILayout.h"
 #include "managed/engine/IMGUI/GUISkin.h"
 #include "managed/engine/IMGUI/GUIStyle.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
+#include "managed/engine/IMGUI/SliderHandler.h"
+#include "managed/engine/IMGUI/TextEditor.h"
 
 namespace VezozEngine
 {
@@ -52,5 +55,13 @@ namespace VezozEngine
         a.Register<GUILayoutCache>("VezozEngine", "GUILayoutCache");
         a.Register<GUILayoutUtility>("VezozEngine", "GUILayoutUtility");
         a.Register<GUILayout>("VezozEngine", "GUILayout");
+        a.Register<ScaleMode>("VezozEngine", "ScaleMode")
+            .Value("StretchToFill", ScaleMode::StretchToFill)
+            .Value("ScaleAndCrop", ScaleMode::ScaleAndCrop)
+            .Value("ScaleToFit", ScaleMode::ScaleToFit);
+        a.Register<GUIClip>("VezozEngine", "GUIClip");
+        a.Register<SliderState>("VezozEngine", "SliderState");
+        a.Register<ScrollViewState>("VezozEngine", "ScrollViewState");
+        a.Register<TextEditor>("VezozEngine", "TextEditor");
     }
 }

@@ -234,8 +234,8 @@ TEST_F(ManagedLayout, TheRepaintPassReplaysTheRectanglesOfTheLayoutPass)
 {
     auto body = [&] {
         GUILayout::BeginHorizontal();
-        GUI::Label(GUILayoutUtility::GetRect(40.0f, 20.0f, Style(4), nullptr), GUIContent::none(), nullptr);
-        GUI::Label(GUILayoutUtility::GetRect(60.0f, 20.0f, Style(4), nullptr), GUIContent::none(), nullptr);
+        GUI::Label(GUILayoutUtility::GetRect(40.0f, 20.0f, Style(4), nullptr), GUIContent::none(), GUIStyle::get_none());
+        GUI::Label(GUILayoutUtility::GetRect(60.0f, 20.0f, Style(4), nullptr), GUIContent::none(), GUIStyle::get_none());
         GUILayout::EndHorizontal();
     };
     Pass(8103, EventType::Layout, body);

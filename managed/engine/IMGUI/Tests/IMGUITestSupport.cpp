@@ -67,6 +67,13 @@ namespace IMGUITest
         static_cast<::GUIStyle*>(style->m_Ptr)->m_FixedWidth = width;
     }
 
+    void GUIFixture::SetSpacing(const mrt::Ref<VezozEngine::GUIStyle>& style, int margin, int padding)
+    {
+        ::GUIStyle& record = *static_cast<::GUIStyle*>(style->m_Ptr);
+        record.m_Margin = RectOffset(margin, margin, margin, margin);
+        record.m_Padding = RectOffset(padding, padding, padding, padding);
+    }
+
     void GUIFixture::SetLayoutFields(const mrt::Ref<VezozEngine::GUIStyle>& style, float fixedHeight, int32_t imagePosition)
     {
         ::GUIStyle& record = *static_cast<::GUIStyle*>(style->m_Ptr);

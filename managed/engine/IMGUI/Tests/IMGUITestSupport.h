@@ -41,6 +41,8 @@ namespace IMGUITest
         static void* Record(const mrt::Ref<VezozEngine::GUIStyle>& style) { return style->m_Ptr; }
         static void SetLayoutFields(const mrt::Ref<VezozEngine::GUIStyle>& style, float fixedHeight, int32_t imagePosition);
         static void SetFixedWidth(const mrt::Ref<VezozEngine::GUIStyle>& style, float width);
+        // Every side's margin and padding.
+        static void SetSpacing(const mrt::Ref<VezozEngine::GUIStyle>& style, int margin, int padding);
         int Logged(const std::string& fragment) const;
 
     public:

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Modules/IMGUI/InputEvent.h"
+#include "Platform/ManagedRuntime/InternalCall.h"
+#include "Runtime/Input/InputManager.h"
+#include "managed/engine/IMGUI/TextEditor.h"
+#include "managed/engine/IMGUI/Tests/IMGUITestSupport.h"
+
+namespace TextFieldTestsFile
+{
+using namespace VezozEngine;
+using IMGUITest::GUIFixture;
+
+// A desktop platform: no on-screen keyboard, so fields edit with keys.
+int32_t DesktopPlatform() { return 13; }
+
+class TextFields : public GUIFixture
+{
+protected:
+    void SetUp() override
+    {
+        GUIFixture::SetUp();
+        mrt::RegisterInternalCall("VezozEngine.Application::get_platform()", &DesktopPlatform);
+        GUIUtility::set_keyboardControl(0);
+        // A skin without a font: no glyph is found.
+        skin = ScriptableObject::CreateInstance<GUISkin>();
+        skin->OnEnable();
+        GUI::ApplySkin(skin);
+    }
+    void TearDown() override
+    {
+        GUI::ApplySkin(nullptr);
+        GUIUtility::set_keyboardControl(0);
+        GUIFixture::TearDown();
+    }
+    // One event through a focused single-line field whose cursor ends its text.
+    bool Key(mrt::Ref<GUIContent>& content, char16_t character, int32_t keyCode, int32_t modifiers)
+    {
+        const int32_t id = 8800;
+        GUIUtility::set_keyboardControl(id);
+        SetType(EventType::Layout);
+        GUI::DoTextField(field, id, content, false, -1, Style(0));
+        mrt::Ref<TextEditor> editor =
+            mrt::Cast<TextEditor>(GUIUtility::GetStateObject(mrt::TypeOf<TextEditor>::Get()->GetTypeObject(), id));
+        editor->set_cursorIndex(content->get_text()->Length());
+        editor->set_selectIndex(content->get_text()->Length());
+        InputEvent& e = *static_cast<InputEvent*>(Event::get_current()->m_NativeEvent);
+        e.character = character;
+        e.keycode = keyCode;
+        e.modifiers = modifiers;
+        SetType(EventType::KeyDown);
+        GUI::DoTextField(field, id, content, false, -1, Style(0));
+        const bool used = Event::get_current()->get_type() == EventType::Used;
+        e.modifiers = 0;
+        return used;
+    }
+    const Rect field = Rect(0.0f, 0.0f, 100.0f, 20.0f);
+    mrt::Ref<GUISkin> skin;
+};
+
+TEST_F(TextFields, TheDesktopFieldIgnoresTabsLineFeedsWithoutAltAndGlyphlessCharacters)
+{
+    struct Case
+    {
+        const char* name;
+        char16_t character;
+        int32_t keyCode, modifiers;
+        std::u16string after;
+        bool used;
+    };
+    const Case cases[] = {
+        {"tab", u'\t', 9, 0, u"ab", false},
+        {"line feed", u'\n', 0, 0, u"ab", false},
+        {"line feed with Alt", u'\n', 0, EventModifiers::Alt, u"ab\n", true},
+        {"space without a glyph", u' ', 0, 0, u"ab", false},
+    };
+    for (const Case& c : cases)
+    {
+        mrt::Ref<GUIContent> content = mrt::New<GUIContent>(mrt::Str("ab"));
+        EXPECT_EQ(Key(content, c.character, c.keyCode, c.modifiers), c.used) << c.name;
+        EXPECT_TRUE(std::u16string(content->get_text()->View()) == c.after) << c.name;
+    }
+}
+
+TEST_F(TextFields, ALengthLimitCutsTheTextAndPasswordsMaskOnlyWhereShown)
+{
+    mrt::Ref<GUIContent> content = mrt::New<GUIContent>(mrt::Str("seventy"));
+    SetType(EventType::Layout);
+    GUI::DoTextField(field, 8801, content, false, 5, Style(0));
+    EXPECT_EQ(content->get_text()->ToUtf8(), "seven");
+
+    for (EventType type : {EventType::Repaint, EventType::MouseDown, EventType::Layout})
+    {
+        SetType(type);
+        const std::string shown = GUI::MaskPasswordText(mrt::Str("pass"), u'*')->ToUtf8();
+        EXPECT_EQ(shown, type == EventType::Layout ? "pass" : "****") << (int)type;
+    }
+}
+
+TEST_F(TextFields, AFocusedFieldAsksForTextInputInEveryEvent)
+{
+    const bool own = GetInputManagerPtr() == nullptr;
+    InputManager* input = own ? CreateInputManager() : GetInputManagerPtr();
+    mrt::Ref<GUIContent> content = mrt::New<GUIContent>(mrt::Str("ab"));
+    GUIUtility::set_keyboardControl(8802);
+    for (EventType type : {EventType::Layout, EventType::MouseMove, EventType::Repaint})
+    {
+        GUIUtility::set_textFieldInput(false);
+        SetType(type);
+        GUI::DoTextField(field, 8802, content, false, -1, Style(0));
+        EXPECT_TRUE(input->GetTextFieldInput()) << (int)type;
+    }
+    if (own)
+        DestroyInputManager();
+}
+}
