@@ -4,6 +4,7 @@
 #include "managed/text-mesh/assets/AssetBase.h"
 #include "managed/text-mesh/assets/FontAsset.h"
 #include "managed/text-mesh/assets/GlyphPairTable.h"
+#include "managed/text-mesh/assets/MaterialReference.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
@@ -22,5 +23,6 @@ namespace VezozEngine::TextMesh
         RegisterSpriteAssetClasses(textMesh);
         RegisterStyleSheetClasses(textMesh);
         RegisterSettingsClasses(textMesh);
+        textMesh.Register<MTX_ReferenceRegistry>("VezozEngine.TextMesh", "MTX_ReferenceRegistry");
     }
 }

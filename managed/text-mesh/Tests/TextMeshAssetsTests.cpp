@@ -10,6 +10,7 @@
 #include "managed/text-mesh/assets/AssetBase.h"
 #include "managed/text-mesh/assets/GlyphPairTable.h"
 #include "managed/text-mesh/core/TextHash.h"
+#include "managed/text-mesh/core/TextRecords.h"
 
 namespace TextMeshAssetsTestsFile
 {
@@ -328,5 +329,131 @@ namespace TextMeshAssetsTestsFile
             mrt::New<TM::MTX_ColorGradientPreset>(VE::Color(1, 0, 0, 1), VE::Color(0, 1, 0, 1), VE::Color(0, 0, 1, 1), VE::Color(0, 0, 0, 1));
         EXPECT_EQ(four->bottomLeft.b, 1.0f);
         EXPECT_EQ(four->topRight.g, 1.0f);
+    }
+}
+
+namespace TextMeshAssetsTestsFile
+{
+    class MaterialReferences : public TextMeshFixture
+    {
+    protected:
+        mrt::Ref<TM::MTX_FontAssetData> NewFont(const char* name, const mrt::Ref<VE::Material>& material)
+        {
+            mrt::Ref<TM::MTX_FontAssetData> font = NewAsset<TM::MTX_FontAssetData>(name);
+            font->material = material;
+            font->nameHash = TM::SimpleTextHash(mrt::Str(name));
+            font->materialHash = TM::SimpleTextHash(material->get_name());
+            return font;
+        }
+    };
+
+    TEST_F(MaterialReferences, ATextGivesEachDistinctMaterialOneEntryAndRefusesTheThirtyThird)
+    {
+        const mrt::Ref<VE::Material> own = DistanceFieldMaterial("Own");
+        const mrt::Ref<TM::MTX_FontAssetData> font = NewFont("Font", own);
+        TM::MaterialReference::Array refs(32);
+        const mrt::Ref<TM::MaterialReference::IndexById> lookup = mrt::New<TM::MaterialReference::IndexById>();
+
+        EXPECT_EQ(TM::MaterialReference::AddFontReference(own, font, refs, lookup), 0);
+        EXPECT_TRUE(refs[0].isAssetMaterial);
+        refs[0].useCount = 5;
+        EXPECT_EQ(TM::MaterialReference::AddFontReference(own, font, refs, lookup), 0);
+        EXPECT_EQ(refs[0].useCount, 5) << "the layout's count stays";
+
+        // A reused slot keeps what only the constructor clears.
+        const mrt::Ref<VE::Material> other = DistanceFieldMaterial("Other");
+        refs[1].padding = 3.0f;
+        refs[1].isFallback = true;
+        refs[1].fallbackSource = own;
+        EXPECT_EQ(TM::MaterialReference::AddFontReference(other, font, refs, lookup), 1);
+        EXPECT_FALSE(refs[1].isAssetMaterial);
+        EXPECT_EQ(refs[1].padding, 3.0f);
+        EXPECT_TRUE(refs[1].isFallback);
+        EXPECT_EQ(refs[1].fallbackSource.Get(), own.Get());
+
+        const mrt::Ref<TM::MTX_SpriteAssetData> sprites = NewAsset<TM::MTX_SpriteAssetData>("Sprites");
+        const mrt::Ref<VE::Material> spriteMaterial = PlainMaterial("Sprite Material");
+        EXPECT_EQ(TM::MaterialReference::AddSpriteReference(spriteMaterial, sprites, refs, lookup), 2);
+        EXPECT_EQ(refs[2].fontAsset.Get(), font.Get()) << "a sprite entry carries entry 0's font";
+        EXPECT_EQ(refs[2].spriteSet.Get(), sprites.Get());
+        EXPECT_TRUE(refs[2].isAssetMaterial);
+
+        for (int i = 3; i < 32; ++i)
+            EXPECT_EQ(TM::MaterialReference::AddFontReference(PlainMaterial(), font, refs, lookup), i);
+        EXPECT_EQ(TM::MaterialReference::AddFontReference(PlainMaterial(), font, refs, lookup), -1) << "no room for a 33rd material";
+        EXPECT_EQ(lookup->Count(), 32);
+
+        const TM::MaterialReference made(0, font, nullptr, other, 1.5f);
+        EXPECT_FALSE(made.isAssetMaterial);
+        EXPECT_FALSE(made.isFallback);
+        EXPECT_FALSE(made.fallbackSource);
+        EXPECT_EQ(made.padding, 1.5f);
+        EXPECT_THROW(TM::MaterialReference(0, nullptr, nullptr, other, 0.0f), mrt::NullReferenceException::Throwable);
+    }
+
+    TEST_F(MaterialReferences, ReferencesFontStopsAtTheFirstEntryWithoutAFont)
+    {
+        const mrt::Ref<TM::MTX_FontAssetData> a = NewFont("A", PlainMaterial());
+        const mrt::Ref<TM::MTX_FontAssetData> b = NewFont("B", PlainMaterial());
+        TM::MaterialReference::Array refs(4);
+        refs[0].fontAsset = a;
+        refs[1].fontAsset = a;
+        refs[3].fontAsset = b;
+        EXPECT_TRUE(TM::MaterialReference::ReferencesFont(refs, a));
+        EXPECT_FALSE(TM::MaterialReference::ReferencesFont(refs, b));
+        EXPECT_THROW(TM::MaterialReference::ReferencesFont(refs, nullptr), mrt::NullReferenceException::Throwable);
+    }
+
+    TEST_F(MaterialReferences, TheRegistryKeepsTheFirstAssetOfAHash)
+    {
+        const mrt::Ref<TM::MTX_ReferenceRegistry>& registry = TM::MTX_ReferenceRegistry::get_Instance();
+        mrt::Ref<TM::MTX_FontAssetData> found = NewFont("Stale", PlainMaterial());
+        EXPECT_FALSE(registry->TryGetFont(1234, found));
+        EXPECT_FALSE(found) << "the out value is cleared";
+
+        const mrt::Ref<VE::Material> shared = PlainMaterial("Shared");
+        const mrt::Ref<TM::MTX_FontAssetData> first = NewFont("First", shared);
+        const mrt::Ref<TM::MTX_FontAssetData> second = NewFont("Second", PlainMaterial("Shared"));
+        registry->AddFont(first);
+        EXPECT_NO_THROW(registry->AddFont(second)) << "a known material hash is kept, the font still added";
+        EXPECT_TRUE(registry->ContainsFont(second));
+        mrt::Ref<VE::Material> material;
+        ASSERT_TRUE(registry->TryGetMaterial(first->materialHash, material));
+        EXPECT_EQ(material.Get(), shared.Get());
+        EXPECT_THROW(registry->AddMaterial(first->materialHash, shared), mrt::ArgumentException::Throwable);
+
+        const mrt::Ref<TM::MTX_SpriteAssetData> sheet = NewAsset<TM::MTX_SpriteAssetData>("Sheet");
+        sheet->material = PlainMaterial();
+        registry->AddSpriteByHash(77, sheet);
+        EXPECT_EQ(sheet->nameHash, 77);
+        EXPECT_TRUE(registry->ContainsSprite(sheet));
+        registry->AddSprite(sheet);
+        EXPECT_EQ(registry->sprites->Count(), 1);
+
+        const mrt::Ref<TM::MTX_ColorGradientPreset> g1 = mrt::New<TM::MTX_ColorGradientPreset>();
+        registry->AddGradient(5, g1);
+        registry->AddGradient(5, mrt::New<TM::MTX_ColorGradientPreset>());
+        mrt::Ref<TM::MTX_ColorGradientPreset> g;
+        ASSERT_TRUE(registry->TryGetGradient(5, g));
+        EXPECT_EQ(g.Get(), g1.Get());
+    }
+
+    TEST_F(MaterialReferences, PooledListsComeBackEmptyAndADoubleReleaseIsOnlyLogged)
+    {
+        using Pool = TM::MTX_PooledLists<int32_t>;
+        Pool::ResetForTests();
+        const mrt::Ref<mrt::List<int32_t>> list = Pool::Get();
+        list->Add(3);
+        Pool::Release(list);
+        const mrt::Ref<mrt::List<int32_t>> again = Pool::Get();
+        EXPECT_EQ(again.Get(), list.Get());
+        EXPECT_EQ(again->Count(), 0);
+        Pool::Release(again);
+        TakeLog();
+        Pool::Release(again);
+        EXPECT_EQ(TakeLog().size(), 1u);
+        EXPECT_EQ(Pool::Get().Get(), list.Get());
+        EXPECT_NE(Pool::Get().Get(), list.Get()) << "the list was kept once";
+        Pool::ResetForTests();
     }
 }

@@ -35,6 +35,7 @@
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "managed/engine/Scripting/TextAsset.h"
 #include "managed/text-mesh/TextMeshClasses.h"
+#include "managed/text-mesh/assets/MaterialReference.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
@@ -114,6 +115,7 @@ namespace TextMeshTest
             TM::MTX_SettingsData::ResetForTests();
             TM::MTX_StyleSheetData::ResetForTests();
             TM::MTX_ShaderProperties::ResetForTests();
+            TM::MTX_ReferenceRegistry::ResetForTests();
         }
 
         void AddResource(const char* path, const mrt::Ref<VE::Object>& object) { resources.entries.push_back({path, object->GetInstanceID()}); }
