@@ -116,6 +116,7 @@ namespace TextMeshTest
             TM::MTX_StyleSheetData::ResetForTests();
             TM::MTX_ShaderProperties::ResetForTests();
             TM::MTX_ReferenceRegistry::ResetForTests();
+            TM::MTX_FontAssetData::ResetForTests();
         }
 
         void AddResource(const char* path, const mrt::Ref<VE::Object>& object) { resources.entries.push_back({path, object->GetInstanceID()}); }
