@@ -4,7 +4,13 @@
 #include <vector>
 
 #include "managed/text-mesh/Tests/TextMeshTestSupport.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "managed/engine/Graphics/Texture2D.h"
 #include "managed/text-mesh/assets/FontAsset.h"
+#include "managed/text-mesh/assets/SpriteAsset.h"
+#include "managed/text-mesh/core/TextHash.h"
 
 namespace TextMeshFontAssetTestsFile
 {
@@ -220,5 +226,90 @@ namespace TextMeshFontAssetTestsFile
         EXPECT_EQ(target->tabWidthInSpaces, 4);
         EXPECT_EQ(target->boldDilation, 0.5f);
         EXPECT_EQ(target->weights->Length(), 10);
+    }
+}
+
+namespace TextMeshFontAssetTestsFile
+{
+    class SpriteSheets : public TextMeshFixture
+    {
+    protected:
+        mrt::Ref<TM::MTX_SpriteAssetData> NewSheet(const char* name, std::vector<std::pair<int32_t, const char*>> sprites)
+        {
+            mrt::Ref<TM::MTX_SpriteAssetData> sheet = NewAsset<TM::MTX_SpriteAssetData>(name);
+            for (const auto& [code, spriteName] : sprites)
+            {
+                mrt::Ref<TM::MTX_SpriteRecord> record = mrt::New<TM::MTX_SpriteRecord>();
+                record->unicode = code;
+                record->spriteName = mrt::Str(spriteName);
+                record->spriteNameHash = TM::SimpleTextHash(record->spriteName);
+                sheet->spriteRecords->Add(record);
+            }
+            return sheet;
+        }
+    };
+
+    TEST_F(SpriteSheets, IndexesAreBuiltOnFirstUseAndTheFirstRecordWins)
+    {
+        const mrt::Ref<TM::MTX_SpriteAssetData> sheet = NewSheet("Sheet", {{65, "a"}, {66, "b"}, {66, "a"}});
+        EXPECT_EQ(sheet->FindIndexByUnicode(66), 1);
+        EXPECT_EQ(sheet->FindIndexByName(mrt::Str("a")), 0);
+        EXPECT_EQ(sheet->FindIndexByHash(TM::SimpleTextHash(u"b")), 1);
+        EXPECT_EQ(sheet->FindIndexByUnicode(67), -1);
+        (*sheet->spriteRecords)[0]->unicode = 67;
+        EXPECT_EQ(sheet->FindIndexByUnicode(67), -1) << "not rebuilt when records change";
+        EXPECT_EQ(sheet->FindIndexByUnicode(65), 0);
+    }
+
+    TEST_F(SpriteSheets, SearchesFollowFallbacksDepthFirstAndACycleEnds)
+    {
+        const mrt::Ref<TM::MTX_SpriteAssetData> a = NewSheet("A", {{65, "a"}});
+        const mrt::Ref<TM::MTX_SpriteAssetData> b = NewSheet("B", {{66, "b"}});
+        const mrt::Ref<TM::MTX_SpriteAssetData> c = NewSheet("C", {{67, "x"}, {67, "c"}, {68, "c"}});
+        a->fallbackSheets->Add(b);
+        b->fallbackSheets->Add(a);
+        b->fallbackSheets->Add(c);
+
+        int32_t index = 7;
+        EXPECT_EQ(TM::MTX_SpriteAssetData::SearchByUnicode(a, 68, index).Get(), c.Get()) << "held only by a fallback of a fallback";
+        EXPECT_EQ(index, 2);
+        EXPECT_FALSE(TM::MTX_SpriteAssetData::SearchByUnicode(a, 99, index)) << "the cycle A, B, A ends";
+        EXPECT_EQ(index, -1);
+        index = 7;
+        EXPECT_FALSE(TM::MTX_SpriteAssetData::SearchByUnicode(nullptr, 65, index));
+        EXPECT_EQ(index, -1);
+
+        mrt::Ref<TM::MTX_SpriteAssetData::SheetList> list = mrt::New<TM::MTX_SpriteAssetData::SheetList>();
+        list->Add(c);
+        list->Add(b);
+        EXPECT_EQ(TM::MTX_SpriteAssetData::SearchByUnicodeInList(list, 65, index).Get(), a.Get());
+        EXPECT_EQ(index, 0);
+    }
+
+    TEST_F(SpriteSheets, TheDefaultMaterialDrawsTheSheetWithTheSpriteShader)
+    {
+        ScriptMapper* mapper = CreateObjectOfType<ScriptMapper>();
+        SetManagerInSlot(kScriptMapperSlot, mapper);
+        const mrt::Ref<VE::Shader> shader = NewShader(TM::MTX_SpriteAssetData::kSpriteShaderName, DistanceFieldDescription().properties);
+        mapper->GetShaders().Add(shader->GetInstanceID(), TM::MTX_SpriteAssetData::kSpriteShaderName);
+        mapper->GetShaders().RebuildNameMap();
+
+        const mrt::Ref<TM::MTX_SpriteAssetData> sheet = NewSheet("Sheet", {});
+        ::Texture2D* native = CreateObjectOfType<::Texture2D>();
+        const mrt::Ref<VE::Texture> texture = mrt::Cast<VE::Texture>(ScriptingWrapperForObject(native));
+        owned.push_back(texture);
+        sheet->spriteSheet = texture;
+        const mrt::Ref<VE::Material> material = sheet->CreateDefaultMaterial();
+        owned.push_back(material);
+        EXPECT_EQ(material->get_shader().Get(), shader.Get());
+        EXPECT_EQ(static_cast<int32_t>(material->get_hideFlags()), 1);
+        EXPECT_EQ(material->GetTexture(TM::MTX_ShaderProperties::Id(TM::MTX_ShaderProperties::kMainTexture)).Get(), texture.Get());
+
+        SetManagerInSlot(kScriptMapperSlot, nullptr);
+        DestroySingleObject(mapper);
+
+        EXPECT_FALSE(TM::MTX_SpriteAssetData::LoadDefaultSheet());
+        AddResource(TM::MTX_SpriteAssetData::kDefaultSheetPath, sheet);
+        EXPECT_EQ(TM::MTX_SpriteAssetData::LoadDefaultSheet().Get(), sheet.Get());
     }
 }

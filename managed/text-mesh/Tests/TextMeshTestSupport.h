@@ -37,6 +37,7 @@
 #include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/text-mesh/assets/MaterialReference.h"
 #include "managed/text-mesh/assets/SettingsData.h"
+#include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
 #include "managed/ui/Utility/Tweens.h"
@@ -117,6 +118,7 @@ namespace TextMeshTest
             TM::MTX_ShaderProperties::ResetForTests();
             TM::MTX_ReferenceRegistry::ResetForTests();
             TM::MTX_FontAssetData::ResetForTests();
+            TM::MTX_SpriteAssetData::ResetForTests();
         }
 
         void AddResource(const char* path, const mrt::Ref<VE::Object>& object) { resources.entries.push_back({path, object->GetInstanceID()}); }
