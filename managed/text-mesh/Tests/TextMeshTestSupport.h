@@ -36,10 +36,12 @@
 #include "managed/engine/Scripting/TextAsset.h"
 #include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/text-mesh/assets/MaterialReference.h"
+#include "managed/text-mesh/assets/MaterialRegistry.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
+#include "managed/ui/Tests/UiTestWorld.h"
 #include "managed/ui/Utility/Tweens.h"
 #include "tools/PlayerDataBuilder/ShaderDescription.h"
 
@@ -51,10 +53,10 @@ namespace TextMeshTest
     inline void RegisterClassesOnce()
     {
         static const bool s_Registered = [] {
-            mrt::Registry& registry = mrt::Registry::Get();
-            if (registry.FindAssembly("VezozEngine.UI.dll") == nullptr)
-                VE::UI::RegisterTweenClasses(registry.AddAssembly("VezozEngine.UI.dll"));
-            TM::RegisterTextMeshClasses(registry.AddAssembly(TM::kTextMeshAssembly));
+            // The UI package's classes (the tweens and pools among them) in
+            // the UI test world's assembly, then the package's own.
+            UiTest::UiTestWorld::UiAssembly();
+            TM::RegisterTextMeshClasses(mrt::Registry::Get().AddAssembly(TM::kTextMeshAssembly));
             return true;
         }();
         (void)s_Registered;
@@ -81,13 +83,13 @@ namespace TextMeshTest
         std::vector<ScriptingResourceEntry> entries;
     };
 
-    class TextMeshFixture : public EngineTest::EngineFixture
+    class TextMeshFixture : public UiTest::UiTestWorld
     {
     protected:
         void SetUp() override
         {
             RegisterClassesOnce();
-            EngineFixture::SetUp();
+            UiTestWorld::SetUp();
             // The package's assets are script objects of its own assembly.
             std::vector<core::string>& names = GetMonoManager().GetAssemblyNames();
             if (std::find(names.begin(), names.end(), core::string(TM::kTextMeshAssembly)) == names.end())
@@ -106,7 +108,7 @@ namespace TextMeshTest
                 if (VE::Object::op_Implicit(o))
                     VE::Object::DestroyImmediate(o);
             owned.clear();
-            EngineFixture::TearDown();
+            UiTestWorld::TearDown();
             for (::Shader* shader : shaders)
                 DestroySingleObject(shader);
             shaders.clear();
@@ -119,6 +121,7 @@ namespace TextMeshTest
             TM::MTX_ReferenceRegistry::ResetForTests();
             TM::MTX_FontAssetData::ResetForTests();
             TM::MTX_SpriteAssetData::ResetForTests();
+            TM::MTX_MaterialRegistry::ResetForTests();
         }
 
         void AddResource(const char* path, const mrt::Ref<VE::Object>& object) { resources.entries.push_back({path, object->GetInstanceID()}); }
