@@ -13,7 +13,8 @@
 //
 // Defaults: design size 36 pixels, spread 5 pixels (the material's gradient
 // scale is spread + 1, as the font asset derives its padding), a
-// 1024 x 1024 atlas with 1 pixel between rectangles.
+// 512 x 512 atlas with 1 pixel between rectangles (ASCII, Latin-1 and a few
+// symbols at 36 pixels fill a little under its height).
 
 #include <cstdint>
 #include <string>
@@ -25,8 +26,8 @@ namespace DistanceFieldBaker
     {
         int32_t designSize = 36;
         int32_t spread = 5;
-        int32_t atlasWidth = 1024;
-        int32_t atlasHeight = 1024;
+        int32_t atlasWidth = 512;
+        int32_t atlasHeight = 512;
         int32_t gap = 1;
     };
 

@@ -204,9 +204,9 @@ namespace TextMeshAssetsTestsFile
         source->autoFitMaxRatio = 3.0f;
         source->defaultCanvasTextSize = VE::Vector2(7.0f, 8.0f);
         source->spareFlag = true;
-        const dynamic_array<uint8_t> data = WriteFields(source.Get());
+        const dynamic_array<uint8_t> data = StoredFormTest::Write(source.Get());
         const mrt::Ref<TM::MTX_SettingsData> target = NewAsset<TM::MTX_SettingsData>("Target");
-        ASSERT_TRUE(ReadFieldsWithTreeOf(source.Get(), target.Get(), data));
+        ASSERT_TRUE(StoredFormTest::ReadWithOwnTree(source.Get(), target.Get(), data));
         EXPECT_FALSE(target->defaultWrap);
         EXPECT_EQ(target->missingGlyphCode, 42);
         EXPECT_EQ(mrt::ToUtf8(target->fontResourcePath), "Fonts/");
@@ -258,7 +258,7 @@ namespace TextMeshAssetsTestsFile
         old->right = 86;
         old->offset = -3.0f;
         const mrt::Ref<TM::GlyphPairRecord> record = mrt::New<TM::GlyphPairRecord>();
-        ASSERT_TRUE(ReadFieldsWithTreeOf(old.Get(), record.Get(), WriteFields(old.Get())));
+        ASSERT_TRUE(StoredFormTest::ReadWithOwnTree(old.Get(), record.Get(), StoredFormTest::Write(old.Get())));
         EXPECT_EQ(record->get_firstCode(), 65u);
         EXPECT_EQ(record->get_secondCode(), 86u);
         EXPECT_EQ(record->get_legacyAdvanceOffset(), -3.0f);

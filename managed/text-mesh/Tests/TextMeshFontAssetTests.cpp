@@ -214,9 +214,9 @@ namespace TextMeshFontAssetTestsFile
         source->pairTable->AddLegacyPair(65, 66, -1.5f);
         source->tabWidthInSpaces = 4;
         source->boldDilation = 0.5f;
-        const dynamic_array<uint8_t> data = WriteFields(source.Get());
+        const dynamic_array<uint8_t> data = StoredFormTest::Write(source.Get());
         const mrt::Ref<Font> target = NewAsset<Font>("Target");
-        ASSERT_TRUE(ReadFieldsWithTreeOf(source.Get(), target.Get(), data));
+        ASSERT_TRUE(StoredFormTest::ReadWithOwnTree(source.Get(), target.Get(), data));
         ASSERT_TRUE(target->faceMetrics);
         EXPECT_EQ(target->faceMetrics->ascent, 30.0f);
         ASSERT_EQ(target->glyphList->Count(), 1);

@@ -35,6 +35,7 @@
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "managed/engine/Scripting/TextAsset.h"
 #include "managed/text-mesh/TextMeshClasses.h"
+#include "managed/ui/EventSystems/Tests/StoredFormSupport.h"
 #include "managed/text-mesh/assets/MaterialReference.h"
 #include "managed/text-mesh/assets/MaterialRegistry.h"
 #include "managed/text-mesh/assets/SettingsData.h"
@@ -200,38 +201,12 @@ namespace TextMeshTest
         mrt::Ref<VE::Shader> plainShader;
     };
 
-    // The stored fields of an object, and reading them back as a stored file
-    // does, under the type tree of the class that wrote them.
-    inline dynamic_array<uint8_t> WriteFields(mrt::Object* instance)
-    {
-        dynamic_array<uint8_t> data(kMemTempAlloc);
-        MemoryCacheWriter sink(data);
-        BinaryWriteVisitor writer(0);
-        writer.GetCachedWriter().Begin(&sink);
-        TransferManagedFields(writer, instance, instance->GetClass(), nullptr);
-        writer.GetCachedWriter().End();
-        return data;
-    }
-
+    // The class's own tree, as a stored file carries it.
     inline void BuildTree(mrt::Object* written, TypeTree& tree)
     {
         TypeTreeBuildVisitor builder(tree);
         builder.BeginTransfer("Base", written->GetClass()->Name().c_str(), nullptr, 0);
         TransferManagedFields(builder, written, written->GetClass(), nullptr);
         builder.EndTransfer();
-    }
-
-    inline bool ReadFieldsWithTreeOf(mrt::Object* written, mrt::Object* instance, const dynamic_array<uint8_t>& data)
-    {
-        TypeTree tree;
-        BuildTree(written, tree);
-        MemoryCacheReader source(data);
-        TypeTreeReadVisitor reader;
-        reader.Begin(&source, tree.Root(), 0, data.size(), 0);
-        reader.BeginTransfer("Base", instance->GetClass()->Name().c_str(), nullptr, kAcceptAnyType);
-        TransferManagedFields(reader, instance, instance->GetClass(), nullptr);
-        reader.EndTransfer();
-        reader.End();
-        return !reader.HasError();
     }
 }

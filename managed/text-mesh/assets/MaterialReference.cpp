@@ -16,21 +16,27 @@ namespace VezozEngine::TextMesh
             return map->TryGetValue(hash, value);
         }
 
-        // The entry the material gets: its index, or -1 when the array has
-        // no room for a new one; `isNew` tells whether to fill it.
-        int32_t EntryFor(const mrt::Ref<Material>& material, MaterialReference::Array& references,
-                         const mrt::Ref<MaterialReference::IndexById>& lookup, bool& isNew)
+        // The entry of the material: a known one as it is, a new one filled
+        // (its padding and fallback fields kept); -1 when the array has no
+        // room for a new one.
+        int32_t Fill(const mrt::Ref<Material>& material, const mrt::Ref<MTX_FontAssetData>& font, const mrt::Ref<MTX_SpriteAssetData>& sprite,
+                     bool isAssetMaterial, MaterialReference::Array& references, const mrt::Ref<MaterialReference::IndexById>& lookup)
         {
             const int32_t id = material->GetInstanceID();
             int32_t index = 0;
-            isNew = false;
             if (lookup->TryGetValue(id, index))
                 return index;
             index = lookup->Count();
             if (index >= static_cast<int32_t>(references.size()))
                 return -1;
             lookup->Set(id, index);
-            isNew = true;
+            MaterialReference& entry = references[static_cast<size_t>(index)];
+            entry.referenceIndex = index;
+            entry.fontAsset = font;
+            entry.spriteSet = sprite;
+            entry.renderMaterial = material;
+            entry.isAssetMaterial = isAssetMaterial;
+            entry.useCount = 0;
             return index;
         }
     }
@@ -59,35 +65,13 @@ namespace VezozEngine::TextMesh
     int32_t MaterialReference::AddFontReference(const mrt::Ref<Material>& material, const mrt::Ref<MTX_FontAssetData>& font,
                                                 Array& references, const mrt::Ref<IndexById>& lookup)
     {
-        bool isNew = false;
-        const int32_t index = EntryFor(material, references, lookup, isNew);
-        if (!isNew)
-            return index;
-        MaterialReference& entry = references[static_cast<size_t>(index)];
-        entry.referenceIndex = index;
-        entry.fontAsset = font;
-        entry.spriteSet = nullptr;
-        entry.renderMaterial = material;
-        entry.isAssetMaterial = material->GetInstanceID() == font->material->GetInstanceID();
-        entry.useCount = 0;
-        return index;
+        return Fill(material, font, nullptr, material->GetInstanceID() == font->material->GetInstanceID(), references, lookup);
     }
 
     int32_t MaterialReference::AddSpriteReference(const mrt::Ref<Material>& material, const mrt::Ref<MTX_SpriteAssetData>& sprite,
                                                   Array& references, const mrt::Ref<IndexById>& lookup)
     {
-        bool isNew = false;
-        const int32_t index = EntryFor(material, references, lookup, isNew);
-        if (!isNew)
-            return index;
-        MaterialReference& entry = references[static_cast<size_t>(index)];
-        entry.referenceIndex = index;
-        entry.fontAsset = references.at(0).fontAsset;
-        entry.spriteSet = sprite;
-        entry.renderMaterial = material;
-        entry.isAssetMaterial = true;
-        entry.useCount = 0;
-        return index;
+        return Fill(material, references.empty() ? nullptr : references[0].fontAsset, sprite, true, references, lookup);
     }
 
     MTX_ReferenceRegistry::MTX_ReferenceRegistry()

@@ -97,11 +97,11 @@ namespace DistanceFieldBakerTestsFile
             if (g.width == 0)
                 continue;
             // The rectangle's border is outside the glyph, its inside reaches the edge value.
-            EXPECT_LT(first.atlas[static_cast<size_t>(g.y) * 1024 + g.x], 128) << g.code;
+            EXPECT_LT(first.atlas[static_cast<size_t>(g.y) * first.settings.atlasWidth + g.x], 128) << g.code;
             uint8_t top = 0;
             for (int32_t y = 0; y < g.height; ++y)
                 for (int32_t x = 0; x < g.width; ++x)
-                    top = std::max(top, first.atlas[static_cast<size_t>(g.y + y) * 1024 + g.x + x]);
+                    top = std::max(top, first.atlas[static_cast<size_t>(g.y + y) * first.settings.atlasWidth + g.x + x]);
             EXPECT_GE(top, 128) << g.code;
         }
 
