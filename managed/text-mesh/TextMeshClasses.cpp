@@ -1,13 +1,28 @@
 #include "managed/text-mesh/TextMeshClasses.h"
 
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "managed/text-mesh/assets/AssetBase.h"
+#include "managed/text-mesh/assets/FontAsset.h"
 #include "managed/text-mesh/assets/GlyphPairTable.h"
+#include "managed/text-mesh/assets/MaterialReference.h"
+#include "managed/text-mesh/assets/SettingsData.h"
+#include "managed/text-mesh/assets/SpriteAsset.h"
+#include "managed/text-mesh/assets/StyleSheet.h"
 
 namespace VezozEngine::TextMesh
 {
+    // Records before the assets that hold them, the asset base before the
+    // assets that derive from it.
     void RegisterTextMeshClasses(mrt::Assembly& textMesh)
     {
+        textMesh.Register<GlyphAdjustment>("VezozEngine.TextMesh", "GlyphAdjustment");
         textMesh.Register<GlyphPairRecord>("VezozEngine.TextMesh", "GlyphPairRecord");
         textMesh.Register<GlyphPairTable>("VezozEngine.TextMesh", "GlyphPairTable");
+        RegisterAssetBaseClasses(textMesh);
+        RegisterFontAssetClasses(textMesh);
+        RegisterSpriteAssetClasses(textMesh);
+        RegisterStyleSheetClasses(textMesh);
+        RegisterSettingsClasses(textMesh);
+        textMesh.Register<MTX_ReferenceRegistry>("VezozEngine.TextMesh", "MTX_ReferenceRegistry");
     }
 }

@@ -8,6 +8,7 @@
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "managed/text-mesh/TextMeshClasses.h"
+#include "managed/text-mesh/Tests/TextMeshTestSupport.h"
 #include "managed/text-mesh/assets/GlyphPairTable.h"
 #include "managed/text-mesh/core/FanOutList.h"
 #include "managed/text-mesh/core/TagStack.h"
@@ -23,12 +24,7 @@ namespace TextMeshCoreTestsFile
     protected:
         void SetUp() override
         {
-            static const bool s_Registered = [] {
-                VezozEngine::UI::RegisterTweenClasses(mrt::Registry::Get().AddAssembly("VezozEngine.UI.dll"));
-                TM::RegisterTextMeshClasses(mrt::Registry::Get().AddAssembly("VezozEngine.TextMesh.dll"));
-                return true;
-            }();
-            (void)s_Registered;
+            TextMeshTest::RegisterClassesOnce();
             EngineFixture::SetUp();
         }
     };

@@ -1,8 +1,39 @@
 #include "managed/text-mesh/assets/GlyphPairTable.h"
 
+#include "managed/engine/Scripting/EngineAttributes.h"
+
 namespace VezozEngine::TextMesh
 {
     GlyphPairTable::GlyphPairTable() : m_Pairs(mrt::New<RecordList>()) {}
+
+    void GlyphAdjustment::Bind(mrt::ClassBuilder<GlyphAdjustment>& c)
+    {
+        c.Serializable();
+        c.Field("offsetX", &GlyphAdjustment::offsetX);
+        c.Field("offsetY", &GlyphAdjustment::offsetY);
+        c.Field("advanceX", &GlyphAdjustment::advanceX);
+        c.Field("advanceY", &GlyphAdjustment::advanceY);
+    }
+
+    void GlyphPairRecord::Bind(mrt::ClassBuilder<GlyphPairRecord>& c)
+    {
+        using Serialization::FormerlySerializedAsAttribute;
+        c.Serializable();
+        c.Field("firstCode", &GlyphPairRecord::m_FirstCode).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(mrt::Str("AscII_Left"));
+        c.Field("firstAdjustment", &GlyphPairRecord::m_FirstAdjustment).Private().Attr<SerializeField>();
+        c.Field("secondCode", &GlyphPairRecord::m_SecondCode).Private().Attr<SerializeField>().Attr<FormerlySerializedAsAttribute>(mrt::Str("AscII_Right"));
+        c.Field("secondAdjustment", &GlyphPairRecord::m_SecondAdjustment).Private().Attr<SerializeField>();
+        c.Field("legacyAdvanceOffset", &GlyphPairRecord::m_LegacyAdvanceOffset)
+            .Private()
+            .Attr<SerializeField>()
+            .Attr<FormerlySerializedAsAttribute>(mrt::Str("XadvanceOffset"));
+    }
+
+    void GlyphPairTable::Bind(mrt::ClassBuilder<GlyphPairTable>& c)
+    {
+        c.Serializable();
+        c.Field("pairs", &GlyphPairTable::m_Pairs).Private().Attr<SerializeField>();
+    }
 
     int32_t GlyphPairTable::IndexOf(uint32_t left, uint32_t right) const
     {

@@ -9,6 +9,7 @@
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Object.h"
+#include "Platform/ManagedRuntime/Reflection.h"
 
 namespace VezozEngine::TextMesh
 {
@@ -24,6 +25,8 @@ namespace VezozEngine::TextMesh
             return {offsetX + other.offsetX, offsetY + other.offsetY, advanceX + other.advanceX, advanceY + other.advanceY};
         }
         bool operator==(const GlyphAdjustment& other) const = default;
+
+        static void Bind(mrt::ClassBuilder<GlyphAdjustment>& c);
     };
 
     // Stored with the older field names "AscII_Left", "AscII_Right" and
@@ -57,6 +60,8 @@ namespace VezozEngine::TextMesh
         uint32_t m_SecondCode = 0;
         GlyphAdjustment m_SecondAdjustment;
         float m_LegacyAdvanceOffset = 0.0f;
+
+        static void Bind(mrt::ClassBuilder<GlyphPairRecord>& c);
     };
 
     // Codes are expected below 65536; larger ones make keys that may
@@ -96,6 +101,8 @@ namespace VezozEngine::TextMesh
         void SortPairs();
 
         mrt::Ref<RecordList> m_Pairs;
+
+        static void Bind(mrt::ClassBuilder<GlyphPairTable>& c);
 
     private:
         int32_t IndexOf(uint32_t left, uint32_t right) const;

@@ -129,21 +129,19 @@ namespace VezozEngine::UI
         SetMaterialDirty();
     }
 
-    mrt::Ref<Material> Graphic::get_materialForRendering()
+    mrt::Ref<Material> ApplyMaterialModifiers(const mrt::Ref<Component>& component, mrt::Ref<Material> material)
     {
         using ComponentList = mrt::List<mrt::Ref<Component>>;
         const mrt::Ref<ComponentList> components = ListPool<mrt::Ref<Component>>::Get();
-        GetComponents(mrt::TypeOf<IMaterialModifier>::Get()->GetTypeObject(), components);
-        mrt::Ref<Material> currentMat = get_material();
+        component->GetComponents(mrt::TypeOf<IMaterialModifier>::Get()->GetTypeObject(), components);
         try
         {
-            // Disabled modifiers fold too: each one tests its own state.
             for (int32_t i = 0; i < components->Count(); ++i)
             {
                 auto* modifier = dynamic_cast<IMaterialModifier*>((*components)[i].Get());
                 if (modifier == nullptr)
                     mrt::ThrowInvalidCast((*components)[i].Get(), typeid(IMaterialModifier));
-                currentMat = modifier->GetModifiedMaterial(currentMat);
+                material = modifier->GetModifiedMaterial(material);
             }
         }
         catch (...)
@@ -152,8 +150,10 @@ namespace VezozEngine::UI
             throw;
         }
         ListPool<mrt::Ref<Component>>::Release(components);
-        return currentMat;
+        return material;
     }
+
+    mrt::Ref<Material> Graphic::get_materialForRendering() { return ApplyMaterialModifiers(mrt::RefTo(this), get_material()); }
 
     mrt::Ref<Texture> Graphic::get_mainTexture() { return Shared().whiteTexture; }
 

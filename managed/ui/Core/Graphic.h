@@ -36,6 +36,10 @@ namespace VezozEngine::UI
         virtual mrt::Ref<Material> GetModifiedMaterial(const mrt::Ref<Material>& baseMaterial) = 0;
     };
 
+    // The material after every material modifier of the component's object,
+    // in component order (disabled ones too: each tests its own state).
+    mrt::Ref<Material> ApplyMaterialModifiers(const mrt::Ref<Component>& component, mrt::Ref<Material> material);
+
     class Graphic : public UIBehaviour, public ICanvasElement
     {
         MRT_CLASS(Graphic, UIBehaviour)

@@ -66,6 +66,13 @@ namespace VezozEngine::UI
             m_Stack.push_back(element);
         }
 
+        // Tests only: as new.
+        void ResetForTests()
+        {
+            m_Stack.clear();
+            m_CountAll = 0;
+        }
+
     private:
         std::vector<mrt::Ref<T>> m_Stack;
         mrt::Ref<Action> m_ActionOnGet;
@@ -82,6 +89,8 @@ namespace VezozEngine::UI
         static mrt::Ref<mrt::List<T>> Get() { return Pool().Get(); }
         static void Release(const mrt::Ref<mrt::List<T>>& toRelease) { Pool().Release(toRelease); }
         static void Clear(mrt::Ref<mrt::List<T>> list) { list->Clear(); }
+        // Tests only: the shared pool as at process start.
+        static void ResetForTests() { Pool().ResetForTests(); }
 
     private:
         // Never destroyed: lists may be given back until the process ends.

@@ -1,0 +1,212 @@
+#pragma once
+
+// The text package's test world: its classes registered once, materials on
+// the distance-field shader as data/shaders describes it (and on a shader
+// without its properties), resources found through a small index, and the
+// stored fields of an object written and read back through the transfer.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingResources.h"
+#include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
+#include "Runtime/serialize/BinaryReadVisitor.h"
+#include "Runtime/serialize/BinaryWriteVisitor.h"
+#include "Runtime/serialize/MemoryCache.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "managed/engine/Graphics/Material.h"
+#include "managed/engine/Graphics/Shader.h"
+#include "managed/engine/Scripting/Tests/EngineTestSupport.h"
+#include "managed/engine/Scripting/TextAsset.h"
+#include "managed/text-mesh/TextMeshClasses.h"
+#include "managed/ui/EventSystems/Tests/StoredFormSupport.h"
+#include "managed/text-mesh/assets/MaterialReference.h"
+#include "managed/text-mesh/assets/MaterialRegistry.h"
+#include "managed/text-mesh/assets/SettingsData.h"
+#include "managed/text-mesh/assets/SpriteAsset.h"
+#include "managed/text-mesh/assets/ShaderProperties.h"
+#include "managed/text-mesh/assets/StyleSheet.h"
+#include "managed/ui/Tests/UiTestWorld.h"
+#include "managed/ui/Utility/Tweens.h"
+#include "tools/PlayerDataBuilder/ShaderDescription.h"
+
+namespace TextMeshTest
+{
+    namespace VE = VezozEngine;
+    namespace TM = VezozEngine::TextMesh;
+
+    inline void RegisterClassesOnce()
+    {
+        static const bool s_Registered = [] {
+            // The UI package's classes (the tweens and pools among them) in
+            // the UI test world's assembly, then the package's own.
+            UiTest::UiTestWorld::UiAssembly();
+            TM::RegisterTextMeshClasses(mrt::Registry::Get().AddAssembly(TM::kTextMeshAssembly));
+            return true;
+        }();
+        (void)s_Registered;
+    }
+
+    inline const std::string kDistanceFieldShaderFile = std::string(VZ_SOURCE_DIR) + "/data/shaders/TextDistanceField.shader";
+
+    inline ShaderDescriptionFormat::Shader DistanceFieldDescription()
+    {
+        std::ifstream in(kDistanceFieldShaderFile, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ShaderDescriptionFormat::Shader description;
+        std::string error;
+        EXPECT_TRUE(ShaderDescriptionFormat::Parse(text, "TextDistanceField.shader", description, error)) << error;
+        return description;
+    }
+
+    // Resources the managed loads find by path.
+    class ResourceIndex final : public IScriptingResourceIndex
+    {
+    public:
+        size_t GetEntryCount() const override { return entries.size(); }
+        ScriptingResourceEntry GetEntry(size_t i) const override { return entries[i]; }
+        std::vector<ScriptingResourceEntry> entries;
+    };
+
+    class TextMeshFixture : public UiTest::UiTestWorld
+    {
+    protected:
+        void SetUp() override
+        {
+            RegisterClassesOnce();
+            UiTestWorld::SetUp();
+            // The package's assets are script objects of its own assembly.
+            std::vector<core::string>& names = GetMonoManager().GetAssemblyNames();
+            if (std::find(names.begin(), names.end(), core::string(TM::kTextMeshAssembly)) == names.end())
+            {
+                names.push_back(core::string(TM::kTextMeshAssembly));
+                GetMonoManager().AwakeAfterLoad(0);
+            }
+            SetScriptingResourceIndex(&resources);
+            ResetPackageState();
+        }
+        void TearDown() override
+        {
+            ResetPackageState();
+            SetScriptingResourceIndex(nullptr);
+            for (const mrt::Ref<VE::Object>& o : owned)
+                if (VE::Object::op_Implicit(o))
+                    VE::Object::DestroyImmediate(o);
+            owned.clear();
+            UiTestWorld::TearDown();
+            for (::Shader* shader : shaders)
+                DestroySingleObject(shader);
+            shaders.clear();
+        }
+        static void ResetPackageState()
+        {
+            TM::MTX_SettingsData::ResetForTests();
+            TM::MTX_StyleSheetData::ResetForTests();
+            TM::MTX_ShaderProperties::ResetForTests();
+            TM::MTX_ReferenceRegistry::ResetForTests();
+            TM::MTX_FontAssetData::ResetForTests();
+            TM::MTX_SpriteAssetData::ResetForTests();
+            TM::MTX_MaterialRegistry::ResetForTests();
+        }
+
+        void AddResource(const char* path, const mrt::Ref<VE::Object>& object) { resources.entries.push_back({path, object->GetInstanceID()}); }
+
+        template <class T> mrt::Ref<T> NewAsset(const char* name)
+        {
+            mrt::Ref<T> asset = VE::ScriptableObject::CreateInstance<T>();
+            asset->set_name(mrt::Str(name));
+            owned.push_back(asset);
+            return asset;
+        }
+
+        mrt::Ref<VE::TextAsset> NewTextAsset(const std::string& content)
+        {
+            ::TextAsset* native = CreateObjectOfType<::TextAsset>();
+            native->SetScriptString(core::string(content.data(), content.size(), kMemString));
+            mrt::Ref<VE::TextAsset> asset = mrt::Cast<VE::TextAsset>(ScriptingWrapperForObject(native));
+            owned.push_back(asset);
+            return asset;
+        }
+
+        // A shader declaring the given properties, types as the description has them.
+        mrt::Ref<VE::Shader> NewShader(const char* name, const std::vector<ShaderDescriptionFormat::Property>& properties)
+        {
+            auto form = std::make_unique<SerializedShader>();
+            form->m_Name = name;
+            for (const ShaderDescriptionFormat::Property& p : properties)
+            {
+                SerializedProperty property;
+                property.m_Name = p.name.c_str();
+                property.m_Type = p.type;
+                property.m_DefTexture.m_TexDim = p.textureDimension;
+                form->m_PropInfo.m_Props.push_back(property);
+            }
+            form->m_SubShaders.resize(1);
+            form->m_SubShaders[0].m_Passes.push_back(ShaderKitFixtures::Pass("", nullptr));
+            ::Shader* made = CreateObjectOfType<::Shader>(kMemShader);
+            made->SetParsedForm(std::move(form));
+            made->PostLoadAssetWork();
+            made->AwakeFromLoad();
+            shaders.push_back(made);
+            return mrt::Cast<VE::Shader>(ScriptingWrapperForObject(made));
+        }
+
+        mrt::Ref<VE::Material> NewMaterial(const mrt::Ref<VE::Shader>& shader, const char* name)
+        {
+            mrt::Ref<VE::Material> material = VE::Material::New(shader);
+            material->set_name(mrt::Str(name));
+            owned.push_back(material);
+            return material;
+        }
+
+        mrt::Ref<VE::Material> DistanceFieldMaterial(const char* name = "Distance Field")
+        {
+            if (!distanceFieldShader)
+                distanceFieldShader = NewShader("Text/Distance Field", DistanceFieldDescription().properties);
+            return NewMaterial(distanceFieldShader, name);
+        }
+
+        mrt::Ref<VE::Material> PlainMaterial(const char* name = "Plain")
+        {
+            if (!plainShader)
+            {
+                ShaderDescriptionFormat::Property texture;
+                texture.name = VE::Material::kMainTextureName;
+                texture.type = 4;
+                plainShader = NewShader("Test/Plain", {texture});
+            }
+            return NewMaterial(plainShader, name);
+        }
+
+        ResourceIndex resources;
+        std::vector<mrt::Ref<VE::Object>> owned;
+        std::vector<::Shader*> shaders;
+        mrt::Ref<VE::Shader> distanceFieldShader;
+        mrt::Ref<VE::Shader> plainShader;
+    };
+
+    // The class's own tree, as a stored file carries it.
+    inline void BuildTree(mrt::Object* written, TypeTree& tree)
+    {
+        TypeTreeBuildVisitor builder(tree);
+        builder.BeginTransfer("Base", written->GetClass()->Name().c_str(), nullptr, 0);
+        TransferManagedFields(builder, written, written->GetClass(), nullptr);
+        builder.EndTransfer();
+    }
+}
