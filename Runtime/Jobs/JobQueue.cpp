@@ -83,6 +83,39 @@ namespace
     void WakeUpMarker(void*) {}
     void CombinedJob(void*, unsigned) {}
 
+    // A for-each of more indices than the queue's threads can use runs as
+    // ranges of indices, one job record per range: a record per index costs
+    // more than a small item's work. This many ranges per thread leave room
+    // to balance items of uneven cost.
+    constexpr int kForEachRangesPerThread = 8;
+
+    // What the range jobs of one for-each share; the last range to finish frees it.
+    struct ForEachRanges
+    {
+        JobForEachFunc* function;
+        void* userData;
+        uint32_t count;
+        uint32_t rangeCount;
+        std::atomic<uint32_t> unfinished;
+    };
+
+    void RunForEachRange(void* data, unsigned range)
+    {
+        ForEachRanges* ranges = static_cast<ForEachRanges*>(data);
+        const uint64_t count = ranges->count;
+        const unsigned begin = static_cast<unsigned>(count * range / ranges->rangeCount);
+        const unsigned end = static_cast<unsigned>(count * (range + 1) / ranges->rangeCount);
+        JobForEachFunc* const function = ranges->function;
+        void* const userData = ranges->userData;
+        for (unsigned i = begin; i < end; ++i)
+            function(userData, i);
+        if (ranges->unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        {
+            ranges->~ForEachRanges();
+            FreeWithLabel(ranges, kMemTempJobAlloc);
+        }
+    }
+
     // Both call forms share the job's function slot; the flags say which one it holds.
     typedef void GenericFunc();
     inline JobFunc* AsJobFunc(JobForEachFunc* function)
@@ -1110,7 +1143,15 @@ JobFence JobQueue::ScheduleJobForEach(JobForEachFunc* function, void* userData, 
     fill.userData = userData;
     fill.flags = JobInfo::kForEachCall | JobInfo::kInGroupOfDifferentJobs;
     fill.indexed = true;
-    return ScheduleFilled(count, dependency, fill, completion, userData, flags & ~kJobNoDefaultDependency);
+    const int rangeCount = kForEachRangesPerThread * (m_WorkerCount + 1);
+    if (count <= rangeCount)
+        return ScheduleFilled(count, dependency, fill, completion, userData, flags & ~kJobNoDefaultDependency);
+    void* memory = AllocateWithLabel(sizeof(ForEachRanges), kMemTempJobAlloc, 16);
+    ForEachRanges* ranges = new (memory) ForEachRanges{function, userData, static_cast<uint32_t>(count),
+                                                       static_cast<uint32_t>(rangeCount), {static_cast<uint32_t>(rangeCount)}};
+    fill.function = AsJobFunc(&RunForEachRange);
+    fill.userData = ranges;
+    return ScheduleFilled(rangeCount, dependency, fill, completion, userData, flags & ~kJobNoDefaultDependency);
 }
 
 JobFence JobQueue::ScheduleMultipleJobs(const JobDescription* jobs, int count, const JobFence& dependsOn, int flags)

@@ -680,6 +680,16 @@ namespace driver
         if (weighsMarket && catalog)
             for (size_t p = 0; p < platforms.size(); ++p)
                 marketWeight[p] = 0.25 + catalog->GetMarketShare(platforms[p].Get(), &company) / 100;
+        // Made once for the whole enumeration: the audience texts and a
+        // one-platform list for each platform.
+        const mrt::Ref<mrt::String> audiences[3] = {mrt::String::New(kAudiences[0]), mrt::String::New(kAudiences[1]),
+                                                    mrt::String::New(kAudiences[2])};
+        std::vector<mrt::Ref<Game::PlatformCatalog::Platforms>> singles;
+        for (const auto& platform : platforms)
+        {
+            singles.push_back(mrt::New<Game::PlatformCatalog::Platforms>());
+            singles.back()->Add(platform);
+        }
         std::vector<Candidate> candidates;
         for (size_t g = 0; g < std::max<size_t>(1, genres.size()); ++g)
             for (size_t t = 0; t < std::max<size_t>(1, topics.size()); ++t)
@@ -689,15 +699,14 @@ namespace driver
                         double fit = 1.0;
                         const mrt::Ref<Game::GameGenreType> genre = g < genres.size() ? genres[g] : nullptr;
                         const mrt::Ref<Game::Topic> topic = t < topics.size() ? topics[t] : nullptr;
-                        const mrt::Ref<mrt::String> audience = mrt::String::New(kAudiences[a]);
+                        const mrt::Ref<mrt::String>& audience = audiences[a];
                         if (genre && topic && topic->GenreFit && d.Genres)
                             fit *= d.Genres->GetGenreFit(topic->GenreFit, genre, nullptr);
                         if (topic && topic->AudienceWeights)
                             fit *= Game::PlatformCatalog::GetAudienceFactor(topic->AudienceWeights, audience, false);
                         if (catalog && p < platforms.size())
                         {
-                            auto single = mrt::New<Game::PlatformCatalog::Platforms>();
-                            single->Add(platforms[p]);
+                            const mrt::Ref<Game::PlatformCatalog::Platforms>& single = singles[p];
                             if (genre)
                                 fit *= catalog->GetCombinedGenreFactor(single, genre, nullptr);
                             fit *= catalog->GetCombinedAudienceFactor(single, audience, false);

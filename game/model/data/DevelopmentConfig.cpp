@@ -130,6 +130,7 @@ namespace Game
         {
             m_FirstByKey.clear();
             m_KeysAtBuild.clear();
+            m_ByKeyText.clear();
             for (const auto& item : *all)
             {
                 m_KeysAtBuild.push_back(item ? item->id : nullptr);
@@ -140,8 +141,14 @@ namespace Game
         }
         if (key)
         {
+            for (const auto& [text, item] : m_ByKeyText)
+                if (text.Get() == key.Get())
+                    return mrt::Ref<ConfigurationItem>(item);
             auto it = m_FirstByKey.find(key->View());
-            return it != m_FirstByKey.end() ? mrt::Ref<ConfigurationItem>(it->second) : nullptr;
+            ConfigurationItem* found = it != m_FirstByKey.end() ? it->second : nullptr;
+            if (m_ByKeyText.size() < kKeyTextsKept)
+                m_ByKeyText.emplace_back(key, found);
+            return mrt::Ref<ConfigurationItem>(found);
         }
         for (const auto& item : *all)
             if (item && mrt::String::Equals(item->id, key))

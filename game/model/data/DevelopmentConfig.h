@@ -143,6 +143,11 @@ namespace Game
         std::unordered_map<std::u16string, ConfigurationItem*, KeyHash, std::equal_to<>> m_FirstByKey;
         std::vector<mrt::Ref<mrt::String>> m_KeysAtBuild;
         bool m_KeysValid = false;
+        // The first key text objects asked for since the table was built,
+        // with what they found: the rules ask with the same few texts every
+        // tenth of a week. Each text is kept, so its address is not reused.
+        static constexpr size_t kKeyTextsKept = 16;
+        std::vector<std::pair<mrt::Ref<mrt::String>, ConfigurationItem*>> m_ByKeyText;
     };
 
     // The configuration's settings asset of six numbers; its readers lie

@@ -132,11 +132,16 @@ namespace Game
         return GetLevel(GetResearchExperience(company, id));
     }
 
-    double ExperienceLevels::TryGetResearchLevel(Company* company, const mrt::Ref<mrt::String>& id) const
+    double ExperienceLevels::TryGetResearchLevel(Company* company, const mrt::Ref<mrt::String>& id, bool* read) const
     {
+        if (read)
+            *read = false;
         try
         {
-            return GetResearchLevel(company, id);
+            const double level = GetResearchLevel(company, id);
+            if (read)
+                *read = true;
+            return level;
         }
         catch (const mrt::Thrown<mrt::Exception>& e)
         {

@@ -50,7 +50,8 @@ namespace Game
         double GetBonusFactor(double experience) const;
         double GetResearchExperience(Company* company, const mrt::Ref<mrt::String>& id) const;
         double GetResearchLevel(Company* company, const mrt::Ref<mrt::String>& id) const;
-        double TryGetResearchLevel(Company* company, const mrt::Ref<mrt::String>& id) const;
+        // 0 (logged) when the level cannot be read; read tells which it was.
+        double TryGetResearchLevel(Company* company, const mrt::Ref<mrt::String>& id, bool* read = nullptr) const;
         double GetLevelByKey(const mrt::Ref<mrt::String>& key) const;
         // The level of the item's experience; NullReferenceException without an item.
         double GetItemLevel(const mrt::Ref<ConfigurationItem>& item) const;

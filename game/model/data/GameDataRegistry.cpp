@@ -165,8 +165,16 @@ namespace Game
 
     mrt::Ref<mrt::String> GameDataRegistry::ExperienceKey(ResearchCategory c)
     {
+        // Texts are never changed in place: each key text is made once.
+        static const auto* s_Keys = [] {
+            auto* keys = new std::array<mrt::Ref<mrt::String>, std::size(kCategories)>();
+            for (size_t i = 0; i < std::size(kCategories); ++i)
+                if (kCategories[i].experienceKey)
+                    (*keys)[i] = mrt::String::New(kCategories[i].experienceKey);
+            return keys;
+        }();
         const CategoryTexts* t = Find(c);
-        return t && t->experienceKey ? mrt::String::New(t->experienceKey) : nullptr;
+        return t ? (*s_Keys)[static_cast<size_t>(t - kCategories)] : nullptr;
     }
 
     mrt::Ref<Items> GameDataRegistry::GetCategoryItems(ResearchCategory c) const
@@ -279,14 +287,45 @@ namespace Game
     {
         if (!experience)
             mrt::Throw<mrt::NullReferenceException>("The registry has no experience levels");
-        return experience->GetLevelByKey(ExperienceKey(c));
+        const size_t slot = static_cast<size_t>(c);
+        const bool kept = m_PassLevels && slot < m_PassLevels->category.size();
+        if (kept && m_PassLevels->categoryRead[slot])
+            return m_PassLevels->category[slot];
+        const double level = experience->GetLevelByKey(ExperienceKey(c));
+        if (kept)
+        {
+            m_PassLevels->category[slot] = level;
+            m_PassLevels->categoryRead[slot] = true;
+        }
+        return level;
     }
 
     double GameDataRegistry::ResearchLevel(Company* company, const char16_t* id) const
     {
         if (!experience)
             mrt::Throw<mrt::NullReferenceException>("The registry has no experience levels");
-        return experience->TryGetResearchLevel(company, mrt::String::New(id));
+        if (m_PassLevels)
+            for (const auto& [keptId, level] : m_PassLevels->research)
+                if (keptId == id)
+                    return level;
+        // The ids the conditions read are fixed: each text is made once.
+        static const auto* s_Texts = [] {
+            auto* texts = new std::vector<std::pair<const char16_t*, mrt::Ref<mrt::String>>>();
+            for (const char16_t* fixed : kConditionIds)
+                texts->emplace_back(fixed, mrt::String::New(fixed));
+            for (const char16_t* fixed : kLevelIds)
+                texts->emplace_back(fixed, mrt::String::New(fixed));
+            return texts;
+        }();
+        mrt::Ref<mrt::String> text;
+        for (const auto& [fixed, made] : *s_Texts)
+            if (fixed == id)
+                text = made;
+        bool read = false;
+        const double level = experience->TryGetResearchLevel(company, text ? text : mrt::String::New(id), &read);
+        if (m_PassLevels && read)
+            m_PassLevels->research.emplace_back(id, level);
+        return level;
     }
 
     void GameDataRegistry::WireConditions()
@@ -565,43 +604,60 @@ namespace Game
             return;
         if (!company->availableResearch)
             company->availableResearch = mrt::New<Items>();
-        mrt::Ref<Items> start = GetStartItems();
         mrt::Ref<Items> handled = handledResearchItems ? handledResearchItems(company) : nullptr;
-        // Runs every tenth of a week over every record: the lists it leaves
-        // out are looked up sorted.
-        std::vector<const ResearchItem*> skipped;
-        for (const mrt::Ref<Items>& list : {start, company->researched, company->availableResearch, handled})
+        // Runs every tenth of a week over every record: the records of the
+        // lists it leaves out (the start items first) are marked with the
+        // pass, and so is each record met, so that a record listed twice
+        // counts at its first place only.
+        const uint64_t pass = ++m_UnlockPasses;
+        for (int32_t n : {3, 4, 17})
+            if (ResearchItem* item = d(n).Get())
+                item->unlockSkipPass = pass;
+        for (const mrt::Ref<Items>& list : {company->researched, company->availableResearch, handled})
             if (list)
                 for (const auto& i : *list)
-                    skipped.push_back(i.Get());
-        std::sort(skipped.begin(), skipped.end());
-        std::vector<std::pair<ResearchItem*, size_t>> taken;
+                    if (i)
+                        i->unlockSkipPass = pass;
+        // Taken out while the pass runs: a pass inside a requirement gets its own.
+        std::vector<ResearchItem*> candidates = std::move(m_Candidates);
+        candidates.clear();
         for (const auto& item : *AllResearchItems)
-            if (item && !std::binary_search(skipped.begin(), skipped.end(), item.Get()))
-                taken.emplace_back(item.Get(), taken.size());
-        // A record listed twice counts at its first place.
-        std::vector<std::pair<ResearchItem*, size_t>> byRecord = taken;
-        std::sort(byRecord.begin(), byRecord.end());
-        std::vector<bool> again(taken.size(), false);
-        for (size_t k = 1; k < byRecord.size(); ++k)
-            if (byRecord[k].first == byRecord[k - 1].first)
-                again[byRecord[k].second] = true;
-        std::vector<mrt::Ref<ResearchItem>> candidates;
-        candidates.reserve(taken.size());
-        for (size_t k = 0; k < taken.size(); ++k)
-            if (!again[k])
-                candidates.push_back(mrt::Ref<ResearchItem>(taken[k].first));
+        {
+            if (!item || item->unlockSkipPass == pass || item->unlockSeenPass == pass)
+                continue;
+            item->unlockSeenPass = pass;
+            candidates.push_back(item.Get());
+        }
         std::vector<mrt::Ref<ResearchItem>> found;
         const bool d2 = Contains(company->researched, d(2).Get());
-        for (const auto& item : candidates)
         {
-            if (!Holds(item, company))
-                continue;
-            if (item->Level.HasValue() && !d2)
-                continue;
-            if (std::find(found.begin(), found.end(), item) == found.end())
-                found.push_back(item);
+            // The levels the requirements read hold for the whole pass.
+            struct PassScope
+            {
+                PassLevels*& current;
+                PassLevels* const outer;
+                PassScope(PassLevels*& c, PassLevels& levels) : current(c), outer(c)
+                {
+                    levels.categoryRead.fill(false);
+                    levels.research.clear();
+                    current = &levels;
+                }
+                ~PassScope() { current = outer; }
+            };
+            PassLevels own;
+            const PassScope scope(m_PassLevels, m_PassLevels ? own : m_Levels);
+            for (ResearchItem* record : candidates)
+            {
+                const mrt::Ref<ResearchItem> item(record);
+                if (!Holds(item, company))
+                    continue;
+                if (item->Level.HasValue() && !d2)
+                    continue;
+                if (std::find(found.begin(), found.end(), item) == found.end())
+                    found.push_back(item);
+            }
         }
+        m_Candidates = std::move(candidates);
         if (!found.empty())
         {
             mrt::Ref<mrt::String> text = Loca(kUnlockIntroKey);

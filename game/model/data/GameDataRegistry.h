@@ -8,6 +8,8 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -153,6 +155,23 @@ namespace Game
         double ResearchLevel(Company* company, const char16_t* id) const;
 
         bool m_Initialized = false;
+
+        // The levels the requirements read during one unlock pass. Nothing a
+        // requirement reads changes while the pass checks them, so each
+        // level is looked up once per pass; a failed lookup is not kept and
+        // fails (and reports) again as before.
+        struct PassLevels
+        {
+            std::array<double, 12> category{};
+            std::array<bool, 12> categoryRead{};
+            std::vector<std::pair<const char16_t*, double>> research;
+        };
+        mutable PassLevels* m_PassLevels = nullptr;
+        // The unlock passes so far (each marks the records it sets aside) and
+        // the candidate list of a pass, kept so that a pass allocates nothing.
+        uint64_t m_UnlockPasses = 0;
+        std::vector<ResearchItem*> m_Candidates;
+        PassLevels m_Levels;
     };
 
     void RegisterResearchCategory(mrt::Assembly& a);

@@ -120,6 +120,10 @@ namespace Game
         double PointsDue = 0;
         double PointsShown = 0;
         double ReportInterval = 0;
+        // The unlock pass that last set the record aside, and the last that
+        // met it in the list of all records (see GameDataRegistry); never saved.
+        uint64_t unlockSkipPass = 0;
+        uint64_t unlockSeenPass = 0;
 
         // The static level tables, by level 1, 2, 4, 6, 8, 10, 12, 14.
         static const int32_t kLevels[8];

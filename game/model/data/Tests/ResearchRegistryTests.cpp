@@ -262,4 +262,27 @@ TEST_F(ResearchRegistryTest, AFailingRequirementIsLoggedAndCountsAsNotMet)
     EXPECT_TRUE(loggedD6);
 }
 
+TEST_F(ResearchRegistryTest, LevelsAreReadAnewEachPassAndAFailedReadIsReportedByEachRequirement)
+{
+    // D6 and D9 both read the level of k1, which the data lacks; D46 and D47
+    // read the market level against 2 and 3.
+    KeepOnly({6, 9, 46, 47});
+    const auto failedReads = [this] {
+        size_t n = 0;
+        for (const auto& e : errors)
+            n += e.find("could not be read") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    for (int32_t level : {3, 4})
+    {
+        SetCategoryLevel(ResearchCategory::MarketReach, level);
+        errors.clear();
+        Pass();
+        EXPECT_TRUE(Available(registry->d(46))) << level;
+        EXPECT_EQ(Available(registry->d(47)), level == 4) << "the level changed since the last pass";
+        EXPECT_EQ(failedReads(), 2u) << "each requirement reports the failed read, " << level;
+        EXPECT_FALSE(Available(registry->d(6)));
+    }
+}
+
 }  // namespace ResearchRegistryTestsFile
