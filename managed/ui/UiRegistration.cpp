@@ -1,6 +1,7 @@
 #include "managed/ui/UiRegistration.h"
 
 #include "managed/ui/Controls/ControlsRegistration.h"
+#include "managed/ui/Controls/Dropdown.h"
 #include "managed/ui/Controls/ScrollRect.h"
 #include "managed/ui/Controls/ValueControls.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
@@ -31,5 +32,6 @@ namespace VezozEngine::UI
         RegisterLayoutComponentClasses(ui);
         RegisterScrollClasses(ui);
         RegisterTextClasses(ui);
+        RegisterDropdownClasses(ui);
     }
 }
