@@ -562,10 +562,10 @@ namespace VezozEngine::UI
     void RegisterDropdownClasses(mrt::Assembly& ui)
     {
         constexpr const char* kNamespace = "VezozEngine.UI";
+        ui.Register<Dropdown>(kNamespace, "Dropdown").Implements<IPointerClickHandler>().Implements<ISubmitHandler>().Implements<ICancelHandler>();
         ui.Register<Dropdown::OptionData>(kNamespace, "Dropdown/OptionData").Serializable();
         ui.Register<Dropdown::OptionDataList>(kNamespace, "Dropdown/OptionDataList").Serializable();
         ui.Register<Dropdown::DropdownEvent>(kNamespace, "Dropdown/DropdownEvent").Serializable();
         ui.Register<Dropdown::DropdownItem>(kNamespace, "Dropdown/DropdownItem").Implements<IPointerEnterHandler>().Implements<ICancelHandler>();
-        ui.Register<Dropdown>(kNamespace, "Dropdown").Implements<IPointerClickHandler>().Implements<ISubmitHandler>().Implements<ICancelHandler>();
     }
 }
