@@ -17,6 +17,7 @@
 #include "Platform/ManagedRuntime/StringBuilder.h"
 #include "Platform/ManagedRuntime/Stream.h"
 #include "Platform/ManagedRuntime/SynchronizationContext.h"
+#include "Platform/ManagedRuntime/TargetInvocationException.h"
 #include "Platform/ManagedRuntime/Threading.h"
 
 namespace mrt {
@@ -86,6 +87,7 @@ void RegisterCore(Assembly& a)
     a.Register<NotSupportedException>("System", "NotSupportedException");
     a.Register<NullReferenceException>("System", "NullReferenceException");
     a.Register<OutOfMemoryException>("System", "OutOfMemoryException");
+    a.Register<TargetInvocationException>("System.Reflection", "TargetInvocationException");
     Security::Cryptography::RegisterCryptographyClasses(a);
 
     a.Register<MulticastDelegate>("System", "MulticastDelegate").Abstract();

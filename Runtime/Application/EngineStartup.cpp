@@ -8,6 +8,7 @@
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/IMGUI/GUIManager.h"
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
@@ -184,6 +185,7 @@ void RegisterStaticModules()
     JsonSerializeModuleRegistration();
     RegisterUIModule();
     TextRendering::RegisterTextRenderingModule();
+    RegisterIMGUIModule();
     RegisterImageConversionModule();
     RegisterScreenCaptureModule();
 }

@@ -8,6 +8,7 @@
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/Core/MaskableGraphic.h"
 #include "managed/ui/EventSystems/EventSystem.h"
+#include "managed/ui/InputField/InputField.h"
 #include "managed/ui/Layout/CanvasScaler.h"
 #include "managed/ui/Layout/LayoutGroup.h"
 #include "managed/ui/Layout/LayoutUtility.h"
@@ -32,6 +33,7 @@ namespace VezozEngine::UI
         RegisterLayoutComponentClasses(ui);
         RegisterScrollClasses(ui);
         RegisterTextClasses(ui);
+        RegisterInputFieldClasses(ui);
         RegisterDropdownClasses(ui);
     }
 }

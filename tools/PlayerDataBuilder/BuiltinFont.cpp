@@ -18,7 +18,6 @@ namespace PlayerDataBuild
     {
         constexpr int64_t kFontMaterialID = 10100;
         constexpr int64_t kFontShaderID = 10101;
-        constexpr int64_t kFontID = 10102;
         constexpr int64_t kFontTextureID = 10103;
         constexpr const char* kFontResourceName = "Arial.ttf";
     }
@@ -70,10 +69,10 @@ namespace PlayerDataBuild
         font->m_Texture = texture;
 
         writer.MapReference(material->GetInstanceID(), 0, kFontMaterialID);
-        writer.MapReference(font->GetInstanceID(), 0, kFontID);
+        writer.MapReference(font->GetInstanceID(), 0, kBuiltinFontID);
         writer.MapReference(texture->GetInstanceID(), 0, kFontTextureID);
         rows.push_back({kFontMaterialID, material});
-        rows.push_back({kFontID, font});
+        rows.push_back({kBuiltinFontID, font});
         rows.push_back({kFontTextureID, texture});
     }
 }

@@ -1,6 +1,7 @@
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Mono/MonoScript.h"
 
@@ -44,13 +45,27 @@ namespace PlayerDataBuild
         for (const BuiltinRow& row : rows)
             writer.AddObject(row.localID, *row.object);
         AddBuiltinMeshes(build, writer);
+        // The scripts come last, but the skin refers to its script.
+        std::vector<std::pair<int64_t, MonoScript*>> scripts;
         for (const BuiltinScriptRow& row : kScriptRows)
         {
-            MonoScript* script = build.Make<MonoScript>();
-            script->Init("", row.className, row.nameSpace, row.assembly);
-            script->SetName(row.className);
-            writer.AddObject(row.localID, *script);
+            MonoScript* script = std::strcmp(row.className, "GUISkin") == 0 ? build.guiSkinScript : nullptr;
+            if (script == nullptr)
+            {
+                script = build.Make<MonoScript>();
+                script->Init("", row.className, row.nameSpace, row.assembly);
+                script->SetName(row.className);
+            }
+            writer.MapReference(script->GetInstanceID(), 0, row.localID);
+            scripts.emplace_back(row.localID, script);
         }
+        Object* font = nullptr;
+        for (const BuiltinRow& row : rows)
+            if (row.localID == kBuiltinFontID)
+                font = row.object;
+        AddBuiltinGUISkin(build, writer, font);
+        for (const auto& [localID, script] : scripts)
+            writer.AddObject(localID, *script);
         return writer.Write();
     }
 

@@ -12,6 +12,7 @@
 
 class Object;
 class MonoScript;
+class MonoBehaviour;
 class TextAsset;
 class PlayerSettings;
 class BuildSettings;
@@ -123,6 +124,11 @@ namespace PlayerDataBuild
         std::vector<uint8_t> defaultFontBytes;
         // The render-check scene's reference to the default resources' cube.
         Object* renderCheckCube = nullptr;
+        // The default GUI skin's script, host and textures (by local id),
+        // planned while the build's scripts find their classes.
+        MonoScript* guiSkinScript = nullptr;
+        MonoBehaviour* guiSkin = nullptr;
+        std::vector<std::pair<int64_t, Object*>> guiSkinTextures;
 
     private:
         std::vector<Object*> m_Made;
@@ -189,6 +195,11 @@ namespace PlayerDataBuild
     // the reason when its font file does not read.
     bool ReadDefaultFont(Build& build, std::string& error);
     void AddBuiltinFontRows(Build& build, SerializedFileWriter& writer, std::vector<BuiltinRow>& rows);
+    inline constexpr int64_t kBuiltinFontID = 10102;
+    // The default GUI skin with its styles and textures; then written, with
+    // the default font, at local ids 11000 on (its script mapped already).
+    void PlanBuiltinGUISkin(Build& build);
+    void AddBuiltinGUISkin(Build& build, SerializedFileWriter& writer, Object* defaultFont);
     void WriteFirstScene(Build& build, std::vector<uint8_t>& level, std::vector<uint8_t>& sharedAssets);
     std::vector<uint8_t> WriteArchive(const std::vector<PlayerDataFile>& files);
 }

@@ -64,6 +64,7 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
         return false;
     if (!(options.renderCheck ? PlanRenderCheckScene(build, error) : PlanFirstScene(build, error)))
         return false;
+    PlanBuiltinGUISkin(build);
 
     files.push_back(PlayerDataFile{kBootConfig, Bytes(BootConfigText())});
     files.push_back(PlayerDataFile{kGlobalManagers, WriteGlobalManagers(build)});

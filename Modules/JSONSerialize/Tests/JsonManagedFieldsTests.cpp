@@ -324,7 +324,9 @@ TEST(JsonManagedFieldsTests, ModuleLifecycleSubscribesAndUnsubscribesOnce)
     EXPECT_EQ(boolean.klass, FindCorlibClass("System", "Boolean"));
     EXPECT_EQ(boolean.metaFlags, kFieldMetaTruthValue);
 
-    lifecycle.cleanup.Invoke();
+    // The module's own clean-up (the list would also clean up the other
+    // modules, which hold subscriptions of their own).
+    JsonSerializeModuleCleanup();
     EXPECT_FALSE(IsJsonSerializeModuleInitialized());
     EXPECT_EQ(assembliesLoaded->GetCount(), subscribed);
     EXPECT_FALSE(UnregisterManagedCommandListBuilder(&AddJsonCommandLists)) << "removed by the clean-up";

@@ -1,5 +1,6 @@
 #include "managed/engine/Scripting/EngineAssemblies.h"
 
+#include "managed/engine/IMGUI/IMGUIModule.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/TextRendering/TextRendering.h"
 #include "managed/engine/UI/UIModule.h"
@@ -13,6 +14,7 @@ namespace VezozEngine
             {kCoreModuleAssembly, &RegisterCoreModuleClasses},
             {kTextRenderingModuleAssembly, &RegisterTextRenderingClasses},
             {kUIModuleAssembly, &RegisterUIModuleClasses},
+            {kIMGUIModuleAssembly, &RegisterIMGUIModuleClasses},
         };
         return s_Rows;
     }

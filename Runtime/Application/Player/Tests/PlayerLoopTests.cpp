@@ -99,7 +99,8 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
     // The core fills its own systems; the transforms fill theirs when their
     // class initialises, device creation the two that end geometry jobs and
     // the sorting-group manager and the sprite atlas manager their own when
-    // they are made. Of the modules, only screen capture fills a system.
+    // they are made. Of the modules, screen capture and the GUI (its queued
+    // events) fill a system.
     for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
     {
         const bool transforms = i == Index("PostLateUpdate/UpdateRectTransform");
@@ -114,8 +115,10 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         // The canvas manager sizes the canvases from its two systems.
         const bool canvases = i == Index("EarlyUpdate/UpdateCanvasRectTransform") ||
                               i == Index("PostLateUpdate/UpdateCanvasRectTransform");
+        const bool guiEvents = i == Index("PreUpdate/IMGUISendQueuedEvents");
         EXPECT_EQ(s_Original[i] != nullptr,
-                  IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases)
+                  IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
+                      guiEvents)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);

@@ -1,0 +1,50 @@
+#pragma once
+
+// The managed GUI's tests run on the started engine with the engine's
+// module assemblies and a small script assembly of their own. A fixture
+// makes the master event current, opens a pass for the duration of a test
+// and records what the control seams receive.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "managed/engine/IMGUI/Event.h"
+#include "managed/engine/IMGUI/GUI.h"
+#include "managed/engine/IMGUI/GUILayout.h"
+#include "managed/engine/IMGUI/GUISkin.h"
+#include "managed/engine/IMGUI/GUIStyle.h"
+#include "managed/engine/IMGUI/GUIUtility.h"
+
+namespace IMGUITest
+{
+    struct Seam
+    {
+        std::string control;
+        VezozEngine::Rect position;
+        std::string text;
+    };
+
+    class GUIFixture : public ::testing::Test
+    {
+    protected:
+        void SetUp() override;
+        void TearDown() override;
+
+        // The master event's type for what follows.
+        void SetType(VezozEngine::EventType type);
+        // A style whose record has these margins and paddings (left, right,
+        // top, bottom), stretching as given.
+        mrt::Ref<VezozEngine::GUIStyle> Style(int margin, int padding = 0, bool stretchWidth = false);
+        // The native record behind a managed style.
+        static void* Record(const mrt::Ref<VezozEngine::GUIStyle>& style) { return style->m_Ptr; }
+        static void SetLayoutFields(const mrt::Ref<VezozEngine::GUIStyle>& style, float fixedHeight, int32_t imagePosition);
+        static void SetFixedWidth(const mrt::Ref<VezozEngine::GUIStyle>& style, float width);
+        int Logged(const std::string& fragment) const;
+
+    public:
+        std::vector<Seam> seams;
+        std::vector<std::string> log;
+    };
+}

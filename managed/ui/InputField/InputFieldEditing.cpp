@@ -1,0 +1,657 @@
+// The editing core of the input field: carets (shifted by an input method's
+// composition), the five character rules, the edit operations, the caret
+// moves and the key events of in-place editing.
+
+#include "managed/ui/InputField/InputField.h"
+
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
+
+#include "managed/engine/Device/SystemInfo.h"
+#include "managed/engine/IMGUI/GUIUtility.h"
+#include "managed/engine/Input/Input.h"
+#include "managed/ui/EventSystems/BaseInput.h"
+#include "managed/ui/EventSystems/BaseInputModule.h"
+#include "managed/ui/EventSystems/EventSystem.h"
+#include "managed/ui/Text/Text.h"
+
+namespace VezozEngine::UI
+{
+    namespace
+    {
+        constexpr std::u16string_view kDecimalPoint = u".";
+        constexpr std::u16string_view kApostrophe = u"'";
+        constexpr std::u16string_view kEmailSpecialCharacters = u"!#$%&'*+/=?^_`{|}~-";
+        constexpr std::u16string_view kSelectAllCommand = u"SelectAll";
+        constexpr const char16_t kValueChangedMarker[] = u"InputField.onValueChanged";
+        constexpr const char16_t kEndEditMarker[] = u"InputField.onSubmit";
+        // Typing stops here whatever the limit.
+        constexpr int32_t kTypingCap = 16382;
+
+        // Character classes by Unicode category, from the C library's UTF-8 tables.
+        locale_t UnicodeLocale()
+        {
+            static locale_t s_Locale = [] {
+                locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+                return l != static_cast<locale_t>(0) ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+            }();
+            return s_Locale;
+        }
+        bool IsLetter(char16_t c) { return iswalpha_l(static_cast<wint_t>(c), UnicodeLocale()) != 0; }
+        bool IsLower(char16_t c) { return iswlower_l(static_cast<wint_t>(c), UnicodeLocale()) != 0; }
+        bool IsUpper(char16_t c) { return iswupper_l(static_cast<wint_t>(c), UnicodeLocale()) != 0; }
+        char16_t ToUpper(char16_t c)
+        {
+            const wint_t u = towupper_l(static_cast<wint_t>(c), UnicodeLocale());
+            return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
+        }
+        char16_t ToLower(char16_t c)
+        {
+            const wint_t u = towlower_l(static_cast<wint_t>(c), UnicodeLocale());
+            return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
+        }
+        bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+        bool IsAsciiLetterOrDigit(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
+
+        void AddMarker(const mrt::Ref<InputField>& field, const char16_t* name)
+        {
+            UISystemProfilerApi::AddMarker(mrt::Str(std::u16string_view(name)), field);
+        }
+    }
+
+    mrt::Ref<BaseInput> InputField::get_input()
+    {
+        const mrt::Ref<EventSystem> system = EventSystem::get_current();
+        if (!system)
+            return nullptr;
+        const mrt::Ref<BaseInputModule> module = system->get_currentInputModule();
+        return module ? module->get_input() : nullptr;
+    }
+
+    mrt::Ref<mrt::String> InputField::get_compositionString()
+    {
+        const mrt::Ref<BaseInput> source = get_input();
+        mrt::Ref<mrt::String> text = source ? source->get_compositionString() : Input::get_compositionString();
+        return text ? text : mrt::String::Empty();
+    }
+
+    int32_t InputField::get_caretPositionInternal() { return m_CaretPosition + get_compositionString()->Length(); }
+    void InputField::set_caretPositionInternal(int32_t value)
+    {
+        m_CaretPosition = value;
+        ClampPos(m_CaretPosition);
+    }
+    int32_t InputField::get_caretSelectPositionInternal() { return m_CaretSelectPosition + get_compositionString()->Length(); }
+    void InputField::set_caretSelectPositionInternal(int32_t value)
+    {
+        m_CaretSelectPosition = value;
+        ClampPos(m_CaretSelectPosition);
+    }
+
+    void InputField::ClampPos(int32_t& pos) const
+    {
+        if (pos < 0)
+            pos = 0;
+        else if (pos > m_Text->Length())
+            pos = m_Text->Length();
+    }
+
+    int32_t InputField::get_caretPosition() { return m_CaretSelectPosition + get_compositionString()->Length(); }
+    void InputField::set_caretPosition(int32_t value)
+    {
+        set_selectionAnchorPosition(value);
+        set_selectionFocusPosition(value);
+    }
+    int32_t InputField::get_selectionAnchorPosition() { return m_CaretPosition + get_compositionString()->Length(); }
+    void InputField::set_selectionAnchorPosition(int32_t value)
+    {
+        if (get_compositionString()->Length() != 0)
+            return;
+        m_CaretPosition = value;
+        ClampPos(m_CaretPosition);
+    }
+    int32_t InputField::get_selectionFocusPosition() { return m_CaretSelectPosition + get_compositionString()->Length(); }
+    void InputField::set_selectionFocusPosition(int32_t value)
+    {
+        if (get_compositionString()->Length() != 0)
+            return;
+        m_CaretSelectPosition = value;
+        ClampPos(m_CaretSelectPosition);
+    }
+
+    char16_t InputField::Validate(const mrt::Ref<mrt::String>& text, int32_t pos, char16_t ch)
+    {
+        if (m_CharacterValidation == CharacterValidation::None || !get_enabled())
+            return ch;
+        const std::u16string_view t = mrt::ViewOf(text);
+        const int32_t length = static_cast<int32_t>(t.size());
+        switch (m_CharacterValidation)
+        {
+        case CharacterValidation::Integer:
+        case CharacterValidation::Decimal: {
+            const int32_t caret = get_caretPositionInternal();
+            const int32_t select = get_caretSelectPositionInternal();
+            const bool leadingDash = length > 0 && t[0] == u'-';
+            const bool beforeDash = pos == 0 && leadingDash;
+            const bool dashInSelection = leadingDash && ((caret == 0 && select > 0) || (select == 0 && caret > 0));
+            const bool selectionAtStart = caret == 0 || select == 0;
+            if (beforeDash && !dashInSelection)
+                return 0;
+            if (ch >= u'0' && ch <= u'9')
+                return ch;
+            if (ch == u'-')
+                return pos == 0 || selectionAtStart ? ch : 0;
+            if (ch == u'.' && m_CharacterValidation == CharacterValidation::Decimal && t.find(kDecimalPoint) == std::u16string_view::npos)
+                return ch;
+            return 0;
+        }
+        case CharacterValidation::Alphanumeric:
+            return IsAsciiLetterOrDigit(ch) ? ch : 0;
+        case CharacterValidation::Name: {
+            const bool hasBefore = pos > 0 && pos <= length;
+            const char16_t before = hasBefore ? t[static_cast<size_t>(pos - 1)] : 0;
+            if (IsLetter(ch))
+            {
+                if (IsLower(ch) && (pos == 0 || (hasBefore && before == u' ')))
+                    return ToUpper(ch);
+                if (IsUpper(ch) && pos > 0 && hasBefore && before != u' ' && before != u'\'')
+                    return ToLower(ch);
+                return ch;
+            }
+            if (ch == u'\'' && t.find(kApostrophe) != std::u16string_view::npos)
+                return 0;
+            if (ch == u' ' || ch == u'\'')
+            {
+                if (hasBefore && (before == u' ' || before == u'\''))
+                    return 0;
+                if (pos >= length)
+                    return ch;
+                if (pos >= 0 && (t[static_cast<size_t>(pos)] == u' ' || t[static_cast<size_t>(pos)] == u'\''))
+                    return 0;
+                return ch;
+            }
+            return 0;
+        }
+        case CharacterValidation::EmailAddress: {
+            if (IsAsciiLetterOrDigit(ch))
+                return ch;
+            if (ch == u'@' && t.find(u'@') == std::u16string_view::npos)
+                return ch;
+            if (kEmailSpecialCharacters.find(ch) != std::u16string_view::npos)
+                return ch;
+            if (ch == u'.')
+            {
+                if (length == 0)
+                    return ch;
+                const auto at = [&](int32_t i) { return t[static_cast<size_t>(std::min(std::max(i, 0), length - 1))]; };
+                return at(pos) != u'.' && at(pos + 1) != u'.' ? ch : 0;
+            }
+            return 0;
+        }
+        default:
+            return 0;
+        }
+    }
+
+    bool InputField::IsValidChar(char16_t c)
+    {
+        if (c == 127)
+            return false;
+        if (c == u'\t' || c == u'\n')
+            return true;
+        if (!m_TextComponent)
+            mrt::ThrowNullReference();
+        const mrt::Ref<Font> font = m_TextComponent->get_font();
+        if (!font)
+            mrt::ThrowNullReference();
+        return font->HasCharacter(c);
+    }
+
+    void InputField::Append(const mrt::Ref<mrt::String>& input)
+    {
+        if (m_ReadOnly || !InPlaceEditing())
+            return;
+        const std::u16string chars(mrt::ViewOf(input));
+        for (char16_t c : chars)
+            if (c >= u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+                Append(c);
+    }
+
+    void InputField::Append(char16_t input)
+    {
+        if (IsSurrogate(input) || m_ReadOnly)
+            return;
+        if (m_Text->Length() >= kTypingCap || !InPlaceEditing())
+            return;
+        const int32_t insertionPoint = std::min(get_selectionFocusPosition(), get_selectionAnchorPosition());
+        if (m_OnValidateInput)
+            input = m_OnValidateInput->Invoke(m_Text, insertionPoint, input);
+        else if (m_CharacterValidation != CharacterValidation::None)
+            input = Validate(m_Text, insertionPoint, input);
+        if (input == 0)
+            return;
+        Insert(input);
+    }
+
+    void InputField::Insert(char16_t c)
+    {
+        if (m_ReadOnly)
+            return;
+        Delete();
+        if (m_CharacterLimit > 0 && m_Text->Length() >= m_CharacterLimit)
+            return;
+        m_Text = m_Text->Insert(std::clamp(m_CaretPosition, 0, m_Text->Length()), std::u16string_view(&c, 1));
+        const int32_t next = get_caretPositionInternal() + 1;
+        set_caretPositionInternal(next);
+        set_caretSelectPositionInternal(next);
+        SendOnValueChanged();
+    }
+
+    void InputField::Delete()
+    {
+        if (m_ReadOnly)
+            return;
+        const int32_t caret = get_caretPositionInternal();
+        const int32_t select = get_caretSelectPositionInternal();
+        if (caret == select)
+            return;
+        const int32_t length = m_Text->Length();
+        const int32_t from = std::clamp(std::min(caret, select), 0, length);
+        const int32_t to = std::clamp(std::max(caret, select), 0, length);
+        m_Text = m_Text->Remove(from, to - from);
+        if (caret < select)
+            set_caretSelectPositionInternal(caret);
+        else
+            set_caretPositionInternal(select);
+    }
+
+    void InputField::Backspace()
+    {
+        if (m_ReadOnly)
+            return;
+        if (get_hasSelection())
+            Delete();
+        else
+        {
+            const int32_t caret = get_caretPositionInternal();
+            if (caret <= 0 || caret > m_Text->Length())
+                return;
+            m_Text = m_Text->Remove(caret - 1, 1);
+            set_caretSelectPositionInternal(caret - 1);
+            set_caretPositionInternal(caret - 1);
+        }
+        SendOnValueChanged();
+        UpdateLabel();
+    }
+
+    void InputField::ForwardSpace()
+    {
+        if (m_ReadOnly)
+            return;
+        if (get_hasSelection())
+            Delete();
+        else
+        {
+            const int32_t caret = get_caretPositionInternal();
+            if (caret < 0 || caret >= m_Text->Length())
+                return;
+            m_Text = m_Text->Remove(caret, 1);
+        }
+        SendOnValueChanged();
+        UpdateLabel();
+    }
+
+    mrt::Ref<mrt::String> InputField::GetSelectedString()
+    {
+        if (!get_hasSelection())
+            return mrt::String::Empty();
+        const int32_t length = m_Text->Length();
+        const int32_t from = std::clamp(std::min(get_caretPositionInternal(), get_caretSelectPositionInternal()), 0, length);
+        const int32_t to = std::clamp(std::max(get_caretPositionInternal(), get_caretSelectPositionInternal()), 0, length);
+        return m_Text->Substring(from, to - from);
+    }
+
+    void InputField::SendOnValueChanged()
+    {
+        AddMarker(mrt::RefTo(this), kValueChangedMarker);
+        if (m_OnValueChanged)
+            m_OnValueChanged->Invoke(m_Text);
+    }
+
+    void InputField::SendOnSubmit()
+    {
+        AddMarker(mrt::RefTo(this), kEndEditMarker);
+        if (m_OnEndEdit)
+            m_OnEndEdit->Invoke(m_Text);
+    }
+
+    void InputField::SendOnValueChangedAndUpdateLabel()
+    {
+        SendOnValueChanged();
+        UpdateLabel();
+    }
+
+    void InputField::SelectAll()
+    {
+        set_caretPositionInternal(m_Text->Length());
+        set_caretSelectPositionInternal(0);
+    }
+
+    void InputField::MoveTextEnd(bool shift)
+    {
+        const int32_t position = m_Text->Length();
+        if (shift)
+            set_caretSelectPositionInternal(position);
+        else
+        {
+            set_caretPositionInternal(position);
+            set_caretSelectPositionInternal(get_caretPositionInternal());
+        }
+        UpdateLabel();
+    }
+
+    void InputField::MoveTextStart(bool shift)
+    {
+        if (shift)
+            set_caretSelectPositionInternal(0);
+        else
+        {
+            set_caretPositionInternal(0);
+            set_caretSelectPositionInternal(get_caretPositionInternal());
+        }
+        UpdateLabel();
+    }
+
+    mrt::Ref<mrt::String> InputField::get_clipboard() { return GUIUtility::get_systemCopyBuffer(); }
+    void InputField::set_clipboard(const mrt::Ref<mrt::String>& value) { GUIUtility::set_systemCopyBuffer(value); }
+
+    bool InputField::InPlaceEditing() { return !TouchScreenKeyboard::get_isSupported(); }
+
+    InputField::EditState InputField::KeyPressed(const mrt::Ref<Event>& e)
+    {
+        const int32_t modifiers = e->get_modifiers();
+        const int32_t shortcut = SystemInfo::get_operatingSystemFamily() == 1 ? EventModifiers::Command : EventModifiers::Control;
+        const bool ctrl = (modifiers & shortcut) != 0;
+        const bool shift = (modifiers & EventModifiers::Shift) != 0;
+        const bool alt = (modifiers & EventModifiers::Alt) != 0;
+        const bool ctrlOnly = ctrl && !shift && !alt;
+        const auto copyText = [&] { return m_InputType == InputType::Password ? mrt::String::Empty() : GetSelectedString(); };
+
+        switch (e->get_keyCode())
+        {
+        case 8:
+            Backspace();
+            return EditState::Continue;
+        case 127:
+            ForwardSpace();
+            return EditState::Continue;
+        case 13:
+        case 271:
+            if (m_LineType != LineType::MultiLineNewline)
+                return EditState::Finish;
+            break;
+        case 27:
+            m_WasCanceled = true;
+            return EditState::Finish;
+        case 97:
+            if (ctrlOnly)
+            {
+                SelectAll();
+                return EditState::Continue;
+            }
+            break;
+        case 99:
+            if (ctrlOnly)
+            {
+                set_clipboard(copyText());
+                return EditState::Continue;
+            }
+            break;
+        case 118:
+            if (ctrlOnly)
+            {
+                Append(get_clipboard());
+                return EditState::Continue;
+            }
+            break;
+        case 120:
+            if (ctrlOnly)
+            {
+                set_clipboard(copyText());
+                Delete();
+                SendOnValueChanged();
+                UpdateLabel();
+                return EditState::Continue;
+            }
+            break;
+        case 273:
+            MoveUp(shift, true);
+            return EditState::Continue;
+        case 274:
+            MoveDown(shift, true);
+            return EditState::Continue;
+        case 275:
+            MoveRight(shift, ctrl);
+            return EditState::Continue;
+        case 276:
+            MoveLeft(shift, ctrl);
+            return EditState::Continue;
+        case 278:
+            MoveTextStart(shift);
+            return EditState::Continue;
+        case 279:
+            MoveTextEnd(shift);
+            return EditState::Continue;
+        default:
+            break;
+        }
+
+        char16_t c = e->get_character();
+        if (m_LineType == LineType::SingleLine)
+        {
+            if (c == u'\t' || c == u'\r' || c == u'\n')
+                return EditState::Continue;
+            if (c == 3)
+                c = u'\n';
+        }
+        else if (c == u'\r' || c == 3)
+            c = u'\n';
+        if (IsValidChar(c))
+            Append(c);
+        if (c == 0 && get_compositionString()->Length() > 0)
+            UpdateLabel();
+        return EditState::Continue;
+    }
+
+    void InputField::OnUpdateSelected(const mrt::Ref<BaseEventData>& eventData)
+    {
+        if (!m_AllowInput)
+            return;
+        bool consumed = false;
+        while (Event::PopEvent(m_ProcessingEvent))
+        {
+            if (m_ProcessingEvent->get_rawType() == EventType::KeyDown)
+            {
+                consumed = true;
+                if (KeyPressed(m_ProcessingEvent) == EditState::Finish)
+                {
+                    DeactivateInputField();
+                    break;
+                }
+            }
+            const EventType type = m_ProcessingEvent->get_type();
+            if ((type == EventType::ValidateCommand || type == EventType::ExecuteCommand) &&
+                mrt::ViewOf(m_ProcessingEvent->get_commandName()) == kSelectAllCommand)
+            {
+                SelectAll();
+                consumed = true;
+            }
+        }
+        if (consumed)
+            UpdateLabel();
+        eventData->Use();
+    }
+
+    int32_t InputField::FindNextWordBegin()
+    {
+        const int32_t length = m_Text->Length();
+        const int32_t s = get_caretSelectPositionInternal();
+        if (s + 1 >= length)
+            return length;
+        const std::u16string_view t = m_Text->View();
+        const size_t at = t.find_first_of(std::u16string_view(kWordSeparators, 6), static_cast<size_t>(std::max(s + 1, 0)));
+        return at == std::u16string_view::npos ? length : static_cast<int32_t>(at) + 1;
+    }
+
+    int32_t InputField::FindPrevWordBegin()
+    {
+        const int32_t s = get_caretSelectPositionInternal();
+        if (s - 2 < 0)
+            return 0;
+        const std::u16string_view t = m_Text->View();
+        const size_t from = static_cast<size_t>(std::min(s - 2, static_cast<int32_t>(t.size()) - 1));
+        if (t.empty())
+            return 0;
+        const size_t at = t.find_last_of(std::u16string_view(kWordSeparators, 6), from);
+        return at == std::u16string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
+    }
+
+    void InputField::MoveLeft(bool shift, bool ctrl)
+    {
+        if (get_hasSelection() && !shift)
+        {
+            const int32_t to = std::min(get_caretPositionInternal(), get_caretSelectPositionInternal());
+            set_caretSelectPositionInternal(to);
+            set_caretPositionInternal(to);
+            return;
+        }
+        const int32_t target = ctrl ? FindPrevWordBegin() : get_caretSelectPositionInternal() - 1;
+        if (shift)
+            set_caretSelectPositionInternal(target);
+        else
+        {
+            set_caretPositionInternal(target);
+            set_caretSelectPositionInternal(target);
+        }
+    }
+
+    void InputField::MoveRight(bool shift, bool ctrl)
+    {
+        if (get_hasSelection() && !shift)
+        {
+            const int32_t to = std::max(get_caretPositionInternal(), get_caretSelectPositionInternal());
+            set_caretSelectPositionInternal(to);
+            set_caretPositionInternal(to);
+            return;
+        }
+        const int32_t target = ctrl ? FindNextWordBegin() : get_caretSelectPositionInternal() + 1;
+        if (shift)
+            set_caretSelectPositionInternal(target);
+        else
+        {
+            set_caretPositionInternal(target);
+            set_caretSelectPositionInternal(target);
+        }
+    }
+
+    void InputField::MoveUp(bool shift, bool goToFirstChar)
+    {
+        if (get_hasSelection() && !shift)
+        {
+            const int32_t to = std::min(get_caretPositionInternal(), get_caretSelectPositionInternal());
+            set_caretPositionInternal(to);
+            set_caretSelectPositionInternal(to);
+        }
+        const int32_t target = get_multiLine() ? LineUpCharacterPosition(get_caretSelectPositionInternal(), goToFirstChar) : 0;
+        if (!shift)
+            set_caretPositionInternal(target);
+        set_caretSelectPositionInternal(target);
+    }
+
+    void InputField::MoveDown(bool shift, bool goToLastChar)
+    {
+        if (get_hasSelection() && !shift)
+        {
+            const int32_t to = std::max(get_caretPositionInternal(), get_caretSelectPositionInternal());
+            set_caretPositionInternal(to);
+            set_caretSelectPositionInternal(to);
+        }
+        const int32_t target = get_multiLine() ? LineDownCharacterPosition(get_caretSelectPositionInternal(), goToLastChar) : m_Text->Length();
+        if (!shift)
+            set_caretPositionInternal(target);
+        set_caretSelectPositionInternal(target);
+    }
+
+    mrt::Ref<TextGenerator> InputField::get_cachedInputTextGenerator()
+    {
+        if (!m_InputTextCache)
+            m_InputTextCache = mrt::New<TextGenerator>();
+        return m_InputTextCache;
+    }
+
+    int32_t InputField::DetermineCharacterLine(int32_t charPos, const mrt::Ref<TextGenerator>& generator)
+    {
+        const mrt::Ref<mrt::List<UILineInfo>> lines = generator->get_lines();
+        const int32_t count = lines->Count();
+        for (int32_t i = 0; i < count - 1; ++i)
+            if ((*lines)[i + 1].startCharIdx > charPos)
+                return i;
+        return count - 1;
+    }
+
+    int32_t InputField::GetLineStartPosition(const mrt::Ref<TextGenerator>& gen, int32_t line)
+    {
+        const mrt::Ref<mrt::List<UILineInfo>> lines = gen->get_lines();
+        line = std::clamp(line, 0, lines->Count() - 1);
+        return (*lines)[line].startCharIdx;
+    }
+
+    int32_t InputField::GetLineEndPosition(const mrt::Ref<TextGenerator>& gen, int32_t line)
+    {
+        line = std::max(line, 0);
+        const mrt::Ref<mrt::List<UILineInfo>> lines = gen->get_lines();
+        if (line + 1 < lines->Count())
+            return (*lines)[line + 1].startCharIdx - 1;
+        return gen->get_characterCount() - 1;
+    }
+
+    // The label generator lays out the whole label (the window only cuts
+    // what the text shows), so text positions index it directly and the
+    // line moves stay right after the window scrolled.
+    int32_t InputField::LineUpCharacterPosition(int32_t originalPos, bool goToFirstChar)
+    {
+        const mrt::Ref<TextGenerator> g = get_cachedInputTextGenerator();
+        const mrt::Ref<mrt::List<UICharInfo>> chars = g->get_characters();
+        if (originalPos < 0 || originalPos >= chars->Count() || g->get_lineCount() == 0)
+            return 0;
+        const float originX = (*chars)[originalPos].cursorPos.x;
+        const int32_t line = DetermineCharacterLine(originalPos, g);
+        if (line <= 0)
+            return goToFirstChar ? 0 : originalPos;
+        const mrt::Ref<mrt::List<UILineInfo>> lines = g->get_lines();
+        const int32_t end = (*lines)[line].startCharIdx - 1;
+        for (int32_t i = (*lines)[line - 1].startCharIdx; i < end; ++i)
+            if ((*chars)[i].cursorPos.x >= originX)
+                return i;
+        return end;
+    }
+
+    int32_t InputField::LineDownCharacterPosition(int32_t originalPos, bool goToLastChar)
+    {
+        const mrt::Ref<TextGenerator> g = get_cachedInputTextGenerator();
+        const mrt::Ref<mrt::List<UICharInfo>> chars = g->get_characters();
+        if (originalPos < 0 || originalPos >= g->get_characterCount() - 1 || originalPos >= chars->Count() || g->get_lineCount() == 0)
+            return m_Text->Length();
+        const float originX = (*chars)[originalPos].cursorPos.x;
+        const int32_t line = DetermineCharacterLine(originalPos, g);
+        const mrt::Ref<mrt::List<UILineInfo>> lines = g->get_lines();
+        if (line + 1 >= lines->Count())
+            return goToLastChar ? m_Text->Length() : originalPos;
+        const int32_t end = std::min(GetLineEndPosition(g, line + 1), chars->Count());
+        for (int32_t i = (*lines)[line + 1].startCharIdx; i < end; ++i)
+            if ((*chars)[i].cursorPos.x >= originX)
+                return i;
+        return end;
+    }
+}
