@@ -11,6 +11,7 @@
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/Core/Masking/Mask.h"
 #include "managed/ui/Core/RawImage.h"
+#include "managed/ui/InputField/InputField.h"
 #include "managed/ui/Text/Text.h"
 
 namespace VezozEngine::UI
@@ -240,6 +241,42 @@ namespace VezozEngine::UI
         Stretch(labelRect);
         labelRect->set_offsetMin(Vector2(23.0f, 1.0f));
         labelRect->set_offsetMax(Vector2(-5.0f, -2.0f));
+        return root;
+    }
+
+    mrt::Ref<GameObject> DefaultControls::CreateInputField(const Resources& resources)
+    {
+        const mrt::Ref<GameObject> root = CreateUIElementRoot(N::kInputField, s_ThickElementSize);
+        const mrt::Ref<GameObject> placeholder = CreateUIObject(N::kPlaceholder, root);
+        const mrt::Ref<GameObject> textGo = CreateUIObject(N::kText, root);
+
+        AddImage(root, resources.inputField, true, s_DefaultSelectableColor);
+        const mrt::Ref<InputField> inputField = root->AddComponent<InputField>();
+        SetDefaultColorTransitionValues(inputField);
+
+        const mrt::Ref<Text> text = textGo->AddComponent<Text>();
+        text->set_text(mrt::String::Empty());
+        text->set_supportRichText(false);
+        SetDefaultTextValues(text);
+
+        const mrt::Ref<Text> placeholderText = placeholder->AddComponent<Text>();
+        placeholderText->set_text(mrt::Str(kPlaceholderText));
+        placeholderText->set_fontStyle(FontStyle::Italic);
+        Color placeholderColor = text->get_color();
+        placeholderColor.a *= 0.5f;
+        placeholderText->set_color(placeholderColor);
+
+        for (const mrt::Ref<GameObject>& go : {textGo, placeholder})
+        {
+            const mrt::Ref<RectTransform> rect = RectOf(go);
+            Stretch(rect);
+            rect->set_sizeDelta(Vector2(0.0f, 0.0f));
+            rect->set_offsetMin(Vector2(10.0f, 6.0f));
+            rect->set_offsetMax(Vector2(-10.0f, -7.0f));
+        }
+
+        inputField->set_textComponent(text);
+        inputField->set_placeholder(placeholderText);
         return root;
     }
 

@@ -95,6 +95,7 @@ namespace VezozEngine::UI
         static mrt::Ref<GameObject> CreateSlider(const Resources& resources);
         static mrt::Ref<GameObject> CreateScrollbar(const Resources& resources);
         static mrt::Ref<GameObject> CreateToggle(const Resources& resources);
+        static mrt::Ref<GameObject> CreateInputField(const Resources& resources);
         static mrt::Ref<GameObject> CreateDropdown(const Resources& resources);
         static mrt::Ref<GameObject> CreateScrollView(const Resources& resources);
     };
