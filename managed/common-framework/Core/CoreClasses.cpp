@@ -3,6 +3,7 @@
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Core/CoroutineHost.h"
+#include "managed/common-framework/Core/FrameworkComponent.h"
 #include "managed/common-framework/Core/GUIHelper.h"
 #include "managed/common-framework/Core/HierarchyHelpers.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -25,5 +26,6 @@ namespace TallowinCommonCore
         RegisterVezozExtensionsClasses(assembly);
         RegisterHierarchyHelpersClasses(assembly);
         RegisterObjectSpawnerClasses(assembly);
+        assembly.Register<FrameworkComponent>("TallowinCommonCore", "FrameworkComponent");
     }
 }
