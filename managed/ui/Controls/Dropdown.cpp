@@ -67,8 +67,26 @@ namespace VezozEngine::UI
         RefreshShownValue();
     }
 
+    // A stored form may leave the containers out: they read as empty.
+    mrt::Ref<Dropdown::OptionList> Dropdown::get_options()
+    {
+        if (!m_Options)
+            m_Options = mrt::New<OptionDataList>();
+        if (!m_Options->get_options())
+            m_Options->set_options(mrt::New<OptionList>());
+        return m_Options->get_options();
+    }
+
+    mrt::Ref<Dropdown::DropdownEvent> Dropdown::get_onValueChanged()
+    {
+        if (!m_OnValueChanged)
+            m_OnValueChanged = mrt::New<DropdownEvent>();
+        return m_OnValueChanged;
+    }
+
     void Dropdown::set_options(const mrt::Ref<OptionList>& value)
     {
+        get_options();
         m_Options->set_options(value);
         RefreshShownValue();
     }
@@ -81,7 +99,7 @@ namespace VezozEngine::UI
         m_Value = Mathf::Clamp(value, 0, options->Count() - 1);
         RefreshShownValue();
         UISystemProfilerApi::AddMarker(mrt::Str(kValueMarker), mrt::RefTo<Object>(this));
-        m_OnValueChanged->Invoke(m_Value);
+        get_onValueChanged()->Invoke(m_Value);
     }
 
     void Dropdown::AddOptions(const mrt::Ref<OptionList>& options)

@@ -130,9 +130,9 @@ namespace VezozEngine::UI
         void set_itemText(const mrt::Ref<Text>& value);
         mrt::Ref<Image> get_itemImage() const { return m_ItemImage; }
         void set_itemImage(const mrt::Ref<Image>& value);
-        mrt::Ref<OptionList> get_options() const { return m_Options->get_options(); }
+        mrt::Ref<OptionList> get_options();
         void set_options(const mrt::Ref<OptionList>& value);
-        mrt::Ref<DropdownEvent> get_onValueChanged() const { return m_OnValueChanged; }
+        mrt::Ref<DropdownEvent> get_onValueChanged();
         void set_onValueChanged(const mrt::Ref<DropdownEvent>& value) { m_OnValueChanged = value; }
         int32_t get_value() const { return m_Value; }
         void set_value(int32_t value);
