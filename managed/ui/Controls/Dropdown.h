@@ -163,6 +163,9 @@ namespace VezozEngine::UI
         virtual void DestroyDropdownList(const mrt::Ref<GameObject>& dropdownList);
         virtual mrt::Ref<DropdownItem> CreateItem(const mrt::Ref<DropdownItem>& itemTemplate);
         virtual void DestroyItem(const mrt::Ref<DropdownItem>& item);
+        // Items, list and blocker go at once: a list left behind by an
+        // inactive dropdown would otherwise never be destroyed.
+        void DestroyListNow();
 
     private:
         void SetupTemplate();
@@ -172,9 +175,6 @@ namespace VezozEngine::UI
         void AlphaFadeList(float duration, float start, float end);
         void SetAlpha(float alpha);
         mrt::Enumerator DelayedDestroyDropdownList(float delay);
-        // Items, list and blocker go at once: a list left behind by an
-        // inactive dropdown would otherwise never be destroyed.
-        void DestroyListNow();
         void OnSelectItem(const mrt::Ref<Toggle>& toggle);
 
         template <class T> static mrt::Ref<T> GetOrAddComponent(const mrt::Ref<GameObject>& go)

@@ -595,4 +595,20 @@ namespace DropdownTestsFile
         EXPECT_TRUE(log.empty());
         EXPECT_EQ(Items(d).size(), 3u);
     }
+
+    // The list's canvas goes after everything below it in one destroy.
+    TEST_F(Dropdowns, ALongListIsDestroyedWithItsCanvas)
+    {
+        const mrt::Ref<Dropdown> d = NewDefault();
+        const mrt::Ref<Strings> texts = mrt::New<Strings>();
+        for (int i = 0; i < 97; ++i)
+            texts->Add(mrt::Str(std::to_string(i)));
+        d->AddOptions(texts);
+        d->Show();
+        EXPECT_EQ(Items(d).size(), 100u);
+        d->Hide();
+        Advance(0.2f);
+        EndFrame();
+        EXPECT_FALSE(List(d));
+    }
 }
