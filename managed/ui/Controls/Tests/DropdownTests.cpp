@@ -10,6 +10,8 @@
 #include "managed/ui/Controls/Dropdown.h"
 #include "managed/ui/Controls/Tests/ControlsTestSupport.h"
 #include "managed/ui/Core/GraphicRaycaster.h"
+#include "managed/ui/EventSystems/BaseInput.h"
+#include "managed/ui/EventSystems/StandaloneInputModule.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/Text/Text.h"
 #include "managed/ui/Utility/DefaultControls.h"
@@ -36,12 +38,32 @@ namespace DropdownTestsFile
         int made = 0;
     };
 
+    // One touch per frame, as a finger gives it.
+    class TapInput : public VUI::BaseInput
+    {
+        MRT_CLASS(TapInput, VUI::BaseInput)
+    public:
+        std::vector<VE::Touch> touches;
+        bool get_mousePresent() override { return false; }
+        bool GetMouseButtonDown(int32_t) override { return false; }
+        bool GetMouseButtonUp(int32_t) override { return false; }
+        bool GetMouseButton(int32_t) override { return false; }
+        bool get_touchSupported() override { return true; }
+        int32_t get_touchCount() override { return static_cast<int32_t>(touches.size()); }
+        VE::Touch GetTouch(int32_t index) override { return touches.at(static_cast<size_t>(index)); }
+        float GetAxisRaw(const mrt::Ref<mrt::String>&) override { return 0.0f; }
+        bool GetButtonDown(const mrt::Ref<mrt::String>&) override { return false; }
+    };
+
     class Dropdowns : public Fixture
     {
     protected:
         void SetUp() override
         {
-            RegisterTestClasses(+[](mrt::Assembly& a) { a.Register<SkippingDropdown>("DropdownTest", "SkippingDropdown"); });
+            RegisterTestClasses(+[](mrt::Assembly& a) {
+                a.Register<SkippingDropdown>("DropdownTest", "SkippingDropdown");
+                a.Register<TapInput>("DropdownTest", "TapInput");
+            });
             Fixture::SetUp();
             screen.width = 640;
             screen.height = 480;
@@ -610,5 +632,44 @@ namespace DropdownTestsFile
         Advance(0.2f);
         EndFrame();
         EXPECT_FALSE(List(d));
+    }
+
+    TEST_F(Dropdowns, TwoTapsThroughTheInputModuleChooseTheSecondOption)
+    {
+        const mrt::Ref<VE::GameObject> host = system->get_gameObject();
+        const mrt::Ref<TapInput> input = host->AddComponent<TapInput>();
+        host->AddComponent<VUI::StandaloneInputModule>()->set_inputOverride(input);
+        canvas->get_gameObject()->AddComponent<VUI::GraphicRaycaster>();
+        // The screen's rectangle, as an overlay canvas covers it.
+        canvasRect->set_position(VE::Vector3(320.0f, 240.0f, 0.0f));
+        const mrt::Ref<Dropdown> d = NewDefault();
+        Advance(0.1f);
+        // A tap at the centre of a rectangle: down in one frame, up in the next.
+        const auto tap = [&](const mrt::Ref<VE::RectTransform>& rect) {
+            const mrt::Ref<mrt::Array<VE::Vector3>> corners = mrt::Array<VE::Vector3>::New(4);
+            rect->GetWorldCorners(corners);
+            VE::Touch touch{};
+            touch.m_Position = VE::Vector2(((*corners)[0].x + (*corners)[2].x) / 2.0f, ((*corners)[0].y + (*corners)[2].y) / 2.0f);
+            touch.m_RawPosition = touch.m_Position;
+            // The draw gives each renderer its depth in hierarchy order; the
+            // world here does not draw.
+            const mrt::Ref<mrt::Array<mrt::Ref<VE::CanvasRenderer>>> renderers =
+                canvas->get_gameObject()->GetComponentsInChildren<VE::CanvasRenderer>(false);
+            for (int32_t i = 0; i < renderers->Length(); ++i)
+                UiTest::NativeOf<::UI::CanvasRenderer>((*renderers)[i])->SetAbsoluteDepth(false, i);
+            for (int32_t phase : {0, 3})
+            {
+                touch.m_Phase = phase;
+                input->touches = {touch};
+                Advance(0.05f);
+            }
+            input->touches.clear();
+            Advance(0.05f);
+        };
+        tap(RectOf(d->get_gameObject()));
+        ASSERT_EQ(Items(d).size(), 3u);
+        tap(RectOf(Items(d)[1]->get_gameObject()));
+        EXPECT_EQ(d->get_value(), 1);
+        EXPECT_EQ(events, std::vector<int32_t>{1});
     }
 }
