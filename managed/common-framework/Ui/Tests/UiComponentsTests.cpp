@@ -446,7 +446,11 @@ namespace UiComponentsTestsFile
         PrefabSpawner::Spawn(prefab, VE::Vector3());
         PrefabSpawner::Spawn(nullptr, VE::Vector3());
         EXPECT_EQ(messages.size(), 1u);
-        EXPECT_FALSE(VE::GameObject::Find(mrt::Str("Prefab(Clone)")) && VE::GameObject::Find(mrt::Str("Prefab(Clone)")) != copy);
+        const mrt::Ref<mrt::Array<mrt::Ref<VE::GameObject>>> all = VE::Object::FindObjectsOfType<VE::GameObject>();
+        int copies = 0;
+        for (int32_t i = 0; i < all->Length(); ++i)
+            copies += mrt::ToUtf8((*all)[i]->get_name()) == "Prefab(Clone)";
+        EXPECT_EQ(copies, 1);
     }
 
     TEST_F(FrameworkUi, TheFrameRateSetupRecordsTheScreenAndTurnsVSyncOff)
