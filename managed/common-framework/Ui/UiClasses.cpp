@@ -9,6 +9,10 @@ namespace TallowinCommonCore
 {
     void RegisterFrameworkUiClasses(mrt::Assembly& assembly)
     {
+        // They derive from the UI package's classes: without the package
+        // (programs that load only the framework) they are left out.
+        if (mrt::ClassSlot<VezozEngine::UI::Button>::info.LoadAcquire() == nullptr)
+            return;
         const char* ns = "TallowinCommonCore";
         assembly.Register<ListViewItem>(ns, "ListViewItem");
         assembly.Register<ListViewBuilder>(ns, "ListViewBuilder");
