@@ -292,6 +292,18 @@ Object* CloneObjectData(Object& source, Transform* parent, CloneRemapTable& tabl
         read.Begin(&blocks, 0, length);
         clone->TransferBinaryRead(read);
         read.End();
+    }
+    // Only once every clone is read: a reference to a cloned script
+    // resolves through that clone's managed instance, which its read makes.
+    for (const CloneRemapPair& pair : table)
+    {
+        Object* from = PPtr<Object>(pair.source).Resolve();
+        Object* clone = PPtr<Object>(pair.clone).Resolve();
+        if (from == nullptr || clone == nullptr)
+            continue;
+        const RuntimeTypeRecord* type = from->GetTypeRecord();
+        if (type == GameObject::GetTypeStatic() || type == Transform::GetTypeStatic())
+            continue;
         clone->TransferRemapPPtrs(remap);
     }
     return result;

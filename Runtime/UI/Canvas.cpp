@@ -907,10 +907,14 @@ void Canvas::WillDestroyComponent()
 
 namespace
 {
-    // Renderers below that still name the canvas forget it.
+    // Renderers below that still name the canvas forget it. When the canvas
+    // goes with its subtree, what is below was torn down earlier in the same
+    // destroy (unregistered, not yet freed) and is left alone.
     void DetachRenderers(Transform& transform, Canvas* canvas)
     {
-        if (GameObject* gameObject = transform.GetGameObjectPtr())
+        if (transform.GetInstanceID() == 0)
+            return;
+        if (GameObject* gameObject = transform.GetGameObjectPtr(); gameObject != nullptr && gameObject->GetInstanceID() != 0)
             if (CanvasRenderer* renderer = gameObject->QueryComponent<CanvasRenderer>())
                 if (renderer->GetCanvas() == canvas)
                     renderer->AttachToCanvas(nullptr);

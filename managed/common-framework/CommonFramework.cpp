@@ -4,6 +4,7 @@
 #include "managed/common-framework/Flow/FlowClasses.h"
 #include "managed/common-framework/Localization/LocalizationClasses.h"
 #include "managed/common-framework/Text/TextClasses.h"
+#include "managed/common-framework/Ui/UiClasses.h"
 
 namespace TallowinCommonCore
 {
@@ -14,5 +15,6 @@ namespace TallowinCommonCore
         RegisterTextClasses(assembly);
         RegisterLocalizationClasses(assembly);
         RegisterFlowClasses(assembly);
+        RegisterFrameworkUiClasses(assembly);
     }
 }

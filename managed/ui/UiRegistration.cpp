@@ -1,6 +1,7 @@
 #include "managed/ui/UiRegistration.h"
 
 #include "managed/ui/Controls/ControlsRegistration.h"
+#include "managed/ui/Controls/Dropdown.h"
 #include "managed/ui/Controls/ScrollRect.h"
 #include "managed/ui/Controls/ValueControls.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
@@ -33,5 +34,6 @@ namespace VezozEngine::UI
         RegisterScrollClasses(ui);
         RegisterTextClasses(ui);
         RegisterInputFieldClasses(ui);
+        RegisterDropdownClasses(ui);
     }
 }

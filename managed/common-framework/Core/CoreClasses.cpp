@@ -4,6 +4,7 @@
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Core/CoroutineHost.h"
 #include "managed/common-framework/Core/DebugConsole.h"
+#include "managed/common-framework/Core/FrameworkComponent.h"
 #include "managed/common-framework/Core/GUIHelper.h"
 #include "managed/common-framework/Core/HierarchyHelpers.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -27,5 +28,6 @@ namespace TallowinCommonCore
         RegisterHierarchyHelpersClasses(assembly);
         RegisterObjectSpawnerClasses(assembly);
         RegisterDebugConsoleClasses(assembly);
+        assembly.Register<FrameworkComponent>("TallowinCommonCore", "FrameworkComponent");
     }
 }

@@ -44,6 +44,15 @@ namespace
         static void Bind(mrt::ClassBuilder<Spinner>& c) { c.Method("Awake", &Spinner::Awake); }
     };
 
+    // Points at another script component of the same hierarchy.
+    class Linker final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(Linker, VezozEngine::MonoBehaviour)
+    public:
+        mrt::Ref<Linker> other;
+        static void Bind(mrt::ClassBuilder<Linker>& c) { c.Field("other", &Linker::other); }
+    };
+
     struct Registration
     {
         Registration()
@@ -51,6 +60,7 @@ namespace
             mrt::Assembly* game = mrt::Registry::Get().FindAssembly("Game.dll");
             game->Register<Settings>("Game", "Settings");
             game->Register<Spinner>("Game", "Spinner");
+            game->Register<Linker>("Game", "Linker");
         }
     };
 
@@ -145,6 +155,24 @@ TEST_F(ObjectBindings, InstantiateCopiesAScriptObjectWithItsScriptAndAwakensTheC
     EXPECT_EQ(mrt::ToUtf8(copy->get_name()), "Tuning(Clone)");
     EXPECT_EQ(TakeCalls(), (Strings{"Settings.Awake", "Settings.OnEnable"}));
     EXPECT_THROW(ManagedObject::Instantiate(mrt::Ref<Settings>()), mrt::ArgumentException::Throwable);
+}
+
+TEST_F(ObjectBindings, InstantiateLinksScriptReferencesToTheCopiesWhicheverWasMadeFirst)
+{
+    mrt::Ref<ManagedGameObject> root = NewGameObject("Root");
+    mrt::Ref<ManagedGameObject> child = NewGameObject("Child");
+    child->get_transform()->SetParent(root->get_transform());
+    mrt::Ref<Linker> older = root->AddComponent<Linker>();
+    mrt::Ref<Linker> newer = child->AddComponent<Linker>();
+    older->other = newer;
+    newer->other = older;
+    mrt::Ref<ManagedGameObject> copy = ManagedObject::Instantiate(root);
+    created.push_back(copy->GetInstanceID());
+    mrt::Ref<Linker> copyOlder = copy->GetComponent<Linker>();
+    mrt::Ref<Linker> copyNewer = copy->get_transform()->GetChild(0)->GetComponent<Linker>();
+    ASSERT_TRUE(copyOlder && copyNewer);
+    EXPECT_EQ(copyOlder->other.Get(), copyNewer.Get());
+    EXPECT_EQ(copyNewer->other.Get(), copyOlder.Get());
 }
 
 TEST_F(ObjectBindings, SmallCoreOperations)
