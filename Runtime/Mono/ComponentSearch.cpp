@@ -180,8 +180,11 @@ ScriptingObjectPtr SearchComponents(const ComponentSearchRequest& request, Scrip
         const int32_t count = (int32_t)objects.size();
         if (!items || ScriptingArrayLength(items.Get()) < count)
         {
-            // The list's own element class keeps its array of the type it declares.
+            // The list's own element class keeps its array of the type it
+            // declares; a list that has no array yet names it as its argument.
             ScriptingClassPtr listElement = items ? ScriptingClassGetElementType(items->GetClass()) : nullptr;
+            if (!listElement && list->GetClass() && list->GetClass()->GenericArguments().size() == 1)
+                listElement = list->GetClass()->GenericArguments()[0];
             items = NewWrapperArray(listElement ? listElement : elementClass, objects);
         }
         else

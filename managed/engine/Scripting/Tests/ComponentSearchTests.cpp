@@ -153,6 +153,15 @@ TEST_F(ComponentSearch, ArraysAreTypedOnRequestAndListsReuseLongEnoughArrays)
     EXPECT_EQ(list->Capacity(), 10) << "a short one is replaced by one of exactly the needed length";
     for (const mrt::Ref<Armor>& a : *list)
         EXPECT_TRUE(a);
+
+    // A list without an array yet gets one of its own element type, not of Component.
+    mrt::Ref<mrt::List<mrt::Ref<Armor>>> fresh = mrt::New<mrt::List<mrt::Ref<Armor>>>();
+    root->GetComponents<Armor>(fresh);
+    ASSERT_EQ(fresh->Count(), 10);
+    // The item array sits at +16, as the serializers read it.
+    const mrt::Object* items = *reinterpret_cast<mrt::Object* const*>(reinterpret_cast<const char*>(fresh.Get()) + 16);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->GetClass(), mrt::TypeOf<mrt::Array<mrt::Ref<Armor>>>::Get());
 }
 
 TEST_F(ComponentSearch, ChildrenArraysWalkDepthFirst)
