@@ -269,6 +269,7 @@ Object* CloneObjectData(Object& source, Transform* parent, CloneRemapTable& tabl
     PPtrRemapVisitor remap(0x4080, true);
     remap.SetFunctor(&functor);
     Object* result = nullptr;
+    dynamic_array<Object*> readClones(kMemTempAlloc);
     for (const CloneRemapPair& pair : table)
     {
         Object* from = PPtr<Object>(pair.source).Resolve();
@@ -292,20 +293,12 @@ Object* CloneObjectData(Object& source, Transform* parent, CloneRemapTable& tabl
         read.Begin(&blocks, 0, length);
         clone->TransferBinaryRead(read);
         read.End();
+        readClones.push_back(clone);
     }
     // Only once every clone is read: a reference to a cloned script
     // resolves through that clone's managed instance, which its read makes.
-    for (const CloneRemapPair& pair : table)
-    {
-        Object* from = PPtr<Object>(pair.source).Resolve();
-        Object* clone = PPtr<Object>(pair.clone).Resolve();
-        if (from == nullptr || clone == nullptr)
-            continue;
-        const RuntimeTypeRecord* type = from->GetTypeRecord();
-        if (type == GameObject::GetTypeStatic() || type == Transform::GetTypeStatic())
-            continue;
+    for (Object* clone : readClones)
         clone->TransferRemapPPtrs(remap);
-    }
     return result;
 }
 
