@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxDeviceResourceCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -271,6 +272,11 @@ void GfxDevice::RequestAsyncReadback(AsyncReadbackRequest* request, GfxAsyncRead
 
 void GfxDevice::ReloadResources(uint32_t flags)
 {
+    // Modules with GPU resources of their own (font textures, cached text
+    // meshes) let go of them before the reload and rebuild them after it.
+    const bool reloadsResources = (flags & (4 | 1)) != 0;
+    if (reloadsResources)
+        GetGfxDeviceResourcesReleasingCallbacks().Invoke();
     const GfxDeviceModuleSlots& slots = GetGfxDeviceModuleSlots();
     if ((flags & 4) && slots.reloadAllTextures != nullptr)
         slots.reloadAllTextures();
@@ -278,6 +284,8 @@ void GfxDevice::ReloadResources(uint32_t flags)
         ErrorString("Cannot reload shaders on this platform");
     if ((flags & 1) && slots.recreateAllRenderTextures != nullptr)
         slots.recreateAllRenderTextures();
+    if (reloadsResources)
+        GetGfxDeviceResourcesRecreatedCallbacks().Invoke();
 }
 
 void GfxDevice::ReleaseDeviceResources()

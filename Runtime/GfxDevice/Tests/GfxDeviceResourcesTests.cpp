@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/GfxDeviceResourceCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/ScaledSurfaceRegistry.h"
@@ -333,13 +334,21 @@ TEST_F(GfxResources, ReloadReachesTheTextureSlotsAndRefusesShaders)
     const GfxDeviceModuleSlots saved = slots;
     slots.reloadAllTextures = [] { s_Reloads.push_back("textures"); };
     slots.recreateAllRenderTextures = [] { s_Reloads.push_back("render textures"); };
+    void (*releasing)() = [] { s_Reloads.push_back("module release"); };
+    void (*recreated)() = [] { s_Reloads.push_back("module rebuild"); };
+    GetGfxDeviceResourcesReleasingCallbacks().Register(releasing);
+    GetGfxDeviceResourcesRecreatedCallbacks().Register(recreated);
     GfxLogCapture log;
     device.ReloadResources(4 | 1);
-    EXPECT_EQ(s_Reloads, (std::vector<std::string>{"textures", "render textures"}));
+    EXPECT_EQ(s_Reloads, (std::vector<std::string>{"module release", "textures", "render textures",
+                                                   "module rebuild"}));
     EXPECT_TRUE(log.messages.empty());
+    // Shaders alone reload nothing, so the modules keep what they hold.
     device.ReloadResources(2);
     EXPECT_EQ(log.messages, (std::vector<std::string>{"Cannot reload shaders on this platform"}));
-    EXPECT_EQ(s_Reloads.size(), 2u);
+    EXPECT_EQ(s_Reloads.size(), 4u);
+    GetGfxDeviceResourcesReleasingCallbacks().Unregister(releasing);
+    GetGfxDeviceResourcesRecreatedCallbacks().Unregister(recreated);
     slots = saved;
 }
 
