@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 
 namespace
 {
@@ -176,4 +177,27 @@ bool IsCrunchedTextureFormat(int32_t f)
 bool IsCompressedTextureFormat(int32_t f)
 {
     return InRange(f, 10, 12) || InRange(f, 24, 34) || InRange(f, 41, 59) || f == 64 || f == 65;
+}
+
+void FillScriptingFormatCaps(GraphicsCaps& caps)
+{
+    caps.formats.assign(kGraphicsFormatCount, GraphicsFormatCaps{});
+    for (int32_t format = 1; format < kGraphicsFormatCount; ++format)
+    {
+        GraphicsFormatCaps& record = caps.formats[(size_t)format];
+        record.usages = caps.formatUsage[format];
+        // The OpenGL ES device marks the formats it can sample with bit 1
+        // (values 2, 10 and 26) and never with the sample bit itself.
+        record.sample = (record.usages & (kFormatUsageSampleBit | 2u)) != 0;
+        record.render = (record.usages & kFormatUsageRenderBit) != 0;
+    }
+    caps.textureFormats.assign(66, false);
+    for (int32_t format = 0; format < 66; ++format)
+    {
+        if (!IsValidTextureFormat(format))
+            continue;
+        const int32_t graphicsFormat = GetGraphicsFormat(format, false);
+        const bool sampled = graphicsFormat != 0 && caps.GetFormatCaps(graphicsFormat).sample;
+        caps.textureFormats[(size_t)format] = sampled || (IsCompressedTextureFormat(format) && HasSoftwareDecoder(format));
+    }
 }

@@ -59,3 +59,12 @@ int32_t GetGraphicsFormat(int32_t textureFormat, bool sRGB);
 // Crunched texture formats (28, 29, 64, 65).
 bool IsCrunchedTextureFormat(int32_t textureFormat);
 bool IsCompressedTextureFormat(int32_t textureFormat);
+
+struct GraphicsCaps;
+// The format records scripts read (SystemInfo), from the format usage the
+// device detected; filled once the device exists. A texture format counts as
+// supported when the device samples its graphics format, or when it is a
+// compressed format the engine decodes on the CPU before the upload.
+// Sampling is bit 0 of a format's usage, or bit 1 as the OpenGL ES device
+// sets it.
+void FillScriptingFormatCaps(GraphicsCaps& caps);

@@ -13,6 +13,8 @@
 #include "Runtime/File/FileEntryData.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -198,7 +200,10 @@ bool InitializeEngineGraphics()
     if (QualitySettings* quality = GetQualitySettingsOrNull())
         quality->ApplySettings();
     if (IsGfxDeviceCreated())
+    {
+        FillScriptingFormatCaps(GetGraphicsCaps());
         GraphicsSettingsStartup(GetGfxDevice().GetRenderer());
+    }
     GetGlobalCallbacks().Get<kGlobalCallbackInitializedEngineGraphics>().Invoke();
     return true;
 }

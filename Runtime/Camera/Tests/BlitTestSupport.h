@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
 #include "Runtime/Shaders/Material.h"
@@ -62,6 +63,9 @@ namespace BlitTestSupport
             device = NewGfxDevice<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
             InitCallLayerGLES(device->GetCallLayer(), caps, 4);
             device->InitOnPreparedLayer(4);
+            // As the player's graphics start-up leaves it: the records
+            // scripts read follow the detected format usage.
+            FillScriptingFormatCaps(caps);
             GetGraphicsCaps() = caps;
             previousDevice = SetGfxDevice(device);
             if (GlobalShaderState::Get() == nullptr)

@@ -6,6 +6,7 @@
 
 #include "Platform/Crunch/CrunchDecompressor.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/Graphics/CrunchDecompression.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -204,4 +205,35 @@ TEST(CrunchDecompression, FailuresAreReported)
     EXPECT_TRUE(Logged(log, "Failed getting crunch texture info."));
 }
 
+
+// The records scripts read follow the device's format usage: a texture format
+// is supported when its graphics format samples, or when it is compressed and
+// decoded on the CPU; a format without either is not.
+TEST(GraphicsFormatQueries, TheScriptingRecordsFollowTheDetectedUsage)
+{
+    GraphicsCaps caps;
+    std::memset(caps.formatUsage, 0, sizeof(caps.formatUsage));
+    const int32_t rgba = GetGraphicsFormat(4, false);
+    ASSERT_NE(rgba, 0);
+    caps.formatUsage[rgba] = kFormatUsageSampleBit | kFormatUsageRenderBit;
+    // The OpenGL ES device's "available" value for an ETC2 format it samples.
+    const int32_t etc2 = GetGraphicsFormat(45, false);
+    caps.formatUsage[etc2] = 2;
+    FillScriptingFormatCaps(caps);
+    ASSERT_EQ(caps.formats.size(), size_t(kGraphicsFormatCount));
+    EXPECT_TRUE(caps.GetFormatCaps(rgba).sample);
+    EXPECT_TRUE(caps.GetFormatCaps(rgba).render);
+    EXPECT_EQ(caps.GetFormatCaps(rgba).usages, kFormatUsageSampleBit | kFormatUsageRenderBit);
+    EXPECT_TRUE(caps.GetFormatCaps(etc2).sample);
+    EXPECT_FALSE(caps.GetFormatCaps(etc2).render);
+    struct Case
+    {
+        int32_t textureFormat;
+        bool supported;
+    };
+    // RGBA32 samples; RGB24 is not sampled by this device; ETC2 RGB (45) and
+    // PVRTC (30) decode on the CPU; DXT1 (10) has no decoder; 35 is no format.
+    for (const Case& c : {Case{4, true}, Case{3, false}, Case{45, true}, Case{30, true}, Case{10, false}, Case{35, false}})
+        EXPECT_EQ(caps.textureFormats[size_t(c.textureFormat)], c.supported) << c.textureFormat;
+}
 }  // namespace GraphicsFormatQueriesTestsFile
