@@ -32,6 +32,7 @@
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/GrabPasses.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
@@ -353,12 +354,14 @@ namespace
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&ReleaseBuiltinTextures);
         InstallRenderTextureServices();
         InstallImageFilterHooks();
+        InstallGrabPasses();
         // The player loop's frame rendering draws the cameras.
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
     }
     void RemoveEngineHooks()
     {
         SetPlayerRenderFrameFunction(nullptr);
+        RemoveGrabPasses();
         RemoveImageFilterHooks();
         RemoveRenderTextureServices();
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&ReleaseBuiltinTextures);

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/GrabPasses.h"
 
 #include <algorithm>
 #include <memory>
@@ -289,6 +290,8 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
         FireEvent(*this, kCameraEventAfterEverything);
     }
     ReleaseRenderLoopContext(GetRenderLoop());
+    // The grab passes' textures go back to the pool with the camera's frame.
+    ReleaseGrabTextures();
     if (s_Hooks.releaseTemporaryTextures != nullptr)
         s_Hooks.releaseTemporaryTextures(*this);
 }

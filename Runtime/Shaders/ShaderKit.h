@@ -335,8 +335,9 @@ int32_t GetLightModeFromTagValue(int32_t valueId);
 // The rendering-path bit of a light mode, -1 for none.
 int32_t GetLightModePathBit(int32_t lightMode);
 
-// How a grab pass binds its texture; the grab-pass area installs it.
-typedef void (*GrabPassApplyFunction)(ShaderKitPass& pass, const GrabPassTextureMap* grabTextures);
+// How a grab pass binds its texture into the pass context that the following
+// passes read; the grab-pass area installs it.
+typedef void (*GrabPassApplyFunction)(ShaderKitPass& pass, GlobalShaderState& context, const GrabPassTextureMap* grabTextures);
 void SetGrabPassApplyFunction(GrabPassApplyFunction function);
 
 class ShaderKitSubShader

@@ -510,8 +510,10 @@ int32_t ShaderKitPass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet* m
     device.IncrementSetPassCount();
     if (kind == kShaderKitPassGrab)
     {
+        // The grab writes its texture into the context the caller draws the
+        // following passes with.
         if (GrabPassApplyFunction grab = s_GrabPassApply.load(std::memory_order_acquire))
-            grab(*this, grabTextures);
+            grab(*this, const_cast<GlobalShaderState&>(context), grabTextures);
     }
     if (kind != kShaderKitPassNormal)
     {
