@@ -137,4 +137,44 @@ TEST_F(GrabPassesOnMesa, AGrabPassBindsItsTextureInThePassContextOnlyWhileACamer
     EXPECT_EQ(context.properties.GetTextureValue(offset).textureId, grabbed->GetTextureID().m_ID);
     EXPECT_LE(Compare("grab-pass-applied", Read(grabbed), Solid(255, 255, 0)), 1);
 }
+
+// A loop's grab map: a pass's texture is prepared once per name without a
+// copy, and the first apply from the map copies the camera's rectangle of
+// the target; a named grab applies copy once, an unnamed one each time.
+TEST_F(GrabPassesOnMesa, AGrabMapPreparesOnceAndCopiesAtApply)
+{
+    SerializedPass serialized;
+    serialized.m_Type = kShaderKitPassGrab;
+    struct Releaser
+    {
+        void operator()(ShaderKitPass* p) const { p->Release(); }
+    };
+    std::unique_ptr<ShaderKitPass, Releaser> unnamedPass(CreateGrabPass(serialized));
+    serialized.m_TextureName = "_Behind";
+    std::unique_ptr<ShaderKitPass, Releaser> namedPass(CreateGrabPass(serialized));
+    GrabPassTextureMap map;
+    GlobalShaderState context;
+    Draw(ColorRGBAf(0, 1, 1, 1));
+    ASSERT_EQ(PrepareGrabTextures(map, *namedPass, *camera), 1);
+    ASSERT_EQ(PrepareGrabTextures(map, *namedPass, *camera), 1);
+    ASSERT_EQ(PrepareGrabTextures(map, *unnamedPass, *camera), 1);
+    ASSERT_EQ(map.entries.size(), 2u);
+    const GrabTextureEntry& named = map.entries.at(GetPropertyNameId("_Behind"));
+    EXPECT_EQ(named.rect, RectInt(0, 0, kSize, kSize)) << "the whole target texture";
+    EXPECT_EQ(named.flags, 0u);
+    EXPECT_EQ(map.entries.at(GetPropertyNameId("_GrabTexture")).flags, uint32_t(kGrabEntryUnnamed));
+
+    ApplyGrabPassFromMap(namedPass->grabTextureName, context, map);
+    ApplyGrabPassFromMap(-1, context, map);
+    EXPECT_EQ(named.flags, uint32_t(kGrabEntryCopied));
+    EXPECT_GE(context.properties.FindProperty(GetPropertyNameId("_Behind")), 0);
+    EXPECT_GE(context.properties.FindProperty(GetPropertyNameId("_GrabTexture")), 0);
+    Draw(ColorRGBAf(1, 0, 1, 1));
+    ApplyGrabPassFromMap(namedPass->grabTextureName, context, map);
+    ApplyGrabPassFromMap(-1, context, map);
+    EXPECT_LE(Compare("grab-map-named", Read(named.texture), Solid(0, 255, 255)), 1) << "copied once";
+    EXPECT_LE(Compare("grab-map-unnamed", Read(map.entries.at(GetPropertyNameId("_GrabTexture")).texture), Solid(255, 0, 255)),
+              1)
+        << "copied at every apply";
+}
 }
