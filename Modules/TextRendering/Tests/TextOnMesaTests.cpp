@@ -56,25 +56,6 @@ protected:
 
     Font* RectangleFont() { return MakeDynamicFont(TtfWriter::WriteFont(TtfWriter::StandardFace()), {"Test Sans"}); }
 
-    // The target's pixels, bottom row first.
-    Pixels ReadTarget(RenderTexture* target, int width, int height)
-    {
-        RenderTexture::SetActive(target);
-        Pixels pixels(size_t(width) * height * 4, 0);
-        ImageReference image(width, height, width * 4, 4, pixels.data());
-        EXPECT_TRUE(MesaEngine::device->ReadbackImage(&image, 0, 0, width, height, 0, 0));
-        return pixels;
-    }
-    RenderTexture* NewSizedTarget(int width, int height)
-    {
-        RenderTexture* t = Keep(CreateObjectOfType<RenderTexture>());
-        t->Reset();
-        t->SetWidth(width);
-        t->SetHeight(height);
-        t->SetDepthFormat(0);
-        EXPECT_TRUE(t->Create());
-        return t;
-    }
     Material* TextMaterial(Font& font)
     {
         const std::string resources = std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources";
@@ -119,10 +100,10 @@ TEST_F(TextOnMesa, TheFontTextureHoldsThePlacedGlyphsAndZerosElsewhere)
     ASSERT_EQ(placed.size(), 3u);
     const int p = font->GetImpl().m_CharacterPadding;
 
-    RenderTexture* target = NewSizedTarget(width, height);
+    RenderTexture* target = NewTarget(width, height);
     BlitWithDefaultMaterial(*GlobalShaderState::Get(), texture, target, 0, Vector2f(1, 1), Vector2f(0, 0),
                             kBlitSetRenderTarget);
-    const Pixels got = ReadTarget(target, width, height);
+    const Pixels got = Read(target, width, height);
     Pixels wanted(got.size(), 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -146,7 +127,7 @@ TEST_F(TextOnMesa, ATextMeshOfTwoBarsCoversTheirRectanglesAndNothingElse)
     font->m_DefaultMaterial = TextMaterial(*font);
     ASSERT_NE(font->m_DefaultMaterial.ResolveChecked(), nullptr);
 
-    RenderTexture* target = NewSizedTarget(128, 64);
+    RenderTexture* target = NewTarget(128, 64);
     GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
     objects.push_back(cameraObject);
     cameraObject->QueryTransform()->SetPosition(Vector3f(64, -32, -10));
@@ -200,7 +181,7 @@ TEST_F(TextOnMesa, ATextMeshOfTwoBarsCoversTheirRectanglesAndNothingElse)
     ASSERT_LT(boxes[0].x1, boxes[1].x0) << "two separate bars";
 
     GetRenderManager().RenderTextureCameras();
-    const Pixels got = ReadTarget(target, 128, 64);
+    const Pixels got = Read(target, 128, 64);
     Pixels wanted(got.size());
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 128; ++x)

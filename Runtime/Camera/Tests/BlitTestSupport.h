@@ -123,12 +123,13 @@ namespace BlitTestSupport
             return object;
         }
 
-        RenderTexture* NewTarget(int size = kSize)
+        // Square unless a height is given.
+        RenderTexture* NewTarget(int size = kSize, int height = 0)
         {
             RenderTexture* t = Keep(CreateObjectOfType<RenderTexture>());
             t->Reset();
             t->SetWidth(size);
-            t->SetHeight(size);
+            t->SetHeight(height > 0 ? height : size);
             t->SetDepthFormat(0);
             EXPECT_TRUE(t->Create());
             return t;
@@ -164,12 +165,13 @@ namespace BlitTestSupport
             device->Clear(1, color, 1.0f, 0);
         }
 
-        Pixels Read(RenderTexture* target)
+        // Rows bottom-up; kSize x kSize unless a size is given.
+        Pixels Read(RenderTexture* target, int width = kSize, int height = kSize)
         {
             RenderTexture::SetActive(target);
-            Pixels pixels((size_t)kSize * kSize * 4, 0);
-            ImageReference image(kSize, kSize, kSize * 4, 4, pixels.data());
-            device->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0);
+            Pixels pixels((size_t)width * height * 4, 0);
+            ImageReference image(width, height, width * 4, 4, pixels.data());
+            EXPECT_TRUE(device->ReadbackImage(&image, 0, 0, width, height, 0, 0));
             return pixels;
         }
 
