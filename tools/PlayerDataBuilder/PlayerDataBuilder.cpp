@@ -65,6 +65,8 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     if (!(options.renderCheck ? PlanRenderCheckScene(build, error) : PlanFirstScene(build, error)))
         return false;
     PlanBuiltinGUISkin(build);
+    if (!PlanTextMeshAssets(build, error))
+        return false;
 
     files.push_back(PlayerDataFile{kBootConfig, Bytes(BootConfigText())});
     files.push_back(PlayerDataFile{kGlobalManagers, WriteGlobalManagers(build)});
