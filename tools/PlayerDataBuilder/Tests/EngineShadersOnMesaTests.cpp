@@ -42,9 +42,7 @@
 #include "Runtime/Shaders/ShaderKit.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/serialize/PersistentManager.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "managed/text-mesh/assets/FontAsset.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
@@ -206,28 +204,7 @@ namespace EngineShadersOnMesaTestsFile
                 std::memcpy(data[v], values, sizeof(values));
             }
             m_Device->UpdateBuffer(m_Quad, data, 0);
-            Matrix4x4f viewProjection;
-            viewProjection.SetIdentity();
-            viewProjection.Get(0, 0) = viewProjection.Get(1, 1) = 2.0f;
-            viewProjection.Get(0, 3) = viewProjection.Get(1, 3) = -1.0f;
-            m_Device->SetWorldMatrix(Matrix4x4f::identity);
-            m_Device->SetViewMatrix(Matrix4x4f::identity);
-            m_Device->SetProjectionMatrix(viewProjection);
-            m_Device->UpdateViewProjectionMatrix();
-            // The camera's matrices first: the pass takes the view-projection from them.
-            m_Passes += material.SetPass(pass, *GlobalShaderState::Get(), 0, false) >= 0 ? 1 : 0;
-            VertexLayoutGLES layout{};
-            layout.channels[0].dimension = 3;
-            layout.channels[3].offset = 12;
-            layout.channels[3].dimension = 4;
-            layout.channels[4].offset = 28;
-            layout.channels[4].dimension = 2;
-            const GfxVertexStream stream{m_Quad, kStride};
-            GfxDrawRange range;
-            range.topology = 1;
-            range.vertexCount = 4;
-            m_Device->DrawBuffers(nullptr, 1, &stream, 1, &range, 1,
-                                  m_Device->GetVertexDeclaration(reinterpret_cast<const VertexChannelsInfo*>(&layout), 0));
+            Submit(material, pass, m_Quad, kStride, false);
         }
 
         // A white quad from (x0, y0) to (x1, y1) of the unit square, texture
@@ -250,29 +227,7 @@ namespace EngineShadersOnMesaTestsFile
                 std::memcpy(data[v], values, sizeof(values));
             }
             m_Device->UpdateBuffer(m_TextQuad, data, 0);
-            Matrix4x4f viewProjection;
-            viewProjection.SetIdentity();
-            viewProjection.Get(0, 0) = viewProjection.Get(1, 1) = 2.0f;
-            viewProjection.Get(0, 3) = viewProjection.Get(1, 3) = -1.0f;
-            m_Device->SetWorldMatrix(Matrix4x4f::identity);
-            m_Device->SetViewMatrix(Matrix4x4f::identity);
-            m_Device->SetProjectionMatrix(viewProjection);
-            m_Device->UpdateViewProjectionMatrix();
-            m_Passes += material.SetPass(0, *GlobalShaderState::Get(), 0, false) >= 0 ? 1 : 0;
-            VertexLayoutGLES layout{};
-            layout.channels[0].dimension = 3;
-            layout.channels[3].offset = 12;
-            layout.channels[3].dimension = 4;
-            layout.channels[4].offset = 28;
-            layout.channels[4].dimension = 2;
-            layout.channels[5].offset = 36;
-            layout.channels[5].dimension = 2;
-            const GfxVertexStream stream{m_TextQuad, kTextStride};
-            GfxDrawRange range;
-            range.topology = 1;
-            range.vertexCount = 4;
-            m_Device->DrawBuffers(nullptr, 1, &stream, 1, &range, 1,
-                                  m_Device->GetVertexDeclaration(reinterpret_cast<const VertexChannelsInfo*>(&layout), 0));
+            Submit(material, 0, m_TextQuad, kTextStride, true);
         }
 
         Pixels Read()
@@ -289,6 +244,39 @@ namespace EngineShadersOnMesaTestsFile
     private:
         static constexpr int kStride = 36;
         static constexpr int kTextStride = 44;
+
+        // Draws the four vertices of the buffer (position, colour, uv and,
+        // with a second uv, that one too) through the identity matrices.
+        void Submit(Material& material, int pass, GfxBuffer* buffer, int stride, bool secondUV)
+        {
+            Matrix4x4f viewProjection;
+            viewProjection.SetIdentity();
+            viewProjection.Get(0, 0) = viewProjection.Get(1, 1) = 2.0f;
+            viewProjection.Get(0, 3) = viewProjection.Get(1, 3) = -1.0f;
+            m_Device->SetWorldMatrix(Matrix4x4f::identity);
+            m_Device->SetViewMatrix(Matrix4x4f::identity);
+            m_Device->SetProjectionMatrix(viewProjection);
+            m_Device->UpdateViewProjectionMatrix();
+            // The camera's matrices first: the pass takes the view-projection from them.
+            m_Passes += material.SetPass(pass, *GlobalShaderState::Get(), 0, false) >= 0 ? 1 : 0;
+            VertexLayoutGLES layout{};
+            layout.channels[0].dimension = 3;
+            layout.channels[3].offset = 12;
+            layout.channels[3].dimension = 4;
+            layout.channels[4].offset = 28;
+            layout.channels[4].dimension = 2;
+            if (secondUV)
+            {
+                layout.channels[5].offset = 36;
+                layout.channels[5].dimension = 2;
+            }
+            const GfxVertexStream stream{buffer, (uint32_t)stride};
+            GfxDrawRange range;
+            range.topology = 1;
+            range.vertexCount = 4;
+            m_Device->DrawBuffers(nullptr, 1, &stream, 1, &range, 1,
+                                  m_Device->GetVertexDeclaration(reinterpret_cast<const VertexChannelsInfo*>(&layout), 0));
+        }
 
         void Load(const std::string& path, const std::vector<int64_t>& ids)
         {
@@ -945,17 +933,13 @@ namespace EngineShadersOnMesaTestsFile
     }
 
     // The text package's default font as the build wrote it, read from the
-    // global assets with a MonoManager of the build's assemblies in its slot.
+    // global assets with the build's MonoManager in its slot (made first,
+    // gone last).
     class BuiltTextFont
     {
     public:
-        BuiltTextFont() : m_Previous(GetManagerFromSlotOrNull(kMonoManagerSlot))
+        BuiltTextFont()
         {
-            m_Manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
-            for (const EngineManagedAssembly& assembly : PlayerDataEngineOptions().managedAssemblies)
-                m_Manager->GetAssemblyNames().push_back(assembly.fileName);
-            SetManagerInSlot(kMonoManagerSlot, m_Manager);
-            m_Manager->AwakeAfterLoad(0);
             const core::string path((std::string(VZ_PLAYER_DATA_DIR) + "/" + PlayerDataBuild::kGlobalAssets).c_str());
             for (int64_t id = 2; !font; ++id)
             {
@@ -972,20 +956,15 @@ namespace EngineShadersOnMesaTestsFile
                 material = PPtr<Material>(GetInstanceIDFromScriptingWrapper(font->material.Get())).ResolveChecked();
             }
         }
-        ~BuiltTextFont()
-        {
-            font = nullptr;
-            SetManagerInSlot(kMonoManagerSlot, m_Previous);
-            DestroySingleObject(m_Manager);
-        }
+        ~BuiltTextFont() { font = nullptr; }
 
+    private:
+        PlayerDataMonoManager m_Scripting;
+
+    public:
         mrt::Ref<VezozEngine::TextMesh::MTX_FontAssetData> font;
         Texture2D* atlas = nullptr;
         Material* material = nullptr;
-
-    private:
-        Object* m_Previous;
-        MonoManager* m_Manager = nullptr;
     };
 
     // Two glyphs of the built atlas, drawn through "Text/Distance Field" with
