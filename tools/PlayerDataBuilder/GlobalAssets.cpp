@@ -1,5 +1,7 @@
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 
+#include <algorithm>
+
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -18,6 +20,8 @@ namespace PlayerDataBuild
             writer.MapReference(script->GetInstanceID(), fileID, pathID++);
         for (TextAsset* text : build.resourceTexts)
             writer.MapReference(text->GetInstanceID(), fileID, pathID++);
+        for (const Build::GlobalAsset& asset : build.globalAssets)
+            writer.MapReference(asset.object->GetInstanceID(), fileID, pathID++);
     }
 
     // The preload data lists what the managers need at once: the scripts.
@@ -26,6 +30,14 @@ namespace PlayerDataBuild
     {
         SerializedFileWriter writer(build.options.fileOptions);
         MapGlobalAssets(build, writer, 0);
+        // Materials among the assets reach the engine's shaders.
+        if (!build.shaders.empty())
+        {
+            writer.AddExternal(kDefaultResourcesName);
+            writer.AddExternal(kBuiltinExtra);
+            MapBuiltinShaders(build, writer, 1);
+            MapExtraShaders(build, writer, 2);
+        }
         PreloadData* preload = build.Make<PreloadData>();
         for (MonoScript* script : build.scripts)
             preload->GetAssets().push_back(script->GetInstanceID());
@@ -35,6 +47,25 @@ namespace PlayerDataBuild
             writer.AddObject(pathID++, *script);
         for (TextAsset* text : build.resourceTexts)
             writer.AddObject(pathID++, *text);
+        // A script host names its script (in this file) through the file's
+        // script references, one per script.
+        std::vector<const MonoScript*> referenced;
+        for (const Build::GlobalAsset& asset : build.globalAssets)
+        {
+            int16_t scriptIndex = -1;
+            if (asset.script != nullptr)
+            {
+                auto found = std::find(referenced.begin(), referenced.end(), asset.script);
+                if (found == referenced.end())
+                {
+                    const auto script = std::find(build.scripts.begin(), build.scripts.end(), asset.script);
+                    writer.AddScriptReference(0, kFirstScriptID + (script - build.scripts.begin()));
+                    found = referenced.insert(referenced.end(), asset.script);
+                }
+                scriptIndex = (int16_t)(found - referenced.begin());
+            }
+            writer.AddObject(pathID++, *asset.object, 1, scriptIndex);
+        }
         return writer.Write();
     }
 }

@@ -108,6 +108,16 @@ namespace PlayerDataBuild
         std::vector<MonoScript*> scripts;
         // The text assets of the resource folders, in content order.
         std::vector<TextAsset*> resourceTexts;
+        // The objects of the global assets after the resource texts, in
+        // their order there: each with its resource path (empty when only
+        // other assets reach it) and, for a script host, its script.
+        struct GlobalAsset
+        {
+            std::string path;
+            Object* object;
+            MonoScript* script;
+        };
+        std::vector<GlobalAsset> globalAssets;
         // The engine's shaders: the built-in rows by local id, then the extra
         // ones by name (their local ids in "Resources/vezoz_builtin_extra"
         // count from 1 in this order).
@@ -144,12 +154,21 @@ namespace PlayerDataBuild
     void SetMonoManager(MonoManager& manager, const Build& build);
 
     // globalgamemanagers.assets: 1 the PreloadData, then the scripts in the
-    // build's order, then the resource text assets in content order. Maps
+    // build's order, then the resource text assets in content order, then
+    // the build's other global assets. Maps
     // each of them for a writer that reaches that file as file id fileID.
     void MapGlobalAssets(const Build& build, SerializedFileWriter& writer, int32_t fileID);
 
     // The resource folders' text assets, one per content resource.
     void MakeResourceTexts(Build& build);
+    // The mesh text package's default assets (its font asset over a
+    // distance-field atlas of the default font, the style sheet, the
+    // line-break texts, the settings), made after the scripts of the scenes
+    // and the skin; false with the reason when the atlas does not bake.
+    bool PlanTextMeshAssets(Build& build, std::string& error);
+    // The characters of that atlas: ASCII, Latin-1, U+2026, U+25A1 and every
+    // character of the language tables, ascending.
+    std::vector<uint32_t> TextMeshAtlasCharacters(const Build& build);
     // The first scene's objects and assets, made before the managers are
     // written so that the scripts list holds their scripts.
     bool PlanFirstScene(Build& build, std::string& error);

@@ -12,31 +12,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    // The build's scripts find their classes through a MonoManager that has
-    // loaded the build's assemblies, as the player's does; it sits in its
-    // slot while the builder works and outlives every object of the build.
-    class WorkingMonoManager
-    {
-    public:
-        WorkingMonoManager() : m_Previous(GetManagerFromSlotOrNull(kMonoManagerSlot))
-        {
-            m_Manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
-            for (const EngineManagedAssembly& assembly : PlayerDataEngineOptions().managedAssemblies)
-                m_Manager->GetAssemblyNames().push_back(assembly.fileName);
-            SetManagerInSlot(kMonoManagerSlot, m_Manager);
-            m_Manager->AwakeAfterLoad(0);
-        }
-        ~WorkingMonoManager()
-        {
-            SetManagerInSlot(kMonoManagerSlot, m_Previous);
-            DestroySingleObject(m_Manager);
-        }
-
-    private:
-        Object* m_Previous;
-        MonoManager* m_Manager;
-    };
-
     std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
     bool SameBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
@@ -49,11 +24,26 @@ namespace
     }
 }
 
+PlayerDataMonoManager::PlayerDataMonoManager() : m_Previous(GetManagerFromSlotOrNull(kMonoManagerSlot))
+{
+    m_Manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
+    for (const EngineManagedAssembly& assembly : PlayerDataEngineOptions().managedAssemblies)
+        m_Manager->GetAssemblyNames().push_back(assembly.fileName);
+    SetManagerInSlot(kMonoManagerSlot, m_Manager);
+    m_Manager->AwakeAfterLoad(0);
+}
+
+PlayerDataMonoManager::~PlayerDataMonoManager()
+{
+    SetManagerInSlot(kMonoManagerSlot, m_Previous);
+    DestroySingleObject(m_Manager);
+}
+
 bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDataFile>& files, std::string& error)
 {
     using namespace PlayerDataBuild;
     files.clear();
-    WorkingMonoManager scripting;
+    PlayerDataMonoManager scripting;
     Build build(options);
     if (!ReadGameContent(options.contentFolder, build.content, error))
         return false;
@@ -65,6 +55,8 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     if (!(options.renderCheck ? PlanRenderCheckScene(build, error) : PlanFirstScene(build, error)))
         return false;
     PlanBuiltinGUISkin(build);
+    if (!PlanTextMeshAssets(build, error))
+        return false;
 
     files.push_back(PlayerDataFile{kBootConfig, Bytes(BootConfigText())});
     files.push_back(PlayerDataFile{kGlobalManagers, WriteGlobalManagers(build)});

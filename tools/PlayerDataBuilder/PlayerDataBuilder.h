@@ -48,6 +48,26 @@ struct PlayerDataFile
 // assembly list.
 const EngineStartOptions& PlayerDataEngineOptions();
 
+class Object;
+class MonoManager;
+
+// A MonoManager that has loaded the player's assemblies, as the player's
+// does, in its slot while it lives (the one there before is put back): the
+// build's scripts find their classes through it, and so do script hosts read
+// back from built files.
+class PlayerDataMonoManager
+{
+public:
+    PlayerDataMonoManager();
+    ~PlayerDataMonoManager();
+    PlayerDataMonoManager(const PlayerDataMonoManager&) = delete;
+    PlayerDataMonoManager& operator=(const PlayerDataMonoManager&) = delete;
+
+private:
+    Object* m_Previous;
+    MonoManager* m_Manager;
+};
+
 // Builds every file in memory, in a fixed order, with the engine started by
 // PlayerDataEngineOptions. False with the reason when the content is damaged.
 bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDataFile>& files, std::string& error);

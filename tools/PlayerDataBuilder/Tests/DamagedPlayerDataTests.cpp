@@ -10,6 +10,7 @@
 
 #include "Runtime/serialize/MemoryCache.h"
 #include "Runtime/serialize/SerializedFile.h"
+#include "tools/ArchiveWriter/ArchiveWriter.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,23 @@ namespace
         const int result = file->InitializeReadFromSource(reader, nullptr, 0, 0, -1);
         file->Release();
         return result;
+    }
+
+    // Where the archive's first data block ends: the blocks lie at its end
+    // (the block info stands before them), laid out as the builder lays them.
+    size_t FirstBlockEnd(const std::vector<PlayerDataFile>& files, size_t archiveSize)
+    {
+        std::vector<ArchiveWriter::Entry> entries;
+        for (const PlayerDataFile& file : files)
+            if (file.name != "data.vezoz3d")
+                entries.push_back(ArchiveWriter::Entry{file.name, file.bytes, 0});
+        std::vector<ArchiveWriter::Block> blocks;
+        std::vector<ArchiveWriter::Node> nodes;
+        ArchiveWriter::LayOut(entries, ArchiveWriter::Options(), blocks, nodes);
+        size_t stored = 0;
+        for (const ArchiveWriter::Block& block : blocks)
+            stored += block.stored.size();
+        return archiveSize - stored + blocks.front().stored.size();
     }
 
     struct Damage
@@ -97,9 +115,8 @@ TEST(DamagedPlayerData, ADamagedArchiveLeavesTheLooseFilesOrStopsWithAClearMessa
     const Case cases[] = {
         {{"cut after the signature", [](Bytes& b) { b.resize(12); }}, true, "Failed to install Player data archive"},
         {{"signature changed", [](Bytes& b) { b[0] = 'X'; }}, true, "Failed to install Player data archive"},
-        // The managers' blocks come first; the default resources (the default
-        // font's file) make up most of the rest.
-        {{"blocks cut short", [](Bytes& b) { b.resize(b.size() / 16); }}, false,
+        // The managers' block comes first: cut inside it.
+        {{"blocks cut short", [&](Bytes& b) { b.resize(FirstBlockEnd(folders.first, b.size()) - 64); }}, false,
          "Failed to load PlayerSettings (internal index #0)"},
     };
     for (const Case& c : cases)

@@ -42,6 +42,9 @@
 #include "Runtime/Shaders/ShaderKit.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "managed/text-mesh/assets/FontAsset.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/ShaderDescription.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
@@ -128,6 +131,8 @@ namespace EngineShadersOnMesaTestsFile
             {
                 DestroyPersistentManager();
                 m_Device->DeleteBuffer(m_Quad);
+                if (m_TextQuad != nullptr)
+                    m_Device->DeleteBuffer(m_TextQuad);
                 m_Device->EndFrame();
                 m_Device->DestroyRenderSurface(m_Color);
                 m_Device->DestroyRenderSurface(m_Depth);
@@ -199,6 +204,51 @@ namespace EngineShadersOnMesaTestsFile
                 std::memcpy(data[v], values, sizeof(values));
             }
             m_Device->UpdateBuffer(m_Quad, data, 0);
+            Submit(material, pass, m_Quad, kStride, false);
+        }
+
+        // A white quad from (x0, y0) to (x1, y1) of the unit square, texture
+        // coordinates u0, v0 to u1, v1 and a second coordinate (0, scale):
+        // the distance-field text's vertices.
+        void DrawTextQuad(Material& material, const float (&rect)[4], const float (&uv)[4], float scale)
+        {
+            if (m_TextQuad == nullptr)
+            {
+                GfxBufferDesc desc;
+                desc.size = 4 * kTextStride;
+                m_TextQuad = m_Device->CreateBuffer(&desc);
+            }
+            const int corners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+            float data[4][kTextStride / 4];
+            for (int v = 0; v < 4; ++v)
+            {
+                const int cx = corners[v][0], cy = corners[v][1];
+                const float values[kTextStride / 4] = {rect[cx * 2], rect[1 + cy * 2], 0, 1, 1, 1, 1, uv[cx * 2], uv[1 + cy * 2], 0, scale};
+                std::memcpy(data[v], values, sizeof(values));
+            }
+            m_Device->UpdateBuffer(m_TextQuad, data, 0);
+            Submit(material, 0, m_TextQuad, kTextStride, true);
+        }
+
+        Pixels Read()
+        {
+            Pixels pixels((size_t)kSize * kSize * 4, 0);
+            ImageReference image(kSize, kSize, kSize * 4, 4, pixels.data());
+            m_Device->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0);
+            return pixels;
+        }
+
+        int SetPasses() const { return m_Passes; }
+        const char* Name() const { return m_Level.name; }
+
+    private:
+        static constexpr int kStride = 36;
+        static constexpr int kTextStride = 44;
+
+        // Draws the four vertices of the buffer (position, colour, uv and,
+        // with a second uv, that one too) through the identity matrices.
+        void Submit(Material& material, int pass, GfxBuffer* buffer, int stride, bool secondUV)
+        {
             Matrix4x4f viewProjection;
             viewProjection.SetIdentity();
             viewProjection.Get(0, 0) = viewProjection.Get(1, 1) = 2.0f;
@@ -215,27 +265,18 @@ namespace EngineShadersOnMesaTestsFile
             layout.channels[3].dimension = 4;
             layout.channels[4].offset = 28;
             layout.channels[4].dimension = 2;
-            const GfxVertexStream stream{m_Quad, kStride};
+            if (secondUV)
+            {
+                layout.channels[5].offset = 36;
+                layout.channels[5].dimension = 2;
+            }
+            const GfxVertexStream stream{buffer, (uint32_t)stride};
             GfxDrawRange range;
             range.topology = 1;
             range.vertexCount = 4;
             m_Device->DrawBuffers(nullptr, 1, &stream, 1, &range, 1,
                                   m_Device->GetVertexDeclaration(reinterpret_cast<const VertexChannelsInfo*>(&layout), 0));
         }
-
-        Pixels Read()
-        {
-            Pixels pixels((size_t)kSize * kSize * 4, 0);
-            ImageReference image(kSize, kSize, kSize * 4, 4, pixels.data());
-            m_Device->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0);
-            return pixels;
-        }
-
-        int SetPasses() const { return m_Passes; }
-        const char* Name() const { return m_Level.name; }
-
-    private:
-        static constexpr int kStride = 36;
 
         void Load(const std::string& path, const std::vector<int64_t>& ids)
         {
@@ -258,6 +299,7 @@ namespace EngineShadersOnMesaTestsFile
         RenderSurfaceBase* m_Color = nullptr;
         RenderSurfaceBase* m_Depth = nullptr;
         GfxBuffer* m_Quad = nullptr;
+        GfxBuffer* m_TextQuad = nullptr;
         std::map<std::string, Shader*> m_Shaders;
         std::vector<Object*> m_Made;
         int m_Passes = 0;
@@ -887,6 +929,131 @@ namespace EngineShadersOnMesaTestsFile
                                             Fill(e, 0, 0, 0, 255);
                                     }),
                       1);
+        }
+    }
+
+    // The text package's default font as the build wrote it, read from the
+    // global assets with the build's MonoManager in its slot (made first,
+    // gone last).
+    class BuiltTextFont
+    {
+    public:
+        BuiltTextFont()
+        {
+            const core::string path((std::string(VZ_PLAYER_DATA_DIR) + "/" + PlayerDataBuild::kGlobalAssets).c_str());
+            for (int64_t id = 2; !font; ++id)
+            {
+                Object* object = PPtr<Object>(GetPersistentManager().InstanceIDForPathAndLocalID(path, id)).Resolve();
+                if (object == nullptr)
+                    break;
+                if (object->Is<MonoBehaviour>() && std::string(object->GetName()) == "DejaVu Sans SDF")
+                    font = mrt::As<VezozEngine::TextMesh::MTX_FontAssetData>(
+                        mrt::Ref<mrt::Object>(static_cast<MonoBehaviour*>(object)->GetInstance()));
+            }
+            if (font)
+            {
+                atlas = PPtr<Texture2D>(GetInstanceIDFromScriptingWrapper(font->atlasTexture.Get())).ResolveChecked();
+                material = PPtr<Material>(GetInstanceIDFromScriptingWrapper(font->material.Get())).ResolveChecked();
+            }
+        }
+        ~BuiltTextFont() { font = nullptr; }
+
+    private:
+        PlayerDataMonoManager m_Scripting;
+
+    public:
+        mrt::Ref<VezozEngine::TextMesh::MTX_FontAssetData> font;
+        Texture2D* atlas = nullptr;
+        Material* material = nullptr;
+    };
+
+    // Two glyphs of the built atlas, drawn through "Text/Distance Field" with
+    // the values of the font's material at 0.9 pixels per atlas texel. Where
+    // the atlas's distance (sampled on the CPU) lies a texel or more inside
+    // the outline the face is white, a texel or more outside nothing is
+    // drawn; the anti-aliased band between is not compared.
+    TEST(EngineShadersOnMesa, GlyphsOfTheBuiltTextAtlasDrawTheirOutlines)
+    {
+        for (const Level& level : kLevels)
+        {
+            MesaShaders mesa(level);
+            ASSERT_TRUE(mesa.Ok()) << level.name;
+            BuiltTextFont built;
+            ASSERT_TRUE(built.font) << level.name;
+            ASSERT_NE(built.atlas, nullptr);
+            ASSERT_NE(built.material, nullptr);
+            Material* material = mesa.MakeMaterial(mesa.Find("Text/Distance Field"));
+            for (const auto& [id, value] : built.material->GetSavedProperties().m_Floats)
+                material->SetFloat(id, value);
+            material->SetTexture(GetPropertyNameId("_MainTex"), built.atlas->GetInstanceID());
+            const float spread = material->GetFloat(GetPropertyNameId("_DistanceSpread"));
+            EXPECT_EQ(spread, 6.0f);
+
+            const float scale = 0.9f;
+            const float atlasWidth = (float)built.atlas->GetDataWidth(), atlasHeight = (float)built.atlas->GetDataHeight();
+            struct Placed
+            {
+                mrt::Ref<VezozEngine::TextMesh::MTX_GlyphRecord> glyph;
+                float x0, y0;
+            };
+            std::vector<Placed> placed;
+            for (int32_t code : {int32_t('A'), int32_t('g')})
+            {
+                Placed p;
+                ASSERT_TRUE(built.font->get_GlyphDictionary()->TryGetValue(code, p.glyph)) << code;
+                ASSERT_LE(p.glyph->width * scale, kSize / 2.0f);
+                p.x0 = (placed.empty() ? 0.0f : kSize / 2.0f) + (kSize / 2.0f - p.glyph->width * scale) / 2.0f;
+                p.y0 = (kSize - p.glyph->height * scale) / 2.0f;
+                placed.push_back(p);
+            }
+            mesa.Clear(7, ColorRGBAf(0, 0, 0, 0));
+            for (const Placed& p : placed)
+            {
+                const struct
+                {
+                    float x, y, w, h;
+                } g{p.glyph->atlasX, p.glyph->atlasY, p.glyph->width, p.glyph->height};
+                const float rect[4] = {p.x0 / kSize, p.y0 / kSize, (p.x0 + g.w * scale) / kSize, (p.y0 + g.h * scale) / kSize};
+                const float uv[4] = {g.x / atlasWidth, g.y / atlasHeight, (g.x + g.w) / atlasWidth, (g.y + g.h) / atlasHeight};
+                mesa.DrawTextQuad(*material, rect, uv, scale);
+            }
+            const Pixels pixels = mesa.Read();
+
+            int face = 0, clear = 0, wrong = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                {
+                    // -1 outside every quad; else the distance in texels at the pixel's centre.
+                    float distance = -spread;
+                    bool nearEdge = false;
+                    for (const Placed& p : placed)
+                    {
+                        const float ax = (x + 0.5f - p.x0) / scale, ay = (y + 0.5f - p.y0) / scale;
+                        if (ax < -1.0f || ay < -1.0f || ax > p.glyph->width + 1.0f || ay > p.glyph->height + 1.0f)
+                            continue;
+                        nearEdge = ax < 1.0f || ay < 1.0f || ax > p.glyph->width - 1.0f || ay > p.glyph->height - 1.0f;
+                        // The CPU's bilinear reads place texel i at i, the device's at i + 0.5.
+                        const float alpha = built.atlas
+                                                ->GetPixelBilinear(0, (p.glyph->atlasX + ax - 0.5f) / atlasWidth,
+                                                                   (p.glyph->atlasY + ay - 0.5f) / atlasHeight)
+                                                .a;
+                        distance = (alpha - 0.5f) * 2.0f * spread;
+                    }
+                    if (nearEdge || std::fabs(distance) < 1.0f)
+                        continue;
+                    const uint8_t* pixel = &pixels[((size_t)y * kSize + x) * 4];
+                    const uint8_t want = distance > 0.0f ? 255 : 0;
+                    (distance > 0.0f ? face : clear) += 1;
+                    bool ok = true;
+                    for (int c = 0; c < 4; ++c)
+                        ok &= std::abs((int)pixel[c] - (int)want) <= 1;
+                    wrong += ok ? 0 : 1;
+                }
+            if (wrong > 0)
+                WritePng(std::string("TextAtlas_") + level.name + ".png", pixels);
+            EXPECT_EQ(wrong, 0) << level.name;
+            EXPECT_GT(face, 100) << level.name << ": the glyphs' strokes are drawn";
+            EXPECT_GT(clear, 1000) << level.name;
         }
     }
 }
