@@ -24,20 +24,15 @@
 #include "managed/text-mesh/assets/MaterialReference.h"
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/components/LayoutRecords.h"
+#include "managed/text-mesh/components/SpriteFlipbook.h"
 #include "managed/text-mesh/core/TagStack.h"
 #include "managed/text-mesh/core/TextRecords.h"
 #include "managed/ui/Core/Culling/RectMask2D.h"
 #include "managed/ui/Core/MaskableGraphic.h"
-
-namespace VezozEngine::UI
-{
-    class LayoutElement;
-}
+#include "managed/ui/Layout/LayoutElement.h"
 
 namespace VezozEngine::TextMesh
 {
-    class MTX_SpriteFlipbook;
-
     // Sum of one horizontal and one vertical value; a horizontal part that
     // is none of the six gets no alignment offset.
     enum TextAlignment : int32_t
