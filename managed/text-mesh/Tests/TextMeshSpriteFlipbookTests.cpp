@@ -1,3 +1,5 @@
+// Named to sort after the mesh-buffer tests, which catch the mesh uploads
+// before any other test of a whole-program run makes one.
 #include <cmath>
 #include <vector>
 
@@ -7,7 +9,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "managed/text-mesh/Tests/TextBaseTestSupport.h"
 
-namespace TextMeshFlipbookTestsFile
+namespace TextMeshSpriteFlipbookTestsFile
 {
     using namespace TextMeshTest;
 
