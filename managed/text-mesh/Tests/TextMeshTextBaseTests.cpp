@@ -299,7 +299,7 @@ namespace TextMeshTextBaseTestsFile
         EXPECT_EQ(t->sharedMaterial.Get(), held.Get());
         EXPECT_EQ(t->calls, Calls{});
 
-        EXPECT_THROW(t->CopyMaterialWithKeywords(nullptr), mrt::Exception::Throwable);
+        EXPECT_THROW(t->CopyMaterialWithKeywords(nullptr), mrt::NullReferenceException::Throwable);
     }
 
     TEST_F(TextBase, ThreeDimensionalTellsEveryMeshBuffer)
