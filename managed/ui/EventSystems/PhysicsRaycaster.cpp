@@ -130,6 +130,7 @@ namespace VezozEngine::UI
 
     void PhysicsRaycaster::Bind(mrt::ClassBuilder<PhysicsRaycaster>& c)
     {
+        c.Attr<AddComponentMenu>(mrt::Str("Event/Physics Raycaster"));
         c.Attr<RequiredComponentsAttribute>(mrt::TypeOf<Camera>::Get()->GetTypeObject());
         c.Field("m_EventMask", &PhysicsRaycaster::m_EventMask).Protected().Attr<SerializeField>();
         c.Field("m_MaxRayIntersections", &PhysicsRaycaster::m_MaxRayIntersections).Protected().Attr<SerializeField>();
@@ -137,6 +138,7 @@ namespace VezozEngine::UI
 
     void Physics2DRaycaster::Bind(mrt::ClassBuilder<Physics2DRaycaster>& c)
     {
+        c.Attr<AddComponentMenu>(mrt::Str("Event/Physics 2D Raycaster"));
         c.Attr<RequiredComponentsAttribute>(mrt::TypeOf<Camera>::Get()->GetTypeObject());
     }
 

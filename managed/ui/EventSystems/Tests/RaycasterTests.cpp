@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
+#include "managed/engine/Scripting/EngineAttributes.h"
+#include "managed/ui/EventSystems/EventTrigger.h"
+#include "managed/ui/EventSystems/StandaloneInputModule.h"
 #include "managed/ui/EventSystems/Tests/EventSystemsTestSupport.h"
+#include "managed/ui/EventSystems/TouchInputModule.h"
 #include "managed/ui/Utility/ReflectionMethodsCache.h"
 
 namespace RaycasterTestsFile
@@ -185,6 +189,28 @@ namespace RaycasterTestsFile
         // The engine adds the camera with the raycaster.
         const mrt::Ref<UI::Physics2DRaycaster> raycaster = Add<UI::Physics2DRaycaster>(NewGameObject("Flat"));
         EXPECT_TRUE(VE::Object::op_Implicit(raycaster->GetComponent<VE::Camera>()));
+    }
+
+    TEST_F(Raycasters, EventComponentsCarryTheirMenuPaths)
+    {
+        const struct
+        {
+            mrt::ClassInfo* klass;
+            const char* path;
+        } cases[] = {
+            {mrt::TypeOf<UI::EventSystem>::Get(), "Event/Event System"},
+            {mrt::TypeOf<UI::StandaloneInputModule>::Get(), "Event/Standalone Input Module"},
+            {mrt::TypeOf<UI::TouchInputModule>::Get(), "Event/Touch Input Module"},
+            {mrt::TypeOf<UI::EventTrigger>::Get(), "Event/Event Trigger"},
+            {mrt::TypeOf<UI::PhysicsRaycaster>::Get(), "Event/Physics Raycaster"},
+            {mrt::TypeOf<UI::Physics2DRaycaster>::Get(), "Event/Physics 2D Raycaster"},
+        };
+        for (const auto& c : cases)
+        {
+            const mrt::Ref<VE::AddComponentMenu> menu = c.klass->GetAttribute<VE::AddComponentMenu>();
+            ASSERT_TRUE(menu) << c.klass->Name();
+            EXPECT_EQ(mrt::ToUtf8(menu->get_componentMenu()), c.path);
+        }
     }
 
     TEST_F(Raycasters, PointersOutsideThePixelRectOrOnAnotherDisplayMissEverything)
