@@ -454,6 +454,15 @@ namespace VezozEngine::UI
         UIBehaviour::OnDisable();
     }
 
+    void Selectable::OnDestroy()
+    {
+        m_Navigation.m_SelectOnUp = nullptr;
+        m_Navigation.m_SelectOnDown = nullptr;
+        m_Navigation.m_SelectOnLeft = nullptr;
+        m_Navigation.m_SelectOnRight = nullptr;
+        UIBehaviour::OnDestroy();
+    }
+
     void Selectable::OnTransformParentChanged()
     {
         UIBehaviour::OnTransformParentChanged();

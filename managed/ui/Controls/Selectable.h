@@ -112,6 +112,10 @@ namespace VezozEngine::UI
         void Awake() override;
         void OnEnable() override;
         void OnDisable() override;
+        // References are counted here, not traced: a control that is gone lets
+        // go of its navigation targets, so neighbours that name each other
+        // cannot keep each other alive.
+        void OnDestroy() override;
         void OnTransformParentChanged() override;
         void OnDidApplyAnimationProperties() override;
         void OnCanvasGroupChanged() override;

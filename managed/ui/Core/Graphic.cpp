@@ -510,6 +510,14 @@ namespace VezozEngine::UI
         UIBehaviour::OnDisable();
     }
 
+    void Graphic::OnDestroy()
+    {
+        m_OnDirtyLayoutCallback = nullptr;
+        m_OnDirtyVertsCallback = nullptr;
+        m_OnDirtyMaterialCallback = nullptr;
+        UIBehaviour::OnDestroy();
+    }
+
     void Graphic::OnRectTransformDimensionsChange()
     {
         if (!get_gameObject()->get_activeInHierarchy())

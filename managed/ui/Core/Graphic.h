@@ -110,6 +110,9 @@ namespace VezozEngine::UI
         // Engine messages.
         void OnEnable() override;
         void OnDisable() override;
+        // References are counted here, not traced: a graphic that is gone lets
+        // go of its listeners, so a listener it holds cannot keep both alive.
+        void OnDestroy() override;
         void OnRectTransformDimensionsChange() override;
         void OnBeforeTransformParentChanged() override;
         void OnTransformParentChanged() override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/EventSystems/ExecuteEvents.h"
 #include "managed/ui/Utility/ObjectPool.h"
@@ -140,6 +141,7 @@ namespace VezozEngine::UI
 
     void BaseInputModule::Bind(mrt::ClassBuilder<BaseInputModule>& c)
     {
+        c.Attr<RequiredComponentsAttribute>(mrt::TypeOf<EventSystem>::Get()->GetTypeObject());
         c.Method("get_input", &BaseInputModule::get_input);
         c.Method("ShouldActivateModule", &BaseInputModule::ShouldActivateModule);
         c.Method("IsModuleSupported", &BaseInputModule::IsModuleSupported);

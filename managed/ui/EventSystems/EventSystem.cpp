@@ -258,6 +258,7 @@ namespace VezozEngine::UI
 
     void EventSystem::Bind(mrt::ClassBuilder<EventSystem>& c)
     {
+        c.Attr<AddComponentMenu>(mrt::Str("Event/Event System"));
         c.Field("m_FirstSelected", &EventSystem::m_FirstSelected)
             .Private()
             .Attr<SerializeField>()

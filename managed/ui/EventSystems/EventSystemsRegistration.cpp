@@ -58,12 +58,13 @@ namespace VezozEngine::UI
             .Value("PressedAndReleased", PointerEventData::FramePressState::PressedAndReleased)
             .Value("NotChanged", PointerEventData::FramePressState::NotChanged);
 
+        // The event system before the modules: their required-components mark names it.
+        ui.Register<EventSystem>(kNamespace, "EventSystem");
         ui.Register<BaseInput>(kNamespace, "BaseInput");
         ui.Register<BaseInputModule>(kNamespace, "BaseInputModule");
         ui.Register<BaseRaycaster>(kNamespace, "BaseRaycaster");
         ui.Register<PhysicsRaycaster>(kNamespace, "PhysicsRaycaster");
         ui.Register<Physics2DRaycaster>(kNamespace, "Physics2DRaycaster");
-        ui.Register<EventSystem>(kNamespace, "EventSystem");
 
         ui.Register<PointerInputModule>(kNamespace, "PointerInputModule");
         ui.Register<PointerInputModule::MouseButtonEventData>(kNamespace, "PointerInputModule/MouseButtonEventData");

@@ -31,6 +31,7 @@ namespace VezozEngine::UI
 
     void EventTrigger::Bind(mrt::ClassBuilder<EventTrigger>& c)
     {
+        c.Attr<AddComponentMenu>(mrt::Str("Event/Event Trigger"));
         c.Field("m_Delegates", &EventTrigger::m_Delegates)
             .Private()
             .Attr<SerializeField>()

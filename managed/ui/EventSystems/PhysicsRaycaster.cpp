@@ -8,6 +8,7 @@
 #include "managed/engine/Application/Display.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Graphics/Camera.h"
+#include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/ui/EventSystems/EventCamera.h"
@@ -129,8 +130,16 @@ namespace VezozEngine::UI
 
     void PhysicsRaycaster::Bind(mrt::ClassBuilder<PhysicsRaycaster>& c)
     {
+        c.Attr<AddComponentMenu>(mrt::Str("Event/Physics Raycaster"));
+        c.Attr<RequiredComponentsAttribute>(mrt::TypeOf<Camera>::Get()->GetTypeObject());
         c.Field("m_EventMask", &PhysicsRaycaster::m_EventMask).Protected().Attr<SerializeField>();
         c.Field("m_MaxRayIntersections", &PhysicsRaycaster::m_MaxRayIntersections).Protected().Attr<SerializeField>();
+    }
+
+    void Physics2DRaycaster::Bind(mrt::ClassBuilder<Physics2DRaycaster>& c)
+    {
+        c.Attr<AddComponentMenu>(mrt::Str("Event/Physics 2D Raycaster"));
+        c.Attr<RequiredComponentsAttribute>(mrt::TypeOf<Camera>::Get()->GetTypeObject());
     }
 
     void Physics2DRaycaster::Raycast(const mrt::Ref<PointerEventData>& eventData, std::vector<RaycastResult>& resultAppendList)

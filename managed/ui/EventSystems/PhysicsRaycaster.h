@@ -69,7 +69,7 @@ namespace VezozEngine::UI
     public:
         void Raycast(const mrt::Ref<PointerEventData>& eventData, std::vector<RaycastResult>& resultAppendList) override;
 
-        static void Bind(mrt::ClassBuilder<Physics2DRaycaster>&) {}
+        static void Bind(mrt::ClassBuilder<Physics2DRaycaster>& c);
 
     private:
         mrt::Ref<mrt::Array<RaycastHit2D>> m_Hits;

@@ -222,6 +222,7 @@ namespace VezozEngine::UI
 
     void StandaloneInputModule::Bind(mrt::ClassBuilder<StandaloneInputModule>& c)
     {
+        c.Attr<AddComponentMenu>(mrt::Str("Event/Standalone Input Module"));
         c.Field("m_HorizontalAxis", &StandaloneInputModule::m_HorizontalAxis).Private().Attr<SerializeField>();
         c.Field("m_VerticalAxis", &StandaloneInputModule::m_VerticalAxis).Private().Attr<SerializeField>();
         c.Field("m_SubmitButton", &StandaloneInputModule::m_SubmitButton).Private().Attr<SerializeField>();

@@ -88,6 +88,7 @@ namespace VezozEngine::UI
 
     void TouchInputModule::Bind(mrt::ClassBuilder<TouchInputModule>& c)
     {
+        c.Attr<AddComponentMenu>(mrt::Str("Event/Touch Input Module"));
         c.Attr<mrt::ObsoleteAttribute>("TouchInputModule is no longer required as Touch input is now handled in StandaloneInputModule.");
         c.Field("m_ForceModuleActive", &TouchInputModule::m_ForceModuleActive)
             .Private()

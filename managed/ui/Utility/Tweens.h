@@ -176,23 +176,28 @@ namespace VezozEngine::UI
                 copy.TweenValue(1.0f);
                 return;
             }
-            m_Tween = Start(info);
-            container->StartCoroutine(m_Tween);
+            const mrt::Ref<mrt::IEnumerator> tween = Start(info);
+            m_Tween = tween;
+            container->StartCoroutine(tween);
         }
         void StopTween()
         {
-            if (!m_Tween)
+            const mrt::Ref<mrt::IEnumerator> tween = m_Tween.Lock();
+            m_Tween.Reset();
+            if (!tween)
                 return;
             // A container that is gone took its coroutines with it.
             if (const mrt::Ref<MonoBehaviour> container = m_CoroutineContainer.Lock())
-                container->StopCoroutine(m_Tween);
-            m_Tween = nullptr;
+                container->StopCoroutine(tween);
         }
 
     private:
         // The owner holds the runner: a back reference.
         mrt::WeakRef<MonoBehaviour> m_CoroutineContainer;
-        mrt::Ref<mrt::IEnumerator> m_Tween;
+        // The running coroutine is the engine's to keep; holding it here
+        // would close a cycle through its callback back to the owner, which
+        // references that are counted never free.
+        mrt::WeakRef<mrt::IEnumerator> m_Tween;
     };
 
     void RegisterTweenClasses(mrt::Assembly& ui);

@@ -634,6 +634,41 @@ namespace DropdownTestsFile
         EXPECT_FALSE(List(d));
     }
 
+    // Items name their neighbours as navigation targets and the list and its
+    // graphics fade through tweens: destroyed halfway through a fade, every
+    // part of the dropdown is freed.
+    TEST_F(Dropdowns, ADropdownDestroyedWhileItsListFadesIsFreedWholly)
+    {
+        for (bool closing : {false, true})
+        {
+            std::vector<mrt::WeakRef<VE::Object>> parts;
+            {
+                const mrt::Ref<Dropdown> d = NewDefault();
+                d->Show();
+                if (closing)
+                    d->Hide();
+                Advance(0.02f);
+                const std::vector<mrt::Ref<Dropdown::DropdownItem>> items = Items(d);
+                ASSERT_EQ(items.size(), 3u) << closing;
+                EXPECT_TRUE(SameObject(items[1]->get_toggle()->get_navigation().get_selectOnUp(), items[0]->get_toggle())) << closing;
+                parts.push_back(mrt::Ref<VE::Object>(d));
+                for (const mrt::Ref<Dropdown::DropdownItem>& item : items)
+                {
+                    parts.push_back(mrt::Ref<VE::Object>(item));
+                    parts.push_back(mrt::Ref<VE::Object>(item->get_toggle()));
+                    parts.push_back(mrt::Ref<VE::Object>(item->get_toggle()->get_targetGraphic()));
+                }
+                parts.push_back(mrt::Ref<VE::Object>(d->get_captionText()));
+                DestroyNow(d->get_gameObject());
+                if (const mrt::Ref<VE::GameObject> blocker = Blocker())
+                    DestroyNow(blocker);
+            }
+            EndFrame();
+            for (size_t i = 0; i < parts.size(); ++i)
+                EXPECT_FALSE(parts[i].IsAlive()) << closing << " part " << i;
+        }
+    }
+
     TEST_F(Dropdowns, TwoTapsThroughTheInputModuleChooseTheSecondOption)
     {
         const mrt::Ref<VE::GameObject> host = system->get_gameObject();

@@ -40,6 +40,14 @@ namespace InputModuleStoredFormTestsFile
         static void Bind(mrt::ClassBuilder<OldTrigger>& c) { c.Field("delegates", &OldTrigger::delegates); }
     };
 
+    class OldSystem : public VE::MonoBehaviour
+    {
+        MRT_CLASS(OldSystem, VE::MonoBehaviour)
+    public:
+        mrt::Ref<VE::GameObject> m_Selected;
+        static void Bind(mrt::ClassBuilder<OldSystem>& c) { c.Field("m_Selected", &OldSystem::m_Selected).Private().Attr<VE::SerializeField>(); }
+    };
+
     // The target of the stored listener.
     class StoredListener : public VE::MonoBehaviour
     {
@@ -62,6 +70,7 @@ namespace InputModuleStoredFormTestsFile
                 game.Register<OldStandalone>("Game", "OldStandalone");
                 game.Register<OldTouch>("Game", "OldTouch");
                 game.Register<OldTrigger>("Game", "OldTrigger");
+                game.Register<OldSystem>("Game", "OldSystem");
                 game.Register<StoredListener>("Game", "StoredListener");
                 return true;
             }();
@@ -157,6 +166,12 @@ namespace InputModuleStoredFormTestsFile
             ASSERT_TRUE(read(oldTrigger, trigger));
             ASSERT_EQ(trigger->get_triggers()->Count(), 1);
             EXPECT_EQ((*trigger->get_triggers())[0]->eventID, UI::EventTriggerType::Drop);
+
+            const mrt::Ref<OldSystem> oldSystem = Add<OldSystem>(NewGameObject("OldSystem"));
+            oldSystem->m_Selected = NewGameObject("Chosen");
+            const mrt::Ref<UI::EventSystem> system = Add<UI::EventSystem>(NewGameObject("System"));
+            ASSERT_TRUE(read(oldSystem, system));
+            EXPECT_EQ(system->get_firstSelectedGameObject(), oldSystem->m_Selected);
         }
     }
 

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "managed/engine/Scripting/AttributeHelperEngine.h"
+#include "managed/engine/Scripting/EngineAttributes.h"
+#include "managed/ui/EventSystems/EventTrigger.h"
+#include "managed/ui/EventSystems/StandaloneInputModule.h"
 #include "managed/ui/EventSystems/Tests/EventSystemsTestSupport.h"
+#include "managed/ui/EventSystems/TouchInputModule.h"
 #include "managed/ui/Utility/ReflectionMethodsCache.h"
 
 namespace RaycasterTestsFile
@@ -132,6 +137,12 @@ namespace RaycasterTestsFile
     {
         InstallFakePhysics();
         const mrt::Ref<UI::PhysicsRaycaster> raycaster = Add<UI::PhysicsRaycaster>(NewGameObject("NoCamera"));
+        // Adding a raycaster brings the camera it requires; data stored without
+        // one, or a camera removed later, leaves it on its own.
+        const mrt::Ref<VE::Camera> required = raycaster->GetComponent<VE::Camera>();
+        ASSERT_TRUE(required);
+        VE::Object::DestroyImmediate(required);
+        ASSERT_FALSE(VE::Object::op_Implicit(raycaster->GetComponent<VE::Camera>()));
         std::vector<UI::RaycastResult> results;
         raycaster->Raycast(pointer, results);
         EXPECT_TRUE(results.empty());
@@ -155,6 +166,51 @@ namespace RaycasterTestsFile
         raycaster->Raycast(pointer, results);
         EXPECT_EQ(physics.masks, (std::vector<int32_t>{-1 & 0x3C}));
         EXPECT_EQ(Names(results), (std::vector<std::string>{"Box"}));
+    }
+
+    TEST_F(Raycasters, ModulesRequireAnEventSystemAndPhysicsRaycastersACamera)
+    {
+        const struct
+        {
+            mrt::ClassInfo* klass;
+            mrt::ClassInfo* required;
+        } cases[] = {
+            {mrt::TypeOf<UI::BaseInputModule>::Get(), mrt::TypeOf<UI::EventSystem>::Get()},
+            {mrt::TypeOf<UI::PhysicsRaycaster>::Get(), mrt::TypeOf<VE::Camera>::Get()},
+            {mrt::TypeOf<UI::Physics2DRaycaster>::Get(), mrt::TypeOf<VE::Camera>::Get()},
+        };
+        for (const auto& c : cases)
+        {
+            const mrt::Ref<VE::RequiredComponentsAttribute> mark = c.klass->GetAttribute<VE::RequiredComponentsAttribute>();
+            ASSERT_TRUE(mark) << c.klass->Name();
+            EXPECT_EQ(mark->m_Type0, c.required->GetTypeObject()) << c.klass->Name();
+            EXPECT_FALSE(mark->m_Type1) << c.klass->Name();
+        }
+        // The engine adds the camera with the raycaster.
+        const mrt::Ref<UI::Physics2DRaycaster> raycaster = Add<UI::Physics2DRaycaster>(NewGameObject("Flat"));
+        EXPECT_TRUE(VE::Object::op_Implicit(raycaster->GetComponent<VE::Camera>()));
+    }
+
+    TEST_F(Raycasters, EventComponentsCarryTheirMenuPaths)
+    {
+        const struct
+        {
+            mrt::ClassInfo* klass;
+            const char* path;
+        } cases[] = {
+            {mrt::TypeOf<UI::EventSystem>::Get(), "Event/Event System"},
+            {mrt::TypeOf<UI::StandaloneInputModule>::Get(), "Event/Standalone Input Module"},
+            {mrt::TypeOf<UI::TouchInputModule>::Get(), "Event/Touch Input Module"},
+            {mrt::TypeOf<UI::EventTrigger>::Get(), "Event/Event Trigger"},
+            {mrt::TypeOf<UI::PhysicsRaycaster>::Get(), "Event/Physics Raycaster"},
+            {mrt::TypeOf<UI::Physics2DRaycaster>::Get(), "Event/Physics 2D Raycaster"},
+        };
+        for (const auto& c : cases)
+        {
+            const mrt::Ref<VE::AddComponentMenu> menu = c.klass->GetAttribute<VE::AddComponentMenu>();
+            ASSERT_TRUE(menu) << c.klass->Name();
+            EXPECT_EQ(mrt::ToUtf8(menu->get_componentMenu()), c.path);
+        }
     }
 
     TEST_F(Raycasters, PointersOutsideThePixelRectOrOnAnotherDisplayMissEverything)

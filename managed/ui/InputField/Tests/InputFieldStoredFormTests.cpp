@@ -143,4 +143,29 @@ namespace InputFieldStoredFormTestsFile
         ASSERT_TRUE(ReadWithTreeOf(endEdit.Get(), third.Get(), Write(endEdit.Get())));
         EXPECT_EQ(StoredCall(third->get_onEndEdit()), "Third");
     }
+
+    // A stored read replaces the text reference without the setter, so the
+    // callbacks the field gave its first text stay there. Once both are
+    // destroyed nothing may keep the pair alive.
+    TEST_F(StoredForm, AFieldReadOverWhileEnabledIsFreedWithItsText)
+    {
+        mrt::WeakRef<Field> weakField;
+        mrt::WeakRef<VUI::Text> weakText;
+        {
+            const mrt::Ref<Field> field = NewField();
+            const mrt::Ref<VUI::Text> text = field->get_textComponent();
+            const mrt::Ref<Field> blank = NewGameObject("Blank")->AddComponent<Field>();
+            ASSERT_TRUE(ReadBinary(field.Get(), Write(blank.Get())));
+            EXPECT_FALSE(field->get_textComponent());
+            field->set_textComponent(text);
+            field->ForceLabelUpdate();
+            (void)field->get_preferredWidth();
+            weakField = field;
+            weakText = text;
+            DestroyNow(field->get_gameObject());
+        }
+        PumpFrame();
+        EXPECT_FALSE(weakField.IsAlive());
+        EXPECT_FALSE(weakText.IsAlive());
+    }
 }
