@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "bench/BenchMain.h"
-#include "Classes/RecordingEngineCalls.h"
+#include "Classes/ShellEngineCalls.h"
 #include "Classes/UI/VezozView.h"
 #include "Classes/Vezoz/DisplayManager.h"
 #include "Classes/Vezoz/GlesHelper.h"
@@ -40,7 +40,7 @@ namespace
             if (main == nullptr)
                 return;
             GetShellState().selectedRenderingApi = apiOpenGLES3;
-            GetRecordingEngineCalls().mainGLContext = main.get();
+            IosShellSetMainGLContext(main.get());
             InitRenderingGLES();
             appshell::GetMainScreen().SetBoundsSize({kWidth, kHeight});
             window = std::make_unique<appshell::Window>(appshell::GetMainScreen());

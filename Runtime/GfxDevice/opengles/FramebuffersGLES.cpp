@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -91,7 +92,44 @@ AttachmentKeyGLES MakeAttachmentKey(const AttachmentSetGLES& set)
 FramebufferCacheGLES::~FramebufferCacheGLES()
 {
     for (auto& entry : m_Framebuffers)
-        m_Layer.DeleteFramebuffer(entry.second, m_BackBuffer);
+        Forget(entry.second);
+}
+
+bool FramebufferCacheGLES::IsRegistered(GLContextObject framebuffer) const
+{
+    return std::find(m_Registered.begin(), m_Registered.end(), framebuffer) != m_Registered.end();
+}
+
+void FramebufferCacheGLES::Forget(GLContextObject& framebuffer)
+{
+    if (!IsRegistered(framebuffer))
+    {
+        m_Layer.DeleteFramebuffer(framebuffer, m_BackBuffer);
+        return;
+    }
+    // The shell deletes its own; the cache only stops pointing at it.
+    if (m_BackBuffer == framebuffer)
+        m_BackBuffer = GLContextObject{0, kInvalidGLContextHandle};
+    if (m_ActiveFramebuffer == framebuffer)
+        m_ActiveFramebuffer = GLContextObject{0, m_Layer.GetCurrentContextHandle()};
+    m_Registered.erase(std::find(m_Registered.begin(), m_Registered.end(), framebuffer));
+    framebuffer = GLContextObject{kInvalidGLName, kInvalidGLContextHandle};
+}
+
+void FramebufferCacheGLES::RegisterFramebuffer(const AttachmentSetGLES& set, GLContextObject framebuffer)
+{
+    const AttachmentKeyGLES key = MakeAttachmentKey(set);
+    auto found = m_Framebuffers.find(key);
+    if (found != m_Framebuffers.end())
+    {
+        if (found->second == framebuffer)
+            return;
+        Forget(found->second);
+        m_Framebuffers.erase(found);
+    }
+    m_Framebuffers.emplace(key, framebuffer);
+    if (!IsRegistered(framebuffer))
+        m_Registered.push_back(framebuffer);
 }
 
 AttachmentSetGLES FramebufferCacheGLES::MakeAttachmentSet(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
@@ -238,8 +276,8 @@ void FramebufferCacheGLES::OnSurfaceDestroyed(const RenderSurfaceGLES& surface)
             ++it;
             continue;
         }
-        currentDeleted = currentDeleted || it->second == current;
-        m_Layer.DeleteFramebuffer(it->second, m_BackBuffer);
+        currentDeleted = currentDeleted || (it->second == current && !IsRegistered(it->second));
+        Forget(it->second);
         it = m_Framebuffers.erase(it);
     }
     if (!currentDeleted)
@@ -270,7 +308,12 @@ void FramebufferCacheGLES::SetRenderTarget(const AttachmentSetGLES& set, const R
         m_Requested[which][2] = width;
         m_Requested[which][3] = height;
     }
-    m_ActiveFramebuffer = GetFramebuffer(set);
+    // A target without surfaces is the back buffer: the default framebuffer,
+    // or the one the shell made the default.
+    if (set.colorCount == 0 && set.depth == nullptr)
+        m_ActiveFramebuffer = m_BackBuffer.name != 0 ? m_BackBuffer : GLContextObject{0, m_Layer.GetCurrentContextHandle()};
+    else
+        m_ActiveFramebuffer = GetFramebuffer(set);
     m_PendingLoads = true;
 }
 

@@ -98,7 +98,11 @@ public:
     size_t GetFramebufferCount() const { return m_Framebuffers.size(); }
     void SetBackBuffer(GLContextObject framebuffer) { m_BackBuffer = framebuffer; }
     GLContextObject GetBackBuffer() const { return m_BackBuffer; }
-    // Deletes the framebuffers that use the surface.
+    // A framebuffer the shell made for the set: found for it from now on and
+    // never deleted here (an owned one the set had goes).
+    void RegisterFramebuffer(const AttachmentSetGLES& set, GLContextObject framebuffer);
+    bool IsRegistered(GLContextObject framebuffer) const;
+    // Forgets the framebuffers that use the surface; those made here are deleted.
     void OnSurfaceDestroyed(const RenderSurfaceGLES& surface);
 
     // The active target: set now, bound with its viewport, scissor and
@@ -116,6 +120,8 @@ public:
 
 private:
     void ApplyRect(bool scissor);
+    // Deletes an owned framebuffer; a registered one is only forgotten.
+    void Forget(GLContextObject& framebuffer);
     void AttachTexture(const AttachmentSetGLES& set, const RenderSurfaceGLES& surface, GLenum attachment,
                        const TextureRecordGLES& texture, GLenum target);
     CallLayerGLES& m_Layer;
@@ -123,6 +129,7 @@ private:
     // device's framebuffer records will use.
     [[maybe_unused]] ContextTableGLES* m_Contexts;
     std::map<AttachmentKeyGLES, GLContextObject> m_Framebuffers;
+    std::vector<GLContextObject> m_Registered;
     GLContextObject m_BackBuffer = {0, kInvalidGLContextHandle};
     AttachmentSetGLES m_Active;
     RenderTargetActionsGLES m_Actions;

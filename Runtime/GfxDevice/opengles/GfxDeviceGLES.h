@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengles/BarrierTrackerGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/DisplaySurfacesGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramGLSL.h"
 #include "Runtime/GfxDevice/opengles/StateCacheGLES.h"
@@ -276,6 +277,30 @@ public:
         ~TextureStateHolder();
     } m_TextureState;
 
+    // The shell's display surfaces (GfxDeviceGLES_Display.cpp). The GL
+    // objects behind them are the shell's: the device never deletes them.
+    // A colour or depth surface around the shell's texture or renderbuffer
+    // (glFormat a GL internal format); a given surface is filled again.
+    RenderSurfaceBase* CreateDisplayRenderSurface(RenderSurfaceBase* existing, bool isColor, uint32_t glTexture,
+                                                  uint32_t renderbuffer, uint32_t glFormat, int32_t width, int32_t height,
+                                                  int32_t samples);
+    // A placeholder surface (flags 0x40) of the size; the given one loses its texture.
+    RenderSurfaceBase* ResetDisplayRenderSurface(RenderSurfaceBase* existing, bool isColor, int32_t width, int32_t height);
+    void DestroyDisplayRenderSurface(RenderSurfaceBase* surface);
+    // The pair's framebuffer is the shell's framebuffer of that name, in the
+    // current context.
+    void RegisterSurfaceFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+    // The pair's framebuffer (made when the shell registered none) becomes the
+    // default framebuffer: what a target without surfaces renders to.
+    void SetDefaultFramebufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    // The default framebuffer's name in the current context (0 the context's own).
+    uint32_t GetDefaultFramebufferName() const;
+    // The rendered surface's texture is published under the screen's id; the
+    // display's pair becomes the target, contents not loaded, and the texture
+    // is drawn into it with the blit program.
+    BackBufferTextureGLES PresentDisplaySurfaces(RenderSurfaceBase* rendered, RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                                 uint32_t screenTextureID);
+
     // GfxThreadableDevice.
     void FinishCreation(bool onRenderThread) override;
     void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData) override;
@@ -364,6 +389,9 @@ private:
     // Per stereo constant buffer: the left and right eyes' list indices.
     std::vector<std::pair<int32_t, std::pair<int32_t, int32_t>>> m_StereoEyes;
 };
+
+// The OpenGL ES device that is set up, null when there is none.
+GfxDeviceGLES* GetCurrentGfxDeviceGLES();
 
 // InitGfxDevice's creator for renderer ids 8, 11 and 17: the level from the
 // id and the shell's rendering API, then Init; null when Init fails.
