@@ -92,10 +92,13 @@ namespace
 
     void BindFramebufferTarget(int kind, uint32_t framebuffer)
     {
+        // As the engine's: target 0 is the combined target and sets both
+        // bindings, 1 the read binding.
         RecordingEngineCalls& calls = s_Calls;
-        calls.boundFramebuffer[kind == 1 ? 1 : 0] = framebuffer;
-        // Mesa's contexts of either version know separate draw and read bindings.
-        glBindFramebuffer(kind == 1 ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER, framebuffer);
+        calls.boundFramebuffer[1] = framebuffer;
+        if (kind != 1)
+            calls.boundFramebuffer[0] = framebuffer;
+        glBindFramebuffer(kind == 1 ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER, framebuffer);
     }
 
     void SetCurrentContext(appshell::GLContext* context)

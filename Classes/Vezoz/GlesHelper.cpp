@@ -379,8 +379,9 @@ void PreparePresentGLES(VezozDisplaySurfaceGLES* s)
         GlContextGuard guard(s->context);
         if (IsMultisamplingAllowed() && s->msaaSamples >= 2)
         {
-            IosPlayerGlesBindFramebufferTarget(1, s->msaaFB);
+            // Target 0 binds both: the read binding is set after it.
             IosPlayerGlesBindFramebufferTarget(0, resolveInto);
+            IosPlayerGlesBindFramebufferTarget(1, s->msaaFB);
             if (IsApi3(s) || IsDiscardSupportedGLES())
                 Discard(s, GL_READ_FRAMEBUFFER, 2, kDepthStencil);
             SurfaceFunctionsGLES& gl = GetSurfaceFunctionsGLES();

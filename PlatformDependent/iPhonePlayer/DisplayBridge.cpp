@@ -252,8 +252,14 @@ void IosPlayerGlesSetCurrentContext(appshell::GLContext* context)
 {
     if (const IosPlayerSurfaceCalls* calls = GetIosPlayerSurfaceCalls(); calls != nullptr && calls->setCurrentContext != nullptr)
         return calls->setCurrentContext(context);
-    if (CallLayerGLES* layer = GetCurrentCallLayer())
-        layer->SetCurrentContextHandle(HandleOf(context));
+    const GLContextHandle handle = HandleOf(context);
+    // The device keeps its framebuffers and state per context: its record of
+    // the context becomes the current one.
+    GfxDeviceGLES* device = GetCurrentGfxDeviceGLES();
+    if (device != nullptr && handle != kInvalidGLContextHandle && GetCurrentCallLayer() == &device->GetCallLayer())
+        device->SetActiveContext(handle);
+    else if (CallLayerGLES* layer = GetCurrentCallLayer())
+        layer->SetCurrentContextHandle(handle);
 }
 
 void IosPlayerGlesUnbindTexture(uint32_t texture)

@@ -167,6 +167,8 @@ void GfxDeviceGLES::SetActiveContext(GLContextHandle handle)
     m_Contexts->MakeContextCurrent(m_Layer, handle);
     m_State.ResetToDefaults();
     ApplySRGBRule();
+    // The chosen target's framebuffer belongs to the previous context.
+    GetTextureState().hasTarget = false;
 }
 
 // Frame and context.
