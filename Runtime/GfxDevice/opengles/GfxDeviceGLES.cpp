@@ -177,8 +177,7 @@ void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
     m_State.builtinMatricesDirty = true;
-    m_Layer.ResetGLStateCache(m_Contexts);
-    m_State.ResetToDefaults();
+    ResetDeviceState();
     m_State.stencilReference = -1;
     m_State.flipWinding = false;
     m_State.appliedSRGBWrite = -1;
@@ -187,6 +186,17 @@ void GfxDeviceGLES::InvalidateState()
     m_StreamsBaseVertex = -1;
     ApplyFrontFace();
     ApplySRGBRule();
+}
+
+void GfxDeviceGLES::ResetDeviceState()
+{
+    // The device's own binding caches first: the texture units, and the
+    // render-target choice, whose framebuffer the reset below unbinds.
+    DeviceTexturesGLES& t = GetTextureState();
+    t.units.Reset();
+    t.hasTarget = false;
+    m_Layer.ResetGLStateCache(m_Contexts);
+    m_State.ResetToDefaults();
 }
 
 void GfxDeviceGLES::BeforePluginEvent()

@@ -149,6 +149,10 @@ public:
     void SetStereoTarget(bool right);
     void InvalidateDepthStencil();
     void SetActiveContext(GLContextHandle handle);
+    // Forgets every cached binding and state of the device and its call
+    // layer (after GL was used behind it) and makes the default state
+    // objects current.
+    void ResetDeviceState();
     FramebufferCacheGLES* GetFramebufferCache() const { return m_Contexts != nullptr ? m_Contexts->GetCurrentFramebufferCache() : nullptr; }
     bool IsInsideFrame() const { return GetInsideFrameFlag(); }
 

@@ -173,6 +173,37 @@ TEST(GfxDeviceGLESTextures, TheCurrentSetupWithoutApplyNowIssuesNoGLCall)
     device.DestroyRenderSurface(color);
 }
 
+TEST(GfxDeviceGLESTextures, AfterGLWasUsedBehindTheDeviceItBindsTexturesAndTheTargetAgain)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    const uint32_t id = RegisterDisplayTexture(nullptr, 77);
+    GfxTextureBinding binding;
+    binding.unit = 2;
+    binding.texture = TextureID(id);
+    const RenderSurfaceDesc desc = Desc(16, 8);
+    RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    device.SetTextures(0, 1, &binding);
+    device.SetRenderTargets(&setup);
+    r.recorder.Clear();
+    device.SetTextures(0, 1, &binding);
+    device.SetRenderTargets(&setup);
+    EXPECT_TRUE(r.recorder.calls.empty()) << "both are cached";
+
+    // A plug-in event: the plug-in may have bound anything.
+    device.AfterPluginEvent();
+    r.recorder.Clear();
+    device.SetTextures(0, 1, &binding);
+    EXPECT_EQ(r.Count("glBindTexture"), 1u) << "the unit cache was reset";
+    device.SetRenderTargets(&setup);
+    EXPECT_EQ(device.GetTextureState().renderTargetSwitches, 2) << "the target is chosen again";
+    device.DestroyRenderSurface(color);
+    FreeTextureRecord(id);
+}
+
 TEST(GfxDeviceGLESTextures, ResolvesAndCopiesReportWhatTheyCannotDo)
 {
     RecordingGLESDevice r;
