@@ -256,21 +256,20 @@ GLContextObject FramebufferCacheGLES::GetFramebuffer(const AttachmentSetGLES& se
     return framebuffer;
 }
 
-void FramebufferCacheGLES::OnSurfaceDestroyed(const RenderSurfaceGLES& surface)
+bool FramebufferCacheGLES::RemoveFramebuffersUsing(uint32_t textureID, uint32_t renderbuffer, uint32_t stencilRenderbuffer)
 {
     const GLContextObject current = m_Layer.GetFramebufferBinding(0);
     bool currentDeleted = false;
+    auto names = [](uint32_t a, uint32_t b) { return a != 0 && a == b; };
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
         const AttachmentKeyGLES& key = it->first;
         bool uses = false;
         for (int i = 0; i < key.colorCount; ++i)
-            uses = uses || (surface.textureID != 0 && key.colorTextures[i] == surface.textureID) ||
-                   (surface.renderbuffer != 0 && key.colorRenderbuffers[i] == surface.renderbuffer);
+            uses = uses || names(textureID, key.colorTextures[i]) || names(renderbuffer, key.colorRenderbuffers[i]);
         if (key.hasDepth)
-            uses = uses || (surface.textureID != 0 && key.depthTexture == surface.textureID) ||
-                   (surface.renderbuffer != 0 && key.depthRenderbuffer == surface.renderbuffer) ||
-                   (surface.stencilRenderbuffer != 0 && key.stencilRenderbuffer == surface.stencilRenderbuffer);
+            uses = uses || names(textureID, key.depthTexture) || names(renderbuffer, key.depthRenderbuffer) ||
+                   names(stencilRenderbuffer, key.stencilRenderbuffer);
         if (!uses)
         {
             ++it;
@@ -282,6 +281,44 @@ void FramebufferCacheGLES::OnSurfaceDestroyed(const RenderSurfaceGLES& surface)
     }
     if (!currentDeleted)
         m_Layer.BindFramebuffer(0, current);
+    return currentDeleted;
+}
+
+void FramebufferCacheGLES::OnSurfaceDestroyed(const RenderSurfaceGLES& surface)
+{
+    if (m_Contexts != nullptr)
+        m_Contexts->ForEachOtherContext(
+            this, [](FramebufferCacheGLES& other, void* user) { other.RememberDestroyed(*static_cast<const RenderSurfaceGLES*>(user)); },
+            const_cast<RenderSurfaceGLES*>(&surface));
+    RemoveFramebuffersUsing(surface.textureID, surface.renderbuffer, surface.stencilRenderbuffer);
+}
+
+void FramebufferCacheGLES::RememberDestroyed(const RenderSurfaceGLES& surface)
+{
+    if (surface.textureID != 0)
+        m_DestroyedTextures.push_back(surface.textureID);
+    for (uint32_t name : {surface.renderbuffer, surface.stencilRenderbuffer})
+        if (name != 0)
+            m_DestroyedRenderbuffers.push_back(name);
+    // The surface's record goes with it: the active set may not point at it.
+    bool active = m_Active.depth == &surface;
+    for (int i = 0; i < m_Active.colorCount && i < 8; ++i)
+        active = active || m_Active.colors[i] == &surface;
+    if (active)
+    {
+        m_Active = AttachmentSetGLES();
+        m_PendingLoads = false;
+    }
+}
+
+void FramebufferCacheGLES::PurgeDestroyedObjects()
+{
+    for (uint32_t id : m_DestroyedTextures)
+        RemoveFramebuffersUsing(id, 0, 0);
+    for (uint32_t name : m_DestroyedRenderbuffers)
+        RemoveFramebuffersUsing(0, name, name);
+    m_DestroyedTextures.clear();
+    m_DestroyedRenderbuffers.clear();
 }
 
 void FramebufferCacheGLES::SetRenderTarget(const AttachmentSetGLES& set, const RenderTargetActionsGLES& actions)
@@ -473,6 +510,14 @@ GLContextObject ContextTableGLES::GetDefaultFramebuffer() const
         return m_Current->framebuffers->GetBackBuffer().name == 0 ? GLContextObject{0, m_Current->handle}
                                                                    : m_Current->framebuffers->GetBackBuffer();
     return GLContextObject{0, ~0ull};
+}
+
+void ContextTableGLES::ForEachOtherContext(const FramebufferCacheGLES* except, void (*function)(FramebufferCacheGLES&, void*),
+                                           void* user)
+{
+    for (auto& entry : m_Records)
+        if (entry.second->framebuffers != nullptr && entry.second->framebuffers != except)
+            function(*entry.second->framebuffers, user);
 }
 
 GLContextObject ContextTableGLES::GetDefaultVertexArray(CallLayerGLES& layer)

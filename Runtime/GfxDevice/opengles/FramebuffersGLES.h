@@ -102,8 +102,14 @@ public:
     // never deleted here (an owned one the set had goes).
     void RegisterFramebuffer(const AttachmentSetGLES& set, GLContextObject framebuffer);
     bool IsRegistered(GLContextObject framebuffer) const;
-    // Forgets the framebuffers that use the surface; those made here are deleted.
+    // Forgets the framebuffers that use the surface; those made here are
+    // deleted. The other contexts' caches remember it for later.
     void OnSurfaceDestroyed(const RenderSurfaceGLES& surface);
+    // A surface another context destroyed: this context's framebuffers that
+    // use it can only go while this context is current, in
+    // PurgeDestroyedObjects.
+    void RememberDestroyed(const RenderSurfaceGLES& surface);
+    void PurgeDestroyedObjects();
 
     // The active target: set now, bound with its viewport, scissor and
     // pending loads on the next MakeActiveCurrent.
@@ -122,13 +128,17 @@ private:
     void ApplyRect(bool scissor);
     // Deletes an owned framebuffer; a registered one is only forgotten.
     void Forget(GLContextObject& framebuffer);
+    // The framebuffers whose key names the texture id or either renderbuffer
+    // (0: none); true when the bound draw framebuffer was among them.
+    bool RemoveFramebuffersUsing(uint32_t textureID, uint32_t renderbuffer, uint32_t stencilRenderbuffer);
     void AttachTexture(const AttachmentSetGLES& set, const RenderSurfaceGLES& surface, GLenum attachment,
                        const TextureRecordGLES& texture, GLenum target);
     CallLayerGLES& m_Layer;
-    // Kept for the walk over the other contexts' framebuffers, which the
-    // device's framebuffer records will use.
-    [[maybe_unused]] ContextTableGLES* m_Contexts;
+    ContextTableGLES* m_Contexts;
     std::map<AttachmentKeyGLES, GLContextObject> m_Framebuffers;
+    // Destroyed in another context, waiting for this one to be current.
+    std::vector<uint32_t> m_DestroyedTextures;
+    std::vector<uint32_t> m_DestroyedRenderbuffers;
     std::vector<GLContextObject> m_Registered;
     GLContextObject m_BackBuffer = {0, kInvalidGLContextHandle};
     AttachmentSetGLES m_Active;
@@ -161,6 +171,8 @@ public:
     ContextRecordGLES* GetCurrent() const { return m_Current; }
     FramebufferCacheGLES* GetCurrentFramebufferCache() const { return m_Current != nullptr ? m_Current->framebuffers : nullptr; }
     GLContextObject GetDefaultFramebuffer() const;
+    // Every context's framebuffer cache but the given one.
+    void ForEachOtherContext(const FramebufferCacheGLES* except, void (*function)(FramebufferCacheGLES&, void*), void* user);
     // Made again when the stored one is no longer a vertex array of the context.
     GLContextObject GetDefaultVertexArray(CallLayerGLES& layer);
     void DestroyAll();

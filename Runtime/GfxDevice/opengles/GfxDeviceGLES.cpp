@@ -165,6 +165,10 @@ GfxDeviceGLES::~GfxDeviceGLES()
 void GfxDeviceGLES::SetActiveContext(GLContextHandle handle)
 {
     m_Contexts->MakeContextCurrent(m_Layer, handle);
+    // Surfaces destroyed while another context was current leave their
+    // framebuffers here; they can be deleted now.
+    if (FramebufferCacheGLES* cache = GetFramebufferCache())
+        cache->PurgeDestroyedObjects();
     m_State.ResetToDefaults();
     ApplySRGBRule();
     // The chosen target's framebuffer belongs to the previous context.

@@ -204,6 +204,37 @@ TEST(GfxDeviceGLESTextures, AfterGLWasUsedBehindTheDeviceItBindsTexturesAndTheTa
     FreeTextureRecord(id);
 }
 
+TEST(GfxDeviceGLESTextures, ASurfaceDestroyedInOneContextLeavesTheOthersFramebuffersUntilItIsCurrent)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    const GLContextHandle first = 0x100, second = 0x200;
+    const RenderSurfaceDesc desc = Desc(16, 8);
+    device.SetActiveContext(first);
+    RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.flags = 0x10;
+    device.SetRenderTargets(&setup);
+    FramebufferCacheGLES* firstCache = device.GetFramebufferCache();
+    device.SetActiveContext(second);
+    device.SetRenderTargets(&setup);
+    FramebufferCacheGLES* secondCache = device.GetFramebufferCache();
+    ASSERT_NE(firstCache, secondCache) << "one cache per context";
+    ASSERT_EQ(firstCache->GetFramebufferCount(), 1u);
+    ASSERT_EQ(secondCache->GetFramebufferCount(), 1u);
+
+    r.recorder.Clear();
+    device.DestroyRenderSurface(color);
+    EXPECT_EQ(r.Count("glDeleteFramebuffers"), 1u) << "the current context's framebuffer goes at once";
+    EXPECT_EQ(secondCache->GetFramebufferCount(), 0u);
+    EXPECT_EQ(firstCache->GetFramebufferCount(), 1u) << "another context's can only go while it is current";
+    device.SetActiveContext(first);
+    EXPECT_EQ(r.Count("glDeleteFramebuffers"), 2u);
+    EXPECT_EQ(firstCache->GetFramebufferCount(), 0u);
+}
+
 TEST(GfxDeviceGLESTextures, ResolvesAndCopiesReportWhatTheyCannotDo)
 {
     RecordingGLESDevice r;
