@@ -243,6 +243,10 @@ public:
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
     void DrawIndexedNullGeometry(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount,
                                  int32_t startIndex) override;
+    // Arguments from a compute buffer known by its id; an unknown id or one
+    // without GPU storage draws nothing.
+    void DrawNullGeometryIndirect(int32_t topology, uint32_t argumentBuffer, uint32_t offset) override;
+    void DrawIndexedNullGeometryIndirect(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentBuffer, uint32_t offset) override;
     void SetRenderTargets(const RenderTargetSetup* setup) override;
     // Textures, surfaces, copies, readback and random-write targets
     // (GfxDeviceGLES_Textures.cpp).
@@ -330,6 +334,9 @@ private:
     void DrawRanges(bool instanceEye);
     void MarkDrawBuffersUsed(BufferGLES* indexBuffer, const GfxVertexStream* streams, int32_t streamCount);
     void EnsureStorage(BufferGLES& buffer, uint32_t needed);
+    // The argument buffer of an indirect draw, with the draw's state and
+    // barriers applied; null when the draw is skipped.
+    BufferGLES* PrepareIndirectDraw(uint32_t argumentBuffer);
     void RegisterComputeBuffer(BufferGLES& buffer);
     void ForgetComputeBuffer(BufferGLES& buffer);
     void BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written);
@@ -388,6 +395,8 @@ private:
     PendingDraw m_Draw;
     int64_t m_StreamsBaseVertex = -1;
     bool m_QuadsReported = false;
+    // The next barrier flush is for an indirect draw.
+    bool m_IndirectDrawPending = false;
     bool m_TopologyReported = false;
     std::vector<VertexDeclarationGLES*> m_Declarations;
     // Per stereo constant buffer: the left and right eyes' list indices.

@@ -496,5 +496,8 @@ void GfxDeviceGLES::FlushDrawBarriers()
         for (int slot = 0; slot <= t.randomWrites.GetHighest(); ++slot)
             if (t.randomWrites.GetTexture(slot) != 0)
                 BindTextureImage(m_Layer, t.barriers, t.randomWrites.GetTexture(slot), slot, 0);
+    // An indirect draw also reads its arguments written by the GPU.
+    t.barriers.SetRelevant(m_IndirectDrawPending ? kBarrierIndirectDrawSet : kBarrierDrawSet);
+    m_IndirectDrawPending = false;
     t.barriers.Flush(m_Layer);
 }

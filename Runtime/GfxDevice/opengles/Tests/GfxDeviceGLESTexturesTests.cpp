@@ -1,5 +1,6 @@
-// The OpenGL ES device's texture, surface, copy and readback operations, on
-// Mesa and on the recording call table.
+// The OpenGL ES device's texture, surface, copy and readback operations, and
+// its draws from GPU-written arguments, on Mesa and on the recording call
+// table.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,13 @@ struct RecordingGLESDevice
             if (std::string(GetGlesEntryPointName(slot)) == name)
                 return recorder.Count(slot);
         return 0;
+    }
+    std::vector<GlesCall> Of(const char* name) const
+    {
+        for (int slot = 0; slot < kGlesEntryPointCount; ++slot)
+            if (std::string(GetGlesEntryPointName(slot)) == name)
+                return recorder.Of(slot);
+        return {};
     }
 };
 
@@ -233,6 +241,54 @@ TEST(GfxDeviceGLESTextures, ASurfaceDestroyedInOneContextLeavesTheOthersFramebuf
     device.SetActiveContext(first);
     EXPECT_EQ(r.Count("glDeleteFramebuffers"), 2u);
     EXPECT_EQ(firstCache->GetFramebufferCount(), 0u);
+}
+
+TEST(GfxDeviceGLESTextures, IndirectDrawsTakeAComputeBuffersArgumentsAfterTheCommandBarrier)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    GfxBufferDesc desc;
+    desc.size = 32;
+    desc.target = 0x10;
+    GfxBuffer* arguments = device.CreateBuffer(&desc);
+    const uint32_t zeros[8] = {};
+    device.SetComputeBufferData(arguments, zeros, sizeof(zeros), 0);
+    const uint32_t id = AsBufferGLES(arguments)->id;
+    desc.target = kGfxBufferTargetIndex;
+    desc.stride = 2;
+    desc.size = 12;
+    GfxBuffer* indices = device.CreateBuffer(&desc);
+    const uint16_t indexData[6] = {0, 1, 2, 2, 1, 3};
+    device.UpdateBuffer(indices, indexData, 0);
+
+    // A dispatch wrote the arguments: the command barrier waits for a
+    // command that reads them.
+    device.GetTextureState().barriers.UseDeferred(~0ull >> 1, kBarrierCommand);
+    r.recorder.Clear();
+    device.DrawNullGeometry(kPrimitiveTriangles, 3, 1);
+    EXPECT_EQ(r.Count("glMemoryBarrier"), 0u) << "a plain draw does not read arguments";
+    device.DrawNullGeometryIndirect(kPrimitiveTriangles, id, 16);
+    const std::vector<GlesCall> barriers = r.Of("glMemoryBarrier");
+    ASSERT_EQ(barriers.size(), 1u);
+    EXPECT_EQ(barriers[0].args[0], kBarrierCommand);
+    const std::vector<GlesCall> draws = r.Of("glDrawArraysIndirect");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].args[1], 16u) << "the argument offset";
+
+    device.DrawIndexedNullGeometryIndirect(kPrimitiveTriangles, indices, id, 0);
+    const std::vector<GlesCall> indexed = r.Of("glDrawElementsIndirect");
+    ASSERT_EQ(indexed.size(), 1u);
+    EXPECT_EQ(indexed[0].args[1], (uint64_t)GL_UNSIGNED_SHORT);
+
+    r.recorder.Clear();
+    for (uint32_t unknown : {0u, id + 1000})
+    {
+        device.DrawNullGeometryIndirect(kPrimitiveTriangles, unknown, 0);
+        device.DrawIndexedNullGeometryIndirect(kPrimitiveTriangles, indices, unknown, 0);
+    }
+    EXPECT_EQ(r.Count("glDrawArraysIndirect") + r.Count("glDrawElementsIndirect"), 0u) << "no compute buffer: no draw";
+    device.DeleteBuffer(indices);
+    device.DeleteBuffer(arguments);
 }
 
 TEST(GfxDeviceGLESTextures, ResolvesAndCopiesReportWhatTheyCannotDo)
