@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ResourceIDMap.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringFormat.h"
 
@@ -290,7 +291,24 @@ void FramebufferCacheGLES::OnSurfaceDestroyed(const RenderSurfaceGLES& surface)
         m_Contexts->ForEachOtherContext(
             this, [](FramebufferCacheGLES& other, void* user) { other.RememberDestroyed(*static_cast<const RenderSurfaceGLES*>(user)); },
             const_cast<RenderSurfaceGLES*>(&surface));
+    ForgetPendingMipmaps(surface);
     RemoveFramebuffersUsing(surface.textureID, surface.renderbuffer, surface.stencilRenderbuffer);
+}
+
+void FramebufferCacheGLES::ForgetPendingMipmaps(const RenderSurfaceGLES& surface)
+{
+    m_PendingMipmaps.erase(std::remove(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), &surface), m_PendingMipmaps.end());
+}
+
+void FramebufferCacheGLES::GeneratePendingMipmaps()
+{
+    for (const RenderSurfaceGLES* surface : m_PendingMipmaps)
+    {
+        const TextureRecordGLES* texture = FindTexture(surface->textureID);
+        if (texture != nullptr && texture->name != 0)
+            GenerateTextureMips(m_Layer, texture->name, texture->target);
+    }
+    m_PendingMipmaps.clear();
 }
 
 void FramebufferCacheGLES::RememberDestroyed(const RenderSurfaceGLES& surface)
@@ -300,7 +318,9 @@ void FramebufferCacheGLES::RememberDestroyed(const RenderSurfaceGLES& surface)
     for (uint32_t name : {surface.renderbuffer, surface.stencilRenderbuffer})
         if (name != 0)
             m_DestroyedRenderbuffers.push_back(name);
-    // The surface's record goes with it: the active set may not point at it.
+    // The surface's record goes with it: neither the mipmap list nor the
+    // active set may point at it.
+    ForgetPendingMipmaps(surface);
     bool active = m_Active.depth == &surface;
     for (int i = 0; i < m_Active.colorCount && i < 8; ++i)
         active = active || m_Active.colors[i] == &surface;
@@ -335,6 +355,19 @@ void FramebufferCacheGLES::SetRenderTarget(const AttachmentSetGLES& set, const R
         InvalidateAttachments(m_Layer, discard, discardDepth, false, false);
     }
 
+    // A colour left behind that generates its mipmaps gets them before it
+    // is read.
+    for (int i = 0; i < m_Active.colorCount && i < 8; ++i)
+    {
+        const RenderSurfaceGLES* color = m_Active.colors[i];
+        if (color == nullptr || (color->flags & kRenderSurfaceGeneratedMipmaps) != kRenderSurfaceGeneratedMipmaps)
+            continue;
+        bool staying = false;
+        for (int j = 0; j < set.colorCount && j < 8; ++j)
+            staying = staying || set.colors[j] == color;
+        if (!staying && std::find(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), color) == m_PendingMipmaps.end())
+            m_PendingMipmaps.push_back(color);
+    }
     m_Active = set;
     m_Actions = actions;
     const RenderSurfaceGLES* first = set.colorCount > 0 && set.colors[0] != nullptr ? set.colors[0] : set.depth;
@@ -363,6 +396,8 @@ void FramebufferCacheGLES::MakeActiveCurrent()
 
 void FramebufferCacheGLES::ApplyPendingLoads(bool skip)
 {
+    if (!m_PendingMipmaps.empty())
+        GeneratePendingMipmaps();
     if (!m_PendingLoads)
         return;
     m_PendingLoads = false;

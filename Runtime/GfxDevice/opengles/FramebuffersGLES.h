@@ -48,6 +48,7 @@ struct RenderSurfaceGLES
     uint8_t loadAction = 0, storeAction = 0;
 };
 inline constexpr uint32_t kRenderSurfaceNoAttachment = 1u << 6;
+inline constexpr uint32_t kRenderSurfaceGeneratedMipmaps = 0x2 | 0x80;
 
 struct AttachmentSetGLES
 {
@@ -110,6 +111,11 @@ public:
     // PurgeDestroyedObjects.
     void RememberDestroyed(const RenderSurfaceGLES& surface);
     void PurgeDestroyedObjects();
+    // Colour surfaces with generated mipmaps (flags 0x2 and 0x80) get them
+    // once the cache moves away from them, here, before the next target's
+    // loads and when the device makes the context current.
+    void GeneratePendingMipmaps();
+    size_t GetPendingMipmapCount() const { return m_PendingMipmaps.size(); }
 
     // The active target: set now, bound with its viewport, scissor and
     // pending loads on the next MakeActiveCurrent.
@@ -139,6 +145,8 @@ private:
     // Destroyed in another context, waiting for this one to be current.
     std::vector<uint32_t> m_DestroyedTextures;
     std::vector<uint32_t> m_DestroyedRenderbuffers;
+    std::vector<const RenderSurfaceGLES*> m_PendingMipmaps;
+    void ForgetPendingMipmaps(const RenderSurfaceGLES& surface);
     std::vector<GLContextObject> m_Registered;
     GLContextObject m_BackBuffer = {0, kInvalidGLContextHandle};
     AttachmentSetGLES m_Active;

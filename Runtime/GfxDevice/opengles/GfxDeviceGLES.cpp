@@ -168,7 +168,10 @@ void GfxDeviceGLES::SetActiveContext(GLContextHandle handle)
     // Surfaces destroyed while another context was current leave their
     // framebuffers here; they can be deleted now.
     if (FramebufferCacheGLES* cache = GetFramebufferCache())
+    {
         cache->PurgeDestroyedObjects();
+        cache->GeneratePendingMipmaps();
+    }
     m_State.ResetToDefaults();
     ApplySRGBRule();
     // The chosen target's framebuffer belongs to the previous context.

@@ -291,6 +291,43 @@ TEST(GfxDeviceGLESTextures, IndirectDrawsTakeAComputeBuffersArgumentsAfterTheCom
     device.DeleteBuffer(arguments);
 }
 
+TEST(GfxDeviceGLESTextures, ARenderTextureThatGeneratesMipmapsGetsThemOnceTheTargetMovesOn)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    RenderSurfaceDesc mipped = Desc(16, 8);
+    mipped.flags = 0x82;
+    const RenderSurfaceDesc plainDesc = Desc(16, 8);
+    RenderSurfaceBase* withMips = device.CreateRenderColorSurface(device.AllocateTextureID(), &mipped);
+    RenderSurfaceBase* plain = device.CreateRenderColorSurface(device.AllocateTextureID(), &plainDesc);
+    auto target = [&](RenderSurfaceBase* color) {
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        device.SetRenderTargets(&setup);
+    };
+    FramebufferCacheGLES& cache = *device.GetFramebufferCache();
+    target(withMips);
+    target(plain);
+    target(withMips);
+    EXPECT_EQ(cache.GetPendingMipmapCount(), 1u) << "left once, listed once; a plain surface never";
+    target(plain);
+    r.recorder.Clear();
+    cache.ApplyPendingLoads(false);
+    EXPECT_EQ(r.Count("glGenerateMipmap"), 1u);
+    EXPECT_EQ(cache.GetPendingMipmapCount(), 0u);
+
+    // Left and destroyed before the next draw: nothing is generated for it.
+    target(withMips);
+    target(plain);
+    device.DestroyRenderSurface(withMips);
+    EXPECT_EQ(cache.GetPendingMipmapCount(), 0u);
+    r.recorder.Clear();
+    cache.ApplyPendingLoads(false);
+    EXPECT_EQ(r.Count("glGenerateMipmap"), 0u);
+    device.DestroyRenderSurface(plain);
+}
+
 TEST(GfxDeviceGLESTextures, ResolvesAndCopiesReportWhatTheyCannotDo)
 {
     RecordingGLESDevice r;
