@@ -213,6 +213,15 @@ public:
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    // A clone shares the source's GL objects: one more reference, and a
+    // record of its own for its id.
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previousId) override;
+    // A plug-in's GL texture under an engine id; unregistering forgets it
+    // without deleting it.
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void UploadTexture2D(TextureID texture, const GfxTextureUpload* upload) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format) override;
     void UploadTextureCube(TextureID texture, const GfxTextureUpload* upload) override;

@@ -328,6 +328,57 @@ TEST(GfxDeviceGLESTextures, ARenderTextureThatGeneratesMipmapsGetsThemOnceTheTar
     device.DestroyRenderSurface(plain);
 }
 
+TEST(GfxDeviceGLESTextures, AClonedSurfaceSharesTheGLTextureUntilTheLastOneGoes)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    const RenderSurfaceDesc desc = Desc(16, 8);
+    RenderSurfaceBase* source = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    const TextureRecordGLES* sourceRecord = GetTextureRecord(source->textureID.m_ID);
+    ASSERT_NE(sourceRecord, nullptr);
+    const uint32_t name = sourceRecord->name;
+    RenderSurfaceBase* clone = device.CloneRenderSurface(device.AllocateTextureID(), source);
+    const uint32_t cloneID = clone->textureID.m_ID;
+    ASSERT_NE(GetTextureRecord(cloneID), nullptr) << "the clone's id has a record of its own";
+    EXPECT_EQ(GetTextureRecord(cloneID)->name, name);
+
+    r.recorder.Clear();
+    device.DestroyRenderSurface(clone);
+    EXPECT_EQ(r.Count("glDeleteTextures"), 0u) << "the source still uses the texture";
+    EXPECT_EQ(GetTextureRecord(cloneID), nullptr);
+    ASSERT_NE(GetTextureRecord(source->textureID.m_ID), nullptr);
+    EXPECT_EQ(GetTextureRecord(source->textureID.m_ID)->name, name);
+    device.DestroyRenderSurface(source);
+    EXPECT_EQ(r.Count("glDeleteTextures"), 1u) << "the last one deletes it";
+}
+
+TEST(GfxDeviceGLESTextures, ANativeTextureIsBoundUnderItsIdAndForgottenWithoutBeingDeleted)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    const TextureID id = device.AllocateTextureID();
+    device.RegisterNativeTexture(id, 9001);
+    ASSERT_NE(GetTextureRecord(id.m_ID), nullptr);
+    EXPECT_EQ(GetTextureRecord(id.m_ID)->name, 9001u);
+    GfxTextureBinding binding;
+    binding.unit = 1;
+    binding.texture = id;
+    device.SetTextures(0, 1, &binding);
+    EXPECT_EQ(device.GetCallLayer().GetBoundTexture(1), 9001u);
+
+    r.recorder.Clear();
+    device.UnregisterNativeTexture(id);
+    EXPECT_EQ(GetTextureRecord(id.m_ID), nullptr);
+    EXPECT_EQ(r.Count("glDeleteTextures"), 0u) << "the plug-in's texture stays alive";
+    EXPECT_EQ(device.GetCallLayer().GetBoundTexture(1), 0u);
+    // The name comes back for another texture: it is bound again.
+    device.RegisterNativeTexture(id, 9001);
+    r.recorder.Clear();
+    device.SetTextures(0, 1, &binding);
+    EXPECT_EQ(r.Count("glBindTexture"), 1u);
+    device.UnregisterNativeTexture(id);
+}
+
 TEST(GfxDeviceGLESTextures, ResolvesAndCopiesReportWhatTheyCannotDo)
 {
     RecordingGLESDevice r;
