@@ -3,7 +3,6 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -115,14 +114,7 @@ namespace
         const RecordingEngineCalls& calls = s_Calls;
         if (!calls.extensionsFromContext)
             return std::find(calls.extensions.begin(), calls.extensions.end(), name) != calls.extensions.end();
-        const char* all = (const char*)glGetString(GL_EXTENSIONS);
-        if (all == nullptr)
-            return false;
-        const size_t length = std::strlen(name);
-        for (const char* at = std::strstr(all, name); at != nullptr; at = std::strstr(at + 1, name))
-            if ((at == all || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
-                return true;
-        return false;
+        return IosPlayerCurrentContextHasExtension(name);
     }
 
     bool BeforePresent()

@@ -194,8 +194,12 @@ bool IosPlayerGlesHasExtension(const char* name)
         return false;
     if (GfxDeviceGLES* device = GetCurrentGfxDeviceGLES())
         return GlesHasExtension(device->GetCallLayer(), name);
-    // Before the device: the current context's own list.
-    if (appshell::GLContext::GetCurrent() == nullptr)
+    return IosPlayerCurrentContextHasExtension(name);
+}
+
+bool IosPlayerCurrentContextHasExtension(const char* name)
+{
+    if (name == nullptr || appshell::GLContext::GetCurrent() == nullptr)
         return false;
     const char* all = (const char*)glGetString(GL_EXTENSIONS);
     if (all == nullptr)

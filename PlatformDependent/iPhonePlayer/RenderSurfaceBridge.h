@@ -55,6 +55,10 @@ void IosPlayerAfterPresent();
 // back buffer again.
 void IosPlayerScreenDisconnected(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
+// Whether the current GL context lists the extension by its whole name
+// (before the OpenGL ES device exists).
+bool IosPlayerCurrentContextHasExtension(const char* name);
+
 int32_t IosPlayerGetAntiAliasing(int32_t defaultValue);
 bool IosPlayerDisableDepthAndStencil();
 bool IosPlayerIsLinearColorSpace();
