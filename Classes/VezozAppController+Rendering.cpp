@@ -1,6 +1,6 @@
 #include "Classes/VezozAppController.h"
 
-#include "Classes/RecordingEngineCalls.h"
+#include "Classes/ShellEngineCalls.h"
 #include "Classes/UI/VezozView.h"
 #include "Classes/Vezoz/DisplayManager.h"
 #include "Platform/AppShell/BundleInfo.h"
@@ -63,8 +63,7 @@ void VezozAppController::selectRenderingAPI()
         }
         else if (api == apiMetal)
         {
-            RecordingEngineCalls& calls = GetRecordingEngineCalls();
-            s_MetalDevice = calls.createMetalDevice != nullptr ? calls.createMetalDevice() : nullptr;
+            s_MetalDevice = IosShellCreateMetalDevice();
             if (s_MetalDevice != nullptr)
                 chosen = api;
         }

@@ -1,9 +1,10 @@
 // The OpenGL ES present of the main display: a 1280 x 720 surface with four
 // samples and a smaller target (960 x 540), so that each present resolves the
-// multisample buffer into the target, lets the engine copy the target onto
-// the layer's renderbuffer, discards and presents, offscreen on EGL
-// surfaceless. The reference makes the same two glBlitFramebuffer calls bare
-// on the same context. Prints the ratio of the two after the runs.
+// multisample buffer into the target, lets the OpenGL ES device draw the
+// target onto the layer's renderbuffer, discards and presents, offscreen on
+// EGL surfaceless. The reference makes the resolve and a scaling copy as two
+// bare glBlitFramebuffer calls on the same context. Prints the ratio of the
+// two after the runs.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -12,12 +13,14 @@
 #include <memory>
 
 #include "bench/BenchMain.h"
-#include "Classes/RecordingEngineCalls.h"
+#include "Classes/ShellEngineCalls.h"
 #include "Classes/UI/VezozView.h"
 #include "Classes/Vezoz/DisplayManager.h"
 #include "Classes/Vezoz/GlesHelper.h"
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/GLContext.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 namespace
 {
@@ -25,6 +28,8 @@ namespace
     const int kHeight = 720;
     const int kTargetWidth = 960;
     const int kTargetHeight = 540;
+
+    appshell::GLContext* s_MasterContext = nullptr;
 
     struct Fixture
     {
@@ -40,7 +45,15 @@ namespace
             if (main == nullptr)
                 return;
             GetShellState().selectedRenderingApi = apiOpenGLES3;
-            GetRecordingEngineCalls().mainGLContext = main.get();
+            IosShellSetMainGLContext(main.get());
+            // The device's master context is the shell's main one.
+            s_MasterContext = main.get();
+            GlesShellContextOps& ops = GetGlesShellContextOps();
+            ops.createMasterContext = [](int32_t) { return s_MasterContext->MakeCurrent(); };
+            ops.makeMasterContextCurrent = [] { return s_MasterContext->MakeCurrent(); };
+            GetGfxDeviceModuleSlots().renderingApi = [] { return (int32_t)apiOpenGLES3; };
+            if (CreateGfxDeviceGLES(kGfxRendererOpenGLES3x) == nullptr)
+                return;
             InitRenderingGLES();
             appshell::GetMainScreen().SetBoundsSize({kWidth, kHeight});
             window = std::make_unique<appshell::Window>(appshell::GetMainScreen());
@@ -57,6 +70,7 @@ namespace
             // The display's context stays current for both runs.
             const VezozDisplaySurfaceGLES* s = display->surfaceGLES();
             s->context->MakeCurrent();
+            IosPlayerGlesSetCurrentContext(s->context);
             glBindFramebuffer(GL_FRAMEBUFFER, s->msaaFB);
             glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
@@ -67,6 +81,8 @@ namespace
             glGenFramebuffers(1, &draw);
             glBindFramebuffer(GL_FRAMEBUFFER, draw);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->systemColorRB);
+            // The bindings above were made behind the device's state cache.
+            GetCurrentGfxDeviceGLES()->InvalidateState();
         }
     };
 

@@ -2,6 +2,8 @@
 # writer, with the player tests' fixtures.
 target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)
 vz_test_support(${VZ_TEST_TARGET} Runtime/Application/Player/Tests/PlayerTestSupport.cpp)
+# The shell's tests answer the engine's surface calls themselves.
+vz_test_support(${VZ_TEST_TARGET} Classes/Tests/RecordingEngineSurfaces.cpp)
 
 # The player executable itself, copied where no data folder lies beside it
 # (the build's own has one): the engine stage fails with its text and the

@@ -14,7 +14,7 @@
 #include <sys/utsname.h>
 #include <vector>
 
-#include "Classes/RecordingEngineCalls.h"
+#include "Classes/Tests/RecordingEngineCalls.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VezozView.h"
@@ -191,7 +191,7 @@ TEST_F(WindowShellTest, RenderingApiChoiceTakesTheFirstThatCanBeMade)
         settings->m_GraphicsAPIs.clear();
         for (int32_t r : c.renderers)
             settings->m_GraphicsAPIs.push_back(r);
-        GetRecordingEngineCalls().createMetalDevice = c.metal;
+        IosShellSetMetalDeviceFactory(c.metal);
         VezozAppController app;
         app.selectRenderingAPI();
         EXPECT_EQ(app.renderingAPI(), c.api);

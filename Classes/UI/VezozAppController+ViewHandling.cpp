@@ -1,6 +1,6 @@
 #include "Classes/VezozAppController.h"
 
-#include "Classes/RecordingEngineCalls.h"
+#include "Classes/ShellEngineCalls.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VezozView.h"

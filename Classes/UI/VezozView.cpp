@@ -1,6 +1,6 @@
 #include "Classes/UI/VezozView.h"
 
-#include "Classes/RecordingEngineCalls.h"
+#include "Classes/ShellEngineCalls.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/Keyboard.h"
@@ -91,8 +91,8 @@ void VezozView::recreateRenderingSurfaceIfNeeded()
     const bool rebuild = m_ShouldRecreateView || s.targetWidth != (uint32_t)width || s.targetHeight != (uint32_t)height ||
                          (s.disableDepthAndStencil != 0) != IosPlayerDisableDepthAndStencil() ||
                          (IsMultisamplingAllowed() && s.msaaSamples != IosPlayerGetAntiAliasing(1)) ||
-                         (s.srgb != 0) != IosPlayerIsLinearColorSpace() || (s.wideColor != 0) != IosPlayerIsWideColorGamut() ||
-                         (s.memorylessDepth != 0) != IosPlayerUseMemorylessDepth();
+                         (s.srgb != 0) != IosPlayerIsLinearColorSpace() || (s.wideColor != 0) != IosPlayerIsWideColorGamutActive() ||
+                         (s.memorylessDepth != 0) != IosPlayerUseMemorylessDisplayBuffer();
     if (rebuild)
         recreateRenderingSurface();
 }
@@ -110,9 +110,9 @@ void VezozView::recreateRenderingSurface()
     params.msaaSampleCount = IosPlayerGetAntiAliasing(1);
     IosPlayerGetRequestedRenderingSize(&params.renderWidth, &params.renderHeight);
     params.srgb = IosPlayerIsLinearColorSpace();
-    params.wideColor = IosPlayerIsWideColorGamut();
+    params.wideColor = IosPlayerIsWideColorGamutActive();
     params.metalFramebufferOnly = IosPlayerMetalFramebufferOnly();
-    params.metalMemorylessDepth = IosPlayerUseMemorylessDepth();
+    params.metalMemorylessDepth = IosPlayerUseMemorylessDisplayBuffer();
     params.disableDepthAndStencil = IosPlayerDisableDepthAndStencil();
     params.useCVTextureCache = 0;
     RenderPluginDelegate* delegate = state.appController != nullptr ? state.appController->renderDelegate() : nullptr;

@@ -1,6 +1,6 @@
 #include "Classes/UI/VezozViewControllerBase.h"
 
-#include "Classes/RecordingEngineCalls.h"
+#include "Classes/ShellEngineCalls.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/BundleInfo.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Classes/RecordingEngineCalls.h"
+#include "Classes/ShellEngineCalls.h"
 #include "Classes/UI/VezozView.h"
 #include "Classes/Vezoz/GlesHelper.h"
 #include "Classes/VezozAppController.h"
@@ -438,7 +438,7 @@ void IosShellEnsureDisplaySurface(DisplayConnection& connection)
     params.srgb = IosPlayerIsLinearColorSpace();
     params.wideColor = 0;
     params.metalFramebufferOnly = IosPlayerMetalFramebufferOnly();
-    params.metalMemorylessDepth = IosPlayerUseMemorylessDepth();
+    params.metalMemorylessDepth = IosPlayerUseMemorylessDisplayBuffer();
     params.disableDepthAndStencil = IosPlayerDisableDepthAndStencil();
     params.useCVTextureCache = 0;
     connection.recreateSurface(params);
@@ -451,7 +451,7 @@ void IosShellEnsureDisplaySurface(DisplayConnection& connection)
         if (mainSurface->context != nullptr && appshell::GLContext::GetCurrent() != mainSurface->context)
         {
             mainSurface->context->MakeCurrent();
-            IosPlayerGlesContextChanged(mainSurface->context);
+            IosPlayerGlesSetCurrentContext(mainSurface->context);
         }
         StartFrameRenderingGLES(mainSurface);
     }

@@ -3,7 +3,7 @@
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
 
-#include "Classes/RecordingEngineCalls.h"
+#include "Classes/ShellEngineCalls.h"
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -163,7 +163,7 @@ void GlContextGuard::Enter(appshell::GLContext* context)
     if (m_Target != m_Saved)
     {
         m_Target->MakeCurrent();
-        IosPlayerGlesContextChanged(m_Target);
+        IosPlayerGlesSetCurrentContext(m_Target);
     }
 }
 
@@ -172,7 +172,7 @@ GlContextGuard::~GlContextGuard()
     if (m_Target == m_Saved)
         return;
     IosShellSetCurrentGLContext(m_Saved);
-    IosPlayerGlesContextChanged(m_Saved);
+    IosPlayerGlesSetCurrentContext(m_Saved);
 }
 
 void IosShellSetCurrentGLContext(appshell::GLContext* context)
@@ -205,7 +205,7 @@ void CreateSystemSurfaceGLES(VezozDisplaySurfaceGLES* s)
     glBindRenderbuffer(GL_RENDERBUFFER, s->systemColorRB);
     s->context->RenderbufferStorageFromDrawable(s->layer);
     glGenFramebuffers(1, &s->systemFB);
-    IosPlayerGlesSetFramebuffer(0, s->systemFB);
+    IosPlayerGlesBindFramebufferTarget(0, s->systemFB);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->systemColorRB);
 }
 
@@ -215,7 +215,7 @@ void DestroySystemSurfaceGLES(VezozDisplaySurfaceGLES* s)
         return;
     GlContextGuard guard(s->context);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    IosPlayerGlesSetFramebuffer(0, 0);
+    IosPlayerGlesBindFramebufferTarget(0, 0);
     if (s->systemColorRB != 0)
     {
         glBindRenderbuffer(GL_RENDERBUFFER, s->systemColorRB);
@@ -250,7 +250,7 @@ void CreateTargetSurfaceGLES(VezozDisplaySurfaceGLES* s)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)s->targetWidth, (GLsizei)s->targetHeight, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, nullptr);
         glGenFramebuffers(1, &s->targetFB);
-        IosPlayerGlesSetFramebuffer(0, s->targetFB);
+        IosPlayerGlesBindFramebufferTarget(0, s->targetFB);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->targetColorTexture, 0);
         glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
     }
@@ -259,7 +259,7 @@ void CreateTargetSurfaceGLES(VezozDisplaySurfaceGLES* s)
         glGenRenderbuffers(1, &s->msaaColorRB);
         glBindRenderbuffer(GL_RENDERBUFFER, s->msaaColorRB);
         glGenFramebuffers(1, &s->msaaFB);
-        IosPlayerGlesSetFramebuffer(0, s->msaaFB);
+        IosPlayerGlesBindFramebufferTarget(0, s->msaaFB);
         MultisampleStorage(s, s->colorFormat);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->msaaColorRB);
     }
@@ -276,8 +276,8 @@ void DestroyTargetSurfaceGLES(VezozDisplaySurfaceGLES* s)
         IosPlayerGlesUnbindTexture(s->targetColorTexture);
     }
     s->targetColorTexture = 0;
-    IosPlayerGlesSetFramebuffer(0, 0);
-    IosPlayerGlesSetFramebuffer(1, 0);
+    IosPlayerGlesBindFramebufferTarget(0, 0);
+    IosPlayerGlesBindFramebufferTarget(1, 0);
     s->cvTextureCacheTexture = nullptr;
     s->cvPixelBuffer = nullptr;
     s->cvTextureCache = nullptr;
@@ -302,7 +302,7 @@ void CreateDepthSurfaceGLES(VezozDisplaySurfaceGLES* s)
     else
         MultisampleStorage(s, s->depthFormat);
     const uint32_t framebuffer = s->msaaFB != 0 ? s->msaaFB : s->targetFB != 0 ? s->targetFB : s->systemFB;
-    IosPlayerGlesSetFramebuffer(0, framebuffer);
+    IosPlayerGlesBindFramebufferTarget(0, framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s->depthRB);
     if (IsPackedDepthStencilSupportedGLES())
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s->depthRB);
@@ -338,14 +338,14 @@ void CreateEngineBuffersGLES(VezozDisplaySurfaceGLES* s)
     if (s->depthRB != 0)
         s->engineDepthBuffer = IosPlayerCreateColorSurface(s->engineDepthBuffer, false, 0, s->depthRB, s->depthFormat, target);
     else
-        s->engineDepthBuffer = IosPlayerResetRenderSurface(s->engineDepthBuffer, false, target);
-    IosPlayerGlesAttachFramebuffer(s->engineColorBuffer, s->engineDepthBuffer, framebuffer);
+        s->engineDepthBuffer = IosPlayerDestroyRenderSurface(s->engineDepthBuffer, false, target);
+    IosPlayerGlesRegisterFramebuffer(s->engineColorBuffer, s->engineDepthBuffer, framebuffer);
     if (s->msaaFB != 0 || s->targetFB != 0)
     {
         const DisplaySurfaceDesc system = SystemDesc(s);
         s->systemColorBuffer = IosPlayerCreateColorSurface(s->systemColorBuffer, true, 0, s->systemColorRB, s->colorFormat, system);
-        s->systemDepthBuffer = IosPlayerResetRenderSurface(s->systemDepthBuffer, false, system);
-        IosPlayerGlesAttachFramebuffer(s->systemColorBuffer, s->systemDepthBuffer, s->systemFB);
+        s->systemDepthBuffer = IosPlayerDestroyRenderSurface(s->systemDepthBuffer, false, system);
+        IosPlayerGlesRegisterFramebuffer(s->systemColorBuffer, s->systemDepthBuffer, s->systemFB);
         if (s->msaaFB != 0 && s->targetFB != 0)
             s->resolvedColorBuffer =
                 IosPlayerCreateColorSurface(s->resolvedColorBuffer, true, s->targetColorTexture, 0, s->colorFormat, target);
@@ -379,8 +379,9 @@ void PreparePresentGLES(VezozDisplaySurfaceGLES* s)
         GlContextGuard guard(s->context);
         if (IsMultisamplingAllowed() && s->msaaSamples >= 2)
         {
-            IosPlayerGlesSetFramebuffer(1, s->msaaFB);
-            IosPlayerGlesSetFramebuffer(0, resolveInto);
+            // Target 0 binds both: the read binding is set after it.
+            IosPlayerGlesBindFramebufferTarget(0, resolveInto);
+            IosPlayerGlesBindFramebufferTarget(1, s->msaaFB);
             if (IsApi3(s) || IsDiscardSupportedGLES())
                 Discard(s, GL_READ_FRAMEBUFFER, 2, kDepthStencil);
             SurfaceFunctionsGLES& gl = GetSurfaceFunctionsGLES();
@@ -397,7 +398,7 @@ void PreparePresentGLES(VezozDisplaySurfaceGLES* s)
         }
         if (s->captureEnabled && IosPlayerBeforePresent())
         {
-            IosPlayerGlesSetFramebuffer(1, resolveInto);
+            IosPlayerGlesBindFramebufferTarget(1, resolveInto);
             IosPlayerAfterPresent();
         }
     }
@@ -420,15 +421,15 @@ void PreparePresentGLES(VezozDisplaySurfaceGLES* s)
         {
             // The multisample buffer itself: a screenshot may have bound
             // another framebuffer for reading since the resolve.
-            IosPlayerGlesSetFramebuffer(1, s->msaaFB);
+            IosPlayerGlesBindFramebufferTarget(1, s->msaaFB);
             Discard(s, GL_READ_FRAMEBUFFER, 3, kAll);
         }
         if (s->targetFB != 0)
         {
-            IosPlayerGlesSetFramebuffer(0, s->targetFB);
+            IosPlayerGlesBindFramebufferTarget(0, s->targetFB);
             Discard(s, GL_FRAMEBUFFER, 3, kAll);
         }
-        IosPlayerGlesSetFramebuffer(0, s->systemFB);
+        IosPlayerGlesBindFramebufferTarget(0, s->systemFB);
         Discard(s, GL_FRAMEBUFFER, 2, kDepthStencil);
     }
 }

@@ -9,10 +9,12 @@
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/ManagedRuntime/Array.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/RenderSurfaceBridge.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -105,10 +107,12 @@ void IosPlayerRecreateRenderingSurface(RenderSurfaceBase* color, RenderSurfaceBa
     const bool takeOwnership = device != nullptr && !IsRealGfxDeviceOwnerThread();
     if (takeOwnership)
         device->AcquireThreadOwnership();
-    // The OpenGL ES device keeps the pair's framebuffer as its default one
-    // itself; Metal is handed the pair.
+    // Metal is handed the pair; the OpenGL ES device makes the pair's
+    // framebuffer (the shell's, when registered) its default one.
     if (device != nullptr && IosPlayerGetRenderingApi() == kIosApiMetal)
         device->SetBackBufferColorDepthSurface(color, depth);
+    else if (GfxDeviceGLES* gles = GetCurrentGfxDeviceGLES())
+        gles->SetDefaultFramebufferSurfaces(color, depth);
     if (color != nullptr)
     {
         int32_t width = 0, height = 0;
@@ -228,6 +232,8 @@ void IosPlayerFatalCheckFailed(const char* condition, const char* function, cons
 
 void IosPlayerGlesBindFramebufferTarget(int target, uint32_t framebuffer)
 {
+    if (const IosPlayerSurfaceCalls* calls = GetIosPlayerSurfaceCalls(); calls != nullptr && calls->bindFramebufferTarget != nullptr)
+        return calls->bindFramebufferTarget(target, framebuffer);
     const int index = target == 1 ? 1 : 0;
     if (CallLayerGLES* layer = GetCurrentCallLayer())
     {
@@ -244,8 +250,16 @@ void IosPlayerGlesBindFramebufferTarget(int target, uint32_t framebuffer)
 
 void IosPlayerGlesSetCurrentContext(appshell::GLContext* context)
 {
-    if (CallLayerGLES* layer = GetCurrentCallLayer())
-        layer->SetCurrentContextHandle(HandleOf(context));
+    if (const IosPlayerSurfaceCalls* calls = GetIosPlayerSurfaceCalls(); calls != nullptr && calls->setCurrentContext != nullptr)
+        return calls->setCurrentContext(context);
+    const GLContextHandle handle = HandleOf(context);
+    // The device keeps its framebuffers and state per context: its record of
+    // the context becomes the current one.
+    GfxDeviceGLES* device = GetCurrentGfxDeviceGLES();
+    if (device != nullptr && handle != kInvalidGLContextHandle && GetCurrentCallLayer() == &device->GetCallLayer())
+        device->SetActiveContext(handle);
+    else if (CallLayerGLES* layer = GetCurrentCallLayer())
+        layer->SetCurrentContextHandle(handle);
 }
 
 void IosPlayerGlesUnbindTexture(uint32_t texture)

@@ -87,7 +87,10 @@ bool IosGLESDefaultFramebufferIsSRGB(int activeColorSpace, bool hasSRGBReadWrite
 
 const IosGLESDefaultFramebuffer& IosGLESGetDefaultFramebuffer()
 {
-    s_DefaultFramebuffer.framebuffer = 0;
+    // The shell's framebuffer the device renders to as its default one (0
+    // the context's own).
+    const GfxDeviceGLES* device = GetCurrentGfxDeviceGLES();
+    s_DefaultFramebuffer.framebuffer = device != nullptr ? device->GetDefaultFramebufferName() : 0;
     s_DefaultFramebuffer.sRGB = IosGLESDefaultFramebufferIsSRGB(GetActiveColorSpace(), GetGraphicsCaps().hasSRGBReadWrite);
     return s_DefaultFramebuffer;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/RecordingEngineCalls.h"
+#include "Classes/Tests/RecordingEngineCalls.h"
 #include "Classes/UI/VezozView.h"
 #include "Classes/Vezoz/DisplayManager.h"
 #include "Classes/Vezoz/GlesHelper.h"
@@ -29,7 +29,7 @@ protected:
         {
             m_Main.reset(appshell::GLContext::Create(api));
             ASSERT_NE(m_Main, nullptr) << "no OpenGL ES context";
-            GetRecordingEngineCalls().mainGLContext = m_Main.get();
+            IosShellSetMainGLContext(m_Main.get());
         }
     }
 

@@ -2,3 +2,4 @@
 # rasteriser.
 set(VZ_TEST_PROPERTIES LABELS gles ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 target_link_libraries(${VZ_TEST_TARGET} PRIVATE EGL)
+vz_test_support(${VZ_TEST_TARGET} Classes/Tests/RecordingEngineSurfaces.cpp)

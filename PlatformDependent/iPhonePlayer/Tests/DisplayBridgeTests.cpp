@@ -4,10 +4,11 @@
 
 #include <vector>
 
-#include "Classes/RecordingEngineCalls.h"
 #include "Classes/Vezoz/DisplayManager.h"
 #include "Classes/VezozAppController.h"
+#include "PlatformDependent/iPhonePlayer/RenderSurfaceBridge.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
@@ -123,11 +124,13 @@ TEST_F(DisplayBridgeTest, ScreensTakeFreedEntriesAndTheTableHoldsEightAtMost)
 TEST_F(DisplayBridgeTest, ReCreatedBackBuffersSetTheRenderingSizeAndTargetUnderOwnership)
 {
     const int previousApi = GetShellState().selectedRenderingApi;
-    DisplaySurfaceDesc desc;
-    desc.width = 320;
-    desc.height = 200;
-    RenderSurfaceBase* color = IosPlayerCreateColorSurface(nullptr, true, 0, 0, 0, desc);
-    RenderSurfaceBase* depth = IosPlayerResetRenderSurface(nullptr, false, desc);
+    // The shell's pair as the device would keep it: only the sizes matter.
+    RenderSurfaceBase colorRecord{}, depthRecord{};
+    colorRecord.width = depthRecord.width = 320;
+    colorRecord.height = depthRecord.height = 200;
+    colorRecord.colorSurface = 1;
+    RenderSurfaceBase* color = &colorRecord;
+    RenderSurfaceBase* depth = &depthRecord;
     const struct
     {
         const char* what;
@@ -145,28 +148,28 @@ TEST_F(DisplayBridgeTest, ReCreatedBackBuffersSetTheRenderingSizeAndTargetUnderO
     {
         GetShellState().selectedRenderingApi = c.api;
         GetIosScreenState().screenWidth = GetIosScreenState().screenHeight = 0;
-        GetRecordingEngineCalls().renderTarget[0] = GetRecordingEngineCalls().renderTarget[1] = nullptr;
         DeviceScope scope(c.ownedElsewhere);
         IosPlayerRecreateRenderingSurface(color, depth);
         // The device's own back-buffer body copies the pair through further
         // operations; only the bridge's calls and their order matter here.
         std::vector<std::string> bridgeCalls;
+        int targets = 0;
         for (const std::string& name : scope.device.Names())
+        {
             if (name == "AcquireThreadOwnership" || name == "SetBackBufferColorDepthSurface" || name == "ReleaseThreadOwnership")
                 bridgeCalls.push_back(name);
+            targets += name == "SetRenderTargets";
+        }
         EXPECT_EQ(bridgeCalls, c.calls) << c.what;
+        EXPECT_EQ(targets, 1) << c.what << ": the pair becomes the target";
         EXPECT_EQ(GetIosScreenState().screenWidth, 320) << c.what;
         EXPECT_EQ(GetIosScreenState().screenHeight, 200) << c.what;
-        EXPECT_EQ(GetRecordingEngineCalls().renderTarget[0], color) << c.what;
-        EXPECT_EQ(GetRecordingEngineCalls().renderTarget[1], depth) << c.what;
     }
     {
         DeviceScope scope(false);
         IosPlayerOrientationChanged();
         EXPECT_EQ(scope.device.Names(), std::vector<std::string>{"Finish"}) << "the current device finishes";
     }
-    IosPlayerDestroyRenderSurfaceId(color);
-    IosPlayerDestroyRenderSurfaceId(depth);
     GetShellState().selectedRenderingApi = previousApi;
 }
 

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "Classes/RecordingEngineCalls.h"
 #include "Platform/AppShell/GLContext.h"
 #include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
 #include "PlatformDependent/iPhonePlayer/GlesContextGlue.h"

@@ -53,6 +53,7 @@ void BarrierTrackerGLES::Flush(CallLayerGLES& layer)
     if (m_Pending == 0)
     {
         ++m_Clock;
+        m_Relevant = kBarrierDrawSet;
         return;
     }
     const uint32_t issue = m_Pending & m_Relevant;

@@ -3,8 +3,7 @@
 #include "Runtime/GfxDevice/ResourceIDMap.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
 
-BackBufferTextureGLES PresentDisplayGLES(DisplayPresentGLES& p, const RenderSurfaceGLES& rendered, uint32_t screenID,
-                                         RenderSurfaceGLES* displayColor, RenderSurfaceGLES* displayDepth)
+BackBufferTextureGLES PublishScreenTextureGLES(const RenderSurfaceGLES& rendered, uint32_t screenID)
 {
     BackBufferTextureGLES published;
     published.textureID = screenID;
@@ -29,7 +28,14 @@ BackBufferTextureGLES PresentDisplayGLES(DisplayPresentGLES& p, const RenderSurf
         screen->width = rendered.width;
         screen->height = rendered.height;
     }
+    return published;
+}
 
+BackBufferTextureGLES PresentDisplayGLES(DisplayPresentGLES& p, const RenderSurfaceGLES& rendered, uint32_t screenID,
+                                         RenderSurfaceGLES* displayColor, RenderSurfaceGLES* displayDepth)
+{
+    const BackBufferTextureGLES published = PublishScreenTextureGLES(rendered, screenID);
+    const TextureRecordGLES* screen = GetTextureRecord(screenID);
     AttachmentSetGLES set = FramebufferCacheGLES::MakeAttachmentSet(displayColor, displayDepth);
     RenderTargetActionsGLES actions;
     actions.colorLoad[0] = 2;

@@ -27,7 +27,10 @@ struct DisplayPresentGLES
 };
 
 // The screen id's record takes the rendered surface's GL texture (made with
-// target GL_TEXTURE_2D when absent); the display's colour and depth become
+// target GL_TEXTURE_2D when absent); the published size and texel steps.
+BackBufferTextureGLES PublishScreenTextureGLES(const RenderSurfaceGLES& rendered, uint32_t screenTextureID);
+
+// Publishes the rendered surface as above; the display's colour and depth become
 // the target with their contents not loaded, and the texture is blitted in.
 BackBufferTextureGLES PresentDisplayGLES(DisplayPresentGLES& present, const RenderSurfaceGLES& rendered, uint32_t screenTextureID,
                                          RenderSurfaceGLES* displayColor, RenderSurfaceGLES* displayDepth);

@@ -1,11 +1,13 @@
 #include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ResourceIDMap.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringFormat.h"
 
@@ -91,7 +93,44 @@ AttachmentKeyGLES MakeAttachmentKey(const AttachmentSetGLES& set)
 FramebufferCacheGLES::~FramebufferCacheGLES()
 {
     for (auto& entry : m_Framebuffers)
-        m_Layer.DeleteFramebuffer(entry.second, m_BackBuffer);
+        Forget(entry.second);
+}
+
+bool FramebufferCacheGLES::IsRegistered(GLContextObject framebuffer) const
+{
+    return std::find(m_Registered.begin(), m_Registered.end(), framebuffer) != m_Registered.end();
+}
+
+void FramebufferCacheGLES::Forget(GLContextObject& framebuffer)
+{
+    if (!IsRegistered(framebuffer))
+    {
+        m_Layer.DeleteFramebuffer(framebuffer, m_BackBuffer);
+        return;
+    }
+    // The shell deletes its own; the cache only stops pointing at it.
+    if (m_BackBuffer == framebuffer)
+        m_BackBuffer = GLContextObject{0, kInvalidGLContextHandle};
+    if (m_ActiveFramebuffer == framebuffer)
+        m_ActiveFramebuffer = GLContextObject{0, m_Layer.GetCurrentContextHandle()};
+    m_Registered.erase(std::find(m_Registered.begin(), m_Registered.end(), framebuffer));
+    framebuffer = GLContextObject{kInvalidGLName, kInvalidGLContextHandle};
+}
+
+void FramebufferCacheGLES::RegisterFramebuffer(const AttachmentSetGLES& set, GLContextObject framebuffer)
+{
+    const AttachmentKeyGLES key = MakeAttachmentKey(set);
+    auto found = m_Framebuffers.find(key);
+    if (found != m_Framebuffers.end())
+    {
+        if (found->second == framebuffer)
+            return;
+        Forget(found->second);
+        m_Framebuffers.erase(found);
+    }
+    m_Framebuffers.emplace(key, framebuffer);
+    if (!IsRegistered(framebuffer))
+        m_Registered.push_back(framebuffer);
 }
 
 AttachmentSetGLES FramebufferCacheGLES::MakeAttachmentSet(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
@@ -218,32 +257,88 @@ GLContextObject FramebufferCacheGLES::GetFramebuffer(const AttachmentSetGLES& se
     return framebuffer;
 }
 
-void FramebufferCacheGLES::OnSurfaceDestroyed(const RenderSurfaceGLES& surface)
+bool FramebufferCacheGLES::RemoveFramebuffersUsing(uint32_t textureID, uint32_t renderbuffer, uint32_t stencilRenderbuffer)
 {
     const GLContextObject current = m_Layer.GetFramebufferBinding(0);
     bool currentDeleted = false;
+    auto names = [](uint32_t a, uint32_t b) { return a != 0 && a == b; };
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
         const AttachmentKeyGLES& key = it->first;
         bool uses = false;
         for (int i = 0; i < key.colorCount; ++i)
-            uses = uses || (surface.textureID != 0 && key.colorTextures[i] == surface.textureID) ||
-                   (surface.renderbuffer != 0 && key.colorRenderbuffers[i] == surface.renderbuffer);
+            uses = uses || names(textureID, key.colorTextures[i]) || names(renderbuffer, key.colorRenderbuffers[i]);
         if (key.hasDepth)
-            uses = uses || (surface.textureID != 0 && key.depthTexture == surface.textureID) ||
-                   (surface.renderbuffer != 0 && key.depthRenderbuffer == surface.renderbuffer) ||
-                   (surface.stencilRenderbuffer != 0 && key.stencilRenderbuffer == surface.stencilRenderbuffer);
+            uses = uses || names(textureID, key.depthTexture) || names(renderbuffer, key.depthRenderbuffer) ||
+                   names(stencilRenderbuffer, key.stencilRenderbuffer);
         if (!uses)
         {
             ++it;
             continue;
         }
-        currentDeleted = currentDeleted || it->second == current;
-        m_Layer.DeleteFramebuffer(it->second, m_BackBuffer);
+        currentDeleted = currentDeleted || (it->second == current && !IsRegistered(it->second));
+        Forget(it->second);
         it = m_Framebuffers.erase(it);
     }
     if (!currentDeleted)
         m_Layer.BindFramebuffer(0, current);
+    return currentDeleted;
+}
+
+void FramebufferCacheGLES::OnSurfaceDestroyed(const RenderSurfaceGLES& surface)
+{
+    if (m_Contexts != nullptr)
+        m_Contexts->ForEachOtherContext(
+            this, [](FramebufferCacheGLES& other, void* user) { other.RememberDestroyed(*static_cast<const RenderSurfaceGLES*>(user)); },
+            const_cast<RenderSurfaceGLES*>(&surface));
+    ForgetPendingMipmaps(surface);
+    RemoveFramebuffersUsing(surface.textureID, surface.renderbuffer, surface.stencilRenderbuffer);
+}
+
+void FramebufferCacheGLES::ForgetPendingMipmaps(const RenderSurfaceGLES& surface)
+{
+    m_PendingMipmaps.erase(std::remove(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), &surface), m_PendingMipmaps.end());
+}
+
+void FramebufferCacheGLES::GeneratePendingMipmaps()
+{
+    for (const RenderSurfaceGLES* surface : m_PendingMipmaps)
+    {
+        const TextureRecordGLES* texture = FindTexture(surface->textureID);
+        if (texture != nullptr && texture->name != 0)
+            GenerateTextureMips(m_Layer, texture->name, texture->target);
+    }
+    m_PendingMipmaps.clear();
+}
+
+void FramebufferCacheGLES::RememberDestroyed(const RenderSurfaceGLES& surface)
+{
+    if (surface.textureID != 0)
+        m_DestroyedTextures.push_back(surface.textureID);
+    for (uint32_t name : {surface.renderbuffer, surface.stencilRenderbuffer})
+        if (name != 0)
+            m_DestroyedRenderbuffers.push_back(name);
+    // The surface's record goes with it: neither the mipmap list nor the
+    // active set may point at it.
+    ForgetPendingMipmaps(surface);
+    bool active = m_Active.depth == &surface;
+    for (int i = 0; i < m_Active.colorCount && i < 8; ++i)
+        active = active || m_Active.colors[i] == &surface;
+    if (active)
+    {
+        m_Active = AttachmentSetGLES();
+        m_PendingLoads = false;
+    }
+}
+
+void FramebufferCacheGLES::PurgeDestroyedObjects()
+{
+    for (uint32_t id : m_DestroyedTextures)
+        RemoveFramebuffersUsing(id, 0, 0);
+    for (uint32_t name : m_DestroyedRenderbuffers)
+        RemoveFramebuffersUsing(0, name, name);
+    m_DestroyedTextures.clear();
+    m_DestroyedRenderbuffers.clear();
 }
 
 void FramebufferCacheGLES::SetRenderTarget(const AttachmentSetGLES& set, const RenderTargetActionsGLES& actions)
@@ -260,6 +355,19 @@ void FramebufferCacheGLES::SetRenderTarget(const AttachmentSetGLES& set, const R
         InvalidateAttachments(m_Layer, discard, discardDepth, false, false);
     }
 
+    // A colour left behind that generates its mipmaps gets them before it
+    // is read.
+    for (int i = 0; i < m_Active.colorCount && i < 8; ++i)
+    {
+        const RenderSurfaceGLES* color = m_Active.colors[i];
+        if (color == nullptr || (color->flags & kRenderSurfaceGeneratedMipmaps) != kRenderSurfaceGeneratedMipmaps)
+            continue;
+        bool staying = false;
+        for (int j = 0; j < set.colorCount && j < 8; ++j)
+            staying = staying || set.colors[j] == color;
+        if (!staying && std::find(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), color) == m_PendingMipmaps.end())
+            m_PendingMipmaps.push_back(color);
+    }
     m_Active = set;
     m_Actions = actions;
     const RenderSurfaceGLES* first = set.colorCount > 0 && set.colors[0] != nullptr ? set.colors[0] : set.depth;
@@ -270,7 +378,12 @@ void FramebufferCacheGLES::SetRenderTarget(const AttachmentSetGLES& set, const R
         m_Requested[which][2] = width;
         m_Requested[which][3] = height;
     }
-    m_ActiveFramebuffer = GetFramebuffer(set);
+    // A target without surfaces is the back buffer: the default framebuffer,
+    // or the one the shell made the default.
+    if (set.colorCount == 0 && set.depth == nullptr)
+        m_ActiveFramebuffer = m_BackBuffer.name != 0 ? m_BackBuffer : GLContextObject{0, m_Layer.GetCurrentContextHandle()};
+    else
+        m_ActiveFramebuffer = GetFramebuffer(set);
     m_PendingLoads = true;
 }
 
@@ -283,6 +396,8 @@ void FramebufferCacheGLES::MakeActiveCurrent()
 
 void FramebufferCacheGLES::ApplyPendingLoads(bool skip)
 {
+    if (!m_PendingMipmaps.empty())
+        GeneratePendingMipmaps();
     if (!m_PendingLoads)
         return;
     m_PendingLoads = false;
@@ -430,6 +545,14 @@ GLContextObject ContextTableGLES::GetDefaultFramebuffer() const
         return m_Current->framebuffers->GetBackBuffer().name == 0 ? GLContextObject{0, m_Current->handle}
                                                                    : m_Current->framebuffers->GetBackBuffer();
     return GLContextObject{0, ~0ull};
+}
+
+void ContextTableGLES::ForEachOtherContext(const FramebufferCacheGLES* except, void (*function)(FramebufferCacheGLES&, void*),
+                                           void* user)
+{
+    for (auto& entry : m_Records)
+        if (entry.second->framebuffers != nullptr && entry.second->framebuffers != except)
+            function(*entry.second->framebuffers, user);
 }
 
 GLContextObject ContextTableGLES::GetDefaultVertexArray(CallLayerGLES& layer)

@@ -48,6 +48,7 @@ struct RenderSurfaceGLES
     uint8_t loadAction = 0, storeAction = 0;
 };
 inline constexpr uint32_t kRenderSurfaceNoAttachment = 1u << 6;
+inline constexpr uint32_t kRenderSurfaceGeneratedMipmaps = 0x2 | 0x80;
 
 struct AttachmentSetGLES
 {
@@ -98,8 +99,23 @@ public:
     size_t GetFramebufferCount() const { return m_Framebuffers.size(); }
     void SetBackBuffer(GLContextObject framebuffer) { m_BackBuffer = framebuffer; }
     GLContextObject GetBackBuffer() const { return m_BackBuffer; }
-    // Deletes the framebuffers that use the surface.
+    // A framebuffer the shell made for the set: found for it from now on and
+    // never deleted here (an owned one the set had goes).
+    void RegisterFramebuffer(const AttachmentSetGLES& set, GLContextObject framebuffer);
+    bool IsRegistered(GLContextObject framebuffer) const;
+    // Forgets the framebuffers that use the surface; those made here are
+    // deleted. The other contexts' caches remember it for later.
     void OnSurfaceDestroyed(const RenderSurfaceGLES& surface);
+    // A surface another context destroyed: this context's framebuffers that
+    // use it can only go while this context is current, in
+    // PurgeDestroyedObjects.
+    void RememberDestroyed(const RenderSurfaceGLES& surface);
+    void PurgeDestroyedObjects();
+    // Colour surfaces with generated mipmaps (flags 0x2 and 0x80) get them
+    // once the cache moves away from them, here, before the next target's
+    // loads and when the device makes the context current.
+    void GeneratePendingMipmaps();
+    size_t GetPendingMipmapCount() const { return m_PendingMipmaps.size(); }
 
     // The active target: set now, bound with its viewport, scissor and
     // pending loads on the next MakeActiveCurrent.
@@ -116,13 +132,22 @@ public:
 
 private:
     void ApplyRect(bool scissor);
+    // Deletes an owned framebuffer; a registered one is only forgotten.
+    void Forget(GLContextObject& framebuffer);
+    // The framebuffers whose key names the texture id or either renderbuffer
+    // (0: none); true when the bound draw framebuffer was among them.
+    bool RemoveFramebuffersUsing(uint32_t textureID, uint32_t renderbuffer, uint32_t stencilRenderbuffer);
     void AttachTexture(const AttachmentSetGLES& set, const RenderSurfaceGLES& surface, GLenum attachment,
                        const TextureRecordGLES& texture, GLenum target);
     CallLayerGLES& m_Layer;
-    // Kept for the walk over the other contexts' framebuffers, which the
-    // device's framebuffer records will use.
-    [[maybe_unused]] ContextTableGLES* m_Contexts;
+    ContextTableGLES* m_Contexts;
     std::map<AttachmentKeyGLES, GLContextObject> m_Framebuffers;
+    // Destroyed in another context, waiting for this one to be current.
+    std::vector<uint32_t> m_DestroyedTextures;
+    std::vector<uint32_t> m_DestroyedRenderbuffers;
+    std::vector<const RenderSurfaceGLES*> m_PendingMipmaps;
+    void ForgetPendingMipmaps(const RenderSurfaceGLES& surface);
+    std::vector<GLContextObject> m_Registered;
     GLContextObject m_BackBuffer = {0, kInvalidGLContextHandle};
     AttachmentSetGLES m_Active;
     RenderTargetActionsGLES m_Actions;
@@ -154,6 +179,8 @@ public:
     ContextRecordGLES* GetCurrent() const { return m_Current; }
     FramebufferCacheGLES* GetCurrentFramebufferCache() const { return m_Current != nullptr ? m_Current->framebuffers : nullptr; }
     GLContextObject GetDefaultFramebuffer() const;
+    // Every context's framebuffer cache but the given one.
+    void ForEachOtherContext(const FramebufferCacheGLES* except, void (*function)(FramebufferCacheGLES&, void*), void* user);
     // Made again when the stored one is no longer a vertex array of the context.
     GLContextObject GetDefaultVertexArray(CallLayerGLES& layer);
     void DestroyAll();

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -7,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -96,6 +98,16 @@ void GfxDeviceGLES::InitOnPreparedLayer(GLContextLevel level)
     FinishInit();
 }
 
+namespace
+{
+    std::atomic<GfxDeviceGLES*> s_CurrentDeviceGLES{nullptr};
+}
+
+GfxDeviceGLES* GetCurrentGfxDeviceGLES()
+{
+    return s_CurrentDeviceGLES.load();
+}
+
 void GfxDeviceGLES::FinishInit()
 {
     m_State.layer = &m_Layer;
@@ -116,6 +128,7 @@ void GfxDeviceGLES::FinishInit()
     GetStereo().InitializeStereo(this, *this);
     m_PreviousProgramClass = InstallGlslGpuProgramClass();
     m_Initialized = true;
+    s_CurrentDeviceGLES.store(this);
     SendGraphicsDeviceEvent(nullptr, GetRenderer(), kGfxDeviceEventInitialize);
 }
 
@@ -126,6 +139,10 @@ GfxDeviceGLES::~GfxDeviceGLES()
         shell.makeMasterContextCurrent();
     if (m_Initialized)
         SendGraphicsDeviceEvent(nullptr, GetRenderer(), kGfxDeviceEventShutdown);
+    GfxDeviceGLES* self = this;
+    s_CurrentDeviceGLES.compare_exchange_strong(self, nullptr);
+    if (m_Initialized && m_TextureState.state != nullptr)
+        ReleaseBlitProgram(m_Layer, m_TextureState.state->blit);
     if (m_Initialized)
     {
         SetGpuProgramClass(kGpuProgramFamilyGLES, m_PreviousProgramClass);
@@ -148,8 +165,17 @@ GfxDeviceGLES::~GfxDeviceGLES()
 void GfxDeviceGLES::SetActiveContext(GLContextHandle handle)
 {
     m_Contexts->MakeContextCurrent(m_Layer, handle);
+    // Surfaces destroyed while another context was current leave their
+    // framebuffers here; they can be deleted now.
+    if (FramebufferCacheGLES* cache = GetFramebufferCache())
+    {
+        cache->PurgeDestroyedObjects();
+        cache->GeneratePendingMipmaps();
+    }
     m_State.ResetToDefaults();
     ApplySRGBRule();
+    // The chosen target's framebuffer belongs to the previous context.
+    GetTextureState().hasTarget = false;
 }
 
 // Frame and context.
@@ -158,8 +184,7 @@ void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
     m_State.builtinMatricesDirty = true;
-    m_Layer.ResetGLStateCache(m_Contexts);
-    m_State.ResetToDefaults();
+    ResetDeviceState();
     m_State.stencilReference = -1;
     m_State.flipWinding = false;
     m_State.appliedSRGBWrite = -1;
@@ -168,6 +193,17 @@ void GfxDeviceGLES::InvalidateState()
     m_StreamsBaseVertex = -1;
     ApplyFrontFace();
     ApplySRGBRule();
+}
+
+void GfxDeviceGLES::ResetDeviceState()
+{
+    // The device's own binding caches first: the texture units, and the
+    // render-target choice, whose framebuffer the reset below unbinds.
+    DeviceTexturesGLES& t = GetTextureState();
+    t.units.Reset();
+    t.hasTarget = false;
+    m_Layer.ResetGLStateCache(m_Contexts);
+    m_State.ResetToDefaults();
 }
 
 void GfxDeviceGLES::BeforePluginEvent()

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengles/BarrierTrackerGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/DisplaySurfacesGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramGLSL.h"
 #include "Runtime/GfxDevice/opengles/StateCacheGLES.h"
@@ -148,6 +149,10 @@ public:
     void SetStereoTarget(bool right);
     void InvalidateDepthStencil();
     void SetActiveContext(GLContextHandle handle);
+    // Forgets every cached binding and state of the device and its call
+    // layer (after GL was used behind it) and makes the default state
+    // objects current.
+    void ResetDeviceState();
     FramebufferCacheGLES* GetFramebufferCache() const { return m_Contexts != nullptr ? m_Contexts->GetCurrentFramebufferCache() : nullptr; }
     bool IsInsideFrame() const { return GetInsideFrameFlag(); }
 
@@ -208,6 +213,15 @@ public:
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    // A clone shares the source's GL objects: one more reference, and a
+    // record of its own for its id.
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previousId) override;
+    // A plug-in's GL texture under an engine id; unregistering forgets it
+    // without deleting it.
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void UploadTexture2D(TextureID texture, const GfxTextureUpload* upload) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format) override;
     void UploadTextureCube(TextureID texture, const GfxTextureUpload* upload) override;
@@ -238,6 +252,10 @@ public:
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
     void DrawIndexedNullGeometry(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount,
                                  int32_t startIndex) override;
+    // Arguments from a compute buffer known by its id; an unknown id or one
+    // without GPU storage draws nothing.
+    void DrawNullGeometryIndirect(int32_t topology, uint32_t argumentBuffer, uint32_t offset) override;
+    void DrawIndexedNullGeometryIndirect(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentBuffer, uint32_t offset) override;
     void SetRenderTargets(const RenderTargetSetup* setup) override;
     // Textures, surfaces, copies, readback and random-write targets
     // (GfxDeviceGLES_Textures.cpp).
@@ -276,6 +294,30 @@ public:
         ~TextureStateHolder();
     } m_TextureState;
 
+    // The shell's display surfaces (GfxDeviceGLES_Display.cpp). The GL
+    // objects behind them are the shell's: the device never deletes them.
+    // A colour or depth surface around the shell's texture or renderbuffer
+    // (glFormat a GL internal format); a given surface is filled again.
+    RenderSurfaceBase* CreateDisplayRenderSurface(RenderSurfaceBase* existing, bool isColor, uint32_t glTexture,
+                                                  uint32_t renderbuffer, uint32_t glFormat, int32_t width, int32_t height,
+                                                  int32_t samples);
+    // A placeholder surface (flags 0x40) of the size; the given one loses its texture.
+    RenderSurfaceBase* ResetDisplayRenderSurface(RenderSurfaceBase* existing, bool isColor, int32_t width, int32_t height);
+    void DestroyDisplayRenderSurface(RenderSurfaceBase* surface);
+    // The pair's framebuffer is the shell's framebuffer of that name, in the
+    // current context.
+    void RegisterSurfaceFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+    // The pair's framebuffer (made when the shell registered none) becomes the
+    // default framebuffer: what a target without surfaces renders to.
+    void SetDefaultFramebufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    // The default framebuffer's name in the current context (0 the context's own).
+    uint32_t GetDefaultFramebufferName() const;
+    // The rendered surface's texture is published under the screen's id; the
+    // display's pair becomes the target, contents not loaded, and the texture
+    // is drawn into it with the blit program.
+    BackBufferTextureGLES PresentDisplaySurfaces(RenderSurfaceBase* rendered, RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                                 uint32_t screenTextureID);
+
     // GfxThreadableDevice.
     void FinishCreation(bool onRenderThread) override;
     void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData) override;
@@ -301,6 +343,9 @@ private:
     void DrawRanges(bool instanceEye);
     void MarkDrawBuffersUsed(BufferGLES* indexBuffer, const GfxVertexStream* streams, int32_t streamCount);
     void EnsureStorage(BufferGLES& buffer, uint32_t needed);
+    // The argument buffer of an indirect draw, with the draw's state and
+    // barriers applied; null when the draw is skipped.
+    BufferGLES* PrepareIndirectDraw(uint32_t argumentBuffer);
     void RegisterComputeBuffer(BufferGLES& buffer);
     void ForgetComputeBuffer(BufferGLES& buffer);
     void BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written);
@@ -359,11 +404,16 @@ private:
     PendingDraw m_Draw;
     int64_t m_StreamsBaseVertex = -1;
     bool m_QuadsReported = false;
+    // The next barrier flush is for an indirect draw.
+    bool m_IndirectDrawPending = false;
     bool m_TopologyReported = false;
     std::vector<VertexDeclarationGLES*> m_Declarations;
     // Per stereo constant buffer: the left and right eyes' list indices.
     std::vector<std::pair<int32_t, std::pair<int32_t, int32_t>>> m_StereoEyes;
 };
+
+// The OpenGL ES device that is set up, null when there is none.
+GfxDeviceGLES* GetCurrentGfxDeviceGLES();
 
 // InitGfxDevice's creator for renderer ids 8, 11 and 17: the level from the
 // id and the shell's rendering API, then Init; null when Init fails.

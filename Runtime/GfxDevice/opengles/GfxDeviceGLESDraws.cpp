@@ -369,6 +369,44 @@ void GfxDeviceGLES::DrawIndexedNullGeometry(int32_t topology, GfxBuffer* indexBu
     AfterDrawCall();
 }
 
+BufferGLES* GfxDeviceGLES::PrepareIndirectDraw(uint32_t argumentBuffer)
+{
+    // The arguments come from a compute buffer that has GPU storage;
+    // anything else draws nothing.
+    BufferGLES* arguments = FindComputeBuffer(argumentBuffer);
+    if (arguments == nullptr || arguments->buffer == nullptr)
+        return nullptr;
+    m_IndirectDrawPending = true;
+    BeforeDrawCall();
+    arguments->buffer->MarkUsed();
+    return arguments;
+}
+
+void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t topology, uint32_t argumentBuffer, uint32_t offset)
+{
+    if (topology == kPrimitiveQuads)
+        return;
+    BufferGLES* arguments = PrepareIndirectDraw(argumentBuffer);
+    if (arguments == nullptr)
+        return;
+    DrawArraysIndirect(m_Layer, topology, arguments->buffer->GetName(), offset);
+    AfterDrawCall();
+}
+
+void GfxDeviceGLES::DrawIndexedNullGeometryIndirect(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentBuffer,
+                                                    uint32_t offset)
+{
+    BufferGLES* buffer = indexBuffer != nullptr ? AsBufferGLES(indexBuffer) : nullptr;
+    if (topology == kPrimitiveQuads || buffer == nullptr || buffer->buffer == nullptr)
+        return;
+    BufferGLES* arguments = PrepareIndirectDraw(argumentBuffer);
+    if (arguments == nullptr)
+        return;
+    m_Layer.BindElementArrayBuffer(buffer->buffer->GetName());
+    DrawElementsIndirect(m_Layer, topology, arguments->buffer->GetName(), offset, buffer->IndexSize());
+    AfterDrawCall();
+}
+
 // Buffers.
 
 GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc* desc)

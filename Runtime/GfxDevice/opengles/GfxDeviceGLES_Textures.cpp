@@ -287,6 +287,63 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     ReleaseSurface(context, *gles);
 }
 
+void GfxDeviceGLES::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previousId)
+{
+    // The copied platform part still names the source's id and shares its
+    // reference count without having counted itself.
+    RenderSurfaceGLES* gles = GetRenderSurfaceGLES(surface);
+    if (gles == nullptr)
+        return;
+    gles->textureID = surface->textureID.m_ID;
+    AliasSurface(*gles, previousId.m_ID);
+}
+
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture)
+{
+    TextureRecordGLES* record = GetTextureRecord(texture.m_ID);
+    if (record == nullptr)
+    {
+        if (texture.m_ID == 0 || texture.m_ID > kMaxTextureRecordID)
+            return;
+        record = NewGfxRecordGLES<TextureRecordGLES>();
+        GetResourceIDMap().UpdateResource(texture.m_ID, record);
+    }
+    record->name = (uint32_t)nativeTexture;
+    record->target = GL_TEXTURE_2D;
+}
+
+void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
+{
+    const TextureRecordGLES* record = GetTextureRecord(texture.m_ID);
+    if (record == nullptr)
+        return;
+    // A later texture with the recycled name must be bound again.
+    ForgetTextureInUnits(m_Layer, GetTextureState().units, record->name);
+    m_Layer.UnbindTextureEverywhere(record->name);
+    FreeTextureRecord(texture.m_ID);
+}
+
+void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
+{
+    const TextureRecordGLES* record = GetTextureRecord(texture.m_ID);
+    if (name != nullptr && record != nullptr && record->name != 0 && m_Layer.Caps().gles.hasDebugLabel)
+        m_Layer.SetObjectLabel(7, record->name, -1, name);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    RenderSurfaceGLES* gles = GetRenderSurfaceGLES(surface);
+    if (gles == nullptr || name == nullptr || !m_Layer.Caps().gles.hasDebugLabel || (gles->flags & kSurfaceGLESNoTexture) != 0)
+        return;
+    if (gles->textureID == 0)
+    {
+        if (gles->renderbuffer != 0)
+            m_Layer.SetObjectLabel(8, gles->renderbuffer, -1, name);
+        return;
+    }
+    SetTextureName(TextureID{gles->textureID}, name);
+}
+
 void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup* setup)
 {
     FramebufferCacheGLES* cache = GetFramebufferCache();
@@ -496,5 +553,8 @@ void GfxDeviceGLES::FlushDrawBarriers()
         for (int slot = 0; slot <= t.randomWrites.GetHighest(); ++slot)
             if (t.randomWrites.GetTexture(slot) != 0)
                 BindTextureImage(m_Layer, t.barriers, t.randomWrites.GetTexture(slot), slot, 0);
+    // An indirect draw also reads its arguments written by the GPU.
+    t.barriers.SetRelevant(m_IndirectDrawPending ? kBarrierIndirectDrawSet : kBarrierDrawSet);
+    m_IndirectDrawPending = false;
     t.barriers.Flush(m_Layer);
 }

@@ -40,6 +40,15 @@ TEST(BarrierTrackerGLES, RandomWriteSlotsRefuseIndicesOutsideTheEight)
     EXPECT_FALSE(targets.HasActive());
 }
 
+TEST(BarrierTrackerGLES, AFlushWithNothingPendingStillEndsTheCommandsRelevantBits)
+{
+    RecordingDevice r;
+    BarrierTrackerGLES barriers;
+    barriers.SetRelevant(kBarrierDispatchSet);
+    barriers.Flush(r.layer);
+    EXPECT_EQ(barriers.GetRelevant(), kBarrierDrawSet) << "the next command is a draw unless it says otherwise";
+}
+
 TEST(BarrierTrackerGLES, PendingBitsWaitForACommandThatCanNeedThem)
 {
     RecordingDevice r;

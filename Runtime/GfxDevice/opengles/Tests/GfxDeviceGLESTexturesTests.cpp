@@ -1,5 +1,6 @@
-// The OpenGL ES device's texture, surface, copy and readback operations, on
-// Mesa and on the recording call table.
+// The OpenGL ES device's texture, surface, copy and readback operations, and
+// its draws from GPU-written arguments, on Mesa and on the recording call
+// table.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,13 @@ struct RecordingGLESDevice
             if (std::string(GetGlesEntryPointName(slot)) == name)
                 return recorder.Count(slot);
         return 0;
+    }
+    std::vector<GlesCall> Of(const char* name) const
+    {
+        for (int slot = 0; slot < kGlesEntryPointCount; ++slot)
+            if (std::string(GetGlesEntryPointName(slot)) == name)
+                return recorder.Of(slot);
+        return {};
     }
 };
 
@@ -171,6 +179,204 @@ TEST(GfxDeviceGLESTextures, TheCurrentSetupWithoutApplyNowIssuesNoGLCall)
     EXPECT_FALSE(r.recorder.calls.empty()) << "the apply-now flag binds at once";
     EXPECT_EQ(device.GetTextureState().renderTargetSwitches, 2);
     device.DestroyRenderSurface(color);
+}
+
+TEST(GfxDeviceGLESTextures, AfterGLWasUsedBehindTheDeviceItBindsTexturesAndTheTargetAgain)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    const uint32_t id = RegisterDisplayTexture(nullptr, 77);
+    GfxTextureBinding binding;
+    binding.unit = 2;
+    binding.texture = TextureID(id);
+    const RenderSurfaceDesc desc = Desc(16, 8);
+    RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    device.SetTextures(0, 1, &binding);
+    device.SetRenderTargets(&setup);
+    r.recorder.Clear();
+    device.SetTextures(0, 1, &binding);
+    device.SetRenderTargets(&setup);
+    EXPECT_TRUE(r.recorder.calls.empty()) << "both are cached";
+
+    // A plug-in event: the plug-in may have bound anything.
+    device.AfterPluginEvent();
+    r.recorder.Clear();
+    device.SetTextures(0, 1, &binding);
+    EXPECT_EQ(r.Count("glBindTexture"), 1u) << "the unit cache was reset";
+    device.SetRenderTargets(&setup);
+    EXPECT_EQ(device.GetTextureState().renderTargetSwitches, 2) << "the target is chosen again";
+    device.DestroyRenderSurface(color);
+    FreeTextureRecord(id);
+}
+
+TEST(GfxDeviceGLESTextures, ASurfaceDestroyedInOneContextLeavesTheOthersFramebuffersUntilItIsCurrent)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    const GLContextHandle first = 0x100, second = 0x200;
+    const RenderSurfaceDesc desc = Desc(16, 8);
+    device.SetActiveContext(first);
+    RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.flags = 0x10;
+    device.SetRenderTargets(&setup);
+    FramebufferCacheGLES* firstCache = device.GetFramebufferCache();
+    device.SetActiveContext(second);
+    device.SetRenderTargets(&setup);
+    FramebufferCacheGLES* secondCache = device.GetFramebufferCache();
+    ASSERT_NE(firstCache, secondCache) << "one cache per context";
+    ASSERT_EQ(firstCache->GetFramebufferCount(), 1u);
+    ASSERT_EQ(secondCache->GetFramebufferCount(), 1u);
+
+    r.recorder.Clear();
+    device.DestroyRenderSurface(color);
+    EXPECT_EQ(r.Count("glDeleteFramebuffers"), 1u) << "the current context's framebuffer goes at once";
+    EXPECT_EQ(secondCache->GetFramebufferCount(), 0u);
+    EXPECT_EQ(firstCache->GetFramebufferCount(), 1u) << "another context's can only go while it is current";
+    device.SetActiveContext(first);
+    EXPECT_EQ(r.Count("glDeleteFramebuffers"), 2u);
+    EXPECT_EQ(firstCache->GetFramebufferCount(), 0u);
+}
+
+TEST(GfxDeviceGLESTextures, IndirectDrawsTakeAComputeBuffersArgumentsAfterTheCommandBarrier)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    GfxBufferDesc desc;
+    desc.size = 32;
+    desc.target = 0x10;
+    GfxBuffer* arguments = device.CreateBuffer(&desc);
+    const uint32_t zeros[8] = {};
+    device.SetComputeBufferData(arguments, zeros, sizeof(zeros), 0);
+    const uint32_t id = AsBufferGLES(arguments)->id;
+    desc.target = kGfxBufferTargetIndex;
+    desc.stride = 2;
+    desc.size = 12;
+    GfxBuffer* indices = device.CreateBuffer(&desc);
+    const uint16_t indexData[6] = {0, 1, 2, 2, 1, 3};
+    device.UpdateBuffer(indices, indexData, 0);
+
+    // A dispatch wrote the arguments: the command barrier waits for a
+    // command that reads them.
+    device.GetTextureState().barriers.UseDeferred(~0ull >> 1, kBarrierCommand);
+    r.recorder.Clear();
+    device.DrawNullGeometry(kPrimitiveTriangles, 3, 1);
+    EXPECT_EQ(r.Count("glMemoryBarrier"), 0u) << "a plain draw does not read arguments";
+    device.DrawNullGeometryIndirect(kPrimitiveTriangles, id, 16);
+    const std::vector<GlesCall> barriers = r.Of("glMemoryBarrier");
+    ASSERT_EQ(barriers.size(), 1u);
+    EXPECT_EQ(barriers[0].args[0], kBarrierCommand);
+    const std::vector<GlesCall> draws = r.Of("glDrawArraysIndirect");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].args[1], 16u) << "the argument offset";
+
+    device.DrawIndexedNullGeometryIndirect(kPrimitiveTriangles, indices, id, 0);
+    const std::vector<GlesCall> indexed = r.Of("glDrawElementsIndirect");
+    ASSERT_EQ(indexed.size(), 1u);
+    EXPECT_EQ(indexed[0].args[1], (uint64_t)GL_UNSIGNED_SHORT);
+
+    r.recorder.Clear();
+    for (uint32_t unknown : {0u, id + 1000})
+    {
+        device.DrawNullGeometryIndirect(kPrimitiveTriangles, unknown, 0);
+        device.DrawIndexedNullGeometryIndirect(kPrimitiveTriangles, indices, unknown, 0);
+    }
+    EXPECT_EQ(r.Count("glDrawArraysIndirect") + r.Count("glDrawElementsIndirect"), 0u) << "no compute buffer: no draw";
+    device.DeleteBuffer(indices);
+    device.DeleteBuffer(arguments);
+}
+
+TEST(GfxDeviceGLESTextures, ARenderTextureThatGeneratesMipmapsGetsThemOnceTheTargetMovesOn)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    RenderSurfaceDesc mipped = Desc(16, 8);
+    mipped.flags = 0x82;
+    const RenderSurfaceDesc plainDesc = Desc(16, 8);
+    RenderSurfaceBase* withMips = device.CreateRenderColorSurface(device.AllocateTextureID(), &mipped);
+    RenderSurfaceBase* plain = device.CreateRenderColorSurface(device.AllocateTextureID(), &plainDesc);
+    auto target = [&](RenderSurfaceBase* color) {
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        device.SetRenderTargets(&setup);
+    };
+    FramebufferCacheGLES& cache = *device.GetFramebufferCache();
+    target(withMips);
+    target(plain);
+    target(withMips);
+    EXPECT_EQ(cache.GetPendingMipmapCount(), 1u) << "left once, listed once; a plain surface never";
+    target(plain);
+    r.recorder.Clear();
+    cache.ApplyPendingLoads(false);
+    EXPECT_EQ(r.Count("glGenerateMipmap"), 1u);
+    EXPECT_EQ(cache.GetPendingMipmapCount(), 0u);
+
+    // Left and destroyed before the next draw: nothing is generated for it.
+    target(withMips);
+    target(plain);
+    device.DestroyRenderSurface(withMips);
+    EXPECT_EQ(cache.GetPendingMipmapCount(), 0u);
+    r.recorder.Clear();
+    cache.ApplyPendingLoads(false);
+    EXPECT_EQ(r.Count("glGenerateMipmap"), 0u);
+    device.DestroyRenderSurface(plain);
+}
+
+TEST(GfxDeviceGLESTextures, AClonedSurfaceSharesTheGLTextureUntilTheLastOneGoes)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    const RenderSurfaceDesc desc = Desc(16, 8);
+    RenderSurfaceBase* source = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    const TextureRecordGLES* sourceRecord = GetTextureRecord(source->textureID.m_ID);
+    ASSERT_NE(sourceRecord, nullptr);
+    const uint32_t name = sourceRecord->name;
+    RenderSurfaceBase* clone = device.CloneRenderSurface(device.AllocateTextureID(), source);
+    const uint32_t cloneID = clone->textureID.m_ID;
+    ASSERT_NE(GetTextureRecord(cloneID), nullptr) << "the clone's id has a record of its own";
+    EXPECT_EQ(GetTextureRecord(cloneID)->name, name);
+
+    r.recorder.Clear();
+    device.DestroyRenderSurface(clone);
+    EXPECT_EQ(r.Count("glDeleteTextures"), 0u) << "the source still uses the texture";
+    EXPECT_EQ(GetTextureRecord(cloneID), nullptr);
+    ASSERT_NE(GetTextureRecord(source->textureID.m_ID), nullptr);
+    EXPECT_EQ(GetTextureRecord(source->textureID.m_ID)->name, name);
+    device.DestroyRenderSurface(source);
+    EXPECT_EQ(r.Count("glDeleteTextures"), 1u) << "the last one deletes it";
+}
+
+TEST(GfxDeviceGLESTextures, ANativeTextureIsBoundUnderItsIdAndForgottenWithoutBeingDeleted)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    const TextureID id = device.AllocateTextureID();
+    device.RegisterNativeTexture(id, 9001);
+    ASSERT_NE(GetTextureRecord(id.m_ID), nullptr);
+    EXPECT_EQ(GetTextureRecord(id.m_ID)->name, 9001u);
+    GfxTextureBinding binding;
+    binding.unit = 1;
+    binding.texture = id;
+    device.SetTextures(0, 1, &binding);
+    EXPECT_EQ(device.GetCallLayer().GetBoundTexture(1), 9001u);
+
+    r.recorder.Clear();
+    device.UnregisterNativeTexture(id);
+    EXPECT_EQ(GetTextureRecord(id.m_ID), nullptr);
+    EXPECT_EQ(r.Count("glDeleteTextures"), 0u) << "the plug-in's texture stays alive";
+    EXPECT_EQ(device.GetCallLayer().GetBoundTexture(1), 0u);
+    // The name comes back for another texture: it is bound again.
+    device.RegisterNativeTexture(id, 9001);
+    r.recorder.Clear();
+    device.SetTextures(0, 1, &binding);
+    EXPECT_EQ(r.Count("glBindTexture"), 1u);
+    device.UnregisterNativeTexture(id);
 }
 
 TEST(GfxDeviceGLESTextures, ResolvesAndCopiesReportWhatTheyCannotDo)

@@ -1,0 +1,40 @@
+#include "Classes/ShellEngineCalls.h"
+
+#include "Classes/VezozAppController.h"
+#include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
+
+namespace
+{
+    void* (*s_CreateMetalDevice)() = nullptr;
+    appshell::GLContext* s_MainGLContext = nullptr;
+}
+
+void IosShellSetMetalDeviceFactory(void* (*create)())
+{
+    s_CreateMetalDevice = create;
+}
+
+void* IosShellCreateMetalDevice()
+{
+    return s_CreateMetalDevice != nullptr ? s_CreateMetalDevice() : nullptr;
+}
+
+void IosShellSetMainGLContext(appshell::GLContext* context)
+{
+    s_MainGLContext = context;
+}
+
+appshell::GLContext* IosPlayerGetMainGLContext()
+{
+    return s_MainGLContext != nullptr ? s_MainGLContext : IosShellSelectedGLContext();
+}
+
+bool IosPlayerIsAutorotating()
+{
+    return IosPlayerIsAutorotationRequested();
+}
+
+bool IosPlayerAutorotationChanged()
+{
+    return IosPlayerHaveEnabledOrientationsChanged();
+}

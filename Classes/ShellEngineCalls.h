@@ -1,0 +1,26 @@
+#pragma once
+
+// The engine calls the window shell makes, in one place: the engine's
+// surface and display functions, and the shell's own answers the engine has
+// no form of yet (the Metal stand-in's device, the main GL context).
+
+#include "Platform/AppShell/Views.h"
+#include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
+#include "PlatformDependent/iPhonePlayer/RenderSurfaceBridge.h"
+
+namespace appshell
+{
+    class GLContext;
+}
+
+// The Metal stand-in's device maker; null (the default): Metal cannot be
+// created.
+void IosShellSetMetalDeviceFactory(void* (*create)());
+void* IosShellCreateMetalDevice();
+// The engine's main GL context; null (the default): the one the API choice
+// made.
+void IosShellSetMainGLContext(appshell::GLContext* context);
+appshell::GLContext* IosPlayerGetMainGLContext();
+
+bool IosPlayerIsAutorotating();
+bool IosPlayerAutorotationChanged();

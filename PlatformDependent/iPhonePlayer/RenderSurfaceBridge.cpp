@@ -1,0 +1,259 @@
+#include "PlatformDependent/iPhonePlayer/RenderSurfaceBridge.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Platform/AppShell/GLContext.h"
+#include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
+#include "PlatformDependent/iPhonePlayer/DisplaySurfaceRules.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/Argv.h"
+
+namespace
+{
+    const IosPlayerSurfaceCalls* s_Calls = nullptr;
+    ScreenBackBufferTexture s_BackBufferTexture;
+
+    template <typename F>
+    F Override(F IosPlayerSurfaceCalls::*slot)
+    {
+        return s_Calls != nullptr ? s_Calls->*slot : nullptr;
+    }
+
+    constexpr int32_t kGamutSRGB = 0;
+    constexpr int32_t kGamutDisplayP3 = 3;
+
+    int32_t ActiveColorGamut()
+    {
+        const PlayerSettings* settings = GetPlayerSettingsIfLoaded();
+        if (settings == nullptr)
+            return kGamutSRGB;
+        for (int32_t gamut : settings->m_ColorGamuts)
+            if (IosPlayerIsAcceptedColorGamut(gamut))
+                return gamut;
+        return kGamutSRGB;
+    }
+}
+
+void SetIosPlayerSurfaceCalls(const IosPlayerSurfaceCalls* calls)
+{
+    s_Calls = calls;
+}
+
+const IosPlayerSurfaceCalls* GetIosPlayerSurfaceCalls()
+{
+    return s_Calls;
+}
+
+RenderSurfaceBase* IosPlayerCreateColorSurface(RenderSurfaceBase* existing, bool isColor, uint32_t texture,
+                                               uint32_t renderbuffer, uint32_t format, const DisplaySurfaceDesc& desc)
+{
+    if (auto call = Override(&IosPlayerSurfaceCalls::createColorSurface))
+        return call(existing, isColor, texture, renderbuffer, format, desc);
+    GfxDeviceGLES* device = GetCurrentGfxDeviceGLES();
+    if (device == nullptr)
+        return existing;
+    return device->CreateDisplayRenderSurface(existing, isColor, texture, renderbuffer, format, desc.width, desc.height,
+                                              desc.samples);
+}
+
+RenderSurfaceBase* IosPlayerDestroyRenderSurface(RenderSurfaceBase* surface, bool isColor, const DisplaySurfaceDesc& desc)
+{
+    if (auto call = Override(&IosPlayerSurfaceCalls::destroyRenderSurface))
+        return call(surface, isColor, desc);
+    GfxDeviceGLES* device = GetCurrentGfxDeviceGLES();
+    if (device == nullptr)
+        return surface;
+    return device->ResetDisplayRenderSurface(surface, isColor, desc.width, desc.height);
+}
+
+void IosPlayerDestroyRenderSurfaceId(RenderSurfaceBase* surface)
+{
+    if (auto call = Override(&IosPlayerSurfaceCalls::destroyRenderSurfaceId))
+        return call(surface);
+    if (GfxDeviceGLES* device = GetCurrentGfxDeviceGLES())
+        device->DestroyDisplayRenderSurface(surface);
+}
+
+void IosPlayerGlesRegisterFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    if (auto call = Override(&IosPlayerSurfaceCalls::registerFramebuffer))
+        return call(color, depth, framebuffer);
+    if (GfxDeviceGLES* device = GetCurrentGfxDeviceGLES())
+        device->RegisterSurfaceFramebuffer(color, depth, framebuffer);
+}
+
+void IosPlayerRenderSurfaceSize(const RenderSurfaceBase* surface, int32_t* width, int32_t* height)
+{
+    if (auto call = Override(&IosPlayerSurfaceCalls::renderSurfaceSize))
+        return call(surface, width, height);
+    if (surface == nullptr)
+        return;
+    *width = surface->width;
+    *height = surface->height;
+}
+
+void IosPlayerSetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (auto call = Override(&IosPlayerSurfaceCalls::setRenderTarget))
+        return call(color, depth);
+    RenderTargetSetup setup;
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.mipLevel = 0;
+    setup.cubemapFace = -1;
+    IosPlayerApplyMemorylessActions(setup);
+    if (GfxDevice* device = GetRealGfxDevicePtr())
+        device->SetRenderTargets(&setup);
+}
+
+void IosPlayerPresentDisplay(RenderSurfaceBase* rendered, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (auto call = Override(&IosPlayerSurfaceCalls::presentDisplay))
+        return call(rendered, color, depth);
+    GfxDeviceGLES* device = GetCurrentGfxDeviceGLES();
+    if (device == nullptr || rendered == nullptr)
+        return;
+    // The screen's texture id is made once and kept for the run.
+    if (s_BackBufferTexture.textureID == 0)
+        s_BackBufferTexture.textureID = GetTextureIDPool().Allocate().m_ID;
+    const BackBufferTextureGLES published = device->PresentDisplaySurfaces(rendered, color, depth, s_BackBufferTexture.textureID);
+    s_BackBufferTexture.width = published.width;
+    s_BackBufferTexture.height = published.height;
+    s_BackBufferTexture.texelWidth = published.texelWidth;
+    s_BackBufferTexture.texelHeight = published.texelHeight;
+}
+
+const ScreenBackBufferTexture& IosPlayerGetScreenBackBufferTexture()
+{
+    return s_BackBufferTexture;
+}
+
+bool IosPlayerBeforePresent()
+{
+    if (auto call = Override(&IosPlayerSurfaceCalls::beforePresent))
+        return call();
+    ICaptureScreenshot* capture = GetCaptureScreenshotInterface();
+    return capture != nullptr && capture->IsCapturePending();
+}
+
+void IosPlayerAfterPresent()
+{
+    if (auto call = Override(&IosPlayerSurfaceCalls::afterPresent))
+        return call();
+    ICaptureScreenshot* capture = GetCaptureScreenshotInterface();
+    if (capture != nullptr && capture->IsCapturePending())
+        capture->Capture();
+}
+
+void IosPlayerScreenDisconnected(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (auto call = Override(&IosPlayerSurfaceCalls::screenDisconnected))
+        return call(color, depth);
+    // Pending GL work of the display ends before its objects go.
+    if (GetCurrentGfxDeviceGLES() != nullptr)
+        GetCurrentGfxDeviceGLES()->Finish();
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr || (color == nullptr && depth == nullptr))
+        return;
+    std::vector<Camera*> cameras((size_t)manager->GetAllCamerasCount());
+    const int32_t count = manager->GetAllCameras(cameras.data(), (int32_t)cameras.size());
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Camera* camera = cameras[(size_t)i];
+        if (camera == nullptr)
+            continue;
+        bool rendersThere = false;
+        for (int32_t c = 0; c < camera->GetColorSurfaceCount() && c < kMaxCameraColorTargets; ++c)
+            rendersThere = rendersThere || (color != nullptr && camera->GetColorSurface(c) == (CameraRenderSurface)color);
+        rendersThere = rendersThere || (depth != nullptr && camera->GetDepthSurface() == (CameraRenderSurface)depth);
+        if (rendersThere)
+            camera->SetTargetTexture(0);
+    }
+}
+
+bool IosPlayerGlesHasExtension(const char* name)
+{
+    if (auto call = Override(&IosPlayerSurfaceCalls::hasExtension))
+        return call(name);
+    if (name == nullptr || HasCommandLineArgument("no-extensions"))
+        return false;
+    if (GfxDeviceGLES* device = GetCurrentGfxDeviceGLES())
+        return GlesHasExtension(device->GetCallLayer(), name);
+    return IosPlayerCurrentContextHasExtension(name);
+}
+
+bool IosPlayerCurrentContextHasExtension(const char* name)
+{
+    if (name == nullptr || appshell::GLContext::GetCurrent() == nullptr)
+        return false;
+    const char* all = (const char*)glGetString(GL_EXTENSIONS);
+    if (all == nullptr)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(all, name); at != nullptr; at = std::strstr(at + 1, name))
+        if ((at == all || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
+            return true;
+    return false;
+}
+
+int32_t IosPlayerGetAntiAliasing(int32_t defaultValue)
+{
+    if (auto call = Override(&IosPlayerSurfaceCalls::getAntiAliasing))
+        return call(defaultValue);
+    return IosPlayerAntiAliasingFromQuality(GetQualitySettingsOrNull(), defaultValue);
+}
+
+bool IosPlayerDisableDepthAndStencil()
+{
+    const PlayerSettings* settings = GetPlayerSettingsIfLoaded();
+    return settings != nullptr && settings->disableDepthAndStencilBuffers;
+}
+
+bool IosPlayerIsLinearColorSpace()
+{
+    return GetActiveColorSpace() == 1;
+}
+
+bool IosPlayerMetalFramebufferOnly()
+{
+    const PlayerSettings* settings = GetPlayerSettingsIfLoaded();
+    return settings != nullptr && settings->metalFramebufferOnly;
+}
+
+bool IosPlayerUseMemorylessDisplayBuffer()
+{
+    // Memoryless render surfaces are a Metal capability; neither the OpenGL
+    // ES device nor the Metal stand-in offers them.
+    return false;
+}
+
+bool IosPlayerUseWideColor()
+{
+    // The window's screen reports the sRGB gamut.
+    return false;
+}
+
+bool IosPlayerIsAcceptedColorGamut(int32_t gamut)
+{
+    return gamut == kGamutSRGB || (gamut == kGamutDisplayP3 && IosPlayerUseWideColor());
+}
+
+bool IosPlayerIsWideColorGamutActive()
+{
+    return ActiveColorGamut() == kGamutDisplayP3;
+}
