@@ -22,8 +22,13 @@ class ObsoleteAttribute final : public Attribute
 {
     MRT_CLASS(ObsoleteAttribute, Attribute)
     ObsoleteAttribute() = default;
-    explicit ObsoleteAttribute(std::string_view message) : Message(String::FromUtf8(message)) {}
+    explicit ObsoleteAttribute(std::string_view message, bool isError = false)
+        : Message(String::FromUtf8(message)), IsError(isError)
+    {
+    }
     Ref<String> Message;
+    // Use is refused rather than warned about.
+    bool IsError = false;
 };
 class FlagsAttribute final : public Attribute
 {

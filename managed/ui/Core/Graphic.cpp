@@ -597,7 +597,7 @@ namespace VezozEngine::UI
         c.Method("OnCullingChanged", &Graphic::OnCullingChanged);
         c.Method("UpdateMaterial", &Graphic::UpdateMaterial);
         c.Method("UpdateGeometry", &Graphic::UpdateGeometry);
-        c.Method("OnFillVertices", &Graphic::OnFillVertices).Attr<mrt::ObsoleteAttribute>("Use OnPopulateMesh instead.");
+        c.Method("OnFillVertices", &Graphic::OnFillVertices).Attr<mrt::ObsoleteAttribute>("Use OnPopulateMesh instead.", true);
         c.Method("OnPopulateMesh", static_cast<void (Graphic::*)(const mrt::Ref<Mesh>&)>(&Graphic::OnPopulateMesh))
             .Attr<mrt::ObsoleteAttribute>("Use OnPopulateMesh(VertexHelper vh) instead.");
         c.Method("SetNativeSize", &Graphic::SetNativeSize);

@@ -18,15 +18,15 @@ namespace VezozEngine::UI
 
     void BaseVertexEffect::Bind(mrt::ClassBuilder<BaseVertexEffect>& c)
     {
-        c.Abstract().Attr<mrt::ObsoleteAttribute>("Use BaseMeshEffect instead");
+        c.Abstract().Attr<mrt::ObsoleteAttribute>("Use BaseMeshEffect instead", true);
         c.Method("ModifyVertices", &BaseVertexEffect::ModifyVertices, {"vertices"})
-            .Attr<mrt::ObsoleteAttribute>("Use BaseMeshEffect.ModifyMeshes instead");
+            .Attr<mrt::ObsoleteAttribute>("Use BaseMeshEffect.ModifyMeshes instead", true);
     }
 
     void IVertexModifier::Bind(mrt::ClassBuilder<IVertexModifier>& c)
     {
         c.Method("ModifyVertices", &IVertexModifier::ModifyVertices, {"verts"})
-            .Attr<mrt::ObsoleteAttribute>("use IMeshModifier.ModifyMesh (VertexHelper verts)  instead");
+            .Attr<mrt::ObsoleteAttribute>("use IMeshModifier.ModifyMesh (VertexHelper verts)  instead", true);
     }
 
     void RegisterMaskingClasses(mrt::Assembly& ui)
@@ -63,6 +63,6 @@ namespace VezozEngine::UI
         ui.Register<PositionAsUV1>(kNamespace, "PositionAsUV1").Attr<AddComponentMenu>("UI/Effects/Position As UV1", 16);
 
         ui.Register<BaseVertexEffect>(kNamespace, "BaseVertexEffect");
-        ui.Register<IVertexModifier>(kNamespace, "IVertexModifier").Attr<mrt::ObsoleteAttribute>("Use IMeshModifier instead");
+        ui.Register<IVertexModifier>(kNamespace, "IVertexModifier").Attr<mrt::ObsoleteAttribute>("Use IMeshModifier instead", true);
     }
 }

@@ -213,13 +213,19 @@ TEST_F(MeshEffects, MenusAndObsoleteDeclarationsCarryTheirTexts)
 
     auto obsolete = [](const mrt::AttributeHolder* holder) {
         const mrt::Ref<mrt::ObsoleteAttribute> a = holder ? holder->GetAttribute<mrt::ObsoleteAttribute>() : nullptr;
-        return a ? mrt::ToUtf8(a->Message) : std::string("<none>");
+        return a ? mrt::ToUtf8(a->Message) + (a->IsError ? " (error)" : "") : std::string("<none>");
     };
     mrt::ClassInfo* vertexEffect = mrt::TypeOf<VUI::BaseVertexEffect>::Get();
     mrt::ClassInfo* vertexModifier = mrt::TypeOf<VUI::IVertexModifier>::Get();
-    EXPECT_EQ(obsolete(vertexEffect), "Use BaseMeshEffect instead");
-    EXPECT_EQ(obsolete(vertexEffect->FindMethod("ModifyVertices")), "Use BaseMeshEffect.ModifyMeshes instead");
-    EXPECT_EQ(obsolete(vertexModifier), "Use IMeshModifier instead");
-    EXPECT_EQ(obsolete(vertexModifier->FindMethod("ModifyVertices")), "use IMeshModifier.ModifyMesh (VertexHelper verts)  instead");
+    EXPECT_EQ(obsolete(vertexEffect), "Use BaseMeshEffect instead (error)");
+    EXPECT_EQ(obsolete(vertexEffect->FindMethod("ModifyVertices")), "Use BaseMeshEffect.ModifyMeshes instead (error)");
+    EXPECT_EQ(obsolete(vertexModifier), "Use IMeshModifier instead (error)");
+    EXPECT_EQ(obsolete(vertexModifier->FindMethod("ModifyVertices")),
+              "use IMeshModifier.ModifyMesh (VertexHelper verts)  instead (error)");
+    // The mesh path's own legacy operation and the graphic's old population
+    // hook: a warning and an error.
+    EXPECT_EQ(obsolete(mrt::TypeOf<VUI::IMeshModifier>::Get()->FindMethod("ModifyMesh")),
+              "use IMeshModifier.ModifyMesh (VertexHelper verts) instead");
+    EXPECT_EQ(obsolete(mrt::TypeOf<VUI::Graphic>::Get()->FindMethod("OnFillVertices")), "Use OnPopulateMesh instead. (error)");
 }
 }
