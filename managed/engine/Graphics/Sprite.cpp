@@ -312,6 +312,12 @@ namespace VezozEngine::U2D
 
     void SpriteAtlasManager::Register(mrt::Ref<SpriteAtlas> spriteAtlas) { icall::SpriteAtlasManager::Register(spriteAtlas.Get()); }
 
+    int32_t SpriteAtlasManager::AtlasRegisteredHandlerCount()
+    {
+        const mrt::Ref<RegisteredHandler> handler = LoadRegistered(s_OnAtlasRegistered);
+        return handler ? static_cast<int32_t>(handler->InvocationList().size()) : 0;
+    }
+
     void SpriteAtlasManager::Bind(mrt::ClassBuilder<SpriteAtlasManager>& c)
     {
         c.StaticField("atlasRequested", &SpriteAtlasManager::atlasRequested).Private();

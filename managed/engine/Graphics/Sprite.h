@@ -134,6 +134,8 @@ namespace VezozEngine::U2D
         // Called by the engine once an atlas is registered.
         static void PostRegisteredAtlas(mrt::Ref<SpriteAtlas> spriteAtlas);
         static void Register(mrt::Ref<SpriteAtlas> spriteAtlas);
+        // Entries of the registered event's invocation list.
+        static int32_t AtlasRegisteredHandlerCount();
 
         // Stays null: nothing in this program listens for requests.
         static mrt::Ref<RequestHandler> atlasRequested;

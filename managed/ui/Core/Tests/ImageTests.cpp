@@ -370,11 +370,15 @@ namespace ImageTestsFile
         mrt::Ref<Image> waiting = NewImage(10, 10, canvas->get_transform());
         mrt::Ref<Image> other = NewImage(10, 10, canvas->get_transform());
         mrt::Ref<Image> disabled = NewImage(10, 10, canvas->get_transform());
+        const int32_t listenersBefore = VE::U2D::SpriteAtlasManager::AtlasRegisteredHandlerCount();
         waiting->set_sprite(NewTexturelessSprite(1));
         other->set_sprite(NewTexturelessSprite(2));
         disabled->set_sprite(NewTexturelessSprite(1));
         const auto tracked = Image::get_trackedTexturelessImages();
         ASSERT_EQ(tracked->Count(), 3);
+        // The images subscribe once per process, however many wait.
+        EXPECT_LE(VE::U2D::SpriteAtlasManager::AtlasRegisteredHandlerCount() - listenersBefore, 1);
+        EXPECT_GE(VE::U2D::SpriteAtlasManager::AtlasRegisteredHandlerCount(), 1);
 
         disabled->set_enabled(false);
         EXPECT_EQ(tracked->Count(), 2) << "a disabled image is dropped";
