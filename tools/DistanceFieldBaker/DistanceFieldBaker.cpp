@@ -103,8 +103,10 @@ namespace DistanceFieldBaker
         float Pixels(FT_Pos value) { return static_cast<float>(value) / 64.0f; }
     }
 
-    std::vector<uint8_t> DistanceField(const uint8_t* coverage, int32_t width, int32_t height, int32_t spread)
+    std::vector<uint8_t> DistanceField(const uint8_t* coverage, int32_t width, int32_t height, int32_t spread, int32_t range)
     {
+        if (range <= 0)
+            range = spread;
         const int32_t w = width + 2 * spread;
         const int32_t h = height + 2 * spread;
         std::vector<uint8_t> inside(static_cast<size_t>(w) * h, 0);
@@ -121,7 +123,7 @@ namespace DistanceFieldBaker
         {
             // Pixel centres lie half a pixel from the edge between them.
             const float distance = inside[i] ? std::sqrt(toOutside[i]) - 0.5f : -(std::sqrt(toInside[i]) - 0.5f);
-            const float value = std::clamp(0.5f + distance / (2.0f * static_cast<float>(spread)), 0.0f, 1.0f);
+            const float value = std::clamp(0.5f + distance / (2.0f * static_cast<float>(range)), 0.0f, 1.0f);
             field[i] = static_cast<uint8_t>(std::lround(value * 255.0f));
         }
         return field;
@@ -186,7 +188,8 @@ namespace DistanceFieldBaker
                 for (unsigned row = 0; row < bitmap.rows; ++row)
                     std::copy(bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch,
                               bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch + bitmap.width, coverage.begin() + row * bitmap.width);
-                field = DistanceField(coverage.data(), static_cast<int32_t>(bitmap.width), static_cast<int32_t>(bitmap.rows), settings.spread);
+                field = DistanceField(coverage.data(), static_cast<int32_t>(bitmap.width), static_cast<int32_t>(bitmap.rows), settings.spread,
+                                      settings.spread + 1);
                 glyph.width = static_cast<int32_t>(bitmap.width) + 2 * settings.spread;
                 glyph.height = static_cast<int32_t>(bitmap.rows) + 2 * settings.spread;
                 glyph.bearingX = static_cast<float>(slot->bitmap_left - settings.spread);

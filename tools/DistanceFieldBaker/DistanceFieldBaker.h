@@ -6,10 +6,12 @@
 // into one atlas in shelves (tallest first, then by code, so two bakes of
 // one face are byte-identical).
 //
-// Texel value v stands for the signed distance (v / 255 - 0.5) * 2 * spread
-// in atlas pixels, positive inside the glyph: the edge is 127.5, and
-// distances beyond the spread saturate. Each glyph rectangle is its bitmap
-// grown by the spread on every side.
+// Each glyph rectangle is its bitmap grown by the spread on every side. A
+// baked texel value v stands for the signed distance
+// (v / 255 - 0.5) * 2 * (spread + 1) in atlas pixels, positive inside the
+// glyph: the edge is 127.5. That range is the material's gradient scale,
+// which the shader reads distances over and the font asset derives its
+// padding from (gradient scale - 1).
 //
 // Defaults: design size 36 pixels, spread 5 pixels (the material's gradient
 // scale is spread + 1, as the font asset derives its padding), a
@@ -63,8 +65,10 @@ namespace DistanceFieldBaker
     };
 
     // The distance field of a coverage bitmap (values of 128 and above are
-    // inside), grown by `spread` on every side.
-    std::vector<uint8_t> DistanceField(const uint8_t* coverage, int32_t width, int32_t height, int32_t spread);
+    // inside), grown by `spread` on every side; texel values span
+    // -range .. +range (range 0: the spread).
+    std::vector<uint8_t> DistanceField(const uint8_t* coverage, int32_t width, int32_t height, int32_t spread,
+                                       int32_t range = 0);
 
     // The face's glyphs for the codes (duplicates baked once), in code
     // order; false with the reason when the face cannot be read or the

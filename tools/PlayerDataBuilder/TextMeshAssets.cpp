@@ -147,8 +147,9 @@ namespace PlayerDataBuild
                     material->SetShader(built.shader);
             VezozPropertySheet& saved = material->GetSavedProperties();
             saved.m_TexEnvs[GetPropertyNameId("_MainTex")].m_Texture.SetInstanceID(atlas->GetInstanceID());
-            // The gradient scale is the spread + 1: the font asset takes its
-            // padding as gradient scale - 1.
+            // The gradient scale is the spread + 1, the range the atlas's
+            // distances are baked over: the font asset takes its padding as
+            // gradient scale - 1.
             saved.m_Floats[GetPropertyNameId("_DistanceSpread")] = (float)(baked.settings.spread + 1);
             saved.m_Floats[GetPropertyNameId("_AtlasWidth")] = (float)baked.settings.atlasWidth;
             saved.m_Floats[GetPropertyNameId("_AtlasHeight")] = (float)baked.settings.atlasHeight;

@@ -20,8 +20,11 @@ namespace DistanceFieldBakerTestsFile
 
     // The field by its definition: to every pixel the nearest pixel of the
     // other side, searched over the whole grid.
-    std::vector<uint8_t> BruteForce(const std::vector<uint8_t>& coverage, int32_t width, int32_t height, int32_t spread)
+    std::vector<uint8_t> BruteForce(const std::vector<uint8_t>& coverage, int32_t width, int32_t height, int32_t spread,
+                                    int32_t range = 0)
     {
+        if (range <= 0)
+            range = spread;
         const int32_t w = width + 2 * spread, h = height + 2 * spread;
         auto inside = [&](int32_t x, int32_t y) {
             x -= spread;
@@ -39,7 +42,7 @@ namespace DistanceFieldBakerTestsFile
                         if (inside(xx, yy) != in)
                             best = std::min(best, std::hypot(static_cast<float>(xx - x), static_cast<float>(yy - y)));
                 const float distance = in ? best - 0.5f : -(best - 0.5f);
-                const float value = std::clamp(0.5f + distance / (2.0f * static_cast<float>(spread)), 0.0f, 1.0f);
+                const float value = std::clamp(0.5f + distance / (2.0f * static_cast<float>(range)), 0.0f, 1.0f);
                 field[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(std::lround(value * 255.0f));
             }
         return field;
@@ -56,11 +59,16 @@ namespace DistanceFieldBakerTestsFile
                 if ((r > 9.0f && r < 14.0f) || (y >= 14 && y < 18 && x > 4 && x < 27))
                     coverage[static_cast<size_t>(y) * 32 + x] = 255;
             }
-        const std::vector<uint8_t> field = DistanceFieldBaker::DistanceField(coverage.data(), 32, 32, 4);
-        const std::vector<uint8_t> expected = BruteForce(coverage, 32, 32, 4);
-        ASSERT_EQ(field.size(), expected.size());
-        for (size_t i = 0; i < field.size(); ++i)
-            ASSERT_LE(std::abs(field[i] - expected[i]), 1) << "pixel " << i;
+        // The plain field, and one spread over the wider range a material's
+        // gradient scale gives (the rectangle still grows by the spread).
+        for (const int32_t range : {0, 5})
+        {
+            const std::vector<uint8_t> field = DistanceFieldBaker::DistanceField(coverage.data(), 32, 32, 4, range);
+            const std::vector<uint8_t> expected = BruteForce(coverage, 32, 32, 4, range);
+            ASSERT_EQ(field.size(), expected.size());
+            for (size_t i = 0; i < field.size(); ++i)
+                ASSERT_LE(std::abs(field[i] - expected[i]), 1) << "pixel " << i << ", range " << range;
+        }
     }
 
     TEST(DistanceFieldBaker, AFaceBakesIntoOneAtlasAlikeEveryTime)
