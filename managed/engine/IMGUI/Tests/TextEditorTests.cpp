@@ -84,6 +84,26 @@ TEST_F(Editor, AnIndexInsideASurrogatePairMovesAfterIt)
     EXPECT_EQ(editor->get_text()->Length(), 0);
 }
 
+TEST_F(Editor, AnInsertBeforeALowSurrogateLeavesTheCursorAfterIt)
+{
+    // The text starts with a lone low surrogate, at which no index may stand.
+    mrt::Ref<TextEditor> editor = Make(u"\xDD61=", 0, 0);
+    editor->InsertCharacter(u'a');
+    EXPECT_EQ(editor->get_cursorIndex(), 2) << "not on the lone low surrogate";
+    EXPECT_EQ(editor->get_selectIndex(), 2);
+
+    editor = Make(u"\xDD61=", 0, 0);
+    editor->InsertCharacter(u'\xD83D');
+    EXPECT_TRUE(Text(editor) == u"\xD83D\xDD61=");
+    EXPECT_EQ(editor->get_cursorIndex(), 2);
+    EXPECT_EQ(editor->get_selectIndex(), 2);
+
+    editor = Make(u"\xDD61=", 0, 0);
+    editor->ReplaceSelection(mrt::Str(u"ab\xD83D"));
+    EXPECT_EQ(editor->get_cursorIndex(), 4);
+    EXPECT_EQ(editor->get_selectIndex(), 4);
+}
+
 TEST_F(Editor, TheClipboardPastesOnOneLineAndPasswordsStayOffIt)
 {
     mrt::Ref<TextEditor> editor = Make(u"[]", 1, 1);
