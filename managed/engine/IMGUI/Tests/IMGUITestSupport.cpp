@@ -1,8 +1,13 @@
 #include "managed/engine/IMGUI/Tests/IMGUITestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/IMGUI/InputEvent.h"
+#include "Platform/ManagedRuntime/InternalCall.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "testing/EngineAssemblies.h"
 #include "testing/EngineTestEnvironment.h"
@@ -14,7 +19,110 @@ namespace IMGUITest
         GUIFixture* s_Current = nullptr;
 
         void FillOptions(EngineStartOptions& options) { AddEngineAssemblies(options); }
-        const EngineTestSetup s_Setup(&FillOptions);
+
+        // The fixed-advance font: the style's measuring calls are replaced
+        // once the engine has registered them (before any test resolves
+        // them), and hand over to the engine's own while no font is lent.
+        bool s_FixedFont = false;
+        constexpr const char* kPixelPosition = "VezozEngine.GUIStyle::Internal_GetCursorPixelPosition_Injected";
+        constexpr const char* kStringIndex = "VezozEngine.GUIStyle::Internal_GetCursorStringIndex_Injected";
+        constexpr const char* kCalcSize = "VezozEngine.GUIStyle::Internal_CalcSize_Injected";
+        constexpr const char* kCalcHeight = "VezozEngine.GUIStyle::Internal_CalcHeight";
+        constexpr const char* kLineHeight = "VezozEngine.GUIStyle::Internal_GetLineHeight";
+        void (*s_PixelPosition)(mrt::Object*, void*, mrt::Object*, int32_t, void*) = nullptr;
+        int32_t (*s_StringIndex)(mrt::Object*, void*, mrt::Object*, void*) = nullptr;
+        void (*s_CalcSize)(mrt::Object*, mrt::Object*, void*) = nullptr;
+        float (*s_CalcHeight)(mrt::Object*, mrt::Object*, float) = nullptr;
+        float (*s_LineHeight)(void*) = nullptr;
+
+        using VezozEngine::Rect;
+        using VezozEngine::Vector2;
+        const ::RectOffset& Padding(mrt::Object* self)
+        {
+            return static_cast<::GUIStyle*>(static_cast<VezozEngine::GUIStyle*>(self)->m_Ptr)->m_Padding;
+        }
+        std::u16string_view Text(mrt::Object* content)
+        {
+            mrt::Ref<mrt::String> text = content ? static_cast<VezozEngine::GUIContent*>(content)->get_text() : nullptr;
+            return text ? text->View() : std::u16string_view();
+        }
+        // Line and column of every index; the widest line and the line count.
+        Vector2 Extent(std::u16string_view text)
+        {
+            int32_t lines = 1, column = 0, widest = 0;
+            for (char16_t c : text)
+            {
+                if (c == u'\n')
+                    ++lines, column = 0;
+                else
+                    widest = std::max(widest, ++column);
+            }
+            return Vector2(widest * FixedAdvanceFont::kAdvance, lines * FixedAdvanceFont::kLineHeight);
+        }
+
+        void FakePixelPosition(mrt::Object* self, void* rect, mrt::Object* content, int32_t index, void* out)
+        {
+            if (!s_FixedFont)
+                return s_PixelPosition(self, rect, content, index, out);
+            const Rect r = *static_cast<Rect*>(rect);
+            const std::u16string_view text = Text(content);
+            index = std::clamp(index, 0, (int32_t)text.size());
+            int32_t line = 0, column = 0;
+            for (int32_t i = 0; i < index; ++i)
+                text[(size_t)i] == u'\n' ? (++line, column = 0) : ++column;
+            *static_cast<Vector2*>(out) = Vector2(r.get_x() + Padding(self).m_Left + column * FixedAdvanceFont::kAdvance,
+                                                 r.get_y() + Padding(self).m_Top + line * FixedAdvanceFont::kLineHeight);
+        }
+        int32_t FakeStringIndex(mrt::Object* self, void* rect, mrt::Object* content, void* point)
+        {
+            if (!s_FixedFont)
+                return s_StringIndex(self, rect, content, point);
+            const Rect r = *static_cast<Rect*>(rect);
+            const Vector2 p = *static_cast<Vector2*>(point);
+            const std::u16string_view text = Text(content);
+            const int32_t wantedLine = (int32_t)std::floor((p.y - r.get_y() - Padding(self).m_Top) / FixedAdvanceFont::kLineHeight);
+            const int32_t wantedColumn = (int32_t)std::lround((p.x - r.get_x() - Padding(self).m_Left) / FixedAdvanceFont::kAdvance);
+            int32_t line = 0, column = 0, i = 0;
+            for (; i < (int32_t)text.size(); ++i)
+            {
+                if (line == wantedLine && (column >= wantedColumn || text[(size_t)i] == u'\n'))
+                    return i;
+                if (line > wantedLine)
+                    return i - 1;
+                text[(size_t)i] == u'\n' ? (++line, column = 0) : ++column;
+            }
+            return i;
+        }
+        void FakeCalcSize(mrt::Object* self, mrt::Object* content, void* out)
+        {
+            if (!s_FixedFont)
+                return s_CalcSize(self, content, out);
+            const Vector2 e = Extent(Text(content));
+            const ::RectOffset& p = Padding(self);
+            *static_cast<Vector2*>(out) = Vector2(e.x + p.m_Left + p.m_Right, e.y + p.m_Top + p.m_Bottom);
+        }
+        float FakeCalcHeight(mrt::Object* self, mrt::Object* content, float width)
+        {
+            if (!s_FixedFont)
+                return s_CalcHeight(self, content, width);
+            return Extent(Text(content)).y + Padding(self).m_Top + Padding(self).m_Bottom;
+        }
+        float FakeLineHeight(void* record) { return s_FixedFont ? FixedAdvanceFont::kLineHeight : s_LineHeight(record); }
+
+        void LendFixedAdvanceFont()
+        {
+            s_PixelPosition = mrt::ResolveInternalCall<decltype(s_PixelPosition)>(kPixelPosition);
+            s_StringIndex = mrt::ResolveInternalCall<decltype(s_StringIndex)>(kStringIndex);
+            s_CalcSize = mrt::ResolveInternalCall<decltype(s_CalcSize)>(kCalcSize);
+            s_CalcHeight = mrt::ResolveInternalCall<decltype(s_CalcHeight)>(kCalcHeight);
+            s_LineHeight = mrt::ResolveInternalCall<decltype(s_LineHeight)>(kLineHeight);
+            mrt::RegisterInternalCall(kPixelPosition, &FakePixelPosition);
+            mrt::RegisterInternalCall(kStringIndex, &FakeStringIndex);
+            mrt::RegisterInternalCall(kCalcSize, &FakeCalcSize);
+            mrt::RegisterInternalCall(kCalcHeight, &FakeCalcHeight);
+            mrt::RegisterInternalCall(kLineHeight, &FakeLineHeight);
+        }
+        const EngineTestSetup s_Setup(&FillOptions, &LendFixedAdvanceFont);
 
         void Capture(void* user, const LogEntry& entry, LogType, bool)
         {
@@ -27,6 +135,9 @@ namespace IMGUITest
                 s_Current->seams.push_back(Seam{call.control, call.position, call.text ? call.text->ToUtf8() : std::string()});
         }
     }
+
+    FixedAdvanceFont::FixedAdvanceFont() { s_FixedFont = true; }
+    FixedAdvanceFont::~FixedAdvanceFont() { s_FixedFont = false; }
 
     void GUIFixture::SetUp()
     {

@@ -26,6 +26,19 @@ namespace IMGUITest
         std::string text;
     };
 
+    // While one lives, every style measures as a font of fixed advance:
+    // each code unit 10 pixels wide, lines 20 high, no wrapping, placed
+    // from the rectangle's corner plus the padding.
+    struct FixedAdvanceFont
+    {
+        static constexpr float kAdvance = 10.0f;
+        static constexpr float kLineHeight = 20.0f;
+        FixedAdvanceFont();
+        ~FixedAdvanceFont();
+        FixedAdvanceFont(const FixedAdvanceFont&) = delete;
+        FixedAdvanceFont& operator=(const FixedAdvanceFont&) = delete;
+    };
+
     class GUIFixture : public ::testing::Test
     {
     protected:

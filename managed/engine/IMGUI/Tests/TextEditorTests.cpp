@@ -176,6 +176,40 @@ TEST_F(Editor, TheScrollOffsetStaysAtZeroWhileTheContentFits)
     EXPECT_EQ(editor->scrollOffset.y, 0.0f);
 }
 
+// With a fixed-advance font (10 pixels a code unit, 20 a line) in a field of
+// 50 x 20 without padding.
+TEST_F(Editor, TheScrollOffsetFollowsTheCursorOnceTheContentOverflows)
+{
+    IMGUITest::FixedAdvanceFont font;
+    struct Case
+    {
+        const char* name;
+        std::u16string text;
+        bool multiline;
+        TextEditOp op;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"fits", u"abc", false, TextEditOp::MoveTextEnd, 0.0f, 0.0f},
+        {"cursor past the right edge", u"abcdefghij", false, TextEditOp::MoveTextEnd, 50.0f, 0.0f},
+        {"cursor back at the start", u"abcdefghij", false, TextEditOp::MoveTextStart, 0.0f, 0.0f},
+        {"cursor on the third line", u"ab\ncd\nef", true, TextEditOp::MoveTextEnd, 0.0f, 40.0f},
+    };
+    for (const Case& c : cases)
+    {
+        mrt::Ref<TextEditor> editor = Make(c.text, 0, 0);
+        editor->multiline = c.multiline;
+        editor->style = Style(0);
+        editor->set_position(Rect(0.0f, 0.0f, 50.0f, 20.0f));
+        editor->PerformOperation(TextEditOp::MoveTextEnd);
+        editor->UpdateScrollOffset();
+        editor->PerformOperation(c.op);
+        editor->UpdateScrollOffset();
+        EXPECT_EQ(editor->scrollOffset.x, c.x) << c.name;
+        EXPECT_EQ(editor->scrollOffset.y, c.y) << c.name;
+    }
+}
+
 TEST_F(Editor, KeyBindingsByFamilyAndCapsLockLeavesTheLookUpAlone)
 {
     EXPECT_EQ(TextEditor::MakeKeyBindings(0).size(), 11u + 26u);

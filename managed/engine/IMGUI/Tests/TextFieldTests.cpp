@@ -56,9 +56,50 @@ protected:
         e.modifiers = 0;
         return used;
     }
+    // One pointer event through a field of fixed-advance text; answers its editor.
+    mrt::Ref<TextEditor> Pointer(mrt::Ref<GUIContent>& content, bool multiline, EventType type, Vector2 at, int32_t clicks)
+    {
+        const int32_t id = 8803;
+        InputEvent& e = *static_cast<InputEvent*>(Event::get_current()->m_NativeEvent);
+        e.mousePosition = Vector2f(at.x, at.y);
+        e.clickCount = clicks;
+        SetType(type);
+        GUI::DoTextField(wide, id, content, multiline, -1, Style(0));
+        EXPECT_EQ(Event::get_current()->get_type(), EventType::Used) << (int)type;
+        return mrt::Cast<TextEditor>(GUIUtility::GetStateObject(mrt::TypeOf<TextEditor>::Get()->GetTypeObject(), id));
+    }
     const Rect field = Rect(0.0f, 0.0f, 100.0f, 20.0f);
+    const Rect wide = Rect(0.0f, 0.0f, 400.0f, 80.0f);
     mrt::Ref<GUISkin> skin;
 };
+
+// Each code unit is 10 pixels wide and each line 20 high (x of index i: 10 i).
+TEST_F(TextFields, ADoubleClickSelectsTheWordAndADragBackwardsSnapsToWords)
+{
+    IMGUITest::FixedAdvanceFont font;
+    mrt::Ref<GUIContent> content = mrt::New<GUIContent>(mrt::Str("one two three"));
+    // In the middle of "three" (index 10).
+    mrt::Ref<TextEditor> editor = Pointer(content, false, EventType::MouseDown, Vector2(100.0f, 5.0f), 2);
+    EXPECT_EQ(editor->get_SelectedText()->ToUtf8(), "three");
+    // Back to the middle of "two" (index 5): from its start to the end of "three".
+    Pointer(content, false, EventType::MouseDrag, Vector2(50.0f, 5.0f), 0);
+    EXPECT_EQ(editor->get_cursorIndex(), 4);
+    EXPECT_EQ(editor->get_selectIndex(), 13);
+    Pointer(content, false, EventType::MouseUp, Vector2(50.0f, 5.0f), 0);
+    EXPECT_EQ(GUIUtility::get_hotControl(), 0);
+}
+
+TEST_F(TextFields, ATripleClickSelectsTheParagraphWithItsLineFeed)
+{
+    IMGUITest::FixedAdvanceFont font;
+    mrt::Ref<GUIContent> content = mrt::New<GUIContent>(mrt::Str("ab\ncd\nef"));
+    // On "cd", the second line.
+    mrt::Ref<TextEditor> editor = Pointer(content, true, EventType::MouseDown, Vector2(10.0f, 25.0f), 3);
+    EXPECT_EQ(editor->get_selectIndex(), 3);
+    EXPECT_EQ(editor->get_cursorIndex(), 6);
+    EXPECT_EQ(editor->get_SelectedText()->ToUtf8(), "cd\n");
+    Pointer(content, true, EventType::MouseUp, Vector2(10.0f, 25.0f), 0);
+}
 
 TEST_F(TextFields, TheDesktopFieldIgnoresTabsLineFeedsWithoutAltAndGlyphlessCharacters)
 {
