@@ -13,13 +13,17 @@
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/IMGUI/InputEvent.h"
+#include "Platform/ManagedRuntime/InternalCall.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "bench/BenchDejaVuFont.h"
 #include "bench/BenchMain.h"
 #include "managed/engine/IMGUI/Event.h"
 #include "managed/engine/IMGUI/GUI.h"
 #include "managed/engine/IMGUI/GUILayout.h"
+#include "managed/engine/IMGUI/GUISkin.h"
 #include "managed/engine/IMGUI/GUIStyle.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
+#include "managed/engine/TextRendering/TextRendering.h"
 #include "testing/EngineAssemblies.h"
 #include "testing/ProgramEngine.h"
 
@@ -27,6 +31,11 @@ namespace
 {
     namespace VE = VezozEngine;
     constexpr int kLabels = 200;
+
+    // The player's default skin comes from its data, which this program has
+    // none of: a fresh skin stands in, so that no pass logs its absence.
+    mrt::Ref<VE::GUISkin> s_Skin;
+    mrt::Ref<mrt::Object> StandInSkin(int32_t) { return s_Skin; }
 
     void StartOnce()
     {
@@ -38,11 +47,19 @@ namespace
         AddEngineAssemblies(options);
         StartProgramEngine(options);
         VE::Event::Internal_MakeMasterEventCurrent(0);
-        // Every style measures with real glyphs; without the font both sides
-        // measure padding only.
+        mrt::RegisterInternalCall("VezozEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)", &StandInSkin);
+        // The skin's font, and so every style's, has real glyphs; without
+        // the font file both sides measure padding only.
+        s_Skin = VE::ScriptableObject::CreateInstance<VE::GUISkin>();
         static std::vector<char> bytes;
         if (TextRendering::Font* font = BenchFonts::MakeDejaVuSans(bytes, 14))
-            ::GUIStyle::SetDefaultFont(font->GetInstanceID());
+        {
+            mrt::Ref<VE::Font> wrapper = mrt::New<VE::Font>();
+            ConnectScriptingWrapperToObject(ScriptingObjectPtr(wrapper.Get()), font);
+            s_Skin->set_font(wrapper);
+        }
+        s_Skin->OnEnable();
+        s_Skin->MakeCurrent();
     }
 
     std::vector<mrt::Ref<mrt::String>> Texts()
