@@ -109,8 +109,15 @@ namespace IMGUITest
         }
         float FakeLineHeight(void* record) { return s_FixedFont ? FixedAdvanceFont::kLineHeight : s_LineHeight(record); }
 
+        constexpr const char* kDrawingCalls[] = {
+            "VezozEngine.Graphics::Internal_DrawTexture(VezozEngine.Internal_DrawTextureArguments&)",
+            "VezozEngine.GUI::get_blitMaterial()", "VezozEngine.GUI::get_blendMaterial()", "VezozEngine.GUI::get_roundedRectMaterial()"};
+        mrt::AnyFunction s_EngineDrawing[4] = {};
+
         void LendFixedAdvanceFont()
         {
+            for (size_t i = 0; i < 4; ++i)
+                s_EngineDrawing[i] = mrt::FindInternalCall(kDrawingCalls[i]);
             s_PixelPosition = mrt::ResolveInternalCall<decltype(s_PixelPosition)>(kPixelPosition);
             s_StringIndex = mrt::ResolveInternalCall<decltype(s_StringIndex)>(kStringIndex);
             s_CalcSize = mrt::ResolveInternalCall<decltype(s_CalcSize)>(kCalcSize);
@@ -183,6 +190,25 @@ namespace IMGUITest
         ::GUIStyle& record = *static_cast<::GUIStyle*>(style->m_Ptr);
         record.m_Margin = RectOffset(margin, margin, margin, margin);
         record.m_Padding = RectOffset(padding, padding, padding, padding);
+    }
+
+    int LargerSideMargin(const mrt::Ref<VezozEngine::GUIStyle>& style)
+    {
+        const ::GUIStyle& record = *static_cast<::GUIStyle*>(style->m_Ptr);
+        return std::max(record.m_Margin.m_Left, record.m_Margin.m_Right);
+    }
+
+    int32_t NormalBackgroundID(const mrt::Ref<VezozEngine::GUIStyle>& style)
+    {
+        return static_cast<::GUIStyle*>(style->m_Ptr)->m_Normal.m_Background.GetInstanceID();
+    }
+
+    bool EngineDrawingCallsIntact()
+    {
+        for (size_t i = 0; i < 4; ++i)
+            if (s_EngineDrawing[i] == nullptr || mrt::FindInternalCall(kDrawingCalls[i]) != s_EngineDrawing[i])
+                return false;
+        return true;
     }
 
     void GUIFixture::SetLayoutFields(const mrt::Ref<VezozEngine::GUIStyle>& style, float fixedHeight, int32_t imagePosition)

@@ -39,6 +39,15 @@ namespace IMGUITest
         FixedAdvanceFont& operator=(const FixedAdvanceFont&) = delete;
     };
 
+    // The larger of a style record's left and right margins, and the
+    // instance id of its normal background (0 for none).
+    int LargerSideMargin(const mrt::Ref<VezozEngine::GUIStyle>& style);
+    int32_t NormalBackgroundID(const mrt::Ref<VezozEngine::GUIStyle>& style);
+    // False once a test of this process put a recorder in place of the
+    // engine's texture drawing or GUI materials (a wrapper keeps the first
+    // function it resolves, so drawing for real then cannot be checked).
+    bool EngineDrawingCallsIntact();
+
     class GUIFixture : public ::testing::Test
     {
     protected:
