@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string_view>
 
 #include "Modules/IMGUI/GUIState.h"
@@ -9,6 +10,7 @@
 #include "Modules/IMGUI/InputEvent.h"
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "managed/engine/Input/TouchScreenKeyboard.h"
 #include "testing/EngineAssemblies.h"
 #include "testing/EngineTestEnvironment.h"
 
@@ -114,8 +116,88 @@ namespace IMGUITest
             "VezozEngine.GUI::get_blitMaterial()", "VezozEngine.GUI::get_blendMaterial()", "VezozEngine.GUI::get_roundedRectMaterial()"};
         mrt::AnyFunction s_EngineDrawing[4] = {};
 
-        void LendFixedAdvanceFont()
+        // The platform and the on-screen keyboard: the engine's own until a
+        // test fakes them.
+        int32_t s_Platform = -1;
+        int32_t (*s_EnginePlatform)() = nullptr;
+        int32_t TestPlatform() { return s_Platform >= 0 ? s_Platform : s_EnginePlatform(); }
+
+        struct KeyboardRecord
         {
+            std::u16string text;
+            int32_t status = 0;
+            bool destroyed = false;
+        };
+        bool s_FakeKeyboards = false;
+        // Records live as long as the program: a keyboard a test left in an
+        // editor is destroyed later, through its record.
+        std::vector<std::unique_ptr<KeyboardRecord>> s_Keyboards;
+        size_t s_FirstKeyboard = 0;
+        std::vector<std::string> s_KeyboardLog;
+        constexpr const char* kKeyboardOpen = "VezozEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper";
+        constexpr const char* kKeyboardDestroy = "VezozEngine.TouchScreenKeyboard::Internal_Destroy";
+        constexpr const char* kKeyboardText = "VezozEngine.TouchScreenKeyboard::get_text";
+        constexpr const char* kKeyboardStatus = "VezozEngine.TouchScreenKeyboard::get_status";
+        void* (*s_EngineOpen)(void*, mrt::String*, mrt::String*) = nullptr;
+        void (*s_EngineDestroy)(void*) = nullptr;
+        mrt::Ref<mrt::String> (*s_EngineText)(mrt::Object*) = nullptr;
+        int32_t (*s_EngineStatus)(mrt::Object*) = nullptr;
+
+        KeyboardRecord* Find(void* record)
+        {
+            for (const std::unique_ptr<KeyboardRecord>& k : s_Keyboards)
+                if (k.get() == record)
+                    return k.get();
+            return nullptr;
+        }
+        std::string Name(const KeyboardRecord* k)
+        {
+            for (size_t i = 0; i < s_Keyboards.size(); ++i)
+                if (s_Keyboards[i].get() == k)
+                    return std::to_string(i - s_FirstKeyboard);
+            return "?";
+        }
+        void* FakeOpen(void* arguments, mrt::String* text, mrt::String* placeholder)
+        {
+            if (!s_FakeKeyboards)
+                return s_EngineOpen(arguments, text, placeholder);
+            s_Keyboards.push_back(std::make_unique<KeyboardRecord>());
+            s_Keyboards.back()->text = text ? std::u16string(text->View()) : std::u16string();
+            s_KeyboardLog.push_back("open " + Name(s_Keyboards.back().get()));
+            return s_Keyboards.back().get();
+        }
+        void FakeDestroy(void* record)
+        {
+            KeyboardRecord* k = Find(record);
+            if (k == nullptr)
+                return s_EngineDestroy(record);
+            k->destroyed = true;
+            s_KeyboardLog.push_back("destroy " + Name(k));
+        }
+        KeyboardRecord* Receiver(mrt::Object* self) { return Find(static_cast<VezozEngine::TouchScreenKeyboard*>(self)->m_Ptr); }
+        mrt::Ref<mrt::String> FakeText(mrt::Object* self)
+        {
+            KeyboardRecord* k = Receiver(self);
+            return k != nullptr ? mrt::Str(std::u16string_view(k->text)) : s_EngineText(self);
+        }
+        int32_t FakeStatus(mrt::Object* self)
+        {
+            KeyboardRecord* k = Receiver(self);
+            return k != nullptr ? k->status : s_EngineStatus(self);
+        }
+
+        void InstallTestDoubles()
+        {
+            s_EnginePlatform = mrt::ResolveInternalCall<decltype(s_EnginePlatform)>("VezozEngine.Application::get_platform()");
+            mrt::RegisterInternalCall("VezozEngine.Application::get_platform()", &TestPlatform);
+            s_EngineOpen = mrt::ResolveInternalCall<decltype(s_EngineOpen)>(kKeyboardOpen);
+            s_EngineDestroy = mrt::ResolveInternalCall<decltype(s_EngineDestroy)>(kKeyboardDestroy);
+            s_EngineText = mrt::ResolveInternalCall<decltype(s_EngineText)>(kKeyboardText);
+            s_EngineStatus = mrt::ResolveInternalCall<decltype(s_EngineStatus)>(kKeyboardStatus);
+            mrt::RegisterInternalCall(kKeyboardOpen, &FakeOpen);
+            mrt::RegisterInternalCall(kKeyboardDestroy, &FakeDestroy);
+            mrt::RegisterInternalCall(kKeyboardText, &FakeText);
+            mrt::RegisterInternalCall(kKeyboardStatus, &FakeStatus);
             for (size_t i = 0; i < 4; ++i)
                 s_EngineDrawing[i] = mrt::FindInternalCall(kDrawingCalls[i]);
             s_PixelPosition = mrt::ResolveInternalCall<decltype(s_PixelPosition)>(kPixelPosition);
@@ -129,7 +211,7 @@ namespace IMGUITest
             mrt::RegisterInternalCall(kCalcHeight, &FakeCalcHeight);
             mrt::RegisterInternalCall(kLineHeight, &FakeLineHeight);
         }
-        const EngineTestSetup s_Setup(&FillOptions, &LendFixedAdvanceFont);
+        const EngineTestSetup s_Setup(&FillOptions, &InstallTestDoubles);
 
         void Capture(void* user, const LogEntry& entry, LogType, bool)
         {
@@ -142,6 +224,25 @@ namespace IMGUITest
                 s_Current->seams.push_back(Seam{call.control, call.position, call.text ? call.text->ToUtf8() : std::string()});
         }
     }
+
+    FakePlatform::FakePlatform(int32_t platform) { s_Platform = platform; }
+    FakePlatform::~FakePlatform() { s_Platform = -1; }
+
+    FakeKeyboards::FakeKeyboards()
+    {
+        s_FakeKeyboards = true;
+        s_FirstKeyboard = s_Keyboards.size();
+    }
+    FakeKeyboards::~FakeKeyboards()
+    {
+        s_FakeKeyboards = false;
+        s_KeyboardLog.clear();
+    }
+    const std::vector<std::string>& FakeKeyboards::Log() const { return s_KeyboardLog; }
+    size_t FakeKeyboards::Count() const { return s_Keyboards.size() - s_FirstKeyboard; }
+    void FakeKeyboards::SetStatus(size_t index, int32_t status) { s_Keyboards.at(s_FirstKeyboard + index)->status = status; }
+    void FakeKeyboards::SetText(size_t index, std::u16string text) { s_Keyboards.at(s_FirstKeyboard + index)->text = std::move(text); }
+    bool FakeKeyboards::Destroyed(size_t index) const { return s_Keyboards.at(s_FirstKeyboard + index)->destroyed; }
 
     FixedAdvanceFont::FixedAdvanceFont() { s_FixedFont = true; }
     FixedAdvanceFont::~FixedAdvanceFont() { s_FixedFont = false; }

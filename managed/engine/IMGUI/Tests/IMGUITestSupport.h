@@ -48,6 +48,32 @@ namespace IMGUITest
     // function it resolves, so drawing for real then cannot be checked).
     bool EngineDrawingCallsIntact();
 
+    // While one lives, the platform reads as the given one (8 has an
+    // on-screen keyboard, 13 none).
+    struct FakePlatform
+    {
+        explicit FakePlatform(int32_t platform);
+        ~FakePlatform();
+        FakePlatform(const FakePlatform&) = delete;
+        FakePlatform& operator=(const FakePlatform&) = delete;
+    };
+
+    // While one lives, opened on-screen keyboards are records of the test:
+    // numbered in opening order, with a text and a status the test sets, and
+    // a log of "open N" and "destroy N".
+    struct FakeKeyboards
+    {
+        FakeKeyboards();
+        ~FakeKeyboards();
+        FakeKeyboards(const FakeKeyboards&) = delete;
+        FakeKeyboards& operator=(const FakeKeyboards&) = delete;
+        const std::vector<std::string>& Log() const;
+        size_t Count() const;
+        void SetStatus(size_t index, int32_t status);
+        void SetText(size_t index, std::u16string text);
+        bool Destroyed(size_t index) const;
+    };
+
     class GUIFixture : public ::testing::Test
     {
     protected:
