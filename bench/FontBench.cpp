@@ -22,23 +22,13 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "bench/BenchDejaVuFont.h"
 #include "bench/BenchMain.h"
 
 namespace
 {
-    const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     constexpr int32_t kTextLength = 1000;
     constexpr int32_t kNewGlyphs = 500;
-
-    class BenchFontDevice : public RecordingGfxDevice
-    {
-    public:
-        BenchFontDevice() { recording = false; }
-        TextureID AllocateTextureID() override { return TextureID(++m_Next); }
-
-    private:
-        uint32_t m_Next = 0;
-    };
 
     struct FontSetup
     {
@@ -54,29 +44,12 @@ namespace
         if (s_Setup != nullptr)
             return *s_Setup;
         s_Setup = new FontSetup();
-        static BenchFontDevice device;
-        SetGfxDevice(&device);
-        GetGraphicsCaps().maxTextureSize = 4096;
-        static FakeSystemFontSource none;
-        SetSystemFontSource(&none);
-        std::ifstream in(kFontFile, std::ios::binary);
-        s_Setup->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        TextRendering::Font* font = CreateObjectOfType<TextRendering::Font>(kMemFont);
-        font->Reset();
-        font->SetName("Bench");
-        TextRendering::FontImpl& impl = font->GetImpl();
-        impl.m_ConvertCase = -2;
-        impl.m_FontNames.push_back(core::string("DejaVu Sans", kMemFont));
-        impl.m_FontData.assign(s_Setup->bytes.data(), s_Setup->bytes.data() + s_Setup->bytes.size());
-        font->m_FontSize = 16;
-        Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
-        texture->Reset();
-        font->m_Texture = texture;
-        font->AwakeAfterLoad(2);
+        TextRendering::Font* font = BenchFonts::MakeDejaVuSans(s_Setup->bytes, 16);
         s_Setup->font = font;
-        if (!impl.GetFaceCache().empty())
+        TextRendering::FontImpl* impl = font != nullptr ? &font->GetImpl() : nullptr;
+        if (impl != nullptr && !impl->GetFaceCache().empty())
         {
-            FT_Face face = impl.GetFaceCache().begin()->second;
+            FT_Face face = impl->GetFaceCache().begin()->second;
             for (uint32_t code = 33; code < 0xFFFF && s_Setup->codes.size() < static_cast<size_t>(kNewGlyphs); ++code)
                 if (face != nullptr && FT_Get_Char_Index(face, code) != 0)
                     s_Setup->codes.push_back(static_cast<uint16_t>(code));

@@ -40,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     using VezozEngine::TextEditOp;
+    // The clipboard outlives an input; each one starts with it empty, so that
+    // a finding replays alone.
+    VezozEngine::GUIUtility::set_systemCopyBuffer(mrt::String::Empty());
     mrt::Ref<VezozEngine::TextEditor> editor = mrt::New<VezozEngine::TextEditor>();
     editor->multiline = (data[0] & 1) != 0;
     size_t at = 2;

@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
 
 namespace
 {
@@ -349,5 +350,18 @@ void CleanupGUIClipResources()
     s_ClipTexture = 0;
     for (InstanceID& id : s_Materials)
         id = 0;
+}
+
+namespace
+{
+    // The engine's general shut-down forgets the cached ids too, also where no
+    // GUI module ran: a later start may hand the same ids to other objects.
+    void ForgetResourcesAtCleanup(void*) { CleanupGUIClipResources(); }
+    InitCleanupNode s_ResourceNode;
+    struct ResourceNodeRegistrar
+    {
+        ResourceNodeRegistrar() { RegisterInitCleanupNode(&s_ResourceNode, nullptr, &ForgetResourcesAtCleanup, kInitOrderDefault, nullptr); }
+        ~ResourceNodeRegistrar() { UnregisterInitCleanupNode(&s_ResourceNode); }
+    } s_ResourceNodeRegistrar;
 }
 }

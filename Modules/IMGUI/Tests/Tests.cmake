@@ -7,3 +7,5 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(VZ_IMGUI_TEST_PNG REQUIRED IMPORTED_TARGET libpng)
 target_link_libraries(${VZ_TEST_TARGET} PRIVATE EGL PkgConfig::VZ_IMGUI_TEST_PNG)
 vz_test_support(${VZ_TEST_TARGET} Runtime/GfxDevice/opengles/Tests/GlesTestContext.cpp)
+# Measuring with real glyphs uses the font tests' generated TrueType faces.
+vz_test_support(${VZ_TEST_TARGET} Modules/TextRendering/Tests/TtfWriter.cpp)

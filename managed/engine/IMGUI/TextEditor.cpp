@@ -318,7 +318,9 @@ namespace VezozEngine
         std::u16string text(Text());
         text.insert((size_t)m_CursorIndex, inserted);
         SetTextUnchecked(std::move(text));
-        m_CursorIndex += (int32_t)inserted.size();
+        // Collapsing goes through the index rule: the inserted text can end
+        // where a low surrogate follows (a lone one, or one the insert pairs).
+        m_CursorIndex = EnsureValidCodePointIndex(m_CursorIndex + (int32_t)inserted.size());
         m_SelectIndex = m_CursorIndex;
         ClearCursorPos();
     }

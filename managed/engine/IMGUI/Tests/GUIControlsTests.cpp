@@ -168,6 +168,27 @@ TEST_F(GUIControls, ALabelRegistersOnlyANonEmptyTooltipUnderAVisiblePointer)
     }
 }
 
+// A box takes its id in every event, so the ids of the controls after it
+// stay the same from event to event.
+TEST_F(GUIControls, ABoxTakesAnIdInEveryEvent)
+{
+    const Rect r(0.0f, 0.0f, 40.0f, 20.0f);
+    mrt::Ref<GUIStyle> style = Style(0);
+    int32_t first = 0;
+    for (EventType type : {EventType::Layout, EventType::Repaint, EventType::MouseDown, EventType::MouseUp, EventType::MouseDrag,
+                           EventType::KeyDown, EventType::ScrollWheel, EventType::Ignore})
+    {
+        const int32_t after = Pass(type, Vector2(5.0f, 5.0f), [&] {
+            GUI::Box(r, GUIContent::none(), style);
+            return GUIUtility::GetControlID(FocusType::Passive);
+        });
+        if (first == 0)
+            first = after;
+        EXPECT_EQ(after, first) << (int)type;
+    }
+    EXPECT_EQ(first, 2) << "the box took id 1";
+}
+
 TEST_F(GUIControls, ARepeatButtonIsTrueInEveryRepaintWhileHeldOverIt)
 {
     const Rect r(0.0f, 0.0f, 20.0f, 20.0f);

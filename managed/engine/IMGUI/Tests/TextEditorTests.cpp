@@ -84,6 +84,26 @@ TEST_F(Editor, AnIndexInsideASurrogatePairMovesAfterIt)
     EXPECT_EQ(editor->get_text()->Length(), 0);
 }
 
+TEST_F(Editor, AnInsertBeforeALowSurrogateLeavesTheCursorAfterIt)
+{
+    // The text starts with a lone low surrogate, at which no index may stand.
+    mrt::Ref<TextEditor> editor = Make(u"\xDD61=", 0, 0);
+    editor->InsertCharacter(u'a');
+    EXPECT_EQ(editor->get_cursorIndex(), 2) << "not on the lone low surrogate";
+    EXPECT_EQ(editor->get_selectIndex(), 2);
+
+    editor = Make(u"\xDD61=", 0, 0);
+    editor->InsertCharacter(u'\xD83D');
+    EXPECT_TRUE(Text(editor) == u"\xD83D\xDD61=");
+    EXPECT_EQ(editor->get_cursorIndex(), 2);
+    EXPECT_EQ(editor->get_selectIndex(), 2);
+
+    editor = Make(u"\xDD61=", 0, 0);
+    editor->ReplaceSelection(mrt::Str(u"ab\xD83D"));
+    EXPECT_EQ(editor->get_cursorIndex(), 4);
+    EXPECT_EQ(editor->get_selectIndex(), 4);
+}
+
 TEST_F(Editor, TheClipboardPastesOnOneLineAndPasswordsStayOffIt)
 {
     mrt::Ref<TextEditor> editor = Make(u"[]", 1, 1);
@@ -154,6 +174,40 @@ TEST_F(Editor, TheScrollOffsetStaysAtZeroWhileTheContentFits)
     editor->UpdateScrollOffset();
     EXPECT_EQ(editor->scrollOffset.x, 0.0f);
     EXPECT_EQ(editor->scrollOffset.y, 0.0f);
+}
+
+// With a fixed-advance font (10 pixels a code unit, 20 a line) in a field of
+// 50 x 20 without padding.
+TEST_F(Editor, TheScrollOffsetFollowsTheCursorOnceTheContentOverflows)
+{
+    IMGUITest::FixedAdvanceFont font;
+    struct Case
+    {
+        const char* name;
+        std::u16string text;
+        bool multiline;
+        TextEditOp op;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"fits", u"abc", false, TextEditOp::MoveTextEnd, 0.0f, 0.0f},
+        {"cursor past the right edge", u"abcdefghij", false, TextEditOp::MoveTextEnd, 50.0f, 0.0f},
+        {"cursor back at the start", u"abcdefghij", false, TextEditOp::MoveTextStart, 0.0f, 0.0f},
+        {"cursor on the third line", u"ab\ncd\nef", true, TextEditOp::MoveTextEnd, 0.0f, 40.0f},
+    };
+    for (const Case& c : cases)
+    {
+        mrt::Ref<TextEditor> editor = Make(c.text, 0, 0);
+        editor->multiline = c.multiline;
+        editor->style = Style(0);
+        editor->set_position(Rect(0.0f, 0.0f, 50.0f, 20.0f));
+        editor->PerformOperation(TextEditOp::MoveTextEnd);
+        editor->UpdateScrollOffset();
+        editor->PerformOperation(c.op);
+        editor->UpdateScrollOffset();
+        EXPECT_EQ(editor->scrollOffset.x, c.x) << c.name;
+        EXPECT_EQ(editor->scrollOffset.y, c.y) << c.name;
+    }
 }
 
 TEST_F(Editor, KeyBindingsByFamilyAndCapsLockLeavesTheLookUpAlone)

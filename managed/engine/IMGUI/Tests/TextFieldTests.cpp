@@ -13,16 +13,12 @@ namespace TextFieldTestsFile
 using namespace VezozEngine;
 using IMGUITest::GUIFixture;
 
-// A desktop platform: no on-screen keyboard, so fields edit with keys.
-int32_t DesktopPlatform() { return 13; }
-
 class TextFields : public GUIFixture
 {
 protected:
     void SetUp() override
     {
         GUIFixture::SetUp();
-        mrt::RegisterInternalCall("VezozEngine.Application::get_platform()", &DesktopPlatform);
         GUIUtility::set_keyboardControl(0);
         // A skin without a font: no glyph is found.
         skin = ScriptableObject::CreateInstance<GUISkin>();
@@ -56,9 +52,52 @@ protected:
         e.modifiers = 0;
         return used;
     }
+    // One pointer event through a field of fixed-advance text; answers its editor.
+    mrt::Ref<TextEditor> Pointer(mrt::Ref<GUIContent>& content, bool multiline, EventType type, Vector2 at, int32_t clicks)
+    {
+        const int32_t id = 8803;
+        InputEvent& e = *static_cast<InputEvent*>(Event::get_current()->m_NativeEvent);
+        e.mousePosition = Vector2f(at.x, at.y);
+        e.clickCount = clicks;
+        SetType(type);
+        GUI::DoTextField(wide, id, content, multiline, -1, Style(0));
+        EXPECT_EQ(Event::get_current()->get_type(), EventType::Used) << (int)type;
+        return mrt::Cast<TextEditor>(GUIUtility::GetStateObject(mrt::TypeOf<TextEditor>::Get()->GetTypeObject(), id));
+    }
+    // A desktop platform: no on-screen keyboard, so fields edit with keys.
+    IMGUITest::FakePlatform platform{13};
     const Rect field = Rect(0.0f, 0.0f, 100.0f, 20.0f);
+    const Rect wide = Rect(0.0f, 0.0f, 400.0f, 80.0f);
     mrt::Ref<GUISkin> skin;
 };
+
+// Each code unit is 10 pixels wide and each line 20 high (x of index i: 10 i).
+TEST_F(TextFields, ADoubleClickSelectsTheWordAndADragBackwardsSnapsToWords)
+{
+    IMGUITest::FixedAdvanceFont font;
+    mrt::Ref<GUIContent> content = mrt::New<GUIContent>(mrt::Str("one two three"));
+    // In the middle of "three" (index 10).
+    mrt::Ref<TextEditor> editor = Pointer(content, false, EventType::MouseDown, Vector2(100.0f, 5.0f), 2);
+    EXPECT_EQ(editor->get_SelectedText()->ToUtf8(), "three");
+    // Back to the middle of "two" (index 5): from its start to the end of "three".
+    Pointer(content, false, EventType::MouseDrag, Vector2(50.0f, 5.0f), 0);
+    EXPECT_EQ(editor->get_cursorIndex(), 4);
+    EXPECT_EQ(editor->get_selectIndex(), 13);
+    Pointer(content, false, EventType::MouseUp, Vector2(50.0f, 5.0f), 0);
+    EXPECT_EQ(GUIUtility::get_hotControl(), 0);
+}
+
+TEST_F(TextFields, ATripleClickSelectsTheParagraphWithItsLineFeed)
+{
+    IMGUITest::FixedAdvanceFont font;
+    mrt::Ref<GUIContent> content = mrt::New<GUIContent>(mrt::Str("ab\ncd\nef"));
+    // On "cd", the second line.
+    mrt::Ref<TextEditor> editor = Pointer(content, true, EventType::MouseDown, Vector2(10.0f, 25.0f), 3);
+    EXPECT_EQ(editor->get_selectIndex(), 3);
+    EXPECT_EQ(editor->get_cursorIndex(), 6);
+    EXPECT_EQ(editor->get_SelectedText()->ToUtf8(), "cd\n");
+    Pointer(content, true, EventType::MouseUp, Vector2(10.0f, 25.0f), 0);
+}
 
 TEST_F(TextFields, TheDesktopFieldIgnoresTabsLineFeedsWithoutAltAndGlyphlessCharacters)
 {
@@ -114,5 +153,70 @@ TEST_F(TextFields, AFocusedFieldAsksForTextInputInEveryEvent)
     }
     if (own)
         DestroyInputManager();
+}
+}
+
+namespace TextFieldTestsFile
+{
+// The player's path: a platform with an on-screen keyboard, whose keyboards
+// are the test's records.
+class TouchFields : public GUIFixture
+{
+protected:
+    void SetUp() override
+    {
+        GUIFixture::SetUp();
+        GUI::s_OnScreenKeyboardField = -1;
+        GUIUtility::set_keyboardControl(0);
+        GetGUIState().m_Changed = 0;
+    }
+    void TearDown() override
+    {
+        GUI::s_OnScreenKeyboardField = -1;
+        GUIUtility::set_keyboardControl(0);
+        GUIUtility::set_hotControl(0);
+        GUIFixture::TearDown();
+    }
+    // One event through the fields, each with its rectangle and id.
+    void Send(EventType type, Vector2 at, std::initializer_list<std::pair<Rect, int32_t>> fields, mrt::Ref<GUIContent>& content,
+               int32_t maxLength = -1)
+    {
+        InputEvent& e = *static_cast<InputEvent*>(Event::get_current()->m_NativeEvent);
+        e.mousePosition = Vector2f(at.x, at.y);
+        SetType(type);
+        for (const auto& [rect, id] : fields)
+            GUI::DoTextField(rect, id, content, false, maxLength, Style(0));
+    }
+    IMGUITest::FakePlatform platform{8};
+    IMGUITest::FakeKeyboards keyboards;
+    const Rect a = Rect(0.0f, 0.0f, 100.0f, 20.0f);
+    const Rect b = Rect(0.0f, 30.0f, 100.0f, 20.0f);
+};
+
+TEST_F(TouchFields, TappingAnotherFieldDropsTheFirstKeyboardBeforeTheSecondOpens)
+{
+    mrt::Ref<GUIContent> content = mrt::New<GUIContent>(mrt::Str("ab"));
+    Send(EventType::MouseDown, Vector2(5.0f, 5.0f), {{a, 8810}, {b, 8811}}, content);
+    EXPECT_EQ(GUIUtility::get_keyboardControl(), 8810);
+    Send(EventType::MouseDown, Vector2(5.0f, 35.0f), {{a, 8810}, {b, 8811}}, content);
+    EXPECT_EQ(GUIUtility::get_keyboardControl(), 8811);
+    EXPECT_EQ(keyboards.Log(), (std::vector<std::string>{"open 0", "destroy 0", "open 1"}));
+}
+
+TEST_F(TouchFields, TheKeyboardsTextIsCutAtRepaintAndAFinishedKeyboardIsDropped)
+{
+    mrt::Ref<GUIContent> content = mrt::New<GUIContent>(mrt::Str("ab"));
+    Send(EventType::MouseDown, Vector2(5.0f, 5.0f), {{a, 8812}}, content, 5);
+    ASSERT_EQ(keyboards.Count(), 1u);
+    keyboards.SetText(0, u"seventy");
+    Send(EventType::Repaint, Vector2(5.0f, 5.0f), {{a, 8812}}, content, 5);
+    EXPECT_EQ(content->get_text()->ToUtf8(), "seven");
+    EXPECT_EQ(GetGUIState().m_Changed, 0);
+    EXPECT_FALSE(keyboards.Destroyed(0));
+
+    keyboards.SetStatus(0, 1);
+    Send(EventType::Repaint, Vector2(5.0f, 5.0f), {{a, 8812}}, content, 5);
+    EXPECT_NE(GetGUIState().m_Changed, 0);
+    EXPECT_TRUE(keyboards.Destroyed(0)) << "the field let go of it";
 }
 }
