@@ -4,6 +4,11 @@
 // directly, against a plain loop that issues the same pass applications,
 // world matrices and DrawBuffers calls on that device. Prints the time per
 // object and the ratios.
+// Beside it, the player's whole frame (`PlayerRenderFrame` with its present)
+// of 4 cameras, one per quarter of a 64 x 64 screen, over the same renderers:
+// on the threaded client against the quiet device directly, timed on the main
+// thread (processor time: the wait for the render thread is not counted), so
+// the ratio is what recording the commands costs against making the calls.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +22,10 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
@@ -252,9 +261,98 @@ void BM_PlainDrawLoop(benchmark::State& state)
 }
 }
 
+namespace
+{
+class FixedScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 64; }
+    int GetHeight() const override { return 64; }
+};
+
+// Four cameras on the screen's quarters in place of the scene's one, a
+// screen and a quality level, while a frame benchmark runs.
+struct FrameScene
+{
+    FixedScreen screen;
+    ScreenManager* previousScreen = nullptr;
+    QualitySettings* quality = nullptr;
+    QualitySettings* previousQuality = nullptr;
+    std::vector<GameObject*> cameras;
+
+    FrameScene()
+    {
+        Scene& scene = GetScene();
+        scene.camera->SetEnabled(false);
+        previousScreen = GetScreenManagerPtr();
+        SetScreenManager(&screen);
+        previousQuality = GetQualitySettingsOrNull();
+        quality = CreateObjectOfType<QualitySettings>(kMemManager);
+        SetManagerInSlot(kQualitySettingsSlot, quality);
+        quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
+        quality->SetCurrentIndexValue(0);
+        for (int c = 0; c < 4; ++c)
+        {
+            GameObject* go = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+            cameras.push_back(go);
+            Camera* camera = go->QueryComponent<Camera>();
+            camera->SetFar(500.0f);
+            camera->SetHDR(false);
+            camera->SetDepth(float(c));
+            camera->SetNormalizedViewportRect(Rectf(0.5f * float(c % 2), 0.5f * float(c / 2), 0.5f, 0.5f));
+        }
+    }
+    ~FrameScene()
+    {
+        for (GameObject* go : cameras)
+            DestroyObjectHighLevel(go, true);
+        SetManagerInSlot(kQualitySettingsSlot, previousQuality);
+        DestroySingleObject(quality);
+        SetScreenManager(previousScreen);
+        GetScene().camera->SetEnabled(true);
+    }
+};
+
+void BM_FrameThroughTheThreadedClient(benchmark::State& state)
+{
+    FrameScene frame;
+    GetGfxDeviceModuleSlots().createGLESDevice = [](GfxDeviceRenderer) { return static_cast<GfxDevice*>(NewGfxDevice<QuietDevice>()); };
+    SetGfxThreadingMode(kGfxThreadingModeThreaded);
+    GfxDevice* device = MakeGfxDeviceClient(kGfxRendererOpenGLES3x, 0);
+    {
+        CurrentDevice current(*device);
+        for (auto _ : state)
+        {
+            PlayerRenderFrame(true);
+            device->Finish();
+        }
+    }
+    if (GetRealGfxDevicePtr() == device)
+        DestroyRealGfxDevice();
+    else
+        DeleteGfxDevice(device);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+}
+
+void BM_FrameOnTheRecordingDevice(benchmark::State& state)
+{
+    FrameScene frame;
+    QuietDevice device;
+    CurrentDevice current(device);
+    for (auto _ : state)
+    {
+        PlayerRenderFrame(true);
+        device.Finish();
+    }
+    state.counters["draws"] = double(device.draws) / double(state.iterations());
+}
+}
+
 BENCHMARK(BM_RenderLoopThroughTheThreadedClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RenderLoopOnTheRecordingDevice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainDrawLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameThroughTheThreadedClient)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOnTheRecordingDevice)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -267,5 +365,13 @@ int main(int argc, char** argv)
         }
         r.PrintRatio("BM_RenderLoopOnTheRecordingDevice", "BM_PlainDrawLoop", "(1,000 mesh renderers, 10 materials)");
         r.PrintRatio("BM_RenderLoopThroughTheThreadedClient", "BM_PlainDrawLoop", "(the same through the threaded client)");
+        for (const char* name : {"BM_FrameThroughTheThreadedClient", "BM_FrameOnTheRecordingDevice"})
+        {
+            const double seconds = r.Seconds(name);
+            if (seconds > 0)
+                std::printf("%s: %.0f ns per frame\n", name, seconds * 1e9);
+        }
+        r.PrintRatio("BM_FrameThroughTheThreadedClient", "BM_FrameOnTheRecordingDevice",
+                     "(4 cameras over 1,000 renderers, main thread; goal: within 1.5x)");
     });
 }

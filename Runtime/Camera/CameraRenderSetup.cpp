@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BuiltinLightingValues.h"
@@ -355,6 +356,12 @@ void Camera::FireCameraEvent(int32_t event, GlobalShaderState& context, RenderNo
 // ---------------------------------------------------------------------------
 // Saved state
 
+namespace
+{
+    // The vectors that travel with a saved global texture.
+    const char* const kSavedVectorSuffix[2] = {"_ST", "_TexelSize"};
+}
+
 void SavedCameraRenderState::Save(GlobalShaderState& context, bool keepDevice)
 {
     (void)keepDevice;
@@ -380,6 +387,16 @@ void SavedCameraRenderState::Save(GlobalShaderState& context, bool keepDevice)
         saved.present = offset >= 0;
         if (saved.present)
             std::memcpy(saved.value, &context.properties.GetTextureValue(offset), sizeof(saved.value));
+        for (int i = 0; i < 2; ++i)
+        {
+            const int32_t index = context.properties.FindVectorIndex(PropertyId((std::string(name) + kSavedVectorSuffix[i]).c_str()));
+            saved.hasVector[i] = index >= 0;
+            if (saved.hasVector[i])
+            {
+                const Vector4f v = context.properties.GetVector(index);
+                saved.vector[i][0] = v.x, saved.vector[i][1] = v.y, saved.vector[i][2] = v.z, saved.vector[i][3] = v.w;
+            }
+        }
     };
     remember("_CameraDepthTexture", m_DepthTexture);
     remember("_CameraDepthNormalsTexture", m_DepthNormalsTexture);
@@ -413,6 +430,10 @@ void SavedCameraRenderState::Restore(GlobalShaderState& context)
         SheetTextureValue value;
         std::memcpy(&value, saved.value, sizeof(value));
         context.properties.SetTextureEntry(PropertyId(name), value);
+        for (int i = 0; i < 2; ++i)
+            if (saved.hasVector[i])
+                context.properties.SetVector(PropertyId((std::string(name) + kSavedVectorSuffix[i]).c_str()),
+                                             Vector4f(saved.vector[i][0], saved.vector[i][1], saved.vector[i][2], saved.vector[i][3]), 0);
     };
     restore("_CameraDepthTexture", m_DepthTexture);
     restore("_CameraDepthNormalsTexture", m_DepthNormalsTexture);

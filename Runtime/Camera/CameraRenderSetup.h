@@ -73,6 +73,9 @@ private:
         bool present = false;
         // The property sheet's texture value, as it was.
         int32_t value[9] = {};
+        // Its "_ST" and "_TexelSize" vectors, where the sheet has them.
+        bool hasVector[2] = {};
+        float vector[2][4] = {};
     };
 
     RenderSurfaceBase* m_Color = nullptr;

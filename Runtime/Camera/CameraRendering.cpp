@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/Light/LightManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -129,8 +130,6 @@ DefaultPerformRenderFunction& GetDefaultPerformRenderFunction()
 void PrepareCameraRender()
 {
     // Renderers moved since the last render get their matrices and bounds.
-    // Particles, pending light changes and probe proxy volumes have no
-    // per-render work on this platform yet.
     if (RendererTransformUpdateTable* table = GetRendererTransformUpdateTable())
     {
         RendererUpdateJobData jobData;
@@ -138,6 +137,12 @@ void PrepareCameraRender()
         table->RunFrameCallbacks(jobData);
         table->UpdateAll(jobData);
     }
+    // Lights moved since then refresh their matrices and shader records
+    // before any camera culls them. The particle module's interface has no
+    // per-render operation and no light-probe proxy volume manager exists, so
+    // those steps have nothing to run.
+    if (LightManager* lights = GetLightManager())
+        lights->UpdateChangedTransforms();
 }
 
 void Camera::RenderOnDemand(uint32_t renderFlags, int32_t replacementShaderID, int32_t replacementTagID,

@@ -25,7 +25,16 @@ namespace PlayerDataBuild
                     settings.defaultScreenWidth = settings.defaultScreenHeight = kRenderCheckScreenSize;
             }
             else if (manager.Is<BuildSettings>())
-                SetBuildSettings(static_cast<BuildSettings&>(manager));
+            {
+                BuildSettings& settings = static_cast<BuildSettings&>(manager);
+                SetBuildSettings(settings);
+                if (!build.options.graphicsAPIs.empty())
+                {
+                    settings.m_GraphicsAPIs.clear();
+                    for (int32_t api : build.options.graphicsAPIs)
+                        settings.m_GraphicsAPIs.push_back(api);
+                }
+            }
             else if (manager.Is<ResourceManager>())
                 SetResourceManager(static_cast<ResourceManager&>(manager), build);
             else if (manager.Is<MonoManager>())

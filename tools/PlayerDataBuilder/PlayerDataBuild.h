@@ -184,6 +184,14 @@ namespace PlayerDataBuild
     // The sprite's texels: opaque, so its premultiplied colour is the same.
     inline const ColorRGBAf kRenderCheckSpriteColor(26.0f / 255.0f, 204.0f / 255.0f, 77.0f / 255.0f, 1.0f);
     inline constexpr int32_t kRenderCheckScreenSize = 64;
+    // The other shapes of the render-check scene (see PlanRenderCheckScene).
+    inline const ColorRGBAf kRenderCheckQuadColor(204.0f / 255.0f, 51.0f / 255.0f, 179.0f / 255.0f, 1.0f);
+    inline const ColorRGBA32 kRenderCheckCheckerEven(240, 240, 240, 255);
+    inline const ColorRGBA32 kRenderCheckCheckerOdd(20, 40, 120, 255);
+    inline const ColorRGBA32 kRenderCheckBlendedTexel(255, 64, 0, 128);
+    inline const ColorRGBAf kRenderCheckGlyphColor(1.0f, 204.0f / 255.0f, 51.0f / 255.0f, 1.0f);
+    inline const ColorRGBAf kRenderCheckUIColor(1.0f, 0.0f, 102.0f / 255.0f, 1.0f);
+    inline constexpr int32_t kRenderCheckAlpha8Format = 1;
 
     // The shaders of the options' shader folder, one per description; false
     // with the file, line and reason of the first that does not build.

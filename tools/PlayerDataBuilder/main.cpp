@@ -1,24 +1,41 @@
-// PlayerDataBuilder [--render-check] <content folder> <output folder> [<shader folder>]:
+// PlayerDataBuilder [--render-check] [--graphics-api N]... <content folder> <output folder> [<shader folder>]:
 // the player's data folder from the game's content and the engine's shaders
 // (by default the content folder's sibling "shaders"); --render-check makes
-// the picture tests' variant. Run by the build.
+// the picture tests' variant, and each --graphics-api puts the API N (11
+// OpenGL ES 3, 8 OpenGL ES 2) in the build settings' list in place of the
+// default pair. Run by the build.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tools/PlayerDataBuilder/PlayerDataBuilder.h"
 
 int main(int argc, char** argv)
 {
-    const bool renderCheck = argc > 1 && std::string(argv[1]) == "--render-check";
-    if (renderCheck)
+    bool renderCheck = false;
+    std::vector<int32_t> graphicsAPIs;
+    bool usage = false;
+    while (argc > 1 && std::string(argv[1]).rfind("--", 0) == 0)
     {
+        const std::string option = argv[1];
+        if (option == "--render-check")
+            renderCheck = true;
+        else if (option == "--graphics-api" && argc > 2 && (std::string(argv[2]) == "11" || std::string(argv[2]) == "8"))
+        {
+            graphicsAPIs.push_back(std::atoi(argv[2]));
+            --argc;
+            ++argv;
+        }
+        else
+            usage = true;
         --argc;
         ++argv;
     }
-    if (argc != 3 && argc != 4)
+    if (usage || (argc != 3 && argc != 4))
     {
-        std::fprintf(stderr, "usage: PlayerDataBuilder [--render-check] <content folder> <output folder> [<shader folder>]\n");
+        std::fprintf(stderr, "usage: PlayerDataBuilder [--render-check] [--graphics-api 11|8]... <content folder> <output folder> [<shader folder>]\n");
         return 2;
     }
     if (!StartEngine(PlayerDataEngineOptions()))
@@ -28,6 +45,7 @@ int main(int argc, char** argv)
     }
     PlayerDataOptions options;
     options.renderCheck = renderCheck;
+    options.graphicsAPIs = graphicsAPIs;
     options.contentFolder = argv[1];
     options.outputFolder = argv[2];
     if (argc == 4)

@@ -8,6 +8,8 @@
 #include "Runtime/Camera/ForwardLightLists.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/Light/LightFalloff.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -468,6 +470,9 @@ void ForwardShaderRenderLoop::PerformRendering()
 
     Camera* camera = context->camera;
     GlobalShaderState* global = GlobalShaderState::Get();
+    // Lightmapped shaders decode their lightmaps with the scene's values.
+    if (const LightmapSettings* lightmaps = GetLightmapSettingsOrNull(); lightmaps != nullptr && global != nullptr)
+        SetLightmapDecodeValues(lightmaps->GetLightmapDecodeValues(), lightmaps->GetRealtimeLightmapDecodeValues(), *global);
     device.SetViewMatrix(context->worldToCamera);
     if (clearCamera && camera != nullptr)
         camera->ClearTarget(false);

@@ -528,11 +528,22 @@ TEST_F(CameraOnMesa, ASavedRenderStateBringsBackTheTargetViewportAndMatrices)
     view.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
     Device().SetViewMatrix(view);
     GlobalShaderState& context = *GlobalShaderState::Get();
+    // The depth texture with its scale-offset and texel-size vectors.
+    ShaderTexturePropertyName depthName(GetPropertyNameId("_CameraDepthTexture"));
+    const float scale[2] = {0.5f, 0.25f}, offset[2] = {0.125f, 0.0f};
+    context.properties.SetTextureIdWithSize(depthName, first->GetInstanceID(), 64, 64, 1.0f / 64, 1.0f / 64);
+    context.properties.SetTextureScaleOffset(depthName, scale, offset);
+    auto vector = [&](const char* name) { return context.properties.GetVector(context.properties.FindVectorIndex(GetPropertyNameId(name))); };
+    const Vector4f savedScaleOffset = vector("_CameraDepthTexture_ST"), savedTexelSize = vector("_CameraDepthTexture_TexelSize");
+    ASSERT_EQ(savedScaleOffset, Vector4f(0.5f, 0.25f, 0.125f, 0.0f));
     SavedCameraRenderState saved;
     saved.Save(context, false);
 
     Camera* camera = NewCamera(second);
     camera->PrepareRenderStateCaptured(context, kCameraSetupBindTarget);
+    const float otherScale[2] = {1.0f, 1.0f}, otherOffset[2] = {0.0f, 0.0f};
+    context.properties.SetTextureIdWithSize(depthName, second->GetInstanceID(), 32, 32, 1.0f / 32, 1.0f / 32);
+    context.properties.SetTextureScaleOffset(depthName, otherScale, otherOffset);
     ASSERT_EQ(Device().GetActiveRenderColorSurface(0), second->GetColorSurface());
     EXPECT_EQ(Device().GetViewport().width, 32);
 
@@ -544,6 +555,11 @@ TEST_F(CameraOnMesa, ASavedRenderStateBringsBackTheTargetViewportAndMatrices)
     EXPECT_EQ(viewport.width, 20);
     EXPECT_EQ(viewport.height, 30);
     EXPECT_EQ(Device().GetViewMatrix(), view);
+    EXPECT_EQ(vector("_CameraDepthTexture_ST"), savedScaleOffset);
+    EXPECT_EQ(vector("_CameraDepthTexture_TexelSize"), savedTexelSize);
+    const int32_t depthOffset = context.properties.FindProperty(depthName.name);
+    ASSERT_GE(depthOffset, 0);
+    EXPECT_EQ(context.properties.GetTextureValue(depthOffset).textureId, first->GetInstanceID());
 }
 
 // The render-check scene through the render manager's walk of its off-screen

@@ -3,10 +3,12 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,8 +118,23 @@ namespace PlayerPicturesTestsFile
         return worst;
     }
 
+    struct Rect
+    {
+        int x0, y0, x1, y1;
+        bool Contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+        // A pixel whose centre lies less than one pixel from an edge.
+        bool NearEdge(int x, int y) const
+        {
+            const bool inOuter = x >= x0 - 1 && x <= x1 && y >= y0 - 1 && y <= y1;
+            const bool inInner = x > x0 && x < x1 - 1 && y > y0 && y < y1 - 1;
+            return inOuter && !inInner;
+        }
+    };
+
     // The render-check scene as its camera sees it: orthographic of size 1
-    // on the 64 x 64 screen, the unit cube at the origin facing it.
+    // on the 64 x 64 screen (32 pixels a unit), the unit cube at the origin
+    // facing it and the builder's sprite renderers around it, each shape
+    // computed from its texels, colours and blend (pictures run top-down).
     struct RenderCheckView
     {
         static constexpr int kSide = 64;
@@ -125,27 +142,71 @@ namespace PlayerPicturesTestsFile
         static constexpr float kCubeHalfExtent = 0.5f;
         static constexpr uint8_t kBackground[3] = {51, 102, 153};
         static constexpr uint8_t kCube[3] = {230, 128, 26};
-        // The sprite's pixels: columns 4 to 12 of the bottom rows 4 to 12
-        // (pictures run top-down).
         static constexpr uint8_t kSprite[3] = {26, 204, 77};
-        static constexpr int kSpriteX0 = 4, kSpriteX1 = 12, kSpriteY0 = kSide - 12, kSpriteY1 = kSide - 4;
+        static constexpr uint8_t kQuad[3] = {204, 51, 179};
+        static constexpr uint8_t kCheckerEven[3] = {240, 240, 240};
+        static constexpr uint8_t kCheckerOdd[3] = {20, 40, 120};
+        static constexpr uint8_t kBlended[4] = {255, 64, 0, 128};
+        static constexpr uint8_t kGlyph[3] = {255, 204, 51};
+        static constexpr uint8_t kUI[3] = {255, 0, 102};
+        static constexpr Rect kSpriteRect{4, 52, 12, 60}, kQuadRect{4, 4, 12, 12}, kCheckerRect{48, 2, 60, 14},
+            kBlendedRect{54, 8, 62, 16}, kGlyphRect{52, 52, 60, 60}, kUIRect{28, 52, 36, 60};
 
-        float lo = 0.0f, hi = 0.0f;
+        Rect cube{};
         RenderCheckView()
         {
             const float pixelsPerUnit = kSide / (2.0f * kOrthographicSize);
-            lo = kSide * 0.5f - kCubeHalfExtent * pixelsPerUnit;
-            hi = kSide * 0.5f + kCubeHalfExtent * pixelsPerUnit;
+            const int lo = int(kSide * 0.5f - kCubeHalfExtent * pixelsPerUnit), hi = int(kSide * 0.5f + kCubeHalfExtent * pixelsPerUnit);
+            cube = Rect{lo, lo, hi, hi};
         }
-        // A pixel whose centre lies at least one pixel from every edge.
         bool AwayFromEdges(int x, int y) const
         {
-            const float cx = x + 0.5f, cy = y + 0.5f;
-            const bool nearX = (std::abs(cx - lo) < 1.0f || std::abs(cx - hi) < 1.0f) && cy > lo - 1.0f && cy < hi + 1.0f;
-            const bool nearY = (std::abs(cy - lo) < 1.0f || std::abs(cy - hi) < 1.0f) && cx > lo - 1.0f && cx < hi + 1.0f;
-            const bool nearSprite = x >= kSpriteX0 - 1 && x <= kSpriteX1 && y >= kSpriteY0 - 1 && y <= kSpriteY1 &&
-                                    !(x > kSpriteX0 && x < kSpriteX1 - 1 && y > kSpriteY0 && y < kSpriteY1 - 1);
-            return !nearX && !nearY && !nearSprite;
+            for (const Rect& r : {cube, kSpriteRect, kQuadRect, kCheckerRect, kBlendedRect, kGlyphRect, kUIRect})
+                if (r.NearEdge(x, y))
+                    return false;
+            return true;
+        }
+        // Where rounding of the blend may give one either way.
+        bool Blended(int x, int y) const { return kBlendedRect.Contains(x, y); }
+        // Texel (tx, ty) of a 4 x 4 texture over a rectangle; ty counts up
+        // from the bottom row, as the texture's rows do.
+        static void Texel(const Rect& r, int x, int y, int& tx, int& ty)
+        {
+            tx = (x - r.x0) * 4 / (r.x1 - r.x0);
+            ty = (r.y1 - 1 - y) * 4 / (r.y1 - r.y0);
+        }
+        void Colour(int x, int y, uint8_t* out) const
+        {
+            int tx = 0, ty = 0;
+            std::copy_n(kBackground, 3, out);
+            if (cube.Contains(x, y))
+                std::copy_n(kCube, 3, out);
+            if (kQuadRect.Contains(x, y))
+                std::copy_n(kQuad, 3, out);
+            if (kCheckerRect.Contains(x, y))
+            {
+                Texel(kCheckerRect, x, y, tx, ty);
+                std::copy_n((tx + ty) % 2 == 0 ? kCheckerEven : kCheckerOdd, 3, out);
+            }
+            if (kSpriteRect.Contains(x, y))
+                std::copy_n(kSprite, 3, out);
+            // The sprite shader premultiplies and blends one / one minus
+            // source alpha.
+            if (kBlendedRect.Contains(x, y))
+            {
+                const float a = kBlended[3] / 255.0f;
+                for (int c = 0; c < 3; ++c)
+                    out[c] = uint8_t(std::lround(kBlended[c] * a + out[c] * (1.0f - a)));
+            }
+            // The glyph covers its left column and bottom row.
+            if (kGlyphRect.Contains(x, y))
+            {
+                Texel(kGlyphRect, x, y, tx, ty);
+                if (tx == 0 || ty == 0)
+                    std::copy_n(kGlyph, 3, out);
+            }
+            if (kUIRect.Contains(x, y))
+                std::copy_n(kUI, 3, out);
         }
         Picture Reference() const
         {
@@ -155,28 +216,105 @@ namespace PlayerPicturesTestsFile
             for (int y = 0; y < kSide; ++y)
                 for (int x = 0; x < kSide; ++x)
                 {
-                    const bool inside = x + 0.5f > lo && x + 0.5f < hi && y + 0.5f > lo && y + 0.5f < hi;
-                    const bool sprite = x >= kSpriteX0 && x < kSpriteX1 && y >= kSpriteY0 && y < kSpriteY1;
-                    const uint8_t* colour = inside ? kCube : (sprite ? kSprite : kBackground);
                     uint8_t* out = &picture.rgba[(size_t(y) * kSide + x) * 4];
-                    std::copy_n(colour, 3, out);
+                    Colour(x, y, out);
                     out[3] = 255;
                 }
             return picture;
         }
     };
 
+    // Compares a frame with a reference pixel by pixel with the tolerance
+    // the function gives (-1: not compared); on a mismatch writes the frame
+    // and a difference image (16 times the difference) as <name>.png and
+    // <name>-diff.png in the test's output folder and says where.
+    template<class Tolerance>
+    ::testing::AssertionResult MatchesPicture(const std::string& name, const Picture& frame, const Picture& reference, Tolerance tolerance)
+    {
+        if (frame.width != reference.width || frame.height != reference.height)
+            return ::testing::AssertionFailure() << name << ": " << frame.width << " x " << frame.height << " against "
+                                                 << reference.width << " x " << reference.height;
+        Picture diff = frame;
+        int bad = 0, worstX = 0, worstY = 0, worst = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+            {
+                uint8_t* d = &diff.rgba[(size_t(y) * frame.width + x) * 4];
+                const int allowed = tolerance(x, y);
+                int largest = 0;
+                for (int c = 0; c < 3; ++c)
+                {
+                    const int delta = std::abs(int(frame.At(x, y)[c]) - int(reference.At(x, y)[c]));
+                    largest = std::max(largest, delta);
+                    d[c] = uint8_t(std::min(255, delta * 16));
+                }
+                d[3] = 255;
+                if (allowed >= 0 && largest > allowed)
+                {
+                    if (bad++ == 0 || largest > worst)
+                        worst = largest, worstX = x, worstY = y;
+                }
+            }
+        if (bad == 0)
+            return ::testing::AssertionSuccess();
+        const std::string base = (fs::path(::testing::TempDir()) / name).string();
+        WritePicture(base + ".png", frame);
+        WritePicture(base + "-diff.png", diff);
+        return ::testing::AssertionFailure() << name << ": " << bad << " pixels beyond the tolerance, the worst " << worst << " at (" << worstX
+                                             << ", " << worstY << "); see " << base << ".png and " << base << "-diff.png";
+    }
+
     const std::string kFirstSceneReference = std::string(VZ_TEST_DATA_DIR) + "/first-scene.png";
+    const std::string kRenderCheckReference = VZ_RENDER_CHECK_REFERENCE;
+
+    // The render-check scene at each device level the player can choose
+    // (its data names OpenGL ES 3 or only OpenGL ES 2): the frame shows the
+    // shapes the test computes, and equals the kept reference
+    // (tools/PlayerDataBuilder/Tests/data/render-check.png) within 1 where
+    // a blend rounds and exactly elsewhere, edges left out of neither. Run
+    // with VZ_REGENERATE_RENDER_CHECK=1 to write the reference again from the
+    // level-2 frame; look at it before committing it.
+    struct RenderCheckLevel
+    {
+        const char* name;
+        const char* data;
+        // The device's line in the player's log.
+        const char* device;
+    };
+
+    void PrintTo(const RenderCheckLevel& level, std::ostream* out) { *out << level.name; }
+
+    class RenderCheckScene : public ::testing::TestWithParam<RenderCheckLevel>
+    {
+    };
 
     // The cube of a loaded scene, on the window's back buffer: both the
     // scene's culling mask and the back buffer's depth clear are on the way.
-    TEST(PlayerPictures, RenderCheckFirstFrameOffscreenShowsTheProjectedCube)
+    TEST_P(RenderCheckScene, FirstFrameOffscreenShowsTheComputedShapesAndTheReference)
     {
-        Picture frame;
-        ASSERT_TRUE(RunOffscreen(MakeBundle("render-check", VZ_RENDER_CHECK_DATA_DIR), frame)) << "see " << ::testing::TempDir();
+        const RenderCheckLevel& level = GetParam();
+        Picture frame, reference;
+        const std::string bundle = MakeBundle(std::string("render-check-") + level.name, level.data);
+        ASSERT_TRUE(RunOffscreen(bundle, frame)) << "see " << bundle;
+        std::ifstream log(bundle + "/offscreen.log");
+        const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(logText.find(level.device), std::string::npos) << bundle << "/offscreen.log";
         const RenderCheckView view;
-        EXPECT_LE(WorstDifference(frame, view.Reference(), [&](int x, int y) { return view.AwayFromEdges(x, y); }), 1);
+        EXPECT_TRUE(MatchesPicture(std::string("render-check-computed-") + level.name, frame, view.Reference(),
+                                   [&](int x, int y) { return !view.AwayFromEdges(x, y) ? -1 : view.Blended(x, y) ? 1 : 0; }));
+        if (std::getenv("VZ_REGENERATE_RENDER_CHECK") != nullptr && std::string(level.name) == "level2")
+        {
+            ASSERT_TRUE(WritePicture(kRenderCheckReference, frame));
+        }
+        ASSERT_TRUE(ReadPicture(kRenderCheckReference, reference)) << kRenderCheckReference;
+        EXPECT_TRUE(MatchesPicture(std::string("render-check-") + level.name, frame, reference,
+                                   [&](int x, int y) { return !view.AwayFromEdges(x, y) || view.Blended(x, y) ? 1 : 0; }));
     }
+
+    INSTANTIATE_TEST_SUITE_P(PlayerPictures, RenderCheckScene,
+                             ::testing::Values(RenderCheckLevel{"level2", VZ_RENDER_CHECK_DATA_DIR, "Context level  <OpenGL ES 3.0>"},
+                                               RenderCheckLevel{"level1", VZ_RENDER_CHECK_LEVEL1_DATA_DIR, "Context level  <OpenGL ES 2.0>"}),
+                             [](const ::testing::TestParamInfo<RenderCheckLevel>& info) { return std::string(info.param.name); });
 
     TEST(PlayerPictures, FirstSceneOffscreenMatchesTheReference)
     {
@@ -204,11 +342,8 @@ namespace PlayerPicturesTestsFile
         EXPECT_LE(WorstDifference(shot, reference, [](int, int) { return true; }), 2) << "window shot " << firstScene;
 
         const std::string renderCheck = MakeBundle("render-check-window", VZ_RENDER_CHECK_DATA_DIR);
-        Picture frame;
-        ASSERT_TRUE(RunOffscreen(renderCheck, frame)) << "see " << renderCheck;
         ASSERT_TRUE(RunInWindow(renderCheck, "UnloadTime", shot)) << "see " << renderCheck;
-        const RenderCheckView view;
-        EXPECT_LE(WorstDifference(shot, frame, [&](int x, int y) { return view.AwayFromEdges(x, y); }), 2)
-            << "window shot " << renderCheck;
+        ASSERT_TRUE(ReadPicture(kRenderCheckReference, reference));
+        EXPECT_TRUE(MatchesPicture("render-check-window", shot, reference, [](int, int) { return 2; }));
     }
 }

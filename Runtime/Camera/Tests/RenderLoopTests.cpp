@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LightmapShaderState.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
@@ -24,10 +26,12 @@
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKit.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Transform/Transform.h"
 #include "testing/EngineTestEnvironment.h"
@@ -336,6 +340,31 @@ TEST_F(RenderLoopTest, EqualKeysKeepInputOrderAndDistanceBucketsFollowTheSortMod
         EXPECT_EQ(at("TwinA") < at("TwinB"), nodeA < nodeB);
     }
     GetGraphicsCaps().hasHiddenSurfaceRemoval = false;
+}
+
+// The loop hands the scene's lightmap decode values to every lightmapped
+// shader, in place of whatever the sheet held.
+TEST_F(RenderLoopTest, TheForwardLoopSetsTheSceneLightmapDecodeValues)
+{
+    LightmapSettings* own = nullptr;
+    if (GetLightmapSettingsOrNull() == nullptr)
+    {
+        own = CreateObjectOfType<LightmapSettings>(kMemManager);
+        SetManagerInSlot(kLightmapSettingsSlot, own);
+    }
+    GlobalShaderState& global = *GlobalShaderState::Get();
+    SetLightmapDecodeValues(Vector4f(9, 9, 9, 9), Vector4f(9, 9, 9, 9), global);
+    SceneCullResults results;
+    Render(results);
+    auto vector = [&](const char* name) { return global.properties.GetVector(global.properties.FindVectorIndex(GetPropertyNameId(name))); };
+    EXPECT_EQ(vector("vezoz_Lightmap_HDR"), GetLightmapSettings().GetLightmapDecodeValues());
+    EXPECT_EQ(vector("vezoz_DynamicLightmap_HDR"), GetLightmapSettings().GetRealtimeLightmapDecodeValues());
+    EXPECT_NE(vector("vezoz_DynamicLightmap_HDR"), Vector4f(9, 9, 9, 9));
+    if (own != nullptr)
+    {
+        SetManagerInSlot(kLightmapSettingsSlot, nullptr);
+        DestroySingleObject(own);
+    }
 }
 
 TEST_F(RenderLoopTest, CallbackNodesRunInTheirQueueRangeEvenForEmptyListsAndAcrossJobs)

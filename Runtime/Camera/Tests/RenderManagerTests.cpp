@@ -15,6 +15,7 @@
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Light/LightManager.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "testing/EngineTestEnvironment.h"
 
 namespace RenderManagerTestsFile
@@ -76,6 +78,18 @@ namespace
     const EngineTestSetup s_Setup(&FillOptions);
 
     using LightingTest::LogRecorder;
+
+    // A camera's stored display index, read into a camera.
+    struct StoredDisplay
+    {
+        int32_t m_TargetDisplay = 1;
+        static const char* GetTypeString() { return "Camera"; }
+        template<class T>
+        void Transfer(T& transfer)
+        {
+            transfer.Transfer(m_TargetDisplay, "m_TargetDisplay");
+        }
+    };
 
     class FixedScreen : public ScreenManager
     {
@@ -229,6 +243,35 @@ TEST_F(RenderManagerTest, ACameraWithATargetTextureRendersFirstAndIsListedLast)
     EXPECT_EQ(all[1], offscreen) << "off-screen cameras after every on-screen one";
     offscreen->SetTargetTexture(0);
     DestroySingleObject(texture);
+}
+
+// A light moved since the last render is current before any camera culls
+// (the once-a-frame preparation of "PostLateUpdate/UpdateAllRenderers").
+TEST_F(RenderManagerTest, TheFramePreparationBringsMovedLightsIn)
+{
+    NewCamera("Camera");
+    GameObject* go = CreateGameObjectWithComponents("Moved", "Transform", "Light", nullptr);
+    Light* light = go->QueryComponent<Light>();
+    PrepareCameraRender();
+    ASSERT_TRUE(GetLightManager()->IsLightTransformUnchanged(*light));
+    go->QueryTransform()->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    ASSERT_FALSE(GetLightManager()->IsLightTransformUnchanged(*light));
+    PrepareCameraRender();
+    EXPECT_TRUE(GetLightManager()->IsLightTransformUnchanged(*light));
+    EXPECT_EQ(light->GetLightData().m_LocalToWorld.GetPosition().y, 2.0f);
+    DestroyObjectHighLevel(go, true);
+}
+
+TEST_F(RenderManagerTest, OnlyDisplayZeroRendersWhateverDisplayACameraNames)
+{
+    Camera* second = NewCamera("Second");
+    StoredDisplay stored;
+    ASSERT_TRUE(LightingTest::ReadStored(*second, stored, "Camera"));
+    ASSERT_EQ(second->GetStoredTargetDisplay(), 1);
+    GetRenderManager().RenderDisplayCameras(1, nullptr);
+    EXPECT_TRUE(Only("pre ").empty()) << "display 1 renders no camera";
+    GetRenderManager().RenderDisplayCameras(0, nullptr);
+    EXPECT_EQ(Only("pre "), (std::vector<std::string>{"pre Second"}));
 }
 
 TEST_F(RenderManagerTest, StacksGroupEqualViewportsAndDecideTheirTarget)

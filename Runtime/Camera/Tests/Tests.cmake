@@ -21,10 +21,13 @@ set_tests_properties(Camera.FirstSceneRunsOnScreen PROPERTIES PASS_REGULAR_EXPRE
   FAIL_REGULAR_EXPRESSION "FAIL:" SKIP_RETURN_CODE 77 LABELS window TIMEOUT 300)
 
 # The player executable's pictures, offscreen and, under an X server, in its
-# window (VZ_REGENERATE_FIRST_SCENE=1 writes data/first-scene.png again).
+# window (VZ_REGENERATE_FIRST_SCENE=1 writes data/first-scene.png again,
+# VZ_REGENERATE_RENDER_CHECK=1 the builder's Tests/data/render-check.png).
 add_dependencies(${VZ_TEST_TARGET} vezoz-player)
 target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_EXECUTABLE="$<TARGET_FILE:vezoz-player>"
-  VZ_RENDER_CHECK_DATA_DIR="${CMAKE_BINARY_DIR}/Data-render-check")
+  VZ_RENDER_CHECK_DATA_DIR="${CMAKE_BINARY_DIR}/Data-render-check"
+  VZ_RENDER_CHECK_LEVEL1_DATA_DIR="${CMAKE_BINARY_DIR}/Data-render-check-level1"
+  VZ_RENDER_CHECK_REFERENCE="${CMAKE_SOURCE_DIR}/tools/PlayerDataBuilder/Tests/data/render-check.png")
 add_test(NAME Camera.PlayerPicturesUnderX
   COMMAND sh "${CMAKE_SOURCE_DIR}/Platform/AppShell/Tests/run-window-tests.sh" "$<TARGET_FILE:${VZ_TEST_TARGET}>" "PlayerPictures.Window*")
 set_tests_properties(Camera.PlayerPicturesUnderX PROPERTIES LABELS window SKIP_RETURN_CODE 77 TIMEOUT 300)

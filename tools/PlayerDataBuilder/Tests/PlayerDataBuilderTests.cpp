@@ -470,7 +470,7 @@ TEST(PlayerDataBuilder, ThePlayerStartsOnTheBuildsOwnDataFolder)
 
 // The render-check variant: built alike twice, a 64 x 64 screen, and a
 // first scene of one orthographic camera and the built-in cube with an
-// unlit material.
+// unlit material (the other shapes are checked in its pictures).
 TEST(PlayerDataBuilder, TheRenderCheckDataHoldsOneCameraAndOneUnlitCube)
 {
     ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
@@ -482,10 +482,19 @@ TEST(PlayerDataBuilder, TheRenderCheckDataHoldsOneCameraAndOneUnlitCube)
     std::string error;
     EXPECT_TRUE(BuildPlayerDataFiles(options, first, error)) << error;
     EXPECT_TRUE(BuildPlayerDataFiles(options, second, error)) << error;
+    // Another API list changes the global managers (and the archive that
+    // holds them) and nothing else.
+    options.graphicsAPIs = {8};
+    std::vector<PlayerDataFile> level1;
+    EXPECT_TRUE(BuildPlayerDataFiles(options, level1, error)) << error;
     StopEngine();
     ASSERT_EQ(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(first[i].bytes, second[i].bytes) << first[i].name;
+    ASSERT_EQ(level1.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i].bytes != level1[i].bytes, first[i].name == "globalgamemanagers" || first[i].name == "data.vezoz3d")
+            << first[i].name;
 
     ASSERT_TRUE(StartPlayerOn(VZ_RENDER_CHECK_DATA_DIR));
     EXPECT_EQ(GetPlayerSettings().defaultScreenWidth, 64);
