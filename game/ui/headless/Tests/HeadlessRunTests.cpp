@@ -367,6 +367,8 @@ namespace
         registry->views->Clear();
         container->Dispose();
         seam->game = nullptr;
+        weekly->Director = nullptr;
+        tutorial->gameDirector = nullptr;
         game->Company = nullptr;
         return r;
     }
