@@ -66,7 +66,8 @@ namespace Game
     {
         static mrt::Ref<T> Create(const mrt::Ref<mrt::String>& name)
         {
-            const auto types = mrt::New<mrt::Array<mrt::Ref<mrt::Type>>>(1);
+            // Array::New makes room for the elements; a plain New would not.
+            const auto types = mrt::Array<mrt::Ref<mrt::Type>>::New(1);
             (*types)[0] = mrt::TypeOf<T>::Get()->GetTypeObject();
             return VezozEngine::GameObject::New(name, types)->template GetComponent<T>();
         }

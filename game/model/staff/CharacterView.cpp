@@ -102,7 +102,9 @@ namespace Game
             foregroundFigure = fg;
         }
 
-        mrt::Ref<CharacterView> self(this);
+        // The view holds its figures, so their callbacks refer back to it
+        // weakly: a dropped view is freed with its figures.
+        const mrt::WeakRef<CharacterView> self(mrt::Ref<CharacterView>(this));
         const char16_t* keys[] = {Character::kWork, Character::kBreak, Character::kIdle, Character::kWorkAlt};
         CharacterViewBase* figures[] = {workFigure.Get(), breakFigure.Get(), idleFigure.Get(), workAltFigure.Get()};
         for (int i = 0; i < 4; ++i)
@@ -112,7 +114,8 @@ namespace Game
             mrt::Ref<mrt::String> key = Text(keys[i]);
             figures[i]->onClipEvent = ClipEventCallback::FromCallable(
                 [self, key](CharacterViewBase*, mrt::Ref<mrt::String> kind, bool complete, mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clip) {
-                    self->OnFigureClipEvent(key, kind, complete, queue, clip);
+                    if (const mrt::Ref<CharacterView> view = self.Lock())
+                        view->OnFigureClipEvent(key, kind, complete, queue, clip);
                 });
         }
 

@@ -14,10 +14,19 @@ namespace Game
     {
         if (parts->Count() == 0)
         {
-            // Only the leader reports, so the group reports once.
-            mrt::Ref<CharacterViewGroup> self(this);
-            figure->onClipsDone = ClipsDoneCallback::Create(self, &CharacterViewGroup::OnPartClipsDone);
-            figure->onClipEvent = ClipEventCallback::Create(self, &CharacterViewGroup::OnPartClipEvent);
+            // Only the leader reports, so the group reports once. The group
+            // holds its parts, so the leader refers back to it weakly: a
+            // dropped group is freed with its parts.
+            const mrt::WeakRef<CharacterViewGroup> self(mrt::Ref<CharacterViewGroup>(this));
+            figure->onClipsDone = ClipsDoneCallback::FromCallable([self](CharacterViewBase* part, mrt::Ref<mrt::String> clipName) {
+                if (const mrt::Ref<CharacterViewGroup> group = self.Lock())
+                    group->OnPartClipsDone(part, clipName);
+            });
+            figure->onClipEvent = ClipEventCallback::FromCallable([self](CharacterViewBase* part, mrt::Ref<mrt::String> kind, bool complete,
+                                                                         mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clipName) {
+                if (const mrt::Ref<CharacterViewGroup> group = self.Lock())
+                    group->OnPartClipEvent(part, kind, complete, queue, clipName);
+            });
         }
         else if ((*parts)[0]->rateFactor != figure->rateFactor)
             logger->Error("A figure part plays at another rate than the first part; the parts will drift apart.");

@@ -134,7 +134,8 @@ TEST_F(CharacterViewTest, ABubbleShownAgainForAPendingPointTakesTheSamePath)
 {
     auto path = [&](mrt::Ref<CharacterView> v) {
         v->ShowPointBubble(4242, mrt::Str("design"), 1200, 0);
-        PointBubbleSprite* s = (*world->layer->sprites)[world->layer->sprites->Count() - 1].Get();
+        // Held: the bubble leaves the layer when it lands.
+        const mrt::Ref<PointBubbleSprite> s = (*world->layer->sprites)[world->layer->sprites->Count() - 1];
         std::vector<double> p{s->x, s->y};
         for (int i = 0; i < 6; ++i)
         {

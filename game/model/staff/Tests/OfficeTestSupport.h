@@ -126,8 +126,13 @@ namespace OfficeTest
         mrt::Ref<Game::AssetRegistry> assets = mrt::New<Game::AssetRegistry>();
         mrt::Ref<Game::HeadlessSpriteViewFactory> sprites = mrt::New<Game::HeadlessSpriteViewFactory>();
 
-        // The world's objects hold each other through what was injected.
-        ~FigureWorld() { container->Dispose(); }
+        // The world's objects hold each other through what was injected, and
+        // a test's company holds its staff, who hold the director.
+        ~FigureWorld()
+        {
+            director->company = nullptr;
+            container->Dispose();
+        }
         FigureWorld(const FigureWorld&) = delete;
         FigureWorld& operator=(const FigureWorld&) = delete;
 

@@ -59,7 +59,14 @@ namespace OfficeTest
             director->company = company;
             company->currentProject = mrt::New<Game::GameProject>();
         }
-        ~ViewWorld() { Game::GameTimeScheduler::Running()->Clear(); }
+        ~ViewWorld()
+        {
+            Game::GameTimeScheduler::Running()->Clear();
+            // The staff made here hold the registry, whose views hold them.
+            if (registry && registry->views)
+                registry->views->Clear();
+            company->staff->Clear();
+        }
 
         mrt::Ref<Game::Character> Hire(int32_t seat, const char* id = "staff")
         {

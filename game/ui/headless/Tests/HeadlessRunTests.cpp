@@ -362,6 +362,14 @@ namespace
         r.errors = capture.errors;
         Game::GameTimeScheduler::Running()->Clear();
         Game::AppRoot::Get()->engineRandom->Unseed();
+        // The run's objects hold each other through what was wired and
+        // injected here: let go of them, so that nothing outlives the run.
+        registry->views->Clear();
+        container->Dispose();
+        seam->game = nullptr;
+        weekly->Director = nullptr;
+        tutorial->gameDirector = nullptr;
+        game->Company = nullptr;
         return r;
     }
 
