@@ -8,6 +8,8 @@
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
+#include "managed/text-mesh/components/SpriteFlipbook.h"
+#include "managed/text-mesh/components/TextBase.h"
 
 namespace VezozEngine::TextMesh
 {
@@ -24,5 +26,7 @@ namespace VezozEngine::TextMesh
         RegisterStyleSheetClasses(textMesh);
         RegisterSettingsClasses(textMesh);
         textMesh.Register<MTX_ReferenceRegistry>("VezozEngine.TextMesh", "MTX_ReferenceRegistry");
+        RegisterTextBaseClasses(textMesh);
+        RegisterSpriteFlipbookClasses(textMesh);
     }
 }

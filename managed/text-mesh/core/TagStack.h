@@ -8,8 +8,12 @@
 // Also the growth rules of the package's arrays.
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "Platform/ManagedRuntime/Array.h"
+#include "Platform/ManagedRuntime/Exception.h"
 
 namespace VezozEngine::TextMesh
 {
@@ -29,17 +33,82 @@ namespace VezozEngine::TextMesh
                 (*grown)[i] = (*array)[i];
             array = grown;
         }
+
+        // The items of a stack whose entries a managed array cannot hold
+        // (records with references): a shared block, so copies of the stack
+        // share it as they share a managed array.
+        template <class T> class ValueItems
+        {
+        public:
+            ValueItems() = default;
+            ValueItems(std::nullptr_t) {}
+            static ValueItems New(int32_t length)
+            {
+                ValueItems made;
+                made.m_Items = std::make_shared<std::vector<T>>(static_cast<size_t>(length));
+                return made;
+            }
+            explicit operator bool() const { return m_Items != nullptr; }
+            ValueItems* operator->() { return this; }
+            const ValueItems* operator->() const { return this; }
+            ValueItems& operator*() { return *this; }
+            const ValueItems& operator*() const { return *this; }
+            int32_t Length() const
+            {
+                if (!m_Items)
+                    mrt::ThrowNullReference();
+                return static_cast<int32_t>(m_Items->size());
+            }
+            T& operator[](int32_t index)
+            {
+                if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(Length()))
+                    mrt::Throw<mrt::IndexOutOfRangeException>();
+                return (*m_Items)[static_cast<size_t>(index)];
+            }
+            const T& operator[](int32_t index) const { return const_cast<ValueItems*>(this)->operator[](index); }
+            friend bool operator==(const ValueItems& a, const ValueItems& b) { return a.m_Items == b.m_Items; }
+
+        private:
+            std::shared_ptr<std::vector<T>> m_Items;
+        };
+
+        template <class T> void ResizeKeeping(ValueItems<T>& items, int32_t length)
+        {
+            ValueItems<T> grown = ValueItems<T>::New(length);
+            const int32_t kept = items ? (items.Length() < length ? items.Length() : length) : 0;
+            for (int32_t i = 0; i < kept; ++i)
+                grown[i] = items[i];
+            items = grown;
+        }
+
+        template <class T> inline constexpr bool kManagedArrayElement = std::is_trivially_copyable_v<T> || mrt::detail::IsRef<T>::value;
+        template <class T> struct StackItems
+        {
+            using Type = mrt::Ref<mrt::Array<T>>;
+            static Type New(int32_t length) { return mrt::Array<T>::New(length); }
+        };
+        template <class T>
+            requires(!kManagedArrayElement<T>)
+        struct StackItems<T>
+        {
+            using Type = ValueItems<T>;
+            static Type New(int32_t length) { return ValueItems<T>::New(length); }
+        };
     }
 
     template <class T> struct TagStack
     {
-        mrt::Ref<mrt::Array<T>> items;
+        using Items = typename detail::StackItems<T>::Type;
+
+        Items items;
         int32_t index = 0;
         int32_t capacity = 0;
         T defaultItem{};
 
         TagStack() = default;
-        explicit TagStack(mrt::Ref<mrt::Array<T>> storage)
+        // A stack over new items of that length.
+        static TagStack WithLength(int32_t length) { return TagStack(detail::StackItems<T>::New(length)); }
+        explicit TagStack(Items storage)
             : items(std::move(storage)), index(0), capacity(items ? items->Length() : 0), defaultItem{}
         {
         }

@@ -1,0 +1,672 @@
+#include "managed/text-mesh/components/TextBase.h"
+
+#include <string>
+
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "managed/engine/Debug.h"
+#include "managed/engine/Object.h"
+#include "managed/engine/UI/UIModule.h"
+#include "managed/text-mesh/assets/SettingsData.h"
+#include "managed/text-mesh/assets/ShaderProperties.h"
+#include "managed/text-mesh/components/SpriteFlipbook.h"
+#include "managed/ui/Layout/LayoutElement.h"
+
+namespace VezozEngine::TextMesh
+{
+    bool IsValidAlignment(int32_t value)
+    {
+        for (int32_t horizontal : kHorizontalAlignments)
+            for (int32_t vertical : kVerticalAlignments)
+                if (value == horizontal + vertical)
+                    return true;
+        return false;
+    }
+
+    namespace
+    {
+        // Engine equality: a destroyed object counts as none.
+        template <class T> bool IsLive(const mrt::Ref<T>& object) { return Object::op_Implicit(object); }
+        template <class T> bool SameEngineObject(const mrt::Ref<T>& a, const mrt::Ref<T>& b) { return Object::op_Equality(a, b); }
+        bool Equal(Color32 a, Color32 b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+        bool Near(Vector4 a, Vector4 b)
+        {
+            const Vector4 d(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
+            return d.x * d.x + d.y * d.y + d.z * d.z + d.w * d.w < MTX_TextBase::kVectorEpsilon;
+        }
+        template <class T> TagStack<T> NewStack() { return TagStack<T>::WithLength(MTX_TextBase::kTagStackDepth); }
+    }
+
+    MTX_TextBase::MTX_TextBase()
+        : materialRefs(kMaterialReferenceCount), materialRefIndexById(mrt::New<MaterialReference::IndexById>()),
+          materialRefStack(NewStack<MaterialReference>()), sizeStack(NewStack<float>()), weightStack(NewStack<int32_t>()),
+          alignmentStack(NewStack<int32_t>()), cornerScratch(mrt::Array<Vector3>::New(4)), indentStack(NewStack<float>()),
+          tagChars(mrt::Array<char16_t>::New(128)), tagAttributes(mrt::Array<TagAttribute>::New(8)), tagNumbers(mrt::Array<float>::New(16)),
+          formatBuffer(mrt::Array<char16_t>::New(256)), colorStack(NewStack<Color32>()), underlineColorStack(NewStack<Color32>()),
+          strikethroughColorStack(NewStack<Color32>()), highlightColorStack(NewStack<Color32>()),
+          gradientPresetStack(NewStack<mrt::Ref<MTX_ColorGradientPreset>>()), actionStack(NewStack<int32_t>()), baselineStack(NewStack<float>()),
+          styleHashStack(NewStack<int32_t>()),
+          roundingAddends(mrt::Array<float>::From({0.5f, 0.05f, 0.005f, 0.0005f, 0.00005f, 0.000005f, 0.0000005f, 0.00000005f, 0.000000005f,
+                                                   0.0000000005f}))
+    {
+        // The tag colour starts from a float colour with half alpha turned
+        // into bytes by clamping, which leaves it opaque white.
+        tagColor = Color32(Color(255.0f, 255.0f, 255.0f, 128.0f));
+    }
+
+    MTX_TextBase::~MTX_TextBase() = default;
+
+    void MTX_TextBase::MarkDirty(bool properties, bool size, bool input)
+    {
+        if (properties)
+            propertiesDirty = true;
+        if (size)
+            sizeDirty = true;
+        if (input)
+            inputDirty = true;
+    }
+
+    // ---- properties ----
+
+    void MTX_TextBase::set_Text(const mrt::Ref<mrt::String>& value)
+    {
+        if (mrt::String::Equals(value, text))
+            return;
+        lastAssignedText = value;
+        text = value;
+        inputKind = TextProperty;
+        MarkDirty(true, true, true);
+        SetVerticesDirty();
+        SetLayoutDirty();
+    }
+
+    void MTX_TextBase::set_RightToLeft(bool value)
+    {
+        if (value == rightToLeft)
+            return;
+        rightToLeft = value;
+        MarkDirty(true, true, true);
+        SetVerticesDirty();
+        SetLayoutDirty();
+    }
+
+    void MTX_TextBase::set_FontAsset(const mrt::Ref<MTX_FontAssetData>& value)
+    {
+        if (SameEngineObject(fontAsset, value))
+            return;
+        fontAsset = value;
+        PrepareFontAsset();
+        MarkDirty(true, true, true);
+        SetVerticesDirty();
+        SetLayoutDirty();
+    }
+
+    void MTX_TextBase::set_SharedMaterial(const mrt::Ref<Material>& value)
+    {
+        if (SameEngineObject(sharedMaterial, value))
+            return;
+        ApplySharedMaterial(value);
+        MarkDirty(true, false, true);
+        SetVerticesDirty();
+        SetMaterialDirty();
+    }
+
+    mrt::Ref<mrt::Array<mrt::Ref<Material>>> MTX_TextBase::get_SharedMaterials() { return GetSharedMaterialArray(); }
+
+    void MTX_TextBase::set_SharedMaterials(const mrt::Ref<mrt::Array<mrt::Ref<Material>>>& value)
+    {
+        SetMaterialArray(value);
+        MarkDirty(true, false, true);
+        SetVerticesDirty();
+        SetMaterialDirty();
+    }
+
+    mrt::Ref<Material> MTX_TextBase::get_Material() { return GetInstanceMaterial(sharedMaterial); }
+
+    void MTX_TextBase::set_Material(const mrt::Ref<Material>& value)
+    {
+        // The held material's id is compared with the value's: a null value
+        // is a null reference then, and nothing changes.
+        if (IsLive(sharedMaterial))
+        {
+            if (!value)
+                mrt::ThrowNullReference();
+            if (sharedMaterial->GetInstanceID() == value->GetInstanceID())
+                return;
+        }
+        sharedMaterial = value;
+        materialPadding = ComputePadding();
+        MarkDirty(true, false, true);
+        SetVerticesDirty();
+        SetMaterialDirty();
+    }
+
+    mrt::Ref<mrt::Array<mrt::Ref<Material>>> MTX_TextBase::get_Materials() { return GetInstanceMaterialArray(materialArray); }
+
+    void MTX_TextBase::set_Materials(const mrt::Ref<mrt::Array<mrt::Ref<Material>>>& value)
+    {
+        SetMaterialArray(value);
+        MarkDirty(true, false, true);
+        SetVerticesDirty();
+        SetMaterialDirty();
+    }
+
+    void MTX_TextBase::set_Color(Color value)
+    {
+        if (Near(color, value))
+            return;
+        color = value;
+        MarkDirty(true, false, false);
+        SetVerticesDirty();
+    }
+
+    void MTX_TextBase::set_Alpha(float value)
+    {
+        if (value == color.a)
+            return;
+        color.a = value;
+        MarkDirty(true, false, false);
+        SetVerticesDirty();
+    }
+
+    void MTX_TextBase::set_GradientEnabled(bool value)
+    {
+        if (value == gradientEnabled)
+            return;
+        gradientEnabled = value;
+        MarkDirty(true, false, false);
+        SetVerticesDirty();
+    }
+
+    void MTX_TextBase::set_CornerColors(const MTX_VertexGradient& value)
+    {
+        cornerColors = value;
+        MarkDirty(true, false, false);
+        SetVerticesDirty();
+    }
+
+    void MTX_TextBase::set_GradientPreset(const mrt::Ref<MTX_ColorGradientPreset>& value)
+    {
+        gradientPreset = value;
+        MarkDirty(true, false, false);
+        SetVerticesDirty();
+    }
+
+    void MTX_TextBase::set_SpriteSheet(const mrt::Ref<MTX_SpriteAssetData>& value)
+    {
+        spriteSheet = value;
+        MarkDirty(true, true, true);
+        SetVerticesDirty();
+        SetLayoutDirty();
+    }
+
+    void MTX_TextBase::set_SpriteTint(bool value)
+    {
+        if (value == spriteTint)
+            return;
+        spriteTint = value;
+        MarkDirty(true, false, false);
+        SetVerticesDirty();
+    }
+
+    void MTX_TextBase::set_IgnoreColorTags(bool value)
+    {
+        if (value == ignoreColorTags)
+            return;
+        ignoreColorTags = value;
+        MarkDirty(true, false, false);
+        SetVerticesDirty();
+    }
+
+    Color32 MTX_TextBase::get_FillColor()
+    {
+        if (!sharedMaterial)
+            return fillColor;
+        fillColor = Color32(sharedMaterial->GetColor(MTX_ShaderProperties::Id(MTX_ShaderProperties::kFaceColor)));
+        return fillColor;
+    }
+
+    void MTX_TextBase::set_FillColor(Color32 value)
+    {
+        if (Equal(fillColor, value))
+            return;
+        FillColorChanged(value);
+        fillColor = value;
+        MarkDirty(true, false, false);
+        SetVerticesDirty();
+        SetMaterialDirty();
+    }
+
+    Color32 MTX_TextBase::get_EdgeColor()
+    {
+        if (!sharedMaterial)
+            return edgeColor;
+        edgeColor = Color32(sharedMaterial->GetColor(MTX_ShaderProperties::Id(MTX_ShaderProperties::kOutlineColor)));
+        return edgeColor;
+    }
+
+    void MTX_TextBase::set_EdgeColor(Color32 value)
+    {
+        if (Equal(edgeColor, value))
+            return;
+        EdgeColorChanged(value);
+        edgeColor = value;
+        MarkDirty(true, false, false);
+        SetVerticesDirty();
+    }
+
+    float MTX_TextBase::get_EdgeWidth()
+    {
+        if (!sharedMaterial)
+            return edgeWidth;
+        edgeWidth = sharedMaterial->GetFloat(MTX_ShaderProperties::Id(MTX_ShaderProperties::kOutlineWidth));
+        return edgeWidth;
+    }
+
+    void MTX_TextBase::set_EdgeWidth(float value)
+    {
+        if (value == edgeWidth)
+            return;
+        EdgeWidthChanged(value);
+        edgeWidth = value;
+        MarkDirty(true, false, false);
+        SetVerticesDirty();
+    }
+
+    void MTX_TextBase::set_FontSize(float value)
+    {
+        if (value == fontSize)
+            return;
+        fontSize = value;
+        MarkDirty(true, true, false);
+        if (!autoFit)
+            baseFontSize = value;
+        SetVerticesDirty();
+        SetLayoutDirty();
+    }
+
+// A setter that stores a changed value, sets the flags and asks for V and L.
+#define VZ_SIZE_SETTER(Name, field, input)                                                                                                      \
+    void MTX_TextBase::set_##Name(decltype(MTX_TextBase::field) value)                                                                         \
+    {                                                                                                                                           \
+        if (value == field)                                                                                                                     \
+            return;                                                                                                                             \
+        field = value;                                                                                                                          \
+        MarkDirty(true, true, input);                                                                                                           \
+        SetVerticesDirty();                                                                                                                     \
+        SetLayoutDirty();                                                                                                                       \
+    }
+// A setter that stores a changed value, sets the flags and asks for V.
+#define VZ_VISUAL_SETTER(Name, field, input)                                                                                                    \
+    void MTX_TextBase::set_##Name(decltype(MTX_TextBase::field) value)                                                                         \
+    {                                                                                                                                           \
+        if (value == field)                                                                                                                     \
+            return;                                                                                                                             \
+        field = value;                                                                                                                          \
+        MarkDirty(true, false, input);                                                                                                          \
+        SetVerticesDirty();                                                                                                                     \
+    }
+// A setter that stores a changed value and sets P only.
+#define VZ_FLAG_SETTER(Name, field)                                                                                                             \
+    void MTX_TextBase::set_##Name(decltype(MTX_TextBase::field) value)                                                                         \
+    {                                                                                                                                           \
+        if (value == field)                                                                                                                     \
+            return;                                                                                                                             \
+        field = value;                                                                                                                          \
+        MarkDirty(true, false, false);                                                                                                          \
+    }
+
+    VZ_SIZE_SETTER(Weight, weight, true)
+    VZ_SIZE_SETTER(StyleBits, styleBits, true)
+    VZ_SIZE_SETTER(LetterGap, letterGap, false)
+    VZ_SIZE_SETTER(WordGap, wordGap, false)
+    VZ_SIZE_SETTER(LineGap, lineGap, false)
+    VZ_SIZE_SETTER(LineGapShrinkLimit, lineGapShrinkLimit, false)
+    VZ_SIZE_SETTER(ParagraphGap, paragraphGap, false)
+    VZ_SIZE_SETTER(WidthSqueezeLimit, widthSqueezeLimit, false)
+    VZ_SIZE_SETTER(Wrap, wrap, true)
+    VZ_SIZE_SETTER(WrapBalance, wrapBalance, false)
+    VZ_SIZE_SETTER(Overflow, overflow, false)
+    VZ_SIZE_SETTER(PairAdjust, pairAdjust, false)
+    VZ_SIZE_SETTER(TagsEnabled, tagsEnabled, true)
+    VZ_SIZE_SETTER(EscapesEnabled, escapesEnabled, true)
+    VZ_VISUAL_SETTER(Alignment, alignment, false)
+    VZ_VISUAL_SETTER(FlatProjection, flatProjection, false)
+    VZ_VISUAL_SETTER(UvModeHorizontal, uvModeHorizontal, false)
+    VZ_VISUAL_SETTER(UvModeVertical, uvModeVertical, false)
+    VZ_VISUAL_SETTER(UvLineShift, uvLineShift, false)
+    VZ_VISUAL_SETTER(FirstShownCharacter, firstShownCharacter, false)
+    VZ_VISUAL_SETTER(VisibleCharacterCount, visibleCharacterCount, false)
+    VZ_VISUAL_SETTER(VisibleWordCount, visibleWordCount, false)
+    VZ_VISUAL_SETTER(VisibleLineCount, visibleLineCount, true)
+    VZ_VISUAL_SETTER(LimitDescender, limitDescender, true)
+    VZ_VISUAL_SETTER(ShownPage, shownPage, false)
+    VZ_FLAG_SETTER(SkipRectClipCull, skipRectClipCull)
+    VZ_FLAG_SETTER(IgnoreRendererVisibility, ignoreRendererVisibility)
+    VZ_FLAG_SETTER(MeshUpdateMode, meshUpdateMode)
+
+#undef VZ_SIZE_SETTER
+#undef VZ_VISUAL_SETTER
+#undef VZ_FLAG_SETTER
+
+    void MTX_TextBase::set_AutoFit(bool value)
+    {
+        if (value == autoFit)
+            return;
+        autoFit = value;
+        SetVerticesDirty();
+        SetLayoutDirty();
+    }
+
+    void MTX_TextBase::set_AutoFitMin(float value)
+    {
+        if (value == autoFitMin)
+            return;
+        autoFitMin = value;
+        SetVerticesDirty();
+        SetLayoutDirty();
+    }
+
+    void MTX_TextBase::set_AutoFitMax(float value)
+    {
+        if (value == autoFitMax)
+            return;
+        autoFitMax = value;
+        SetVerticesDirty();
+        SetLayoutDirty();
+    }
+
+    bool MTX_TextBase::LinksBackTo(const mrt::Ref<MTX_TextBase>& value)
+    {
+        // Chains are made through this setter, which keeps them free of
+        // cycles; the bound only guards a chain built behind its back.
+        int32_t steps = 0;
+        for (mrt::Ref<MTX_TextBase> next = value; IsLive(next) && steps < 1 << 20; next = next->linkedText, ++steps)
+            if (next.Get() == this)
+                return true;
+        return false;
+    }
+
+    void MTX_TextBase::set_LinkedText(const mrt::Ref<MTX_TextBase>& value)
+    {
+        if (!SameEngineObject(linkedText, value))
+        {
+            if (IsLive(value) && LinksBackTo(value))
+            {
+                if (!MTX_SettingsData::get_suppressWarnings())
+                    Debug::LogWarning(mrt::Str("A text cannot continue into a text that leads back to it; the link is refused."), mrt::Ref<Object>(this));
+                return;
+            }
+            if (IsLive(linkedText))
+            {
+                const mrt::Ref<MTX_TextBase> previous = linkedText;
+                if (previous->overflow != RunPast)
+                    previous->set_Overflow(RunPast);
+                previous->set_LinkedText(nullptr);
+                previous->isLinkedTarget = false;
+                previous->firstShownCharacter = 0;
+                previous->MarkDirty(true, true, false);
+                previous->SetVerticesDirty();
+                previous->SetLayoutDirty();
+            }
+            linkedText = value;
+            if (IsLive(value))
+            {
+                value->isLinkedTarget = true;
+                value->MarkDirty(true, true, false);
+                value->SetVerticesDirty();
+                value->SetLayoutDirty();
+            }
+        }
+        MarkDirty(true, true, false);
+        SetVerticesDirty();
+        SetLayoutDirty();
+    }
+
+    void MTX_TextBase::set_IsLinkedTarget(bool value)
+    {
+        isLinkedTarget = value;
+        if (!value)
+            firstShownCharacter = 0;
+        MarkDirty(true, true, false);
+        SetVerticesDirty();
+        SetLayoutDirty();
+    }
+
+    void MTX_TextBase::set_PadExtra(bool value)
+    {
+        if (value == padExtra)
+            return;
+        padExtra = value;
+        MarkDirty(true, false, false);
+        RecheckPadding();
+        SetVerticesDirty();
+    }
+
+    void MTX_TextBase::set_DrawOnTop(bool value)
+    {
+        if (value == drawOnTop)
+            return;
+        drawOnTop = value;
+        MarkDirty(true, false, false);
+        OverlayChanged();
+        SetVerticesDirty();
+    }
+
+    void MTX_TextBase::set_CullOffscreen(bool value)
+    {
+        if (value == cullOffscreen)
+            return;
+        cullOffscreen = value;
+        MarkDirty(true, false, false);
+        CullingChanged();
+    }
+
+    void MTX_TextBase::set_QuadOrder(int32_t value)
+    {
+        quadOrder = value;
+        MarkDirty(true, false, false);
+        SetVerticesDirty();
+    }
+
+    void MTX_TextBase::set_Margins(Vector4 value)
+    {
+        if (Near(margins, value))
+            return;
+        margins = value;
+        UpdateMarginRect();
+        MarkDirty(true, false, false);
+        SetVerticesDirty();
+    }
+
+    void MTX_TextBase::set_ChangedFlag(bool value)
+    {
+        if (value == propertiesDirty)
+            return;
+        propertiesDirty = value;
+        inputDirty = true;
+        SetAllDirty();
+    }
+
+    void MTX_TextBase::set_ThreeDimensional(bool value)
+    {
+        if (value == threeDimensional)
+            return;
+        if (!layoutInfo)
+            mrt::ThrowNullReference();
+        threeDimensional = value;
+        MarkDirty(true, false, true);
+        layoutInfo->ResetMeshLayouts(value);
+        SetVerticesDirty();
+        SetLayoutDirty();
+    }
+
+    // ---- read-only ----
+
+    float MTX_TextBase::get_PointScale()
+    {
+        const mrt::Ref<Canvas> canvas = get_canvas();
+        if (!IsLive(canvas))
+            return 1.0f;
+        if (!IsLive(fontAsset))
+            return canvas->get_scaleFactor();
+        if (IsLive(activeFont) && activeFont->faceMetrics && activeFont->faceMetrics->designSize > 0.0f && fontSize > 0.0f)
+            return fontSize / activeFont->faceMetrics->designSize;
+        return 1.0f;
+    }
+
+    mrt::Ref<Transform> MTX_TextBase::get_Transform()
+    {
+        if (!IsLive(cachedTransform))
+            cachedTransform = GetComponent<Transform>();
+        return cachedTransform;
+    }
+
+    mrt::Ref<RectTransform> MTX_TextBase::get_RectTransform()
+    {
+        if (!IsLive(cachedRectTransform))
+            cachedRectTransform = GetComponent<RectTransform>();
+        return cachedRectTransform;
+    }
+
+    mrt::Ref<MTX_SpriteFlipbook> MTX_TextBase::get_SpriteAnimation()
+    {
+        if (!IsLive(spriteAnimation))
+        {
+            spriteAnimation = GetComponent<MTX_SpriteFlipbook>();
+            if (!IsLive(spriteAnimation))
+                spriteAnimation = get_gameObject()->AddComponent<MTX_SpriteFlipbook>();
+        }
+        return spriteAnimation;
+    }
+
+    mrt::Ref<UI::LayoutElement> MTX_TextBase::get_LayoutOverride()
+    {
+        if (!IsLive(layoutOverride))
+            layoutOverride = GetComponent<UI::LayoutElement>();
+        return layoutOverride;
+    }
+
+    Bounds MTX_TextBase::get_Bounds()
+    {
+        if (!IsLive(mesh))
+            return Bounds();
+        return GetCombinedBounds();
+    }
+
+    Bounds MTX_TextBase::get_TextBounds()
+    {
+        if (!layoutInfo)
+            return Bounds();
+        // The character bounds come with the size queries.
+        return Bounds();
+    }
+
+    // ---- operations ----
+
+    mrt::Ref<Material> MTX_TextBase::CopyMaterialWithKeywords(const mrt::Ref<Material>& source)
+    {
+        mrt::Ref<Material> copy = Material::New(source);
+        if (!source)
+            mrt::ThrowNullReference();
+        copy->set_shaderKeywords(source->get_shaderKeywords());
+        copy->set_name(mrt::String::Concat(copy->get_name(), mrt::Str(kMaterialCopySuffix)));
+        return copy;
+    }
+
+    Vector2 MTX_TextBase::MeasureText(bool onlyVisible, float size, float widthLimit, float heightLimit)
+    {
+        (void)onlyVisible;
+        (void)size;
+        (void)widthLimit;
+        (void)heightLimit;
+        return Vector2(0.0f, 0.0f);
+    }
+
+    void MTX_TextBase::StoreGlyphVertices(Color32 vertexColor, float padding, float stylePadding)
+    {
+        (void)vertexColor;
+        (void)padding;
+        (void)stylePadding;
+    }
+    void MTX_TextBase::StoreSpriteVertices(Color32 vertexColor) { (void)vertexColor; }
+    void MTX_TextBase::FillCharacterQuad(int32_t element, int32_t vertexBase)
+    {
+        (void)element;
+        (void)vertexBase;
+    }
+    void MTX_TextBase::FillCharacterGeometry(int32_t element, int32_t vertexBase, bool boxGeometry)
+    {
+        (void)element;
+        (void)vertexBase;
+        (void)boxGeometry;
+    }
+    void MTX_TextBase::FillSpriteQuad(int32_t element, int32_t vertexBase)
+    {
+        (void)element;
+        (void)vertexBase;
+    }
+    void MTX_TextBase::BuildLineDecoration(int32_t& index, Color32 decorationColor, Vector3 start, Vector3 end, float startScale, float endScale,
+                                           float largestScale, float xScale)
+    {
+        (void)index;
+        (void)decorationColor;
+        (void)start;
+        (void)end;
+        (void)startScale;
+        (void)endScale;
+        (void)largestScale;
+        (void)xScale;
+    }
+    void MTX_TextBase::BuildHighlight(int32_t& index, Color32 highlight, Vector3 start, Vector3 end)
+    {
+        (void)index;
+        (void)highlight;
+        (void)start;
+        (void)end;
+    }
+
+    void MTX_TextBase::SetCornerColorsFromPreset(const mrt::Ref<MTX_ColorGradientPreset>& preset)
+    {
+        if (!preset)
+            return;
+        cornerColors = MTX_VertexGradient(preset->topLeft, preset->topRight, preset->bottomLeft, preset->bottomRight);
+        SetVerticesDirty();
+    }
+
+    void MTX_TextBase::ComputeLayoutOnly(const mrt::Ref<mrt::String>& value)
+    {
+        text = value;
+        meshUpdateMode = 0;
+        inputDirty = true;
+        try
+        {
+            RebuildNow();
+        }
+        catch (...)
+        {
+            meshUpdateMode = 255;
+            throw;
+        }
+        meshUpdateMode = 255;
+    }
+
+    void MTX_TextBase::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha)
+    {
+        MaskableGraphic::CrossFadeColor(targetColor, duration, ignoreTimeScale, useAlpha);
+        CrossFadeColorHook(targetColor, duration, ignoreTimeScale, useAlpha);
+    }
+
+    void MTX_TextBase::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
+    {
+        MaskableGraphic::CrossFadeAlpha(alpha, duration, ignoreTimeScale);
+        CrossFadeAlphaHook(alpha, duration, ignoreTimeScale);
+    }
+
+    void MTX_TextBase::Bind(mrt::ClassBuilder<MTX_TextBase>& c) { (void)c; }
+
+    void RegisterTextBaseClasses(mrt::Assembly& textMesh)
+    {
+        textMesh.Register<TextLayoutInfo>("VezozEngine.TextMesh", "TextLayoutInfo");
+        textMesh.Register<MTX_TextBase>("VezozEngine.TextMesh", "MTX_TextBase");
+    }
+}
