@@ -235,8 +235,9 @@ namespace RichTextInputTestsFile
     // The scan of one tag: its text after `<`, then `>` unless cut short.
     struct Scanned
     {
-        TM::MTX_TagParser parser;
-        TM::MTX_TagParser::ScanResult result;
+        TM::MTX_TagBuffers buffers;
+        TM::MTX_TagScan parser = buffers.View();
+        TM::MTX_TagScan::ScanResult result;
         int32_t end = 0;
     };
     void Scan(Scanned& s, std::u16string_view text)
@@ -249,7 +250,7 @@ namespace RichTextInputTestsFile
 
     TEST(RichTextParser, ScansNamesValuesAndUnitsIntoAttributeRecords)
     {
-        using R = TM::MTX_TagParser::ScanResult;
+        using R = TM::MTX_TagScan::ScanResult;
         using K = TM::TagValueKind;
         struct Case
         {
@@ -302,7 +303,8 @@ namespace RichTextInputTestsFile
             EXPECT_EQ(s.parser.tagUnit, c.unit) << label;
         }
         // A 0 or the end of the text ends the scan unaccepted.
-        TM::MTX_TagParser parser;
+        TM::MTX_TagBuffers buffers;
+        TM::MTX_TagScan parser = buffers.View();
         const std::vector<int32_t> zero = {'<', 'b', 0, '>'};
         int32_t end = 0;
         EXPECT_EQ(parser.Scan(zero.data(), 4, 1, end), R::Rejected);
@@ -314,7 +316,7 @@ namespace RichTextInputTestsFile
     {
         Scanned s;
         Scan(s, u"sprite name=\"x\" index=2 tint=1>");
-        ASSERT_EQ(s.result, TM::MTX_TagParser::ScanResult::Scanned);
+        ASSERT_EQ(s.result, TM::MTX_TagScan::ScanResult::Scanned);
         const TM::TagAttribute* a = s.parser.tagAttributes;
         EXPECT_EQ(a[0].nameHash, TM::TagName::ksprite);
         EXPECT_EQ(a[1].nameHash, TM::TagName::kname);
@@ -325,18 +327,18 @@ namespace RichTextInputTestsFile
         EXPECT_EQ(a[3].nameHash, TM::TagName::ktint);
         EXPECT_EQ(a[4].nameHash, 0);
 
-        s.parser.noParseActive = true;
+        s.buffers.noParseActive = true;
         Scan(s, u"b>");
-        EXPECT_EQ(s.result, TM::MTX_TagParser::ScanResult::Rejected);
+        EXPECT_EQ(s.result, TM::MTX_TagScan::ScanResult::Rejected);
         for (const char16_t* closing : {u"/noparse>", u"/NOPARSE>"})
         {
-            s.parser.noParseActive = true;
+            s.buffers.noParseActive = true;
             Scan(s, closing);
-            EXPECT_EQ(s.result, TM::MTX_TagParser::ScanResult::Accepted);
-            EXPECT_FALSE(s.parser.noParseActive);
+            EXPECT_EQ(s.result, TM::MTX_TagScan::ScanResult::Accepted);
+            EXPECT_FALSE(s.buffers.noParseActive);
         }
         Scan(s, u"/noparse>");
-        EXPECT_EQ(s.result, TM::MTX_TagParser::ScanResult::Accepted) << "accepted with the mode off too";
+        EXPECT_EQ(s.result, TM::MTX_TagScan::ScanResult::Accepted) << "accepted with the mode off too";
     }
 
     TEST(RichTextParser, ColoursAndNumbers)

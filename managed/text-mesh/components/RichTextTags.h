@@ -10,33 +10,16 @@
 #include <string_view>
 
 #include "managed/engine/Math/Color.h"
+#include "managed/text-mesh/components/LayoutRecords.h"
 #include "managed/text-mesh/core/TextHash.h"
 
 namespace VezozEngine::TextMesh
 {
-    enum class TagValueKind : int32_t
-    {
-        None = 0,
-        Numeric = 1,
-        String = 2,
-        ColorCode = 4,
-    };
-
     enum class TagUnit : int32_t
     {
         Pixels = 0,
         EmUnits = 1,
         Percentage = 2,
-    };
-
-    struct TagAttribute
-    {
-        int32_t nameHash = 0;
-        TagValueKind valueType = TagValueKind::None;
-        // Index in the tag buffer of the first value character; 0 is no value.
-        int32_t valueStart = 0;
-        int32_t valueLength = 0;
-        int32_t valueHash = 0;
     };
 
     // h = 7h + c over the units, wrapping; case-sensitive.
@@ -75,21 +58,21 @@ namespace VezozEngine::TextMesh
     // The marker of a missing number; a literal -9999 counts as missing.
     inline constexpr float kNoTagNumber = -9999.0f;
 
-    // The parser's storage, allocated once with its text; a scan allocates
+    // One scan over a text's parser storage (the tag buffer of 128 units,
+    // the 8 attribute records and the no-parse flag); a scan allocates
     // nothing.
-    struct MTX_TagParser
+    struct MTX_TagScan
     {
         static constexpr int32_t kTagCapacity = 128;
         static constexpr int32_t kAttributeCount = 8;
         static constexpr int32_t kNumberCount = 16;
 
-        char16_t tagChars[kTagCapacity] = {};
-        TagAttribute tagAttributes[kAttributeCount];
-        float tagNumbers[kNumberCount] = {};
-        // The characters of the last tag (the index of its `>`).
+        char16_t* tagChars;
+        TagAttribute* tagAttributes;
+        bool* noParseActive;
+        // The characters of the tag (the index of its `>`).
         int32_t tagLength = 0;
         TagUnit tagUnit = TagUnit::Pixels;
-        bool noParseActive = false;
 
         enum class ScanResult
         {
@@ -109,6 +92,17 @@ namespace VezozEngine::TextMesh
         std::u16string_view ValueText(const TagAttribute& attribute) const;
         // A whole tag of the forms #RGB, #RGBA, #RRGGBB, #RRGGBBAA.
         bool IsColorShortcut() const;
+    };
+
+    // Parser storage of its own, for scans outside a text component.
+    struct MTX_TagBuffers
+    {
+        char16_t tagChars[MTX_TagScan::kTagCapacity] = {};
+        TagAttribute tagAttributes[MTX_TagScan::kAttributeCount];
+        float tagNumbers[MTX_TagScan::kNumberCount] = {};
+        bool noParseActive = false;
+
+        MTX_TagScan View() { return MTX_TagScan{tagChars, tagAttributes, &noParseActive}; }
     };
 
     // '0'-'9', 'A'-'F', 'a'-'f'; anything else counts as 15.
