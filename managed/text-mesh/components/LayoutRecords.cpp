@@ -200,4 +200,24 @@ namespace VezozEngine::TextMesh
     }
 
     void TextLayoutInfo::Bind(mrt::ClassBuilder<TextLayoutInfo>& c) { (void)c; }
+
+    void TagAttribute::Bind(mrt::ClassBuilder<TagAttribute>& c)
+    {
+        c.Field("nameHash", &TagAttribute::nameHash);
+        c.Field("valueType", &TagAttribute::valueType);
+        c.Field("valueStart", &TagAttribute::valueStart);
+        c.Field("valueLength", &TagAttribute::valueLength);
+        c.Field("valueHash", &TagAttribute::valueHash);
+    }
+
+    void RegisterLayoutRecordClasses(mrt::Assembly& textMesh)
+    {
+        textMesh.Register<TagValueKind>("VezozEngine.TextMesh", "TagValueKind")
+            .Value("None", TagValueKind::None)
+            .Value("Numeric", TagValueKind::Numeric)
+            .Value("String", TagValueKind::String)
+            .Value("ColorCode", TagValueKind::ColorCode);
+        textMesh.Register<TagAttribute>("VezozEngine.TextMesh", "TagAttribute");
+        textMesh.Register<TextLayoutInfo>("VezozEngine.TextMesh", "TextLayoutInfo");
+    }
 }

@@ -178,6 +178,8 @@ namespace VezozEngine::TextMesh
         int32_t valueStart = 0;
         int32_t valueLength = 0;
         int32_t valueHash = 0;
+
+        static void Bind(mrt::ClassBuilder<TagAttribute>& c);
     };
 
     // A tag stack as a wrap snapshot keeps it: position, capacity and
@@ -334,4 +336,7 @@ namespace VezozEngine::TextMesh
 
         static void Bind(mrt::ClassBuilder<TextLayoutInfo>& c);
     };
+
+    // The records the text base keeps in managed arrays, and the layout result.
+    void RegisterLayoutRecordClasses(mrt::Assembly& textMesh);
 }

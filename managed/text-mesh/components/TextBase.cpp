@@ -666,7 +666,7 @@ namespace VezozEngine::TextMesh
 
     void RegisterTextBaseClasses(mrt::Assembly& textMesh)
     {
-        textMesh.Register<TextLayoutInfo>("VezozEngine.TextMesh", "TextLayoutInfo");
+        RegisterLayoutRecordClasses(textMesh);
         textMesh.Register<MTX_TextBase>("VezozEngine.TextMesh", "MTX_TextBase");
     }
 }

@@ -24,15 +24,12 @@
 #include "managed/text-mesh/assets/MaterialReference.h"
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/components/LayoutRecords.h"
+#include "managed/text-mesh/components/SpriteFlipbook.h"
 #include "managed/text-mesh/core/TagStack.h"
 #include "managed/text-mesh/core/TextRecords.h"
 #include "managed/ui/Core/Culling/RectMask2D.h"
 #include "managed/ui/Core/MaskableGraphic.h"
-
-namespace VezozEngine::UI
-{
-    class LayoutElement;
-}
+#include "managed/ui/Layout/LayoutElement.h"
 
 namespace mrt::Text
 {
@@ -41,7 +38,6 @@ namespace mrt::Text
 
 namespace VezozEngine::TextMesh
 {
-    class MTX_SpriteFlipbook;
     struct MTX_TagScan;
 
     // Sum of one horizontal and one vertical value; a horizontal part that
