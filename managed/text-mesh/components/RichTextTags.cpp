@@ -426,11 +426,16 @@ namespace VezozEngine::TextMesh
             return true;
         };
         // A material's entry; a full table draws with the text's own entry.
+        // A font without its own material cannot be given an entry: such a
+        // tag is refused rather than failing the pass.
         auto pushMaterial = [&](const mrt::Ref<Material>& material, const mrt::Ref<MTX_FontAssetData>& font) {
+            if (!material || !font || !font->material)
+                return false;
             activeMaterial = material;
             const int32_t index = MaterialReference::AddFontReference(material, font, materialRefs, materialRefIndexById);
             activeMaterialIndex = index < 0 ? 0 : index;
             materialRefStack.Add(materialRefs[static_cast<size_t>(activeMaterialIndex)]);
+            return true;
         };
         auto findMaterial = [&](const TagAttribute& attribute, mrt::Ref<Material>& material) {
             mrt::Ref<MTX_ReferenceRegistry> registry = MTX_ReferenceRegistry::get_Instance();
@@ -802,16 +807,11 @@ namespace VezozEngine::TextMesh
                 if (!Either(second.nameHash, N::kmaterial, N::kMATERIAL))
                     return false;
                 mrt::Ref<Material> material;
-                if (!findMaterial(second, material))
+                if (!findMaterial(second, material) || !pushMaterial(material, font))
                     return false;
-                pushMaterial(material, font);
             }
-            else
-            {
-                if (!font->material)
-                    return false;
-                pushMaterial(font->material, font);
-            }
+            else if (!pushMaterial(font->material, font))
+                return false;
             activeFont = font;
             RecomputeFontScale();
             return true;
@@ -829,10 +829,7 @@ namespace VezozEngine::TextMesh
                 return true;
             }
             mrt::Ref<Material> material;
-            if (!findMaterial(tag, material) || !activeFont)
-                return false;
-            pushMaterial(material, activeFont);
-            return true;
+            return findMaterial(tag, material) && pushMaterial(material, activeFont);
         }
         case N::kClose_material:
         case N::kCLOSE_MATERIAL: return popMaterial(false);
@@ -933,7 +930,9 @@ namespace VezozEngine::TextMesh
                 default: return false;
                 }
             }
-            if (activeSpriteIndex == -1)
+            // A sheet without its material cannot be drawn: refused like a
+            // missing sheet rather than failing the pass.
+            if (activeSpriteIndex == -1 || !sheet->material)
                 return false;
             const int32_t slot = MaterialReference::AddSpriteReference(sheet->material, sheet, materialRefs, materialRefIndexById);
             activeMaterialIndex = slot < 0 ? 0 : slot;
