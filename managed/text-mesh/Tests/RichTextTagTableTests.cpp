@@ -316,7 +316,7 @@ namespace RichTextTagTableTestsFile
         EXPECT_FALSE(Tag(u"sprite size=2"));
 
         text->charCount = 4;
-        EXPECT_TRUE(Tag(u"sprite anim=\"0,2,10\""));
+        EXPECT_TRUE(Tag(u"sprite anim=0,2,10"));
         EXPECT_FALSE(text->get_SpriteAnimation()->runningCharacters->ContainsKey(4)) << "only a layout pass starts animations";
         text->isParsingTag = true;
         EXPECT_TRUE(Tag(u"sprite anim=\"0,2,10\""));
@@ -373,6 +373,9 @@ namespace RichTextTagTableTestsFile
         ASSERT_TRUE(Tag(u"font=\"Other\" material=\"Glow\""));
         EXPECT_EQ(text->activeMaterial.Get(), glow.Get());
         EXPECT_FALSE(Tag(u"font=\"Other\" colour=\"Glow\""));
+        // No second attribute now, whatever the last tag's records held.
+        ASSERT_TRUE(Tag(u"font=Other"));
+        EXPECT_EQ(text->activeMaterial.Get(), other->material.Get());
 
         ASSERT_TRUE(Tag(u"font=default"));
         EXPECT_EQ(text->activeFont.Get(), font.Get());
@@ -381,7 +384,7 @@ namespace RichTextTagTableTestsFile
         ASSERT_TRUE(Tag(u"/font"));
         EXPECT_EQ(text->activeFont.Get(), other.Get());
         ASSERT_TRUE(Tag(u"material=Default") && Tag(u"/material"));
-        EXPECT_EQ(text->activeMaterial.Get(), glow.Get());
+        EXPECT_EQ(text->activeMaterial.Get(), other->material.Get());
     }
 
     TEST_F(RichTextTagTable, SettingsDefaultsWeightFontsAndSpecialGlyphs)
@@ -453,6 +456,10 @@ namespace RichTextTagTableTestsFile
         text->RebuildCodePoints();
         EXPECT_FALSE(text->inputDirty);
         EXPECT_EQ(codes(), std::vector<int32_t>(std::u16string_view(u"1.50 and 2.00").begin(), std::u16string_view(u"1.50 and 2.00").end()));
+        // The shorter forms pass 255 for the numbers they lack.
+        text->SetFormattedText(mrt::Str("{1}/{2}"), 1.0f);
+        text->RebuildCodePoints();
+        EXPECT_EQ(codes(), std::vector<int32_t>(std::u16string_view(u"255/255").begin(), std::u16string_view(u"255/255").end()));
         text->SetFormattedText(mrt::Str(""), 1.0f);
         text->RebuildCodePoints();
         EXPECT_EQ((*text->codePoints)[0], 0) << "an empty formatted text ends at index 0";

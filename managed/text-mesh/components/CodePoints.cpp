@@ -31,15 +31,13 @@ namespace VezozEngine::TextMesh
     {
     }
 
-    template <class Unit> bool MTX_CodePointCopy::MatchTagAt(const Unit* source, int32_t end, const char16_t* literal, int32_t position)
+    template <class Unit> bool MTX_CodePointCopy::MatchTagAt(const Unit* source, int32_t end, std::u16string_view literal, int32_t position)
     {
-        int32_t n = 0;
-        while (literal[n] != 0)
-            ++n;
+        const int32_t n = static_cast<int32_t>(literal.size());
         if (position < 0 || position > end - n)
             return false;
         for (int32_t k = 0; k < n; ++k)
-            if (MTX_TextGeometry::MapCaseB(CodeAt(source, position + k)) != static_cast<int32_t>(literal[k]))
+            if (MTX_TextGeometry::MapCaseB(CodeAt(source, position + k)) != static_cast<int32_t>(literal[static_cast<size_t>(k)]))
                 return false;
         return true;
     }
@@ -84,20 +82,24 @@ namespace VezozEngine::TextMesh
             buffer = mrt::Array<int32_t>::New(8);
         write = 0;
         depth = 0;
+        data = buffer->begin();
+        capacity = buffer->Length();
     }
 
-    void MTX_CodePointCopy::Put(int32_t code)
+    void MTX_CodePointCopy::Grow()
     {
-        if (write >= buffer->Length())
-            GrowBuffer(buffer);
-        (*buffer)[write++] = code;
+        GrowBuffer(buffer);
+        data = buffer->begin();
+        capacity = buffer->Length();
     }
 
     void MTX_CodePointCopy::Finish()
     {
-        if (write >= buffer->Length())
-            GrowBuffer(buffer);
-        (*buffer)[write] = 0;
+        data = buffer->begin();
+        capacity = buffer->Length();
+        if (write >= capacity)
+            Grow();
+        data[write] = 0;
     }
 
     template <class Unit> void MTX_CodePointCopy::Copy(const Unit* source, int32_t begin, int32_t end, const Rules& rules)
@@ -124,8 +126,8 @@ namespace VezozEngine::TextMesh
                 }
                 if (x == '\\' && rules.pairEscape && i + 2 < end)
                 {
-                    if (buffer->Length() < write + 2)
-                        GrowBuffer(buffer);
+                    if (capacity < write + 2)
+                        Grow();
                     Put(x);
                     Put(CodeAt(source, i + 2));
                     i += 3;
@@ -271,8 +273,8 @@ namespace VezozEngine::TextMesh
         Finish();
     }
 
-    template bool MTX_CodePointCopy::MatchTagAt<char16_t>(const char16_t*, int32_t, const char16_t*, int32_t);
-    template bool MTX_CodePointCopy::MatchTagAt<int32_t>(const int32_t*, int32_t, const char16_t*, int32_t);
+    template bool MTX_CodePointCopy::MatchTagAt<char16_t>(const char16_t*, int32_t, std::u16string_view, int32_t);
+    template bool MTX_CodePointCopy::MatchTagAt<int32_t>(const int32_t*, int32_t, std::u16string_view, int32_t);
     template int32_t MTX_CodePointCopy::ReadStyleHash<char16_t>(const char16_t*, int32_t, int32_t, int32_t&);
     template int32_t MTX_CodePointCopy::ReadStyleHash<int32_t>(const int32_t*, int32_t, int32_t, int32_t&);
     template int32_t MTX_CodePointCopy::HexToCodePoint<char16_t>(const char16_t*, int32_t);

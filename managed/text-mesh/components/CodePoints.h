@@ -6,6 +6,7 @@
 // The copies differ in which of these they apply (one rule set each).
 
 #include <cstdint>
+#include <string_view>
 
 #include "Platform/ManagedRuntime/Array.h"
 #include "managed/text-mesh/core/TagStack.h"
@@ -24,9 +25,9 @@ namespace VezozEngine::TextMesh
     class MTX_StyleRecord;
 
     // The tag literals, in the case `MTX_TextGeometry::MapCaseB` gives.
-    inline constexpr char16_t kLineBreakTag[] = u"<BR>";
-    inline constexpr char16_t kStyleOpenTag[] = u"<STYLE=";
-    inline constexpr char16_t kStyleCloseTag[] = u"</STYLE>";
+    inline constexpr std::u16string_view kLineBreakTag = u"<BR>";
+    inline constexpr std::u16string_view kStyleOpenTag = u"<STYLE=";
+    inline constexpr std::u16string_view kStyleCloseTag = u"</STYLE>";
 
     // Style expansion stops at this depth (the style stack's size): a style
     // that opens itself is then copied as text.
@@ -59,7 +60,7 @@ namespace VezozEngine::TextMesh
 
         // True when the literal fits at position of source[..end) and every
         // unit matches after the case mapping.
-        template <class Unit> static bool MatchTagAt(const Unit* source, int32_t end, const char16_t* literal, int32_t position);
+        template <class Unit> static bool MatchTagAt(const Unit* source, int32_t end, std::u16string_view literal, int32_t position);
         // The style name hash from position to the first `>`, quotes
         // skipped; tagEnd is that `>`, or 0 when the text ends first.
         template <class Unit> static int32_t ReadStyleHash(const Unit* source, int32_t end, int32_t position, int32_t& tagEnd);
@@ -80,7 +81,14 @@ namespace VezozEngine::TextMesh
         };
 
         void Begin();
-        void Put(int32_t code);
+        // The hot path stays inline: one compare and a store into the array.
+        void Put(int32_t code)
+        {
+            if (write >= capacity)
+                Grow();
+            data[write++] = code;
+        }
+        void Grow();
         void Finish();
         template <class Unit> void Copy(const Unit* source, int32_t begin, int32_t end, const Rules& rules);
         template <class Unit> bool InsertOpeningStyle(const Unit* source, int32_t end, int32_t position, int32_t& tagEnd);
@@ -92,5 +100,8 @@ namespace VezozEngine::TextMesh
         StyleFinder findStyle;
         int32_t write = 0;
         int32_t depth = 0;
+        // The buffer's elements and length, refreshed whenever it grows.
+        int32_t* data = nullptr;
+        int32_t capacity = 0;
     };
 }

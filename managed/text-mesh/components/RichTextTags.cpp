@@ -20,9 +20,10 @@ namespace VezozEngine::TextMesh
 
     MTX_TagScan::ScanResult MTX_TagScan::Scan(const int32_t* chars, int32_t length, int32_t startIndex, int32_t& endIndex)
     {
-        tagAttributes[0] = TagAttribute();
-        for (int32_t k = 1; k < 5; ++k)
-            tagAttributes[k].nameHash = 0;
+        // Every record starts empty: a value left from an earlier tag would
+        // make a later one seem to have an attribute it lacks.
+        for (int32_t k = 0; k < kAttributeCount; ++k)
+            tagAttributes[k] = TagAttribute();
         endIndex = startIndex;
         int32_t a = 0;
         int32_t i = 0;
