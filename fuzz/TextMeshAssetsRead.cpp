@@ -19,6 +19,7 @@
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
+#include "managed/ui/UiRegistration.h"
 #include "testing/EngineAssemblies.h"
 #include "testing/ProgramEngine.h"
 
@@ -35,7 +36,8 @@ namespace FuzzTextMeshAssets
         s_Started = true;
         EngineStartOptions options;
         AddEngineAssemblies(options);
-        options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", nullptr});
+        // The UI package's classes first: the text components derive from them.
+        options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", [](mrt::Assembly& a) { VE::UI::RegisterUiClasses(a); }});
         options.managedAssemblies.push_back(EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses});
         StartProgramEngine(options);
         if (GetTimeManagerPtr() == nullptr)

@@ -299,7 +299,7 @@ namespace TextMeshTextBaseTestsFile
         EXPECT_EQ(t->sharedMaterial.Get(), held.Get());
         EXPECT_EQ(t->calls, Calls{});
 
-        EXPECT_THROW(t->CopyMaterialWithKeywords(nullptr), mrt::Exception::Throwable);
+        EXPECT_THROW(t->CopyMaterialWithKeywords(nullptr), mrt::NullReferenceException::Throwable);
     }
 
     TEST_F(TextBase, ThreeDimensionalTellsEveryMeshBuffer)
@@ -353,6 +353,7 @@ namespace TextMeshTextBaseTestsFile
         EXPECT_FALSE(b->get_LinkedText());
         EXPECT_EQ(b->Flags(), "") << "refused: nothing changes";
         EXPECT_EQ(b->calls, Calls{});
+        EXPECT_TRUE(Logged("leads back to it")) << "with a warning";
         a->set_LinkedText(a);
         EXPECT_EQ(a->get_LinkedText().Get(), b.Get());
         // A -> B -> C is fine; C -> A is not.

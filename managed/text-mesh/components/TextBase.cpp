@@ -565,9 +565,11 @@ namespace VezozEngine::TextMesh
 
     mrt::Ref<Material> MTX_TextBase::CopyMaterialWithKeywords(const mrt::Ref<Material>& source)
     {
-        mrt::Ref<Material> copy = Material::New(source);
+        // The engine's copy of nothing would refuse with another error; the
+        // null reference is this operation's own.
         if (!source)
             mrt::ThrowNullReference();
+        mrt::Ref<Material> copy = Material::New(source);
         copy->set_shaderKeywords(source->get_shaderKeywords());
         copy->set_name(mrt::String::Concat(copy->get_name(), mrt::Str(kMaterialCopySuffix)));
         return copy;

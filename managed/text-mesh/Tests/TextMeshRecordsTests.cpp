@@ -1,3 +1,5 @@
+// Named to sort after the mesh-buffer tests, which catch the mesh uploads
+// before any other test of a whole-program run makes one.
 #include <cstddef>
 #include <string>
 #include <type_traits>
@@ -9,7 +11,7 @@
 #include "managed/text-mesh/Tests/TextBaseTestSupport.h"
 #include "managed/text-mesh/components/ChangeNotifications.h"
 
-namespace TextMeshLayoutRecordsTestsFile
+namespace TextMeshRecordsTestsFile
 {
     using namespace TextMeshTest;
 
