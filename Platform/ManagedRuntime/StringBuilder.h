@@ -20,6 +20,8 @@ public:
     StringBuilder() = default;
 
     int32_t get_Length() const noexcept { return static_cast<int32_t>(m_Text.size()); }
+    // The text as it stands, without a copy (valid until the next change).
+    std::u16string_view View() const noexcept { return m_Text; }
     // Shorter cuts the text; longer pads it with U+0000. A negative length
     // raises ArgumentOutOfRangeException.
     void set_Length(int32_t length);

@@ -31,8 +31,15 @@
 #include "managed/ui/Core/MaskableGraphic.h"
 #include "managed/ui/Layout/LayoutElement.h"
 
+namespace mrt::Text
+{
+    class StringBuilder;
+}
+
 namespace VezozEngine::TextMesh
 {
+    struct MTX_TagScan;
+
     // Sum of one horizontal and one vertical value; a horizontal part that
     // is none of the six gets no alignment offset.
     enum TextAlignment : int32_t
@@ -383,6 +390,40 @@ namespace VezozEngine::TextMesh
         void GrowLineRecords(int32_t count);
 
         // ---- input to code points and rich-text tags (their own files) ----
+        // Input to code points (TextBaseInput.cpp).
+        void RebuildCodePoints();
+        void CopyInputToCharBuffer(const mrt::Ref<mrt::String>& source, mrt::Ref<mrt::Array<int32_t>>& buffer);
+        void CopyBuilderToCharBuffer(const mrt::Ref<mrt::Text::StringBuilder>& source, mrt::Ref<mrt::Array<int32_t>>& buffer);
+        void CopyFormatBufferToCharBuffer(const mrt::Ref<mrt::Array<char16_t>>& source, mrt::Ref<mrt::Array<int32_t>>& buffer);
+        // The second argument is ignored.
+        void SetTextImmediate(const mrt::Ref<mrt::String>& value, bool unused = false);
+        void SetTextFromBuilder(const mrt::Ref<mrt::Text::StringBuilder>& value);
+        // Null and empty arrays and zero lengths change nothing; a range
+        // outside the array raises ArgumentOutOfRangeException first.
+        void SetTextFromChars(const mrt::Ref<mrt::Array<char16_t>>& value);
+        void SetTextFromCharRange(const mrt::Ref<mrt::Array<char16_t>>& value, int32_t start, int32_t length);
+        void SetTextFromCodePoints(const mrt::Ref<mrt::Array<int32_t>>& value, int32_t start, int32_t length);
+        // "{n}" and "{n:d}" print number n; the missing numbers are 255.
+        // NullReferenceException for a null pattern.
+        void SetFormattedText(const mrt::Ref<mrt::String>& pattern, float a, float b, float c);
+        void SetFormattedText(const mrt::Ref<mrt::String>& pattern, float a, float b) { SetFormattedText(pattern, a, b, 255.0f); }
+        void SetFormattedText(const mrt::Ref<mrt::String>& pattern, float a) { SetFormattedText(pattern, a, 255.0f, 255.0f); }
+        void AppendNumber(int32_t& write, int32_t decimals, float value);
+        void AppendInteger(int32_t value, int32_t& write);
+
+        // The tag at startIndex (just after `<`) applied to the running
+        // state; false leaves it to be laid out as text (RichTextTags.cpp).
+        bool ValidateRichTextTag(const mrt::Ref<mrt::Array<int32_t>>& chars, int32_t startIndex, int32_t& endIndex);
+
+        // Lookups and utilities (TextBaseInput.cpp).
+        void ApplyDefaultSettings();
+        // Whether the font has U+2026.
+        bool CacheSpecialGlyphs(const mrt::Ref<MTX_FontAssetData>& font);
+        // The weight table's entry weight / 100, clamped to 0..9.
+        mrt::Ref<MTX_FontAssetData> FontForWeight(int32_t weightValue);
+        static float PackUnitPair(float x, float y);
+        mrt::Ref<mrt::String> GetLaidOutText();
+        static void ReplaceCodeRun(const mrt::Ref<mrt::Array<int32_t>>& codes, int32_t index, int32_t length, int32_t code);
 
         static void Bind(mrt::ClassBuilder<MTX_TextBase>& c);
 
@@ -589,6 +630,10 @@ namespace VezozEngine::TextMesh
 
     private:
         bool LinksBackTo(const mrt::Ref<MTX_TextBase>& value);
+        // The tag table: a scanned tag's effect (RichTextTags.cpp).
+        bool ApplyTag(const MTX_TagScan& scan, int32_t startIndex);
+        float SpaceWidth() const;
+        void RecomputeFontScale();
     };
 
     void RegisterTextBaseClasses(mrt::Assembly& textMesh);
