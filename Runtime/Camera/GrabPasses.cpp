@@ -1,7 +1,6 @@
 #include "Runtime/Camera/GrabPasses.h"
 
 #include <algorithm>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,26 +27,13 @@ namespace
         return s_Name;
     }
 
-    ShaderTexturePropertyName TextureProperty(int32_t name)
-    {
-        ShaderTexturePropertyName property(name);
-        if (const char* text = FastPropertyName::GetName(name))
-        {
-            const std::string base(text);
-            property.scaleOffsetName = GetPropertyNameId((base + "_ST").c_str());
-            property.texelSizeName = GetPropertyNameId((base + "_TexelSize").c_str());
-            property.hdrName = GetPropertyNameId((base + "_HDR").c_str());
-        }
-        return property;
-    }
-
     void BindTexture(ShaderPropertySheet& sheet, int32_t name, RenderTexture& texture)
     {
         SheetTextureSource source;
         if (!FillSheetTextureSource(texture.GetInstanceID(), source))
             return;
         const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
-        sheet.SetTextureWithScaleOffset(TextureProperty(name), &source, scale, offset);
+        sheet.SetTextureWithScaleOffset(ShaderTexturePropertyName(name), &source, scale, offset);
     }
 
     // The description and the region a grab copies, from the active target.
@@ -72,7 +58,7 @@ namespace
             const RectInt pixels = camera != nullptr ? RoundRectToPixels(camera->GetCameraRect(true)) : RectInt(0, 0, 1, 1);
             desc.width = std::max(pixels.width, 1);
             desc.height = std::max(pixels.height, 1);
-            desc.colorFormat = camera != nullptr && camera->GetHDR() ? kRTFormatDefaultHDR : 7;
+            desc.colorFormat = camera != nullptr && camera->GetHDR() ? kRTFormatDefaultHDR : kRTFormatDefault;
             region = pixels;
         }
         GfxDevice* device = GetGfxDevicePtr();
@@ -97,10 +83,17 @@ int32_t GetGrabTextureName(const ShaderKitPass& pass)
 
 RenderTexture* GrabIntoRenderTexture(Camera* camera, int32_t name, bool unnamed, bool copyNow, bool& alreadyGrabbed)
 {
+    alreadyGrabbed = false;
+    if (!unnamed)
+        for (const auto& entry : s_Named)
+            if (entry.first == name)
+            {
+                alreadyGrabbed = true;
+                return entry.second;
+            }
     RenderTextureDesc desc;
     RectInt region;
     DescribeGrab(camera, desc, region);
-    alreadyGrabbed = false;
     RenderBufferManager::Textures& pool = GetRenderBufferManager().textures;
     RenderTexture* texture = nullptr;
     if (unnamed)
@@ -116,12 +109,6 @@ RenderTexture* GrabIntoRenderTexture(Camera* camera, int32_t name, bool unnamed,
     }
     else
     {
-        for (const auto& entry : s_Named)
-            if (entry.first == name)
-            {
-                alreadyGrabbed = true;
-                return entry.second;
-            }
         texture = pool.GetTempBuffer(desc);
         if (texture != nullptr)
             texture->SetName("GrabPass Temp");
@@ -180,7 +167,7 @@ int32_t PrepareGrabTextures(GrabPassTextureMap& map, const ShaderKitPass& pass, 
     BindTexture(entry.sheet, name, *texture);
     entry.flags = (pass.grabTextureName == -1 ? kGrabEntryUnnamed : 0u) | (already ? kGrabEntryCopied : 0u);
     if (GlobalShaderState* global = GlobalShaderState::Get())
-        global->properties.CopyTextureProperty(TextureProperty(name), entry.sheet);
+        global->properties.CopyTextureProperty(ShaderTexturePropertyName(name), entry.sheet);
     return 1;
 }
 
@@ -196,7 +183,7 @@ void ApplyGrabPassFromMap(int32_t passGrabName, GlobalShaderState& context, Grab
         entry.texture->GrabPixels(entry.rect.x, entry.rect.y, entry.rect.width, entry.rect.height);
         entry.flags |= kGrabEntryCopied;
     }
-    context.properties.CopyTextureProperty(TextureProperty(name), entry.sheet);
+    context.properties.CopyTextureProperty(ShaderTexturePropertyName(name), entry.sheet);
 }
 
 void ReleaseGrabTextures()

@@ -189,6 +189,9 @@ void FillScriptingFormatCaps(GraphicsCaps& caps)
         // The OpenGL ES device marks the formats it can sample with bit 1
         // (values 2, 10 and 26) and never with the sample bit itself.
         record.sample = (record.usages & (kFormatUsageSampleBit | 2u)) != 0;
+        // Asked for the sample usage, scripts then get the same answer.
+        if (record.sample)
+            record.usages |= kFormatUsageSampleBit;
         record.render = (record.usages & kFormatUsageRenderBit) != 0;
     }
     caps.textureFormats.assign(66, false);

@@ -225,6 +225,7 @@ TEST(GraphicsFormatQueries, TheScriptingRecordsFollowTheDetectedUsage)
     EXPECT_TRUE(caps.GetFormatCaps(rgba).render);
     EXPECT_EQ(caps.GetFormatCaps(rgba).usages, kFormatUsageSampleBit | kFormatUsageRenderBit);
     EXPECT_TRUE(caps.GetFormatCaps(etc2).sample);
+    EXPECT_EQ(caps.GetFormatCaps(etc2).usages, 2u | kFormatUsageSampleBit) << "usage 0 answers as sampling does";
     EXPECT_FALSE(caps.GetFormatCaps(etc2).render);
     struct Case
     {

@@ -196,10 +196,7 @@ namespace RichTextInputTestsFile
         EXPECT_EQ(TM::MTX_TextGeometry::HexTextToInt(u"g"), 15);
         EXPECT_EQ(TM::MTX_TextGeometry::HexTextToInt(u"FFFFFFFF"), -1);
         for (auto [c, v] : std::vector<std::pair<char16_t, int32_t>>{{u'0', 0}, {u'9', 9}, {u'A', 10}, {u'f', 15}, {u'G', 15}, {u'#', 15}})
-        {
             EXPECT_EQ(TM::MTX_TextGeometry::HexDigitToInt(c), v);
-            EXPECT_EQ(TM::HexDigitValue(c), v);
-        }
     }
 
     TEST(RichTextUtilities, TagAndValueHashConstantsAreTheHashesOfTheirNames)

@@ -126,8 +126,6 @@ namespace VezozEngine::TextMesh
                 }
                 if (x == '\\' && rules.pairEscape && i + 2 < end)
                 {
-                    if (capacity < write + 2)
-                        Grow();
                     Put(x);
                     Put(CodeAt(source, i + 2));
                     i += 3;

@@ -14,8 +14,8 @@ namespace VezozEngine::TextMesh
             Skip,
         };
 
-        uint8_t Single(const char16_t* chars, int32_t at) { return static_cast<uint8_t>(17 * HexDigitValue(chars[at])); }
-        uint8_t Pair(const char16_t* chars, int32_t at) { return static_cast<uint8_t>(16 * HexDigitValue(chars[at]) + HexDigitValue(chars[at + 1])); }
+        uint8_t Single(const char16_t* chars, int32_t at) { return static_cast<uint8_t>(17 * MTX_TextGeometry::HexDigitToInt(chars[at])); }
+        uint8_t Pair(const char16_t* chars, int32_t at) { return static_cast<uint8_t>(16 * MTX_TextGeometry::HexDigitToInt(chars[at]) + MTX_TextGeometry::HexDigitToInt(chars[at + 1])); }
     }
 
     MTX_TagScan::ScanResult MTX_TagScan::Scan(const int32_t* chars, int32_t length, int32_t startIndex, int32_t& endIndex)
@@ -278,6 +278,7 @@ namespace VezozEngine::TextMesh
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
 #include "managed/text-mesh/components/TextBase.h"
+#include "managed/text-mesh/components/TextGeometry.h"
 #include "managed/ui/Utility/SaturatingToInt.h"
 
 namespace VezozEngine::TextMesh
@@ -729,7 +730,7 @@ namespace VezozEngine::TextMesh
         case N::kALPHA:
             if (tag.valueLength != 3)
                 return false;
-            tagColor.a = static_cast<uint8_t>(16 * HexDigitValue(chars[7]) + HexDigitValue(chars[8]));
+            tagColor.a = static_cast<uint8_t>(16 * MTX_TextGeometry::HexDigitToInt(chars[7]) + MTX_TextGeometry::HexDigitToInt(chars[8]));
             return true;
         case N::kalign:
         case N::kALIGN:

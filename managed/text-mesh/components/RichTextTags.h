@@ -105,17 +105,6 @@ namespace VezozEngine::TextMesh
         MTX_TagScan View() { return MTX_TagScan{tagChars, tagAttributes, &noParseActive}; }
     };
 
-    // '0'-'9', 'A'-'F', 'a'-'f'; anything else counts as 15.
-    constexpr int32_t HexDigitValue(int32_t c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return 15;
-    }
     // A colour from a whole tag by its length (#RGB .. #RRGGBBAA, or the
     // same after "color="); other lengths give opaque white. tagChars holds
     // at least tagLength units.

@@ -1,4 +1,5 @@
 #include "managed/text-mesh/components/TextBase.h"
+#include "managed/text-mesh/components/ValueUtil.h"
 
 #include <string>
 
@@ -27,7 +28,6 @@ namespace VezozEngine::TextMesh
         // Engine equality: a destroyed object counts as none.
         template <class T> bool IsLive(const mrt::Ref<T>& object) { return Object::op_Implicit(object); }
         template <class T> bool SameEngineObject(const mrt::Ref<T>& a, const mrt::Ref<T>& b) { return Object::op_Equality(a, b); }
-        bool Equal(Color32 a, Color32 b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
         bool Near(Vector4 a, Vector4 b)
         {
             const Vector4 d(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
@@ -227,7 +227,7 @@ namespace VezozEngine::TextMesh
 
     void MTX_TextBase::set_FillColor(Color32 value)
     {
-        if (Equal(fillColor, value))
+        if (MTX_ValueUtil::SameColor32(fillColor, value))
             return;
         FillColorChanged(value);
         fillColor = value;
@@ -246,7 +246,7 @@ namespace VezozEngine::TextMesh
 
     void MTX_TextBase::set_EdgeColor(Color32 value)
     {
-        if (Equal(edgeColor, value))
+        if (MTX_ValueUtil::SameColor32(edgeColor, value))
             return;
         EdgeColorChanged(value);
         edgeColor = value;

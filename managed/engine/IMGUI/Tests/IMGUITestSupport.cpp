@@ -154,7 +154,8 @@ namespace IMGUITest
         {
             for (size_t i = 0; i < s_Keyboards.size(); ++i)
                 if (s_Keyboards[i].get() == k)
-                    return std::to_string(i - s_FirstKeyboard);
+                    // A keyboard an earlier test left is not one of this test's.
+                    return i >= s_FirstKeyboard ? std::to_string(i - s_FirstKeyboard) : std::string("earlier");
             return "?";
         }
         void* FakeOpen(void* arguments, mrt::String* text, mrt::String* placeholder)
@@ -232,6 +233,7 @@ namespace IMGUITest
     {
         s_FakeKeyboards = true;
         s_FirstKeyboard = s_Keyboards.size();
+        s_KeyboardLog.clear();
     }
     FakeKeyboards::~FakeKeyboards()
     {
