@@ -2,7 +2,7 @@
 
 #include <GLES3/gl3.h>
 
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "Platform/AppShell/GLContext.h"
@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlesExtensions.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -201,14 +202,9 @@ bool IosPlayerCurrentContextHasExtension(const char* name)
 {
     if (name == nullptr || appshell::GLContext::GetCurrent() == nullptr)
         return false;
-    const char* all = (const char*)glGetString(GL_EXTENSIONS);
-    if (all == nullptr)
-        return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(all, name); at != nullptr; at = std::strstr(at + 1, name))
-        if ((at == all || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
-            return true;
-    return false;
+    GLExtensionList extensions;
+    SplitGLExtensionString((const char*)glGetString(GL_EXTENSIONS), extensions);
+    return std::find(extensions.begin(), extensions.end(), std::string_view(name)) != extensions.end();
 }
 
 int32_t IosPlayerGetAntiAliasing(int32_t defaultValue)

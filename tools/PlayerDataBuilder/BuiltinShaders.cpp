@@ -280,6 +280,14 @@ namespace PlayerDataBuild
         };
     }
 
+    ::Shader* FindBuiltShader(const Build& build, std::string_view name)
+    {
+        for (const BuiltShader& built : build.shaders)
+            if (built.name == name)
+                return built.shader;
+        return nullptr;
+    }
+
     bool MakeShaders(Build& build, std::string& error)
     {
         fs::path folder = build.options.shaderFolder;

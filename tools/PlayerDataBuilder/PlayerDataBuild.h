@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/Math/Color.h"
@@ -82,6 +83,10 @@ namespace PlayerDataBuild
         bool builtin;
         int64_t localID;
     };
+    class Build;
+    // The build's shader of that name, or null.
+    Shader* FindBuiltShader(const Build& build, std::string_view name);
+
     // The lowest local id of the default resources' meshes.
     inline constexpr int64_t kFirstBuiltinMeshID = 10200;
 
@@ -191,7 +196,8 @@ namespace PlayerDataBuild
     inline const ColorRGBA32 kRenderCheckBlendedTexel(255, 64, 0, 128);
     inline const ColorRGBAf kRenderCheckGlyphColor(1.0f, 204.0f / 255.0f, 51.0f / 255.0f, 1.0f);
     inline const ColorRGBAf kRenderCheckUIColor(1.0f, 0.0f, 102.0f / 255.0f, 1.0f);
-    inline constexpr int32_t kRenderCheckAlpha8Format = 1;
+    // The texture format of one-channel coverage textures (glyph atlases).
+    inline constexpr int32_t kAlpha8TextureFormat = 1;
 
     // The shaders of the options' shader folder, one per description; false
     // with the file, line and reason of the first that does not build.

@@ -51,7 +51,7 @@ namespace PlayerDataBuild
             Texture2D* texture = build.Make<Texture2D>();
             texture->SetName(name);
             texture->InitTexture(4, 4, format, 0);
-            if (format == kRenderCheckAlpha8Format)
+            if (format == kAlpha8TextureFormat)
             {
                 // One byte a texel: its coverage.
                 ImageReference image;
@@ -138,9 +138,7 @@ namespace PlayerDataBuild
         Shader* shaders[5] = {};
         for (int i = 0; i < 5; ++i)
         {
-            for (const BuiltShader& built : build.shaders)
-                if (built.name == names[i])
-                    shaders[i] = built.shader;
+            shaders[i] = FindBuiltShader(build, names[i]);
             if (shaders[i] == nullptr)
             {
                 error = std::string("the render-check scene needs the shader \"") + names[i] + "\"";
@@ -194,7 +192,7 @@ namespace PlayerDataBuild
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
                 texels[y * 4 + x] = ColorRGBA32(0, 0, 0, x == 0 || y == 0 ? 255 : 0);
-        Sprite* glyph = PlanSprite(build, "RenderCheckGlyph", PlanTexture(build, "RenderCheckGlyph", kRenderCheckAlpha8Format, texels), 16.0f);
+        Sprite* glyph = PlanSprite(build, "RenderCheckGlyph", PlanTexture(build, "RenderCheckGlyph", kAlpha8TextureFormat, texels), 16.0f);
         PlanSpriteObject(build, "Glyph", Vector3f(0.625f, -0.875f, 0.0f), glyph,
                          PlanMaterial(build, "RenderCheckGlyph", shaders[3], &kRenderCheckGlyphColor));
 

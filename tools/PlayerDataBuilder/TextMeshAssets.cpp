@@ -77,6 +77,8 @@ namespace PlayerDataBuild
                             length = 12;
                         }
                     }
+                    else if (lead == '\\' && i + 1 < s.size())
+                        length = 2, code = 0; // an escape pair: its character is ASCII, in the atlas already
                     else if (lead >= 0xC0)
                     {
                         length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
@@ -117,7 +119,6 @@ namespace PlayerDataBuild
             {"Link", "<u><color=#2080FF>", "</color></u>"},
         };
 
-        constexpr int32_t kAlpha8 = 1;
         constexpr const char* kShaderName = "Text/Distance Field";
         constexpr const char* kFontName = "DejaVu Sans SDF";
 
@@ -128,7 +129,7 @@ namespace PlayerDataBuild
             const int32_t width = baked.settings.atlasWidth, height = baked.settings.atlasHeight;
             Texture2D* texture = build.Make<Texture2D>();
             texture->SetName((std::string(kFontName) + " Atlas").c_str());
-            texture->InitTexture(width, height, kAlpha8, 0);
+            texture->InitTexture(width, height, kAlpha8TextureFormat, 0);
             ImageReference image;
             if (texture->GetWriteImage(&image, 0, 0))
                 for (int32_t row = 0; row < height; ++row)
@@ -138,13 +139,12 @@ namespace PlayerDataBuild
             return texture;
         }
 
-        Material* MakeAtlasMaterial(Build& build, const DistanceFieldBaker::BakedFont& baked, Texture2D* atlas)
+        Material* MakeAtlasMaterial(Build& build, const DistanceFieldBaker::BakedFont& baked, Texture2D* atlas, Shader* shader)
         {
             Material* material = build.Make<Material>();
             material->SetName((std::string(kFontName) + " Material").c_str());
-            for (const BuiltShader& built : build.shaders)
-                if (built.name == kShaderName)
-                    material->SetShader(built.shader);
+            if (shader != nullptr)
+                material->SetShader(shader);
             VezozPropertySheet& saved = material->GetSavedProperties();
             saved.m_TexEnvs[GetPropertyNameId("_MainTex")].m_Texture.SetInstanceID(atlas->GetInstanceID());
             // The gradient scale is the spread + 1, the range the atlas's
@@ -271,8 +271,16 @@ namespace PlayerDataBuild
             error = "the default font's distance-field atlas: " + error;
             return false;
         }
+        // Builds without a shader folder have no shaders at all; one that has
+        // them must have the text shader.
+        Shader* shader = FindBuiltShader(build, kShaderName);
+        if (shader == nullptr && !build.shaders.empty())
+        {
+            error = std::string("the default text assets need the shader \"") + kShaderName + "\"";
+            return false;
+        }
         Texture2D* atlas = MakeAtlasTexture(build, baked);
-        Material* material = MakeAtlasMaterial(build, baked, atlas);
+        Material* material = MakeAtlasMaterial(build, baked, atlas, shader);
 
         MonoScript* fontScript = nullptr;
         MonoScript* sheetScript = nullptr;

@@ -1,4 +1,5 @@
 #include "managed/text-mesh/components/RichTextTags.h"
+#include "managed/text-mesh/components/TextGeometry.h"
 
 namespace VezozEngine::TextMesh
 {
@@ -278,7 +279,6 @@ namespace VezozEngine::TextMesh
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
 #include "managed/text-mesh/components/TextBase.h"
-#include "managed/text-mesh/components/TextGeometry.h"
 #include "managed/ui/Utility/SaturatingToInt.h"
 
 namespace VezozEngine::TextMesh

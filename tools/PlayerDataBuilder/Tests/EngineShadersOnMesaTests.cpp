@@ -956,8 +956,6 @@ namespace EngineShadersOnMesaTestsFile
                 material = PPtr<Material>(GetInstanceIDFromScriptingWrapper(font->material.Get())).ResolveChecked();
             }
         }
-        ~BuiltTextFont() { font = nullptr; }
-
     private:
         PlayerDataMonoManager m_Scripting;
 
@@ -1023,7 +1021,7 @@ namespace EngineShadersOnMesaTestsFile
             for (int y = 0; y < kSize; ++y)
                 for (int x = 0; x < kSize; ++x)
                 {
-                    // -1 outside every quad; else the distance in texels at the pixel's centre.
+                    // The farthest distance outside every quad; else the distance in texels at the pixel's centre.
                     float distance = -spread;
                     bool nearEdge = false;
                     for (const Placed& p : placed)
