@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
@@ -79,12 +80,14 @@ namespace BlitTestSupport
             previousMapper = GetManagerFromSlotOrNull(kScriptMapperSlot);
             mapper = CreateObjectOfType<ScriptMapper>();
             SetManagerInSlot(kScriptMapperSlot, mapper);
-            Load(std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources", {68, 69});
+            Load(DefaultResourcesKey(), {68, 69});
             std::vector<int64_t> extra;
             for (int64_t id = 1; id < 64; ++id)
                 extra.push_back(id);
             Load(std::string(VZ_PLAYER_DATA_DIR) + "/Resources/vezoz_builtin_extra", extra);
             mapper->GetShaders().RebuildNameMap();
+            if (builtinResourcePath)
+                RegisterBuiltinResources();
             ASSERT_NE(mapper->FindShader("Hidden/BlitCopy"), nullptr);
         }
 
@@ -103,6 +106,11 @@ namespace BlitTestSupport
             GetRenderBufferManager().textures.Cleanup();
             shaders.clear();
             LoadedFileObjects::DestroyAll(loaded);
+            if (builtinResourcePath)
+            {
+                DestroyAllBuiltinResources();
+                GetPersistentManager().SetPathRemap(core::string(kBuiltinDefaultsPath), core::string());
+            }
             SetManagerInSlot(kScriptMapperSlot, previousMapper);
             DestroySingleObject(mapper);
             if (ownPersistentManager)
@@ -114,6 +122,20 @@ namespace BlitTestSupport
             device = nullptr;
             SetCurrentCallLayer(nullptr);
             GetGraphicsCaps() = savedCaps;
+        }
+
+        // The default resources under the path the player reads them by (the
+        // built-in table's), remapped to the build's file, or else under the
+        // file's own path. Set before StartMesaEngine.
+        bool builtinResourcePath = false;
+        static constexpr const char* kBuiltinDefaultsPath = "library/vezoz default resources";
+        std::string DefaultResourcesKey()
+        {
+            const std::string file = std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources";
+            if (!builtinResourcePath)
+                return file;
+            GetPersistentManager().SetPathRemap(core::string(kBuiltinDefaultsPath), core::string(file.c_str()));
+            return kBuiltinDefaultsPath;
         }
 
         template<class T>

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Tests/BlitTestSupport.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "managed/engine/Graphics/Texture2D.h"
@@ -81,9 +82,12 @@ protected:
         // the whole file: a complete load makes the script a second time
         // while the skin resolves it, and a skin loaded before its script
         // is awake finds no class.
+        // The file is read under the built-in path, as the player reads it,
+        // so that the GUI's default-skin request finds this skin.
+        builtinResourcePath = true;
+        const core::string defaults(DefaultResourcesKey().c_str());
         for (int64_t localID : {kSkinScriptLocalID, kSkinLocalID})
-            m_Skin = PPtr<Object>(GetPersistentManager().InstanceIDForPathAndLocalID(core::string(DefaultResources().c_str()), localID))
-                         .ResolveChecked();
+            m_Skin = PPtr<Object>(GetPersistentManager().InstanceIDForPathAndLocalID(defaults, localID)).ResolveChecked();
         StartMesaEngine();
         if (HasFatalFailure())
             return;
@@ -151,7 +155,6 @@ protected:
         return pixels;
     }
 
-    static std::string DefaultResources() { return std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources"; }
     static constexpr int64_t kSkinLocalID = 11000;
     static constexpr int64_t kSkinScriptLocalID = 12001;
     Object* m_Skin = nullptr;
@@ -229,6 +232,30 @@ TEST_F(ManagedGUIOnMesa, TwoLayoutBoxesDrawTheDefaultSkinsBox)
 // A 2 x 1 texture (red, green), point filtered, scaled to fit a square
 // without blending: the middle half of the rows split red and green, the
 // rest keeps the clear colour.
+// The built-in skin answers one managed object on every request, and the
+// same skin again once it was unloaded and read back from its file.
+TEST_F(ManagedGUIOnMesa, TheDefaultSkinIsFoundAgainAfterItWasUnloadedAndReloaded)
+{
+    ASSERT_NE(m_Skin, nullptr) << "the default resources hold the skin";
+    ScriptingObjectPtr first = GetDefaultSkin(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.Get(), ScriptingWrapperForObject(m_Skin).Get());
+    EXPECT_EQ(GetDefaultSkin(0).Get(), first.Get());
+    EXPECT_EQ(GetDefaultSkin(1).Get(), first.Get());
+
+    const InstanceID id = m_Skin->GetInstanceID();
+    UnloadAssetFromScripting(m_Skin);
+    m_Skin = nullptr;
+    ASSERT_EQ(FindObjectInRegistry(id), nullptr);
+    Object* reloaded = PPtr<Object>(id).ResolveChecked();
+    ASSERT_NE(reloaded, nullptr) << "the unloaded skin is read again from its file";
+
+    ScriptingObjectPtr again = GetDefaultSkin(0);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.Get(), ScriptingWrapperForObject(reloaded).Get());
+    EXPECT_TRUE(mrt::As<VE::GUISkin>(mrt::Ref<mrt::Object>(again.Get())));
+}
+
 TEST_F(ManagedGUIOnMesa, ATextureScaledToFitFillsTheMiddleRows)
 {
     ::Texture2D* native = NewTexture(2, 1, [](int x, int, unsigned char* t) { Fill(t, x == 0 ? 255 : 0, x == 0 ? 0 : 255, 0, 255); });
