@@ -489,6 +489,9 @@ Ref<ArrayBase> ArrayBase::New(ClassInfo* elementClass, int64_t length)
     ClassInfo* arrayClass = Registry::Get().ArrayClass(elementClass, 1);
     if (auto maker = arrayClass->m_ArrayMaker.LoadAcquire())
         return maker(length);
+    // Untyped storage would copy and free such values by bytes.
+    if (elementClass->HoldsReferences())
+        Throw<NotSupportedException>("an array of a value type with references needs its C++ element type");
     size_t size = static_cast<size_t>(elementClass->ValueSize());
     return detail::NewWithExtra<ArrayBase>(arrayClass, size * static_cast<size_t>(length), length);
 }

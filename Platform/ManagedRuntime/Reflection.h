@@ -214,6 +214,9 @@ public:
     bool IsArray() const noexcept { return m_ElementClass != nullptr; }
     // Holds a reference (class, interface, array, string) rather than a value.
     bool IsReferenceType() const noexcept { return !IsValueType(); }
+    // A value type whose data holds managed references: copied and freed by
+    // its own C++ operations, never by bytes.
+    bool HoldsReferences() const noexcept { return m_HoldsReferences; }
 
     int32_t TypeCode() const noexcept { return m_TypeCode; }
     // Size of an instance with its 16-byte header (a boxed value for value types).
@@ -280,6 +283,7 @@ private:
     ClassKind m_Kind = ClassKind::Class;
     uint32_t m_TypeAttributes = TypeAttributes::Public;
     bool m_IsGenericDefinition = false;
+    bool m_HoldsReferences = false;
     int32_t m_TypeCode = TypeCode::Class;
     int32_t m_InstanceSize = 16;
     int32_t m_ValueSize = 8;
@@ -776,7 +780,11 @@ template <class T> struct ClassSetup
         }
         else
         {
-            static_assert(std::is_trivially_copyable_v<T>, "managed value types are plain data");
+            // Plain data, or data with managed references that its own copy
+            // and destruction keep counted (boxes copy through them).
+            static_assert(std::is_trivially_copyable_v<T> || std::is_copy_constructible_v<T>,
+                          "managed value types are copyable");
+            c.m_HoldsReferences = !std::is_trivially_copyable_v<T>;
             c.m_Kind = ClassKind::ValueType;
             c.m_TypeCode = TypeCode::ValueType;
             c.m_TypeAttributes |= TypeAttributes::Sealed;

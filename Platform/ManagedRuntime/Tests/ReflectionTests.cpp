@@ -59,6 +59,18 @@ struct Buffer
 
 enum class Mood : int32_t { Calm = 0, Angry = 2 };
 
+// A value with a reference in it.
+struct Labelled
+{
+    int32_t order = 0;
+    Ref<String> label;
+    static void Bind(ClassBuilder<Labelled>& c)
+    {
+        c.Field("order", &Labelled::order);
+        c.Field("label", &Labelled::label);
+    }
+};
+
 class Shape : public Object, public IShape
 {
     MRT_CLASS(Shape, Object)
@@ -140,6 +152,7 @@ void RegisterAssembly()
     a.Register<INamed>("ReflTest", "INamed");
     a.Register<Point>("ReflTest", "Point").Serializable();
     a.Register<Buffer>("ReflTest", "Buffer").Serializable();
+    a.Register<Labelled>("ReflTest", "Labelled").Serializable();
     a.Register<Mood>("ReflTest", "Mood").Value("Calm", Mood::Calm).Value("Angry", Mood::Angry);
     a.Register<Shape>("ReflTest", "Shape");
     a.Register<Square>("ReflTest", "Square").Serializable();
@@ -287,6 +300,37 @@ TEST_F(ReflectionTests, FieldsCarryTypeFlagsOffsetAndAttributes)
     ClassInfo* list = TypeOf<List<int32_t>>::Get();
     EXPECT_EQ(list->FindField("_items")->Offset(), 16);
     EXPECT_EQ(list->FindField("_size")->Offset(), 24);
+}
+
+// Its box holds its own copy, counted; untyped arrays of it are refused,
+// since they would copy and free it by bytes.
+TEST_F(ReflectionTests, AValueTypeWithReferencesIsCopiedByItsOwnOperations)
+{
+    ClassInfo* labelled = TypeOf<Labelled>::Get();
+    EXPECT_TRUE(labelled->IsValueType());
+    EXPECT_TRUE(labelled->HoldsReferences());
+    EXPECT_FALSE(TypeOf<Point>::Get()->HoldsReferences());
+
+    Ref<String> text = Str("kept");
+    WeakRef<String> watch(text);
+    {
+        Labelled value;
+        value.order = 3;
+        value.label = text;
+        Ref<Object> box = BoxValue(value);
+        text = nullptr;
+        value.label = nullptr;
+        EXPECT_TRUE(watch.Lock()) << "the box keeps the label alive";
+        Labelled copy = Unbox<Labelled>(box);
+        EXPECT_EQ(copy.order, 3);
+        EXPECT_EQ(ToUtf8(copy.label), "kept");
+        FieldInfo* label = labelled->FindField("label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(*static_cast<Ref<String>*>(label->AddressIn(box.Get())), copy.label);
+    }
+    EXPECT_FALSE(watch.Lock()) << "freeing the box and the copies frees the label";
+    EXPECT_THROW(ArrayBase::New(labelled, 2), NotSupportedException::Throwable);
+    EXPECT_NO_THROW(ArrayBase::New(TypeOf<Point>::Get(), 2));
 }
 
 TEST_F(ReflectionTests, FixedBufferFieldIsTypedByItsGeneratedStruct)

@@ -11,8 +11,14 @@ namespace VezozEngine::UI
         constexpr const char* kNamespace = "VezozEngine.UI";
         ui.Register<ColorBlock>(kNamespace, "ColorBlock");
         ui.Register<AnimationTriggers>(kNamespace, "AnimationTriggers");
-        // Navigation and SpriteState hold engine-object references, which
-        // the runtime's value types cannot: they stay unregistered records.
+        ui.Register<SpriteState>(kNamespace, "SpriteState");
+        ui.Register<Navigation>(kNamespace, "Navigation");
+        ui.Register<Navigation::Mode>(kNamespace, "Navigation/Mode")
+            .Value("None", Navigation::Mode::None)
+            .Value("Horizontal", Navigation::Mode::Horizontal)
+            .Value("Vertical", Navigation::Mode::Vertical)
+            .Value("Automatic", Navigation::Mode::Automatic)
+            .Value("Explicit", Navigation::Mode::Explicit);
 
         ui.Register<GraphicRaycaster>(kNamespace, "GraphicRaycaster");
         ui.Register<GraphicRaycaster::BlockingObjects>(kNamespace, "GraphicRaycaster/BlockingObjects")

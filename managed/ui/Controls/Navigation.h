@@ -52,5 +52,7 @@ namespace VezozEngine::UI
         // equality (a destroyed target equals null).
         bool Equals(const Navigation& other) const;
         friend bool operator==(const Navigation& a, const Navigation& b) { return a.Equals(b); }
+
+        static void Bind(mrt::ClassBuilder<Navigation>& c);
     };
 }

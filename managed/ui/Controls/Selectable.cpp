@@ -475,8 +475,10 @@ namespace VezozEngine::UI
     {
         using Former = Serialization::FormerlySerializedAsAttribute;
         c.Attr<DisallowMultipleComponent>();
+        c.Field("m_Navigation", &Selectable::m_Navigation).Private().Attr<SerializeField>().Attr<Former>(mrt::Str("navigation"));
         c.Field("m_Transition", &Selectable::m_Transition).Private().Attr<SerializeField>().Attr<Former>(mrt::Str("transition"));
         c.Field("m_Colors", &Selectable::m_Colors).Private().Attr<SerializeField>().Attr<Former>(mrt::Str("colors"));
+        c.Field("m_SpriteState", &Selectable::m_SpriteState).Private().Attr<SerializeField>().Attr<Former>(mrt::Str("spriteState"));
         c.Field("m_AnimationTriggers", &Selectable::m_AnimationTriggers)
             .Private()
             .Attr<SerializeField>()

@@ -136,8 +136,7 @@ namespace VezozEngine::UI
         void DoSpriteSwap(const mrt::Ref<Sprite>& newSprite);
         void TriggerAnimation(const mrt::Ref<mrt::String>& triggername);
 
-        // Serialized; the two style values with object references are kept
-        // as plain records.
+        // Serialized.
         Navigation m_Navigation = Navigation::get_defaultNavigation();
         Transition m_Transition = Transition::ColorTint;
         ColorBlock m_Colors = ColorBlock::get_defaultColorBlock();

@@ -60,6 +60,24 @@ namespace VezozEngine::UI
         return navigation;
     }
 
+    void Navigation::Bind(mrt::ClassBuilder<Navigation>& c)
+    {
+        c.Serializable();
+        c.Field("m_Mode", &Navigation::m_Mode).Private().Attr<SerializeField>();
+        c.Field("m_SelectOnUp", &Navigation::m_SelectOnUp).Private().Attr<SerializeField>();
+        c.Field("m_SelectOnDown", &Navigation::m_SelectOnDown).Private().Attr<SerializeField>();
+        c.Field("m_SelectOnLeft", &Navigation::m_SelectOnLeft).Private().Attr<SerializeField>();
+        c.Field("m_SelectOnRight", &Navigation::m_SelectOnRight).Private().Attr<SerializeField>();
+    }
+
+    void SpriteState::Bind(mrt::ClassBuilder<SpriteState>& c)
+    {
+        c.Serializable();
+        c.Field("m_HighlightedSprite", &SpriteState::m_HighlightedSprite).Private().Attr<SerializeField>();
+        c.Field("m_PressedSprite", &SpriteState::m_PressedSprite).Private().Attr<SerializeField>();
+        c.Field("m_DisabledSprite", &SpriteState::m_DisabledSprite).Private().Attr<SerializeField>();
+    }
+
     bool Navigation::Equals(const Navigation& other) const
     {
         return m_Mode == other.m_Mode && Object::op_Equality(m_SelectOnUp, other.m_SelectOnUp) &&

@@ -24,5 +24,7 @@ namespace VezozEngine::UI
         // Engine-object equality: a destroyed sprite equals null.
         bool Equals(const SpriteState& other) const;
         friend bool operator==(const SpriteState& a, const SpriteState& b) { return a.Equals(b); }
+
+        static void Bind(mrt::ClassBuilder<SpriteState>& c);
     };
 }
