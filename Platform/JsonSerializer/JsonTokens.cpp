@@ -54,23 +54,22 @@ namespace jsonser
                 if (!Check(m_Open))
                     return true;
                 Frame& frame = m_Frames.back();
-                JsonToken::object_t& members = *frame.value->get_ptr<JsonToken::object_t*>();
-                const size_t found = Find(frame, members, name);
+                const size_t found = Find(frame, name);
                 if (found != kNotFound)
                 {
-                    m_Member = &members.begin()[found].second;
+                    m_Member = &frame.members[found].second;
                     return true;
                 }
-                members.emplace_back(std::move(name), nullptr);
+                frame.members.emplace_back(std::move(name), nullptr);
                 if (frame.index)
-                    frame.index->emplace(Hash(members.back().first), members.size() - 1);
-                else if (members.size() >= kIndexFrom)
+                    frame.index->emplace(Hash(frame.members.back().first), frame.members.size() - 1);
+                else if (frame.members.size() >= kIndexFrom)
                 {
                     frame.index = std::make_unique<std::unordered_multimap<size_t, size_t>>();
-                    for (size_t i = 0; i < members.size(); ++i)
-                        frame.index->emplace(Hash(members.begin()[i].first), i);
+                    for (size_t i = 0; i < frame.members.size(); ++i)
+                        frame.index->emplace(Hash(frame.members[i].first), i);
                 }
-                m_Member = &members.back().second;
+                m_Member = &frame.members.back().second;
                 return true;
             }
 
@@ -80,26 +79,30 @@ namespace jsonser
             static constexpr size_t kIndexFrom = 16;
             static constexpr size_t kNotFound = static_cast<size_t>(-1);
 
+            // An object's members gather here while it is read and move into
+            // it at its end, in one block: the tree's own member list keeps
+            // its keys const, so growing it copies every key.
             struct Frame
             {
                 JsonToken* value;
+                std::vector<std::pair<string_t, JsonToken>> members;
                 std::unique_ptr<std::unordered_multimap<size_t, size_t>> index;
             };
 
             static size_t Hash(const string_t& text) { return std::hash<std::string_view>()(text); }
 
-            static size_t Find(const Frame& frame, const JsonToken::object_t& members, const string_t& name)
+            static size_t Find(const Frame& frame, const string_t& name)
             {
                 if (!frame.index)
                 {
-                    for (size_t i = 0; i < members.size(); ++i)
-                        if (members.begin()[i].first == name)
+                    for (size_t i = 0; i < frame.members.size(); ++i)
+                        if (frame.members[i].first == name)
                             return i;
                     return kNotFound;
                 }
                 const auto range = frame.index->equal_range(Hash(name));
                 for (auto it = range.first; it != range.second; ++it)
-                    if (members.begin()[it->second].first == name)
+                    if (frame.members[it->second].first == name)
                         return it->second;
                 return kNotFound;
             }
@@ -140,7 +143,7 @@ namespace jsonser
             bool Open(JsonToken::value_t kind)
             {
                 if (Check(m_Open))
-                    m_Frames.push_back(Frame{Place(kind), nullptr});
+                    m_Frames.push_back(Frame{Place(kind), {}, nullptr});
                 ++m_Open;
                 return true;
             }
@@ -148,8 +151,17 @@ namespace jsonser
             bool Close()
             {
                 --m_Open;
-                if (Check(m_Open))
-                    m_Frames.pop_back();
+                if (!Check(m_Open))
+                    return true;
+                Frame& frame = m_Frames.back();
+                if (frame.value->is_object())
+                {
+                    JsonToken::object_t& members = *frame.value->get_ptr<JsonToken::object_t*>();
+                    members.reserve(frame.members.size());
+                    for (auto& [name, value] : frame.members)
+                        members.emplace_back(std::move(name), std::move(value));
+                }
+                m_Frames.pop_back();
                 return true;
             }
 
