@@ -88,6 +88,12 @@ function(vz_layer name)
       # thread-local variables can sit in the static TLS block and be reached
       # without a call into the dynamic linker.
       target_compile_options(${name} PRIVATE -ftls-model=initial-exec)
+      # Calls and function pointers to a layer's own functions bind inside
+      # the layer at link time: the loader then resolves only the symbols
+      # that cross layers (about half of them before), which is most of the
+      # player's load time. Data still binds globally, so every static and
+      # template variable stays one object for the whole program.
+      target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions")
     else()
       add_library(${name} STATIC ${srcs})
     endif()

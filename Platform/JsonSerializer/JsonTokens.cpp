@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace jsonser
 {
@@ -15,26 +18,175 @@ namespace jsonser
         mrt::Throw<JsonException>(message);
     }
 
+    namespace
+    {
+        // Builds the tree as the library's own reader does (a repeated key
+        // keeps its first place and takes the last value), but looks a key
+        // up in a hash table once an object is large: the member list alone
+        // is searched from the front for every key, which made reading a
+        // table of a few thousand entries quadratic.
+        class TreeBuilder
+        {
+        public:
+            using number_integer_t = JsonToken::number_integer_t;
+            using number_unsigned_t = JsonToken::number_unsigned_t;
+            using number_float_t = JsonToken::number_float_t;
+            using string_t = JsonToken::string_t;
+            using binary_t = JsonToken::binary_t;
+
+            bool TooDeep() const { return m_TooDeep; }
+            JsonToken& Result() { return m_Root; }
+
+            bool null() { return Add(nullptr); }
+            bool boolean(bool value) { return Add(value); }
+            bool number_integer(number_integer_t value) { return Add(value); }
+            bool number_unsigned(number_unsigned_t value) { return Add(value); }
+            bool number_float(number_float_t value, const string_t&) { return Add(value); }
+            bool string(string_t& value) { return Add(std::move(value)); }
+            bool binary(binary_t& value) { return Add(JsonToken::binary(std::move(value))); }
+            bool start_object(std::size_t) { return Open(JsonToken::value_t::object); }
+            bool start_array(std::size_t) { return Open(JsonToken::value_t::array); }
+            bool end_object() { return Close(); }
+            bool end_array() { return Close(); }
+
+            bool key(string_t& name)
+            {
+                if (!Check(m_Open))
+                    return true;
+                Frame& frame = m_Frames.back();
+                const size_t found = Find(frame, name);
+                if (found != kNotFound)
+                {
+                    m_Member = &frame.members[found].second;
+                    return true;
+                }
+                frame.members.emplace_back(std::move(name), nullptr);
+                if (frame.index)
+                    frame.index->emplace(Hash(frame.members.back().first), frame.members.size() - 1);
+                else if (frame.members.size() >= kIndexFrom)
+                {
+                    frame.index = std::make_unique<std::unordered_multimap<size_t, size_t>>();
+                    for (size_t i = 0; i < frame.members.size(); ++i)
+                        frame.index->emplace(Hash(frame.members[i].first), i);
+                }
+                m_Member = &frame.members.back().second;
+                return true;
+            }
+
+            template <class Exception> bool parse_error(std::size_t, const std::string&, const Exception& error) { throw error; }
+
+        private:
+            static constexpr size_t kIndexFrom = 16;
+            static constexpr size_t kNotFound = static_cast<size_t>(-1);
+
+            // An object's members gather here while it is read and move into
+            // it at its end, in one block: the tree's own member list keeps
+            // its keys const, so growing it copies every key.
+            struct Frame
+            {
+                JsonToken* value;
+                std::vector<std::pair<string_t, JsonToken>> members;
+                std::unique_ptr<std::unordered_multimap<size_t, size_t>> index;
+            };
+
+            static size_t Hash(const string_t& text) { return std::hash<std::string_view>()(text); }
+
+            static size_t Find(const Frame& frame, const string_t& name)
+            {
+                if (!frame.index)
+                {
+                    for (size_t i = 0; i < frame.members.size(); ++i)
+                        if (frame.members[i].first == name)
+                            return i;
+                    return kNotFound;
+                }
+                const auto range = frame.index->equal_range(Hash(name));
+                for (auto it = range.first; it != range.second; ++it)
+                    if (frame.members[it->second].first == name)
+                        return it->second;
+                return kNotFound;
+            }
+
+            // The nesting depth as the reader's callback counts it: the open
+            // containers, less one at a container's end.
+            bool Check(size_t depth)
+            {
+                if (depth > static_cast<size_t>(kMaxDepth))
+                    m_TooDeep = true;
+                return !m_TooDeep;
+            }
+
+            template <class Value> bool Add(Value&& value)
+            {
+                if (Check(m_Open))
+                    Place(std::forward<Value>(value));
+                return true;
+            }
+
+            template <class Value> JsonToken* Place(Value&& value)
+            {
+                if (m_Frames.empty())
+                {
+                    m_Root = JsonToken(std::forward<Value>(value));
+                    return &m_Root;
+                }
+                JsonToken& container = *m_Frames.back().value;
+                if (container.is_array())
+                {
+                    container.get_ptr<JsonToken::array_t*>()->emplace_back(std::forward<Value>(value));
+                    return &container.get_ptr<JsonToken::array_t*>()->back();
+                }
+                *m_Member = JsonToken(std::forward<Value>(value));
+                return m_Member;
+            }
+
+            bool Open(JsonToken::value_t kind)
+            {
+                if (Check(m_Open))
+                    m_Frames.push_back(Frame{Place(kind), {}, nullptr});
+                ++m_Open;
+                return true;
+            }
+
+            bool Close()
+            {
+                --m_Open;
+                if (!Check(m_Open))
+                    return true;
+                Frame& frame = m_Frames.back();
+                if (frame.value->is_object())
+                {
+                    JsonToken::object_t& members = *frame.value->get_ptr<JsonToken::object_t*>();
+                    members.reserve(frame.members.size());
+                    for (auto& [name, value] : frame.members)
+                        members.emplace_back(std::move(name), std::move(value));
+                }
+                m_Frames.pop_back();
+                return true;
+            }
+
+            JsonToken m_Root;
+            std::vector<Frame> m_Frames;
+            JsonToken* m_Member = nullptr;
+            size_t m_Open = 0;
+            bool m_TooDeep = false;
+        };
+    }
+
     JsonToken ParseToken(std::string_view text)
     {
-        bool tooDeep = false;
-        JsonToken::parser_callback_t limit = [&](int depth, JsonToken::parse_event_t, JsonToken&) {
-            if (depth > kMaxDepth)
-                tooDeep = true;
-            return !tooDeep;
-        };
-        JsonToken result;
+        TreeBuilder builder;
         try
         {
-            result = JsonToken::parse(text.begin(), text.end(), limit);
+            JsonToken::sax_parse(text.begin(), text.end(), &builder);
         }
         catch (const JsonToken::exception& e)
         {
             Fail(std::string("Invalid JSON: ") + e.what());
         }
-        if (tooDeep)
+        if (builder.TooDeep())
             Fail("Invalid JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        return result;
+        return std::move(builder.Result());
     }
 
     std::string WriteToken(const JsonToken& token)

@@ -308,8 +308,15 @@ std::u16string Utf8ToUtf16(std::string_view s)
         uint8_t b0 = byte(i);
         if (b0 < 0x80)
         {
-            out.push_back(b0);
-            ++i;
+            // Texts are mostly ASCII: a run is copied in one go.
+            size_t end = i + 1;
+            while (end < n && byte(end) < 0x80)
+                ++end;
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            for (size_t k = i; k < end; ++k)
+                out[at + (k - i)] = byte(k);
+            i = end;
             continue;
         }
         int len;
@@ -384,6 +391,19 @@ std::string Utf16ToUtf8(std::u16string_view s)
     for (size_t i = 0; i < s.size(); ++i)
     {
         uint32_t cp = s[i];
+        if (cp < 0x80)
+        {
+            // A run of ASCII is copied in one go.
+            size_t end = i + 1;
+            while (end < s.size() && s[end] < 0x80)
+                ++end;
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            for (size_t k = i; k < end; ++k)
+                out[at + (k - i)] = static_cast<char>(s[k]);
+            i = end - 1;
+            continue;
+        }
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
         {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);

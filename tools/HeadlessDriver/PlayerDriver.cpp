@@ -180,13 +180,20 @@ namespace driver
         }
         if (folder.empty())
         {
+            // The run's data is thrown away at its end: in memory where the
+            // machine has a memory file system, the game's flushed writes
+            // and the removal cost no disk work.
+            char inMemory[] = "/dev/shm/vezoz-drive-XXXXXX";
             char pattern[] = "/tmp/vezoz-drive-XXXXXX";
-            if (mkdtemp(pattern) == nullptr)
+            const char* made = mkdtemp(inMemory);
+            if (made == nullptr)
+                made = mkdtemp(pattern);
+            if (made == nullptr)
             {
                 std::fprintf(stderr, "vezoz-player: -drive: no temporary data folder: %s\n", std::strerror(errno));
                 return 1;
             }
-            folder = pattern;
+            folder = made;
             run.temporaryFolder = folder;
             std::atexit(&RemoveTemporaryFolder);
         }

@@ -358,6 +358,81 @@ TEST_F(JsonSerializerTests, ConvertersOfTheListAndOfAFieldTakeOverTheirTypes)
     EXPECT_EQ(JsonConvert::DeserializeObject<Tagged>(Str(R"({"tags":"x"})"))->tags->Count(), 0);
 }
 
+TEST(JsonTokens, ParsingGivesTheLibraryReadersTreeAndRefusals)
+{
+    // The library's own tree reader, with the depth limit as a callback, is
+    // the reference: same members in the same order, a repeated key in its
+    // first place with its last value, the same refusals.
+    const auto reference = [](const std::string& text, std::string& error) {
+        bool tooDeep = false;
+        JsonToken::parser_callback_t limit = [&](int depth, JsonToken::parse_event_t, JsonToken&) {
+            tooDeep = tooDeep || depth > jsonser::kMaxDepth;
+            return !tooDeep;
+        };
+        try
+        {
+            JsonToken tree = JsonToken::parse(text, limit);
+            if (tooDeep)
+                error = "nested deeper";
+            return tree.dump();
+        }
+        catch (const JsonToken::exception& e)
+        {
+            error = std::string("Invalid JSON: ") + e.what();
+            return std::string();
+        }
+    };
+    std::string big = "{";
+    for (int i = 0; i < 3000; ++i)
+        big += "\"k" + std::to_string(i % 1700) + "\":" + std::to_string(i) + (i % 7 == 0 ? ",\"k3\":[" + std::to_string(i) + "]," : ",");
+    big += "\"last\":{\"k1\":1,\"k1\":2}}";
+    const auto nested = [](int levels, const std::string& inner) { return std::string(levels, '[') + inner + std::string(levels, ']'); };
+    const std::string cases[] = {
+        big,
+        R"({"a":1,"b":2,"a":{"x":[true,null,-3,4.5,18446744073709551615]},"c":"\u00e9"})",
+        R"("just text")",
+        "42",
+        "[]",
+        nested(128, ""),
+        nested(128, "1"),
+        nested(129, ""),
+        nested(129, "1"),
+        "{\"a\":" + nested(127, "{}") + "}",
+        "{\"a\":" + nested(128, "{\"b\":1}") + "}",
+        nested(300, "1"),
+        nested(200, "1") + " x",
+        R"({"a":1} x)",
+        R"({"a":)",
+        "",
+        "{\"a\":\"\xC3\x28\"}",
+    };
+    for (const std::string& text : cases)
+    {
+        std::string expectedError;
+        const std::string expected = reference(text, expectedError);
+        std::string error;
+        std::string got;
+        try
+        {
+            got = jsonser::ParseToken(text).dump();
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            error = e.Get()->GetMessage()->ToUtf8();
+        }
+        const std::string shown = text.substr(0, 60);
+        if (expectedError.empty())
+        {
+            EXPECT_EQ(error, "") << shown;
+            EXPECT_EQ(got, expected) << shown;
+        }
+        else if (expectedError == "nested deeper")
+            EXPECT_NE(error.find("nested deeper than 128"), std::string::npos) << shown << "\n  gave: " << error;
+        else // the message passes through a managed string
+            EXPECT_EQ(error, mrt::String::FromUtf8(expectedError)->ToUtf8()) << shown;
+    }
+}
+
 TEST(JsonTokens, TheReaderWalksTokensAndLoadTokenSkipsAWholeValue)
 {
     JsonToken tree = jsonser::ParseToken(R"({"a":[1,"x",null],"b":{"c":true},"d":2.5})");

@@ -226,10 +226,12 @@ TEST_F(ObjectTests, Utf8ConversionReplacesBadInput)
         {"\xE2\x82", u"\uFFFD"},                 // cut short, one replacement
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // an encoded surrogate
         {"\xC0\xAF", u"\uFFFD\uFFFD"},           // overlong
+        {"ab\xC3\xA9" "cd\xFF" "ef", u"ab\u00E9cd\uFFFDef"}, // runs of ASCII around the rest
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
     EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx") << "a lone surrogate becomes U+FFFD";
+    EXPECT_EQ(Utf16ToUtf8(u"ab\u00E9cd\U0001F600ef\xDC00"), "ab\xC3\xA9" "cd\xF0\x9F\x98\x80" "ef\xEF\xBF\xBD");
     Ref<Array<uint8_t>> bytes = Encoding::UTF8()->GetBytes(Str("é😀"));
     EXPECT_EQ(bytes->Length(), 6);
     EXPECT_EQ(ToUtf8(Encoding::UTF8()->GetString(bytes)), "é😀");

@@ -582,17 +582,17 @@ namespace Game
                 l(n)->Name = name(kLevelNameKey, n);
     }
 
-    bool GameDataRegistry::Holds(const mrt::Ref<ResearchItem>& item, Company* company) const
+    bool GameDataRegistry::Holds(const ResearchItem& item, Company* company) const
     {
-        if (!item->Requirement)
+        if (!item.Requirement)
             return false;
         try
         {
-            return item->Requirement(company);
+            return item.Requirement(company);
         }
         catch (const mrt::Thrown<mrt::Exception>& e)
         {
-            Log->Error(mrt::Str("GameDataRegistry: the requirement of '") + (item->Id ? item->Id : mrt::Str("")) +
+            Log->Error(mrt::Str("GameDataRegistry: the requirement of '") + (item.Id ? item.Id : mrt::Str("")) +
                        mrt::Str("' failed and counts as not met: ") + e.Get()->GetMessage());
             return false;
         }
@@ -621,7 +621,10 @@ namespace Game
         // Taken out while the pass runs: a pass inside a requirement gets its own.
         std::vector<ResearchItem*> candidates = std::move(m_Candidates);
         candidates.clear();
-        for (const auto& item : *AllResearchItems)
+        // The list is held for the pass, so the records it holds outlive
+        // their checks without each being held on its own.
+        const mrt::Ref<Items> all = AllResearchItems;
+        for (const auto& item : *all)
         {
             if (!item || item->unlockSkipPass == pass || item->unlockSeenPass == pass)
                 continue;
@@ -648,13 +651,12 @@ namespace Game
             const PassScope scope(m_PassLevels, m_PassLevels ? own : m_Levels);
             for (ResearchItem* record : candidates)
             {
-                const mrt::Ref<ResearchItem> item(record);
-                if (!Holds(item, company))
+                if (!Holds(*record, company))
                     continue;
-                if (item->Level.HasValue() && !d2)
+                if (record->Level.HasValue() && !d2)
                     continue;
-                if (std::find(found.begin(), found.end(), item) == found.end())
-                    found.push_back(item);
+                if (std::find_if(found.begin(), found.end(), [record](const mrt::Ref<ResearchItem>& f) { return f.Get() == record; }) == found.end())
+                    found.push_back(mrt::Ref<ResearchItem>(record));
             }
         }
         m_Candidates = std::move(candidates);
@@ -685,7 +687,7 @@ namespace Game
         std::u16string text;
         for (const auto& item : *FeatureItems)
         {
-            if (!item || !Holds(item, company) || (item->Id && HasText(progress.announcedFeatureIds, item->Id->View())))
+            if (!item || !Holds(*item, company) || (item->Id && HasText(progress.announcedFeatureIds, item->Id->View())))
                 continue;
             progress.announcedFeatureIds->Add(item->Id);
             text += u"\n";

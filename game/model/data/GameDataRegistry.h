@@ -150,7 +150,7 @@ namespace Game
         void ShareDesignatedRecords();
         // A requirement that fails counts as not holding: the pass runs inside
         // the game tick and must not end the rest of it.
-        bool Holds(const mrt::Ref<ResearchItem>& item, Company* company) const;
+        bool Holds(const ResearchItem& item, Company* company) const;
         double CategoryLevel(ResearchCategory c) const;
         double ResearchLevel(Company* company, const char16_t* id) const;
 
