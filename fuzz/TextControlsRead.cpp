@@ -11,9 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "fuzz/ManagedFieldsFuzz.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/TextMeshClasses.h"
@@ -21,10 +18,7 @@
 #include "managed/text-mesh/controls/ControlFactory.h"
 #include "managed/text-mesh/controls/TextContainer.h"
 #include "managed/text-mesh/controls/TextDropdown.h"
-#include "managed/ui/UiRegistration.h"
-#include "testing/EngineAssemblies.h"
 #include "testing/ManagedUiProgram.h"
-#include "testing/ProgramEngine.h"
 
 // The obsolete container is one of the two classes read here.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -36,22 +30,8 @@ namespace FuzzTextControls
 
     void Start()
     {
-        static bool s_Started = false;
-        if (s_Started)
-            return;
-        s_Started = true;
-        EngineStartOptions options;
-        AddEngineAssemblies(options);
-        // The UI package's classes first: the text controls derive from them.
-        options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", [](mrt::Assembly& a) { VE::UI::RegisterUiClasses(a); }});
-        options.managedAssemblies.push_back(EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses});
-        StartProgramEngine(options);
-        if (GetTimeManagerPtr() == nullptr)
-            CreateTimeManager();
-        MonoManager* manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
-        SetManagerInSlot(kMonoManagerSlot, manager);
-        manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll", "VezozEngine.UIModule.dll", TM::kTextMeshAssembly};
-        manager->AwakeAfterLoad(0);
+        // The text package's classes after the UI package's: the text components derive from them.
+        StartManagedUiProgram(TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses);
         // The base text stands in for the canvas text: only its stored text is read.
         TM::MTX_ControlFactory::SetTextClass(mrt::TypeOf<TM::MTX_TextBase>::Get()->GetTypeObject());
     }

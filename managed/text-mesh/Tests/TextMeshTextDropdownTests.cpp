@@ -144,6 +144,10 @@ namespace TextDropdownTestsFile
             EXPECT_EQ(colors.get_fadeDuration(), defaults.get_fadeDuration());
         }
         EXPECT_EQ(scrollbar->get_direction(), VUI::Scrollbar::Direction::BottomToTop);
+
+        const mrt::Ref<VE::AddComponentMenu> menu = mrt::TypeOf<MTX_TextDropdown>::Get()->GetAttribute<VE::AddComponentMenu>();
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(mrt::ToUtf8(menu->get_componentMenu()), "UI/MTX Dropdown");
     }
 
     TEST_F(TextDropdowns, TheValueIsClampedAndReportedOnceAndNoOptionsShowNothing)
@@ -339,12 +343,5 @@ namespace TextDropdownTestsFile
             }
             DestroyNow(d->get_gameObject());
         }
-    }
-
-    TEST_F(TextDropdowns, TheComponentIsListedUnderItsMenuName)
-    {
-        const mrt::Ref<VE::AddComponentMenu> menu = mrt::TypeOf<MTX_TextDropdown>::Get()->GetAttribute<VE::AddComponentMenu>();
-        ASSERT_TRUE(menu);
-        EXPECT_EQ(mrt::ToUtf8(menu->get_componentMenu()), "UI/MTX Dropdown");
     }
 }
