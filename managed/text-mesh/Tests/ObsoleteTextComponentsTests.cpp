@@ -122,7 +122,19 @@ namespace ObsoleteTextComponentsTestsFile
         EXPECT_TRUE(VUI::SameObject(manager->get_inlineGraphic()->get_mainTexture(), sheet->spriteSheet));
         EXPECT_EQ(first->Length(), 16);
         EXPECT_EQ(manager->AllocateVertices(4).Get(), first.Get());
-        EXPECT_EQ(manager->AllocateVertices(5)->Length(), 32);
+        const mrt::Ref<MTX_InlineGraphicManager::VertexArray> grown = manager->AllocateVertices(5);
+        EXPECT_EQ(grown->Length(), 32);
+
+        // Two sprites' quads reach the child's renderer; clearing empties both.
+        for (int32_t i = 0; i < 8; ++i)
+            (*grown)[i].position = VE::Vector3(static_cast<float>(i), 1.0f, 0.0f);
+        manager->DrawSprites(grown, 2);
+        const mrt::Ref<VE::CanvasRenderer> renderer = child->GetComponent<VE::CanvasRenderer>();
+        EXPECT_TRUE(VUI::SameObject(manager->get_canvasRenderer(), renderer));
+        EXPECT_EQ(RendererVertexCount(renderer), 8);
+        manager->ClearVertices();
+        EXPECT_EQ((*grown)[7].position, VE::Vector3(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(RendererVertexCount(renderer), 0);
 
         // A sheet change marks the text once the manager is initialised.
         text->Forget();
