@@ -218,6 +218,7 @@ namespace TextInputFieldTest
             const mrt::Ref<MonoLabel> hint = NewGraphic<MonoLabel>("Placeholder", area, width, height);
             hint->set_FontAsset(MonoFont());
             hint->set_Text(mrt::Str("Enter text..."));
+            viewportOf = area;
             shown = NewGraphic<MonoLabel>("Text", area, width, height);
             shown->set_FontAsset(MonoFont());
             const mrt::Ref<Field> field = root->get_gameObject()->AddComponent<Field>();
@@ -271,8 +272,7 @@ namespace TextInputFieldTest
             const mrt::Ref<Field> field = BuildField(width, height, kind, line);
             field->set_Text(mrt::Str(value));
             FocusField(field);
-            field->set_CaretTextIndex(field->get_Text()->Length());
-            field->ForceRefreshLabel();
+            PlaceCaret(field, field->get_Text()->Length());
             raised.all.clear();
             return field;
         }
@@ -292,8 +292,21 @@ namespace TextInputFieldTest
         // The caret geometry as the registry's graphic stage builds it.
         void Draw() { VE::Canvas::ForceUpdateCanvases(); }
 
-        mrt::Ref<VUI::PointerEventData> Pointer(VE::Vector2 at)
+        // Both text and character indices at the text index, as a caret
+        // build leaves them.
+        static void PlaceCaret(const mrt::Ref<Field>& field, int32_t textIndex)
         {
+            field->set_CaretTextIndex(textIndex);
+            field->set_CaretCharIndex(field->CharIndexFromTextIndex(textIndex));
+            field->textIndicesStale = false;
+        }
+
+        // A press at a point of the viewport (the overlay canvas puts world
+        // points on the screen as they are).
+        mrt::Ref<VUI::PointerEventData> Pointer(VE::Vector2 local)
+        {
+            const VE::Vector3 world = viewportOf->TransformPoint(VE::Vector3(local.x, local.y, 0.0f));
+            const VE::Vector2 at(world.x, world.y);
             const mrt::Ref<VUI::PointerEventData> p = mrt::New<VUI::PointerEventData>(system);
             p->button = VUI::PointerEventData::InputButton::Left;
             p->position = at;
@@ -311,6 +324,7 @@ namespace TextInputFieldTest
 
         mrt::Ref<TM::MTX_FontAssetData> font;
         mrt::Ref<MonoLabel> shown;
+        mrt::Ref<VE::RectTransform> viewportOf;
         std::vector<mrt::Ref<VE::Object>> assets;
         Raised raised;
     };
