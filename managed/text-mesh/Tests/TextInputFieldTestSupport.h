@@ -299,6 +299,7 @@ namespace TextInputFieldTest
             field->set_CaretTextIndex(textIndex);
             field->set_CaretCharIndex(field->CharIndexFromTextIndex(textIndex));
             field->textIndicesStale = false;
+            field->MarkCaretDirty();
         }
 
         // A press at a point of the viewport (the overlay canvas puts world
