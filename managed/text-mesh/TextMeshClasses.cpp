@@ -13,6 +13,7 @@
 #include "managed/text-mesh/controls/InlineGraphic.h"
 #include "managed/text-mesh/controls/TextContainer.h"
 #include "managed/text-mesh/controls/TextDropdown.h"
+#include "managed/text-mesh/controls/TextInputField.h"
 
 namespace VezozEngine::TextMesh
 {
@@ -31,6 +32,7 @@ namespace VezozEngine::TextMesh
         textMesh.Register<MTX_ReferenceRegistry>("VezozEngine.TextMesh", "MTX_ReferenceRegistry");
         RegisterTextBaseClasses(textMesh);
         RegisterSpriteFlipbookClasses(textMesh);
+        RegisterTextInputFieldClasses(textMesh);
         RegisterTextDropdownClasses(textMesh);
         RegisterInlineGraphicClasses(textMesh);
         RegisterTextContainerClasses(textMesh);
