@@ -3,8 +3,10 @@
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/controls/TextDropdown.h"
+#include "managed/text-mesh/controls/TextInputField.h"
 #include "managed/ui/Controls/Scrollbar.h"
 #include "managed/ui/Controls/Selectable.h"
+#include "managed/ui/Core/Culling/RectMask2D.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/Utility/DefaultControls.h"
 
@@ -18,6 +20,19 @@ namespace VezozEngine::TextMesh
         DefaultControls::Resources AsPackageSprites(const MTX_ControlSprites& s)
         {
             return {s.standardSprite, s.backgroundSprite, s.inputFieldSprite, s.extraSprite, s.checkmarkSprite, s.arrowSprite, s.maskSprite};
+        }
+
+        mrt::Ref<RectTransform> RectOf(const mrt::Ref<GameObject>& go) { return mrt::As<RectTransform>(go->get_transform()); }
+
+        // Anchored to the parent's corners, inset by the offsets.
+        void StretchInside(const mrt::Ref<GameObject>& go, Vector2 offsetMin, Vector2 offsetMax)
+        {
+            const mrt::Ref<RectTransform> rect = RectOf(go);
+            rect->set_anchorMin(Vector2(0.0f, 0.0f));
+            rect->set_anchorMax(Vector2(1.0f, 1.0f));
+            rect->set_sizeDelta(Vector2(0.0f, 0.0f));
+            rect->set_offsetMin(offsetMin);
+            rect->set_offsetMax(offsetMax);
         }
 
         mrt::Ref<mrt::Type>& TextClass()
@@ -67,6 +82,50 @@ namespace VezozEngine::TextMesh
     {
         const mrt::Ref<GameObject> root = DefaultControls::CreateScrollbar(AsPackageSprites(resources));
         ApplyTransitionColours(root->GetComponent<UI::Scrollbar>());
+        return root;
+    }
+
+    mrt::Ref<GameObject> MTX_ControlFactory::BuildInputField(const MTX_ControlSprites& resources)
+    {
+        const mrt::Ref<GameObject> root = MakeRootObject(kInputFieldName, tallControlSize);
+        const mrt::Ref<GameObject> textArea = MakeChildObject(kTextAreaName, root);
+        const mrt::Ref<GameObject> placeholderObject = MakeChildObject(kPlaceholderName, textArea);
+        const mrt::Ref<GameObject> textObject = MakeChildObject(kTextName, textArea);
+
+        const mrt::Ref<UI::Image> background = root->AddComponent<UI::Image>();
+        background->set_sprite(resources.inputFieldSprite);
+        background->set_type(UI::Image::Type::Sliced);
+        background->set_color(controlColor);
+
+        textArea->AddComponent<UI::RectMask2D>();
+        StretchInside(textArea, Vector2(10.0f, 6.0f), Vector2(-10.0f, -7.0f));
+
+        const mrt::Ref<MTX_TextBase> text = AddText(textObject);
+        text->set_Text(mrt::String::Empty());
+        text->set_Wrap(false);
+        text->set_PadExtra(true);
+        text->set_TagsEnabled(true);
+        ApplyTextDefaults(text);
+
+        const mrt::Ref<MTX_TextBase> placeholder = AddText(placeholderObject);
+        placeholder->set_Text(mrt::Str(kPlaceholderText));
+        placeholder->set_FontSize(kTextSize);
+        placeholder->set_StyleBits(StyleItalic);
+        placeholder->set_Wrap(false);
+        placeholder->set_PadExtra(true);
+        Color placeholderColor = text->get_Color();
+        placeholderColor.a *= 0.5f;
+        placeholder->set_Color(placeholderColor);
+
+        for (const mrt::Ref<GameObject>& go : {placeholderObject, textObject})
+            StretchInside(go, Vector2(0.0f, 0.0f), Vector2(0.0f, 0.0f));
+
+        const mrt::Ref<MTX_TextInputField> field = root->AddComponent<MTX_TextInputField>();
+        ApplyTransitionColours(field);
+        field->set_Viewport(RectOf(textArea));
+        field->set_Label(text);
+        field->set_Placeholder(placeholder);
+        field->set_GlobalFont(text->get_FontAsset());
         return root;
     }
 

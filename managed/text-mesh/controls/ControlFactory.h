@@ -46,6 +46,7 @@ namespace VezozEngine::TextMesh
         // Left and middle.
         static constexpr int32_t kLabelAlignment = 513;
 
+        static constexpr const char* kInputFieldName = "InputField";
         static constexpr const char* kTextAreaName = "Text Area";
         static constexpr const char* kPlaceholderName = "Placeholder";
         static constexpr const char* kTextName = "Text";
@@ -61,6 +62,7 @@ namespace VezozEngine::TextMesh
         static void ApplyTransitionColours(const mrt::Ref<UI::Selectable>& selectable);
 
         static mrt::Ref<GameObject> BuildScrollbar(const MTX_ControlSprites& resources);
+        static mrt::Ref<GameObject> BuildInputField(const MTX_ControlSprites& resources);
         static mrt::Ref<GameObject> BuildDropdown(const MTX_ControlSprites& resources);
 
         // Labels, placeholders and captions are canvas texts: the class the
