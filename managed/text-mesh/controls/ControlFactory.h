@@ -12,11 +12,7 @@
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Math/Vector.h"
 #include "managed/engine/Scripting/GameObject.h"
-
-namespace VezozEngine::UI
-{
-    class Selectable;
-}
+#include "managed/ui/Utility/DefaultControls.h"
 
 namespace VezozEngine::TextMesh
 {
@@ -46,12 +42,13 @@ namespace VezozEngine::TextMesh
         // Left and middle.
         static constexpr int32_t kLabelAlignment = 513;
 
-        static constexpr const char* kInputFieldName = "InputField";
+        // The UI package's builders' names and texts where the parts are alike.
+        static constexpr const char* kInputFieldName = UI::DefaultControls::Names::kInputField;
         static constexpr const char* kTextAreaName = "Text Area";
-        static constexpr const char* kPlaceholderName = "Placeholder";
-        static constexpr const char* kTextName = "Text";
-        static constexpr const char* kPlaceholderText = "Enter text...";
-        static constexpr const char* kOptionTexts[3] = {"Option A", "Option B", "Option C"};
+        static constexpr const char* kPlaceholderName = UI::DefaultControls::Names::kPlaceholder;
+        static constexpr const char* kTextName = UI::DefaultControls::Names::kText;
+        static constexpr const char* kPlaceholderText = UI::DefaultControls::kPlaceholderText;
+        static constexpr const char* kOptionTexts[3] = {UI::DefaultControls::kOptionA, UI::DefaultControls::kOptionB, UI::DefaultControls::kOptionC};
 
         static mrt::Ref<GameObject> MakeRootObject(const char* name, Vector2 size);
         static mrt::Ref<GameObject> MakeChildObject(const char* name, const mrt::Ref<GameObject>& parent);
