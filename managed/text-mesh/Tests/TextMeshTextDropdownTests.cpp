@@ -236,6 +236,8 @@ namespace TextDropdownTestsFile
     TEST_F(TextDropdowns, ChoosingTheSecondItemSetsValueOneAndTheListGoesAfterTheFade)
     {
         const mrt::Ref<MTX_TextDropdown> d = NewDropdown();
+        // Paused: the fades and the removal run on real time.
+        GetTimeManager().SetTimeScale(0.0f);
         d->Show();
         const mrt::Ref<VE::GameObject> list = d->get_shownList();
         (*d->get_items())[1]->get_toggle()->OnPointerClick(NewPointer());
@@ -265,6 +267,7 @@ namespace TextDropdownTestsFile
         Advance(0.0f);
         EXPECT_FALSE(Blocker());
         EXPECT_EQ(events.size(), 1u);
+        GetTimeManager().SetTimeScale(1.0f);
     }
 
     TEST_F(TextDropdowns, HidingAnInactiveDropdownRemovesItsListAndItemsAtOnce)
