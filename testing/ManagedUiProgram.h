@@ -14,7 +14,9 @@
 #include "testing/EngineAssemblies.h"
 #include "testing/ProgramEngine.h"
 
-inline void StartManagedUiProgram()
+// A package above the UI package, registered after it under its assembly
+// name, may be added.
+inline void StartManagedUiProgram(const char* packageAssembly = nullptr, void (*registerPackage)(mrt::Assembly&) = nullptr)
 {
     static bool s_Started = false;
     if (s_Started)
@@ -23,6 +25,8 @@ inline void StartManagedUiProgram()
     EngineStartOptions options;
     AddEngineAssemblies(options);
     options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", [](mrt::Assembly& a) { VezozEngine::UI::RegisterUiClasses(a); }});
+    if (packageAssembly != nullptr)
+        options.managedAssemblies.push_back(EngineManagedAssembly{packageAssembly, registerPackage});
     StartProgramEngine(options);
     if (GetTimeManagerPtr() == nullptr)
         CreateTimeManager();
@@ -30,6 +34,8 @@ inline void StartManagedUiProgram()
     SetManagerInSlot(kMonoManagerSlot, manager);
     manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll", "VezozEngine.UIModule.dll",
                                    "VezozEngine.TextRenderingModule.dll"};
+    if (packageAssembly != nullptr)
+        manager->GetAssemblyNames().push_back(packageAssembly);
     manager->AwakeAfterLoad(0);
 }
 

@@ -10,6 +10,10 @@
 #include "managed/text-mesh/assets/StyleSheet.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
 #include "managed/text-mesh/components/TextBase.h"
+#include "managed/text-mesh/controls/InlineGraphic.h"
+#include "managed/text-mesh/controls/TextContainer.h"
+#include "managed/text-mesh/controls/TextDropdown.h"
+#include "managed/text-mesh/controls/TextInputField.h"
 
 namespace VezozEngine::TextMesh
 {
@@ -28,5 +32,9 @@ namespace VezozEngine::TextMesh
         textMesh.Register<MTX_ReferenceRegistry>("VezozEngine.TextMesh", "MTX_ReferenceRegistry");
         RegisterTextBaseClasses(textMesh);
         RegisterSpriteFlipbookClasses(textMesh);
+        RegisterTextInputFieldClasses(textMesh);
+        RegisterTextDropdownClasses(textMesh);
+        RegisterInlineGraphicClasses(textMesh);
+        RegisterTextContainerClasses(textMesh);
     }
 }

@@ -11,6 +11,7 @@
 #include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/ui/Controls/Button.h"
+#include "managed/ui/Controls/DropdownList.h"
 #include "managed/ui/Controls/Toggle.h"
 #include "managed/ui/Core/GraphicRaycaster.h"
 #include "managed/ui/Core/Image.h"
@@ -161,15 +162,8 @@ namespace VezozEngine::UI
         templateGo->SetActive(true);
         const mrt::Ref<Toggle> itemToggle = m_Template->GetComponentInChildren<Toggle>();
         validTemplate = true;
-        const char* error = nullptr;
-        if (!Alive(itemToggle) || SameObject(itemToggle->get_transform(), m_Template))
-            error = kNoItemError;
-        else if (!mrt::As<RectTransform>(itemToggle->get_transform()->get_parent()))
-            error = kItemParentError;
-        else if (Alive(m_ItemText) && !m_ItemText->get_transform()->IsChildOf(itemToggle->get_transform()))
-            error = kItemTextError;
-        else if (Alive(m_ItemImage) && !m_ItemImage->get_transform()->IsChildOf(itemToggle->get_transform()))
-            error = kItemImageError;
+        const char* error = DropdownList::TemplateFault(m_Template, itemToggle, Alive(m_ItemText) ? m_ItemText->get_transform() : nullptr,
+                                                        Alive(m_ItemImage) ? m_ItemImage->get_transform() : nullptr);
         if (error != nullptr)
         {
             validTemplate = false;
@@ -187,11 +181,7 @@ namespace VezozEngine::UI
         item->set_toggle(itemToggle);
         item->set_rectTransform(mrt::As<RectTransform>(itemToggle->get_transform()));
 
-        const mrt::Ref<Canvas> popupCanvas = GetOrAddComponent<Canvas>(templateGo);
-        popupCanvas->set_overrideSorting(true);
-        popupCanvas->set_sortingOrder(30000);
-        GetOrAddComponent<GraphicRaycaster>(templateGo);
-        GetOrAddComponent<CanvasGroup>(templateGo);
+        DropdownList::PrepareListCanvas(templateGo);
         templateGo->SetActive(false);
         validTemplate = true;
     }
@@ -207,15 +197,9 @@ namespace VezozEngine::UI
                 return;
         }
 
-        const mrt::Ref<mrt::List<mrt::Ref<Canvas>>> canvases = ListPool<mrt::Ref<Canvas>>::Get();
-        get_gameObject()->GetComponentsInParent<Canvas>(false, canvases);
-        if (canvases->Count() == 0)
-        {
-            ListPool<mrt::Ref<Canvas>>::Release(canvases);
+        const mrt::Ref<Canvas> rootCanvas = DropdownList::NearestCanvas(get_gameObject());
+        if (!rootCanvas)
             return;
-        }
-        const mrt::Ref<Canvas> rootCanvas = (*canvases)[0];
-        ListPool<mrt::Ref<Canvas>>::Release(canvases);
 
         const mrt::Ref<GameObject> templateGo = m_Template->get_gameObject();
         templateGo->SetActive(true);
@@ -240,12 +224,7 @@ namespace VezozEngine::UI
         const mrt::Ref<RectTransform> content = mrt::As<RectTransform>(itemTemplate->get_rectTransform()->get_parent());
         itemTemplate->get_gameObject()->SetActive(true);
 
-        const Rect contentRect = content->get_rect();
-        const Rect itemRect = itemTemplate->get_rectTransform()->get_rect();
-        const Vector2 position = itemTemplate->get_rectTransform()->get_localPosition();
-        const Vector2 offsetMin = itemRect.get_min() - contentRect.get_min() + position;
-        const Vector2 offsetMax = itemRect.get_max() - contentRect.get_max() + position;
-        const Vector2 itemSize = itemRect.get_size();
+        const DropdownList::ItemSlots slots = DropdownList::MeasureItemTemplate(content, itemTemplate->get_rectTransform());
 
         m_Items->Clear();
         const mrt::Ref<OptionList> options = get_options();
@@ -272,72 +251,15 @@ namespace VezozEngine::UI
             if (toggle->get_isOn())
                 toggle->Select();
             if (Alive(prev))
-            {
-                Navigation prevNav = prev->get_navigation();
-                Navigation toggleNav = toggle->get_navigation();
-                prevNav.set_mode(Navigation::Mode::Explicit);
-                toggleNav.set_mode(Navigation::Mode::Explicit);
-                prevNav.set_selectOnDown(toggle);
-                prevNav.set_selectOnRight(toggle);
-                toggleNav.set_selectOnLeft(prev);
-                toggleNav.set_selectOnUp(prev);
-                prev->set_navigation(prevNav);
-                toggle->set_navigation(toggleNav);
-            }
+                DropdownList::LinkNavigation(prev, toggle);
             prev = toggle;
         }
 
-        Vector2 sizeDelta = content->get_sizeDelta();
-        sizeDelta.y = (offsetMin.y + itemSize.y * static_cast<float>(m_Items->Count()) - offsetMax.y);
-        content->set_sizeDelta(sizeDelta);
-
-        const float extraSpace = dropdownRect->get_rect().get_height() - content->get_rect().get_height();
-        if (extraSpace > 0.0f)
-        {
-            Vector2 listSize = dropdownRect->get_sizeDelta();
-            listSize.y -= extraSpace;
-            dropdownRect->set_sizeDelta(listSize);
-        }
-
-        const mrt::Ref<mrt::Array<Vector3>> corners = mrt::Array<Vector3>::New(4);
-        dropdownRect->GetWorldCorners(corners);
-        const mrt::Ref<RectTransform> rootCanvasRect = mrt::As<RectTransform>(rootCanvas->get_transform());
-        const Rect rootRect = rootCanvasRect->get_rect();
-        for (int32_t axis = 0; axis < 2; ++axis)
-        {
-            for (int32_t i = 0; i < 4; ++i)
-            {
-                const Vector3 corner = rootCanvasRect->InverseTransformPoint((*corners)[i]);
-                const float c = axis == 0 ? corner.x : corner.y;
-                const float lo = axis == 0 ? rootRect.get_xMin() : rootRect.get_yMin();
-                const float hi = axis == 0 ? rootRect.get_xMax() : rootRect.get_yMax();
-                if (c < lo || c > hi)
-                {
-                    RectTransformUtility::MirrorLayoutOnAxis(dropdownRect, axis, false, false);
-                    break;
-                }
-            }
-        }
-
+        DropdownList::FitList(dropdownRect, content, slots, m_Items->Count(), rootCanvas);
         const int32_t count = m_Items->Count();
         for (int32_t k = 0; k < count; ++k)
-        {
-            const mrt::Ref<RectTransform> itemRectTransform = (*m_Items)[k]->get_rectTransform();
-            if (!Alive(itemRectTransform))
-                continue;
-            Vector2 anchorMin = itemRectTransform->get_anchorMin();
-            Vector2 anchorMax = itemRectTransform->get_anchorMax();
-            anchorMin.y = 0.0f;
-            anchorMax.y = 0.0f;
-            itemRectTransform->set_anchorMin(anchorMin);
-            itemRectTransform->set_anchorMax(anchorMax);
-            Vector2 anchored = itemRectTransform->get_anchoredPosition();
-            anchored.y = offsetMin.y + itemSize.y * static_cast<float>(count - 1 - k) + itemSize.y * itemRectTransform->get_pivot().y;
-            itemRectTransform->set_anchoredPosition(anchored);
-            Vector2 size = itemRectTransform->get_sizeDelta();
-            size.y = itemSize.y;
-            itemRectTransform->set_sizeDelta(size);
-        }
+            if (const mrt::Ref<RectTransform> itemRectTransform = (*m_Items)[k]->get_rectTransform(); Alive(itemRectTransform))
+                DropdownList::PlaceItem(itemRectTransform, slots, count, k);
 
         AlphaFadeList(kFadeDuration, 0.0f, 1.0f);
         templateGo->SetActive(false);
@@ -353,10 +275,7 @@ namespace VezozEngine::UI
             return nullptr;
         item->get_rectTransform()->SetParent(itemTemplate->get_rectTransform()->get_parent(), false);
         item->get_gameObject()->SetActive(true);
-        std::string name = std::string(kItemPrefix) + std::to_string(items->Count());
-        if (data->get_text())
-            name += kItemSeparator + mrt::ToUtf8(data->get_text());
-        item->get_gameObject()->set_name(mrt::Str(name));
+        item->get_gameObject()->set_name(DropdownList::ItemName(items->Count(), data->get_text()));
         if (Alive(item->get_toggle()))
             item->get_toggle()->set_isOn(false);
         if (Alive(item->get_text()))
@@ -372,27 +291,13 @@ namespace VezozEngine::UI
 
     mrt::Ref<GameObject> Dropdown::CreateBlocker(const mrt::Ref<Canvas>& rootCanvas)
     {
-        const mrt::Ref<GameObject> blocker = GameObject::New(mrt::Str(kBlockerName));
-        const mrt::Ref<RectTransform> blockerRect = blocker->AddComponent<RectTransform>();
-        blockerRect->SetParent(rootCanvas->get_transform(), false);
-        blockerRect->set_anchorMin(Vector2(0.0f, 0.0f));
-        blockerRect->set_anchorMax(Vector2(1.0f, 1.0f));
-        blockerRect->set_sizeDelta(Vector2(0.0f, 0.0f));
-
-        const mrt::Ref<Canvas> blockerCanvas = blocker->AddComponent<Canvas>();
-        blockerCanvas->set_overrideSorting(true);
-        const mrt::Ref<Canvas> dropdownCanvas = m_Dropdown->GetComponent<Canvas>();
-        blockerCanvas->set_sortingLayerID(dropdownCanvas->get_sortingLayerID());
-        blockerCanvas->set_sortingOrder(dropdownCanvas->get_sortingOrder() - 1);
-
-        blocker->AddComponent<GraphicRaycaster>();
-        blocker->AddComponent<Image>()->set_color(Color::get_clear());
+        const mrt::Ref<Button> button = DropdownList::MakeBlockerObject(rootCanvas, m_Dropdown);
         const mrt::WeakRef<Dropdown> self(mrt::RefTo(this));
-        blocker->AddComponent<Button>()->get_onClick()->AddListener(Events::EventCallback<>::FromCallable([self]() {
+        button->get_onClick()->AddListener(Events::EventCallback<>::FromCallable([self]() {
             if (const mrt::Ref<Dropdown> dropdown = self.Lock())
                 dropdown->Hide();
         }));
-        return blocker;
+        return button->get_gameObject();
     }
 
     void Dropdown::DestroyBlocker(const mrt::Ref<GameObject>& blocker) { Object::Destroy(blocker); }
@@ -487,17 +392,7 @@ namespace VezozEngine::UI
     {
         if (!toggle->get_isOn())
             toggle->set_isOn(true);
-        int32_t selectedIndex = -1;
-        const mrt::Ref<Transform> tr = toggle->get_transform();
-        const mrt::Ref<Transform> parent = tr->get_parent();
-        if (parent)
-            for (int32_t i = 0; i < parent->get_childCount(); ++i)
-                if (SameObject(parent->GetChild(i), tr))
-                {
-                    // The hidden clone of the item template is the first child.
-                    selectedIndex = i - 1;
-                    break;
-                }
+        const int32_t selectedIndex = DropdownList::ChosenIndex(toggle);
         if (selectedIndex < 0)
             return;
         set_value(selectedIndex);

@@ -13,6 +13,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "managed/engine/Events/VezozEvent.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
+#include "managed/ui/Controls/DropdownList.h"
 #include "managed/ui/Controls/Selectable.h"
 #include "managed/ui/Controls/Toggle.h"
 #include "managed/ui/Core/Image.h"
@@ -97,25 +98,20 @@ namespace VezozEngine::UI
         };
 
         // Names and messages of the control's own making.
-        static constexpr const char* kListName = "Dropdown List";
-        static constexpr const char* kBlockerName = "Blocker";
-        static constexpr const char* kItemPrefix = "Item ";
-        static constexpr const char* kItemSeparator = ": ";
+        static constexpr const char* kListName = DropdownList::kListName;
+        static constexpr const char* kBlockerName = DropdownList::kBlockerName;
+        static constexpr const char* kItemPrefix = DropdownList::kItemPrefix;
+        static constexpr const char* kItemSeparator = DropdownList::kItemSeparator;
         static constexpr const char* kValueMarker = "Dropdown value changed";
-        static constexpr const char* kNoTemplateError = "The dropdown template is not assigned. The template needs to be assigned and must have a child "
-                                                        "GameObject with a Toggle component serving as the item.";
-        static constexpr const char* kNoItemError = "The dropdown template is not valid. The template must have a child GameObject with a Toggle "
-                                                    "component serving as the item.";
-        static constexpr const char* kItemParentError = "The dropdown template is not valid. The child GameObject with a Toggle component (the "
-                                                        "item) must have a RectTransform on its parent.";
-        static constexpr const char* kItemTextError = "The dropdown template is not valid. The Item Text must be on the item GameObject or "
-                                                      "children of it.";
-        static constexpr const char* kItemImageError = "The dropdown template is not valid. The Item Image must be on the item GameObject or "
-                                                       "children of it.";
+        static constexpr const char* kNoTemplateError = DropdownList::kNoTemplateError;
+        static constexpr const char* kNoItemError = DropdownList::kNoItemError;
+        static constexpr const char* kItemParentError = DropdownList::kItemParentError;
+        static constexpr const char* kItemTextError = DropdownList::kItemTextError;
+        static constexpr const char* kItemImageError = DropdownList::kItemImageError;
         static constexpr const char* kUnpreparedTemplateError = "The dropdown template was replaced after it was set up; it is set up "
                                                                 "again on the next show.";
         // How long the list takes to fade, and to go after closing.
-        static constexpr float kFadeDuration = 0.15f;
+        static constexpr float kFadeDuration = DropdownList::kFadeDuration;
 
         Dropdown();
         ~Dropdown() override;
@@ -176,14 +172,6 @@ namespace VezozEngine::UI
         void SetAlpha(float alpha);
         mrt::Enumerator DelayedDestroyDropdownList(float delay);
         void OnSelectItem(const mrt::Ref<Toggle>& toggle);
-
-        template <class T> static mrt::Ref<T> GetOrAddComponent(const mrt::Ref<GameObject>& go)
-        {
-            mrt::Ref<T> component = go->GetComponent<T>();
-            if (!Alive(component))
-                component = go->AddComponent<T>();
-            return component;
-        }
 
         static const mrt::Ref<OptionData>& NoOptionData();
 

@@ -16,6 +16,7 @@
 #include "managed/ui/EventSystems/BaseInput.h"
 #include "managed/ui/Layout/LayoutElement.h"
 #include "managed/ui/Text/Text.h"
+#include "managed/ui/Utility/MatchRectTransform.h"
 
 namespace VezozEngine::UI
 {
@@ -191,22 +192,7 @@ namespace VezozEngine::UI
     {
         if (!m_TextComponent || !m_CaretRectTrans)
             return;
-        const mrt::Ref<RectTransform> text = m_TextComponent->get_rectTransform();
-        const mrt::Ref<RectTransform> caret = m_CaretRectTrans;
-        if (caret->get_localPosition() != text->get_localPosition() || caret->get_localRotation() != text->get_localRotation() ||
-            caret->get_localScale() != text->get_localScale() || caret->get_anchorMin() != text->get_anchorMin() ||
-            caret->get_anchorMax() != text->get_anchorMax() || caret->get_anchoredPosition() != text->get_anchoredPosition() ||
-            caret->get_sizeDelta() != text->get_sizeDelta() || caret->get_pivot() != text->get_pivot())
-        {
-            caret->set_localPosition(text->get_localPosition());
-            caret->set_localRotation(text->get_localRotation());
-            caret->set_localScale(text->get_localScale());
-            caret->set_anchorMin(text->get_anchorMin());
-            caret->set_anchorMax(text->get_anchorMax());
-            caret->set_anchoredPosition(text->get_anchoredPosition());
-            caret->set_sizeDelta(text->get_sizeDelta());
-            caret->set_pivot(text->get_pivot());
-        }
+        MatchRectTransform(m_CaretRectTrans, m_TextComponent->get_rectTransform());
     }
 
     mrt::Ref<Mesh> InputField::get_mesh()

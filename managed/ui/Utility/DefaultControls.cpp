@@ -280,8 +280,9 @@ namespace VezozEngine::UI
         return root;
     }
 
-    mrt::Ref<GameObject> DefaultControls::CreateDropdown(const Resources& resources)
+    DefaultControls::DropdownFrame DefaultControls::CreateDropdownFrame(const Resources& resources)
     {
+        DropdownFrame frame;
         const mrt::Ref<GameObject> root = CreateUIElementRoot(N::kDropdown, s_ThickElementSize);
         const mrt::Ref<GameObject> label = CreateUIObject(N::kLabel, root);
         const mrt::Ref<GameObject> arrow = CreateUIObject(N::kArrow, root);
@@ -303,10 +304,6 @@ namespace VezozEngine::UI
         scrollbarRect->set_anchorMax(Vector2(1.0f, 1.0f));
         scrollbarRect->set_pivot(Vector2(1.0f, 1.0f));
         scrollbarRect->set_sizeDelta(Vector2(scrollbarRect->get_sizeDelta().x, 0.0f));
-
-        const mrt::Ref<Text> itemLabelText = itemLabel->AddComponent<Text>();
-        SetDefaultTextValues(itemLabelText);
-        itemLabelText->set_alignment(TextAnchor::MiddleLeft);
 
         const mrt::Ref<Image> itemBackgroundImage = itemBackground->AddComponent<Image>();
         itemBackgroundImage->set_color(Color(245.0f / 255.0f, 245.0f / 255.0f, 245.0f / 255.0f, 1.0f));
@@ -336,26 +333,9 @@ namespace VezozEngine::UI
         viewportImage->set_sprite(resources.mask);
         viewportImage->set_type(Image::Type::Sliced);
 
-        const mrt::Ref<Text> labelText = label->AddComponent<Text>();
-        SetDefaultTextValues(labelText);
-        labelText->set_alignment(TextAnchor::MiddleLeft);
-
         arrow->AddComponent<Image>()->set_sprite(resources.dropdown);
 
-        const mrt::Ref<Image> backgroundImage = AddImage(root, resources.standard, true, s_DefaultSelectableColor);
-        const mrt::Ref<Dropdown> dropdown = root->AddComponent<Dropdown>();
-        dropdown->set_targetGraphic(backgroundImage);
-        SetDefaultColorTransitionValues(dropdown);
-        dropdown->set_template(RectOf(templateGo));
-        dropdown->set_captionText(labelText);
-        dropdown->set_itemText(itemLabelText);
-
-        itemLabelText->set_text(mrt::Str(kOptionA));
-        const mrt::Ref<Dropdown::OptionList> options = dropdown->get_options();
-        options->Add(mrt::New<Dropdown::OptionData>(mrt::Str(kOptionA)));
-        options->Add(mrt::New<Dropdown::OptionData>(mrt::Str(kOptionB)));
-        options->Add(mrt::New<Dropdown::OptionData>(mrt::Str(kOptionC)));
-        dropdown->RefreshShownValue();
+        frame.background = AddImage(root, resources.standard, true, s_DefaultSelectableColor);
 
         const mrt::Ref<RectTransform> labelRect = RectOf(label);
         Stretch(labelRect);
@@ -407,8 +387,42 @@ namespace VezozEngine::UI
         itemLabelRect->set_offsetMin(Vector2(20.0f, 1.0f));
         itemLabelRect->set_offsetMax(Vector2(-10.0f, -2.0f));
 
-        templateGo->SetActive(false);
-        return root;
+        frame.root = root;
+        frame.label = label;
+        frame.templateObject = templateGo;
+        frame.itemLabel = itemLabel;
+        frame.scrollbar = scrollbar;
+        return frame;
+    }
+
+    mrt::Ref<GameObject> DefaultControls::CreateDropdown(const Resources& resources)
+    {
+        const DropdownFrame frame = CreateDropdownFrame(resources);
+
+        const mrt::Ref<Text> itemLabelText = frame.itemLabel->AddComponent<Text>();
+        SetDefaultTextValues(itemLabelText);
+        itemLabelText->set_alignment(TextAnchor::MiddleLeft);
+
+        const mrt::Ref<Text> labelText = frame.label->AddComponent<Text>();
+        SetDefaultTextValues(labelText);
+        labelText->set_alignment(TextAnchor::MiddleLeft);
+
+        const mrt::Ref<Dropdown> dropdown = frame.root->AddComponent<Dropdown>();
+        dropdown->set_targetGraphic(frame.background);
+        SetDefaultColorTransitionValues(dropdown);
+        dropdown->set_template(RectOf(frame.templateObject));
+        dropdown->set_captionText(labelText);
+        dropdown->set_itemText(itemLabelText);
+
+        itemLabelText->set_text(mrt::Str(kOptionA));
+        const mrt::Ref<Dropdown::OptionList> options = dropdown->get_options();
+        options->Add(mrt::New<Dropdown::OptionData>(mrt::Str(kOptionA)));
+        options->Add(mrt::New<Dropdown::OptionData>(mrt::Str(kOptionB)));
+        options->Add(mrt::New<Dropdown::OptionData>(mrt::Str(kOptionC)));
+        dropdown->RefreshShownValue();
+
+        frame.templateObject->SetActive(false);
+        return frame.root;
     }
 
     mrt::Ref<GameObject> DefaultControls::CreateScrollView(const Resources& resources)

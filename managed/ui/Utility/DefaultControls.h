@@ -14,6 +14,8 @@
 
 namespace VezozEngine::UI
 {
+    class Image;
+    class Scrollbar;
     class Selectable;
     class Text;
 
@@ -98,5 +100,21 @@ namespace VezozEngine::UI
         static mrt::Ref<GameObject> CreateInputField(const Resources& resources);
         static mrt::Ref<GameObject> CreateDropdown(const Resources& resources);
         static mrt::Ref<GameObject> CreateScrollView(const Resources& resources);
+
+        // A dropdown's hierarchy without its texts and control: every object,
+        // image, the item toggle, the template's scroll rect and mask, the
+        // scrollbar and all rectangles. The template is still active so that
+        // the caller's texts wake as the control's would; the caller adds the
+        // texts and the control and then deactivates it.
+        struct DropdownFrame
+        {
+            mrt::Ref<GameObject> root;
+            mrt::Ref<Image> background;
+            mrt::Ref<GameObject> label;
+            mrt::Ref<GameObject> templateObject;
+            mrt::Ref<GameObject> itemLabel;
+            mrt::Ref<Scrollbar> scrollbar;
+        };
+        static DropdownFrame CreateDropdownFrame(const Resources& resources);
     };
 }

@@ -1,0 +1,893 @@
+// Editing in place: the two kinds of index and their conversions, the event
+// drain and key table, insertion through the filter and the limit, the
+// deletions, the clipboard, caret moves by character, word, line, page and
+// text end, and selection by pointer presses and drags.
+
+#include "managed/text-mesh/controls/TextInputField.h"
+
+#include <cmath>
+
+#include "managed/engine/Application/Application.h"
+#include "managed/engine/Application/Time.h"
+#include "managed/engine/IMGUI/GUIUtility.h"
+#include "managed/engine/Input/Input.h"
+#include "managed/ui/EventSystems/EventSystem.h"
+
+namespace VezozEngine::TextMesh
+{
+    // ---- layout access
+
+    const TextLayoutInfo* MTX_TextInputField::Layout() const { return Alive(label) ? label->get_TextInfo().Get() : nullptr; }
+
+    int32_t MTX_TextInputField::NumChars() const
+    {
+        const TextLayoutInfo* layout = Layout();
+        return layout ? std::min(layout->numChars, static_cast<int32_t>(layout->characters.size())) : 0;
+    }
+
+    // ---- indices
+
+    mrt::Ref<mrt::String> MTX_TextInputField::CompositionString()
+    {
+        const mrt::Ref<mrt::String> s = Input::get_compositionString();
+        return s ? s : mrt::String::Empty();
+    }
+
+    int32_t MTX_TextInputField::AnchorTextIndex() { return anchorTextIndex + CompositionString()->Length(); }
+    void MTX_TextInputField::AnchorTextIndex(int32_t value) { anchorTextIndex = ClampTextIndex(value); }
+    int32_t MTX_TextInputField::FocusTextIndex() { return focusTextIndex + CompositionString()->Length(); }
+    void MTX_TextInputField::FocusTextIndex(int32_t value) { focusTextIndex = ClampTextIndex(value); }
+    int32_t MTX_TextInputField::AnchorCharIndex() { return anchorCharIndex + CompositionString()->Length(); }
+    void MTX_TextInputField::AnchorCharIndex(int32_t value) { anchorCharIndex = ClampCharIndex(value); }
+    int32_t MTX_TextInputField::FocusCharIndex() { return focusCharIndex + CompositionString()->Length(); }
+    void MTX_TextInputField::FocusCharIndex(int32_t value) { focusCharIndex = ClampCharIndex(value); }
+
+    int32_t MTX_TextInputField::ClampTextIndex(int32_t index) const { return std::clamp(index, 0, text ? text->Length() : 0); }
+    int32_t MTX_TextInputField::ClampCharIndex(int32_t index) const { return std::clamp(index, 0, std::max(NumChars() - 1, 0)); }
+
+    int32_t MTX_TextInputField::CharIndexFromTextIndex(int32_t textIndex) const
+    {
+        const TextLayoutInfo* layout = Layout();
+        const int32_t count = NumChars();
+        for (int32_t i = 0; i < count; ++i)
+            if (layout->characters[static_cast<size_t>(i)].sourceIndex >= textIndex)
+                return i;
+        return count;
+    }
+
+    int32_t MTX_TextInputField::TextIndexFromCharIndex(int32_t charIndex) const
+    {
+        const int32_t count = NumChars();
+        if (count == 0)
+            return 0;
+        return Layout()->characters[static_cast<size_t>(std::clamp(charIndex, 0, count - 1))].sourceIndex;
+    }
+
+    int32_t MTX_TextInputField::get_CaretCharIndex() { return FocusCharIndex(); }
+    void MTX_TextInputField::set_CaretCharIndex(int32_t value)
+    {
+        if (CompositionString()->Length() == 0)
+        {
+            AnchorCharIndex(value);
+            FocusCharIndex(value);
+        }
+        textIndicesStale = true;
+    }
+    int32_t MTX_TextInputField::get_SelectionAnchorCharIndex() { return AnchorCharIndex(); }
+    void MTX_TextInputField::set_SelectionAnchorCharIndex(int32_t value)
+    {
+        if (CompositionString()->Length() != 0)
+            return;
+        AnchorCharIndex(value);
+        textIndicesStale = true;
+    }
+    int32_t MTX_TextInputField::get_SelectionFocusCharIndex() { return FocusCharIndex(); }
+    void MTX_TextInputField::set_SelectionFocusCharIndex(int32_t value)
+    {
+        if (CompositionString()->Length() != 0)
+            return;
+        FocusCharIndex(value);
+        textIndicesStale = true;
+    }
+    int32_t MTX_TextInputField::get_CaretTextIndex() { return FocusTextIndex(); }
+    void MTX_TextInputField::set_CaretTextIndex(int32_t value)
+    {
+        if (CompositionString()->Length() != 0)
+            return;
+        AnchorTextIndex(value);
+        FocusTextIndex(value);
+    }
+    int32_t MTX_TextInputField::get_SelectionAnchorTextIndex() { return AnchorTextIndex(); }
+    void MTX_TextInputField::set_SelectionAnchorTextIndex(int32_t value)
+    {
+        if (CompositionString()->Length() == 0)
+            AnchorTextIndex(value);
+    }
+    int32_t MTX_TextInputField::get_SelectionFocusTextIndex() { return FocusTextIndex(); }
+    void MTX_TextInputField::set_SelectionFocusTextIndex(int32_t value)
+    {
+        if (CompositionString()->Length() == 0)
+            FocusTextIndex(value);
+    }
+
+    mrt::Ref<mrt::String> MTX_TextInputField::get_SelectedText()
+    {
+        if (!HasSelection())
+            return mrt::String::Empty();
+        const int32_t from = ClampTextIndex(std::min(AnchorTextIndex(), FocusTextIndex()));
+        const int32_t to = ClampTextIndex(std::max(AnchorTextIndex(), FocusTextIndex()));
+        return text->Substring(from, to - from);
+    }
+
+    mrt::Ref<mrt::String> MTX_TextInputField::get_CopyBuffer() { return GUIUtility::get_systemCopyBuffer(); }
+    void MTX_TextInputField::set_CopyBuffer(const mrt::Ref<mrt::String>& value) { GUIUtility::set_systemCopyBuffer(value); }
+    bool MTX_TextInputField::get_EditsInPlace() { return !TouchScreenKeyboard::get_isSupported(); }
+
+    // ---- the event drain and the key table
+
+    void MTX_TextInputField::OnUpdateSelected(const mrt::Ref<UI::BaseEventData>& eventData)
+    {
+        if (!focused)
+            return;
+        bool consumed = false;
+        while (Event::PopEvent(pendingEvent))
+        {
+            if (pendingEvent->get_rawType() == EventType::KeyDown)
+            {
+                if (HandleKey(pendingEvent) == EditResult::EndEditing)
+                {
+                    if (submitted)
+                        submitted->Invoke(text);
+                    Deactivate();
+                    RefreshLabel();
+                    consumed = false;
+                    break;
+                }
+                consumed = true;
+                continue;
+            }
+            const EventType type = pendingEvent->get_type();
+            if ((type == EventType::ValidateCommand || type == EventType::ExecuteCommand) &&
+                mrt::ViewOf(pendingEvent->get_commandName()) == kSelectAllCommand)
+            {
+                SelectWholeText();
+                consumed = true;
+            }
+        }
+        if (consumed)
+            RefreshLabel();
+        if (eventData)
+            eventData->Use();
+    }
+
+    MTX_TextInputField::EditResult MTX_TextInputField::HandleKey(const mrt::Ref<Event>& e)
+    {
+        const int32_t modifiers = e->get_modifiers();
+        const int32_t platform = Application::get_platform();
+        const int32_t command = platform == 0 || platform == 1 ? EventModifiers::Command : EventModifiers::Control;
+        const bool shift = (modifiers & EventModifiers::Shift) != 0;
+        const bool ctrl = (modifiers & command) != 0;
+        const bool ctrlOnly = ctrl && !shift && (modifiers & EventModifiers::Alt) == 0;
+        const auto copied = [&] { return entryMode == EntryMode::Masked ? mrt::String::Empty() : get_SelectedText(); };
+
+        switch (e->get_keyCode())
+        {
+        case 8:
+            DeleteBackward();
+            return EditResult::KeepEditing;
+        case 127:
+            DeleteForward();
+            return EditResult::KeepEditing;
+        case 13:
+        case 271:
+            if (lineMode != LineMode::MultiLineNewline)
+                return EditResult::EndEditing;
+            break;
+        case 27:
+            cancelled = true;
+            return EditResult::EndEditing;
+        case 97:
+            if (!ctrlOnly)
+                break;
+            SelectWholeText();
+            return EditResult::KeepEditing;
+        case 99:
+            if (!ctrlOnly)
+                break;
+            set_CopyBuffer(copied());
+            return EditResult::KeepEditing;
+        case 118:
+            if (!ctrlOnly)
+                break;
+            AppendText(get_CopyBuffer());
+            return EditResult::KeepEditing;
+        case 120:
+            if (!ctrlOnly)
+                break;
+            set_CopyBuffer(copied());
+            RemoveSelection();
+            RaiseValueChanged();
+            RefreshLabel();
+            return EditResult::KeepEditing;
+        case 273:
+            CaretUp(shift, true);
+            return EditResult::KeepEditing;
+        case 274:
+            CaretDown(shift, true);
+            return EditResult::KeepEditing;
+        case 275:
+            CaretRight(shift, ctrl);
+            return EditResult::KeepEditing;
+        case 276:
+            CaretLeft(shift, ctrl);
+            return EditResult::KeepEditing;
+        case 278:
+            MoveToLineStart(shift, ctrl);
+            return EditResult::KeepEditing;
+        case 279:
+            MoveToLineEnd(shift, ctrl);
+            return EditResult::KeepEditing;
+        case 280:
+            PageUp(shift, true);
+            return EditResult::KeepEditing;
+        case 281:
+            PageDown(shift, true);
+            return EditResult::KeepEditing;
+        default:
+            break;
+        }
+
+        char16_t c = e->get_character();
+        if (get_IsMultiLine())
+        {
+            if (c == u'\r' || c == 3)
+                c = u'\n';
+        }
+        // End-of-text would turn into a line feed that a one-line field must
+        // never hold: it is dropped with the other line characters.
+        else if (c == u'\t' || c == u'\n' || c == u'\r' || c == 3)
+            return EditResult::KeepEditing;
+        if (c != 0 && IsAcceptedChar(c))
+            AppendChar(c);
+        if (c == 0 && CompositionString()->Length() > 0)
+            RefreshLabel();
+        return EditResult::KeepEditing;
+    }
+
+    bool MTX_TextInputField::IsAcceptedChar(char16_t c)
+    {
+        if (c == 127)
+            return false;
+        if (c == u'\t' || c == u'\n')
+            return true;
+        return Alive(label) && Alive(label->get_FontAsset()) && label->get_FontAsset()->ContainsCharacter(c, true);
+    }
+
+    // ---- insertion
+
+    void MTX_TextInputField::AppendText(const mrt::Ref<mrt::String>& input)
+    {
+        if (locked || !get_EditsInPlace() || !input)
+            return;
+        const std::u16string chars(input->View());
+        for (char16_t c : chars)
+            if (c >= u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+                AppendChar(c);
+    }
+
+    void MTX_TextInputField::AppendChar(char16_t input)
+    {
+        if (locked || !get_EditsInPlace())
+            return;
+        if (charFilterCallback)
+            input = charFilterCallback->Invoke(text, AnchorTextIndex(), input);
+        else if (charFilter == CharFilterMode::ExternalValidator)
+        {
+            // The validator edits the text itself.
+            if (FilterChar(text, AnchorTextIndex(), input) != 0)
+                NotifyChangeAndRefresh();
+            return;
+        }
+        else if (charFilter != CharFilterMode::NoFilter)
+            input = FilterChar(text, AnchorTextIndex(), input);
+        if (input != 0)
+            InsertChar(input);
+    }
+
+    void MTX_TextInputField::InsertChar(char16_t c)
+    {
+        if (locked)
+            return;
+        RemoveSelection();
+        if (maxLength > 0 && text->Length() >= maxLength)
+            return;
+        text = text->Insert(ClampTextIndex(anchorTextIndex), std::u16string_view(&c, 1));
+        const int32_t next = AnchorTextIndex() + 1;
+        AnchorTextIndex(next);
+        FocusTextIndex(next);
+        RaiseValueChanged();
+    }
+
+    // ---- deletion
+
+    void MTX_TextInputField::RemoveSelection()
+    {
+        if (locked || !HasSelection())
+            return;
+        const bool raw = editRawText || allSelected;
+        if (!raw)
+        {
+            AnchorTextIndex(TextIndexFromCharIndex(anchorCharIndex));
+            FocusTextIndex(TextIndexFromCharIndex(focusCharIndex));
+        }
+        const int32_t anchor = AnchorTextIndex();
+        const int32_t focus = FocusTextIndex();
+        const int32_t from = ClampTextIndex(std::min(anchor, focus));
+        const int32_t to = ClampTextIndex(std::max(anchor, focus));
+        text = text->Remove(from, to - from);
+        if (anchor > focus)
+            AnchorTextIndex(focus);
+        else
+            FocusTextIndex(anchor);
+        if (raw)
+            allSelected = false;
+        else if (anchor > focus)
+            anchorCharIndex = focusCharIndex;
+        else
+            focusCharIndex = anchorCharIndex;
+    }
+
+    void MTX_TextInputField::DeleteBackward()
+    {
+        if (locked)
+            return;
+        if (HasSelection())
+            RemoveSelection();
+        else if (editRawText)
+        {
+            const int32_t anchor = ClampTextIndex(AnchorTextIndex());
+            if (anchor == 0)
+                return;
+            text = text->Remove(anchor - 1, 1);
+            AnchorTextIndex(anchor - 1);
+            FocusTextIndex(anchor - 1);
+        }
+        else if (anchorCharIndex > 0)
+        {
+            text = text->Remove(ClampTextIndex(TextIndexFromCharIndex(anchorCharIndex - 1)), std::min(1, text->Length()));
+            AnchorCharIndex(anchorCharIndex - 1);
+            FocusCharIndex(anchorCharIndex);
+            AnchorTextIndex(TextIndexFromCharIndex(anchorCharIndex));
+            FocusTextIndex(TextIndexFromCharIndex(anchorCharIndex));
+        }
+        afterBackspace = true;
+        NotifyChangeAndRefresh();
+    }
+
+    void MTX_TextInputField::DeleteForward()
+    {
+        if (locked)
+            return;
+        if (HasSelection())
+            RemoveSelection();
+        else
+        {
+            if (editRawText)
+            {
+                if (AnchorTextIndex() >= text->Length())
+                    return;
+            }
+            else
+            {
+                if (anchorCharIndex >= NumChars() - 1)
+                    return;
+                AnchorTextIndex(TextIndexFromCharIndex(anchorCharIndex));
+                FocusTextIndex(TextIndexFromCharIndex(anchorCharIndex));
+            }
+            const int32_t at = ClampTextIndex(AnchorTextIndex());
+            if (at < text->Length())
+                text = text->Remove(at, 1);
+        }
+        NotifyChangeAndRefresh();
+    }
+
+    void MTX_TextInputField::SelectWholeText()
+    {
+        allSelected = true;
+        AnchorTextIndex(text->Length());
+        FocusTextIndex(0);
+    }
+
+    void MTX_TextInputField::ApplyFocusSelection()
+    {
+        if (selectOnActivate)
+            SelectWholeText();
+    }
+
+    // ---- caret moves
+
+    // With shift only the moving end takes the target, else both ends.
+    void MTX_TextInputField::SetCaretFromTarget(bool shift, int32_t target)
+    {
+        FocusTextIndex(target);
+        FocusCharIndex(CharIndexFromTextIndex(FocusTextIndex()));
+        if (!shift)
+        {
+            AnchorTextIndex(target);
+            AnchorCharIndex(CharIndexFromTextIndex(AnchorTextIndex()));
+        }
+    }
+
+    void MTX_TextInputField::CaretLeft(bool shift, bool ctrl)
+    {
+        if (HasSelection() && !shift)
+        {
+            const int32_t lower = std::min(AnchorTextIndex(), FocusTextIndex());
+            SetCaretFromTarget(false, lower);
+            return;
+        }
+        int32_t target;
+        if (ctrl)
+            target = PreviousWordStart();
+        else if (editRawText)
+            target = FocusTextIndex() - 1;
+        else
+            target = TextIndexFromCharIndex(FocusCharIndex() - 1);
+        SetCaretFromTarget(shift, target);
+    }
+
+    void MTX_TextInputField::CaretRight(bool shift, bool ctrl)
+    {
+        if (HasSelection() && !shift)
+        {
+            const int32_t higher = std::max(AnchorTextIndex(), FocusTextIndex());
+            SetCaretFromTarget(false, higher);
+            return;
+        }
+        int32_t target;
+        if (ctrl)
+            target = NextWordStart();
+        else if (editRawText)
+            target = FocusTextIndex() + 1;
+        else
+            target = TextIndexFromCharIndex(FocusCharIndex() + 1);
+        SetCaretFromTarget(shift, target);
+    }
+
+    int32_t MTX_TextInputField::NextWordStart()
+    {
+        const int32_t length = text->Length();
+        const int32_t from = FocusTextIndex() + 1;
+        if (from >= length)
+            return length;
+        const size_t at = text->View().find_first_of(std::u16string_view(wordSeparators, 6), static_cast<size_t>(std::max(from, 0)));
+        return at == std::u16string_view::npos ? length : static_cast<int32_t>(at) + 1;
+    }
+
+    int32_t MTX_TextInputField::PreviousWordStart()
+    {
+        const int32_t from = FocusTextIndex() - 2;
+        if (from < 0 || text->Length() == 0)
+            return 0;
+        const size_t at = text->View().find_last_of(std::u16string_view(wordSeparators, 6), static_cast<size_t>(std::min(from, text->Length() - 1)));
+        return at == std::u16string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
+    }
+
+    void MTX_TextInputField::MoveToTextStart(bool shift)
+    {
+        if (editRawText)
+        {
+            if (!shift)
+                AnchorTextIndex(0);
+            FocusTextIndex(0);
+        }
+        else
+            SetTextIndicesFromTarget(shift, 0);
+        RefreshLabel();
+    }
+
+    void MTX_TextInputField::MoveToTextEnd(bool shift)
+    {
+        if (editRawText)
+        {
+            if (!shift)
+                AnchorTextIndex(text->Length());
+            FocusTextIndex(text->Length());
+        }
+        else
+            SetTextIndicesFromTarget(shift, NumChars() - 1);
+        RefreshLabel();
+    }
+
+    // The laid-out character target of the text-end moves without raw editing.
+    void MTX_TextInputField::SetTextIndicesFromTarget(bool shift, int32_t charTarget)
+    {
+        FocusCharIndex(charTarget);
+        if (!shift)
+        {
+            AnchorCharIndex(charTarget);
+            AnchorTextIndex(TextIndexFromCharIndex(charTarget));
+        }
+        FocusTextIndex(TextIndexFromCharIndex(charTarget));
+    }
+
+    void MTX_TextInputField::MoveToLineStart(bool shift, bool ctrl)
+    {
+        const TextLayoutInfo* layout = Layout();
+        int32_t target = 0;
+        if (!ctrl && NumChars() > 0 && layout->numLines > 0)
+        {
+            const int32_t line = layout->characters[static_cast<size_t>(ClampCharIndex(AnchorCharIndex()))].lineIndex;
+            target = layout->lines[static_cast<size_t>(std::clamp(line, 0, layout->numLines - 1))].firstCharIndex;
+        }
+        FocusTextIndex(TextIndexFromCharIndex(target));
+        if (!shift)
+            AnchorTextIndex(TextIndexFromCharIndex(target));
+        RefreshLabel();
+    }
+
+    void MTX_TextInputField::MoveToLineEnd(bool shift, bool ctrl)
+    {
+        const TextLayoutInfo* layout = Layout();
+        int32_t target = NumChars() - 1;
+        if (!ctrl && NumChars() > 0 && layout->numLines > 0)
+        {
+            const int32_t line = layout->characters[static_cast<size_t>(ClampCharIndex(AnchorCharIndex()))].lineIndex;
+            target = layout->lines[static_cast<size_t>(std::clamp(line, 0, layout->numLines - 1))].lastCharIndex;
+        }
+        FocusTextIndex(TextIndexFromCharIndex(target));
+        if (!shift)
+            AnchorTextIndex(TextIndexFromCharIndex(target));
+        RefreshLabel();
+    }
+
+    void MTX_TextInputField::CaretUp(bool shift, bool toFirst)
+    {
+        if (HasSelection() && !shift)
+            AnchorCharIndex(focusCharIndex = std::min(anchorCharIndex, focusCharIndex));
+        const int32_t target = get_IsMultiLine() ? CharIndexOneLineUp(FocusCharIndex(), toFirst) : 0;
+        FocusCharIndex(target);
+        FocusTextIndex(TextIndexFromCharIndex(target));
+        if (!shift)
+        {
+            AnchorCharIndex(target);
+            AnchorTextIndex(TextIndexFromCharIndex(target));
+        }
+    }
+
+    void MTX_TextInputField::CaretDown(bool shift, bool toLast)
+    {
+        if (HasSelection() && !shift)
+            AnchorCharIndex(focusCharIndex = std::max(anchorCharIndex, focusCharIndex));
+        const int32_t target = get_IsMultiLine() ? CharIndexOneLineDown(FocusCharIndex(), toLast) : NumChars() - 1;
+        FocusCharIndex(target);
+        FocusTextIndex(TextIndexFromCharIndex(target));
+        if (!shift)
+        {
+            AnchorCharIndex(target);
+            AnchorTextIndex(TextIndexFromCharIndex(target));
+        }
+    }
+
+    void MTX_TextInputField::PageUp(bool shift, bool toFirst)
+    {
+        if (HasSelection() && !shift)
+            AnchorCharIndex(focusCharIndex = std::min(anchorCharIndex, focusCharIndex));
+        const int32_t target = get_IsMultiLine() ? CharIndexOnePageUp(FocusCharIndex(), toFirst) : 0;
+        FocusCharIndex(target);
+        FocusTextIndex(TextIndexFromCharIndex(target));
+        if (!shift)
+        {
+            AnchorCharIndex(target);
+            AnchorTextIndex(TextIndexFromCharIndex(target));
+        }
+        if (get_IsMultiLine())
+        {
+            ScrollPage(true);
+            scrollbarDirty = true;
+        }
+    }
+
+    void MTX_TextInputField::PageDown(bool shift, bool toLast)
+    {
+        if (HasSelection() && !shift)
+            AnchorCharIndex(focusCharIndex = std::max(anchorCharIndex, focusCharIndex));
+        const int32_t target = get_IsMultiLine() ? CharIndexOnePageDown(FocusCharIndex(), toLast) : NumChars() - 1;
+        FocusCharIndex(target);
+        FocusTextIndex(TextIndexFromCharIndex(target));
+        if (!shift)
+        {
+            AnchorCharIndex(target);
+            AnchorTextIndex(TextIndexFromCharIndex(target));
+        }
+        if (get_IsMultiLine())
+        {
+            ScrollPage(false);
+            scrollbarDirty = true;
+        }
+    }
+
+    // ---- finding the character on another line
+
+    // j runs from first up to last, exclusive; last is also the answer when
+    // nothing is found.
+    int32_t MTX_TextInputField::ScanLine(int32_t first, float x, int32_t last) const
+    {
+        const std::vector<MTX_CharacterInfo>& chars = Layout()->characters;
+        const int32_t end = std::min(last, NumChars());
+        const auto pick = [&](int32_t j) {
+            const MTX_CharacterInfo& c = chars[static_cast<size_t>(j)];
+            const float t = (x - c.penX) / (c.nextPenX - c.penX);
+            return t >= 0.5f ? j + 1 : j;
+        };
+        float best = 32767.0f;
+        int32_t bestIndex = -1;
+        for (int32_t j = std::max(first, 0); j < end; ++j)
+        {
+            const MTX_CharacterInfo& c = chars[static_cast<size_t>(j)];
+            const float t = (x - c.penX) / (c.nextPenX - c.penX);
+            if (t >= 0.0f && t <= 1.0f)
+                return pick(j);
+            const float distance = std::fabs(x - c.penX);
+            if (distance < best)
+            {
+                best = distance;
+                bestIndex = j;
+            }
+        }
+        return bestIndex >= 0 ? pick(bestIndex) : last;
+    }
+
+    int32_t MTX_TextInputField::CharIndexOneLineUp(int32_t p, bool toFirst) const
+    {
+        const TextLayoutInfo* layout = Layout();
+        const int32_t count = NumChars();
+        if (count == 0 || layout->numLines <= 0)
+            return 0;
+        if (p >= count)
+            p = count - 1;
+        p = std::max(p, 0);
+        const int32_t l = layout->characters[static_cast<size_t>(p)].lineIndex;
+        if (l - 1 < 0 || l >= layout->numLines)
+            return toFirst ? 0 : p;
+        const int32_t last = layout->lines[static_cast<size_t>(l)].firstCharIndex - 1;
+        return ScanLine(layout->lines[static_cast<size_t>(l - 1)].firstCharIndex, layout->characters[static_cast<size_t>(p)].penX, last);
+    }
+
+    int32_t MTX_TextInputField::CharIndexOneLineDown(int32_t p, bool toLast) const
+    {
+        const TextLayoutInfo* layout = Layout();
+        const int32_t count = NumChars();
+        if (p >= count || p < 0 || layout->numLines <= 0)
+            return count - 1;
+        const int32_t l = layout->characters[static_cast<size_t>(p)].lineIndex;
+        if (l + 1 >= layout->numLines)
+            return toLast ? count - 1 : p;
+        const MTX_LineRecord& line = layout->lines[static_cast<size_t>(l + 1)];
+        return ScanLine(line.firstCharIndex, layout->characters[static_cast<size_t>(p)].penX, line.lastCharIndex);
+    }
+
+    int32_t MTX_TextInputField::CharIndexOnePageUp(int32_t p, bool toFirst) const
+    {
+        const TextLayoutInfo* layout = Layout();
+        const int32_t count = NumChars();
+        if (count == 0 || layout->numLines <= 0)
+            return 0;
+        if (p >= count)
+            p = count - 1;
+        p = std::max(p, 0);
+        const int32_t l = layout->characters[static_cast<size_t>(p)].lineIndex;
+        if (l - 1 < 0 || l >= layout->numLines)
+            return toFirst ? 0 : p;
+        const float h = Alive(viewport) ? viewport->get_rect().get_height() : 0.0f;
+        const float from = layout->lines[static_cast<size_t>(l)].baselineY;
+        int32_t target = 0;
+        for (int32_t k = l - 1; k >= 1; --k)
+            if (layout->lines[static_cast<size_t>(k)].baselineY > from + h)
+            {
+                target = k;
+                break;
+            }
+        const MTX_LineRecord& line = layout->lines[static_cast<size_t>(target)];
+        return ScanLine(line.firstCharIndex, layout->characters[static_cast<size_t>(p)].penX, line.lastCharIndex);
+    }
+
+    int32_t MTX_TextInputField::CharIndexOnePageDown(int32_t p, bool toLast) const
+    {
+        const TextLayoutInfo* layout = Layout();
+        const int32_t count = NumChars();
+        if (p >= count || p < 0 || layout->numLines <= 0)
+            return count - 1;
+        const int32_t l = layout->characters[static_cast<size_t>(p)].lineIndex;
+        if (l + 1 >= layout->numLines)
+            return toLast ? count - 1 : p;
+        const float h = Alive(viewport) ? viewport->get_rect().get_height() : 0.0f;
+        const float from = layout->lines[static_cast<size_t>(l)].baselineY;
+        int32_t target = l + 1;
+        while (target < layout->numLines - 1 && !(layout->lines[static_cast<size_t>(target)].baselineY < from - h))
+            ++target;
+        const MTX_LineRecord& line = layout->lines[static_cast<size_t>(target)];
+        return ScanLine(line.firstCharIndex, layout->characters[static_cast<size_t>(p)].penX, line.lastCharIndex);
+    }
+
+    // ---- the point under the pointer
+
+    int32_t MTX_TextInputField::CharIndexAndSideAt(Vector2 screen, const mrt::Ref<Camera>& camera, int32_t& side) const
+    {
+        side = 0;
+        const TextLayoutInfo* layout = Layout();
+        const int32_t count = NumChars();
+        if (count == 0 || layout->numLines <= 0)
+            return -1;
+        Vector2 local;
+        if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(label->get_RectTransform(), screen, camera, &local))
+            return -1;
+        // The line whose band holds the point, else the nearest one.
+        const int32_t lineCount = std::min(layout->numLines, static_cast<int32_t>(layout->lines.size()));
+        int32_t line = 0;
+        float nearest = 3.4e38f;
+        for (int32_t i = 0; i < lineCount; ++i)
+        {
+            const MTX_LineRecord& r = layout->lines[static_cast<size_t>(i)];
+            const float distance = local.y > r.ascent ? local.y - r.ascent : (local.y < r.descent ? r.descent - local.y : 0.0f);
+            if (distance < nearest)
+            {
+                nearest = distance;
+                line = i;
+            }
+        }
+        const MTX_LineRecord& r = layout->lines[static_cast<size_t>(line)];
+        const int32_t first = std::clamp(r.firstCharIndex, 0, count - 1);
+        const int32_t last = std::clamp(r.lastCharIndex, first, count - 1);
+        for (int32_t i = first; i <= last; ++i)
+        {
+            const MTX_CharacterInfo& c = layout->characters[static_cast<size_t>(i)];
+            if (local.x < c.nextPenX || i == last)
+            {
+                side = first == last || local.x < (c.penX + c.nextPenX) * 0.5f ? 1 : 2;
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    int32_t MTX_TextInputField::WordAt(Vector2 screen, const mrt::Ref<Camera>& camera) const
+    {
+        int32_t side = 0;
+        const int32_t index = CharIndexAndSideAt(screen, camera, side);
+        if (index < 0)
+            return -1;
+        const TextLayoutInfo* layout = Layout();
+        const int32_t words = std::min(layout->numWords, static_cast<int32_t>(layout->words.size()));
+        for (int32_t w = 0; w < words; ++w)
+            if (layout->words[static_cast<size_t>(w)].firstCharIndex <= index && index <= layout->words[static_cast<size_t>(w)].lastCharIndex)
+                return w;
+        return -1;
+    }
+
+    // ---- pointer presses and drags
+
+    bool MTX_TextInputField::CanDrag(const mrt::Ref<UI::PointerEventData>& eventData)
+    {
+        return IsActive() && IsInteractable() && eventData->button == UI::PointerEventData::InputButton::Left && Alive(label) && !keyboard;
+    }
+
+    void MTX_TextInputField::OnPointerDown(const mrt::Ref<UI::PointerEventData>& eventData)
+    {
+        if (!CanDrag(eventData))
+            return;
+        if (const mrt::Ref<UI::EventSystem> system = UI::EventSystem::get_current())
+            system->SetSelectedGameObject(get_gameObject(), eventData);
+        const bool wasFocused = focused;
+        Selectable::OnPointerDown(eventData);
+        if (TouchScreenKeyboard::get_isSupported() && (!keyboard || !keyboard->get_active()))
+        {
+            OnSelect(eventData);
+            return;
+        }
+        const bool shift = Input::GetKey(static_cast<KeyCode>(304)) || Input::GetKey(static_cast<KeyCode>(303));
+        const float now = Time::get_unscaledTime();
+        const bool doubleClick = now < lastClickTime + doubleClickInterval;
+        lastClickTime = now;
+        if (wasFocused || !selectOnActivate)
+        {
+            const Vector2 point = eventData->pointerPressRaycast.screenPosition;
+            const mrt::Ref<Camera> camera = eventData->get_pressEventCamera();
+            int32_t side = 0;
+            const int32_t index = CharIndexAndSideAt(point, camera, side);
+            if (index >= 0)
+            {
+                const int32_t at = TextIndexFromCharIndex(index) + (side == 2 ? 1 : 0);
+                FocusTextIndex(at);
+                if (!shift)
+                    AnchorTextIndex(at);
+            }
+            const int32_t word = doubleClick ? WordAt(point, camera) : -1;
+            if (doubleClick && word < 0)
+            {
+                AnchorCharIndex(CharIndexFromTextIndex(AnchorTextIndex()));
+                FocusTextIndex(FocusTextIndex() + 1);
+                FocusCharIndex(CharIndexFromTextIndex(FocusTextIndex()));
+            }
+            else if (doubleClick)
+            {
+                const MTX_WordInfo& found = Layout()->words[static_cast<size_t>(word)];
+                AnchorCharIndex(found.firstCharIndex);
+                FocusCharIndex(found.lastCharIndex + 1);
+                AnchorTextIndex(TextIndexFromCharIndex(anchorCharIndex));
+                FocusTextIndex(TextIndexFromCharIndex(found.lastCharIndex + 1));
+            }
+            else
+            {
+                AnchorCharIndex(CharIndexFromTextIndex(AnchorTextIndex()));
+                FocusCharIndex(CharIndexFromTextIndex(AnchorTextIndex()));
+            }
+        }
+        RefreshLabel();
+        eventData->Use();
+    }
+
+    void MTX_TextInputField::OnBeginDrag(const mrt::Ref<UI::PointerEventData>& eventData)
+    {
+        if (CanDrag(eventData))
+            dragging = true;
+    }
+
+    void MTX_TextInputField::OnEndDrag(const mrt::Ref<UI::PointerEventData>& eventData)
+    {
+        if (CanDrag(eventData))
+            dragging = false;
+    }
+
+    void MTX_TextInputField::OnDrag(const mrt::Ref<UI::PointerEventData>& eventData)
+    {
+        if (!CanDrag(eventData))
+            return;
+        const mrt::Ref<Camera> camera = eventData->get_pressEventCamera();
+        int32_t side = 0;
+        const int32_t index = CharIndexAndSideAt(eventData->position, camera, side);
+        if (side == 2)
+            FocusTextIndex(TextIndexFromCharIndex(index) + 1);
+        else if (side == 1)
+            FocusTextIndex(TextIndexFromCharIndex(index));
+        FocusCharIndex(CharIndexFromTextIndex(FocusTextIndex()));
+        MarkCaretDirty();
+        dragOutside = Alive(viewport) && !RectTransformUtility::RectangleContainsScreenPoint(viewport, eventData->position, camera);
+        if (dragOutside && !dragRoutine)
+            dragRoutine = StartCoroutine(mrt::Ref<mrt::IEnumerator>(mrt::New<MTX_DragScrollRoutine>(mrt::RefTo(this), eventData)));
+        eventData->Use();
+    }
+
+    bool MTX_DragScrollRoutine::MoveNext()
+    {
+        if (m_Finished || !m_Field)
+            return false;
+        MTX_TextInputField& f = *m_Field;
+        if (!f.dragging || !f.dragOutside || !Alive(f.viewport))
+        {
+            f.dragRoutine = nullptr;
+            m_Finished = true;
+            m_Current = nullptr;
+            return false;
+        }
+        Vector2 local;
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(f.viewport, m_EventData->position, m_EventData->get_pressEventCamera(), &local);
+        const Rect rect = f.viewport->get_rect();
+        if (f.get_IsMultiLine())
+        {
+            if (local.y > rect.get_yMax())
+                f.CaretUp(true, true);
+            else if (local.y < rect.get_yMin())
+                f.CaretDown(true, true);
+        }
+        else if (local.x < rect.get_xMin())
+            f.CaretLeft(true, false);
+        else if (local.x > rect.get_xMax())
+            f.CaretRight(true, false);
+        f.RefreshLabel();
+        m_Current = mrt::New<WaitForSeconds>(f.get_IsMultiLine() ? 0.1f : 0.05f);
+        return true;
+    }
+
+    void MTX_DragScrollRoutine::Reset() { mrt::Throw<mrt::NotSupportedException>(); }
+}
