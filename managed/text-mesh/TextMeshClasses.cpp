@@ -8,7 +8,9 @@
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
+#include "managed/text-mesh/components/RebuildRegistry.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
+#include "managed/text-mesh/components/SubMeshParts.h"
 #include "managed/text-mesh/components/TextBase.h"
 
 namespace VezozEngine::TextMesh
@@ -28,5 +30,7 @@ namespace VezozEngine::TextMesh
         textMesh.Register<MTX_ReferenceRegistry>("VezozEngine.TextMesh", "MTX_ReferenceRegistry");
         RegisterTextBaseClasses(textMesh);
         RegisterSpriteFlipbookClasses(textMesh);
+        RegisterRebuildRegistryClasses(textMesh);
+        RegisterSubMeshPartClasses(textMesh);
     }
 }
