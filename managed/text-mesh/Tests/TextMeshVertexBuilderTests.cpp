@@ -5,7 +5,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "managed/text-mesh/Tests/TextBaseTestSupport.h"
 
-namespace TextMeshGlyphBuilderTestsFile
+namespace TextMeshVertexBuilderTestsFile
 {
     using namespace TextMeshTest;
     using VE::Color32;
