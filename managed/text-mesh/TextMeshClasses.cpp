@@ -8,6 +8,7 @@
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
+#include "managed/text-mesh/components/MeshText.h"
 #include "managed/text-mesh/components/RebuildRegistry.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
 #include "managed/text-mesh/components/SubMeshParts.h"
@@ -32,5 +33,6 @@ namespace VezozEngine::TextMesh
         RegisterSpriteFlipbookClasses(textMesh);
         RegisterRebuildRegistryClasses(textMesh);
         RegisterSubMeshPartClasses(textMesh);
+        RegisterMeshTextClasses(textMesh);
     }
 }
