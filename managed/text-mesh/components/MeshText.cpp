@@ -727,25 +727,16 @@ namespace VezozEngine::TextMesh
         sharedMaterial->SetFloat(P::Id(P::kMaskSoftnessY), softnessY);
     }
 
-    void MTX_MeshText::SwitchMaskingOn()
-    {
-        if (!sharedMaterial || !sharedMaterial->HasProperty(P::Id(P::kClipRect)))
-            return;
-        sharedMaterial->EnableKeyword(P::KeywordText(P::kMaskSoftKeyword));
-        sharedMaterial->DisableKeyword(P::KeywordText(P::kMaskHardKeyword));
-        sharedMaterial->DisableKeyword(P::KeywordText(P::kMaskTextureKeyword));
-        maskingActive = true;
-        RefreshMaskMaterial();
-    }
+    void MTX_MeshText::SwitchMaskingOn() { SwitchMasking(true); }
+    void MTX_MeshText::SwitchMaskingOff() { SwitchMasking(false); }
 
-    void MTX_MeshText::SwitchMaskingOff()
+    void MTX_MeshText::SwitchMasking(bool on)
     {
         if (!sharedMaterial || !sharedMaterial->HasProperty(P::Id(P::kClipRect)))
             return;
-        sharedMaterial->DisableKeyword(P::KeywordText(P::kMaskSoftKeyword));
-        sharedMaterial->DisableKeyword(P::KeywordText(P::kMaskHardKeyword));
-        sharedMaterial->DisableKeyword(P::KeywordText(P::kMaskTextureKeyword));
-        maskingActive = false;
+        // On: soft masking (mode 2); off: no masking keyword (mode 0).
+        ApplyMaskMode(on ? 2 : 0);
+        maskingActive = on;
         RefreshMaskMaterial();
     }
 
