@@ -206,6 +206,8 @@ namespace VezozEngine::TextMesh
         overflowCopies.clear();
         registered = false;
         MTX_RebuildRegistry::DequeueElement(AsText(this));
+        // Lets go of the graphic's listeners.
+        MaskableGraphic::OnDestroy();
     }
 
     // ---- dirty notifications ----
@@ -513,6 +515,9 @@ namespace VezozEngine::TextMesh
         if (!sharedMaterial)
             return;
         const mrt::Ref<Renderer>& renderer = GetRenderer();
+        // Setters may mark the material before wake-up has found the renderer.
+        if (!Alive(renderer))
+            return;
         if (!SameId(renderer->get_sharedMaterial(), sharedMaterial))
             renderer->set_sharedMaterial(sharedMaterial);
     }

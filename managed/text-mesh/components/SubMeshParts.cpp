@@ -451,6 +451,8 @@ namespace VezozEngine::TextMesh
         ReleaseFallback(*this);
         registered = false;
         RecalculateClipping();
+        // Lets go of the graphic's listeners.
+        MaskableGraphic::OnDestroy();
     }
 
     void MTX_CanvasSubPart::OnTransformParentChanged()
