@@ -79,26 +79,9 @@ namespace VezozEngine::TextMesh
 
     // ---- cached look-ups ----
 
-    const mrt::Ref<Transform>& MTX_MeshText::GetTransform()
-    {
-        if (!Alive(cachedTransform))
-            cachedTransform = GetComponent<Transform>();
-        return cachedTransform;
-    }
-
-    const mrt::Ref<Renderer>& MTX_MeshText::GetRenderer()
-    {
-        if (!Alive(meshRenderer))
-            meshRenderer = GetComponent<Renderer>();
-        return meshRenderer;
-    }
-
-    const mrt::Ref<MeshFilter>& MTX_MeshText::GetMeshFilter()
-    {
-        if (!Alive(meshFilter))
-            meshFilter = GetComponent<MeshFilter>();
-        return meshFilter;
-    }
+    const mrt::Ref<Transform>& MTX_MeshText::GetTransform() { return CachedComponent(*this, cachedTransform); }
+    const mrt::Ref<Renderer>& MTX_MeshText::GetRenderer() { return CachedComponent(*this, meshRenderer); }
+    const mrt::Ref<MeshFilter>& MTX_MeshText::GetMeshFilter() { return CachedComponent(*this, meshFilter); }
 
     const mrt::Ref<Mesh>& MTX_MeshText::GetMesh()
     {
