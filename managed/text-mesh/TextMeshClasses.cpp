@@ -8,7 +8,10 @@
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
+#include "managed/text-mesh/components/MeshText.h"
+#include "managed/text-mesh/components/RebuildRegistry.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
+#include "managed/text-mesh/components/SubMeshParts.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/controls/InlineGraphic.h"
 #include "managed/text-mesh/controls/TextContainer.h"
@@ -32,6 +35,9 @@ namespace VezozEngine::TextMesh
         textMesh.Register<MTX_ReferenceRegistry>("VezozEngine.TextMesh", "MTX_ReferenceRegistry");
         RegisterTextBaseClasses(textMesh);
         RegisterSpriteFlipbookClasses(textMesh);
+        RegisterRebuildRegistryClasses(textMesh);
+        RegisterSubMeshPartClasses(textMesh);
+        RegisterMeshTextClasses(textMesh);
         RegisterTextInputFieldClasses(textMesh);
         RegisterTextDropdownClasses(textMesh);
         RegisterInlineGraphicClasses(textMesh);

@@ -1,12 +1,13 @@
 #pragma once
 
-// Character classes and case maps by Unicode category, from the C library's
-// UTF-8 tables (the plain "C" tables where those are missing), for the text
-// fields' character rules.
+// Character classes and case mapping of UTF-16 code units by Unicode
+// category, from the C library's UTF-8 tables (plain C rules where the
+// system has no UTF-8 locale).
 
 #include <clocale>
 #include <cwctype>
 #include <locale.h>
+#include <wctype.h>
 
 namespace VezozEngine::UI::UnicodeChars
 {
@@ -18,9 +19,11 @@ namespace VezozEngine::UI::UnicodeChars
         }();
         return s_Locale;
     }
+    inline bool IsAsciiLetterOrDigit(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
     inline bool IsLetter(char16_t c) { return iswalpha_l(static_cast<wint_t>(c), UnicodeLocale()) != 0; }
     inline bool IsLower(char16_t c) { return iswlower_l(static_cast<wint_t>(c), UnicodeLocale()) != 0; }
     inline bool IsUpper(char16_t c) { return iswupper_l(static_cast<wint_t>(c), UnicodeLocale()) != 0; }
+    inline bool IsWhiteSpace(char16_t c) { return iswspace_l(static_cast<wint_t>(c), UnicodeLocale()) != 0 || c == 0x85 || c == 0xA0; }
     inline char16_t ToUpper(char16_t c)
     {
         const wint_t u = towupper_l(static_cast<wint_t>(c), UnicodeLocale());
@@ -31,5 +34,4 @@ namespace VezozEngine::UI::UnicodeChars
         const wint_t u = towlower_l(static_cast<wint_t>(c), UnicodeLocale());
         return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
     }
-    inline bool IsAsciiLetterOrDigit(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
 }
