@@ -329,4 +329,34 @@ namespace TextInputFieldTest
         std::vector<mrt::Ref<VE::Object>> assets;
         Raised raised;
     };
+
+    // The same world for programs without a test runner (fuzz targets,
+    // benchmarks): started as the test programs start the engine, set up
+    // once and kept for the whole run.
+    class ProgramTextInputFieldWorld : public TextInputFieldFixture
+    {
+    public:
+        static ProgramTextInputFieldWorld& Get()
+        {
+            static ProgramTextInputFieldWorld* s_World = [] {
+                EngineStartOptions options;
+                AddEngineAssemblies(options);
+                options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", nullptr});
+                StartProgramEngine(options);
+                ProgramTextInputFieldWorld* world = new ProgramTextInputFieldWorld();
+                world->SetUp();
+                world->MonoFont();
+                return world;
+            }();
+            return *s_World;
+        }
+        void TestBody() override {}
+        using TextInputFieldFixture::BuildField;
+        using TextInputFieldFixture::Deliver;
+        using TextInputFieldFixture::DestroyNow;
+        using TextInputFieldFixture::Draw;
+        using TextInputFieldFixture::PumpFrame;
+        using TextInputFieldFixture::QueueKey;
+        using TextInputFieldFixture::keyboard;
+    };
 }
