@@ -358,5 +358,8 @@ namespace TextInputFieldTest
         using TextInputFieldFixture::PumpFrame;
         using TextInputFieldFixture::QueueKey;
         using TextInputFieldFixture::keyboard;
+        // The UI package's own field, in the same world.
+        using InputFieldFixture::Focus;
+        using InputFieldFixture::NewField;
     };
 }
