@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FieldSessionFuzz.h"
 #include "managed/text-mesh/Tests/TextInputFieldTestSupport.h"
 
 namespace FuzzTextInputFieldEdit
@@ -55,41 +56,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     field->set_HideNativeInput(true);
     try
     {
-        size_t at = 1;
-        while (at < size)
-        {
-            if (!field->get_HasFocus())
-            {
-                field->RequestActivation();
-                field->LateUpdate();
-            }
-            if (onScreen)
-            {
-                const size_t units = data[at++];
-                std::u16string typed;
-                for (size_t i = 0; i < units && at + 1 < size; ++i, at += 2)
-                    typed.push_back(static_cast<char16_t>(data[at] | (data[at + 1] << 8)));
-                world.keyboard.text = mrt::Utf16ToUtf8(typed);
-                world.keyboard.status = 0;
-                if (at < size)
+        FieldSessionFuzz::Play(
+            data, size, onScreen,
+            [&] {
+                if (!field->get_HasFocus())
                 {
-                    const uint8_t status = data[at++];
-                    world.keyboard.status = status == 1 || status == 2 ? status : 0;
-                    world.keyboard.active = world.keyboard.status == 0;
+                    field->RequestActivation();
+                    field->LateUpdate();
                 }
+            },
+            [&](const std::u16string& typed, int32_t status) {
+                world.keyboard.text = mrt::Utf16ToUtf8(typed);
+                world.keyboard.status = status;
+                world.keyboard.active = status == 0;
                 field->LateUpdate();
-            }
-            else
-            {
-                for (int key = 0; key < 4 && at + 4 < size; ++key, at += 5)
-                    world.QueueKey(data[at] | (data[at + 1] << 8), static_cast<char16_t>(data[at + 2] | (data[at + 3] << 8)), data[at + 4]);
-                if (at + 4 >= size)
-                    at = size;
-                world.Deliver(field);
-            }
-            world.Draw();
-            Check(field);
-        }
+            },
+            [&](int32_t code, char16_t character, int32_t modifiers) { world.QueueKey(code, character, modifiers); },
+            [&] { world.Deliver(field); },
+            [&] {
+                world.Draw();
+                Check(field);
+            });
         world.PumpFrame();
         Check(field);
     }

@@ -339,12 +339,7 @@ namespace TextInputFieldTest
         static ProgramTextInputFieldWorld& Get()
         {
             static ProgramTextInputFieldWorld* s_World = [] {
-                EngineStartOptions options;
-                AddEngineAssemblies(options);
-                options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", nullptr});
-                StartProgramEngine(options);
-                ProgramTextInputFieldWorld* world = new ProgramTextInputFieldWorld();
-                world->SetUp();
+                ProgramTextInputFieldWorld* world = StartProgramWorld<ProgramTextInputFieldWorld>();
                 world->MonoFont();
                 return world;
             }();
