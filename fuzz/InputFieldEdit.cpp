@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FieldSessionFuzz.h"
 #include "managed/ui/InputField/Tests/InputFieldTestSupport.h"
 
 namespace FuzzInputFieldEdit
@@ -55,36 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try
     {
         world.Focus(field);
-        size_t at = 1;
-        while (at < size)
-        {
-            if (!field->get_isFocused())
-                world.Focus(field);
-            if (onScreen)
-            {
-                const size_t units = data[at++];
-                std::u16string typed;
-                for (size_t i = 0; i < units && at + 1 < size; ++i, at += 2)
-                    typed.push_back(static_cast<char16_t>(data[at] | (data[at + 1] << 8)));
+        FieldSessionFuzz::Play(
+            data, size, onScreen,
+            [&] {
+                if (!field->get_isFocused())
+                    world.Focus(field);
+            },
+            [&](const std::u16string& typed, int32_t status) {
                 world.keyboard.text = mrt::Utf16ToUtf8(typed);
-                world.keyboard.status = 0;
-                if (at < size)
-                {
-                    const uint8_t status = data[at++];
-                    world.keyboard.status = status == 1 || status == 2 ? status : 0;
-                }
+                world.keyboard.status = status;
                 field->LateUpdate();
-            }
-            else
-            {
-                for (int key = 0; key < 4 && at + 4 < size; ++key, at += 5)
-                    world.QueueKey(data[at] | (data[at + 1] << 8), static_cast<char16_t>(data[at + 2] | (data[at + 3] << 8)), data[at + 4]);
-                if (at + 4 >= size)
-                    at = size;
-                world.Deliver(field);
-            }
-            Check(field);
-        }
+            },
+            [&](int32_t code, char16_t character, int32_t modifiers) { world.QueueKey(code, character, modifiers); },
+            [&] { world.Deliver(field); }, [&] { Check(field); });
         world.PumpFrame();
         Check(field);
     }

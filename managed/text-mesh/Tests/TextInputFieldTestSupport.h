@@ -329,4 +329,32 @@ namespace TextInputFieldTest
         std::vector<mrt::Ref<VE::Object>> assets;
         Raised raised;
     };
+
+    // The same world for programs without a test runner (fuzz targets,
+    // benchmarks): started as the test programs start the engine, set up
+    // once and kept for the whole run.
+    class ProgramTextInputFieldWorld : public TextInputFieldFixture
+    {
+    public:
+        static ProgramTextInputFieldWorld& Get()
+        {
+            static ProgramTextInputFieldWorld* s_World = [] {
+                ProgramTextInputFieldWorld* world = StartProgramWorld<ProgramTextInputFieldWorld>();
+                world->MonoFont();
+                return world;
+            }();
+            return *s_World;
+        }
+        void TestBody() override {}
+        using TextInputFieldFixture::BuildField;
+        using TextInputFieldFixture::Deliver;
+        using TextInputFieldFixture::DestroyNow;
+        using TextInputFieldFixture::Draw;
+        using TextInputFieldFixture::PumpFrame;
+        using TextInputFieldFixture::QueueKey;
+        using TextInputFieldFixture::keyboard;
+        // The UI package's own field, in the same world.
+        using InputFieldFixture::Focus;
+        using InputFieldFixture::NewField;
+    };
 }

@@ -414,6 +414,7 @@ namespace VezozEngine::TextMesh
         void RaiseRangeReleased();
         void SetCaretFromTarget(bool shift, int32_t target);
         void SetTextIndicesFromTarget(bool shift, int32_t charTarget);
+        void MoveVertically(bool shift, bool up, bool toEnd, int32_t (MTX_TextInputField::*search)(int32_t, bool) const);
         void MoveLabel(Vector2 delta);
         void ScrollPage(bool up);
         void StopCaretBlink();

@@ -541,11 +541,15 @@ namespace VezozEngine::TextMesh
         RefreshLabel();
     }
 
-    void MTX_TextInputField::CaretUp(bool shift, bool toFirst)
+    // A selection without shift first collapses its character indices to
+    // the end the move goes towards; then the moving end (and without
+    // shift the anchor too) takes the target, in one-line mode the first
+    // or last character.
+    void MTX_TextInputField::MoveVertically(bool shift, bool up, bool toEnd, int32_t (MTX_TextInputField::*search)(int32_t, bool) const)
     {
         if (HasSelection() && !shift)
-            AnchorCharIndex(focusCharIndex = std::min(anchorCharIndex, focusCharIndex));
-        const int32_t target = get_IsMultiLine() ? CharIndexOneLineUp(FocusCharIndex(), toFirst) : 0;
+            AnchorCharIndex(focusCharIndex = up ? std::min(anchorCharIndex, focusCharIndex) : std::max(anchorCharIndex, focusCharIndex));
+        const int32_t target = get_IsMultiLine() ? (this->*search)(FocusCharIndex(), toEnd) : (up ? 0 : NumChars() - 1);
         FocusCharIndex(target);
         FocusTextIndex(TextIndexFromCharIndex(target));
         if (!shift)
@@ -555,56 +559,21 @@ namespace VezozEngine::TextMesh
         }
     }
 
-    void MTX_TextInputField::CaretDown(bool shift, bool toLast)
-    {
-        if (HasSelection() && !shift)
-            AnchorCharIndex(focusCharIndex = std::max(anchorCharIndex, focusCharIndex));
-        const int32_t target = get_IsMultiLine() ? CharIndexOneLineDown(FocusCharIndex(), toLast) : NumChars() - 1;
-        FocusCharIndex(target);
-        FocusTextIndex(TextIndexFromCharIndex(target));
-        if (!shift)
-        {
-            AnchorCharIndex(target);
-            AnchorTextIndex(TextIndexFromCharIndex(target));
-        }
-    }
+    void MTX_TextInputField::CaretUp(bool shift, bool toFirst) { MoveVertically(shift, true, toFirst, &MTX_TextInputField::CharIndexOneLineUp); }
+    void MTX_TextInputField::CaretDown(bool shift, bool toLast) { MoveVertically(shift, false, toLast, &MTX_TextInputField::CharIndexOneLineDown); }
 
     void MTX_TextInputField::PageUp(bool shift, bool toFirst)
     {
-        if (HasSelection() && !shift)
-            AnchorCharIndex(focusCharIndex = std::min(anchorCharIndex, focusCharIndex));
-        const int32_t target = get_IsMultiLine() ? CharIndexOnePageUp(FocusCharIndex(), toFirst) : 0;
-        FocusCharIndex(target);
-        FocusTextIndex(TextIndexFromCharIndex(target));
-        if (!shift)
-        {
-            AnchorCharIndex(target);
-            AnchorTextIndex(TextIndexFromCharIndex(target));
-        }
+        MoveVertically(shift, true, toFirst, &MTX_TextInputField::CharIndexOnePageUp);
         if (get_IsMultiLine())
-        {
             ScrollPage(true);
-            scrollbarDirty = true;
-        }
     }
 
     void MTX_TextInputField::PageDown(bool shift, bool toLast)
     {
-        if (HasSelection() && !shift)
-            AnchorCharIndex(focusCharIndex = std::max(anchorCharIndex, focusCharIndex));
-        const int32_t target = get_IsMultiLine() ? CharIndexOnePageDown(FocusCharIndex(), toLast) : NumChars() - 1;
-        FocusCharIndex(target);
-        FocusTextIndex(TextIndexFromCharIndex(target));
-        if (!shift)
-        {
-            AnchorCharIndex(target);
-            AnchorTextIndex(TextIndexFromCharIndex(target));
-        }
+        MoveVertically(shift, false, toLast, &MTX_TextInputField::CharIndexOnePageDown);
         if (get_IsMultiLine())
-        {
             ScrollPage(false);
-            scrollbarDirty = true;
-        }
     }
 
     // ---- finding the character on another line

@@ -36,7 +36,17 @@ namespace VezozEngine::TextMesh
         if (!keyboard->get_active())
         {
             if (!locked)
+            {
+                // Text typed in the frame the keyboard closed still goes
+                // through the filter and the limit, as every other frame's.
+                if (!mrt::String::Equals(keyboard->get_text(), text))
+                {
+                    CopyBackKeyboardText();
+                    if (!focused || !keyboard)
+                        return;
+                }
                 set_Text(keyboard->get_text());
+            }
             if (keyboard->get_wasCanceled())
                 cancelled = true;
             if (keyboard->get_done())

@@ -203,6 +203,19 @@ namespace InputFieldTest
             field->set_selectionFocusPosition(focus);
         }
 
+        // Starts the engine as the test programs do and sets a world of
+        // this family up on it, for programs without a test runner.
+        template <class World> static World* StartProgramWorld()
+        {
+            EngineStartOptions options;
+            AddEngineAssemblies(options);
+            options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", nullptr});
+            StartProgramEngine(options);
+            World* world = new World();
+            static_cast<InputFieldFixture*>(world)->SetUp();
+            return world;
+        }
+
         ScriptedKeyboard keyboard;
         appshell::Keyboard* previousKeyboard = nullptr;
         mrt::Ref<VE::Canvas> canvas;
@@ -220,12 +233,7 @@ namespace InputFieldTest
         static ProgramInputFieldWorld& Get()
         {
             static ProgramInputFieldWorld* s_World = [] {
-                EngineStartOptions options;
-                AddEngineAssemblies(options);
-                options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", nullptr});
-                StartProgramEngine(options);
-                ProgramInputFieldWorld* world = new ProgramInputFieldWorld();
-                world->SetUp();
+                ProgramInputFieldWorld* world = StartProgramWorld<ProgramInputFieldWorld>();
                 world->Mono();
                 return world;
             }();

@@ -125,6 +125,20 @@ namespace TextInputFieldKeyboardTestsFile
         EXPECT_LT(submitted, ended);
     }
 
+    TEST_F(TextInputFieldKeyboard, TextTypedAsTheKeyboardClosesIsFilteredAndLimited)
+    {
+        const mrt::Ref<Field> field = Open("", CK::WholeNumber);
+        field->set_MaxLength(3);
+        keyboard.text = "12a345";
+        keyboard.active = false;
+        keyboard.status = 1;
+        field->LateUpdate();
+        EXPECT_FALSE(field->get_HasFocus());
+        EXPECT_EQ(TextOf(field), "123");
+        EXPECT_EQ(raised.Of("changed"), std::vector<std::string>{"123"});
+        EXPECT_EQ(raised.Of("submitted"), std::vector<std::string>{"123"});
+    }
+
     TEST_F(TextInputFieldKeyboard, ALockedFieldWritesItsTextBack)
     {
         const mrt::Ref<Field> field = Open("fixed");

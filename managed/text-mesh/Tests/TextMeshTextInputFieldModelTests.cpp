@@ -331,3 +331,39 @@ namespace TextInputFieldModelTestsFile
         EXPECT_EQ(RendererVertexCount(field->caretRenderer), written);
     }
 }
+
+namespace TextInputFieldModelTestsFile
+{
+    TEST_F(TextInputFieldModel, AFieldRoundTripsThroughBothReaders)
+    {
+        const mrt::Ref<Field> source = BuildField();
+        source->set_ContentKind(CK::MailAddress);
+        source->set_MaxLength(20);
+        source->set_Text(mrt::Str("a@b.c"));
+        source->set_MaskChar(u'#');
+        source->set_BlinkRate(2.5f);
+        source->set_SelectionTint(VE::Color(0.4f, 0.5f, 0.6f, 0.7f));
+        source->set_ResetViewOnDeactivate(false);
+        source->set_FilterPattern(mrt::Str("[a-z]"));
+        const dynamic_array<uint8_t> data = TextTest::Write(source.Get());
+        for (bool tree : {false, true})
+        {
+            SCOPED_TRACE(tree);
+            const mrt::Ref<Field> target = NewGameObject("Target")->AddComponent<Field>();
+            ASSERT_TRUE(tree ? TextTest::ReadWithTreeOf(source.Get(), target.Get(), data) : TextTest::ReadBinary(target.Get(), data));
+            EXPECT_EQ(TextOf(target), "a@b.c");
+            EXPECT_EQ(target->get_Label().Get(), source->get_Label().Get());
+            EXPECT_EQ(target->get_Viewport().Get(), source->get_Viewport().Get());
+            EXPECT_EQ(target->get_ContentKind(), CK::MailAddress);
+            EXPECT_EQ(target->get_CharFilter(), FM::MailChars);
+            EXPECT_EQ(target->get_KeyboardKind(), 7);
+            EXPECT_EQ(target->get_MaxLength(), 20);
+            EXPECT_EQ(target->get_MaskChar(), u'#');
+            EXPECT_FLOAT_EQ(target->get_BlinkRate(), 2.5f);
+            EXPECT_FLOAT_EQ(target->get_GlobalFontSize(), 32.0f);
+            EXPECT_EQ(Bytes(target->get_SelectionTint()), Bytes(source->get_SelectionTint()));
+            EXPECT_FALSE(target->get_ResetViewOnDeactivate());
+            EXPECT_EQ(mrt::ToUtf8(target->get_FilterPattern()), "[a-z]");
+        }
+    }
+}
