@@ -8,6 +8,7 @@
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
+#include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
 #include "managed/text-mesh/components/TextBase.h"
 
@@ -27,6 +28,7 @@ namespace VezozEngine::TextMesh
         RegisterSettingsClasses(textMesh);
         textMesh.Register<MTX_ReferenceRegistry>("VezozEngine.TextMesh", "MTX_ReferenceRegistry");
         RegisterTextBaseClasses(textMesh);
+        RegisterCanvasTextClasses(textMesh);
         RegisterSpriteFlipbookClasses(textMesh);
     }
 }

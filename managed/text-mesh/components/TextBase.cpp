@@ -584,6 +584,52 @@ namespace VezozEngine::TextMesh
         return Vector2(0.0f, 0.0f);
     }
 
+    void MTX_TextBase::StartSizeSearch()
+    {
+        autoFitUpper = autoFitMax;
+        autoFitLower = autoFitMin;
+        widthSqueeze = 0.0f;
+        autoFitPasses = 0;
+    }
+
+    void MTX_TextBase::ParseForSizePass()
+    {
+        if (inputDirty || isTruncated)
+        {
+            isSizePass = true;
+            RebuildCodePoints();
+        }
+    }
+
+    Vector2 MTX_TextBase::ComputePreferredWidth()
+    {
+        StartSizeSearch();
+        ParseForSizePass();
+        const Vector2 size = MeasureText(true, MeasuringSize(), LargePositiveVector2.x, LargePositiveVector2.y);
+        preferredWidthDirty = false;
+        return size;
+    }
+
+    float MTX_TextBase::ComputePreferredHeight()
+    {
+        StartSizeSearch();
+        const float width = marginRectWidth != 0.0f ? marginRectWidth : LargePositiveFloat;
+        ParseForSizePass();
+        const float height = MeasureText(!autoFit, MeasuringSize(), width, LargePositiveFloat).y;
+        preferredHeightDirty = false;
+        return height;
+    }
+
+    Vector2 MTX_TextBase::MeasurePreferredSize(float width, float height)
+    {
+        ParseForSizePass();
+        StartSizeSearch();
+        const float x = MeasureText(true, MeasuringSize(), width, height).x;
+        StartSizeSearch();
+        const float y = MeasureText(true, MeasuringSize(), width, height).y;
+        return Vector2(x, y);
+    }
+
     void MTX_TextBase::StoreGlyphVertices(Color32 vertexColor, float padding, float stylePadding)
     {
         (void)vertexColor;

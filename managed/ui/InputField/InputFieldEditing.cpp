@@ -4,9 +4,6 @@
 
 #include "managed/ui/InputField/InputField.h"
 
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
 
 #include "managed/engine/Device/SystemInfo.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
@@ -15,6 +12,7 @@
 #include "managed/ui/EventSystems/BaseInputModule.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/Text/Text.h"
+#include "managed/ui/Utility/CharacterClasses.h"
 
 namespace VezozEngine::UI
 {
@@ -29,28 +27,11 @@ namespace VezozEngine::UI
         // Typing stops here whatever the limit.
         constexpr int32_t kTypingCap = 16382;
 
-        // Character classes by Unicode category, from the C library's UTF-8 tables.
-        locale_t UnicodeLocale()
-        {
-            static locale_t s_Locale = [] {
-                locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-                return l != static_cast<locale_t>(0) ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-            }();
-            return s_Locale;
-        }
-        bool IsLetter(char16_t c) { return iswalpha_l(static_cast<wint_t>(c), UnicodeLocale()) != 0; }
-        bool IsLower(char16_t c) { return iswlower_l(static_cast<wint_t>(c), UnicodeLocale()) != 0; }
-        bool IsUpper(char16_t c) { return iswupper_l(static_cast<wint_t>(c), UnicodeLocale()) != 0; }
-        char16_t ToUpper(char16_t c)
-        {
-            const wint_t u = towupper_l(static_cast<wint_t>(c), UnicodeLocale());
-            return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
-        }
-        char16_t ToLower(char16_t c)
-        {
-            const wint_t u = towlower_l(static_cast<wint_t>(c), UnicodeLocale());
-            return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
-        }
+        using CharacterClasses::IsLetter;
+        using CharacterClasses::IsLower;
+        using CharacterClasses::IsUpper;
+        using CharacterClasses::ToLower;
+        using CharacterClasses::ToUpper;
         bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
         bool IsAsciiLetterOrDigit(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
 

@@ -1,0 +1,92 @@
+#include "managed/text-mesh/components/CharacterPreparation.h"
+
+#include <string>
+
+#include "managed/engine/Debug.h"
+#include "managed/text-mesh/assets/SettingsData.h"
+#include "managed/text-mesh/components/TextBase.h"
+#include "managed/ui/Utility/CharacterClasses.h"
+
+namespace VezozEngine::TextMesh
+{
+    namespace Chars = UI::CharacterClasses;
+
+    int32_t ApplyCaseStyle(int32_t code, int32_t activeStyle, int32_t baseStyle)
+    {
+        const char16_t unit = static_cast<char16_t>(code);
+        if ((activeStyle & StyleUpperCase) != 0)
+            return Chars::IsLower(unit) ? Chars::ToUpper(unit) : code;
+        if ((activeStyle & StyleLowerCase) != 0)
+            return Chars::IsUpper(unit) ? Chars::ToLower(unit) : code;
+        if (((activeStyle | baseStyle) & StyleSmallCaps) != 0 && Chars::IsLower(unit))
+            return Chars::ToUpper(unit);
+        return code;
+    }
+
+    bool CountsTowardsMaterial(int32_t code) { return code != 0x200B && !Chars::IsWhiteSpace(static_cast<char16_t>(code)); }
+
+    namespace
+    {
+        bool FindSprite(const mrt::Ref<MTX_SpriteAssetData>& sheet, int32_t code, MTX_StandIn& result)
+        {
+            if (!sheet)
+                return false;
+            int32_t index = -1;
+            mrt::Ref<MTX_SpriteAssetData> found = MTX_SpriteAssetData::SearchByUnicode(sheet, code, index);
+            if (index == -1 || !found)
+                return false;
+            result.sheet = found;
+            result.spriteIndex = index;
+            result.code = code;
+            return true;
+        }
+
+        bool FindInSettingsFonts(int32_t code, MTX_StandIn& result)
+        {
+            const mrt::Ref<MTX_FontAssetData::FontList> fallbacks = MTX_SettingsData::get_fallbackFonts();
+            if (fallbacks && fallbacks->Count() > 0)
+            {
+                result.font = MTX_FontAssetData::FindGlyphInFonts(fallbacks, code, result.glyph);
+                if (result.glyph)
+                    return true;
+            }
+            if (const mrt::Ref<MTX_FontAssetData> defaultFont = MTX_SettingsData::get_defaultFont())
+            {
+                result.font = MTX_FontAssetData::FindGlyphWithFallbacks(defaultFont, code, result.glyph);
+                if (result.glyph)
+                    return true;
+            }
+            return false;
+        }
+    }
+
+    MTX_StandIn FindStandIn(MTX_TextBase& text, const mrt::Ref<MTX_FontAssetData>& font, int32_t code, mrt::Array<int32_t>& codes,
+                            int32_t index)
+    {
+        MTX_StandIn result;
+        result.code = code;
+        if (FindSprite(text.spriteSheet, code, result))
+            return result;
+        if (FindInSettingsFonts(code, result))
+            return result;
+        if (FindSprite(MTX_SettingsData::get_defaultSpriteSheet(), code, result))
+            return result;
+
+        const int32_t setting = MTX_SettingsData::get_missingGlyphCode();
+        const int32_t replacement = setting == 0 ? 9633 : setting;
+        codes[index] = replacement;
+        result.code = replacement;
+        result.font = MTX_FontAssetData::FindGlyphWithFallbacks(font, replacement, result.glyph);
+        if (result.glyph || FindInSettingsFonts(replacement, result))
+            return result;
+
+        codes[index] = 32;
+        result.code = 32;
+        result.font = MTX_FontAssetData::FindGlyphWithFallbacks(font, 32, result.glyph);
+        if (!MTX_SettingsData::get_suppressWarnings())
+            Debug::LogWarning(mrt::Str("The character with code " + std::to_string(code) +
+                                       " is in none of the text's fonts, fallbacks or sprite sheets and is drawn as a space."),
+                              mrt::Ref<Object>(&text));
+        return result;
+    }
+}
