@@ -9,6 +9,7 @@
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
 #include "managed/text-mesh/components/CanvasText.h"
+#include "managed/text-mesh/components/SubMeshParts.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
 #include "managed/text-mesh/components/TextBase.h"
 
@@ -28,6 +29,7 @@ namespace VezozEngine::TextMesh
         RegisterSettingsClasses(textMesh);
         textMesh.Register<MTX_ReferenceRegistry>("VezozEngine.TextMesh", "MTX_ReferenceRegistry");
         RegisterTextBaseClasses(textMesh);
+        RegisterSubMeshPartClasses(textMesh);
         RegisterCanvasTextClasses(textMesh);
         RegisterSpriteFlipbookClasses(textMesh);
     }
