@@ -271,6 +271,27 @@ namespace
         EXPECT_TRUE((*t->subMeshObjects)[1]) << "drawn by a sub-mesh object";
     }
 
+    TEST_F(CanvasText, WithEveryReferenceTakenAGlyphKeepsTheReferenceInEffect)
+    {
+        font->fallbackFonts = mrt::New<TM::MTX_FontAssetData::FontList>();
+        std::u16string text = u"a";
+        for (char16_t code = u'A'; code < u'A' + 32; ++code)
+        {
+            const std::string name(1, static_cast<char>(code));
+            font->fallbackFonts->Add(NewFont(name.c_str(), std::u16string(1, code)));
+            text.push_back(code);
+        }
+        const mrt::Ref<RecordingCanvasText> t = NewText();
+        EXPECT_EQ(Prepare(t, text), 33);
+        EXPECT_EQ(t->layoutInfo->numMaterials, TM::MTX_TextBase::kMaterialReferenceCount);
+        EXPECT_EQ(t->layoutInfo->characters[31].materialSlot, 31);
+        const TM::MTX_CharacterInfo& refused = t->layoutInfo->characters[32];
+        EXPECT_EQ(refused.materialSlot, 0) << "the 33rd material has no reference";
+        EXPECT_EQ(refused.renderMaterial.Get(), font->material.Get());
+        EXPECT_FALSE(t->materialRefs[0].isFallback);
+        EXPECT_EQ(UseCounts(*t)[0], 2);
+    }
+
     TEST_F(CanvasText, AGlyphMissingEverywhereBecomesTheReplacementElseASpace)
     {
         const mrt::Ref<RecordingCanvasText> t = NewText();

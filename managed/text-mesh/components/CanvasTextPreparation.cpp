@@ -156,16 +156,20 @@ namespace VezozEngine::TextMesh
             record.code = static_cast<char16_t>(c);
             record.font = activeFont;
 
+            // A full reference array draws the glyph with the reference in
+            // effect, which keeps its own marks.
+            bool refused = false;
             if (switched)
             {
                 activeMaterial = MTX_SettingsData::get_matchFallbackMaterials()
                                      ? MTX_MaterialRegistry::AcquireFallbackMaterial(activeMaterial, activeFont->material)
                                      : activeFont->material;
                 const int32_t reference = MaterialReference::AddFontReference(activeMaterial, activeFont, materialRefs, materialRefIndexById);
-                if (reference >= 0)
-                    activeMaterialIndex = reference;
-                else
+                refused = reference < 0;
+                if (refused)
                     activeMaterial = savedMaterial;
+                else
+                    activeMaterialIndex = reference;
             }
 
             if (CountsTowardsMaterial(c))
@@ -189,10 +193,12 @@ namespace VezozEngine::TextMesh
             record.renderMaterial = activeMaterial;
             record.materialSlot = activeMaterialIndex;
             MaterialReference& drawn = materialRefs[static_cast<size_t>(activeMaterialIndex)];
-            drawn.isFallback = switched;
+            if (!refused)
+                drawn.isFallback = switched;
+            if (switched && !refused)
+                drawn.fallbackSource = savedMaterial;
             if (switched)
             {
-                drawn.fallbackSource = savedMaterial;
                 activeFont = savedFont;
                 activeMaterial = savedMaterial;
                 activeMaterialIndex = savedIndex;
