@@ -9,8 +9,9 @@
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
 #include "managed/text-mesh/components/CanvasText.h"
-#include "managed/text-mesh/components/SubMeshParts.h"
+#include "managed/text-mesh/components/RebuildRegistry.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
+#include "managed/text-mesh/components/SubMeshParts.h"
 #include "managed/text-mesh/components/TextBase.h"
 
 namespace VezozEngine::TextMesh
@@ -29,8 +30,9 @@ namespace VezozEngine::TextMesh
         RegisterSettingsClasses(textMesh);
         textMesh.Register<MTX_ReferenceRegistry>("VezozEngine.TextMesh", "MTX_ReferenceRegistry");
         RegisterTextBaseClasses(textMesh);
+        RegisterSpriteFlipbookClasses(textMesh);
+        RegisterRebuildRegistryClasses(textMesh);
         RegisterSubMeshPartClasses(textMesh);
         RegisterCanvasTextClasses(textMesh);
-        RegisterSpriteFlipbookClasses(textMesh);
     }
 }

@@ -17,13 +17,6 @@ namespace TextMeshMaterialRegistryTestsFile
     class MaterialRegistry : public TextMeshFixture
     {
     protected:
-        mrt::Ref<VE::Texture> NewTexture()
-        {
-            ::Texture2D* native = CreateObjectOfType<::Texture2D>();
-            mrt::Ref<VE::Texture> texture = mrt::Cast<VE::Texture>(ScriptingWrapperForObject(native));
-            owned.push_back(texture);
-            return texture;
-        }
         // A masking level: an object with a graphic and a mask on it.
         mrt::Ref<VE::Transform> MaskLevel(const char* name, const mrt::Ref<VE::Transform>& parent)
         {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingResources.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
@@ -192,6 +193,14 @@ namespace TextMeshTest
                 plainShader = NewShader("Test/Plain", {texture});
             }
             return NewMaterial(plainShader, name);
+        }
+
+        mrt::Ref<VE::Texture> NewTexture()
+        {
+            ::Texture2D* native = CreateObjectOfType<::Texture2D>();
+            mrt::Ref<VE::Texture> texture = mrt::Cast<VE::Texture>(ScriptingWrapperForObject(native));
+            owned.push_back(texture);
+            return texture;
         }
 
         ResourceIndex resources;

@@ -563,7 +563,9 @@ namespace VezozEngine::TextMesh
 
     // ---- operations ----
 
-    mrt::Ref<Material> MTX_TextBase::CopyMaterialWithKeywords(const mrt::Ref<Material>& source)
+    mrt::Ref<Material> MTX_TextBase::CopyMaterialWithKeywords(const mrt::Ref<Material>& source) { return KeywordCopy(source); }
+
+    mrt::Ref<Material> MTX_TextBase::KeywordCopy(const mrt::Ref<Material>& source)
     {
         // The engine's copy of nothing would refuse with another error; the
         // null reference is this operation's own.
@@ -628,49 +630,6 @@ namespace VezozEngine::TextMesh
         StartSizeSearch();
         const float y = MeasureText(true, MeasuringSize(), width, height).y;
         return Vector2(x, y);
-    }
-
-    void MTX_TextBase::StoreGlyphVertices(Color32 vertexColor, float padding, float stylePadding)
-    {
-        (void)vertexColor;
-        (void)padding;
-        (void)stylePadding;
-    }
-    void MTX_TextBase::StoreSpriteVertices(Color32 vertexColor) { (void)vertexColor; }
-    void MTX_TextBase::FillCharacterQuad(int32_t element, int32_t vertexBase)
-    {
-        (void)element;
-        (void)vertexBase;
-    }
-    void MTX_TextBase::FillCharacterGeometry(int32_t element, int32_t vertexBase, bool boxGeometry)
-    {
-        (void)element;
-        (void)vertexBase;
-        (void)boxGeometry;
-    }
-    void MTX_TextBase::FillSpriteQuad(int32_t element, int32_t vertexBase)
-    {
-        (void)element;
-        (void)vertexBase;
-    }
-    void MTX_TextBase::BuildLineDecoration(int32_t& index, Color32 decorationColor, Vector3 start, Vector3 end, float startScale, float endScale,
-                                           float largestScale, float xScale)
-    {
-        (void)index;
-        (void)decorationColor;
-        (void)start;
-        (void)end;
-        (void)startScale;
-        (void)endScale;
-        (void)largestScale;
-        (void)xScale;
-    }
-    void MTX_TextBase::BuildHighlight(int32_t& index, Color32 highlight, Vector3 start, Vector3 end)
-    {
-        (void)index;
-        (void)highlight;
-        (void)start;
-        (void)end;
     }
 
     void MTX_TextBase::SetCornerColorsFromPreset(const mrt::Ref<MTX_ColorGradientPreset>& preset)

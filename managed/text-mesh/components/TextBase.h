@@ -430,6 +430,11 @@ namespace VezozEngine::TextMesh
         // The weight table's entry weight / 100, clamped to 0..9.
         mrt::Ref<MTX_FontAssetData> FontForWeight(int32_t weightValue);
         static float PackUnitPair(float x, float y);
+        // (trunc(x * 511) * 4096 + trunc(y * 511), scale), in single precision.
+        static Vector2 PackTexCoord(float x, float y, float scale);
+        // A copy of the source that takes its keywords, named with the copy
+        // suffix. NullReferenceException for a null source.
+        static mrt::Ref<Material> KeywordCopy(const mrt::Ref<Material>& source);
         mrt::Ref<mrt::String> GetLaidOutText();
         static void ReplaceCodeRun(const mrt::Ref<mrt::Array<int32_t>>& codes, int32_t index, int32_t length, int32_t code);
 
