@@ -26,20 +26,6 @@ namespace VezozEngine::TextMesh
 
         template <class T> bool IsLive(const mrt::Ref<T>& object) { return Object::op_Implicit(object); }
 
-        int32_t IdOf(const mrt::Ref<Object>& object) { return IsLive(object) ? object->GetInstanceID() : 0; }
-
-        mrt::Ref<Texture> MainTexture(const mrt::Ref<Material>& material)
-        {
-            if (!IsLive(material) || !material->HasProperty(P::Id(P::kMainTexture)))
-                return nullptr;
-            return material->GetTexture(P::Id(P::kMainTexture));
-        }
-
-        bool SameMainTexture(const mrt::Ref<Material>& a, const mrt::Ref<Material>& b)
-        {
-            const mrt::Ref<Texture> ta = MainTexture(a);
-            return IsLive(ta) && IdOf(ta) == IdOf(MainTexture(b));
-        }
 
         // Made when missing, else resized to exactly count entries.
         void SizeMaterialArray(mrt::Ref<mrt::Array<mrt::Ref<Material>>>& materials, int32_t count)
@@ -48,6 +34,21 @@ namespace VezozEngine::TextMesh
                 return;
             detail::ResizeKeeping(materials, count);
         }
+    }
+
+    mrt::Ref<Texture> MTX_CanvasText::MainTextureOf(const mrt::Ref<Material>& material)
+    {
+        if (!IsLive(material) || !material->HasProperty(P::Id(P::kMainTexture)))
+            return nullptr;
+        return material->GetTexture(P::Id(P::kMainTexture));
+    }
+
+    int32_t MTX_CanvasText::InstanceIdOf(const mrt::Ref<Object>& object) { return IsLive(object) ? object->GetInstanceID() : 0; }
+
+    bool MTX_CanvasText::SameMainTexture(const mrt::Ref<Material>& a, const mrt::Ref<Material>& b)
+    {
+        const int32_t id = InstanceIdOf(MainTextureOf(a));
+        return id != 0 && id == InstanceIdOf(MainTextureOf(b));
     }
 
     // ---- rendering material and hand-off ----
@@ -70,7 +71,7 @@ namespace VezozEngine::TextMesh
 
     void MTX_CanvasText::PushToRenderer(const mrt::Ref<Material>& material, const mrt::Ref<Material>& textureSource)
     {
-        get_CanvasRenderer()->SetMaterial(material, MainTexture(textureSource));
+        get_CanvasRenderer()->SetMaterial(material, MainTextureOf(textureSource));
     }
 
     // ---- instance and shared materials ----
@@ -78,7 +79,7 @@ namespace VezozEngine::TextMesh
     mrt::Ref<Material> MTX_CanvasText::GetInstanceMaterial(const mrt::Ref<Material>& material)
     {
         P::LoadPropertyIds();
-        if (!IsLive(instanceMaterial) || IdOf(instanceMaterial) != IdOf(material))
+        if (!IsLive(instanceMaterial) || InstanceIdOf(instanceMaterial) != InstanceIdOf(material))
             instanceMaterial = CopyMaterialWithKeywords(material);
         sharedMaterial = instanceMaterial;
         materialPadding = ComputePadding();
@@ -131,7 +132,7 @@ namespace VezozEngine::TextMesh
         {
             const mrt::Ref<Material>& material = (*materials)[i];
             // A material for another atlas is never applied.
-            if (!IsLive(MainTexture(material)))
+            if (!IsLive(MainTextureOf(material)))
                 continue;
             if (i == 0)
             {
@@ -178,7 +179,7 @@ namespace VezozEngine::TextMesh
     {
         if (IsLive(instanceMaterial))
         {
-            if (IdOf(instanceMaterial) != IdOf(sharedMaterial))
+            if (InstanceIdOf(instanceMaterial) != InstanceIdOf(sharedMaterial))
             {
                 sharedMaterial = instanceMaterial;
                 PushToRenderer(sharedMaterial, sharedMaterial);
@@ -267,13 +268,7 @@ namespace VezozEngine::TextMesh
         }
         if (stencilId < 1)
             return baseMaterial;
-        // Acquired before the held one is released, so a copy that comes
-        // back again is never destroyed in between.
-        const mrt::Ref<Material> stencilCopy = MTX_MaterialRegistry::AcquireStencilMaterial(baseMaterial, stencilId);
-        if (m_MaskMaterial)
-            MTX_MaterialRegistry::ReleaseStencilUse(m_MaskMaterial);
-        m_MaskMaterial = stencilCopy;
-        return stencilCopy;
+        return MTX_MaterialRegistry::ReplaceHeldStencilMaterial(baseMaterial, stencilId, m_MaskMaterial);
     }
 
     void MTX_CanvasText::RecalculateMasking()

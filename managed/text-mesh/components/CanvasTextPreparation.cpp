@@ -23,15 +23,6 @@ namespace VezozEngine::TextMesh
         constexpr int32_t kSpriteKind = static_cast<int32_t>(TextElementKind::Sprite);
 
         template <class T> bool IsLive(const mrt::Ref<T>& object) { return Object::op_Implicit(object); }
-        int32_t IdOf(const mrt::Ref<Object>& object) { return IsLive(object) ? object->GetInstanceID() : 0; }
-
-        int32_t MainTextureId(const mrt::Ref<Material>& material)
-        {
-            if (!IsLive(material) || !material->HasProperty(P::Id(P::kMainTexture)))
-                return 0;
-            return IdOf(material->GetTexture(P::Id(P::kMainTexture)));
-        }
-
         // Block lengths of a mesh: powers of two up to 1024 quads, then 256 more.
         int32_t GrownCapacity(int32_t count) { return count > 1024 ? count + 256 : detail::NextPowerOfTwo(count); }
         int32_t ShrunkCapacity(int32_t count) { return count > 1024 ? count + 256 : std::max(detail::NextPowerOfTwo(count), 256); }
@@ -144,7 +135,7 @@ namespace VezozEngine::TextMesh
             }
 
             bool alternateFace = switched;
-            if (IsLive(supplier) && IdOf(supplier) != IdOf(activeFont))
+            if (IsLive(supplier) && InstanceIdOf(supplier) != InstanceIdOf(activeFont))
             {
                 activeFont = supplier;
                 switched = true;
@@ -251,11 +242,10 @@ namespace VezozEngine::TextMesh
         if (partRect->get_pivot() != pivot)
             partRect->set_pivot(pivot);
         const mrt::Ref<Material>& current = part->GetSharedMaterial();
-        if (!IsLive(current) || IdOf(current) != IdOf(reference.renderMaterial))
+        if (!IsLive(current) || InstanceIdOf(current) != InstanceIdOf(reference.renderMaterial))
         {
             part->isAssetMaterial = reference.isAssetMaterial;
-            const bool sameAtlas = reference.isAssetMaterial && MainTextureId(current) != 0 &&
-                                   MainTextureId(current) == MainTextureId(reference.renderMaterial);
+            const bool sameAtlas = reference.isAssetMaterial && SameMainTexture(current, reference.renderMaterial);
             if (!sameAtlas)
             {
                 part->AssignSharedMaterial(reference.renderMaterial);
@@ -316,7 +306,8 @@ namespace VezozEngine::TextMesh
                 baseMaterial = nullptr;
             }
             // A material drawing from the font's atlas stays in place.
-            if (MainTextureId(sharedMaterial) == 0 || MainTextureId(sharedMaterial) != IdOf(fontAsset->atlasTexture))
+            const int32_t texture = InstanceIdOf(MainTextureOf(sharedMaterial));
+            if (texture == 0 || texture != InstanceIdOf(fontAsset->atlasTexture))
             {
                 if (!IsLive(fontAsset->material))
                     Debug::LogWarning(mrt::Str("The font asset \"" + mrt::ToUtf8(fontAsset->get_name()) + "\" used by \"" +
