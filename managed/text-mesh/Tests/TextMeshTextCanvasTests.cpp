@@ -75,6 +75,8 @@ namespace
 
     TEST_F(CanvasText, EnableJoinsTheCanvasAndDisableAndDestroyLetGo)
     {
+        font->fallbackFonts = mrt::New<TM::MTX_FontAssetData::FontList>();
+        font->fallbackFonts->Add(NewFont("Fallback", u"q"));
         const mrt::Ref<RecordingCanvasText> t = NewText();
         EXPECT_TRUE(InGraphicSet(t));
         EXPECT_TRUE(t->componentDirtyB && t->componentDirtyC && t->componentFlag) << "everything queued";
@@ -84,13 +86,17 @@ namespace
         t->get_CanvasRenderer()->SetMesh(t->mesh);
         ASSERT_NE(RendererOf(t->canvasRenderer).GetMeshData(), nullptr);
 
+        const mrt::Ref<TM::MTX_CanvasSubPart> part = (*t->subMeshObjects)[1];
+        ASSERT_TRUE(part);
         t->set_enabled(false);
+        EXPECT_FALSE(part->get_enabled());
         EXPECT_FALSE(InGraphicSet(t));
         EXPECT_EQ(RendererOf(t->canvasRenderer).GetMeshData(), nullptr);
         EXPECT_TRUE(VE::UI::CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(Element(t))) << "it had left the queue";
         VE::UI::CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(Element(t));
 
         t->set_enabled(true);
+        EXPECT_TRUE(part->get_enabled());
         const mrt::Ref<VE::Mesh> mesh = t->mesh;
         DestroyNow(t);
         EXPECT_FALSE(Alive(mesh));
@@ -557,6 +563,15 @@ namespace
         EXPECT_EQ(t->sharedMaterial.Get(), font->material.Get());
         EXPECT_EQ(RendererMaterialID(t->canvasRenderer, 0), font->material->GetInstanceID());
         EXPECT_FALSE(t->softMaskEnabled);
+
+        const mrt::Ref<VE::Material> base = DistanceFieldMaterial("Base");
+        base->SetTexture(P::Id(P::kMainTexture), font->atlasTexture);
+        t->sharedMaterial = nullptr;
+        t->baseMaterial = base;
+        t->ReloadFontAsset();
+        t->EnableSoftMask();
+        t->DisableSoftMask();
+        EXPECT_EQ(t->sharedMaterial.Get(), base.Get()) << "back to the material taken over";
     }
 
     TEST_F(CanvasText, IgnoringClipCullingStillClips)
@@ -653,6 +668,17 @@ namespace
         TakeLog();
         t->PushSingleMesh(nullptr, 0);
         EXPECT_EQ(TakeLog().size(), 1u);
+    }
+
+    TEST_F(CanvasTextHandOff, SubMeshObjectsFollowThePivotAndTheCrossFades)
+    {
+        t->get_RectTransform()->set_pivot(VE::Vector2(0.25f, 0.75f));
+        EXPECT_EQ(part->get_rectTransform()->get_pivot(), VE::Vector2(0.25f, 0.75f));
+        const VE::Color own = RendererColor(t->canvasRenderer);
+        t->CrossFadeAlpha(0.0f, 0.0f, true);
+        PumpFrame();
+        EXPECT_EQ(RendererColor(part->canvasRenderer).a, 0.0f);
+        EXPECT_EQ(RendererColor(t->canvasRenderer), own) << "the text's own tween is not started";
     }
 
     TEST_F(CanvasTextHandOff, LineShiftMovesElementsDown)
