@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -44,7 +45,8 @@ namespace
     {
         settings->defaultFont = nullptr;
         const mrt::Ref<RecordingCanvasText> t = NewText("Nameless Label");
-        EXPECT_TRUE(Logged("Nameless Label"));
+        const std::vector<std::string> logged = TakeLog();
+        EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [](const std::string& m) { return m.find("Nameless Label") != std::string::npos; }), 1);
         EXPECT_FALSE(t->componentReady);
         t->RebuildNow();
         t->ForceRegenerateEvenInactive();

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <string>
 
 #include "Platform/ManagedRuntime/Reflection.h"
-#include "managed/engine/Debug.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
@@ -233,13 +231,9 @@ namespace VezozEngine::TextMesh
         if (!layoutInfo)
             layoutInfo = mrt::New<TextLayoutInfo>(mrt::RefTo<MTX_TextBase>(this));
 
+        // The font preparation has warned, naming the object, once.
         if (!IsLive(fontAsset))
-        {
-            Debug::LogWarning(mrt::Str("The text of \"" + mrt::ToUtf8(get_transform()->get_name()) +
-                                       "\" has no font asset and none could be found; it is not drawn."),
-                              mrt::Ref<Object>(this));
             return;
-        }
 
         CollectSubMeshObjects();
 

@@ -287,7 +287,7 @@ namespace VezozEngine::TextMesh
             if (!IsLive(fontAsset))
             {
                 Debug::LogWarning(mrt::Str("No font asset is set on \"" + mrt::ToUtf8(get_gameObject()->get_name()) +
-                                           "\" and no default font asset was found."),
+                                           "\" and no default font asset was found; the text is not drawn."),
                                   mrt::Ref<Object>(this));
                 return;
             }
