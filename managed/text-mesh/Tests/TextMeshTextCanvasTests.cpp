@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "managed/text-mesh/Tests/CanvasTextTestSupport.h"
+#include "managed/text-mesh/components/CharacterPreparation.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
@@ -352,6 +353,27 @@ namespace
         EXPECT_EQ((*t->subMeshObjects)[1].Get(), part.Get());
         EXPECT_TRUE(part->get_enabled());
         EXPECT_EQ(RendererOf(part->canvasRenderer).GetMeshData(), nullptr) << "the unused object lost its mesh";
+    }
+
+    TEST_F(CanvasText, MeshBlocksGrowAndShrinkInBlocks)
+    {
+        struct Case
+        {
+            int32_t capacity;
+            int32_t count;
+            int32_t resized;
+        } cases[] = {
+            {4, 5, 8}, {4, 4, 4}, {1024, 1500, 1756}, {2048, 100, 256}, {2048, 700, 1024}, {1024, 900, 1024}, {300, 1, 256},
+        };
+        for (const Case& c : cases)
+        {
+            TM::MTX_MeshInfo block(VE::Mesh::New(), c.capacity);
+            EXPECT_TRUE(TM::ResizeMeshBlock(block, c.count, false));
+            EXPECT_EQ(block.positions->Length(), 4 * c.resized) << c.capacity << " for " << c.count;
+            owned.push_back(block.mesh);
+        }
+        TM::MTX_MeshInfo none;
+        EXPECT_FALSE(TM::ResizeMeshBlock(none, 3, false)) << "made by the caller";
     }
 
     TEST_F(CanvasText, AMeasuringRunStopsAfterTheWalk)

@@ -147,13 +147,6 @@ namespace VezozEngine::TextMesh
         void ShiftLineGeometry(int32_t firstElement, int32_t lastElement, float offset) override;
         void RefreshSdfScale(float lossyScaleY);
 
-        // The main (atlas) texture; none without the property.
-        static mrt::Ref<Texture> MainTextureOf(const mrt::Ref<Material>& material);
-        // 0 for none or a destroyed object.
-        static int32_t InstanceIdOf(const mrt::Ref<Object>& object);
-        // Both draw from one existing main texture.
-        static bool SameMainTexture(const mrt::Ref<Material>& a, const mrt::Ref<Material>& b);
-
         static void Bind(mrt::ClassBuilder<MTX_CanvasText>& c);
 
         // ---- fields, in declaration order ----

@@ -9,6 +9,7 @@
 #include "managed/text-mesh/assets/MaterialRegistry.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/components/CanvasText.h"
+#include "managed/text-mesh/components/CharacterPreparation.h"
 #include "managed/text-mesh/components/SubMeshParts.h"
 
 namespace VezozEngine::TextMesh
@@ -34,21 +35,6 @@ namespace VezozEngine::TextMesh
                 return;
             detail::ResizeKeeping(materials, count);
         }
-    }
-
-    mrt::Ref<Texture> MTX_CanvasText::MainTextureOf(const mrt::Ref<Material>& material)
-    {
-        if (!IsLive(material) || !material->HasProperty(P::Id(P::kMainTexture)))
-            return nullptr;
-        return material->GetTexture(P::Id(P::kMainTexture));
-    }
-
-    int32_t MTX_CanvasText::InstanceIdOf(const mrt::Ref<Object>& object) { return IsLive(object) ? object->GetInstanceID() : 0; }
-
-    bool MTX_CanvasText::SameMainTexture(const mrt::Ref<Material>& a, const mrt::Ref<Material>& b)
-    {
-        const int32_t id = InstanceIdOf(MainTextureOf(a));
-        return id != 0 && id == InstanceIdOf(MainTextureOf(b));
     }
 
     // ---- rendering material and hand-off ----

@@ -23,9 +23,6 @@ namespace VezozEngine::TextMesh
         constexpr int32_t kSpriteKind = static_cast<int32_t>(TextElementKind::Sprite);
 
         template <class T> bool IsLive(const mrt::Ref<T>& object) { return Object::op_Implicit(object); }
-        // Block lengths of a mesh: powers of two up to 1024 quads, then 256 more.
-        int32_t GrownCapacity(int32_t count) { return count > 1024 ? count + 256 : detail::NextPowerOfTwo(count); }
-        int32_t ShrunkCapacity(int32_t count) { return count > 1024 ? count + 256 : std::max(detail::NextPowerOfTwo(count), 256); }
     }
 
     int32_t MTX_CanvasText::PrepareCharacterArrays(const mrt::Ref<mrt::Array<int32_t>>& codes)
@@ -241,39 +238,15 @@ namespace VezozEngine::TextMesh
         const mrt::Ref<RectTransform> partRect = part->get_rectTransform();
         if (partRect->get_pivot() != pivot)
             partRect->set_pivot(pivot);
-        const mrt::Ref<Material>& current = part->GetSharedMaterial();
-        if (!IsLive(current) || InstanceIdOf(current) != InstanceIdOf(reference.renderMaterial))
-        {
-            part->isAssetMaterial = reference.isAssetMaterial;
-            const bool sameAtlas = reference.isAssetMaterial && SameMainTexture(current, reference.renderMaterial);
-            if (!sameAtlas)
-            {
-                part->AssignSharedMaterial(reference.renderMaterial);
-                part->fontAsset = reference.fontAsset;
-                part->spriteSet = reference.spriteSet;
-            }
-        }
-        if (reference.isFallback)
-        {
-            part->SetFallbackMaterial(reference.renderMaterial);
-            part->fallbackSource = reference.fallbackSource;
-        }
+        RefreshSubPartMaterial(*part, reference);
     }
 
     void MTX_CanvasText::SizeMeshBlock(int32_t m)
     {
         const int32_t count = materialRefs[static_cast<size_t>(m)].useCount;
         MTX_MeshInfo& block = layoutInfo->meshes[static_cast<size_t>(m)];
-        if (!block.positions)
-        {
+        if (!ResizeMeshBlock(block, count, false))
             block = MTX_MeshInfo(MeshForIndex(m), count + 1);
-            return;
-        }
-        const int32_t vertices = block.positions->Length();
-        if (vertices < 4 * count)
-            block.ResizeBuffers(GrownCapacity(count));
-        else if (vertices > 4 * count + 1024)
-            block.ResizeBuffers(ShrunkCapacity(count));
     }
 
     void MTX_CanvasText::PrepareFontAsset()

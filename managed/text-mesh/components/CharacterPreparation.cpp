@@ -1,9 +1,12 @@
 #include "managed/text-mesh/components/CharacterPreparation.h"
 
+#include <algorithm>
 #include <string>
 
 #include "managed/engine/Debug.h"
 #include "managed/text-mesh/assets/SettingsData.h"
+#include "managed/text-mesh/assets/ShaderProperties.h"
+#include "managed/text-mesh/core/TagStack.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Utility/CharacterClasses.h"
 
@@ -88,5 +91,34 @@ namespace VezozEngine::TextMesh
                                        " is in none of the text's fonts, fallbacks or sprite sheets and is drawn as a space."),
                               mrt::Ref<Object>(&text));
         return result;
+    }
+
+    int32_t InstanceIdOf(const mrt::Ref<Object>& object) { return Object::op_Implicit(object) ? object->GetInstanceID() : 0; }
+
+    mrt::Ref<Texture> MainTextureOf(const mrt::Ref<Material>& material)
+    {
+        using P = MTX_ShaderProperties;
+        if (!Object::op_Implicit(material) || !material->HasProperty(P::Id(P::kMainTexture)))
+            return nullptr;
+        return material->GetTexture(P::Id(P::kMainTexture));
+    }
+
+    bool SameMainTexture(const mrt::Ref<Material>& a, const mrt::Ref<Material>& b)
+    {
+        const int32_t id = InstanceIdOf(MainTextureOf(a));
+        return id != 0 && id == InstanceIdOf(MainTextureOf(b));
+    }
+
+    bool ResizeMeshBlock(MTX_MeshInfo& block, int32_t count, bool boxGeometry)
+    {
+        if (!block.positions)
+            return false;
+        const int32_t needed = (boxGeometry ? 8 : 4) * count;
+        const int32_t vertices = block.positions->Length();
+        if (vertices < needed)
+            block.ResizeBuffers(count > 1024 ? count + 256 : detail::NextPowerOfTwo(count), boxGeometry);
+        else if (vertices > needed + 1024)
+            block.ResizeBuffers(count > 1024 ? count + 256 : std::max(detail::NextPowerOfTwo(count), 256), boxGeometry);
+        return true;
     }
 }

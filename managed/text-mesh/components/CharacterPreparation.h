@@ -1,13 +1,20 @@
 #pragma once
 
 // The steps both text components' character preparations take alike: the
-// case styles applied to a code, which codes a material counts, and the
-// search for a stand-in when a font and its fallbacks lack a code.
+// case styles applied to a code, which codes a material counts, the search
+// for a stand-in when a font and its fallbacks lack a code, and, after the
+// walk, the material of a sub-mesh part and the size of a mesh block.
 
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "managed/engine/Graphics/Material.h"
+#include "managed/engine/Graphics/Mesh.h"
+#include "managed/engine/Graphics/Texture.h"
+#include "managed/engine/Object.h"
 #include "managed/text-mesh/assets/FontAsset.h"
+#include "managed/text-mesh/assets/MaterialReference.h"
+#include "managed/text-mesh/assets/MeshInfo.h"
 #include "managed/text-mesh/assets/SpriteAsset.h"
 
 namespace VezozEngine::TextMesh
@@ -43,4 +50,42 @@ namespace VezozEngine::TextMesh
     // codes[index], so later passes see it.
     MTX_StandIn FindStandIn(MTX_TextBase& text, const mrt::Ref<MTX_FontAssetData>& font, int32_t code, mrt::Array<int32_t>& codes,
                             int32_t index);
+
+    // 0 for none or a destroyed object.
+    int32_t InstanceIdOf(const mrt::Ref<Object>& object);
+    // The main (atlas) texture; none without the property.
+    mrt::Ref<Texture> MainTextureOf(const mrt::Ref<Material>& material);
+    // Both draw from one existing main texture.
+    bool SameMainTexture(const mrt::Ref<Material>& a, const mrt::Ref<Material>& b);
+
+    // A sub-mesh part (either kind) that does not hold its reference's
+    // material takes it with its font and sprite sheet, unless the
+    // reference is an asset's own material over the atlas the part draws
+    // already; a fallback reference always sets the part's fallback.
+    template <class Part> void RefreshSubPartMaterial(Part& part, const MaterialReference& reference)
+    {
+        const mrt::Ref<Material>& current = part.GetSharedMaterial();
+        if (!Object::op_Implicit(current) || InstanceIdOf(current) != InstanceIdOf(reference.renderMaterial))
+        {
+            part.isAssetMaterial = reference.isAssetMaterial;
+            if (!(reference.isAssetMaterial && SameMainTexture(current, reference.renderMaterial)))
+            {
+                part.AssignSharedMaterial(reference.renderMaterial);
+                part.fontAsset = reference.fontAsset;
+                part.spriteSet = reference.spriteSet;
+            }
+        }
+        if (reference.isFallback)
+        {
+            part.SetFallbackMaterial(reference.renderMaterial);
+            part.fallbackSource = reference.fallbackSource;
+        }
+    }
+
+    // A block too small for count characters grows to the next power of
+    // two (count + 256 above 1024 characters); one with more than 1024
+    // spare vertices shrinks to the larger of that and 256. False for a
+    // block without positions: the caller makes it (the two components
+    // make theirs differently).
+    bool ResizeMeshBlock(MTX_MeshInfo& block, int32_t count, bool boxGeometry);
 }
