@@ -8,11 +8,11 @@
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/core/TagStack.h"
 #include "managed/text-mesh/components/TextBase.h"
-#include "managed/ui/Utility/CharacterClasses.h"
+#include "managed/ui/Utility/UnicodeChars.h"
 
 namespace VezozEngine::TextMesh
 {
-    namespace Chars = UI::CharacterClasses;
+    namespace Chars = UI::UnicodeChars;
 
     int32_t ApplyCaseStyle(int32_t code, int32_t activeStyle, int32_t baseStyle)
     {

@@ -4,6 +4,9 @@
 
 #include "managed/ui/InputField/InputField.h"
 
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
 
 #include "managed/engine/Device/SystemInfo.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
@@ -11,8 +14,8 @@
 #include "managed/ui/EventSystems/BaseInput.h"
 #include "managed/ui/EventSystems/BaseInputModule.h"
 #include "managed/ui/EventSystems/EventSystem.h"
+#include "managed/ui/Utility/UnicodeChars.h"
 #include "managed/ui/Text/Text.h"
-#include "managed/ui/Utility/CharacterClasses.h"
 
 namespace VezozEngine::UI
 {
@@ -27,11 +30,11 @@ namespace VezozEngine::UI
         // Typing stops here whatever the limit.
         constexpr int32_t kTypingCap = 16382;
 
-        using CharacterClasses::IsLetter;
-        using CharacterClasses::IsLower;
-        using CharacterClasses::IsUpper;
-        using CharacterClasses::ToLower;
-        using CharacterClasses::ToUpper;
+        using UnicodeChars::IsLetter;
+        using UnicodeChars::IsLower;
+        using UnicodeChars::IsUpper;
+        using UnicodeChars::ToLower;
+        using UnicodeChars::ToUpper;
         bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
         bool IsAsciiLetterOrDigit(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
 

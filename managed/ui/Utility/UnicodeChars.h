@@ -1,13 +1,15 @@
 #pragma once
 
-// Character classes and case mapping of single UTF-16 code units by Unicode
-// category, from the C library's UTF-8 tables (the invariant culture's
-// answers for the characters the text code meets).
+// Character classes and case mapping of UTF-16 code units by Unicode
+// category, from the C library's UTF-8 tables (plain C rules where the
+// system has no UTF-8 locale).
 
+#include <clocale>
 #include <cwctype>
 #include <locale.h>
+#include <wctype.h>
 
-namespace VezozEngine::UI::CharacterClasses
+namespace VezozEngine::UI::UnicodeChars
 {
     inline locale_t UnicodeLocale()
     {
@@ -20,6 +22,7 @@ namespace VezozEngine::UI::CharacterClasses
     inline bool IsLetter(char16_t c) { return iswalpha_l(static_cast<wint_t>(c), UnicodeLocale()) != 0; }
     inline bool IsLower(char16_t c) { return iswlower_l(static_cast<wint_t>(c), UnicodeLocale()) != 0; }
     inline bool IsUpper(char16_t c) { return iswupper_l(static_cast<wint_t>(c), UnicodeLocale()) != 0; }
+    inline bool IsWhiteSpace(char16_t c) { return iswspace_l(static_cast<wint_t>(c), UnicodeLocale()) != 0 || c == 0x85 || c == 0xA0; }
     inline char16_t ToUpper(char16_t c)
     {
         const wint_t u = towupper_l(static_cast<wint_t>(c), UnicodeLocale());
@@ -29,15 +32,5 @@ namespace VezozEngine::UI::CharacterClasses
     {
         const wint_t u = towlower_l(static_cast<wint_t>(c), UnicodeLocale());
         return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
-    }
-    // The class library's white space: the separators, tab to carriage
-    // return, U+0085 and U+00A0 among them.
-    inline bool IsWhiteSpace(char16_t c)
-    {
-        if (c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0)
-            return true;
-        if (c < 0x1680)
-            return false;
-        return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
     }
 }
