@@ -9,6 +9,7 @@
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
 #include "managed/text-mesh/components/CanvasText.h"
+#include "managed/text-mesh/components/MeshText.h"
 #include "managed/text-mesh/components/RebuildRegistry.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
 #include "managed/text-mesh/components/SubMeshParts.h"
@@ -33,6 +34,7 @@ namespace VezozEngine::TextMesh
         RegisterSpriteFlipbookClasses(textMesh);
         RegisterRebuildRegistryClasses(textMesh);
         RegisterSubMeshPartClasses(textMesh);
+        RegisterMeshTextClasses(textMesh);
         RegisterCanvasTextClasses(textMesh);
     }
 }
