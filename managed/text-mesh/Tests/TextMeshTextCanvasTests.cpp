@@ -204,6 +204,8 @@ namespace
         EXPECT_EQ(t->uploadModeAtBuild.back(), 0);
         EXPECT_EQ(t->meshUpdateMode, 255);
         EXPECT_EQ(t->get_Text()->View(), u"abc");
+        t->RebuildNow();
+        EXPECT_EQ(t->codesAtBuild.back(), u"abc") << "the own text comes back at the next regeneration";
     }
 
     TEST_F(CanvasText, WorldScaleRefreshesOnlySettledNonEmptyTexts)

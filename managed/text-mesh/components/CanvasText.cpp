@@ -1,6 +1,5 @@
 #include "managed/text-mesh/components/CanvasText.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -137,22 +136,7 @@ namespace VezozEngine::TextMesh
         layoutPassCount = 0;
         if (!propertiesDirty && !componentDirtyA)
             return;
-        if (paddingRecheck)
-            RecheckPadding();
-        if (inputDirty || isTruncated)
-            RebuildCodePoints();
-        if (autoFit)
-            fontSize = std::clamp(baseFontSize, autoFitMin, autoFitMax);
-        autoFitUpper = autoFitMax;
-        autoFitLower = autoFitMin;
-        lineGapShrink = 0.0f;
-        widthSqueeze = 0.0f;
-        wrapAnywhere = false;
-        isTruncated = false;
-        propertiesDirty = false;
-        componentDirtyA = false;
-        ignoreActiveState = false;
-        BuildMesh();
+        RegenerateLayout();
     }
 
     void MTX_CanvasText::RebuildNow()
@@ -182,6 +166,9 @@ namespace VezozEngine::TextMesh
         if (!IsLive(canvas))
             canvas = get_canvas();
         BuildMesh();
+        // The code points hold the other string now; the next regeneration
+        // parses the component's own text again.
+        inputDirty = true;
         return layoutInfo;
     }
 

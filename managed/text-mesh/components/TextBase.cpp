@@ -1,6 +1,7 @@
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/components/ValueUtil.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -584,6 +585,26 @@ namespace VezozEngine::TextMesh
         (void)widthLimit;
         (void)heightLimit;
         return Vector2(0.0f, 0.0f);
+    }
+
+    void MTX_TextBase::RegenerateLayout()
+    {
+        if (paddingRecheck)
+            RecheckPadding();
+        if (inputDirty || isTruncated)
+            RebuildCodePoints();
+        if (autoFit)
+            fontSize = std::clamp(baseFontSize, autoFitMin, autoFitMax);
+        autoFitUpper = autoFitMax;
+        autoFitLower = autoFitMin;
+        lineGapShrink = 0.0f;
+        widthSqueeze = 0.0f;
+        wrapAnywhere = false;
+        isTruncated = false;
+        propertiesDirty = false;
+        componentDirtyA = false;
+        ignoreActiveState = false;
+        BuildMesh();
     }
 
     void MTX_TextBase::StartSizeSearch()

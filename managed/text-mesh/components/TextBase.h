@@ -640,6 +640,11 @@ namespace VezozEngine::TextMesh
     protected:
         // P, S and I as a setter sets them.
         void MarkDirty(bool properties, bool size, bool input);
+        // A regeneration once a component's own checks have passed: the
+        // padding recheck and the parse when pending, the auto-fit search
+        // and wrap state from the start, the dirty flags cleared, then the
+        // generator.
+        void RegenerateLayout();
 
     private:
         bool LinksBackTo(const mrt::Ref<MTX_TextBase>& value);
