@@ -7,6 +7,7 @@
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"
 #include "managed/engine/Scripting/EngineAttributes.h"
+#include "managed/ui/Core/Culling/RectMask2D.h"
 #include "managed/ui/Core/GraphicRegistry.h"
 
 namespace
@@ -611,6 +612,22 @@ namespace
         t->skipRectClipCull = false;
         t->Cull(VE::Rect(0.0f, 0.0f, 1.0f, 1.0f), false);
         EXPECT_TRUE(RendererCull(t->canvasRenderer));
+    }
+
+    TEST_F(CanvasText, ARectClipperFoundOnEnableClipsButNeedNotCull)
+    {
+        mrt::Ref<VE::RectTransform> clip = NewRect("Clip", canvasObject->get_transform(), 50.0f, 50.0f);
+        clip->get_gameObject()->AddComponent<VE::UI::RectMask2D>();
+        for (auto [ignore, culled] : {std::pair{true, false}, std::pair{false, true}})
+        {
+            const mrt::Ref<RecordingCanvasText> t = NewText("Label", clip);
+            t->get_RectTransform()->set_anchoredPosition(VE::Vector2(500.0f, 500.0f));
+            t->skipRectClipCull = ignore;
+            PumpFrame();
+            EXPECT_TRUE(RendererClips(t->canvasRenderer)) << ignore;
+            EXPECT_EQ(RendererCull(t->canvasRenderer), culled) << ignore;
+            DestroyNow(t->get_gameObject());
+        }
     }
 
     // ---- layout element and mesh hand-off ----
