@@ -40,7 +40,6 @@ namespace VezozEngine::TextMesh
         // A material reference draws at most this many quads (one mesh's worth).
         static constexpr int32_t kQuadsPerReference = 16383;
         static constexpr int32_t kSpriteCodeBase = 0xE000;
-        static constexpr int32_t kDefaultMissingGlyph = 9633;
 
         MTX_CanvasText();
         ~MTX_CanvasText() override;

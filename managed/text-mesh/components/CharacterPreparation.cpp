@@ -76,7 +76,7 @@ namespace VezozEngine::TextMesh
             return result;
 
         const int32_t setting = MTX_SettingsData::get_missingGlyphCode();
-        const int32_t replacement = setting == 0 ? 9633 : setting;
+        const int32_t replacement = setting == 0 ? MTX_SettingsData::kDefaultMissingGlyph : setting;
         codes[index] = replacement;
         result.code = replacement;
         result.font = MTX_FontAssetData::FindGlyphWithFallbacks(font, replacement, result.glyph);
