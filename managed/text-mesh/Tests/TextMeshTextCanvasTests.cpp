@@ -125,6 +125,32 @@ namespace
 
     // ---- the rebuild cycle ----
 
+    TEST_F(CanvasText, StageThreeRegeneratesAndPushesTheMaterial)
+    {
+        const mrt::Ref<RecordingCanvasText> t = NewText();
+        PumpFrame();
+        EXPECT_EQ(t->builds, 1);
+        EXPECT_FALSE(t->componentDirtyB || t->componentDirtyC || t->componentFlag || t->propertiesDirty);
+        EXPECT_EQ(RendererMaterialCount(t->canvasRenderer), 1);
+        EXPECT_EQ(RendererMaterialID(t->canvasRenderer, 0), font->material->GetInstanceID());
+        PumpFrame();
+        EXPECT_EQ(t->builds, 1) << "nothing changed";
+        t->legacyAnimationPresent = true;
+        PumpFrame();
+        PumpFrame();
+        EXPECT_EQ(t->builds, 3) << "an animated text regenerates every frame";
+    }
+
+    TEST_F(CanvasText, MovingToAnotherCanvasFetchesItAgain)
+    {
+        const mrt::Ref<RecordingCanvasText> t = NewText();
+        PumpFrame();
+        const mrt::Ref<VE::Canvas> other = NewCanvas("Other", VE::RenderMode::WorldSpace);
+        t->get_transform()->SetParent(other->get_transform(), false);
+        EXPECT_EQ(t->canvas.Get(), other.Get());
+        EXPECT_TRUE(t->propertiesDirty);
+    }
+
     TEST_F(CanvasText, VertexChangesQueueOncePerCycle)
     {
         const mrt::Ref<RecordingCanvasText> t = NewText();
