@@ -8,6 +8,7 @@
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
+#include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/components/MeshText.h"
 #include "managed/text-mesh/components/RebuildRegistry.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
@@ -38,6 +39,7 @@ namespace VezozEngine::TextMesh
         RegisterRebuildRegistryClasses(textMesh);
         RegisterSubMeshPartClasses(textMesh);
         RegisterMeshTextClasses(textMesh);
+        RegisterCanvasTextClasses(textMesh);
         RegisterTextInputFieldClasses(textMesh);
         RegisterTextDropdownClasses(textMesh);
         RegisterInlineGraphicClasses(textMesh);

@@ -19,7 +19,8 @@ namespace TextMeshMeshTextTestsFile
         static bool HasKeyword(const mrt::Ref<VE::Material>& m, int32_t keyword)
         {
             const std::string wanted = P::KeywordText(keyword)->ToUtf8();
-            for (const mrt::Ref<mrt::String>& k : *m->get_shaderKeywords())
+            const mrt::Ref<mrt::Array<mrt::Ref<mrt::String>>> keywords = m->get_shaderKeywords();
+            for (const mrt::Ref<mrt::String>& k : *keywords)
                 if (k->ToUtf8() == wanted)
                     return true;
             return false;

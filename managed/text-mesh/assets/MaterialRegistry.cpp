@@ -101,6 +101,15 @@ namespace VezozEngine::TextMesh
         return copy;
     }
 
+    mrt::Ref<Material> MTX_MaterialRegistry::ReplaceHeldStencilMaterial(const mrt::Ref<Material>& base, int32_t stencilId, mrt::Ref<Material>& held)
+    {
+        const mrt::Ref<Material> copy = AcquireStencilMaterial(base, stencilId);
+        if (held)
+            ReleaseStencilUse(held);
+        held = copy;
+        return copy;
+    }
+
     void MTX_MaterialRegistry::ReleaseStencilUse(const mrt::Ref<Material>& stencilMaterial)
     {
         State& s = Get();

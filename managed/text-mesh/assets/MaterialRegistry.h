@@ -42,6 +42,10 @@ namespace VezozEngine::TextMesh
         // A base without the stencil reference is returned as it is, with a warning.
         static mrt::Ref<Material> AcquireStencilMaterial(const mrt::Ref<Material>& base, int32_t stencilId);
         static void ReleaseStencilUse(const mrt::Ref<Material>& stencilMaterial);
+        // The stencil copy of base for the id, acquired before the copy a
+        // graphic holds so far is released (so the same copy coming back
+        // stays alive); the graphic then holds the new one.
+        static mrt::Ref<Material> ReplaceHeldStencilMaterial(const mrt::Ref<Material>& base, int32_t stencilId, mrt::Ref<Material>& held);
         // (2 ^ enabled masks above the object, up to its root canvas) - 1, at most 255.
         static int32_t ComputeStencilMask(const mrt::Ref<GameObject>& gameObject);
         static mrt::Ref<Transform> FindStencilRootCanvas(const mrt::Ref<Transform>& transform);

@@ -284,22 +284,7 @@ namespace VezozEngine::TextMesh
             RefreshMaskMaterial();
             maskRefreshPending = false;
         }
-        if (paddingRecheck)
-            RecheckPadding();
-        if (inputDirty || isTruncated)
-            RebuildCodePoints();
-        if (autoFit)
-            fontSize = std::clamp(baseFontSize, autoFitMin, autoFitMax);
-        autoFitUpper = autoFitMax;
-        autoFitLower = autoFitMin;
-        lineGapShrink = 0.0f;
-        widthSqueeze = 0.0f;
-        wrapAnywhere = false;
-        isTruncated = false;
-        propertiesDirty = false;
-        componentDirtyA = false;
-        ignoreActiveState = false;
-        BuildMesh();
+        RegenerateLayout();
     }
 
     void MTX_MeshText::RebuildNow()

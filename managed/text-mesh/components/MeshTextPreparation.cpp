@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "managed/engine/Debug.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/text-mesh/assets/MaterialRegistry.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
+#include "managed/text-mesh/components/CharacterPreparation.h"
 #include "managed/text-mesh/components/MeshText.h"
 #include "managed/ui/EventSystems/UIBehaviour.h"
 #include "managed/ui/Utility/UnicodeChars.h"
@@ -22,7 +22,6 @@ namespace VezozEngine::TextMesh
 
         constexpr int32_t kBoldWeight = 700;
         constexpr int32_t kSpriteCodeBase = 57344;
-        constexpr int32_t kZeroWidthSpace = 0x200B;
 
         int32_t CaseStyled(int32_t c, int32_t activeStyle, int32_t style)
         {
@@ -35,10 +34,6 @@ namespace VezozEngine::TextMesh
                 return Chars::ToUpper(unit);
             return c;
         }
-
-        bool HasFallbacks(const mrt::Ref<MTX_FontAssetData::FontList>& fonts) { return fonts && fonts->Count() > 0; }
-
-        int32_t BufferCapacity(int32_t count) { return count <= 1024 ? Mathf::NextPowerOfTwo(count) : count + 256; }
     }
 
     mrt::Ref<Material> MTX_MeshText::OverflowCopy(const mrt::Ref<Material>& material, int32_t overflowNumber)
@@ -93,9 +88,6 @@ namespace VezozEngine::TextMesh
             linkedText->RebuildNow();
         }
 
-        const mrt::Ref<MTX_SettingsData::FontList> fallbacks = MTX_SettingsData::get_fallbackFonts();
-        const mrt::Ref<MTX_FontAssetData> defaultFont = MTX_SettingsData::get_defaultFont();
-        const mrt::Ref<MTX_SpriteAssetData> defaultSheet = MTX_SettingsData::get_defaultSpriteSheet();
         std::vector<MTX_CharacterInfo>& records = layoutInfo->characters;
 
         for (int32_t i = 0; i < points->Length() && (*points)[i] != 0; ++i)
@@ -153,17 +145,9 @@ namespace VezozEngine::TextMesh
             if (!glyph)
             {
                 // Sprites first: a sheet holding the character draws it.
-                mrt::Ref<MTX_SpriteAssetData> sheet;
-                int32_t spriteIndex = -1;
-                if (Alive(spriteSheet))
-                    sheet = MTX_SpriteAssetData::SearchByUnicode(spriteSheet, c, spriteIndex);
-                if (spriteIndex == -1 && HasFallbacks(fallbacks))
-                    found = MTX_FontAssetData::FindGlyphInFonts(fallbacks, c, glyph);
-                if (spriteIndex == -1 && !glyph && defaultFont)
-                    found = MTX_FontAssetData::FindGlyphWithFallbacks(defaultFont, c, glyph);
-                if (spriteIndex == -1 && !glyph && Alive(defaultSheet))
-                    sheet = MTX_SpriteAssetData::SearchByUnicode(defaultSheet, c, spriteIndex);
-
+                const MTX_StandIn standIn = FindStandIn(*this, activeFont, c, *points, i);
+                const mrt::Ref<MTX_SpriteAssetData>& sheet = standIn.sheet;
+                const int32_t spriteIndex = standIn.spriteIndex;
                 if (spriteIndex != -1 && sheet)
                 {
                     activeElementKind = 1;
@@ -187,30 +171,9 @@ namespace VezozEngine::TextMesh
                     continue;
                 }
 
-                if (!glyph)
-                {
-                    const int32_t missing = c;
-                    int32_t r = MTX_SettingsData::get_missingGlyphCode();
-                    if (r == 0)
-                        r = 9633;
-                    (*points)[i] = r;
-                    found = MTX_FontAssetData::FindGlyphWithFallbacks(activeFont, r, glyph);
-                    if (!glyph && HasFallbacks(fallbacks))
-                        found = MTX_FontAssetData::FindGlyphInFonts(fallbacks, r, glyph);
-                    if (!glyph && defaultFont)
-                        found = MTX_FontAssetData::FindGlyphWithFallbacks(defaultFont, r, glyph);
-                    c = r;
-                    if (!glyph)
-                    {
-                        (*points)[i] = 32;
-                        c = 32;
-                        found = MTX_FontAssetData::FindGlyphWithFallbacks(activeFont, 32, glyph);
-                        if (!MTX_SettingsData::get_suppressWarnings())
-                            Debug::LogWarning(mrt::Str("The character with code ") + mrt::Str(std::to_string(missing)) +
-                                                  mrt::Str(" was not found in the font asset, its fallbacks or the default font; it is replaced by a space."),
-                                              mrt::RefTo<Object>(this));
-                    }
-                }
+                found = standIn.font;
+                glyph = standIn.glyph;
+                c = standIn.code;
             }
 
             // The same wrapper is the same font; only another one asks the engine.
@@ -243,7 +206,7 @@ namespace VezozEngine::TextMesh
                     activeMaterialIndex = slot;
             }
 
-            if (c != kZeroWidthSpace && !Chars::IsWhiteSpace(static_cast<char16_t>(c)))
+            if (CountsTowardsMaterial(c))
                 CountCharacter();
 
             record.renderMaterial = activeMaterial;
@@ -282,8 +245,6 @@ namespace VezozEngine::TextMesh
             subMeshes.resize(static_cast<size_t>(Mathf::NextPowerOfTwo(n + 1)));
         layoutInfo->ShrinkCharacters(totalCharacterCount);
 
-        const int32_t perCharacter = threeDimensional ? 8 : 4;
-        const int32_t mainTexture = MTX_ShaderProperties::Id(MTX_ShaderProperties::kMainTexture);
         for (int32_t k = 0; k < n; ++k)
         {
             const MaterialReference& ref = materialRefs[static_cast<size_t>(k)];
@@ -298,34 +259,12 @@ namespace VezozEngine::TextMesh
                     subMeshes[static_cast<size_t>(k)] = part;
                     buffer.positions = nullptr;
                 }
-                const mrt::Ref<Material>& held = part->GetSharedMaterial();
-                if (!Alive(held) || held->GetInstanceID() != ref.renderMaterial->GetInstanceID())
-                {
-                    part->isAssetMaterial = ref.isAssetMaterial;
-                    const bool sameAtlas = ref.isAssetMaterial && Alive(held) && Alive(held->GetTexture(mainTexture)) &&
-                                           held->GetTexture(mainTexture)->GetInstanceID() ==
-                                               (Alive(ref.renderMaterial->GetTexture(mainTexture)) ? ref.renderMaterial->GetTexture(mainTexture)->GetInstanceID() : 0);
-                    if (!sameAtlas)
-                    {
-                        part->AssignSharedMaterial(ref.renderMaterial);
-                        part->fontAsset = ref.fontAsset;
-                        part->spriteSet = ref.spriteSet;
-                    }
-                }
-                if (ref.isFallback)
-                {
-                    part->SetFallbackMaterial(ref.renderMaterial);
-                    part->fallbackSource = ref.fallbackSource;
-                }
+                RefreshSubPartMaterial(*part, ref);
             }
 
             const int32_t count = ref.useCount;
-            if (!buffer.positions)
+            if (!ResizeMeshBlock(buffer, count, threeDimensional))
                 buffer = MTX_MeshInfo(k == 0 ? mesh : part->GetPartMesh(), count + 1, threeDimensional);
-            else if (buffer.positions->Length() < perCharacter * count)
-                buffer.ResizeBuffers(BufferCapacity(count), threeDimensional);
-            else if (buffer.positions->Length() > perCharacter * count + 1024)
-                buffer.ResizeBuffers(count > 1024 ? count + 256 : std::max(Mathf::NextPowerOfTwo(count), 256), threeDimensional);
         }
 
         // Parts past the references draw nothing until needed again.

@@ -344,13 +344,7 @@ namespace VezozEngine::TextMesh
         // Nothing to copy before the part has a material.
         if (m_StencilValue <= 0 || !baseMaterial)
             return baseMaterial;
-        // Acquired before the held one is released: the same copy coming
-        // back stays alive.
-        const mrt::Ref<Material> stencil = MTX_MaterialRegistry::AcquireStencilMaterial(baseMaterial, m_StencilValue);
-        if (m_MaskMaterial)
-            MTX_MaterialRegistry::ReleaseStencilUse(m_MaskMaterial);
-        m_MaskMaterial = stencil;
-        return stencil;
+        return MTX_MaterialRegistry::ReplaceHeldStencilMaterial(baseMaterial, m_StencilValue, m_MaskMaterial);
     }
 
     void MTX_CanvasSubPart::SetMaterialDirty()

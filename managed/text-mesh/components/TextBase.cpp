@@ -1,6 +1,7 @@
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/components/ValueUtil.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -584,6 +585,72 @@ namespace VezozEngine::TextMesh
         (void)widthLimit;
         (void)heightLimit;
         return Vector2(0.0f, 0.0f);
+    }
+
+    void MTX_TextBase::RegenerateLayout()
+    {
+        if (paddingRecheck)
+            RecheckPadding();
+        if (inputDirty || isTruncated)
+            RebuildCodePoints();
+        if (autoFit)
+            fontSize = std::clamp(baseFontSize, autoFitMin, autoFitMax);
+        autoFitUpper = autoFitMax;
+        autoFitLower = autoFitMin;
+        lineGapShrink = 0.0f;
+        widthSqueeze = 0.0f;
+        wrapAnywhere = false;
+        isTruncated = false;
+        propertiesDirty = false;
+        componentDirtyA = false;
+        ignoreActiveState = false;
+        BuildMesh();
+    }
+
+    void MTX_TextBase::StartSizeSearch()
+    {
+        autoFitUpper = autoFitMax;
+        autoFitLower = autoFitMin;
+        widthSqueeze = 0.0f;
+        autoFitPasses = 0;
+    }
+
+    void MTX_TextBase::ParseForSizePass()
+    {
+        if (inputDirty || isTruncated)
+        {
+            isSizePass = true;
+            RebuildCodePoints();
+        }
+    }
+
+    Vector2 MTX_TextBase::ComputePreferredWidth()
+    {
+        StartSizeSearch();
+        ParseForSizePass();
+        const Vector2 size = MeasureText(true, MeasuringSize(), LargePositiveVector2.x, LargePositiveVector2.y);
+        preferredWidthDirty = false;
+        return size;
+    }
+
+    float MTX_TextBase::ComputePreferredHeight()
+    {
+        StartSizeSearch();
+        const float width = marginRectWidth != 0.0f ? marginRectWidth : LargePositiveFloat;
+        ParseForSizePass();
+        const float height = MeasureText(!autoFit, MeasuringSize(), width, LargePositiveFloat).y;
+        preferredHeightDirty = false;
+        return height;
+    }
+
+    Vector2 MTX_TextBase::MeasurePreferredSize(float width, float height)
+    {
+        ParseForSizePass();
+        StartSizeSearch();
+        const float x = MeasureText(true, MeasuringSize(), width, height).x;
+        StartSizeSearch();
+        const float y = MeasureText(true, MeasuringSize(), width, height).y;
+        return Vector2(x, y);
     }
 
     void MTX_TextBase::SetCornerColorsFromPreset(const mrt::Ref<MTX_ColorGradientPreset>& preset)

@@ -379,6 +379,14 @@ namespace VezozEngine::TextMesh
         void SetCornerColorsFromPreset(const mrt::Ref<MTX_ColorGradientPreset>& preset);
         // Lays the string out into layoutInfo without uploading a mesh.
         void ComputeLayoutOnly(const mrt::Ref<mrt::String>& value);
+        // The preferred sizes through the measuring pass: the width with
+        // unlimited room (x), the height at the margin rectangle's width
+        // (unlimited when 0), and both within the given limits. The first
+        // two parse the input first when it changed and clear their dirty
+        // flag; the cached values stay.
+        Vector2 ComputePreferredWidth();
+        float ComputePreferredHeight();
+        Vector2 MeasurePreferredSize(float width, float height);
         using UI::Graphic::CrossFadeColor;
         void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha) override;
         void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) override;
@@ -632,6 +640,11 @@ namespace VezozEngine::TextMesh
     protected:
         // P, S and I as a setter sets them.
         void MarkDirty(bool properties, bool size, bool input);
+        // A regeneration once a component's own checks have passed: the
+        // padding recheck and the parse when pending, the auto-fit search
+        // and wrap state from the start, the dirty flags cleared, then the
+        // generator.
+        void RegenerateLayout();
 
     private:
         bool LinksBackTo(const mrt::Ref<MTX_TextBase>& value);
@@ -639,6 +652,10 @@ namespace VezozEngine::TextMesh
         bool ApplyTag(const MTX_TagScan& scan, int32_t startIndex);
         float SpaceWidth() const;
         void RecomputeFontScale();
+        // Before every measurement: the auto-fit search starts afresh.
+        void StartSizeSearch();
+        void ParseForSizePass();
+        float MeasuringSize() const { return autoFit ? autoFitMax : fontSize; }
     };
 
     void RegisterTextBaseClasses(mrt::Assembly& textMesh);
