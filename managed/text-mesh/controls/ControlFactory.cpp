@@ -1,6 +1,7 @@
 #include "managed/text-mesh/controls/ControlFactory.h"
 
 #include "managed/engine/Scripting/RectTransform.h"
+#include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/controls/TextDropdown.h"
 #include "managed/text-mesh/controls/TextInputField.h"
@@ -75,7 +76,9 @@ namespace VezozEngine::TextMesh
 
     mrt::Ref<MTX_TextBase> MTX_ControlFactory::AddText(const mrt::Ref<GameObject>& object)
     {
-        return mrt::As<MTX_TextBase>(object->AddComponent(TextClass()));
+        // The canvas text unless a test named another text class.
+        const mrt::Ref<mrt::Type> textClass = TextClass() ? TextClass() : mrt::TypeOf<MTX_CanvasText>::Get()->GetTypeObject();
+        return mrt::As<MTX_TextBase>(object->AddComponent(textClass));
     }
 
     mrt::Ref<GameObject> MTX_ControlFactory::BuildScrollbar(const MTX_ControlSprites& resources)

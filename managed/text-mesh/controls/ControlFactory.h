@@ -62,8 +62,8 @@ namespace VezozEngine::TextMesh
         static mrt::Ref<GameObject> BuildInputField(const MTX_ControlSprites& resources);
         static mrt::Ref<GameObject> BuildDropdown(const MTX_ControlSprites& resources);
 
-        // Labels, placeholders and captions are canvas texts: the class the
-        // builders add, a text component class registered with the package.
+        // Labels, placeholders and captions are canvas texts; a test may name
+        // another text component class (null restores the canvas text).
         static void SetTextClass(const mrt::Ref<mrt::Type>& textClass);
         static mrt::Ref<MTX_TextBase> AddText(const mrt::Ref<GameObject>& object);
     };
