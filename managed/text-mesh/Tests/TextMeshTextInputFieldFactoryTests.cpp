@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "managed/text-mesh/Tests/TextInputFieldTestSupport.h"
+#include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/controls/ControlFactory.h"
 #include "managed/ui/Core/Culling/RectMask2D.h"
 #include "managed/ui/Core/Image.h"
@@ -96,5 +97,21 @@ namespace TextInputFieldFactoryTestsFile
         EXPECT_EQ(mrt::ToUtf8(text->get_Text()).substr(0, 3), "abc");
         EXPECT_EQ(text->get_FontSize(), 32.0f);
         EXPECT_TRUE(VUI::SameObject(hint->get_FontAsset(), MonoFont()));
+    }
+}
+
+namespace TextInputFieldFactoryTestsFile
+{
+    // Without a test's text class the factory's texts are canvas texts.
+    TEST_F(TextInputFieldFixture, TheFactorysTextsAreCanvasTextsByDefault)
+    {
+        MTX_ControlFactory::SetTextClass(nullptr);
+        const mrt::Ref<VE::GameObject> root = MTX_ControlFactory::BuildInputField({});
+        created.push_back(root->GetInstanceID());
+        MTX_ControlFactory::AttachToParent(root, canvas->get_gameObject());
+        const mrt::Ref<Field> field = root->GetComponent<Field>();
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(mrt::As<TM::MTX_CanvasText>(field->get_Label()));
+        EXPECT_TRUE(mrt::As<TM::MTX_CanvasText>(field->get_Placeholder()));
     }
 }
