@@ -10,6 +10,7 @@
 #include "managed/text-mesh/assets/StyleSheet.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
 #include "managed/text-mesh/components/TextBase.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
 
 namespace VezozEngine::TextMesh
 {
@@ -28,5 +29,6 @@ namespace VezozEngine::TextMesh
         textMesh.Register<MTX_ReferenceRegistry>("VezozEngine.TextMesh", "MTX_ReferenceRegistry");
         RegisterTextBaseClasses(textMesh);
         RegisterSpriteFlipbookClasses(textMesh);
+        RegisterRtlClasses(textMesh);
     }
 }
