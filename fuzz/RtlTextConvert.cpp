@@ -13,6 +13,7 @@
 #include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/text-mesh/rtl/RtlTextConverter.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "managed/ui/UiRegistration.h"
 #include "testing/EngineAssemblies.h"
 #include "testing/ProgramEngine.h"
 
@@ -43,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         started = true;
         EngineStartOptions options;
         AddEngineAssemblies(options);
+        // The package's classes derive from the UI package's.
+        options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", [](mrt::Assembly& a) { VezozEngine::UI::RegisterUiClasses(a); }});
         options.managedAssemblies.push_back(EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses});
         StartProgramEngine(options);
     }
