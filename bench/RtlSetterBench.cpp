@@ -11,17 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "bench/BenchMain.h"
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
-#include "managed/ui/UiRegistration.h"
-#include "testing/EngineAssemblies.h"
+#include "testing/ManagedUiProgram.h"
 
 namespace
 {
@@ -47,29 +43,17 @@ namespace
 
         World()
         {
-            EngineStartOptions options;
-            AddEngineAssemblies(options);
-            options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", [](mrt::Assembly& a) { VE::UI::RegisterUiClasses(a); }});
-            options.managedAssemblies.push_back(EngineManagedAssembly{TM::kTextMeshAssembly, [](mrt::Assembly& a) {
-                                                                          TM::RegisterTextMeshClasses(a);
-                                                                          a.Register<BenchText>("RtlBench", "BenchText");
-                                                                      }});
-            StartProgramEngine(options);
-            if (GetTimeManagerPtr() == nullptr)
-                CreateTimeManager();
-            MonoManager* manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
-            SetManagerInSlot(kMonoManagerSlot, manager);
-            manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll", "VezozEngine.UIModule.dll",
-                                           "VezozEngine.TextRenderingModule.dll", TM::kTextMeshAssembly};
-            manager->AwakeAfterLoad(0);
+            StartManagedUiProgram({EngineManagedAssembly{TM::kTextMeshAssembly, [](mrt::Assembly& a) {
+                TM::RegisterTextMeshClasses(a);
+                a.Register<BenchText>("RtlBench", "BenchText");
+            }}});
 
-            const mrt::Ref<VE::GameObject> canvasObject = VE::GameObject::New(mrt::Str("Canvas"));
-            canvasObject->AddComponent<VE::RectTransform>()->set_sizeDelta(VE::Vector2(640.0f, 960.0f));
-            canvasObject->AddComponent<VE::Canvas>();
+            const mrt::Ref<VE::RectTransform> canvasRect = NewProgramRect("Canvas", nullptr, VE::Vector2(640.0f, 960.0f));
+            canvasRect->get_gameObject()->AddComponent<VE::Canvas>();
             for (int i = 0; i < kTexts; ++i)
             {
-                const mrt::Ref<VE::GameObject> go = VE::GameObject::New(mrt::Str("Text " + std::to_string(i)));
-                go->AddComponent<VE::RectTransform>()->SetParent(canvasObject->get_transform(), false);
+                const std::string name = "Text " + std::to_string(i);
+                const mrt::Ref<VE::GameObject> go = NewProgramRect(name.c_str(), canvasRect, VE::Vector2(300.0f, 30.0f))->get_gameObject();
                 go->AddComponent<VE::CanvasRenderer>();
                 const mrt::Ref<BenchText> text = go->AddComponent<BenchText>();
                 const std::string value = "Weekly income " + std::to_string(1000 + i * 37) + " credits";

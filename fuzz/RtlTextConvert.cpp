@@ -13,9 +13,7 @@
 #include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/text-mesh/rtl/RtlTextConverter.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
-#include "managed/ui/UiRegistration.h"
-#include "testing/EngineAssemblies.h"
-#include "testing/ProgramEngine.h"
+#include "testing/ManagedUiProgram.h"
 
 namespace
 {
@@ -38,17 +36,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = false;
-    if (!started)
-    {
-        started = true;
-        EngineStartOptions options;
-        AddEngineAssemblies(options);
-        // The package's classes derive from the UI package's.
-        options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", [](mrt::Assembly& a) { VezozEngine::UI::RegisterUiClasses(a); }});
-        options.managedAssemblies.push_back(EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses});
-        StartProgramEngine(options);
-    }
+    StartManagedUiProgram({EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses}});
     if (size == 0)
         return 0;
     const int32_t mode = data[0] % 3;
