@@ -44,17 +44,21 @@ namespace TextMeshTest
                     c.shown = true;
                 }
                 info->numChars = 4;
-                info->lines.resize(2);
-                info->lines[0].firstCharIndex = 0;
-                info->lines[0].lastCharIndex = 2;
-                info->lines[0].numChars = 3;
-                info->lines[0].ascent = 50.0f;
-                info->lines[0].descent = 40.0f;
-                info->lines[1].firstCharIndex = 3;
-                info->lines[1].lastCharIndex = 3;
-                info->lines[1].numChars = 1;
-                info->lines[1].ascent = 30.0f;
-                info->lines[1].descent = 20.0f;
+                const struct
+                {
+                    int32_t first, last, count;
+                    float descent;
+                } lines[] = {{0, 2, 3, 40.0f}, {3, 3, 1, 20.0f}};
+                info->lines.clear();
+                for (const auto& l : lines)
+                {
+                    TM::MTX_LineRecord& record = info->lines.emplace_back();
+                    record.firstCharIndex = l.first;
+                    record.lastCharIndex = l.last;
+                    record.numChars = l.count;
+                    record.descent = l.descent;
+                    record.ascent = l.descent + 10.0f;
+                }
                 info->numLines = 2;
                 info->words.resize(1);
                 info->words[0].firstCharIndex = 1;

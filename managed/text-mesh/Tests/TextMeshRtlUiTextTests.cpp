@@ -32,16 +32,7 @@ namespace TextMeshTest
                 RegisterClassesOnce();
                 TextFixture::SetUp();
                 // The package's scripts and the GUI's skin are made by the engine.
-                std::vector<core::string>& names = GetMonoManager().GetAssemblyNames();
-                bool added = false;
-                for (const char* assembly : {TM::kTextMeshAssembly, VE::kIMGUIModuleAssembly})
-                    if (std::find(names.begin(), names.end(), core::string(assembly)) == names.end())
-                    {
-                        names.push_back(core::string(assembly));
-                        added = true;
-                    }
-                if (added)
-                    GetMonoManager().AwakeAfterLoad(0);
+                AddScriptAssemblies({TM::kTextMeshAssembly, VE::kIMGUIModuleAssembly});
             }
 
             // Wrapped at 70: "ab cd " on the first line, "ef" on the second.
