@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/text-mesh/Tests/TextBaseTestSupport.h"
 #include "managed/text-mesh/components/TextGeometry.h"
@@ -203,5 +204,25 @@ namespace TextMeshTest
         EXPECT_TRUE(Geo::PointInParallelogram(V(10, 10, 0), a, b, c));
         EXPECT_FALSE(Geo::PointInParallelogram(V(10.01f, 5, 0), a, b, c));
         EXPECT_FALSE(Geo::PointInParallelogram(V(5, -0.01f, 0), a, b, c));
+    }
+
+    TEST_F(TextGeometry, UnderACameraTheRayMeetsTheTurnedTextsPlane)
+    {
+        // The text turned about y and moved off the origin; the camera sees
+        // it from z -100.
+        text->get_transform()->set_position(VE::Vector3(5.0f, -3.0f, 20.0f));
+        text->get_transform()->set_rotation(VE::Quaternion::Euler(0.0f, 30.0f, 0.0f));
+        const mrt::Ref<VE::Camera> camera = NewGameObject("Camera")->AddComponent<VE::Camera>();
+        camera->get_transform()->set_position(VE::Vector3(10.0f, 30.0f, -100.0f));
+        const auto screenOf = [&](float x, float y) { return camera->WorldToScreenPoint(text->get_transform()->TransformPoint(At(x, y))); };
+
+        EXPECT_EQ(Geo::CharacterAt(text, screenOf(27, 45), camera, false), 2);
+        EXPECT_EQ(Geo::CharacterAt(text, screenOf(10.5f, 45), camera, false), -1);
+        EXPECT_EQ(Geo::NearestCharacterAt(text, screenOf(10.5f, 45), camera, false), 0);
+        EXPECT_EQ(Geo::LineAt(text, screenOf(5, 25), camera), 1);
+        EXPECT_EQ(Geo::WordAt(text, screenOf(5, 25), camera), 0);
+        EXPECT_EQ(Geo::LinkAt(text, screenOf(5, 45), camera), 0);
+        EXPECT_TRUE(Geo::PointInRectTransform(text->get_RectTransform(), screenOf(90, 90), camera));
+        EXPECT_FALSE(Geo::PointInRectTransform(text->get_RectTransform(), screenOf(110, 90), camera));
     }
 }

@@ -68,6 +68,7 @@ namespace TextMeshTest
         onText->Apply();
         EXPECT_EQ(onText->target, text);
         EXPECT_EQ(text->get_text()->ToUtf8(), "ef  cd ab");
+        EXPECT_EQ(TM::RtlTextConverter::mode, 1);
 
         const mrt::Ref<VE::GameObject> fieldObject = NewGameObject("Field");
         const mrt::Ref<VE::UI::InputField> field = fieldObject->AddComponent<VE::UI::InputField>();
@@ -75,11 +76,11 @@ namespace TextMeshTest
         const mrt::Ref<TM::RtlInputFieldComponent> onField = fieldObject->AddComponent<TM::RtlInputFieldComponent>();
         onField->Apply();
         EXPECT_EQ(field->get_text()->ToUtf8(), "") << "before a capture the stored text is empty";
-        field->set_text(mrt::Str("Hello world"));
+        field->set_text(mrt::Str("ab 12"));
         onField->CaptureText();
-        EXPECT_EQ(onField->storedText->ToUtf8(), "Hello world");
+        EXPECT_EQ(onField->storedText->ToUtf8(), "ab 12");
         onField->Apply();
-        EXPECT_EQ(field->get_text()->ToUtf8(), "world Hello");
+        EXPECT_EQ(field->get_text()->View(), u"\u0661\u0662 ab") << "converted with digit mode 1";
     }
 
     namespace
