@@ -48,8 +48,6 @@ class String final : public Object
 
     static bool IsNullOrEmpty(const Ref<String>& s) noexcept { return !s || s->m_Length == 0; }
     static bool IsNullOrWhiteSpace(const Ref<String>& s) noexcept;
-    // The white space that Trim and IsNullOrWhiteSpace skip.
-    static bool IsWhiteSpace(char16_t c);
     // Ordinal comparison; null sorts first.
     static int32_t CompareOrdinal(const Ref<String>& a, const Ref<String>& b) noexcept;
     static bool Equals(const Ref<String>& a, const Ref<String>& b) noexcept;

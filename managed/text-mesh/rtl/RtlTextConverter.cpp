@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/ArabicShaping/ArabicShaping.h"
+#include "Platform/ManagedRuntime/WhiteSpace.h"
 #include "managed/engine/TextRendering/TextRendering.h"
 #include "managed/text-mesh/components/TextGeometry.h"
 #include "managed/ui/Text/Text.h"
@@ -229,7 +230,7 @@ namespace VezozEngine::TextMesh
             // The next line's last word, the one read first after reordering.
             const std::u16string_view next = lines[j + 1]->View();
             size_t wordStart = next.size();
-            while (wordStart > 0 && !mrt::String::IsWhiteSpace(next[wordStart - 1]))
+            while (wordStart > 0 && !mrt::IsWhiteSpace(next[wordStart - 1]))
                 --wordStart;
             const std::u16string word(next.substr(wordStart));
             const int32_t wordLength = static_cast<int32_t>(word.size());
