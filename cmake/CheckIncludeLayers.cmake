@@ -46,6 +46,8 @@ endif()
 set(VZ_PLATFORM_ON_MANAGED_RUNTIME Platform/Injection Platform/JsonSerializer)
 # The game-side kits: platform layers that only the game itself calls.
 set(VZ_GAME_SIDE_KITS Platform/Coroutines Platform/Injection Platform/JsonSerializer)
+# The kit that the mesh text package's right-to-left converter calls.
+set(VZ_TEXT_MESH_KITS Platform/ArabicShaping)
 
 # The native engine's areas (Runtime/<Area>), lowest first. Four rows hold
 # areas that lean on each other: the allocator, threads, logging and string
@@ -208,6 +210,9 @@ function(vz_include_verdict from to out)
   if(verdict AND a_NAME STREQUAL "game" AND b_NAME IN_LIST VZ_GAME_SIDE_KITS)
     set(verdict "")
   endif()
+  if(verdict AND from MATCHES "^managed/text-mesh/" AND b_NAME IN_LIST VZ_TEXT_MESH_KITS)
+    set(verdict "")
+  endif()
   # Inside a layer: the area table.
   if(NOT verdict)
     vz_area_of("${from}" fa)
@@ -349,6 +354,8 @@ function(vz_self_test)
     "game/model/Club.cpp|Platform/Coroutines/CoroutineScheduler.h|0"
     "game/model/Club.cpp|Platform/AppShell/Clock.h|1"
     "managed/common-framework/Signal.cpp|Platform/Coroutines/CoroutineScheduler.h|1"
+    "managed/text-mesh/rtl/RtlTextConverter.cpp|Platform/ArabicShaping/ArabicShaping.h|0"
+    "managed/ui/Text/Text.cpp|Platform/ArabicShaping/ArabicShaping.h|1"
     "managed/common-framework/Signal.cpp|game/model/Club.h|1"
     "tools/ArchiveWriter/ArchiveWriter.cpp|Runtime/File/Archive.h|0"
     "tools/ArchiveWriter/ArchiveWriter.cpp|game/model/Club.h|0"

@@ -60,19 +60,8 @@ namespace FuzzRichTextTags
         static World* s_World = nullptr;
         if (s_World)
             return *s_World;
-        EngineStartOptions options;
-        AddEngineAssemblies(options);
-        options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", [](mrt::Assembly& a) { VE::UI::RegisterUiClasses(a); }});
-        options.managedAssemblies.push_back(EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses});
-        StartProgramEngine(options);
+        StartManagedUiProgram({EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses}});
         SetLogOutputHook(&Quiet);
-        if (GetTimeManagerPtr() == nullptr)
-            CreateTimeManager();
-        MonoManager* manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
-        SetManagerInSlot(kMonoManagerSlot, manager);
-        manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll", "VezozEngine.UIModule.dll",
-                                       "VezozEngine.TextRenderingModule.dll", TM::kTextMeshAssembly};
-        manager->AwakeAfterLoad(0);
 
         s_World = new World();
         World& w = *s_World;

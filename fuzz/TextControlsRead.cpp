@@ -31,7 +31,7 @@ namespace FuzzTextControls
     void Start()
     {
         // The text package's classes after the UI package's: the text components derive from them.
-        StartManagedUiProgram(TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses);
+        StartManagedUiProgram({EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses}});
         // The base text stands in for the canvas text: only its stored text is read.
         TM::MTX_ControlFactory::SetTextClass(mrt::TypeOf<TM::MTX_TextBase>::Get()->GetTypeObject());
     }

@@ -26,7 +26,7 @@ namespace FuzzTextMeshAssets
     void Start()
     {
         // The text package's classes after the UI package's: the text components derive from them.
-        StartManagedUiProgram(TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses);
+        StartManagedUiProgram({EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses}});
     }
 
     void UseFont(const mrt::Ref<TM::MTX_FontAssetData>& font)

@@ -3,7 +3,10 @@
 // The engine start of the fuzz and benchmark programs that build UI scenes
 // in managed code: the engine's assemblies and the UI package's classes,
 // the script manager that lets game objects take managed components, and the
-// frame clock. Once per process.
+// frame clock. Once per process. Packages above the UI package (the mesh
+// text package) come after its classes, and the script manager knows them.
+
+#include <initializer_list>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
@@ -14,9 +17,7 @@
 #include "testing/EngineAssemblies.h"
 #include "testing/ProgramEngine.h"
 
-// A package above the UI package, registered after it under its assembly
-// name, may be added.
-inline void StartManagedUiProgram(const char* packageAssembly = nullptr, void (*registerPackage)(mrt::Assembly&) = nullptr)
+inline void StartManagedUiProgram(std::initializer_list<EngineManagedAssembly> packages = {})
 {
     static bool s_Started = false;
     if (s_Started)
@@ -25,8 +26,8 @@ inline void StartManagedUiProgram(const char* packageAssembly = nullptr, void (*
     EngineStartOptions options;
     AddEngineAssemblies(options);
     options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", [](mrt::Assembly& a) { VezozEngine::UI::RegisterUiClasses(a); }});
-    if (packageAssembly != nullptr)
-        options.managedAssemblies.push_back(EngineManagedAssembly{packageAssembly, registerPackage});
+    for (const EngineManagedAssembly& package : packages)
+        options.managedAssemblies.push_back(package);
     StartProgramEngine(options);
     if (GetTimeManagerPtr() == nullptr)
         CreateTimeManager();
@@ -34,8 +35,8 @@ inline void StartManagedUiProgram(const char* packageAssembly = nullptr, void (*
     SetManagerInSlot(kMonoManagerSlot, manager);
     manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll", "VezozEngine.UIModule.dll",
                                    "VezozEngine.TextRenderingModule.dll"};
-    if (packageAssembly != nullptr)
-        manager->GetAssemblyNames().push_back(packageAssembly);
+    for (const EngineManagedAssembly& package : packages)
+        manager->GetAssemblyNames().push_back(core::string(package.fileName));
     manager->AwakeAfterLoad(0);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/WhiteSpace.h"
 
 namespace mrt {
 
@@ -119,7 +120,7 @@ Ref<String> String::Replace(char16_t from, char16_t to) const
     return New(s);
 }
 
-static bool IsWhiteSpace(char16_t c)
+bool IsWhiteSpace(char16_t c)
 {
     return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;

@@ -18,6 +18,7 @@
 #include "managed/text-mesh/controls/TextContainer.h"
 #include "managed/text-mesh/controls/TextDropdown.h"
 #include "managed/text-mesh/controls/TextInputField.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
 
 namespace VezozEngine::TextMesh
 {
@@ -44,5 +45,6 @@ namespace VezozEngine::TextMesh
         RegisterTextDropdownClasses(textMesh);
         RegisterInlineGraphicClasses(textMesh);
         RegisterTextContainerClasses(textMesh);
+        RegisterRtlClasses(textMesh);
     }
 }

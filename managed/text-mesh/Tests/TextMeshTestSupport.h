@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -86,6 +87,21 @@ namespace TextMeshTest
         std::vector<ScriptingResourceEntry> entries;
     };
 
+    // The script manager makes objects of these assemblies' classes too.
+    inline void AddScriptAssemblies(std::initializer_list<const char*> assemblies)
+    {
+        std::vector<core::string>& names = GetMonoManager().GetAssemblyNames();
+        bool added = false;
+        for (const char* assembly : assemblies)
+            if (std::find(names.begin(), names.end(), core::string(assembly)) == names.end())
+            {
+                names.push_back(core::string(assembly));
+                added = true;
+            }
+        if (added)
+            GetMonoManager().AwakeAfterLoad(0);
+    }
+
     class TextMeshFixture : public UiTest::UiTestWorld
     {
     protected:
@@ -94,12 +110,7 @@ namespace TextMeshTest
             RegisterClassesOnce();
             UiTestWorld::SetUp();
             // The package's assets are script objects of its own assembly.
-            std::vector<core::string>& names = GetMonoManager().GetAssemblyNames();
-            if (std::find(names.begin(), names.end(), core::string(TM::kTextMeshAssembly)) == names.end())
-            {
-                names.push_back(core::string(TM::kTextMeshAssembly));
-                GetMonoManager().AwakeAfterLoad(0);
-            }
+            AddScriptAssemblies({TM::kTextMeshAssembly});
             SetScriptingResourceIndex(&resources);
             ResetPackageState();
         }

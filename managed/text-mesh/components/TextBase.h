@@ -9,6 +9,7 @@
 // layout result, and the virtual operations the two components implement.
 
 #include <cstdint>
+#include <optional>
 
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
@@ -373,6 +374,9 @@ namespace VezozEngine::TextMesh
         virtual void ComponentHookB() {}
         virtual void ClearAllMeshes() {}
         virtual void ClearMeshGeometry(bool uploadMesh) { (void)uploadMesh; }
+        // The right-to-left setter's remembered alignment, which each
+        // component holds as its own field; the base has none.
+        virtual std::optional<int32_t>* RememberedAlignmentSlot() { return nullptr; }
 
         // ---- other operations ----
         // Nothing for a null preset; else its four colours, then V.

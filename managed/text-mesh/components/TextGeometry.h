@@ -1,20 +1,76 @@
 #pragma once
 
-// The small text utilities of the geometry toolbox: two case tables, the
-// name hashes and hexadecimal parsing. The tag-literal matching of the code
-// point copies compares units after `MapCaseB`, whose case the literals are
-// written in.
+// What lies under a screen point of a laid-out text: the character, word,
+// line or link it hits or lies nearest to, and the caret index a click
+// gives. The queries read the component's last layout result and its
+// transform and never lay out. Beside them, the small text utilities: two
+// case tables, the name hashes and hexadecimal parsing. The tag-literal
+// matching of the code point copies compares units after `MapCaseB`, whose
+// case the literals are written in.
 
 #include <cstdint>
 #include <string_view>
 
 #include "Platform/ManagedRuntime/String.h"
+#include "managed/engine/Math/Vector.h"
 #include "managed/text-mesh/core/TextHash.h"
+
+namespace VezozEngine
+{
+    class Camera;
+    class RectTransform;
+    class Transform;
+}
 
 namespace VezozEngine::TextMesh
 {
+    class MTX_TextBase;
+
+    // A line segment.
+    struct PointPair
+    {
+        Vector3 pointA;
+        Vector3 pointB;
+    };
+
+    enum class CaretSide : int32_t
+    {
+        Left = 1,
+        Right = 2,
+    };
+
     struct MTX_TextGeometry
     {
+        // ---- queries; the camera may be null (screen-space canvases) ----
+        // A point that misses the text's plane is queried as (0, 0, 0).
+        static int32_t CaretIndexAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera);
+        static int32_t CaretIndexAndSideAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera,
+                                           CaretSide& side);
+        static int32_t NearestLineAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera);
+        static int32_t NearestCharacterOnLineAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, int32_t line,
+                                                const mrt::Ref<Camera>& camera, bool visibleOnly);
+        static bool PointInRectTransform(const mrt::Ref<RectTransform>& rect, Vector3 position, const mrt::Ref<Camera>& camera);
+        static int32_t CharacterAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera, bool visibleOnly);
+        static int32_t NearestCharacterAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera,
+                                          bool visibleOnly);
+        static int32_t WordAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera);
+        static int32_t NearestWordAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera);
+        static int32_t LineAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera);
+        static int32_t LinkAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera);
+        static int32_t NearestLinkAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera);
+
+        // ---- geometry ----
+        // 0 <= ab.am <= ab.ab and 0 <= bc.bm <= bc.bc.
+        static bool PointInParallelogram(Vector3 point, Vector3 a, Vector3 b, Vector3 c);
+        // The screen point's ray met with the transform's plane in front of
+        // the ray's origin; else false with (0, 0, 0).
+        static bool ScreenToPlanePoint(const mrt::Ref<Transform>& transform, Vector2 screenPoint, const mrt::Ref<Camera>& camera,
+                                       Vector3& worldPoint);
+        // A segment in the plane gives true with the point left at zero.
+        static bool SegmentPlaneIntersection(const PointPair& segment, Vector3 planePoint, Vector3 planeNormal, Vector3& point);
+        static float SegmentDistanceSquared(Vector3 a, Vector3 b, Vector3 point);
+
+        // ---- text utilities ----
         // Both tables cover the ASCII range; other units map to themselves.
         static constexpr int32_t kCaseTableLength = 128;
 
