@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +30,8 @@ namespace
     {
         MRT_CLASS(BenchText, TM::MTX_TextBase)
     public:
-        std::optional<int32_t> rememberedAlignment;
-        std::optional<int32_t>* RememberedAlignmentSlot() override { return &rememberedAlignment; }
+        mrt::Nullable<int32_t> rememberedAlignment;
+        mrt::Nullable<int32_t>* RememberedAlignmentSlot() override { return &rememberedAlignment; }
     };
 
     struct World

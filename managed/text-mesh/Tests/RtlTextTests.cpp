@@ -186,8 +186,8 @@ namespace TextMeshTest
         {
             MRT_CLASS(SlotText, TM::MTX_TextBase)
         public:
-            std::optional<int32_t> rememberedAlignment;
-            std::optional<int32_t>* RememberedAlignmentSlot() override { return &rememberedAlignment; }
+            mrt::Nullable<int32_t> rememberedAlignment;
+            mrt::Nullable<int32_t>* RememberedAlignmentSlot() override { return &rememberedAlignment; }
 
             int32_t dirtyCalls = 0;
             void SetAllDirty() override { ++dirtyCalls; }
@@ -227,8 +227,8 @@ namespace TextMeshTest
     {
         mrt::Ref<SlotText> text = NewSlotText(513);
         RtlTextSetter::SetCanvasText(text, mrt::Str("a"));
-        ASSERT_TRUE(text->rememberedAlignment.has_value());
-        EXPECT_EQ(*text->rememberedAlignment, 513);
+        ASSERT_TRUE(text->rememberedAlignment.HasValue());
+        EXPECT_EQ(text->rememberedAlignment.Value(), 513);
         EXPECT_EQ(text->get_Alignment(), 513);
 
         // The right-to-left flag as the call begins is the decision.
@@ -246,7 +246,7 @@ namespace TextMeshTest
         text->set_Alignment(1028);
         RtlTextSetter::SetMeshText(text, mrt::Str("a"));
         EXPECT_EQ(text->get_Alignment(), 513);
-        EXPECT_EQ(*text->rememberedAlignment, 513);
+        EXPECT_EQ(text->rememberedAlignment.Value(), 513);
     }
 
     TEST_F(RtlSetter, AssignsOnlyAChangedText)

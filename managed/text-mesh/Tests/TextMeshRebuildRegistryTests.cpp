@@ -102,6 +102,21 @@ namespace TextMeshRebuildRegistryTestsFile
         EXPECT_EQ(journal, (std::vector<std::string>{"A:0", "C:0", "B:3", "C:3"}));
     }
 
+    // An element taken out of the queues by another's rebuild is skipped,
+    // and the element after it still rebuilds in the same pass.
+    TEST_F(RebuildRegistry, AnElementDequeuedDuringThePassIsSkippedAndTheNextStillRuns)
+    {
+        const mrt::Ref<RebuildProbe> a = Probe("A");
+        const mrt::Ref<RebuildProbe> b = Probe("B");
+        const mrt::Ref<RebuildProbe> c = Probe("C");
+        for (const mrt::Ref<RebuildProbe>& p : {a, b, c})
+            Registry::QueueGraphicRebuild(p);
+        a->during = [&](VE::UI::CanvasUpdate) { Registry::DequeueElement(b); };
+        PreCull();
+        EXPECT_EQ(journal, (std::vector<std::string>{"A:3", "C:3"}));
+        EXPECT_TRUE(Registry::QueueGraphicRebuild(b)) << "the pass leaves empty queues";
+    }
+
     TEST_F(RebuildRegistry, ARebuildThatThrowsLeavesTheQueuesForTheNextCall)
     {
         const mrt::Ref<RebuildProbe> a = Probe("A");

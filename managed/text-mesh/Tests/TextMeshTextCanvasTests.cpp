@@ -860,4 +860,21 @@ namespace
         EXPECT_FALSE(t->rememberedAlignment.HasValue());
         EXPECT_EQ(type->Fields().back()->Name(), "rememberedAlignment");
     }
+
+    // The case and counting steps both preparations share read whole code
+    // points: one beyond the basic plane is never taken for the letter or
+    // space its low 16 bits would name.
+    TEST(CharacterSteps, CodePointsBeyondTheBasicPlaneKeepTheirCaseAndCount)
+    {
+        using namespace TM;
+        EXPECT_EQ(ApplyCaseStyle(0x20041, StyleLowerCase, 0), 0x20041) << "not 'A'";
+        EXPECT_EQ(ApplyCaseStyle(0x20061, StyleUpperCase, 0), 0x20061) << "not 'a'";
+        EXPECT_EQ(ApplyCaseStyle(0x10428, 0, StyleSmallCaps), 0x10428);
+        EXPECT_EQ(ApplyCaseStyle(u'a', StyleUpperCase, 0), u'A');
+        EXPECT_TRUE(CountsTowardsMaterial(0x13000)) << "not the ideographic space";
+        EXPECT_TRUE(CountsTowardsMaterial(0x12000));
+        EXPECT_FALSE(CountsTowardsMaterial(0x3000));
+        EXPECT_FALSE(CountsTowardsMaterial(0x200B));
+        EXPECT_TRUE(CountsTowardsMaterial(u'x'));
+    }
 }

@@ -91,6 +91,20 @@ namespace TextInputFieldKeyboardTestsFile
         EXPECT_TRUE(one->get_HasFocus());
     }
 
+    // The validator writes each accepted character itself; the copy-back
+    // must not add it a second time.
+    TEST_F(TextInputFieldKeyboard, KeyboardTextThroughAnExternalValidatorIsWrittenOnce)
+    {
+        const mrt::Ref<Field> field = Open("");
+        const mrt::Ref<TM::MTX_DigitTemplateValidator> v = VE::ScriptableObject::CreateInstance<TM::MTX_DigitTemplateValidator>();
+        field->set_CharFilter(TM::MTX_TextInputField::CharFilterMode::ExternalValidator);
+        field->set_Validator(v);
+        keyboard.text = "1234";
+        field->LateUpdate();
+        EXPECT_EQ(TextOf(field), "(123) 4");
+        VE::Object::DestroyImmediate(v);
+    }
+
     TEST_F(TextInputFieldKeyboard, ALineFeedSubmitsAMultiLineSubmitField)
     {
         const mrt::Ref<Field> field = Open("", CK::FreeText, LM::MultiLineSubmit);

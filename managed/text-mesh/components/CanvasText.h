@@ -35,6 +35,7 @@ namespace VezozEngine::TextMesh
         mrt::Ref<Material> m_TakenOverMaterial;
 
     public:
+        mrt::Nullable<int32_t>* RememberedAlignmentSlot() override { return &rememberedAlignment; }
         using SubPartArray = mrt::Array<mrt::Ref<MTX_CanvasSubPart>>;
 
         // A material reference draws at most this many quads (one mesh's worth).

@@ -16,6 +16,9 @@ namespace VezozEngine::TextMesh
 
     int32_t ApplyCaseStyle(int32_t code, int32_t activeStyle, int32_t baseStyle)
     {
+        // Basic-plane tables: a wider code point keeps its case.
+        if (code > 0xFFFF)
+            return code;
         const char16_t unit = static_cast<char16_t>(code);
         if ((activeStyle & StyleUpperCase) != 0)
             return Chars::IsLower(unit) ? Chars::ToUpper(unit) : code;
@@ -26,7 +29,12 @@ namespace VezozEngine::TextMesh
         return code;
     }
 
-    bool CountsTowardsMaterial(int32_t code) { return code != 0x200B && !Chars::IsWhiteSpace(static_cast<char16_t>(code)); }
+    // No space lies outside the basic plane; cut to 16 bits, U+13000 would
+    // read as the ideographic space and go uncounted.
+    bool CountsTowardsMaterial(int32_t code)
+    {
+        return code > 0xFFFF || (code != 0x200B && !Chars::IsWhiteSpace(static_cast<char16_t>(code)));
+    }
 
     namespace
     {

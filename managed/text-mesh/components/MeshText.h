@@ -123,6 +123,7 @@ namespace VezozEngine::TextMesh
         void UpdateMarginRect() override;
         void SetSubMeshesActive(bool active) override;
         void ClearMeshGeometry(bool uploadMesh) override;
+        mrt::Nullable<int32_t>* RememberedAlignmentSlot() override { return &rememberedAlignment; }
 
         // The update step the registry's rebuild runs.
         void UpdateStep();
@@ -148,7 +149,7 @@ namespace VezozEngine::TextMesh
         bool registered = false;
         int32_t buildPasses = 0;
         // The right-to-left setter's slot; stays the last field.
-        int32_t rememberedAlignment = 0;
+        mrt::Nullable<int32_t> rememberedAlignment;
 
     private:
         // True when it warned of a missing font.

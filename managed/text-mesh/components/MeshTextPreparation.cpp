@@ -25,6 +25,10 @@ namespace VezozEngine::TextMesh
 
         int32_t CaseStyled(int32_t c, int32_t activeStyle, int32_t style)
         {
+            // The case tables cover the basic plane only; a wider code point
+            // cut to 16 bits would read as some other letter.
+            if (c > 0xFFFF)
+                return c;
             const char16_t unit = static_cast<char16_t>(c);
             if ((activeStyle & StyleUpperCase) != 0 && Chars::IsLower(unit))
                 return Chars::ToUpper(unit);

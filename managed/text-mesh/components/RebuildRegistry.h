@@ -27,6 +27,9 @@ namespace VezozEngine::TextMesh
         std::unordered_map<int32_t, int32_t> layoutQueueIds;
         std::vector<Element> graphicQueue;
         std::unordered_map<int32_t, int32_t> graphicQueueIds;
+        // While a pass walks the queues, a removal leaves an empty slot, so
+        // the walk by index skips no element after it.
+        bool processing = false;
 
         static bool Add(std::vector<Element>& queue, std::unordered_map<int32_t, int32_t>& ids, const Element& element, int32_t id)
         {
@@ -35,34 +38,46 @@ namespace VezozEngine::TextMesh
             queue.push_back(element);
             return true;
         }
-        static void Remove(std::vector<Element>& queue, std::unordered_map<int32_t, int32_t>& ids, const Element& element, int32_t id)
+        static void Remove(std::vector<Element>& queue, std::unordered_map<int32_t, int32_t>& ids, const Element& element, int32_t id,
+                           bool keepSlots)
         {
             for (auto it = queue.begin(); it != queue.end(); ++it)
                 if (*it == element)
                 {
-                    queue.erase(it);
+                    if (keepSlots)
+                        *it = Element();
+                    else
+                        queue.erase(it);
                     break;
                 }
             ids.erase(id);
         }
         void Dequeue(const Element& element, int32_t id)
         {
-            Remove(graphicQueue, graphicQueueIds, element, id);
-            Remove(layoutQueue, layoutQueueIds, element, id);
+            Remove(graphicQueue, graphicQueueIds, element, id, processing);
+            Remove(layoutQueue, layoutQueueIds, element, id, processing);
         }
         // The length is read at every step: what is queued during the pass
         // is rebuilt in it. A throw leaves both queues for the next call.
         template <class Run> void Process(Run&& run)
         {
+            struct Walking
+            {
+                bool& flag;
+                explicit Walking(bool& f) : flag(f) { flag = true; }
+                ~Walking() { flag = false; }
+            } walking(processing);
             for (size_t i = 0; i < layoutQueue.size(); ++i)
-                run(Element(layoutQueue[i]), UI::CanvasUpdate::Prelayout);
+                if (layoutQueue[i])
+                    run(Element(layoutQueue[i]), UI::CanvasUpdate::Prelayout);
             if (!layoutQueue.empty())
             {
                 layoutQueue.clear();
                 layoutQueueIds.clear();
             }
             for (size_t i = 0; i < graphicQueue.size(); ++i)
-                run(Element(graphicQueue[i]), UI::CanvasUpdate::PreRender);
+                if (graphicQueue[i])
+                    run(Element(graphicQueue[i]), UI::CanvasUpdate::PreRender);
             if (!graphicQueue.empty())
             {
                 graphicQueue.clear();

@@ -9,10 +9,10 @@
 // layout result, and the virtual operations the two components implement.
 
 #include <cstdint>
-#include <optional>
 
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/Nullable.h"
 #include "managed/engine/Graphics/Material.h"
 #include "managed/engine/Graphics/Mesh.h"
 #include "managed/engine/Math/Bounds.h"
@@ -376,7 +376,7 @@ namespace VezozEngine::TextMesh
         virtual void ClearMeshGeometry(bool uploadMesh) { (void)uploadMesh; }
         // The right-to-left setter's remembered alignment, which each
         // component holds as its own field; the base has none.
-        virtual std::optional<int32_t>* RememberedAlignmentSlot() { return nullptr; }
+        virtual mrt::Nullable<int32_t>* RememberedAlignmentSlot() { return nullptr; }
 
         // ---- other operations ----
         // Nothing for a null preset; else its four colours, then V.

@@ -87,6 +87,9 @@ namespace VezozEngine::TextMesh
         {
             if (c == u'\r' || c == 3)
                 c = u'\n';
+            // The external validator writes an accepted character into the
+            // text itself: appending its answer again would double it.
+            const bool validatorWrites = !charFilterCallback && charFilter == CharFilterMode::ExternalValidator;
             if (charFilterCallback)
                 c = charFilterCallback->Invoke(text, text->Length(), c);
             else if (charFilter != CharFilterMode::NoFilter)
@@ -101,9 +104,8 @@ namespace VezozEngine::TextMesh
             // A one-line field never holds a line feed.
             if (c == u'\n' && lineMode == LineMode::OneLine)
                 continue;
-            if (c != 0)
+            if (c != 0 && !validatorWrites)
             {
-                // The external validator may have rewritten the text itself.
                 built.assign(text->View());
                 built.push_back(c);
                 text = mrt::String::New(built);

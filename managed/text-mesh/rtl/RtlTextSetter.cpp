@@ -31,8 +31,8 @@ namespace VezozEngine::TextMesh
 
         void SetThroughSlot(const mrt::Ref<MTX_TextBase>& component, const mrt::Ref<mrt::String>& text, int32_t digitMode)
         {
-            std::optional<int32_t> scratch;
-            std::optional<int32_t>* slot = Present(component).RememberedAlignmentSlot();
+            mrt::Nullable<int32_t> scratch;
+            mrt::Nullable<int32_t>* slot = Present(component).RememberedAlignmentSlot();
             RtlTextSetter::SetText(slot ? *slot : scratch, component, text, digitMode);
         }
 
@@ -49,16 +49,16 @@ namespace VezozEngine::TextMesh
         }
     }
 
-    void RtlTextSetter::SetText(std::optional<int32_t>& slot, const mrt::Ref<MTX_TextBase>& component, const mrt::Ref<mrt::String>& text,
+    void RtlTextSetter::SetText(mrt::Nullable<int32_t>& slot, const mrt::Ref<MTX_TextBase>& component, const mrt::Ref<mrt::String>& text,
                                 int32_t digitMode)
     {
         MTX_TextBase& target = Present(component);
         const bool rightToLeft = target.get_RightToLeft();
         if (rightToLeft)
             target.set_RightToLeft(false);
-        if (!slot)
+        if (!slot.HasValue())
             slot = target.get_Alignment();
-        const int32_t alignment = MirrorAlignment(rightToLeft, *slot);
+        const int32_t alignment = MirrorAlignment(rightToLeft, slot.Value());
         if (alignment != target.get_Alignment())
             target.set_Alignment(alignment);
 

@@ -12,10 +12,10 @@
 // flag on again.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
@@ -37,7 +37,7 @@ namespace VezozEngine::TextMesh
     {
         // A null component raises NullReferenceException before anything
         // changes. The digit mode goes to the shaping with the decision on.
-        static void SetText(std::optional<int32_t>& slot, const mrt::Ref<MTX_TextBase>& component, const mrt::Ref<mrt::String>& text,
+        static void SetText(mrt::Nullable<int32_t>& slot, const mrt::Ref<MTX_TextBase>& component, const mrt::Ref<mrt::String>& text,
                             int32_t digitMode = 0);
 
         // Through the component's remembered alignment; a component without
