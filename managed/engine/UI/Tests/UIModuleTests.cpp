@@ -9,6 +9,8 @@
 
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/UIScriptingClasses.h"
 #include "Runtime/UI/UIVertexStreams.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
@@ -17,6 +19,8 @@
 namespace UIModuleTestsFile
 {
 using namespace VezozEngine;
+// The managed camera, not the engine's.
+using VezozEngine::Camera;
 
 class ManagedUI : public EngineTest::EngineFixture
 {
@@ -219,6 +223,43 @@ TEST_F(ManagedUI, WillRenderHandlersRunOnForceAndSurviveConcurrentChanges)
     SendWillRenderCanvases();
     EXPECT_EQ(s_Runs.load(), 1);
     Canvas::remove_willRenderCanvases(kept);
+}
+
+// With the UI module's classes the table's fill reports nothing; without
+// the canvas class it reports the missing method once, and the canvas update
+// goes on without the will-render step.
+TEST_F(ManagedUI, TheClassTableReportsOnlyAMissingCanvasClass)
+{
+    static std::atomic<int> s_Runs{0};
+    struct Counter
+    {
+        static void Run() { ++s_Runs; }
+    };
+    auto handler = Canvas::WillRenderCanvases::Create(&Counter::Run);
+    Canvas::add_willRenderCanvases(handler);
+
+    log.clear();
+    FillUIScriptingClasses();
+    EXPECT_FALSE(Logged("Unable to find"));
+    EXPECT_NE(GetUIScriptingClasses().canvas_SendWillRenderCanvases, nullptr);
+
+    ScriptingLoadedAssemblies* listed = GetScriptingLoadedAssemblies();
+    ScriptingLoadedAssemblies none(kMemScriptManager);
+    SetScriptingLoadedAssemblies(&none);
+    FillUIScriptingClasses();
+    SetScriptingLoadedAssemblies(listed);
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{
+                             "Unable to find method SendWillRenderCanvases in [VezozEngine.UIModule.dll]VezozEngine.Canvas"});
+    EXPECT_EQ(GetUIScriptingClasses().canvas_SendWillRenderCanvases, nullptr);
+    s_Runs = 0;
+    ::UI::UpdateCanvasesHook();
+    EXPECT_EQ(s_Runs.load(), 0);
+    EXPECT_TRUE(TakeLog().empty());
+
+    FillUIScriptingClasses();
+    ::UI::UpdateCanvasesHook();
+    EXPECT_EQ(s_Runs.load(), 1);
+    Canvas::remove_willRenderCanvases(handler);
 }
 
 TEST_F(ManagedUI, ScreenPointsMeetTheRectanglePlaneOnlyAheadOfTheRay)
