@@ -10,6 +10,9 @@
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/UI/CanvasBatchDrawing.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/UIScriptingClasses.h"
 #include "Runtime/UI/UIVertexStreams.h"
@@ -94,12 +97,21 @@ TEST_F(ManagedUI, CanvasValuesGoThroughTheBindingRules)
     EXPECT_EQ(canvas->get_rootCanvas().Get(), canvas.Get());
     EXPECT_EQ(NewRenderer()->get_absoluteDepth(), -1);
 
+    // This world's shaders hold no "UI/Default": the error shader stands in.
+    ::Shader* error = CreateObjectOfType<::Shader>(kMemShader);
+    ::Shader* previousError = ::Shader::GetErrorShaderIfLoaded();
+    ::Shader::SetErrorShader(error);
+    ::UI::DestroyDefaultCanvasMaterials();
     mrt::Ref<VezozEngine::Material> first = Canvas::GetDefaultCanvasMaterial();
     ASSERT_TRUE(first);
+    EXPECT_EQ(static_cast<::Material*>(static_cast<::Object*>(first->GetCachedPtr()))->GetShader(), error);
     EXPECT_EQ(Canvas::GetDefaultCanvasMaterial().Get(), first.Get());
     EXPECT_EQ(first->get_name()->ToUtf8(), "Default UI Material");
     EXPECT_EQ(uint32_t(first->get_hideFlags()), 61u);
     EXPECT_EQ(Canvas::GetETC1SupportedCanvasMaterial()->get_name()->ToUtf8(), "ETC1 Supported UI Material");
+    ::UI::DestroyDefaultCanvasMaterials();
+    ::Shader::SetErrorShader(previousError);
+    DestroySingleObject(error);
 }
 
 TEST_F(ManagedUI, MaterialShortcutsAndRaycastAcceptance)
