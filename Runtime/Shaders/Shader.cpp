@@ -392,10 +392,14 @@ Shader* Shader::GetErrorShader()
 {
     if (s_ErrorShader != nullptr)
         return s_ErrorShader;
-    s_ErrorShader = GetBuiltinResource<Shader>("Internal-ErrorShader.shader");
-    if (s_ErrorShader != nullptr)
-        s_SharedErrorForm = s_ErrorShader->EnsureParsedForm();
-    return s_ErrorShader;
+    // Materials without a shader ask for it while culling jobs run: a lookup
+    // that finds nothing must not write the cache.
+    Shader* found = GetBuiltinResource<Shader>("Internal-ErrorShader.shader");
+    if (found == nullptr)
+        return nullptr;
+    s_ErrorShader = found;
+    s_SharedErrorForm = found->EnsureParsedForm();
+    return found;
 }
 
 void Shader::SetErrorShader(Shader* shader)

@@ -206,6 +206,7 @@ struct CanvasBatchJobData
     uint32_t indexCount = 0;
     MinMaxAABB bounds;
     int32_t oversizedEntry = -1;
+    int32_t oversizedRenderer = 0;
 
     dynamic_array<CanvasRenderElement> sorted{kMemTempJobAlloc};
     dynamic_array<CanvasDrawItem> items{kMemTempJobAlloc};
@@ -448,7 +449,10 @@ void CombineBlocks(CanvasBatchJobData& job)
         if (job.blockElements[b] > 0)
             UniteBounds(job.bounds, job.blockBounds[b]);
         if (job.oversizedEntry < 0 && job.blockOversized[b] >= 0)
+        {
             job.oversizedEntry = job.blockOversized[b];
+            job.oversizedRenderer = job.entries[job.oversizedEntry].renderer;
+        }
     }
     FreeWithLabel(job.slots, kMemTempJobAlloc);
     job.slots = nullptr;
@@ -814,6 +818,7 @@ void RunGeometryFill(CanvasBatchJobData& job, const GfxGeometryJobOutput& output
         FillGeometry(job, static_cast<uint8_t*>(output.vertexData), static_cast<uint16_t*>(output.indexData));
     job.batchData->geometryValid = mapped;
     job.batchData->oversizedEntry = job.oversizedEntry;
+    job.batchData->oversizedRenderer = job.oversizedRenderer;
     job.batchData->jobData = nullptr;
     FreeJobData(&job);
 }
@@ -874,6 +879,7 @@ void BuildCanvasBatchesWithWorkers(CanvasBatchData& data, int32_t entryCount, co
     SetEmptyBounds(data.bounds);
     data.geometryValid = true;
     data.oversizedEntry = -1;
+    data.oversizedRenderer = 0;
 
     // 2. Buffers.
     const uint32_t stride = GetCanvasVertexStride(options.channelFlags);
@@ -969,13 +975,21 @@ void WaitForCanvasBatches(CanvasBatchData& data)
         data.jobData = nullptr;
         data.geometryValid = false;
         data.oversizedEntry = job->oversizedEntry;
+        data.oversizedRenderer = job->oversizedRenderer;
         FreeJobData(job);
     }
     if (data.oversizedEntry >= 0)
     {
-        WarningString(core::string("A canvas element draws more than 65535 vertices at once and is not drawn (entry ") +
-                      std::to_string(data.oversizedEntry).c_str() + ")");
+        // The renderer may have gone since the build; the entry still tells
+        // which element it was.
+        const Object* renderer = data.oversizedRenderer != 0 ? FindObjectInRegistry(data.oversizedRenderer) : nullptr;
+        const core::string which = renderer != nullptr ? core::string("renderer '") + renderer->GetName() + "'"
+                                                       : core::string("entry ") + std::to_string(data.oversizedEntry).c_str();
+        WarningStringWithInstanceID(core::string("A canvas element draws more than 65535 vertices at once and is not drawn (") +
+                                        which + ")",
+                                    renderer != nullptr ? data.oversizedRenderer : 0);
         data.oversizedEntry = -1;
+        data.oversizedRenderer = 0;
     }
 }
 

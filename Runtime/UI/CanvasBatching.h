@@ -67,6 +67,7 @@ struct CanvasElementEntry
     // One reference held by the entry; null for none.
     MeshGeometryData* meshData = nullptr;
     int32_t entryIndex = 0;
+    int32_t renderer = 0;       // the canvas renderer's instance id; 0 for a nested canvas
     Matrix4x4f matrix;          // element space to canvas space
     MinMaxAABB localBounds;
     MinMaxAABB canvasBounds;
@@ -223,8 +224,9 @@ struct CanvasBatchData
     // emission and overlay drawing skip the batches until the next build.
     bool geometryValid = true;
     // Set by the jobs when a draw of more than 65535 vertices was dropped; the
-    // main thread reports it when it next waits.
+    // main thread reports it, naming the renderer, when it next waits.
     int32_t oversizedEntry = -1;
+    int32_t oversizedRenderer = 0;
     CanvasBatchJobData* jobData = nullptr;
     // The batch renderers emitted from this canvas that are still alive.
     CanvasEmittedRendererLink* emittedRenderers = nullptr;

@@ -327,6 +327,7 @@ void CanvasRenderer::RegisterWithCanvas(Canvas& canvas, bool pop)
     registration.absoluteDepth = -1;
     CanvasElementEntry entry;
     entry.entryIndex = registration.entryIndex;
+    entry.renderer = GetInstanceID();
     data.entries.push_back(entry);
     data.registrations.push_back(&registration);
     data.flags |= kCanvasRebuildBatches | kCanvasRebuildElementList;

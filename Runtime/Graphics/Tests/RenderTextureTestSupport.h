@@ -19,7 +19,10 @@
 class RenderTargetRecordingDevice : public TextureRecordingDevice
 {
 public:
-    RenderTargetRecordingDevice() { active.colorCount = 1; }
+    explicit RenderTargetRecordingDevice(GfxDeviceRenderer renderer = kGfxRendererNull) : TextureRecordingDevice(renderer)
+    {
+        active.colorCount = 1;
+    }
 
     void SetRenderTargets(const RenderTargetSetup* setup) override
     {

@@ -32,7 +32,7 @@ public:
         GfxSamplerParams params;
     };
 
-    TextureRecordingDevice() { recording = true; }
+    explicit TextureRecordingDevice(GfxDeviceRenderer renderer = kGfxRendererNull) : RecordingGfxDevice(renderer) { recording = true; }
 
     TextureID AllocateTextureID() override
     {

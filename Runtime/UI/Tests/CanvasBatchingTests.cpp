@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/Tests/GeometryTestDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
@@ -336,15 +337,32 @@ TEST_F(CanvasBatchingTest, WithoutWritableMemoryNothingIsWrittenAndTheBuildIsNot
     device.refuseToMap = nullptr;
 }
 
-TEST_F(CanvasBatchingTest, ADrawOfMoreThan65535VerticesIsDroppedWithOneWarning)
+// The warning names the renderer whose draw was dropped; one that has gone
+// by the time the main thread waits is named by its entry.
+TEST_F(CanvasBatchingTest, ADrawOfMoreThan65535VerticesIsDroppedWithOneWarningNamingItsRenderer)
 {
     const int32_t m = NewMaterialId();
     ElementSpec big = Image('A', m, 1, 0, 0);
     big.quadsPerMesh = 16384 + 1;
-    Scene scene(*this, {big, Image('B', m, 1, 50, 0)});
-    LogCapture log;
-    scene.Build();
-    EXPECT_EQ(DrawOrder(scene), "[B]");
-    EXPECT_EQ(log.CountContaining("more than 65535 vertices"), 1);
+    for (const bool rendererGone : {false, true})
+    {
+        // What a renderer's entry names: its object, here its game object.
+        GameObject* owner = CreateObjectOfType<GameObject>();
+        owner->SetName("Big Image");
+        Scene scene(*this, {Image('B', m, 1, 50, 0), big});
+        scene.entries[1].renderer = owner->GetInstanceID();
+        if (rendererGone)
+            DestroyTestObject(owner);
+        LogCapture log;
+        scene.Build();
+        EXPECT_EQ(DrawOrder(scene), "[B]");
+        EXPECT_EQ(log.CountContaining("more than 65535 vertices"), 1);
+        EXPECT_EQ(log.CountContaining(rendererGone ? "is not drawn (entry 1)" : "is not drawn (renderer 'Big Image')"), 1)
+            << (rendererGone ? "gone" : "alive");
+        scene.Build();
+        EXPECT_EQ(log.CountContaining("more than 65535 vertices"), 2) << "reported at every build that drops it";
+        if (!rendererGone)
+            DestroyTestObject(owner);
+    }
 }
 }

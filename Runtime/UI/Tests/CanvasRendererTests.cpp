@@ -118,6 +118,7 @@ TEST_F(CanvasRendererTest, MeshBeyondEightSubMeshesIsCutWithAWarning)
     EXPECT_EQ(renderer->GetDirtyBits() & 0x825, 0x825);
     canvas->UpdateCanvas(false);
     const CanvasElementEntry& entry = Entry(*canvas, *renderer);
+    EXPECT_EQ(entry.renderer, renderer->GetInstanceID()) << "the entry names its renderer";
     EXPECT_EQ(entry.drawCount, 8);
     EXPECT_EQ(entry.subMeshes[7].indexCount, 3u);
     EXPECT_EQ(canvas->GetRenderData().indexTotal, 24);

@@ -28,17 +28,34 @@ namespace CanvasDrawingOnMesaTestsFile
 
     // A red quad, a half-transparent green one over it and a blue one whose
     // renderer clips it to a 16 x 16 square: the analytic colours at the
-    // centre of each region and nothing of the blue outside its clip.
+    // centre of each region and nothing of the blue outside its clip. The
+    // red one's material keeps the clip keyword on over a batch that does not
+    // clip, the blue one's keeps it off: each draws as its batch asks and
+    // keeps its own keywords. A yellow quad on the ETC1 material takes its
+    // alpha from the red of its alpha texture (half).
     TEST_F(CanvasOnMesa, OverlayQuadsBlendAndClip)
     {
         RenderTexture* target = NewFrameTarget(128, 128);
         mrt::Ref<VE::Canvas> canvas = NewCanvas("Canvas");
-        Quad(canvas, "Red", 8, 8, 48, VE::Color(1, 0, 0, 1));
+        mrt::Ref<TestGraphic> red = Quad(canvas, "Red", 8, 8, 48, VE::Color(1, 0, 0, 1));
         Quad(canvas, "Green", 32, 32, 48, VE::Color(0, 1, 0, 0.5f));
         mrt::Ref<TestGraphic> blue = Quad(canvas, "Blue", 56, 56, 40, VE::Color(0, 0, 1, 1));
         // Clip rectangles are in the canvas's space, its origin at the centre
         // of the screen: this is (64, 64, 16, 16) on the screen.
         blue->get_canvasRenderer()->EnableRectClipping(VE::Rect(0, 0, 16, 16));
+
+        ::Material* defaultMaterial = ::UI::GetDefaultUIMaterial();
+        ASSERT_NE(defaultMaterial, nullptr);
+        ::Material* clipping = Keep(::Material::CreateMaterialCopy(*defaultMaterial, 0));
+        clipping->EnableKeyword("VEZOZ_UI_CLIP_RECT");
+        red->set_material(mrt::Cast<VE::Material>(ScriptingWrapperForObject(clipping)));
+
+        ::Material* etc1 = ::UI::GetETC1SupportedCanvasMaterial();
+        ASSERT_NE(etc1, nullptr);
+        ASSERT_STREQ(etc1->GetShader()->GetName(), "UI/DefaultETC1");
+        mrt::Ref<TestGraphic> yellow = Quad(canvas, "Yellow", 96, 8, 24, VE::Color(1, 1, 0, 1));
+        yellow->set_material(mrt::Cast<VE::Material>(ScriptingWrapperForObject(etc1)));
+        yellow->get_canvasRenderer()->SetAlphaTexture(NewManagedTexture(4, 4, [](int, int, unsigned char* t) { Fill(t, 128, 0, 0, 255); }));
 
         const Picture frame = DrawOverlayFrame(target, kClear);
         EXPECT_LE(CheckFrame("canvas-overlay-quads", frame,
@@ -52,11 +69,15 @@ namespace CanvasDrawingOnMesaTestsFile
                                      Fill(e, 0, 128, 0, 191);
                                  else if (red)
                                      Fill(e, 255, 0, 0, 255);
+                                 else if (Inside(x, y, 96, 8, 24, 24))
+                                     Fill(e, 128, 128, 0, 191);
                                  else
                                      Fill(e, 0, 0, 0, 255);
                              },
                              2),
                   2);
+        EXPECT_TRUE(clipping->IsKeywordEnabled("VEZOZ_UI_CLIP_RECT")) << "on again after a batch that does not clip";
+        EXPECT_FALSE(defaultMaterial->IsKeywordEnabled("VEZOZ_UI_CLIP_RECT")) << "off again after a batch that clips";
     }
 
     // A graphic on a centred 32 x 32 rectangle draws its colour exactly and

@@ -5,7 +5,11 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderKit.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
@@ -17,6 +21,7 @@
 #include "managed/engine/Graphics/Shader.h"
 #include "managed/engine/Graphics/Tests/GraphicsApiTestSupport.h"
 #include "managed/engine/Graphics/Texture2D.h"
+#include "managed/engine/Graphics/Texture2DArray.h"
 
 namespace MaterialApiTestsFile
 {
@@ -91,7 +96,8 @@ namespace MaterialApiTestsFile
             return made;
         }
 
-        RecordingGfxDevice gles{kGfxRendererOpenGLES3x};
+        // Keeps the render targets it is given.
+        RenderTargetRecordingDevice gles{kGfxRendererOpenGLES3x};
 
         ::Shader* nativeShader = nullptr;
         ::Shader* errorShader = nullptr;
@@ -247,5 +253,70 @@ namespace MaterialApiTestsFile
         Graphics::Internal_DrawTexture(args);
         EXPECT_EQ(Count("DrawGUITexture: texture is null"), 1);
         EXPECT_EQ(args.mat, material.Get());
+    }
+
+    // A blit from a 2D array source, a texture or an array render texture,
+    // binds every slice of an array target (-1), with a material or with the
+    // plain copy; any other source binds its first slice, and a plain target
+    // always binds slice 0.
+    TEST_F(MaterialApi, AnArraySourceIsBlittedIntoEverySlice)
+    {
+        using VezozEngine::RenderTextureDescriptor;
+        using VezozEngine::RenderTextureFormat;
+        using VezozEngine::Texture2DArray;
+        using VezozEngine::TextureFormat;
+        // The plain copy's shader, found by name as the player's data has it.
+        Object* previousMapper = GetManagerFromSlotOrNull(kScriptMapperSlot);
+        ScriptMapper* mapper = CreateObjectOfType<ScriptMapper>();
+        mapper->GetShaders().Add(nativeShader->GetInstanceID(), "Hidden/BlitCopy");
+        mapper->GetShaders().RebuildNameMap();
+        SetManagerInSlot(kScriptMapperSlot, mapper);
+
+        auto arrayTarget = [&] {
+            RenderTextureDescriptor desc(8, 8, RenderTextureFormat::ARGB32, 0);
+            desc.set_dimension(5);
+            desc.set_volumeDepth(2);
+            return Keep(VezozEngine::RenderTexture::New(desc));
+        };
+        const mrt::Ref<VezozEngine::Texture> arrayTexture = Keep(Texture2DArray::New(4, 4, 2, TextureFormat::RGBA32, false));
+        const mrt::Ref<VezozEngine::Texture> arrayRenderTexture = arrayTarget();
+        const mrt::Ref<VezozEngine::Texture> plainSource = Keep(Texture2D::New(4, 4));
+        const mrt::Ref<Material> material = Keep(Material::New(shader));
+        struct Case
+        {
+            const char* name;
+            mrt::Ref<VezozEngine::Texture> source;
+            mrt::Ref<VezozEngine::RenderTexture> target;
+            int32_t slice;
+        };
+        const Case cases[] = {
+            {"array texture into array", arrayTexture, arrayTarget(), -1},
+            {"array render texture into array", arrayRenderTexture, arrayTarget(), -1},
+            {"2D into array", plainSource, arrayTarget(), 0},
+            {"array into 2D", arrayTexture, Keep(VezozEngine::RenderTexture::New(8, 8, 0)), 0},
+        };
+        for (const Case& c : cases)
+            for (const bool withMaterial : {true, false})
+            {
+                gles.setups.clear();
+                if (withMaterial)
+                    Graphics::Blit(c.source, c.target, material);
+                else
+                    Graphics::Blit(c.source, c.target);
+                const std::string label = std::string(c.name) + (withMaterial ? ", material" : ", plain");
+                if (gles.setups.empty())
+                {
+                    ADD_FAILURE() << label << ": no target set";
+                    continue;
+                }
+                const ::RenderTexture* target = static_cast<::RenderTexture*>(static_cast<::Object*>(c.target->GetCachedPtr()));
+                EXPECT_EQ(gles.setups.back().color[0], target->GetColorSurface()) << label;
+                EXPECT_EQ(gles.setups.back().depthSlice, c.slice) << label;
+            }
+        EXPECT_EQ(Count("Unable to blit"), 0);
+
+        CleanupBlitMaterials();
+        SetManagerInSlot(kScriptMapperSlot, previousMapper);
+        DestroySingleObject(mapper);
     }
 }

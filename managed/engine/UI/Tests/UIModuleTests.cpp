@@ -9,6 +9,11 @@
 
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/UI/CanvasBatchDrawing.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/UIScriptingClasses.h"
 #include "Runtime/UI/UIVertexStreams.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
@@ -17,6 +22,8 @@
 namespace UIModuleTestsFile
 {
 using namespace VezozEngine;
+// The managed camera, not the engine's.
+using VezozEngine::Camera;
 
 class ManagedUI : public EngineTest::EngineFixture
 {
@@ -90,12 +97,21 @@ TEST_F(ManagedUI, CanvasValuesGoThroughTheBindingRules)
     EXPECT_EQ(canvas->get_rootCanvas().Get(), canvas.Get());
     EXPECT_EQ(NewRenderer()->get_absoluteDepth(), -1);
 
+    // This world's shaders hold no "UI/Default": the error shader stands in.
+    ::Shader* error = CreateObjectOfType<::Shader>(kMemShader);
+    ::Shader* previousError = ::Shader::GetErrorShaderIfLoaded();
+    ::Shader::SetErrorShader(error);
+    ::UI::DestroyDefaultCanvasMaterials();
     mrt::Ref<VezozEngine::Material> first = Canvas::GetDefaultCanvasMaterial();
     ASSERT_TRUE(first);
+    EXPECT_EQ(static_cast<::Material*>(static_cast<::Object*>(first->GetCachedPtr()))->GetShader(), error);
     EXPECT_EQ(Canvas::GetDefaultCanvasMaterial().Get(), first.Get());
     EXPECT_EQ(first->get_name()->ToUtf8(), "Default UI Material");
     EXPECT_EQ(uint32_t(first->get_hideFlags()), 61u);
     EXPECT_EQ(Canvas::GetETC1SupportedCanvasMaterial()->get_name()->ToUtf8(), "ETC1 Supported UI Material");
+    ::UI::DestroyDefaultCanvasMaterials();
+    ::Shader::SetErrorShader(previousError);
+    DestroySingleObject(error);
 }
 
 TEST_F(ManagedUI, MaterialShortcutsAndRaycastAcceptance)
@@ -219,6 +235,43 @@ TEST_F(ManagedUI, WillRenderHandlersRunOnForceAndSurviveConcurrentChanges)
     SendWillRenderCanvases();
     EXPECT_EQ(s_Runs.load(), 1);
     Canvas::remove_willRenderCanvases(kept);
+}
+
+// With the UI module's classes the table's fill reports nothing; without
+// the canvas class it reports the missing method once, and the canvas update
+// goes on without the will-render step.
+TEST_F(ManagedUI, TheClassTableReportsOnlyAMissingCanvasClass)
+{
+    static std::atomic<int> s_Runs{0};
+    struct Counter
+    {
+        static void Run() { ++s_Runs; }
+    };
+    auto handler = Canvas::WillRenderCanvases::Create(&Counter::Run);
+    Canvas::add_willRenderCanvases(handler);
+
+    log.clear();
+    FillUIScriptingClasses();
+    EXPECT_FALSE(Logged("Unable to find"));
+    EXPECT_NE(GetUIScriptingClasses().canvas_SendWillRenderCanvases, nullptr);
+
+    ScriptingLoadedAssemblies* listed = GetScriptingLoadedAssemblies();
+    ScriptingLoadedAssemblies none(kMemScriptManager);
+    SetScriptingLoadedAssemblies(&none);
+    FillUIScriptingClasses();
+    SetScriptingLoadedAssemblies(listed);
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{
+                             "Unable to find method SendWillRenderCanvases in [VezozEngine.UIModule.dll]VezozEngine.Canvas"});
+    EXPECT_EQ(GetUIScriptingClasses().canvas_SendWillRenderCanvases, nullptr);
+    s_Runs = 0;
+    ::UI::UpdateCanvasesHook();
+    EXPECT_EQ(s_Runs.load(), 0);
+    EXPECT_TRUE(TakeLog().empty());
+
+    FillUIScriptingClasses();
+    ::UI::UpdateCanvasesHook();
+    EXPECT_EQ(s_Runs.load(), 1);
+    Canvas::remove_willRenderCanvases(handler);
 }
 
 TEST_F(ManagedUI, ScreenPointsMeetTheRectanglePlaneOnlyAheadOfTheRay)
