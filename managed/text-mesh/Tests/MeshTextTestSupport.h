@@ -22,7 +22,11 @@ namespace TextMeshTest
         MRT_CLASS(LayoutRecordingMeshText, TM::MTX_MeshText)
     public:
         std::vector<int32_t> builds;
-        void BuildMesh() override { builds.push_back(meshUpdateMode); }
+        void BuildMesh() override
+        {
+            builds.push_back(meshUpdateMode);
+            TM::MTX_MeshText::BuildMesh();
+        }
     };
 
     inline void RegisterMeshTextTestClasses(mrt::Assembly& a) { a.Register<LayoutRecordingMeshText>("TextMeshTest", "LayoutRecordingMeshText"); }

@@ -123,6 +123,8 @@ namespace VezozEngine::TextMesh
         void UpdateMarginRect() override;
         void SetSubMeshesActive(bool active) override;
         void ClearMeshGeometry(bool uploadMesh) override;
+        // Lays the prepared code points out and uploads the vertex buffers.
+        void BuildMesh() override;
 
         // The update step the registry's rebuild runs.
         void UpdateStep();
