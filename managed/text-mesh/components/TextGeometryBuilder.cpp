@@ -133,7 +133,10 @@ namespace VezozEngine::TextMesh
 
     TextGeometryBuilder::Outcome TextGeometryBuilder::ShrinkWidth()
     {
-        if (t.widthSqueeze < t.widthSqueezeLimit / 100.0f)
+        // Steps of 0.01 summed in single precision fall short of the
+        // limit: a sum within 0.0001 of it is at the limit.
+        const float limit = t.widthSqueezeLimit / 100.0f;
+        if (t.widthSqueeze < limit && !Math::NearlyEqual(t.widthSqueeze, limit))
         {
             policy.BuildPasses() = 0;
             t.widthSqueeze += 0.01f;
