@@ -8,7 +8,7 @@
 #include "managed/text-mesh/components/ChangeNotifications.h"
 #include "managed/text-mesh/components/TextGeometryBuilder.h"
 
-namespace TextMeshGeometryTestsFile
+namespace TextMeshTextLayoutTestsFile
 {
     using namespace TextMeshTest;
 
@@ -69,7 +69,7 @@ namespace TextMeshGeometryTestsFile
         void SetUp() override
         {
             MeshTextFixture::SetUp();
-            RegisterTestClasses([](mrt::Assembly& a) { a.Register<DecoratingMeshText>("TextMeshGeometryTests", "DecoratingMeshText"); });
+            RegisterTestClasses([](mrt::Assembly& a) { a.Register<DecoratingMeshText>("TextMeshTextLayoutTests", "DecoratingMeshText"); });
             font = MonoFont();
             settings->noBreakAfterText = NewTextAsset("\xE4\xB8\x80");
             settings->noBreakBeforeText = NewTextAsset("\xE4\xB8\x83");
