@@ -17,13 +17,6 @@ namespace TextMeshMaterialRegistryTestsFile
     class MaterialRegistry : public TextMeshFixture
     {
     protected:
-        // A masking level: an object with a graphic and a mask on it.
-        mrt::Ref<VE::Transform> MaskLevel(const char* name, const mrt::Ref<VE::Transform>& parent)
-        {
-            const mrt::Ref<UiTest::TestGraphic> graphic = NewGraphic<UiTest::TestGraphic>(name, parent);
-            graphic->get_gameObject()->AddComponent<VE::UI::Mask>();
-            return graphic->get_transform();
-        }
         static bool Alive(const mrt::Ref<VE::Material>& m) { return VE::Object::op_Implicit(m); }
     };
 

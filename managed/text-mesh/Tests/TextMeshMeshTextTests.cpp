@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Shaders/Material.h"
+#include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/text-mesh/Tests/MeshTextTestSupport.h"
 
 namespace TextMeshMeshTextTestsFile
@@ -68,6 +69,10 @@ namespace TextMeshMeshTextTestsFile
         EXPECT_EQ(text->sharedMaterial.Get(), font->material.Get());
         EXPECT_EQ(font->material->GetFloat(P::KeywordText(P::kDepthTestProperty)), 4.0f);
         EXPECT_FALSE(Registry::QueueGraphicRebuild(text)) << "enabling queued it";
+
+        const mrt::Ref<VE::AddComponentMenu> menu = mrt::TypeOf<TM::MTX_MeshText>::Get()->GetAttribute<VE::AddComponentMenu>();
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(mrt::ToUtf8(menu->get_componentMenu()), "Mesh/MeshText - Text");
 
         DestroyNow(go);
         EXPECT_FALSE(Alive(mesh));

@@ -30,12 +30,6 @@ namespace TextMeshSubPartTestsFile
             material->SetTexture(P::Id(P::kMainTexture), NewTexture());
             return material;
         }
-        mrt::Ref<VE::Transform> MaskLevel(const char* name, const mrt::Ref<VE::Transform>& parent)
-        {
-            const mrt::Ref<UiTest::TestGraphic> graphic = NewGraphic<UiTest::TestGraphic>(name, parent);
-            graphic->get_gameObject()->AddComponent<VE::UI::Mask>();
-            return graphic->get_transform();
-        }
         static bool Alive(const mrt::Ref<VE::Object>& o) { return VE::Object::op_Implicit(o); }
     };
 

@@ -43,6 +43,7 @@
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
+#include "managed/ui/Core/Masking/Mask.h"
 #include "managed/ui/Tests/UiTestWorld.h"
 #include "managed/ui/Utility/Tweens.h"
 #include "tools/PlayerDataBuilder/ShaderDescription.h"
@@ -201,6 +202,14 @@ namespace TextMeshTest
             mrt::Ref<VE::Texture> texture = mrt::Cast<VE::Texture>(ScriptingWrapperForObject(native));
             owned.push_back(texture);
             return texture;
+        }
+
+        // A masking level: an object with a graphic and a mask on it.
+        mrt::Ref<VE::Transform> MaskLevel(const char* name, const mrt::Ref<VE::Transform>& parent)
+        {
+            const mrt::Ref<UiTest::TestGraphic> graphic = NewGraphic<UiTest::TestGraphic>(name, parent);
+            graphic->get_gameObject()->AddComponent<VE::UI::Mask>();
+            return graphic->get_transform();
         }
 
         ResourceIndex resources;

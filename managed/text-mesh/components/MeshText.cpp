@@ -79,26 +79,9 @@ namespace VezozEngine::TextMesh
 
     // ---- cached look-ups ----
 
-    const mrt::Ref<Transform>& MTX_MeshText::GetTransform()
-    {
-        if (!Alive(cachedTransform))
-            cachedTransform = GetComponent<Transform>();
-        return cachedTransform;
-    }
-
-    const mrt::Ref<Renderer>& MTX_MeshText::GetRenderer()
-    {
-        if (!Alive(meshRenderer))
-            meshRenderer = GetComponent<Renderer>();
-        return meshRenderer;
-    }
-
-    const mrt::Ref<MeshFilter>& MTX_MeshText::GetMeshFilter()
-    {
-        if (!Alive(meshFilter))
-            meshFilter = GetComponent<MeshFilter>();
-        return meshFilter;
-    }
+    const mrt::Ref<Transform>& MTX_MeshText::GetTransform() { return CachedComponent(*this, cachedTransform); }
+    const mrt::Ref<Renderer>& MTX_MeshText::GetRenderer() { return CachedComponent(*this, meshRenderer); }
+    const mrt::Ref<MeshFilter>& MTX_MeshText::GetMeshFilter() { return CachedComponent(*this, meshFilter); }
 
     const mrt::Ref<Mesh>& MTX_MeshText::GetMesh()
     {
@@ -206,6 +189,8 @@ namespace VezozEngine::TextMesh
         overflowCopies.clear();
         registered = false;
         MTX_RebuildRegistry::DequeueElement(AsText(this));
+        // Lets go of the graphic's listeners.
+        MaskableGraphic::OnDestroy();
     }
 
     // ---- dirty notifications ----
@@ -513,6 +498,9 @@ namespace VezozEngine::TextMesh
         if (!sharedMaterial)
             return;
         const mrt::Ref<Renderer>& renderer = GetRenderer();
+        // Setters may mark the material before wake-up has found the renderer.
+        if (!Alive(renderer))
+            return;
         if (!SameId(renderer->get_sharedMaterial(), sharedMaterial))
             renderer->set_sharedMaterial(sharedMaterial);
     }
@@ -727,25 +715,16 @@ namespace VezozEngine::TextMesh
         sharedMaterial->SetFloat(P::Id(P::kMaskSoftnessY), softnessY);
     }
 
-    void MTX_MeshText::SwitchMaskingOn()
-    {
-        if (!sharedMaterial || !sharedMaterial->HasProperty(P::Id(P::kClipRect)))
-            return;
-        sharedMaterial->EnableKeyword(P::KeywordText(P::kMaskSoftKeyword));
-        sharedMaterial->DisableKeyword(P::KeywordText(P::kMaskHardKeyword));
-        sharedMaterial->DisableKeyword(P::KeywordText(P::kMaskTextureKeyword));
-        maskingActive = true;
-        RefreshMaskMaterial();
-    }
+    void MTX_MeshText::SwitchMaskingOn() { SwitchMasking(true); }
+    void MTX_MeshText::SwitchMaskingOff() { SwitchMasking(false); }
 
-    void MTX_MeshText::SwitchMaskingOff()
+    void MTX_MeshText::SwitchMasking(bool on)
     {
         if (!sharedMaterial || !sharedMaterial->HasProperty(P::Id(P::kClipRect)))
             return;
-        sharedMaterial->DisableKeyword(P::KeywordText(P::kMaskSoftKeyword));
-        sharedMaterial->DisableKeyword(P::KeywordText(P::kMaskHardKeyword));
-        sharedMaterial->DisableKeyword(P::KeywordText(P::kMaskTextureKeyword));
-        maskingActive = false;
+        // On: soft masking (mode 2); off: no masking keyword (mode 0).
+        ApplyMaskMode(on ? 2 : 0);
+        maskingActive = on;
         RefreshMaskMaterial();
     }
 

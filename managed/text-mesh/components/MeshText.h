@@ -162,7 +162,7 @@ namespace VezozEngine::TextMesh
         // full references to the material's overflow copies.
         void CountCharacter();
         void FinishReferences();
-        void SetMaterialFloatOnRenderer(const mrt::Ref<Material>& material, const mrt::Ref<mrt::String>& name, float value);
+        void SwitchMasking(bool on);
 
         std::map<std::pair<int32_t, int32_t>, mrt::Ref<Material>> overflowCopies;
     };

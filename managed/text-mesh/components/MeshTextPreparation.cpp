@@ -213,7 +213,8 @@ namespace VezozEngine::TextMesh
                 }
             }
 
-            if (found && Alive(activeFont) && found->GetInstanceID() != activeFont->GetInstanceID())
+            // The same wrapper is the same font; only another one asks the engine.
+            if (found && found.Get() != activeFont.Get() && Alive(activeFont) && found->GetInstanceID() != activeFont->GetInstanceID())
             {
                 activeFont = found;
                 switched = true;

@@ -189,19 +189,8 @@ namespace VezozEngine::TextMesh
         return partMesh;
     }
 
-    const mrt::Ref<Renderer>& MTX_MeshSubPart::GetMeshRenderer()
-    {
-        if (!UI::Alive(meshRenderer))
-            meshRenderer = GetComponent<Renderer>();
-        return meshRenderer;
-    }
-
-    const mrt::Ref<MeshFilter>& MTX_MeshSubPart::GetMeshFilter()
-    {
-        if (!UI::Alive(meshFilter))
-            meshFilter = GetComponent<MeshFilter>();
-        return meshFilter;
-    }
+    const mrt::Ref<Renderer>& MTX_MeshSubPart::GetMeshRenderer() { return CachedComponent(*this, meshRenderer); }
+    const mrt::Ref<MeshFilter>& MTX_MeshSubPart::GetMeshFilter() { return CachedComponent(*this, meshFilter); }
 
     void MTX_MeshSubPart::ApplyMaterial() { GetMeshRenderer()->set_sharedMaterial(sharedMaterial); }
 
@@ -451,6 +440,8 @@ namespace VezozEngine::TextMesh
         ReleaseFallback(*this);
         registered = false;
         RecalculateClipping();
+        // Lets go of the graphic's listeners.
+        MaskableGraphic::OnDestroy();
     }
 
     void MTX_CanvasSubPart::OnTransformParentChanged()

@@ -24,6 +24,15 @@ namespace VezozEngine::TextMesh
 {
     class MTX_TextBase;
 
+    // A component of the owner's object, looked up again when the cached
+    // one is missing or destroyed.
+    template <class T> const mrt::Ref<T>& CachedComponent(Component& owner, mrt::Ref<T>& cache)
+    {
+        if (!Object::op_Implicit(cache))
+            cache = owner.GetComponent<T>();
+        return cache;
+    }
+
     // The fixed texts of the parts' object names and instance copies.
     struct MTX_SubPartNames
     {
