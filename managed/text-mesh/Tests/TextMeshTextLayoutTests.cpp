@@ -271,6 +271,14 @@ namespace TextMeshTextLayoutTestsFile
         text->firstShownCharacter = 3;
         Lay(U"abcd");
         EXPECT_FLOAT_EQ(Rec(3).penX, leftEdge) << "the fourth starts at the left margin";
+
+        // The first shown element too wide for a wrapped line: nothing was
+        // saved to break at, so it runs past instead of breaking before
+        // the buffer's start.
+        text->wrap = true;
+        Size(10, 400);
+        EXPECT_NO_THROW(Lay(U"abcd"));
+        EXPECT_EQ(Info().numChars, 4);
     }
 
     TEST_F(Layout, SmallCapitalsDrawUpperCaseAtFourFifthsWithFullMetrics)

@@ -98,6 +98,16 @@ namespace VezozEngine::TextMesh
         return true;
     }
 
+    void TextGeometryBuilder::SwitchMasking(bool on)
+    {
+        if (on == policy.MaskingActive())
+            return;
+        if (on)
+            policy.SwitchMaskingOn();
+        else
+            policy.SwitchMaskingOff();
+    }
+
     void TextGeometryBuilder::WriteEllipsisRecord(int32_t index)
     {
         if (!t.ellipsisGlyph)
@@ -587,12 +597,10 @@ namespace VezozEngine::TextMesh
                     switch (t.overflow)
                     {
                     case RunPast:
-                        if (policy.MaskingActive())
-                            policy.SwitchMaskingOff();
+                        SwitchMasking(false);
                         break;
                     case CutWithEllipsis:
-                        if (policy.MaskingActive())
-                            policy.SwitchMaskingOff();
+                        SwitchMasking(false);
                         t.isTruncated = true;
                         if (t.charCount == 0)
                         {
@@ -606,12 +614,10 @@ namespace VezozEngine::TextMesh
                         return Outcome::Again;
                     case RunPastSecond:
                     case RunPastFourth:
-                        if (!policy.MaskingActive())
-                            policy.SwitchMaskingOn();
+                        SwitchMasking(true);
                         break;
                     case CutAtFit:
-                        if (policy.MaskingActive())
-                            policy.SwitchMaskingOff();
+                        SwitchMasking(false);
                         r.shown = false;
                         break;
                     default:
@@ -687,14 +693,12 @@ namespace VezozEngine::TextMesh
                 switch (t.overflow)
                 {
                 case RunPast:
-                    if (policy.MaskingActive())
-                        policy.SwitchMaskingOff();
+                    SwitchMasking(false);
                     break;
                 case CutWithEllipsis:
                 case CutAtFit:
                 {
-                    if (policy.MaskingActive())
-                        policy.SwitchMaskingOff();
+                    SwitchMasking(false);
                     if (t.lineNumber < 1)
                     {
                         policy.ClearGeometry(false);
@@ -713,12 +717,10 @@ namespace VezozEngine::TextMesh
                 }
                 case RunPastSecond:
                 case RunPastFourth:
-                    if (!policy.MaskingActive())
-                        policy.SwitchMaskingOn();
+                    SwitchMasking(true);
                     break;
                 case Paged:
-                    if (policy.MaskingActive())
-                        policy.SwitchMaskingOff();
+                    SwitchMasking(false);
                     if (IsLineEnd(c))
                         break;
                     if (i == 0)

@@ -65,6 +65,8 @@ namespace VezozEngine::TextMesh
         Outcome ShrinkSize();
         Outcome ShrinkWidth();
         bool LineDropDelta(float& delta);
+        // Masking on or off unless it already is.
+        void SwitchMasking(bool on);
         void WriteEllipsisRecord(int32_t index);
         void CompleteLine(Pass& p, bool byWrap, float advanceScale, float padding, bool currentShown);
 
