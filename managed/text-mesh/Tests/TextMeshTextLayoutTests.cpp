@@ -21,18 +21,19 @@ namespace TextMeshTextLayoutTestsFile
         {
             VE::Color32 color;
             VE::Vector3 start, end;
+            int32_t firstVertex = 0;
         };
         std::vector<Line> lines;
         std::vector<Line> highlights;
         void BuildLineDecoration(int32_t& index, VE::Color32 c, VE::Vector3 start, VE::Vector3 end, float startScale, float endScale,
                                  float largestScale, float xScale) override
         {
-            lines.push_back({c, start, end});
+            lines.push_back({c, start, end, index});
             TM::MTX_MeshText::BuildLineDecoration(index, c, start, end, startScale, endScale, largestScale, xScale);
         }
         void BuildHighlight(int32_t& index, VE::Color32 c, VE::Vector3 start, VE::Vector3 end) override
         {
-            highlights.push_back({c, start, end});
+            highlights.push_back({c, start, end, index});
             TM::MTX_MeshText::BuildHighlight(index, c, start, end);
         }
     };
@@ -416,7 +417,9 @@ namespace TextMeshTextLayoutTestsFile
             text->overflow = c.mode;
             text->maskingActive = !c.masking;
             Size(50, 400);
+            const int32_t before = rebuilt;
             Lay(U"abcdef");
+            EXPECT_EQ(rebuilt, before + 1) << c.mode << ": once, re-run or not";
             EXPECT_EQ(text->maskingActive, c.masking) << c.mode;
             EXPECT_EQ(Codes(Info().numChars), c.codes) << c.mode;
             int32_t shown = 0;
@@ -486,6 +489,66 @@ namespace TextMeshTextLayoutTestsFile
             EXPECT_EQ(Codes(Info().numChars), c.codes) << c.mode;
             EXPECT_TRUE(text->isTruncated);
             EXPECT_EQ(text->overflowStart, -1) << "the re-run fits";
+        }
+    }
+
+    TEST_F(Layout, ContinueLinkedHandsTheRestOn)
+    {
+        const mrt::Ref<VE::RectTransform> rect = NewRect("Linked", nullptr, 50.0f, 50.0f);
+        const mrt::Ref<VE::GameObject> go = rect->get_gameObject();
+        go->SetActive(false);
+        const mrt::Ref<LayoutRecordingMeshText> linked = go->AddComponent<LayoutRecordingMeshText>();
+        linked->fontAsset = font;
+        linked->text = mrt::Str("");
+        go->SetActive(true);
+        text->set_LinkedText(linked);
+        text->wrap = true;
+        text->overflow = TM::ContinueLinked;
+        Size(50, 50);
+        Lay(U"ab cd ef");
+        EXPECT_EQ(Info().numChars, 3) << "the first line stays";
+        EXPECT_TRUE(text->isTruncated);
+        EXPECT_EQ(linked->firstShownCharacter, 3);
+        EXPECT_STREQ(linked->text->ToUtf8().c_str(), "ab cd ef");
+        EXPECT_FALSE(linked->builds.empty());
+    }
+
+    TEST_F(Layout, LimitDescenderStopsTheBottomAtTheVisibleLimit)
+    {
+        text->alignment = TM::AlignBottom + TM::AlignLeft;
+        text->visibleLineCount = 1;
+        for (const bool limit : {true, false})
+        {
+            text->limitDescender = limit;
+            Lay(U"a\nb\nc");
+            // The bottom freezes at the line whose number reaches the
+            // limit (the second, descender 50 below the first baseline),
+            // else it is the third's (90 below).
+            EXPECT_FLOAT_EQ(Rec(0).baselineY, limit ? -50.0f : -10.0f) << limit;
+        }
+    }
+
+    TEST_F(Layout, LineRecordsGrowByPowersOfTwoThenBy256)
+    {
+        Size(400, 100000);
+        std::u32string many;
+        for (int32_t i = 0; i < 2100; ++i)
+            many += U"a\n";
+        Lay(many);
+        EXPECT_EQ(Info().numLines, 2100) << "the last line feed opens no line of its own";
+        EXPECT_EQ(Info().lines.size(), 2304u);
+    }
+
+    TEST_F(Layout, DecorationsStartAfterTheGlyphsOfTheFirstReference)
+    {
+        for (const bool box : {false, true})
+        {
+            text->lines.clear();
+            text->set_ThreeDimensional(box);
+            Lay(U"<u>ab</u>");
+            ASSERT_EQ(text->lines.size(), 1u);
+            EXPECT_EQ(text->materialRefs[0].useCount, 2);
+            EXPECT_EQ(text->lines[0].firstVertex, (box ? 8 : 4) * 2) << box;
         }
     }
 
