@@ -552,6 +552,22 @@ namespace TextMeshTextLayoutTestsFile
         }
     }
 
+    TEST_F(Layout, SubPartMeshesGetTheirBuffersWithUnusedPositionsZeroed)
+    {
+        const mrt::Ref<TM::MTX_FontAssetData> fallback = NewFont("Fallback", {0x263A});
+        font->fallbackFonts->Add(fallback);
+        Lay(U"\u263A\u263Aa\u263A");
+        ASSERT_EQ(Info().numMaterials, 2);
+        const TM::MTX_MeshInfo& part = Info().meshes[1];
+        (*part.positions)[part.positions->Length() - 1] = VE::Vector3(5.0f, 5.0f, 5.0f);
+        Lay(U"a\u263A");
+        ASSERT_EQ(part.usedVertexCount, 4);
+        for (int32_t v = 4; v < part.positions->Length(); ++v)
+            EXPECT_EQ((*part.positions)[v], VE::Vector3(0.0f, 0.0f, 0.0f)) << v;
+        ASSERT_TRUE(text->subMeshes[1]);
+        EXPECT_EQ(text->subMeshes[1]->GetPartMesh()->get_vertexCount(), part.positions->Length());
+    }
+
     TEST_F(Layout, AutoSizeBisectsOnTwentiethsOfAPoint)
     {
         text->autoFit = true;
