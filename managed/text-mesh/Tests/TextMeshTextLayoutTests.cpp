@@ -723,6 +723,14 @@ namespace TextMeshTextLayoutTestsFile
             const float firstLineEnd = std::floor(Rec(1).vertexTopRight.texCoord1.x / 4096.0f) / 511.0f;
             EXPECT_NEAR(firstLineEnd, c.horizontal == TM::PerLine ? 1.0f : 0.5f, 2.0f / 511.0f) << c.horizontal;
         }
+
+        // Keep-aspect across a 16 x 40 glyph (aspect 0.4), per character
+        // upwards: u runs from 0.3 to 0.7.
+        text->uvModeHorizontal = TM::KeepAspect;
+        text->uvModeVertical = TM::PerCharacter;
+        Lay(U"a");
+        EXPECT_NEAR(std::floor(Rec(0).vertexBottomLeft.texCoord1.x / 4096.0f) / 511.0f, 0.3f, 2.0f / 511.0f);
+        EXPECT_NEAR(std::floor(Rec(0).vertexTopRight.texCoord1.x / 4096.0f) / 511.0f, 0.7f, 2.0f / 511.0f);
     }
 
     TEST_F(Layout, WordsCountContractionsHyphensAndLeadingSpaces)
