@@ -616,6 +616,16 @@ namespace TextMeshTextLayoutTestsFile
         Lay(U"abcdefgh");
         EXPECT_FLOAT_EQ(text->fontSize, 10.0f) << "a word too wide at every size ends at the minimum";
         EXPECT_NEAR(text->widthSqueeze, 0.05f, 1e-4f);
+        // Broken anywhere at the minimum (two glyphs a line; the first break
+        // only relaxes the no-break rules): the search never grows.
+        text->widthSqueezeLimit = 0.0f;
+        text->baseFontSize = 10.0f;
+        Size(10, 400);
+        Lay(U"abcdefgh");
+        EXPECT_FLOAT_EQ(text->fontSize, 10.0f);
+        EXPECT_EQ(text->buildPasses, 1);
+        EXPECT_GE(Info().numLines, 2);
+
         const int32_t before = rebuilt;
         // Halving from a million down to 0.05 takes more than 20 passes.
         text->widthSqueezeLimit = 0.0f;
