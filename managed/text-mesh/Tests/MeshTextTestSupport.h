@@ -1,7 +1,7 @@
 #pragma once
 
-// A mesh text whose layout pass only records that it ran (with the mesh
-// update mode it ran under), on an object that is woken once its font is
+// A mesh text whose layout pass records that it ran (with the mesh update
+// mode it ran under) before it lays out, on an object that is woken once its font is
 // set, and fonts made in code: face metrics, the given glyphs and a
 // distance-field material over an atlas of their own.
 
@@ -22,7 +22,11 @@ namespace TextMeshTest
         MRT_CLASS(LayoutRecordingMeshText, TM::MTX_MeshText)
     public:
         std::vector<int32_t> builds;
-        void BuildMesh() override { builds.push_back(meshUpdateMode); }
+        void BuildMesh() override
+        {
+            builds.push_back(meshUpdateMode);
+            TM::MTX_MeshText::BuildMesh();
+        }
     };
 
     inline void RegisterMeshTextTestClasses(mrt::Assembly& a) { a.Register<LayoutRecordingMeshText>("TextMeshTest", "LayoutRecordingMeshText"); }

@@ -124,6 +124,8 @@ namespace VezozEngine::TextMesh
         void SetSubMeshesActive(bool active) override;
         void ClearMeshGeometry(bool uploadMesh) override;
         mrt::Nullable<int32_t>* RememberedAlignmentSlot() override { return &rememberedAlignment; }
+        // Lays the prepared code points out and uploads the vertex buffers.
+        void BuildMesh() override;
 
         // The update step the registry's rebuild runs.
         void UpdateStep();

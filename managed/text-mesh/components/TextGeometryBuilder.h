@@ -1,0 +1,76 @@
+#pragma once
+
+// The one long layout operation of the rich-text components: it turns the
+// prepared code points of a text into lines, pages and vertex buffers, and
+// raises the rebuilt notification. What differs between the component that
+// draws through a mesh renderer and the one that draws on a canvas (scale
+// factor, extra padding, masking, quad form, clearing, the second texture
+// coordinate's scale, the upload) is asked of a policy object.
+//
+// Restarts (auto-size steps, a soft hyphen chosen as the break, ellipsis
+// and truncation) run the operation again from its set-up in a loop, with
+// the state the previous run left; only the run that completes notifies.
+
+#include <cstdint>
+
+#include "managed/text-mesh/components/TextBase.h"
+
+namespace VezozEngine::TextMesh
+{
+    class TextGeometryPolicy
+    {
+    public:
+        virtual ~TextGeometryPolicy() = default;
+        // Multiplies every font scale.
+        virtual float ProjectionFactor() = 0;
+        // Padding of the extra material at index (1 or more).
+        virtual float ExtraMaterialPadding(int32_t materialIndex) = 0;
+        virtual bool MaskingActive() = 0;
+        virtual void SwitchMaskingOn() = 0;
+        virtual void SwitchMaskingOff() = 0;
+        // Glyphs are filled as boxes (eight vertices) rather than quads.
+        virtual bool BoxGeometry() = 0;
+        // Empties the vertex buffers, uploading them when asked.
+        virtual void ClearGeometry(bool upload) = 0;
+        // Called once before the placement loop; may read the transform.
+        virtual void BeginPlacement() = 0;
+        // The scale word of the second texture coordinates.
+        virtual float UvScale(float glyphScale, float squeeze) = 0;
+        // Size passes of the auto-size search.
+        virtual int32_t& BuildPasses() = 0;
+        virtual void Upload() = 0;
+    };
+
+    class TextGeometryBuilder
+    {
+    public:
+        // More size passes than this give the search up.
+        static constexpr int32_t kPassLimit = 20;
+
+        TextGeometryBuilder(MTX_TextBase& text, TextGeometryPolicy& policy) : t(text), policy(policy) {}
+        void Build();
+
+    private:
+        enum class Outcome
+        {
+            Finished,
+            Again,
+        };
+        struct Pass;
+
+        Outcome RunOnce();
+        Outcome PlaceAndOutput(Pass& p);
+        // The shared tail of the size steps: snap, then the pass limit.
+        Outcome SnapAndLimit();
+        Outcome ShrinkSize();
+        Outcome ShrinkWidth();
+        bool LineDropDelta(float& delta);
+        // Masking on or off unless it already is.
+        void SwitchMasking(bool on);
+        void WriteEllipsisRecord(int32_t index);
+        void CompleteLine(Pass& p, bool byWrap, float advanceScale, float padding, bool currentShown);
+
+        MTX_TextBase& t;
+        TextGeometryPolicy& policy;
+    };
+}
