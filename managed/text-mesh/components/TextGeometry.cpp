@@ -401,7 +401,7 @@ namespace VezozEngine::TextMesh
     bool MTX_TextGeometry::PointInRectTransform(const mrt::Ref<RectTransform>& rect, Vector3 position, const mrt::Ref<Camera>& camera)
     {
         static const mrt::Ref<mrt::Array<Vector3>> s_Corners = mrt::Array<Vector3>::New(4);
-        Vector3 point;
+        Vector3 point(0.0f, 0.0f, 0.0f);
         ScreenToPlanePoint(rect, Vector2(position.x, position.y), camera, point);
         rect->GetWorldCorners(s_Corners);
         return PointInParallelogram(point, (*s_Corners)[0], (*s_Corners)[1], (*s_Corners)[2]);

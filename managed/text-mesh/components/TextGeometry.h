@@ -29,8 +29,8 @@ namespace VezozEngine::TextMesh
     // A line segment.
     struct PointPair
     {
-        Vector3 pointA;
-        Vector3 pointB;
+        Vector3 pointA{0.0f, 0.0f, 0.0f};
+        Vector3 pointB{0.0f, 0.0f, 0.0f};
     };
 
     enum class CaretSide : int32_t

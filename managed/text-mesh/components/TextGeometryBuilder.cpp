@@ -464,7 +464,8 @@ namespace VezozEngine::TextMesh
 
             // Corners.
             const float s = advanceScale;
-            Vector3 topLeft, bottomLeft, topRight, bottomRight;
+            // A managed value starts at zero; z stays 0 for a flat quad.
+            Vector3 topLeft(0.0f, 0.0f, 0.0f), bottomLeft = topLeft, topRight = topLeft, bottomRight = topLeft;
             topLeft.x = t.cursorX + squeeze * s * (adjust.offsetX + g.bearingX - padding - dilationPadding);
             topLeft.y = t.baselineShift + s * (face.baselineOffset + g.bearingY + padding + adjust.offsetY) - t.lineDrop;
             bottomLeft = Vector3(topLeft.x, topLeft.y - s * (g.height + 2.0f * padding), 0.0f);
@@ -917,7 +918,7 @@ namespace VezozEngine::TextMesh
         struct UnderlineRun
         {
             bool open = false;
-            Vector3 start;
+            Vector3 start{0.0f, 0.0f, 0.0f};
             float startScale = 0.0f;
             float largestScale = 0.0f;
             float baseline = MTX_TextBase::LargePositiveFloat;
@@ -927,7 +928,7 @@ namespace VezozEngine::TextMesh
         struct StrikeRun
         {
             bool open = false;
-            Vector3 start;
+            Vector3 start{0.0f, 0.0f, 0.0f};
             float scale = 0.0f;
             float size = 0.0f;
             float baseline = 0.0f;
@@ -936,8 +937,8 @@ namespace VezozEngine::TextMesh
         struct HighlightRun
         {
             bool open = false;
-            Vector3 boxMin;
-            Vector3 boxMax;
+            Vector3 boxMin{0.0f, 0.0f, 0.0f};
+            Vector3 boxMax{0.0f, 0.0f, 0.0f};
             Color32 color{255, 255, 0, 64};
         };
 
