@@ -4,6 +4,7 @@
 
 #include "managed/ui/InputField/InputField.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cwctype>
 #include <locale.h>
