@@ -38,7 +38,7 @@ public:
             if (f == nullptr)
                 return;
         }
-        else if constexpr (requires(const D& d) { static_cast<bool>(d); })
+        else if constexpr (std::is_class_v<D> && requires(const D& d) { static_cast<bool>(d); })
         {
             // An empty std::function (or the like) stays empty here too.
             if (!static_cast<bool>(f))

@@ -37,6 +37,7 @@ TEST(Function, EmptyFromEveryKindOfNothing)
         EXPECT_THROW(c.f(1), std::bad_function_call) << c.what;
     }
     EXPECT_EQ(Function<int(int)>(&Twice)(4), 8);
+    EXPECT_EQ(Function<int(int)>(Twice)(3), 6) << "a function named by reference";
     EXPECT_EQ(Function<int(int)>(std::function<int(int)>(Twice))(5), 10);
 }
 
