@@ -14,6 +14,10 @@
 #   header ...   also preprocessed alone, as a unit that includes only it
 #                (default: game/foundation/core/GameDate.h)
 #
+# The header-weight figures (GameDate.h alone, the game units' median, the
+# units reaching the JSON library) come from a configured build folder with
+#   tools/measure-preprocessed.sh -q
+#
 # A unit "reaches" a header when the preprocessor's line markers name it.
 # Exits 1 when the preprocessor fails on a unit.
 set -euo pipefail
@@ -29,7 +33,7 @@ while getopts 'b:j:s:q' opt; do
         j) jobs=$OPTARG ;;
         s) select=$OPTARG ;;
         q) quiet=1 ;;
-        *) sed -n '2,17p' "$0"; exit 2 ;;
+        *) sed -n '2,21p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))

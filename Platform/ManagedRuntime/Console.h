@@ -2,14 +2,14 @@
 // console text goes (stdout unless a hook is set).
 #pragma once
 
-#include <functional>
 #include <string_view>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/String.h"
 
 namespace mrt {
 
-using ConsoleHook = std::function<void(std::string_view utf8)>;
+using ConsoleHook = Function<void(std::string_view utf8)>;
 
 namespace Console {
 // Replaces the hook; an empty hook restores stdout. Returns the old one.

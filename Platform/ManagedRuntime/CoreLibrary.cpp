@@ -1,4 +1,7 @@
 #include "Platform/ManagedRuntime/CoreLibrary.h"
+
+#include <mutex>
+
 #include "Platform/ManagedRuntime/RegistryState.h"
 
 #include "Platform/ManagedRuntime/AppDomain.h"

@@ -1,5 +1,6 @@
 #include "Platform/ManagedRuntime/MathLib.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/Exception.h"

@@ -2,7 +2,9 @@
 // (banker's rounding, Sign of NaN, Clamp argument checks).
 #pragma once
 
-#include <cmath>
+// The rest are the compiler's built-ins, the functions <cmath> names, so that
+// including this costs no <cmath>.
+
 #include <cstdint>
 
 namespace mrt::Math {
@@ -25,26 +27,26 @@ int32_t Clamp(int32_t value, int32_t min, int32_t max);
 // OverflowException for the minimum value, which has no positive.
 int32_t Abs(int32_t value);
 int64_t Abs(int64_t value);
-inline double Abs(double v) { return std::fabs(v); }
-inline double Floor(double v) { return std::floor(v); }
-inline double Ceiling(double v) { return std::ceil(v); }
-inline double Truncate(double v) { return std::trunc(v); }
-inline double Sqrt(double v) { return std::sqrt(v); }
-inline double Pow(double x, double y) { return std::pow(x, y); }
-inline double Exp(double v) { return std::exp(v); }
-inline double Log(double v) { return std::log(v); }
-inline double Log(double v, double base) { return std::log(v) / std::log(base); }
-inline double Log10(double v) { return std::log10(v); }
-inline double Sin(double v) { return std::sin(v); }
-inline double Cos(double v) { return std::cos(v); }
-inline double Tan(double v) { return std::tan(v); }
-inline double Asin(double v) { return std::asin(v); }
-inline double Acos(double v) { return std::acos(v); }
-inline double Atan(double v) { return std::atan(v); }
-inline double Atan2(double y, double x) { return std::atan2(y, x); }
+inline double Abs(double v) { return __builtin_fabs(v); }
+inline double Floor(double v) { return __builtin_floor(v); }
+inline double Ceiling(double v) { return __builtin_ceil(v); }
+inline double Truncate(double v) { return __builtin_trunc(v); }
+inline double Sqrt(double v) { return __builtin_sqrt(v); }
+inline double Pow(double x, double y) { return __builtin_pow(x, y); }
+inline double Exp(double v) { return __builtin_exp(v); }
+inline double Log(double v) { return __builtin_log(v); }
+inline double Log(double v, double base) { return __builtin_log(v) / __builtin_log(base); }
+inline double Log10(double v) { return __builtin_log10(v); }
+inline double Sin(double v) { return __builtin_sin(v); }
+inline double Cos(double v) { return __builtin_cos(v); }
+inline double Tan(double v) { return __builtin_tan(v); }
+inline double Asin(double v) { return __builtin_asin(v); }
+inline double Acos(double v) { return __builtin_acos(v); }
+inline double Atan(double v) { return __builtin_atan(v); }
+inline double Atan2(double y, double x) { return __builtin_atan2(y, x); }
 template <class T> constexpr T Max(T a, T b) { return a > b ? a : b; }
 template <class T> constexpr T Min(T a, T b) { return a < b ? a : b; }
-inline double Max(double a, double b) { return std::isnan(a) || std::isnan(b) ? NAN : (a > b ? a : b); }
-inline double Min(double a, double b) { return std::isnan(a) || std::isnan(b) ? NAN : (a < b ? a : b); }
+inline double Max(double a, double b) { return __builtin_isnan(a) || __builtin_isnan(b) ? __builtin_nan("") : (a > b ? a : b); }
+inline double Min(double a, double b) { return __builtin_isnan(a) || __builtin_isnan(b) ? __builtin_nan("") : (a < b ? a : b); }
 
 } // namespace mrt::Math

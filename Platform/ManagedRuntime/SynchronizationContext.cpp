@@ -3,11 +3,29 @@
 #include "Platform/ManagedRuntime/Console.h"
 #include "Platform/ManagedRuntime/Invoke.h"
 
+#include <mutex>
+#include <vector>
+
 namespace mrt {
 
 namespace {
 thread_local Ref<SynchronizationContext> t_Current;
 }
+
+struct SynchronizationContext::State
+{
+    struct Task
+    {
+        Ref<SendOrPostCallback> callback;
+        Ref<Object> state;
+    };
+    std::mutex mutex;
+    std::vector<Task> queue;
+    ExceptionHandler handler;
+};
+
+SynchronizationContext::SynchronizationContext() : m_State(new State) {}
+SynchronizationContext::~SynchronizationContext() { delete m_State; }
 
 Ref<SynchronizationContext> SynchronizationContext::Current() { return t_Current; }
 void SynchronizationContext::SetCurrent(const Ref<SynchronizationContext>& context) { t_Current = context; }
@@ -16,8 +34,8 @@ void SynchronizationContext::Post(const Ref<SendOrPostCallback>& callback, const
 {
     if (!callback)
         Throw<ArgumentNullException>("d");
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Queue.push_back(Task{callback, state});
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    m_State->queue.push_back(State::Task{callback, state});
 }
 
 void SynchronizationContext::Send(const Ref<SendOrPostCallback>& callback, const Ref<Object>& state)
@@ -32,14 +50,14 @@ void SynchronizationContext::Send(const Ref<SendOrPostCallback>& callback, const
 
 int32_t SynchronizationContext::ExecuteTasks()
 {
-    std::vector<Task> tasks;
-    std::function<void(const Ref<Exception>&)> handler;
+    std::vector<State::Task> tasks;
+    ExceptionHandler handler;
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        tasks.swap(m_Queue);
-        handler = m_Handler;
+        std::lock_guard<std::mutex> lock(m_State->mutex);
+        tasks.swap(m_State->queue);
+        handler = m_State->handler;
     }
-    for (Task& t : tasks)
+    for (State::Task& t : tasks)
     {
         Ref<Exception> e;
         Invoke([&] { t.callback->Invoke(t.state); }, &e);
@@ -56,14 +74,14 @@ int32_t SynchronizationContext::ExecuteTasks()
 
 int32_t SynchronizationContext::PendingCount() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return static_cast<int32_t>(m_Queue.size());
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    return static_cast<int32_t>(m_State->queue.size());
 }
 
-void SynchronizationContext::SetExceptionHandler(std::function<void(const Ref<Exception>&)> handler)
+void SynchronizationContext::SetExceptionHandler(ExceptionHandler handler)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Handler = std::move(handler);
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    m_State->handler = std::move(handler);
 }
 
 } // namespace mrt

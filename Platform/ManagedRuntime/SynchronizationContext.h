@@ -2,11 +2,8 @@
 // posts, the owning thread runs what was queued once per frame.
 #pragma once
 
-#include <functional>
-#include <mutex>
-#include <vector>
-
 #include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/Function.h"
 
 namespace mrt {
 
@@ -15,6 +12,8 @@ using SendOrPostCallback = Delegate<void(Ref<Object>)>;
 class SynchronizationContext : public Object
 {
     MRT_CLASS(SynchronizationContext, Object)
+    SynchronizationContext();
+    ~SynchronizationContext() override;
 
     // The context of the calling thread (null when none was set).
     static Ref<SynchronizationContext> Current();
@@ -31,17 +30,14 @@ class SynchronizationContext : public Object
     // Returns the number run.
     int32_t ExecuteTasks();
     int32_t PendingCount() const;
-    void SetExceptionHandler(std::function<void(const Ref<Exception>&)> handler);
+    using ExceptionHandler = Function<void(const Ref<Exception>&)>;
+    void SetExceptionHandler(ExceptionHandler handler);
 
 private:
-    struct Task
-    {
-        Ref<SendOrPostCallback> callback;
-        Ref<Object> state;
-    };
-    mutable std::mutex m_Mutex;
-    std::vector<Task> m_Queue;
-    std::function<void(const Ref<Exception>&)> m_Handler;
+    // The lock, the queue and the handler, kept in the source so that this
+    // widely included header needs neither <mutex> nor <vector>.
+    struct State;
+    State* m_State;
 };
 
 } // namespace mrt

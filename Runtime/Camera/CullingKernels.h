@@ -5,6 +5,7 @@
 // renderer's scene node, its world box and the culling parameters. Pure
 // functions: many run at once, one block per job.
 
+#include <cmath>
 #include <cstdint>
 
 #include "Runtime/Camera/CullingParameters.h"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "Platform/ManagedRuntime/Box.h"
 #include "Platform/ManagedRuntime/Exception.h"

@@ -1,5 +1,7 @@
 #include "game/events/EventServices.h"
 
+#include <functional>
+
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/messages/Notification.h"
 

@@ -5,7 +5,9 @@
 #include "Platform/Injection/Container.h"
 #include "game/flow/AppRootStartup.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDataLoader.h"

@@ -3,6 +3,7 @@
 // The companions of the application root's start-up: the default save-slot
 // loader, the headless office's scene component and the panel registry.
 
+#include <functional>
 #include <vector>
 
 #include "game/model/data/SaveStore.h"

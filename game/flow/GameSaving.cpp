@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <functional>
 
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Enumerator.h"

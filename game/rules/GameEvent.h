@@ -5,8 +5,7 @@
 // answer record; and the interface through which the weekly processor
 // knows a list of events.
 
-#include <functional>
-
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -39,11 +38,11 @@ namespace Game
     {
         MRT_CLASS(GameEvent, mrt::Object)
     public:
-        using Condition = std::function<bool(Company*)>;
-        using Builder = std::function<mrt::Ref<Notification>(Company*, Character*)>;
-        using ProjectBuilder = std::function<mrt::Ref<Notification>(Company*, GameProject*)>;
-        using AnswerHandler = std::function<void(const mrt::Ref<EventChoice>&)>;
-        using ReleaseHandler = std::function<void(GameProject*, double)>;
+        using Condition = mrt::Function<bool(Company*)>;
+        using Builder = mrt::Function<mrt::Ref<Notification>(Company*, Character*)>;
+        using ProjectBuilder = mrt::Function<mrt::Ref<Notification>(Company*, GameProject*)>;
+        using AnswerHandler = mrt::Function<void(const mrt::Ref<EventChoice>&)>;
+        using ReleaseHandler = mrt::Function<void(GameProject*, double)>;
 
         // Unique in the catalogue and saved with the company (fire counts): never change one.
         mrt::Ref<mrt::String> Id;

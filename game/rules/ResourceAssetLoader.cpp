@@ -1,5 +1,6 @@
 #include "game/rules/ResourceAssetLoader.h"
 
+#include <mutex>
 #include <string>
 
 #include "game/foundation/core/GameConfig.h"

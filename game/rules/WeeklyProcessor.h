@@ -6,7 +6,6 @@
 // container; it keeps no state of its own between weeks besides its
 // services and the event registrations.
 
-#include <functional>
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"

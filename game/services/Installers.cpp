@@ -1,5 +1,6 @@
 #include "game/services/Installers.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "Platform/ManagedRuntime/Exception.h"

@@ -1,6 +1,7 @@
 #include "game/ui/GameUiController.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "game/flow/GameFlowStates.h"

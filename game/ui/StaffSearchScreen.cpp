@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "game/flow/GameDirector.h"
 #include "game/flow/GameFlowStates.h"

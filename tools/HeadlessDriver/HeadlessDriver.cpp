@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/Sha256.h"

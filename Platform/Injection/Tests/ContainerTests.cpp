@@ -1,6 +1,7 @@
 #include "Platform/Injection/Container.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "game/events/Tests/EventTestSupport.h"
 #include "game/model/root/AnalyticsService.h"

@@ -5,7 +5,9 @@
 // place of the company's generator, and recording stand-ins of the
 // notification panel, the analytics and the result panel.
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 // Recording stand-ins for the director's services and a director wired to
 // them, with a company and a hand-stepped wall clock.
 
+#include <functional>
 #include <string>
 #include <vector>
 

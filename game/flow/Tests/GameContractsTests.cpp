@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "game/flow/GameDirector.h"
 #include "game/flow/Tests/DirectorTestSupport.h"

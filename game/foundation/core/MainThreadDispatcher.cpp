@@ -1,5 +1,7 @@
 #include "game/foundation/core/MainThreadDispatcher.h"
 
+#include <mutex>
+
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Debug.h"
 

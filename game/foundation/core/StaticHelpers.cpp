@@ -1,5 +1,6 @@
 #include "game/foundation/core/StaticHelpers.h"
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Math/Vector.h"
+#include "Platform/Coroutines/CoroutineScheduler.h"
 
 namespace Game
 {

@@ -5,7 +5,6 @@
 // helpers. No game state of its own besides a logger and the fallback
 // random generator.
 
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -15,8 +14,9 @@
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Format.h"
 #include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "Platform/ManagedRuntime/Reflection.h"
-#include "Platform/Coroutines/CoroutineScheduler.h"
+#include "Platform/Coroutines/Coroutine.h"
 #include "Platform/ManagedRuntime/StringBuilder.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
@@ -112,14 +112,14 @@ namespace Game
         static mrt::Ref<mrt::String> FormatArgs(const mrt::Ref<mrt::String>& text, std::initializer_list<mrt::FormatArg> args);
 
         // Numbers.
-        static int32_t FloorToInt(double x) { return static_cast<int32_t>(std::floor(x)); }
-        static int64_t FloorToLong(double x) { return static_cast<int64_t>(std::floor(x)); }
+        static int32_t FloorToInt(double x) { return static_cast<int32_t>(mrt::Math::Floor(x)); }
+        static int64_t FloorToLong(double x) { return static_cast<int64_t>(mrt::Math::Floor(x)); }
         // Nearest integer, an exact half going to the even neighbour.
         static int32_t RoundToInt(double x);
         static double RoundToDecimals(double x, double digits);
-        static bool IsNonZero(double a, double epsilon) { return std::fabs(a) > epsilon; }
-        static bool IsNearZero(double a, double epsilon) { return std::fabs(a) <= epsilon; }
-        static bool ApproxEquals(double a, double b, double epsilon) { return std::fabs(a - b) <= epsilon; }
+        static bool IsNonZero(double a, double epsilon) { return mrt::Math::Abs(a) > epsilon; }
+        static bool IsNearZero(double a, double epsilon) { return mrt::Math::Abs(a) <= epsilon; }
+        static bool ApproxEquals(double a, double b, double epsilon) { return mrt::Math::Abs(a - b) <= epsilon; }
         // min(max(value, min), max): max wins when the bounds are crossed.
         static int32_t Clamp(int32_t value, int32_t min, int32_t max);
         // Empties a builder for reuse (its length set to 0).
@@ -131,7 +131,7 @@ namespace Game
         // at hand.
         static int32_t RandomSign();
         // +1 when floor(2r) is not 0 (r >= 0.5), else -1, for a draw r in [0, 1).
-        static int32_t RandomSignFrom(double r) { return std::floor(2.0 * r) != 0.0 ? 1 : -1; }
+        static int32_t RandomSignFrom(double r) { return mrt::Math::Floor(2.0 * r) != 0.0 ? 1 : -1; }
 
         // A double of an item by the class library's general number
         // conversion: null counts 0, a text is parsed, anything else that is

@@ -4,6 +4,7 @@
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Math/Vector.h"
+#include "Platform/Coroutines/CoroutineScheduler.h"
 
 namespace Game
 {

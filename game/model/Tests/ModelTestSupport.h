@@ -4,6 +4,7 @@
 // by injection, and a container with them bound. Header only, included by
 // the model's test programs (each also adds the game's test support).
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>

@@ -5,7 +5,6 @@
 // and the rules of using one.
 
 #include <initializer_list>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>

@@ -1,6 +1,7 @@
 #include "game/model/data/GameDataRegistry.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "Platform/Injection/Container.h"

@@ -1,5 +1,7 @@
 #include "game/model/data/RatingService.h"
 
+#include <functional>
+
 #include "Platform/Injection/Container.h"
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "game/model/company/Company.h"

@@ -5,8 +5,8 @@
 // game project. Its level picks the values of the static level tables; an
 // item without a level uses its own override values.
 
-#include <functional>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -94,10 +94,10 @@ namespace Game
         int32_t ProjectValueA = 0;
 
         // Rules the registry attaches; not data.
-        std::function<bool(Company*)> Requirement;
-        std::function<bool(GameProject*)> ProjectFilter;
-        std::function<void(Company*)> OnCompleted;
-        std::function<void(Company*)> OnClosed;
+        mrt::Function<bool(Company*)> Requirement;
+        mrt::Function<bool(GameProject*)> ProjectFilter;
+        mrt::Function<void(Company*)> OnCompleted;
+        mrt::Function<void(Company*)> OnClosed;
         // The lab a lab project template belongs to.
         int32_t LabKind = 0;
         // Set true for the development items offered as options.
@@ -110,10 +110,10 @@ namespace Game
         bool Catalogued = false;
         double RequiredSkill1 = 0;
         double RequiredSkill2 = 0;
-        std::function<bool(Character*, Company*)> OverrideCondition;
-        std::function<bool(Character*, Company*)> AvailabilityCondition;
-        std::function<void(Character*)> CompletionStep;
-        std::function<void(Character*, double)> ProgressStep;
+        mrt::Function<bool(Character*, Company*)> OverrideCondition;
+        mrt::Function<bool(Character*, Company*)> AvailabilityCondition;
+        mrt::Function<void(Character*)> CompletionStep;
+        mrt::Function<void(Character*, double)> ProgressStep;
         // The point reports of a staff action in progress, saved with the run
         // so that a loaded run shows no point twice.
         mrt::Nullable<double> LastReportMs;

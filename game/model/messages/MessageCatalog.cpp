@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/GameConfig.h"

@@ -3,8 +3,7 @@
 // The rescue events of the game-over check and the notices the root schedules
 // on request; the events fill them, the director and the root read them.
 
-#include <functional>
-
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 
 namespace Game
@@ -18,8 +17,8 @@ namespace Game
     {
         MRT_CLASS(RescueEvent, mrt::Object)
     public:
-        std::function<bool(Company*)> Trigger;
-        std::function<mrt::Ref<Notification>(Company*)> Builder;
+        mrt::Function<bool(Company*)> Trigger;
+        mrt::Function<mrt::Ref<Notification>(Company*)> Builder;
 
         bool Holds(Company* company) const { return Trigger && Trigger(company); }
     };

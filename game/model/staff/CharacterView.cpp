@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "Platform/Injection/Container.h"
 #include "game/foundation/core/GameConfig.h"

@@ -5,6 +5,8 @@
 // fly from it to the game's counters, and its skill gains. Points are
 // credited when their bubble lands, not when they are made.
 
+#include <functional>
+
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "game/model/staff/FigureFactory.h"

@@ -4,8 +4,8 @@
 // amounts a training step grants and what its completion does. The
 // definitions themselves are game content.
 
-#include <functional>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -21,7 +21,7 @@ namespace Game
     public:
         mrt::Ref<mrt::String> id;
         // Replaces the usual skill gains of a step when set (member, time step).
-        std::function<void(Character*, double)> customAction;
+        mrt::Function<void(Character*, double)> customAction;
         int64_t baseAmount = 0;
         double techFactor = 0;
         double designFactor = 0;
@@ -32,7 +32,7 @@ namespace Game
         bool debugFlag = false;
         mrt::Ref<mrt::String> labelKey;
         // Run by the director when the training is finished.
-        std::function<void(Character*)> completionAction;
+        mrt::Function<void(Character*)> completionAction;
         // The rating service records this training.
         bool recorded = false;
         static void Bind(mrt::ClassBuilder<TrainingDefinition>& c);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/rules/Tests/RulesTestSupport.h"

@@ -3,6 +3,7 @@
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/messages/StoryMessages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>

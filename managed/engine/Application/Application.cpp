@@ -1,5 +1,7 @@
 #include "managed/engine/Application/Application.h"
 
+#include <mutex>
+
 #include "managed/engine/Scripting/SceneManager.h"
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Application.icalls.inc"

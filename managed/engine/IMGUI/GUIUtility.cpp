@@ -1,5 +1,6 @@
 #include "managed/engine/IMGUI/GUIUtility.h"
 
+#include <functional>
 #include <unordered_map>
 
 #include "Platform/ManagedRuntime/TargetInvocationException.h"

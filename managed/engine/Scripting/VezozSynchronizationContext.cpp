@@ -1,6 +1,7 @@
 #include "managed/engine/Scripting/VezozSynchronizationContext.h"
 
 #include <chrono>
+#include <mutex>
 
 #include "managed/engine/Debug.h"
 #include "managed/engine/Object.h"

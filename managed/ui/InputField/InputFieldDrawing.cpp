@@ -5,6 +5,7 @@
 
 #include "managed/ui/InputField/InputField.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "managed/engine/Application/Display.h"

@@ -4,6 +4,8 @@
 
 #include "managed/ui/InputField/InputField.h"
 
+#include <algorithm>
+
 #include "managed/engine/Device/SystemInfo.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
 #include "managed/engine/Input/Input.h"

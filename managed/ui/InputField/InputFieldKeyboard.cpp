@@ -2,6 +2,8 @@
 // are taken by the next late update, which opens the keyboard and from then
 // on copies its text back through the field's validation every frame.
 
+#include <cmath>
+
 #include "managed/ui/InputField/InputField.h"
 
 #include "managed/engine/Application/Application.h"

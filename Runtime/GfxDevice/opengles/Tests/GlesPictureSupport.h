@@ -8,6 +8,7 @@
 #include <EGL/egl.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "Runtime/Mono/Serialization/Tests/ManagedFieldTestHelpers.h"

@@ -6,6 +6,7 @@
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/foundation/core/Tests/KitTestSupport.h"
 #include "managed/engine/Application/Time.h"
+#include "Platform/Coroutines/CoroutineScheduler.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace TimedRoutinesTestsFile

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "Runtime/Graphics/CubemapArrayTexture.h"
 #include "Runtime/Graphics/CubemapTexture.h"

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 
 #include "managed/ui/Core/Tests/MaskingTestSupport.h"
 
