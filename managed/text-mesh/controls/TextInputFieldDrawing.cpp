@@ -5,6 +5,8 @@
 
 #include "managed/text-mesh/controls/TextInputField.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "managed/engine/Application/Application.h"

@@ -5,6 +5,8 @@
 
 #include "managed/text-mesh/controls/TextInputField.h"
 
+#include <algorithm>
+
 #include "managed/ui/EventSystems/EventData.h"
 
 namespace VezozEngine::TextMesh

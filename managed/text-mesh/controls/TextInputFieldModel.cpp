@@ -3,6 +3,8 @@
 
 #include "managed/text-mesh/controls/TextInputField.h"
 
+#include <algorithm>
+
 #include "Platform/ManagedRuntime/Regex.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Debug.h"
