@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/ScriptingResourceIndex.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/text-mesh/assets/SettingsData.h"
@@ -31,14 +30,6 @@ namespace FuzzRichTextTags
 
     bool Quiet(int, const char*, va_list) { return false; }
 
-    class Index final : public IScriptingResourceIndex
-    {
-    public:
-        size_t GetEntryCount() const override { return entries.size(); }
-        ScriptingResourceEntry GetEntry(size_t i) const override { return entries[i]; }
-        std::vector<ScriptingResourceEntry> entries;
-    };
-
     mrt::Ref<TM::MTX_StyleRecord> Style(const char* name, const char* opening, const char* closing)
     {
         mrt::Ref<TM::MTX_StyleRecord> style = mrt::New<TM::MTX_StyleRecord>();
@@ -50,7 +41,7 @@ namespace FuzzRichTextTags
 
     struct World
     {
-        Index resources;
+        ProgramResources resources;
         mrt::Ref<TM::MTX_TextBase> text;
         std::vector<mrt::Ref<mrt::Object>> kept;
     };
@@ -60,19 +51,9 @@ namespace FuzzRichTextTags
         static World* s_World = nullptr;
         if (s_World)
             return *s_World;
-        EngineStartOptions options;
-        AddEngineAssemblies(options);
-        options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", [](mrt::Assembly& a) { VE::UI::RegisterUiClasses(a); }});
-        options.managedAssemblies.push_back(EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses});
-        StartProgramEngine(options);
+        const EngineManagedAssembly package{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses};
+        StartManagedUiProgram(&package);
         SetLogOutputHook(&Quiet);
-        if (GetTimeManagerPtr() == nullptr)
-            CreateTimeManager();
-        MonoManager* manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
-        SetManagerInSlot(kMonoManagerSlot, manager);
-        manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll", "VezozEngine.UIModule.dll",
-                                       "VezozEngine.TextRenderingModule.dll", TM::kTextMeshAssembly};
-        manager->AwakeAfterLoad(0);
 
         s_World = new World();
         World& w = *s_World;

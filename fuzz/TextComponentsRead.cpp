@@ -15,7 +15,6 @@
 
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/ScriptingResourceIndex.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -38,17 +37,9 @@ namespace FuzzTextComponents
 
     bool Quiet(int, const char*, va_list) { return false; }
 
-    class Index final : public IScriptingResourceIndex
-    {
-    public:
-        size_t GetEntryCount() const override { return entries.size(); }
-        ScriptingResourceEntry GetEntry(size_t i) const override { return entries[i]; }
-        std::vector<ScriptingResourceEntry> entries;
-    };
-
     struct World
     {
-        Index resources;
+        ProgramResources resources;
         mrt::Ref<TM::MTX_SettingsData> settings;
         mrt::Ref<TM::MTX_FontAssetData> font;
         mrt::Ref<VE::RectTransform> canvas;
@@ -110,19 +101,9 @@ namespace FuzzTextComponents
         static World* s_World = nullptr;
         if (s_World)
             return *s_World;
-        EngineStartOptions options;
-        AddEngineAssemblies(options);
-        options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", [](mrt::Assembly& a) { VE::UI::RegisterUiClasses(a); }});
-        options.managedAssemblies.push_back(EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses});
-        StartProgramEngine(options);
+        const EngineManagedAssembly package{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses};
+        StartManagedUiProgram(&package);
         SetLogOutputHook(&Quiet);
-        if (GetTimeManagerPtr() == nullptr)
-            CreateTimeManager();
-        MonoManager* manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
-        SetManagerInSlot(kMonoManagerSlot, manager);
-        manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll", "VezozEngine.UIModule.dll",
-                                       "VezozEngine.TextRenderingModule.dll", TM::kTextMeshAssembly};
-        manager->AwakeAfterLoad(0);
 
         s_World = new World();
         World& w = *s_World;

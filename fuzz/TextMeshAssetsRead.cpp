@@ -10,18 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "fuzz/ManagedFieldsFuzz.h"
 #include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/text-mesh/assets/FontAsset.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
-#include "managed/ui/UiRegistration.h"
-#include "testing/EngineAssemblies.h"
-#include "testing/ProgramEngine.h"
+#include "testing/ManagedUiProgram.h"
 
 namespace FuzzTextMeshAssets
 {
@@ -30,22 +25,8 @@ namespace FuzzTextMeshAssets
 
     void Start()
     {
-        static bool s_Started = false;
-        if (s_Started)
-            return;
-        s_Started = true;
-        EngineStartOptions options;
-        AddEngineAssemblies(options);
-        // The UI package's classes first: the text components derive from them.
-        options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", [](mrt::Assembly& a) { VE::UI::RegisterUiClasses(a); }});
-        options.managedAssemblies.push_back(EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses});
-        StartProgramEngine(options);
-        if (GetTimeManagerPtr() == nullptr)
-            CreateTimeManager();
-        MonoManager* manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
-        SetManagerInSlot(kMonoManagerSlot, manager);
-        manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll", TM::kTextMeshAssembly};
-        manager->AwakeAfterLoad(0);
+        const EngineManagedAssembly package{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses};
+        StartManagedUiProgram(&package);
     }
 
     void UseFont(const mrt::Ref<TM::MTX_FontAssetData>& font)

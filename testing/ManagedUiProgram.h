@@ -3,10 +3,14 @@
 // The engine start of the fuzz and benchmark programs that build UI scenes
 // in managed code: the engine's assemblies and the UI package's classes,
 // the script manager that lets game objects take managed components, and the
-// frame clock. Once per process.
+// frame clock. Once per process. A package built on the UI package (its
+// classes derive from the UI's) comes after it, in both lists.
+
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/ScriptingResourceIndex.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/RectTransform.h"
@@ -14,7 +18,7 @@
 #include "testing/EngineAssemblies.h"
 #include "testing/ProgramEngine.h"
 
-inline void StartManagedUiProgram()
+inline void StartManagedUiProgram(const EngineManagedAssembly* package = nullptr)
 {
     static bool s_Started = false;
     if (s_Started)
@@ -23,6 +27,8 @@ inline void StartManagedUiProgram()
     EngineStartOptions options;
     AddEngineAssemblies(options);
     options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", [](mrt::Assembly& a) { VezozEngine::UI::RegisterUiClasses(a); }});
+    if (package != nullptr)
+        options.managedAssemblies.push_back(*package);
     StartProgramEngine(options);
     if (GetTimeManagerPtr() == nullptr)
         CreateTimeManager();
@@ -30,6 +36,8 @@ inline void StartManagedUiProgram()
     SetManagerInSlot(kMonoManagerSlot, manager);
     manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll", "VezozEngine.UIModule.dll",
                                    "VezozEngine.TextRenderingModule.dll"};
+    if (package != nullptr)
+        manager->GetAssemblyNames().push_back(package->fileName);
     manager->AwakeAfterLoad(0);
 }
 
@@ -44,3 +52,12 @@ inline mrt::Ref<VezozEngine::RectTransform> NewProgramRect(const char* name, con
     rect->set_sizeDelta(size);
     return rect;
 }
+
+// Resources the managed loads find by path (SetScriptingResourceIndex).
+class ProgramResources final : public IScriptingResourceIndex
+{
+public:
+    size_t GetEntryCount() const override { return entries.size(); }
+    ScriptingResourceEntry GetEntry(size_t i) const override { return entries[i]; }
+    std::vector<ScriptingResourceEntry> entries;
+};
