@@ -3,7 +3,8 @@
 // then runs what a loaded one runs: woken and enabled on an object with the
 // components it needs (the canvas text under a canvas), one rebuild or
 // regeneration, disabled and destroyed. No crash, leak or undefined
-// behaviour, whatever the stored fields hold.
+// behaviour, whatever the stored fields hold (colour, raycast and masking
+// flags, the material reference, the cull-state event).
 //
 // First byte: bit 0 the canvas text (else the mesh text), bit 1 type-tree
 // read. The rest is the stored component.
@@ -144,6 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         text = canvasText = AddAsleep<TM::MTX_CanvasText>("Canvas Text", w.canvas);
     else
         text = meshText = AddAsleep<TM::MTX_MeshText>("Mesh Text", nullptr);
+    // The text itself is not a stored field; a few lines with tags give
+    // the rebuild glyphs, styles and a second line to lay out.
+    text->set_Text(mrt::Str("Fuzz <b>bold</b> <color=#ff000080>red</color>\n<size=150%>big</size> <u>under</u>"));
     ManagedFieldsFuzz::Read(text.Get(), read, data + 1, data + size);
 
     const mrt::Ref<VE::GameObject> go = text->get_gameObject();
