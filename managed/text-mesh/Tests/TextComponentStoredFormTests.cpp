@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "managed/text-mesh/Tests/CanvasTextTestSupport.h"
 #include "managed/text-mesh/components/MeshText.h"
+#include "testing/FuzzSeedFile.h"
 
 namespace TextComponentStoredFormTestsFile
 {
@@ -72,12 +72,7 @@ namespace TextComponentStoredFormTestsFile
         if (dir == nullptr)
             GTEST_SKIP() << "seeds are written only on request";
         auto write = [&](const std::string& name, uint8_t mode, const dynamic_array<uint8_t>& bytes, size_t length) {
-            const std::string path = std::string(dir) + "/" + name;
-            FILE* file = std::fopen(path.c_str(), "wb");
-            ASSERT_NE(file, nullptr) << path;
-            std::fputc(mode, file);
-            std::fwrite(bytes.data(), 1, length, file);
-            std::fclose(file);
+            EXPECT_TRUE(WriteFuzzSeed(dir, name, mode, bytes.data(), length)) << name;
         };
         for (const bool canvas : {false, true})
         {
