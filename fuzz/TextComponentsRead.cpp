@@ -7,7 +7,8 @@
 // flags, the material reference, the cull-state event).
 //
 // First byte: bit 0 the canvas text (else the mesh text), bit 1 type-tree
-// read. The rest is the stored component.
+// read, bit 2 the canvas text sits in a rect clipper (its culling and
+// clipping run too). The rest is the stored component.
 
 #include <cstdarg>
 #include <cstddef>
@@ -28,6 +29,8 @@
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/components/MeshText.h"
+#include "managed/ui/Core/Culling/ClipperRegistry.h"
+#include "managed/ui/Core/Culling/RectMask2D.h"
 #include "testing/ManagedUiProgram.h"
 
 namespace FuzzTextComponents
@@ -44,6 +47,8 @@ namespace FuzzTextComponents
         mrt::Ref<TM::MTX_SettingsData> settings;
         mrt::Ref<TM::MTX_FontAssetData> font;
         mrt::Ref<VE::RectTransform> canvas;
+        // Under the canvas, a small rect clipper.
+        mrt::Ref<VE::RectTransform> clipper;
     };
 
     // A one-pass shader with the main texture, enough for the font's material.
@@ -116,6 +121,8 @@ namespace FuzzTextComponents
         w.resources.entries.push_back({TM::MTX_SettingsData::kResourcePath, w.settings->GetInstanceID()});
         w.canvas = NewProgramRect("Canvas", nullptr, VE::Vector2(400.0f, 300.0f));
         w.canvas->get_gameObject()->AddComponent<VE::Canvas>();
+        w.clipper = NewProgramRect("Clipper", w.canvas, VE::Vector2(50.0f, 20.0f));
+        w.clipper->get_gameObject()->AddComponent<VE::UI::RectMask2D>();
         return w;
     }
 
@@ -142,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mrt::Ref<TM::MTX_CanvasText> canvasText;
     mrt::Ref<TM::MTX_MeshText> meshText;
     if ((mode & 1) != 0)
-        text = canvasText = AddAsleep<TM::MTX_CanvasText>("Canvas Text", w.canvas);
+        text = canvasText = AddAsleep<TM::MTX_CanvasText>("Canvas Text", (mode & 4) != 0 ? w.clipper : w.canvas);
     else
         text = meshText = AddAsleep<TM::MTX_MeshText>("Mesh Text", nullptr);
     // The text itself is not a stored field; a few lines with tags give
@@ -153,7 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const mrt::Ref<VE::GameObject> go = text->get_gameObject();
     go->SetActive(true);
     if (canvasText)
+    {
         canvasText->Rebuild(VE::UI::CanvasUpdate::PreRender);
+        VE::UI::ClipperRegistry::get_instance()->Cull();
+    }
     else
         meshText->RebuildNow();
     go->SetActive(false);

@@ -65,7 +65,8 @@ namespace TextComponentStoredFormTestsFile
 
     // The seeds of the text components' fuzz target:
     // VZ_WRITE_TEXT_COMPONENT_SEEDS=<dir> writes them (fuzz/corpus/TextComponentsRead
-    // is made this way). The first byte picks the class and the reader.
+    // is made this way). The first byte picks the class, the reader and, for
+    // the canvas text, a clipping parent.
     TEST_F(TextComponentStoredForm, FuzzSeeds)
     {
         const char* dir = std::getenv("VZ_WRITE_TEXT_COMPONENT_SEEDS");
@@ -86,6 +87,8 @@ namespace TextComponentStoredFormTestsFile
             write(kind + "-binary", bit, stored, stored.size());
             write(kind + "-typetree", bit | 2, stored, stored.size());
             write(kind + "-truncated", bit, stored, stored.size() / 2);
+            if (canvas)
+                write("canvas-clipped", bit | 4, stored, stored.size());
         }
         write("empty", 0, {}, 0);
     }
