@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         text = meshText = AddAsleep<TM::MTX_MeshText>("Mesh Text", nullptr);
     // The text itself is not a stored field; a few lines with tags give
-    // the rebuild glyphs, styles and a second line to lay out.
+    // the rebuild's parse styles, a colour, a size and a line break.
     text->set_Text(mrt::Str("Fuzz <b>bold</b> <color=#ff000080>red</color>\n<size=150%>big</size> <u>under</u>"));
     ManagedFieldsFuzz::Read(text.Get(), read, data + 1, data + size);
 
