@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/ScriptingResourceIndex.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/text-mesh/assets/SettingsData.h"
@@ -31,14 +30,6 @@ namespace FuzzRichTextTags
 
     bool Quiet(int, const char*, va_list) { return false; }
 
-    class Index final : public IScriptingResourceIndex
-    {
-    public:
-        size_t GetEntryCount() const override { return entries.size(); }
-        ScriptingResourceEntry GetEntry(size_t i) const override { return entries[i]; }
-        std::vector<ScriptingResourceEntry> entries;
-    };
-
     mrt::Ref<TM::MTX_StyleRecord> Style(const char* name, const char* opening, const char* closing)
     {
         mrt::Ref<TM::MTX_StyleRecord> style = mrt::New<TM::MTX_StyleRecord>();
@@ -50,7 +41,7 @@ namespace FuzzRichTextTags
 
     struct World
     {
-        Index resources;
+        ProgramResources resources;
         mrt::Ref<TM::MTX_TextBase> text;
         std::vector<mrt::Ref<mrt::Object>> kept;
     };

@@ -7,9 +7,11 @@
 // text package) come after its classes, and the script manager knows them.
 
 #include <initializer_list>
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/ScriptingResourceIndex.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/RectTransform.h"
@@ -51,3 +53,12 @@ inline mrt::Ref<VezozEngine::RectTransform> NewProgramRect(const char* name, con
     rect->set_sizeDelta(size);
     return rect;
 }
+
+// Resources the managed loads find by path (SetScriptingResourceIndex).
+class ProgramResources final : public IScriptingResourceIndex
+{
+public:
+    size_t GetEntryCount() const override { return entries.size(); }
+    ScriptingResourceEntry GetEntry(size_t i) const override { return entries[i]; }
+    std::vector<ScriptingResourceEntry> entries;
+};

@@ -5,7 +5,6 @@
 #include <map>
 #include <mutex>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/FuzzSeedFile.h"
 
 namespace MaterialTestsFile
 {
@@ -467,12 +467,7 @@ namespace
         WriteObjectToBuffer(*mapper, mapperBytes);
 
         auto write = [&](const char* name, uint8_t mode, const dynamic_array<uint8_t>& bytes, size_t length) {
-            const std::string path = std::string(dir) + "/" + name;
-            FILE* file = std::fopen(path.c_str(), "wb");
-            ASSERT_NE(file, nullptr) << path;
-            std::fputc(mode, file);
-            std::fwrite(bytes.data(), 1, length, file);
-            std::fclose(file);
+            EXPECT_TRUE(WriteFuzzSeed(dir, name, mode, bytes.data(), length)) << name;
         };
         write("material-binary", 0, stored, stored.size());
         write("material-typetree", 1, stored, stored.size());

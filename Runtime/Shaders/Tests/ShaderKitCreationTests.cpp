@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "Runtime/Shaders/BuiltinConstantBuffers.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
+#include "testing/FuzzSeedFile.h"
 #include "tools/ShaderBlobWriter/ShaderBlobWriter.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -255,12 +255,7 @@ TEST(ShaderKitCreation, FuzzSeeds)
 
     for (auto [name, mode] : {std::pair<const char*, uint8_t>{"shader-null", 0}, {"shader-gles3", 1}, {"shader-metal", 2}})
     {
-        const std::string path = std::string(dir) + "/" + name;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << path;
-        std::fputc(mode, file);
-        std::fwrite(stored.data(), 1, stored.size(), file);
-        std::fclose(file);
+        EXPECT_TRUE(WriteFuzzSeed(dir, name, mode, stored.data(), stored.size())) << name;
     }
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,6 +19,7 @@
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "testing/EngineTestEnvironment.h"
+#include "testing/FuzzSeedFile.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/ShaderBlobWriter/ShaderBlobWriter.h"
 
@@ -374,12 +374,7 @@ namespace
         const dynamic_array<uint8_t> stored = WriteShader(*shader);
 
         auto write = [&](const char* name, uint8_t mode, const uint8_t* data, size_t size) {
-            std::string path = std::string(dir) + "/" + name;
-            FILE* file = std::fopen(path.c_str(), "wb");
-            ASSERT_NE(file, nullptr) << path;
-            std::fputc(mode, file);
-            std::fwrite(data, 1, size, file);
-            std::fclose(file);
+            EXPECT_TRUE(WriteFuzzSeed(dir, name, mode, data, size)) << name;
         };
         write("shader-binary-gles3", 0 | (2 << 2), stored.data(), stored.size());
         write("shader-binary-metal", 0 | (3 << 2), stored.data(), stored.size());
