@@ -61,6 +61,19 @@ namespace ToggleTestsFile
         (void)b;
     }
 
+    TEST_F(Toggles, AGroupDestroyedBeforeItsMembersIsFreedWithThem)
+    {
+        mrt::Ref<VUI::Toggle> a = NewToggle("A", true);
+        const mrt::WeakRef<VUI::ToggleGroup> weakGroup(group);
+        const mrt::WeakRef<VUI::Toggle> weakToggle(a);
+        VE::Object::DestroyImmediate(group->get_gameObject());
+        VE::Object::DestroyImmediate(a->get_gameObject());
+        group = nullptr;
+        a = nullptr;
+        EXPECT_FALSE(weakGroup.IsAlive());
+        EXPECT_FALSE(weakToggle.IsAlive());
+    }
+
     TEST_F(Toggles, SetAllTogglesOffIgnoresAndKeepsTheSwitchOffSetting)
     {
         const mrt::Ref<VUI::Toggle> a = NewToggle("A", true), b = NewToggle("B");
