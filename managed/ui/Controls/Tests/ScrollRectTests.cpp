@@ -213,14 +213,7 @@ namespace ScrollRectTestsFile
         MakeScroll(Vector2(400.0f, 300.0f));
         mrt::Ref<VUI::Scrollbar> bar = NewRect("Bar", nullptr, 20.0f, 400.0f)->get_gameObject()->AddComponent<VUI::Scrollbar>();
         scroll->set_verticalScrollbar(bar);
-        const mrt::WeakRef<VUI::Scrollbar> weakBar(bar);
-        const mrt::WeakRef<VUI::ScrollRect> weakScroll(scroll);
-        VE::Object::DestroyImmediate(bar->get_gameObject());
-        VE::Object::DestroyImmediate(scroll->get_gameObject());
-        bar = nullptr;
-        scroll = nullptr;
-        EXPECT_FALSE(weakBar.IsAlive());
-        EXPECT_FALSE(weakScroll.IsAlive());
+        ExpectFreedOnceDestroyed(bar, scroll);
     }
 
     TEST_F(ScrollRects, AutoHiddenScrollbarsGiveTheirPlaceToTheViewport)

@@ -64,14 +64,7 @@ namespace ToggleTestsFile
     TEST_F(Toggles, AGroupDestroyedBeforeItsMembersIsFreedWithThem)
     {
         mrt::Ref<VUI::Toggle> a = NewToggle("A", true);
-        const mrt::WeakRef<VUI::ToggleGroup> weakGroup(group);
-        const mrt::WeakRef<VUI::Toggle> weakToggle(a);
-        VE::Object::DestroyImmediate(group->get_gameObject());
-        VE::Object::DestroyImmediate(a->get_gameObject());
-        group = nullptr;
-        a = nullptr;
-        EXPECT_FALSE(weakGroup.IsAlive());
-        EXPECT_FALSE(weakToggle.IsAlive());
+        ExpectFreedOnceDestroyed(group, a);
     }
 
     TEST_F(Toggles, SetAllTogglesOffIgnoresAndKeepsTheSwitchOffSetting)

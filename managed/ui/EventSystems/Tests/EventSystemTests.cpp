@@ -146,11 +146,8 @@ namespace EventSystemTestsFile
         system->SetSelectedGameObject(selected);
         const mrt::Ref<UI::BaseEventData> record = mrt::New<UI::BaseEventData>(system);
         EXPECT_EQ(record->get_selectedObject(), selected);
-        const mrt::WeakRef<UI::EventSystem> weak(system);
-        VE::Object::DestroyImmediate(host);
         host = nullptr;
-        system = nullptr;
-        EXPECT_FALSE(weak.IsAlive());
+        ExpectFreedOnceDestroyed(system);
     }
 
     TEST_F(EventSystem, AModuleChangeTakesAFrameWithoutProcessing)
