@@ -43,6 +43,14 @@ TSAN_TESTS += Platform_Metal_Tests
 TSAN_TESTS += Runtime_Camera_Tests
 # The threaded device client and its render thread.
 TSAN_TESTS += Runtime_GfxDevice_threaded_Tests
+# Scene loading on the loading thread, file reads of the start-up flow, and
+# the programs whose tests reach the engine from threads of their own.
+TSAN_TESTS += Runtime_SceneManager_Tests managed_common_framework_Flow_Tests Runtime_UI_Tests \
+	Runtime_Mono_Serialization_Tests Runtime_GfxDevice_opengles_Tests Runtime_Application_Tests \
+	managed_engine_Graphics_Tests managed_engine_Events_Tests managed_engine_UI_Tests \
+	managed_engine_TextRendering_Tests
+# The driver plays the game through the player loop, its loads and saves.
+TSAN_TESTS += tools_HeadlessDriver_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # Line tables only: the build is long enough as it is, and the reports

@@ -16,6 +16,9 @@ namespace
 {
     std::unique_ptr<SplashScreen> s_Splash;
     std::unique_ptr<appshell::ViewController> s_SplashController;
+    // The window the splash was shown in: a storyboard's controller has no
+    // view to find it through, and the window must not keep it as its root.
+    appshell::Window* s_SplashWindow = nullptr;
     std::unique_ptr<ActivityIndicator> s_Indicator;
     SplashState s_State;
     std::map<std::string, std::shared_ptr<const appshell::Image>> s_Images;
@@ -337,6 +340,7 @@ ActivityIndicator* IosShellLoadingIndicator()
 
 void IosShellShowSplash(appshell::Window& window)
 {
+    s_SplashWindow = &window;
     if (HasStoryboard())
     {
         // The storyboard's own initial controller; no splash view exists.
@@ -357,6 +361,9 @@ void IosShellShowSplash(appshell::Window& window)
 void IosShellHideSplash()
 {
     appshell::Window* window = s_SplashController ? s_SplashController->GetWindow() : nullptr;
+    if (window == nullptr)
+        window = s_SplashWindow;
+    s_SplashWindow = nullptr;
     if (s_Splash)
     {
         s_Splash->RemoveFromSuperview();

@@ -4,8 +4,12 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #ifndef EGL_PLATFORM_SURFACELESS_MESA
@@ -34,6 +38,21 @@ namespace appshell
             return (GLuint)bound;
         }
 
+        // Terminating the display unloads the driver modules it loaded, with
+        // what they keep for the process; a module unloaded leaves its
+        // allocations nameless to the leak checker. Loaded once, they stay.
+        void KeepDriverModulesLoaded()
+        {
+            dl_iterate_phdr(
+                [](dl_phdr_info* info, size_t, void*) {
+                    const char* name = info->dlpi_name;
+                    if (name != nullptr && std::strstr(name, "_dri.so") != nullptr)
+                        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                    return 0;
+                },
+                nullptr);
+        }
+
         bool OpenDisplay()
         {
             if (s_Display != EGL_NO_DISPLAY)
@@ -50,6 +69,7 @@ namespace appshell
                 s_Failed = true;
                 return false;
             }
+            KeepDriverModulesLoaded();
             eglBindAPI(EGL_OPENGL_ES_API);
             const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
                                          EGL_SURFACE_TYPE, s_WindowSystem ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/GeneratedTextures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -526,6 +527,27 @@ void InitializeBuiltinTextures()
     BindAll(*device);
 }
 
+namespace
+{
+std::array<Texture*, 19> AllBuiltins()
+{
+    const BuiltinSet& b = s_Builtins;
+    return {b.normalMap,     b.white,          b.black,      b.randomRotation, b.red,
+            b.grey,          b.linearGrey,     b.grayscaleRamp, b.halo,       b.attenuation,
+            b.blackCube,     b.default2D,      b.default3D,  b.default2DArray, b.defaultCubeArray,
+            b.defaultCube,   b.ditherMask2D,   b.ditherMask3D, b.nhxRoughness};
+}
+}
+
+void DestroyBuiltinTextures()
+{
+    const std::array<Texture*, 19> made = AllBuiltins();
+    ReleaseBuiltinTextures();
+    for (Texture* texture : made)
+        if (texture != nullptr)
+            DestroySingleObject(texture);
+}
+
 void ReleaseBuiltinTextures()
 {
     const bool wasInitialized = s_Builtins.initialized;
@@ -568,14 +590,9 @@ const SheetTextureValue& GetDefaultTexEnv(int32_t dimension, bool flag)
 
 Texture* GetBuiltinTextureByName(const char* name)
 {
-    const BuiltinSet& b = s_Builtins;
-    Texture* const all[] = {b.normalMap,     b.white,          b.black,      b.randomRotation, b.red,
-                            b.grey,          b.linearGrey,     b.grayscaleRamp, b.halo,       b.attenuation,
-                            b.blackCube,     b.default2D,      b.default3D,  b.default2DArray, b.defaultCubeArray,
-                            b.defaultCube,   b.ditherMask2D,   b.ditherMask3D, b.nhxRoughness};
     if (name == nullptr)
         return nullptr;
-    for (Texture* texture : all)
+    for (Texture* texture : AllBuiltins())
         if (texture != nullptr && std::strcmp(texture->GetName(), name) == 0)
             return texture;
     return nullptr;

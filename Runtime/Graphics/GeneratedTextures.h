@@ -25,6 +25,9 @@ Cubemap* MakeBuiltinCubemap(const char* name, const uint8_t pixel[4]);
 void InitializeBuiltinTextures();
 // Forgets every built-in and the default texture environments.
 void ReleaseBuiltinTextures();
+// Destroys the built-ins still made, then forgets them as above: for a
+// program that stops graphics without destroying every object first.
+void DestroyBuiltinTextures();
 bool AreBuiltinTexturesInitialized();
 
 Texture2D* GetWhiteTexture();

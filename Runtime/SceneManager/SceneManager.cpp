@@ -273,6 +273,9 @@ void RuntimeSceneManager::DestroyScene(SceneRecord* scene)
             continue;
         m_Scenes.erase(m_Scenes.begin() + i);
         UnlinkRoots(scene);
+        // The managers made for the scene go with it; in a program that
+        // stops without destroying every object nothing else ends them.
+        DestroyLevelGameManagers(*scene);
         if (m_ActiveScene == scene)
             m_ActiveScene = nullptr;
         scene->Release();

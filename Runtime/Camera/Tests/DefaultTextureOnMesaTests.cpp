@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override
     {
-        ReleaseBuiltinTextures();
+        DestroyBuiltinTextures();
         BlitOnMesa::TearDown();
     }
 };

@@ -54,7 +54,7 @@ namespace
         {
             ReleaseSharedRecord(light);
             ReleaseSharedRecord(lightmaps);
-            DestroyBuiltinTexturesForTest();
+            DestroyBuiltinTextures();
         }
 
         int32_t Bound(const char* name) const

@@ -43,7 +43,7 @@ protected:
         DestroyBuiltins();
         TextureTest::TearDown();
     }
-    void DestroyBuiltins() { DestroyBuiltinTexturesForTest(); }
+    void DestroyBuiltins() { DestroyBuiltinTextures(); }
     // The bytes of mip 0 of image 0, whatever the class.
     static const uint8_t* Pixels(Texture& t)
     {

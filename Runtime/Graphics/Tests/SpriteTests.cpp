@@ -110,8 +110,8 @@ protected:
     {
         queue.Cleanup(false);
         DestroyRendererObjects(objects);
-        for (Object* o : assets)
-            if (Object* live = FindObjectInRegistry(o->GetInstanceID()))
+        for (InstanceID id : assets)
+            if (Object* live = FindObjectInRegistry(id))
                 DestroySingleObject(live);
         device.GetDynamicVBO().ReleaseThreadBuffers();
         SetGfxDevice(previous);
@@ -120,9 +120,9 @@ protected:
     Sprite* MakeSprite(int32_t w, int32_t h, Vector2f pivot = Vector2f(0.5f, 0.5f), Vector4f border = Vector4f(0, 0, 0, 0))
     {
         Texture2D* t = MakeTexture(w, h);
-        assets.push_back(t);
+        assets.push_back(t->GetInstanceID());
         Sprite* s = Sprite::Create(t, Rectf(0, 0, float(w), float(h)), pivot, 100.0f, 0, kSpriteMeshTypeFullRect, border, false);
-        assets.push_back(s);
+        assets.push_back(s->GetInstanceID());
         return s;
     }
     SpriteRenderer* MakeRenderer(Sprite* sprite)
@@ -152,7 +152,8 @@ protected:
     LinearPageAllocator linear{pool};
     RenderNodeScratch scratch{nullptr, 0, 0, &linear};
     std::vector<GameObject*> objects;
-    std::vector<Object*> assets;
+    // Ids, not pointers: a test may destroy what it made.
+    std::vector<InstanceID> assets;
 };
 }
 
@@ -213,28 +214,28 @@ TEST_F(SpriteTest, RotationAboveThreeKeepsStoredCoordinates)
 TEST_F(SpriteTest, CreationKeepsDefaultsAndBuildsTheRightMesh)
 {
     Texture2D* t = MakeTexture(64, 64);
-    assets.push_back(t);
+    assets.push_back(t->GetInstanceID());
     for (float ppu : {0.0f, -5.0f})
     {
         Sprite* s = Sprite::Create(t, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), ppu, 0, 0, Vector4f(0, 0, 0, 0), false);
-        assets.push_back(s);
+        assets.push_back(s->GetInstanceID());
         EXPECT_EQ(s->GetPixelsToUnits(), 100.0f) << ppu;
         EXPECT_NE(s->GetSpriteID(), 0u);
     }
     // Too small for a tight mesh: the full rectangle, with the requested type recorded.
     Sprite* small = Sprite::Create(t, Rectf(0, 0, 31, 64), Vector2f(0.5f, 0.5f), 100, 0, kSpriteMeshTypeTight, Vector4f(0, 0, 0, 0), false);
-    assets.push_back(small);
+    assets.push_back(small->GetInstanceID());
     EXPECT_EQ(small->GetRenderData().GetVertexCount(), 4u);
     EXPECT_TRUE(small->GetRenderData().settingsRaw & kSpriteSettingMeshTight);
 
     Sprite* none = Sprite::Create(nullptr, Rectf(0, 0, 10, 10), Vector2f(0, 0), 100, 0, 0, Vector4f(1, 1, 1, 1), false);
-    assets.push_back(none);
+    assets.push_back(none->GetInstanceID());
     EXPECT_EQ(none->GetOuterUVs(), Vector4f(0, 0, 1, 1));
     EXPECT_EQ(none->GetInnerUVs(), Vector4f(0, 0, 1, 1));
     EXPECT_FALSE(none->PrepareRenderData(true)) << "no texture, no drawing";
 
     Sprite* s = Sprite::Create(t, Rectf(16, 0, 32, 64), Vector2f(0.5f, 0.5f), 100, 0, 0, Vector4f(4, 8, 4, 8), false);
-    assets.push_back(s);
+    assets.push_back(s->GetInstanceID());
     EXPECT_EQ(s->GetOuterUVs(), Vector4f(0.25f, 0.0f, 0.75f, 1.0f));
     EXPECT_EQ(s->GetInnerUVs(), Vector4f(20.0f / 64, 8.0f / 64, 44.0f / 64, 56.0f / 64));
 }

@@ -441,7 +441,7 @@ TEST_F(TextureTest, GraphicsStartUpAppliesTheLevelOnceMore)
     EXPECT_TRUE(InitializeEngineGraphics());
     EXPECT_EQ(targets.modes, std::vector<int32_t>{settings->GetCurrent().anisotropicTextures});
     EXPECT_NE(GetWhiteTexture(), nullptr) << "the built-in textures come with the graphics";
-    DestroyBuiltinTexturesForTest();
+    DestroyBuiltinTextures();
 
     SetEngineGraphicsInitialized(wasInitialized);
     SetQualitySettingsTargets(previousTargets);

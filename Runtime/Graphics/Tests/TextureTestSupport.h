@@ -78,25 +78,6 @@ private:
     }
 };
 
-// The built-in textures a graphics start-up made, destroyed and forgotten so
-// that their ids do not outlive the test's device.
-inline void DestroyBuiltinTexturesForTest()
-{
-    static const char* const kNames[] = {
-        "VezozNormalMap",   "VezozWhite",        "VezozBlack",         "VezozRandomRotation", "VezozRed",
-        "VezozGrey",        "VezozLinearGrey",   "VezozGrayscaleRamp", "VezozHalo",           "VezozAttenuation",
-        "VezozBlackCube",   "VezozDefault2D",    "VezozDefault3D",     "VezozDefault2DArray", "VezozDefaultCubeArray",
-        "VezozDefaultCube", "VezozDitherMask2D", "VezozDitherMask3D",  "VezozNHxRoughness",
-    };
-    std::vector<Texture*> made;
-    for (const char* name : kNames)
-        if (Texture* t = GetBuiltinTextureByName(name))
-            made.push_back(t);
-    ReleaseBuiltinTextures();
-    for (Texture* t : made)
-        DestroySingleObject(t);
-}
-
 class TextureTest : public ::testing::Test
 {
 protected:

@@ -192,6 +192,8 @@ namespace TextMeshFontAssetTestsFile
         EXPECT_TRUE(b->ContainsCharacter(u'C', true));
         EXPECT_FALSE(b->ContainsCharacter(u'C', false));
         EXPECT_FALSE(a->ContainsCharacter(u'C', true));
+        // The planted cycle is this test's own: broken so that it is freed.
+        a->fallbackFonts->Clear();
     }
 
     TEST_F(FontAsset, TheDefaultFontIsLoadedAgainOnlyWhenItWasDestroyed)
@@ -284,6 +286,8 @@ namespace TextMeshFontAssetTestsFile
         list->Add(b);
         EXPECT_EQ(TM::MTX_SpriteAssetData::SearchByUnicodeInList(list, 65, index).Get(), a.Get());
         EXPECT_EQ(index, 0);
+        // The planted cycle is this test's own: broken so that it is freed.
+        a->fallbackSheets->Clear();
     }
 
     TEST_F(SpriteSheets, TheDefaultMaterialDrawsTheSheetWithTheSpriteShader)

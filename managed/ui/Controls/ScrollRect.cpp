@@ -73,7 +73,7 @@ namespace VezozEngine::UI
 
     void ScrollRect::set_horizontalScrollbar(const mrt::Ref<Scrollbar>& value)
     {
-        if (Alive(m_HorizontalScrollbar))
+        if (m_HorizontalScrollbar != nullptr)
             m_HorizontalScrollbar->get_onValueChanged()->RemoveListener(HorizontalListener());
         m_HorizontalScrollbar = value;
         if (Alive(m_HorizontalScrollbar))
@@ -83,7 +83,7 @@ namespace VezozEngine::UI
 
     void ScrollRect::set_verticalScrollbar(const mrt::Ref<Scrollbar>& value)
     {
-        if (Alive(m_VerticalScrollbar))
+        if (m_VerticalScrollbar != nullptr)
             m_VerticalScrollbar->get_onValueChanged()->RemoveListener(VerticalListener());
         m_VerticalScrollbar = value;
         if (Alive(m_VerticalScrollbar))
@@ -158,12 +158,14 @@ namespace VezozEngine::UI
         SetDirty();
     }
 
+    // The listeners leave a scrollbar destroyed first too: its event would
+    // keep this rect, and this rect the scrollbar.
     void ScrollRect::OnDisable()
     {
         CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(mrt::Ref<ICanvasElement>(this));
-        if (Alive(m_HorizontalScrollbar))
+        if (m_HorizontalScrollbar != nullptr)
             m_HorizontalScrollbar->get_onValueChanged()->RemoveListener(HorizontalListener());
-        if (Alive(m_VerticalScrollbar))
+        if (m_VerticalScrollbar != nullptr)
             m_VerticalScrollbar->get_onValueChanged()->RemoveListener(VerticalListener());
         m_Scrolling = false;
         m_HasRebuiltLayout = false;

@@ -184,6 +184,14 @@ namespace VezozEngine::UI
         m_AllowSwitchOff = oldAllowSwitchOff;
     }
 
+    void ToggleGroup::OnDestroy()
+    {
+        // A toggle leaves no destroyed group, and each member holds its
+        // group: the members go with the group so neither keeps the other.
+        m_Toggles->Clear();
+        UIBehaviour::OnDestroy();
+    }
+
     void ToggleGroup::Bind(mrt::ClassBuilder<ToggleGroup>& c)
     {
         c.Attr<DisallowMultipleComponent>();

@@ -94,6 +94,9 @@ namespace VezozEngine::UI
 
         static void Bind(mrt::ClassBuilder<ToggleGroup>& c);
 
+    protected:
+        void OnDestroy() override;
+
     private:
         void ValidateToggleIsInGroup(const mrt::Ref<Toggle>& toggle);
 

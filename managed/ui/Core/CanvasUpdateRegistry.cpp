@@ -62,7 +62,12 @@ namespace VezozEngine::UI
     {
         mrt::Ref<CanvasUpdateRegistry>& instance = Singleton();
         if (instance)
+        {
             Canvas::remove_willRenderCanvases(instance->m_PerformUpdate);
+            // The handler holds the registry: kept, it would keep the
+            // registry and every queued element alive.
+            instance->m_PerformUpdate = nullptr;
+        }
         instance = nullptr;
     }
 

@@ -55,18 +55,18 @@ namespace VezozEngine::UI
 
 
 
-    BaseEventData::BaseEventData(mrt::Ref<EventSystem> eventSystem) : m_EventSystem(std::move(eventSystem)) {}
+    BaseEventData::BaseEventData(mrt::Ref<EventSystem> eventSystem) : m_EventSystem(eventSystem) {}
     BaseEventData::~BaseEventData() = default;
 
     AxisEventData::AxisEventData(mrt::Ref<EventSystem> eventSystem) : BaseEventData(std::move(eventSystem)) {}
     AxisEventData::~AxisEventData() = default;
     PointerEventData::~PointerEventData() = default;
 
-    mrt::Ref<BaseInputModule> BaseEventData::get_currentInputModule() { return m_EventSystem->get_currentInputModule(); }
-    mrt::Ref<GameObject> BaseEventData::get_selectedObject() { return m_EventSystem->get_currentSelectedGameObject(); }
+    mrt::Ref<BaseInputModule> BaseEventData::get_currentInputModule() { return m_EventSystem.Lock()->get_currentInputModule(); }
+    mrt::Ref<GameObject> BaseEventData::get_selectedObject() { return m_EventSystem.Lock()->get_currentSelectedGameObject(); }
     void BaseEventData::set_selectedObject(const mrt::Ref<GameObject>& value)
     {
-        m_EventSystem->SetSelectedGameObject(value, mrt::RefTo(this));
+        m_EventSystem.Lock()->SetSelectedGameObject(value, mrt::RefTo(this));
     }
 
 

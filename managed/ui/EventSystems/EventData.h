@@ -55,7 +55,9 @@ namespace VezozEngine::UI
         void set_selectedObject(const mrt::Ref<GameObject>& value);
 
     private:
-        mrt::Ref<EventSystem> m_EventSystem;
+        // Weak: the event system keeps its records (and its input modules
+        // theirs), so a strong hold back would keep it alive as a cycle.
+        mrt::WeakRef<EventSystem> m_EventSystem;
     };
 
     class AxisEventData : public BaseEventData

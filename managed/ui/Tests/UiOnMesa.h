@@ -65,7 +65,7 @@ namespace UiTest
             // The canvases' buffers live on the device: they go first.
             UiTestWorld::TearDown();
             ::UI::DestroyDefaultCanvasMaterials();
-            ReleaseBuiltinTextures();
+            DestroyBuiltinTextures();
             DestroyBuiltinFont();
             StopMesaEngine();
         }

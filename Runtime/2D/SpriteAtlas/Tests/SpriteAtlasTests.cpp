@@ -102,8 +102,8 @@ protected:
     void TearDown() override
     {
         manager->SetManagedMethods(nullptr, nullptr);
-        for (Object* o : objects)
-            if (Object* live = FindObjectInRegistry(o->GetInstanceID()))
+        for (InstanceID id : objects)
+            if (Object* live = FindObjectInRegistry(id))
                 DestroySingleObject(live);
         manager->Update();
     }
@@ -122,7 +122,7 @@ protected:
         SpriteAtlas* a = CreateObjectOfType<SpriteAtlas>();
         a->SetTag(tag);
         a->AddRenderData(key, Data(16));
-        objects.push_back(a);
+        objects.push_back(a->GetInstanceID());
         return a;
     }
     Sprite* WaitingSprite(const char* name, std::vector<const char*> tags, const SpriteRenderDataKey& key)
@@ -134,18 +134,19 @@ protected:
             s->GetAtlasTagsForWriting().push_back(core::string(t));
         s->GetRenderData().textureRect = Rectf(1, 1, 1, 1);
         s->AwakeAfterLoad(0);
-        objects.push_back(s);
+        objects.push_back(s->GetInstanceID());
         return s;
     }
     SpriteAtlasManager* manager = nullptr;
-    std::vector<Object*> objects;
+    // Ids, not pointers: a test may destroy what it made.
+    std::vector<InstanceID> objects;
 };
 }
 
 TEST_F(SpriteAtlasTest, LookupsMatchTheWholeKey)
 {
     SpriteAtlas* atlas = CreateObjectOfType<SpriteAtlas>();
-    objects.push_back(atlas);
+    objects.push_back(atlas->GetInstanceID());
     EXPECT_EQ(atlas->GetRenderData(Key(1, 5)), nullptr);
     EXPECT_TRUE(atlas->AddRenderData(Key(1, 5), Data(1)));
     EXPECT_TRUE(atlas->AddRenderData(Key(1, 6), Data(2)));
@@ -171,7 +172,7 @@ TEST_F(SpriteAtlasTest, AtlasRoundTripsThroughBothReadersAndKeepsTheFirstOfAKey)
     for (int throughTree = 0; throughTree < 2; ++throughTree)
     {
         SpriteAtlas* copy = CreateObjectOfType<SpriteAtlas>();
-        objects.push_back(copy);
+        objects.push_back(copy->GetInstanceID());
         if (throughTree)
             ASSERT_TRUE(ReadValueWithTypeTree(*copy, "SpriteAtlas", tree, bytes));
         else
@@ -188,7 +189,7 @@ TEST_F(SpriteAtlasTest, AtlasRoundTripsThroughBothReadersAndKeepsTheFirstOfAKey)
     // The same key twice in a stream: the first value read wins. The map
     // count sits after the name, the packed sprites and the names.
     SpriteAtlas* twice = CreateObjectOfType<SpriteAtlas>();
-    objects.push_back(twice);
+    objects.push_back(twice->GetInstanceID());
     twice->AddRenderData(Key(9, 9), Data(1));
     twice->AddRenderData(Key(9, 10), Data(2));
     dynamic_array<uint8_t> stream(kMemTempAlloc);
@@ -211,7 +212,7 @@ TEST_F(SpriteAtlasTest, AtlasRoundTripsThroughBothReadersAndKeepsTheFirstOfAKey)
     std::memcpy(&firstX, stream.data() + first + 24 + 24, 4);
     std::memcpy(stream.data() + first + entry, stream.data() + first, 24);
     SpriteAtlas* read = CreateObjectOfType<SpriteAtlas>();
-    objects.push_back(read);
+    objects.push_back(read->GetInstanceID());
     ReadObjectFromBuffer(*read, stream);
     EXPECT_EQ(read->GetRenderDataMap().size(), 1u);
     const SpriteRenderDataKey kept = read->GetRenderDataMap().begin()->first;

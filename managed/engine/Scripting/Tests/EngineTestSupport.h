@@ -42,6 +42,17 @@ namespace EngineTest
         bool Logged(const std::string& fragment) const;
         // Destroys now, through the engine's destroy path.
         void DestroyNow(const mrt::Ref<VezozEngine::Object>& object);
+        // Destroys the components' objects now, in the order given, lets go
+        // of the test's references and expects every component freed: what
+        // they referred to does not hold them.
+        template <class... T> void ExpectFreedOnceDestroyed(mrt::Ref<T>&... components)
+        {
+            const std::vector<mrt::WeakRef<mrt::Object>> weak{mrt::WeakRef<mrt::Object>(mrt::Ref<mrt::Object>(components))...};
+            (DestroyNow(components->get_gameObject()), ...);
+            ((components = nullptr), ...);
+            for (size_t i = 0; i < weak.size(); ++i)
+                EXPECT_FALSE(weak[i].IsAlive()) << "component " << i << " is still held";
+        }
 
     public:
         std::vector<LoggedMessage> log;

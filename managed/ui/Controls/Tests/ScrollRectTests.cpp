@@ -208,6 +208,14 @@ namespace ScrollRectTestsFile
         EXPECT_NEAR(content->get_anchoredPosition().y, 600.0f, 1e-3f);
     }
 
+    TEST_F(ScrollRects, AScrollbarDestroyedBeforeItsScrollRectIsFreedWithIt)
+    {
+        MakeScroll(Vector2(400.0f, 300.0f));
+        mrt::Ref<VUI::Scrollbar> bar = NewRect("Bar", nullptr, 20.0f, 400.0f)->get_gameObject()->AddComponent<VUI::Scrollbar>();
+        scroll->set_verticalScrollbar(bar);
+        ExpectFreedOnceDestroyed(bar, scroll);
+    }
+
     TEST_F(ScrollRects, AutoHiddenScrollbarsGiveTheirPlaceToTheViewport)
     {
         MakeScroll(Vector2(400.0f, 300.0f));

@@ -61,6 +61,12 @@ namespace ToggleTestsFile
         (void)b;
     }
 
+    TEST_F(Toggles, AGroupDestroyedBeforeItsMembersIsFreedWithThem)
+    {
+        mrt::Ref<VUI::Toggle> a = NewToggle("A", true);
+        ExpectFreedOnceDestroyed(group, a);
+    }
+
     TEST_F(Toggles, SetAllTogglesOffIgnoresAndKeepsTheSwitchOffSetting)
     {
         const mrt::Ref<VUI::Toggle> a = NewToggle("A", true), b = NewToggle("B");

@@ -309,4 +309,16 @@ TEST_F(Registry, ClippersAreHeldOnceAndARemovalMovesTheLastIntoItsPlace)
     UI::ClipperRegistry::get_instance()->Cull();
     EXPECT_EQ(EngineTest::TakeCalls(), (std::vector<std::string>{"A.Clip", "D.Clip", "C.Clip"}));
 }
+
+TEST_F(Registry, AResetRegistryIsFreedWithItsQueuedElements)
+{
+    mrt::Ref<Element> element = NewElement("E");
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(As(element));
+    mrt::WeakRef<CanvasUpdateRegistry> registry(CanvasUpdateRegistry::get_instance());
+    mrt::WeakRef<Element> queued(element);
+    element = nullptr;
+    CanvasUpdateRegistry::ResetForTests();
+    EXPECT_FALSE(registry.IsAlive());
+    EXPECT_FALSE(queued.IsAlive());
+}
 }

@@ -139,6 +139,17 @@ namespace EventSystemTestsFile
 #pragma GCC diagnostic pop
     }
 
+    TEST_F(EventSystem, ItsRecordsReferToItWeaklySoADestroyedSystemIsFreed)
+    {
+        // The system's own record (made by a selection) and one held here.
+        const mrt::Ref<VE::GameObject> selected = NewGameObject("Selected");
+        system->SetSelectedGameObject(selected);
+        const mrt::Ref<UI::BaseEventData> record = mrt::New<UI::BaseEventData>(system);
+        EXPECT_EQ(record->get_selectedObject(), selected);
+        host = nullptr;
+        ExpectFreedOnceDestroyed(system);
+    }
+
     TEST_F(EventSystem, AModuleChangeTakesAFrameWithoutProcessing)
     {
         const mrt::Ref<FakeModule> m = Module("M"), n = Module("N");
