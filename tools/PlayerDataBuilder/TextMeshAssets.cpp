@@ -122,8 +122,9 @@ namespace PlayerDataBuild
         constexpr const char* kShaderName = "Text/Distance Field";
         constexpr const char* kFontName = "DejaVu Sans SDF";
 
-        // The atlas's rows bottom first (texture coordinates grow upwards),
-        // so a glyph's atlasY is the distance of its lowest row from the bottom.
+        // The atlas's rows bottom first (texture coordinates grow upwards);
+        // a glyph's atlasY stays the baked image's top-down row of its top
+        // edge, as the glyph vertices read it (v = 1 - (atlasY + height) / H).
         Texture2D* MakeAtlasTexture(Build& build, const DistanceFieldBaker::BakedFont& baked)
         {
             const int32_t width = baked.settings.atlasWidth, height = baked.settings.atlasHeight;
@@ -212,7 +213,7 @@ namespace PlayerDataBuild
                 mrt::Ref<TM::MTX_GlyphRecord> record = mrt::New<TM::MTX_GlyphRecord>();
                 record->code = (int32_t)g.code;
                 record->atlasX = (float)g.x;
-                record->atlasY = g.height > 0 ? (float)(settings.atlasHeight - g.y - g.height) : 0.0f;
+                record->atlasY = g.height > 0 ? (float)g.y : 0.0f;
                 record->width = (float)g.width;
                 record->height = (float)g.height;
                 record->bearingX = g.bearingX;

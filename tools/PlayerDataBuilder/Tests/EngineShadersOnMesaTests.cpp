@@ -995,6 +995,8 @@ namespace EngineShadersOnMesaTestsFile
                 float x0, y0;
             };
             std::vector<Placed> placed;
+            // atlasY is the glyph's top row counted down; the texture's rows run up.
+            auto BottomRow = [&](const Placed& p) { return atlasHeight - p.glyph->atlasY - p.glyph->height; };
             for (int32_t code : {int32_t('A'), int32_t('g')})
             {
                 Placed p;
@@ -1010,7 +1012,7 @@ namespace EngineShadersOnMesaTestsFile
                 const struct
                 {
                     float x, y, w, h;
-                } g{p.glyph->atlasX, p.glyph->atlasY, p.glyph->width, p.glyph->height};
+                } g{p.glyph->atlasX, BottomRow(p), p.glyph->width, p.glyph->height};
                 const float rect[4] = {p.x0 / kSize, p.y0 / kSize, (p.x0 + g.w * scale) / kSize, (p.y0 + g.h * scale) / kSize};
                 const float uv[4] = {g.x / atlasWidth, g.y / atlasHeight, (g.x + g.w) / atlasWidth, (g.y + g.h) / atlasHeight};
                 mesa.DrawTextQuad(*material, rect, uv, scale);
@@ -1033,7 +1035,7 @@ namespace EngineShadersOnMesaTestsFile
                         // The CPU's bilinear reads place texel i at i, the device's at i + 0.5.
                         const float alpha = built.atlas
                                                 ->GetPixelBilinear(0, (p.glyph->atlasX + ax - 0.5f) / atlasWidth,
-                                                                   (p.glyph->atlasY + ay - 0.5f) / atlasHeight)
+                                                                   (BottomRow(p) + ay - 0.5f) / atlasHeight)
                                                 .a;
                         distance = (alpha - 0.5f) * 2.0f * spread;
                     }

@@ -73,7 +73,8 @@ TEST_P(TextMeshDefaults, TheDefaultFontAssetLoadsWithItsAtlasAndGlyphs)
     EXPECT_LE(glyph->atlasY + glyph->height, metrics.atlasHeight);
     EXPECT_EQ(metrics.atlasPadding, 5.0f);
     int inside = 0, outside = 0;
-    const int row = (int)(glyph->atlasY + glyph->height / 2);
+    // atlasY runs down from the top; the texture's rows run up.
+    const int row = (int)(metrics.atlasHeight - glyph->atlasY - glyph->height / 2);
     for (int x = (int)glyph->atlasX; x < (int)(glyph->atlasX + glyph->width); ++x)
         (atlas->GetPixel(0, x, row).a > 0.5f ? inside : outside) += 1;
     EXPECT_GT(inside, 0);
