@@ -92,8 +92,14 @@ function(vz_layer name)
       # the layer at link time: the loader then resolves only the symbols
       # that cross layers (about half of them before), which is most of the
       # player's load time. Data still binds globally, so every static and
-      # template variable stays one object for the whole program.
-      target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions")
+      # template variable stays one object for the whole program. The global
+      # operator new and delete stay with the program's look-up (a sanitizer
+      # or the fuzzer interposes them), so memory goes back where it came from.
+      # (A dynamic list alone would bind every other symbol, data too, inside
+      # the layer; --dynamic-list-data keeps the data global.)
+      target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions" "LINKER:--dynamic-list-data"
+                          "LINKER:--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/PreemptibleSymbols.list")
+      set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/PreemptibleSymbols.list")
     else()
       add_library(${name} STATIC ${srcs})
     endif()

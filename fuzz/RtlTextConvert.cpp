@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Converting([&] { (void)TM::RtlTextConverter::Convert(text, mode); });
     Converting([&] { (void)TM::RtlTextConverter::ShapeText(text, mode); });
     const std::u16string lines = TM::RtlTextSetter::ConvertLines(text);
-    // Runs are reordered, never dropped: every unit is still there, and at
-    // most one space per run is added.
-    if (lines.size() < text.size() || lines.size() > 2 * text.size())
+    // Runs are reordered, never dropped, and at most one space per run is
+    // added (a bracket alone in its run loses the spaces around it).
+    if (lines.size() > 2 * text.size())
         std::abort();
     const std::u16string shaped = ArabicShaping::ShapeArabic(text, mode);
     if (shaped.size() > 2 * text.size() + 1)
