@@ -1126,6 +1126,11 @@ bool PersistentManager::LoadObjectsOfFile(const core::string& path, const int64_
             outIDs[i] = instanceIDs[i];
         if (instanceIDs[i] == 0)
             continue;
+        // An object read earlier in this pass may have brought this one in
+        // already (a script host resolves its script while it is made): it is
+        // live, and reading it again would make a second object for its id.
+        if (FindObjectInRegistry(instanceIDs[i]) != nullptr)
+            continue;
         Object* object = ReadAndRecordObject(instanceIDs[i], PersistentObjectKey{index, ids[i]}, file, !reserve, held);
         if (progress)
             progress->Report(object);

@@ -549,6 +549,42 @@ TEST_F(PersistentManagerTest, ProducedScriptHostsGetTheirScriptThroughTheHook)
         EXPECT_NE(FindObjectInRegistry(Track(manager.InstanceIDForPathAndLocalID(withoutHooks, 5 + i))), nullptr);
 }
 
+// A host stored before its script resolves the script while it is made (as
+// the scripting layer does for the script's class name): the rest of the
+// complete read takes that script as loaded and makes no second one.
+TEST_F(PersistentManagerTest, AScriptBroughtInByAnEarlierHostIsNotMadeAgain)
+{
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFileWriter writer;
+    MonoScript* script = CreateObjectOfType<MonoScript>();
+    script->Init("", "Mover", "Game", "Assembly-CSharp.dll");
+    SFTestScriptLate* sample = CreateObjectOfType<SFTestScriptLate>();
+    TypeTree tree(kMemTypeTree);
+    GenerateObjectTypeTree(*sample, tree, 0);
+    writer.AddScriptReference(0, 9);
+    writer.AddObject(7, writer.AddType(31004, &tree, false, 0), nullptr, 0);
+    writer.AddObject(9, *script);
+    DestroySingleObject(script);
+    DestroySingleObject(sample);
+    const core::string path = Path("host-before-script.assets");
+    ASSERT_TRUE(writer.WriteToFile(path));
+
+    ScriptHostHooks hooks;
+    hooks.typeHostsManagedObject = [](const RuntimeTypeRecord& type) { return &type == SFTestScriptLate::GetTypeStatic(); };
+    hooks.createScriptHostInstance = [](Object&, InstanceID scriptID, Object*, void*) { (void)PPtr<Object>(scriptID).Resolve(); };
+    SetScriptHostHooks(hooks);
+    SFLogCapture log;
+    EXPECT_EQ(manager.LoadFileCompletely(path), 0);
+    SetScriptHostHooks(ScriptHostHooks());
+    const InstanceID scriptID = Track(manager.InstanceIDForPathAndLocalID(path, 9));
+    Track(manager.InstanceIDForPathAndLocalID(path, 7));
+    for (const SFLogCapture::Entry& e : log.entries)
+        EXPECT_EQ(e.message.find("already registered"), std::string::npos) << e.message;
+    Object* loaded = FindObjectInRegistry(scriptID);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->Is<MonoScript>());
+}
+
 TEST_F(PersistentManagerTest, ScriptHostsOfTheBuiltinScriptAreRetyped)
 {
     SerializedFileWriter writer;
