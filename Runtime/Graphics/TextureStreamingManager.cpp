@@ -692,7 +692,11 @@ void TextureStreamingManager::SetActive(bool active)
 
 void TextureStreamingManager::SetMemoryBudget(float megabytes)
 {
-    const uint64_t bytes = (uint64_t)std::max(0.0, (double)megabytes * 1024.0 * 1024.0);
+    // The budget comes from the quality settings as stored: NaN or a negative
+    // value means none, and one past 2^64 bytes saturates instead of
+    // overflowing the conversion.
+    const double wanted = (double)megabytes * 1024.0 * 1024.0;
+    const uint64_t bytes = !(wanted > 0.0) ? 0 : wanted >= 18446744073709551616.0 ? UINT64_MAX : (uint64_t)wanted;
     if (bytes == m_Budget)
         return;
     m_Budget = bytes;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +128,24 @@ TEST_F(TextureStreamingTest, WithoutViewPointsEveryTextureStaysAtTheLargestAllow
     EXPECT_EQ(manager->GetDesiredMipLevel(*b), 2);
     // Within the budget a texture keeps the level it already has.
     EXPECT_EQ(Budgeted(*a), 0);
+}
+
+// A stored budget beyond what 64 bits count is all the memory there is, and
+// NaN is no budget.
+TEST_F(TextureStreamingTest, AnOutOfRangeBudgetSaturatesAndNaNIsNone)
+{
+    s_Settings.addAllCameras = false;
+    s_Cameras.push_back(CameraAt(0, 0, 0));
+    Texture2D* a = MakeTexture(256, 0);
+    renderers.emplace_back(Vector3f(0, 0, 0));
+    renderers[0].textures = {a};
+    Start(FLT_MAX);
+    manager->AddRenderer(renderers[0]);
+    Frames(2);
+    EXPECT_EQ(Budgeted(*a), 0) << "everything fits";
+    EXPECT_FALSE(manager->IsRestorePending());
+    manager->SetMemoryBudget(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(manager->IsRestorePending()) << "as a budget of 0";
 }
 
 TEST_F(TextureStreamingTest, ACameraInsideTheBoundsAsksForFullDetailWithinTheAllowedLevels)
