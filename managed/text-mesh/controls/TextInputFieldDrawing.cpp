@@ -6,7 +6,6 @@
 #include "managed/text-mesh/controls/TextInputField.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 #include "managed/engine/Application/Application.h"
