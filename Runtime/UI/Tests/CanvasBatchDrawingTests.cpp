@@ -9,6 +9,8 @@
 #include "Runtime/Graphics/IntermediateRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBatchDrawing.h"
@@ -208,5 +210,56 @@ TEST_F(CanvasEmissionTest, NodePreparationSettlesTheClipKeywordWithoutWritingThe
         GetPerCameraIntermediateRenderers().ClearCamera(camera->GetInstanceID(), 0);
     ReleaseCanvasBatches(canvas->GetBatchData());
     DestroySingleObject(material);
+}
+// A shader of two passes whose first one the device cannot use.
+struct TwoPassRuntime
+{
+    static int32_t PassCount(Shader&) { return 2; }
+    static int32_t Apply(Shader&, int32_t, int32_t pass, const ShaderPropertySheet&, GlobalShaderState&, uint32_t, bool)
+    {
+        applied.push_back(pass);
+        return pass == unusablePass ? -1 : 0;
+    }
+    static inline std::vector<int32_t> applied;
+    static inline int32_t unusablePass = -1;
+};
+const MaterialShaderRuntime kTwoPassRuntime = {nullptr, nullptr, &TwoPassRuntime::PassCount, &TwoPassRuntime::Apply,
+                                               nullptr, nullptr, nullptr};
+
+TEST_F(CanvasEmissionTest, AnOverlayDrawSkipsAPassTheMaterialCannotApply)
+{
+    canvas->SetRenderMode(UI::kRenderModeOverlay);
+    const MaterialShaderRuntime* previous = GetMaterialShaderRuntime();
+    SetMaterialShaderRuntime(&kTwoPassRuntime);
+    const bool hadGlobals = GlobalShaderState::Get() != nullptr;
+    GlobalShaderState::Create();
+    Shader* shader = CreateObjectOfType<Shader>();
+    Material* material = Material::CreateMaterial(shader, 0);
+    Scene scene(*this, {Image('A', material->GetInstanceID(), 1, 0, 0)});
+    BuildInto(scene);
+
+    // Each case: the pass the material refuses, the passes tried, the draws made.
+    struct Case
+    {
+        int32_t unusable;
+        std::vector<int32_t> tried;
+        size_t draws;
+    };
+    for (const Case& c : {Case{-1, {0, 1}, 2}, Case{0, {0, 1}, 1}, Case{1, {0, 1}, 1}})
+    {
+        TwoPassRuntime::applied.clear();
+        TwoPassRuntime::unusablePass = c.unusable;
+        device.draws.clear();
+        DrawCanvasImmediate(*canvas);
+        EXPECT_EQ(TwoPassRuntime::applied, c.tried) << "unusable pass " << c.unusable;
+        EXPECT_EQ(device.draws.size(), c.draws) << "unusable pass " << c.unusable;
+    }
+
+    ReleaseCanvasBatches(canvas->GetBatchData());
+    DestroySingleObject(material);
+    DestroySingleObject(shader);
+    if (!hadGlobals)
+        GlobalShaderState::Destroy();
+    SetMaterialShaderRuntime(previous);
 }
 }
