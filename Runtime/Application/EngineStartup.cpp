@@ -235,6 +235,14 @@ namespace
     void CollectTemporaryRenderTextures() { GetRenderBufferManager().GarbageCollect(15); }
     // A finished scene load lets go of every temporary nobody holds.
     void CollectTemporariesAfterSceneLoad(const SceneLoadTimes&, const char*) { GetRenderBufferManager().GarbageCollect(0); }
+    // Unloading unused assets empties the pools. The pool destroys a lent
+    // texture only when it comes back, so the grab textures go back first
+    // and are destroyed with the rest (forgetting them would keep them).
+    void EmptyTemporariesForUnload()
+    {
+        ReleaseGrabTextures();
+        GetRenderBufferManager().Cleanup();
+    }
     void InstallRenderTextureServices()
     {
         InitializeRenderBufferManager();
@@ -245,9 +253,11 @@ namespace
         // each is made again when next used.
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = &RenderTexture::ReleaseAll;
         GetSceneLoadTimeCallbacks().Register(&CollectTemporariesAfterSceneLoad);
+        GetGlobalCallbacks().Get<kGlobalCallbackUnloadUnusedAssets>().Register(&EmptyTemporariesForUnload);
     }
     void RemoveRenderTextureServices()
     {
+        GetGlobalCallbacks().Get<kGlobalCallbackUnloadUnusedAssets>().Unregister(&EmptyTemporariesForUnload);
         GetSceneLoadTimeCallbacks().Unregister(&CollectTemporariesAfterSceneLoad);
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = nullptr;
         SetPlayerLoopHook(kHookFrameComplete, nullptr);

@@ -1,5 +1,6 @@
 #include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
 
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Misc/GarbageCollector.h"
 #include "Runtime/serialize/PersistentManager.h"
 
@@ -16,6 +17,9 @@ void UnloadUnusedAssetsOperation::Perform()
 
 void UnloadUnusedAssetsOperation::IntegrateMainThread()
 {
+    // Caches of other areas let go first (the temporary render textures),
+    // so the collection finds what only they held.
+    GetGlobalCallbacks().Get<kGlobalCallbackUnloadUnusedAssets>().Invoke();
     CollectUnusedAssets(m_FirstFlag, m_SecondFlag);
     SetProgress(1.0f);
 }

@@ -16,12 +16,18 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/GrabPasses.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
@@ -182,6 +188,39 @@ TEST(EngineStartup, TheDeviceSkipsMipsByTheTexturesLevelSizesWhileTheEngineRuns)
     EXPECT_EQ(skip(), 4096u * 4096u * 4u);
     StopEngine();
     EXPECT_EQ(skip(), 0u);
+}
+
+TEST(EngineStartup, UnloadingUnusedAssetsEmptiesTheTemporaryTexturePoolsAndForgetsTheGrabs)
+{
+    const EngineStartOptions options;
+    ASSERT_TRUE(StartEngine(options));
+    RenderBufferManager::Textures& pool = GetRenderBufferManager().textures;
+    pool.ReleaseTempBuffer(pool.GetTempBufferSimple(16, 16, 0, 0, 0, 0, 1, 0));
+    GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+    bool already = false;
+    RenderTexture* grab = GrabIntoRenderTexture(cameraObject->QueryComponent<Camera>(), GetPropertyNameId("_Refraction"),
+                                                false, false, already);
+    ASSERT_NE(grab, nullptr);
+    ASSERT_EQ(pool.GetFreeDescriptionCount(), 1u);
+    ASSERT_EQ(pool.GetLentCount(), 1u);
+
+    UnloadUnusedAssetsOperation* unload = NewAsyncOperation<UnloadUnusedAssetsOperation>(kMemSerialization, true, false);
+    unload->IntegrateMainThread();
+    unload->Release();
+    EXPECT_EQ(pool.GetFreeDescriptionCount(), 0u);
+    EXPECT_EQ(pool.GetLentCount(), 0u);
+    // The grab went back and was destroyed with the pool: nothing is left
+    // to hand back at the camera's end.
+    ReleaseGrabTextures();
+    EXPECT_EQ(pool.GetFreeDescriptionCount(), 0u);
+    already = true;
+    EXPECT_NE(GrabIntoRenderTexture(cameraObject->QueryComponent<Camera>(), GetPropertyNameId("_Refraction"), false,
+                                    false, already),
+              nullptr);
+    EXPECT_FALSE(already) << "the name is grabbed anew";
+    ReleaseGrabTextures();
+    DestroyObjectHighLevel(cameraObject, true);
+    StopEngine();
 }
 
 TEST(EngineStartup, HooksOfTheTablesRowsLiveAsLongAsTheEngine)
