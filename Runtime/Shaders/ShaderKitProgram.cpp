@@ -112,6 +112,8 @@ void ShaderKitSubProgram::EnsureGpuProgram()
         request.channelTable[i] = vertexInputMap[i];
     core::string source(reinterpret_cast<const char*>(code.data()), code.size());
     const core::string label = name;
+    // The device names the shader in its messages.
+    request.shaderName = label.empty() ? nullptr : label.c_str();
     GpuProgram* created = device->CreateGpuProgram(programType, source.c_str(), &request);
     if (created != nullptr)
     {

@@ -78,6 +78,13 @@ namespace ShaderKitFixtures
             RecordingGfxDevice::SetStencilState(s, reference);
             lastStencil = s;
         }
+        // The shader name of the last program creation ("" for none).
+        std::string createdForShader;
+        GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramCreationData* outData) override
+        {
+            createdForShader = outData != nullptr && outData->shaderName != nullptr ? outData->shaderName : "";
+            return RecordingGfxDevice::CreateGpuProgram(programType, source, outData);
+        }
         // A device that takes its programs on the main thread.
         void MakeMainThreadDevice() { SetThreadable(false); }
         void SetShadersMainThread(GpuProgram* const* programs, const GpuProgramParameters* const* parameters) override

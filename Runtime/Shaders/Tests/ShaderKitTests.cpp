@@ -280,6 +280,21 @@ TEST(ShaderKitVariants, AFailedProgramIsExcludedExceptOnTheNullDevice)
     }
 }
 
+TEST(ShaderKitVariants, TheDeviceIsToldWhichShaderAProgramBelongsTo)
+{
+    ShaderKitTest test;
+    dynamic_array<int32_t> outputs;
+    const uint8_t code[] = {'x'};
+    for (const char* name : {"Test/Named", ""})
+    {
+        ShaderKitSubProgram* sub = new ShaderKitSubProgram(name, 5, code, sizeof(code), &outputs, ShaderKeywordSet());
+        test.device.createdForShader = "(none)";
+        sub->EnsureGpuProgram();
+        EXPECT_EQ(test.device.createdForShader, name) << "the name its messages carry";
+        DestroyShaderKitSubProgram(sub);
+    }
+}
+
 TEST(ShaderKitAsset, BatchingStatusesOfSubShaders)
 {
     ShaderKitTest test;
