@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Graphics/CopyTexture.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
@@ -90,6 +91,48 @@ void AsyncReadbackManager::Recycle(AsyncReadbackNode* node)
     node->callback = nullptr;
     node->userData = nullptr;
     m_Free.push_back(node);
+}
+
+AsyncReadbackHandle AsyncReadbackManager::RequestBuffer(ComputeBuffer* buffer, uint32_t size, uint32_t offset)
+{
+    if (buffer == nullptr)
+    {
+        ErrorString("AsyncGPUReadback - ComputeBuffer is NULL");
+        return {};
+    }
+    if (!buffer->IsLive())
+    {
+        ErrorString("AsyncGPUReadback - ComputeBufferID is invalid");
+        return {};
+    }
+    const uint64_t bytes = buffer->GetCount() * buffer->GetStride();
+    if (size == 0 || bytes < (uint64_t)size + offset)
+    {
+        ErrorString(FormatString("AsyncGPUReadback - Out of bounds arguments - src offset:%u dst size:%u src size:%u", offset,
+                                 size, (uint32_t)bytes));
+        return {};
+    }
+    AsyncReadbackNode* node = TakeNode(size);
+    const AsyncReadbackHandle handle{node, node->version};
+    m_Pending.push_back(node);
+    if (node->deviceData == nullptr)
+    {
+        ErrorString("AsyncGPUReadback - Buffer has been disposed");
+        return handle;
+    }
+    AsyncReadbackRequest& r = node->request;
+    r.resourceID = buffer->GetBufferID();
+    r.destination = node->data;
+    r.graphicsFormat = 0;
+    r.kind = 0;
+    r.x = (int32_t)offset;
+    r.width = (int32_t)size;
+    r.height = 1;
+    r.depth = 1;
+    r.data = node->deviceData;
+    node->layerSize = size;
+    GetGfxDevice().RequestAsyncReadback(&r, node->deviceData);
+    return handle;
 }
 
 AsyncReadbackHandle AsyncReadbackManager::RequestTexture(Texture* texture, int32_t mip, int32_t x, int32_t width, int32_t y,

@@ -1,6 +1,6 @@
 #pragma once
 
-// Reads a region of a texture back into CPU memory without stalling: a
+// Reads a GPU buffer or a region of a texture back into CPU memory without stalling: a
 // request is queued with the device, polled once per frame, and when it has
 // completed its callback receives it. The request stays readable from its
 // callback until the next update. Nodes are pooled and small requests use an
@@ -11,6 +11,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 
+class ComputeBuffer;
 class Texture;
 struct AsyncReadbackNode;
 
@@ -42,6 +43,7 @@ class AsyncReadbackManager
 public:
     ~AsyncReadbackManager();
 
+    AsyncReadbackHandle RequestBuffer(ComputeBuffer* buffer, uint32_t size, uint32_t offset);
     AsyncReadbackHandle RequestTexture(Texture* texture, int32_t mip, int32_t x, int32_t width, int32_t y, int32_t height,
                                        int32_t z, int32_t depth, int32_t textureFormat);
     // Replaces the callback; a request no longer in flight calls it at once.

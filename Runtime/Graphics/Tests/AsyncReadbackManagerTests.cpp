@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
+#include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 
@@ -43,7 +45,15 @@ public:
         RenderTargetRecordingDevice::DeleteAsyncReadbackData(data);
     }
 
+    // Compute buffers get a device buffer, never written.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override
+    {
+        RenderTargetRecordingDevice::CreateBuffer(desc);
+        return reinterpret_cast<GfxBuffer*>(&bufferCell);
+    }
+
     void Record(const char* what) { order.push_back(what); }
+    int bufferCell = 0;
     std::vector<std::string> order;
     std::vector<AsyncReadbackRequest> requests;
     bool land = false;
@@ -108,6 +118,57 @@ TEST_F(AsyncReadbackTest, ChecksRefuseBeforeAnyNodeIsTaken)
     }
     EXPECT_EQ(manager.GetPendingCount() + manager.GetFreeCount(), 0u);
     EXPECT_TRUE(readback.requests.empty());
+}
+
+TEST_F(AsyncReadbackTest, BufferRequestsAreCheckedAndReadTheirByteRange)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool hadCompute = caps.hasComputeShader;
+    caps.hasComputeShader = true;
+    ComputeBuffer buffer(4, 16, 0);
+    ComputeBuffer released(4, 16, 0);
+    released.ReleaseGpuBuffer();
+    ASSERT_TRUE(buffer.IsLive());
+    struct Case
+    {
+        ComputeBuffer* buffer;
+        uint32_t size, offset;
+        const char* message;
+    };
+    const Case refused[] = {
+        {nullptr, 4, 0, "AsyncGPUReadback - ComputeBuffer is NULL"},
+        {&released, 4, 0, "AsyncGPUReadback - ComputeBufferID is invalid"},
+        {&buffer, 0, 0, "AsyncGPUReadback - Out of bounds arguments - src offset:0 dst size:0 src size:64"},
+        {&buffer, 60, 8, "AsyncGPUReadback - Out of bounds arguments - src offset:8 dst size:60 src size:64"},
+        {&buffer, 1, 0xFFFFFFFFu, "AsyncGPUReadback - Out of bounds arguments - src offset:4294967295 dst size:1 src size:64"},
+    };
+    for (const Case& c : refused)
+    {
+        GfxLogCapture log;
+        EXPECT_EQ(manager.RequestBuffer(c.buffer, c.size, c.offset).node, nullptr) << c.message;
+        ASSERT_EQ(log.messages.size(), 1u) << c.message;
+        EXPECT_EQ(log.messages[0], c.message);
+    }
+    EXPECT_EQ(manager.GetPendingCount() + manager.GetFreeCount(), 0u) << "no node is taken for a refusal";
+
+    const AsyncReadbackHandle h = manager.RequestBuffer(&buffer, 32, 32);
+    ASSERT_NE(h.node, nullptr);
+    ASSERT_EQ(readback.requests.size(), 1u);
+    const AsyncReadbackRequest& r = readback.requests[0];
+    EXPECT_EQ(r.resourceID, buffer.GetBufferID());
+    EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(r.graphicsFormat, 0);
+    EXPECT_EQ(r.x, 32);
+    EXPECT_EQ(r.width, 32);
+    EXPECT_EQ(r.height, 1);
+    EXPECT_EQ(r.depth, 1);
+    EXPECT_EQ(h.node->data, h.node->inlineBlock) << "32 bytes use the inline block";
+    readback.land = true;
+    manager.SetCallback(h.node, &Called, &callbacks);
+    manager.Update();
+    ASSERT_EQ(callbacks.size(), 1u);
+    EXPECT_EQ(manager.GetData(h)[0], 0x5A);
+    caps.hasComputeShader = hadCompute;
 }
 
 TEST_F(AsyncReadbackTest, CompletedRequestsCallBackOnceAndStayReadableUntilTheNextUpdate)
