@@ -303,6 +303,7 @@ namespace
     void InstallCameraFrameHooks()
     {
         SetRenderTextureCameraQueries(GetRenderManagerTextureQueries());
+        SetTextureStreamingCameraSource(&GatherStreamingViewPoints);
         SetCameraRenderManagerHooks(GetRenderManagerCameraHooks());
         CameraRenderHooks road = GetCameraRenderHooks();
         AddRenderManagerRoadSteps(road);
@@ -325,6 +326,7 @@ namespace
         RemoveRenderManagerRoadSteps(road);
         SetCameraRenderHooks(road);
         SetCameraRenderManagerHooks(CameraRenderManagerHooks());
+        SetTextureStreamingCameraSource(nullptr);
         SetRenderTextureCameraQueries(RenderTextureCameraQueries());
     }
 

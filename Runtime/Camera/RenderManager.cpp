@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderManager.h"
 
+#include "Runtime/Graphics/TextureStreamingManager.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/IntermediateRenderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -318,6 +322,27 @@ RenderTextureCameraQueries GetRenderManagerTextureQueries()
     queries.currentCameraTargetSize = &CurrentCameraTargetSize;
     queries.renderingCameraRect = &RenderingCameraRect;
     return queries;
+}
+
+void GatherStreamingViewPoints(std::vector<StreamingViewPoint>& out)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr)
+        return;
+    for (const RenderManager::CameraList* list : {&manager->GetOnScreenCameras(), &manager->GetOffScreenCameras()})
+        for (InstanceID id : *list)
+        {
+            Object* object = FindObjectInRegistry(id);
+            if (object == nullptr || !object->Is<Camera>())
+                continue;
+            Camera& camera = *static_cast<Camera*>(object);
+            StreamingViewPoint point;
+            if (Transform* transform = camera.GetGameObjectPtr() != nullptr ? camera.GetGameObjectPtr()->QueryComponent<Transform>() : nullptr)
+                point.position = transform->GetPosition();
+            point.fieldOfView = camera.GetFieldOfView();
+            point.pixelHeight = (int32_t)camera.GetPixelRectRounded(true).height;
+            out.push_back(point);
+        }
 }
 
 CameraRenderManagerHooks GetRenderManagerCameraHooks()

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -18,6 +19,8 @@ class MonoBehaviour;
 
 // Called for each camera of a display after its flares.
 typedef void (*RenderManagerCameraCallback)(Camera& camera);
+
+struct StreamingViewPoint;
 
 class RenderManager
 {
@@ -87,6 +90,9 @@ struct RenderTextureCameraQueries;
 struct CameraRenderManagerHooks;
 struct CameraRenderHooks;
 RenderTextureCameraQueries GetRenderManagerTextureQueries();
+// One streaming view point per camera of both lists: its position, vertical
+// field of view and viewport pixel height, bias 0.
+void GatherStreamingViewPoints(std::vector<StreamingViewPoint>& out);
 CameraRenderManagerHooks GetRenderManagerCameraHooks();
 void AddRenderManagerRoadSteps(CameraRenderHooks& road);
 void RemoveRenderManagerRoadSteps(CameraRenderHooks& road);

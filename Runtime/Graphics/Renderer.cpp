@@ -9,11 +9,17 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/LODGroupManager.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
@@ -254,6 +260,8 @@ void Renderer::EnterScene()
         ++inserted.first->second;
     AddToScene();
     UpdateSceneHandle();
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->AddRenderer(*this);
 }
 
 void Renderer::LeaveScene()
@@ -276,6 +284,65 @@ void Renderer::LeaveScene()
         }
     }
     RemoveFromScene();
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->RemoveRenderer(*this);
+}
+
+bool Renderer::IsStreamingVisible() const
+{
+    return m_GameObject != nullptr && m_GameObject->IsActiveInHierarchy() && GetEnabled();
+}
+
+AABB Renderer::GetStreamingBounds() const
+{
+    return const_cast<Renderer*>(this)->GetWorldAABB();
+}
+
+void Renderer::GetStreamingTextures(std::vector<TextureUse>& out) const
+{
+    Mesh* mesh = GetStreamingMesh();
+    if (mesh == nullptr)
+        return;
+    const Matrix4x4f& m = const_cast<Renderer*>(this)->GetLocalToWorldMatrix();
+    const float scale = Magnitude(m.GetAxisX()) * Magnitude(m.GetAxisY()) * Magnitude(m.GetAxisZ());
+    // Texels per unit of the set's texture coordinates, for a texture tiled
+    // the given number of times.
+    auto add = [&](Texture* texture, const Vector2f& tiling, int32_t uvSet) {
+        if (texture == nullptr || !texture->Is<Texture2D>())
+            return;
+        const float tiles = tiling.x * tiling.y;
+        float density = 1.0f;
+        if (tiles > 0.000001f)
+        {
+            density = mesh->GetMeshMetric(uvSet) * scale / tiles;
+            if (density < 0.000001f)
+                density = 1.0f;
+        }
+        out.push_back(TextureUse{static_cast<Texture2D*>(texture), density});
+    };
+    const uint32_t channels = mesh->GetAvailableChannels();
+    const bool hasUV0 = (channels & (1u << kVertexChannelTexCoord0)) != 0;
+    const bool hasUV1 = (channels & (1u << (kVertexChannelTexCoord0 + 1))) != 0;
+    if (hasUV0)
+        for (InstanceID id : m_Materials)
+        {
+            Object* object = PPtrResolve(id);
+            if (object == nullptr || !object->Is<Material>())
+                continue;
+            Material& material = *static_cast<Material*>(object);
+            for (const auto& [name, env] : material.GetSavedProperties().m_TexEnvs)
+                add(static_cast<Texture*>(PPtrResolveChecked(env.m_Texture.GetInstanceID(), Texture::GetTypeStatic())),
+                    env.m_Scale, 0);
+        }
+    LightmapSettings* lightmaps = GetLightmapSettingsOrNull();
+    const int32_t index = m_RendererData.lightmapIndex;
+    if ((hasUV0 || hasUV1) && lightmaps != nullptr && index < (int32_t)lightmaps->GetLightmaps().size())
+    {
+        const LightmapData& data = lightmaps->GetLightmaps()[(size_t)index];
+        const Vector2f tiling(m_RendererData.lightmapST.x, m_RendererData.lightmapST.y);
+        for (InstanceID texture : {data.m_Lightmap.GetInstanceID(), data.m_DirLightmap.GetInstanceID()})
+            add(static_cast<Texture*>(PPtrResolveChecked(texture, Texture::GetTypeStatic())), tiling, 1);
+    }
 }
 
 void Renderer::UpdateSceneLOD()

@@ -14,10 +14,12 @@
 // Materials are referenced by id (MaterialPPtr); the class lives with the shaders.
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/StreamingRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class LODGroup;
+class Mesh;
 
 struct StaticBatchInfo
 {
@@ -33,7 +35,7 @@ struct StaticBatchInfo
     }
 };
 
-class Renderer : public Vezoz::Component, public BaseRenderer
+class Renderer : public Vezoz::Component, public BaseRenderer, public IStreamingRenderer
 {
     DECLARE_RUNTIME_TYPE(Renderer, Vezoz::Component)
 public:
@@ -127,6 +129,16 @@ public:
     // LOD ----------------------------------------------------------------------------
     void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
     LODGroup* GetLODGroup() const { return m_LODGroup; }
+
+    // Texture streaming -----------------------------------------------------------
+    // A renderer in the scene is registered with the mip streaming; it is
+    // seen while its game object is active and it is enabled, and it names
+    // its materials' 2D textures (and its lightmaps) with their UV densities.
+    bool IsStreamingVisible() const override;
+    AABB GetStreamingBounds() const override;
+    void GetStreamingTextures(std::vector<TextureUse>& out) const override;
+    // The mesh whose texture coordinates the streaming measures; none here.
+    virtual Mesh* GetStreamingMesh() const { return nullptr; }
 
     // Probes ----------------------------------------------------------------------
     InstanceID GetProbeAnchorID() const { return m_ProbeAnchor.GetInstanceID(); }

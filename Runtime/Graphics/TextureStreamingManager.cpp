@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
@@ -527,7 +528,7 @@ void TextureStreamingManager::CompactData()
 
 void TextureStreamingManager::AddRenderer(IStreamingRenderer& renderer)
 {
-    if (!m_Initialized)
+    if (!m_Initialized && !m_RegisteringAll)
         return;
     if (!m_Data->entries.empty() && (float)m_Data->freeEntries / (float)m_Data->entries.size() > 0.2f)
         CompactData();
@@ -659,6 +660,11 @@ void TextureStreamingManager::RegisterAll()
     Object::FindObjectsOfType(Texture2D::GetTypeStatic(), textures, false);
     for (Object* object : textures)
         AddTexture(*static_cast<Texture2D*>(object));
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    Object::FindObjectsOfType(Renderer::GetTypeStatic(), renderers, false);
+    for (Object* object : renderers)
+        if (static_cast<Renderer*>(object)->IsInScene())
+            AddRenderer(*static_cast<Renderer*>(object));
 }
 
 void TextureStreamingManager::SetActive(bool active)

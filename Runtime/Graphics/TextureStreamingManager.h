@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/StreamingRenderer.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -63,24 +64,6 @@ struct StreamingTextureEntry
 {
     int32_t textureIndex;
     float uvDensity;
-};
-
-// What a renderer tells the streaming: where it is, whether it draws, and
-// the streamed textures it uses with their UV densities. The renderers of
-// the engine answer through it once they register.
-class IStreamingRenderer
-{
-public:
-    virtual ~IStreamingRenderer() {}
-    virtual bool IsStreamingVisible() const = 0;
-    virtual AABB GetStreamingBounds() const = 0;
-    struct TextureUse
-    {
-        Texture2D* texture;
-        float uvDensity;
-    };
-    virtual void GetStreamingTextures(std::vector<TextureUse>& out) const = 0;
-    int32_t m_StreamingRendererIndex = -1;
 };
 
 // The job's input snapshot (reference counted, copied on write).

@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "testing/EngineTestEnvironment.h"
@@ -225,6 +226,24 @@ TEST_F(RenderManagerTest, ACameraEnabledDuringTheWalkWaitsForTheNextOne)
     EXPECT_EQ(Only("pre "), (std::vector<std::string>{"pre First"}));
     EXPECT_EQ(Names(GetRenderManager().GetOnScreenCameras()), (std::vector<std::string>{"First"}));
     EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 1);
+}
+
+TEST_F(RenderManagerTest, EachCameraIsAStreamingViewPointAtItsPositionFieldOfViewAndPixelHeight)
+{
+    Camera* wide = NewCamera("Wide");
+    wide->SetFieldOfView(90.0f);
+    wide->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    Camera* half = NewCamera("Half", 1.0f);
+    half->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 0.5f));
+    std::vector<StreamingViewPoint> points;
+    GatherStreamingViewPoints(points);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].position, Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(points[0].fieldOfView, 90.0f);
+    EXPECT_EQ(points[0].pixelHeight, 64) << "the whole 64 x 64 screen";
+    EXPECT_EQ(points[1].fieldOfView, 60.0f);
+    EXPECT_EQ(points[1].pixelHeight, 32);
+    EXPECT_EQ(points[1].bias, 0.0f);
 }
 
 TEST_F(RenderManagerTest, ACameraWithATargetTextureRendersFirstAndIsListedLast)

@@ -67,6 +67,8 @@ public:
     void SetAdditionalVertexStreams(InstanceID mesh) { m_AdditionalVertexStreams.SetInstanceID(mesh); UpdateCachedMesh(); }
     InstanceID GetAdditionalVertexStreams() const { return m_AdditionalVertexStreams.GetInstanceID(); }
     Mesh* GetCachedMesh() const { return m_CachedMesh; }
+    // The streaming measures the mesh filter's mesh.
+    Mesh* GetStreamingMesh() const override { return m_CachedMesh; }
     Mesh* GetCachedAdditionalMesh() const { return m_CachedAdditionalMesh; }
     bool IsMeshUser() const { return m_MeshNode.IsInList(); }
 

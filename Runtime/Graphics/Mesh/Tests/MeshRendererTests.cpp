@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -8,6 +10,10 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -99,6 +105,68 @@ TEST_F(MeshRendererTest, TheFilterDrivesTheRenderersMeshBoundsAndUserLists)
     EXPECT_EQ(r->GetCachedMesh(), nullptr);
     EXPECT_EQ(b->GetUsers().size(), 0u);
     ExpectBox(r->GetLocalAABB(), Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+TEST_F(MeshRendererTest, InTheSceneItNamesItsStreamedTexturesToTheStreamingWithTheirDensities)
+{
+    const bool hadManager = GetTextureStreamingManagerPtr() != nullptr;
+    CreateTextureStreamingManager();
+    TextureStreamingManager& streaming = GetTextureStreamingManager();
+    auto streamed = [](int32_t size) {
+        Texture2D* t = CreateObjectOfType<Texture2D>(kMemTexture);
+        EXPECT_TRUE(t->InitTexture(size, size, 4, kTextureCreateMipChain, 1, -1));
+        t->SetStreamingMipmaps(true, 0);
+        return t;
+    };
+    Texture2D* tiled = streamed(64);
+    Texture2D* untiled = streamed(32);
+    Mesh* mesh = Keep(BoxMesh(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    const float uvs[6] = {0, 0, 1, 0, 1, 1};
+    ASSERT_TRUE(mesh->SetUVs(0, uvs, 2, 3));
+    mesh->SetMeshMetric(0, 2.0f);
+    Material* material = CreateObjectOfType<Material>();
+    VezozTexEnv& first = material->GetSavedProperties().GetTexEnv(GetPropertyNameId("_MainTex"));
+    first.m_Texture.SetInstanceID(tiled->GetInstanceID());
+    first.m_Scale = Vector2f(2.0f, 1.0f);
+    VezozTexEnv& second = material->GetSavedProperties().GetTexEnv(GetPropertyNameId("_DetailTex"));
+    second.m_Texture.SetInstanceID(untiled->GetInstanceID());
+    second.m_Scale = Vector2f(0.0f, 5.0f);
+
+    streaming.SetMemoryBudget(512.0f);
+    streaming.SetActive(true);
+    GameObject* go = Make({MeshFilter::GetTypeStatic()});
+    go->QueryComponent<Transform>()->SetLocalScale(Vector3f(2.0f, 3.0f, 4.0f));
+    Get<MeshFilter>(go)->SetSharedMesh(mesh);
+    AddComponent(*go, MeshRenderer::GetTypeStatic(), nullptr, nullptr);
+    MeshRenderer* r = Get<MeshRenderer>(go);
+    r->SetMaterial(material->GetInstanceID(), 0);
+    ASSERT_NE(r->m_StreamingRendererIndex, -1) << "entering the scene registers it";
+    streaming.Update();
+    streaming.WaitForJob();
+
+    const TextureStreamingData& data = streaming.GetData();
+    const StreamingRendererRecord& record = data.renderers[(size_t)r->m_StreamingRendererIndex];
+    ASSERT_EQ(record.Count(), 2u);
+    std::vector<std::pair<int32_t, float>> entries;
+    for (uint32_t i = 0; i < record.Count(); ++i)
+    {
+        const StreamingTextureEntry& e = data.entries[(size_t)record.firstEntry + i];
+        entries.emplace_back(e.textureIndex, e.uvDensity);
+    }
+    std::sort(entries.begin(), entries.end());
+    // Metric 2 x scale 2 x 3 x 4 over two tiles; no tiling counts as one.
+    std::vector<std::pair<int32_t, float>> expected = {{tiled->GetStreamingIndex(), 24.0f}, {untiled->GetStreamingIndex(), 1.0f}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries, expected);
+
+    go->Deactivate(0);
+    EXPECT_EQ(r->m_StreamingRendererIndex, -1) << "leaving the scene unregisters it";
+    EXPECT_TRUE(streaming.GetData().renderers.empty());
+    DestroySingleObject(material);
+    DestroySingleObject(tiled);
+    DestroySingleObject(untiled);
+    if (!hadManager)
+        DestroyTextureStreamingManager();
 }
 
 TEST_F(MeshRendererTest, ADeletedMeshLeavesNoCacheAndNoNode)
