@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VezozPropertySheet.h"
 
@@ -29,7 +30,13 @@ namespace
         source.colorSpace = texture.GetActiveTextureColorSpace();
     }
 
-    const MaterialTextureAccess kAccess = {&Resolve, &Describe};
+    void TextureChanged(Material& material)
+    {
+        if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+            streaming->OnMaterialTextureChanged(material);
+    }
+
+    const MaterialTextureAccess kAccess = {&Resolve, &Describe, &TextureChanged};
 }
 
 const MaterialTextureAccess* GetTextureAccessForMaterials()

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -541,6 +542,21 @@ void TextureStreamingManager::AddRenderer(IStreamingRenderer& renderer)
         m_Renderers.push_back(&renderer);
     }
     RefreshRenderer(renderer.m_StreamingRendererIndex, false);
+}
+
+void TextureStreamingManager::OnMaterialTextureChanged(Material& material)
+{
+    if (!m_Initialized)
+        return;
+    Object* owner = FindObjectInRegistry(material.GetOwnerID());
+    if (owner == nullptr || !owner->Is<Renderer>())
+        return;
+    const int32_t index = static_cast<Renderer*>(owner)->m_StreamingRendererIndex;
+    if (index == -1)
+        return;
+    MakeDataWritable();
+    FreeEntryBlock(m_Data->renderers[(size_t)index]);
+    RefreshRenderer(index, true);
 }
 
 void TextureStreamingManager::RemoveRenderer(IStreamingRenderer& renderer)

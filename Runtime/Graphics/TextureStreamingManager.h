@@ -15,6 +15,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Vector3.h"
 
+class Material;
 class Texture2D;
 
 enum
@@ -165,6 +166,8 @@ public:
     void AddTexture(Texture2D& texture);
     void RemoveTexture(Texture2D& texture);
     void AddRenderer(IStreamingRenderer& renderer);
+    // The owner of a material made for one renderer measures its textures again.
+    void OnMaterialTextureChanged(Material& material);
     void RemoveRenderer(IStreamingRenderer& renderer);
 
     bool IsStreamingActive() const;

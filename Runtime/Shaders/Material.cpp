@@ -497,6 +497,9 @@ void Material::SetTexture(int32_t name, InstanceID texture)
         m_Shared->properties.SetTexture(ShaderTexturePropertyName(name), resolved ? &source : nullptr);
     }
     OnPropertyChanged(name);
+    if (const MaterialTextureAccess* access = GetMaterialTextureAccess())
+        if (access->textureChanged != nullptr)
+            access->textureChanged(*this);
 }
 
 void Material::SetTextureScaleOffset(int32_t name, const Vector2f& scale, const Vector2f& offset)

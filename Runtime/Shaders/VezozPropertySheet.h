@@ -48,10 +48,15 @@ class Texture;
 // What the texture area lends materials (installed with the engine's hooks):
 // the live texture an id names (null when none) and what a sheet needs to
 // bind it.
+class Material;
+
 struct MaterialTextureAccess
 {
     Texture* (*resolve)(InstanceID id);
     void (*describe)(Texture& texture, SheetTextureSource& source);
+    // A material's texture property was set (the mip streaming measures its
+    // owner's textures again); may be null.
+    void (*textureChanged)(Material& material) = nullptr;
 };
 void SetMaterialTextureAccess(const MaterialTextureAccess* access);
 const MaterialTextureAccess* GetMaterialTextureAccess();

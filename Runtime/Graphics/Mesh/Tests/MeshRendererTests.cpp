@@ -159,6 +159,25 @@ TEST_F(MeshRendererTest, InTheSceneItNamesItsStreamedTexturesToTheStreamingWithT
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries, expected);
 
+    // Setting a texture of the renderer's own material instance makes the
+    // streaming measure that renderer again.
+    Material* own = Material::GetInstantiatedMaterial(material, r->GetInstanceID());
+    r->SetMaterial(own->GetInstanceID(), 0);
+    streaming.Update();
+    streaming.WaitForJob();
+    ASSERT_EQ(streaming.GetData().renderers[(size_t)r->m_StreamingRendererIndex].Count(), 2u);
+    own->SetTexture(GetPropertyNameId("_DetailTex"), tiled->GetInstanceID());
+    const StreamingRendererRecord& changed = streaming.GetData().renderers[(size_t)r->m_StreamingRendererIndex];
+    EXPECT_EQ(changed.Count(), 0u);
+    EXPECT_NE(changed.countAndFlags & StreamingRendererRecord::kRebuild, 0u);
+    streaming.Update();
+    streaming.WaitForJob();
+    const StreamingRendererRecord& rebuilt = streaming.GetData().renderers[(size_t)r->m_StreamingRendererIndex];
+    ASSERT_EQ(rebuilt.Count(), 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(streaming.GetData().entries[(size_t)rebuilt.firstEntry + i].textureIndex, tiled->GetStreamingIndex());
+    DestroySingleObject(own);
+
     go->Deactivate(0);
     EXPECT_EQ(r->m_StreamingRendererIndex, -1) << "leaving the scene unregisters it";
     EXPECT_TRUE(streaming.GetData().renderers.empty());
