@@ -151,39 +151,23 @@ namespace iphone
             return -1;
         }
 
-        AccelerometerDevice::AccelerometerDevice(appshell::MotionManager& manager) : MotionSensorDevice(manager)
+        Vector3SensorDevice::Vector3SensorDevice(appshell::MotionManager& manager, const char* type,
+                                                 uint32_t stateFormat)
+            : MotionSensorDevice(manager)
         {
-            PrepareEvent(m_Event, Register("Accelerometer", this), kAccelerometerStateFormat);
+            PrepareEvent(m_Event, Register(type, this), stateFormat);
         }
 
-        AccelerometerDevice::~AccelerometerDevice()
+        Vector3SensorDevice::~Vector3SensorDevice()
         {
+            // The sensor's own class stops its updates.
             Backend().RemoveDevice(m_Event.head.header.deviceId, -1.0);
-            Stop();
         }
 
-        void AccelerometerDevice::HandleSample(const appshell::MotionVector& acceleration, double timestamp)
+        void Vector3SensorDevice::HandleSample(const appshell::MotionVector& reading, double timestamp)
         {
             m_Event.head.header.time = UIKitTimeToInputTime(timestamp);
-            SetVector(m_Event, acceleration);
-            Queue(m_Event);
-        }
-
-        GyroscopeDevice::GyroscopeDevice(appshell::MotionManager& manager) : MotionSensorDevice(manager)
-        {
-            PrepareEvent(m_Event, Register("Gyroscope", this), kGyroscopeStateFormat);
-        }
-
-        GyroscopeDevice::~GyroscopeDevice()
-        {
-            Backend().RemoveDevice(m_Event.head.header.deviceId, -1.0);
-            Stop();
-        }
-
-        void GyroscopeDevice::HandleSample(const appshell::MotionVector& rotationRate, double timestamp)
-        {
-            m_Event.head.header.time = UIKitTimeToInputTime(timestamp);
-            SetVector(m_Event, rotationRate);
+            SetVector(m_Event, reading);
             Queue(m_Event);
         }
 

@@ -144,41 +144,49 @@ namespace iphone
             appshell::MotionManager& m_Manager;
         };
 
-        class AccelerometerDevice : public MotionSensorDevice
+        // A sensor of one three-component reading (acceleration, rotation
+        // rate) as one device.
+        class Vector3SensorDevice : public MotionSensorDevice
         {
         public:
-            explicit AccelerometerDevice(appshell::MotionManager& manager);
-            ~AccelerometerDevice() override;
+            ~Vector3SensorDevice() override;
             // The sample handler; timestamp on the process clock.
-            void HandleSample(const appshell::MotionVector& acceleration, double timestamp);
+            void HandleSample(const appshell::MotionVector& reading, double timestamp);
             int32_t GetDeviceId() const { return m_Event.head.header.deviceId; }
+
+        protected:
+            Vector3SensorDevice(appshell::MotionManager& manager, const char* type, uint32_t stateFormat);
+
+        private:
+            IosVector3StateEvent m_Event;
+        };
+
+        class AccelerometerDevice : public Vector3SensorDevice
+        {
+        public:
+            explicit AccelerometerDevice(appshell::MotionManager& manager)
+                : Vector3SensorDevice(manager, "Accelerometer", kAccelerometerStateFormat) {}
+            ~AccelerometerDevice() override { Stop(); }
 
         protected:
             void Start() override { m_Manager.StartAccelerometerUpdates(); }
             void Stop() override { m_Manager.StopAccelerometerUpdates(); }
             bool IsActive() const override { return m_Manager.IsAccelerometerActive(); }
             void SetInterval(double seconds) override { m_Manager.SetAccelerometerUpdateInterval(seconds); }
-
-        private:
-            IosVector3StateEvent m_Event;
         };
 
-        class GyroscopeDevice : public MotionSensorDevice
+        class GyroscopeDevice : public Vector3SensorDevice
         {
         public:
-            explicit GyroscopeDevice(appshell::MotionManager& manager);
-            ~GyroscopeDevice() override;
-            void HandleSample(const appshell::MotionVector& rotationRate, double timestamp);
-            int32_t GetDeviceId() const { return m_Event.head.header.deviceId; }
+            explicit GyroscopeDevice(appshell::MotionManager& manager)
+                : Vector3SensorDevice(manager, "Gyroscope", kGyroscopeStateFormat) {}
+            ~GyroscopeDevice() override { Stop(); }
 
         protected:
             void Start() override { m_Manager.StartGyroUpdates(); }
             void Stop() override { m_Manager.StopGyroUpdates(); }
             bool IsActive() const override { return m_Manager.IsGyroActive(); }
             void SetInterval(double seconds) override { m_Manager.SetGyroUpdateInterval(seconds); }
-
-        private:
-            IosVector3StateEvent m_Event;
         };
 
         // Device motion: three devices (gravity, attitude, linear
