@@ -51,6 +51,8 @@ TSAN_TESTS += Runtime_SceneManager_Tests managed_common_framework_Flow_Tests Run
 	managed_engine_TextRendering_Tests
 # The driver plays the game through the player loop, its loads and saves.
 TSAN_TESTS += tools_HeadlessDriver_Tests
+# The input-event backend's ring producers and its polling thread.
+TSAN_TESTS += Runtime_Input_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # Line tables only: the build is long enough as it is, and the reports

@@ -23,9 +23,6 @@ namespace
     bool s_PauseFlags[4] = {false, false, false, false};
     void (*s_PollReplacement)() = nullptr;
 
-    // An analog trigger reads as pressed from half way.
-    const float kTriggerPressed = 0.5f;
-
     IosShellVector3 Vector(const appshell::MotionVector& v) { return {(float)v.x, (float)v.y, (float)v.z}; }
 
     void SetJoystickButton(int joystick, int button, bool pressed)
@@ -56,7 +53,7 @@ namespace
     void ReadTrigger(int index, int button, const appshell::GameController& c, int axis)
     {
         const float value = c.axes[axis] < 0.0f ? 0.0f : c.axes[axis];
-        ReadControllerButton(index, button, value >= kTriggerPressed, value);
+        ReadControllerButton(index, button, value >= appshell::kTriggerPressedValue, value);
     }
 
     bool PlatformAtLeast(const char* level)

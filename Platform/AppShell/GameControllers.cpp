@@ -4,6 +4,11 @@
 
 namespace appshell
 {
+    namespace
+    {
+        uint32_t s_Generation = 0;
+    }
+
     std::vector<GameController>& GetGameControllers()
     {
         static std::vector<GameController> s_Controllers;
@@ -20,18 +25,28 @@ namespace appshell
         added.instance = instance;
         added.vendorName = "Scripted Controller";
         all.push_back(added);
+        ++s_Generation;
         return all.back();
     }
 
     void RemoveGameController(int32_t instance)
     {
         std::vector<GameController>& all = GetGameControllers();
-        all.erase(std::remove_if(all.begin(), all.end(), [instance](const GameController& c) { return c.instance == instance; }),
-                  all.end());
+        const auto end = std::remove_if(all.begin(), all.end(), [instance](const GameController& c) { return c.instance == instance; });
+        if (end != all.end())
+            ++s_Generation;
+        all.erase(end, all.end());
     }
 
     void ClearGameControllers()
     {
+        if (!GetGameControllers().empty())
+            ++s_Generation;
         GetGameControllers().clear();
+    }
+
+    uint32_t GetGameControllersGeneration()
+    {
+        return s_Generation;
     }
 }

@@ -34,6 +34,9 @@ namespace appshell
         // The window system maps every controller it opens to the full
         // profile, and they are all attached to the machine.
         bool extendedProfile = true;
+        // The smaller profile (face buttons, shoulders, pad); a controller
+        // may have neither.
+        bool gamepadProfile = true;
         bool attached = true;
         bool buttons[kGameControllerButtonCount] = {};
         // -1..1; triggers 0..1. Down and right are positive.
@@ -41,6 +44,9 @@ namespace appshell
         // Presses of the guide button since the last poll, the pause
         // handler's.
         int pausePresses = 0;
+        // Every guide press since the controller appeared, for readers that
+        // keep their own count.
+        uint32_t pauseCount = 0;
         // Opened by the back end; null for scripted ones.
         void* native = nullptr;
     };
@@ -52,4 +58,10 @@ namespace appshell
     void RemoveGameController(int32_t instance);
     // Forgets every controller (closing is the back end's).
     void ClearGameControllers();
+    // Changes with every controller added or removed, so that readers find
+    // the connections that happened since they last looked.
+    uint32_t GetGameControllersGeneration();
+
+    // A trigger counts as pressed from this value on.
+    inline constexpr float kTriggerPressedValue = 0.5f;
 }

@@ -122,6 +122,10 @@ namespace appshell
         double majorRadiusTolerance = 0;
         double force = 0;
         double maximumPossibleForce = 0;
+        // A stylus's angles in radians: up from the surface, and around it
+        // in the view (a finger stands upright).
+        double altitudeAngle = 1.5707963267948966;
+        double azimuthAngle = 0;
         View* view = nullptr;
         int64_t identifier = 0;
     };

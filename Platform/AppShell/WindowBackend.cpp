@@ -461,7 +461,10 @@ namespace appshell
                     GameController& c = FindOrAddGameController(event.cbutton.which);
                     const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
                     if (down && event.cbutton.button == kButtonGuide)
+                    {
                         ++c.pausePresses;
+                        ++c.pauseCount;
+                    }
                     c.buttons[event.cbutton.button] = down;
                     return true;
                 }

@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/NativeInputSystemBackend.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
@@ -122,6 +123,10 @@ void IosPlayerFrame(bool batchMode)
         GetPreloadManager().UpdatePreloading();
         PlayerRenderFrame(true);
     }
+
+    // Nothing here drains the event backend; its buffers stay bounded.
+    if (NativeInputSystemBackend* backend = GetNativeInputSystemBackendIfCreated())
+        backend->FinishFrame();
 
     InputManager* input = GetInputManagerPtr();
     if (input != nullptr && input->ShouldQuit())

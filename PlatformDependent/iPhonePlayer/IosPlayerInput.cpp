@@ -2,18 +2,30 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <new>
 
 #include "Classes/Vezoz/SensorsAndControllers.h"
+#include "PlatformDependent/iPhonePlayer/IosNewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "PlatformDependent/iPhonePlayer/SensorBridge.h"
 #include "PlatformDependent/iPhonePlayer/TouchTable.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
 namespace
 {
     IosGyroSample s_Gyro;
+    IosNewInputBackend* s_IosNewInputBackend = nullptr;
+
+    void DestroyNewInputBackend()
+    {
+        s_IosNewInputBackend->~IosNewInputBackend();
+        FreeWithLabel(s_IosNewInputBackend, kMemInput);
+        s_IosNewInputBackend = nullptr;
+    }
 
     struct MouseEmulation
     {
@@ -47,9 +59,16 @@ namespace
 
 void IosPlayerInitInput()
 {
-    // The new input system's native backend is not part of this player: its
-    // setting leaves the legacy input as it is.
     const PlayerSettings* settings = GetPlayerSettingsIfLoaded();
+    if (settings != nullptr && settings->enableNativePlatformBackendsForNewInputSystem && s_IosNewInputBackend == nullptr)
+    {
+        s_IosNewInputBackend = new (AllocateWithLabel(sizeof(IosNewInputBackend), kMemInput)) IosNewInputBackend();
+        if (!s_IosNewInputBackend->Initialize())
+        {
+            PrintConsole("Could not initialize new input system\n");
+            DestroyNewInputBackend();
+        }
+    }
     const bool legacy = settings == nullptr || !settings->disableOldInputManagerSupport;
     IosPlayerSetLegacyInputEnabled(legacy);
     ResetMouseEmulation();
@@ -66,6 +85,10 @@ void IosPlayerInitInput()
 
 void IosPlayerUpdateInput()
 {
+    // The backend's controller and sensor deliveries come each frame, with
+    // or without the legacy input.
+    if (s_IosNewInputBackend != nullptr)
+        s_IosNewInputBackend->Update();
     if (!IosPlayerIsLegacyInputEnabled())
         return;
     IosPlayerPublishTouches();
@@ -77,6 +100,11 @@ void IosPlayerShutdownInput()
 {
     SetSceneLoadInputReset(nullptr);
     JoystickNameRegistry::SetPlatformNamesFunction(nullptr);
+    if (s_IosNewInputBackend != nullptr)
+    {
+        s_IosNewInputBackend->Shutdown();
+        DestroyNewInputBackend();
+    }
     if (!IosPlayerIsLegacyInputEnabled())
         return;
     IosPlayerClearTouchRecords();
@@ -114,6 +142,11 @@ void IosPlayerStoreAttitude(float x, float y, float z, float w)
 {
     Store3(s_Gyro.attitude, x, y, z);
     s_Gyro.attitude[3] = w;
+}
+
+IosNewInputBackend* IosPlayerGetNewInputBackend()
+{
+    return s_IosNewInputBackend;
 }
 
 const IosGyroSample& IosPlayerGetGyroSample()

@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/SensorBridge.h"
 
 #include "Classes/Vezoz/SensorsAndControllers.h"
+#include "PlatformDependent/iPhonePlayer/IosNewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
 #include "PlatformDependent/iPhonePlayer/TouchTable.h"
 #include "Runtime/Input/KeyCodes.h"
@@ -39,11 +40,18 @@ int32_t IosPlayerAccelerometerFrequency()
 
 void IosPlayerSetKeyState(int32_t key, bool pressed)
 {
+    if (IosNewInputBackend* backend = IosPlayerGetNewInputBackend())
+        backend->HandleKey(key, pressed);
     if (LegacyInputWanted())
         IosPlayerInputSetKey(key, pressed);
 }
 
-void IosPlayerHandleKeyCommand(const void*) {}
+void IosPlayerHandleKeyCommand(const void* command)
+{
+    IosNewInputBackend* backend = IosPlayerGetNewInputBackend();
+    if (backend != nullptr && command != nullptr)
+        backend->HandleKeyCommandText(*static_cast<const appshell::KeyStroke*>(command));
+}
 
 int32_t IosPlayerGetKeyCode(const char* name)
 {

@@ -20,14 +20,16 @@ bool IosPlayerIsGyroAvailable();
 // The player settings' "accelerometerFrequency" (0 before they load).
 int32_t IosPlayerAccelerometerFrequency();
 
-// Keys go to the legacy input unless "disableOldInputManagerSupport" is set.
+// Keys go to the event backend when it exists, and to the legacy input
+// unless "disableOldInputManagerSupport" is set.
 void IosPlayerSetKeyState(int32_t key, bool pressed);
-// Key commands reach only the new input system's backend, which this
-// player does not have.
+// Key commands (an appshell::KeyStroke) reach only the event backend: their
+// input is typed as text.
 void IosPlayerHandleKeyCommand(const void* command);
 // 0 for an empty name or one the key-name table lacks.
 int32_t IosPlayerGetKeyCode(const char* name);
-// Controller buttons reach only the legacy input.
+// Controller buttons reach only the legacy input (the controllers are
+// devices of their own in the event backend).
 void IosPlayerSetJoystickButton(int32_t key, bool pressed);
 void IosPlayerSetJoystickAxis(int32_t joystick, int32_t axis, float value);
 // The shell's controller descriptions, in its order.

@@ -7,6 +7,7 @@
 
 #include "Classes/UI/VezozView.h"
 #include "Classes/VezozAppController.h"
+#include "PlatformDependent/iPhonePlayer/IosNewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -172,8 +173,8 @@ void IosPlayerTouchesCancelled(const appshell::TouchSet& touches, const appshell
 
 void IosPlayerUpdateTouchTable(const appshell::TouchSet& changed, const appshell::TouchSet& allTouches)
 {
-    // The new input system's backend, which would hear the touches first,
-    // is not part of this player.
+    if (IosNewInputBackend* backend = IosPlayerGetNewInputBackend())
+        backend->HandleTouches(changed);
     if (!s_LegacyInputEnabled)
     {
         IosPlayerQueueTouchEvents(changed);

@@ -40,6 +40,10 @@ namespace
             appshell::ClearGameControllers();
             backend.SetInputFeeder(&feeder);
             IosPlayerInitInput();
+            // A poll without controllers releases what an earlier test left
+            // held, so the tests also pass when repeated.
+            IosShellPollGameControllers();
+            GetInputManager().ResetInputAxes();
             GetInputEventQueue().Clear();
         }
         void TearDown() override

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "Platform/AppShell/Clock.h"
 #include "testing/EngineTestEnvironment.h"
 
@@ -19,6 +21,31 @@ InputLogCapture::~InputLogCapture()
 void InputLogCapture::Capture(void* userData, const LogEntry& entry, LogType, bool)
 {
     static_cast<InputLogCapture*>(userData)->messages.push_back(entry.message ? entry.message : "");
+}
+
+InputConsoleCapture::InputConsoleCapture()
+{
+    Lines().clear();
+    SetLogOutputHook(&Capture);
+}
+
+InputConsoleCapture::~InputConsoleCapture()
+{
+    SetLogOutputHook(nullptr);
+}
+
+std::vector<std::string>& InputConsoleCapture::Lines()
+{
+    static std::vector<std::string> s_Lines;
+    return s_Lines;
+}
+
+bool InputConsoleCapture::Capture(int, const char* format, va_list args)
+{
+    char line[1024];
+    std::vsnprintf(line, sizeof(line), format, args);
+    Lines().push_back(line);
+    return false;
 }
 
 namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -15,4 +16,17 @@ public:
 
 private:
     static void Capture(void* userData, const LogEntry& entry, LogType, bool);
+};
+
+// Collects the console output (PrintConsole) while it lives; nothing of it
+// reaches standard output.
+class InputConsoleCapture
+{
+public:
+    InputConsoleCapture();
+    ~InputConsoleCapture();
+    static std::vector<std::string>& Lines();
+
+private:
+    static bool Capture(int level, const char* format, va_list args);
 };
