@@ -98,8 +98,10 @@ function(vz_layer name)
       # (A dynamic list alone would bind every other symbol, data too, inside
       # the layer; --dynamic-list-data keeps the data global.)
       target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions" "LINKER:--dynamic-list-data"
-                          "LINKER:--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/PreemptibleSymbols.list")
-      set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/PreemptibleSymbols.list")
+                          "LINKER:--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/PreemptibleSymbols.list"
+                          "LINKER:--version-script=${CMAKE_SOURCE_DIR}/cmake/LayerExports.map")
+      set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/PreemptibleSymbols.list"
+                   "${CMAKE_SOURCE_DIR}/cmake/LayerExports.map")
     else()
       add_library(${name} STATIC ${srcs})
     endif()

@@ -31,3 +31,6 @@ add_test(NAME Classes.WindowDisplayUnderX
   COMMAND sh "${CMAKE_SOURCE_DIR}/Platform/AppShell/Tests/run-window-tests.sh" "$<TARGET_FILE:${VZ_TEST_TARGET}>" "WindowShellTest.WindowDisplay*")
 set_tests_properties(Classes.WindowDisplayUnderX PROPERTIES
   LABELS window SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+
+# The window shell tests push events through SDL themselves.
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE PkgConfig::VZ_APPSHELL_SDL)

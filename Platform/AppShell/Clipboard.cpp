@@ -2,8 +2,7 @@
 
 #include <mutex>
 
-#include <SDL.h>
-
+#include "Platform/AppShell/SdlLibrary.h"
 #include "Platform/AppShell/WindowBackend.h"
 
 namespace appshell
@@ -26,10 +25,10 @@ namespace appshell
         if (HasWindowClipboard())
         {
             std::string text;
-            if (char* clip = SDL_GetClipboardText())
+            if (char* clip = Sdl().GetClipboardText())
             {
                 text = clip;
-                SDL_free(clip);
+                Sdl().free(clip);
             }
             return text;
         }
@@ -41,7 +40,7 @@ namespace appshell
     {
         if (HasWindowClipboard())
         {
-            SDL_SetClipboardText(text.c_str());
+            Sdl().SetClipboardText(text.c_str());
             return;
         }
         std::lock_guard<std::mutex> guard(s_Lock);

@@ -1,7 +1,5 @@
 #include "Platform/AppShell/InputScript.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "Platform/AppShell/Clock.h"
+#include "Platform/AppShell/SdlLibrary.h"
 
 namespace appshell
 {
@@ -128,7 +127,12 @@ namespace appshell
                 if (entry.action != 0 && entry.action != 2)
                     return "key needs down or up";
                 entry.text = std::string(line.Remainder());
-                entry.code = (int32_t)SDL_GetKeyFromName(entry.text.c_str());
+                // The names are the window system's.
+                std::string missing;
+                const SdlFunctions* sdl = OpenSdl(&missing);
+                if (sdl == nullptr)
+                    return missing;
+                entry.code = (int32_t)sdl->GetKeyFromName(entry.text.c_str());
                 if (entry.code == SDLK_UNKNOWN)
                     return "unknown key name '" + entry.text + "'";
                 return {};
@@ -153,7 +157,11 @@ namespace appshell
                 if (!Integer(line.Word(), entry.id) || entry.id < 0 || entry.id > kLastController)
                     return "button needs a controller index of 0 to 255";
                 entry.text = std::string(line.Word());
-                entry.code = (int32_t)SDL_GameControllerGetButtonFromString(entry.text.c_str());
+                std::string missing;
+                const SdlFunctions* sdl = OpenSdl(&missing);
+                if (sdl == nullptr)
+                    return missing;
+                entry.code = (int32_t)sdl->GameControllerGetButtonFromString(entry.text.c_str());
                 if (entry.code == SDL_CONTROLLER_BUTTON_INVALID)
                     return "unknown controller button '" + entry.text + "'";
             }
@@ -163,7 +171,11 @@ namespace appshell
                 if (!Integer(line.Word(), entry.id) || entry.id < 0 || entry.id > kLastController)
                     return "axis needs a controller index of 0 to 255";
                 entry.text = std::string(line.Word());
-                entry.code = (int32_t)SDL_GameControllerGetAxisFromString(entry.text.c_str());
+                std::string missing;
+                const SdlFunctions* sdl = OpenSdl(&missing);
+                if (sdl == nullptr)
+                    return missing;
+                entry.code = (int32_t)sdl->GameControllerGetAxisFromString(entry.text.c_str());
                 if (entry.code == SDL_CONTROLLER_AXIS_INVALID)
                     return "unknown controller axis '" + entry.text + "'";
                 if (!Number(line.Word(), entry.value) || entry.value < -1 || entry.value > 1)

@@ -1,8 +1,6 @@
 #include "Platform/AppShell/WindowBackend.h"
 
 #include <GLES3/gl3.h>
-#include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +14,7 @@
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/InputScript.h"
 #include "Platform/AppShell/PngImage.h"
+#include "Platform/AppShell/SdlLibrary.h"
 
 namespace appshell
 {
@@ -87,29 +86,31 @@ namespace appshell
         static bool s_VideoStarted = false;
         if (!s_VideoStarted)
         {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-            SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            if (OpenSdl(&error) == nullptr)
+                return false;
+            Sdl().SetHint(SDL_HINT_VIDEODRIVER, "x11");
+            Sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+            if (Sdl().InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             {
-                error = std::string("no window system: ") + SDL_GetError();
+                error = std::string("no window system: ") + Sdl().GetError();
                 return false;
             }
             s_VideoStarted = true;
             // Without a controller subsystem there are only scripted ones.
-            SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+            Sdl().InitSubSystem(SDL_INIT_GAMECONTROLLER);
         }
-        SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        SDL_Window* window = Sdl().CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                               width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window == nullptr)
         {
-            error = std::string("no window: ") + SDL_GetError();
+            error = std::string("no window: ") + Sdl().GetError();
             Close();
             return false;
         }
         m_Native = window;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        if (!Sdl().GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         {
             error = "the window is not an X11 window";
             Close();
@@ -228,7 +229,7 @@ namespace appshell
         }
         if (m_Native != nullptr)
         {
-            SDL_DestroyWindow(Native(m_Native));
+            Sdl().DestroyWindow(Native(m_Native));
             m_Native = nullptr;
         }
         if (m_Window != nullptr)
@@ -253,14 +254,14 @@ namespace appshell
         if (m_Native == nullptr || m_Resizing)
             return;
         m_Resizing = true;
-        SDL_SetWindowSize(Native(m_Native), (int)std::lround(size.width), (int)std::lround(size.height));
+        Sdl().SetWindowSize(Native(m_Native), (int)std::lround(size.width), (int)std::lround(size.height));
         m_Resizing = false;
         UpdateScreenFacts();
     }
 
     uint32_t WindowBackend::GetWindowID() const
     {
-        return m_Native != nullptr ? SDL_GetWindowID(Native(m_Native)) : 0;
+        return m_Native != nullptr ? Sdl().GetWindowID(Native(m_Native)) : 0;
     }
 
     int WindowBackend::GetPixelWidth() const
@@ -269,7 +270,7 @@ namespace appshell
             return m_OffscreenWidth;
         int w = 0, h = 0;
         if (m_Native != nullptr)
-            SDL_GetWindowSizeInPixels(Native(m_Native), &w, &h);
+            Sdl().GetWindowSizeInPixels(Native(m_Native), &w, &h);
         return w;
     }
 
@@ -279,7 +280,7 @@ namespace appshell
             return m_OffscreenHeight;
         int w = 0, h = 0;
         if (m_Native != nullptr)
-            SDL_GetWindowSizeInPixels(Native(m_Native), &w, &h);
+            Sdl().GetWindowSizeInPixels(Native(m_Native), &w, &h);
         return h;
     }
 
@@ -293,14 +294,14 @@ namespace appshell
         }
         SDL_Window* window = Native(m_Native);
         int w = 0, h = 0, pw = 0, ph = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        SDL_GetWindowSizeInPixels(window, &pw, &ph);
+        Sdl().GetWindowSize(window, &w, &h);
+        Sdl().GetWindowSizeInPixels(window, &pw, &ph);
         Screen& screen = GetMainScreen();
         screen.SetBoundsSize({(double)w, (double)h});
         screen.SetScale(w > 0 && pw > 0 ? (double)pw / w : 1.0);
         SDL_DisplayMode mode;
-        const int display = SDL_GetWindowDisplayIndex(window);
-        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0)
+        const int display = Sdl().GetWindowDisplayIndex(window);
+        if (display >= 0 && Sdl().GetCurrentDisplayMode(display, &mode) == 0)
             screen.SetMaximumFramesPerSecond(mode.refresh_rate);
     }
 
@@ -309,7 +310,7 @@ namespace appshell
         if (m_Native != nullptr)
         {
             int w = 0, h = 0;
-            SDL_GetWindowSize(Native(m_Native), &w, &h);
+            Sdl().GetWindowSize(Native(m_Native), &w, &h);
             return {(double)w, (double)h};
         }
         if (m_Offscreen)
@@ -384,11 +385,11 @@ namespace appshell
     {
         if (m_Native == nullptr)
             return;
-        SDL_PumpEvents();
+        Sdl().PumpEvents();
         SDL_Event event;
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP) == 1)
+        while (Sdl().PeepEvents(&event, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP) == 1)
             HandleMouse(&event);
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FINGERDOWN, SDL_FINGERMOTION) == 1)
+        while (Sdl().PeepEvents(&event, 1, SDL_GETEVENT, SDL_FINGERDOWN, SDL_FINGERMOTION) == 1)
             HandleMouse(&event);
     }
 
@@ -435,22 +436,22 @@ namespace appshell
             {
                 case SDL_CONTROLLERDEVICEADDED:
                 {
-                    SDL_GameController* native = SDL_GameControllerOpen(event.cdevice.which);
+                    SDL_GameController* native = Sdl().GameControllerOpen(event.cdevice.which);
                     if (native == nullptr)
                         return true;
-                    const int32_t instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(native));
+                    const int32_t instance = Sdl().JoystickInstanceID(Sdl().GameControllerGetJoystick(native));
                     GameController& c = FindOrAddGameController(instance);
                     if (c.native != nullptr && c.native != native)
-                        SDL_GameControllerClose(static_cast<SDL_GameController*>(c.native));
+                        Sdl().GameControllerClose(static_cast<SDL_GameController*>(c.native));
                     c.native = native;
-                    const char* name = SDL_GameControllerName(native);
+                    const char* name = Sdl().GameControllerName(native);
                     c.vendorName = name != nullptr ? name : "";
                     return true;
                 }
                 case SDL_CONTROLLERDEVICEREMOVED:
                     for (GameController& c : GetGameControllers())
                         if (c.instance == event.cdevice.which && c.native != nullptr)
-                            SDL_GameControllerClose(static_cast<SDL_GameController*>(c.native));
+                            Sdl().GameControllerClose(static_cast<SDL_GameController*>(c.native));
                     RemoveGameController(event.cdevice.which);
                     return true;
                 case SDL_CONTROLLERBUTTONDOWN:
@@ -725,7 +726,7 @@ namespace appshell
                 e.key.windowID = window;
                 e.key.state = pressed[entry.action];
                 e.key.keysym.sym = (SDL_Keycode)entry.code;
-                e.key.keysym.scancode = SDL_GetScancodeFromKey((SDL_Keycode)entry.code);
+                e.key.keysym.scancode = Sdl().GetScancodeFromKey((SDL_Keycode)entry.code);
                 break;
             case ScriptedInput::kText:
                 e.type = SDL_TEXTINPUT;
@@ -766,7 +767,7 @@ namespace appshell
                 }
                 return;
         }
-        e.common.timestamp = SDL_GetTicks();
+        e.common.timestamp = Sdl().GetTicks();
         HandleEvent(&e, loop);
     }
 
@@ -784,7 +785,7 @@ namespace appshell
         {
             m_Shown = true;
             if (m_Native != nullptr)
-                SDL_ShowWindow(Native(m_Native));
+                Sdl().ShowWindow(Native(m_Native));
             // The first show is the first activation, whether or not the
             // window system reports it.
             m_Active = true;
@@ -794,7 +795,7 @@ namespace appshell
         if (m_Native == nullptr)
             return;
         SDL_Event event;
-        while (!loop.IsStopped() && SDL_PollEvent(&event))
+        while (!loop.IsStopped() && Sdl().PollEvent(&event))
             HandleEvent(&event, &loop);
     }
 

@@ -18,6 +18,7 @@
 #include "game/model/root/AppRoot.h"
 #include "managed/engine/Application/Application.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
+#include "tools/HeadlessDriver/RunFolder.h"
 
 namespace driver
 {
@@ -183,14 +184,13 @@ namespace driver
             // The run's data is thrown away at its end: in memory where the
             // machine has a memory file system, the game's flushed writes
             // and the removal cost no disk work.
-            char inMemory[] = "/dev/shm/vezoz-drive-XXXXXX";
-            char pattern[] = "/tmp/vezoz-drive-XXXXXX";
-            const char* made = mkdtemp(inMemory);
-            if (made == nullptr)
-                made = mkdtemp(pattern);
-            if (made == nullptr)
+            std::string reason;
+            std::string made = MakeRunFolder("/dev/shm", reason);
+            if (made.empty())
+                made = MakeRunFolder("/tmp", reason);
+            if (made.empty())
             {
-                std::fprintf(stderr, "vezoz-player: -drive: no temporary data folder: %s\n", std::strerror(errno));
+                std::fprintf(stderr, "vezoz-player: -drive: no temporary data folder: %s\n", reason.c_str());
                 return 1;
             }
             folder = made;
