@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "fuzz/ManagedFieldsFuzz.h"
+#include "fuzz/TextFuzzFont.h"
 #include "managed/engine/Graphics/Material.h"
 #include "managed/engine/Graphics/Shader.h"
 #include "managed/engine/UI/UIModule.h"
@@ -51,57 +52,6 @@ namespace FuzzTextComponents
         mrt::Ref<VE::RectTransform> clipper;
     };
 
-    // A one-pass shader with the main texture, enough for the font's material.
-    mrt::Ref<VE::Shader> MakeShader()
-    {
-        auto form = std::make_unique<SerializedShader>();
-        form->m_Name = "Text/Fuzz";
-        SerializedProperty texture;
-        texture.m_Name = VE::Material::kMainTextureName;
-        texture.m_Type = 4;
-        texture.m_DefTexture.m_TexDim = 2;
-        form->m_PropInfo.m_Props.push_back(texture);
-        form->m_SubShaders.resize(1);
-        form->m_SubShaders[0].m_Passes.emplace_back();
-        ::Shader* made = CreateObjectOfType<::Shader>(kMemShader);
-        made->SetParsedForm(std::move(form));
-        made->PostLoadAssetWork();
-        made->AwakeFromLoad();
-        return mrt::Cast<VE::Shader>(ScriptingWrapperForObject(made));
-    }
-
-    mrt::Ref<TM::MTX_FontAssetData> MakeFont()
-    {
-        mrt::Ref<TM::MTX_FontAssetData> font = VE::ScriptableObject::CreateInstance<TM::MTX_FontAssetData>();
-        font->set_name(mrt::Str("Fuzz Font"));
-        font->faceMetrics = mrt::New<TM::MTX_FaceMetrics>();
-        font->faceMetrics->designSize = 10.0f;
-        font->faceMetrics->metricScale = 1.0f;
-        font->faceMetrics->lineAdvance = 12.0f;
-        font->faceMetrics->ascent = 8.0f;
-        font->faceMetrics->descent = -2.0f;
-        font->faceMetrics->atlasWidth = 128.0f;
-        font->faceMetrics->atlasHeight = 128.0f;
-        font->faceMetrics->scriptSizeFactor = 0.5f;
-        font->faceMetrics->tabAdvance = 20.0f;
-        for (int32_t code = 32; code < 127; ++code)
-        {
-            mrt::Ref<TM::MTX_GlyphRecord> glyph = mrt::New<TM::MTX_GlyphRecord>();
-            glyph->code = code;
-            glyph->width = 5.0f;
-            glyph->height = 7.0f;
-            glyph->advance = code == ' ' ? 3.0f : 6.0f;
-            font->glyphList->Add(glyph);
-        }
-        font->BuildGlyphDictionary();
-        ::Texture2D* atlas = CreateObjectOfType<::Texture2D>();
-        font->atlasTexture = mrt::Cast<VE::Texture>(ScriptingWrapperForObject(atlas));
-        font->material = VE::Material::New(MakeShader());
-        font->material->set_name(mrt::Str("Fuzz Font Material"));
-        font->material->SetTexture(P::Id(P::kMainTexture), font->atlasTexture);
-        return font;
-    }
-
     World& Start()
     {
         static World* s_World = nullptr;
@@ -114,7 +64,7 @@ namespace FuzzTextComponents
         World& w = *s_World;
         SetScriptingResourceIndex(&w.resources);
         P::LoadPropertyIds();
-        w.font = MakeFont();
+        w.font = TextFuzzFont::Make({});
         w.settings = VE::ScriptableObject::CreateInstance<TM::MTX_SettingsData>();
         w.settings->defaultFont = w.font;
         w.resources.entries.push_back({TM::MTX_SettingsData::kResourcePath, w.settings->GetInstanceID()});
