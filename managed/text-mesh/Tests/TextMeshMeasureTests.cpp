@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "managed/text-mesh/Tests/MonoFontTestSupport.h"
+#include "managed/ui/Layout/LayoutUtility.h"
 
 namespace TextMeshMeasureTestsFile
 {
@@ -338,5 +339,22 @@ namespace TextMeshMeasureTestsFile
         ASSERT_EQ(text->layoutInfo->numLines, 3);
         const float layoutHeight = text->layoutInfo->lines[0].ascent - text->layoutInfo->lines[2].descent;
         EXPECT_NEAR(text->get_PreferredHeight(), layoutHeight + 0.01f, 1e-3f);
+    }
+
+    TEST_F(Measure, TheLayoutSystemReadsTheMeasuredSizesOfAMeshText)
+    {
+        text->set_Text(mrt::Str("ab"));
+        const mrt::Ref<VE::RectTransform> rect = text->get_RectTransform();
+        EXPECT_NEAR(VE::UI::LayoutUtility::GetPreferredWidth(rect), 32.01f, 1e-4f);
+        EXPECT_NEAR(VE::UI::LayoutUtility::GetPreferredHeight(rect), 40.01f, 1e-4f);
+
+        // Its width callback lays the text out with unlimited room.
+        text->sizeDirty = true;
+        auto* element = dynamic_cast<VE::UI::ILayoutElement*>(text.Get());
+        ASSERT_NE(element, nullptr);
+        element->CalculateLayoutInputHorizontal();
+        EXPECT_EQ(text->layoutInfo->numChars, 2);
+        EXPECT_EQ(text->get_LayoutFlexibleWidth(), 0.0f);
+        EXPECT_EQ(text->marginRectWidth, 400.0f) << "the rectangle is restored";
     }
 }
