@@ -1,8 +1,8 @@
 #pragma once
 
-// The built-in-code monospaced font of the layout tests, for a mesh text
-// world: every glyph 16 wide and 40 high (30 above the baseline),
-// advancing 16; design size 32, so size 32 draws at 1.
+// The built-in-code monospaced font of the layout tests, for the mesh text
+// world or the canvas world: every glyph 16 wide and 40 high (30 above the
+// baseline), advancing 16; design size 32, so size 32 draws at 1.
 
 #include <vector>
 
@@ -10,17 +10,18 @@
 
 namespace TextMeshTest
 {
-    class MonoFontFixture : public MeshTextFixture
+    template <class World> class WithMonoFont : public World
     {
     protected:
         mrt::Ref<TM::MTX_FontAssetData> MonoFont()
         {
+            using P = TM::MTX_ShaderProperties;
             std::vector<int32_t> codes;
             for (int32_t c = 32; c < 127; ++c)
                 codes.push_back(c);
             for (int32_t c : {9, 10, 13, 0xA0, 0xAD, 0x2011, 0x2026, 0x4E00, 0x4E01, 0x4E02, 0x4E03, 0x4E04, 0x4E05})
                 codes.push_back(c);
-            mrt::Ref<TM::MTX_FontAssetData> f = NewAsset<TM::MTX_FontAssetData>("Mono");
+            mrt::Ref<TM::MTX_FontAssetData> f = this->template NewAsset<TM::MTX_FontAssetData>("Mono");
             f->faceMetrics = mrt::New<TM::MTX_FaceMetrics>();
             TM::MTX_FaceMetrics& face = *f->faceMetrics;
             face.ascent = 30.0f;
@@ -46,8 +47,8 @@ namespace TextMeshTest
                 f->glyphList->Add(glyph);
             }
             f->BuildGlyphDictionary();
-            f->atlasTexture = NewTexture();
-            f->material = DistanceFieldMaterial("Mono Material");
+            f->atlasTexture = this->NewTexture();
+            f->material = this->DistanceFieldMaterial("Mono Material");
             f->material->SetTexture(P::Id(P::kMainTexture), f->atlasTexture);
             // No padding: a gradient scale of 0 clips it away.
             f->material->SetFloat(P::Id(P::kGradientScale), 0.0f);
@@ -55,4 +56,6 @@ namespace TextMeshTest
         }
 
     };
+
+    using MonoFontFixture = WithMonoFont<MeshTextFixture>;
 }
