@@ -21,7 +21,7 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "fuzz/ManagedFieldsFuzz.h"
-#include "fuzz/TextFuzzFont.h"
+#include "fuzz/TextFuzzWorld.h"
 #include "managed/engine/Graphics/Material.h"
 #include "managed/engine/Graphics/Shader.h"
 #include "managed/engine/UI/UIModule.h"
@@ -40,8 +40,6 @@ namespace FuzzTextComponents
     namespace TM = VezozEngine::TextMesh;
     using P = TM::MTX_ShaderProperties;
 
-    bool Quiet(int, const char*, va_list) { return false; }
-
     struct World
     {
         ProgramResources resources;
@@ -57,17 +55,12 @@ namespace FuzzTextComponents
         static World* s_World = nullptr;
         if (s_World)
             return *s_World;
-        StartManagedUiProgram({EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses}});
-        SetLogOutputHook(&Quiet);
-
         s_World = new World();
         World& w = *s_World;
-        SetScriptingResourceIndex(&w.resources);
-        P::LoadPropertyIds();
-        w.font = TextFuzzFont::Make({});
-        w.settings = VE::ScriptableObject::CreateInstance<TM::MTX_SettingsData>();
+        TextFuzzWorld::StartProgram(w.resources);
+        w.font = TextFuzzWorld::MakeFont({});
+        w.settings = TextFuzzWorld::AddSettings(w.resources);
         w.settings->defaultFont = w.font;
-        w.resources.entries.push_back({TM::MTX_SettingsData::kResourcePath, w.settings->GetInstanceID()});
         w.canvas = NewProgramRect("Canvas", nullptr, VE::Vector2(400.0f, 300.0f));
         w.canvas->get_gameObject()->AddComponent<VE::Canvas>();
         w.clipper = NewProgramRect("Clipper", w.canvas, VE::Vector2(50.0f, 20.0f));

@@ -18,7 +18,7 @@
 
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "fuzz/TextFuzzFont.h"
+#include "fuzz/TextFuzzWorld.h"
 #include "managed/engine/Scripting/TextAsset.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/TextMeshClasses.h"
@@ -30,8 +30,6 @@ namespace FuzzTextMeasure
 {
     namespace VE = VezozEngine;
     namespace TM = VezozEngine::TextMesh;
-
-    bool Quiet(int, const char*, va_list) { return false; }
 
     mrt::Ref<VE::TextAsset> BreakText(const char* utf8)
     {
@@ -52,7 +50,7 @@ namespace FuzzTextMeasure
     // besides ASCII, with a pair that narrows "AV".
     mrt::Ref<TM::MTX_FontAssetData> MakeFont()
     {
-        mrt::Ref<TM::MTX_FontAssetData> font = TextFuzzFont::Make({9, 10, 13, 0xA0, 0xAD, 0x200B, 0x2011, 0x2026, 0x4E00, 0x4E01, 0x4E03});
+        mrt::Ref<TM::MTX_FontAssetData> font = TextFuzzWorld::MakeFont({9, 10, 13, 0xA0, 0xAD, 0x200B, 0x2011, 0x2026, 0x4E00, 0x4E01, 0x4E03});
         TM::GlyphAdjustment narrower;
         narrower.advanceX = -2.0f;
         font->pairDictionary = mrt::New<TM::MTX_FontAssetData::PairMap>();
@@ -65,19 +63,15 @@ namespace FuzzTextMeasure
         static World* s_World = nullptr;
         if (s_World)
             return *s_World;
-        StartManagedUiProgram({EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses}});
-        SetLogOutputHook(&Quiet);
         s_World = new World();
         World& w = *s_World;
-        SetScriptingResourceIndex(&w.resources);
-        TextFuzzFont::P::LoadPropertyIds();
+        TextFuzzWorld::StartProgram(w.resources);
         w.font = MakeFont();
-        w.settings = VE::ScriptableObject::CreateInstance<TM::MTX_SettingsData>();
+        w.settings = TextFuzzWorld::AddSettings(w.resources);
         w.settings->defaultFont = w.font;
         // No break after U+4E00, none before U+4E03.
         w.settings->noBreakAfterText = BreakText("\xE4\xB8\x80");
         w.settings->noBreakBeforeText = BreakText("\xE4\xB8\x83");
-        w.resources.entries.push_back({TM::MTX_SettingsData::kResourcePath, w.settings->GetInstanceID()});
         const mrt::Ref<VE::RectTransform> rect = NewProgramRect("Measured", nullptr, VE::Vector2(120.0f, 40.0f));
         rect->get_gameObject()->SetActive(false);
         w.text = rect->get_gameObject()->AddComponent<TM::MTX_MeshText>();

@@ -17,11 +17,11 @@
 #include "managed/engine/Graphics/Renderer.h"
 #include "managed/text-mesh/components/SubMeshParts.h"
 #include "managed/text-mesh/components/TextBase.h"
-#include "managed/ui/Layout/ILayoutElement.h"
+#include "managed/text-mesh/components/TextLayoutElement.h"
 
 namespace VezozEngine::TextMesh
 {
-    class MTX_MeshText : public MTX_TextBase, public UI::ILayoutElement
+    class MTX_MeshText : public MTX_TextBase, public MTX_TextLayoutElement<MTX_MeshText>
     {
         MRT_CLASS(MTX_MeshText, MTX_TextBase)
     public:
@@ -88,17 +88,9 @@ namespace VezozEngine::TextMesh
         void PrepareLayoutWidth();
         void PrepareLayoutHeight();
 
-        // ---- layout element: the layout system's two callbacks and the
-        // measured sizes ----
+        // The layout system's two callbacks.
         void CalculateLayoutInputHorizontal() override { PrepareLayoutWidth(); }
         void CalculateLayoutInputVertical() override { PrepareLayoutHeight(); }
-        float get_minWidth() override { return get_LayoutMinWidth(); }
-        float get_preferredWidth() override { return get_PreferredWidth(); }
-        float get_flexibleWidth() override { return get_LayoutFlexibleWidth(); }
-        float get_minHeight() override { return get_LayoutMinHeight(); }
-        float get_preferredHeight() override { return get_PreferredHeight(); }
-        float get_flexibleHeight() override { return get_LayoutFlexibleHeight(); }
-        int32_t get_layoutPriority() override { return get_LayoutPriority(); }
 
         // ---- the UI graphic ----
         void SetAllDirty() override;

@@ -1,8 +1,11 @@
 #pragma once
 
-// The font of the text fuzz targets: metrics, glyphs, an atlas and a
+// What the text fuzz targets share: the program with the text package,
+// quiet, reading its resources from the target's index; the settings
+// asset at its resource path; a font with metrics, glyphs, an atlas and a
 // one-pass material over it.
 
+#include <cstdarg>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -13,14 +16,36 @@
 #include "Runtime/Shaders/Shader.h"
 #include "managed/engine/Graphics/Material.h"
 #include "managed/engine/Graphics/Shader.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "managed/engine/UI/UIModule.h"
+#include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/text-mesh/assets/FontAsset.h"
+#include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
+#include "testing/ManagedUiProgram.h"
 
-namespace TextFuzzFont
+namespace TextFuzzWorld
 {
     namespace VE = VezozEngine;
     namespace TM = VezozEngine::TextMesh;
     using P = TM::MTX_ShaderProperties;
+
+    inline bool Quiet(int, const char*, va_list) { return false; }
+
+    inline void StartProgram(ProgramResources& resources)
+    {
+        StartManagedUiProgram({EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses}});
+        SetLogOutputHook(&Quiet);
+        SetScriptingResourceIndex(&resources);
+        P::LoadPropertyIds();
+    }
+
+    inline mrt::Ref<TM::MTX_SettingsData> AddSettings(ProgramResources& resources)
+    {
+        mrt::Ref<TM::MTX_SettingsData> settings = VE::ScriptableObject::CreateInstance<TM::MTX_SettingsData>();
+        resources.entries.push_back({TM::MTX_SettingsData::kResourcePath, settings->GetInstanceID()});
+        return settings;
+    }
 
     // A one-pass shader with the main texture, enough for the font's material.
     inline mrt::Ref<VE::Shader> MakeShader()
@@ -42,7 +67,7 @@ namespace TextFuzzFont
     }
 
     // ASCII (a space advances 3, the rest 6) and the extra codes (6).
-    inline mrt::Ref<TM::MTX_FontAssetData> Make(std::initializer_list<int32_t> extraCodes)
+    inline mrt::Ref<TM::MTX_FontAssetData> MakeFont(std::initializer_list<int32_t> extraCodes)
     {
         mrt::Ref<TM::MTX_FontAssetData> font = VE::ScriptableObject::CreateInstance<TM::MTX_FontAssetData>();
         font->set_name(mrt::Str("Fuzz Font"));
