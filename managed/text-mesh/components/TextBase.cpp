@@ -558,8 +558,7 @@ namespace VezozEngine::TextMesh
     {
         if (!layoutInfo)
             return Bounds();
-        // The character bounds come with the size queries.
-        return Bounds();
+        return GetCharacterBounds();
     }
 
     // ---- operations ----
@@ -576,15 +575,6 @@ namespace VezozEngine::TextMesh
         copy->set_shaderKeywords(source->get_shaderKeywords());
         copy->set_name(mrt::String::Concat(copy->get_name(), mrt::Str(kMaterialCopySuffix)));
         return copy;
-    }
-
-    Vector2 MTX_TextBase::MeasureText(bool onlyVisible, float size, float widthLimit, float heightLimit)
-    {
-        (void)onlyVisible;
-        (void)size;
-        (void)widthLimit;
-        (void)heightLimit;
-        return Vector2(0.0f, 0.0f);
     }
 
     void MTX_TextBase::RegenerateLayout()
@@ -646,11 +636,7 @@ namespace VezozEngine::TextMesh
     Vector2 MTX_TextBase::MeasurePreferredSize(float width, float height)
     {
         ParseForSizePass();
-        StartSizeSearch();
-        const float x = MeasureText(true, MeasuringSize(), width, height).x;
-        StartSizeSearch();
-        const float y = MeasureText(true, MeasuringSize(), width, height).y;
-        return Vector2(x, y);
+        return MeasureWithin(width, height);
     }
 
     void MTX_TextBase::SetCornerColorsFromPreset(const mrt::Ref<MTX_ColorGradientPreset>& preset)
