@@ -32,6 +32,22 @@ namespace appshell
         return true;
     }
 
+    bool MotionManager::GetGyroData(MotionVector& rotationRate, double& timestamp) const
+    {
+        if (!GetGyroData(rotationRate))
+            return false;
+        timestamp = s_Readings.timestamp;
+        return true;
+    }
+
+    bool MotionManager::GetDeviceMotion(DeviceMotion& motion, double& timestamp) const
+    {
+        if (!GetDeviceMotion(motion))
+            return false;
+        timestamp = s_Readings.timestamp;
+        return true;
+    }
+
     bool MotionManager::GetAccelerometerData(MotionVector& acceleration, double& timestamp) const
     {
         if (!IsAccelerometerAvailable() || !m_Accelerometer)

@@ -50,6 +50,9 @@ namespace appshell
         // updates are not running).
         bool GetGyroData(MotionVector& rotationRate) const;
         bool GetDeviceMotion(DeviceMotion& motion) const;
+        // The same with the sample's time.
+        bool GetGyroData(MotionVector& rotationRate, double& timestamp) const;
+        bool GetDeviceMotion(DeviceMotion& motion, double& timestamp) const;
         bool GetAccelerometerData(MotionVector& acceleration, double& timestamp) const;
 
         // Tests: sensors that exist, and what they read.

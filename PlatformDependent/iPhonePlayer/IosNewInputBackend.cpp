@@ -145,6 +145,10 @@ namespace iphone
                     return -1;
                 float hertz;
                 std::memcpy(&hertz, buffer, sizeof(hertz));
+                // A frequency from a consumer: nothing but a positive number
+                // makes an interval.
+                if (!std::isfinite(hertz) || !(hertz > 0.0f))
+                    return -1;
                 SetInterval(1.0 / hertz);
                 return 1;
             }
@@ -648,14 +652,14 @@ void IosNewInputBackend::ShutdownMotionDevices()
 
 void IosNewInputBackend::DeliverMotionSamples()
 {
-    const double now = appshell::GetClockSeconds();
+    // Each sample carries the time it was taken.
     appshell::MotionVector vector;
     double timestamp = 0;
     if (m_Accelerometer != nullptr && m_MotionManager.GetAccelerometerData(vector, timestamp))
         m_Accelerometer->HandleSample(vector, timestamp);
-    if (m_Gyroscope != nullptr && m_MotionManager.GetGyroData(vector))
-        m_Gyroscope->HandleSample(vector, now);
+    if (m_Gyroscope != nullptr && m_MotionManager.GetGyroData(vector, timestamp))
+        m_Gyroscope->HandleSample(vector, timestamp);
     appshell::DeviceMotion motion;
-    if (m_Motion != nullptr && m_MotionManager.GetDeviceMotion(motion))
-        m_Motion->HandleSample(motion, now);
+    if (m_Motion != nullptr && m_MotionManager.GetDeviceMotion(motion, timestamp))
+        m_Motion->HandleSample(motion, timestamp);
 }

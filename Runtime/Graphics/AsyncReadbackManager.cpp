@@ -93,6 +93,15 @@ void AsyncReadbackManager::Recycle(AsyncReadbackNode* node)
     m_Free.push_back(node);
 }
 
+AsyncReadbackNode* AsyncReadbackManager::TakePendingNode(uint32_t size)
+{
+    AsyncReadbackNode* node = TakeNode(size);
+    m_Pending.push_back(node);
+    if (node->deviceData == nullptr)
+        ErrorString("AsyncGPUReadback - Buffer has been disposed");
+    return node;
+}
+
 AsyncReadbackHandle AsyncReadbackManager::RequestBuffer(ComputeBuffer* buffer, uint32_t size, uint32_t offset)
 {
     if (buffer == nullptr)
@@ -112,14 +121,10 @@ AsyncReadbackHandle AsyncReadbackManager::RequestBuffer(ComputeBuffer* buffer, u
                                  size, (uint32_t)bytes));
         return {};
     }
-    AsyncReadbackNode* node = TakeNode(size);
+    AsyncReadbackNode* node = TakePendingNode(size);
     const AsyncReadbackHandle handle{node, node->version};
-    m_Pending.push_back(node);
     if (node->deviceData == nullptr)
-    {
-        ErrorString("AsyncGPUReadback - Buffer has been disposed");
         return handle;
-    }
     AsyncReadbackRequest& r = node->request;
     r.resourceID = buffer->GetBufferID();
     r.destination = node->data;
@@ -175,14 +180,10 @@ AsyncReadbackHandle AsyncReadbackManager::RequestTexture(Texture* texture, int32
         return {};
     }
     const uint64_t size = ComputeTextureSize(width, height, textureFormat) * (uint64_t)depth;
-    AsyncReadbackNode* node = TakeNode((uint32_t)size);
+    AsyncReadbackNode* node = TakePendingNode((uint32_t)size);
     const AsyncReadbackHandle handle{node, node->version};
-    m_Pending.push_back(node);
     if (node->deviceData == nullptr)
-    {
-        ErrorString("AsyncGPUReadback - Buffer has been disposed");
         return handle;
-    }
     const int32_t dimension = texture->GetDimension();
     if (dimension < 2 || dimension > 6)
     {

@@ -61,6 +61,9 @@ public:
 
 private:
     AsyncReadbackNode* TakeNode(uint32_t size);
+    // A node of the size, already pending; without device data the request
+    // is reported disposed and goes no further.
+    AsyncReadbackNode* TakePendingNode(uint32_t size);
     void Recycle(AsyncReadbackNode* node);
     void Invoke(AsyncReadbackNode* node);
 

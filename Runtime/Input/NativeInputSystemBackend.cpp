@@ -123,6 +123,10 @@ void NativeInputSystemBackend::RemoveDevice(int32_t deviceId, double time)
             m_PolledDevices.erase(d);
             break;
         }
+    // The entry stays; the device object may go once it is removed.
+    for (Device& d : m_Devices)
+        if (d.id == deviceId)
+            d.callbacks = nullptr;
 }
 
 bool NativeInputSystemBackend::QueueLargeStateEvent(const uint8_t* event, int32_t size)
@@ -197,8 +201,16 @@ void NativeInputSystemBackend::SetConsumer(Consumer consumer)
 
 void NativeInputSystemBackend::FinishFrame()
 {
+    // A consumer has read this frame's main-thread events; what other
+    // threads commit after it read the ring waits for its next frame.
+    // Without one, both are emptied so the buffers stay bounded.
     if (s_Consumer != nullptr)
+    {
         s_Consumer(*this);
+        m_MainThreadEventBytes = 0;
+        m_MainThreadEventCount = 0;
+        return;
+    }
     m_MainThreadEventBytes = 0;
     m_MainThreadEventCount = 0;
     uint8_t discarded[kInputEventMaxSize];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -387,6 +389,11 @@ TEST_F(IosNewInputBackendTest, MotionDevicesAnswerTheirCommandsAndQueueTheirSamp
     EXPECT_EQ(gyro.IOCTL(kInputCommandSetSampleFrequency, &hertz, 4), 1);
     EXPECT_DOUBLE_EQ(input.GetMotionManager().GetGyroUpdateInterval(), 0.02);
     EXPECT_EQ(gyro.IOCTL(kInputCommandSetSampleFrequency, &hertz, 2), -1);
+    for (float refused : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        EXPECT_EQ(gyro.IOCTL(kInputCommandSetSampleFrequency, &refused, 4), -1) << refused;
+        EXPECT_DOUBLE_EQ(input.GetMotionManager().GetGyroUpdateInterval(), 0.02) << refused;
+    }
     EXPECT_EQ(gyro.IOCTL(InputFourCC("NONE"), &hertz, 4), -1);
     EXPECT_EQ(gyro.IOCTL(kInputCommandDisable, nullptr, 0), 1);
     EXPECT_FALSE(input.GetMotionManager().IsGyroActive());
@@ -411,6 +418,17 @@ TEST_F(IosNewInputBackendTest, MotionDevicesAnswerTheirCommandsAndQueueTheirSamp
     EXPECT_EQ(attitude.head.header.time, linear.head.header.time);
     EXPECT_EQ(gravity.head.header.time, linear.head.header.time);
     EXPECT_NE(Description(gravity.head.header.deviceId).find("\"Gravity\""), std::string::npos);
+
+    // Delivered from the motion manager, every sample keeps the time it was
+    // taken, not the time it was delivered.
+    EXPECT_EQ(gyro.IOCTL(kInputCommandEnable, nullptr, 0), 1);
+    EXPECT_EQ(input.GetMotion()->IOCTL(kInputCommandEnable, nullptr, 0), 1);
+    appshell::MotionManager::SetReadingsForTests({1, 2, 3}, motion, {0, 0, 1}, appshell::GetClockSeconds() - 0.25);
+    input.DeliverMotionSamples();
+    const std::vector<std::vector<uint8_t>> delivered = TakeEvents();
+    ASSERT_GE(delivered.size(), 4u) << "the gyroscope's sample and the three of device motion";
+    for (const std::vector<uint8_t>& e : delivered)
+        EXPECT_NEAR(ReadInputEventHeader(e.data()).time, GetTimeSinceStartup() - 0.25, 0.01);
 
     // Shutting down reports the five motion devices removed.
     input.Shutdown();

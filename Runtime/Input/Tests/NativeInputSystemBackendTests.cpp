@@ -159,6 +159,26 @@ TEST(NativeInputSystemBackend, MainThreadEventsStartAtMultiplesOfFourAndTheBuffe
     EXPECT_EQ(backend.GetMainThreadEventBytes(), 0);
 }
 
+TEST(NativeInputSystemBackend, WithAConsumerTheRingKeepsWhatIsCommittedAfterItsLook)
+{
+    NativeInputSystemBackend backend;
+    NativeInputSystemBackend::SetConsumer([](NativeInputSystemBackend&) {});
+    InputEventHeader late = MakeInputEventHeader(kInputEventState, sizeof(InputEventHeader), 1, 0.0);
+    std::thread worker([&] { EXPECT_TRUE(backend.QueueEvent(&late)); });
+    worker.join();
+    backend.FinishFrame();
+    std::vector<std::vector<uint8_t>> events;
+    backend.TakeRingEvents(events);
+    EXPECT_EQ(events.size(), 1u) << "left for the consumer's next frame";
+    NativeInputSystemBackend::SetConsumer(nullptr);
+    std::thread again([&] { EXPECT_TRUE(backend.QueueEvent(&late)); });
+    again.join();
+    backend.FinishFrame();
+    events.clear();
+    backend.TakeRingEvents(events);
+    EXPECT_TRUE(events.empty()) << "without a consumer the frame's end empties the ring";
+}
+
 TEST(NativeInputSystemBackend, DeviceIdsGrowByOneAndRemovalsQueueTheirEvent)
 {
     NativeInputSystemBackend backend;
