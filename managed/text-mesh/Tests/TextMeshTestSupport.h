@@ -215,6 +215,49 @@ namespace TextMeshTest
             return texture;
         }
 
+        // The layout tests' font, monospaced: every glyph 16 wide and 40 high (30 above the
+        // baseline), advancing 16; design size 32, so size 32 draws at 1.
+        mrt::Ref<TM::MTX_FontAssetData> MonoFont()
+        {
+            std::vector<int32_t> codes;
+            for (int32_t c = 32; c < 127; ++c)
+                codes.push_back(c);
+            for (int32_t c : {9, 10, 0xA0, 0xAD, 0x2011, 0x2019, 0x202F, 0x2060, 0x2026, 0x4E00, 0x4E01, 0x4E02, 0x4E03, 0x4E04, 0x4E05})
+                codes.push_back(c);
+            mrt::Ref<TM::MTX_FontAssetData> f = NewAsset<TM::MTX_FontAssetData>("Mono");
+            f->faceMetrics = mrt::New<TM::MTX_FaceMetrics>();
+            TM::MTX_FaceMetrics& face = *f->faceMetrics;
+            face.ascent = 30.0f;
+            face.descent = -10.0f;
+            face.designSize = 32.0f;
+            face.metricScale = 1.0f;
+            face.lineAdvance = 40.0f;
+            face.capitalHeight = 20.0f;
+            face.scriptSizeFactor = 0.5f;
+            face.underlinePosition = -4.0f;
+            face.strikePosition = 8.0f;
+            face.atlasWidth = face.atlasHeight = 256.0f;
+            for (int32_t code : codes)
+            {
+                mrt::Ref<TM::MTX_GlyphRecord> glyph = mrt::New<TM::MTX_GlyphRecord>();
+                glyph->code = code;
+                glyph->width = 16.0f;
+                glyph->height = 40.0f;
+                glyph->bearingY = 30.0f;
+                // The tab's advance is the face's tab size.
+                glyph->advance = code == 9 ? 64.0f : 16.0f;
+                glyph->scale = 1.0f;
+                f->glyphList->Add(glyph);
+            }
+            f->BuildGlyphDictionary();
+            f->atlasTexture = NewTexture();
+            f->material = DistanceFieldMaterial("Mono Material");
+            f->material->SetTexture(TM::MTX_ShaderProperties::Id(TM::MTX_ShaderProperties::kMainTexture), f->atlasTexture);
+            // No padding: a gradient scale of 0 clips it away.
+            f->material->SetFloat(TM::MTX_ShaderProperties::Id(TM::MTX_ShaderProperties::kGradientScale), 0.0f);
+            return f;
+        }
+
         // A masking level: an object with a graphic and a mask on it.
         mrt::Ref<VE::Transform> MaskLevel(const char* name, const mrt::Ref<VE::Transform>& parent)
         {
@@ -229,6 +272,29 @@ namespace TextMeshTest
         mrt::Ref<VE::Shader> distanceFieldShader;
         mrt::Ref<VE::Shader> plainShader;
     };
+
+    // A text in UTF-8 (code points below 0x10000).
+    inline std::string Utf8(const std::u32string& s)
+    {
+        std::string utf8;
+        for (char32_t c : s)
+        {
+            if (c < 0x80)
+                utf8 += static_cast<char>(c);
+            else if (c < 0x800)
+            {
+                utf8 += static_cast<char>(0xC0 | (c >> 6));
+                utf8 += static_cast<char>(0x80 | (c & 63));
+            }
+            else
+            {
+                utf8 += static_cast<char>(0xE0 | (c >> 12));
+                utf8 += static_cast<char>(0x80 | ((c >> 6) & 63));
+                utf8 += static_cast<char>(0x80 | (c & 63));
+            }
+        }
+        return utf8;
+    }
 
     // The class's own tree, as a stored file carries it.
     inline void BuildTree(mrt::Object* written, TypeTree& tree)
