@@ -44,6 +44,7 @@
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
+#include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Core/Masking/Mask.h"
 #include "managed/ui/Tests/UiTestWorld.h"
 #include "managed/ui/Utility/Tweens.h"
@@ -295,6 +296,52 @@ namespace TextMeshTest
         }
         return utf8;
     }
+
+    // The layout tests' reads of a text's records, and laying the text out
+    // in a rectangle of a given size.
+    class LayoutReading
+    {
+    protected:
+        virtual ~LayoutReading() = default;
+        virtual TM::MTX_TextBase& Laid() = 0;
+
+        void Size(float width, float height)
+        {
+            Laid().get_RectTransform()->set_sizeDelta(VE::Vector2(width, height));
+            Laid().UpdateMarginRect();
+        }
+        void Lay(const std::u32string& s)
+        {
+            Laid().set_Text(mrt::Str(Utf8(s).c_str()));
+            Laid().UpdateMarginRect();
+            Laid().RebuildNow();
+        }
+        TM::TextLayoutInfo& Info() { return *Laid().layoutInfo; }
+        TM::MTX_CharacterInfo& Rec(int32_t i) { return Info().characters[static_cast<size_t>(i)]; }
+        TM::MTX_LineRecord& LineAt(int32_t l) { return Info().lines[static_cast<size_t>(l)]; }
+        // Pen positions relative to the first element's.
+        std::vector<float> Pens()
+        {
+            std::vector<float> pens;
+            for (int32_t i = 0; i < Info().numChars; ++i)
+                pens.push_back(Rec(i).penX - Rec(0).penX);
+            return pens;
+        }
+        std::vector<int32_t> LineStarts()
+        {
+            std::vector<int32_t> starts;
+            for (int32_t l = 0; l < Info().numLines; ++l)
+                starts.push_back(LineAt(l).firstCharIndex);
+            return starts;
+        }
+        std::u32string Codes(int32_t n)
+        {
+            std::u32string s;
+            for (int32_t i = 0; i < n; ++i)
+                s += static_cast<char32_t>(Rec(i).code);
+            return s;
+        }
+    };
 
     // The class's own tree, as a stored file carries it.
     inline void BuildTree(mrt::Object* written, TypeTree& tree)

@@ -68,7 +68,7 @@ namespace TextMeshTextCanvasLayoutTestsFile
         TM::TextGeometryBuilder(*this, policy).Build();
     }
 
-    class CanvasLayout : public CanvasTextFixture
+    class CanvasLayout : public CanvasTextFixture, public LayoutReading
     {
     protected:
         void SetUp() override
@@ -110,42 +110,7 @@ namespace TextMeshTextCanvasLayoutTestsFile
             return t;
         }
 
-        void Size(float width, float height)
-        {
-            text->get_RectTransform()->set_sizeDelta(VE::Vector2(width, height));
-            text->UpdateMarginRect();
-        }
-        void Lay(const std::u32string& s) { LayText(text, s); }
-        static void LayText(const mrt::Ref<LayingCanvasText>& t, const std::u32string& s)
-        {
-            t->set_Text(mrt::Str(Utf8(s).c_str()));
-            t->UpdateMarginRect();
-            t->RebuildNow();
-        }
-        TM::TextLayoutInfo& Info() { return *text->layoutInfo; }
-        TM::MTX_CharacterInfo& Rec(int32_t i) { return Info().characters[static_cast<size_t>(i)]; }
-        TM::MTX_LineRecord& LineAt(int32_t l) { return Info().lines[static_cast<size_t>(l)]; }
-        std::vector<float> Pens()
-        {
-            std::vector<float> pens;
-            for (int32_t i = 0; i < Info().numChars; ++i)
-                pens.push_back(Rec(i).penX - Rec(0).penX);
-            return pens;
-        }
-        std::vector<int32_t> LineStarts()
-        {
-            std::vector<int32_t> starts;
-            for (int32_t l = 0; l < Info().numLines; ++l)
-                starts.push_back(LineAt(l).firstCharIndex);
-            return starts;
-        }
-        std::u32string Codes(int32_t n)
-        {
-            std::u32string s;
-            for (int32_t i = 0; i < n; ++i)
-                s += static_cast<char32_t>(Rec(i).code);
-            return s;
-        }
+        TM::MTX_TextBase& Laid() override { return *text; }
         const MeshGeometryData* RendererMesh(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetMeshData(); }
         float Width(int32_t i) { return Rec(i).bottomRightCorner.x - Rec(i).bottomLeftCorner.x; }
         static float PackedU(float packed) { return std::floor(packed / 4096.0f) / 511.0f; }

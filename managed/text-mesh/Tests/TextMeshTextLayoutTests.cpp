@@ -64,7 +64,7 @@ namespace TextMeshTextLayoutTestsFile
         TM::MTX_MeshText& m;
     };
 
-    class Layout : public MeshTextFixture
+    class Layout : public MeshTextFixture, public LayoutReading
     {
     protected:
         void SetUp() override
@@ -93,42 +93,9 @@ namespace TextMeshTextLayoutTestsFile
             MeshTextFixture::TearDown();
         }
 
-        void Size(float width, float height)
-        {
-            text->get_RectTransform()->set_sizeDelta(VE::Vector2(width, height));
-            text->UpdateMarginRect();
-        }
-        void Lay(const std::u32string& s)
-        {
-            text->set_Text(mrt::Str(Utf8(s).c_str()));
-            text->UpdateMarginRect();
-            text->RebuildNow();
-        }
-        TM::TextLayoutInfo& Info() { return *text->layoutInfo; }
-        TM::MTX_CharacterInfo& Rec(int32_t i) { return Info().characters[static_cast<size_t>(i)]; }
-        TM::MTX_LineRecord& LineAt(int32_t l) { return Info().lines[static_cast<size_t>(l)]; }
-        // Pen positions relative to the first element's.
-        std::vector<float> Pens()
-        {
-            std::vector<float> pens;
-            for (int32_t i = 0; i < Info().numChars; ++i)
-                pens.push_back(Rec(i).penX - Rec(0).penX);
-            return pens;
-        }
-        std::vector<int32_t> LineStarts()
-        {
-            std::vector<int32_t> starts;
-            for (int32_t l = 0; l < Info().numLines; ++l)
-                starts.push_back(LineAt(l).firstCharIndex);
-            return starts;
-        }
-        std::u32string Codes(int32_t n)
-        {
-            std::u32string s;
-            for (int32_t i = 0; i < n; ++i)
-                s += static_cast<char32_t>(Rec(i).code);
-            return s;
-        }
+        TM::MTX_TextBase& Laid() override { return *text; }
+        using LayoutReading::Codes;
+        using MeshTextFixture::Codes;
 
         mrt::Ref<TM::MTX_FontAssetData> font;
         mrt::Ref<DecoratingMeshText> text;
