@@ -461,6 +461,12 @@ namespace TextMeshTextCanvasLayoutTestsFile
             const float right = std::max(Rec(3).topRightCorner.x, Rec(4).topRightCorner.x);
             EXPECT_NEAR(right, c.lastRight, 1e-3f) << c.name;
         }
+        // A paragraph's last line (closed by its line feed) stays left.
+        text->rightToLeft = false;
+        text->alignment = TM::AlignTop + TM::AlignJustified;
+        Size(100, 400);
+        Lay(U"a b\nc d e f");
+        EXPECT_FLOAT_EQ(Rec(2).topRightCorner.x, 48.0f) << "the line feed's line";
         // A last line longer than its width spreads all the same (the
         // justified allowance lets it run 5 % past).
         text->rightToLeft = false;
