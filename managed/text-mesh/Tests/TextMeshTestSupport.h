@@ -341,6 +341,32 @@ namespace TextMeshTest
                 s += static_cast<char32_t>(Rec(i).code);
             return s;
         }
+
+        struct LineStartCase
+        {
+            const char* name;
+            float width;
+            int32_t alignment;
+            std::u32string input;
+            std::vector<int32_t> starts;
+        };
+        // Each input wrapped at its width and alignment: its lines start
+        // where the case says and together hold every element.
+        void ExpectLineStarts(std::initializer_list<LineStartCase> cases)
+        {
+            for (const LineStartCase& c : cases)
+            {
+                Laid().wrap = true;
+                Laid().alignment = c.alignment;
+                Size(c.width, 400);
+                Lay(c.input);
+                EXPECT_EQ(LineStarts(), c.starts) << c.name;
+                int32_t total = 0;
+                for (int32_t l = 0; l < Info().numLines; ++l)
+                    total += LineAt(l).numChars;
+                EXPECT_EQ(total, Info().numChars) << c.name << ": no element lost";
+            }
+        }
     };
 
     // The class's own tree, as a stored file carries it.

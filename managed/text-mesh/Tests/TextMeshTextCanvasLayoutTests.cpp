@@ -113,7 +113,6 @@ namespace TextMeshTextCanvasLayoutTestsFile
         TM::MTX_TextBase& Laid() override { return *text; }
         const MeshGeometryData* RendererMesh(const mrt::Ref<VE::CanvasRenderer>& renderer) { return RendererOf(renderer).GetMeshData(); }
         float Width(int32_t i) { return Rec(i).bottomRightCorner.x - Rec(i).bottomLeftCorner.x; }
-        static float PackedU(float packed) { return std::floor(packed / 4096.0f) / 511.0f; }
 
         mrt::Ref<LayingCanvasText> text;
         mrt::Ref<mrt::Action<mrt::Ref<VE::Object>>> heard;
@@ -221,15 +220,7 @@ namespace TextMeshTextCanvasLayoutTestsFile
 
     TEST_F(CanvasLayout, LinesBreakAtTheLastOpportunityAndEscalateForLongWords)
     {
-        struct Case
-        {
-            const char* name;
-            float width;
-            int32_t alignment;
-            std::u32string input;
-            std::vector<int32_t> starts;
-        };
-        const Case cases[] = {
+        ExpectLineStarts({
             {"a long first word splits before the overflowing element", 50, TM::AlignTopLeft, U"abcdefgh", {0, 3, 6}},
             {"a later long word wraps at its space, then splits", 50, TM::AlignTopLeft, U"x abcdefg", {0, 2, 5, 8}},
             {"left may not run past", 124, TM::AlignTopLeft, U"abc defg", {0, 4}},
@@ -242,15 +233,7 @@ namespace TextMeshTextCanvasLayoutTestsFile
             {"ideographs break anywhere", 40, TM::AlignTopLeft, U"\u4E01\u4E02\u4E04\u4E05", {0, 2}},
             // U+4E03 is in the following set: it may not end a line.
             {"not before a following-set character", 40, TM::AlignTopLeft, U"\u4E01\u4E02\u4E03\u4E04", {0, 1, 3}},
-        };
-        for (const Case& c : cases)
-        {
-            text->wrap = true;
-            text->alignment = c.alignment;
-            Size(c.width, 400);
-            Lay(c.input);
-            EXPECT_EQ(LineStarts(), c.starts) << c.name;
-        }
+        });
     }
 
     TEST_F(CanvasLayout, AutoSizeShrinksALongWordInsteadOfSplittingIt)

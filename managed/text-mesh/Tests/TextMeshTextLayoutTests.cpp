@@ -248,15 +248,7 @@ namespace TextMeshTextLayoutTestsFile
 
     TEST_F(Layout, LinesBreakAtTheLastOpportunityAndEscalateForLongWords)
     {
-        struct Case
-        {
-            const char* name;
-            float width;
-            int32_t alignment;
-            std::u32string input;
-            std::vector<int32_t> starts;
-        };
-        const Case cases[] = {
+        ExpectLineStarts({
             {"left may not run past", 124, TM::AlignTopLeft, U"abc defg", {0, 4}},
             {"justified may run 5 % past", 124, TM::AlignTop + TM::AlignJustified, U"abc defg", {0}},
             {"a long word breaks anywhere", 50, TM::AlignTopLeft, U"abcdefgh", {0, 3, 6}},
@@ -268,19 +260,7 @@ namespace TextMeshTextLayoutTestsFile
             // U+4E00 keeps the next on its line, U+4E03 the one before.
             {"except after a no-break-after one", 40, TM::AlignTopLeft, U"\u4E01\u4E00\u4E02\u4E04", {0, 1, 3}},
             {"and before a no-break-before one", 40, TM::AlignTopLeft, U"\u4E01\u4E02\u4E03\u4E04", {0, 1, 3}},
-        };
-        for (const Case& c : cases)
-        {
-            text->wrap = true;
-            text->alignment = c.alignment;
-            Size(c.width, 400);
-            Lay(c.input);
-            EXPECT_EQ(LineStarts(), c.starts) << c.name;
-            int32_t total = 0;
-            for (int32_t l = 0; l < Info().numLines; ++l)
-                total += LineAt(l).numChars;
-            EXPECT_EQ(total, Info().numChars) << c.name << ": no element lost";
-        }
+        });
     }
 
     TEST_F(Layout, ASoftHyphenChosenAsTheBreakBecomesAHyphen)
