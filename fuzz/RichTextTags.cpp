@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Logging/LogSystem.h"
+#include "fuzz/TextFuzzWorld.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/text-mesh/assets/SettingsData.h"
@@ -27,8 +27,6 @@ namespace FuzzRichTextTags
 {
     namespace VE = VezozEngine;
     namespace TM = VezozEngine::TextMesh;
-
-    bool Quiet(int, const char*, va_list) { return false; }
 
     mrt::Ref<TM::MTX_StyleRecord> Style(const char* name, const char* opening, const char* closing)
     {
@@ -51,21 +49,17 @@ namespace FuzzRichTextTags
         static World* s_World = nullptr;
         if (s_World)
             return *s_World;
-        StartManagedUiProgram({EngineManagedAssembly{TM::kTextMeshAssembly, &TM::RegisterTextMeshClasses}});
-        SetLogOutputHook(&Quiet);
-
         s_World = new World();
         World& w = *s_World;
-        SetScriptingResourceIndex(&w.resources);
+        TextFuzzWorld::StartProgram(w.resources);
 
         mrt::Ref<TM::MTX_StyleSheetData> sheet = VE::ScriptableObject::CreateInstance<TM::MTX_StyleSheetData>();
         sheet->styles->Add(Style("b", "<b>", "</b>"));
         sheet->styles->Add(Style("loop", "x<style=loop>", "</style>"));
         sheet->styles->Add(Style("nest", "<br><style=b><color=red>", "</color></style>"));
         sheet->RebuildIndex();
-        mrt::Ref<TM::MTX_SettingsData> settings = VE::ScriptableObject::CreateInstance<TM::MTX_SettingsData>();
+        mrt::Ref<TM::MTX_SettingsData> settings = TextFuzzWorld::AddSettings(w.resources);
         settings->defaultStyleSheet = sheet;
-        w.resources.entries.push_back({TM::MTX_SettingsData::kResourcePath, settings->GetInstanceID()});
 
         mrt::Ref<TM::MTX_FontAssetData> font = VE::ScriptableObject::CreateInstance<TM::MTX_FontAssetData>();
         font->faceMetrics = mrt::New<TM::MTX_FaceMetrics>();

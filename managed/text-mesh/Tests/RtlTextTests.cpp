@@ -307,12 +307,7 @@ namespace TextMeshTest
 
     TEST_F(RtlSetter, ComponentVariantsConvertOncePerApply)
     {
-        mrt::Ref<SlotText> canvasText = NewSlotText(257);
-        canvasText->set_Text(mrt::Str(kSalam + u" 1"));
-        const mrt::Ref<TM::RtlCanvasTextComponent> onCanvas = canvasText->get_gameObject()->AddComponent<TM::RtlCanvasTextComponent>();
-        onCanvas->Apply();
-        EXPECT_EQ(Utf8(canvasText->get_Text()->View()), Utf8(kSalamShaped + u" \u0661"));
-
+        // The canvas variant is tested in the canvas world (TextMeshRtlCanvasTests.cpp).
         const mrt::Ref<VE::GameObject> meshObject = NewGameObject("Mesh");
         const mrt::Ref<VE::TextMeshComponent> mesh = meshObject->AddComponent<VE::TextMeshComponent>();
         mesh->set_text(mrt::Str("Hello world"));

@@ -35,8 +35,9 @@ namespace TextInputFieldTest
     // Lays its text out as the generator would for a monospaced face: every
     // character half the size wide (16 at size 32), zero-width line feeds,
     // carriage returns and the field's suffix, one line per line feed, lines
-    // of the size's height from the top of its rectangle down, tags skipped
-    // while tags are parsed; words are runs of letters and digits.
+    // of the size's height from the top of its rectangle down (a character's
+    // box spans its pen advance and its line), tags skipped while tags are
+    // parsed; words are runs of letters and digits.
     class MonoLabel final : public TM::MTX_TextBase
     {
         MRT_CLASS(MonoLabel, TM::MTX_TextBase)
@@ -87,6 +88,10 @@ namespace TextInputFieldTest
                 c.ascent = top - fontSize * static_cast<float>(line);
                 c.descent = c.ascent - fontSize;
                 c.baselineY = c.descent + fontSize * 0.25f;
+                c.bottomLeftCorner = c.topLeftCorner = VE::Vector3(c.penX, c.descent, 0.0f);
+                c.topLeftCorner.y = c.ascent;
+                c.topRightCorner = c.bottomRightCorner = VE::Vector3(c.nextPenX, c.ascent, 0.0f);
+                c.bottomRightCorner.y = c.descent;
                 c.shown = !zeroWidth(c.code) && c.code != u' ' && c.nextPenX <= rectWidth;
                 info.characters.push_back(c);
                 pen = c.nextPenX;
@@ -115,11 +120,15 @@ namespace TextInputFieldTest
                 const bool letter = (c.code >= u'0' && c.code <= u'9') || (c.code >= u'A' && c.code <= u'Z') || (c.code >= u'a' && c.code <= u'z');
                 const bool continues = letter && i > 0 && !info.words.empty() && info.words.back().lastCharIndex == i - 1;
                 if (continues)
+                {
                     info.words.back().lastCharIndex = i;
+                    ++info.words.back().numChars;
+                }
                 else if (letter)
                 {
                     TM::MTX_WordInfo word;
                     word.firstCharIndex = word.lastCharIndex = i;
+                    word.numChars = 1;
                     info.words.push_back(word);
                 }
             }

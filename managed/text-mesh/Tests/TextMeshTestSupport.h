@@ -223,7 +223,7 @@ namespace TextMeshTest
             std::vector<int32_t> codes;
             for (int32_t c = 32; c < 127; ++c)
                 codes.push_back(c);
-            for (int32_t c : {9, 10, 0xA0, 0xAD, 0x2011, 0x2019, 0x202F, 0x2060, 0x2026, 0x4E00, 0x4E01, 0x4E02, 0x4E03, 0x4E04, 0x4E05})
+            for (int32_t c : {9, 10, 13, 0xA0, 0xAD, 0x2011, 0x2019, 0x202F, 0x2060, 0x2026, 0x4E00, 0x4E01, 0x4E02, 0x4E03, 0x4E04, 0x4E05})
                 codes.push_back(c);
             mrt::Ref<TM::MTX_FontAssetData> f = NewAsset<TM::MTX_FontAssetData>("Mono");
             f->faceMetrics = mrt::New<TM::MTX_FaceMetrics>();

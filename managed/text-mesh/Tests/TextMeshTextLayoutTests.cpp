@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -522,6 +523,21 @@ namespace TextMeshTextLayoutTestsFile
         Size(1, 1);
         Lay(U"abcdefgh");
         EXPECT_EQ(rebuilt, before) << "past the pass limit nothing is built or raised";
+
+        // A squeeze limit past a full squeeze, or not a number, from a stored
+        // text: the search still ends, at most fully squeezed.
+        for (float limit : {1.0e9f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        {
+            text->widthSqueezeLimit = limit;
+            text->autoFitMin = 10.0f;
+            text->autoFitMax = 32.0f;
+            text->baseFontSize = 32.0f;
+            Size(20, 400);
+            Lay(U"abcdefgh");
+            EXPECT_LE(text->widthSqueeze, 1.0f) << limit;
+            text->MeasureText(false, 32.0f, 20.0f, 400.0f);
+            EXPECT_LE(text->widthSqueeze, 1.0f) << "the measuring pass ends too";
+        }
     }
 
     TEST_F(Layout, TheVerticalAnchorPlacesTheBlock)

@@ -21,13 +21,13 @@
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Core/CanvasUpdateRegistry.h"
-#include "managed/ui/Layout/ILayoutElement.h"
+#include "managed/text-mesh/components/TextLayoutElement.h"
 
 namespace VezozEngine::TextMesh
 {
     class MTX_CanvasSubPart;
 
-    class MTX_CanvasText : public MTX_TextBase, public UI::ILayoutElement
+    class MTX_CanvasText : public MTX_TextBase, public MTX_TextLayoutElement<MTX_CanvasText>
     {
         MRT_CLASS(MTX_CanvasText, MTX_TextBase)
         // The material the font preparation took over from baseMaterial;
@@ -126,13 +126,6 @@ namespace VezozEngine::TextMesh
         // ---- layout element ----
         void CalculateLayoutInputHorizontal() override;
         void CalculateLayoutInputVertical() override;
-        float get_minWidth() override { return get_LayoutMinWidth(); }
-        float get_preferredWidth() override { return get_PreferredWidth(); }
-        float get_flexibleWidth() override { return get_LayoutFlexibleWidth(); }
-        float get_minHeight() override { return get_LayoutMinHeight(); }
-        float get_preferredHeight() override { return get_PreferredHeight(); }
-        float get_flexibleHeight() override { return get_LayoutFlexibleHeight(); }
-        int32_t get_layoutPriority() override { return get_LayoutPriority(); }
 
         // ---- rectangle, bounds and mesh hand-off ----
         void UpdateMarginRect() override;

@@ -827,5 +827,5 @@ namespace VezozEngine::TextMesh
         c.Method("LateUpdate", &MTX_MeshText::LateUpdate);
     }
 
-    void RegisterMeshTextClasses(mrt::Assembly& textMesh) { textMesh.Register<MTX_MeshText>("VezozEngine.TextMesh", "MTX_MeshText"); }
+    void RegisterMeshTextClasses(mrt::Assembly& textMesh) { textMesh.Register<MTX_MeshText>("VezozEngine.TextMesh", "MTX_MeshText").Implements<UI::ILayoutElement>(); }
 }

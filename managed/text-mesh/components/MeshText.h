@@ -17,10 +17,11 @@
 #include "managed/engine/Graphics/Renderer.h"
 #include "managed/text-mesh/components/SubMeshParts.h"
 #include "managed/text-mesh/components/TextBase.h"
+#include "managed/text-mesh/components/TextLayoutElement.h"
 
 namespace VezozEngine::TextMesh
 {
-    class MTX_MeshText : public MTX_TextBase
+    class MTX_MeshText : public MTX_TextBase, public MTX_TextLayoutElement<MTX_MeshText>
     {
         MRT_CLASS(MTX_MeshText, MTX_TextBase)
     public:
@@ -86,6 +87,10 @@ namespace VezozEngine::TextMesh
         void LateUpdate();
         void PrepareLayoutWidth();
         void PrepareLayoutHeight();
+
+        // The layout system's two callbacks.
+        void CalculateLayoutInputHorizontal() override { PrepareLayoutWidth(); }
+        void CalculateLayoutInputVertical() override { PrepareLayoutHeight(); }
 
         // ---- the UI graphic ----
         void SetAllDirty() override;

@@ -2,12 +2,14 @@
 #include "managed/text-mesh/components/ValueUtil.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "managed/engine/Debug.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/UI/UIModule.h"
+#include "managed/text-mesh/assets/MeshInfo.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
@@ -558,8 +560,7 @@ namespace VezozEngine::TextMesh
     {
         if (!layoutInfo)
             return Bounds();
-        // The character bounds come with the size queries.
-        return Bounds();
+        return GetCharacterBounds();
     }
 
     // ---- operations ----
@@ -576,15 +577,6 @@ namespace VezozEngine::TextMesh
         copy->set_shaderKeywords(source->get_shaderKeywords());
         copy->set_name(mrt::String::Concat(copy->get_name(), mrt::Str(kMaterialCopySuffix)));
         return copy;
-    }
-
-    Vector2 MTX_TextBase::MeasureText(bool onlyVisible, float size, float widthLimit, float heightLimit)
-    {
-        (void)onlyVisible;
-        (void)size;
-        (void)widthLimit;
-        (void)heightLimit;
-        return Vector2(0.0f, 0.0f);
     }
 
     void MTX_TextBase::RegenerateLayout()
@@ -646,11 +638,7 @@ namespace VezozEngine::TextMesh
     Vector2 MTX_TextBase::MeasurePreferredSize(float width, float height)
     {
         ParseForSizePass();
-        StartSizeSearch();
-        const float x = MeasureText(true, MeasuringSize(), width, height).x;
-        StartSizeSearch();
-        const float y = MeasureText(true, MeasuringSize(), width, height).y;
-        return Vector2(x, y);
+        return MeasureWithin(width, height);
     }
 
     void MTX_TextBase::SetCornerColorsFromPreset(const mrt::Ref<MTX_ColorGradientPreset>& preset)
@@ -696,5 +684,19 @@ namespace VezozEngine::TextMesh
     {
         RegisterLayoutRecordClasses(textMesh);
         textMesh.Register<MTX_TextBase>("VezozEngine.TextMesh", "MTX_TextBase");
+    }
+
+    bool MTX_TextBase::StepWidthSqueeze()
+    {
+        // Steps of 0.01 summed in single precision fall short of the limit:
+        // a sum within 0.0001 of it is at the limit. A limit that is not a
+        // number, or past a full squeeze, would never be reached (the sum
+        // stops growing near 2^18), so it is held to 0..1.
+        float limit = widthSqueezeLimit / 100.0f;
+        limit = std::isfinite(limit) ? std::clamp(limit, 0.0f, 1.0f) : 0.0f;
+        if (!(widthSqueeze < limit) || MTX_TextMath::NearlyEqual(widthSqueeze, limit))
+            return false;
+        widthSqueeze += 0.01f;
+        return true;
     }
 }

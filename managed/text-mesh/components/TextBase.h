@@ -281,11 +281,12 @@ namespace VezozEngine::TextMesh
         virtual float get_LayoutFlexibleWidth() { return layoutFlexibleWidth; }
         virtual float get_LayoutMinWidth() { return layoutMinWidth; }
         virtual float get_LayoutMinHeight() { return layoutMinHeight; }
-        // The measured sizes; the cached values until the measuring pass lands.
-        virtual float get_PreferredWidth() { return preferredWidthCache; }
-        virtual float get_PreferredHeight() { return preferredHeightCache; }
-        virtual float get_DrawnWidth() { return 0.0f; }
-        virtual float get_DrawnHeight() { return 0.0f; }
+        // The measured sizes, measured again only after a change.
+        virtual float get_PreferredWidth();
+        virtual float get_PreferredHeight();
+        // Of the shown characters of the last layout.
+        virtual float get_DrawnWidth() { return GetDrawnSize().x; }
+        virtual float get_DrawnHeight() { return GetDrawnSize().y; }
         virtual int32_t get_LayoutPriority() { return layoutPriority; }
 
         // ---- virtual operations, in slot order, with the base bodies ----
@@ -351,8 +352,10 @@ namespace VezozEngine::TextMesh
             return 0;
         }
         virtual void BuildMesh() {}
-        // The measuring pass; not overridden by the components.
-        virtual Vector2 MeasureText(bool onlyVisible, float size, float widthLimit, float heightLimit);
+        // The measuring pass (TextMeasure.cpp); not overridden by the
+        // components. Without fixedSize it searches the size that fits
+        // between autoFitMin and autoFitMax.
+        virtual Vector2 MeasureText(bool fixedSize, float size, float widthLimit, float heightLimit);
         virtual Bounds GetCombinedBounds() { return Bounds(); }
         virtual void ShiftLineGeometry(int32_t firstElement, int32_t lastElement, float offset)
         {
@@ -391,6 +394,26 @@ namespace VezozEngine::TextMesh
         Vector2 ComputePreferredWidth();
         float ComputePreferredHeight();
         Vector2 MeasurePreferredSize(float width, float height);
+        // Within the limits, without parsing and without the caches.
+        float ComputePreferredWidth(Vector2 limits);
+        float ComputePreferredHeight(Vector2 limits);
+        // (ComputePreferredWidth().x, ComputePreferredHeight()).
+        Vector2 MeasurePreferredSize();
+        // Another string, unlimited or within the limits: its code points
+        // replace the text's until the next update parses the text again.
+        Vector2 MeasurePreferredSize(const mrt::Ref<mrt::String>& value);
+        Vector2 MeasurePreferredSize(const mrt::Ref<mrt::String>& value, float width, float height);
+        // Bounds of the last layout's shown characters, from their left
+        // corners; with the visible limits (onlyVisible) or every character,
+        // from their pen positions. Without any, the inverted start extents.
+        Bounds GetCharacterBounds();
+        Bounds GetCharacterBounds(bool onlyVisible);
+        Vector2 GetDrawnSize();
+        Vector2 GetDrawnSize(bool onlyVisible);
+        float GetDrawnWidth() { return GetDrawnSize().x; }
+        float GetDrawnWidth(bool onlyVisible) { return GetDrawnSize(onlyVisible).x; }
+        float GetDrawnHeight() { return GetDrawnSize().y; }
+        float GetDrawnHeight(bool onlyVisible) { return GetDrawnSize(onlyVisible).y; }
         using UI::Graphic::CrossFadeColor;
         void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha) override;
         void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) override;
@@ -508,6 +531,9 @@ namespace VezozEngine::TextMesh
         float paragraphGap = 0.0f;
         float widthSqueeze = 0.0f;
         float widthSqueezeLimit = 0.0f;
+        // One more 0.01 of width squeeze while below the limit; false at it.
+        // The limit is held to a full squeeze, so the search always ends.
+        bool StepWidthSqueeze();
         bool wrap = false;
         bool wrapAnywhere = false;
         bool noBreak = false;
@@ -659,6 +685,8 @@ namespace VezozEngine::TextMesh
         // Before every measurement: the auto-fit search starts afresh.
         void StartSizeSearch();
         void ParseForSizePass();
+        // The width, then the height, each from a fresh search state.
+        Vector2 MeasureWithin(float width, float height);
         float MeasuringSize() const { return autoFit ? autoFitMax : fontSize; }
     };
 

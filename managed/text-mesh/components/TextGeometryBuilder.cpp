@@ -152,13 +152,9 @@ namespace VezozEngine::TextMesh
 
     TextGeometryBuilder::Outcome TextGeometryBuilder::ShrinkWidth()
     {
-        // Steps of 0.01 summed in single precision fall short of the
-        // limit: a sum within 0.0001 of it is at the limit.
-        const float limit = t.widthSqueezeLimit / 100.0f;
-        if (t.widthSqueeze < limit && !Math::NearlyEqual(t.widthSqueeze, limit))
+        if (t.StepWidthSqueeze())
         {
             policy.BuildPasses() = 0;
-            t.widthSqueeze += 0.01f;
             return Outcome::Again;
         }
         return ShrinkSize();

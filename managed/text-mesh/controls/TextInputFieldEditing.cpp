@@ -11,6 +11,7 @@
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
 #include "managed/engine/Input/Input.h"
+#include "managed/text-mesh/components/TextGeometry.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 
 namespace VezozEngine::TextMesh
@@ -684,54 +685,19 @@ namespace VezozEngine::TextMesh
     int32_t MTX_TextInputField::CharIndexAndSideAt(Vector2 screen, const mrt::Ref<Camera>& camera, int32_t& side) const
     {
         side = 0;
-        const TextLayoutInfo* layout = Layout();
-        const int32_t count = NumChars();
-        if (count == 0 || layout->numLines <= 0)
+        if (NumChars() == 0)
             return -1;
-        Vector2 local;
-        if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(label->get_RectTransform(), screen, camera, &local))
-            return -1;
-        // The line whose band holds the point, else the nearest one.
-        const int32_t lineCount = std::min(layout->numLines, static_cast<int32_t>(layout->lines.size()));
-        int32_t line = 0;
-        float nearest = 3.4e38f;
-        for (int32_t i = 0; i < lineCount; ++i)
-        {
-            const MTX_LineRecord& r = layout->lines[static_cast<size_t>(i)];
-            const float distance = local.y > r.ascent ? local.y - r.ascent : (local.y < r.descent ? r.descent - local.y : 0.0f);
-            if (distance < nearest)
-            {
-                nearest = distance;
-                line = i;
-            }
-        }
-        const MTX_LineRecord& r = layout->lines[static_cast<size_t>(line)];
-        const int32_t first = std::clamp(r.firstCharIndex, 0, count - 1);
-        const int32_t last = std::clamp(r.lastCharIndex, first, count - 1);
-        for (int32_t i = first; i <= last; ++i)
-        {
-            const MTX_CharacterInfo& c = layout->characters[static_cast<size_t>(i)];
-            if (local.x < c.nextPenX || i == last)
-            {
-                side = first == last || local.x < (c.penX + c.nextPenX) * 0.5f ? 1 : 2;
-                return i;
-            }
-        }
-        return -1;
+        CaretSide found = CaretSide::Left;
+        const int32_t index = MTX_TextGeometry::CaretIndexAndSideAt(label, Vector3(screen.x, screen.y, 0.0f), camera, found);
+        side = static_cast<int32_t>(found);
+        return index;
     }
 
     int32_t MTX_TextInputField::WordAt(Vector2 screen, const mrt::Ref<Camera>& camera) const
     {
-        int32_t side = 0;
-        const int32_t index = CharIndexAndSideAt(screen, camera, side);
-        if (index < 0)
+        if (NumChars() == 0)
             return -1;
-        const TextLayoutInfo* layout = Layout();
-        const int32_t words = std::min(layout->numWords, static_cast<int32_t>(layout->words.size()));
-        for (int32_t w = 0; w < words; ++w)
-            if (layout->words[static_cast<size_t>(w)].firstCharIndex <= index && index <= layout->words[static_cast<size_t>(w)].lastCharIndex)
-                return w;
-        return -1;
+        return MTX_TextGeometry::WordAt(label, Vector3(screen.x, screen.y, 0.0f), camera);
     }
 
     // ---- pointer presses and drags

@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "managed/engine/Debug.h"
 #include "managed/engine/TextRendering/TextRendering.h"
+#include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/ArabicTextDemo.h"
 #include "managed/text-mesh/rtl/RtlTextConverter.h"
@@ -214,7 +215,7 @@ namespace VezozEngine::TextMesh
 
     void RtlCanvasTextComponent::Apply()
     {
-        const mrt::Ref<MTX_TextBase> display = Found(GetComponent<MTX_TextBase>());
+        const mrt::Ref<MTX_CanvasText> display = Found(GetComponent<MTX_CanvasText>());
         display->set_Text(RtlTextConverter::ShapeText(display->get_Text(), 1));
     }
 
