@@ -10,73 +10,13 @@
 // read, bit 2 the canvas text sits in a rect clipper (its culling and
 // clipping run too). The rest is the stored component.
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Shaders/SerializedShader.h"
-#include "Runtime/Shaders/Shader.h"
 #include "fuzz/ManagedFieldsFuzz.h"
-#include "fuzz/TextFuzzWorld.h"
-#include "managed/engine/Graphics/Material.h"
-#include "managed/engine/Graphics/Shader.h"
-#include "managed/engine/UI/UIModule.h"
-#include "managed/text-mesh/TextMeshClasses.h"
-#include "managed/text-mesh/assets/SettingsData.h"
-#include "managed/text-mesh/assets/ShaderProperties.h"
-#include "managed/text-mesh/components/CanvasText.h"
+#include "fuzz/TextMeshFuzzWorld.h"
 #include "managed/text-mesh/components/MeshText.h"
 #include "managed/ui/Core/Culling/ClipperRegistry.h"
-#include "managed/ui/Core/Culling/RectMask2D.h"
-#include "testing/ManagedUiProgram.h"
-
-namespace FuzzTextComponents
-{
-    namespace VE = VezozEngine;
-    namespace TM = VezozEngine::TextMesh;
-    using P = TM::MTX_ShaderProperties;
-
-    struct World
-    {
-        ProgramResources resources;
-        mrt::Ref<TM::MTX_SettingsData> settings;
-        mrt::Ref<TM::MTX_FontAssetData> font;
-        mrt::Ref<VE::RectTransform> canvas;
-        // Under the canvas, a small rect clipper.
-        mrt::Ref<VE::RectTransform> clipper;
-    };
-
-    World& Start()
-    {
-        static World* s_World = nullptr;
-        if (s_World)
-            return *s_World;
-        s_World = new World();
-        World& w = *s_World;
-        TextFuzzWorld::StartProgram(w.resources);
-        w.font = TextFuzzWorld::MakeFont({});
-        w.settings = TextFuzzWorld::AddSettings(w.resources);
-        w.settings->defaultFont = w.font;
-        w.canvas = NewProgramRect("Canvas", nullptr, VE::Vector2(400.0f, 300.0f));
-        w.canvas->get_gameObject()->AddComponent<VE::Canvas>();
-        w.clipper = NewProgramRect("Clipper", w.canvas, VE::Vector2(50.0f, 20.0f));
-        w.clipper->get_gameObject()->AddComponent<VE::UI::RectMask2D>();
-        return w;
-    }
-
-    // The object starts inactive, so the stored fields are in place before
-    // the component wakes, as a loaded scene has them.
-    template <class T> mrt::Ref<T> AddAsleep(const char* name, const mrt::Ref<VE::RectTransform>& parent)
-    {
-        const mrt::Ref<VE::RectTransform> rect = NewProgramRect(name, parent, VE::Vector2(200.0f, 60.0f));
-        rect->get_gameObject()->SetActive(false);
-        return rect->get_gameObject()->AddComponent<T>();
-    }
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

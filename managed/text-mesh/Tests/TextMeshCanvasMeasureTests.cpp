@@ -1,19 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "managed/text-mesh/Tests/CanvasTextTestSupport.h"
-#include "managed/text-mesh/Tests/MonoFontTestSupport.h"
 #include "managed/ui/Layout/LayoutUtility.h"
 
 namespace TextMeshCanvasMeasureTestsFile
 {
     using namespace TextMeshTest;
 
-    class CanvasMeasure : public WithMonoFont<CanvasTextFixture>
+    class CanvasMeasure : public CanvasTextFixture
     {
     protected:
         void SetUp() override
         {
-            WithMonoFont<CanvasTextFixture>::SetUp();
+            CanvasTextFixture::SetUp();
             settings->defaultFont = MonoFont();
             const mrt::Ref<VE::RectTransform> rect = NewRect("Label", canvasObject->get_transform(), 400.0f, 200.0f);
             text = rect->get_gameObject()->AddComponent<TM::MTX_CanvasText>();

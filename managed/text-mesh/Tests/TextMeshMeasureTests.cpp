@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "managed/text-mesh/Tests/MonoFontTestSupport.h"
+#include "managed/text-mesh/Tests/MeshTextTestSupport.h"
 #include "managed/ui/Layout/LayoutUtility.h"
 
 namespace TextMeshMeasureTestsFile
@@ -30,12 +30,12 @@ namespace TextMeshMeasureTestsFile
 
     constexpr float kUnlimited = TM::MTX_TextBase::LargePositiveVector2.x;
 
-    class Measure : public MonoFontFixture
+    class Measure : public MeshTextFixture
     {
     protected:
         void SetUp() override
         {
-            MonoFontFixture::SetUp();
+            MeshTextFixture::SetUp();
             RegisterTestClasses([](mrt::Assembly& a) { a.Register<CountingMeshText>("TextMeshMeasureTests", "CountingMeshText"); });
             font = MonoFont();
             const mrt::Ref<VE::RectTransform> rect = NewRect("Text", nullptr, 400.0f, 200.0f);

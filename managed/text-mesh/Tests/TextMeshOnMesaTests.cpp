@@ -1,7 +1,8 @@
-// A mesh text drawn for real: the OpenGL ES device on Mesa's software
-// rasteriser (EGL surfaceless) as the engine's device, the font asset, atlas,
-// material and distance-field shader as the data builder wrote them, and an
-// orthographic camera rendering the scene into a 128 x 64 target.
+// Texts drawn for real: the OpenGL ES device on Mesa's software rasteriser
+// (EGL surfaceless) as the engine's device, the font asset, atlas, material
+// and distance-field shader as the data builder wrote them; a mesh text seen
+// by an orthographic camera rendering into a 128 x 64 target, and canvas
+// texts on a screen-space overlay canvas drawn into a 256 x 64 one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,9 +18,11 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "managed/engine/Graphics/RenderTexture.h"
 #include "managed/text-mesh/Tests/MeshTextTestSupport.h"
+#include "managed/text-mesh/components/CanvasText.h"
 
 namespace TextMeshOnMesaTestsFile
 {
@@ -90,6 +93,11 @@ namespace TextMeshOnMesaTestsFile
                 return false;
             for (const mrt::Ref<VE::Object>& o : {mrt::Ref<VE::Object>(font->atlasTexture), mrt::Ref<VE::Object>(font->material)})
                 fromData.insert(fromData.begin(), o->GetInstanceID());
+            // The shader's programs are made on this test's device: it goes
+            // with the device, after the material, and the next test reads
+            // it again.
+            if (::Material* material = UiTest::NativeOf<::Material>(font->material); material != nullptr && material->GetShader() != nullptr)
+                fromData.insert(fromData.begin(), material->GetShader()->GetInstanceID());
             return true;
         }
 
@@ -256,5 +264,121 @@ namespace TextMeshOnMesaTestsFile
         EXPECT_GT(across, 4);
         EXPECT_EQ(drawn, across) << "row " << row;
         camera->set_targetTexture(nullptr);
+    }
+
+    // Two canvas texts on an overlay canvas the size of a 256 x 64 screen
+    // (one canvas unit a pixel, from the bottom-left corner): a left-aligned
+    // rich text, and a centred one sized to fit a rectangle too narrow for
+    // its size. Outside every character quad the picture is the clear colour
+    // exactly; every drawn pixel lies inside its own text's rectangle; the
+    // size the search settled on is the size its records were laid out at.
+    TEST_F(TextMeshOnMesa, CanvasTextsDrawInsideTheirRectanglesOnTheClearColour)
+    {
+        constexpr int kCanvasWidth = 256;
+        ASSERT_TRUE(LoadBuiltFont()) << "the builder's default font asset with its atlas and material";
+        RenderTexture* target = NewTarget(kCanvasWidth, kHeight);
+        screen.width = kCanvasWidth;
+        screen.height = kHeight;
+        const mrt::Ref<VE::Canvas> canvas = NewCanvas("Canvas", VE::RenderMode::ScreenSpaceOverlay, kCanvasWidth, kHeight);
+        objects.push_back(canvas->get_gameObject());
+
+        struct Placed
+        {
+            const char* text;
+            float x, y, width, height;
+            int32_t alignment;
+            bool autoSize;
+            mrt::Ref<TM::MTX_CanvasText> component;
+        };
+        Placed placed[] = {
+            {"Week 3 <b>$1,200</b>", 4, 18, 142, 28, TM::AlignMiddle + TM::AlignLeft, false, nullptr},
+            {"Release day", 150, 8, 96, 48, TM::AlignMiddle + TM::AlignCenter, true, nullptr},
+        };
+        for (Placed& p : placed)
+        {
+            const mrt::Ref<VE::RectTransform> rect = NewRect(p.text, canvas->get_transform(), p.width, p.height);
+            rect->set_anchoredPosition(VE::Vector2(p.x, p.y));
+            const mrt::Ref<VE::GameObject> go = rect->get_gameObject();
+            go->SetActive(false);
+            p.component = go->AddComponent<TM::MTX_CanvasText>();
+            p.component->fontAsset = font;
+            go->SetActive(true);
+            rect->set_sizeDelta(VE::Vector2(p.width, p.height));
+            p.component->set_Alignment(p.alignment);
+            p.component->set_Wrap(false);
+            p.component->set_FontSize(p.autoSize ? 40.0f : 18.0f);
+            if (p.autoSize)
+            {
+                p.component->set_AutoFitMin(8.0f);
+                p.component->set_AutoFitMax(40.0f);
+                p.component->set_AutoFit(true);
+            }
+            p.component->set_Text(mrt::Str(p.text));
+        }
+
+        ::UI::UpdateCanvasRectTransformsHook();
+        PumpFrame(0.1f);
+        ::UI::UpdateCanvasRectTransformsHook();
+        ::UI::UpdateCanvasesHook();
+        RenderTexture::SetActive(target);
+        device->SetViewport(RectInt(0, 0, kCanvasWidth, kHeight));
+        device->Clear(1 | 2 | 4, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+        ::UI::DrawOverlaysHook(0);
+        const Pixels got = Read(target, kCanvasWidth, kHeight);
+        if (std::getenv("VZ_KEEP_TEST_IMAGES") != nullptr)
+            GlesPictureSupport::WritePNG("text-mesh-canvas-texts.png", got, kCanvasWidth, kHeight);
+        const unsigned char clear[4] = {51, 102, 153, 255};
+
+        // The character quads in canvas units, one text's after the other's.
+        std::vector<std::vector<Quad>> quads;
+        for (const Placed& p : placed)
+        {
+            const TM::TextLayoutInfo& info = *p.component->layoutInfo;
+            ASSERT_GT(info.numChars, 0) << p.text;
+            quads.push_back(QuadsOf(p.component->mesh, p.component->get_transform()->get_position()));
+            EXPECT_FALSE(quads.back().empty()) << p.text;
+            for (int32_t i = 0; i < info.numChars; ++i)
+                EXPECT_EQ(info.characters[static_cast<size_t>(i)].size, p.component->fontSize) << p.text << " element " << i;
+        }
+        const Placed& fitted = placed[1];
+        EXPECT_LT(fitted.component->fontSize, 40.0f) << "the search shrank the text";
+        EXPECT_GT(fitted.component->fontSize, 8.0f);
+
+        Pixels wanted(got);
+        int drawn[2] = {0, 0};
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kCanvasWidth; ++x)
+            {
+                const float wx = x + 0.5f, wy = y + 0.5f;
+                unsigned char* e = &wanted[(size_t(y) * kCanvasWidth + x) * 4];
+                const unsigned char* g = &got[(size_t(y) * kCanvasWidth + x) * 4];
+                bool covered = false;
+                for (const std::vector<Quad>& text : quads)
+                    for (const Quad& q : text)
+                        covered = covered || (wx > q.x0 - 1.0f && wx < q.x1 + 1.0f && wy > q.y0 - 1.0f && wy < q.y1 + 1.0f);
+                if (!covered)
+                {
+                    std::copy_n(clear, 4, e);
+                    continue;
+                }
+                if (std::equal(g, g + 3, clear))
+                    continue;
+                // A drawn pixel: inside the rectangle of the text it belongs to.
+                bool inside = false;
+                for (int k = 0; k < 2; ++k)
+                {
+                    const Placed& p = placed[k];
+                    if (wx > p.x && wx < p.x + p.width && wy > p.y && wy < p.y + p.height)
+                    {
+                        inside = true;
+                        ++drawn[k];
+                    }
+                }
+                if (!inside)
+                    std::copy_n(clear, 4, e);
+            }
+        EXPECT_GT(drawn[0], 100) << placed[0].text;
+        EXPECT_GT(drawn[1], 100) << placed[1].text;
+        EXPECT_EQ(GlesPictureSupport::CompareImages("text-mesh-canvas-texts", got, wanted, kCanvasWidth, kHeight, 0), 0);
     }
 }

@@ -44,6 +44,7 @@
 #include "managed/text-mesh/assets/SpriteAsset.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/assets/StyleSheet.h"
+#include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Core/Masking/Mask.h"
 #include "managed/ui/Tests/UiTestWorld.h"
 #include "managed/ui/Utility/Tweens.h"
@@ -215,6 +216,49 @@ namespace TextMeshTest
             return texture;
         }
 
+        // The layout tests' font, monospaced: every glyph 16 wide and 40 high (30 above the
+        // baseline), advancing 16; design size 32, so size 32 draws at 1.
+        mrt::Ref<TM::MTX_FontAssetData> MonoFont()
+        {
+            std::vector<int32_t> codes;
+            for (int32_t c = 32; c < 127; ++c)
+                codes.push_back(c);
+            for (int32_t c : {9, 10, 13, 0xA0, 0xAD, 0x2011, 0x2019, 0x202F, 0x2060, 0x2026, 0x4E00, 0x4E01, 0x4E02, 0x4E03, 0x4E04, 0x4E05})
+                codes.push_back(c);
+            mrt::Ref<TM::MTX_FontAssetData> f = NewAsset<TM::MTX_FontAssetData>("Mono");
+            f->faceMetrics = mrt::New<TM::MTX_FaceMetrics>();
+            TM::MTX_FaceMetrics& face = *f->faceMetrics;
+            face.ascent = 30.0f;
+            face.descent = -10.0f;
+            face.designSize = 32.0f;
+            face.metricScale = 1.0f;
+            face.lineAdvance = 40.0f;
+            face.capitalHeight = 20.0f;
+            face.scriptSizeFactor = 0.5f;
+            face.underlinePosition = -4.0f;
+            face.strikePosition = 8.0f;
+            face.atlasWidth = face.atlasHeight = 256.0f;
+            for (int32_t code : codes)
+            {
+                mrt::Ref<TM::MTX_GlyphRecord> glyph = mrt::New<TM::MTX_GlyphRecord>();
+                glyph->code = code;
+                glyph->width = 16.0f;
+                glyph->height = 40.0f;
+                glyph->bearingY = 30.0f;
+                // The tab's advance is the face's tab size.
+                glyph->advance = code == 9 ? 64.0f : 16.0f;
+                glyph->scale = 1.0f;
+                f->glyphList->Add(glyph);
+            }
+            f->BuildGlyphDictionary();
+            f->atlasTexture = NewTexture();
+            f->material = DistanceFieldMaterial("Mono Material");
+            f->material->SetTexture(TM::MTX_ShaderProperties::Id(TM::MTX_ShaderProperties::kMainTexture), f->atlasTexture);
+            // No padding: a gradient scale of 0 clips it away.
+            f->material->SetFloat(TM::MTX_ShaderProperties::Id(TM::MTX_ShaderProperties::kGradientScale), 0.0f);
+            return f;
+        }
+
         // A masking level: an object with a graphic and a mask on it.
         mrt::Ref<VE::Transform> MaskLevel(const char* name, const mrt::Ref<VE::Transform>& parent)
         {
@@ -228,6 +272,101 @@ namespace TextMeshTest
         std::vector<::Shader*> shaders;
         mrt::Ref<VE::Shader> distanceFieldShader;
         mrt::Ref<VE::Shader> plainShader;
+    };
+
+    // A text in UTF-8 (code points below 0x10000).
+    inline std::string Utf8(const std::u32string& s)
+    {
+        std::string utf8;
+        for (char32_t c : s)
+        {
+            if (c < 0x80)
+                utf8 += static_cast<char>(c);
+            else if (c < 0x800)
+            {
+                utf8 += static_cast<char>(0xC0 | (c >> 6));
+                utf8 += static_cast<char>(0x80 | (c & 63));
+            }
+            else
+            {
+                utf8 += static_cast<char>(0xE0 | (c >> 12));
+                utf8 += static_cast<char>(0x80 | ((c >> 6) & 63));
+                utf8 += static_cast<char>(0x80 | (c & 63));
+            }
+        }
+        return utf8;
+    }
+
+    // The layout tests' reads of a text's records, and laying the text out
+    // in a rectangle of a given size.
+    class LayoutReading
+    {
+    protected:
+        virtual ~LayoutReading() = default;
+        virtual TM::MTX_TextBase& Laid() = 0;
+
+        void Size(float width, float height)
+        {
+            Laid().get_RectTransform()->set_sizeDelta(VE::Vector2(width, height));
+            Laid().UpdateMarginRect();
+        }
+        void Lay(const std::u32string& s)
+        {
+            Laid().set_Text(mrt::Str(Utf8(s).c_str()));
+            Laid().UpdateMarginRect();
+            Laid().RebuildNow();
+        }
+        TM::TextLayoutInfo& Info() { return *Laid().layoutInfo; }
+        TM::MTX_CharacterInfo& Rec(int32_t i) { return Info().characters[static_cast<size_t>(i)]; }
+        TM::MTX_LineRecord& LineAt(int32_t l) { return Info().lines[static_cast<size_t>(l)]; }
+        // Pen positions relative to the first element's.
+        std::vector<float> Pens()
+        {
+            std::vector<float> pens;
+            for (int32_t i = 0; i < Info().numChars; ++i)
+                pens.push_back(Rec(i).penX - Rec(0).penX);
+            return pens;
+        }
+        std::vector<int32_t> LineStarts()
+        {
+            std::vector<int32_t> starts;
+            for (int32_t l = 0; l < Info().numLines; ++l)
+                starts.push_back(LineAt(l).firstCharIndex);
+            return starts;
+        }
+        std::u32string Codes(int32_t n)
+        {
+            std::u32string s;
+            for (int32_t i = 0; i < n; ++i)
+                s += static_cast<char32_t>(Rec(i).code);
+            return s;
+        }
+
+        struct LineStartCase
+        {
+            const char* name;
+            float width;
+            int32_t alignment;
+            std::u32string input;
+            std::vector<int32_t> starts;
+        };
+        // Each input wrapped at its width and alignment: its lines start
+        // where the case says and together hold every element.
+        void ExpectLineStarts(std::initializer_list<LineStartCase> cases)
+        {
+            for (const LineStartCase& c : cases)
+            {
+                Laid().wrap = true;
+                Laid().alignment = c.alignment;
+                Size(c.width, 400);
+                Lay(c.input);
+                EXPECT_EQ(LineStarts(), c.starts) << c.name;
+                int32_t total = 0;
+                for (int32_t l = 0; l < Info().numLines; ++l)
+                    total += LineAt(l).numChars;
+                EXPECT_EQ(total, Info().numChars) << c.name << ": no element lost";
+            }
+        }
     };
 
     // The class's own tree, as a stored file carries it.

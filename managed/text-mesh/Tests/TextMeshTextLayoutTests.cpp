@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "managed/text-mesh/Tests/MonoFontTestSupport.h"
+#include "managed/text-mesh/Tests/MeshTextTestSupport.h"
 #include "managed/text-mesh/components/ChangeNotifications.h"
 #include "managed/text-mesh/components/TextGeometryBuilder.h"
 
@@ -64,12 +65,12 @@ namespace TextMeshTextLayoutTestsFile
         TM::MTX_MeshText& m;
     };
 
-    class Layout : public MonoFontFixture
+    class Layout : public MeshTextFixture, public LayoutReading
     {
     protected:
         void SetUp() override
         {
-            MonoFontFixture::SetUp();
+            MeshTextFixture::SetUp();
             RegisterTestClasses([](mrt::Assembly& a) { a.Register<DecoratingMeshText>("TextMeshTextLayoutTests", "DecoratingMeshText"); });
             font = MonoFont();
             settings->noBreakAfterText = NewTextAsset("\xE4\xB8\x80");
@@ -90,62 +91,12 @@ namespace TextMeshTextLayoutTestsFile
         void TearDown() override
         {
             TM::MTX_ChangeNotifications::TextRebuiltList().Remove(heard);
-            MonoFontFixture::TearDown();
+            MeshTextFixture::TearDown();
         }
 
-        void Size(float width, float height)
-        {
-            text->get_RectTransform()->set_sizeDelta(VE::Vector2(width, height));
-            text->UpdateMarginRect();
-        }
-        void Lay(const std::u32string& s)
-        {
-            std::string utf8;
-            for (char32_t c : s)
-            {
-                if (c < 0x80)
-                    utf8 += static_cast<char>(c);
-                else if (c < 0x800)
-                {
-                    utf8 += static_cast<char>(0xC0 | (c >> 6));
-                    utf8 += static_cast<char>(0x80 | (c & 63));
-                }
-                else
-                {
-                    utf8 += static_cast<char>(0xE0 | (c >> 12));
-                    utf8 += static_cast<char>(0x80 | ((c >> 6) & 63));
-                    utf8 += static_cast<char>(0x80 | (c & 63));
-                }
-            }
-            text->set_Text(mrt::Str(utf8.c_str()));
-            text->UpdateMarginRect();
-            text->RebuildNow();
-        }
-        TM::TextLayoutInfo& Info() { return *text->layoutInfo; }
-        TM::MTX_CharacterInfo& Rec(int32_t i) { return Info().characters[static_cast<size_t>(i)]; }
-        TM::MTX_LineRecord& LineAt(int32_t l) { return Info().lines[static_cast<size_t>(l)]; }
-        // Pen positions relative to the first element's.
-        std::vector<float> Pens()
-        {
-            std::vector<float> pens;
-            for (int32_t i = 0; i < Info().numChars; ++i)
-                pens.push_back(Rec(i).penX - Rec(0).penX);
-            return pens;
-        }
-        std::vector<int32_t> LineStarts()
-        {
-            std::vector<int32_t> starts;
-            for (int32_t l = 0; l < Info().numLines; ++l)
-                starts.push_back(LineAt(l).firstCharIndex);
-            return starts;
-        }
-        std::u32string Codes(int32_t n)
-        {
-            std::u32string s;
-            for (int32_t i = 0; i < n; ++i)
-                s += static_cast<char32_t>(Rec(i).code);
-            return s;
-        }
+        TM::MTX_TextBase& Laid() override { return *text; }
+        using LayoutReading::Codes;
+        using MeshTextFixture::Codes;
 
         mrt::Ref<TM::MTX_FontAssetData> font;
         mrt::Ref<DecoratingMeshText> text;
@@ -298,15 +249,7 @@ namespace TextMeshTextLayoutTestsFile
 
     TEST_F(Layout, LinesBreakAtTheLastOpportunityAndEscalateForLongWords)
     {
-        struct Case
-        {
-            const char* name;
-            float width;
-            int32_t alignment;
-            std::u32string input;
-            std::vector<int32_t> starts;
-        };
-        const Case cases[] = {
+        ExpectLineStarts({
             {"left may not run past", 124, TM::AlignTopLeft, U"abc defg", {0, 4}},
             {"justified may run 5 % past", 124, TM::AlignTop + TM::AlignJustified, U"abc defg", {0}},
             {"a long word breaks anywhere", 50, TM::AlignTopLeft, U"abcdefgh", {0, 3, 6}},
@@ -318,19 +261,7 @@ namespace TextMeshTextLayoutTestsFile
             // U+4E00 keeps the next on its line, U+4E03 the one before.
             {"except after a no-break-after one", 40, TM::AlignTopLeft, U"\u4E01\u4E00\u4E02\u4E04", {0, 1, 3}},
             {"and before a no-break-before one", 40, TM::AlignTopLeft, U"\u4E01\u4E02\u4E03\u4E04", {0, 1, 3}},
-        };
-        for (const Case& c : cases)
-        {
-            text->wrap = true;
-            text->alignment = c.alignment;
-            Size(c.width, 400);
-            Lay(c.input);
-            EXPECT_EQ(LineStarts(), c.starts) << c.name;
-            int32_t total = 0;
-            for (int32_t l = 0; l < Info().numLines; ++l)
-                total += LineAt(l).numChars;
-            EXPECT_EQ(total, Info().numChars) << c.name << ": no element lost";
-        }
+        });
     }
 
     TEST_F(Layout, ASoftHyphenChosenAsTheBreakBecomesAHyphen)
@@ -592,6 +523,21 @@ namespace TextMeshTextLayoutTestsFile
         Size(1, 1);
         Lay(U"abcdefgh");
         EXPECT_EQ(rebuilt, before) << "past the pass limit nothing is built or raised";
+
+        // A squeeze limit past a full squeeze, or not a number, from a stored
+        // text: the search still ends, at most fully squeezed.
+        for (float limit : {1.0e9f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        {
+            text->widthSqueezeLimit = limit;
+            text->autoFitMin = 10.0f;
+            text->autoFitMax = 32.0f;
+            text->baseFontSize = 32.0f;
+            Size(20, 400);
+            Lay(U"abcdefgh");
+            EXPECT_LE(text->widthSqueeze, 1.0f) << limit;
+            text->MeasureText(false, 32.0f, 20.0f, 400.0f);
+            EXPECT_LE(text->widthSqueeze, 1.0f) << "the measuring pass ends too";
+        }
     }
 
     TEST_F(Layout, TheVerticalAnchorPlacesTheBlock)

@@ -139,6 +139,10 @@ namespace VezozEngine::TextMesh
         void ResizeMainMesh(int32_t capacity);
         void ShiftLineGeometry(int32_t firstElement, int32_t lastElement, float offset) override;
         void RefreshSdfScale(float lossyScaleY);
+        // What the distance-field scale is multiplied by for the canvas's
+        // render mode (1 without a canvas).
+        float CanvasScaleFactor(float lossyScaleY);
+        void BuildMesh() override;
 
         static void Bind(mrt::ClassBuilder<MTX_CanvasText>& c);
 

@@ -170,25 +170,28 @@ namespace VezozEngine::TextMesh
         }
     }
 
+    float MTX_CanvasText::CanvasScaleFactor(float lossyScaleY)
+    {
+        if (!IsLive(canvas))
+            return 1.0f;
+        switch (canvas->get_renderMode())
+        {
+        case RenderMode::ScreenSpaceOverlay:
+            return lossyScaleY / canvas->get_scaleFactor();
+        case RenderMode::ScreenSpaceCamera:
+            return IsLive(canvas->get_worldCamera()) ? lossyScaleY : 1.0f;
+        default:
+            return lossyScaleY;
+        }
+    }
+
     void MTX_CanvasText::RefreshSdfScale(float lossyScaleY)
     {
         if (!IsLive(canvas))
             canvas = FindActiveCanvas();
         if (!IsLive(canvas))
             return;
-        float s = lossyScaleY == 0.0f ? 1.0f : lossyScaleY;
-        switch (canvas->get_renderMode())
-        {
-        case RenderMode::ScreenSpaceOverlay:
-            s /= canvas->get_scaleFactor();
-            break;
-        case RenderMode::ScreenSpaceCamera:
-            if (!IsLive(canvas->get_worldCamera()))
-                s = 1.0f;
-            break;
-        default:
-            break;
-        }
+        const float s = CanvasScaleFactor(lossyScaleY == 0.0f ? 1.0f : lossyScaleY);
         for (int32_t i = 0; i < layoutInfo->numChars; ++i)
         {
             const MTX_CharacterInfo& c = layoutInfo->characters[static_cast<size_t>(i)];

@@ -11,15 +11,6 @@ namespace VezozEngine::TextMesh
     {
         bool Alive(const mrt::Ref<Object>& o) { return Object::op_Implicit(o); }
 
-        void UploadChannels(const MTX_MeshInfo& buffer, const mrt::Ref<Mesh>& target)
-        {
-            target->set_vertices(buffer.positions);
-            target->set_uv(buffer.texCoords0);
-            target->set_uv2(buffer.texCoords1);
-            target->set_colors32(buffer.vertexColors);
-            target->RecalculateBounds();
-        }
-
         class MeshGeometryPolicy final : public TextGeometryPolicy
         {
         public:
@@ -51,7 +42,7 @@ namespace VezozEngine::TextMesh
                     info.meshes[0].OrderQuads(GeometryOrder::Reversed);
                 const mrt::Ref<Mesh>& main = m.GetMesh();
                 main->MarkDynamic();
-                UploadChannels(info.meshes[0], main);
+                UploadBuffer(info.meshes[0], main);
                 for (int32_t k = 1; k < info.numMaterials; ++k)
                 {
                     MTX_MeshInfo& buffer = info.meshes[static_cast<size_t>(k)];
@@ -61,7 +52,7 @@ namespace VezozEngine::TextMesh
                         continue;
                     if (m.quadOrder != 0)
                         buffer.OrderQuads(GeometryOrder::Reversed);
-                    UploadChannels(buffer, m.subMeshes[part]->GetPartMesh());
+                    UploadBuffer(buffer, m.subMeshes[part]->GetPartMesh());
                 }
             }
 

@@ -2,12 +2,14 @@
 #include "managed/text-mesh/components/ValueUtil.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "managed/engine/Debug.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/UI/UIModule.h"
+#include "managed/text-mesh/assets/MeshInfo.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
@@ -682,5 +684,19 @@ namespace VezozEngine::TextMesh
     {
         RegisterLayoutRecordClasses(textMesh);
         textMesh.Register<MTX_TextBase>("VezozEngine.TextMesh", "MTX_TextBase");
+    }
+
+    bool MTX_TextBase::StepWidthSqueeze()
+    {
+        // Steps of 0.01 summed in single precision fall short of the limit:
+        // a sum within 0.0001 of it is at the limit. A limit that is not a
+        // number, or past a full squeeze, would never be reached (the sum
+        // stops growing near 2^18), so it is held to 0..1.
+        float limit = widthSqueezeLimit / 100.0f;
+        limit = std::isfinite(limit) ? std::clamp(limit, 0.0f, 1.0f) : 0.0f;
+        if (!(widthSqueeze < limit) || MTX_TextMath::NearlyEqual(widthSqueeze, limit))
+            return false;
+        widthSqueeze += 0.01f;
+        return true;
     }
 }

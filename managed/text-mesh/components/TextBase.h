@@ -531,6 +531,9 @@ namespace VezozEngine::TextMesh
         float paragraphGap = 0.0f;
         float widthSqueeze = 0.0f;
         float widthSqueezeLimit = 0.0f;
+        // One more 0.01 of width squeeze while below the limit; false at it.
+        // The limit is held to a full squeeze, so the search always ends.
+        bool StepWidthSqueeze();
         bool wrap = false;
         bool wrapAnywhere = false;
         bool noBreak = false;

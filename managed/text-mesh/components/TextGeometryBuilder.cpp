@@ -61,6 +61,15 @@ namespace VezozEngine::TextMesh
         }
     }
 
+    void TextGeometryPolicy::UploadBuffer(const MTX_MeshInfo& buffer, const mrt::Ref<Mesh>& target)
+    {
+        target->set_vertices(buffer.positions);
+        target->set_uv(buffer.texCoords0);
+        target->set_uv2(buffer.texCoords1);
+        target->set_colors32(buffer.vertexColors);
+        target->RecalculateBounds();
+    }
+
     struct TextGeometryBuilder::Pass
     {
         float baseScale = 0.0f;
@@ -143,13 +152,9 @@ namespace VezozEngine::TextMesh
 
     TextGeometryBuilder::Outcome TextGeometryBuilder::ShrinkWidth()
     {
-        // Steps of 0.01 summed in single precision fall short of the
-        // limit: a sum within 0.0001 of it is at the limit.
-        const float limit = t.widthSqueezeLimit / 100.0f;
-        if (t.widthSqueeze < limit && !Math::NearlyEqual(t.widthSqueeze, limit))
+        if (t.StepWidthSqueeze())
         {
             policy.BuildPasses() = 0;
-            t.widthSqueeze += 0.01f;
             return Outcome::Again;
         }
         return ShrinkSize();
@@ -1003,6 +1008,7 @@ namespace VezozEngine::TextMesh
         policy.BeginPlacement();
 
         const bool boxGeometry = policy.BoxGeometry();
+        const bool strikeAtLastVisible = policy.StrikeEndsAtLastVisible();
         int32_t decorationIndex = (boxGeometry ? 8 : 4) * t.materialRefs[0].useCount;
         float xScale = 0.0f;
         UnderlineRun underline;
@@ -1373,10 +1379,11 @@ namespace VezozEngine::TextMesh
                             if (i < count - 1)
                             {
                                 const MTX_CharacterInfo& next = chars[static_cast<size_t>(i) + 1];
-                                if (next.size != strike.size || !Math::NearlyEqual(next.baselineY + offset.y, strike.baseline) ||
-                                    next.font.Get() != r.font.Get())
+                                const bool resized =
+                                    next.size != strike.size || !Math::NearlyEqual(next.baselineY + offset.y, strike.baseline);
+                                if (resized || next.font.Get() != r.font.Get())
                                 {
-                                    draw(i);
+                                    draw(resized && strikeAtLastVisible && i > lastVisible ? lastVisible : i);
                                     ended = true;
                                 }
                             }

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "managed/engine/Graphics/Mesh.h"
+#include "managed/text-mesh/assets/MeshInfo.h"
 #include "managed/text-mesh/components/TextBase.h"
 
 namespace VezozEngine::TextMesh
@@ -38,7 +40,15 @@ namespace VezozEngine::TextMesh
         virtual float UvScale(float glyphScale, float squeeze) = 0;
         // Size passes of the auto-size search.
         virtual int32_t& BuildPasses() = 0;
+        // A strikethrough cut by a change of size or baseline after the
+        // line's last visible element ends at that element, not at the
+        // current one.
+        virtual bool StrikeEndsAtLastVisible() { return false; }
         virtual void Upload() = 0;
+
+    protected:
+        // The four streams of a buffer into a mesh, its bounds recalculated.
+        static void UploadBuffer(const MTX_MeshInfo& buffer, const mrt::Ref<Mesh>& target);
     };
 
     class TextGeometryBuilder

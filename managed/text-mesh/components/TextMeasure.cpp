@@ -101,13 +101,10 @@ namespace VezozEngine::TextMesh
 
         std::optional<Vector2> MeasureRun::Shrink()
         {
-            // As the layout's search: steps of 0.01 summed in single
-            // precision fall short of the limit, so within 0.0001 is at it.
-            const float limit = t.widthSqueezeLimit / 100.0f;
-            if (t.widthSqueeze < limit && !Math::NearlyEqual(t.widthSqueeze, limit))
+            // The layout's squeeze step, so both searches agree.
+            if (t.StepWidthSqueeze())
             {
                 t.autoFitPasses = 0;
-                t.widthSqueeze += 0.01f;
                 return std::nullopt;
             }
             t.autoFitUpper = q.fontSize;
