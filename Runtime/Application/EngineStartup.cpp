@@ -57,6 +57,9 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/CustomRenderTexture.h"
+#include "Runtime/Graphics/CustomRenderTextureManager.h"
+#include "Runtime/GfxDevice/GfxDeviceResourceCallbacks.h"
 #include "Runtime/SceneManager/LoadSceneOperation.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
@@ -161,6 +164,7 @@ void RegisterAllClasses()
     RegisterTexture2DArrayType();
     RegisterCubemapArrayType();
     RegisterRenderTextureType();
+    RegisterCustomRenderTextureType();
     RegisterLowerResBlitTextureType();
     RegisterShaderType();
     RegisterLightType();
@@ -239,7 +243,10 @@ namespace
     {
         InitializeRenderBufferManager();
         InitializeAsyncReadbackManager();
+        InitializeCustomRenderTextureManager();
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", &UpdateAsyncReadbackManager);
+        SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCustomRenderTextures", &UpdateCustomRenderTextures);
+        GetGfxDeviceResourcesRecreatedCallbacks().Register(&ReinitializeCustomRenderTextures);
         SetPlayerLoopHook(kHookFrameComplete, &CollectTemporaryRenderTextures);
         // A device that lost its resources releases every render texture;
         // each is made again when next used.
@@ -251,7 +258,10 @@ namespace
         GetSceneLoadTimeCallbacks().Unregister(&CollectTemporariesAfterSceneLoad);
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = nullptr;
         SetPlayerLoopHook(kHookFrameComplete, nullptr);
+        GetGfxDeviceResourcesRecreatedCallbacks().Unregister(&ReinitializeCustomRenderTextures);
+        SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCustomRenderTextures", nullptr);
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", nullptr);
+        CleanupCustomRenderTextureManager();
         CleanupAsyncReadbackManager();
         CleanupRenderBufferManager();
     }
