@@ -300,11 +300,17 @@ void CustomRenderTexture::AddReadTexturesOfMaterial(Material* material)
         AddReadTexture(AsCustomRenderTexture(PPtr<Object>(entry.second.m_Texture.GetInstanceID()).Resolve()));
 }
 
-void CustomRenderTexture::RefreshMaterialState()
+void CustomRenderTexture::RememberMaterialHashes()
 {
     Material* material = GetMaterial();
     m_MaterialHash = material != nullptr ? material->ComputeCRC() : 0;
     m_InitializationMaterialHash = IsInitialisedFromMaterial() ? GetInitializationMaterial()->ComputeCRC() : 0;
+}
+
+void CustomRenderTexture::RefreshMaterialState()
+{
+    RememberMaterialHashes();
+    Material* material = GetMaterial();
     ForgetReadTextures();
     AddReadTexture(GetInitializationTexture());
     AddReadTexturesOfMaterial(material);

@@ -57,6 +57,10 @@ public:
     void RequestUpdate(int32_t count);
     void RequestInitialise();
     void RefreshMaterialState();
+    // The manager's own values on the materials (the zone data, the self
+    // texture) are no change of the user's: it stores the hashes again
+    // after its draws, or the next tick would update once more.
+    void RememberMaterialHashes();
     // Every custom render texture this one reads, directly or through others.
     std::set<InstanceID> CollectDependencies() const;
 

@@ -285,6 +285,7 @@ void CustomRenderTextureManager::InitializeList(const std::vector<CustomRenderTe
             }
             drawn = true;
         }
+        texture->RememberMaterialHashes();
     }
     if (drawn)
         RenderTexture::SetActive(active, 0, -1, 0);
@@ -340,6 +341,7 @@ void CustomRenderTextureManager::UpdateList(std::vector<CustomRenderTexture*>& t
             drawn = true;
         }
         texture->NoteImageChanged();
+        texture->RememberMaterialHashes();
     }
     if (drawn)
         RenderTexture::SetActive(active, 0, -1, 0);
