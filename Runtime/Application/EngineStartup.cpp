@@ -59,6 +59,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
+#include "Runtime/Graphics/GPUFencePool.h"
 #include "Runtime/GfxDevice/GfxDeviceResourceCallbacks.h"
 #include "Runtime/SceneManager/LoadSceneOperation.h"
 #include "Runtime/Graphics/Image.h"
@@ -234,9 +235,15 @@ namespace
     {
         return static_cast<uint32_t>(ComputeTextureSize(width, height, format));
     }
-    // Temporary render textures unused for 15 frames go at each frame's end;
-    // readbacks are polled early in the frame.
-    void CollectTemporaryRenderTextures() { GetRenderBufferManager().GarbageCollect(15); }
+    // Temporary render textures unused for 15 frames go at each frame's end,
+    // where the fences found passed go back to their pool; readbacks are
+    // polled early in the frame.
+    void FinishFrameGraphics()
+    {
+        GetRenderBufferManager().GarbageCollect(15);
+        if (GPUFencePool* fences = GetGPUFencePool())
+            fences->ProcessPending();
+    }
     // A finished scene load lets go of every temporary nobody holds.
     void CollectTemporariesAfterSceneLoad(const SceneLoadTimes&, const char*) { GetRenderBufferManager().GarbageCollect(0); }
     void InstallRenderTextureServices()
@@ -244,10 +251,11 @@ namespace
         InitializeRenderBufferManager();
         InitializeAsyncReadbackManager();
         InitializeCustomRenderTextureManager();
+        CreateGPUFencePool();
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", &UpdateAsyncReadbackManager);
         SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCustomRenderTextures", &UpdateCustomRenderTextures);
         GetGfxDeviceResourcesRecreatedCallbacks().Register(&ReinitializeCustomRenderTextures);
-        SetPlayerLoopHook(kHookFrameComplete, &CollectTemporaryRenderTextures);
+        SetPlayerLoopHook(kHookFrameComplete, &FinishFrameGraphics);
         // A device that lost its resources releases every render texture;
         // each is made again when next used.
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = &RenderTexture::ReleaseAll;
@@ -262,6 +270,7 @@ namespace
         SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCustomRenderTextures", nullptr);
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", nullptr);
         CleanupCustomRenderTextureManager();
+        DestroyGPUFencePool();
         CleanupAsyncReadbackManager();
         CleanupRenderBufferManager();
     }

@@ -31,14 +31,15 @@ void GPUFence::Release()
         return;
     s_ReleaseDeviceFence.load()(deviceFence);
     deviceFence = nullptr;
-    if (GPUFencePool* pool = s_Pool.load(std::memory_order_acquire))
-        pool->PushFree(this);
+    pool->PushFree(this);
 }
 
 GPUFence* GPUFencePool::NewNode()
 {
     void* memory = AllocateWithLabel(sizeof(GPUFence), kMemGfxDevice, 16);
-    return new (memory) GPUFence();
+    GPUFence* fence = new (memory) GPUFence();
+    fence->pool = this;
+    return fence;
 }
 
 GPUFencePool::GPUFencePool()

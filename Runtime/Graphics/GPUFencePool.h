@@ -13,6 +13,7 @@
 #include "Runtime/Threads/AtomicNode.h"
 
 class AtomicStack;
+class GPUFencePool;
 
 struct alignas(16) GPUFence
 {
@@ -21,6 +22,8 @@ struct alignas(16) GPUFence
     void* deviceFence = nullptr;
     std::atomic<int32_t> referenceCount{0};
     std::atomic<int32_t> generation{1};
+    // The pool the node returns to.
+    GPUFencePool* pool = nullptr;
 
     // Drops one reference; the last one frees the device fence and returns
     // the node to the pool's free stack.
@@ -59,7 +62,7 @@ public:
 
 private:
     GPUFence* TakeNode();
-    static GPUFence* NewNode();
+    GPUFence* NewNode();
 
     AtomicStack* m_Free;
     AtomicStack* m_Pending[2];

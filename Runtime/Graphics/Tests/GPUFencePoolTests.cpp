@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -21,16 +22,12 @@ protected:
     {
         s_NotPassed.clear();
         s_ReleasedDeviceFences.clear();
-        CreateGPUFencePool();
-        pool = GetGPUFencePool();
-        ASSERT_NE(pool, nullptr);
+        EXPECT_NE(GetGPUFencePool(), nullptr) << "made with the rendering module";
     }
-    void TearDown() override
-    {
-        DestroyGPUFencePool();
-        SetGPUFenceDeviceHooks(GPUFenceDeviceHooks());
-    }
-    GPUFencePool* pool = nullptr;
+    void TearDown() override { SetGPUFenceDeviceHooks(GPUFenceDeviceHooks()); }
+    // A pool of the test's own, not the engine's.
+    std::unique_ptr<GPUFencePool> owned = std::make_unique<GPUFencePool>();
+    GPUFencePool* pool = owned.get();
 };
 
 TEST_F(GPUFencePoolTest, AnUnsignalledFenceComesBackAtTheNextProcessingWhenFencesAlwaysPass)
