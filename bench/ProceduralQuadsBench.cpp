@@ -10,13 +10,13 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
-#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
 #include "Runtime/Graphics/ProceduralDraws.h"
 #include "bench/BenchMain.h"
+#include "bench/GlesBenchTarget.h"
 
 namespace
 {
@@ -47,29 +47,18 @@ namespace
         GpuProgram* program = nullptr;
         GpuProgramCreationData record;
         dynamic_array<uint8_t> values{kMemTempAlloc};
-        GLuint framebuffer = 0, color = 0, rawIndices = 0;
+        GlesBenchTarget target;
+        GLuint rawIndices = 0;
         bool ok = false;
 
         Setup()
         {
-            GetGfxDeviceModuleSlots().renderingApi = [] { return 3; };
-            device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
+            device = CreateGlesBenchDevice(target, 64, false);
             if (device == nullptr)
-            {
-                std::fprintf(stderr, "no OpenGL ES device\n");
                 return;
-            }
             SetGfxDevice(device);
             GetGraphicsCaps().hasNativeQuads = false;
             GlesApi& gl = device->GetCallLayer().api;
-            gl.glGenRenderbuffers(1, &color);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, color);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 64, 64);
-            gl.glGenFramebuffers(1, &framebuffer);
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-            device->GetFramebufferCache()->SetBackBuffer(GLContextObject{framebuffer, device->GetCallLayer().GetCurrentContextHandle()});
-            device->InvalidateState();
             program = device->CreateGpuProgram(GetGraphicsCaps().gles.gpuProgramTypes.at(0), kProgram, &record);
             if (program == nullptr || !program->IsSupported() || record.separate == nullptr)
             {

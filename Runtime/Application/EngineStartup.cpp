@@ -246,6 +246,11 @@ namespace
     }
     // A finished scene load lets go of every temporary nobody holds.
     void CollectTemporariesAfterSceneLoad(const SceneLoadTimes&, const char*) { GetRenderBufferManager().GarbageCollect(0); }
+    void UpdateCustomRenderTexturesOfPlayerFrame()
+    {
+        if (GetPlayerFrameActiveFlag())
+            UpdateCustomRenderTextures();
+    }
     void InstallRenderTextureServices()
     {
         InitializeRenderBufferManager();
@@ -253,7 +258,7 @@ namespace
         InitializeCustomRenderTextureManager();
         CreateGPUFencePool();
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", &UpdateAsyncReadbackManager);
-        SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCustomRenderTextures", &UpdateCustomRenderTextures);
+        SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCustomRenderTextures", &UpdateCustomRenderTexturesOfPlayerFrame);
         GetGfxDeviceResourcesRecreatedCallbacks().Register(&ReinitializeCustomRenderTextures);
         SetPlayerLoopHook(kHookFrameComplete, &FinishFrameGraphics);
         // A device that lost its resources releases every render texture;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -407,6 +406,6 @@ void ReinitializeCustomRenderTextures()
 
 void UpdateCustomRenderTextures()
 {
-    if (s_Manager != nullptr && GetPlayerFrameActiveFlag() && GetGfxDevice().IsValidState())
+    if (s_Manager != nullptr && GetGfxDevice().IsValidState())
         s_Manager->UpdateAll(false);
 }

@@ -78,8 +78,8 @@ private:
 CustomRenderTextureManager* GetCustomRenderTextureManager();
 void InitializeCustomRenderTextureManager();
 void CleanupCustomRenderTextureManager();
-// The player-loop system: the update while the player frame is active and
-// the device is in a valid state.
+// The frame's update while the device is in a valid state; the player loop
+// calls it only while the player frame is active.
 void UpdateCustomRenderTextures();
 // The device's resources were made again.
 void ReinitializeCustomRenderTextures();

@@ -413,13 +413,14 @@ void EngineSplashScreen::Render()
     }
     Update();
     GfxDevice& device = GetGfxDevice();
-    if (!device.IsValidState())
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (!device.IsValidState() || screen == nullptr)
         return;
     const bool beganFrame = !device.GetInsideFrameFlag();
     if (beganFrame)
         device.BeginFrame();
     const PlayerSplashSettings* settings = Settings();
-    const int32_t W = GetScreenManager().GetWidth(), H = GetScreenManager().GetHeight();
+    const int32_t W = screen->GetWidth(), H = screen->GetHeight();
     if (s.state == kNotStarted || s.state == kShowingLogos)
     {
         const ColorRGBAf clear = settings != nullptr ? ToActiveSpace(settings->m_SplashScreenBackgroundColor) : ColorRGBAf(0, 0, 0, 1);

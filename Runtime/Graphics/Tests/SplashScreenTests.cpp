@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -214,6 +218,53 @@ TEST_F(SplashScreen, SwitchedOffTheSplashIsFinishedBeforeItStarts)
     EXPECT_FALSE(EngineSplashScreen::IsEnabled());
     EXPECT_TRUE(EngineSplashScreen::IsFinished());
     EXPECT_EQ(EngineSplashScreen::GetState(), 0);
+}
+
+class ClearProbeDevice : public MeshTestDevice
+{
+public:
+    void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) override
+    {
+        MeshTestDevice::Clear(flags, color, depth, stencil);
+        clears.push_back(color);
+    }
+    std::vector<ColorRGBAf> clears;
+};
+
+class FixedScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 64; }
+    int GetHeight() const override { return 32; }
+};
+
+TEST_F(SplashScreen, FramesClearToTheBackgroundOnlyBeforeTheFadeAndEachOpensAndClosesItsDeviceFrame)
+{
+    ClearProbeDevice device;
+    GfxDevice* previousDevice = SetGfxDevice(&device);
+    FixedScreen screen;
+    ScreenManager* previousScreen = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    NewEngineLogo();
+    settings.m_SplashScreenBackgroundColor = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
+    const struct { double t; int32_t state; size_t clears; bool drawn; } frames[] = {
+        {0.0, 1, 1, true}, {1.0, 1, 2, true}, {2.1, 2, 2, true}, {2.7, 3, 2, true}, {3.0, 3, 2, false},
+    };
+    for (const auto& f : frames)
+    {
+        s_Now = 100.0 + f.t;
+        device.calls.clear();
+        EngineSplashScreen::Render();
+        EXPECT_EQ(EngineSplashScreen::GetState(), f.state) << f.t;
+        EXPECT_EQ(device.clears.size(), f.clears) << f.t;
+        const std::vector<std::string> names = device.Names();
+        EXPECT_EQ(std::find(names.begin(), names.end(), "BeginFrame") != names.end(), f.drawn) << f.t;
+        EXPECT_EQ(!names.empty() && names.back() == "EndFrame", f.drawn) << f.t;
+        EXPECT_FALSE(device.GetInsideFrameFlag()) << f.t;
+    }
+    EXPECT_EQ(device.clears[0], settings.m_SplashScreenBackgroundColor);
+    SetScreenManager(previousScreen);
+    SetGfxDevice(previousDevice);
 }
 
 }  // namespace SplashScreenTestsFile
