@@ -235,22 +235,25 @@ namespace
     {
         return static_cast<uint32_t>(ComputeTextureSize(width, height, format));
     }
-    // Temporary render textures unused for 15 frames go at each frame's end,
-    // where the fences found passed go back to their pool; readbacks are
-    // polled early in the frame.
+    // At each frame's end the fences found passed go back to their pool,
+    // beside the collection of the temporary render textures.
+    void CollectTemporaryRenderTextures();
     void FinishFrameGraphics()
     {
-        GetRenderBufferManager().GarbageCollect(15);
+        CollectTemporaryRenderTextures();
         if (GPUFencePool* fences = GetGPUFencePool())
             fences->ProcessPending();
     }
-    // A finished scene load lets go of every temporary nobody holds.
-    void CollectTemporariesAfterSceneLoad(const SceneLoadTimes&, const char*) { GetRenderBufferManager().GarbageCollect(0); }
     void UpdateCustomRenderTexturesOfPlayerFrame()
     {
         if (GetPlayerFrameActiveFlag())
             UpdateCustomRenderTextures();
     }
+    // Temporary render textures unused for 15 frames go at each frame's end;
+    // readbacks are polled early in the frame.
+    void CollectTemporaryRenderTextures() { GetRenderBufferManager().GarbageCollect(15); }
+    // A finished scene load lets go of every temporary nobody holds.
+    void CollectTemporariesAfterSceneLoad(const SceneLoadTimes&, const char*) { GetRenderBufferManager().GarbageCollect(0); }
     void InstallRenderTextureServices()
     {
         InitializeRenderBufferManager();
