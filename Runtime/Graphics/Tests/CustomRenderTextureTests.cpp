@@ -252,4 +252,21 @@ TEST_F(CustomRenderTextureTest, DependenciesFollowTheMaterialsAndOrderTheUpdates
     EXPECT_TRUE(b->GetReadTextures().empty());
 }
 
+TEST_F(CustomRenderTextureTest, AfterTheDeviceResourcesCameBackEveryTextureIsInitialisedOnceAndUpdatedPerReinitialisation)
+{
+    CustomRenderTexture* a = NewCustom();
+    CustomRenderTexture* b = NewCustom(4);
+    manager->UpdateAll(true);
+    const int32_t changesA = a->GetImageChangeCount(), changesB = b->GetImageChangeCount();
+    device.calls.clear();
+    manager->ReinitializeAll();
+    manager->ReinitializeAll();
+    EXPECT_EQ(manager->GetPendingInitializationCount(), 2u) << "an initialisation is queued once";
+    manager->UpdateAll(true);
+    EXPECT_EQ(Count("Clear"), 1u + 6u) << "the 2D texture and each cube face, cleared to their colour";
+    EXPECT_EQ(a->GetImageChangeCount(), changesA + 2) << "each reinitialisation queued one update";
+    EXPECT_EQ(b->GetImageChangeCount(), changesB + 2);
+    EXPECT_EQ(manager->GetPendingUpdateCount(), 0u);
+}
+
 }  // namespace CustomRenderTextureTestsFile
