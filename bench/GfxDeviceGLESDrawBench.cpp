@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "bench/BenchMain.h"
+#include "bench/GlesBenchTarget.h"
 
 namespace
 {
@@ -56,7 +57,7 @@ namespace
         GpuProgramCreationData record;
         GfxBuffer* vertices = nullptr;
         VertexDeclaration* declaration = nullptr;
-        GLuint framebuffer = 0, color = 0;
+        GlesBenchTarget target;
         size_t colorIndex = 0;
         GLint colorLocation = -1, worldLocation = -1;
         // One prepared-values stream per draw, and its matrix.
@@ -66,22 +67,10 @@ namespace
 
         Setup()
         {
-            GetGfxDeviceModuleSlots().renderingApi = [] { return 3; };
-            device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
+            device = CreateGlesBenchDevice(target, 64, false);
             if (device == nullptr)
-            {
-                std::fprintf(stderr, "no OpenGL ES device\n");
                 return;
-            }
             GlesApi& gl = device->GetCallLayer().api;
-            gl.glGenRenderbuffers(1, &color);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, color);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 64, 64);
-            gl.glGenFramebuffers(1, &framebuffer);
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-            device->GetFramebufferCache()->SetBackBuffer(GLContextObject{framebuffer, device->GetCallLayer().GetCurrentContextHandle()});
-            device->InvalidateState();
             program = device->CreateGpuProgram(GetGraphicsCaps().gles.gpuProgramTypes.at(0), kProgram, &record);
             if (program == nullptr || !program->IsSupported() || record.separate == nullptr)
             {

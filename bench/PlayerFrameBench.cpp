@@ -48,6 +48,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "bench/BenchMain.h"
+#include "bench/GlesBenchTarget.h"
 
 namespace
 {
@@ -82,7 +83,7 @@ namespace
         GlesEglShell shell;
         FixedScreen screen;
         GfxDeviceGLES* device = nullptr;
-        GLuint framebuffer = 0, color = 0, depth = 0;
+        GlesBenchTarget backBuffer;
         std::vector<InstanceID> loaded;
         Mesh* cube = nullptr;
         RenderTexture* target = nullptr;
@@ -98,13 +99,9 @@ namespace
 
         Setup()
         {
-            GetGfxDeviceModuleSlots().renderingApi = [] { return 3; };
-            device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
+            device = CreateGlesBenchDevice(backBuffer, kSide, true);
             if (device == nullptr)
-            {
-                std::fprintf(stderr, "no OpenGL ES device\n");
                 return;
-            }
             SetGfxDevice(device);
             SetScreenManager(&screen);
             if (GlobalShaderState::Get() == nullptr)
@@ -115,18 +112,6 @@ namespace
             quality->SetCurrentIndexValue(0);
 
             GlesApi& gl = device->GetCallLayer().api;
-            gl.glGenRenderbuffers(1, &color);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, color);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSide, kSide);
-            gl.glGenRenderbuffers(1, &depth);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, depth);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSide, kSide);
-            gl.glGenFramebuffers(1, &framebuffer);
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-            device->GetFramebufferCache()->SetBackBuffer(GLContextObject{framebuffer, device->GetCallLayer().GetCurrentContextHandle()});
-            device->InvalidateState();
 
             // The engine start installed the player's frame hooks (display
             // overlay, GUI, present), which the frame runs as in the player.
@@ -307,7 +292,7 @@ namespace
         Showing showing(scene);
         GlesApi& gl = s.device->GetCallLayer().api;
         // The other benchmarks' raw GL calls bypassed the device's cache.
-        s.device->GetFramebufferCache()->SetBackBuffer(GLContextObject{s.framebuffer, s.device->GetCallLayer().GetCurrentContextHandle()});
+        s.device->GetFramebufferCache()->SetBackBuffer(GLContextObject{s.backBuffer.framebuffer, s.device->GetCallLayer().GetCurrentContextHandle()});
         s.device->InvalidateState();
         // The measured frames come after the programs and buffers of the
         // scene are made.
@@ -346,7 +331,7 @@ namespace
         GlesApi& gl = s.device->GetCallLayer().api;
         for (auto _ : state)
         {
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, s.backBuffer.framebuffer);
             gl.glViewport(0, 0, kSide, kSide);
             gl.glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
             gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -378,7 +363,7 @@ namespace
         const int half = kSide / 2;
         for (auto _ : state)
         {
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, s.backBuffer.framebuffer);
             gl.glUseProgram(s.rawProgram);
             gl.glBindVertexArray(s.rawArray);
             gl.glEnable(GL_DEPTH_TEST);

@@ -57,6 +57,10 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/CustomRenderTexture.h"
+#include "Runtime/Graphics/CustomRenderTextureManager.h"
+#include "Runtime/Graphics/GPUFencePool.h"
+#include "Runtime/GfxDevice/GfxDeviceResourceCallbacks.h"
 #include "Runtime/SceneManager/LoadSceneOperation.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
@@ -161,6 +165,7 @@ void RegisterAllClasses()
     RegisterTexture2DArrayType();
     RegisterCubemapArrayType();
     RegisterRenderTextureType();
+    RegisterCustomRenderTextureType();
     RegisterLowerResBlitTextureType();
     RegisterShaderType();
     RegisterLightType();
@@ -230,6 +235,20 @@ namespace
     {
         return static_cast<uint32_t>(ComputeTextureSize(width, height, format));
     }
+    // At each frame's end the fences found passed go back to their pool,
+    // beside the collection of the temporary render textures.
+    void CollectTemporaryRenderTextures();
+    void FinishFrameGraphics()
+    {
+        CollectTemporaryRenderTextures();
+        if (GPUFencePool* fences = GetGPUFencePool())
+            fences->ProcessPending();
+    }
+    void UpdateCustomRenderTexturesOfPlayerFrame()
+    {
+        if (GetPlayerFrameActiveFlag())
+            UpdateCustomRenderTextures();
+    }
     // Temporary render textures unused for 15 frames go at each frame's end;
     // readbacks are polled early in the frame.
     void CollectTemporaryRenderTextures() { GetRenderBufferManager().GarbageCollect(15); }
@@ -247,8 +266,12 @@ namespace
     {
         InitializeRenderBufferManager();
         InitializeAsyncReadbackManager();
+        InitializeCustomRenderTextureManager();
+        CreateGPUFencePool();
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", &UpdateAsyncReadbackManager);
-        SetPlayerLoopHook(kHookFrameComplete, &CollectTemporaryRenderTextures);
+        SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCustomRenderTextures", &UpdateCustomRenderTexturesOfPlayerFrame);
+        GetGfxDeviceResourcesRecreatedCallbacks().Register(&ReinitializeCustomRenderTextures);
+        SetPlayerLoopHook(kHookFrameComplete, &FinishFrameGraphics);
         // A device that lost its resources releases every render texture;
         // each is made again when next used.
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = &RenderTexture::ReleaseAll;
@@ -261,7 +284,11 @@ namespace
         GetSceneLoadTimeCallbacks().Unregister(&CollectTemporariesAfterSceneLoad);
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = nullptr;
         SetPlayerLoopHook(kHookFrameComplete, nullptr);
+        GetGfxDeviceResourcesRecreatedCallbacks().Unregister(&ReinitializeCustomRenderTextures);
+        SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCustomRenderTextures", nullptr);
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", nullptr);
+        CleanupCustomRenderTextureManager();
+        DestroyGPUFencePool();
         CleanupAsyncReadbackManager();
         CleanupRenderBufferManager();
     }

@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/CopyTexture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/ProceduralDraws.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -614,18 +615,20 @@ namespace
                 m_Device.SetWorldMatrixAndType(c.matrix, 1);
                 ForEachPass(c.material, c.pass, "DrawProcedural", false, 0, [&](uint32_t) {
                     ApplySheet(c.sheet);
-                    m_Device.DrawNullGeometry(c.topology, c.vertexCount, c.instanceCount);
+                    DrawProcedural(c.topology, c.vertexCount, c.instanceCount);
                 });
                 return;
             }
             case kRenderCommandDrawProceduralIndirect:
             {
-                // Argument buffers are compute buffers, which this system does
-                // not have: the passes are checked and nothing is drawn.
                 const RCDrawProceduralIndirect& c = As<RCDrawProceduralIndirect>(payload);
                 if (TableEntry(m_State.materials, c.material) == nullptr)
                     return;
-                ForEachPass(c.material, c.pass, "DrawProceduralIndirect", false, 0, [](uint32_t) {});
+                m_Device.SetWorldMatrixAndType(c.matrix, 1);
+                ForEachPass(c.material, c.pass, "DrawProceduralIndirect", false, 0, [&](uint32_t) {
+                    ApplySheet(c.sheet);
+                    DrawProceduralIndirect(c.topology, uint32_t(c.argsBuffer), uint32_t(c.argsOffset));
+                });
                 return;
             }
             case kRenderCommandDrawMeshInstanced:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -12,8 +13,15 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
+#include "Runtime/Graphics/CustomRenderTexture.h"
+#include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "testing/EngineTestEnvironment.h"
 
 namespace RenderTextureOnMesaTestsFile
@@ -142,6 +150,107 @@ TEST_F(RenderTextureOnMesa, AnAsynchronousReadbackDeliversARegionOfTheTarget)
     manager.Flush();
     EXPECT_EQ(manager.GetPendingCount(), 0u);
     EXPECT_EQ(manager.GetData(pending), nullptr);
+}
+
+// The update shader: two triangles over the target from the vertex index
+// alone, each texel its previous contents plus a constant.
+const char* const kAddToSelfProgram =
+    "#ifdef VERTEX\n"
+    "#version 300 es\n"
+    "void main() {\n"
+    "  int i = gl_VertexID % 6;\n"
+    "  gl_Position = vec4(i == 1 || i == 2 || i == 4 ? 1.0 : -1.0, i == 2 || i == 4 || i == 5 ? 1.0 : -1.0, 0.0, 1.0);\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "#version 300 es\n"
+    "precision mediump float;\n"
+    "uniform mediump vec4 _Add;\n"
+    "uniform lowp sampler2D _SelfTexture2D;\n"
+    "layout(location = 0) out mediump vec4 SV_Target0;\n"
+    "void main() { SV_Target0 = texelFetch(_SelfTexture2D, ivec2(gl_FragCoord.xy), 0) + _Add; }\n"
+    "#endif\n";
+
+Shader* NewAddToSelfShader()
+{
+    auto form = std::make_unique<SerializedShader>();
+    form->m_Name = "Hidden/Tests/AddToSelf";
+    SerializedProperty add;
+    add.m_Name = "_Add";
+    SerializedProperty self;
+    self.m_Name = "_SelfTexture2D";
+    self.m_Type = 4;
+    self.m_DefTexture.m_TexDim = 2;
+    form->m_PropInfo.m_Props = {add, self};
+    SerializedPass pass;
+    pass.m_State.zClip.val = 1.0f;
+    pass.m_State.zTest.val = 8.0f;
+    pass.m_State.culling.val = 0.0f;
+    pass.m_ProgramMask = (1u << 1) | (1u << 2);
+    for (int stage = 1; stage <= 2; ++stage)
+    {
+        // The whole text in the vertex stage, as the data builder stores it.
+        SerializedSubProgram sub;
+        sub.m_GpuProgramType = 4;  // GLSL ES 3.00
+        if (stage == 1)
+            for (const char* c = kAddToSelfProgram; *c != '\0'; ++c)
+                sub.m_Code.push_back(uint8_t(*c));
+        pass.m_Programs[stage].m_SubPrograms.push_back(sub);
+    }
+    form->m_SubShaders.resize(1);
+    form->m_SubShaders[0].m_Passes.push_back(pass);
+    Shader* shader = CreateObjectOfType<Shader>(kMemShader);
+    shader->SetParsedForm(std::move(form));
+    shader->PostLoadAssetWork();
+    shader->AwakeFromLoad();
+    return shader;
+}
+
+TEST_F(RenderTextureOnMesa, ACustomTextureInitialisedToAColourAddsItsMaterialsConstantEachUpdate)
+{
+    if (GlobalShaderState::Get() == nullptr)
+        GlobalShaderState::Create();
+    CustomRenderTextureManager* manager = GetCustomRenderTextureManager();
+    ASSERT_NE(manager, nullptr);
+    Shader* shader = NewAddToSelfShader();
+    made.push_back(shader);
+    Material* material = Material::CreateMaterial(shader, 0);
+    made.push_back(material);
+    material->SetColor(GetPropertyNameId("_Add"), ColorRGBAf(32 / 255.0f, 16 / 255.0f, 100 / 255.0f, 0.0f));
+
+    CustomRenderTexture* t = CreateObjectOfType<CustomRenderTexture>();
+    made.push_back(t);
+    t->Reset();
+    t->SetWidth(16);
+    t->SetHeight(16);
+    t->SetDepthFormat(0);
+    t->SetDoubleBuffered(true);
+    t->SetInitializationColor(ColorRGBAf(64 / 255.0f, 128 / 255.0f, 0.0f, 1.0f));
+    t->SetMaterial(material);
+    t->RequestInitialise();
+
+    // Each frame copies the last result back and draws the sum into the
+    // second buffer, which then holds the newest contents.
+    // The first update comes from the material change the first tick sees.
+    for (int frame = 1; frame <= 2; ++frame)
+    {
+        if (frame == 2)
+            t->RequestUpdate(1);
+        manager->UpdateAll(true);
+        EXPECT_EQ(t->GetImageChangeCount(), frame) << "one update a frame";
+        RenderTexture::SetActive(t->GetSecondBuffer());
+        Image image(16, 16, 4);
+        ASSERT_TRUE(device->ReadbackImage(&image, 0, 0, 16, 16, 0, 0));
+        std::vector<unsigned char> read(image.GetImageData(), image.GetImageData() + 16 * 16 * 4);
+        const unsigned char expected[4] = {(unsigned char)(64 + 32 * frame), (unsigned char)(128 + 16 * frame),
+                                           (unsigned char)(100 * frame), 255};
+        std::vector<unsigned char> picture;
+        for (int i = 0; i < 16 * 16; ++i)
+            picture.insert(picture.end(), expected, expected + 4);
+        EXPECT_EQ(GlesPictureSupport::CompareImages(frame == 1 ? "crt-add-once" : "crt-add-twice", read, picture, 16, 16, 1), 0)
+            << "frame " << frame;
+    }
+    RenderTexture::SetActive(nullptr);
 }
 
 }

@@ -1,0 +1,142 @@
+#include "Runtime/Graphics/GPUFencePool.h"
+
+#include <new>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Threads/AtomicStack.h"
+
+namespace
+{
+    const uint32_t kInitialFences = 32;
+
+    bool AlwaysPassed(void*) { return true; }
+    void ReleaseNothing(void*) {}
+
+    std::atomic<bool (*)(void*)> s_HasPassed{&AlwaysPassed};
+    std::atomic<void (*)(void*)> s_ReleaseDeviceFence{&ReleaseNothing};
+    std::atomic<GPUFencePool*> s_Pool{nullptr};
+
+    GPUFence* FromNode(AtomicNode* node) { return reinterpret_cast<GPUFence*>(node); }
+}
+
+void SetGPUFenceDeviceHooks(const GPUFenceDeviceHooks& hooks)
+{
+    s_HasPassed.store(hooks.hasPassed != nullptr ? hooks.hasPassed : &AlwaysPassed);
+    s_ReleaseDeviceFence.store(hooks.release != nullptr ? hooks.release : &ReleaseNothing);
+}
+
+void GPUFence::Release()
+{
+    if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    s_ReleaseDeviceFence.load()(deviceFence);
+    deviceFence = nullptr;
+    pool->PushFree(this);
+}
+
+GPUFence* GPUFencePool::NewNode()
+{
+    void* memory = AllocateWithLabel(sizeof(GPUFence), kMemGfxDevice, 16);
+    GPUFence* fence = new (memory) GPUFence();
+    fence->pool = this;
+    return fence;
+}
+
+GPUFencePool::GPUFencePool()
+    : m_Free(CreateAtomicStack())
+{
+    m_Pending[0] = CreateAtomicStack();
+    m_Pending[1] = CreateAtomicStack();
+    for (uint32_t i = 0; i < kInitialFences; ++i)
+    {
+        m_Free->Push(&NewNode()->link);
+        m_Allocated.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+GPUFencePool::~GPUFencePool()
+{
+    // Fences still pending belong to their holders: only the stacks go.
+    DestroyAtomicStack(m_Pending[0]);
+    DestroyAtomicStack(m_Pending[1]);
+    while (AtomicNode* node = m_Free->Pop())
+    {
+        GPUFence* fence = FromNode(node);
+        fence->~GPUFence();
+        FreeWithLabel(fence, kMemGfxDevice);
+    }
+    DestroyAtomicStack(m_Free);
+}
+
+GPUFence* GPUFencePool::TakeNode()
+{
+    if (AtomicNode* node = m_Free->Pop())
+        return FromNode(node);
+    // The pool grows without limit: a fence in flight is never waited for.
+    m_Allocated.fetch_add(1, std::memory_order_relaxed);
+    return NewNode();
+}
+
+GPUFence* GPUFencePool::Acquire()
+{
+    GPUFence* fence = TakeNode();
+    fence->referenceCount.fetch_add(1, std::memory_order_relaxed);
+    m_Pending[m_Current]->Push(&fence->link);
+    return fence;
+}
+
+void GPUFencePool::PushFree(GPUFence* fence) { m_Free->Push(&fence->link); }
+
+void GPUFencePool::ProcessPending()
+{
+    const int32_t other = m_Current ^ 1;
+    bool (*hasPassed)(void*) = s_HasPassed.load();
+    while (AtomicNode* node = m_Pending[m_Current]->Pop())
+    {
+        GPUFence* fence = FromNode(node);
+        if (hasPassed(fence->deviceFence))
+        {
+            fence->generation.fetch_add(1, std::memory_order_relaxed);
+            fence->Release();
+        }
+        else
+            m_Pending[other]->Push(node);
+    }
+    m_Current = other;
+}
+
+uint32_t GPUFencePool::CountFree()
+{
+    // Pops everything and puts it back in the same order; for tests and
+    // statistics, never while other threads use the pool.
+    AtomicNode* all = m_Free->PopAll();
+    uint32_t count = 0;
+    AtomicNode* last = nullptr;
+    for (AtomicNode* node = all; node != nullptr; node = node->Next())
+    {
+        ++count;
+        last = node;
+    }
+    if (all != nullptr)
+        m_Free->PushAll(all, last);
+    return count;
+}
+
+void CreateGPUFencePool()
+{
+    if (s_Pool.load() != nullptr)
+        return;
+    void* memory = AllocateWithLabel(sizeof(GPUFencePool), kMemGfxDevice, alignof(GPUFencePool));
+    s_Pool.store(new (memory) GPUFencePool());
+}
+
+void DestroyGPUFencePool()
+{
+    GPUFencePool* pool = s_Pool.exchange(nullptr);
+    if (pool == nullptr)
+        return;
+    pool->~GPUFencePool();
+    FreeWithLabel(pool, kMemGfxDevice);
+}
+
+GPUFencePool* GetGPUFencePool() { return s_Pool.load(); }
