@@ -68,6 +68,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -343,6 +344,7 @@ namespace
         GetGfxDeviceModuleSlots().activeVSyncCount = &ActiveVSyncCount;
         GetGfxDeviceModuleSlots().computeTextureSize = &TextureLevelSize;
         GetGfxDeviceModuleSlots().createGLESDevice = &CreateGfxDeviceGLES;
+        GetGfxDeviceModuleSlots().createMetalDevice = &CreateGfxDeviceMetal;
         InstallTextureQualityTargets();
         InstallSharedTextureDataRelease();
         InstallGLESFormatServices();
@@ -371,6 +373,7 @@ namespace
         RemoveGLESFormatServices();
         RemoveSharedTextureDataRelease();
         RemoveTextureQualityTargets();
+        GetGfxDeviceModuleSlots().createMetalDevice = nullptr;
         GetGfxDeviceModuleSlots().createGLESDevice = nullptr;
         GetGfxDeviceModuleSlots().computeTextureSize = nullptr;
         GetGfxDeviceModuleSlots().activeVSyncCount = nullptr;
