@@ -36,13 +36,6 @@ namespace
     float s_ClearDepth = 0.0f;
     uint32_t s_ClearStencil = 0;
 
-    // The frame fence's semaphore outlives every device, so a completion
-    // handler never signals one that is gone.
-    CappedSemaphore& FrameSemaphore()
-    {
-        static CappedSemaphore* semaphore = new CappedSemaphore(kFramesInFlight);
-        return *semaphore;
-    }
 
     RenderSurfaceMetal MakeBackBufferRecord(bool color)
     {
@@ -63,7 +56,8 @@ namespace
 
     bool FrameTimingStatsOn()
     {
-        return GetPlayerSettings().enableFrameTimingStats;
+        const PlayerSettings* settings = GetPlayerSettingsIfLoaded();
+        return settings != nullptr && settings->enableFrameTimingStats;
     }
 
     uint64_t NowTicksSince1970()
@@ -186,6 +180,12 @@ GfxDevice* CreateGfxDeviceMetal()
     shell.installMetalClassShims();
     GetGraphicsCaps().InitMetal(s_MetalDevice);
     return NewGfxDevice<GfxDeviceMetal>(kMemGfxDevice);
+}
+
+CappedSemaphore& GetMetalFrameSemaphore()
+{
+    static CappedSemaphore* semaphore = new CappedSemaphore(kFramesInFlight);
+    return *semaphore;
 }
 
 GfxDeviceMetal* GetMetalDevice()
@@ -724,7 +724,7 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     m_DepthStencilCache = metal::New<MetalDepthStencilCache>();
     s_CurrentDevice.store(this, std::memory_order_release);
     m_StateCaches = metal::New<MetalStateCaches>();
-    FrameSemaphore().Signal(kFramesInFlight);
+    GetMetalFrameSemaphore().Signal(kFramesInFlight);
 
     static RenderSurfaceMetal s_BackBufferColor;
     static RenderSurfaceMetal s_BackBufferDepth;
@@ -750,7 +750,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_Command.CommitCommandBuffer(kMetalCommitWaitCompleted);
     // Every frame in flight has signalled once these are taken back.
     for (int32_t i = 0; i < kFramesInFlight; ++i)
-        FrameSemaphore().Wait();
+        GetMetalFrameSemaphore().Wait();
     ReleaseSharedBuffers();
     metal::Delete(m_StateCaches);
     metal::Delete(m_DepthStencilCache);
@@ -829,17 +829,17 @@ void GfxDeviceMetal::MetalAdvanceFrameScratch()
 
 void GfxDeviceMetal::MetalSubmitFrame()
 {
-    FrameSemaphore().Wait();
+    GetMetalFrameSemaphore().Wait();
     if (m_Command.commandBuffer != nullptr)
     {
         const int32_t frame = metal::CurrentFrame();
         m_Command.commandBuffer->addCompletedHandler([frame](mtl::CommandBuffer*) {
             metal::completedFrameIndex.store(frame, std::memory_order_release);
-            FrameSemaphore().Signal(1);
+            GetMetalFrameSemaphore().Signal(1);
         });
     }
     else
-        FrameSemaphore().Signal(1);
+        GetMetalFrameSemaphore().Signal(1);
     MetalAdvanceFrameScratch();
     m_Command.CommitCommandBuffer(kMetalCommitNoWait);
 }

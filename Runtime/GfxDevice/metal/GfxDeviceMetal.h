@@ -96,6 +96,11 @@ private:
     int32_t m_ResultCount = 0;
 };
 
+// At most four frames in flight: taken at each frame's submission, given back
+// when the GPU finishes it. Process-wide, so a completion handler never
+// signals one that is gone.
+CappedSemaphore& GetMetalFrameSemaphore();
+
 struct MetalStateCaches;
 struct MetalDepthStencilCache;
 
@@ -260,7 +265,7 @@ public:
     void MetalAdvanceFrameScratch();
 
     FrameTimingManagerMetal& GetFrameTimingManager() { return *m_FrameTiming; }
-    CappedSemaphore& GetFrameSemaphore() { return m_FrameSemaphore; }
+    CappedSemaphore& GetFrameSemaphore() { return GetMetalFrameSemaphore(); }
     MetalScratchBuffer& GetFrameScratch() { return *m_FrameScratch; }
     MetalScratchBuffer& GetSecondScratch() { return *m_SecondScratch; }
     RetiredScratchEntries& GetRetiredScratchEntries() { return m_RetiredScratchEntries; }
@@ -270,7 +275,6 @@ public:
 private:
     uint32_t m_Reserved = 0;
     MetalDepthStencilCache* m_DepthStencilCache = nullptr;
-    CappedSemaphore m_FrameSemaphore{4};
     FrameTimingManagerMetal* m_FrameTiming = nullptr;
     MetalScratchBuffer* m_FrameScratch = nullptr;
     MetalScratchBuffer* m_SecondScratch = nullptr;

@@ -12,7 +12,8 @@ namespace
 
     bool FrameTimingStatsOn()
     {
-        return GetPlayerSettings().enableFrameTimingStats;
+        const PlayerSettings* settings = GetPlayerSettingsIfLoaded();
+        return settings != nullptr && settings->enableFrameTimingStats;
     }
 
     const RenderSurfaceMetal* AsMetal(const RenderSurfaceBase* surface)
