@@ -182,6 +182,17 @@ GfxDevice* CreateGfxDeviceMetal()
     return NewGfxDevice<GfxDeviceMetal>(kMemGfxDevice);
 }
 
+mtl::Texture* TakeSurfaceDrawable(RenderSurfaceMetal& surface)
+{
+    if (surface.displaySurface == nullptr || surface.colorSurface == 0)
+        return nullptr;
+    mtl::Texture* drawable = GetMetalShellServices().nextDrawable(surface.displaySurface);
+    if (drawable != nullptr)
+        surface.drawableTexture = drawable;
+    surface.displaySurface = nullptr;
+    return drawable;
+}
+
 CappedSemaphore& GetMetalFrameSemaphore()
 {
     static CappedSemaphore* semaphore = new CappedSemaphore(kFramesInFlight);
@@ -402,14 +413,15 @@ void GfxDeviceMetalBase::StartRenderPass(uint32_t clearFlags, const ColorRGBAf& 
         RenderSurfaceMetal* surface = AsMetal(setup.color[i]);
         if (surface == nullptr || surface->texture == nullptr)
             continue;
-        mtl::Texture* attachment = surface->texture;
+        mtl::Texture* attachment = SurfaceTexture(*surface);
+        mtl::Texture* ownResolve = SurfaceResolveTexture(*surface);
         mtl::Texture* preferred = nullptr;
         if (surface->resolveTextureID != nullptr)
             preferred = GetTextureForID(*surface->resolveTextureID);
         mtl::Texture* resolve = nullptr;
         if (surface->samples >= 2)
         {
-            resolve = preferred != nullptr ? preferred : ((surface->flags & kSurfaceNoOwnResolve) == 0 ? surface->resolveTexture : nullptr);
+            resolve = preferred != nullptr ? preferred : ((surface->flags & kSurfaceNoOwnResolve) == 0 ? ownResolve : nullptr);
             if (resolve != nullptr && (surface->resolveUsage & kResolveUsageKeepMSAA) != 0 && !storeAndResolve)
             {
                 // Straight into the single-sample texture: no resolve.
@@ -417,20 +429,13 @@ void GfxDeviceMetalBase::StartRenderPass(uint32_t clearFlags, const ColorRGBAf& 
                 resolve = nullptr;
             }
         }
-        if (surface->displaySurface != nullptr)
+        if (mtl::Texture* drawable = TakeSurfaceDrawable(*surface))
         {
-            if (mtl::Texture* drawable = GetMetalShellServices().nextDrawable(surface->displaySurface))
-            {
-                if (surface->resolveTexture != nullptr)
-                    surface->resolveTexture = drawable;
-                else
-                    surface->texture = drawable;
-                if (resolve != nullptr)
-                    resolve = drawable;
-                else
-                    attachment = drawable;
-            }
-            surface->displaySurface = nullptr;
+            if (resolve != nullptr)
+                resolve = drawable;
+            else
+                attachment = drawable;
+            ownResolve = SurfaceResolveTexture(*surface);
         }
         mtl::RenderPassColorAttachmentDescriptor& a = pass.colorAttachments[i];
         a.texture = attachment;
@@ -441,7 +446,7 @@ void GfxDeviceMetalBase::StartRenderPass(uint32_t clearFlags, const ColorRGBAf& 
         a.storeAction = deferred ? (mtl::StoreAction)kStoreDeferred
                                  : (mtl::StoreAction)GetMetalStoreAction(setup.colorStoreAction[i], surface->resolveUsage,
                                                                          attachment->storageMode(), resolve != nullptr, false);
-        a.resolveTexture = resolve != nullptr ? resolve : (preferred != nullptr ? preferred : surface->resolveTexture);
+        a.resolveTexture = resolve != nullptr ? resolve : (preferred != nullptr ? preferred : ownResolve);
         resolveChosen[i] = resolve != nullptr;
     }
 

@@ -39,8 +39,11 @@ struct RenderSurfaceMetal : RenderSurfaceBase
     // The id whose registered texture is the preferred resolve target; null for none.
     const TextureID* resolveTextureID;
     // Colour surfaces of a display: the shell's surface whose next drawable
-    // this surface renders into; cleared once the drawable was taken.
+    // this surface renders into; cleared once the drawable was taken. The
+    // drawable's texture (borrowed for the frame) then stands in for the
+    // resolve texture when there is one, else for the texture.
     void* displaySurface;
+    mtl::Texture* drawableTexture;
     // Bit 0x4 (keep-MSAA): single-sample copies of the multisampled contents.
     uint8_t resolveUsage;
     // 0 none, 1 depth, 2 depth and stencil.
@@ -48,6 +51,19 @@ struct RenderSurfaceMetal : RenderSurfaceBase
 };
 
 inline constexpr uint32_t kSurfaceNoOwnResolve = 0x4000;
+
+// What a colour surface renders into and resolves into, the drawable standing in.
+inline mtl::Texture* SurfaceTexture(const RenderSurfaceMetal& s)
+{
+    return s.drawableTexture != nullptr && s.resolveTexture == nullptr ? s.drawableTexture : s.texture;
+}
+inline mtl::Texture* SurfaceResolveTexture(const RenderSurfaceMetal& s)
+{
+    return s.drawableTexture != nullptr && s.resolveTexture != nullptr ? s.drawableTexture : s.resolveTexture;
+}
+// A display's colour surface still waiting for its drawable takes it now;
+// the drawable's texture, or null when none was taken.
+mtl::Texture* TakeSurfaceDrawable(RenderSurfaceMetal& surface);
 inline constexpr uint8_t kResolveUsageKeepMSAA = 0x4;
 
 // The frame timing of the Metal device: three frame records rotated at

@@ -81,29 +81,13 @@ namespace
         return static_cast<RenderSurfaceBase*>(handle);
     }
 
-    // A display colour surface still waiting for its drawable takes it now,
-    // as the render pass would.
-    void TakeDrawable(RenderSurfaceMetal& surface)
-    {
-        if (surface.displaySurface == nullptr || surface.colorSurface == 0)
-            return;
-        if (mtl::Texture* drawable = GetMetalShellServices().nextDrawable(surface.displaySurface))
-        {
-            if (surface.resolveTexture != nullptr)
-                surface.resolveTexture = drawable;
-            else
-                surface.texture = drawable;
-        }
-        surface.displaySurface = nullptr;
-    }
-
     void* PluginTexture(RenderSurfaceBase* surface)
     {
         if (surface == nullptr)
             return nullptr;
         RenderSurfaceMetal& s = *static_cast<RenderSurfaceMetal*>(surface);
-        TakeDrawable(s);
-        return s.texture;
+        TakeSurfaceDrawable(s);
+        return SurfaceTexture(s);
     }
 
     void* PluginResolveTexture(RenderSurfaceBase* surface)
@@ -111,8 +95,8 @@ namespace
         if (surface == nullptr || surface->colorSurface == 0)
             return nullptr;
         RenderSurfaceMetal& s = *static_cast<RenderSurfaceMetal*>(surface);
-        TakeDrawable(s);
-        return s.resolveTexture;
+        TakeSurfaceDrawable(s);
+        return SurfaceResolveTexture(s);
     }
 
     void* PluginStencilTexture(RenderSurfaceBase* surface)

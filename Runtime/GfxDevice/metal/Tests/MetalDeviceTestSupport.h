@@ -29,6 +29,9 @@ namespace metaltest
         RenderSurfaceBase* color = nullptr;
         RenderSurfaceBase* depth = nullptr;
         int presents = 0;
+        // What nextDrawable answers, and how often it was asked.
+        mtl::Texture* drawable = nullptr;
+        int drawablesTaken = 0;
     };
     inline TestShell* g_Shell = nullptr;
 
@@ -42,6 +45,10 @@ namespace metaltest
         s.mainColorSurface = [] { return g_Shell->color; };
         s.mainDepthSurface = [] { return g_Shell->depth; };
         s.present = [] { ++g_Shell->presents; };
+        s.nextDrawable = [](void*) {
+            ++g_Shell->drawablesTaken;
+            return g_Shell->drawable;
+        };
         return s;
     }
 
@@ -128,13 +135,18 @@ namespace metaltest
             MakeShellDevice(config);
             gfx = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
             EXPECT_NE(gfx, nullptr);
+            // The shell's surface calls reach the real device.
+            SetRealGfxDevice(gfx);
             return *gfx;
         }
 
         void DestroyDevice()
         {
             if (gfx != nullptr)
+            {
+                SetRealGfxDevice(nullptr);
                 DeleteGfxDevice(gfx);
+            }
             gfx = nullptr;
         }
 
