@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -169,9 +170,30 @@ float FrameTimingManagerMetal::GetVSyncsPerSecond()
 // ---------------------------------------------------------------------------
 // Creation.
 
+namespace
+{
+    // Command buffers, encoders and drawables come autoreleased: the render
+    // thread drains them after each command it runs.
+    void* PushReleaseScope()
+    {
+        return metal::New<mtl::AutoreleasePool>();
+    }
+    void PopReleaseScope(void* scope)
+    {
+        mtl::AutoreleasePool* pool = static_cast<mtl::AutoreleasePool*>(scope);
+        metal::Delete(pool);
+    }
+}
+
 GfxDevice* CreateGfxDeviceMetal()
 {
     const MetalShellServices& shell = GetMetalShellServices();
+    GfxReleaseScopeHooks& scopes = GetGfxReleaseScopeHooks();
+    if (scopes.push == nullptr)
+    {
+        scopes.push = &PushReleaseScope;
+        scopes.pop = &PopReleaseScope;
+    }
     RegisterMetalClasses();
     shell.initMainDisplayRendering();
     s_MetalDevice = shell.metalDevice();
