@@ -106,7 +106,9 @@ uint8_t* MetalScratchBuffer::Allocate(uint32_t size, MetalScratchRef* ref, uint3
         return nullptr;
     if (ref != nullptr)
     {
-        metal::Assign(ref->buffer, m_Current->buffer);
+        // A reference that holds this buffer already keeps its count.
+        if (ref->buffer != m_Current->buffer)
+            metal::Assign(ref->buffer, m_Current->buffer);
         ref->storageMode = m_Current->buffer->storageMode();
         ref->contents = m_Current->contents;
         ref->offset = offset;

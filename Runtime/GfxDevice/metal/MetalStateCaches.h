@@ -6,6 +6,7 @@
 // where a cache is used: the table's template is large.
 
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 
 namespace mtl
