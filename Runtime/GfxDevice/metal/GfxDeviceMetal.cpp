@@ -176,12 +176,12 @@ namespace
     // thread drains them after each command it runs.
     void* PushReleaseScope()
     {
-        return metal::New<mtl::AutoreleasePool>();
+        return NewGfxDeviceObject<mtl::AutoreleasePool>();
     }
     void PopReleaseScope(void* scope)
     {
         mtl::AutoreleasePool* pool = static_cast<mtl::AutoreleasePool*>(scope);
-        metal::Delete(pool);
+        DeleteGfxDeviceObject(pool);
     }
 }
 
@@ -688,7 +688,7 @@ namespace
     {
         if (state == nullptr)
             return nullptr;
-        return cache.FindOrInsert(*state, [state] { return metal::New<State>(*state); });
+        return cache.FindOrInsert(*state, [state] { return NewGfxDeviceObject<State>(*state); });
     }
 }
 
@@ -725,7 +725,7 @@ void MetalStateCaches::Clear()
     auto clear = [](auto& cache) {
         cache.ForEachValue([](auto* value) {
             auto* owned = value;
-            metal::Delete(owned);
+            DeleteGfxDeviceObject(owned);
         });
         cache.Clear();
     };
@@ -748,9 +748,9 @@ MetalDepthStencilCache::~MetalDepthStencilCache()
 
 GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
 {
-    m_DepthStencilCache = metal::New<MetalDepthStencilCache>();
+    m_DepthStencilCache = NewGfxDeviceObject<MetalDepthStencilCache>();
     s_CurrentDevice.store(this, std::memory_order_release);
-    m_StateCaches = metal::New<MetalStateCaches>();
+    m_StateCaches = NewGfxDeviceObject<MetalStateCaches>();
     GetMetalFrameSemaphore().Signal(kFramesInFlight);
 
     static RenderSurfaceMetal s_BackBufferColor;
@@ -759,14 +759,14 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     s_BackBufferDepth = MakeBackBufferRecord(false);
     GfxThreadableDevice::SetBackBufferColorDepthSurface(&s_BackBufferColor, &s_BackBufferDepth);
 
-    m_FrameScratch = metal::New<MetalScratchBuffer>(s_MetalDevice, &m_RetiredScratchEntries, MetalScratchBuffer::kKindDevice, 0x400000u, 16u, 4u);
+    m_FrameScratch = NewGfxDeviceObject<MetalScratchBuffer>(s_MetalDevice, &m_RetiredScratchEntries, MetalScratchBuffer::kKindDevice, 0x400000u, 16u, 4u);
     m_Command.constantBuffers.SetScratchBuffer(m_FrameScratch);
     m_Command.constantBuffers.StartFrame();
-    m_SecondScratch = metal::New<MetalScratchBuffer>(s_MetalDevice, &m_RetiredScratchEntries, MetalScratchBuffer::kKindHeap, 0x400000u, 1u, 4u);
+    m_SecondScratch = NewGfxDeviceObject<MetalScratchBuffer>(s_MetalDevice, &m_RetiredScratchEntries, MetalScratchBuffer::kKindHeap, 0x400000u, 1u, 4u);
     m_SecondScratch->SetHeapSize(0x4000000u);
 
     FinishCreation(false);
-    m_FrameTiming = metal::New<FrameTimingManagerMetal>();
+    m_FrameTiming = NewGfxDeviceObject<FrameTimingManagerMetal>();
     SendGraphicsDeviceEvent(s_MetalDevice, kGfxRendererMetal, kGfxDeviceEventInitialize);
 }
 
@@ -779,14 +779,14 @@ GfxDeviceMetal::~GfxDeviceMetal()
     for (int32_t i = 0; i < kFramesInFlight; ++i)
         GetMetalFrameSemaphore().Wait();
     ReleaseSharedBuffers();
-    metal::Delete(m_StateCaches);
-    metal::Delete(m_DepthStencilCache);
+    DeleteGfxDeviceObject(m_StateCaches);
+    DeleteGfxDeviceObject(m_DepthStencilCache);
     m_Command.constantBuffers.SetScratchBuffer(nullptr);
     m_Command.constantBuffers.StartFrame();
-    metal::Delete(m_SecondScratch);
-    metal::Delete(m_FrameScratch);
+    DeleteGfxDeviceObject(m_SecondScratch);
+    DeleteGfxDeviceObject(m_FrameScratch);
     ReleaseRetiredScratchEntries(m_RetiredScratchEntries, true);
-    metal::Delete(m_FrameTiming);
+    DeleteGfxDeviceObject(m_FrameTiming);
     metal::Release(m_Command.commandQueue);
     s_CurrentDevice.store(nullptr, std::memory_order_release);
 }

@@ -44,7 +44,7 @@ MetalCommandState::MetalCommandState() = default;
 
 MetalCommandState::~MetalCommandState()
 {
-    metal::Delete(passDescriptor);
+    DeleteGfxDeviceObject(passDescriptor);
     if (computeEncoder != nullptr)
         computeEncoder->endEncoding();
     metal::Release(computeEncoder);
@@ -119,7 +119,7 @@ void MetalCommandState::CommitCommandBuffer(int32_t waitMode)
 void MetalCommandState::BeginRenderEncoder(const mtl::RenderPassDescriptor& descriptor)
 {
     if (passDescriptor == nullptr)
-        passDescriptor = metal::New<mtl::RenderPassDescriptor>(descriptor);
+        passDescriptor = NewGfxDeviceObject<mtl::RenderPassDescriptor>(descriptor);
     else
         *passDescriptor = descriptor;
     const mtl::Texture* first = descriptor.colorAttachments[0].texture;
@@ -159,7 +159,7 @@ void MetalCommandState::EndRenderEncoder()
         if (pass.stencilAttachment.storeAction == kStoreDeferred)
             renderEncoder->setStencilStoreAction(discard ? mtl::StoreActionDontCare : mtl::StoreActionStore);
     }
-    metal::Delete(passDescriptor);
+    DeleteGfxDeviceObject(passDescriptor);
     if (renderEncoder != nullptr)
         renderEncoder->endEncoding();
     metal::Release(renderEncoder);

@@ -1,14 +1,12 @@
 #pragma once
 
-// What every part of the Metal device shares: the frame fence, allocation
-// under the device's label and the strong references to platform objects.
+// What every part of the Metal device shares: the frame fence and the strong
+// references to platform objects.
 
 #include <atomic>
 #include <cstdint>
-#include <new>
-#include <utility>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 
 namespace mtl
 {
@@ -25,23 +23,6 @@ namespace metal
 
     inline int32_t CurrentFrame() { return currentFrameIndex.load(std::memory_order_relaxed); }
     inline int32_t CompletedFrame() { return completedFrameIndex.load(std::memory_order_acquire); }
-
-    template<typename T, typename... A>
-    T* New(A&&... args)
-    {
-        void* memory = AllocateWithLabel(sizeof(T), kMemGfxDevice, alignof(T), __FILE__, __LINE__);
-        return new (memory) T(std::forward<A>(args)...);
-    }
-
-    template<typename T>
-    void Delete(T*& object)
-    {
-        if (object == nullptr)
-            return;
-        object->~T();
-        FreeWithLabel(object, kMemGfxDevice);
-        object = nullptr;
-    }
 
     // Holds a strong reference: retains what it stores, releases what it replaces.
     template<typename T>

@@ -60,7 +60,7 @@ void ReleaseRetiredScratchEntries(RetiredScratchEntries& entries, bool all)
     {
         if (all || (*it)->lastUseFrame < completed)
         {
-            metal::Delete(*it);
+            DeleteGfxDeviceObject(*it);
             it = entries.erase(it);
         }
         else
@@ -83,7 +83,7 @@ MetalScratchBuffer::~MetalScratchBuffer()
 
 void MetalScratchBuffer::FreeEntry(ScratchPoolEntry* entry)
 {
-    metal::Delete(entry);
+    DeleteGfxDeviceObject(entry);
 }
 
 uint8_t* MetalScratchBuffer::Allocate(uint32_t size, MetalScratchRef* ref, uint32_t alignment)
@@ -143,7 +143,7 @@ void MetalScratchBuffer::AcquireBuffer(uint32_t minSize)
         {
             if (taken != nullptr)
                 m_InFlight.push_front(taken);
-            m_Current = metal::New<ScratchPoolEntry>(m_Kind, NewMetalBuffer(minSize));
+            m_Current = NewGfxDeviceObject<ScratchPoolEntry>(m_Kind, NewMetalBuffer(minSize));
         }
         else
         {

@@ -106,11 +106,7 @@ namespace GfxDeviceMetalCreationTestsFile
             EXPECT_EQ(caps.videoMemoryMB, c.videoMemoryMB);
             EXPECT_EQ(caps.rendererString, c.name);
             EXPECT_EQ(caps.vendorString, "Apple");
-            DestroyDevice();
-            shell.queue->release();
-            shell.device->release();
-            shell.queue = nullptr;
-            shell.device = nullptr;
+            ReleaseShellDevice();
         }
     }
 

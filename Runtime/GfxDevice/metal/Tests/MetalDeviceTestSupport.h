@@ -97,10 +97,7 @@ namespace metaltest
             for (mtl::Object* o : m_Owned)
                 o->release();
             m_Owned.clear();
-            if (shell.queue != nullptr)
-                shell.queue->release();
-            if (shell.device != nullptr)
-                shell.device->release();
+            ReleaseShellDevice();
             shell = TestShell();
             SetMetalShellServices(nullptr);
             mtl::timeline::SetHeld(false);
@@ -138,6 +135,19 @@ namespace metaltest
             // The shell's surface calls reach the real device.
             SetRealGfxDevice(gfx);
             return *gfx;
+        }
+
+        // The device, then the shell's device and queue, so that a case can
+        // start again on another configuration.
+        void ReleaseShellDevice()
+        {
+            DestroyDevice();
+            if (shell.queue != nullptr)
+                shell.queue->release();
+            if (shell.device != nullptr)
+                shell.device->release();
+            shell.queue = nullptr;
+            shell.device = nullptr;
         }
 
         void DestroyDevice()

@@ -148,11 +148,7 @@ namespace MetalPassesAndFramesTestsFile
                 EXPECT_TRUE(colorStores.empty());
                 EXPECT_TRUE(depthStores.empty());
             }
-            DestroyDevice();
-            shell.queue->release();
-            shell.device->release();
-            shell.queue = nullptr;
-            shell.device = nullptr;
+            ReleaseShellDevice();
         }
     }
 
@@ -237,11 +233,7 @@ namespace MetalPassesAndFramesTestsFile
             for (const mtl::journal::Entry& e : JournalOf("addCompletedHandler:"))
                 handlers += e.commandBuffer == frame ? 1 : 0;
             EXPECT_EQ(handlers, stats ? 2u : 1u);
-            DestroyDevice();
-            shell.queue->release();
-            shell.device->release();
-            shell.queue = nullptr;
-            shell.device = nullptr;
+            ReleaseShellDevice();
         }
         SetManagerInSlot(kPlayerSettingsSlot, nullptr);
         DestroySingleObject(settings);
