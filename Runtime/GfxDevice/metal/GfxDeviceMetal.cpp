@@ -16,6 +16,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/FixedSizePool.h"
 
 namespace metal
 {
@@ -246,10 +247,13 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label) : GfxThreadableDevice(k
     ResetFrameStats();
     m_AttachmentRemap = kIdentityRemap;
     GetStereo().InitializeStereo(this, *this);
+    m_AsyncDataPool = NewGfxDeviceObject<FixedSizePool>();
+    m_AsyncDataPool->Init(kMemGfxDevice, 16, 4096, 16);
 }
 
 GfxDeviceMetalBase::~GfxDeviceMetalBase()
 {
+    DeleteGfxDeviceObject(m_AsyncDataPool);
     for (auto& stage : m_Buffers)
         for (mtl::Buffer*& buffer : stage)
             metal::Release(buffer);
@@ -765,7 +769,6 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     m_SecondScratch = NewGfxDeviceObject<MetalScratchBuffer>(s_MetalDevice, &m_RetiredScratchEntries, MetalScratchBuffer::kKindHeap, 0x400000u, 1u, 4u);
     m_SecondScratch->SetHeapSize(0x4000000u);
 
-    FinishCreation(false);
     m_FrameTiming = NewGfxDeviceObject<FrameTimingManagerMetal>();
     SendGraphicsDeviceEvent(s_MetalDevice, kGfxRendererMetal, kGfxDeviceEventInitialize);
 }

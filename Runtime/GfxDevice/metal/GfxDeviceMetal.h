@@ -119,6 +119,7 @@ CappedSemaphore& GetMetalFrameSemaphore();
 
 struct MetalStateCaches;
 struct MetalDepthStencilCache;
+class FixedSizePool;
 
 class GfxDeviceMetalBase : public GfxThreadableDevice, public ISinglePassStereoImpl, public MetalBufferBinder
 {
@@ -245,6 +246,8 @@ protected:
     TextureID m_RandomWriteTextures[8] = {};
     int32_t m_RandomWriteBuffers[8] = {};
     int32_t m_RandomWriteCount = -1;
+    // 16-byte records of the asynchronous readbacks.
+    FixedSizePool* m_AsyncDataPool = nullptr;
 
     static constexpr uint64_t kIdentityRemap = 0x0123456701234567ull;
 

@@ -305,3 +305,32 @@ namespace MetalPassesAndFramesTestsFile
         device.Flush();
     }
 }
+
+namespace MetalPassesAndFramesTestsFile
+{
+    // Captures read the two frames before the current one, newest first, and
+    // stop at a frame without its information record.
+    TEST(FrameTimingManagerMetal, CapturesTheTwoFramesBeforeTheCurrentOne)
+    {
+        FrameTimingManagerMetal timing;
+        const uint32_t older[3] = {1, 2, 3};
+        const uint32_t newer[3] = {4, 5, 6};
+        EXPECT_EQ(timing.CaptureFrameTimings(), 0);
+        timing.Present(older);
+        timing.AddGpuTime(0.004);
+        timing.EndFrame();
+        EXPECT_EQ(timing.CaptureFrameTimings(), 0) << "the current frame is not captured";
+        timing.Present(newer);
+        EXPECT_EQ(timing.CaptureFrameTimings(), 1);
+        timing.Present(nullptr);
+        ASSERT_EQ(timing.CaptureFrameTimings(), 2);
+        int32_t count = 0;
+        const FrameTimingManagerMetal::Result* results = timing.Results(count);
+        EXPECT_EQ(results[0].info[0], 5u) << "second, first, third";
+        EXPECT_EQ(results[0].info[1], 4u);
+        EXPECT_EQ(results[0].info[2], 6u);
+        EXPECT_EQ(results[1].info[0], 2u);
+        EXPECT_DOUBLE_EQ(results[1].gpuFrameMs, 4.0);
+        EXPECT_EQ(timing.GetVSyncsPerSecond(), 60.0f) << "no screen record";
+    }
+}
