@@ -296,3 +296,22 @@ void MetalScratchBuffer::Reset()
     m_MinIdleSeen = m_MaxBuffers;
     m_TrimCounter = 0;
 }
+
+MetalDynamicVBOScratchMemory::~MetalDynamicVBOScratchMemory()
+{
+    metal::Release(m_Retained);
+}
+
+void MetalDynamicVBOScratchMemory::Allocate(DynamicVBOScratchChunk& chunk, uint32_t size)
+{
+    m_LastSize = size;
+    metal::Release(m_Retained);
+    m_Pool.Allocate(size, &m_Last, 64);
+    metal::Assign(m_Retained, m_Last.buffer);
+    chunk.buffer = m_Retained;
+    chunk.storageMode = m_Last.storageMode;
+    chunk.contents = m_Last.contents;
+    chunk.offset = m_Last.offset;
+    chunk.size = m_Last.size;
+    chunk.frameIndex = m_Last.frameIndex;
+}

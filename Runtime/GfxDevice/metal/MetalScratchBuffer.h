@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace mtl
@@ -119,4 +120,20 @@ private:
     uint32_t m_HeapSize;
     std::deque<mtl::Buffer*> m_AliasingList;
     Mutex m_Mutex;
+};
+
+// The dynamic geometry's chunks in the device's frame scratch pool, 64-byte
+// aligned. The chunk's buffer stays retained until the next allocation.
+class MetalDynamicVBOScratchMemory : public DynamicVBOScratchMemory
+{
+public:
+    explicit MetalDynamicVBOScratchMemory(MetalScratchBuffer& pool) : m_Pool(pool) {}
+    ~MetalDynamicVBOScratchMemory() override;
+    void Allocate(DynamicVBOScratchChunk& chunk, uint32_t size) override;
+
+private:
+    MetalScratchBuffer& m_Pool;
+    MetalScratchRef m_Last;
+    mtl::Buffer* m_Retained = nullptr;
+    uint32_t m_LastSize = 0;
 };

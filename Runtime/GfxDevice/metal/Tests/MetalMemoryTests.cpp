@@ -72,6 +72,30 @@ namespace MetalMemoryTestsFile
         metal::completedFrameIndex.store(0);
     }
 
+    TEST_F(MetalMemory, DynamicGeometryChunksHoldTheirBufferUntilTheNextChunk)
+    {
+        MetalScratchBuffer pool(shell.device, &retired, MetalScratchBuffer::kKindDevice, 4096u, 16u, 4u);
+        DynamicVBOScratchChunk first, second;
+        {
+            MetalDynamicVBOScratchMemory memory(pool);
+            memory.Allocate(first, 100);
+            mtl::Buffer* buffer = static_cast<mtl::Buffer*>(first.buffer);
+            ASSERT_NE(buffer, nullptr);
+            EXPECT_EQ(first.offset, 0u);
+            EXPECT_EQ(first.size, 100u);
+            EXPECT_EQ(first.frameIndex, metal::CurrentFrame());
+            const int held = buffer->retainCount();
+            memory.Allocate(second, 8);
+            EXPECT_EQ(second.buffer, first.buffer);
+            EXPECT_EQ(second.offset, 128u) << "chunks are 64-byte aligned";
+            EXPECT_EQ(buffer->retainCount(), held);
+            NextFrame();
+            memory.Allocate(second, 8);
+            EXPECT_NE(second.buffer, first.buffer);
+            EXPECT_EQ(buffer->retainCount(), 1) << "only the pool holds the earlier chunk's buffer";
+        }
+    }
+
     TEST_F(MetalMemory, KindFiveUsesTheHeapOnlyWhereHeapsExist)
     {
         for (bool heaps : {false, true})
