@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/metal/MetalShell.h"
 
+#include "Classes/Vezoz/DisplayManager.h"
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/BundleInfo.h"
 #include "Platform/Metal/MetalObjects.h"
@@ -19,7 +20,12 @@ namespace
     int32_t ShellOSVersion() { return OSVersionNumberFromText(appshell::GetBundleInfo().platformLevel.c_str()); }
     int32_t ShellPhysicalMemoryMB() { return GetPhysicalMemoryMB(); }
     bool ShellScreenHasP3() { return false; }
-    float ShellRefreshRate() { return 0.0f; }
+    float ShellRefreshRate()
+    {
+        DisplayConnection* display = IosShellMainDisplay();
+        appshell::Screen* screen = display != nullptr ? display->screen() : nullptr;
+        return screen != nullptr ? (float)screen->GetMaximumFramesPerSecond() : 0.0f;
+    }
     RenderSurfaceBase* ShellMainColor() { return IosShellMainColorBuffer(); }
     RenderSurfaceBase* ShellMainDepth() { return IosShellMainDepthBuffer(); }
     void ShellPresent() {}
