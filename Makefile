@@ -38,6 +38,7 @@ TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests R
 	game_foundation_core_Tests game_rules_Tests game_flow_Tests \
 	Runtime_Shaders_Tests
 TSAN_TESTS += Runtime_Graphics_Tests Runtime_Graphics_Mesh_Tests
+TSAN_TESTS += Runtime_GfxDevice_metal_Tests Platform_Metal_Tests
 # The Metal stand-in's GPU timeline thread.
 TSAN_TESTS += Platform_Metal_Tests
 TSAN_TESTS += Runtime_Camera_Tests

@@ -209,10 +209,53 @@ namespace mtl
         m_Device->release();
     }
 
+    namespace journal
+    {
+        namespace
+        {
+            std::mutex s_JournalMutex;
+            std::atomic<bool> s_JournalOn{false};
+            std::vector<Entry> s_Journal;
+        }
+
+        void SetEnabled(bool enabled)
+        {
+            s_JournalOn = enabled;
+        }
+
+        std::vector<Entry> Entries()
+        {
+            std::lock_guard<std::mutex> lock(s_JournalMutex);
+            return s_Journal;
+        }
+
+        void Clear()
+        {
+            std::lock_guard<std::mutex> lock(s_JournalMutex);
+            s_Journal.clear();
+        }
+
+        void Add(const char* call, const CommandBuffer* buffer, const RenderPassDescriptor* pass, const std::vector<RecordedCall>* calls)
+        {
+            if (!s_JournalOn.load())
+                return;
+            Entry e;
+            e.call = call;
+            e.commandBuffer = buffer != nullptr ? buffer->serial() : 0;
+            if (pass != nullptr)
+                e.pass = *pass;
+            if (calls != nullptr)
+                e.calls = *calls;
+            std::lock_guard<std::mutex> lock(s_JournalMutex);
+            s_Journal.push_back(std::move(e));
+        }
+    }
+
     CommandBuffer* CommandQueue::commandBuffer()
     {
         CommandBuffer* b = new CommandBuffer(this);
         b->autorelease();
+        journal::Add("commandBuffer", b);
         return b;
     }
 
@@ -245,6 +288,8 @@ namespace mtl
 
     CommandBuffer::CommandBuffer(CommandQueue* queue) : Object("CommandBuffer"), m_Queue(queue)
     {
+        static std::atomic<int> s_Serials{0};
+        m_Serial = ++s_Serials;
         m_Queue->retain();
     }
 
@@ -305,6 +350,7 @@ namespace mtl
         RenderCommandEncoder* e = new RenderCommandEncoder(this, m_EncoderCount++, pass);
         m_OpenEncoder = e;
         e->autorelease();
+        journal::Add(call, this, &pass);
         return e;
     }
 
@@ -316,6 +362,7 @@ namespace mtl
         ComputeCommandEncoder* e = new ComputeCommandEncoder(this, m_EncoderCount++);
         m_OpenEncoder = e;
         e->autorelease();
+        journal::Add("computeCommandEncoder", this);
         return e;
     }
 
@@ -327,6 +374,7 @@ namespace mtl
         BlitCommandEncoder* e = new BlitCommandEncoder(this, m_EncoderCount++);
         m_OpenEncoder = e;
         e->autorelease();
+        journal::Add("blitCommandEncoder", this);
         return e;
     }
 
@@ -349,6 +397,7 @@ namespace mtl
 
     void CommandBuffer::enqueue()
     {
+        journal::Add("enqueue", this);
         CommandBufferStatus expected = CommandBufferStatusNotEnqueued;
         m_Status.compare_exchange_strong(expected, CommandBufferStatusEnqueued);
     }
@@ -367,6 +416,7 @@ namespace mtl
             m_Committed = true;
             m_Status = CommandBufferStatusCommitted;
         }
+        journal::Add("commit", this);
         retain(); // the timeline's, until completion
         Worker().Submit(this);
     }
@@ -384,6 +434,7 @@ namespace mtl
             validation::Report("waitUntilScheduled on a command buffer that is not committed");
             return;
         }
+        journal::Add("waitUntilScheduled", this);
         m_Changed.wait(lock, [this] { return m_Status.load() >= CommandBufferStatusScheduled; });
     }
 
@@ -400,6 +451,7 @@ namespace mtl
             validation::Report("waitUntilCompleted on a command buffer that is not committed");
             return;
         }
+        journal::Add("waitUntilCompleted", this);
         m_Changed.wait(lock, [this] { return m_Status.load() >= CommandBufferStatusCompleted; });
     }
 
@@ -422,6 +474,7 @@ namespace mtl
             validation::Report("addCompletedHandler: after commit");
             return;
         }
+        journal::Add("addCompletedHandler:", this);
         m_Completed.push_back(std::move(handler));
     }
 
@@ -440,6 +493,7 @@ namespace mtl
         }
         drawable->retain();
         m_Presents.push_back(drawable);
+        journal::Add("presentDrawable:", this);
     }
 
     bool CommandBuffer::respondsToSelector(const char* selector) const
@@ -602,6 +656,7 @@ namespace mtl
             return;
         }
         m_Ended = true;
+        journal::Add("endEncoding", m_Buffer, nullptr, &m_Calls);
         m_Buffer->EndEncoder(this, std::move(m_Calls));
         m_Calls = std::vector<RecordedCall>();
     }

@@ -439,6 +439,8 @@ namespace mtl
         void addCompletedHandler(Handler handler);
         void presentDrawable(Drawable* drawable);
         CommandBufferStatus status() const { return m_Status.load(); }
+        // The order in which the process made its command buffers, from 1.
+        int serial() const { return m_Serial; }
         double GPUStartTime() const { return m_GpuStart; }
         double GPUEndTime() const { return m_GpuEnd; }
         bool respondsToSelector(const char* selector) const;
@@ -461,6 +463,7 @@ namespace mtl
 
         struct BlitOp;
         CommandQueue* m_Queue;
+        int m_Serial;
         std::atomic<CommandBufferStatus> m_Status{CommandBufferStatusNotEnqueued};
         mutable std::mutex m_Mutex;
         std::condition_variable m_Changed;
@@ -586,6 +589,30 @@ namespace mtl
         BlitCommandEncoder(CommandBuffer* buffer, int index);
         ~BlitCommandEncoder() override;
     };
+
+    // What was asked of command buffers and their encoders across the
+    // process, in order, for tests whose sequence spans command buffers (which
+    // are gone by the time the test looks). Off until a test turns it on.
+    namespace journal
+    {
+        struct Entry
+        {
+            // The selector: "commandBuffer", "enqueue", "commit",
+            // "waitUntilScheduled", "waitUntilCompleted", "addCompletedHandler:",
+            // "presentDrawable:", the three encoder makers and "endEncoding".
+            const char* call = nullptr;
+            int commandBuffer = 0; // its serial
+            // renderCommandEncoderWithDescriptor: the descriptor as given.
+            RenderPassDescriptor pass;
+            // endEncoding: what the encoder recorded.
+            std::vector<RecordedCall> calls;
+        };
+        void SetEnabled(bool enabled);
+        std::vector<Entry> Entries();
+        void Clear();
+        void Add(const char* call, const CommandBuffer* buffer, const RenderPassDescriptor* pass = nullptr,
+                 const std::vector<RecordedCall>* calls = nullptr);
+    }
 
     // The GPU timeline: committed command buffers run in commit order on one
     // worker thread ("the GPU"); in held mode nothing runs until a test lets

@@ -16,6 +16,8 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalDisplaySurfaces.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlesExtensions.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -75,6 +77,8 @@ RenderSurfaceBase* IosPlayerDestroyRenderSurface(RenderSurfaceBase* surface, boo
 {
     if (auto call = Override(&IosPlayerSurfaceCalls::destroyRenderSurface))
         return call(surface, isColor, desc);
+    if (GfxDeviceMetal* metal = GetMetalDevice())
+        return ResetMetalDisplaySurface(*metal, surface, isColor, desc.width, desc.height, desc.samples);
     GfxDeviceGLES* device = GetCurrentGfxDeviceGLES();
     if (device == nullptr)
         return surface;
@@ -85,6 +89,8 @@ void IosPlayerDestroyRenderSurfaceId(RenderSurfaceBase* surface)
 {
     if (auto call = Override(&IosPlayerSurfaceCalls::destroyRenderSurfaceId))
         return call(surface);
+    if (GfxDeviceMetal* metal = GetMetalDevice())
+        return DestroyMetalDisplaySurface(*metal, surface);
     if (GfxDeviceGLES* device = GetCurrentGfxDeviceGLES())
         device->DestroyDisplayRenderSurface(surface);
 }
@@ -126,6 +132,21 @@ void IosPlayerPresentDisplay(RenderSurfaceBase* rendered, RenderSurfaceBase* col
 {
     if (auto call = Override(&IosPlayerSurfaceCalls::presentDisplay))
         return call(rendered, color, depth);
+    if (GfxDeviceMetal* metal = GetMetalDevice())
+    {
+        if (rendered == nullptr)
+            return;
+        if (s_BackBufferTexture.textureID == 0)
+            s_BackBufferTexture.textureID = GetTextureIDPool().Allocate().m_ID;
+        // Metal textures run top-down: the texel height steps up.
+        const uint16_t width = rendered->width, height = rendered->height;
+        s_BackBufferTexture.width = width;
+        s_BackBufferTexture.height = height;
+        s_BackBufferTexture.texelWidth = width != 0 ? 1.0f / width : 0.0f;
+        s_BackBufferTexture.texelHeight = height != 0 ? -1.0f / height : 0.0f;
+        PresentMetalDisplaySurfaces(*metal, rendered, color, depth, TextureID(s_BackBufferTexture.textureID));
+        return;
+    }
     GfxDeviceGLES* device = GetCurrentGfxDeviceGLES();
     if (device == nullptr || rendered == nullptr)
         return;
@@ -137,6 +158,38 @@ void IosPlayerPresentDisplay(RenderSurfaceBase* rendered, RenderSurfaceBase* col
     s_BackBufferTexture.height = published.height;
     s_BackBufferTexture.texelWidth = published.texelWidth;
     s_BackBufferTexture.texelHeight = published.texelHeight;
+}
+
+RenderSurfaceBase* IosPlayerCreateSurfaceFromTextureMTL(RenderSurfaceBase* surface, bool isColor, mtl::Texture* texture,
+                                                        const DisplaySurfaceDesc& desc)
+{
+    GfxDeviceMetal* metal = GetMetalDevice();
+    if (metal == nullptr)
+        return surface;
+    return FillMetalDisplaySurface(*metal, surface, isColor, texture, desc.width, desc.height, desc.samples);
+}
+
+RenderSurfaceBase* IosPlayerCreateMetalDrawableSurface(RenderSurfaceBase* surface, mtl::Texture* texture,
+                                                       mtl::Texture* resolveTexture, const DisplaySurfaceDesc& desc,
+                                                       void* displaySurface)
+{
+    GfxDeviceMetal* metal = GetMetalDevice();
+    if (metal == nullptr)
+        return surface;
+    RenderSurfaceBase* filled = FillMetalDisplaySurface(*metal, surface, true, texture, desc.width, desc.height, desc.samples);
+    SetMetalDisplaySurfaceExtras(*metal, filled, resolveTexture, displaySurface);
+    return filled;
+}
+
+RenderSurfaceBase* IosPlayerSetMetalSurfaceTexture(RenderSurfaceBase* surface, mtl::Texture* depthTexture,
+                                                   mtl::Texture* stencilTexture, const DisplaySurfaceDesc& desc)
+{
+    GfxDeviceMetal* metal = GetMetalDevice();
+    if (metal == nullptr)
+        return surface;
+    RenderSurfaceBase* filled = FillMetalDisplaySurface(*metal, surface, false, depthTexture, desc.width, desc.height, desc.samples);
+    SetMetalDisplaySurfaceExtras(*metal, filled, stencilTexture, nullptr);
+    return filled;
 }
 
 const ScreenBackBufferTexture& IosPlayerGetScreenBackBufferTexture()

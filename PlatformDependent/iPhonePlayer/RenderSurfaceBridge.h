@@ -12,6 +12,10 @@ namespace appshell
 {
     class GLContext;
 }
+namespace mtl
+{
+    class Texture;
+}
 struct RenderSurfaceBase;
 
 // The five integers of a render surface's description: width, height, 1,
@@ -30,6 +34,19 @@ struct DisplaySurfaceDesc
 // without an OpenGL ES device.
 RenderSurfaceBase* IosPlayerCreateColorSurface(RenderSurfaceBase* existing, bool isColor, uint32_t texture,
                                                uint32_t renderbuffer, uint32_t format, const DisplaySurfaceDesc& desc);
+// Metal: a surface (filled again, or made when none is given) around the
+// shell's texture; memoryless textures make memoryless surfaces where the
+// system level allows them. Null without a Metal device.
+RenderSurfaceBase* IosPlayerCreateSurfaceFromTextureMTL(RenderSurfaceBase* surface, bool isColor, mtl::Texture* texture,
+                                                        const DisplaySurfaceDesc& desc);
+// The colour surface of a display: its texture, the resolve texture, and the
+// display surface whose next drawable the surface renders into.
+RenderSurfaceBase* IosPlayerCreateMetalDrawableSurface(RenderSurfaceBase* surface, mtl::Texture* texture,
+                                                       mtl::Texture* resolveTexture, const DisplaySurfaceDesc& desc,
+                                                       void* displaySurface);
+// The depth surface of a display around its depth and stencil textures.
+RenderSurfaceBase* IosPlayerSetMetalSurfaceTexture(RenderSurfaceBase* surface, mtl::Texture* depthTexture,
+                                                   mtl::Texture* stencilTexture, const DisplaySurfaceDesc& desc);
 // The surface without its texture, a placeholder of the description's size;
 // one is made when none is given.
 RenderSurfaceBase* IosPlayerDestroyRenderSurface(RenderSurfaceBase* surface, bool isColor, const DisplaySurfaceDesc& desc);

@@ -72,6 +72,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -382,6 +383,7 @@ namespace
         GetGfxDeviceModuleSlots().activeVSyncCount = &ActiveVSyncCount;
         GetGfxDeviceModuleSlots().computeTextureSize = &TextureLevelSize;
         GetGfxDeviceModuleSlots().createGLESDevice = &CreateGfxDeviceGLES;
+        GetGfxDeviceModuleSlots().createMetalDevice = &CreateGfxDeviceMetal;
         InstallTextureQualityTargets();
         InstallSharedTextureDataRelease();
         InstallGLESFormatServices();
@@ -410,6 +412,7 @@ namespace
         RemoveGLESFormatServices();
         RemoveSharedTextureDataRelease();
         RemoveTextureQualityTargets();
+        GetGfxDeviceModuleSlots().createMetalDevice = nullptr;
         GetGfxDeviceModuleSlots().createGLESDevice = nullptr;
         GetGfxDeviceModuleSlots().computeTextureSize = nullptr;
         GetGfxDeviceModuleSlots().activeVSyncCount = nullptr;

@@ -88,6 +88,28 @@ private:
     dynamic_array<uint16_t> m_QuadIndices;
 };
 
+// Where a device keeps the bytes of one dynamic-geometry chunk in its own
+// per-frame memory: the buffer (held by the chunk), its storage mode, the CPU
+// address of the buffer, the chunk's offset and size, and the frame it was
+// taken in.
+struct DynamicVBOScratchChunk
+{
+    void* buffer = nullptr;
+    uint64_t storageMode = 0;
+    uint8_t* contents = nullptr;
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    int32_t frameIndex = 0;
+};
+
+class DynamicVBOScratchMemory
+{
+public:
+    virtual ~DynamicVBOScratchMemory() = default;
+    // Fills the chunk with a range of at least size bytes.
+    virtual void Allocate(DynamicVBOScratchChunk& chunk, uint32_t size) = 0;
+};
+
 // The calling thread's chunk start of a kind (0 for explicit references).
 uint64_t GetGeometryBufferRefOffset(const GeometryBufferRef& ref);
 // A non-explicit reference to the calling thread's buffer of its kind.

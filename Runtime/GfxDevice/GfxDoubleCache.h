@@ -1,9 +1,11 @@
 #pragma once
 
-// A hash table that many threads read without a lock and that rarely gains
-// entries. Readers probe the published table; a writer works on a copy under
-// the mutex, publishes it, and hands the table it replaced to the end of the
-// frame, so a reader that loaded the old pointer never sees freed memory.
+// A hash table that many threads read and that rarely gains entries. Readers
+// probe the published table; a writer works on a copy, publishes it, and
+// disposes of the table it replaced. Under LocklessGet readers take no lock,
+// so the replaced table waits for the end of the frame; under ReadWrite
+// readers hold the read lock, so it goes at once. Lookups answer the value
+// itself, copied while the table was safe to read, never a slot address.
 //
 // Keys are plain bytes: hashed with xxHash32, compared byte-wise. A key of
 // all 0xFE bytes marks empty buckets and one of all 0xFF bytes deleted ones,
@@ -24,10 +26,12 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ReadWriteLock.h"
 
 enum class GfxDoubleCacheConcurrencyPolicy
 {
     LocklessGet,
+    ReadWrite,
 };
 
 inline constexpr uint32_t kGfxGenericHashSeed = 0x8f37154b;
@@ -127,11 +131,12 @@ public:
         return !GfxGenericEqual<K>()(key, empty) && !GfxGenericEqual<K>()(key, deleted);
     }
 
-    // Any thread, no lock. False when the key is absent.
+    // Any thread. False when the key is absent.
     bool Find(const K& key, V& out) const
     {
         if (!IsStorableKey(key))
             return false;
+        ReaderScope reader(*this);
         const Table* table = m_Table.load(std::memory_order_acquire);
         typename Table::const_iterator found = table->find(key);
         if (found == table->end())
@@ -151,7 +156,7 @@ public:
             return value;
         if (!IsStorableKey(key))
             return V();
-        ScopedMutexLock lock(m_Mutex);
+        WriterScope writer(*this);
         Table* table = m_Table.load(std::memory_order_acquire);
         typename Table::const_iterator found = table->find(key);
         if (found != table->end())
@@ -163,7 +168,7 @@ public:
         Table* next = NewTable(table, table->size() + 1);
         next->insert(Entry(key, value));
         m_Table.store(next, std::memory_order_release);
-        RetireAtEndOfFrame(table);
+        Retire(table);
         return value;
     }
 
@@ -171,10 +176,21 @@ public:
     // table keep it until the end of the frame.
     void Clear()
     {
-        ScopedMutexLock lock(m_Mutex);
+        WriterScope writer(*this);
         Table* table = m_Table.load(std::memory_order_acquire);
         m_Table.store(NewTable(nullptr, 0), std::memory_order_release);
-        RetireAtEndOfFrame(table);
+        Retire(table);
+    }
+
+    // Every stored value, in table order, under the writer lock: owners free
+    // or release their values with it before Clear or destruction.
+    template<class Visit>
+    void ForEachValue(Visit&& visit)
+    {
+        WriterScope writer(*this);
+        const Table* table = m_Table.load(std::memory_order_acquire);
+        for (typename Table::const_iterator it = table->begin(); it != table->end(); ++it)
+            visit(it->second);
     }
 
     size_t GetBucketCount() const { return m_Table.load(std::memory_order_acquire)->bucket_count(); }
@@ -183,6 +199,51 @@ public:
     const Table* GetPublishedTable() const { return m_Table.load(std::memory_order_acquire); }
 
 private:
+    static constexpr bool kLockedReads = Policy == GfxDoubleCacheConcurrencyPolicy::ReadWrite;
+
+    struct ReaderScope
+    {
+        explicit ReaderScope(const GfxDoubleCache& cache) : m_Cache(const_cast<GfxDoubleCache&>(cache))
+        {
+            if constexpr (kLockedReads)
+                m_Cache.m_ReadWrite.ReadLock();
+        }
+        ~ReaderScope()
+        {
+            if constexpr (kLockedReads)
+                m_Cache.m_ReadWrite.ReadUnlock();
+        }
+        GfxDoubleCache& m_Cache;
+    };
+    struct WriterScope
+    {
+        explicit WriterScope(GfxDoubleCache& cache) : m_Cache(cache)
+        {
+            if constexpr (kLockedReads)
+                m_Cache.m_ReadWrite.WriteLock();
+            else
+                m_Cache.m_Mutex.Lock();
+        }
+        ~WriterScope()
+        {
+            if constexpr (kLockedReads)
+                m_Cache.m_ReadWrite.WriteUnlock();
+            else
+                m_Cache.m_Mutex.Unlock();
+        }
+        GfxDoubleCache& m_Cache;
+    };
+
+    // No reader can hold a replaced table while a writer holds the
+    // read-write lock; lockless readers may, until the frame ends.
+    static void Retire(Table* table)
+    {
+        if constexpr (kLockedReads)
+            DeleteTable(table);
+        else
+            RetireAtEndOfFrame(table);
+    }
+
     // Frees a retired table once the frame that retired it has ended.
     class DelayedDeletor : public EndOfFrameCallback
     {
@@ -232,4 +293,5 @@ private:
 
     std::atomic<Table*> m_Table{nullptr};
     Mutex m_Mutex;
+    ReadWriteLock m_ReadWrite;
 };

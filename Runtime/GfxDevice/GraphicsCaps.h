@@ -192,12 +192,45 @@ struct GraphicsCapsGLES
     std::vector<int32_t> gpuProgramTypes;
 };
 
-// The Metal device's own capabilities.
+// The Metal device's own capabilities (GraphicsCaps::InitMetal).
 struct GraphicsCapsMetal
 {
     // The feature set the deferred shading path needs.
     bool hasDeferredShadingFeatureSet = false;
+    bool vendorAMD = false;
+    bool vendorApple = false;
+    bool vendorIntel = false;
+    bool vendorNVIDIA = false;
+    // Without the Intel flag always set; with it, only past the system level
+    // whose Intel drivers need no workaround.
+    bool intelDriverLevelOK = false;
+    bool hasMemorylessAndStoreAndResolve = false;
+    bool hasDeferredStoreActions = false;
+    bool hasDepthResolve = false;
+    bool noHardwareResolve = false;
+    bool hasIndirectDraws = false;
+    bool hasPipelineDescriptors = false;
+    bool hasFeatureSet7 = false;
+    bool swapStencilFacesWithFlippedWinding = false;
+    bool hasOS10 = false;
+    bool hasHeaps = false;
+    bool hasMemorylessRenderSurfaces = false;
+    bool hasFeatureSet7OnOS10 = false;
+    bool hasBufferOffsetRebinding = false;
+    bool hasTextureViews = false;
+    bool hasPipelineLabels = false;
+    bool hasFeatureSet1 = false;
+    bool commandBufferSplitting = false;
+    // The multisample usage bits (0x200 for 2 samples, 0x400 for 4, 0x800 for 8).
+    uint32_t multisampleBits = 0;
+    // Indexed by render-texture format.
+    std::vector<bool> renderTextureFormats;
 };
+
+namespace mtl
+{
+    class Device;
+}
 
 // Steps a format to the next of its fallback chain (the graphics format
 // table's descriptor); the table's area installs it. Without one a format
@@ -307,6 +340,9 @@ struct GraphicsCaps
     int32_t grabPassCount = 0;
 
     GraphicsCaps();
+
+    // Fills the record for the Metal device (metal/GraphicsCapsMetal.cpp).
+    void InitMetal(mtl::Device* device);
 
     // Mode 0: the format itself; mode 1: or a format of its fallback chain.
     bool IsFormatSupported(int32_t graphicsFormat, int32_t usage, int32_t fallbackMode) const;

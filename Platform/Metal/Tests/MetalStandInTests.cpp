@@ -402,6 +402,45 @@ namespace MetalStandInTestsFile
         EXPECT_EQ(validation::ErrorCount(), 0);
     }
 
+    // The journal keeps the order of what was asked across command buffers,
+    // with the pass descriptors and the encoders' calls, only while it is on.
+    TEST_F(MetalStandIn, TheJournalKeepsTheOrderAcrossCommandBuffersWhileOn)
+    {
+        AutoreleasePool pool;
+        Texture* color = MakeTexture(4, 4);
+        journal::Clear();
+        journal::SetEnabled(true);
+        CommandBuffer* first = queue->commandBuffer();
+        CommandBuffer* second = queue->commandBuffer();
+        RenderCommandEncoder* e = first->renderCommandEncoderWithDescriptor(Pass(color));
+        e->setStencilReferenceValue(3);
+        e->endEncoding();
+        second->enqueue();
+        second->commit();
+        first->commit();
+        first->waitUntilCompleted();
+        journal::SetEnabled(false);
+        queue->commandBuffer()->commit();
+        const std::vector<journal::Entry> entries = journal::Entries();
+        std::vector<std::pair<std::string, int>> sequence;
+        for (const journal::Entry& entry : entries)
+            sequence.emplace_back(entry.call, entry.commandBuffer);
+        const int a = first->serial(), b = second->serial();
+        EXPECT_EQ(b, a + 1);
+        const std::vector<std::pair<std::string, int>> expected = {
+            {"commandBuffer", a}, {"commandBuffer", b}, {"renderCommandEncoderWithDescriptor:", a}, {"endEncoding", a},
+            {"enqueue", b}, {"commit", b}, {"commit", a}, {"waitUntilCompleted", a},
+        };
+        EXPECT_EQ(sequence, expected);
+        ASSERT_EQ(entries.size(), expected.size());
+        EXPECT_EQ(entries[2].pass.colorAttachments[0].texture, color);
+        ASSERT_EQ(entries[3].calls.size(), 1u);
+        EXPECT_STREQ(entries[3].calls[0].selector, "setStencilReferenceValue:");
+        EXPECT_EQ(entries[3].calls[0].args[0], 3u);
+        journal::Clear();
+        EXPECT_EQ(validation::ErrorCount(), 0);
+    }
+
     TEST_F(MetalStandIn, TheLayerHandsOutOneBgraDrawablePerFrame)
     {
         Layer* layer = Layer::Create(device, 320, 200);

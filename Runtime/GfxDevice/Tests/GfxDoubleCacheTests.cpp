@@ -84,10 +84,11 @@ TEST(GfxDoubleCache, TheEmptyAndDeletedMarkersCannotBeStored)
 // Readers on other threads look keys up while the writer grows the table
 // several times; every answer they get is right, and none reads freed memory
 // (run under the thread sanitizer).
-TEST(GfxDoubleCache, ReadersOnOtherThreadsSeeRightAnswersWhileTheTableGrows)
+template<class C>
+void ReadersSeeRightAnswersWhileTheTableGrows()
 {
     {
-        Cache cache;
+        C cache;
         const uint32_t kKeys = 300;
         std::atomic<bool> done{false};
         std::atomic<int32_t> wrong{0};
@@ -112,5 +113,48 @@ TEST(GfxDoubleCache, ReadersOnOtherThreadsSeeRightAnswersWhileTheTableGrows)
         EXPECT_EQ(cache.GetBucketCount(), 1024u);
     }
     EndTwoFrames();
+}
+
+TEST(GfxDoubleCache, ReadersOnOtherThreadsSeeRightAnswersWhileTheTableGrows)
+{
+    ReadersSeeRightAnswersWhileTheTableGrows<Cache>();
+}
+
+typedef GfxDoubleCache<VertexChannelsInfo, intptr_t, kMemGfxDeviceId, GfxDoubleCacheConcurrencyPolicy::ReadWrite> ReadWriteCache;
+
+// Under the read-write policy a lookup answers the value copied under the
+// read lock, so a growth by another caller (which frees the old table at once)
+// never leaves it reading freed memory.
+TEST(GfxDoubleCache, ReadWriteReadersSeeRightAnswersWhileTheTableGrows)
+{
+    ReadersSeeRightAnswersWhileTheTableGrows<ReadWriteCache>();
+}
+
+// Growth at the seventeenth key, a null creation kept without a second call,
+// and Clear back to 32 empty buckets, under both policies.
+template<class C>
+void GrowsKeepsNullsAndClears()
+{
+    {
+        C cache;
+        for (uint32_t i = 1; i <= 16; ++i)
+            cache.FindOrInsert(Key(i), [&]() { return intptr_t(i); });
+        EXPECT_EQ(cache.GetBucketCount(), 32u);
+        int creations = 0;
+        EXPECT_EQ(cache.FindOrInsert(Key(17), [&]() { ++creations; return intptr_t(0); }), 0);
+        EXPECT_EQ(cache.GetBucketCount(), 64u);
+        EXPECT_EQ(cache.FindOrInsert(Key(17), [&]() { ++creations; return intptr_t(5); }), 0);
+        EXPECT_EQ(creations, 1) << "a null value is kept, not made again";
+        cache.Clear();
+        EXPECT_EQ(cache.GetBucketCount(), 32u);
+        EXPECT_EQ(cache.GetSize(), 0u);
+    }
+    EndTwoFrames();
+}
+
+TEST(GfxDoubleCache, BothPoliciesGrowAtTheSeventeenthKeyKeepNullsAndClearToThirtyTwoBuckets)
+{
+    GrowsKeepsNullsAndClears<Cache>();
+    GrowsKeepsNullsAndClears<ReadWriteCache>();
 }
 }

@@ -22,26 +22,21 @@
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/GfxDevice/opengles/DisplaySurfacesGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramGLSL.h"
 #include "Runtime/GfxDevice/opengles/StateCacheGLES.h"
 
 struct GpuProgramParameters;
 
-// The device's own objects live under the device's memory label.
 template<typename T, typename... A>
 T* NewGLESObject(A&&... args)
 {
-    void* memory = AllocateWithLabel(sizeof(T), kMemGfxDevice, alignof(T), __FILE__, __LINE__);
-    return new (memory) T(std::forward<A>(args)...);
+    return NewGfxDeviceObject<T>(std::forward<A>(args)...);
 }
 template<typename T>
 void DeleteGLESObject(T*& object)
 {
-    if (object == nullptr)
-        return;
-    object->~T();
-    FreeWithLabel(object, kMemGfxDevice);
-    object = nullptr;
+    DeleteGfxDeviceObject(object);
 }
 
 // What the device asks of the shell about GL contexts. The shell installs

@@ -1,0 +1,308 @@
+#pragma once
+
+// The graphics device on Metal. GfxDeviceMetalBase keeps the state
+// tracking, the passes and the frame; GfxDeviceMetal adds the resources and
+// the memory every draw uses. Created once by CreateGfxDeviceMetal for
+// renderer 16; one thread uses it at a time (the render thread when
+// rendering is threaded).
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/metal/MetalCommandState.h"
+#include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
+#include "Runtime/Threads/Semaphore.h"
+
+namespace mtl
+{
+    class DepthStencilState;
+    class Device;
+}
+
+// The Metal part of a render surface record (GetPlatformRenderSurfaceSize).
+// Records are zeroed and copied as bytes; the textures belong to whoever made
+// the surface.
+struct RenderSurfaceMetal : RenderSurfaceBase
+{
+    mtl::Texture* texture;
+    // Colour: the single-sample texture a multisampled surface resolves into.
+    mtl::Texture* resolveTexture;
+    // Depth: the stencil texture, and the single-sample copies of depth and
+    // stencil kept for keep-MSAA surfaces.
+    mtl::Texture* stencilTexture;
+    mtl::Texture* depthResolveTexture;
+    mtl::Texture* stencilResolveTexture;
+    // The id whose registered texture is the preferred resolve target; null for none.
+    const TextureID* resolveTextureID;
+    // Colour surfaces of a display: the shell's surface whose next drawable
+    // this surface renders into; cleared once the drawable was taken. The
+    // drawable's texture (borrowed for the frame) then stands in for the
+    // resolve texture when there is one, else for the texture.
+    void* displaySurface;
+    mtl::Texture* drawableTexture;
+    // Bit 0x4 (keep-MSAA): single-sample copies of the multisampled contents.
+    uint8_t resolveUsage;
+    // 0 none, 1 depth, 2 depth and stencil.
+    uint8_t depthFormat;
+};
+
+inline constexpr uint32_t kSurfaceNoOwnResolve = 0x4000;
+
+// What a colour surface renders into and resolves into, the drawable standing in.
+inline mtl::Texture* SurfaceTexture(const RenderSurfaceMetal& s)
+{
+    return s.drawableTexture != nullptr && s.resolveTexture == nullptr ? s.drawableTexture : s.texture;
+}
+inline mtl::Texture* SurfaceResolveTexture(const RenderSurfaceMetal& s)
+{
+    return s.drawableTexture != nullptr && s.resolveTexture != nullptr ? s.drawableTexture : s.resolveTexture;
+}
+// A display's colour surface still waiting for its drawable takes it now;
+// the drawable's texture, or null when none was taken.
+mtl::Texture* TakeSurfaceDrawable(RenderSurfaceMetal& surface);
+inline constexpr uint8_t kResolveUsageKeepMSAA = 0x4;
+
+// The frame timing of the Metal device: three frame records rotated at
+// every present, GPU times added by the command buffers' handlers.
+class FrameTimingManagerMetal : public FrameTimingManager
+{
+public:
+    struct FrameRecord
+    {
+        uint64_t cpuStart = 0, present = 0, cpuEnd = 0; // 100 ns ticks since 1970
+        double gpuTime = 0.0, gpuTimeSumming = 0.0;     // seconds
+        const uint32_t* info = nullptr;                 // three values
+    };
+    struct Result
+    {
+        uint64_t present = 0;
+        double cpuFrameMs = 0.0;
+        uint64_t cpuEnd = 0;
+        double gpuFrameMs = 0.0;
+        uint32_t info[3] = {};
+    };
+
+    int32_t CaptureFrameTimings();
+    float GetVSyncsPerSecond();
+    double GetDisplayRefreshRate() override { return GetVSyncsPerSecond(); }
+    void CollectFrameTimings() override { CaptureFrameTimings(); }
+
+    void BeginFrame();
+    void EndFrame();
+    void Present(const uint32_t* info);
+    void AddGpuTime(double seconds);
+
+    std::mutex& Mutex() { return m_Mutex; }
+    const FrameRecord& Current() const { return m_Records[m_Index]; }
+    const Result* Results(int32_t& count) const
+    {
+        count = m_ResultCount;
+        return m_Results;
+    }
+
+private:
+    std::mutex m_Mutex;
+    FrameRecord m_Records[3];
+    int32_t m_Index = 0;
+    Result m_Results[3];
+    int32_t m_ResultCount = 0;
+};
+
+// At most four frames in flight: taken at each frame's submission, given back
+// when the GPU finishes it. Process-wide, so a completion handler never
+// signals one that is gone.
+CappedSemaphore& GetMetalFrameSemaphore();
+
+struct MetalStateCaches;
+struct MetalDepthStencilCache;
+class FixedSizePool;
+
+class GfxDeviceMetalBase : public GfxThreadableDevice, public ISinglePassStereoImpl, public MetalBufferBinder
+{
+public:
+    static constexpr int32_t kBindingStages = 3;
+    static constexpr int32_t kBindingsPerStage = 31;
+
+    explicit GfxDeviceMetalBase(MemLabelId label);
+    ~GfxDeviceMetalBase() override;
+
+    // The passes and the frame.
+    void SetRenderTargetsImpl(const RenderTargetSetup& setup, const ColorRGBAf* clearColors, const float* depthStencilClear);
+    void EndCurrentRenderPass(bool keepTargets);
+    void EnsureRenderPass();
+    void StartRenderPass(uint32_t clearFlags, const ColorRGBAf& clearColor, uint32_t clearStencil, float clearDepth);
+    void ClearImpl(uint32_t clearFlags, const ColorRGBAf& color, uint32_t stencil, float depth);
+    void SetViewportImpl(const RectInt& rect);
+    void ApplyViewport();
+    void SetScissorImpl(const RectInt& rect);
+    void ApplyScissor();
+    void ResetScissor();
+    void DiscardSurfaceImpl(const RenderSurfaceBase* surface);
+    // Asks for the frame's work so far to go to the GPU (command buffer
+    // splitting only).
+    virtual void SplitCommandBuffer();
+
+    MetalCommandState& GetCommandState() { return m_Command; }
+    const MetalCommandState& GetCommandState() const { return m_Command; }
+    mtl::Texture* GetBackBufferTexture() const;
+    // MetalBufferBinder: the buffer bindings of the three stages (0 compute,
+    // 1 vertex, 2 fragment), applied at draw time.
+    void SetBuffer(int32_t stage, int32_t index, mtl::Buffer* buffer, uint32_t offset) override;
+    mtl::Buffer* GetBoundBuffer(int32_t stage, int32_t index) const { return m_Buffers[stage][index]; }
+    uint32_t GetBoundOffset(int32_t stage, int32_t index) const { return m_BufferOffsets[stage][index]; }
+    // The registered texture of an id (the preferred resolve target); the
+    // texture records fill it.
+    virtual mtl::Texture* GetTextureForID(TextureID texture);
+
+    // The GfxDevice operations of the spine.
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    void SetViewport(const RectInt& rect) override { SetViewportImpl(rect); }
+    RectInt GetViewport() override { return m_Command.viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override { return m_Command.scissorEnabled; }
+    RectInt GetScissorRect() override { return m_Command.scissor; }
+    void SetRenderTargets(const RenderTargetSetup* setup) override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_Command.setup.depth; }
+    int32_t GetActiveRenderTargetCount() override { return (int32_t)m_Command.setup.colorCount; }
+    void DiscardSurfaceContents(RenderSurfaceBase* surface) override;
+    uint32_t GetPlatformRenderSurfaceSize(bool) override { return sizeof(RenderSurfaceMetal); }
+    DeviceBlendState* CreateBlendState(const GfxBlendState* state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState* state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState* state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState* state) override;
+    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetWireframe(bool wire) override { m_FillMode = wire ? 1 : 0; m_RasterDirty = true; }
+    bool GetWireframe() override { return m_FillMode != 0; }
+    void SetFlipWinding(bool flip) override { m_FlipWinding = flip; m_RasterDirty = true; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int32_t cullMode) override;
+    void* GetNativeDevicePointer() override;
+
+    // State application, draws and resources come with the device's draw and
+    // resource layers; until then each of these does nothing and answers empty.
+    void SetBlendState(const DeviceBlendState*) override {}
+    void SetRasterState(const DeviceRasterState*) override {}
+    void SetDepthState(const DeviceDepthState*) override {}
+    void SetStencilState(const DeviceStencilState*, int32_t) override {}
+    void SetTextures(int32_t, int32_t, const GfxTextureBinding*) override {}
+    void SetTextureSamplerParams(TextureID, const GfxSamplerParams*) override {}
+    void SetShaderPropertySheet(const ShaderPropertySheet*) override {}
+    bool IsShaderActive(int32_t) override { return false; }
+    void DestroySubProgram(SubProgram* subProgram) override;
+    GfxBuffer* CreateBuffer(const GfxBufferDesc*) override { return nullptr; }
+    void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
+    void UpdateBufferReallocate(GfxBuffer*, const void*, uint32_t) override {}
+    void* BeginBufferWrite(GfxBuffer*, uint32_t, uint32_t) override { return nullptr; }
+    void EndBufferWrite(GfxBuffer*, uint32_t) override {}
+    void DeleteBuffer(GfxBuffer*) override {}
+    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
+    void UploadTexture2D(TextureID, const GfxTextureUpload*) override {}
+    void UploadTextureSubData2D(TextureID, const uint8_t*, int32_t, const RectInt&, int32_t) override {}
+    void UploadTextureCube(TextureID, const GfxTextureUpload*) override {}
+    void UploadTexture3D(TextureID, const GfxTextureUpload*) override {}
+    void DeleteTexture(TextureID) override {}
+    bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) override { return false; }
+    bool ReadbackImage(ImageReference*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
+    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
+    void BeforeDrawCall() override {}
+
+    // ISinglePassStereoImpl: single-pass stereo draws come with the draws.
+    void StereoSetViewport(const RectInt& rect) override { SetViewportImpl(rect); }
+    void StereoSetScissorRects(const RectInt*) override {}
+    void StereoApplyScissorRect(const RectInt& rect) override { SetScissorImpl(rect); }
+    void StereoBeginEye(int32_t, bool) override {}
+    uint32_t StereoCreateConstantBuffer(const char*, uint32_t, const void*) override { return 0; }
+    void StereoUploadConstants(uint32_t, const void*, uint32_t) override {}
+    void StereoWriteMatrix(int32_t, uint32_t, const Matrix4x4f&) override {}
+    void StereoWriteVector(int32_t, uint32_t, const Vector4f&) override {}
+    void StereoDraw(bool) override {}
+
+protected:
+    MetalCommandState m_Command;
+    MetalStateCaches* m_StateCaches = nullptr;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    uint64_t m_AttachmentRemap = kIdentityRemap;
+    mtl::Buffer* m_Buffers[kBindingStages][kBindingsPerStage] = {};
+    uint32_t m_BufferOffsets[kBindingStages][kBindingsPerStage] = {};
+    // Per stage: the objects changed and the offsets changed (first, count).
+    int32_t m_ChangedFirst[kBindingStages][2] = {};
+    int32_t m_ChangedCount[kBindingStages][2] = {};
+    uint8_t m_FlipWinding = 0;
+    uint8_t m_FillMode = 0;
+    bool m_SRGBWrite = false;
+    TextureID m_RandomWriteTextures[8] = {};
+    int32_t m_RandomWriteBuffers[8] = {};
+    int32_t m_RandomWriteCount = -1;
+    // 16-byte records of the asynchronous readbacks.
+    FixedSizePool* m_AsyncDataPool = nullptr;
+
+    static constexpr uint64_t kIdentityRemap = 0x0123456701234567ull;
+
+    // The single-sample depth and stencil copies of a keep-MSAA depth
+    // surface (the texture records make them).
+    virtual void CreateDepthResolveTextures(RenderSurfaceMetal& depth, int32_t depthFormat);
+    // A clear inside a pass draws the built-in clear shader.
+    virtual void DrawClearQuad(uint32_t clearFlags, const ColorRGBAf& color, uint32_t stencil, float depth);
+
+private:
+    void ResetBindingRanges();
+    void WholeTargetRectScissor();
+    void WholeTargetRect();
+};
+
+class GfxDeviceMetal final : public GfxDeviceMetalBase
+{
+public:
+    explicit GfxDeviceMetal(MemLabelId label = kMemGfxDevice);
+    ~GfxDeviceMetal() override;
+
+    void BeginFrame() override;
+    void EndFrame() override;
+    bool IsReadyToBeginFrame() override { return true; }
+    void PresentFrame() override;
+    void Flush() override;
+    void Finish() override;
+
+    // The frame boundary: the next frame's command buffer and back buffer,
+    // and the submission of the one recorded.
+    void MetalBeginFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    void MetalSubmitFrame();
+    // The frame ends of the scratch memory and the constant buffers.
+    void MetalAdvanceFrameScratch();
+
+    FrameTimingManagerMetal& GetFrameTimingManager() { return *m_FrameTiming; }
+    CappedSemaphore& GetFrameSemaphore() { return GetMetalFrameSemaphore(); }
+    MetalScratchBuffer& GetFrameScratch() { return *m_FrameScratch; }
+    MetalScratchBuffer& GetSecondScratch() { return *m_SecondScratch; }
+    RetiredScratchEntries& GetRetiredScratchEntries() { return m_RetiredScratchEntries; }
+    MetalDepthStencilCache& GetDepthStencilCache() { return *m_DepthStencilCache; }
+    const MetalStateCaches& GetStateCaches() const { return *m_StateCaches; }
+
+private:
+    uint32_t m_Reserved = 0;
+    MetalDepthStencilCache* m_DepthStencilCache = nullptr;
+    FrameTimingManagerMetal* m_FrameTiming = nullptr;
+    MetalScratchBuffer* m_FrameScratch = nullptr;
+    MetalScratchBuffer* m_SecondScratch = nullptr;
+    RetiredScratchEntries m_RetiredScratchEntries;
+};
+
+// Null when the shell has no Metal device; nothing else is made then.
+GfxDevice* CreateGfxDeviceMetal();
+// The one Metal device, set by its constructor; null before and after.
+GfxDeviceMetal* GetMetalDevice();
+// The shell's Metal device object the device renders with.
+mtl::Device* GetMetalDeviceObject();
