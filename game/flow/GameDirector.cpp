@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 #include "Platform/Injection/Container.h"
@@ -220,7 +219,7 @@ namespace Game
         UpdateOfficeLevelFour(dt);
     }
 
-    void GameDirector::ShowDueNotifications(std::function<void()> onDone)
+    void GameDirector::ShowDueNotifications(mrt::Function<void()> onDone)
     {
         if (!Company)
             return;
@@ -343,7 +342,6 @@ namespace Game
     double GameDirector::GetDevelopmentProgress() { return DevelopmentProgress(); }
 
     float GameDirector::GetTimeScaleFactor() { return RunInfo ? RunInfo->TimeScale : 1.0f; }
-
 
     // ---- negative cash and game over ----
 
