@@ -5,8 +5,6 @@
 // runs the week tick and pauses and resumes the game.
 
 #include <array>
-#include <atomic>
-#include <memory>
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"
@@ -108,6 +106,8 @@ namespace Game
 
         GameDirector();
         ~GameDirector() override;
+        GameDirector(const GameDirector&) = delete;
+        GameDirector& operator=(const GameDirector&) = delete;
 
         // ---- state (saved unless noted) ----
         mrt::Ref<EngineProject> EngineInDevelopment;
@@ -495,8 +495,10 @@ namespace Game
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 
     private:
-        using Callbacks = std::shared_ptr<const mrt::Ref<mrt::Action<>>>;
-        std::atomic<Callbacks> m_SpeedChanged;
+        // The speed listeners, swapped whole so that any thread may add or
+        // remove one; kept in the source, away from the includers of this header.
+        struct SpeedListeners;
+        SpeedListeners* m_SpeedChanged = nullptr;
         mrt::Ref<UiFacade> m_DefaultFacade;
 
         void RaiseSpeedChanged();
