@@ -49,7 +49,7 @@ namespace
         MRT_CLASS(ReadingPlayer, Game::IGameUiController)
     public:
         void RefreshStatusFor(Game::Company*) override {}
-        void PresentQueuedNotifications(Game::Company* company, std::function<void()> onDone) override
+        void PresentQueuedNotifications(Game::Company* company, mrt::Function<void()> onDone) override
         {
             company->notificationQueue->Clear();
             if (onDone)

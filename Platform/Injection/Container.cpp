@@ -1,7 +1,10 @@
 #include "Platform/Injection/Container.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Platform/ManagedRuntime/CoreLibrary.h"
 
@@ -81,6 +84,23 @@ namespace injection
         return c;
     }
 
+    namespace detail
+    {
+        struct Provider
+        {
+            mrt::ClassInfo* concrete = nullptr;
+            mrt::Ref<mrt::Object> instance;
+            bool hasInstance = false;
+            FactoryMethod method;
+            Scope scope = Scope::Transient;
+            bool eager = false;
+            // The shared object of a single binding (or the bound instance
+            // once injected).
+            mrt::Ref<mrt::Object> single;
+            std::vector<mrt::ClassInfo*> contracts;
+        };
+    }
+
     // ---- Binding ----
 
     Binding& Binding::Using(mrt::ClassInfo* concrete)
@@ -137,33 +157,51 @@ namespace injection
 
     // ---- Container ----
 
+    struct Container::State
+    {
+        std::vector<std::shared_ptr<detail::Provider>> providers;
+        std::unordered_map<mrt::ClassInfo*, std::vector<std::shared_ptr<detail::Provider>>> byContract;
+        std::vector<mrt::Ref<mrt::Object>> pendingInitialize;
+        std::unordered_set<mrt::Object*> injecting;
+        // Every object injected, for Dispose; dead ones are dropped as it grows.
+        std::vector<mrt::WeakRef<mrt::Object>> injected;
+        size_t injectedCompactAt = 64;
+        // Providers creating now, innermost last; null marks a single.
+        std::vector<detail::Provider*> chain;
+        int depth = 0;
+    };
+
+    Container::Container() : m_State(new State()) {}
+
+    Container::~Container() { delete m_State; }
+
     // Counts nested resolve and inject calls; the outermost one runs the
     // Initialize calls that became due, and forgets them when it fails.
     struct Container::Depth
     {
         Container& c;
-        explicit Depth(Container& container) : c(container) { ++c.m_Depth; }
+        explicit Depth(Container& container) : c(container) { ++c.m_State->depth; }
         ~Depth()
         {
-            if (--c.m_Depth == 0 && std::uncaught_exceptions() > 0)
-                c.m_PendingInitialize.clear();
+            if (--c.m_State->depth == 0 && std::uncaught_exceptions() > 0)
+                c.m_State->pendingInitialize.clear();
         }
         void Done()
         {
-            if (c.m_Depth == 1)
+            if (c.m_State->depth == 1)
                 c.FlushInitialize();
         }
     };
 
-    std::shared_ptr<detail::Provider> Container::NewProvider(std::vector<mrt::ClassInfo*> contracts, mrt::ClassInfo* concrete)
+    detail::Provider* Container::NewProvider(std::vector<mrt::ClassInfo*> contracts, mrt::ClassInfo* concrete)
     {
         auto p = std::make_shared<detail::Provider>();
         p->contracts = std::move(contracts);
         p->concrete = concrete;
-        m_Providers.push_back(p);
+        m_State->providers.push_back(p);
         for (mrt::ClassInfo* c : p->contracts)
-            m_ByContract[c].push_back(p);
-        return p;
+            m_State->byContract[c].push_back(p);
+        return p.get();
     }
 
     Binding Container::Bind(mrt::ClassInfo* contract)
@@ -177,11 +215,11 @@ namespace injection
     {
         if (!contract)
             mrt::Throw<mrt::ArgumentNullException>("contract");
-        if (const auto it = m_ByContract.find(contract); it != m_ByContract.end())
+        if (const auto it = m_State->byContract.find(contract); it != m_State->byContract.end())
         {
             for (const std::shared_ptr<detail::Provider>& p : it->second)
                 p->contracts.erase(std::remove(p->contracts.begin(), p->contracts.end(), contract), p->contracts.end());
-            m_ByContract.erase(it);
+            m_State->byContract.erase(it);
         }
         return Bind(contract);
     }
@@ -211,7 +249,7 @@ namespace injection
         return Binding(NewProvider(std::move(contracts), type));
     }
 
-    bool Container::HasBinding(mrt::ClassInfo* contract) const { return m_ByContract.count(contract) != 0; }
+    bool Container::HasBinding(mrt::ClassInfo* contract) const { return m_State->byContract.count(contract) != 0; }
 
     mrt::Ref<mrt::Object> Container::Resolve(mrt::ClassInfo* contract)
     {
@@ -228,8 +266,8 @@ namespace injection
     {
         if (!contract)
             mrt::Throw<mrt::ArgumentNullException>("contract");
-        auto it = m_ByContract.find(contract);
-        if (it == m_ByContract.end())
+        auto it = m_State->byContract.find(contract);
+        if (it == m_State->byContract.end())
         {
             // The container answers for itself unless told otherwise; it is
             // not bound to itself, which would keep it alive for ever.
@@ -250,7 +288,7 @@ namespace injection
         {
             // Remembered before injection, like a created single instance.
             p.single = p.instance;
-            if (p.instance && !m_Injecting.count(p.instance.Get()))
+            if (p.instance && !m_State->injecting.count(p.instance.Get()))
                 InjectFields(p.instance);
             return p.instance;
         }
@@ -269,15 +307,15 @@ namespace injection
         // between can only recurse for ever; a single is remembered before
         // its injection, so it ends every chain through it.
         if (p.scope == Scope::Transient)
-            for (auto it = m_Chain.rbegin(); it != m_Chain.rend() && *it; ++it)
+            for (auto it = m_State->chain.rbegin(); it != m_State->chain.rend() && *it; ++it)
                 if (*it == &p)
                     Fail("Circular dependency through " + p.concrete->FullName() + Consumer(context));
-        m_Chain.push_back(p.scope == Scope::Transient ? &p : nullptr);
+        m_State->chain.push_back(p.scope == Scope::Transient ? &p : nullptr);
         struct Pop
         {
             std::vector<detail::Provider*>& chain;
             ~Pop() { chain.pop_back(); }
-        } pop{m_Chain};
+        } pop{m_State->chain};
         mrt::Ref<mrt::Object> made = Create(p.concrete);
         if (p.scope == Scope::Single)
             p.single = made;
@@ -299,14 +337,14 @@ namespace injection
     {
         // An object already being injected further up (a bound instance
         // that is also injected explicitly) is not injected twice.
-        if (!m_Injecting.insert(target.Get()).second)
+        if (!m_State->injecting.insert(target.Get()).second)
             return;
         struct Leave
         {
             std::unordered_set<mrt::Object*>& set;
             mrt::Object* o;
             ~Leave() { set.erase(o); }
-        } leave{m_Injecting, target.Get()};
+        } leave{m_State->injecting, target.Get()};
         Remember(target);
         ForEachInjectField(target.Get(), [&](mrt::FieldInfo& f) {
             mrt::ClassInfo* type = f.GetType();
@@ -321,7 +359,7 @@ namespace injection
             StoreReference(f, target.Get(), ResolveFor(type, context));
         });
         if (dynamic_cast<IInitialize*>(target.Get()))
-            m_PendingInitialize.push_back(target);
+            m_State->pendingInitialize.push_back(target);
     }
 
     template <class F> void Container::ForEachInjectField(mrt::Object* target, F&& fn)
@@ -337,12 +375,12 @@ namespace injection
 
     void Container::Remember(const mrt::Ref<mrt::Object>& target)
     {
-        if (m_Injected.size() >= m_InjectedCompactAt)
+        if (m_State->injected.size() >= m_State->injectedCompactAt)
         {
-            std::erase_if(m_Injected, [](const mrt::WeakRef<mrt::Object>& w) { return !w.IsAlive(); });
-            m_InjectedCompactAt = std::max<size_t>(64, m_Injected.size() * 2);
+            std::erase_if(m_State->injected, [](const mrt::WeakRef<mrt::Object>& w) { return !w.IsAlive(); });
+            m_State->injectedCompactAt = std::max<size_t>(64, m_State->injected.size() * 2);
         }
-        m_Injected.emplace_back(target);
+        m_State->injected.emplace_back(target);
     }
 
     void Container::Adopt(const mrt::Ref<mrt::Object>& target)
@@ -356,12 +394,12 @@ namespace injection
     {
         // Taken out first: a released field can end an object whose
         // destructor reaches back into this container.
-        std::vector<mrt::WeakRef<mrt::Object>> injected = std::move(m_Injected);
-        m_Injected.clear();
-        std::vector<std::shared_ptr<detail::Provider>> providers = std::move(m_Providers);
-        m_Providers.clear();
-        m_ByContract.clear();
-        m_PendingInitialize.clear();
+        std::vector<mrt::WeakRef<mrt::Object>> injected = std::move(m_State->injected);
+        m_State->injected.clear();
+        std::vector<std::shared_ptr<detail::Provider>> providers = std::move(m_State->providers);
+        m_State->providers.clear();
+        m_State->byContract.clear();
+        m_State->pendingInitialize.clear();
         for (const mrt::WeakRef<mrt::Object>& weak : injected)
             if (const mrt::Ref<mrt::Object> target = weak.Lock())
                 ForEachInjectField(target.Get(), [&](mrt::FieldInfo& f) {
@@ -380,12 +418,12 @@ namespace injection
     void Container::FlushInitialize()
     {
         // An Initialize may resolve more objects; those join the queue.
-        for (size_t i = 0; i < m_PendingInitialize.size(); ++i)
+        for (size_t i = 0; i < m_State->pendingInitialize.size(); ++i)
         {
-            mrt::Ref<mrt::Object> o = m_PendingInitialize[i];
+            mrt::Ref<mrt::Object> o = m_State->pendingInitialize[i];
             dynamic_cast<IInitialize*>(o.Get())->Initialize();
         }
-        m_PendingInitialize.clear();
+        m_State->pendingInitialize.clear();
     }
 
     void Container::Inject(const mrt::Ref<mrt::Object>& target)
@@ -442,7 +480,7 @@ namespace injection
         Depth depth(*this);
         // Copied: an eager object's injection may add no bindings, but a
         // copy keeps the walk safe if it does.
-        std::vector<std::shared_ptr<detail::Provider>> providers = m_Providers;
+        std::vector<std::shared_ptr<detail::Provider>> providers = m_State->providers;
         for (const auto& p : providers)
             if (p->eager)
             {

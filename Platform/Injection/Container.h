@@ -16,15 +16,12 @@
 //
 // Everything here runs on the main thread.
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/Injection/Injectable.h"
 
@@ -45,7 +42,7 @@ namespace injection
         std::string memberName;
     };
 
-    using FactoryMethod = std::function<mrt::Ref<mrt::Object>(const InjectionContext&)>;
+    using FactoryMethod = mrt::Function<mrt::Ref<mrt::Object>(const InjectionContext&)>;
 
     // The engine side of prefabs, supplied by the game: copying a prefab and
     // listing the objects of a game object that take injection (its
@@ -66,26 +63,16 @@ namespace injection
 
     namespace detail
     {
-        struct Provider
-        {
-            mrt::ClassInfo* concrete = nullptr;
-            mrt::Ref<mrt::Object> instance;
-            bool hasInstance = false;
-            FactoryMethod method;
-            Scope scope = Scope::Transient;
-            bool eager = false;
-            // The shared object of a single binding (or the bound instance
-            // once injected).
-            mrt::Ref<mrt::Object> single;
-            std::vector<mrt::ClassInfo*> contracts;
-        };
+        // One binding's provider; the container owns it (Container.cpp).
+        struct Provider;
     }
 
-    // Edits one binding (under one or more contracts).
+    // Edits one binding (under one or more contracts), while its container
+    // holds it: until the container is disposed.
     class Binding
     {
     public:
-        explicit Binding(std::shared_ptr<detail::Provider> p) : m_Provider(std::move(p)) {}
+        explicit Binding(detail::Provider* p) : m_Provider(p) {}
         // The concrete class created for the contracts; it must be one of
         // them or derive from them (ArgumentException otherwise).
         Binding& Using(mrt::ClassInfo* concrete);
@@ -102,13 +89,16 @@ namespace injection
         Binding& Eager();
 
     private:
-        std::shared_ptr<detail::Provider> m_Provider;
+        detail::Provider* m_Provider;
     };
 
     class Container : public mrt::Object
     {
         MRT_CLASS(Container, mrt::Object)
-        Container() = default;
+        Container();
+        ~Container() override;
+        Container(const Container&) = delete;
+        Container& operator=(const Container&) = delete;
 
         // A binding for the type; transient and creating the type itself
         // until told otherwise.
@@ -192,18 +182,13 @@ namespace injection
         template <class F> static void ForEachInjectField(mrt::Object* target, F&& fn);
         void Remember(const mrt::Ref<mrt::Object>& target);
         void FlushInitialize();
-        std::shared_ptr<detail::Provider> NewProvider(std::vector<mrt::ClassInfo*> contracts, mrt::ClassInfo* concrete);
+        detail::Provider* NewProvider(std::vector<mrt::ClassInfo*> contracts, mrt::ClassInfo* concrete);
 
-        std::vector<std::shared_ptr<detail::Provider>> m_Providers;
-        std::unordered_map<mrt::ClassInfo*, std::vector<std::shared_ptr<detail::Provider>>> m_ByContract;
-        std::vector<mrt::Ref<mrt::Object>> m_PendingInitialize;
-        std::unordered_set<mrt::Object*> m_Injecting;
-        // Every object injected, for Dispose; dead ones are dropped as it grows.
-        std::vector<mrt::WeakRef<mrt::Object>> m_Injected;
-        size_t m_InjectedCompactAt = 64;
-        // Providers creating now, innermost last; null marks a single.
-        std::vector<detail::Provider*> m_Chain;
-        int m_Depth = 0;
+        // The bindings and the injection under way, kept in the source so
+        // that the includers of this header need no hash tables or shared
+        // pointers.
+        struct State;
+        State* m_State;
     };
 
     // A scene's container with its installers, installed once.

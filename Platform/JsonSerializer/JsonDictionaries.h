@@ -4,10 +4,9 @@
 // at start with how it is walked and filled. Apart from JsonConverter.h
 // because of the function objects.
 
-#include <functional>
-
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/Function.h"
 
 namespace jsonser
 {
@@ -17,9 +16,9 @@ namespace jsonser
         mrt::ClassInfo* keyType = nullptr;
         mrt::ClassInfo* valueType = nullptr;
         // Calls visit with the address of each key and value, in order.
-        std::function<void(mrt::Object*, const std::function<void(const void*, const void*)>&)> forEach;
+        mrt::Function<void(mrt::Object*, const mrt::Function<void(const void*, const void*)>&)> forEach;
         // Makes a key and a value, lets fill write them, then sets them.
-        std::function<void(mrt::Object*, const std::function<void(void*, void*)>&)> add;
+        mrt::Function<void(mrt::Object*, const mrt::Function<void(void*, void*)>&)> add;
     };
     void RegisterDictionaryAccess(mrt::ClassInfo* dictionaryType, DictionaryAccess access);
     const DictionaryAccess* FindDictionaryAccess(mrt::ClassInfo* dictionaryType);
@@ -30,10 +29,10 @@ namespace jsonser
         DictionaryAccess a;
         a.keyType = mrt::TypeOf<K>::Get();
         a.valueType = mrt::TypeOf<V>::Get();
-        a.forEach = [](mrt::Object* d, const std::function<void(const void*, const void*)>& visit) {
+        a.forEach = [](mrt::Object* d, const mrt::Function<void(const void*, const void*)>& visit) {
             static_cast<D*>(d)->ForEach([&](const K& k, const V& v) { visit(&k, &v); });
         };
-        a.add = [](mrt::Object* d, const std::function<void(void*, void*)>& fill) {
+        a.add = [](mrt::Object* d, const mrt::Function<void(void*, void*)>& fill) {
             K k{};
             V v{};
             fill(&k, &v);

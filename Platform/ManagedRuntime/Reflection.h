@@ -15,11 +15,10 @@
 #pragma once
 
 #include <cstring>
-#include <deque>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Box.h"
@@ -84,6 +83,45 @@ private:
 };
 
 using TypeResolver = ClassInfo* (*)();
+
+namespace detail {
+// Owns its elements one by one, so that each keeps its address while more
+// are added: the class's field and method lists point into it.
+template <class T> class StableStore
+{
+public:
+    StableStore() = default;
+    StableStore(const StableStore&) = delete;
+    StableStore& operator=(const StableStore&) = delete;
+    ~StableStore()
+    {
+        for (T* item : m_Items)
+            delete item;
+    }
+    T& emplace_back()
+    {
+        m_Items.reserve(m_Items.size() + 1);
+        T* item = new T();
+        m_Items.push_back(item);
+        return *item;
+    }
+
+private:
+    std::vector<T*> m_Items;
+};
+
+// The parameter types of a bound function, and the I-th of them.
+template <class... T> struct ArgList
+{
+    static constexpr size_t size = sizeof...(T);
+};
+template <size_t I, class L> struct ArgAt;
+template <size_t I, class H, class... T> struct ArgAt<I, ArgList<H, T...>> : ArgAt<I - 1, ArgList<T...>> {};
+template <class H, class... T> struct ArgAt<0, ArgList<H, T...>>
+{
+    using type = H;
+};
+} // namespace detail
 
 // Attributes attached to a class, field or method: managed attribute objects.
 class AttributeHolder
@@ -295,8 +333,8 @@ private:
     std::vector<std::pair<std::string, int64_t>> m_EnumValues;
     std::vector<FieldInfo*> m_Fields;
     std::vector<MethodInfo*> m_Methods;
-    std::deque<FieldInfo> m_FieldStore;
-    std::deque<MethodInfo> m_MethodStore;
+    detail::StableStore<FieldInfo> m_FieldStore;
+    detail::StableStore<MethodInfo> m_MethodStore;
     Ref<Object> (*m_Factory)() = nullptr;
     Object* (*m_RefToObject)(void*) = nullptr;
     void* (*m_ObjectToRef)(Object*) = nullptr;
@@ -502,7 +540,7 @@ template <class R, class... A> struct Callable<R (*)(A...)>
 {
     using Class = void;
     using Ret = R;
-    using Args = std::tuple<A...>;
+    using Args = ArgList<A...>;
     static constexpr bool isStatic = true;
 };
 template <class R, class... A> struct Callable<R (*)(A...) noexcept> : Callable<R (*)(A...)> {};
@@ -510,7 +548,7 @@ template <class C, class R, class... A> struct Callable<R (C::*)(A...)>
 {
     using Class = C;
     using Ret = R;
-    using Args = std::tuple<A...>;
+    using Args = ArgList<A...>;
     static constexpr bool isStatic = false;
 };
 template <class C, class R, class... A> struct Callable<R (C::*)(A...) const> : Callable<R (C::*)(A...)> {};
@@ -522,14 +560,14 @@ template <class F> void InvokeThunk(const MethodInfo& m, void* target, void* con
     using Tr = Callable<F>;
     F fn;
     std::memcpy(&fn, m.Storage(), sizeof(F));
-    constexpr size_t n = std::tuple_size_v<typename Tr::Args>;
+    constexpr size_t n = Tr::Args::size;
     [&]<size_t... I>(std::index_sequence<I...>) {
         auto call = [&]() -> decltype(auto) {
             if constexpr (Tr::isStatic)
-                return fn(ArgFrom<std::tuple_element_t<I, typename Tr::Args>>::Get(m, I, args[I])...);
+                return fn(ArgFrom<typename ArgAt<I, typename Tr::Args>::type>::Get(m, I, args[I])...);
             else
                 return (ReceiverFrom<typename Tr::Class>(m, target)->*fn)(
-                    ArgFrom<std::tuple_element_t<I, typename Tr::Args>>::Get(m, I, args[I])...);
+                    ArgFrom<typename ArgAt<I, typename Tr::Args>::type>::Get(m, I, args[I])...);
         };
         if constexpr (std::is_void_v<typename Tr::Ret>)
             call();
@@ -673,8 +711,8 @@ public:
         if constexpr (Tr::isStatic)
             m.m_Flags |= MethodAttributes::Static;
         [&]<size_t... I>(std::index_sequence<I...>) {
-            (m.m_Parameters.push_back(detail::MakeParameter<std::tuple_element_t<I, typename Tr::Args>>()), ...);
-        }(std::make_index_sequence<std::tuple_size_v<typename Tr::Args>>{});
+            (m.m_Parameters.push_back(detail::MakeParameter<typename detail::ArgAt<I, typename Tr::Args>::type>()), ...);
+        }(std::make_index_sequence<Tr::Args::size>{});
         size_t i = 0;
         for (const char* pn : paramNames)
             if (i < m.m_Parameters.size())

@@ -1,8 +1,7 @@
 // Events 19, 20, 21, 22 and 29: offers and demands from outside the company.
 
-#include <cmath>
-
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "game/events/EventDefinitions.h"
 #include "game/events/LaterEvents.h"
 #include "game/flow/GameDirector.h"
@@ -180,13 +179,13 @@ namespace Game
                 const mrt::Ref<GameProject> g = LastReleased(*c);
                 const double cost = g->totalCost;
                 const double amountDraw = self->NextRandom();
-                o.Amount = std::floor((cost * 0.05 + cost * 0.15 * amountDraw) / 10000) * 10000 + 10000;
+                o.Amount = mrt::Math::Floor((cost * 0.05 + cost * 0.15 * amountDraw) / 10000) * 10000 + 10000;
                 o.GameName = g->name;
                 o.LowCounter = g->counterE < 5;
                 o.DueAt = self->ElapsedGameMs() + 12000;
                 const double audience = static_cast<double>(g->details ? g->details->AudienceAtRelease : 0);
                 const double lossDraw = self->NextRandom();
-                const double loss = std::floor(std::fabs(std::floor(audience * 0.1 + audience * 0.2 * lossDraw)));
+                const double loss = mrt::Math::Floor(mrt::Math::Abs(mrt::Math::Floor(audience * 0.1 + audience * 0.2 * lossDraw)));
                 c->AddAudienceChange(-loss);
                 o.AudienceLoss = static_cast<int64_t>(loss);
 
@@ -222,7 +221,7 @@ namespace Game
                 state.OfferedTopicId = t->id;
                 state.TopicOfferCount = state.TopicOfferCount.GetValueOrDefault() + 1;
                 const double r = self->NextRandom();
-                const double price = std::floor(r * 60 + 5) * 1000;
+                const double price = mrt::Math::Floor(r * 60 + 5) * 1000;
                 state.OfferedTopicPrice = price;
                 auto n = mrt::New<Notification>(Shared(kTopicHeader));
                 n->eventId = self->TopicOffer->Id;
@@ -279,7 +278,7 @@ namespace Game
                 CompanyProgress& state = self->State();
                 state.ServiceOfferCount = state.ServiceOfferCount.GetValueOrDefault() + 1;
                 const double r = self->NextRandom();
-                const double price = std::floor(r * 120 + 50) * 1000;
+                const double price = mrt::Math::Floor(r * 120 + 50) * 1000;
                 state.ServiceOfferPrice = price;
                 auto n = mrt::New<Notification>(Shared(kTopicHeader));
                 n->eventId = self->PaidServiceOffer->Id;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "Platform/ManagedRuntime/Box.h"
 #include "Platform/ManagedRuntime/Exception.h"
@@ -353,7 +352,7 @@ namespace Game
         const mrt::Ref<Notifications> list = notifications;
         Director->Ui->GetPanel<INotificationDialog>()->Show(
             (*list)[0],
-            [self, list, done](mrt::Ref<Notification> answered, std::function<void()>, int32_t index) {
+            [self, list, done](mrt::Ref<Notification> answered, mrt::Function<void()>, int32_t index) {
                 const mrt::Ref<EventDefinitions> definitions = self.Lock();
                 if (!definitions)
                     return;

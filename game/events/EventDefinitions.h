@@ -11,11 +11,11 @@
 // functions of its records (see game/events/README.md).
 
 #include <array>
-#include <functional>
 
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/Format.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -54,7 +54,7 @@ namespace Game
     public:
         using Events = mrt::List<mrt::Ref<GameEvent>>;
         using Notifications = mrt::List<mrt::Ref<Notification>>;
-        using Done = std::function<void()>;
+        using Done = mrt::Function<void()>;
 
         static constexpr int32_t kEventCount = 45;
         // Game time, in ms, of one week.
@@ -232,7 +232,7 @@ namespace Game
         double NextRandom() const;
         double NextRandom(Company& company) const;
         // Where the draws come from; empty: Company::NextRandom. Tests script it.
-        std::function<double(Company&)> RandomSource;
+        mrt::Function<double(Company&)> RandomSource;
         // min(count - 1, floor(r * count)) with one draw made before the list is
         // looked at; -1 for an empty list.
         int32_t PickRandomIndex(int32_t count) const;

@@ -1,19 +1,18 @@
 #include "game/events/EventServices.h"
 
-#include <functional>
-
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/messages/Notification.h"
 
 namespace Game
 {
-    void IGameResultController::ShowPanelAndInvoke(std::function<void()> action)
+    void IGameResultController::ShowPanelAndInvoke(mrt::Function<void()> action)
     {
         if (action)
             action();
     }
 
-    void IGameResultController::HidePanelAndInvoke(std::function<void()> action)
+    void IGameResultController::HidePanelAndInvoke(mrt::Function<void()> action)
     {
         if (action)
             action();

@@ -4,8 +4,7 @@
 // that keeps the game going without them; and the option records through
 // which the notification panel offers a notification's answers.
 
-#include <functional>
-
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -22,9 +21,9 @@ namespace Game
         MRT_CLASS(IGameResultController, mrt::Object)
     public:
         // Shows the panel, then runs the action.
-        virtual void ShowPanelAndInvoke(std::function<void()> action);
+        virtual void ShowPanelAndInvoke(mrt::Function<void()> action);
         // Hides the panel, then runs the action.
-        virtual void HidePanelAndInvoke(std::function<void()> action);
+        virtual void HidePanelAndInvoke(mrt::Function<void()> action);
     };
 
     // Runs each action at once: there is no panel to show.

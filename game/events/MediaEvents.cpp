@@ -2,9 +2,8 @@
 // development: an interview request, then a feature offer or a question
 // which of two design items suits the game.
 
-#include <cmath>
-
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "game/events/EventDefinitions.h"
 #include "game/events/LaterEvents.h"
 #include "game/flow/GameDirector.h"
@@ -296,7 +295,7 @@ namespace Game
                     double f = 0;
                     if (right)
                     {
-                        verdict->AddAudienceEffect(std::floor(o * 1000 + 200));
+                        verdict->AddAudienceEffect(mrt::Math::Floor(o * 1000 + 200));
                         o = self->NextRandom();
                         f = 2;
                     }

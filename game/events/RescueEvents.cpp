@@ -3,9 +3,8 @@
 // whose effect takes the money back; refusing one runs the bankruptcy check
 // again, which can end the game.
 
-#include <cmath>
-
 #include "game/events/EventDefinitions.h"
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "game/flow/GameDirector.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/TextFormat.h"
@@ -61,7 +60,7 @@ namespace Game
         const int32_t level = company.officeLevel;
         if (level < 1 || level > 4)
             mrt::Throw<mrt::IndexOutOfRangeException>("office level");
-        return std::floor(std::fabs(company.cash) * kLoanFactors[level - 1] / 1000) * 1000;
+        return mrt::Math::Floor(mrt::Math::Abs(company.cash) * kLoanFactors[level - 1] / 1000) * 1000;
     }
 
     void EventDefinitions::DefineRescueEvents()
@@ -141,7 +140,7 @@ namespace Game
             last->details->AdvanceTaken = true;
             if (!WeeklyProcessor)
                 mrt::ThrowNullReference();
-            const double amount = std::fabs(c->cash) + 2 * WeeklyProcessor->GetMonthlyCosts(mrt::Ref<Company>(c));
+            const double amount = mrt::Math::Abs(c->cash) + 2 * WeeklyProcessor->GetMonthlyCosts(mrt::Ref<Company>(c));
             State().AdvanceAmount = amount;
             auto n = Make(&e8, Noted(kRescueHeader),
                           Format(Text(kAdvanceText), {last->name, Full(amount), Short(static_cast<double>(AdvanceFee))}));
@@ -176,7 +175,7 @@ namespace Game
                 mrt::ThrowNullReference();
             GameProject& p = *c->currentProject;
             const double amount =
-                std::fabs(c->cash) + WeeklyProcessor->GetMonthlyCosts(mrt::Ref<Company>(c)) * (WeeklyProcessor->GetDevelopmentWeeksDone(&p) + 6);
+                mrt::Math::Abs(c->cash) + WeeklyProcessor->GetMonthlyCosts(mrt::Ref<Company>(c)) * (WeeklyProcessor->GetDevelopmentWeeksDone(&p) + 6);
             p.details->EventAmount = amount;
             auto n = Make(&e9, Noted(kRescueHeader), Format(Text(kInvestorText), {p.name, Full(amount), Short(amount * InvestorFeeRate)}));
             n->choices = rescueOptions(amount);

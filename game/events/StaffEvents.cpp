@@ -1,9 +1,8 @@
 // Events 18, 23, 27 and 30: a staff member's request or proposal; and events
 // 24, 25, 26 and 28: a staff member puts the company's reputation at stake.
 
-#include <cmath>
-
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "game/events/EventDefinitions.h"
 #include "game/events/LaterEvents.h"
 #include "game/flow/GameDirector.h"
@@ -152,7 +151,7 @@ namespace Game
             spend.BuildNotification = [self](Company* c, Character*) {
                 const mrt::Ref<Character> m = PickOther(*self, *c);
                 const double r = self->NextRandom();
-                const double price = std::floor(r * 7 + 4) * 10000;
+                const double price = mrt::Math::Floor(r * 7 + 4) * 10000;
                 CompanyProgress& state = self->State();
                 state.TeamSpendingPrice = price;
                 state.TeamSpendingShown = true;
@@ -321,7 +320,7 @@ namespace Game
                     self->ShowNow(StaffReply(state.SelectedStaffName, Text(kStaffReplyKey), NotificationType::General));
                 const double audienceDraw = self->NextRandom();
                 const bool accepted = choice->OptionIndex == 0;
-                const double a = accepted ? std::floor(-(audienceDraw * 1300 + 1000)) : std::floor(audienceDraw * 300 + 100);
+                const double a = accepted ? mrt::Math::Floor(-(audienceDraw * 1300 + 1000)) : mrt::Math::Floor(audienceDraw * 300 + 100);
                 auto n = mrt::New<Notification>(Shared(kFollowUpHeaderKey));
                 if (!accepted)
                 {
@@ -333,7 +332,7 @@ namespace Game
                 {
                     CountSecondKind(*self);
                     const double cashDraw = self->NextRandom();
-                    const double t = std::floor(cashDraw * 7 + 2) * 10000;
+                    const double t = mrt::Math::Floor(cashDraw * 7 + 2) * 10000;
                     n->text = Pages(Pages(Format(Own(kDealAcceptedBody), {c.name, state.DealGameName}), Text(kDealReactionIntro)),
                                     Format(Own(kDealAcceptedResult), {Trimmed(a), Amount(t)}));
                     n->AddCashEffect(Own(kDealCashLabel), t);
@@ -415,7 +414,7 @@ namespace Game
                 CompanyProgress& state = self->State();
                 const double share = static_cast<double>(c.audience) * 0.05;
                 const double r = self->NextRandom();
-                double e = std::floor(share + r * share);
+                double e = mrt::Math::Floor(share + r * share);
                 if (state.AudienceLossChosen.HasValue() && state.AudienceLossChosen.Value())
                     e = -e;
                 c.AddAudienceChange(e);

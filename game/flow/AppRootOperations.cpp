@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <utility>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/model/data/DevelopmentConfig.h"
@@ -43,7 +43,7 @@ namespace Game
 
         struct FrameDelay
         {
-            std::function<void()> action;
+            mrt::Function<void()> action;
             int32_t frames;
             int32_t counter;
             bool started;
@@ -56,7 +56,7 @@ namespace Game
         }
     }
 
-    void NativeSignIn::AddCompletion(const void* owner, std::function<void(bool)> listener)
+    void NativeSignIn::AddCompletion(const void* owner, mrt::Function<void(bool)> listener)
     {
         listeners.emplace_back(owner, std::move(listener));
     }
@@ -79,7 +79,6 @@ namespace Game
         static std::array<mrt::ClassInfo*, 7> s_Types{};
         return s_Types;
     }
-
 
     void AppRoot::Update(float deltaTime, int32_t touchCount)
     {
@@ -145,7 +144,7 @@ namespace Game
         return TallowinCommonCore::LanguageCodes::GetCode(static_cast<VezozEngine::SystemLanguage>(systemLanguage));
     }
 
-    void AppRoot::RunAfterFrames(std::function<void()> action, int32_t frames)
+    void AppRoot::RunAfterFrames(mrt::Function<void()> action, int32_t frames)
     {
         FrameDelays().push_back(FrameDelay{std::move(action), frames, 0, false});
     }

@@ -3,11 +3,11 @@
 // operations that panels call on it.
 
 #include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/flow/AppRootStartup.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDataLoader.h"
@@ -75,7 +75,7 @@ namespace Game
             Localization::Reload();
     }
 
-    void SaveSlotLoader::LoadDefaultSlot(std::function<void()> done)
+    void SaveSlotLoader::LoadDefaultSlot(mrt::Function<void()> done)
     {
         if (!Store)
         {
@@ -334,7 +334,7 @@ namespace Game
         rules->Initialize();
     }
 
-    void AppRoot::ContinueStartup(std::function<void()> onDone)
+    void AppRoot::ContinueStartup(mrt::Function<void()> onDone)
     {
         m_OnDone = std::move(onDone);
         if (AssetLoader && Config)
@@ -359,7 +359,7 @@ namespace Game
             sound->Init();
         if (Director)
         {
-            std::function<void()> onDone = m_OnDone;
+            mrt::Function<void()> onDone = m_OnDone;
             if (AssetLoader)
                 AssetLoader->LoadAsync(mrt::New<AssetNames>(), mrt::Action<>::FromCallable([onDone] {
                                            if (onDone)

@@ -3,9 +3,9 @@
 // The companions of the application root's start-up: the default save-slot
 // loader, the headless office's scene component and the panel registry.
 
-#include <functional>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/root/AppRoot.h"
 #include "game/flow/PanelServices.h"
@@ -24,7 +24,7 @@ namespace Game
         mrt::Ref<ISaveStore> Store;
         // The default slot's text after loading, empty when it held none.
         mrt::Ref<mrt::String> LoadedText;
-        void LoadDefaultSlot(std::function<void()> done) override;
+        void LoadDefaultSlot(mrt::Function<void()> done) override;
         static void Bind(mrt::ClassBuilder<SaveSlotLoader>& c);
     };
 

@@ -4,8 +4,7 @@
 // controller, player options, achievements, the contract clock, the labs'
 // spending, the weekly sales and the clipboard.
 
-#include <functional>
-
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -22,14 +21,14 @@ namespace Game
     public:
         virtual void RefreshStatusFor(Company* company) = 0;
         // Shows the company's queue, then invokes onDone (when given).
-        virtual void PresentQueuedNotifications(Company* company, std::function<void()> onDone) = 0;
+        virtual void PresentQueuedNotifications(Company* company, mrt::Function<void()> onDone) = 0;
         // Shows or hides the overlay, then runs the action (when given).
-        virtual void ShowOverlayThen(std::function<void()> action)
+        virtual void ShowOverlayThen(mrt::Function<void()> action)
         {
             if (action)
                 action();
         }
-        virtual void HideOverlayThen(std::function<void()> action)
+        virtual void HideOverlayThen(mrt::Function<void()> action)
         {
             if (action)
                 action();

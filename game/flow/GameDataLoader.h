@@ -4,12 +4,12 @@
 // already hold, then wires them. A damaged text stops the start-up with an
 // error that names the text, instead of leaving it waiting.
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Platform/JsonSerializer/JsonConverter.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/model/data/GameDataCopy.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/rules/GameDataSnapshot.h"
@@ -40,9 +40,9 @@ namespace Game
         // The registry text as read, for the wiring steps.
         mrt::Ref<GameDataSnapshot> snapshot;
         // The wiring steps, run in this order once all three texts are read.
-        std::function<void()> wireRegistry;
-        std::function<void()> wireSecond;
-        std::function<void()> injectThird;
+        mrt::Function<void()> wireRegistry;
+        mrt::Function<void()> wireSecond;
+        mrt::Function<void()> injectThird;
 
         // False when a text is damaged: error holds the text's name and the
         // JSON error (or the value the rules cannot use), and nothing changes.

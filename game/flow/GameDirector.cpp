@@ -1,9 +1,10 @@
 #include "game/flow/GameDirector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <functional>
 #include <limits>
+#include <memory>
 
 #include "Platform/Injection/Container.h"
 #include "game/rules/CompanyAnnouncements.h"
@@ -59,6 +60,12 @@ namespace Game
 
     void UiState::Bind(mrt::ClassBuilder<UiState>& c) { c.Field("SelectedCharacterId", &UiState::SelectedCharacterId); }
 
+    struct GameDirector::SpeedListeners
+    {
+        using Callbacks = std::shared_ptr<const mrt::Ref<mrt::Action<>>>;
+        std::atomic<Callbacks> list;
+    };
+
     GameDirector::GameDirector()
         : ActiveResearch(mrt::New<ResearchItems>()),
           PendingDevelopmentItems(mrt::New<ResearchItems>()),
@@ -70,9 +77,10 @@ namespace Game
         // A seed from the engine's source keeps seeded runs repeatable.
         const double seed = std::floor(static_cast<double>(AppRoot::Get()->engineRandom->get_value()) * 65535.0);
         Rng = mrt::New<MersenneTwister>(static_cast<uint64_t>(seed));
+        m_SpeedChanged = new SpeedListeners();
     }
 
-    GameDirector::~GameDirector() = default;
+    GameDirector::~GameDirector() { delete m_SpeedChanged; }
 
     // The director's own place in its ticker list: held weakly, so that
     // the list does not keep the director alive.
@@ -220,7 +228,7 @@ namespace Game
         UpdateOfficeLevelFour(dt);
     }
 
-    void GameDirector::ShowDueNotifications(std::function<void()> onDone)
+    void GameDirector::ShowDueNotifications(mrt::Function<void()> onDone)
     {
         if (!Company)
             return;
@@ -291,29 +299,31 @@ namespace Game
 
     void GameDirector::add_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback)
     {
-        Callbacks current = m_SpeedChanged.load();
+        using Callbacks = SpeedListeners::Callbacks;
+        Callbacks current = m_SpeedChanged->list.load();
         for (;;)
         {
             auto combined = std::make_shared<const mrt::Ref<mrt::Action<>>>(mrt::Action<>::Combine(current ? *current : nullptr, callback));
-            if (m_SpeedChanged.compare_exchange_weak(current, combined))
+            if (m_SpeedChanged->list.compare_exchange_weak(current, combined))
                 return;
         }
     }
 
     void GameDirector::remove_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback)
     {
-        Callbacks current = m_SpeedChanged.load();
+        using Callbacks = SpeedListeners::Callbacks;
+        Callbacks current = m_SpeedChanged->list.load();
         for (;;)
         {
             auto rest = std::make_shared<const mrt::Ref<mrt::Action<>>>(mrt::Action<>::Remove(current ? *current : nullptr, callback));
-            if (m_SpeedChanged.compare_exchange_weak(current, rest))
+            if (m_SpeedChanged->list.compare_exchange_weak(current, rest))
                 return;
         }
     }
 
     void GameDirector::RaiseSpeedChanged()
     {
-        const Callbacks callbacks = m_SpeedChanged.load();
+        const SpeedListeners::Callbacks callbacks = m_SpeedChanged->list.load();
         if (callbacks && *callbacks)
             (*callbacks)->Invoke();
     }
@@ -343,7 +353,6 @@ namespace Game
     double GameDirector::GetDevelopmentProgress() { return DevelopmentProgress(); }
 
     float GameDirector::GetTimeScaleFactor() { return RunInfo ? RunInfo->TimeScale : 1.0f; }
-
 
     // ---- negative cash and game over ----
 

@@ -5,14 +5,12 @@
 // runs the week tick and pauses and resumes the game.
 
 #include <array>
-#include <atomic>
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -108,6 +106,8 @@ namespace Game
 
         GameDirector();
         ~GameDirector() override;
+        GameDirector(const GameDirector&) = delete;
+        GameDirector& operator=(const GameDirector&) = delete;
 
         // ---- state (saved unless noted) ----
         mrt::Ref<EngineProject> EngineInDevelopment;
@@ -218,7 +218,7 @@ namespace Game
         // Safe from any thread.
         void add_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback);
         void remove_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback);
-        void ShowDueNotifications(std::function<void()> onDone = {});
+        void ShowDueNotifications(mrt::Function<void()> onDone = {});
         void ShowDueNotificationsNow() { ShowDueNotifications(); }
         void CheckAchievements();
         const mrt::Ref<ResearchItem>& get_CurrentDevelopmentItem() const { return CurrentDevelopmentItem; }
@@ -426,30 +426,30 @@ namespace Game
         static constexpr const char16_t* kPlayerSwitchKey = u"player_switch";
         static constexpr const char16_t* kLanguageKey = u"language";
         static constexpr const char16_t* kPersonalStyleKey = u"notification_personal";
-        using LoadError = std::function<void(mrt::Ref<mrt::String> message)>;
+        using LoadError = mrt::Function<void(mrt::Ref<mrt::String> message)>;
 
         void NewGame();
         mrt::Ref<class DirectorRecord> ToSaveData();
         mrt::Ref<mrt::String> SerializeState(const mrt::Ref<DirectorRecord>& record);
-        void SaveGame(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, bool flush);
-        void SaveWithRatings(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, bool flush, bool saveRatings);
-        void AutoSave(std::function<void()> onDone = {});
+        void SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush);
+        void SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings);
+        void AutoSave(mrt::Function<void()> onDone = {});
         // Saves into the autosave slot and loads it straight back.
-        void SaveAndReload(std::function<void()> onDone);
+        void SaveAndReload(mrt::Function<void()> onDone);
         // The save-slot panel in save mode (the chosen slot goes to onChosen) or in load mode; both pause the game.
-        void OpenSaveSlots(std::function<void(mrt::Ref<mrt::String> slot)> onChosen);
+        void OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen);
         void OpenLoadSlots();
-        void WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, std::function<void()> onDone, bool cloud);
+        void WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud);
         mrt::Ref<mrt::List<mrt::Ref<class SlotSummary>>> GetSaveSlots();
-        void LoadGame(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, LoadError onError, bool immediate);
-        void LoadFromText(const mrt::Ref<mrt::String>& text, std::function<void()> onDone, LoadError onError, bool legacy = false);
+        void LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate);
+        void LoadFromText(const mrt::Ref<mrt::String>& text, mrt::Function<void()> onDone, LoadError onError, bool legacy = false);
         // The record of a text; null, logged and reported through onError, when it does not read.
         mrt::Ref<DirectorRecord> ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError);
-        void LoadState(const mrt::Ref<DirectorRecord>& record, std::function<void()> onDone, LoadError onError);
-        void SwitchOfficeResources(std::function<void()> onDone);
+        void LoadState(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError);
+        void SwitchOfficeResources(mrt::Function<void()> onDone);
         // The office of the loaded game is shown once its level's assets are in.
-        void ShowRestoredOffice(std::function<void()> onDone);
-        void ReapplyState(std::function<void()> onDone);
+        void ShowRestoredOffice(mrt::Function<void()> onDone);
+        void ReapplyState(mrt::Function<void()> onDone);
         // The running game's record and the device for a support request, on the clipboard.
         void CopyStateToClipboard();
         static constexpr const char* kClipboardSeparator = "\n\n----\n";
@@ -495,8 +495,10 @@ namespace Game
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 
     private:
-        using Callbacks = std::shared_ptr<const mrt::Ref<mrt::Action<>>>;
-        std::atomic<Callbacks> m_SpeedChanged;
+        // The speed listeners, swapped whole so that any thread may add or
+        // remove one; kept in the source, away from the includers of this header.
+        struct SpeedListeners;
+        SpeedListeners* m_SpeedChanged = nullptr;
         mrt::Ref<UiFacade> m_DefaultFacade;
 
         void RaiseSpeedChanged();

@@ -4,9 +4,9 @@
 // Each class carries one fixed name, so every instance of it answers to the
 // same name; a few show, hide or switch their screen when entered or left.
 
-#include <functional>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -43,7 +43,7 @@ namespace Game
         // Objects attached to the state (screen views register themselves here).
         mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> Attached;
         // Whether presentation is suppressed now; the application root's answer by default.
-        std::function<bool()> PresentationSuppressed;
+        mrt::Function<bool()> PresentationSuppressed;
         mrt::Ref<TallowinCommonCore::Logger> Log;
 
         void Attach(const mrt::Ref<mrt::Object>& item) { Attached->Add(item); }

@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <functional>
 
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Enumerator.h"
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/rules/CompanyAnnouncements.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/foundation/core/GameConfig.h"
@@ -142,7 +142,7 @@ namespace Game
             MRT_CLASS(DelayedRun, mrt::Object)
         public:
             DelayedRun() = default;
-            DelayedRun(double waitMs, std::function<void()> run) : m_Until(GameDate::NowMilliseconds() + waitMs), m_Run(std::move(run)) {}
+            DelayedRun(double waitMs, mrt::Function<void()> run) : m_Until(GameDate::NowMilliseconds() + waitMs), m_Run(std::move(run)) {}
             bool MoveNext() override
             {
                 if (!m_Run)
@@ -159,7 +159,7 @@ namespace Game
 
         private:
             double m_Until = 0;
-            std::function<void()> m_Run;
+            mrt::Function<void()> m_Run;
         };
 
         // What a failed restore puts back.
@@ -480,7 +480,7 @@ namespace Game
 
     // ---- saving ----
 
-    void GameDirector::SaveGame(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, bool flush)
+    void GameDirector::SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush)
     {
         const mrt::Ref<DirectorRecord> record = ToSaveData();
         if (OneTimeLog)
@@ -511,7 +511,7 @@ namespace Game
             });
     }
 
-    void GameDirector::WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, std::function<void()> onDone, bool cloud)
+    void GameDirector::WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud)
     {
         auto summary = mrt::New<SlotSummary>();
         summary->slot = slot;
@@ -533,7 +533,7 @@ namespace Game
             onDone();
     }
 
-    void GameDirector::SaveWithRatings(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, bool flush, bool saveRatings)
+    void GameDirector::SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings)
     {
         if (!Company)
         {
@@ -552,7 +552,7 @@ namespace Game
         RatingService->SaveOwnData([self, slot, onDone, flush] { self->SaveGame(slot, onDone, flush); });
     }
 
-    void GameDirector::AutoSave(std::function<void()> onDone)
+    void GameDirector::AutoSave(mrt::Function<void()> onDone)
     {
         if (RulesSettings && RulesSettings->LateFlopRisk && Company && Company->get_CurrentDate()->year > 10)
         {
@@ -563,14 +563,14 @@ namespace Game
         SaveWithRatings(Text(kAutosaveSlot), std::move(onDone), true, true);
     }
 
-    void GameDirector::SaveAndReload(std::function<void()> onDone)
+    void GameDirector::SaveAndReload(mrt::Function<void()> onDone)
     {
         mrt::Ref<GameDirector> self(this);
         SaveWithRatings(
             Text(kAutosaveSlot), [self, onDone] { self->LoadGame(Text(kAutosaveSlot), onDone, {}, false); }, true, true);
     }
 
-    void GameDirector::OpenSaveSlots(std::function<void(mrt::Ref<mrt::String> slot)> onChosen)
+    void GameDirector::OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen)
     {
         PauseGame(true);
         if (Ui)
@@ -653,7 +653,7 @@ namespace Game
         }
     }
 
-    void GameDirector::LoadGame(const mrt::Ref<mrt::String>& slot, std::function<void()> onDone, LoadError onError, bool immediate)
+    void GameDirector::LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate)
     {
         if (!immediate && GameUiController)
             GameUiController->ShowOverlayThen({});
@@ -704,7 +704,7 @@ namespace Game
         }
     }
 
-    void GameDirector::LoadFromText(const mrt::Ref<mrt::String>& text, std::function<void()> onDone, LoadError onError, bool legacy)
+    void GameDirector::LoadFromText(const mrt::Ref<mrt::String>& text, mrt::Function<void()> onDone, LoadError onError, bool legacy)
     {
         const mrt::Ref<DirectorRecord> record = ReadRecord(text, legacy, onError);
         if (!record)
@@ -714,7 +714,7 @@ namespace Game
             record, [self, onDone] { self->SwitchOfficeResources(onDone); }, std::move(onError));
     }
 
-    void GameDirector::LoadState(const mrt::Ref<DirectorRecord>& r, std::function<void()> onDone, LoadError onError)
+    void GameDirector::LoadState(const mrt::Ref<DirectorRecord>& r, mrt::Function<void()> onDone, LoadError onError)
     {
         // A newer format than this game writes would be misread: refuse it before anything changes.
         if (r && r->formatVersion.hasValue && r->formatVersion.Value() > kRecordVersion)
@@ -832,7 +832,7 @@ namespace Game
         }
     }
 
-    void GameDirector::SwitchOfficeResources(std::function<void()> onDone)
+    void GameDirector::SwitchOfficeResources(mrt::Function<void()> onDone)
     {
         if (!AssetGroups || !AssetLoader)
         {
@@ -847,7 +847,7 @@ namespace Game
                                TallowinCommonCore::Action::FromCallable([self, onDone] { self->ShowRestoredOffice(onDone); }));
     }
 
-    void GameDirector::ShowRestoredOffice(std::function<void()> onDone)
+    void GameDirector::ShowRestoredOffice(mrt::Function<void()> onDone)
     {
         if (Views)
             Views->RefreshOfficeViews();
@@ -879,7 +879,7 @@ namespace Game
         ReapplyState(std::move(onDone));
     }
 
-    void GameDirector::ReapplyState(std::function<void()> onDone)
+    void GameDirector::ReapplyState(mrt::Function<void()> onDone)
     {
         const auto finish = [this, &onDone] {
             if (onDone)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "game/flow/GameDirector.h"
 #include "game/rules/WeeklyProcessor.h"
@@ -342,7 +341,7 @@ namespace Game
             list->Remove(mrt::Ref<mrt::Object>(this));
     }
 
-    void LabWorker::EnsureWorkers(Company* company, const std::function<void(LabWorker&)>& inject)
+    void LabWorker::EnsureWorkers(Company* company, const mrt::Function<void(LabWorker&)>& inject)
     {
         if (!company || !company->progress || company->officeLevel < 4)
             return;

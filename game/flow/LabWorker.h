@@ -5,9 +5,9 @@
 // into work points for the company's own platforms, the lab's project or
 // research.
 
-#include <functional>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/company/LabWorkerData.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -68,8 +68,8 @@ namespace Game
 
         double ActivityRampMs = 22000;
         double OutputRate = 1.0;
-        std::function<mrt::Ref<ResearchItem>()> LabProjectSource;
-        std::function<double()> BudgetShareSource;
+        mrt::Function<mrt::Ref<ResearchItem>()> LabProjectSource;
+        mrt::Function<double()> BudgetShareSource;
         int32_t Slot = 0;
         int32_t LabKind = 0;
         mrt::Ref<LabPointAccumulator> pointAccumulator;
@@ -102,7 +102,7 @@ namespace Game
 
         // The workers of the open labs of a level-4 office: 13 per lab, made
         // once, or rebuilt from the records a load left in the lab lists.
-        static void EnsureWorkers(Company* company, const std::function<void(LabWorker&)>& inject);
+        static void EnsureWorkers(Company* company, const mrt::Function<void(LabWorker&)>& inject);
         // The director's lab fields and the company's budget shares for a worker of the lab kind.
         static void Wire(LabWorker& worker, const mrt::Ref<GameDirector>& director);
 

@@ -5,9 +5,8 @@
 // which the panel host and the UI facade hand out when no panel of that type
 // is registered; tests register recording ones, the real screens come later.
 
-#include <functional>
-
 #include "Platform/ManagedRuntime/Enumerator.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -36,7 +35,7 @@ namespace Game
         virtual void SetProgress(mrt::Nullable<double> value, bool animate, mrt::Nullable<double> durationMs) = 0;
         virtual void RefreshCounters() = 0;
         virtual PanelPoint GetCounterPosition(const mrt::Ref<mrt::String>& kind) = 0;
-        virtual void BumpCounter(const mrt::Ref<mrt::String>& kind, std::function<void()> onDone) = 0;
+        virtual void BumpCounter(const mrt::Ref<mrt::String>& kind, mrt::Function<void()> onDone) = 0;
         virtual void ShowProjectTitle() = 0;
         virtual void Close() = 0;
         virtual void Reset() = 0;
@@ -108,10 +107,10 @@ namespace Game
     {
         MRT_CLASS(INotificationDialog, mrt::Object)
     public:
-        using Answer = std::function<void(mrt::Ref<Notification> notification, std::function<void()> onDone, int32_t answerIndex)>;
-        virtual void Show(const mrt::Ref<Notification>& notification, Answer onAnswer, std::function<void()> onDone) = 0;
+        using Answer = mrt::Function<void(mrt::Ref<Notification> notification, mrt::Function<void()> onDone, int32_t answerIndex)>;
+        virtual void Show(const mrt::Ref<Notification>& notification, Answer onAnswer, mrt::Function<void()> onDone) = 0;
         virtual void ShowPlatform(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& iconName,
-                                  bool flag, int32_t type, std::function<void()> onClose) = 0;
+                                  bool flag, int32_t type, mrt::Function<void()> onClose) = 0;
     };
 
     class IDialogPanel : public mrt::Object
@@ -119,7 +118,7 @@ namespace Game
         MRT_CLASS(IDialogPanel, mrt::Object)
     public:
         virtual void ShowWithDefaultButtons(const mrt::Ref<mrt::String>& title, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& extraText,
-                                            std::function<void()> onYes, std::function<void()> onNo, bool flag) = 0;
+                                            mrt::Function<void()> onYes, mrt::Function<void()> onNo, bool flag) = 0;
     };
 
     class IOverlayPanel : public mrt::Object
@@ -135,7 +134,7 @@ namespace Game
         MRT_CLASS(ISaveSlotPanel, mrt::Object)
     public:
         // Save mode calls back with the chosen slot key.
-        virtual void ShowSave(std::function<void(mrt::Ref<mrt::String> slotKey)> onChosen) = 0;
+        virtual void ShowSave(mrt::Function<void(mrt::Ref<mrt::String> slotKey)> onChosen) = 0;
         virtual void ShowLoad() = 0;
     };
 
@@ -161,7 +160,7 @@ namespace Game
         // The registered panel of type T, or T's do-nothing default.
         template <class T> mrt::Ref<T> GetPanel();
 
-        std::function<void()> AfterLoad;
+        mrt::Function<void()> AfterLoad;
         mrt::Ref<mrt::String> StateText;
         int32_t StepCounter = 0;
     };
@@ -177,7 +176,7 @@ namespace Game
         void SetProgress(mrt::Nullable<double>, bool, mrt::Nullable<double>) override {}
         void RefreshCounters() override {}
         PanelPoint GetCounterPosition(const mrt::Ref<mrt::String>&) override { return {}; }
-        void BumpCounter(const mrt::Ref<mrt::String>&, std::function<void()> onDone) override
+        void BumpCounter(const mrt::Ref<mrt::String>&, mrt::Function<void()> onDone) override
         {
             if (onDone)
                 onDone();
@@ -253,13 +252,13 @@ namespace Game
     {
         MRT_CLASS(NoNotificationDialog, INotificationDialog)
     public:
-        void Show(const mrt::Ref<Notification>&, Answer, std::function<void()> onDone) override
+        void Show(const mrt::Ref<Notification>&, Answer, mrt::Function<void()> onDone) override
         {
             if (onDone)
                 onDone();
         }
         void ShowPlatform(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, bool, int32_t,
-                          std::function<void()> onClose) override
+                          mrt::Function<void()> onClose) override
         {
             if (onClose)
                 onClose();
@@ -270,8 +269,8 @@ namespace Game
     {
         MRT_CLASS(NoDialogPanel, IDialogPanel)
     public:
-        void ShowWithDefaultButtons(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, std::function<void()>,
-                                    std::function<void()>, bool) override
+        void ShowWithDefaultButtons(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, mrt::Function<void()>,
+                                    mrt::Function<void()>, bool) override
         {
         }
     };
@@ -288,7 +287,7 @@ namespace Game
     {
         MRT_CLASS(NoSaveSlotPanel, ISaveSlotPanel)
     public:
-        void ShowSave(std::function<void(mrt::Ref<mrt::String>)>) override {}
+        void ShowSave(mrt::Function<void(mrt::Ref<mrt::String>)>) override {}
         void ShowLoad() override {}
     };
 

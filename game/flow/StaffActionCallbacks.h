@@ -5,8 +5,7 @@
 // and the point reports while a game analysis runs. The staff action catalogue
 // makes one and wires its callbacks to its actions.
 
-#include <functional>
-
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/staff/StaffViews.h"
@@ -47,19 +46,19 @@ namespace Game
         static constexpr double kEventStampWindowMs = 30000;
 
         mrt::Ref<GameDirector> gameDirector;
-        std::function<bool(Character*)> sharedCondition;
+        mrt::Function<bool(Character*)> sharedCondition;
         mrt::Ref<TutorialController> tutorial;
-        std::function<void(const mrt::Ref<mrt::String>&)> postNotice;
+        mrt::Function<void(const mrt::Ref<mrt::String>&)> postNotice;
         mrt::Ref<IViewRegistry> views;
         mrt::Ref<IGameUiController> uiController;
         mrt::Ref<GameConfig> config;
         // The event definitions' immediate staff check.
-        std::function<void()> events;
+        mrt::Function<void()> events;
         // The catalogue's parameters: the analysis divisor and its result test.
         double analysisDivisor = 1;
-        std::function<bool(Notification*)> resultTest;
+        mrt::Function<bool(Notification*)> resultTest;
         // Emits one point symbol of the member after a start delay (ms); the member's own by default.
-        std::function<void(Character*, const mrt::Ref<mrt::String>&, double)> emitPoint;
+        mrt::Function<void(Character*, const mrt::Ref<mrt::String>&, double)> emitPoint;
 
         StaffActionCallbacks();
 

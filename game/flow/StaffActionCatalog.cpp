@@ -1,9 +1,9 @@
 #include "game/flow/StaffActionCatalog.h"
 
 #include <cmath>
-#include <functional>
 
 #include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -218,7 +218,7 @@ namespace Game
             return company && company->officeLevel == 4 && CompanyFlag(&CompanyProgress::StaffUpgradesOpen, company) &&
                    !Flag(&CharacterCondition::SpecialistFirstFlag, c) && !Flag(&CharacterCondition::SpecialistSecondFlag, c);
         }
-        std::function<void(Character*)> Finish(const FlowRef& f, void (StaffActionCallbacks::*step)(Character*))
+        mrt::Function<void(Character*)> Finish(const FlowRef& f, void (StaffActionCallbacks::*step)(Character*))
         {
             return [f, step](Character* c) {
                 if (const mrt::Ref<StaffActionCallbacks> s = f.Lock())

@@ -4,8 +4,7 @@
 // knowing them: each operation looks its panel up again and forwards one
 // call. A panel that is not registered answers with its do-nothing default.
 
-#include <functional>
-
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -37,7 +36,7 @@ namespace Game
         // Quietly nothing while no display is registered.
         void RefreshCounters();
         PanelPoint GetCounterPosition(const mrt::Ref<mrt::String>& kind) { return GetDevelopmentHud()->GetCounterPosition(kind); }
-        void BumpCounter(const mrt::Ref<mrt::String>& kind, std::function<void()> onDone) { GetDevelopmentHud()->BumpCounter(kind, std::move(onDone)); }
+        void BumpCounter(const mrt::Ref<mrt::String>& kind, mrt::Function<void()> onDone) { GetDevelopmentHud()->BumpCounter(kind, std::move(onDone)); }
         void ShowProjectTitle() { GetDevelopmentHud()->ShowProjectTitle(); }
         void CloseHud() { GetDevelopmentHud()->Close(); }
         void CloseHudAgain() { CloseHud(); }

@@ -1,9 +1,8 @@
 // What the company may choose now: genres, development items, lab projects
 // and research topics; and the display names of sizes and audiences.
 
-#include <cmath>
-
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -119,7 +118,7 @@ namespace Game
         auto order = mrt::New<TopicList>();
         while (pool->Count() > 0)
         {
-            const int32_t i = static_cast<int32_t>(std::floor(random->NextDouble() * pool->Count()));
+            const int32_t i = static_cast<int32_t>(mrt::Math::Floor(random->NextDouble() * pool->Count()));
             order->Add((*pool)[i]);
             pool->RemoveAt(i);
         }

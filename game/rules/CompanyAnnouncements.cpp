@@ -1,7 +1,6 @@
 #include "game/rules/CompanyAnnouncements.h"
 
-#include <cmath>
-
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -26,7 +25,7 @@ namespace Game
 
     void CompanyAnnouncements::AnnounceEndOfPeriod(Company* company, float timeScale)
     {
-        const int32_t years = static_cast<int32_t>(std::floor(static_cast<double>(timeScale) * 30.0));
+        const int32_t years = static_cast<int32_t>(mrt::Math::Floor(static_cast<double>(timeScale) * 30.0));
         auto summary = mrt::New<Notification>(
             Text(kEndOfPeriodHeaderKey),
             StaticHelpers::FormatArgs(Text(kEndOfPeriodTextKey), {company->get_FounderName(), company->name, company->label, years}),

@@ -4,8 +4,7 @@
 
 #include "game/rules/WeeklyProcessor.h"
 
-#include <cmath>
-
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -73,7 +72,7 @@ namespace Game
             Reporter->Report(Director, Fixed(kReleaseStartedEvent));
 
         p->state = ProjectState::Released;
-        p->releaseWeek = static_cast<int32_t>(std::floor(company->week)) + 1;
+        p->releaseWeek = static_cast<int32_t>(mrt::Math::Floor(company->week)) + 1;
         for (const mrt::Ref<Character>& member : *company->staff)
             if (member->id && p->details->contributions->ContainsKey(member->id))
                 member->condition->extraValue += p->GetContributionShare(member);

@@ -1,9 +1,9 @@
 #include "game/rules/MarketTrend.h"
 #include "game/rules/ReleaseRules.h"
 
-#include <cmath>
 #include <vector>
 
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -25,7 +25,7 @@ namespace Game
         template <class T> const T& Pick(Company* company, const std::vector<T>& items)
         {
             const double r = company->NextRandom();
-            size_t i = static_cast<size_t>(std::floor(r * static_cast<double>(items.size())));
+            size_t i = static_cast<size_t>(mrt::Math::Floor(r * static_cast<double>(items.size())));
             if (i >= items.size())
                 i = items.size() - 1;
             return items[i];
@@ -173,11 +173,11 @@ namespace Game
         if (Is(t->Kind, kUnusualComboKind))
         {
             const double x = Weekly->GetTopicGenreFit(project, false);
-            if (std::fabs(x - 1) < 0.001)
+            if (mrt::Math::Abs(x - 1) < 0.001)
                 return 0.85;
-            if (std::fabs(x - 0.9) < 0.001)
+            if (mrt::Math::Abs(x - 0.9) < 0.001)
                 return 1.1;
-            if (std::fabs(x - 0.8) < 0.001)
+            if (mrt::Math::Abs(x - 0.8) < 0.001)
                 return 1.2;
             return 1.4;
         }

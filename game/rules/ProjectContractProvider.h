@@ -6,8 +6,7 @@
 // The offers come from a seeded board, so the same offers come back every
 // time the list is opened until the board renews.
 
-#include <cmath>
-
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "game/rules/Contracts.h"
 #include "game/model/messages/NotificationType.h"
 
@@ -73,10 +72,10 @@ namespace Game
         void Complete(Company* company, bool success, Contract* contract) override;
 
         // The offer's amounts from its size's base amount, the fit J, and the draw r.
-        static int32_t MinimumScoreFor(double fit) { return static_cast<int32_t>(std::floor(5 * fit)) + 4; }
+        static int32_t MinimumScoreFor(double fit) { return static_cast<int32_t>(mrt::Math::Floor(5 * fit)) + 4; }
         static double PaymentFor(int32_t minimumScore, double baseAmount);
         static double PenaltyFor(double payment, double r);
-        static double RevenueShareFor(double fit) { return std::floor(8 * fit + 7) / 100; }
+        static double RevenueShareFor(double fit) { return mrt::Math::Floor(8 * fit + 7) / 100; }
 
         static void Bind(mrt::ClassBuilder<ProjectContractProvider>& c);
     };

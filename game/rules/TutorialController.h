@@ -4,8 +4,8 @@
 // rules or screens ask for it, and remembered per game and across games.
 
 #include <array>
-#include <functional>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/Injection/Injectable.h"
@@ -70,7 +70,7 @@ namespace Game
         mrt::Ref<ISaveStore> saveManager;
         mrt::Ref<AppRoot> appRoot;
         // Schedules the follow-up mail of hint 4.
-        std::function<void()> scheduleHint4FollowUp;
+        mrt::Function<void()> scheduleHint4FollowUp;
         mrt::Ref<HintSet> Hints;
 
         // Builds the hints once the container has filled the fields.

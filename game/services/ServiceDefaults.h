@@ -3,12 +3,12 @@
 // The do-nothing and recording defaults of the game's seams, bound where no
 // later subsystem provides the real service.
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -117,7 +117,7 @@ namespace Game
         MRT_CLASS(NoGameUiController, IGameUiController)
     public:
         void RefreshStatusFor(Company*) override {}
-        void PresentQueuedNotifications(Company*, std::function<void()> onDone) override
+        void PresentQueuedNotifications(Company*, mrt::Function<void()> onDone) override
         {
             if (onDone)
                 onDone();
@@ -145,7 +145,7 @@ namespace Game
     public:
         double GetRating(ConfigurationItem*, GameProject*) override { return 0; }
         void RecordTraining(const mrt::Ref<mrt::Object>&) override {}
-        void SaveOwnData(std::function<void()> onDone) override
+        void SaveOwnData(mrt::Function<void()> onDone) override
         {
             if (onDone)
                 onDone();

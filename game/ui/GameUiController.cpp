@@ -1,7 +1,6 @@
 #include "game/ui/GameUiController.h"
 
 #include <algorithm>
-#include <functional>
 #include <map>
 
 #include "game/flow/GameFlowStates.h"
@@ -107,7 +106,7 @@ namespace Game
         }
     }
 
-    NoticeArgs::NoticeArgs(mrt::Ref<Game::Notification> notification, std::function<void()> onDone)
+    NoticeArgs::NoticeArgs(mrt::Ref<Game::Notification> notification, mrt::Function<void()> onDone)
         : Notification(std::move(notification)), OnDone(std::move(onDone))
     {
     }
@@ -168,7 +167,7 @@ namespace Game
 
     // ---- presentation ----
 
-    void GameUiController::PresentQueuedNotifications(Company*, std::function<void()> onDone) { PresentQueuedNotifications(std::move(onDone)); }
+    void GameUiController::PresentQueuedNotifications(Company*, mrt::Function<void()> onDone) { PresentQueuedNotifications(std::move(onDone)); }
 
     void GameUiController::PresentQueuedNotifications(Action onDone)
     {
@@ -301,7 +300,7 @@ namespace Game
         const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
         Screens->GetPanel<INotificationDialog>()->Show(
             n,
-            [self](mrt::Ref<Notification> answered, std::function<void()> done, int32_t index) {
+            [self](mrt::Ref<Notification> answered, mrt::Function<void()> done, int32_t index) {
                 if (mrt::Ref<GameUiController> c = self.Lock())
                     c->AnswerNotification(answered, std::move(done), index);
             },
@@ -605,7 +604,7 @@ namespace Game
 
     // ---- confirmation dialogs ----
 
-    void GameUiController::ConfirmPlatformPurchase(const mrt::Ref<mrt::String>& platformName, std::function<void(bool)> onAnswer)
+    void GameUiController::ConfirmPlatformPurchase(const mrt::Ref<mrt::String>& platformName, mrt::Function<void(bool)> onAnswer)
     {
         if (!Director || !Director->Company || !Screens)
             return;

@@ -7,10 +7,10 @@
 // panel, dialog and view call goes through the panel interfaces, so tests and
 // the headless driver put their own behind it.
 
-#include <functional>
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -62,9 +62,9 @@ namespace Game
         MRT_CLASS(NoticeArgs, mrt::Object)
     public:
         NoticeArgs() = default;
-        NoticeArgs(mrt::Ref<Game::Notification> notification, std::function<void()> onDone);
+        NoticeArgs(mrt::Ref<Game::Notification> notification, mrt::Function<void()> onDone);
         mrt::Ref<Game::Notification> Notification;
-        std::function<void()> OnDone;
+        mrt::Function<void()> OnDone;
         static void Bind(mrt::ClassBuilder<NoticeArgs>& c);
     };
 
@@ -74,7 +74,7 @@ namespace Game
         MRT_CLASS(CreationPromptArgs, mrt::Object)
     public:
         mrt::Ref<Game::Notification> Notification;
-        std::function<void()> OnDone;
+        mrt::Function<void()> OnDone;
         int32_t Page = 0;
         static void Bind(mrt::ClassBuilder<CreationPromptArgs>& c);
     };
@@ -86,7 +86,7 @@ namespace Game
         MRT_CLASS(ChoicesArgs, mrt::Object)
     public:
         mrt::Ref<mrt::Object> Choices;
-        std::function<void()> Completion;
+        mrt::Function<void()> Completion;
         static void Bind(mrt::ClassBuilder<ChoicesArgs>& c);
     };
 
@@ -96,14 +96,14 @@ namespace Game
         MRT_CLASS(ReleaseArgs, mrt::Object)
     public:
         mrt::Ref<Game::Notification> Notification;
-        std::function<void()> OnDone;
+        mrt::Function<void()> OnDone;
         static void Bind(mrt::ClassBuilder<ReleaseArgs>& c);
     };
 
     // Options of the research-item query of the selection screens.
     struct ResearchItemQuery
     {
-        std::function<bool(ResearchItem*)> Filter;
+        mrt::Function<bool(ResearchItem*)> Filter;
         bool Flag = false;
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> Categories;
     };
@@ -190,7 +190,7 @@ namespace Game
     {
         MRT_CLASS(GameUiController, IGameUiController)
     public:
-        using Action = std::function<void()>;
+        using Action = mrt::Function<void()>;
         using ResearchItems = mrt::List<mrt::Ref<ResearchItem>>;
         using Texts = mrt::List<mrt::Ref<mrt::String>>;
 
@@ -235,7 +235,7 @@ namespace Game
         // The flow states' machine; without one the states are entered through `Screens`.
         mrt::Ref<TallowinCommonCore::AppStateMachine> StateMachine;
         // The research items offered for the current project; unset: none.
-        std::function<mrt::Ref<ResearchItems>()> OfferedResearchItems;
+        mrt::Function<mrt::Ref<ResearchItems>()> OfferedResearchItems;
         mrt::Ref<OneTimeLog> Reporter;
         mrt::Ref<IViewRegistry> Views;
         mrt::Ref<ResearchRegistry> DataRegistry;
@@ -259,7 +259,7 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> SelectionList;
 
         // ---- notification presentation ----
-        void PresentQueuedNotifications(Company* company, std::function<void()> onDone) override;
+        void PresentQueuedNotifications(Company* company, mrt::Function<void()> onDone) override;
         void PresentQueuedNotifications(Action onDone);
         void PresentNotification(mrt::Ref<Notification> n, Action onDone, bool chained);
         void OpenNotificationDialog(mrt::Ref<Notification> n, Action onDone);
@@ -300,7 +300,7 @@ namespace Game
         void OpenChoicesState(const mrt::Ref<mrt::Object>& choices, Action completion);
 
         // ---- confirmation dialogs ----
-        void ConfirmPlatformPurchase(const mrt::Ref<mrt::String>& platformName, std::function<void(bool)> onAnswer);
+        void ConfirmPlatformPurchase(const mrt::Ref<mrt::String>& platformName, mrt::Function<void(bool)> onAnswer);
         void ConfirmWithdrawal(const mrt::Ref<mrt::String>& id);
 
         // ---- notification factories, sprites, research items ----
@@ -322,7 +322,7 @@ namespace Game
         // The label the analysis run is started with.
         static constexpr const char16_t* kAnalysisLabel = u"analysis";
         // The research item the settings designate for the analysis; unset: none.
-        std::function<mrt::Ref<ResearchItem>()> AnalysisItem;
+        mrt::Function<mrt::Ref<ResearchItem>()> AnalysisItem;
         void StartGameAnalysis(const mrt::Ref<mrt::String>& gameId, const mrt::Ref<Character>& analyst, bool resume);
         void ShowAnalysisResults(const mrt::Ref<Notification>& notification, Action onDone);
         mrt::Ref<mrt::List<mrt::Ref<ResultEntry>>> BuildAnalysisResults(const mrt::Ref<GameProject>& game);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "game/flow/GameDirector.h"
 #include "game/flow/GameFlowStates.h"
@@ -67,7 +66,7 @@ namespace Game
         return search;
     }
 
-    void StaffSearchScreen::CloseHiring(const mrt::Ref<Notification>& notification, const std::function<void()>& onDone)
+    void StaffSearchScreen::CloseHiring(const mrt::Ref<Notification>& notification, const mrt::Function<void()>& onDone)
     {
         if (!Director)
             return;

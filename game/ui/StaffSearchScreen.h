@@ -7,8 +7,7 @@
 // it closes. The office's hire spot opens the search through
 // `GameUiController::OpenStaffSearchState` with the free desk.
 
-#include <functional>
-
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -55,7 +54,7 @@ namespace Game
 
         // The hiring screen's close: the search ends whether or not someone was
         // hired, its notification leaves the queue, the game resumes and onDone runs.
-        void CloseHiring(const mrt::Ref<Notification>& notification, const std::function<void()>& onDone);
+        void CloseHiring(const mrt::Ref<Notification>& notification, const mrt::Function<void()>& onDone);
 
         static void Bind(mrt::ClassBuilder<StaffSearchScreen>& c);
     };

@@ -193,7 +193,7 @@ namespace driver
             inner->StartRoutine(routine);
     }
 
-    void DriverDialog::Show(const mrt::Ref<Game::Notification>& notification, Answer onAnswer, std::function<void()> onDone)
+    void DriverDialog::Show(const mrt::Ref<Game::Notification>& notification, Answer onAnswer, mrt::Function<void()> onDone)
     {
         if (!driver || !notification)
             return;
@@ -208,7 +208,7 @@ namespace driver
     }
 
     void DriverDialog::ShowPlatform(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, bool, int32_t,
-                                    std::function<void()> onClose)
+                                    mrt::Function<void()> onClose)
     {
         if (onClose)
             onClose();

@@ -129,9 +129,9 @@ namespace driver
         MRT_CLASS(DriverDialog, Game::INotificationDialog)
     public:
         HeadlessDriver* driver = nullptr;
-        void Show(const mrt::Ref<Game::Notification>& notification, Answer onAnswer, std::function<void()> onDone) override;
+        void Show(const mrt::Ref<Game::Notification>& notification, Answer onAnswer, mrt::Function<void()> onDone) override;
         void ShowPlatform(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& iconName,
-                          bool flag, int32_t type, std::function<void()> onClose) override;
+                          bool flag, int32_t type, mrt::Function<void()> onClose) override;
     };
 
     // The side notifications: each is tapped open, as a person would, and

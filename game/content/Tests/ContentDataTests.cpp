@@ -1,8 +1,8 @@
-#include <functional>
 #include <map>
 #include <regex>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/content/Tests/ContentTestSupport.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/office/AssetRegistry.h"
@@ -94,7 +94,7 @@ TEST_F(ContentDataTest, EveryContentTextReadsWithTheGamesReaders)
     struct Case
     {
         const char* file;
-        std::function<bool()> read;
+        mrt::Function<bool()> read;
     };
     const Case cases[] = {
         {"DataRegistry.json", [] { return bool(ContentTest::ReadAs<Game::GameDataSnapshot>("DataRegistry.json")); }},

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <functional>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/events/Tests/EventTestSupport.h"
 #include "game/model/root/AnalyticsService.h"
 #include "game/model/root/AppRoot.h"
@@ -146,7 +146,7 @@ TEST_F(EffectsAndAnswersTest, TheCompanyNameIsSometimesMisspelt)
 TEST_F(EffectsAndAnswersTest, ThePanelOffersOneOptionPerAnswerOrItsButton)
 {
     int calls = 0;
-    const Game::NotificationAnswerCallback callback = [&](mrt::Ref<Game::Notification>, std::function<void()>, int32_t) { ++calls; };
+    const Game::NotificationAnswerCallback callback = [&](mrt::Ref<Game::Notification>, mrt::Function<void()>, int32_t) { ++calls; };
     auto decision = w->events->Make(nullptr, S("h"), S("t"));
     decision->choices = Game::EventDefinitions::Options({S("yes"), S("no")});
     const auto two = Game::NotificationOption::ForNotification(decision, callback);

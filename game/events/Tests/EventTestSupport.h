@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Box.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/events/EventDefinitions.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
@@ -71,14 +71,14 @@ namespace EventTest
     {
         MRT_CLASS(RecordingDialog, Game::INotificationDialog)
     public:
-        void Show(const mrt::Ref<Game::Notification>& n, Answer onAnswer, std::function<void()> onDone) override
+        void Show(const mrt::Ref<Game::Notification>& n, Answer onAnswer, mrt::Function<void()> onDone) override
         {
             shown.push_back(n);
             pending = std::move(onAnswer);
             pendingDone = std::move(onDone);
         }
         void ShowPlatform(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, bool, int32_t,
-                          std::function<void()> onClose) override
+                          mrt::Function<void()> onClose) override
         {
             if (onClose)
                 onClose();
@@ -93,20 +93,20 @@ namespace EventTest
         }
         std::vector<mrt::Ref<Game::Notification>> shown;
         Answer pending;
-        std::function<void()> pendingDone;
+        mrt::Function<void()> pendingDone;
     };
 
     class RecordingResultController final : public Game::IGameResultController
     {
         MRT_CLASS(RecordingResultController, Game::IGameResultController)
     public:
-        void ShowPanelAndInvoke(std::function<void()> action) override
+        void ShowPanelAndInvoke(mrt::Function<void()> action) override
         {
             calls.push_back("show");
             if (action)
                 action();
         }
-        void HidePanelAndInvoke(std::function<void()> action) override
+        void HidePanelAndInvoke(mrt::Function<void()> action) override
         {
             calls.push_back("hide");
             if (action)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <functional>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "game/flow/AppRootStartup.h"
@@ -54,7 +54,7 @@ namespace
         MRT_CLASS(RecordingSlotLoader, Game::ISaveSlotLoader)
     public:
         std::vector<std::string>* steps = nullptr;
-        void LoadDefaultSlot(std::function<void()> done) override
+        void LoadDefaultSlot(mrt::Function<void()> done) override
         {
             steps->push_back("slot");
             done();

@@ -3,10 +3,10 @@
 // Recording stand-ins for the director's services and a director wired to
 // them, with a company and a hand-stepped wall clock.
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"
@@ -44,7 +44,7 @@ namespace DirectorTest
         int32_t refreshes = 0;
         int32_t presentations = 0;
         void RefreshStatusFor(Game::Company*) override { ++refreshes; }
-        void PresentQueuedNotifications(Game::Company*, std::function<void()> onDone) override
+        void PresentQueuedNotifications(Game::Company*, mrt::Function<void()> onDone) override
         {
             ++presentations;
             if (onDone)
@@ -103,7 +103,7 @@ namespace DirectorTest
         }
         void RefreshCounters() override { calls.push_back("refresh"); }
         Game::PanelPoint GetCounterPosition(const mrt::Ref<mrt::String>&) override { return {3, 4}; }
-        void BumpCounter(const mrt::Ref<mrt::String>&, std::function<void()> onDone) override
+        void BumpCounter(const mrt::Ref<mrt::String>&, mrt::Function<void()> onDone) override
         {
             calls.push_back("bump");
             onDone();

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/flow/DevelopmentSeams.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
@@ -82,7 +82,7 @@ namespace
         void SetProgress(mrt::Nullable<double> value, bool, mrt::Nullable<double>) override { progress.push_back(value); }
         void RefreshCounters() override {}
         Game::PanelPoint GetCounterPosition(const mrt::Ref<mrt::String>&) override { return {}; }
-        void BumpCounter(const mrt::Ref<mrt::String>&, std::function<void()> onDone) override
+        void BumpCounter(const mrt::Ref<mrt::String>&, mrt::Function<void()> onDone) override
         {
             if (onDone)
                 onDone();

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/services/Installers.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/foundation/core/GameConfig.h"
@@ -104,12 +104,12 @@ namespace
     public:
         int shown = 0;
         void RefreshStatusFor(Game::Company*) override {}
-        void PresentQueuedNotifications(Game::Company*, std::function<void()> onDone) override
+        void PresentQueuedNotifications(Game::Company*, mrt::Function<void()> onDone) override
         {
             if (onDone)
                 onDone();
         }
-        void ShowOverlayThen(std::function<void()> action) override
+        void ShowOverlayThen(mrt::Function<void()> action) override
         {
             ++shown;
             if (action)
@@ -395,7 +395,7 @@ TEST_F(GameSavingTest, DamagedOrNewerRecordsReachTheErrorCallbackAndChangeNothin
     }();
     // A saved game of the running one with one value no game holds; the
     // error names the member.
-    const auto damaged = [&](const std::function<void(Game::DirectorRecord&)>& change) {
+    const auto damaged = [&](const mrt::Function<void(Game::DirectorRecord&)>& change) {
         auto r = director().ToSaveData();
         change(*r);
         return U(director().SerializeState(r));
@@ -411,7 +411,7 @@ TEST_F(GameSavingTest, DamagedOrNewerRecordsReachTheErrorCallbackAndChangeNothin
     {
         const char* name;
         const char* member;
-        std::function<void(Game::DirectorRecord&)> change;
+        mrt::Function<void(Game::DirectorRecord&)> change;
     };
     const std::vector<Damage> damages = {
         {"elapsed NaN", "elapsed", [&](auto& r) { r.elapsed = nan; }},
@@ -601,8 +601,8 @@ namespace
         MRT_CLASS(SlotPanel, Game::ISaveSlotPanel)
     public:
         std::vector<std::string> opened;
-        std::function<void(mrt::Ref<mrt::String>)> onChosen;
-        void ShowSave(std::function<void(mrt::Ref<mrt::String>)> chosen) override
+        mrt::Function<void(mrt::Ref<mrt::String>)> onChosen;
+        void ShowSave(mrt::Function<void(mrt::Ref<mrt::String>)> chosen) override
         {
             opened.push_back("save");
             onChosen = std::move(chosen);
@@ -719,7 +719,7 @@ namespace
     {
         MRT_CLASS(OfficeSource, Game::IResourceSource)
     public:
-        std::function<mrt::Ref<VezozEngine::Object>(const char*)> make;
+        mrt::Function<mrt::Ref<VezozEngine::Object>(const char*)> make;
         std::vector<std::string> loaded;
         int unloaded = 0;
         mrt::Ref<Game::IResourceLoad> LoadAsync(const mrt::Ref<mrt::String>& path, const mrt::Ref<mrt::Type>&) override

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Box.h"
@@ -20,6 +19,18 @@
 #include "Platform/ManagedRuntime/StringBuilder.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
+
+// The tweens return shared pointers, but <memory> would cost every includer of
+// these helpers some 20,000 lines: the standard library's own declaration is
+// repeated here, and the few callers of the tweens include <memory>.
+#if defined(__GLIBCXX__) && !_GLIBCXX_INLINE_VERSION
+namespace std
+{
+    template <class T> class shared_ptr;
+}
+#else
+#include <memory>
+#endif
 
 namespace Game
 {

@@ -1,5 +1,7 @@
 #include "game/foundation/core/TimedRoutines.h"
 
+#include <memory>
+
 #include "game/foundation/core/CoroutineKitRunner.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Math/Mathf.h"

@@ -4,11 +4,11 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/EventRecords.h"
 
-#include <cmath>
 #include <limits>
 
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "game/model/company/ProjectSeams.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
@@ -159,7 +159,7 @@ namespace Game
         {
             const double v = company->carriedBonus.Value();
             bonus = v;
-            company->carriedBonus = std::floor(v / 3.0);
+            company->carriedBonus = mrt::Math::Floor(v / 3.0);
         }
     }
 
@@ -261,7 +261,7 @@ namespace Game
         if (!member)
             mrt::ThrowNullReference();
         const double total = details->contributionTotal;
-        if (std::fabs(total) <= std::numeric_limits<double>::denorm_min())
+        if (mrt::Math::Abs(total) <= std::numeric_limits<double>::denorm_min())
             return 0.0;
         double value = 0;
         if (!member->id || !details->contributions->TryGetValue(member->id, value))
@@ -460,7 +460,7 @@ namespace Game
         if (r->extraRef.HasValue())
             extraRef = r->extraRef;
         weekCost = r->weekCost;
-        if (std::fabs(r->reviewValue) > std::numeric_limits<double>::denorm_min())
+        if (mrt::Math::Abs(r->reviewValue) > std::numeric_limits<double>::denorm_min())
             reviewValue = r->reviewValue;
         if (r->extraIds)
             SetExtrasFromIds(r->extraIds);
@@ -510,7 +510,7 @@ namespace Game
             salesEnded = true;
         else if (unitsSold >= unitsLimit && unitsSold != 0.0)
             salesEnded = true;
-        totalRevenue = r->totalRevenue.HasValue() ? r->totalRevenue.Value() : std::floor(salesScore * salesScoreUnit);
+        totalRevenue = r->totalRevenue.HasValue() ? r->totalRevenue.Value() : mrt::Math::Floor(salesScore * salesScoreUnit);
         if (r->extraFigure.HasValue())
             extraFigure = r->extraFigure;
         flagC = r->flagC;

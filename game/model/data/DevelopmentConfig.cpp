@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -36,11 +38,23 @@ namespace Game
 
     void WeightMatrix::Bind(mrt::ClassBuilder<WeightMatrix>& c) { c.Field("rows", &WeightMatrix::rows); }
 
+    struct DevelopmentConfig::KeyTable
+    {
+        struct KeyHash
+        {
+            using is_transparent = void;
+            size_t operator()(std::u16string_view v) const noexcept { return std::hash<std::u16string_view>()(v); }
+        };
+        std::unordered_map<std::u16string, ConfigurationItem*, KeyHash, std::equal_to<>> map;
+    };
+
     DevelopmentConfig::DevelopmentConfig()
         : stage1Items(mrt::New<ItemList>()), stage2Items(mrt::New<ItemList>()), stage3Items(mrt::New<ItemList>()),
           stageItemsCache(mrt::New<ItemList>()), extraItems(mrt::New<ItemList>()), allItemsCache(mrt::New<ItemList>())
     {
     }
+
+    DevelopmentConfig::~DevelopmentConfig() { delete m_FirstByKey; }
 
     namespace
     {
@@ -128,14 +142,16 @@ namespace Game
             }
         if (!m_KeysValid)
         {
-            m_FirstByKey.clear();
+            if (!m_FirstByKey)
+                m_FirstByKey = new KeyTable();
+            m_FirstByKey->map.clear();
             m_KeysAtBuild.clear();
             m_ByKeyText.clear();
             for (const auto& item : *all)
             {
                 m_KeysAtBuild.push_back(item ? item->id : nullptr);
                 if (item && item->id)
-                    m_FirstByKey.emplace(std::u16string(item->id->View()), item.Get());
+                    m_FirstByKey->map.emplace(std::u16string(item->id->View()), item.Get());
             }
             m_KeysValid = true;
         }
@@ -144,8 +160,8 @@ namespace Game
             for (const auto& [text, item] : m_ByKeyText)
                 if (text.Get() == key.Get())
                     return mrt::Ref<ConfigurationItem>(item);
-            auto it = m_FirstByKey.find(key->View());
-            ConfigurationItem* found = it != m_FirstByKey.end() ? it->second : nullptr;
+            auto it = m_FirstByKey->map.find(key->View());
+            ConfigurationItem* found = it != m_FirstByKey->map.end() ? it->second : nullptr;
             if (m_ByKeyText.size() < kKeyTextsKept)
                 m_ByKeyText.emplace_back(key, found);
             return mrt::Ref<ConfigurationItem>(found);

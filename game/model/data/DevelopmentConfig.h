@@ -7,7 +7,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "Platform/ManagedRuntime/List.h"
@@ -53,6 +52,9 @@ namespace Game
         using ItemList = mrt::List<mrt::Ref<ConfigurationItem>>;
 
         DevelopmentConfig();
+        ~DevelopmentConfig() override;
+        DevelopmentConfig(const DevelopmentConfig&) = delete;
+        DevelopmentConfig& operator=(const DevelopmentConfig&) = delete;
 
         mrt::Ref<ItemList> stage1Items;
         mrt::Ref<ItemList> stage2Items;
@@ -133,13 +135,10 @@ namespace Game
         bool m_AllValid = false;
         // The first item of each key in the all-items list, and the key each
         // item had then: texts are never changed in place, so the table holds
-        // while every item keeps its key object.
-        struct KeyHash
-        {
-            using is_transparent = void;
-            size_t operator()(std::u16string_view v) const noexcept { return std::hash<std::u16string_view>()(v); }
-        };
-        std::unordered_map<std::u16string, ConfigurationItem*, KeyHash, std::equal_to<>> m_FirstByKey;
+        // while every item keeps its key object. The table is defined in the
+        // source, made when first built.
+        struct KeyTable;
+        KeyTable* m_FirstByKey = nullptr;
         std::vector<mrt::Ref<mrt::String>> m_KeysAtBuild;
         bool m_KeysValid = false;
         // The first key text objects asked for since the table was built,

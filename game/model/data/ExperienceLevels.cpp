@@ -1,12 +1,12 @@
 #include "game/model/data/ExperienceLevels.h"
 
-#include <cmath>
 #include <limits>
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Format.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
@@ -61,7 +61,7 @@ namespace Game
         const double level = GetLevel(experience);
         if (level >= thresholds->Count())
             return (*thresholds)[thresholds->Count() - 1];
-        return (*thresholds)[static_cast<int32_t>(std::floor(level - 1))];
+        return (*thresholds)[static_cast<int32_t>(mrt::Math::Floor(level - 1))];
     }
 
     double ExperienceLevels::GetLevelProgress(mrt::Nullable<double> experience) const

@@ -4,9 +4,9 @@
 // where levels begin, how far a value has come inside its level and what
 // bonus a level grants. One instance per running game.
 
-#include <functional>
 #include <utility>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -36,7 +36,7 @@ namespace Game
         mrt::Ref<DevelopmentConfig> configuration;
         // Experience of the configuration item with a key, in place of the
         // configuration's (a registry built in code has no configuration).
-        std::function<double(const mrt::Ref<mrt::String>&)> itemExperienceByKey;
+        mrt::Function<double(const mrt::Ref<mrt::String>&)> itemExperienceByKey;
         mrt::Ref<mrt::List<double>> thresholds;
 
         double GetLevel(mrt::Nullable<double> experience) const;

@@ -1,7 +1,6 @@
 #include "game/model/data/GameDataRegistry.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
 #include "Platform/Injection/Container.h"
@@ -351,7 +350,7 @@ namespace Game
             return [this, k](Company* c) { return ResearchLevel(c, kConditionIds[k - 1]) > 2; };
         };
         auto dateAfter = [](int32_t y, int32_t m, int32_t w) { return [y, m, w](Company* c) { return c->HasReached(y, m, w); }; };
-        auto set = [this](int32_t n, std::function<bool(Company*)> requirement) { d(n)->Requirement = std::move(requirement); };
+        auto set = [this](int32_t n, mrt::Function<bool(Company*)> requirement) { d(n)->Requirement = std::move(requirement); };
 
         for (int32_t n : {4, 5, 14, 15, 34, 45})
             set(n, never);

@@ -7,10 +7,10 @@
 // it; `Initialize` wires the rules.
 
 #include <array>
-#include <functional>
 #include <utility>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/model/data/ResearchItem.h"
@@ -114,9 +114,9 @@ namespace Game
         // What the conditions read.
         mrt::Ref<ExperienceLevels> experience;
         // The records the weekly processing handles itself.
-        std::function<mrt::Ref<Items>(Company*)> handledResearchItems;
+        mrt::Function<mrt::Ref<Items>(Company*)> handledResearchItems;
         // Hint of D77's action.
-        std::function<void()> showDesignatedHint;
+        mrt::Function<void()> showDesignatedHint;
 
         const mrt::Ref<ResearchItem>& d(int32_t n) const { return D.at(static_cast<size_t>(n - 1)); }
         const mrt::Ref<ResearchItem>& f(int32_t n) const { return F.at(static_cast<size_t>(n - 1)); }

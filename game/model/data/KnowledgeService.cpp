@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 #include "Platform/Injection/Container.h"
@@ -470,7 +469,7 @@ namespace Game
         return false;
     }
 
-    void KnowledgeService::LoadKnowledge(std::function<void()> callback)
+    void KnowledgeService::LoadKnowledge(mrt::Function<void()> callback)
     {
         auto finish = [this, callback]() {
             if (!store)
@@ -506,7 +505,7 @@ namespace Game
         });
     }
 
-    void KnowledgeService::SaveKnowledge(std::function<void()> callback)
+    void KnowledgeService::SaveKnowledge(mrt::Function<void()> callback)
     {
         mrt::Ref<mrt::String> text = jsonser::JsonConvert::SerializeObject(store);
         if (!saveStore)

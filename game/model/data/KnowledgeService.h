@@ -4,11 +4,11 @@
 // knowledge stores, and the grades and labels of fit values. The service's
 // own store outlives a game and has a save slot of its own.
 
-#include <functional>
 #include <vector>
 
 #include "Platform/ManagedRuntime/Array.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -198,8 +198,8 @@ namespace Game
         void ShareWithCompany(mrt::Ref<KnowledgeStore>& companyStore) const { companyStore = store; }
         bool HasAnyKnowledge() const;
 
-        void LoadKnowledge(std::function<void()> callback);
-        void SaveKnowledge(std::function<void()> callback);
+        void LoadKnowledge(mrt::Function<void()> callback);
+        void SaveKnowledge(mrt::Function<void()> callback);
 
         static void Bind(mrt::ClassBuilder<KnowledgeService>& c);
     };

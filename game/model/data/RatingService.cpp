@@ -1,9 +1,8 @@
 #include "game/model/data/RatingService.h"
 
-#include <functional>
-
 #include "Platform/Injection/Container.h"
 #include "Platform/JsonSerializer/JsonConverter.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ModelRecords.h"
@@ -47,7 +46,7 @@ namespace Game
         progress.keyedValues->Set(key, done + 1);
     }
 
-    void RatingService::SaveOwnData(std::function<void()> onDone)
+    void RatingService::SaveOwnData(mrt::Function<void()> onDone)
     {
         if (!saveStore)
         {

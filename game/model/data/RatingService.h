@@ -4,9 +4,8 @@
 // trainings the company completed that count for them. What the service has
 // recorded outlives a game and is saved into a slot of its own.
 
-#include <functional>
-
 #include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/DirectorSeams.h"
@@ -50,7 +49,7 @@ namespace Game
         // A completed training (a training definition) counts once more for
         // the running company and in the service's own record.
         void RecordTraining(const mrt::Ref<mrt::Object>& training) override;
-        void SaveOwnData(std::function<void()> onDone) override;
+        void SaveOwnData(mrt::Function<void()> onDone) override;
 
         static void Bind(mrt::ClassBuilder<RatingService>& c);
     };

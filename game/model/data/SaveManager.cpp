@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <unistd.h>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
@@ -26,7 +25,7 @@ namespace Game
             mrt::Ref<mrt::String> m = e.Get() ? e.Get()->GetMessage() : nullptr;
             return m ? m : mrt::Str(e.what());
         }
-        void Invoke(const std::function<void()>& f)
+        void Invoke(const mrt::Function<void()>& f)
         {
             if (f)
                 f();
@@ -163,8 +162,8 @@ namespace Game
                k.find(u"..") == std::u16string_view::npos && k.find(u'\0') == std::u16string_view::npos;
     }
 
-    void FileStore::SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, const std::function<void()>& done,
-                             const std::function<void(mrt::Ref<mrt::String>)>& failed)
+    void FileStore::SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done,
+                             const mrt::Function<void(mrt::Ref<mrt::String>)>& failed)
     {
         if (!IsSafeSlotKey(key))
         {
@@ -188,8 +187,8 @@ namespace Game
         Invoke(done);
     }
 
-    void FileStore::LoadSlot(const mrt::Ref<mrt::String>& key, const std::function<void(mrt::Ref<mrt::String>)>& loaded,
-                             const std::function<void(mrt::Ref<mrt::String>)>& failed)
+    void FileStore::LoadSlot(const mrt::Ref<mrt::String>& key, const mrt::Function<void(mrt::Ref<mrt::String>)>& loaded,
+                             const mrt::Function<void(mrt::Ref<mrt::String>)>& failed)
     {
         if (!IsSafeSlotKey(key))
         {
@@ -217,20 +216,20 @@ namespace Game
 
     // ---- NoCloudSaveStore ----
 
-    void NoCloudSaveStore::Fetch(const std::function<void()>&, const Failed& failed)
+    void NoCloudSaveStore::Fetch(const mrt::Function<void()>&, const Failed& failed)
     {
         if (failed)
             failed(mrt::Str(kUnsupported));
     }
 
-    void NoCloudSaveStore::SaveBlob(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const std::function<void()>&,
+    void NoCloudSaveStore::SaveBlob(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const mrt::Function<void()>&,
                                     const Failed& failed)
     {
         if (failed)
             failed(mrt::Str(kUnsupported));
     }
 
-    void NoCloudSaveStore::LoadBlob(const mrt::Ref<mrt::String>&, const std::function<void(mrt::Ref<mrt::String>)>&,
+    void NoCloudSaveStore::LoadBlob(const mrt::Ref<mrt::String>&, const mrt::Function<void(mrt::Ref<mrt::String>)>&,
                                     const Failed& failed)
     {
         if (failed)
@@ -440,7 +439,7 @@ namespace Game
 
     void SaveManager::SetFloat(const mrt::Ref<mrt::String>& key, float value) { Write(key, mrt::ToString(value), true); }
 
-    void SaveManager::Flush(const std::function<void()>& done, bool upload)
+    void SaveManager::Flush(const mrt::Function<void()>& done, bool upload)
     {
         if (!dirty)
             return Invoke(done);
@@ -470,7 +469,7 @@ namespace Game
         }
     }
 
-    void SaveManager::FetchCloud(const std::function<void()>& done)
+    void SaveManager::FetchCloud(const mrt::Function<void()>& done)
     {
         Log(mrt::Str("fetching the cloud copy"), false);
         cloudStore->Fetch(
@@ -485,7 +484,7 @@ namespace Game
             [done](mrt::Ref<mrt::String>) { Invoke(done); });
     }
 
-    void SaveManager::OnCloudStoreLoaded(const mrt::Ref<mrt::String>& text, const std::function<void()>& done)
+    void SaveManager::OnCloudStoreLoaded(const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done)
     {
         try
         {
@@ -689,7 +688,7 @@ namespace Game
             });
     }
 
-    void SaveManager::LoadSlot(const mrt::Ref<mrt::String>& key, SlotLoaded loaded, std::function<void(mrt::Ref<mrt::String>)> failed,
+    void SaveManager::LoadSlot(const mrt::Ref<mrt::String>& key, SlotLoaded loaded, mrt::Function<void(mrt::Ref<mrt::String>)> failed,
                                int32_t, bool)
     {
         mrt::Ref<mrt::String> blob = Text(FileStore::kSlotPrefix) + key;
@@ -735,7 +734,7 @@ namespace Game
     }
 
     void SaveManager::LoadSlotFromFile(const mrt::Ref<mrt::String>& key, const SlotLoaded& loaded,
-                                       const std::function<void(mrt::Ref<mrt::String>)>& failed)
+                                       const mrt::Function<void(mrt::Ref<mrt::String>)>& failed)
     {
         fileStore->LoadSlot(
             key,

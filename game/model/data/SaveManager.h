@@ -6,11 +6,11 @@
 // slots. Cloud saved games are not on this platform: the cloud store says it
 // is unavailable and fails every blob at once.
 
-#include <functional>
 #include <map>
 #include <string>
 
 #include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -64,10 +64,10 @@ namespace Game
         // Caches the text and replaces the file; IOException on failure.
         void Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text);
 
-        void SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, const std::function<void()>& done,
-                      const std::function<void(mrt::Ref<mrt::String>)>& failed);
-        void LoadSlot(const mrt::Ref<mrt::String>& key, const std::function<void(mrt::Ref<mrt::String>)>& loaded,
-                      const std::function<void(mrt::Ref<mrt::String>)>& failed);
+        void SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done,
+                      const mrt::Function<void(mrt::Ref<mrt::String>)>& failed);
+        void LoadSlot(const mrt::Ref<mrt::String>& key, const mrt::Function<void(mrt::Ref<mrt::String>)>& loaded,
+                      const mrt::Function<void(mrt::Ref<mrt::String>)>& failed);
 
         static const mrt::Ref<TallowinCommonCore::Logger>& logger();
 
@@ -79,12 +79,12 @@ namespace Game
     {
         MRT_CLASS(ICloudSaveStore, mrt::Object)
     public:
-        using Failed = std::function<void(mrt::Ref<mrt::String>)>;
+        using Failed = mrt::Function<void(mrt::Ref<mrt::String>)>;
         virtual bool IsAvailable() = 0;
-        virtual void Fetch(const std::function<void()>& done, const Failed& failed) = 0;
-        virtual void SaveBlob(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& text, const std::function<void()>& done,
+        virtual void Fetch(const mrt::Function<void()>& done, const Failed& failed) = 0;
+        virtual void SaveBlob(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done,
                               const Failed& failed) = 0;
-        virtual void LoadBlob(const mrt::Ref<mrt::String>& name, const std::function<void(mrt::Ref<mrt::String>)>& loaded,
+        virtual void LoadBlob(const mrt::Ref<mrt::String>& name, const mrt::Function<void(mrt::Ref<mrt::String>)>& loaded,
                               const Failed& failed) = 0;
     };
 
@@ -95,10 +95,10 @@ namespace Game
     public:
         static constexpr const char* kUnsupported = "cloud saved games are not supported on this device";
         bool IsAvailable() override { return false; }
-        void Fetch(const std::function<void()>& done, const Failed& failed) override;
-        void SaveBlob(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& text, const std::function<void()>& done,
+        void Fetch(const mrt::Function<void()>& done, const Failed& failed) override;
+        void SaveBlob(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done,
                       const Failed& failed) override;
-        void LoadBlob(const mrt::Ref<mrt::String>& name, const std::function<void(mrt::Ref<mrt::String>)>& loaded,
+        void LoadBlob(const mrt::Ref<mrt::String>& name, const mrt::Function<void(mrt::Ref<mrt::String>)>& loaded,
                       const Failed& failed) override;
     };
 
@@ -217,8 +217,8 @@ namespace Game
         void SetFloat(const mrt::Ref<mrt::String>& key, float value) override;
 
         void Flush() override { Flush(nullptr, false); }
-        void Flush(const std::function<void()>& done, bool upload);
-        void FetchCloud(const std::function<void()>& done) override;
+        void Flush(const mrt::Function<void()>& done, bool upload);
+        void FetchCloud(const mrt::Function<void()>& done) override;
         bool IsCloudAvailable() override { return cloudStore && cloudStore->IsAvailable(); }
         void Log(const mrt::Ref<mrt::String>& text, bool isError);
 
@@ -236,17 +236,17 @@ namespace Game
         // Slots: the local file first, then the cloud copy.
         void SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, SlotSaved done, SlotFailed failed) override;
         void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done) override;
-        void LoadSlot(const mrt::Ref<mrt::String>& key, SlotLoaded loaded, std::function<void(mrt::Ref<mrt::String>)> failed,
+        void LoadSlot(const mrt::Ref<mrt::String>& key, SlotLoaded loaded, mrt::Function<void(mrt::Ref<mrt::String>)> failed,
                       int32_t preferred, bool noPause) override;
         void LoadSlot(const mrt::Ref<mrt::String>& slot, LoadDone done) override;
         void LoadSlotFromFile(const mrt::Ref<mrt::String>& key, const SlotLoaded& loaded,
-                              const std::function<void(mrt::Ref<mrt::String>)>& failed);
+                              const mrt::Function<void(mrt::Ref<mrt::String>)>& failed);
         void PullSlotFromCloud(const mrt::Ref<mrt::String>& key);
 
         static const mrt::Ref<TallowinCommonCore::Logger>& Channel();
 
     private:
-        void OnCloudStoreLoaded(const mrt::Ref<mrt::String>& text, const std::function<void()>& done);
+        void OnCloudStoreLoaded(const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done);
     };
 
     // The hint mode and tick rate as the game flow and the settings page read them.

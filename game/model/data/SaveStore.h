@@ -3,8 +3,7 @@
 // The save store the model writes through: slots, switches and values, the
 // tutorial record that outlives every game, the player's tutorial mode.
 
-#include <functional>
-
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -34,8 +33,8 @@ namespace Game
         MRT_CLASS(ISaveStore, mrt::Object)
     public:
         // ok false when the slot could not be read; text null when it is empty.
-        using LoadDone = std::function<void(bool ok, mrt::Ref<mrt::String> text)>;
-        using SaveDone = std::function<void(bool ok)>;
+        using LoadDone = mrt::Function<void(bool ok, mrt::Ref<mrt::String> text)>;
+        using SaveDone = mrt::Function<void(bool ok)>;
         virtual void LoadSlot(const mrt::Ref<mrt::String>& slot, LoadDone done) = 0;
         virtual void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done) = 0;
         virtual void Flush() = 0;
@@ -56,7 +55,7 @@ namespace Game
         virtual void SetNotificationSwitch(int32_t, bool) {}
         virtual bool IsCloudAvailable() { return false; }
         // Without cloud saved games the callback runs at once.
-        virtual void FetchCloud(const std::function<void()>& done)
+        virtual void FetchCloud(const mrt::Function<void()>& done)
         {
             if (done)
                 done();
@@ -64,11 +63,11 @@ namespace Game
 
         // The full slot forms. Failed gets a message and whether the slot's
         // local file was written (false: nothing of the slot was stored).
-        using SlotSaved = std::function<void()>;
-        using SlotFailed = std::function<void(mrt::Ref<mrt::String> message, bool localWritten)>;
+        using SlotSaved = mrt::Function<void()>;
+        using SlotFailed = mrt::Function<void(mrt::Ref<mrt::String> message, bool localWritten)>;
         // The text (null when the slot is empty) and where it came from:
         // 0 without a choice, 1 the local copy, 2 the cloud copy.
-        using SlotLoaded = std::function<void(mrt::Ref<mrt::String> text, int32_t source)>;
+        using SlotLoaded = mrt::Function<void(mrt::Ref<mrt::String> text, int32_t source)>;
         virtual void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SlotSaved done, SlotFailed failed)
         {
             SaveSlot(slot, text, [done, failed](bool ok) {
@@ -78,7 +77,7 @@ namespace Game
                     failed(mrt::Str("slot not written"), false);
             });
         }
-        virtual void LoadSlot(const mrt::Ref<mrt::String>& slot, SlotLoaded loaded, std::function<void(mrt::Ref<mrt::String>)> failed,
+        virtual void LoadSlot(const mrt::Ref<mrt::String>& slot, SlotLoaded loaded, mrt::Function<void(mrt::Ref<mrt::String>)> failed,
                               int32_t /*preferred*/, bool /*noPause*/)
         {
             LoadSlot(slot, [loaded, failed](bool ok, mrt::Ref<mrt::String> text) {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/GameConfig.h"
@@ -102,7 +101,7 @@ namespace Game
 
     void MessageCatalog::BuildTriggeredMessages()
     {
-        auto add = [this](int32_t index, std::function<bool(Company*)> condition) -> TriggeredMessage& {
+        auto add = [this](int32_t index, mrt::Function<bool(Company*)> condition) -> TriggeredMessage& {
             auto m = mrt::New<TriggeredMessage>();
             m->id = Key(kTriggerIds[index]);
             m->condition = std::move(condition);

@@ -4,12 +4,12 @@
 // calendar weeks and one-off messages that appear once a condition on the
 // company holds. Each reaches a company once; the company keeps the record.
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/foundation/core/GameDate.h"
@@ -51,7 +51,7 @@ namespace Game
         PreparedTexts texts;
         // The date becomes a week number without the time-scale factor.
         bool fixedDate = false;
-        std::function<mrt::Ref<Notification>(Company*)> builder;
+        mrt::Function<mrt::Ref<Notification>(Company*)> builder;
     };
 
     class TriggeredMessage final : public mrt::Object
@@ -61,8 +61,8 @@ namespace Game
         mrt::Ref<mrt::String> id;
         mrt::Ref<Notification> notification;
         PreparedTexts texts;
-        std::function<bool(Company*)> condition;
-        std::function<mrt::Ref<Notification>(Company*)> builder;
+        mrt::Function<bool(Company*)> condition;
+        mrt::Function<mrt::Ref<Notification>(Company*)> builder;
     };
 
     class MessageCatalog final : public IDueNotificationSource, public injection::IInitialize

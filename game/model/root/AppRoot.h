@@ -5,12 +5,12 @@
 // seams it holds are declared in their own headers beside it.
 
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -47,7 +47,7 @@ namespace Game
     {
         MRT_CLASS(NativeSignIn, mrt::Object)
     public:
-        void AddCompletion(const void* owner, std::function<void(bool)> listener);
+        void AddCompletion(const void* owner, mrt::Function<void(bool)> listener);
         void RemoveCompletion(const void* owner);
         size_t CompletionCount() const { return listeners.size(); }
         void SignIn() { ++signInRequests; }
@@ -57,7 +57,7 @@ namespace Game
         int32_t signInRequests = 0;
 
     private:
-        std::vector<std::pair<const void*, std::function<void(bool)>>> listeners;
+        std::vector<std::pair<const void*, mrt::Function<void(bool)>>> listeners;
     };
 
     // The overlay and the message log, as the overlay rescue reaches them.
@@ -91,7 +91,7 @@ namespace Game
     {
         MRT_CLASS(ISaveSlotLoader, mrt::Object)
     public:
-        virtual void LoadDefaultSlot(std::function<void()> done) = 0;
+        virtual void LoadDefaultSlot(mrt::Function<void()> done) = 0;
     };
 
     // The application root: the behaviour of the first scene that starts the
@@ -208,7 +208,7 @@ namespace Game
         void ApplySettings();
 
         // Runs the action after the given number of frame steps (0: on the first).
-        static void RunAfterFrames(std::function<void()> action, int32_t frames = 2);
+        static void RunAfterFrames(mrt::Function<void()> action, int32_t frames = 2);
         static void StepFrameDelays();
 
         static bool IsNotchedGeneration(int32_t generation);
@@ -223,7 +223,7 @@ namespace Game
         // LoadError, when a text does not read: the start-up must not go on.
         bool LoadGameData();
         std::string LoadError;
-        void ContinueStartup(std::function<void()> onDone);
+        void ContinueStartup(mrt::Function<void()> onDone);
         void OnSaveLoaded();
         // Until the start-up screen exists: loads the data and continues the
         // start-up right after CompleteStartup; a failed load ends the player
@@ -231,8 +231,8 @@ namespace Game
         bool continueStartupItself = true;
         // Ends the player after a failed start-up; unset, the engine quits
         // with the status (tests record it instead).
-        static inline std::function<void(int32_t status)> EndPlayer;
-        std::function<void()> afterHeadlessStartup;
+        static inline mrt::Function<void(int32_t status)> EndPlayer;
+        mrt::Function<void()> afterHeadlessStartup;
         void RunHeadlessStartup();
         // The registry text's designated ids fill the rules' slots, which
         // then wire their conditions.
@@ -260,7 +260,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<AppRoot>& c);
 
     private:
-        std::function<void()> m_OnDone;
+        mrt::Function<void()> m_OnDone;
     };
 
     // The root, its services and the model's other seams.

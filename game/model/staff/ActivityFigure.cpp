@@ -1,8 +1,8 @@
 #include "game/model/staff/ActivityFigure.h"
 
-#include <cmath>
 #include <limits>
 
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/office/SpriteAnimationAsset.h"
@@ -247,7 +247,7 @@ namespace Game
             if (doubleRate)
                 elapsed *= 2;
             int32_t rate = frameRates ? frameRates->Get(currentClip->kindName) : 0;
-            double steps = std::floor(elapsed * rateFactor / (1000.0 / static_cast<double>(rate)));
+            double steps = mrt::Math::Floor(elapsed * rateFactor / (1000.0 / static_cast<double>(rate)));
             // Time accumulates until a frame is due.
             if (!(steps > 0))
                 return;

@@ -2,10 +2,10 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/staff/CharacterSave.h"
 
-#include <cmath>
 #include <cwctype>
 
 #include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/MathLib.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/model/company/Company.h"
@@ -114,10 +114,10 @@ namespace Game
         return mrt::String::New(out);
     }
 
-    double Character::DesignPoints() const { return std::floor(designSkill * 500.0); }
-    double Character::TechPoints() const { return std::floor(techSkill * 500.0); }
-    double Character::SpeedPoints() const { return std::floor(speedSkill * 500.0); }
-    double Character::ResearchPoints() const { return std::floor(researchSkill * 500.0); }
+    double Character::DesignPoints() const { return mrt::Math::Floor(designSkill * 500.0); }
+    double Character::TechPoints() const { return mrt::Math::Floor(techSkill * 500.0); }
+    double Character::SpeedPoints() const { return mrt::Math::Floor(speedSkill * 500.0); }
+    double Character::ResearchPoints() const { return mrt::Math::Floor(researchSkill * 500.0); }
 
     int32_t Character::GetLevel() const
     {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "Platform/Injection/Container.h"
 #include "game/foundation/core/GameConfig.h"
@@ -60,7 +59,7 @@ namespace Game
             ownedFigures->Add(mrt::Ref<CharacterViewBase>(figure));
     }
 
-    void CharacterView::ForEachFigure(const std::function<void(CharacterViewBase*)>& f)
+    void CharacterView::ForEachFigure(const mrt::Function<void(CharacterViewBase*)>& f)
     {
         CharacterViewBase* all[] = {deskFigure.Get(), workFigure.Get(), breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
                                     foregroundFigure.Get(), extraFigure.Get()};

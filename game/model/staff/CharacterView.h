@@ -5,10 +5,9 @@
 // fly from it to the game's counters, and its skill gains. Points are
 // credited when their bubble lands, not when they are made.
 
-#include <functional>
-
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/model/staff/FigureFactory.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/PointBubbleSprite.h"
@@ -169,7 +168,7 @@ namespace Game
         void LandPoint(PointBubbleSprite* sprite, double stamp);
         void LandBugFixed(PointBubbleSprite* sprite, int32_t id, double stamp);
         mrt::Ref<PointBubbleSprite> NewSprite(const mrt::Ref<mrt::String>& kind, const char16_t* sprite);
-        void ForEachFigure(const std::function<void(CharacterViewBase*)>& f);
+        void ForEachFigure(const mrt::Function<void(CharacterViewBase*)>& f);
     };
 
     void RegisterCharacterViewClasses(mrt::Assembly& assembly);

@@ -3,8 +3,7 @@
 // What a staff member's work reads from later subsystems: experience levels,
 // the release processor's shares and fit, the interviews' ratings.
 
-#include <functional>
-
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 
@@ -50,6 +49,6 @@ namespace Game
         virtual double GetRating(ConfigurationItem* area, GameProject* project) = 0;
         virtual void RecordTraining(const mrt::Ref<mrt::Object>& training) = 0;
         // Saves the service's own data, then invokes onDone.
-        virtual void SaveOwnData(std::function<void()> onDone) = 0;
+        virtual void SaveOwnData(mrt::Function<void()> onDone) = 0;
     };
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/company/Company.h"
@@ -61,15 +61,15 @@ namespace
         {
             mrt::Ref<Notification> n;
             Answer answer;
-            std::function<void()> onDone;
+            mrt::Function<void()> onDone;
         };
         std::vector<Shown> shown;
-        void Show(const mrt::Ref<Notification>& n, Answer onAnswer, std::function<void()> onDone) override
+        void Show(const mrt::Ref<Notification>& n, Answer onAnswer, mrt::Function<void()> onDone) override
         {
             shown.push_back({n, std::move(onAnswer), std::move(onDone)});
         }
         void ShowPlatform(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, bool, int32_t,
-                          std::function<void()>) override
+                          mrt::Function<void()>) override
         {
         }
         // Answers the latest dialog with the first choice.

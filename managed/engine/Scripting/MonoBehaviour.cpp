@@ -11,6 +11,7 @@
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Application/SystemLanguage.h"
 #include "managed/engine/Debug.h"
+#include "managed/engine/Logging/StackTraceUtility.h"
 #include "managed/engine/Device/SystemInfo.h"
 #include "managed/engine/Events/VezozEvent.h"
 #include "managed/engine/Scripting/AttributeHelperEngine.h"

@@ -14,7 +14,6 @@
 
 #include <cstdint>
 
-#include "managed/engine/Logging/StackTraceUtility.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace VezozEngine

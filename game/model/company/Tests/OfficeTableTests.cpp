@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/OfficeTable.h"
@@ -63,7 +63,7 @@ TEST_F(OfficeTableTest, ADamagedTableIsRefusedNamingTheFileAndTheValue)
     struct Case
     {
         const char* what;
-        std::function<void(nlohmann::json&)> damage;
+        mrt::Function<void(nlohmann::json&)> damage;
         const char* reason;
     };
     const Case cases[] = {

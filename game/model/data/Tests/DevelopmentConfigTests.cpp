@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
@@ -78,7 +78,7 @@ TEST_F(DevelopmentConfigTest, KeptListsFollowEveryChangeOfTheirInputs)
     struct Case
     {
         const char* change;
-        std::function<void(DevelopmentConfig&)> apply;
+        mrt::Function<void(DevelopmentConfig&)> apply;
         const char* stages;
         const char* all;
     };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -10,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/core/TextKeys.h"
 #include "game/model/data/LanguageFragments.h"
@@ -57,7 +57,7 @@ namespace
                     list.Add(mrt::Utf8ToUtf16(line.substr(line.find_first_not_of(' '))), 1, false);
             }
         }
-        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& value) {
+        mrt::Function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& value) {
             if (value.is_object())
                 for (auto it = value.begin(); it != value.end(); ++it)
                 {

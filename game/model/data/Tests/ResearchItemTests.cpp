@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "Platform/ManagedRuntime/CoreLibrary.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/GameProject.h"
@@ -60,7 +59,7 @@ namespace
 TEST_F(ResearchItemTest, ALevelOutsideTheTableIsRefusedByEveryTableValue)
 {
     mrt::Ref<ResearchItem> item = AtLevel(3);
-    const std::function<void()> reads[] = {
+    const mrt::Function<void()> reads[] = {
         [&] { item->get_LevelIndex(); },  [&] { item->get_ResearchPointCost(); }, [&] { item->get_Duration(); },
         [&] { item->get_BasePrice(); },   [&] { item->get_ResearchCost(); },      [&] { item->get_WorkAmount(); },
         [&] { item->get_LevelValue(); },  [&] { item->PriceForProject(nullptr); },

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <string>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
@@ -278,8 +278,8 @@ namespace
         const char* name;
         const char16_t* id;
         // Brings a company to one step before the condition holds, and then over it.
-        std::function<void(Game::Company&, Game::GameDataRegistry&)> before;
-        std::function<void(Game::Company&, Game::GameDataRegistry&)> step;
+        mrt::Function<void(Game::Company&, Game::GameDataRegistry&)> before;
+        mrt::Function<void(Game::Company&, Game::GameDataRegistry&)> step;
         const char16_t* header;
         const char16_t* text;
         int32_t type;

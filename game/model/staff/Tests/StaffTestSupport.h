@@ -5,10 +5,10 @@
 // balancing values set by the test, and a company whose founder and hires
 // are wired to them.
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "Platform/ManagedRuntime/Function.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/model/Tests/ModelTestSupport.h"
@@ -189,7 +189,7 @@ namespace StaffTest
     }
 
     // The first seed from 1 on whose company draws satisfy the test.
-    inline int32_t FindSeed(const std::function<bool(const std::vector<double>&)>& accept, int draws)
+    inline int32_t FindSeed(const mrt::Function<bool(const std::vector<double>&)>& accept, int draws)
     {
         for (int32_t seed = 1; seed < 100000; ++seed)
         {
