@@ -22,6 +22,7 @@
 #include "game/flow/PanelServices.h"
 #include "game/model/staff/StaffViews.h"
 #include "game/services/ServiceDefaults.h"
+#include "testing/GameWorld.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace GameCreationTestsFile
@@ -696,13 +697,13 @@ TEST_F(GameCreationTest, TheCharacterAndLabUpdatesRunForEveryoneEachTick)
 
 TEST_F(GameCreationTest, WithoutRatesOfItsOwnTheDirectorUsesTheWeeklyProcessorsCosts)
 {
-    mrt::Ref<Game::WeeklyProcessor> weekly = mrt::New<Game::WeeklyProcessor>();
-    weekly->Settings = director->RulesSettings;
-    weekly->Balance = director->DevelopmentSettings;
-    weekly->Balance->SpecialAreaCostA = 500;
-    weekly->ItemCatalog = catalog;
-    weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
-    director->WeeklyProcessor = weekly;
+    // The composition's weekly processor over this test's settings and areas.
+    GameTest::GameWorld game;
+    game.settings->rulesSettings = director->RulesSettings;
+    game.settings->developmentSettings = director->DevelopmentSettings;
+    game.settings->developmentConfig = catalog;
+    director->DevelopmentSettings->SpecialAreaCostA = 500;
+    director->WeeklyProcessor = game.Build().Get<Game::WeeklyProcessor>();
     director->DevelopmentRates = nullptr;
     director->SetCreationStep(2);
     director->AdvanceCreationStep();
