@@ -61,7 +61,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("ContentCareerTests.dll",
+            TestClasses::Register("ContentCareerTests.dll",
                                           [](mrt::Assembly& a) { a.Register<CareerDirector>("ContentTest", "CareerDirector"); });
             company = mrt::New<Game::Company>();
             director = mrt::New<CareerDirector>();

@@ -8,6 +8,8 @@
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/MarketTrend.h"
+#include "game/rules/SalesSimulator.h"
 #include "game/rules/TutorialController.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/model/root/SpecialEvents.h"
@@ -49,7 +51,7 @@ namespace DirectorTest
 
     void RegisterDirectorTestClasses()
     {
-        GameTest::RegisterTestClasses("DirectorTests.dll", [](mrt::Assembly& a) {
+        TestClasses::Register("DirectorTests.dll", [](mrt::Assembly& a) {
             a.Register<RecordingTicker>("DirectorTest", "RecordingTicker").Implements<Game::ITicker>();
             a.Register<RecordingUiController>("DirectorTest", "RecordingUiController");
             a.Register<RecordingSales>("DirectorTest", "RecordingSales");
@@ -95,6 +97,8 @@ namespace DirectorTest
         director->Events = mrt::New<Game::SpecialEventRecords>();
         director->EventNotices = nullptr;
         weekly->EventRegistrations->Clear();
+        // So are the market trend's notices (drawn from the company's generator).
+        weekly->MarketTrend = mrt::WeakRef<Game::MarketTrend>();
         // The sales step is recorded: the simulator steps aside.
         weekly->Sales = mrt::WeakRef<Game::SalesSimulator>();
         weekly->WeeklySales = sales;

@@ -23,6 +23,7 @@
 #include "game/model/staff/StaffViews.h"
 #include "game/services/ServiceDefaults.h"
 #include "testing/GameWorld.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace GameCreationTestsFile
@@ -137,16 +138,13 @@ namespace
     protected:
         void SetUp() override
         {
-            static const bool s_Registered = [] {
-                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameCreationTests.dll");
+            TestClasses::Register("GameCreationTests.dll", [](mrt::Assembly& a) {
                 a.Register<StubRates>("Test", "StubRates");
                 a.Register<RecordingWork>("Test", "RecordingWork");
                 a.Register<RecordingHud>("Test", "RecordingHud");
                 a.Register<HudHost>("Test", "HudHost");
                 a.Register<ViewCalls>("Test", "ViewCalls");
-                return true;
-            }();
-            (void)s_Registered;
+            });
             EngineFixture::SetUp();
             world = std::make_unique<ModelTest::World>();
             company = world->NewCompany();

@@ -80,7 +80,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("ReviewCalculatorTests.dll", [](mrt::Assembly& a) {
+            TestClasses::Register("ReviewCalculatorTests.dll", [](mrt::Assembly& a) {
                 a.Register<TableRules>("Test", "TableRules");
                 a.Register<OneCompany>("Test", "OneCompany");
             });

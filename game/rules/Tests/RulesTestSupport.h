@@ -23,6 +23,7 @@
 #include "testing/GameWorld.h"
 
 #include <memory>
+#include "testing/TestClasses.h"
 
 namespace FlowTest
 {
@@ -47,12 +48,9 @@ namespace FlowTest
     // Registers the stand-ins once, in a test assembly of their own.
     inline void RegisterFlowTestClasses()
     {
-        static const bool s_Registered = [] {
-            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("FlowTests.dll");
+        TestClasses::Register("FlowTests.dll", [](mrt::Assembly& a) {
             a.Register<TestDirector>("FlowTest", "TestDirector");
-            return true;
-        }();
-        (void)s_Registered;
+        });
     }
 
     inline mrt::Ref<mrt::String> S(const char* text) { return mrt::Str(text); }

@@ -38,7 +38,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("TutorialControllerTests.dll", [](mrt::Assembly& a) {
+            TestClasses::Register("TutorialControllerTests.dll", [](mrt::Assembly& a) {
                 a.Register<OneCompany>("Test", "OneCompany");
             });
             director = mrt::New<OneCompany>();

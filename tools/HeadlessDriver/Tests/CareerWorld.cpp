@@ -174,7 +174,7 @@ namespace DriverTest
     CareerWorld::CareerWorld(mrt::Ref<Game::MemorySaveStore> savesIn, const std::string& contentFolder)
     {
         ModelTest::RegisterStubs();
-        GameTest::RegisterTestClasses("CareerWorld.dll",
+        TestClasses::Register("CareerWorld.dll",
                                       [](mrt::Assembly& a) { a.Register<DeskOffice>("DriverTest", "DeskOffice").Implements<Game::ITicker>(); });
         world = std::make_unique<GameTest::GameWorld>();
         platforms = mrt::New<Game::PlatformCatalog>();

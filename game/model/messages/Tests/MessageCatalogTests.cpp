@@ -71,7 +71,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("MessageCatalogTests.dll", [](mrt::Assembly& a) {
+            TestClasses::Register("MessageCatalogTests.dll", [](mrt::Assembly& a) {
                 a.Register<RunningCompany>("Test", "RunningCompany");
                 a.Register<SwitchStore>("Test", "SwitchStore");
             });

@@ -57,7 +57,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("StoryMessagesTests.dll", [](mrt::Assembly& a) {
+            TestClasses::Register("StoryMessagesTests.dll", [](mrt::Assembly& a) {
                 a.Register<StoryDirector>("Test", "StoryDirector");
                 a.Register<ShownHints>("Test", "ShownHints");
             });

@@ -36,6 +36,7 @@
 #include "game/ui/headless/HeadlessWidgets.h"
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
 #include "testing/GameWorld.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace HeadlessRunTestsFile
@@ -114,15 +115,12 @@ namespace
 
     void RegisterRunClasses()
     {
-        static const bool s_Done = [] {
-            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("HeadlessRunTests.dll");
+        TestClasses::Register("HeadlessRunTests.dll", [](mrt::Assembly& a) {
             a.Register<RunDirector>("RunTest", "RunDirector");
             a.Register<RunWork>("RunTest", "RunWork");
             a.Register<RunRates>("RunTest", "RunRates");
             a.Register<NoSales>("RunTest", "NoSales");
-            return true;
-        }();
-        (void)s_Done;
+        });
     }
 
     mrt::Ref<ConfigurationItem> Area(const std::string& id, const char16_t* kind = nullptr)
