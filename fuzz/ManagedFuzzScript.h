@@ -120,11 +120,9 @@ namespace FuzzManaged
 
     inline void Initialize()
     {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        StartProgramEngine(nullptr, &RegisterClasses);
-        CreateManagedHandlerTables();
+        RunOncePerProcess([] {
+            StartProgramEngine(nullptr, &RegisterClasses);
+            CreateManagedHandlerTables();
+        });
     }
 }

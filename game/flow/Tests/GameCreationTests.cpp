@@ -9,6 +9,7 @@
 #include "game/flow/DevelopmentSeams.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
+#include "game/flow/Tests/CreationAreas.h"
 #include "game/rules/Contracts.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"
@@ -124,14 +125,7 @@ namespace
         int labRefreshes = 0, officeRefreshes = 0, specialAnimations = 0;
     };
 
-    mrt::Ref<ConfigurationItem> Area(const std::string& id, const char16_t* kind = nullptr)
-    {
-        mrt::Ref<ConfigurationItem> a = mrt::New<ConfigurationItem>();
-        a->id = mrt::Str(id);
-        a->nameKey = mrt::Str("name_" + id);
-        a->kind = kind ? mrt::String::New(kind) : nullptr;
-        return a;
-    }
+    using FlowTest::Area;
 
     class GameCreationTest : public EngineTest::EngineFixture
     {
@@ -180,23 +174,7 @@ namespace
             tutorial->BuildHints();
             director->Tutorial = tutorial;
 
-            catalog = mrt::New<Game::DevelopmentConfig>();
-            for (int stage = 1; stage <= 3; ++stage)
-            {
-                mrt::Ref<Game::DevelopmentConfig::ItemList>& list =
-                    stage == 1 ? catalog->stage1Items : stage == 2 ? catalog->stage2Items : catalog->stage3Items;
-                list = mrt::New<Game::DevelopmentConfig::ItemList>();
-                for (char c : std::string("abc"))
-                {
-                    mrt::Ref<ConfigurationItem> a = Area("s" + std::to_string(stage) + c);
-                    list->Add(a);
-                    rates->areas.push_back(a);
-                }
-            }
-            catalog->singleItemA = Area("area_concept", GameDirector::kFirstFixedKind);
-            catalog->singleItemB = Area(std::string(mrt::String::New(GameDirector::kWaitingItemId)->ToUtf8()), GameDirector::kSecondFixedKind);
-            rates->areas.push_back(catalog->singleItemA);
-            rates->areas.push_back(catalog->singleItemB);
+            catalog = FlowTest::CreationAreas(rates->areas);
             director->ItemCatalog = catalog;
             // Wired by hand, the director and its tutorial hold each other: the world's end lets go of both.
             world->container->Adopt(director);

@@ -298,8 +298,9 @@ namespace DriverTest
         world->settings->trainingCatalog = trainings;
         world->settings->officeTable = offices;
         world->Substitute<Game::GameGenres>(genres).Substitute<Game::ISaveStore>(saves);
-        // The desk office below lands the staff's points: no figures.
-        world->Substitute<Game::IViewRegistry>(mrt::New<Game::NoViews>());
+        // The desk office below lands the staff's points: no figures; and
+        // the driver stands in front of the UI controller: no screens.
+        world->Substitute<Game::IViewRegistry>(mrt::New<Game::NoViews>()).Substitute<Game::IPanelHost>(mrt::New<Game::NoPanelHost>());
         // The fixture has no experience table: one level per point.
         if (contentFolder.empty())
             world->Substitute<Game::IExperienceLevels>(mrt::New<ModelTest::LinearLevels>());

@@ -6,8 +6,8 @@
 // catalogue, genres, topics and the development areas given as the settings
 // assets. Its content is a small fixture of its own, or the game's shipped
 // content read from a content folder (the data/game folder of the source
-// tree), as the player reads it. The saves' store, the genres and the figures
-// (a desk office in their place) are its substitutes.
+// tree), as the player reads it. The saves' store, the genres, the screens and
+// the figures (a desk office in their place) are its substitutes.
 
 #include <functional>
 #include <memory>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/flow/GameDirector.h"
+#include "game/flow/Tests/CreationAreas.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
@@ -123,14 +124,7 @@ namespace
         });
     }
 
-    mrt::Ref<ConfigurationItem> Area(const std::string& id, const char16_t* kind = nullptr)
-    {
-        mrt::Ref<ConfigurationItem> a = mrt::New<ConfigurationItem>();
-        a->id = mrt::Str(id);
-        a->nameKey = mrt::Str("name_" + id);
-        a->kind = kind ? mrt::String::New(kind) : nullptr;
-        return a;
-    }
+    using FlowTest::Area;
 
     struct WeekCounters
     {
@@ -178,23 +172,7 @@ namespace
         auto development = mrt::New<Game::DevelopmentSettings>();
         development->UnitAmount = 1000;
         auto rates = mrt::New<RunRates>();
-        auto catalog = mrt::New<Game::DevelopmentConfig>();
-        for (int stage = 1; stage <= 3; ++stage)
-        {
-            mrt::Ref<Game::DevelopmentConfig::ItemList>& list =
-                stage == 1 ? catalog->stage1Items : stage == 2 ? catalog->stage2Items : catalog->stage3Items;
-            list = mrt::New<Game::DevelopmentConfig::ItemList>();
-            for (char c : std::string("abc"))
-            {
-                mrt::Ref<ConfigurationItem> a = Area("s" + std::to_string(stage) + c);
-                list->Add(a);
-                rates->areas.push_back(a);
-            }
-        }
-        catalog->singleItemA = Area("area_concept", GameDirector::kFirstFixedKind);
-        catalog->singleItemB = Area(mrt::String::New(GameDirector::kWaitingItemId)->ToUtf8(), GameDirector::kSecondFixedKind);
-        rates->areas.push_back(catalog->singleItemA);
-        rates->areas.push_back(catalog->singleItemB);
+        const mrt::Ref<Game::DevelopmentConfig> catalog = FlowTest::CreationAreas(rates->areas);
 
         // The game's composition with the headless office over these.
         GameTest::GameWorld world;
